@@ -1,0 +1,65 @@
+// Process entry. A command line starting with the scanner id makes this
+// process a plug-in scanning child (no window); otherwise the application
+// opens its main window. SIGTERM and SIGINT ask the application to quit the
+// same way closing the window does.
+
+#include "app/MainWindow.h"
+
+#include <atomic>
+#include <csignal>
+
+namespace
+{
+std::atomic<bool> quitSignalled { false };
+
+extern "C" void onQuitSignal (int)
+{
+    quitSignalled.store (true);
+}
+
+constexpr const char* scannerId = "zantumixpluginscan";
+} // namespace
+
+class ZantuMixApplication : public juce::JUCEApplication, private juce::Timer
+{
+public:
+    const juce::String getApplicationName() override { return "Zantu Mix"; }
+    const juce::String getApplicationVersion() override { return "0.1.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise (const juce::String& commandLine) override
+    {
+        if (commandLine.trimStart().startsWith (scannerId))
+        {
+            // Scanning children come with plug-in hosting; until then there is nothing to scan.
+            quit();
+            return;
+        }
+
+        std::signal (SIGTERM, onQuitSignal);
+        std::signal (SIGINT, onQuitSignal);
+        startTimer (100);
+
+        mainWindow = std::make_unique<MainWindow>();
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+        mainWindow.reset();
+    }
+
+    void systemRequestedQuit() override { quit(); }
+    void anotherInstanceStarted (const juce::String&) override {}
+
+private:
+    void timerCallback() override
+    {
+        if (quitSignalled.exchange (false))
+            systemRequestedQuit();
+    }
+
+    std::unique_ptr<MainWindow> mainWindow;
+};
+
+START_JUCE_APPLICATION (ZantuMixApplication)

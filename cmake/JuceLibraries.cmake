@@ -1,0 +1,113 @@
+# Debian's JUCE 7.0.5 compiled once, as two static libraries:
+#
+#   zantu_juce_audio  core, events, data structures, cryptography, audio basics,
+#                     devices, formats and dsp: everything the engine and the
+#                     effects may use. No graphics, no windows.
+#   zantu_juce_gui    graphics, gui basics and extra, audio processors (plug-in
+#                     hosting needs the GUI modules), audio utils and OpenGL.
+#
+# Every target of ours links one of them and gets JUCE's headers and the
+# project-wide JUCE configuration from it. Debian removes the codecs JUCE
+# bundles, so the system zlib, FLAC, Ogg Vorbis, PNG and JPEG are linked.
+
+find_package(JUCE 7.0.5 EXACT CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+set(ZANTU_JUCE_MODULES_DIR "/usr/share/juce/modules" CACHE PATH "JUCE module folder")
+
+pkg_check_modules(ZANTU_AUDIO_DEPS REQUIRED IMPORTED_TARGET alsa jack zlib flac vorbis vorbisenc vorbisfile ogg)
+pkg_check_modules(ZANTU_GUI_DEPS REQUIRED IMPORTED_TARGET freetype2 fontconfig x11 xinerama xext xrandr xcursor libpng libjpeg gl)
+
+set(ZANTU_JUCE_CONFIG
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_USE_DARK_SPLASH_SCREEN=1
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_JACK=1
+    JUCE_ALSA=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_USE_MP3AUDIOFORMAT=1
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_INCLUDE_ZLIB_CODE=0
+    JUCE_INCLUDE_FLAC_CODE=0
+    JUCE_INCLUDE_OGGVORBIS_CODE=0
+    JUCE_INCLUDE_PNGLIB_CODE=0
+    JUCE_INCLUDE_JPEGLIB_CODE=0
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_PLUGINHOST_AU=0
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    $<$<CONFIG:Debug>:DEBUG=1>
+    $<$<CONFIG:Debug>:_DEBUG=1>
+    $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1>)
+
+set(ZANTU_JUCE_AUDIO_MODULES juce_core juce_events juce_data_structures juce_cryptography
+    juce_audio_basics juce_audio_devices juce_audio_formats juce_dsp)
+set(ZANTU_JUCE_GUI_MODULES juce_graphics juce_gui_basics juce_gui_extra
+    juce_audio_processors juce_audio_utils juce_opengl)
+
+function(zantu_juce_library name)
+    cmake_parse_arguments(ARG "" "" "MODULES;AVAILABLE;EXTRA_SOURCES;LINK" ${ARGN})
+    set(sources)
+    foreach(module IN LISTS ARG_MODULES)
+        list(APPEND sources ${ZANTU_JUCE_MODULES_DIR}/${module}/${module}.cpp)
+    endforeach()
+    add_library(${name} STATIC ${sources} ${ARG_EXTRA_SOURCES})
+    set(available)
+    foreach(module IN LISTS ARG_AVAILABLE)
+        list(APPEND available JUCE_MODULE_AVAILABLE_${module}=1)
+    endforeach()
+    target_compile_definitions(${name} PUBLIC ${ZANTU_JUCE_CONFIG} ${available})
+    # JUCE's headers are system headers for our code: their warnings are not ours.
+    target_include_directories(${name} SYSTEM PUBLIC ${ZANTU_JUCE_MODULES_DIR})
+    target_compile_options(${name} PRIVATE -w)
+    target_link_libraries(${name} PUBLIC ${ARG_LINK} Threads::Threads ${CMAKE_DL_LIBS} rt)
+endfunction()
+
+zantu_juce_library(zantu_juce_audio
+    MODULES ${ZANTU_JUCE_AUDIO_MODULES}
+    AVAILABLE ${ZANTU_JUCE_AUDIO_MODULES}
+    LINK PkgConfig::ZANTU_AUDIO_DEPS)
+
+zantu_juce_library(zantu_juce_gui
+    MODULES ${ZANTU_JUCE_GUI_MODULES}
+    AVAILABLE ${ZANTU_JUCE_AUDIO_MODULES} ${ZANTU_JUCE_GUI_MODULES}
+    EXTRA_SOURCES
+        ${ZANTU_JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp
+        ${ZANTU_JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_ara.cpp
+    LINK zantu_juce_audio PkgConfig::ZANTU_GUI_DEPS)
+
+# Plug-in hosting needs the VST3 SDK and the LV2 host libraries that ship
+# inside the module folder.
+set(ZANTU_PLUGIN_SDK ${ZANTU_JUCE_MODULES_DIR}/juce_audio_processors/format_types)
+target_include_directories(zantu_juce_gui SYSTEM PUBLIC
+    ${ZANTU_PLUGIN_SDK}/VST3_SDK
+    ${ZANTU_PLUGIN_SDK}/LV2_SDK
+    ${ZANTU_PLUGIN_SDK}/LV2_SDK/lv2
+    ${ZANTU_PLUGIN_SDK}/LV2_SDK/serd
+    ${ZANTU_PLUGIN_SDK}/LV2_SDK/sord
+    ${ZANTU_PLUGIN_SDK}/LV2_SDK/sord/src
+    ${ZANTU_PLUGIN_SDK}/LV2_SDK/sratom
+    ${ZANTU_PLUGIN_SDK}/LV2_SDK/lilv
+    ${ZANTU_PLUGIN_SDK}/LV2_SDK/lilv/src)
+
+# GUI translation units see every module as available; the audio library's
+# definitions must not override that, so the gui library lists both sets.
+
+# zantu_use_pch(target): precompile the JUCE headers a target can see.
+function(zantu_use_pch target)
+    if(NOT ZANTU_USE_PCH)
+        return()
+    endif()
+    target_precompile_headers(${target} PRIVATE
+        <juce_core/juce_core.h>
+        <juce_events/juce_events.h>
+        <juce_audio_basics/juce_audio_basics.h>
+        <juce_dsp/juce_dsp.h>)
+endfunction()

@@ -1,0 +1,86 @@
+#include "platform/PlatformPaths.h"
+
+#include <cstdlib>
+
+namespace platform
+{
+namespace
+{
+juce::String envValue (const char* name)
+{
+    if (const char* v = std::getenv (name))
+        return juce::String::fromUTF8 (v);
+    return {};
+}
+
+// An absolute path from an XDG variable, or an invalid File when unset or relative
+// (the XDG rules say relative values are to be ignored).
+juce::File absoluteFromEnv (const char* name)
+{
+    auto value = envValue (name);
+    if (value.isNotEmpty() && juce::File::isAbsolutePath (value))
+        return juce::File (value);
+    return {};
+}
+
+// XDG_MUSIC_DIR from ~/.config/user-dirs.dirs: a line XDG_MUSIC_DIR="$HOME/Music".
+juce::File musicFromUserDirs (const juce::File& configRoot, const juce::File& homeDir)
+{
+    auto file = configRoot.getChildFile ("user-dirs.dirs");
+    if (! file.existsAsFile() || file.getSize() > 64 * 1024)
+        return {};
+
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    for (auto& raw : lines)
+    {
+        auto line = raw.trim();
+        if (! line.startsWith ("XDG_MUSIC_DIR="))
+            continue;
+        auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
+        if (value.startsWith ("$HOME"))
+            value = homeDir.getFullPathName() + value.substring (5);
+        if (juce::File::isAbsolutePath (value) && juce::File (value) != homeDir)
+            return juce::File (value);
+    }
+    return {};
+}
+} // namespace
+
+juce::File PlatformPaths::home()
+{
+    if (auto h = absoluteFromEnv ("HOME"); h != juce::File())
+        return h;
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File PlatformPaths::applicationSupportRoot()
+{
+    if (auto f = absoluteFromEnv ("XDG_CONFIG_HOME"); f != juce::File())
+        return f;
+    return home().getChildFile (".config");
+}
+
+juce::File PlatformPaths::libraryRoot()
+{
+    if (auto f = absoluteFromEnv ("XDG_DATA_HOME"); f != juce::File())
+        return f;
+    return home().getChildFile (".local/share");
+}
+
+juce::File PlatformPaths::musicRoot()
+{
+    if (auto f = absoluteFromEnv ("XDG_MUSIC_DIR"); f != juce::File())
+        return f;
+    if (auto f = musicFromUserDirs (applicationSupportRoot(), home()); f != juce::File())
+        return f;
+    return home().getChildFile ("Music");
+}
+
+juce::File PlatformPaths::temporaryRoot()
+{
+    if (auto f = absoluteFromEnv ("TMPDIR"); f != juce::File())
+        return f;
+    return juce::File ("/tmp");
+}
+} // namespace platform

@@ -1,0 +1,40 @@
+#include "platform/PlatformPaths.h"
+#include "tests/support/TempDataFolder.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using platform::PlatformPaths;
+
+TEST (PlatformPaths, followsTheXdgVariables)
+{
+    testkit::TempDataFolder temp;
+    auto home = temp.home();
+    EXPECT_EQ (PlatformPaths::home(), home);
+    EXPECT_EQ (PlatformPaths::applicationSupport ("ZantuMix"), home.getChildFile (".config/ZantuMix"));
+    EXPECT_EQ (PlatformPaths::library ("ZantuMix"), home.getChildFile (".local/share/ZantuMix"));
+    EXPECT_EQ (PlatformPaths::music ("Zantu Mix"), home.getChildFile ("Music/Zantu Mix"));
+    EXPECT_TRUE (PlatformPaths::temporaryRoot().isAChildOf (temp.root()));
+}
+
+TEST (PlatformPaths, fallsBackToHomeWhenVariablesAreUnsetOrRelative)
+{
+    testkit::TempDataFolder temp;
+    auto home = temp.home();
+    unsetenv ("XDG_CONFIG_HOME");
+    setenv ("XDG_DATA_HOME", "relative/path", 1);
+    unsetenv ("XDG_MUSIC_DIR");
+
+    EXPECT_EQ (PlatformPaths::applicationSupportRoot(), home.getChildFile (".config"));
+    EXPECT_EQ (PlatformPaths::libraryRoot(), home.getChildFile (".local/share"));
+    EXPECT_EQ (PlatformPaths::musicRoot(), home.getChildFile ("Music"));
+}
+
+TEST (PlatformPaths, readsTheMusicFolderFromUserDirs)
+{
+    testkit::TempDataFolder temp;
+    unsetenv ("XDG_MUSIC_DIR");
+    auto config = temp.home().getChildFile (".config");
+    config.getChildFile ("user-dirs.dirs").replaceWithText ("# comment\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n");
+    EXPECT_EQ (PlatformPaths::musicRoot(), temp.home().getChildFile ("Musik"));
+}
