@@ -29,7 +29,9 @@ ProcessLauncher defaultProcessLauncher()
             return false;
 
         // Reap the child in the background so it does not linger as a zombie.
-        std::thread ([pid] { int status = 0; waitpid (pid, &status, 0); }).detach();
+        std::thread ([pid]
+                     { int status = 0; waitpid (pid, &status, 0); })
+            .detach();
         return true;
     };
 }

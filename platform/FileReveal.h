@@ -5,8 +5,8 @@
 // sees it, so spaces, quotes or "$(...)" in a name are just characters.
 // Message thread.
 
-#include <juce_core/juce_core.h>
 #include <functional>
+#include <juce_core/juce_core.h>
 
 namespace platform
 {

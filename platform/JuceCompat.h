@@ -6,7 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #if JUCE_MAJOR_VERSION < 8 && __has_include(<juce_graphics/juce_graphics.h>) && JUCE_MODULE_AVAILABLE_juce_graphics
- #include <juce_graphics/juce_graphics.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace juce
 {
@@ -21,10 +21,30 @@ public:
         : name (nameIn), height (heightIn), styleFlags (styleFlagsIn) {}
     FontOptions (float heightIn, int styleFlagsIn) : height (heightIn), styleFlags (styleFlagsIn) {}
 
-    [[nodiscard]] FontOptions withHeight (float h) const { auto c = *this; c.height = h; return c; }
-    [[nodiscard]] FontOptions withName (const String& n) const { auto c = *this; c.name = n; return c; }
-    [[nodiscard]] FontOptions withStyle (const String& s) const { auto c = *this; c.style = s; return c; }
-    [[nodiscard]] FontOptions withKerningFactor (float k) const { auto c = *this; c.kerning = k; return c; }
+    [[nodiscard]] FontOptions withHeight (float h) const
+    {
+        auto c = *this;
+        c.height = h;
+        return c;
+    }
+    [[nodiscard]] FontOptions withName (const String& n) const
+    {
+        auto c = *this;
+        c.name = n;
+        return c;
+    }
+    [[nodiscard]] FontOptions withStyle (const String& s) const
+    {
+        auto c = *this;
+        c.style = s;
+        return c;
+    }
+    [[nodiscard]] FontOptions withKerningFactor (float k) const
+    {
+        auto c = *this;
+        c.kerning = k;
+        return c;
+    }
 
     float getHeight() const noexcept { return height; }
     const String& getName() const noexcept { return name; }

@@ -1,7 +1,7 @@
 #include "platform/ScopedFlushToZero.h"
 
 #if defined(__x86_64__) || defined(__i386__)
- #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace platform
@@ -14,7 +14,8 @@ uint32_t readControl() noexcept
     return _mm_getcsr();
 #elif defined(__aarch64__)
     uint64_t fpcr;
-    asm volatile ("mrs %0, fpcr" : "=r"(fpcr));
+    asm volatile("mrs %0, fpcr"
+                 : "=r"(fpcr));
     return (uint32_t) fpcr;
 #else
     return 0;
@@ -27,7 +28,9 @@ void writeControl (uint32_t value) noexcept
     _mm_setcsr (value);
 #elif defined(__aarch64__)
     uint64_t fpcr = value;
-    asm volatile ("msr fpcr, %0" : : "r"(fpcr));
+    asm volatile("msr fpcr, %0"
+                 :
+                 : "r"(fpcr));
 #else
     (void) value;
 #endif

@@ -1,5 +1,5 @@
-#include "app/DeviceStatus.h"
 #include "app/MainWindow.h"
+#include "app/DeviceStatus.h"
 
 #include <gtest/gtest.h>
 

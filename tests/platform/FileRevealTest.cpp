@@ -9,10 +9,10 @@ TEST (FileReveal, passesAHostilePathAsOneArgumentWithoutAShell)
     auto file = folder.getChildFile ("take 1.wav");
 
     juce::StringArray seen;
-    const bool ok = platform::revealInFileManager (file, [&] (const juce::StringArray& argv) {
+    const bool ok = platform::revealInFileManager (file, [&] (const juce::StringArray& argv)
+                                                   {
         seen = argv;
-        return true;
-    });
+        return true; });
 
     EXPECT_TRUE (ok);
     ASSERT_EQ (seen.size(), 2);
@@ -22,8 +22,10 @@ TEST (FileReveal, passesAHostilePathAsOneArgumentWithoutAShell)
 
 TEST (FileReveal, reportsFailureOfTheLauncherAndOfAnEmptyFile)
 {
-    EXPECT_FALSE (platform::revealInFileManager (juce::File ("/tmp/x.wav"), [] (const juce::StringArray&) { return false; }));
-    EXPECT_FALSE (platform::revealInFileManager (juce::File(), [] (const juce::StringArray&) { return true; }));
+    EXPECT_FALSE (platform::revealInFileManager (juce::File ("/tmp/x.wav"), [] (const juce::StringArray&)
+                                                 { return false; }));
+    EXPECT_FALSE (platform::revealInFileManager (juce::File(), [] (const juce::StringArray&)
+                                                 { return true; }));
 }
 
 TEST (FileReveal, defaultLauncherRunsAProgramWithoutAShell)

@@ -124,7 +124,8 @@ double fftPeakFrequency (std::span<const float> x, double sampleRate)
 
 bool allFinite (std::span<const float> x)
 {
-    return std::all_of (x.begin(), x.end(), [] (float s) { return std::isfinite (s); });
+    return std::all_of (x.begin(), x.end(), [] (float s)
+                        { return std::isfinite (s); });
 }
 
 double differenceDb (std::span<const float> a, std::span<const float> b)

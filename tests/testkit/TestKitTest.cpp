@@ -49,21 +49,27 @@ TEST (TestKit, impulseDelayIsFoundExactly)
 
 TEST (TestKit, allocationGuardCatchesADeliberateAllocation)
 {
-    EXPECT_EQ (AllocationGuard::countAllocations ([] { volatile int x = 1; (void) x; }), 0);
-    EXPECT_GE (AllocationGuard::countAllocations ([] { auto p = std::make_unique<int[]> (100); p[0] = 1; }), 1);
+    EXPECT_EQ (AllocationGuard::countAllocations ([]
+                                                  { volatile int x = 1; (void) x; }),
+               0);
+    EXPECT_GE (AllocationGuard::countAllocations ([]
+                                                  { auto p = std::make_unique<int[]> (100); p[0] = 1; }),
+               1);
 
     std::vector<int> v;
-    EXPECT_GE (AllocationGuard::countAllocations ([&] { v.resize (1000); }), 1);
+    EXPECT_GE (AllocationGuard::countAllocations ([&]
+                                                  { v.resize (1000); }),
+               1);
 }
 
 TEST (TestKit, blockRunnerCoversEverySampleOnceInRandomBlocks)
 {
     std::vector<float> l (10007, 0.0f), r (10007, 0.0f);
     int largest = 0;
-    BlockRunner (64, 99).run (l, r, [&] (float* a, float* b, int n) {
+    BlockRunner (64, 99).run (l, r, [&] (float* a, float* b, int n)
+                              {
         largest = std::max (largest, n);
-        for (int i = 0; i < n; ++i) { a[i] += 1.0f; b[i] += 2.0f; }
-    });
+        for (int i = 0; i < n; ++i) { a[i] += 1.0f; b[i] += 2.0f; } });
     EXPECT_LE (largest, 64);
     for (size_t i = 0; i < l.size(); ++i)
         ASSERT_TRUE (l[i] == 1.0f && r[i] == 2.0f) << i;
