@@ -1,0 +1,170 @@
+#pragma once
+
+// Double-precision biquad (transposed direct form II) and the RBJ cookbook
+// designs the built-in effects share. Every design keeps its frequency below
+// Nyquist: legal settings such as a 20 kHz low-pass at a 32 kHz device rate
+// would otherwise give an unstable or meaningless filter.
+//
+// Designs run wherever coefficients are recomputed (audio thread, on a
+// parameter change); nothing here allocates.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace dsp
+{
+/** Highest design frequency used for any filter: 0.45 x sampleRate. */
+inline double maxDesignFrequency (double sampleRate) noexcept
+{
+    return 0.45 * sampleRate;
+}
+
+/** Keeps a design frequency in (1 Hz .. 0.45 x rate); non-finite gives 1 kHz clamped. */
+inline double clampDesignFrequency (double frequencyHz, double sampleRate) noexcept
+{
+    if (! std::isfinite (frequencyHz))
+        frequencyHz = 1000.0;
+    return std::clamp (frequencyHz, 1.0, maxDesignFrequency (sampleRate));
+}
+
+struct BiquadCoefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0; // normalised, a0 = 1
+
+    static BiquadCoefficients identity() noexcept { return {}; }
+
+    /** Magnitude of the response at frequencyHz (for tests and displays). */
+    double magnitudeAt (double frequencyHz, double sampleRate) const noexcept
+    {
+        const double w = 2.0 * std::numbers::pi * frequencyHz / sampleRate;
+        const double c1 = std::cos (w), s1 = std::sin (w), c2 = std::cos (2.0 * w), s2 = std::sin (2.0 * w);
+        const double nr = b0 + b1 * c1 + b2 * c2, ni = -(b1 * s1 + b2 * s2);
+        const double dr = 1.0 + a1 * c1 + a2 * c2, di = -(a1 * s1 + a2 * s2);
+        return std::sqrt ((nr * nr + ni * ni) / (dr * dr + di * di));
+    }
+};
+
+/** RBJ cookbook designs. Frequencies are clamped with clampDesignFrequency; q must be > 0. */
+namespace rbj
+{
+namespace detail
+{
+struct Prewarp
+{
+    double cosW, alpha;
+};
+
+inline Prewarp prewarp (double frequencyHz, double sampleRate, double q) noexcept
+{
+    const double f = clampDesignFrequency (frequencyHz, sampleRate);
+    const double w = 2.0 * std::numbers::pi * f / sampleRate;
+    const double safeQ = std::isfinite (q) && q > 1.0e-4 ? q : 0.7071067811865476;
+    return { std::cos (w), std::sin (w) / (2.0 * safeQ) };
+}
+
+inline BiquadCoefficients normalise (double b0, double b1, double b2, double a0, double a1, double a2) noexcept
+{
+    return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+}
+} // namespace detail
+
+inline BiquadCoefficients lowPass (double f, double fs, double q = 0.7071067811865476) noexcept
+{
+    auto [c, a] = detail::prewarp (f, fs, q);
+    return detail::normalise ((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + a, -2 * c, 1 - a);
+}
+
+inline BiquadCoefficients highPass (double f, double fs, double q = 0.7071067811865476) noexcept
+{
+    auto [c, a] = detail::prewarp (f, fs, q);
+    return detail::normalise ((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + a, -2 * c, 1 - a);
+}
+
+/** Band-pass with 0 dB peak gain. */
+inline BiquadCoefficients bandPass (double f, double fs, double q) noexcept
+{
+    auto [c, a] = detail::prewarp (f, fs, q);
+    return detail::normalise (a, 0, -a, 1 + a, -2 * c, 1 - a);
+}
+
+inline BiquadCoefficients notch (double f, double fs, double q) noexcept
+{
+    auto [c, a] = detail::prewarp (f, fs, q);
+    return detail::normalise (1, -2 * c, 1, 1 + a, -2 * c, 1 - a);
+}
+
+inline BiquadCoefficients allPass (double f, double fs, double q) noexcept
+{
+    auto [c, a] = detail::prewarp (f, fs, q);
+    return detail::normalise (1 - a, -2 * c, 1 + a, 1 + a, -2 * c, 1 - a);
+}
+
+inline BiquadCoefficients peaking (double f, double fs, double q, double gainDb) noexcept
+{
+    auto [c, a] = detail::prewarp (f, fs, q);
+    const double A = std::pow (10.0, gainDb / 40.0);
+    return detail::normalise (1 + a * A, -2 * c, 1 - a * A, 1 + a / A, -2 * c, 1 - a / A);
+}
+
+/** Shelves take Q (use shelfSlopeToQ for the cookbook's slope S). */
+inline BiquadCoefficients lowShelf (double f, double fs, double q, double gainDb) noexcept
+{
+    auto [c, a] = detail::prewarp (f, fs, q);
+    const double A = std::pow (10.0, gainDb / 40.0), r = 2 * std::sqrt (A) * a;
+    return detail::normalise (A * ((A + 1) - (A - 1) * c + r), 2 * A * ((A - 1) - (A + 1) * c), A * ((A + 1) - (A - 1) * c - r),
+                              (A + 1) + (A - 1) * c + r, -2 * ((A - 1) + (A + 1) * c), (A + 1) + (A - 1) * c - r);
+}
+
+inline BiquadCoefficients highShelf (double f, double fs, double q, double gainDb) noexcept
+{
+    auto [c, a] = detail::prewarp (f, fs, q);
+    const double A = std::pow (10.0, gainDb / 40.0), r = 2 * std::sqrt (A) * a;
+    return detail::normalise (A * ((A + 1) + (A - 1) * c + r), -2 * A * ((A - 1) + (A + 1) * c), A * ((A + 1) + (A - 1) * c - r),
+                              (A + 1) - (A - 1) * c + r, 2 * ((A - 1) - (A + 1) * c), (A + 1) - (A - 1) * c - r);
+}
+
+/** The cookbook's shelf slope S (1 = steepest monotonic) as the Q the shelves take. */
+inline double shelfSlopeToQ (double gainDb, double slope) noexcept
+{
+    const double A = std::pow (10.0, gainDb / 40.0);
+    const double s = std::max (1.0e-4, slope);
+    const double inv = (A + 1.0 / A) * (1.0 / s - 1.0) + 2.0;
+    return 1.0 / std::sqrt (std::max (1.0e-9, inv));
+}
+} // namespace rbj
+
+/** Q of stage k (0-based) of an order-N Butterworth built from N/2 biquads. */
+inline double butterworthQ (int order, int stage) noexcept
+{
+    const double theta = std::numbers::pi * (2.0 * stage + 1.0) / (2.0 * order);
+    return 1.0 / (2.0 * std::sin (theta));
+}
+
+/** One biquad's state in double precision (transposed direct form II). */
+class Biquad
+{
+public:
+    void setCoefficients (const BiquadCoefficients& c) noexcept { k = c; }
+    const BiquadCoefficients& coefficients() const noexcept { return k; }
+    void reset() noexcept { z1 = z2 = 0.0; }
+
+    double processSample (double x) noexcept
+    {
+        const double y = k.b0 * x + z1;
+        z1 = k.b1 * x - k.a1 * y + z2;
+        z2 = k.b2 * x - k.a2 * y;
+        return y;
+    }
+
+    void process (float* samples, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            samples[i] = (float) processSample (samples[i]);
+    }
+
+private:
+    BiquadCoefficients k;
+    double z1 = 0.0, z2 = 0.0;
+};
+} // namespace dsp
