@@ -1,0 +1,281 @@
+#include "effects/registry/EffectRegistry.h"
+
+#include "effects/registry/CreateFunctions.h"
+#include "effects/registry/PluginHostStandIn.h"
+
+#include <algorithm>
+
+namespace
+{
+// The type-code table: one row per code that has a name, in ascending code
+// order. A family registers an effect by putting its create function in place
+// of nullptr in the effect's row (and declaring it in CreateFunctions.h).
+// Rows marked "name only" stay null for good: stored codes of effects this
+// program never makes still show their names. Codes missing here (35, the
+// FX Chain's dynamic EQ; 50, the Retired effect; and all others) are empty.
+constexpr InsertEffectType typeCodeTable[] = {
+    { 2, "Gate", nullptr },
+    { 3, "EQ", nullptr },
+    { 4, "Compressor", nullptr },
+    { 5, "Reverb", nullptr },
+    { 6, "Delay", nullptr },
+    { 7, "Chorus", nullptr },
+    { 8, "Distortion", nullptr }, // name only
+    { 9, "Limiter", nullptr },
+    { 10, "Compander", nullptr },
+    { 11, "De-esser", nullptr },
+    { 12, "Tempo Detector", nullptr },
+    { 13, "Meter", nullptr },
+    { 14, "Spectrum", nullptr },
+    { 16, "Expander", nullptr },
+    { 17, "Harmonizer", nullptr },
+    { 18, "Auto Pan", nullptr },
+    { 20, "Envelope Shaper", nullptr },
+    { 21, "Phaser", nullptr },
+    { 22, "Flanger", nullptr },
+    { 23, "Distortion", nullptr },
+    { 24, "Saturator", nullptr },
+    { 25, "Analog Warmer", nullptr },
+    { 26, "Tremolo", nullptr },
+    { 27, "Test Tone", nullptr },
+    { 28, "Multiband Compressor", nullptr },
+    { 29, "Ducking", nullptr },
+    { 30, "Voice Denoise", nullptr },
+    { 31, "Output Router", nullptr },
+    { 32, "Transposer", nullptr },
+    { 33, "EQ 32", nullptr },
+    { 37, "FX Chain", nullptr },
+    { 38, "Gate Reverb", nullptr },
+    { 39, "Non-Lin Reverb", nullptr },
+    { 40, "Vocal Reverb", nullptr },
+    { 42, "Channel Strip", nullptr },
+    { 43, "VU Meter", nullptr },
+    { 44, "Vizera Div-a", nullptr },
+    { 45, "Vinyl Noise", nullptr },
+    { 46, "Tape Stop", nullptr },
+    { 49, "Utility", nullptr },
+    { 51, "Hum Remover", nullptr },
+    { 52, "Loudness Target", nullptr },
+    { 53, "De-plosive + De-click", nullptr }, // name only
+    { 54, "Feedback Killer", nullptr },
+    { 55, "Voice Changer", nullptr },
+    { 56, "Pitch Corrector", nullptr },
+    { 57, "Passive EQ", nullptr },
+    { 58, "Tape Machine", nullptr }, // name only
+    { 59, "Tube Comp", nullptr }, // name only
+    { 60, "Sample Delay", nullptr },
+    { 66, "Auto Wah", nullptr },
+    { 67, "Bitcrusher", nullptr },
+    { 68, "Sub Booster", nullptr },
+    { 69, "Megaphone", nullptr },
+    { 72, "Console EQ", nullptr },
+    { 73, "Plate Reverb", nullptr },
+    { 74, "Bass Contour", nullptr },
+    { 79, "Sibilance Control", nullptr },
+    { 80, "Dimension Chorus", nullptr },
+    { 81, "Digital Hall", nullptr },
+    { 106, "Halo", nullptr },
+    { 114, "Vazad Ozovi", nullptr },
+    { 115, "Meter Suite", nullptr },
+    { 116, "DJ FX", nullptr },
+    { 121, "Studio Preamp", nullptr },
+};
+
+constexpr bool tableIsAscending()
+{
+    for (size_t i = 1; i < std::size (typeCodeTable); ++i)
+        if (typeCodeTable[i - 1].code >= typeCodeTable[i].code)
+            return false;
+    return true;
+}
+static_assert (tableIsAscending(), "the type-code table must be in ascending code order without duplicates");
+
+const InsertEffectType* findType (int code)
+{
+    const auto* end = std::end (typeCodeTable);
+    const auto* row = std::lower_bound (std::begin (typeCodeTable), end, code, [] (const InsertEffectType& t, int c)
+                                        { return t.code < c; });
+    return row != end && row->code == code ? row : nullptr;
+}
+
+// The FX Chain's catalogue; the index is the kind (persistent in the chain's
+// slot choices). A row either names a type code whose effect comes from the
+// type-code table, or describes a placeholder, or (kind 40) the Retired effect.
+struct KindEntry
+{
+    int code;
+    const char* placeholderName = nullptr; // non-null: a ReservedEffect
+    int placeholderParams = 0;
+    int placeholderKeyParam = -1;
+    CreateFunction direct = nullptr; // made by this function instead of the table
+};
+
+const KindEntry kindTable[] = {
+    { 30 }, // 0 voice denoise
+    { 2 }, // 1 gate
+    { 16 }, // 2 expander
+    { 11 }, // 3 de-esser
+    { 4 }, // 4 compressor
+    { 3 }, // 5 EQ
+    { 24 }, // 6 saturator
+    { 25 }, // 7 analog warmer
+    { 9 }, // 8 limiter
+    { 10 }, // 9 compander
+    { 28 }, // 10 multiband compressor
+    { 29 }, // 11 ducking
+    { 20 }, // 12 envelope shaper
+    { 33 }, // 13 EQ 32
+    { 7 }, // 14 chorus
+    { 21 }, // 15 phaser
+    { 22 }, // 16 flanger
+    { 23 }, // 17 distortion
+    { 17 }, // 18 harmonizer
+    { 32 }, // 19 transposer
+    { 6 }, // 20 delay
+    { 18 }, // 21 auto pan
+    { 26 }, // 22 tremolo
+    { 5 }, // 23 reverb
+    { 38, "Gate Reverb", 13, 12 }, // 24
+    { 39, "Non-Lin Reverb", 8 }, // 25
+    { 40 }, // 26 vocal reverb
+    { 41, "Studio Vocal Reverb", 19 }, // 27
+    { 12 }, // 28 tempo detector
+    { 13 }, // 29 meter
+    { 14 }, // 30 spectrum
+    { 27 }, // 31 test tone
+    { 36, "Stereo Image", 30 }, // 32
+    { 44 }, // 33 bus compressor
+    { 43 }, // 34 VU meter
+    { 45 }, // 35 vinyl noise
+    { 46 }, // 36 tape stop
+    { 47, "Opto Comp", 7 }, // 37
+    { 48, "FET Comp", 10 }, // 38
+    { 49 }, // 39 utility
+    { 50, nullptr, 0, -1, createRetired }, // 40
+    { 51 }, // 41 hum remover
+    { 52 }, // 42 loudness target
+    { 53, "De-plosive + De-click", 8 }, // 43
+    { 54 }, // 44 feedback killer
+    { 55 }, // 45 voice changer
+    { 56 }, // 46 pitch corrector
+    { 57 }, // 47 passive EQ
+    { 58, "Tape Machine", 8 }, // 48
+    { 59, "Tube Comp", 8 }, // 49
+    { 60 }, // 50 sample delay
+    { 61, "Bass Mono", 3 }, // 51
+    { 62, "M/S EQ", 27 }, // 52
+    { 63, "Exciter", 5 }, // 53
+    { 64, "Vocal Rider", 9 }, // 54
+    { 65, "Spectral Ducking", 7, 6 }, // 55
+    { 66 }, // 56 auto wah
+    { 67 }, // 57 bitcrusher
+    { 68 }, // 58 sub booster
+    { 69 }, // 59 megaphone
+    { 70, "Convolution", 7 }, // 60
+    { 71, "VCA Comp", 4 }, // 61
+    { 72 }, // 62 console EQ
+    { 73 }, // 63 plate reverb
+    { 74 }, // 64 bass contour
+    { 75, "Spectral Exciter", 12 }, // 65
+    { 76, "Thrust Comp", 10 }, // 66
+    { 77, "Character Comp", 8 }, // 67
+    { 78, "Space Echo", 8 }, // 68
+    { 79 }, // 69 sibilance control
+    { 80 }, // 70 dimension chorus
+    { 81 }, // 71 digital hall
+};
+static_assert (std::size (kindTable) == (size_t) numEffectKinds, "the catalogue has 72 kinds");
+
+constexpr ParamInfo retiredParams[] = {
+    { "Unused 1", 0.0f, 2000.0f, 0.0f, "", 0.0f, 0, "UNUSED", 0.0f, nullptr, -1, 0 },
+    { "Unused 2", 0.0f, 4.0f, 0.0f, "", 0.0f, 0, "UNUSED", 1.0f, nullptr, -1, 0 },
+};
+} // namespace
+
+void createInsertEffect (std::unique_ptr<InsertEffect>& out, int code)
+{
+    out.reset();
+    if (const auto* row = findType (code))
+    {
+        if (row->create != nullptr)
+            row->create (out);
+        return;
+    }
+
+    if (code >= firstPluginTypeCode)
+    {
+        juce::String discardedError;
+        PluginHost::instance().createEffect (out, code, discardedError);
+    }
+}
+
+juce::String insertEffectName (int code)
+{
+    if (const auto* row = findType (code))
+        return row->name;
+
+    if (code >= firstPluginTypeCode)
+    {
+        const auto pluginName = PluginHost::instance().idForMenuId (code);
+        return pluginName.isNotEmpty() ? pluginName : juce::String ("Plug-In");
+    }
+
+    return "- Empty -";
+}
+
+void createEffectByKind (std::unique_ptr<InsertEffect>& out, int kind)
+{
+    out.reset();
+    if (kind < 0 || kind >= numEffectKinds)
+        return;
+
+    const auto& entry = kindTable[(size_t) kind];
+    if (entry.placeholderName != nullptr)
+    {
+        createEffect<ReservedEffect> (out, entry.code, juce::String (entry.placeholderName), entry.placeholderParams, entry.placeholderKeyParam);
+        return;
+    }
+
+    if (entry.direct != nullptr)
+    {
+        entry.direct (out);
+        return;
+    }
+
+    if (const auto* row = findType (entry.code); row != nullptr && row->create != nullptr)
+        row->create (out);
+}
+
+int effectKindTypeCode (int kind)
+{
+    return kind >= 0 && kind < numEffectKinds ? kindTable[(size_t) kind].code : -1;
+}
+
+std::span<const InsertEffectType> insertEffectTypes()
+{
+    return { typeCodeTable, std::size (typeCodeTable) };
+}
+
+ReservedEffect::ReservedEffect (int typeCodeIn, juce::String nameIn, int numParamsIn, int keyParamIndexIn)
+    : code (typeCodeIn), displayName (std::move (nameIn)), keyIndex (keyParamIndexIn)
+{
+    const int n = juce::jlimit (0, maxParams, numParamsIn);
+    names.reserve ((size_t) n);
+    for (int i = 1; i <= n; ++i)
+        names.push_back ("Reserved " + std::to_string (i));
+
+    // Built after every name is in place so the pointers stay valid.
+    infos.reserve ((size_t) n);
+    for (const auto& text : names)
+        infos.push_back ({ text.c_str(), 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "RESERVED", 0.0f, nullptr, -1, 0 });
+}
+
+const ParamInfo* Retired::paramInfo (int index) const
+{
+    return &retiredParams[(size_t) index];
+}
+
+int createRetired (std::unique_ptr<InsertEffect>& out)
+{
+    return createEffect<Retired> (out);
+}
