@@ -1,0 +1,1 @@
+list(APPEND ZANTU_ENGINE_SOURCES RetroRecorder.cpp)

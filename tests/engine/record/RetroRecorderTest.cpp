@@ -1,0 +1,76 @@
+#include "engine/RetroRecorder.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+TEST (RetroRecorder, holds304SecondsAndNoRingWhenOffOrWithoutARate)
+{
+    EXPECT_EQ (RetroRecorder::capacityFor (48000.0), 14592000);
+    EXPECT_EQ (RetroRecorder::capacityFor (44100.0), 13406400);
+    EXPECT_EQ (RetroRecorder::capacityFor (1000.0), 0);
+    EXPECT_EQ (RetroRecorder::capacityFor (std::numeric_limits<double>::quiet_NaN()), 0);
+
+    RetroRecorder rec;
+    rec.rebuild();
+    EXPECT_EQ (rec.ring.load(), nullptr) << "no device has started yet";
+
+    rec.sampleRate = 48000.0;
+    rec.enabled = false;
+    rec.rebuild();
+    EXPECT_EQ (rec.ring.load(), nullptr);
+
+    rec.enabled = true;
+    rec.rebuild();
+    ASSERT_NE (rec.ring.load(), nullptr);
+    EXPECT_EQ (rec.ring.load()->capacity, 14592000);
+}
+
+TEST (RetroRecorder, blocksAcrossTheEndOfTheRingWrapAndReadBackInOrder)
+{
+    RetroRecorder rec;
+    rec.sampleRate = 2000.0; // small ring: 608000 frames
+    rec.rebuild();
+    auto* ring = rec.ring.load();
+    ASSERT_NE (ring, nullptr);
+    const int capacity = ring->capacity;
+
+    std::vector<float> l (4096), r (4096);
+    int64_t frame = 0;
+    const int blocks = capacity / 4096 + 3;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < 4096; ++i, ++frame)
+        {
+            l[(size_t) i] = (float) (frame % 100000);
+            r[(size_t) i] = -(float) (frame % 100000);
+        }
+        rec.writeBlock (l.data(), r.data(), 4096);
+    }
+    EXPECT_EQ (ring->writePos.load(), (int64_t) blocks * 4096);
+
+    juce::AudioBuffer<float> out;
+    const int got = rec.copyRecent (out);
+    EXPECT_EQ (got, 600000); // 300 s of the 304 held
+    const int64_t first = frame - got;
+    for (int i : { 0, 1, got / 2, got - 1 })
+    {
+        EXPECT_EQ (out.getSample (0, i), (float) ((first + i) % 100000)) << i;
+        EXPECT_EQ (out.getSample (1, i), -(float) ((first + i) % 100000)) << i;
+    }
+}
+
+TEST (RetroRecorder, oldRingsAreFreedOnlyAfterTheGracePeriod)
+{
+    RetroRecorder rec;
+    rec.sampleRate = 2000.0;
+    rec.rebuild();
+    rec.rebuild(); // replaces the first
+    rec.rebuild(); // and the second, within 3 s
+    EXPECT_EQ (rec.pendingReleases(), 2);
+
+    testkit::pumpFor (2500);
+    EXPECT_EQ (rec.pendingReleases(), 2) << "freed before 3000 ms";
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return rec.pendingReleases() == 0; },
+                                     2000));
+}

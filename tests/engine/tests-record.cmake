@@ -1,0 +1,1 @@
+zantu_add_test(engine_record_tests SOURCES record/RetroRecorderTest.cpp LINK zantu_engine zantu_testkit)
