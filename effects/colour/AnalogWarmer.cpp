@@ -1,0 +1,130 @@
+// Analog Warmer (type 25): low-shelf lift, even-order term, optional tanh
+// saturation, high-shelf tone, softening low-pass and a slow stereo level
+// drift, rendered in the 2x drive stage.
+
+#include "effects/colour/ColourEffects.h"
+#include "effects/colour/OversampledStage.h"
+#include "effects/colour/ShapingBlocks.h"
+#include "effects/core/Biquad.h"
+
+namespace
+{
+using namespace colour;
+
+constexpr ParamInfo analogWarmerParams[] = {
+    { "Warmth", 0, 100, 50, "%", 0, 0, "CHARACTER", 0, nullptr, -1, 0 },
+    { "Saturation", 0, 100, 30, "%", 0, 0, "CHARACTER", 0, nullptr, -1, 0 },
+    { "Tone", -100, 100, 0, "%", 0, 0, "CHARACTER", 0, nullptr, -1, 0 },
+    { "Soften", 0, 100, 20, "%", 0, 0, "CHARACTER", 0, nullptr, -1, 0 },
+    { "Drift", 0, 100, 25, "%", 0, 0, "ANALOG", 0, nullptr, -1, 0 },
+    { "Output", -6, 6, 0, "dB", 0, 1, "OUTPUT", 0, nullptr, -1, 0 },
+};
+
+class AnalogWarmer final : public OversampledDriveEffect
+{
+public:
+    AnalogWarmer() : OversampledDriveEffect (WarmUp::none) {}
+
+    int typeCode() const override { return 25; }
+    juce::String name() const override { return "Analog Warmer"; }
+    int numParams() const override { return (int) std::size (analogWarmerParams); }
+    const ParamInfo* paramInfo (int i) const override { return &analogWarmerParams[i]; }
+
+private:
+    struct Channel
+    {
+        dsp::Biquad lowShelf, highShelf;
+        AdaaTanh tanh;
+        DcBlocker dc;
+        ToneLowPass soften;
+    };
+
+    void clearState() noexcept override
+    {
+        for (auto& c : channels)
+        {
+            c.lowShelf.reset();
+            c.highShelf.reset();
+            c.tanh.reset();
+            c.dc.reset();
+            c.soften.reset();
+        }
+        driftPhase[0] = 0.0;
+        driftPhase[1] = 0.37;
+        driftValue[0] = driftValue[1] = 0.0f;
+        cachedWarmth = cachedTone = cachedSoften = -999.0f;
+    }
+
+    void render (float* ch0, float* ch1, int count) noexcept override
+    {
+        const double r = workingRate;
+        const float w = getParam (0) * 0.01f;
+        const float sat = getParam (1) * 0.01f;
+        const float t = getParam (2) * 0.01f;
+        const float s = getParam (3) * 0.01f;
+        const float d = getParam (4) * 0.01f * 0.15f;
+        const float o = dbToGain (getParam (5));
+
+        if (w != cachedWarmth || t != cachedTone || s != cachedSoften)
+        {
+            cachedWarmth = w;
+            cachedTone = t;
+            cachedSoften = s;
+            const double lowDb = 5.0 * w, highDb = 4.0 * t;
+            const auto low = dsp::rbj::lowShelf (std::min (0.45 * r, 120.0), r, dsp::rbj::shelfSlopeToQ (lowDb, 1.0), lowDb);
+            const auto high = dsp::rbj::highShelf (std::min (0.45 * r, 7000.0), r, dsp::rbj::shelfSlopeToQ (highDb, 1.0), highDb);
+            const double g = ToneLowPass::coefficientFor (20000.0 * std::pow (0.35, (double) s), r);
+            for (auto& c : channels)
+            {
+                c.lowShelf.setCoefficients (low);
+                c.highShelf.setCoefficients (high);
+                c.soften.coefficient = g;
+            }
+        }
+
+        const double k = 1.0 + 3.0 * sat;
+        const bool saturate = sat > 0.001f;
+        const double q = saturate ? 0.3 / std::tanh (0.3 * k) : 1.0;
+        const float e = 0.06f * w;
+
+        float* buffers[2] = { ch0, ch1 };
+        for (int ci = 0; ci < 2; ++ci)
+        {
+            auto& c = channels[ci];
+            float* x = buffers[ci];
+            float driftGain = 1.0f;
+            for (int i = 0; i < count; ++i)
+            {
+                if ((i & 63) == 0)
+                {
+                    driftPhase[ci] += 64.0 * 0.05 / r;
+                    const double p = driftPhase[ci] - std::floor (driftPhase[ci]);
+                    const double p2 = 2.71 * driftPhase[ci];
+                    driftValue[ci] = (float) (std::sin (2.0 * std::numbers::pi * p)
+                                              + 0.5 * std::sin (2.0 * std::numbers::pi * (p2 - std::floor (p2))));
+                    driftGain = std::pow (10.0f, driftValue[ci] * d * 0.667f / 20.0f);
+                }
+                float u = (float) c.lowShelf.processSample (x[i]);
+                if (e > 0.0f)
+                    u = u + e * u * u;
+                if (saturate)
+                    u = (float) (c.tanh.process (k * u) * q);
+                const float dcOut = (float) c.dc.process (u);
+                const float shelved = (float) c.highShelf.processSample (dcOut);
+                const float lp = (float) c.soften.process (shelved);
+                x[i] = driftGain * lp * o;
+            }
+        }
+    }
+
+    Channel channels[2];
+    double driftPhase[2] = { 0.0, 0.37 };
+    float driftValue[2] = { 0.0f, 0.0f };
+    float cachedWarmth = -999.0f, cachedTone = -999.0f, cachedSoften = -999.0f;
+};
+} // namespace
+
+int createAnalogWarmer (std::unique_ptr<InsertEffect>& out)
+{
+    return createEffect<AnalogWarmer> (out);
+}

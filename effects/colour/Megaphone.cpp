@@ -1,0 +1,144 @@
+// Megaphone (type 69): steep band limit, resonant horn peak, overdriven
+// driver, optional hiss and mono fold-down, rendered in the 2x drive stage
+// with the silence warm-up.
+
+#include "effects/colour/ColourEffects.h"
+#include "effects/colour/OversampledStage.h"
+#include "effects/colour/ShapingBlocks.h"
+#include "effects/core/Biquad.h"
+
+namespace
+{
+using namespace colour;
+
+constexpr ParamInfo megaphoneParams[] = {
+    { "Low Cut", 200, 800, 450, "Hz", 400, 0, "BAND", 0, nullptr, -1, 0 },
+    { "High Cut", 2000, 6000, 3200, "Hz", 3000, 0, "BAND", 0, nullptr, -1, 0 },
+    { "Horn Freq", 800, 2500, 1400, "Hz", 1400, 0, "HORN", 0, nullptr, -1, 0 },
+    { "Resonance", 0, 12, 6, "dB", 6, 1, "HORN", 0, nullptr, -1, 0 },
+    { "Drive", 0, 100, 55, "%", 0, 0, "DRIVER", 0, nullptr, -1, 0 },
+    { "Hiss", 0, 100, 0, "%", 0, 0, "DRIVER", 0, nullptr, -1, 0 },
+    { "Mono", 0, 1, 1, "", 0, 0, "OUTPUT", 1, "Off|On", -1, 0 },
+    { "Mix", 0, 100, 100, "%", 0, 0, "OUTPUT", 0, nullptr, -1, 0 },
+    { "Output", -12, 6, 0, "dB", 0, 1, "OUTPUT", 0, nullptr, -1, 0 },
+};
+
+constexpr uint32_t hissSeed = 12345u;
+
+class Megaphone final : public OversampledDriveEffect
+{
+public:
+    Megaphone() : OversampledDriveEffect (WarmUp::silence) {}
+
+    int typeCode() const override { return 69; }
+    juce::String name() const override { return "Megaphone"; }
+    int numParams() const override { return (int) std::size (megaphoneParams); }
+    const ParamInfo* paramInfo (int i) const override { return &megaphoneParams[i]; }
+
+private:
+    struct Chain
+    {
+        dsp::Biquad highPass1, highPass2, lowPass1, lowPass2, horn, postHighPass, postLowPass;
+        AdaaTanh tanh;
+
+        void reset() noexcept
+        {
+            for (auto* s : { &highPass1, &highPass2, &lowPass1, &lowPass2, &horn, &postHighPass, &postLowPass })
+                s->reset();
+            tanh.reset();
+        }
+    };
+
+    static float run (dsp::Biquad& s, float x) noexcept { return (float) s.processSample (x); }
+
+    void clearState() noexcept override
+    {
+        for (auto& c : chains)
+            c.reset();
+        hissHighPass.reset();
+        hissLowPass.reset();
+        hissState = hissSeed;
+        cachedLowCut = cachedHighCut = cachedHorn = cachedResonance = -1.0f;
+    }
+
+    void updateCoefficients() noexcept
+    {
+        const float lowCut = getParam (0), highCut = getParam (1), horn = getParam (2), resonance = getParam (3);
+        if (lowCut == cachedLowCut && highCut == cachedHighCut && horn == cachedHorn && resonance == cachedResonance)
+            return;
+        cachedLowCut = lowCut;
+        cachedHighCut = highCut;
+        cachedHorn = horn;
+        cachedResonance = resonance;
+
+        const double r = workingRate;
+        const auto hp = dsp::rbj::highPass (lowCut, r);
+        const auto lp = dsp::rbj::lowPass (highCut, r);
+        const auto peak = resonance > 0.005f ? dsp::rbj::peaking (horn, r, 2.0, resonance) : dsp::BiquadCoefficients::identity();
+        for (auto& c : chains)
+        {
+            c.highPass1.setCoefficients (hp);
+            c.highPass2.setCoefficients (hp);
+            c.postHighPass.setCoefficients (hp);
+            c.lowPass1.setCoefficients (lp);
+            c.lowPass2.setCoefficients (lp);
+            c.postLowPass.setCoefficients (lp);
+            c.horn.setCoefficients (peak);
+        }
+        hissHighPass.setCoefficients (hp);
+        hissLowPass.setCoefficients (lp);
+    }
+
+    void render (float* ch0, float* ch1, int count) noexcept override
+    {
+        updateCoefficients();
+        const double g = 1.0 + 29.0 * getParam (4) / 100.0;
+        const float normaliser = (float) (0.25 / std::tanh (0.25 * g));
+        const float h = getParam (5) * 0.01f * 0.06f;
+        const bool mono = getParam (6) > 0.5f;
+        const float m = getParam (7) * 0.01f;
+        const float outDb = getParam (8);
+        const float o = outDb <= -100.0f ? 0.0f : dbToGain (outDb);
+        const float offset = (float) std::tanh (0.1);
+
+        for (int i = 0; i < count; ++i)
+        {
+            float t = 0.0f;
+            if (h > 0.0f)
+            {
+                hissState = hissState * 1664525u + 1013904223u;
+                const float v = (float) (hissState >> 8) * (1.0f / 8388608.0f) - 1.0f;
+                t = run (hissLowPass, run (hissHighPass, v)) * h;
+            }
+            const float xL = ch0[i], xR = ch1[i];
+            float* outs[2] = { ch0 + i, ch1 + i };
+            const float dry[2] = { xL, xR };
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& ch = chains[c];
+                const float d = dry[c];
+                float y = mono ? (xL + xR) * 0.5f : d;
+                y = run (ch.highPass1, y);
+                y = run (ch.highPass2, y);
+                y = run (ch.lowPass1, y);
+                y = run (ch.lowPass2, y);
+                y = run (ch.horn, y);
+                const double u = (double) y * g + 0.1;
+                const float w = (float) ch.tanh.process (u) - offset;
+                const float z = run (ch.postLowPass, run (ch.postHighPass, w));
+                *outs[c] = (m * (normaliser * z + t - d) + d) * o;
+            }
+        }
+    }
+
+    Chain chains[2];
+    dsp::Biquad hissHighPass, hissLowPass;
+    uint32_t hissState = hissSeed;
+    float cachedLowCut = -1.0f, cachedHighCut = -1.0f, cachedHorn = -1.0f, cachedResonance = -1.0f;
+};
+} // namespace
+
+int createMegaphone (std::unique_ptr<InsertEffect>& out)
+{
+    return createEffect<Megaphone> (out);
+}

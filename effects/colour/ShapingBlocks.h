@@ -1,0 +1,112 @@
+#pragma once
+
+// Signal blocks shared by the drive and colour effects: the antiderivative
+// anti-aliased (ADAA) tanh and hard clip, the 0.995 DC blocker and the
+// one-pole tone low-pass. All state is double precision; callers hand values
+// between blocks as floats. Audio thread; nothing here allocates.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace colour
+{
+/** First-order ADAA tanh: the difference quotient of ln cosh over the step
+    from the previous input, tanh of the mean where the step is too small. */
+struct AdaaTanh
+{
+    double previousInput = 0.0;
+    double previousAntiderivative = 0.0;
+
+    /** ln cosh x in a form that never overflows. */
+    static double antiderivative (double x) noexcept
+    {
+        const double a = std::abs (x);
+        return std::log1p (std::exp (-2.0 * a)) + a - std::numbers::ln2;
+    }
+
+    double process (double x) noexcept
+    {
+        const double f = antiderivative (x);
+        const double dx = x - previousInput;
+        const double y = std::abs (dx) < 1.0e-6 ? std::tanh (0.5 * (x + previousInput))
+                                                : (f - previousAntiderivative) / dx;
+        previousInput = x;
+        previousAntiderivative = f;
+        return y;
+    }
+
+    void reset() noexcept { previousInput = previousAntiderivative = 0.0; }
+};
+
+/** First-order ADAA of the clip to -1..1. */
+struct AdaaHardClip
+{
+    double previousInput = 0.0;
+    double previousAntiderivative = 0.0;
+
+    static double antiderivative (double x) noexcept
+    {
+        const double a = std::abs (x);
+        return a <= 1.0 ? 0.5 * x * x : a - 0.5;
+    }
+
+    double process (double x) noexcept
+    {
+        const double f = antiderivative (x);
+        const double dx = x - previousInput;
+        const double y = std::abs (dx) < 1.0e-6 ? std::clamp (0.5 * (x + previousInput), -1.0, 1.0)
+                                                : (f - previousAntiderivative) / dx;
+        previousInput = x;
+        previousAntiderivative = f;
+        return y;
+    }
+
+    void reset() noexcept { previousInput = previousAntiderivative = 0.0; }
+};
+
+/** y = 0.995 y + (x - previous x): removes DC with a corner of about
+    0.0008 x the running rate. */
+struct DcBlocker
+{
+    double previousInput = 0.0;
+    double previousOutput = 0.0;
+
+    double process (double x) noexcept
+    {
+        previousOutput = 0.995 * previousOutput + (x - previousInput);
+        previousInput = x;
+        return previousOutput;
+    }
+
+    void reset() noexcept { previousInput = previousOutput = 0.0; }
+};
+
+/** One-pole low-pass y += (x - y) g. The coefficient is kept beside the
+    state so a channel record holds both, as the effects store them. */
+struct ToneLowPass
+{
+    double coefficient = 0.0;
+    double state = 0.0;
+
+    /** g = 1 - exp(-2 pi fc / rate), fc clamped to 5 Hz .. 0.45 x rate
+        (a non-finite cutoff counts as the top of that range). */
+    static double coefficientFor (double cutoffHz, double rate) noexcept
+    {
+        const double top = 0.45 * rate;
+        const double fc = std::isfinite (cutoffHz) ? std::clamp (cutoffHz, 5.0, std::max (5.0, top)) : top;
+        return 1.0 - std::exp (-2.0 * std::numbers::pi * fc / rate);
+    }
+
+    /** The input is rounded to float before it enters, as the stages hand floats on. */
+    double process (float x) noexcept
+    {
+        state += ((double) x - state) * coefficient;
+        return state;
+    }
+
+    void reset() noexcept { state = 0.0; }
+};
+
+inline float dbToGain (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
+} // namespace colour

@@ -1,0 +1,619 @@
+// Vazad Ozovi (type 114): a four-band saturator. A fourth-order
+// Linkwitz-Riley crossover tree splits the input into low, lo-mid, mid and
+// high bands; each band is driven and shaped in one of twelve styles at four
+// times the rate, then DC-blocked, tilted and scaled by its band gain (mute,
+// solo, level, automatic gain). The unshaped crossover sum travels through
+// the same oversampler so that the dry/wet mix lines up.
+//
+// Always oversamples and always reports the oversampler's latency. Blocks
+// longer than the prepared size are worked through in chunks; every gain
+// (drive, band gain, mix, output) ramps linearly across one chunk.
+
+#include "effects/colour/ColourEffects.h"
+#include "effects/colour/ShapingBlocks.h"
+#include "effects/core/Biquad.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+namespace
+{
+using namespace colour;
+
+constexpr const char* styleList = "Clean Tube|Warm Tube|Tape|Transformer|Soft Clip|Hard Clip|Fuzz|Foldback|Rectify|Bit Crush|Amp Clean|Amp Lead";
+
+#define ZANTU_VAZAD_BAND(prefix, section, style)                                 \
+    { prefix " Style", 0, 11, style, "", 0, 0, section, 1, styleList, -1, 0 },   \
+        { prefix " Drive", 0, 36, 0, "dB", 0, 1, section, 0, nullptr, -1, 0 },   \
+        { prefix " Tone", -12, 12, 0, "dB", 0, 1, section, 0, nullptr, -1, 0 },  \
+        { prefix " Level", -24, 12, 0, "dB", 0, 1, section, 0, nullptr, -1, 0 }, \
+        { prefix " Mute", 0, 1, 0, "", 0, 0, section, 1, "Off|On", -1, 0 },      \
+    {                                                                            \
+        prefix " Solo", 0, 1, 0, "", 0, 0, section, 1, "Off|On", -1, 0           \
+    }
+
+constexpr ParamInfo vazadParams[] = {
+    { "Low / Lo-Mid", 40, 600, 150, "Hz", 150, 0, "CROSSOVER", 0, nullptr, -1, 0 },
+    { "Lo-Mid / Mid", 150, 3000, 900, "Hz", 900, 0, "CROSSOVER", 0, nullptr, -1, 0 },
+    { "Mid / High", 900, 14000, 5000, "Hz", 5000, 0, "CROSSOVER", 0, nullptr, -1, 0 },
+    ZANTU_VAZAD_BAND ("Low", "LOW", 3),
+    ZANTU_VAZAD_BAND ("Lo-Mid", "LO-MID", 1),
+    ZANTU_VAZAD_BAND ("Mid", "MID", 0),
+    ZANTU_VAZAD_BAND ("High", "HIGH", 2),
+    { "Auto Gain", 0, 1, 1, "", 0, 0, "OUTPUT", 1, "Off|On", -1, 0 },
+    { "Mix", 0, 100, 100, "%", 0, 0, "OUTPUT", 0, nullptr, -1, 0 },
+    { "Output", -24, 12, 0, "dB", 0, 1, "OUTPUT", 0, nullptr, -1, 0 },
+};
+#undef ZANTU_VAZAD_BAND
+
+constexpr int numBands = 4;
+constexpr int paramAutoGain = 27, paramMix = 28, paramOutput = 29;
+constexpr int bitCrushStyle = 9;
+constexpr double pi = std::numbers::pi;
+
+constexpr int bandParam (int band, int offset) { return 3 + 6 * band + offset; }
+enum BandParam
+{
+    styleParam = 0,
+    driveParam,
+    toneParam,
+    levelParam,
+    muteParam,
+    soloParam
+};
+
+/** The static curve of a style (no filters, envelopes or ADAA), for the auto-gain analysis. */
+double transformerCurve (double u)
+{
+    const double k = std::clamp (u, -1.5, 1.5);
+    return k - 0.1481481 * k * k * k;
+}
+
+double analysisCurve (int style, double m)
+{
+    switch (style)
+    {
+        case 0:
+            return std::tanh (m + 0.08) - std::tanh (0.08);
+        case 1:
+            return std::tanh (m + 0.25) - std::tanh (0.25);
+        case 2:
+            return (2.0 / pi) * std::atan ((pi / 2.0) * m);
+        case 3:
+            return transformerCurve (m);
+        case 4:
+            return m / std::cbrt (std::abs (m * m * m) + 1.0);
+        case 5:
+            return std::clamp (m, -1.0, 1.0);
+        case 6:
+            return (std::tanh (3.0 * m + 0.4) - 0.379949) * 0.8;
+        case 7:
+            return std::sin ((pi / 2.0) * m);
+        case 8:
+            return 0.4 * std::tanh (m) + 0.6 * std::abs (std::tanh (m));
+        case 10:
+            return 1.1 * (std::tanh (0.8 * m + 0.1) - 0.099668);
+        case 11:
+            return 0.9 * std::tanh (2.5 * (std::tanh (2.0 * m + 0.15) - 0.148885));
+        default:
+            return m;
+    }
+}
+
+class VazadOzovi final : public InsertEffect
+{
+public:
+    int typeCode() const override { return 114; }
+    juce::String name() const override { return "Vazad Ozovi"; }
+    int numParams() const override { return (int) std::size (vazadParams); }
+    const ParamInfo* paramInfo (int i) const override { return &vazadParams[i]; }
+    bool hasVisual() const override { return false; }
+    int latencySamples() const override { return latency; }
+
+    void prepare (double sampleRate, int maxBlockSize) override
+    {
+        fs = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
+        fs4 = 4.0 * fs;
+        blockSize = std::max (maxBlockSize, 32);
+
+        using OS = juce::dsp::Oversampling<float>;
+        auto fresh = std::make_unique<OS> (10, 2, OS::filterHalfBandPolyphaseIIR, true, false);
+        fresh->initProcessing ((size_t) blockSize);
+        latency = (int) std::lround (fresh->getLatencyInSamples());
+        oversampler = std::move (fresh);
+
+        for (int i = 0; i < 10; ++i)
+        {
+            buffers[(size_t) i].assign ((size_t) blockSize, 0.0f);
+            bufferPointers[(size_t) i] = buffers[(size_t) i].data();
+        }
+
+        const auto bump = dsp::rbj::bandPass (90.0, fs, 0.9);
+        for (auto& r : records)
+            r.headBump.setCoefficients (bump);
+
+        cachedF1 = cachedF2 = cachedF3 = -1.0f;
+        reset();
+    }
+
+    void reset() override
+    {
+        if (oversampler != nullptr)
+            oversampler->reset();
+        for (auto& channel : crossover)
+            for (auto& s : channel)
+            {
+                s.filter.reset();
+                s.frequency = -1.0f;
+            }
+        cachedF1 = cachedF2 = cachedF3 = -1.0f;
+        for (auto& r : records)
+        {
+            r.clearShaper();
+            r.toneState = 0.0f;
+            r.dcInput = r.dcOutput = 0.0f;
+            r.headBump.reset();
+        }
+        for (int b = 0; b < numBands; ++b)
+        {
+            auto& band = bands[(size_t) b];
+            band.lastStyle = style (b);
+            band.autoGainDrive = -1000.0f;
+            band.drive = targetDrive (b);
+            band.gain = bandGain (b);
+        }
+        currentMix = getParam (paramMix) * 0.01f;
+        currentOutput = outputTarget();
+    }
+
+    void process (float* left, float* right, int n) override
+    {
+        if (oversampler == nullptr || n <= 0)
+            return;
+        for (int offset = 0; offset < n;)
+        {
+            const int m = std::min (blockSize, n - offset);
+            processChunk (left + offset, right + offset, m);
+            offset += m;
+        }
+    }
+
+    /** The band's output gain: mute, solo, level and automatic gain compensation. */
+    float bandGain (int b) noexcept
+    {
+        if (getParam (bandParam (b, muteParam)) > 0.5f)
+            return 0.0f;
+        if (getParam (bandParam (b, soloParam)) < 0.5f)
+            for (int other = 0; other < numBands; ++other)
+                if (getParam (bandParam (other, soloParam)) > 0.5f)
+                    return 0.0f;
+        const float level = getParam (bandParam (b, levelParam));
+        const float g = level <= -100.0f ? 0.0f : dbToGain (level);
+        if (getParam (paramAutoGain) <= 0.5f)
+            return g;
+
+        auto& band = bands[(size_t) b];
+        const int s = style (b);
+        const float drive = getParam (bandParam (b, driveParam));
+        if (s == band.autoGainStyle && drive == band.autoGainDrive)
+            return g * band.autoGainFactor;
+
+        band.autoGainStyle = s;
+        band.autoGainDrive = drive;
+        float factor = 1.0f;
+        if (s != bitCrushStyle)
+        {
+            const double A = std::pow (10.0, (double) drive / 20.0);
+            double y[64], sumIn = 0.0, mean = 0.0;
+            for (int i = 0; i < 64; ++i)
+            {
+                const double l = 0.25 * std::sin (2.0 * pi * (i + 0.5) / 64.0);
+                y[i] = analysisCurve (s, A * l);
+                sumIn += l * l;
+                mean += y[i];
+            }
+            mean /= 64.0;
+            double sumOut = 0.0;
+            for (double v : y)
+                sumOut += (v - mean) * (v - mean);
+            factor = sumOut < 1.0e-12 ? 1.0f : (float) std::clamp (std::sqrt (sumIn / sumOut), 0.01, 8.0);
+        }
+        band.autoGainFactor = factor;
+        return g * factor;
+    }
+
+private:
+    struct Section
+    {
+        dsp::Biquad filter;
+        float frequency = -1.0f;
+    };
+
+    struct Record
+    {
+        float c0 = 0, s0 = 0, c1 = 0, s1 = 0, c2 = 0, s2 = 0;
+        float envelope = 0;
+        float previousInput = 0;
+        float held = 0;
+        double previousAntiderivative = 0;
+        int holdCounter = 0;
+        float toneState = 0;
+        float dcInput = 0, dcOutput = 0;
+        dsp::Biquad headBump;
+
+        void clearShaper() noexcept
+        {
+            s0 = s1 = s2 = 0.0f;
+            envelope = previousInput = held = 0.0f;
+            previousAntiderivative = 0.0;
+            holdCounter = 0;
+        }
+    };
+
+    struct Band
+    {
+        float drive = 0.0f, gain = 0.0f;
+        int lastStyle = -1;
+        int autoGainStyle = -1;
+        float autoGainDrive = -1000.0f;
+        float autoGainFactor = 1.0f;
+        float toneCoefficient = 0.0f, below = 1.0f, above = 1.0f;
+    };
+
+    int style (int b) const noexcept
+    {
+        return std::clamp ((int) std::lround (getParam (bandParam (b, styleParam))), 0, 11);
+    }
+
+    float drive01 (int b) const noexcept { return std::clamp (getParam (bandParam (b, driveParam)) / 36.0f, 0.0f, 1.0f); }
+
+    float targetDrive (int b) const noexcept
+    {
+        return style (b) == bitCrushStyle ? 1.0f : dbToGain (getParam (bandParam (b, driveParam)));
+    }
+
+    float outputTarget() const noexcept
+    {
+        const float db = getParam (paramOutput);
+        return db <= -100.0f ? 0.0f : dbToGain (db);
+    }
+
+    float onePoleCoefficient (double hz) const noexcept
+    {
+        const double w = 2.0 * pi * hz / fs4;
+        return (float) (w / (1.0 + w));
+    }
+
+    static float onePole (float g, float& s, float u) noexcept
+    {
+        const float v = (u - s) * g;
+        const float out = s + v;
+        s = out + v;
+        return out;
+    }
+
+    static float runPair (Section* s, float x) noexcept
+    {
+        return (float) s[1].filter.processSample ((float) s[0].filter.processSample (x));
+    }
+
+    void updateCrossover() noexcept
+    {
+        const float v = (float) (0.45 * fs);
+        const float p0 = getParam (0), p1 = getParam (1), p2 = getParam (2);
+        const float f1 = p0 < 20.0f ? 20.0f : std::min (p0, v);
+        const float t = p1 < 1.2f * f1 ? 1.2f * f1 : std::min (p1, v);
+        const float f2 = std::min (t, v);
+        const float u = std::min (1.2f * t, v);
+        const float f3 = p2 < u ? u : std::min (p2, v);
+        if (f1 == cachedF1 && f2 == cachedF2 && f3 == cachedF3)
+            return;
+        cachedF1 = f1;
+        cachedF2 = f2;
+        cachedF3 = f3;
+
+        // Frequency and kind of each of the 24 sections of a channel, in tree order.
+        const float frequencies[12] = { f1, f1, f2, f2, f3, f3, f2, f2, f3, f3, f3, f3 };
+        for (auto& channel : crossover)
+            for (int i = 0; i < 24; ++i)
+            {
+                const float f = frequencies[i / 2];
+                auto& s = channel[(size_t) i];
+                if (s.frequency == f)
+                    continue;
+                const bool lowPass = (i / 2) % 2 == 0;
+                s.filter.setCoefficients (lowPass ? dsp::rbj::lowPass (f, fs) : dsp::rbj::highPass (f, fs));
+                s.frequency = f;
+            }
+    }
+
+    void prepareBandsForChunk() noexcept
+    {
+        const float edges[5] = { 20.0f, getParam (0), getParam (1), getParam (2), 20000.0f };
+        for (int b = 0; b < numBands; ++b)
+        {
+            auto& band = bands[(size_t) b];
+            const int s = style (b);
+            if (s != band.lastStyle)
+            {
+                band.lastStyle = s;
+                records[(size_t) b].clearShaper();
+                records[(size_t) (4 + b)].clearShaper();
+            }
+            band.targetDrive = targetDrive (b);
+            band.targetGain = bandGain (b);
+            const float toneDb = getParam (bandParam (b, toneParam));
+            band.below = std::pow (10.0f, -toneDb / 40.0f);
+            band.above = std::pow (10.0f, toneDb / 40.0f);
+            const double centre = std::min (std::sqrt ((double) edges[b] * (double) edges[b + 1]), 0.4 * fs);
+            band.toneCoefficient = (float) (1.0 - std::exp (-2.0 * pi * centre / fs));
+
+            float c0 = -1.0f, c1 = -1.0f, c2 = -1.0f;
+            if (s == 2)
+            {
+                c0 = onePoleCoefficient (1500.0);
+                c1 = onePoleCoefficient (750.0);
+                c2 = onePoleCoefficient (4500.0);
+            }
+            else if (s == 3)
+                c0 = onePoleCoefficient (60.0);
+            else if (s == 10)
+            {
+                c0 = onePoleCoefficient (750.0);
+                c2 = onePoleCoefficient (3500.0);
+            }
+            else if (s == 11)
+            {
+                c0 = onePoleCoefficient (30.0);
+                c2 = onePoleCoefficient (3000.0);
+            }
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& r = records[(size_t) (4 * c + b)];
+                if (c0 >= 0.0f)
+                    r.c0 = c0;
+                if (c1 >= 0.0f)
+                    r.c1 = c1;
+                if (c2 >= 0.0f)
+                    r.c2 = c2;
+            }
+        }
+    }
+
+    static void follow (float& env, float x, float attack, float release) noexcept
+    {
+        const float a = std::abs (x);
+        env += (a - env) * (a > env ? attack : release);
+    }
+
+    float shape (Record& r, int s, float x, float drive01Value) const noexcept
+    {
+        switch (s)
+        {
+            case 0:
+            case 1:
+            {
+                follow (r.envelope, x, attack5, release80);
+                const float e = std::min (r.envelope, 1.0f);
+                const float bias = s == 0 ? 0.08f + 0.15f * e : 0.25f + 0.35f * e;
+                return std::tanh (x + bias) - std::tanh (bias);
+            }
+            case 2:
+            {
+                const float l0 = onePole (r.c0, r.s0, x);
+                const float a = (float) (2.0 / pi) * std::atan ((float) (pi / 2.0) * (2.0f * x - l0));
+                const float l1 = onePole (r.c1, r.s1, a);
+                const float y1 = 0.5f * a + 0.5f * l1;
+                const float l2 = onePole (r.c2, r.s2, y1);
+                return y1 + (l2 - y1) * 0.5f * drive01Value;
+            }
+            case 3:
+            {
+                const float l = onePole (r.c0, r.s0, x);
+                return (float) (transformerCurve (x + l) - transformerCurve (l));
+            }
+            case 4:
+                return x / std::cbrt (std::abs (x * x * x) + 1.0f);
+            case 5:
+            {
+                const double xd = x, a = std::abs (xd);
+                const double f = a <= 1.0 ? 0.5 * xd * xd : a - 0.5;
+                const double dx = xd - (double) r.previousInput;
+                const double y = std::abs (dx) > 1.0e-5 ? (f - r.previousAntiderivative) / dx
+                                                        : std::clamp (0.5 * (xd + (double) r.previousInput), -1.0, 1.0);
+                r.previousInput = x;
+                r.previousAntiderivative = f;
+                return (float) y;
+            }
+            case 6:
+            {
+                follow (r.envelope, x, attack1, release30);
+                const float gate = std::clamp (80.0f * r.envelope, 0.0f, 1.0f);
+                return (std::tanh (3.0f * x + 0.4f) - 0.379949f) * 0.8f * gate * gate;
+            }
+            case 7:
+            {
+                const double xd = x;
+                const double f = -(2.0 / pi) * std::cos (pi * xd / 2.0);
+                const double dx = xd - (double) r.previousInput;
+                const double y = std::abs (dx) > 1.0e-5 ? (f - r.previousAntiderivative) / dx
+                                                        : std::sin ((pi / 4.0) * (xd + (double) r.previousInput));
+                r.previousInput = x;
+                r.previousAntiderivative = f;
+                return (float) y;
+            }
+            case 8:
+            {
+                const float t = std::tanh (x);
+                return 0.4f * t + 0.6f * std::abs (t);
+            }
+            case 9:
+            {
+                const int k = r.holdCounter;
+                r.holdCounter = k - 1;
+                if (k >= 2)
+                    return r.held;
+                r.holdCounter = crushHold;
+                r.held = std::round (std::clamp (x, -1.0f, 1.0f) * crushScale) / crushScale;
+                return r.held;
+            }
+            case 10:
+            {
+                const float l = onePole (r.c0, r.s0, x);
+                const float u = x + 0.4125f * (x - l);
+                const float t = 1.1f * (std::tanh (0.8f * u + 0.1f) - 0.099668f);
+                return onePole (r.c2, r.s2, t);
+            }
+            default:
+            {
+                const float t = std::tanh (2.0f * x + 0.15f) - 0.148885f;
+                const float l = onePole (r.c0, r.s0, t);
+                const float v = 0.9f * std::tanh (2.5f * (t - l));
+                return onePole (r.c2, r.s2, v);
+            }
+        }
+    }
+
+    void processChunk (float* left, float* right, int m) noexcept
+    {
+        updateCrossover();
+        prepareBandsForChunk();
+        attack5 = (float) (1.0 - std::exp (-1.0 / (fs4 * 0.005)));
+        release80 = (float) (1.0 - std::exp (-1.0 / (fs4 * 0.080)));
+        attack1 = (float) (1.0 - std::exp (-1.0 / (fs4 * 0.001)));
+        release30 = (float) (1.0 - std::exp (-1.0 / (fs4 * 0.030)));
+
+        // Split at the base rate.
+        const float steps = (float) std::max (m, 1);
+        float driveStep[numBands];
+        for (int b = 0; b < numBands; ++b)
+            driveStep[b] = (bands[(size_t) b].targetDrive - bands[(size_t) b].drive) / steps;
+        float* io[2] = { left, right };
+        for (int i = 0; i < m; ++i)
+        {
+            for (int b = 0; b < numBands; ++b)
+                bands[(size_t) b].drive += driveStep[b];
+            for (int c = 0; c < 2; ++c)
+            {
+                Section* s = crossover[(size_t) c].data();
+                const float x = io[c][i];
+                const float L = runPair (s + 0, x);
+                const float H = runPair (s + 2, x);
+                const float ap2 = runPair (s + 12, L) + runPair (s + 14, L);
+                const float low = runPair (s + 16, ap2) + runPair (s + 18, ap2);
+                const float M = runPair (s + 4, H);
+                const float loMid = runPair (s + 20, M) + runPair (s + 22, M);
+                const float N = runPair (s + 6, H);
+                const float mid = runPair (s + 8, N);
+                const float high = runPair (s + 10, N);
+                const float split[numBands] = { low, loMid, mid, high };
+                for (int b = 0; b < numBands; ++b)
+                    buffers[(size_t) (4 * c + b)][(size_t) i] = split[b] * bands[(size_t) b].drive;
+                buffers[(size_t) (8 + c)][(size_t) i] = low + loMid + mid + high;
+            }
+        }
+        for (auto& band : bands)
+            band.drive = band.targetDrive;
+
+        // Shape at four times the rate.
+        juce::dsp::AudioBlock<float> block (bufferPointers.data(), 10, (size_t) m);
+        auto up = oversampler->processSamplesUp (block);
+        const int count = (int) up.getNumSamples();
+        for (int b = 0; b < numBands; ++b)
+        {
+            const auto& band = bands[(size_t) b];
+            if (band.targetGain == 0.0f && band.gain == 0.0f)
+                continue;
+            const int s = style (b);
+            const float d01 = drive01 (b);
+            if (s == bitCrushStyle)
+            {
+                crushScale = std::pow (2.0f, 11.0f - 8.0f * d01);
+                crushHold = 4 * (1 + (int) std::lround (15.0f * d01 * d01));
+            }
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& r = records[(size_t) (4 * c + b)];
+                float* x = up.getChannelPointer ((size_t) (4 * c + b));
+                for (int i = 0; i < count; ++i)
+                    x[i] = shape (r, s, x[i], d01);
+            }
+        }
+        oversampler->processSamplesDown (block);
+
+        // Output stage at the base rate.
+        const float mixTarget = std::clamp (getParam (paramMix) * 0.01f, 0.0f, 1.0f);
+        const float outTarget = outputTarget();
+        float gainStep[numBands];
+        for (int b = 0; b < numBands; ++b)
+            gainStep[b] = (bands[(size_t) b].targetGain - bands[(size_t) b].gain) / steps;
+        const float mixStep = (mixTarget - currentMix) / steps;
+        const float outStep = (outTarget - currentOutput) / steps;
+        const float R = (float) std::exp (-2.0 * pi * 4.0 / fs);
+        bool tape[numBands];
+        for (int b = 0; b < numBands; ++b)
+            tape[b] = style (b) == 2;
+
+        for (int i = 0; i < m; ++i)
+        {
+            for (int b = 0; b < numBands; ++b)
+                bands[(size_t) b].gain += gainStep[b];
+            currentMix += mixStep;
+            currentOutput += outStep;
+            for (int c = 0; c < 2; ++c)
+            {
+                float h = 0.0f;
+                for (int b = 0; b < numBands; ++b)
+                {
+                    auto& band = bands[(size_t) b];
+                    if (band.gain == 0.0f && band.targetGain == 0.0f)
+                        continue;
+                    auto& r = records[(size_t) (4 * c + b)];
+                    const float x = buffers[(size_t) (4 * c + b)][(size_t) i];
+                    float y = x - r.dcInput + R * r.dcOutput;
+                    r.dcInput = x;
+                    r.dcOutput = y;
+                    if (tape[b])
+                        y = y + 0.19f * (float) r.headBump.processSample (y);
+                    r.toneState += (y - r.toneState) * band.toneCoefficient;
+                    const float lp = r.toneState;
+                    h += (lp * band.below + (y - lp) * band.above) * band.gain;
+                }
+                const float d = buffers[(size_t) (8 + c)][(size_t) i];
+                io[c][i] = ((h - d) * currentMix + d) * currentOutput;
+            }
+        }
+        for (auto& band : bands)
+            band.gain = band.targetGain;
+        currentMix = mixTarget;
+        currentOutput = outTarget;
+    }
+
+    double fs = 48000.0, fs4 = 192000.0;
+    int blockSize = 512;
+    int latency = 0;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::array<std::vector<float>, 10> buffers;
+    std::array<float*, 10> bufferPointers {};
+    std::array<std::array<Section, 24>, 2> crossover;
+    std::array<Record, 8> records;
+    float cachedF1 = -1.0f, cachedF2 = -1.0f, cachedF3 = -1.0f;
+
+    struct BandState : Band
+    {
+        float targetDrive = 1.0f, targetGain = 0.0f;
+    };
+    std::array<BandState, numBands> bands;
+    float currentMix = 1.0f, currentOutput = 1.0f;
+    float attack5 = 0, release80 = 0, attack1 = 0, release30 = 0;
+    float crushScale = 2048.0f;
+    int crushHold = 4;
+};
+} // namespace
+
+int createVazadOzovi (std::unique_ptr<InsertEffect>& out)
+{
+    return createEffect<VazadOzovi> (out);
+}
