@@ -1,0 +1,321 @@
+#pragma once
+
+// engine: the audio device callback and everything it runs per block.
+// Depends on platform/ and effects/core (the InsertEffect interface); never
+// on a juce_gui_* module.
+//
+// Design note
+// -----------
+// AudioEngine is the device's AudioIODeviceCallback. The message thread owns
+// structure (channels, order, waves, device start) and changes it only under
+// the engine lock; the callback only *tries* that lock once per block and
+// renders silence with a SKIPPED dropout record when a structural operation
+// holds it. A rendered block runs, in this order: pad voices, room pull,
+// media input, captured applications, bus clearing and player outputs, the
+// non-Master channels wave by wave (stage A = input stage + chain + inserts,
+// stage B = fader, pan, sends and outputs), the Masters into the device, the
+// device-side player outputs, scene fade, pad capture, recorder taps, room
+// push, output-router sinks, key delays and ring-outs.
+//
+// Stage A may later run on a worker pool (the pooled path is a seam in
+// renderChannelWaves); stage B always runs on the audio thread in order,
+// because it is the only writer of the shared buses. Services of other
+// subsystems (pads, media stream, capture readers, scene fade, taps, router
+// sinks, ring-outs) are stand-ins in EngineStandIns.cpp until their own work
+// lands; each is one private function with the contract the callback needs.
+//
+// Threads: audioDeviceIOCallbackWithContext and every process.../mix...
+// function run on the audio device thread (stage A also on a worker);
+// construction, device start, channel registration and the lock helpers run
+// on the message thread. The callback allocates nothing.
+
+#include "engine/DropoutRecord.h"
+#include "engine/EngineChannel.h"
+#include "engine/RoutingIds.h"
+#include "engine/ScratchSet.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <memory>
+#include <vector>
+
+class InsertEffect;
+
+class AudioEngine : public juce::AudioIODeviceCallback
+{
+public:
+    static constexpr int numMasters = RoutingIds::numMasters;
+    static constexpr int numGroups = RoutingIds::numGroups;
+    static constexpr int numSumBuses = RoutingIds::numSumBuses;
+    static constexpr int numSumAccumulators = 64;
+    static constexpr int numDropoutRecords = 128;
+    static constexpr int maxDeviceChannels = RoutingIds::numDeviceChannels;
+    static constexpr int numPlayerOutputs = 8;
+    static constexpr int numAppReaders = 8;
+    static constexpr int numSinks = RoutingIds::numSinks;
+    static constexpr int jobDoneCapacity = 8192;
+    static constexpr int channelCapacity = 1024;
+
+    /** Source of monotonic ticks (nanoseconds); tests inject a fake clock. */
+    using TickSource = uint64_t (*)() noexcept;
+
+    AudioEngine();
+    ~AudioEngine() override;
+
+    // ---- juce::AudioIODeviceCallback --------------------------------------------------------
+    /** Audio device thread: renders one block. */
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    /** Message thread: sizes every buffer for the device (under the engine lock). */
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    /** Does nothing: buffers, counters and workers stay as they are. */
+    void audioDeviceStopped() override {}
+
+    // ---- engine lock (message thread) --------------------------------------------------------
+    /** Stores holderName (static text) then spins until the engine lock is taken. */
+    void lockEngine (const char* holderName) noexcept;
+    void unlockEngine() noexcept;
+
+    struct ScopedEngineLock
+    {
+        ScopedEngineLock (AudioEngine& e, const char* holderName) noexcept : engine (e) { engine.lockEngine (holderName); }
+        ~ScopedEngineLock() { engine.unlockEngine(); }
+        AudioEngine& engine;
+    };
+
+    // ---- channel registration (message thread) ----------------------------------------------
+    /** Adds a channel under the engine lock ("addChannel") and rebuilds the order.
+        The record's block buffers are sized first when a device has started. */
+    void addChannel (EngineChannel* channel);
+    /** Removes a channel under the engine lock ("removeChannel"); the caller may
+        free the record afterwards. */
+    void removeChannel (EngineChannel* channel);
+
+    /** Stand-in for the processing-order update: sources first in registration
+        order, Group channels after them, Masters last; one wave per channel.
+        Takes the engine lock as "updateOrder". */
+    void rebuildSimpleOrder();
+
+    /** Replaces the clock used for timing, dropouts and the beat clock (tests). */
+    void setTickSource (TickSource source) noexcept { tickSource = source; }
+
+    /** Copies up to maxRecords dropout records, oldest first; returns how many.
+        A record rewritten during the copy is dropped. Message thread. */
+    int copyDropoutRecords (DropoutRecord* dest, int maxRecords) const noexcept;
+
+    /** Resets overrunCount, skippedBlockCount and peakLoad, and the interval stamp. */
+    void resetPeaksAndXruns() noexcept;
+
+    // ---- block pieces (public so the parts of the engine and their tests can reach them) ----
+    struct InputPair
+    {
+        const float* left = nullptr;
+        const float* right = nullptr;
+    };
+
+    /** Input and insert stage context of one block. */
+    struct StageAContext
+    {
+        AudioEngine* engine = nullptr;
+        int numSamples = 0;
+        const float* const* inputs = nullptr;
+        int numInputs = 0;
+        int64_t blockCounter = 0;
+    };
+
+    /** Fader, send and output stage context of one block. */
+    struct StageBContext
+    {
+        AudioEngine* engine = nullptr;
+        int numSamples = 0;
+        float* const* outputs = nullptr;
+        int numOutputs = 0;
+        bool soloActive = false;
+    };
+
+    /** Input, chain, insert run: one channel, any thread running stage A. */
+    struct RunContext
+    {
+        AudioEngine* engine = nullptr;
+        EngineChannel* channel = nullptr;
+        int numSamples = 0;
+        ScratchSet* scratch = nullptr;
+    };
+
+    InputPair resolveInput (const StageAContext& ctx, int32_t id) const noexcept;
+    /** Stage A; returns the elapsed microseconds. */
+    float processChannelInput (const StageAContext& ctx, EngineChannel& channel, ScratchSet& scratch) noexcept;
+    void runChannelChain (EngineChannel& channel, const float* inL, const float* inR, int n, ScratchSet& scratch) noexcept;
+    float followFilterSidechain (const RunContext& ctx, FilterSidechain& sidechain, float baseCutoff) noexcept;
+    InputPair resolveKeySource (const RunContext& ctx, int32_t code) const noexcept;
+    void runInsert (const RunContext& ctx, InsertEffect& effect, float* left, float* right) noexcept;
+
+    void processChannelFader (EngineChannel& channel, int n, bool mute, int sendMode, float* const* outputs, int numOutputs) noexcept;
+    void routeChannelOutput (const StageBContext& ctx, EngineChannel& channel) noexcept;
+    void mixIntoTarget (int32_t outputId, bool busSource, int n, float* const* outputs, int numOutputs, float gainStart, float gainEnd,
+                        int ownGroup) noexcept;
+    void mixExtraOutputs (EngineChannel& channel, bool busSource, int n, float* const* outputs, int numOutputs) noexcept;
+    void mixIntoSumBus (int s, const float* left, const float* right, int n, float gainStart, float gainEnd) noexcept;
+
+    /** Called once at the end of every callback: load, beat clock, OVERRUN and LATE records. */
+    void finishBlock (int n, uint64_t startTicks, float intervalMicros) noexcept;
+
+    /** Replaces non-finite samples by 0 (audio from peers and capture devices). */
+    static void sanitiseNonFinite (float* samples, int n) noexcept;
+
+    // ---- statistics (audio thread writes, message thread reads) ------------------------------
+    std::atomic<bool> orderUpdatePending { false };
+    std::shared_ptr<bool> aliveToken;
+    std::atomic<int32_t> overrunCount { 0 };
+    std::atomic<int32_t> skippedBlockCount { 0 };
+    std::atomic<int32_t> insertResetCount { 0 };
+    std::atomic<uint64_t> pooledWaveCount { 0 };
+    std::atomic<float> callbackMicrosAvg { 0.0f };
+    std::atomic<float> poolMicrosAvg { 0.0f };
+    std::atomic<float> peakLoad { 0.0f };
+    std::array<DropoutRecord, numDropoutRecords> dropouts;
+    /** Records ever written; record k lives in slot k & 127. Unsigned 64-bit so it
+        never wraps negative. */
+    std::atomic<uint64_t> dropoutCount { 0 };
+    std::atomic<const char*> lockHolderName { "" };
+    std::atomic<uint64_t> previousCallbackTicks { 0 };
+    float preMicros = 0.0f, channelsMicros = 0.0f, masterMicros = 0.0f;
+    int64_t blockCounter = 0;
+    juce::String loopReport;
+    std::vector<int64_t> orderSignature;
+
+    std::atomic<float> sceneFadeTarget { 1.0f };
+    std::atomic<float> sceneFadeStep { 0.001f };
+    float sceneFadeGain = 1.0f;
+    std::vector<float> sceneFadeRamp;
+
+    juce::SpinLock engineLock;
+    std::vector<EngineChannel*> channels;
+    std::vector<EngineChannel*> order;
+    struct Wave
+    {
+        int32_t begin = 0, end = 0;
+    };
+    std::vector<Wave> waves;
+    std::array<uint8_t, jobDoneCapacity> jobDone {};
+    std::vector<int32_t> waveCostOrder;
+    std::vector<int32_t> jobPerm;
+    int64_t nonMasterCount = 0;
+    int64_t poolCallbackTicks = 0, expectedIntervalTicks = 0;
+    bool workersActive = false;
+    double panCoeffRate = 0.0;
+    float panCoeff = 0.0f;
+    int64_t stageBTicksTotal = 0, stageBTicksMax = 0;
+    int32_t slowestStageBType = -1, slowestStageBIndex = 0;
+    int64_t poolTicks = 0;
+    std::atomic<uint64_t> callbackCount { 0 };
+
+    std::atomic<double> currentRate { 48000.0 };
+    std::atomic<int32_t> currentBlockMax { 512 };
+
+    // ---- monitor (the meter-suite analyser is installed by the meter window) ----------------
+    std::atomic<InsertEffect*> monitorEffectLive { nullptr };
+    std::atomic<EngineChannel*> monitorChannel { nullptr };
+    std::vector<float> monitorL, monitorR;
+
+    // ---- buses ----------------------------------------------------------------------------
+    juce::AudioBuffer<float> ringOutBuffer;
+    juce::AudioBuffer<float> sumBuses; // Sum s on channels 2s-2, 2s-1
+    std::array<uint8_t, numSumBuses + 1> sumTouched {};
+    std::array<juce::AudioBuffer<float>, numMasters> masterBus;
+    int32_t masterCount = 1;
+    std::array<juce::AudioBuffer<float>, numGroups> groupBus;
+    std::array<juce::AudioBuffer<double>, numMasters> masterAccum;
+    std::array<juce::AudioBuffer<double>, numGroups> groupAccum;
+    /** Index b - 1 for Master b, g - 1 for Group g. */
+    std::array<uint8_t, numMasters> masterTouched {};
+    std::array<uint8_t, numGroups> groupTouched {};
+    bool doubleSumming = true;
+    juce::AudioBuffer<double> sumAccum; // 64 stereo accumulators lent to Sum buses
+    std::array<int16_t, numSumBuses + 1> sumAccumSlot {};
+    std::array<int16_t, numSumAccumulators> sumAccumBus {};
+    int32_t sumAccumUsed = 0, sumAccumBlock = 0;
+    juce::AudioBuffer<float> stageScratch;
+    std::vector<std::unique_ptr<ScratchSet>> scratchSets;
+
+    // ---- recording taps (the take recorder fills them; stand-in feeds nothing) --------------
+    std::atomic<int32_t> tapCount { 0 };
+    std::atomic<double> tapRate { 0.0 };
+
+    // ---- media input ------------------------------------------------------------------------
+    std::atomic<float> playerGainTarget { 1.0f }, autoGainTarget { 1.0f };
+    float autoGain = 1.0f;
+    std::atomic<float> mediaPeakL { 0.0f }, mediaPeakR { 0.0f };
+    std::atomic<bool> mediaPlaying { false };
+    std::atomic<int64_t> seekRequest { -1 };
+    std::atomic<int64_t> mediaPosition { 0 };
+    float playerGain = 1.0f;
+    int32_t mediaPathLatency = 0;
+    std::atomic<int32_t> outputLatency { 0 };
+    std::array<std::atomic<int32_t>, numPlayerOutputs> playerOutIds;
+    juce::AudioBuffer<float> mediaBus;
+
+    // ---- external sync (MIDI input callbacks and the sync-source choice) --------------------
+    std::atomic<bool> externalSync { false };
+    std::atomic<bool> mtcMode { false };
+    std::atomic<double> mtcSeconds { 0.0 }, mtcStampMs { 0.0 };
+    std::atomic<bool> clockRunning { false };
+    std::atomic<int64_t> clockTicks { 0 };
+    std::atomic<double> lastClockMs { 0.0 };
+    std::atomic<float> clockBpm { 120.0f };
+    /** Tap tempo / transport: a position to jump to, -1 none (taken by exchange). */
+    std::atomic<double> beatLocateRequest { -1.0 };
+
+    juce::AudioBuffer<float> padsBus;
+    juce::AudioBuffer<float> sinkBus; // sink t on channels 2t-2, 2t-1
+    std::array<uint8_t, numSinks> sinkTouched {};
+    juce::AudioBuffer<float> roomBuses; // participant k on 2k, 2k+1; sum on 32, 33
+    std::vector<float> roomScratch;
+    juce::AudioBuffer<float> roomSendBus;
+    bool roomTouched = false, roomPulled = false;
+    std::array<float, 16> peerGainApplied {};
+    /** Hash of the application each capture reader follows (0 = unused). */
+    std::array<std::atomic<int32_t>, numAppReaders> appReaderHashes;
+    juce::AudioBuffer<float> appBus; // application k on 2k, 2k+1
+    juce::AudioBuffer<float> silenceBus;
+    juce::AudioBuffer<float> sendDelayScratch;
+
+    double sampleRate = 48000.0;
+    std::array<int32_t, maxDeviceChannels> inputMap {};
+    std::array<int32_t, maxDeviceChannels> outputMap {};
+    int32_t blockMax = 0;
+    int32_t workerCount = 0;
+
+private:
+    uint64_t nowTicks() const noexcept { return tickSource(); }
+    double nowMs() const noexcept { return (double) tickSource() * 1.0e-6; }
+    static float ticksToMicros (uint64_t ticks) noexcept { return (float) ((double) ticks * 1.0e-3); }
+
+    void renderBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int n);
+    void renderChannelWaves (const StageAContext& a, const StageBContext& b) noexcept;
+    void renderMasters (const StageBContext& b, bool anyMaster) noexcept;
+    void foldSumAccumulators() noexcept;
+    void copyKeyDelays (int n) noexcept;
+    void writeDropout (int kind, float callbackMicros, float blockMicros, float intervalMicros) noexcept;
+    void advanceBeatClock (int n) noexcept;
+    void prepareChannelBuffers (EngineChannel& channel);
+    void buildSimpleOrderLocked() noexcept;
+
+    // ---- services of other subsystems (stand-ins in EngineStandIns.cpp) ---------------------
+    void renderPadVoices (int n) noexcept;
+    void pullRoom (int n) noexcept;
+    void pushRoom (int n) noexcept;
+    void readMediaInput (int n) noexcept;
+    void readCapturedApplications (int n) noexcept;
+    void applySceneFade (float* const* outputs, int numOutputs, int n) noexcept;
+    void capturePads (int n) noexcept;
+    void feedRecorderTaps (int n) noexcept;
+    void feedOutputRouterSinks (int n) noexcept;
+    void processRemovedEffects (float* const* outputs, int numOutputs, int n) noexcept;
+    void runMonitor (const float* left, const float* right, bool monoFold, int n) noexcept;
+
+    TickSource tickSource;
+};

@@ -1,0 +1,50 @@
+#include "engine/EngineChannel.h"
+
+EngineChannel::EngineChannel()
+{
+    for (auto& v : extraOutputs)
+        v.store (0);
+    for (auto& v : extraAppHashes)
+        v.store (-1);
+    for (auto& v : extraInputs)
+        v.store (0);
+    for (size_t i = 0; i < (size_t) numSends; ++i)
+    {
+        sendTarget[i].store (0);
+        sendLevel[i].store (0.0f);
+        sendPre[i].store (false);
+        sendMute[i].store (false);
+        sendDelay[i].store (0);
+    }
+    setPanMatrix (1.0f, 0.0f, 0.0f, 1.0f);
+    for (size_t i = 0; i < (size_t) numInserts; ++i)
+    {
+        inserts[i].store (nullptr);
+        insertBypassed[i].store (false);
+    }
+
+    inputDelayRingL.assign ((size_t) inputDelayRingLength, 0.0f);
+    inputDelayRingR.assign ((size_t) inputDelayRingLength, 0.0f);
+    sendRingL.assign ((size_t) (numSends * sendRingLength), 0.0f);
+    sendRingR.assign ((size_t) (numSends * sendRingLength), 0.0f);
+    pdcRingL.assign ((size_t) pdcRingLength, 0.0f);
+    pdcRingR.assign ((size_t) pdcRingLength, 0.0f);
+}
+
+void EngineChannel::setPanMatrix (float ll, float rl, float lr, float rr) noexcept
+{
+    for (auto& m : panMatrix)
+    {
+        m[0].store (ll);
+        m[1].store (rl);
+        m[2].store (lr);
+        m[3].store (rr);
+    }
+}
+
+InsertEffect* EngineChannel::setInsert (int slot, InsertEffect* effect) noexcept
+{
+    if (slot < 0 || slot >= numInserts)
+        return nullptr;
+    return inserts[(size_t) slot].exchange (effect);
+}

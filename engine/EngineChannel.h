@@ -1,0 +1,180 @@
+#pragma once
+
+// EngineChannel: one mixer channel as the engine sees it. The channel strip
+// embeds it and owns the channel's insert effects; the engine only holds
+// pointers, added and removed under the engine lock.
+//
+// Threads: the fields marked "UI" are written by the message thread (the
+// strip's timer tick) with single atomic stores and read by the audio thread
+// or a worker once per block; the others belong to the thread that runs the
+// stage that owns them (input stage: audio thread or one worker; fader and
+// output stage: audio thread only). Ring positions are unsigned and wrapped
+// with masks, never with a signed modulo.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class InsertEffect;
+
+/** A filter whose cutoff follows the level of a key source. */
+struct FilterSidechain
+{
+    // UI
+    std::atomic<int32_t> src { 0 }; // channel code or Sum-bus code; 0 or less = none
+    std::atomic<float> amount { 0.0f }; // -1..1 of the range; positive opens while the key is loud
+    std::atomic<float> range { 3.0f }; // octaves
+    std::atomic<float> thresh { -34.0f }; // dB; the full move is reached 12 dB above
+    std::atomic<float> attack { 15.0f }; // ms
+    std::atomic<float> release { 400.0f }; // ms
+
+    // written by the input stage, read by the strip for display
+    std::atomic<float> liveCutoff { 0.0f }; // Hz; 0 while inactive
+    std::atomic<float> levelDb { -120.0f };
+    std::atomic<float> envelope { 0.0f }; // 0..1
+};
+
+/** One section of a channel filter: normalised coefficients, transposed
+    direct form II state, and the cutoff the coefficients were made for
+    (-1 forces a recomputation). */
+struct Biquad
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double z1 = 0.0, z2 = 0.0;
+    float cutoff = -1.0f;
+
+    void clear() noexcept
+    {
+        z1 = z2 = 0.0;
+        cutoff = -1.0f;
+    }
+};
+
+struct EngineChannel
+{
+    static constexpr int numInserts = 8;
+    static constexpr int numSends = 8;
+    static constexpr int numExtraOutputs = 7;
+    static constexpr int numExtraAppSources = 7;
+    static constexpr int numExtraInputs = 15;
+    static constexpr int inputDelayRingLength = 32768;
+    static constexpr int sendRingLength = 4096;
+    static constexpr int pdcRingLength = 8192;
+
+    /** Allocates the zero-filled delay rings (message thread, at strip creation). */
+    EngineChannel();
+
+    EngineChannel (const EngineChannel&) = delete;
+    EngineChannel& operator= (const EngineChannel&) = delete;
+
+    // ---- identity and routing (UI) ---------------------------------------------------------
+    std::atomic<int32_t> type { 0 }; // 0 Audio, 1 Instrument, 2 Aux, 3 Group, 4 Master
+    std::atomic<int32_t> index { 1 };
+    std::atomic<int32_t> inputId { 17 };
+    std::atomic<int32_t> outputId { 1 };
+    std::array<std::atomic<int32_t>, numExtraOutputs> extraOutputs;
+    std::array<std::atomic<int32_t>, numExtraAppSources> extraAppHashes;
+    std::array<std::atomic<int32_t>, numExtraInputs> extraInputs;
+    std::atomic<bool> appMono { false };
+    std::atomic<bool> ready { false };
+
+    // ---- input-stage timing (worker -> audio thread) ---------------------------------------
+    std::atomic<float> stageAMicrosAvg { 1000.0f };
+    std::atomic<float> stageAMicros { 0.0f };
+
+    // ---- key-only cycle sets (processing order) --------------------------------------------
+    int32_t keyLateSet = 0;
+    std::vector<float> keyDelayL, keyDelayR;
+    int32_t workerSlot = -1;
+
+    // ---- switches (UI) ---------------------------------------------------------------------
+    std::atomic<bool> phaseInvert { false };
+    std::atomic<bool> muted { false };
+    std::atomic<bool> solo { false };
+    std::atomic<bool> soloSafe { false };
+    std::atomic<bool> masterMono { false };
+    std::atomic<bool> removing { false };
+
+    std::atomic<float> loadGainTarget { 1.0f };
+    float loadGain = 1.0f;
+    int32_t lastOutputId = 0;
+
+    // ---- input gain and filters (UI) -------------------------------------------------------
+    std::atomic<float> inputGain { 1.0f };
+    std::atomic<float> hpfFreq { 20.0f };
+    std::atomic<float> lpfFreq { 20000.0f };
+    FilterSidechain hpfSc, lpfSc;
+
+    // ---- sends (UI) ------------------------------------------------------------------------
+    std::array<std::atomic<int32_t>, numSends> sendTarget;
+    std::array<std::atomic<float>, numSends> sendLevel;
+    std::array<std::atomic<bool>, numSends> sendPre;
+    std::array<std::atomic<bool>, numSends> sendMute;
+
+    // ---- fader and pan (UI) ----------------------------------------------------------------
+    std::atomic<float> faderGain { 1.0f };
+    /** [0] without an active insert, [1] with one; each {L->L, R->L, L->R, R->R}. */
+    std::array<std::array<std::atomic<float>, 4>, 2> panMatrix;
+
+    // ---- inserts (UI publishes pointers by exchange) ---------------------------------------
+    std::array<std::atomic<InsertEffect*>, numInserts> inserts;
+    std::atomic<bool> generatorActive { false };
+    std::array<std::atomic<bool>, numInserts> insertBypassed;
+
+    // ---- meters: running maxima the UI takes with an exchange against 0 --------------------
+    std::atomic<float> inputPeakL { 0.0f }, inputPeakR { 0.0f };
+    std::atomic<float> preFaderPeakL { 0.0f }, preFaderPeakR { 0.0f };
+    std::atomic<float> peakL { 0.0f }, peakR { 0.0f };
+
+    // ---- block buffers (sized to blockMax at device start) ---------------------------------
+    std::vector<float> keyTapL, keyTapR;
+    std::vector<float> auxOutL, auxOutR;
+    int64_t auxOutStamp = 0;
+    std::vector<float> bufL, bufR;
+
+    // ---- input-stage results read by the fader stage ---------------------------------------
+    bool noInput = true;
+    uint8_t panMatrixIndex = 0;
+    bool hasL = false, hasR = false, monoSource = false;
+
+    // ---- fader-stage state (audio thread) --------------------------------------------------
+    std::array<float, 4> panCurrent {};
+    float faderGainCurrent = 0.0f;
+    bool panInitialised = false;
+
+    // ---- chain state (input-stage thread) --------------------------------------------------
+    /** HPF L1, L2, R1, R2, LPF L1, L2, R1, R2. */
+    std::array<Biquad, 8> filterBiquads;
+    float inputGainCurrent = 1.0f;
+
+    std::array<float, numSends> sendLevelCurrent {};
+    std::array<int32_t, numSends> sendTargetLast {};
+
+    std::array<InsertEffect*, numInserts> prevInserts {};
+    int32_t prevInputId = -1;
+
+    // ---- delays ----------------------------------------------------------------------------
+    int32_t insertLatency = 0;
+    std::atomic<int32_t> inputDelay { 0 }; // 0..32767
+    std::vector<float> inputDelayRingL, inputDelayRingR;
+    uint32_t inputDelayPos = 0;
+    bool inputDelayPrimed = false;
+
+    std::array<std::atomic<int32_t>, numSends> sendDelay; // 0..4095
+    std::vector<float> sendRingL, sendRingR; // numSends regions of sendRingLength
+    std::array<uint32_t, numSends> sendRingPos {};
+
+    std::atomic<int32_t> pdcDelay { 0 }; // 0..8191 used
+    std::vector<float> pdcRingL, pdcRingR;
+    uint32_t pdcRingPos = 0;
+
+    bool hpfWasOn = false, lpfWasOn = false;
+    float hpfLastCutoff = 20.0f, lpfLastCutoff = 20000.0f;
+
+    // ---- helpers for the strip and tests (message thread) ---------------------------------
+    /** Sets both pan matrices to the same coefficients. */
+    void setPanMatrix (float ll, float rl, float lr, float rr) noexcept;
+    /** Publishes an effect into a slot (exchange); returns the previous one. */
+    InsertEffect* setInsert (int slot, InsertEffect* effect) noexcept;
+};

@@ -1,0 +1,209 @@
+// The insert run: one effect on one block with its key (sidechain) signal.
+// Finds, sums and cleans the key, hands inner keys to composite effects, runs
+// the effect through processMetered, times it, and silences and resets an
+// effect whose output is not finite. Runs on the thread that runs the calling
+// channel's stage A; allocates nothing.
+
+#include "engine/AudioEngine.h"
+
+#include "effects/core/InsertEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr int compressorTypeCode = 4;
+constexpr int duckingTypeCode = 29;
+
+/** True when the pair holds an infinity or a NaN anywhere. An infinity times 0
+    is NaN, so one multiply-add per sample decides; the result is tested with
+    isfinite because every ordered comparison with NaN is false. */
+bool pairIsNonFinite (const float* l, const float* r, int n) noexcept
+{
+    float s = 0.0f;
+    for (int i = 0; i < n; ++i)
+        s += l[i] * 0.0f;
+    if (r != nullptr)
+        for (int i = 0; i < n; ++i)
+            s += r[i] * 0.0f;
+    return ! std::isfinite (s);
+}
+
+float cleanSample (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+
+/** A key parameter value as a key code (halves away from zero); NaN means none. */
+int32_t keyCodeOf (float v) noexcept
+{
+    if (! std::isfinite (v))
+        return 0;
+    return (int32_t) std::clamp (std::round (v), -1.0e6f, 1.0e6f);
+}
+} // namespace
+
+AudioEngine::InputPair AudioEngine::resolveKeySource (const RunContext& ctx, int32_t code) const noexcept
+{
+    const auto d = RoutingIds::decodeChannelCode (code);
+    const int n = ctx.numSamples;
+    if (d.kind == RoutingIds::ChannelCodeKind::sumBus)
+    {
+        if (sumBuses.getNumSamples() < n)
+            return {};
+        return { sumBuses.getReadPointer (2 * d.index - 2), sumBuses.getReadPointer (2 * d.index - 1) };
+    }
+    if (d.kind != RoutingIds::ChannelCodeKind::channel)
+        return {};
+
+    for (const auto* c : channels)
+    {
+        if (c == ctx.channel || c->type.load (std::memory_order_relaxed) != d.type || c->index.load (std::memory_order_relaxed) != d.index
+            || c->keyTapL.size() < (size_t) n || c->keyTapR.size() < (size_t) n)
+            continue;
+        const bool lateKey = c->keyLateSet != 0 && ctx.channel != nullptr && c->keyLateSet == ctx.channel->keyLateSet
+                             && c->keyDelayL.size() >= (size_t) n && c->keyDelayR.size() >= (size_t) n;
+        if (lateKey)
+            return { c->keyDelayL.data(), c->keyDelayR.data() };
+        return { c->keyTapL.data(), c->keyTapR.data() };
+    }
+    return {};
+}
+
+void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, float* left, float* right) noexcept
+{
+    const int n = ctx.numSamples;
+    auto& keyBuf = ctx.scratch->buffers[1];
+    float* kl = keyBuf.getWritePointer (0);
+    float* kr = keyBuf.getWritePointer (1);
+
+    // 1. Key.
+    InputPair key;
+    const int k = effect.keyParamIndex();
+    if (k >= 0 && k < InsertEffect::maxParams)
+    {
+        bool single = true;
+        for (auto e : effect.extraKeySources)
+            single = single && e < 0;
+
+        const int32_t code = keyCodeOf (effect.getParam (k));
+        if (single)
+        {
+            if (code > 0)
+            {
+                key = resolveKeySource (ctx, code);
+                if (key.left == nullptr)
+                {
+                    const int type = effect.typeCode();
+                    if (type == compressorTypeCode || type == duckingTypeCode)
+                    {
+                        juce::FloatVectorOperations::clear (kl, n);
+                        juce::FloatVectorOperations::clear (kr, n);
+                        key = { kl, kr };
+                    }
+                }
+            }
+        }
+        else
+        {
+            juce::FloatVectorOperations::clear (kl, n);
+            juce::FloatVectorOperations::clear (kr, n);
+            auto addCode = [&] (int32_t c)
+            {
+                const InputPair p = c <= 0 ? InputPair { left, right } : resolveKeySource (ctx, c);
+                if (p.left != nullptr)
+                    juce::FloatVectorOperations::add (kl, p.left, n);
+                if (p.right != nullptr)
+                    juce::FloatVectorOperations::add (kr, p.right, n);
+            };
+            addCode (code);
+            for (auto e : effect.extraKeySources)
+                if (e >= 0)
+                    addCode (e);
+            key = { kl, kr };
+        }
+
+        if (key.left != nullptr && pairIsNonFinite (key.left, key.right, n))
+        {
+            const float* srcR = key.right != nullptr ? key.right : key.left;
+            for (int i = 0; i < n; ++i)
+            {
+                kl[i] = cleanSample (key.left[i]);
+                kr[i] = cleanSample (srcR[i]);
+            }
+            key = { kl, kr };
+        }
+    }
+
+    // 2. Inner keys of composite effects.
+    const int innerCount = std::clamp (effect.innerKeyCount(), 0, 64);
+    if (innerCount > 0)
+    {
+        auto& inner = ctx.scratch->buffers[0];
+        for (int j = 0; j < innerCount; ++j)
+        {
+            std::array<int32_t, InsertEffect::numExtraKeySources> extras {};
+            int numExtras = 0;
+            for (int e = 0; e < InsertEffect::numExtraKeySources; ++e)
+            {
+                const int32_t c = effect.innerExtraKeySource (j, e);
+                if (c >= 2)
+                    extras[(size_t) numExtras++] = c;
+            }
+
+            if (numExtras > 0 && j < 8)
+            {
+                float* pl = inner.getWritePointer (2 * j);
+                float* pr = inner.getWritePointer (2 * j + 1);
+                juce::FloatVectorOperations::clear (pl, n);
+                juce::FloatVectorOperations::clear (pr, n);
+                auto addPair = [&] (InputPair p)
+                {
+                    if (p.left != nullptr)
+                        juce::FloatVectorOperations::add (pl, p.left, n);
+                    if (p.right != nullptr)
+                        juce::FloatVectorOperations::add (pr, p.right, n);
+                };
+                const int32_t main = effect.innerKeySource (j);
+                if (main >= 2)
+                    addPair (resolveKeySource (ctx, main));
+                for (int e = 0; e < numExtras; ++e)
+                    addPair (resolveKeySource (ctx, extras[(size_t) e]));
+                if (pairIsNonFinite (pl, pr, n))
+                {
+                    juce::FloatVectorOperations::clear (pl, n);
+                    juce::FloatVectorOperations::clear (pr, n);
+                }
+                effect.setInnerKeyBuffers (j, pl, pr);
+            }
+            else
+            {
+                const int32_t c = effect.innerKeySource (j);
+                InputPair p;
+                if (c >= 2)
+                {
+                    p = resolveKeySource (ctx, c);
+                    if (p.left != nullptr && pairIsNonFinite (p.left, p.right, n))
+                        p = {};
+                }
+                effect.setInnerKeyBuffers (j, p.left, p.left != nullptr ? p.right : nullptr);
+            }
+        }
+    }
+
+    // 3. Run.
+    const uint64_t t = nowTicks();
+    effect.processMetered (left, right, key.left, key.left != nullptr ? key.right : nullptr, n);
+    effect.processMicros = ticksToMicros (nowTicks() - t);
+
+    // 4. Output check.
+    if (pairIsNonFinite (left, right, n))
+    {
+        juce::FloatVectorOperations::clear (left, n);
+        juce::FloatVectorOperations::clear (right, n);
+        effect.reset();
+        insertResetCount.fetch_add (1);
+    }
+}
