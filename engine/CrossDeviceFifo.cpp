@@ -1,0 +1,136 @@
+#include "engine/CrossDeviceFifo.h"
+
+#include "engine/Resampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+CrossDeviceFifo::CrossDeviceFifo()
+    : ring ((size_t) ringFrames * 2, 0.0f)
+{
+}
+
+void CrossDeviceFifo::write (const float* interleaved, int numFrames, int numChannels) noexcept
+{
+    if (interleaved == nullptr || numFrames <= 0)
+        return;
+
+    const uint64_t start = written.load (std::memory_order_relaxed); // only this thread writes it
+    float* const dst = ring.data();
+
+    if (numChannels < 2)
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const size_t slot = (size_t) ((start + (uint64_t) i) & ringMask) * 2;
+            dst[slot] = dst[slot + 1] = interleaved[i];
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const size_t slot = (size_t) ((start + (uint64_t) i) & ringMask) * 2;
+            const float* frame = interleaved + (size_t) i * (size_t) numChannels;
+            dst[slot] = frame[0];
+            dst[slot + 1] = frame[1];
+        }
+    }
+
+    written.store (start + (uint64_t) numFrames, std::memory_order_release);
+}
+
+void CrossDeviceFifo::restartWriter (double rateHz) noexcept
+{
+    sourceRate.store (rateHz, std::memory_order_relaxed);
+    generation.fetch_add (1, std::memory_order_acq_rel);
+}
+
+double CrossDeviceFifo::readingSpeed (double fillFrames, double targetFrames, double ratio) noexcept
+{
+    const double m = (fillFrames - targetFrames) * 2e-6;
+    if (m < -maxSpeedCorrection)
+        return ratio * (1.0 - maxSpeedCorrection);
+    return ratio * (1.0 + std::min (m, maxSpeedCorrection));
+}
+
+void CrossDeviceFifo::read (float* left, float* right, int numFrames, double readerRateHz) noexcept
+{
+    if (left == nullptr || right == nullptr || numFrames <= 0)
+        return;
+
+    const int n = numFrames;
+    const double target = (double) std::max (3 * n, minTargetFrames);
+    const uint64_t w = written.load (std::memory_order_acquire);
+
+    const int32_t gen = generation.load (std::memory_order_acquire);
+    if (gen != seenGeneration)
+    {
+        seenGeneration = gen;
+        reading = false;
+    }
+
+    if (! reading)
+    {
+        if ((double) restartMark + target > (double) w)
+        {
+            std::fill (left, left + n, 0.0f);
+            std::fill (right, right + n, 0.0f);
+            return;
+        }
+        readPos = (double) w - target;
+        reading = true;
+    }
+
+    double fill = (double) w - readPos;
+    if (fill > (double) maxFillFrames || fill < 0.0 || ! std::isfinite (fill))
+    {
+        readPos = (double) w - target;
+        fill = target;
+    }
+
+    double ratio = sourceRate.load (std::memory_order_relaxed) / std::max (readerRateHz, 1.0);
+    if (! std::isfinite (ratio) || ratio <= 0.0)
+        ratio = 1.0;
+
+    const auto& bank = Resampler::filterBankForRatio (ratio);
+    const int taps = bank.taps;
+    const int64_t halfTaps = taps / 2;
+    const double speed = readingSpeed (fill, target, ratio);
+    const float* const src = ring.data();
+
+    for (int k = 0; k < n; ++k)
+    {
+        const double whole = std::floor (readPos);
+        const int64_t i = (int64_t) whole;
+        if (i + halfTaps + 1 > (int64_t) w)
+        {
+            std::fill (left + k, left + n, 0.0f);
+            std::fill (right + k, right + n, 0.0f);
+            reading = false;
+            restartMark = w;
+            return;
+        }
+
+        const double d = (readPos - whole) * 256.0;
+        const int p = std::min ((int) d, 255);
+        const float g = (float) (d - (double) p);
+        const float* c0 = bank.phase (p);
+        const float* c1 = bank.phase (p + 1);
+
+        // First tap's frame; unsigned wrap plus mask is a non-negative modulo
+        // even for the few frames before frame 0 right after a start.
+        const uint64_t first = (uint64_t) (i - halfTaps + 1);
+        float sumL = 0.0f, sumR = 0.0f;
+        for (int j = 0; j < taps; ++j)
+        {
+            const float coefficient = c0[j] + (c1[j] - c0[j]) * g;
+            const size_t slot = (size_t) ((first + (uint64_t) j) & ringMask) * 2;
+            sumL += coefficient * src[slot];
+            sumR += coefficient * src[slot + 1];
+        }
+        left[k] = sumL;
+        right[k] = sumR;
+        readPos += speed;
+    }
+}

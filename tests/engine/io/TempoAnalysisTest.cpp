@@ -1,0 +1,126 @@
+#include "engine/TempoAnalysis.h"
+#include "tests/support/AllocationGuard.h"
+#include "tests/support/Signals.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+/** Runs an analysis over a mono signal in 512-sample blocks; returns the
+    first time in seconds at which it reported a lock, or -1. */
+double runAnalysis (TempoAnalysis& analysis, TempoAnalysis::Transform& transform, const std::vector<float>& signal,
+                    const TempoAnalysis::Detection& detection = TempoAnalysis::monitorDetection())
+{
+    double lockedAt = -1.0;
+    constexpr int block = 512;
+    for (size_t pos = 0; pos < signal.size(); pos += block)
+    {
+        const int n = (int) std::min<size_t> (block, signal.size() - pos);
+        analysis.process (signal.data() + pos, signal.data() + pos, n, detection, transform);
+        if (lockedAt < 0.0 && analysis.lockedOut)
+            lockedAt = (double) (pos + (size_t) n) / analysis.getSampleRate();
+    }
+    return lockedAt;
+}
+
+std::vector<float> clickTrack (double bpm, double sampleRate, double seconds)
+{
+    return testkit::clicks ((int) (seconds * sampleRate), (int) std::lround (sampleRate * 60.0 / bpm), 0.5f, 100);
+}
+
+TEST (TempoAnalysis, ClickTracksLockWithinOnePercentInsideTenSeconds)
+{
+    struct Case
+    {
+        double bpm, rate;
+    };
+    for (const auto& c : { Case { 90.0, 48000.0 }, Case { 128.0, 48000.0 }, Case { 150.0, 48000.0 }, Case { 128.0, 44100.0 }, Case { 128.0, 96000.0 } })
+    {
+        TempoAnalysis analysis;
+        analysis.prepare (c.rate);
+        TempoAnalysis::Transform transform;
+        transform.prepareFor (analysis);
+
+        const double lockedAt = runAnalysis (analysis, transform, clickTrack (c.bpm, c.rate, 10.0));
+        EXPECT_GT (lockedAt, 0.0) << c.bpm << " BPM at " << c.rate << " Hz never locked";
+        EXPECT_TRUE (analysis.lockedOut);
+        EXPECT_NEAR (analysis.tempo, c.bpm, c.bpm * 0.01) << c.bpm << " BPM at " << c.rate << " Hz";
+        EXPECT_GT (analysis.onsetCount, 5);
+        EXPECT_GT (analysis.confidence, 0.2f);
+    }
+}
+
+TEST (TempoAnalysis, SilenceDropsTheConfidenceAndKeepsTheLock)
+{
+    TempoAnalysis analysis;
+    analysis.prepare (48000.0);
+    TempoAnalysis::Transform transform;
+    transform.prepareFor (analysis);
+
+    ASSERT_GT (runAnalysis (analysis, transform, clickTrack (128.0, 48000.0, 10.0)), 0.0);
+    const int onsets = analysis.onsetCount;
+
+    runAnalysis (analysis, transform, std::vector<float> (48000 * 8, 0.0f));
+    EXPECT_TRUE (analysis.lockedOut);
+    EXPECT_NEAR (analysis.tempo, 128.0, 1.28);
+    EXPECT_EQ (analysis.confidence, 0.0f);
+    EXPECT_EQ (analysis.onsetCount, onsets);
+}
+
+TEST (TempoAnalysis, ResetStateUnlocksAndClearsTheResult)
+{
+    TempoAnalysis analysis;
+    analysis.prepare (48000.0);
+    TempoAnalysis::Transform transform;
+    transform.prepareFor (analysis);
+    ASSERT_GT (runAnalysis (analysis, transform, clickTrack (128.0, 48000.0, 10.0)), 0.0);
+
+    analysis.resetState();
+    EXPECT_FALSE (analysis.lockedOut);
+    EXPECT_EQ (analysis.tempo, 0.0f);
+    EXPECT_EQ (analysis.onsetCount, 0);
+
+    // It locks again from scratch, on another tempo.
+    EXPECT_GT (runAnalysis (analysis, transform, clickTrack (90.0, 48000.0, 10.0)), 0.0);
+    EXPECT_NEAR (analysis.tempo, 90.0, 0.9);
+}
+
+TEST (TempoAnalysis, FoldingAndFrameSizes)
+{
+    EXPECT_FLOAT_EQ (TempoAnalysis::foldTempo (200.0f), 100.0f);
+    EXPECT_FLOAT_EQ (TempoAnalysis::foldTempo (60.0f), 120.0f);
+    EXPECT_FLOAT_EQ (TempoAnalysis::foldTempo (170.0f), 85.0f);
+    EXPECT_FLOAT_EQ (TempoAnalysis::foldTempo (128.0f), 128.0f);
+    EXPECT_EQ (TempoAnalysis::foldTempo (0.5f), 0.0f);
+    EXPECT_EQ (TempoAnalysis::foldTempo (std::numeric_limits<float>::infinity()), 0.0f);
+
+    TempoAnalysis analysis;
+    analysis.prepare (96000.0);
+    EXPECT_EQ (analysis.getHop(), 512);
+    EXPECT_EQ (analysis.getFrameSize(), 2048);
+    EXPECT_FLOAT_EQ (analysis.getHopsPerSecond(), 187.5f);
+    EXPECT_EQ (analysis.fftOrder(), 11);
+    analysis.prepare (44100.0);
+    EXPECT_EQ (analysis.getHop(), 256);
+    EXPECT_EQ (analysis.fftOrder(), 10);
+}
+
+TEST (TempoAnalysis, ProcessAllocatesNothingAndSkipsAnUnreadyTransform)
+{
+    TempoAnalysis analysis;
+    analysis.prepare (48000.0);
+    TempoAnalysis::Transform transform;
+    const auto clicks = clickTrack (128.0, 48000.0, 3.0);
+
+    runAnalysis (analysis, transform, clicks); // no transform yet: nothing analysed
+    EXPECT_EQ (analysis.onsetCount, 0);
+
+    transform.prepareFor (analysis);
+    const auto allocations = testkit::AllocationGuard::countAllocations ([&]
+                                                                         { runAnalysis (analysis, transform, clicks); });
+    EXPECT_EQ (allocations, 0);
+    EXPECT_GT (analysis.onsetCount, 0);
+}
+} // namespace
