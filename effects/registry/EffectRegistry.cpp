@@ -15,7 +15,7 @@ namespace
 // FX Chain's dynamic EQ; 50, the Retired effect; and all others) are empty.
 constexpr InsertEffectType typeCodeTable[] = {
     { 2, "Gate", nullptr },
-    { 3, "EQ", nullptr },
+    { 3, "EQ", createEqEffect },
     { 4, "Compressor", nullptr },
     { 5, "Reverb", nullptr },
     { 6, "Delay", nullptr },
@@ -43,7 +43,7 @@ constexpr InsertEffectType typeCodeTable[] = {
     { 30, "Voice Denoise", nullptr },
     { 31, "Output Router", nullptr },
     { 32, "Transposer", nullptr },
-    { 33, "EQ 32", nullptr },
+    { 33, "EQ 32", createEq32Effect },
     { 37, "FX Chain", nullptr },
     { 38, "Gate Reverb", nullptr },
     { 39, "Non-Lin Reverb", nullptr },
@@ -60,7 +60,7 @@ constexpr InsertEffectType typeCodeTable[] = {
     { 54, "Feedback Killer", nullptr },
     { 55, "Voice Changer", nullptr },
     { 56, "Pitch Corrector", nullptr },
-    { 57, "Passive EQ", nullptr },
+    { 57, "Passive EQ", createPassiveEq },
     { 58, "Tape Machine", nullptr }, // name only
     { 59, "Tube Comp", nullptr }, // name only
     { 60, "Sample Delay", nullptr },
@@ -68,9 +68,9 @@ constexpr InsertEffectType typeCodeTable[] = {
     { 67, "Bitcrusher", createBitcrusher },
     { 68, "Sub Booster", createSubBooster },
     { 69, "Megaphone", createMegaphone },
-    { 72, "Console EQ", nullptr },
+    { 72, "Console EQ", createConsoleEq },
     { 73, "Plate Reverb", nullptr },
-    { 74, "Bass Contour", nullptr },
+    { 74, "Bass Contour", createBassContour },
     { 79, "Sibilance Control", nullptr },
     { 80, "Dimension Chorus", nullptr },
     { 81, "Digital Hall", nullptr },
