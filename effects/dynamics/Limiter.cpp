@@ -1,0 +1,247 @@
+// Limiter (type code 9): a stereo-linked look-ahead brick-wall limiter.
+//
+// Per sample: the required gain (ceiling / peak) goes into a running minimum
+// over the look-ahead window (a monotonic queue), is released exponentially,
+// then smoothed by a moving average as long as the look-ahead, so that the
+// applied gain reaches its lowest value exactly when the peak leaves the delay.
+// A final clamp keeps every output sample inside the ceiling. With the
+// "64-bit (best quality)" setting the detector also looks between samples
+// (16-tap windowed-sinc interpolation at six positions), which delays the
+// audio by 8 more samples.
+
+#include "effects/dynamics/DynamicsEffects.h"
+#include "effects/dynamics/KeyedDynamics.h"
+#include "engine/ProgramFlags.h"
+
+#include <algorithm>
+#include <array>
+#include <numbers>
+
+namespace
+{
+using namespace dynamics;
+
+enum Param
+{
+    pGain,
+    pCeiling,
+    pRelease,
+    pLookahead,
+    pLiveMode,
+    numLimiterParams
+};
+
+// clang-format off
+const std::array<ParamInfo, numLimiterParams> limiterParams { {
+    { "Gain", 0.0f, 24.0f, 0.0f, "dB", 0.0f, 1, "INPUT", 0.0f, nullptr, -1, 0 },
+    { "Ceiling", -12.0f, 0.0f, -0.3f, "dB", 0.0f, 1, "LIMIT", 0.0f, nullptr, -1, 0 },
+    { "Release", 10.0f, 1000.0f, 100.0f, "ms", 100.0f, 1, "LIMIT", 0.1f, nullptr, -1, 0 },
+    { "Lookahead", 0.0f, 5.0f, 2.0f, "ms", 0.0f, 1, "LIMIT", 0.1f, nullptr, -1, 0 },
+    { "Live Mode", 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "LOOK-AHEAD", 1.0f, "Follow|Always on", -1, 0 },
+} };
+// clang-format on
+
+constexpr int historyTaps = 16;
+constexpr int truePeakDelay = 8; // the tap-7 sample of the history is 8 samples old
+constexpr int numKernels = 6;
+
+using Kernel = std::array<float, historyTaps>;
+
+/** Interpolation kernels for positions 6.25, 6.5, 6.75, 7.25, 7.5 and 7.75 of
+    the history (tap 0 oldest): sinc (p - i) x (0.5 + 0.5 cos (pi (p - i) / 9)).
+    Computed once for the program on first use. */
+const std::array<Kernel, numKernels>& interpolationKernels()
+{
+    static const std::array<Kernel, numKernels> kernels = []
+    {
+        std::array<Kernel, numKernels> k {};
+        constexpr std::array<double, numKernels> positions { 6.25, 6.5, 6.75, 7.25, 7.5, 7.75 };
+        for (size_t j = 0; j < positions.size(); ++j)
+            for (int i = 0; i < historyTaps; ++i)
+            {
+                const double x = positions[j] - (double) i;
+                const double sinc = x == 0.0 ? 1.0 : std::sin (std::numbers::pi * x) / (std::numbers::pi * x);
+                const double window = std::abs (x) < 9.0 ? 0.5 + 0.5 * std::cos (std::numbers::pi * x / 9.0) : 0.0;
+                k[j][(size_t) i] = (float) (sinc * window);
+            }
+        return k;
+    }();
+    return kernels;
+}
+
+class Limiter final : public InsertEffect
+{
+public:
+    Limiter() { interpolationKernels(); } // computed on the message thread, never on the audio thread
+
+    int typeCode() const override { return 9; }
+    juce::String name() const override { return "Limiter"; }
+    int numParams() const override { return numLimiterParams; }
+    const ParamInfo* paramInfo (int index) const override { return &limiterParams[(size_t) index]; }
+
+    int latencySamples() const override
+    {
+        if (ringSize == 0 || liveModeDropsLookAhead (readParam (*this, pLiveMode)))
+            return 0;
+        const int a = requestedLookAhead();
+        if (a <= 0 || std::min (a, (int) ringSize - 3) < 2)
+            return 0;
+        return std::min (a, (int) ringSize - 3) + (ProgramFlags::processing64.load (std::memory_order_relaxed) ? truePeakDelay : 0);
+    }
+
+    void prepare (double newSampleRate, int) override
+    {
+        rate = newSampleRate;
+        const uint32_t n = lookAheadRingSize (rate, 0.005);
+        audioL.assign (n, 0.0f);
+        audioR.assign (n, 0.0f);
+        required.assign (n, 1.0f);
+        smoothing.assign (n, 1.0f);
+        queue.assign (n, 0);
+        ringSize = n;
+        mask = n - 1;
+        reset();
+    }
+
+    void reset() override
+    {
+        std::fill (audioL.begin(), audioL.end(), 0.0f);
+        std::fill (audioR.begin(), audioR.end(), 0.0f);
+        std::fill (required.begin(), required.end(), 1.0f);
+        std::fill (smoothing.begin(), smoothing.end(), 1.0f);
+        queueHead = queueTail = 0;
+        counter = 0;
+        previousLookAhead = 0;
+        heldGain = 1.0f;
+        sum = 0.0;
+        truePeakWasOn = false;
+        historyL.fill (0.0f);
+        historyR.fill (0.0f);
+    }
+
+    void process (float* left, float* right, int numSamples) override
+    {
+        if (ringSize == 0)
+            return;
+
+        const float inputGain = std::pow (10.0f, readParam (*this, pGain) / 20.0f);
+        const float ceiling = std::pow (10.0f, readParam (*this, pCeiling) / 20.0f);
+        const float release = (float) coefficientForMs (readParam (*this, pRelease), rate);
+
+        const int a = requestedLookAhead();
+        const int maxLookAhead = (int) ringSize - 3;
+        const bool liveDrop = liveModeDropsLookAhead (readParam (*this, pLiveMode));
+        const int lookAhead = liveDrop ? 1 : (a > 0 ? std::min (a, maxLookAhead) : 1);
+
+        if (lookAhead != previousLookAhead)
+        {
+            std::fill (smoothing.begin(), smoothing.end(), heldGain);
+            sum = (double) heldGain * lookAhead;
+            previousLookAhead = lookAhead;
+        }
+
+        const bool truePeak = ! liveDrop && a > 0 && std::min (a, maxLookAhead) >= 2
+                              && ProgramFlags::processing64.load (std::memory_order_relaxed);
+        if (truePeak != truePeakWasOn)
+        {
+            historyL.fill (0.0f);
+            historyR.fill (0.0f);
+            truePeakWasOn = truePeak;
+        }
+
+        const auto& kernels = interpolationKernels();
+        const uint64_t window = (uint64_t) lookAhead;
+        const double invLookAhead = 1.0 / lookAhead;
+        float lowest = 1.0f;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float xL = left[i] * inputGain, xR = right[i] * inputGain;
+            float p;
+            if (truePeak)
+            {
+                std::copy (historyL.begin() + 1, historyL.end(), historyL.begin());
+                std::copy (historyR.begin() + 1, historyR.end(), historyR.begin());
+                historyL[historyTaps - 1] = xL;
+                historyR[historyTaps - 1] = xR;
+                p = std::max (std::abs (historyL[7]), std::abs (historyR[7]));
+                for (const auto& k : kernels)
+                {
+                    float yL = 0.0f, yR = 0.0f;
+                    for (size_t t = 0; t < (size_t) historyTaps; ++t)
+                    {
+                        yL += k[t] * historyL[t];
+                        yR += k[t] * historyR[t];
+                    }
+                    p = std::max (p, std::max (std::abs (yL), std::abs (yR)));
+                }
+                xL = historyL[7];
+                xR = historyR[7];
+            }
+            else
+                p = std::max (std::abs (xL), std::abs (xR));
+
+            const float g = p > ceiling ? ceiling / p : 1.0f;
+            const uint64_t n = counter;
+            const uint32_t w = (uint32_t) (n & mask);
+            audioL[w] = xL;
+            audioR[w] = xR;
+            required[w] = g;
+
+            // Running minimum of the last lookAhead + 1 required gains.
+            while (queueTail != queueHead && required[(uint32_t) (queue[(uint32_t) ((queueTail - 1) & mask)] & mask)] >= g)
+                --queueTail;
+            queue[(uint32_t) (queueTail & mask)] = n;
+            ++queueTail;
+            while (queue[(uint32_t) (queueHead & mask)] + window < n)
+                ++queueHead;
+            const float m = required[(uint32_t) (queue[(uint32_t) (queueHead & mask)] & mask)];
+
+            heldGain = m < heldGain ? m : m - (m - heldGain) * release;
+
+            const uint32_t back = (uint32_t) ((n - window) & mask);
+            sum += (double) heldGain - (double) smoothing[back];
+            smoothing[w] = heldGain;
+            const float applied = (float) (sum * invLookAhead);
+
+            left[i] = std::clamp (audioL[back] * applied, -ceiling, ceiling);
+            right[i] = std::clamp (audioR[back] * applied, -ceiling, ceiling);
+            lowest = std::min (lowest, applied);
+            ++counter;
+        }
+
+        // A non-finite input (contained by the insert run) must not latch the gain.
+        if (! std::isfinite (heldGain) || ! std::isfinite (sum))
+        {
+            heldGain = 1.0f;
+            previousLookAhead = 0;
+            lowest = 1.0f;
+        }
+        reductionDb().store (gainToDb (lowest), std::memory_order_relaxed);
+    }
+
+private:
+    /** "Lookahead" in samples, rounded half away from zero. */
+    int requestedLookAhead() const noexcept
+    {
+        return (int) std::round ((double) readParam (*this, pLookahead) * rate / 1000.0);
+    }
+
+    double rate = 48000.0;
+    uint32_t ringSize = 0, mask = 0;
+    std::vector<float> audioL, audioR, required, smoothing;
+    std::vector<uint64_t> queue; // sample indices of the running-minimum queue
+    uint64_t queueHead = 0, queueTail = 0;
+    uint64_t counter = 0;
+    int previousLookAhead = 0;
+    float heldGain = 1.0f;
+    double sum = 0.0;
+    bool truePeakWasOn = false;
+    std::array<float, historyTaps> historyL {}, historyR {};
+};
+} // namespace
+
+int createLimiter (std::unique_ptr<InsertEffect>& out)
+{
+    return createEffect<Limiter> (out);
+}
