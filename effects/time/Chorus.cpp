@@ -1,0 +1,167 @@
+// "Chorus" (type 7): one to four voices on short modulated delay lines, a sine
+// LFO per voice spread across the cycle, optional tempo sync, feedback, a
+// high-cut one-pole on the wet signal, stereo spread and an equal-power mix.
+// Voice count, depth and delay changes glide with a factor of 0.002 per sample.
+
+#include "effects/core/InsertEffect.h"
+#include "effects/time/NoteDivisions.h"
+#include "effects/time/TimeDsp.h"
+#include "effects/time/TimeEffects.h"
+#include "engine/ProgramFlags.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+const std::array<ParamInfo, 10> chorusParams { {
+    { "Rate", 0.05f, 10, 0.6f, "Hz", 1, 2, "MODULATION", 0 },
+    { "Depth", 0, 100, 50, "%", 0, 0, "MODULATION", 0 },
+    { "Voices", 1, 4, 3, "", 0, 0, "MODULATION", 1 },
+    { "Delay", 3, 40, 14, "ms", 14, 1, "DELAY", 0.1f },
+    { "Feedback", 0, 60, 0, "%", 0, 0, "DELAY", 0 },
+    { "Spread", 0, 100, 100, "%", 0, 0, "STEREO", 0 },
+    { "Hi Cut", 1000, 20000, 14000, "Hz", 8000, 0, "TONE", 0 },
+    { "Mix", 0, 100, 50, "%", 0, 0, "OUTPUT", 0 },
+    { "Sync", 0, 1, 0, "", 0, 0, "MODULATION", 1, "Free|Tempo" },
+    { "Note", 0, 21, 15, "", 0, 0, "MODULATION", 1, noteDivisions::choices, 8, 1 },
+} };
+
+class Chorus final : public InsertEffect
+{
+public:
+    ~Chorus() override = default;
+
+    int typeCode() const override { return 7; }
+    juce::String name() const override { return "Chorus"; }
+    int numParams() const override { return (int) chorusParams.size(); }
+    const ParamInfo* paramInfo (int index) const override { return index >= 0 && index < numParams() ? &chorusParams[(size_t) index] : nullptr; }
+    bool hasVisual() const override { return false; }
+
+    void prepare (double sampleRateIn, int) override
+    {
+        rate = sampleRateIn;
+        uint32_t length = 256;
+        while ((double) length < std::ceil (rate * 0.052) + 16.0)
+            length <<= 1;
+        mask = length - 1;
+        lines[0].assign (length, 0.0f);
+        lines[1].assign (length, 0.0f);
+        reset();
+        smoothedDelay = std::clamp (timefx::finiteOr (getParam (3), 14.0f), 3.0f, 40.0f);
+        smoothedDepth = std::clamp (timefx::finiteOr (getParam (1), 50.0f), 0.0f, 100.0f);
+    }
+
+    void reset() override
+    {
+        for (auto& l : lines)
+            std::fill (l.begin(), l.end(), 0.0f);
+        writeIndex = 0;
+        lfoPhase = 0.0f;
+        feedback.fill (0.0f);
+        lowPass.fill (0.0f);
+        voiceGain.fill (0.0f);
+        normGain = 1.0f;
+    }
+
+    void process (float* left, float* right, int n) override
+    {
+        if (lines[0].empty())
+            return;
+
+        const float depthTarget = std::clamp (timefx::finiteOr (getParam (1), 50.0f), 0.0f, 100.0f);
+        const int voices = timefx::choiceIndex (getParam (2), 1, 4);
+        const float delayTarget = std::clamp (timefx::finiteOr (getParam (3), 14.0f), 3.0f, 40.0f);
+        const float g = std::clamp (timefx::finiteOr (getParam (4), 0.0f), 0.0f, 60.0f) * 0.01f;
+        const float spread = timefx::finiteOr (getParam (5), 100.0f) * 0.01f;
+        const auto mix = timefx::EqualPowerMix::fromPercent (getParam (7));
+        const float hiCutHz = std::min (timefx::finiteOr (getParam (6), 14000.0f), 0.45f * (float) rate);
+        const float h = std::exp (-2.0f * std::numbers::pi_v<float> * hiCutHz / (float) rate);
+
+        double increment;
+        if (getParam (8) > 0.5f)
+        {
+            const float beats = noteDivisions::beatsFromParam (getParam (9));
+            increment = noteDivisions::syncedRateHz (ProgramFlags::programTempo.load (std::memory_order_relaxed), beats) / rate;
+            const double phase = noteDivisions::beatLockedPhase (ProgramFlags::beatPosition.load (std::memory_order_relaxed), beats);
+            lfoPhase = (float) (phase - std::floor (phase));
+            if (lfoPhase >= 1.0f)
+                lfoPhase = 0.0f;
+        }
+        else
+        {
+            increment = (double) std::clamp (timefx::finiteOr (getParam (0), 0.6f), 0.05f, 10.0f) / rate;
+        }
+        const auto incrementF = (float) increment;
+
+        if (n <= 0)
+            return;
+
+        std::array<float, 4> gainTarget {};
+        for (int k = 0; k < 4; ++k)
+            gainTarget[(size_t) k] = voices >= k + 1 ? 1.0f : 0.0f;
+
+        const auto samplesPerMs = (float) (0.001 * rate);
+        float* channels[2] = { left, right };
+        for (int i = 0; i < n; ++i)
+        {
+            smoothedDepth += (depthTarget - smoothedDepth) * 0.002f;
+            float sum = 0.0f;
+            for (size_t k = 0; k < 4; ++k)
+            {
+                voiceGain[k] += (gainTarget[k] - voiceGain[k]) * 0.002f;
+                sum += voiceGain[k];
+            }
+            const float sPrime = std::max (sum, 1.0f);
+            normGain += (1.0f / std::sqrt (sPrime) - normGain) * 0.002f;
+            smoothedDelay += (delayTarget - smoothedDelay) * 0.002f;
+
+            const float modMs = std::min (smoothedDelay - 1.0f, smoothedDepth * 0.06f);
+            for (size_t c = 0; c < 2; ++c)
+            {
+                auto& line = lines[c];
+                const float input = channels[c][i];
+                line[writeIndex] = input + feedback[c] * g;
+
+                const float offset = c == 0 ? 0.0f : spread * 0.5f / sPrime;
+                float wetSum = 0.0f;
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    if (voiceGain[k] < 0.0005f)
+                        continue;
+                    float phase = lfoPhase + offset + (float) k / sPrime;
+                    phase -= std::floor (phase);
+                    const float delayMs = std::sin (2.0f * std::numbers::pi_v<float> * phase) * modMs + smoothedDelay;
+                    const double position = (double) writeIndex - (double) (delayMs * samplesPerMs);
+                    wetSum += timefx::readCubicMasked (line.data(), mask, position) * voiceGain[k];
+                }
+                lowPass[c] += (wetSum * normGain - lowPass[c]) * (1.0f - h);
+                const float wet = lowPass[c];
+                feedback[c] = std::clamp (wet, -2.0f, 2.0f);
+                channels[c][i] = input * mix.dry + wet * mix.wet;
+            }
+
+            writeIndex = (writeIndex + 1) & mask;
+            lfoPhase += incrementF;
+            lfoPhase -= std::floor (lfoPhase);
+        }
+    }
+
+private:
+    double rate = 48000.0;
+    uint32_t mask = 0;
+    std::array<std::vector<float>, 2> lines;
+    uint32_t writeIndex = 0;
+    float lfoPhase = 0.0f;
+    std::array<float, 2> feedback {}, lowPass {};
+    std::array<float, 4> voiceGain {};
+    float normGain = 1.0f;
+    float smoothedDelay = 14.0f, smoothedDepth = 50.0f;
+};
+} // namespace
+
+int createChorus (std::unique_ptr<InsertEffect>& out)
+{
+    return createEffect<Chorus> (out);
+}

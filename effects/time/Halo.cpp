@@ -1,0 +1,376 @@
+// "Halo" (type 106): an ambient reverb. Per sample the input passes a
+// pre-delay into an eight-line Hadamard tank with slowly modulated lines; a
+// shimmer feeds the previous tank output back through Hann-windowed
+// two-tap pitch shifters (octave and/or fifth); "Freeze" shuts the input out
+// and holds the tail; "Bloom" ducks the wet signal while the input is loud.
+// The output stage filters (low cut, high cut, tilt), sets the width, ducks,
+// then applies an optional auto-pan and tremolo (free or beat-locked), the
+// linear mix and the output gain.
+//
+// Every value written into the tank passes a soft clipper bounded to +-4, so
+// the shimmer feedback cannot run away; tiny alternating offsets keep the
+// tank out of subnormal numbers.
+
+#include "effects/core/Biquad.h"
+#include "effects/core/InsertEffect.h"
+#include "effects/time/LfoWaves.h"
+#include "effects/time/NoteDivisions.h"
+#include "effects/time/TimeDsp.h"
+#include "effects/time/TimeEffects.h"
+#include "engine/ProgramFlags.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using noteDivisions::choices;
+
+const std::array<ParamInfo, 26> haloParams { {
+    { "Size", 0, 100, 62, "%", 0, 0, "SPACE", 0 },
+    { "Decay", 0.3f, 30, 3.2f, "s", 3, 1, "SPACE", 0.1f },
+    { "Pre-Delay", 0, 250, 40, "ms", 0, 0, "SPACE", 0 },
+    { "Shimmer", 0, 3, 1, "", 0, 0, "SHIMMER", 1, "Off|Octave|Fifth|Oct + 5th" },
+    { "Shimmer Amount", 0, 100, 35, "%", 0, 0, "SHIMMER", 0 },
+    { "Bloom", 0, 100, 62, "%", 0, 0, "BLOOM", 0 },
+    { "Bloom Release", 0.1f, 4, 0.8f, "s", 1, 1, "BLOOM", 0.1f },
+    { "Freeze", 0, 1, 0, "", 0, 0, "FREEZE", 1, "Off|On" },
+    { "Fade", 0.5f, 20, 6, "s", 4, 1, "FREEZE", 0.1f },
+    { "Low Cut", 20, 1000, 120, "Hz", 200, 0, "TONE", 0 },
+    { "High Cut", 1000, 20000, 9000, "Hz", 6000, 0, "TONE", 0 },
+    { "Tilt", -6, 6, 0, "dB", 0, 1, "TONE", 0.1f },
+    { "Pan", 0, 1, 0, "", 0, 0, "MOTION", 1, "Off|On" },
+    { "Pan Sync", 0, 1, 1, "", 0, 0, "MOTION", 1, "Free|Tempo" },
+    { "Pan Rate", 0.05f, 10, 0.5f, "Hz", 1, 2, "MOTION", 0, nullptr, 13, 0 },
+    { "Pan Note", 0, 21, 10, "", 0, 0, "MOTION", 1, choices, 13, 1 },
+    { "Pan Depth", 0, 100, 45, "%", 0, 0, "MOTION", 0 },
+    { "Pan Wave", 0, 5, 0, "", 0, 0, "MOTION", 1, lfoWaves::shapeChoices },
+    { "Tremolo", 0, 1, 0, "", 0, 0, "MOTION", 1, "Off|On" },
+    { "Tremolo Sync", 0, 1, 1, "", 0, 0, "MOTION", 1, "Free|Tempo" },
+    { "Tremolo Rate", 0.05f, 10, 2, "Hz", 2, 2, "MOTION", 0, nullptr, 19, 0 },
+    { "Tremolo Note", 0, 21, 7, "", 0, 0, "MOTION", 1, choices, 19, 1 },
+    { "Tremolo Depth", 0, 100, 25, "%", 0, 0, "MOTION", 0 },
+    { "Width", 0, 200, 100, "%", 0, 0, "OUTPUT", 0 },
+    { "Mix", 0, 100, 30, "%", 0, 0, "OUTPUT", 0 },
+    { "Out", -12, 12, 0, "dB", 0, 1, "OUTPUT", 0.1f },
+} };
+
+constexpr std::array<double, 8> tankBaseSeconds { 0.0237, 0.0293, 0.0341, 0.0397, 0.0449, 0.0503, 0.0569, 0.0629 };
+constexpr std::array<double, 8> tankLfoHz { 0.071, 0.093, 0.117, 0.139, 0.083, 0.107, 0.127, 0.151 };
+constexpr float octaveRatio = 2.0f;
+constexpr float fifthRatio = 1.4983f;
+constexpr float twoPiF = 2.0f * std::numbers::pi_v<float>;
+
+/** Reads a ring at a fractional delay behind index, linearly interpolated. */
+float readLinear (const std::vector<float>& buffer, int writeIndex, float delay) noexcept
+{
+    const int size = (int) buffer.size();
+    float pos = (float) writeIndex - delay;
+    while (pos < 0.0f)
+        pos += (float) size;
+    const int i0 = (int) pos % size;
+    const float frac = pos - std::floor (pos);
+    const int i1 = (i0 + 1) % size;
+    return buffer[(size_t) i0] + (buffer[(size_t) i1] - buffer[(size_t) i0]) * frac;
+}
+
+class Halo final : public InsertEffect
+{
+public:
+    struct PitchShifter
+    {
+        std::vector<float> buffer;
+        int32_t size = 0;
+        int32_t write = 0;
+        float window = 1.0f;
+        float phase = 0.0f;
+
+        float step (float x, float ratio) noexcept
+        {
+            buffer[(size_t) write] = x;
+            float phase2 = phase + 0.5f;
+            if (phase2 >= 1.0f)
+                phase2 -= 1.0f;
+            const float a = readLinear (buffer, write, (1.0f - phase) * window + 2.0f);
+            const float b = readLinear (buffer, write, (1.0f - phase2) * window + 2.0f);
+            const float out = (0.5f - 0.5f * std::cos (twoPiF * phase)) * a + (0.5f - 0.5f * std::cos (twoPiF * phase2)) * b;
+            phase += (ratio - 1.0f) / window;
+            phase -= std::floor (phase);
+            if (phase >= 1.0f)
+                phase = 0.0f;
+            write = write + 1 >= size ? 0 : write + 1;
+            return out;
+        }
+    };
+
+    ~Halo() override = default;
+
+    int typeCode() const override { return 106; }
+    juce::String name() const override { return "Halo"; }
+    int numParams() const override { return (int) haloParams.size(); }
+    const ParamInfo* paramInfo (int index) const override { return index >= 0 && index < numParams() ? &haloParams[(size_t) index] : nullptr; }
+    bool hasVisual() const override { return false; }
+
+    void prepare (double sampleRateIn, int) override
+    {
+        rate = sampleRateIn;
+        preLength = (int32_t) (0.26 * rate) + 4;
+        preL.assign ((size_t) preLength, 0.0f);
+        preR.assign ((size_t) preLength, 0.0f);
+        for (size_t j = 0; j < tank.size(); ++j)
+            tank[j].assign ((size_t) ((int) (tankBaseSeconds[j] * rate * 2.0 * 1.15) + 8), 0.0f);
+        for (auto& s : shifters)
+        {
+            s.window = (float) (0.06 * rate);
+            s.size = (int32_t) (2.0f * s.window) + 8;
+            s.buffer.assign ((size_t) s.size, 0.0f);
+            s.write = 0;
+            s.phase = 0.0f;
+        }
+        reset();
+    }
+
+    void reset() override
+    {
+        std::fill (preL.begin(), preL.end(), 0.0f);
+        std::fill (preR.begin(), preR.end(), 0.0f);
+        preWrite = 0;
+        for (size_t j = 0; j < tank.size(); ++j)
+        {
+            std::fill (tank[j].begin(), tank[j].end(), 0.0f);
+            tankWrite[j] = 0;
+            damp[j] = 0.0f;
+            lfoPhase[j] = (float) j / 8.0f;
+        }
+        for (auto& s : shifters)
+        {
+            std::fill (s.buffer.begin(), s.buffer.end(), 0.0f);
+            s.write = 0;
+            s.phase = 0.0f;
+        }
+        for (auto& f : lowCut)
+            f.reset();
+        for (auto& f : highCut)
+            f.reset();
+        tiltState.fill (0.0f);
+        inputEnv = bloomEnv = freezeSwitch = freezeAmount = smoothedPan = 0.0f;
+        panAccumulator = tremoloAccumulator = 0.0;
+        cachedLowCut = cachedHighCut = -1.0f;
+        previousOut = { 0.0f, 0.0f };
+        readouts[0].exchange (0.0f);
+        readouts[1].exchange (0.0f);
+        readouts[2].exchange (0.0f);
+    }
+
+    void process (float* left, float* right, int n) override
+    {
+        if (preL.empty())
+            return;
+
+        // ---- tank values for the block
+        const float size = std::clamp (timefx::finiteOr (getParam (0), 62.0f), 0.0f, 100.0f);
+        const float sf = 0.4f + 1.6f * size / 100.0f;
+        const float decay = std::max (0.3f, timefx::finiteOr (getParam (1), 3.2f));
+        std::array<float, 8> len {}, gain {};
+        for (size_t j = 0; j < 8; ++j)
+        {
+            len[j] = (float) (tankBaseSeconds[j] * rate) * sf;
+            gain[j] = std::pow (10.0f, -3.0f * len[j] / (decay * (float) rate));
+        }
+        const int pd = std::clamp ((int) std::clamp (timefx::finiteOr (getParam (2), 40.0f) * 0.001 * rate, 0.0, 1.0e9), 0, preLength - 2);
+
+        const int shimmerChoice = timefx::roundHalfAway (timefx::finiteOr (getParam (3), 1.0f));
+        const int voices = std::clamp (shimmerChoice, 0, 3);
+        const bool octaveOn = voices % 2 == 1;
+        const bool fifthOn = shimmerChoice >= 2;
+        const float voiceScale = shimmerChoice >= 3 ? 0.5f : 1.0f;
+        const float shimmerGain = std::clamp (timefx::finiteOr (getParam (4), 0.0f), 0.0f, 100.0f) * 0.01f * 0.5f;
+        const bool shimmerRuns = shimmerChoice > 0 && shimmerGain > 0.0f;
+
+        const auto envRise = (float) timefx::timeCoefficient (0.004, rate);
+        const auto envFall = (float) timefx::timeCoefficient (0.12, rate);
+        const auto bloomRise = (float) timefx::timeCoefficient (0.015, rate);
+        const auto bloomFall = (float) timefx::timeCoefficient (std::max (0.1f, timefx::finiteOr (getParam (6), 0.8f)), rate);
+        const float bloomAmount = std::clamp (timefx::finiteOr (getParam (5), 0.0f), 0.0f, 100.0f) / 100.0f;
+        const auto c30 = (float) (1.0 - timefx::timeCoefficient (0.03, rate));
+        const auto cFade = (float) (1.0 - timefx::timeCoefficient (std::max (0.5f, timefx::finiteOr (getParam (8), 6.0f)), rate));
+        const auto cD = (float) (1.0 - std::exp (-2.0 * std::numbers::pi * 7000.0 / rate));
+        const float freezeTarget = getParam (7) > 0.5f ? 1.0f : 0.0f;
+        const float lfoDepth = (float) (0.0004 * rate) * sf;
+
+        // ---- output-stage values for the block
+        const float lowCutHz = getParam (9), highCutHz = getParam (10);
+        if (! (lowCutHz == cachedLowCut) || ! (highCutHz == cachedHighCut))
+        {
+            cachedLowCut = lowCutHz;
+            cachedHighCut = highCutHz;
+            const auto hp = dsp::rbj::highPass (lowCutHz, rate, 0.7071);
+            const auto lp = dsp::rbj::lowPass (std::min ((double) (0.45f * (float) rate), (double) highCutHz), rate, 0.7071);
+            for (auto& f : lowCut)
+                f.setCoefficients (hp);
+            for (auto& f : highCut)
+                f.setCoefficients (lp);
+        }
+        const float tilt = std::clamp (timefx::finiteOr (getParam (11), 0.0f), -6.0f, 6.0f);
+        const float tiltLow = std::pow (10.0f, -tilt / 40.0f), tiltHigh = std::pow (10.0f, tilt / 40.0f);
+        const auto cT = (float) (1.0 - std::exp (-2.0 * std::numbers::pi * 1000.0 / rate));
+        const float width = timefx::finiteOr (getParam (23), 100.0f) * 0.01f;
+        const float mix = timefx::finiteOr (getParam (24), 30.0f) * 0.01f;
+        const float outGain = std::pow (10.0f, std::clamp (timefx::finiteOr (getParam (25), 0.0f), -12.0f, 12.0f) / 20.0f);
+
+        const bool clockRunning = ProgramFlags::beatClockRunning.load (std::memory_order_relaxed);
+        const double beatPosition = ProgramFlags::beatPosition.load (std::memory_order_relaxed);
+        const float tempo = ProgramFlags::programTempo.load (std::memory_order_relaxed);
+        const double beatStep = std::isfinite (tempo) ? (double) tempo / 60.0 / rate : 0.0;
+
+        const bool panSynced = getParam (13) > 0.5f, tremoloSynced = getParam (19) > 0.5f;
+        const bool panRuns = getParam (12) > 0.5f && (! panSynced || clockRunning);
+        const bool tremoloRuns = getParam (18) > 0.5f && (! tremoloSynced || clockRunning);
+        const auto panWave = lfoWaves::shapeFromParam (getParam (17));
+        const float panSmoothing = (panWave == lfoWaves::Shape::square || panWave == lfoWaves::Shape::random) ? 0.002f : 0.1f;
+        const float panDepth = timefx::finiteOr (getParam (16), 0.0f) * 0.01f;
+        const float tremoloDepth = timefx::finiteOr (getParam (22), 0.0f) * 0.01f;
+        const float panBeats = noteDivisions::beatsFromParam (getParam (15));
+        const float tremoloBeats = noteDivisions::beatsFromParam (getParam (21));
+        const double panIncrement = (double) timefx::finiteOr (getParam (14), 0.5f) / rate;
+        const double tremoloIncrement = (double) timefx::finiteOr (getParam (20), 2.0f) / rate;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float inL = left[i], inR = right[i];
+
+            // 1-3: envelopes and freeze
+            const float level = std::max (std::abs (inR), std::abs (inL));
+            inputEnv += (level - inputEnv) * (1.0f - (level > inputEnv ? envRise : envFall));
+            const float bloomTarget = std::clamp (4.0f * inputEnv, 0.0f, 1.0f) * bloomAmount;
+            bloomEnv += (bloomTarget - bloomEnv) * (1.0f - (bloomTarget > bloomEnv ? bloomRise : bloomFall));
+            freezeSwitch += (freezeTarget - freezeSwitch) * c30;
+            freezeAmount += (freezeTarget - freezeAmount) * (freezeAmount < freezeTarget ? c30 : cFade);
+
+            // 4: pre-delay
+            preL[(size_t) preWrite] = inL;
+            preR[(size_t) preWrite] = inR;
+            const int readAt = timefx::wrapOnce (preWrite - pd, preLength);
+            const float xL = preL[(size_t) readAt], xR = preR[(size_t) readAt];
+            preWrite = preWrite + 1 >= preLength ? 0 : preWrite + 1;
+
+            // 5: shimmer from the previous tank output
+            float eL = 0.0f, eR = 0.0f;
+            if (shimmerRuns)
+            {
+                if (octaveOn)
+                {
+                    eL += shifters[0].step (previousOut[0], octaveRatio) * voiceScale;
+                    eR += shifters[2].step (previousOut[1], octaveRatio) * voiceScale;
+                }
+                if (fifthOn)
+                {
+                    eL += shifters[1].step (previousOut[0], fifthRatio) * voiceScale;
+                    eR += shifters[3].step (previousOut[1], fifthRatio) * voiceScale;
+                }
+                eL *= shimmerGain;
+                eR *= shimmerGain;
+            }
+
+            // 6: tank reads
+            std::array<float, 8> t {};
+            for (size_t j = 0; j < 8; ++j)
+            {
+                lfoPhase[j] += (float) (tankLfoHz[j] / rate);
+                if (lfoPhase[j] >= 1.0f)
+                    lfoPhase[j] -= 1.0f;
+                const float delay = len[j] + std::sin (twoPiF * lfoPhase[j]) * lfoDepth;
+                const float y = readLinear (tank[j], tankWrite[j], delay);
+                damp[j] += (y - damp[j]) * cD;
+                t[j] = (gain[j] + freezeAmount * (0.99995f - gain[j])) * (freezeAmount * y + (1.0f - freezeAmount) * damp[j]);
+            }
+
+            // 7: tank output
+            const float oL = 0.35f * (t[0] - t[2] + t[4] - t[6]);
+            const float oR = 0.35f * (t[1] - t[3] + t[5] - t[7]);
+            previousOut = { oL, oR };
+
+            // 8-9: injection and feedback
+            const float m = (xL + eL) * (1.0f - freezeSwitch) * 0.5f;
+            const float v = (xR + eR) * (1.0f - freezeSwitch) * 0.5f;
+            std::array<float, 8> u = t;
+            timefx::hadamard8 (u.data());
+            for (size_t j = 0; j < 8; ++j)
+            {
+                const float s = u[j] * 0.353553f + (j % 2 == 0 ? m : v);
+                tank[j][(size_t) tankWrite[j]] = s / (1.0f + 0.25f * std::abs (s)) + (j % 2 == 0 ? -1.0e-20f : 1.0e-20f);
+                if (++tankWrite[j] >= (int32_t) tank[j].size())
+                    tankWrite[j] = 0;
+            }
+
+            // ---- output stage: filters, tilt, width, bloom ducking
+            std::array<float, 2> y { oL, oR };
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const auto low = (float) lowCut[c].processSample (y[c]);
+                const auto x = (float) highCut[c].processSample (low);
+                tiltState[c] += (x - tiltState[c]) * cT;
+                y[c] = tiltState[c] * tiltLow + (x - tiltState[c]) * tiltHigh;
+            }
+            const float mid = (y[0] + y[1]) * 0.5f, side = (y[0] - y[1]) * 0.5f * width;
+            const float duck = 1.0f - 0.85f * bloomEnv;
+            float wetL = (mid + side) * duck, wetR = (mid - side) * duck;
+
+            if (panRuns)
+            {
+                double ph;
+                if (panSynced)
+                    ph = ((double) i * beatStep + beatPosition) / panBeats;
+                else
+                    ph = (panAccumulator += panIncrement);
+                const float value = lfoWaves::value (panWave, ph, lfoWaves::autoPanSeed);
+                smoothedPan += (value * panDepth - smoothedPan) * panSmoothing;
+                const float theta = (smoothedPan + 1.0f) * (std::numbers::pi_v<float> * 0.25f);
+                wetL *= std::numbers::sqrt2_v<float> * std::cos (theta);
+                wetR *= std::numbers::sqrt2_v<float> * std::sin (theta);
+            }
+
+            if (tremoloRuns)
+            {
+                double ph;
+                if (tremoloSynced)
+                    ph = ((double) i * beatStep + beatPosition) / tremoloBeats;
+                else
+                    ph = (tremoloAccumulator += tremoloIncrement);
+                const auto frac = (float) (ph - std::floor (ph));
+                const float g = 1.0f - tremoloDepth * (0.5f - 0.5f * std::sin (twoPiF * frac));
+                wetL *= g;
+                wetR *= g;
+            }
+
+            left[i] = (inL * (1.0f - mix) + wetL * mix) * outGain;
+            right[i] = (inR * (1.0f - mix) + wetR * mix) * outGain;
+        }
+
+        readouts[0].store (bloomEnv, std::memory_order_relaxed);
+        readouts[1].store (std::clamp (2.0f * inputEnv, 0.0f, 1.0f), std::memory_order_relaxed);
+        readouts[2].store (freezeAmount, std::memory_order_relaxed);
+    }
+
+private:
+    double rate = 48000.0;
+    std::vector<float> preL, preR;
+    int32_t preLength = 0, preWrite = 0;
+    std::array<std::vector<float>, 8> tank;
+    std::array<int32_t, 8> tankWrite {};
+    std::array<float, 8> damp {}, lfoPhase {};
+    std::array<PitchShifter, 4> shifters; // octave L, fifth L, octave R, fifth R
+    std::array<dsp::Biquad, 2> lowCut, highCut;
+    std::array<float, 2> tiltState {};
+    float inputEnv = 0.0f, bloomEnv = 0.0f, freezeSwitch = 0.0f, freezeAmount = 0.0f, smoothedPan = 0.0f;
+    double panAccumulator = 0.0, tremoloAccumulator = 0.0;
+    float cachedLowCut = -1.0f, cachedHighCut = -1.0f;
+    std::array<float, 2> previousOut {};
+};
+} // namespace
+
+int createHalo (std::unique_ptr<InsertEffect>& out)
+{
+    return createEffect<Halo> (out);
+}

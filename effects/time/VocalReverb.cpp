@@ -1,0 +1,129 @@
+// "Vocal Reverb" (type 40): the reverb core fed with a de-essed copy of the
+// voice, its output ducked while the voice is loud, blended with an
+// equal-power law. The de-esser compares the level above a ~5 kHz low-pass
+// with the full level; the amount D = s x clamp(q, 0, 1), s being at most
+// 0.85, so at most 85 % of the high band is taken from the reverb feed.
+
+#include "effects/core/InsertEffect.h"
+#include "effects/time/GateReverbCore.h"
+#include "effects/time/TimeDsp.h"
+#include "effects/time/TimeEffects.h"
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+const std::array<ParamInfo, 12> vocalReverbParams { {
+    { "Mode", 0, 2, 2, "", 0, 0, "SPACE", 1, "Room|Hall|Plate" },
+    { "Pre-Delay", 0, 200, 60, "ms", 60, 1, "SPACE", 0.1f },
+    { "Size", 0, 100, 55, "%", 0, 0, "SPACE", 0 },
+    { "Decay", 0.3f, 8, 1.8f, "s", 2, 2, "SPACE", 0 },
+    { "Damping", 0, 100, 45, "%", 0, 0, "SPACE", 0 },
+    { "De-Ess", 0, 100, 50, "%", 0, 0, "VOCAL", 0 },
+    { "Duck", 0, 24, 6, "dB", 0, 1, "VOCAL", 0 },
+    { "Duck Release", 50, 2000, 400, "ms", 400, 1, "VOCAL", 0.1f },
+    { "Width", 0, 100, 100, "%", 0, 0, "TONE", 0 },
+    { "Lo Cut", 20, 1000, 250, "Hz", 200, 0, "TONE", 0 },
+    { "Hi Cut", 1000, 20000, 9000, "Hz", 6000, 0, "TONE", 0 },
+    { "Mix", 0, 100, 100, "%", 0, 0, "OUTPUT", 0 },
+} };
+
+class VocalReverb final : public InsertEffect
+{
+public:
+    ~VocalReverb() override = default;
+
+    int typeCode() const override { return 40; }
+    juce::String name() const override { return "Vocal Reverb"; }
+    int numParams() const override { return (int) vocalReverbParams.size(); }
+    const ParamInfo* paramInfo (int index) const override { return index >= 0 && index < numParams() ? &vocalReverbParams[(size_t) index] : nullptr; }
+
+    void prepare (double sampleRateIn, int) override
+    {
+        rate = sampleRateIn;
+        core.prepare (rate);
+        lowPassCoefficient = (float) (1.0 - std::exp (-2.0 * std::numbers::pi * std::min (0.45 * rate, 5000.0) / rate));
+        fastCoefficient = (float) timefx::timeCoefficient (0.001, rate);
+        slowCoefficient = (float) timefx::timeCoefficient (0.06, rate);
+        duckAttackCoefficient = (float) timefx::timeCoefficient (0.01, rate);
+        reset();
+    }
+
+    void reset() override
+    {
+        core.reset();
+        lp1.fill (0.0f);
+        lp2.fill (0.0f);
+        fullEnv = highEnv = duckEnv = 0.0f;
+        duckGain = 1.0f;
+    }
+
+    void process (float* left, float* right, int n) override
+    {
+        GateReverbCore::Params p;
+        p.mode = timefx::choiceIndex (getParam (0), 0, 2);
+        p.preDelayMs = getParam (1);
+        p.size = getParam (2) / 100.0f;
+        p.decaySeconds = getParam (3);
+        p.damping = getParam (4) / 100.0f;
+        p.diffusion = 0.8f;
+        p.modulation = 0.35f;
+        p.width = getParam (8) / 100.0f;
+        p.loCutHz = getParam (9);
+        p.hiCutHz = getParam (10);
+        core.setParams (p);
+
+        const float s = std::clamp (timefx::finiteOr (getParam (5), 50.0f), 0.0f, 100.0f) / 100.0f * 0.85f;
+        const float duckDb = std::clamp (timefx::finiteOr (getParam (6), 6.0f), 0.0f, 24.0f);
+        const auto releaseCoefficient = (float) timefx::timeCoefficient (std::max (0.05f, timefx::finiteOr (getParam (7), 400.0f)) * 0.001, rate);
+        const auto mix = timefx::EqualPowerMix::fromPercent (getParam (11));
+
+        float lowestDuck = 1.0f, largestDeEss = 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            const std::array<float, 2> x { left[i], right[i] };
+            for (size_t c = 0; c < 2; ++c)
+                lp1[c] += lowPassCoefficient * (x[c] - lp1[c]);
+            const float full = std::max (std::abs (x[0]), std::abs (x[1]));
+            const float high = std::max (std::abs (x[0] - lp1[0]), std::abs (x[1] - lp1[1]));
+            for (size_t c = 0; c < 2; ++c)
+                lp2[c] += lowPassCoefficient * (lp1[c] - lp2[c]);
+
+            fullEnv = full + (fullEnv - full) * (full > fullEnv ? fastCoefficient : slowCoefficient);
+            highEnv = high + (highEnv - high) * (high > highEnv ? fastCoefficient : slowCoefficient);
+
+            const float q = fullEnv > 0.00001f ? (highEnv / fullEnv - 0.3f) / 0.3f : -1.0f;
+            const float deEss = s * std::clamp (q, 0.0f, 1.0f);
+
+            float wl, wr;
+            core.processSample (x[0] - (x[0] - lp2[0]) * deEss, x[1] - (x[1] - lp2[1]) * deEss, wl, wr);
+
+            duckEnv = full + (duckEnv - full) * (full > duckEnv ? duckAttackCoefficient : releaseCoefficient);
+            const float e = std::clamp ((20.0f * std::log10 (duckEnv + 1.0e-9f) + 48.0f) / 12.0f, 0.0f, 1.0f);
+            const float target = std::pow (10.0f, -duckDb * e / 20.0f);
+            duckGain = target + (duckGain - target) * (duckGain > target ? duckAttackCoefficient : releaseCoefficient);
+
+            left[i] = x[0] * mix.dry + wl * mix.wet * duckGain;
+            right[i] = x[1] * mix.dry + wr * mix.wet * duckGain;
+            lowestDuck = std::min (lowestDuck, duckGain);
+            largestDeEss = std::max (largestDeEss, deEss);
+        }
+
+        readouts[0].store (20.0f * std::log10 (std::max (0.0001f, lowestDuck)), std::memory_order_relaxed);
+        readouts[1].store (20.0f * std::log10 (std::max (0.0001f, 1.0f - largestDeEss)), std::memory_order_relaxed);
+    }
+
+private:
+    double rate = 48000.0;
+    GateReverbCore core;
+    std::array<float, 2> lp1 {}, lp2 {};
+    float fullEnv = 0.0f, highEnv = 0.0f, duckEnv = 0.0f, duckGain = 1.0f;
+    float lowPassCoefficient = 0.0f, fastCoefficient = 0.0f, slowCoefficient = 0.0f, duckAttackCoefficient = 0.0f;
+};
+} // namespace
+
+int createVocalReverb (std::unique_ptr<InsertEffect>& out)
+{
+    return createEffect<VocalReverb> (out);
+}
