@@ -160,6 +160,10 @@ public:
     void mixExtraOutputs (EngineChannel& channel, bool busSource, int n, float* const* outputs, int numOutputs) noexcept;
     void mixIntoSumBus (int s, const float* left, const float* right, int n, float gainStart, float gainEnd) noexcept;
 
+    /** Folds the double Sum-bus accumulators into the float Sum buses (before
+        every wave and after the last). Audio thread. */
+    void foldSumAccumulators() noexcept;
+
     /** Called once at the end of every callback: load, beat clock, OVERRUN and LATE records. */
     void finishBlock (int n, uint64_t startTicks, float intervalMicros) noexcept;
 
@@ -297,7 +301,6 @@ private:
     void renderBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int n);
     void renderChannelWaves (const StageAContext& a, const StageBContext& b) noexcept;
     void renderMasters (const StageBContext& b, bool anyMaster) noexcept;
-    void foldSumAccumulators() noexcept;
     void copyKeyDelays (int n) noexcept;
     void writeDropout (int kind, float callbackMicros, float blockMicros, float intervalMicros) noexcept;
     void advanceBeatClock (int n) noexcept;

@@ -8,5 +8,6 @@ list(APPEND ZANTU_ENGINE_SOURCES
     EngineStandIns.cpp
     FaderStage.cpp
     InsertRun.cpp
+    OfflineAudioDevice.cpp
     OutputStage.cpp
     RoutingIds.cpp)

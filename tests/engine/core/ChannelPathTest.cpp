@@ -1,0 +1,254 @@
+#include "EngineTestSupport.h"
+#include "tests/support/Analysis.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace
+{
+constexpr int blockSize = 256;
+
+void warmUp (EngineRig& rig, int blocks = 3)
+{
+    for (int i = 0; i < blocks; ++i)
+        rig.render (blockSize);
+}
+} // namespace
+
+TEST (ChannelPath, inputFadesInOverTenSamplesAfterCreation)
+{
+    struct Case
+    {
+        int n;
+        std::vector<float> weights;
+    };
+    for (const auto& [n, weights] : { Case { 1, { 1.0f } }, Case { 4, { 0.25f, 0.5f, 0.75f, 1.0f } },
+                                      Case { 16, { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f, 1.0f } } })
+    {
+        EngineRig rig;
+        rig.start();
+        auto& c = rig.add (0, 1, 1, 10);
+        rig.fillInput (0, 0.5f, n);
+        rig.render (n);
+        for (size_t i = 0; i < weights.size(); ++i)
+            EXPECT_NEAR (c.bufL[i], 0.5f * weights[i], 1e-6) << "n " << n << " i " << i;
+    }
+}
+
+TEST (ChannelPath, faderChangeRampsAcrossOneBlock)
+{
+    EngineRig rig;
+    rig.start();
+    auto& c = rig.add (0, 1, 1, 1); // Master 1 without a Master channel: device pair 1
+    rig.fillInput (0, 1.0f, blockSize);
+    warmUp (rig);
+    EXPECT_NEAR (testkit::rms (rig.out (0, blockSize)), 1.0, 1e-6);
+    EXPECT_NEAR (testkit::rms (rig.out (1, blockSize)), 1.0, 1e-6);
+
+    c.faderGain.store (0.5f);
+    rig.render (blockSize);
+    const float step = 0.5f / (float) blockSize;
+    EXPECT_FLOAT_EQ (rig.outputs[0][0], 1.0f); // first sample at the old gain
+    EXPECT_NEAR (rig.outputs[0][128], 1.0f - 128.0f * step, 1e-5);
+    EXPECT_NEAR (rig.outputs[0][blockSize - 1], 0.5f + step, 1e-5); // the last one step short of the new
+    rig.render (blockSize);
+    EXPECT_NEAR (testkit::peak (rig.out (0, blockSize)), 0.5, 1e-6);
+
+    // Mute ramps to exact silence within one block.
+    c.faderGain.store (0.0f);
+    rig.render (blockSize);
+    rig.render (blockSize);
+    EXPECT_EQ (testkit::peak (rig.out (0, blockSize)), 0.0);
+}
+
+TEST (ChannelPath, outputChangeFromMasterToGroupCrossfadesInOneBlock)
+{
+    EngineRig rig;
+    rig.start();
+    auto& c = rig.add (0, 1, 1, 1);
+    rig.add (3, 2, 17, 11); // Group 2 to device pair 2
+    rig.fillInput (0, 1.0f, blockSize);
+    warmUp (rig);
+    ASSERT_NEAR (rig.outputs[0][100], 1.0f, 1e-6);
+    ASSERT_EQ (rig.outputs[2][100], 0.0f);
+
+    c.outputId.store (3); // Group 2
+    rig.render (blockSize);
+    for (int k : { 0, 64, 128, 255 })
+    {
+        EXPECT_NEAR (rig.outputs[0][(size_t) k], 1.0f - (float) k / blockSize, 1e-5) << k;
+        EXPECT_NEAR (rig.outputs[2][(size_t) k], (float) k / blockSize, 1e-5) << k;
+    }
+    rig.render (blockSize);
+    EXPECT_EQ (testkit::peak (rig.out (0, blockSize)), 0.0);
+    EXPECT_NEAR (testkit::peak (rig.out (2, blockSize)), 1.0, 1e-6);
+}
+
+TEST (ChannelPath, sendDelayRingDelaysBySendDelayUpTo4095)
+{
+    struct Case
+    {
+        int delaySetting, expectedDelay;
+    };
+    for (auto [setting, expected] : { Case { 100, 100 }, Case { 5000, 4095 } })
+    {
+        EngineRig rig;
+        rig.start();
+        auto& c = rig.add (0, 1, 1, 26);
+        c.sendTarget[0].store (11); // device pair 2
+        c.sendLevel[0].store (1.0f);
+        c.sendDelay[0].store (setting);
+        warmUp (rig);
+
+        std::vector<float> heard;
+        for (int b = 0; b < 20; ++b)
+        {
+            std::fill_n (rig.inputs[0].data(), blockSize, 0.0f);
+            if (b == 0)
+                rig.inputs[0][10] = 1.0f;
+            rig.render (blockSize);
+            heard.insert (heard.end(), rig.outputs[2].begin(), rig.outputs[2].begin() + blockSize);
+        }
+        EXPECT_EQ (testkit::impulseDelay (heard), 10 + expected) << setting;
+        EXPECT_NEAR (testkit::peak (heard), 1.0, 1e-6);
+    }
+}
+
+TEST (ChannelPath, sendTargetChangeStopsTheOldTargetAndFadesIntoTheNew)
+{
+    EngineRig rig;
+    rig.start();
+    auto& c = rig.add (0, 1, 1, 26);
+    c.sendTarget[0].store (10); // device pair 1
+    c.sendLevel[0].store (1.0f);
+    rig.fillInput (0, 1.0f, blockSize);
+    warmUp (rig);
+    ASSERT_NEAR (rig.outputs[0][50], 1.0f, 1e-6);
+
+    c.sendTarget[0].store (11);
+    rig.render (blockSize);
+    EXPECT_EQ (testkit::peak (rig.out (0, blockSize)), 0.0);
+    EXPECT_NEAR (rig.outputs[2][0], 0.0f, 1e-6);
+    EXPECT_NEAR (rig.outputs[2][128], 0.5f, 1e-5);
+}
+
+TEST (ChannelPath, the65thSumBusOfABlockIsSummedInFloatAndStillHeard)
+{
+    EngineRig rig;
+    rig.start();
+    rig.fillInput (0, 0.5f, blockSize);
+    for (int s = 1; s <= 65; ++s)
+        rig.add (0, s, 1, 7000 + s);
+    rig.add (0, 66, 5065, 10); // reads Sum 65 (the float path)
+    rig.add (0, 67, 5064, 11); // reads Sum 64 (the last double accumulator)
+    warmUp (rig);
+    EXPECT_NEAR (testkit::rms (rig.out (0, blockSize)), 0.5, 1e-6);
+    EXPECT_NEAR (testkit::rms (rig.out (2, blockSize)), 0.5, 1e-6);
+}
+
+TEST (ChannelPath, doubleSummingKeepsTenThousandSmallContributions)
+{
+    for (bool useDouble : { true, false })
+    {
+        EngineRig rig;
+        rig.start();
+        auto& e = rig.engine;
+        constexpr int n = 64;
+        e.doubleSumming = useDouble;
+        e.sumAccumBlock = n;
+        e.sumAccumUsed = 0;
+        std::fill_n (e.sumBuses.getWritePointer (0), n, 1.0f);
+        std::fill_n (e.sumBuses.getWritePointer (1), n, 1.0f);
+        const std::vector<float> tiny (n, 1.0e-8f);
+        for (int k = 0; k < 10000; ++k)
+            e.mixIntoSumBus (1, tiny.data(), tiny.data(), n, 1.0f, 1.0f);
+        e.foldSumAccumulators();
+        // 1 + 10^4 x 10^-8: float summing loses every contribution (1 + 1e-8 == 1 in float).
+        const float expected = useDouble ? 1.0001f : 1.0f;
+        EXPECT_NEAR (e.sumBuses.getSample (0, 0), expected, 2e-7) << useDouble;
+        EXPECT_NEAR (e.sumBuses.getSample (1, n - 1), expected, 2e-7) << useDouble;
+    }
+}
+
+TEST (ChannelPath, mastersThatMayNotFeedABusSoundOnDevicePairOne)
+{
+    for (int32_t out : { 4, 7005, 9400, 9302, 1, 26 })
+    {
+        EngineRig rig;
+        rig.start();
+        rig.add (0, 1, 1, 1); // into Master 1's bus
+        auto& m = rig.add (4, 1, 17, out);
+        m.extraOutputs[0].store (8); // mono device output 3
+        rig.fillInput (0, 0.5f, blockSize);
+        warmUp (rig);
+        const double expected = out == 26 ? 0.0 : 0.5;
+        EXPECT_NEAR (testkit::rms (rig.out (0, blockSize)), expected, 1e-6) << out;
+        EXPECT_NEAR (testkit::rms (rig.out (1, blockSize)), expected, 1e-6) << out;
+        EXPECT_NEAR (testkit::rms (rig.out (2, blockSize)), 0.5, 1e-6) << out; // (L + R) / 2
+    }
+}
+
+TEST (ChannelPath, masterMonoFoldsBothSides)
+{
+    EngineRig rig;
+    rig.start();
+    rig.add (0, 1, 9, 1); // stereo pair 1: inputs 1 and 2
+    auto& m = rig.add (4, 1, 17, 10);
+    m.masterMono.store (true);
+    rig.fillInput (0, 0.5f, blockSize);
+    warmUp (rig);
+    EXPECT_NEAR (rig.outputs[0][100], 0.25f, 1e-6);
+    EXPECT_NEAR (rig.outputs[1][100], 0.25f, 1e-6);
+    EXPECT_FLOAT_EQ (m.peakL.load(), m.peakR.load());
+}
+
+TEST (ChannelPath, groupRoutedToItsOwnBusFeedsTheMasterOfItsNumber)
+{
+    EngineRig rig;
+    rig.start();
+    rig.add (0, 1, 1, 3); // into Group 2
+    rig.add (3, 2, 17, 3); // Group 2 to "Group 2": Master 2
+    rig.add (4, 1, 17, 10);
+    rig.add (4, 2, 17, 11);
+    rig.fillInput (0, 0.5f, blockSize);
+    warmUp (rig);
+    EXPECT_EQ (testkit::peak (rig.out (0, blockSize)), 0.0);
+    EXPECT_NEAR (testkit::rms (rig.out (2, blockSize)), 0.5, 1e-6);
+}
+
+TEST (ChannelPath, auxOutputIsReadOnlyAfterTheAuxRanInTheSameBlock)
+{
+    for (bool auxFirst : { true, false })
+    {
+        EngineRig rig;
+        rig.start();
+        rig.fillInput (0, 0.5f, blockSize);
+        if (auxFirst)
+            rig.add (2, 1, 1, 26);
+        rig.add (0, 1, 0x61000001, 10);
+        if (! auxFirst)
+            rig.add (2, 1, 1, 26);
+        warmUp (rig);
+        EXPECT_NEAR (testkit::rms (rig.out (0, blockSize)), auxFirst ? 0.5 : 0.0, 1e-6) << auxFirst;
+    }
+}
+
+TEST (ChannelPath, soloMutesOtherSourcesButNotSoloSafeOnes)
+{
+    EngineRig rig;
+    rig.start();
+    auto& a = rig.add (0, 1, 1, 10);
+    auto& b = rig.add (0, 2, 2, 11);
+    auto& safe = rig.add (0, 3, 3, 12);
+    rig.fillInput (0, 0.5f, blockSize);
+    rig.fillInput (1, 0.5f, blockSize);
+    rig.fillInput (2, 0.5f, blockSize);
+    a.solo.store (true);
+    safe.soloSafe.store (true);
+    warmUp (rig);
+    EXPECT_NEAR (testkit::rms (rig.out (0, blockSize)), 0.5, 1e-6);
+    EXPECT_EQ (testkit::peak (rig.out (2, blockSize)), 0.0);
+    EXPECT_NEAR (testkit::rms (rig.out (4, blockSize)), 0.5, 1e-6);
+    (void) b;
+}

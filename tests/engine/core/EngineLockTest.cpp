@@ -1,0 +1,150 @@
+#include "EngineTestSupport.h"
+#include "tests/support/Analysis.h"
+#include "tests/support/FakeClock.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace
+{
+/** Advances the fake clock by a set time whenever it processes. */
+class ClockBurner : public FakeEffect
+{
+public:
+    void process (float*, float*, int) override { testkit::FakeClock::advanceMicros (burnMicros); }
+    double burnMicros = 0.0;
+};
+
+bool allZero (std::span<const float> x)
+{
+    return std::all_of (x.begin(), x.end(), [] (float v)
+                        { return v == 0.0f; });
+}
+} // namespace
+
+TEST (EngineLock, heldLockGivesASilentBlockAndOneSkippedRecordNamingTheHolder)
+{
+    EngineRig rig;
+    rig.start();
+    auto& c = rig.add (0, 1, 1, 1);
+    rig.fillInput (0, 0.5f, 256);
+    rig.render (256);
+    ASSERT_GT (testkit::peak (rig.out (0, 256)), 0.1);
+
+    const auto callbacksBefore = rig.engine.callbackCount.load();
+    rig.engine.lockEngine ("addChannel");
+    std::fill_n (rig.outputs[0].data(), 256, 7.0f);
+    rig.render (256);
+    rig.engine.unlockEngine();
+
+    for (size_t ch = 0; ch < rig.outputs.size(); ++ch)
+        EXPECT_TRUE (allZero (rig.out (ch, 256))) << ch;
+    EXPECT_EQ (rig.engine.callbackCount.load(), callbacksBefore + 1);
+    EXPECT_EQ (rig.engine.skippedBlockCount.load(), 1);
+    ASSERT_EQ (rig.engine.dropoutCount.load(), 1u);
+    const auto& r = rig.engine.dropouts[0];
+    EXPECT_EQ (r.kind, DropoutRecord::skipped);
+    EXPECT_EQ (r.sequence, 1);
+    EXPECT_STREQ (r.holder, "addChannel");
+    EXPECT_EQ (r.callbackMicros, 0.0f);
+    EXPECT_EQ (r.preMicros, 0.0f);
+    EXPECT_EQ (r.slowestType, -1);
+    EXPECT_NEAR (r.blockMicros, 256.0 * 1.0e6 / 48000.0, 0.01);
+    EXPECT_GT (r.wallSeconds, 1.0e9);
+    (void) c;
+}
+
+TEST (EngineLock, emptyAndOversizedBlocksAreSilentAndReleaseTheLock)
+{
+    EngineRig rig;
+    rig.start();
+    rig.add (0, 1, 1, 1);
+    rig.fillInput (0, 0.5f, 2048);
+    for (int n : { 0, rig.engine.blockMax + 1 })
+    {
+        std::fill_n (rig.outputs[0].data(), 2048, 3.0f);
+        rig.render (n);
+        EXPECT_TRUE (allZero (rig.out (0, n))) << n;
+        EXPECT_FALSE (engineLockHeld (rig.engine)) << n;
+    }
+    EXPECT_EQ (rig.engine.skippedBlockCount.load(), 0);
+    EXPECT_EQ (rig.engine.blockCounter, 0);
+}
+
+TEST (EngineLock, the129thRecordOverwritesSlotZeroAndReadersSeeTheLast128)
+{
+    EngineRig rig;
+    rig.start();
+    rig.engine.lockEngine ("updateOrder");
+    for (int i = 0; i < 129; ++i)
+        rig.render (64);
+    rig.engine.unlockEngine();
+
+    EXPECT_EQ (rig.engine.dropoutCount.load(), 129u);
+    EXPECT_EQ (rig.engine.dropouts[0].sequence, 129);
+    EXPECT_EQ (rig.engine.dropouts[1].sequence, 2);
+
+    std::vector<DropoutRecord> copy (128);
+    const int m = rig.engine.copyDropoutRecords (copy.data(), 128);
+    ASSERT_EQ (m, 128);
+    for (int i = 0; i < m; ++i)
+        EXPECT_EQ (copy[(size_t) i].sequence, i + 2);
+}
+
+TEST (EngineLock, overrunAndLateRecordsFromTheMeasuredTimes)
+{
+    testkit::FakeClock::reset();
+    EngineRig rig (48000.0, 256);
+    rig.engine.setTickSource (&testkit::FakeClock::nowTicks);
+    rig.start();
+    auto& c = rig.add (0, 1, 1, 1);
+    ClockBurner burner;
+    burner.prepare (48000.0, 512);
+    c.setInsert (0, &burner);
+    rig.fillInput (0, 0.25f, 256);
+
+    // A 10 ms callback for a 5333.3 us block: OVERRUN with load 1.875.
+    burner.burnMicros = 10000.0;
+    rig.render (256);
+    ASSERT_EQ (rig.engine.dropoutCount.load(), 1u);
+    EXPECT_EQ (rig.engine.dropouts[0].kind, DropoutRecord::overrun);
+    EXPECT_NEAR (rig.engine.dropouts[0].callbackMicros, 10000.0f, 1.0f);
+    EXPECT_NEAR (rig.engine.peakLoad.load(), 1.875f, 0.001f);
+    EXPECT_EQ (rig.engine.overrunCount.load(), 1);
+    EXPECT_EQ (rig.engine.dropouts[0].slowestType, 0);
+    EXPECT_EQ (rig.engine.dropouts[0].slowestIndex, 1);
+    EXPECT_EQ (rig.engine.dropouts[0].slowestEffectType, burner.typeCode());
+    EXPECT_STREQ (rig.engine.dropouts[0].holder, "");
+
+    // Callbacks in time: 9 ms after the previous start is LATE (> 1.6 x 5333.3 us), 8 ms is not.
+    burner.burnMicros = 0.0;
+    rig.render (256); // interval 10 ms (the burned time): LATE
+    EXPECT_EQ (rig.engine.dropoutCount.load(), 2u);
+    EXPECT_EQ (rig.engine.dropouts[1].kind, DropoutRecord::late);
+    EXPECT_NEAR (rig.engine.dropouts[1].intervalMicros, 10000.0f, 1.0f);
+
+    testkit::FakeClock::advanceMicros (8000.0);
+    rig.render (256);
+    EXPECT_EQ (rig.engine.dropoutCount.load(), 2u);
+    testkit::FakeClock::advanceMicros (9000.0);
+    rig.render (256);
+    EXPECT_EQ (rig.engine.dropoutCount.load(), 3u);
+    EXPECT_EQ (rig.engine.dropouts[2].kind, DropoutRecord::late);
+
+    c.setInsert (0, nullptr);
+    rig.render (256);
+}
+
+TEST (EngineLock, firstCallbackAfterDeviceStartIsNeverLate)
+{
+    testkit::FakeClock::reset();
+    EngineRig rig;
+    rig.engine.setTickSource (&testkit::FakeClock::nowTicks);
+    rig.start();
+    rig.render (256);
+    testkit::FakeClock::advanceMillis (100.0);
+    rig.start(); // zeroes the interval stamp
+    rig.render (256);
+    EXPECT_EQ (rig.engine.dropoutCount.load(), 0u);
+}

@@ -1,0 +1,13 @@
+# engine_tests: the processing core (routing ids, lock and dropouts, beat
+# clock, callback and channel stages, insert run).
+zantu_add_test(engine_tests
+    SOURCES
+        core/BeatClockTest.cpp
+        core/CallbackAllocationTest.cpp
+        core/ChannelFilterTest.cpp
+        core/ChannelPathTest.cpp
+        core/EngineLifecycleTest.cpp
+        core/EngineLockTest.cpp
+        core/InsertRunTest.cpp
+        core/RoutingIdsTest.cpp
+    LINK zantu_engine zantu_testkit)
