@@ -67,7 +67,7 @@ public:
             for (auto& s : channel)
                 s.reset();
         meanSquare = {};
-        reduction = {};
+        reduction = 0.0f;
         longTermPower = initialLongTermPower;
         cachedTune = -1.0f;
         reductionDb().exchange (0.0f);
@@ -118,16 +118,18 @@ public:
             const float thresholdDb = autoTrace ? 10.0f * std::log10 (longTermPower) + autoTraceOffsetDb : fixedThresholdDb;
             const float over = std::max (ratioSlope * (bandDb - thresholdDb), 0.0f);
 
+            // Both channels' reductions follow the same target from the same start
+            // with the same coefficients, so they are one value: one power of ten.
+            float& r = reduction;
+            const float k = r < over ? ka : kr;
+            r = r + (1.0f - k) * (over - r);
+            const float gain = r >= 100.0f ? 0.0f : std::pow (10.0f, -r / 20.0f);
             for (size_t ch = 0; ch < 2; ++ch)
             {
-                float& r = reduction[ch];
-                const float k = r < over ? ka : kr;
-                r = r + (1.0f - k) * (over - r);
-                const float gain = r >= 100.0f ? 0.0f : std::pow (10.0f, -r / 20.0f);
                 const float wet = gain * gm * band[ch];
                 channels[ch][i] = solo ? wet : x[ch] + wet;
             }
-            largestReduction = std::max (largestReduction, reduction[0]);
+            largestReduction = std::max (largestReduction, r);
         }
         reductionDb().exchange (-largestReduction);
     }
@@ -136,7 +138,7 @@ private:
     double rateHz = 48000.0;
     std::array<std::array<dsp::Biquad, 2>, 2> lowPass; // per channel, two sections in series
     std::array<float, 2> meanSquare {};
-    std::array<float, 2> reduction {};
+    float reduction = 0.0f; // dB, shared by both channels (see process)
     float longTermPower = initialLongTermPower;
     float cachedTune = -1.0f;
 };

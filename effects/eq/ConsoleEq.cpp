@@ -5,6 +5,7 @@
 // settings they came from and recomputed on any change.
 
 #include "effects/eq/EqEffects.h"
+#include "effects/eq/EqSectionBank.h"
 
 #include "effects/core/Biquad.h"
 
@@ -90,18 +91,34 @@ public:
         const float h = 1.0f + 3.0f * d;
         const float o = 1.0f + 0.5f * d;
 
+        // Section by section over the block: each section's output is rounded to
+        // float before the next, exactly as a per-sample cascade would do it.
         float* channels[2] = { left, right };
         for (int ch = 0; ch < 2; ++ch)
         {
             float* x = channels[ch];
-            auto& chain = sections[(size_t) ch];
-            for (int i = 0; i < n; ++i)
+            if (eqIn)
             {
-                float e = x[i] * gin;
-                if (eqIn)
-                    for (auto& s : chain)
-                        e = (float) s.processSample (e);
-                x[i] = d > 0.0f ? std::tanh (h * e) / h * o * gout : e * gout;
+                for (int i = 0; i < n; ++i)
+                    x[i] *= gin;
+                for (auto& s : sections[(size_t) ch])
+                    s.process (x, n);
+                if (d > 0.0f)
+                    for (int i = 0; i < n; ++i)
+                        x[i] = std::tanh (h * x[i]) / h * o * gout;
+                else
+                    for (int i = 0; i < n; ++i)
+                        x[i] *= gout;
+            }
+            else if (d > 0.0f)
+            {
+                for (int i = 0; i < n; ++i)
+                    x[i] = std::tanh (h * x[i] * gin) / h * o * gout;
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    x[i] = x[i] * gin * gout;
             }
         }
     }
@@ -153,7 +170,7 @@ private:
     double rateHz = 48000.0;
     Cache cache;
     // Per channel, in order: high-pass 1, high-pass 2, low shelf, mid, high shelf.
-    std::array<std::array<dsp::Biquad, 5>, 2> sections;
+    std::array<std::array<EqBank::ChainSection, 5>, 2> sections;
 };
 } // namespace
 

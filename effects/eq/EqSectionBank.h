@@ -113,4 +113,28 @@ inline void runSection (const dsp::BiquadCoefficients& k, double& z1, double& z2
     z1 = s1;
     z2 = s2;
 }
+/** A second-order section with its own state for the fixed chains of the console
+    and passive EQs. An identity section holding no state leaves samples exactly
+    as they are, so running it is skipped. */
+struct ChainSection
+{
+    dsp::BiquadCoefficients k;
+    double z1 = 0.0, z2 = 0.0;
+    bool identity = true;
+
+    void setCoefficients (const dsp::BiquadCoefficients& c) noexcept
+    {
+        k = c;
+        identity = c.b0 == 1.0 && c.b1 == 0.0 && c.b2 == 0.0 && c.a1 == 0.0 && c.a2 == 0.0;
+    }
+
+    void reset() noexcept { z1 = z2 = 0.0; }
+
+    void process (float* x, int n) noexcept
+    {
+        if (identity && z1 == 0.0 && z2 == 0.0)
+            return;
+        runSection (k, z1, z2, x, n);
+    }
+};
 } // namespace EqBank

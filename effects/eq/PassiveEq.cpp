@@ -8,6 +8,7 @@
 // a whole tuple so that no two different settings can look alike.
 
 #include "effects/eq/EqEffects.h"
+#include "effects/eq/EqSectionBank.h"
 
 #include "effects/core/Biquad.h"
 
@@ -39,6 +40,7 @@ constexpr double highAttenHz[3] = { 5000.0, 10000.0, 20000.0 };
 constexpr double shelfSlope = 0.6;
 constexpr float colouration = 0.012f;
 constexpr float gainSmoothing = 0.002f, mixSmoothing = 0.01f;
+constexpr int chunkSamples = 256;
 
 template <size_t N>
 double pick (const double (&table)[N], float value) noexcept
@@ -72,8 +74,9 @@ public:
 
     void reset() override
     {
-        for (auto& s : sections)
-            s.z = {};
+        for (auto& channel : sections)
+            for (auto& s : channel)
+                s.reset();
         key.valid = false;
         smoothedGain = -1.0f;
         smoothedMix = -1.0f;
@@ -93,22 +96,36 @@ public:
             smoothedMix = mixTarget;
         }
 
-        for (int i = 0; i < n; ++i)
+        // The filters run section by section over chunks (each section's output
+        // rounded to float before the next, as a per-sample cascade would); the
+        // colouration and the smoothed cross-fade then run per sample frame.
+        for (int start = 0; start < n; start += chunkSamples)
         {
-            smoothedGain += (gout - smoothedGain) * gainSmoothing;
-            smoothedMix += (mixTarget - smoothedMix) * mixSmoothing;
-            left[i] = processSample (left[i], 0);
-            right[i] = processSample (right[i], 1);
+            const int len = std::min (chunkSamples, n - start);
+            float* dry[2] = { left + start, right + start };
+            std::array<std::array<float, chunkSamples>, 2> wet;
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                std::copy_n (dry[ch], len, wet[ch].data());
+                for (auto& s : sections[ch])
+                    s.process (wet[ch].data(), len);
+            }
+            for (int i = 0; i < len; ++i)
+            {
+                smoothedGain += (gout - smoothedGain) * gainSmoothing;
+                smoothedMix += (mixTarget - smoothedMix) * mixSmoothing;
+                for (size_t ch = 0; ch < 2; ++ch)
+                {
+                    const float x = dry[ch][i];
+                    const float e = wet[ch][(size_t) i];
+                    const float w = e + colouration * e * std::abs (e);
+                    dry[ch][i] = (smoothedMix * (w - x) + x) * smoothedGain;
+                }
+            }
         }
     }
 
 private:
-    struct Section
-    {
-        dsp::BiquadCoefficients k;
-        std::array<double, 4> z {}; // left z1, z2, right z1, z2
-    };
-
     /** The quantised settings the coefficients were computed from. */
     struct SettingsKey
     {
@@ -118,22 +135,6 @@ private:
 
         bool operator== (const SettingsKey&) const = default;
     };
-
-    float processSample (float x, int channel) noexcept
-    {
-        float e = x;
-        const size_t zi = (size_t) channel * 2;
-        for (auto& s : sections)
-        {
-            const double in = e;
-            const double y = s.k.b0 * in + s.z[zi];
-            s.z[zi] = s.k.b1 * in - s.k.a1 * y + s.z[zi + 1];
-            s.z[zi + 1] = s.k.b2 * in - s.k.a2 * y;
-            e = (float) y;
-        }
-        const float w = e + colouration * e * std::abs (e);
-        return (smoothedMix * (w - x) + x) * smoothedGain;
-    }
 
     void updateCoefficients() noexcept
     {
@@ -161,37 +162,43 @@ private:
         if (lowBoost > 0.0f)
         {
             const double db = 1.35 * lowBoost;
-            sections[0].k = dsp::rbj::lowShelf (fl, rateHz, dsp::rbj::shelfSlopeToQ (db, shelfSlope), db);
+            setSection (0, dsp::rbj::lowShelf (fl, rateHz, dsp::rbj::shelfSlopeToQ (db, shelfSlope), db));
         }
         else
-            sections[0].k = identity;
+            setSection (0, identity);
 
         if (lowAtten > 0.0f)
         {
             const double db = -1.75 * lowAtten;
-            sections[1].k = dsp::rbj::lowShelf (2.2 * fl, rateHz, dsp::rbj::shelfSlopeToQ (db, shelfSlope), db);
+            setSection (1, dsp::rbj::lowShelf (2.2 * fl, rateHz, dsp::rbj::shelfSlopeToQ (db, shelfSlope), db));
         }
         else
-            sections[1].k = identity;
+            setSection (1, identity);
 
         // The 16 kHz boost is kept below 0.45 x rate by the design (low device rates).
         if (highBoost > 0.0f)
-            sections[2].k = dsp::rbj::peaking (fh, rateHz, 0.35 + 1.45 * bandwidth / 10.0, 1.6 * highBoost);
+            setSection (2, dsp::rbj::peaking (fh, rateHz, 0.35 + 1.45 * bandwidth / 10.0, 1.6 * highBoost));
         else
-            sections[2].k = identity;
+            setSection (2, identity);
 
         if (highAtten > 0.0f)
         {
             const double db = -1.6 * highAtten;
-            sections[3].k = dsp::rbj::highShelf (0.5 * fa, rateHz, dsp::rbj::shelfSlopeToQ (db, shelfSlope), db);
+            setSection (3, dsp::rbj::highShelf (0.5 * fa, rateHz, dsp::rbj::shelfSlopeToQ (db, shelfSlope), db));
         }
         else
-            sections[3].k = identity;
+            setSection (3, identity);
+    }
+
+    void setSection (size_t index, const dsp::BiquadCoefficients& k) noexcept
+    {
+        for (auto& channel : sections)
+            channel[index].setCoefficients (k);
     }
 
     double rateHz = 48000.0;
-    // In order: low boost, low attenuation, high boost, high attenuation.
-    std::array<Section, 4> sections;
+    // Per channel, in order: low boost, low attenuation, high boost, high attenuation.
+    std::array<std::array<EqBank::ChainSection, 4>, 2> sections;
     SettingsKey key;
     float smoothedGain = -1.0f, smoothedMix = -1.0f;
 };
