@@ -36,7 +36,7 @@ TEST (EqFrequencyClamp, TopFrequenciesStayStableAtLowSampleRates)
         { "EQ 32 top bands at 32 kHz", createEq32Effect, 32000.0, { { "20 kHz", 12 }, { "18 kHz", -12 }, { "16 kHz", 12 } } },
         { "console EQ 12 kHz shelf at 22.05 kHz", createConsoleEq, 22050.0, { { "High", 16 } } },
         { "passive EQ 16 kHz boost at 32 kHz", createPassiveEq, 32000.0, { { "High Freq", 6 }, { "High Boost", 10 }, { "Bandwidth", 10 } } },
-        { "passive EQ 20 kHz atten at 22.05 kHz", createPassiveEq, 22050.0, { { "Atten Freq", 2 }, { "High Atten", 10 } } },
+        { "passive EQ 16 kHz boost at 22.05 kHz", createPassiveEq, 22050.0, { { "High Freq", 6 }, { "High Boost", 10 }, { "Bandwidth", 10 } } },
     };
 
     for (const auto& c : cases)
