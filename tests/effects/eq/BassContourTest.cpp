@@ -58,18 +58,23 @@ TEST (BassContour, AutoTraceSettlesSixDbBelowASteadyLevel)
     EXPECT_NEAR (fx->reductionDb(), -4.5f, 0.2f);
 }
 
-TEST (BassContour, SoloAndPhaseControlTheAddedBand)
+// Below the threshold nothing is compressed, so the output is the input plus
+// (or, with Solo, only) the low band at the mix gain: x (1 + g H) or x g H, with H
+// the two cascaded low-pass sections at "Tune" (phase included).
+TEST (BassContour, BelowThresholdTheBandIsAddedAtTheMixGainAndPolarity)
 {
     struct Case
     {
         const char* what;
         float solo, phase, mixDb;
-        double frequencyHz, expectedDb, toleranceDb;
+        double frequencyHz;
     } cases[] = {
-        { "solo passes the band at the mix level", 1, 0, -6, 20, -6.0, 0.2 },
-        { "solo of a tone above tune: fourth-order cut", 1, 0, 0, 1000, -73.67, 0.3 },
-        { "invert at 0 dB cancels a low tone", 0, 1, 0, 15, -30.0, 25.0 },
-        { "a tone far above tune passes unchanged", 0, 0, -6, 4000, 0.0, 0.01 },
+        { "defaults raise the low end", 0, 0, -6, 30 },
+        { "solo passes only the band", 1, 0, -6, 20 },
+        { "solo above tune is a fourth-order cut", 1, 0, 0, 1000 },
+        { "invert at 0 dB cancels most of a low tone", 0, 1, 0, 15 },
+        { "invert near tune", 0, 1, -6, 120 },
+        { "a tone far above tune passes unchanged", 0, 0, -6, 4000 },
     };
     for (const auto& c : cases)
     {
@@ -81,8 +86,12 @@ TEST (BassContour, SoloAndPhaseControlTheAddedBand)
         auto l = input, r = input;
         run (*fx, l, r);
         const std::span<const float> out (l.data() + 48000, 48000), in (input.data() + 48000, 48000);
-        EXPECT_NEAR (testkit::goertzelDb (out, c.frequencyHz, rate) - testkit::goertzelDb (in, c.frequencyHz, rate), c.expectedDb, c.toleranceDb)
-            << c.what;
+
+        const auto lowPass = cookbook (Kind::lowPass, 120.0, rate, 0.7071).at (c.frequencyHz, rate);
+        const auto band = std::pow (10.0, c.mixDb / 20.0) * (c.phase > 0.5f ? -1.0 : 1.0) * lowPass * lowPass;
+        const double expectedDb = 20.0 * std::log10 (std::abs (c.solo > 0.5f ? band : 1.0 + band));
+        EXPECT_NEAR (testkit::goertzelDb (out, c.frequencyHz, rate) - testkit::goertzelDb (in, c.frequencyHz, rate), expectedDb, 0.05)
+            << c.what << " (expected " << expectedDb << " dB)";
     }
 }
 } // namespace
