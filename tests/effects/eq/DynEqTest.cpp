@@ -200,6 +200,23 @@ TEST (DynamicEq, SwitchingDynamicsOffDropsTheChangeAtOnce)
     EXPECT_EQ (info (*fx).dynamicGainDb (2), 0.0f);
 }
 
+TEST (DynamicEq, ResetForgetsTheEnvelopeAndThePublishedChange)
+{
+    auto fx = make (createDynEqEffect);
+    setUpBand3 (*fx, 1, -30, 4, 24); // 2 s release: the envelope would hold for a long time
+    auto l = testkit::sine (1000.0, rate, 9600, 0.5f);
+    auto r = l;
+    run (*fx, l, r);
+    ASSERT_LT (info (*fx).dynamicGainDb (2), -10.0f);
+
+    fx->reset();
+    EXPECT_EQ (info (*fx).dynamicGainDb (2), 0.0f);
+    std::vector<float> sl (256, 0.0f), sr (256, 0.0f);
+    fx->process (sl.data(), sr.data(), 256);
+    EXPECT_EQ (info (*fx).dynamicGainDb (2), 0.0f);
+    EXPECT_EQ (testkit::peak (sl), 0.0);
+}
+
 TEST (DynamicEq, AnIdleDynamicBandStaysActiveAtASmallGain)
 {
     auto fx = make (createDynEqEffect);
