@@ -131,11 +131,11 @@ public:
             }
             const float g = gainDb < -100.0f ? 0.0f : std::pow (10.0f, gainDb / 20.0f);
 
+            // The recovery step comes before the ceiling test, so that the gain
+            // applied to this sample never lets it past the ceiling.
             const float p = std::max (std::abs (g * xL), std::abs (g * xR));
-            if (limiterGain * p > ceiling)
-                limiterGain = ceiling / p;
-            else
-                limiterGain += (1.0f - limiterGain) * limiterRelease;
+            const float recovered = limiterGain + (1.0f - limiterGain) * limiterRelease;
+            limiterGain = recovered * p > ceiling ? ceiling / p : recovered;
 
             left[i] = xL * g * limiterGain;
             right[i] = xR * g * limiterGain;
