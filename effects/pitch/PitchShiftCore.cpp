@@ -251,38 +251,80 @@ float PitchShiftCore::analyseFrame() noexcept
     auto noteOfLag = [this] (int tau)
     { return noteOfPeriod (sampleRate, (double) decimation * tau); };
 
-    // The depth of a candidate is judged at its parabolic vertex, not at the
-    // integer lag: at high pitches the integer lag nearest one period can sit
-    // visibly above zero while a multiple of the period happens to land on an
-    // integer lag, and the raw values would then prefer the multiple.
-    auto vertexValue = [this] (int tau)
+    // The depth of a candidate (for its score, the near-best lag and the
+    // far-from-best penalty) is judged at the full rate (at the cmnd's
+    // parabolic vertex when there is no decimation), not at the integer
+    // decimated lag: at high pitches the decimated lag nearest one period can
+    // sit visibly above zero while a multiple of the period happens to land on
+    // an integer lag, and the raw values would then prefer the multiple.
+    const int64_t fullStart = inputCount - (int64_t) decimation * frameLength;
+    auto fullRateError = [this, fullStart] (int k, int length)
     {
-        const double y0 = cmnd[(size_t) tau - 1], y1 = cmnd[(size_t) tau], y2 = cmnd[(size_t) tau + 1];
-        const double g = y0 - 2.0 * y1 + y2;
-        return g > 1e-9 ? std::max (0.0, y1 - (y0 - y2) * (y0 - y2) / (8.0 * g)) : y1;
+        double num = 0.0, den = 1e-12;
+        for (int l = 0; l < length; l += 2)
+        {
+            const double a = inputAt (fullStart + l);
+            const double b = inputAt (fullStart + k + l);
+            num += (a - b) * (a - b);
+            den += a * a + b * b;
+        }
+        return num / den;
+    };
+    auto vertexValue = [this, &fullRateError] (int tau)
+    {
+        if (decimation < 2)
+        {
+            const double y0 = cmnd[(size_t) tau - 1], y1 = cmnd[(size_t) tau], y2 = cmnd[(size_t) tau + 1];
+            const double g = y0 - 2.0 * y1 + y2;
+            return g > 1e-9 ? std::max (0.0, y1 - (y0 - y2) * (y0 - y2) / (8.0 * g)) : y1;
+        }
+        const int centre = tau * decimation;
+        const int length = std::min (decimation * window, (int) std::lround (1.5 * centre));
+        double best = 1e30;
+        double previous = fullRateError (centre - decimation - 1, length);
+        double current = fullRateError (centre - decimation, length);
+        for (int k = centre - decimation; k <= centre + decimation; ++k)
+        {
+            const double next = fullRateError (k + 1, length);
+            double value = current;
+            const double g = previous - 2.0 * current + next;
+            if (current <= previous && current <= next && g > 1e-12)
+                value = std::max (0.0, current - (previous - next) * (previous - next) / (8.0 * g));
+            best = std::min (best, value);
+            previous = current;
+            current = next;
+        }
+        return best;
     };
 
     const float limit = std::min (dMin + candidateMargin, candidateCeiling);
     double vertexMin = 1e30;
-    for (int tau = tauMin; tau <= maxLag - 2; ++tau)
+    int numCandidates = 0;
+    int candidateLags[64];
+    double candidateDepths[64];
+    for (int tau = tauMin; tau <= maxLag - 2 && numCandidates < 64; ++tau)
     {
         const float c = cmnd[(size_t) tau];
         if (c <= cmnd[(size_t) tau - 1] && c <= cmnd[(size_t) tau + 1] && c <= limit)
-            vertexMin = std::min (vertexMin, vertexValue (tau));
+        {
+            candidateLags[numCandidates] = tau;
+            candidateDepths[numCandidates] = vertexValue (tau);
+            vertexMin = std::min (vertexMin, candidateDepths[numCandidates]);
+            ++numCandidates;
+        }
     }
 
     int chosen = bestLag;
     int nearBest = -1;
     double bestScore = 1e300;
     bool anyCandidate = false;
-    for (int tau = tauMin; tau <= maxLag - 2; ++tau)
+    for (int i = 0; i < numCandidates; ++i)
     {
-        const float c = cmnd[(size_t) tau];
-        if (! (c <= cmnd[(size_t) tau - 1] && c <= cmnd[(size_t) tau + 1] && c <= limit))
-            continue;
-        if (nearBest < 0 && c <= dMin + 0.02f)
+        const int tau = candidateLags[i];
+        const bool nearTheBest = candidateDepths[i] <= vertexMin + 0.02;
+        if (nearBest < 0 && nearTheBest)
             nearBest = tau;
-        double score = 20.0 * (vertexValue (tau) - vertexMin);
+        double score = 20.0 * (candidateDepths[i] - vertexMin);
         if (tracking)
         {
             const float note = noteOfLag (tau);
@@ -293,7 +335,7 @@ float PitchShiftCore::analyseFrame() noexcept
         else
         {
             score += 0.001 * tau;
-            if (c > dMin + 0.02f)
+            if (! nearTheBest)
                 score += 100.0;
         }
         if (! anyCandidate || score < bestScore)
