@@ -28,7 +28,7 @@ constexpr InsertEffectType typeCodeTable[] = {
     { 13, "Meter", nullptr },
     { 14, "Spectrum", nullptr },
     { 16, "Expander", createExpander },
-    { 17, "Harmonizer", nullptr },
+    { 17, "Harmonizer", createHarmonizer },
     { 18, "Auto Pan", createAutoPan },
     { 20, "Envelope Shaper", createEnvShaper },
     { 21, "Phaser", createPhaser },
@@ -58,8 +58,8 @@ constexpr InsertEffectType typeCodeTable[] = {
     { 52, "Loudness Target", createLoudnessTarget },
     { 53, "De-plosive + De-click", nullptr }, // name only
     { 54, "Feedback Killer", nullptr },
-    { 55, "Voice Changer", nullptr },
-    { 56, "Pitch Corrector", nullptr },
+    { 55, "Voice Changer", createVoiceChanger },
+    { 56, "Pitch Corrector", createPitchCorrector },
     { 57, "Passive EQ", createPassiveEq },
     { 58, "Tape Machine", nullptr }, // name only
     { 59, "Tube Comp", nullptr }, // name only
