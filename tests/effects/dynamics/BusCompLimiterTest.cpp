@@ -74,6 +74,22 @@ TEST (BusComp, FadeOutReachesSilenceAlongASmoothstepAndFadesBackIn)
     EXPECT_NEAR (l.back(), 0.5f * smoothstep (0.5), 1.0e-4);
 }
 
+TEST (BusComp, AfterResetTheFirstBlockUsesNewOutputSettingsAtOnce)
+{
+    auto fx = dyntest::make (createBusComp);
+    auto l = testkit::constant (256, 0.01f), r = l; // the smoothed values settle at the defaults
+    dyntest::run (*fx, l, r);
+    set (*fx, "Make-Up", 6.0f);
+    set (*fx, "Trim", -6.0f);
+    set (*fx, "Mix", 50.0f);
+    fx->reset();
+    l = testkit::constant (4, 0.01f); // far below the +15 dB threshold: no reduction
+    r = l;
+    dyntest::run (*fx, l, r);
+    const float makeUp = std::pow (10.0f, 6.0f / 20.0f), trim = std::pow (10.0f, -6.0f / 20.0f);
+    EXPECT_NEAR (l[0], trim * (0.01f + 0.5f * (0.01f * makeUp - 0.01f)), 1.0e-7);
+}
+
 TEST (BusComp, AutoReleaseHoldsLongReductionLonger)
 {
     auto reductionAfterDrop = [] (double heldSeconds)
