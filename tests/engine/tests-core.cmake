@@ -10,4 +10,6 @@ zantu_add_test(engine_tests
         core/EngineLockTest.cpp
         core/InsertRunTest.cpp
         core/RoutingIdsTest.cpp
+        core/EngineRenderTest.cpp
+        ${CMAKE_SOURCE_DIR}/tools/engine_render/EngineRenderer.cpp
     LINK zantu_engine zantu_testkit)

@@ -1,0 +1,87 @@
+#include "tools/engine_render/EngineRenderer.h"
+
+#include <gtest/gtest.h>
+
+using namespace EngineRender;
+
+TEST (EngineRender, documentedFourChannelExamplePrintsTheExpectedLevels)
+{
+    Description d;
+    ASSERT_TRUE (parseDescription (exampleDescription(), d).wasOk());
+    ASSERT_EQ (d.channels.size(), 4u);
+    const auto report = render (d);
+    ASSERT_EQ (report.outputs.size(), 4u);
+
+    struct Expected
+    {
+        double rmsDb, peakDb;
+    };
+    const Expected expected[] = { { -15.01, -12.00 }, { -12.01, -9.00 }, { -27.01, -24.00 }, { -200.0, -200.0 } };
+    for (size_t k = 0; k < 4; ++k)
+    {
+        EXPECT_NEAR (report.outputs[k].rmsDb, expected[k].rmsDb, 0.02) << "output " << k + 1;
+        EXPECT_NEAR (report.outputs[k].peakDb, expected[k].peakDb, 0.02) << "output " << k + 1;
+    }
+    EXPECT_TRUE (report.allFinite);
+    EXPECT_EQ (report.skipped, 2);
+    ASSERT_EQ (report.dropouts.size(), 2u);
+    EXPECT_STREQ (report.dropouts[0].holder, "updateOrder");
+    EXPECT_EQ (report.callbacks, 202u);
+
+    const auto text = formatReport (report);
+    EXPECT_TRUE (text.contains ("output 1: rms -15.01 dBFS, peak -12.00 dBFS")) << text;
+    EXPECT_TRUE (text.contains ("output 4: rms -inf dBFS, peak -inf dBFS")) << text;
+    EXPECT_TRUE (text.contains ("SKIPPED  engine lock held by: updateOrder")) << text;
+    EXPECT_TRUE (helpText().contains ("output 3: rms -27.01 dBFS, peak -24.00 dBFS"));
+}
+
+TEST (EngineRender, badDescriptionsGiveAPlainErrorNamingTheField)
+{
+    struct Case
+    {
+        const char* json;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        { "not json", "not valid JSON" },
+        { "[1, 2]", "must be a JSON object" },
+        { R"({"channels": 3})", "channels must be an array" },
+        { R"({"sampleRate": 1e400, "channels": []})", "sampleRate" },
+        { R"({"sampleRate": 100, "channels": []})", "sampleRate" },
+        { R"({"blockSize": 10000, "channels": []})", "blockSize" },
+        { R"({"blocks": 2.5, "channels": []})", "whole number" },
+        { R"({"channels": [{"type": "bus"}]})", "channels[0].type" },
+        { R"({"channels": [{"faderDb": "loud"}]})", "channels[0].faderDb must be a number" },
+        { R"({"channels": [{"pan": 2}]})", "channels[0].pan" },
+        { R"({"channels": [{"sends": [{"levelDb": 40}]}]})", "sends[0].levelDb" },
+        { R"({"channels": [{"extraOutputs": [1,2,3,4,5,6,7,8]}]})", "extraOutputs" },
+        { R"({"channels": [{"insertGainsDb": [100]}]})", "insertGainsDb" },
+        { R"({"signals": [{"input": 9, "type": "sine"}], "channels": []})", "signals[0].input" },
+        { R"({"signals": [{"type": "square"}], "channels": []})", "signals[0].type" },
+    };
+    for (const auto& c : cases)
+    {
+        Description d;
+        d.blocks = 77;
+        const auto result = parseDescription (c.json, d);
+        EXPECT_TRUE (result.failed()) << c.json;
+        EXPECT_TRUE (result.getErrorMessage().contains (c.mentions)) << c.json << " -> " << result.getErrorMessage();
+        EXPECT_EQ (d.blocks, 77) << "a failed parse leaves the output untouched";
+    }
+}
+
+TEST (EngineRender, descriptionFilesAreReadWithASizeCap)
+{
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("engine_render_test", "");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto big = dir.getChildFile ("big.json");
+    big.replaceWithText (juce::String::repeatedString (" ", (int) maxDescriptionBytes + 10), false, false, "\n");
+    juce::String text;
+    EXPECT_TRUE (readDescriptionFile (big, text).failed());
+    EXPECT_TRUE (readDescriptionFile (dir.getChildFile ("missing.json"), text).failed());
+    const auto ok = dir.getChildFile ("ok.json");
+    ok.replaceWithText (exampleDescription(), false, false, "\n");
+    EXPECT_TRUE (readDescriptionFile (ok, text).wasOk());
+    EXPECT_EQ (text, exampleDescription());
+    dir.deleteRecursively();
+}
