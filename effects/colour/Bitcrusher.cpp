@@ -66,8 +66,10 @@ public:
                     heldRight = std::round (xR * q) / q;
                 }
             }
-            left[i] = xL + (heldLeft - xL) * m;
-            right[i] = xR + (heldRight - xR) * m;
+            // The input plus (held - input) x mix, written so that a mix of 0
+            // or 1 gives the input or the held value exactly.
+            left[i] = xL * (1.0f - m) + heldLeft * m;
+            right[i] = xR * (1.0f - m) + heldRight * m;
             holdCounter = holdCounter + 1 < hold ? holdCounter + 1 : 0;
         }
     }
