@@ -1,0 +1,104 @@
+#pragma once
+
+// Building blocks shared by the Meter and the Meter Suite: the two-stage
+// K-weighting filter of ITU-R BS.1770-4 at any rate, and the 4x true-peak
+// estimate from a 16-sample history. Audio-thread code, no allocation.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace metering
+{
+/** One biquad stage in transposed direct form II, double precision. */
+struct KStage
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    double s1 = 0.0, s2 = 0.0;
+
+    double process (double x) noexcept
+    {
+        const double y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        return y;
+    }
+    void clear() noexcept { s1 = s2 = 0.0; }
+};
+
+/** The K-weighting of one channel: a high shelf, then a high pass. */
+struct KWeighting
+{
+    KStage shelf, highPass;
+
+    /** Coefficients for rate (any positive rate; the designs keep the poles
+        inside the unit circle up to Nyquist). */
+    void design (double rate) noexcept
+    {
+        constexpr double pi = 3.14159265358979323846;
+        {
+            const double k = std::tan (pi * 1681.974450955533 / rate);
+            const double q = 0.7071752369554196, vh = 1.5848647011308556, vb = 1.2587209302325617;
+            const double a0 = 1.0 + k / q + k * k;
+            shelf.b0 = (vh + vb * k / q + k * k) / a0;
+            shelf.b1 = 2.0 * (k * k - vh) / a0;
+            shelf.b2 = (vh - vb * k / q + k * k) / a0;
+            shelf.a1 = 2.0 * (k * k - 1.0) / a0;
+            shelf.a2 = (1.0 - k / q + k * k) / a0;
+        }
+        {
+            const double k = std::tan (pi * 38.13547087602444 / rate);
+            const double q = 0.5003270373238773;
+            const double a0 = 1.0 + k / q + k * k;
+            highPass.b0 = 1.0;
+            highPass.b1 = -2.0;
+            highPass.b2 = 1.0;
+            highPass.a1 = 2.0 * (k * k - 1.0) / a0;
+            highPass.a2 = (1.0 - k / q + k * k) / a0;
+        }
+    }
+
+    double process (double x) noexcept { return highPass.process (shelf.process (x)); }
+    void clear() noexcept
+    {
+        shelf.clear();
+        highPass.clear();
+    }
+};
+
+/** The six 16-tap interpolators at positions 6.25 .. 7.75 of the history
+    (process-wide, built once, thread-safe by the language). */
+const std::array<std::array<float, 16>, 6>& truePeakTaps() noexcept;
+
+/** A channel's 16-sample history for the true-peak estimate. */
+struct TruePeakHistory
+{
+    std::array<float, 16> h {};
+
+    /** Shifts x in as the newest sample and returns the largest of |x|,
+        |h[7]| and the six interpolated points. */
+    float push (float x) noexcept
+    {
+        for (size_t i = 0; i + 1 < h.size(); ++i)
+            h[i] = h[i + 1];
+        h[15] = x;
+
+        float candidate = std::max (std::abs (x), std::abs (h[7]));
+        for (const auto& taps : truePeakTaps())
+        {
+            float dot = 0.0f;
+            for (size_t i = 0; i < 16; ++i)
+                dot += taps[i] * h[i];
+            candidate = std::max (candidate, std::abs (dot));
+        }
+        return candidate;
+    }
+    void clear() noexcept { h.fill (0.0f); }
+};
+
+/** 10 log10 (meanSquare) - 0.691, or -100 when meanSquare is not above 1e-12. */
+inline double loudnessOf (double meanSquare) noexcept
+{
+    return meanSquare > 1e-12 ? 10.0 * std::log10 (meanSquare) - 0.691 : -100.0;
+}
+} // namespace metering
