@@ -25,6 +25,8 @@ const std::set<int> latencyNotMeasurable = {
     25, // Analog Warmer: 30 % saturation
     38, // Gate Reverb: fully wet and gated
     39, // Non-Lin Reverb: fully wet and gated
+    55, // Voice Changer: pitch-shifting grains spread an impulse over a window
+    56, // Pitch Corrector: the same grain core, steered by pitch detection
     69, // Megaphone: 55 % drive inside a 450..3200 Hz band-pass
     73, // Plate Reverb: fully wet
     81, // Digital Hall: fully wet
@@ -44,6 +46,7 @@ struct EffectCase
     std::string label;
     int code;
     testkit::EffectFactory make;
+    bool registered = true; // false: a catalogue shape or the dummy, which the opt-outs above do not cover
 };
 
 testkit::EffectFactory kindFactory (int kind)
@@ -73,9 +76,9 @@ std::vector<EffectCase> effectCases()
 
     // One placeholder with a key parameter, one large one, and Retired.
     for (int kind : { 24, 27, 40 })
-        cases.push_back ({ "kind_" + std::to_string (kind) + "_" + std::to_string (effectKindTypeCode (kind)), effectKindTypeCode (kind), kindFactory (kind) });
+        cases.push_back ({ "kind_" + std::to_string (kind) + "_" + std::to_string (effectKindTypeCode (kind)), effectKindTypeCode (kind), kindFactory (kind), false });
 
-    cases.push_back ({ "TestDummy_" + std::to_string (testkit::dummyTypeCode), testkit::dummyTypeCode, testkit::factoryFor (testkit::createDummyEffect) });
+    cases.push_back ({ "TestDummy_" + std::to_string (testkit::dummyTypeCode), testkit::dummyTypeCode, testkit::factoryFor (testkit::createDummyEffect), false });
     return cases;
 }
 
@@ -145,7 +148,7 @@ TEST_P (GenericEffectAtRate, silenceGivesSilenceAndTailsDecay)
 {
     auto fx = effect().make();
     ASSERT_NE (fx, nullptr);
-    if (fx->isGenerator() || soundFromSilence.count (effect().code) != 0)
+    if (fx->isGenerator() || (effect().registered && soundFromSilence.count (effect().code) != 0))
         GTEST_SKIP() << "makes sound without input";
     forEachBlockSize (testkit::silenceGivesSilence);
     // The decay does not depend on the block length, and the run is long.
@@ -171,7 +174,7 @@ TEST_P (GenericEffectAtRate, reportedLatencyEqualsImpulseDelay)
 {
     auto fx = effect().make();
     ASSERT_NE (fx, nullptr);
-    if (fx->isGenerator() || latencyNotMeasurable.count (effect().code) != 0)
+    if (fx->isGenerator() || (effect().registered && latencyNotMeasurable.count (effect().code) != 0))
         GTEST_SKIP() << "the impulse response at defaults does not show the latency";
     forEachBlockSize (testkit::latencyMatchesImpulseDelay);
 }
