@@ -75,8 +75,6 @@ AudioEngine::AudioEngine() : aliveToken (std::make_shared<bool> (true)), tickSou
     peerGainApplied.fill (1.0f);
     for (auto& id : playerOutIds)
         id.store (0);
-    for (auto& h : appReaderHashes)
-        h.store (0);
     inputMap.fill (-1);
     outputMap.fill (-1);
 }
@@ -136,16 +134,13 @@ void AudioEngine::addChannel (EngineChannel* channel)
         if (auto* fx = slot.load())
             fx->allocateMeteringBuffers();
 
-    // Grow outside the lock so the push under it never reallocates.
-    if (channels.size() == channels.capacity())
-    {
-        channels.reserve (channels.capacity() * 2);
-        order.reserve (channels.capacity());
-    }
-    if (waves.capacity() < channels.capacity())
-        waves.reserve (channels.capacity());
-
     ScopedEngineLock lock (*this, "addChannel");
+    // Past the reserved capacity the lists grow here, under the lock, so the
+    // callback never walks storage that is being moved.
+    if (channels.size() == channels.capacity())
+        channels.reserve (std::max<size_t> (2 * channels.capacity(), (size_t) channelCapacity));
+    order.reserve (channels.capacity());
+    waves.reserve (channels.capacity());
     channels.push_back (channel);
     buildSimpleOrderLocked();
 }
@@ -535,6 +530,11 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
         float intervalMicros;
         ~BlockTail()
         {
+            if (engine.masterStartTicks != 0)
+            {
+                engine.masterMicros = ticksToMicros (engine.nowTicks() - engine.masterStartTicks);
+                engine.masterStartTicks = 0;
+            }
             engine.engineLock.exit();
             engine.finishBlock (n, start, intervalMicros);
         }
@@ -643,6 +643,7 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     channelsMicros = ticksToMicros (t2 - t1);
 
     // 22. Masters.
+    masterStartTicks = t2;
     renderMasters (b, anyMaster);
 
     // 23. Player outputs to device channels.
@@ -690,6 +691,24 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
 
     // 31.
     masterMicros = ticksToMicros (nowTicks() - t2);
+    masterStartTicks = 0;
+}
+
+void AudioEngine::runInputStageJob (void* jobContext, int job, int threadIndex) noexcept
+{
+    auto& ctx = *static_cast<InputStageJobContext*> (jobContext);
+    auto& engine = *ctx.engine;
+    const int32_t p = ctx.permutation[job];
+    const auto t = (size_t) std::clamp (threadIndex, 0, (int) engine.scratchSets.size() - 1);
+    engine.processChannelInput (*ctx.stageA, *ctx.channels[p], *engine.scratchSets[t]);
+}
+
+void AudioEngine::runInputStageJobAndMark (void* jobContext, int job, int threadIndex) noexcept
+{
+    runInputStageJob (jobContext, job, threadIndex);
+    auto& ctx = *static_cast<InputStageJobContext*> (jobContext);
+    const int32_t p = ctx.permutation[job];
+    std::atomic_ref<uint8_t> (ctx.jobDone[p]).store (1, std::memory_order_release);
 }
 
 void AudioEngine::foldSumAccumulators() noexcept

@@ -20,15 +20,18 @@
 // Stage A may later run on a worker pool (the pooled path is a seam in
 // renderChannelWaves); stage B always runs on the audio thread in order,
 // because it is the only writer of the shared buses. Services of other
-// subsystems (pads, media stream, capture readers, scene fade, taps, router
-// sinks, ring-outs) are stand-ins in EngineStandIns.cpp until their own work
-// lands; each is one private function with the contract the callback needs.
+// subsystems (pad voices, media stream, scene fade, pad capture, recorder
+// taps, router sinks, ring-outs, monitor tempo) are stand-ins in
+// EngineStandIns.cpp until their own work lands; each is one private
+// function with the contract the callback needs. Room and capture input live
+// in RoomAndCaptureInput.cpp.
 //
 // Threads: audioDeviceIOCallbackWithContext and every process.../mix...
 // function run on the audio device thread (stage A also on a worker);
 // construction, device start, channel registration and the lock helpers run
 // on the message thread. The callback allocates nothing.
 
+#include "engine/CrossDeviceFifo.h"
 #include "engine/DropoutRecord.h"
 #include "engine/EngineChannel.h"
 #include "engine/RoutingIds.h"
@@ -124,6 +127,8 @@ public:
         const float* const* inputs = nullptr;
         int numInputs = 0;
         int64_t blockCounter = 0;
+        /** Host time at which the Master section of the current block began (0 outside it). */
+        uint64_t masterStartTicks = 0;
     };
 
     /** Fader, send and output stage context of one block. */
@@ -144,6 +149,23 @@ public:
         int numSamples = 0;
         ScratchSet* scratch = nullptr;
     };
+
+    /** What a pooled wave's jobs need: the wave's channels and permutation from
+        the wave's first position, the stage-A context and the done flags. */
+    struct InputStageJobContext
+    {
+        AudioEngine* engine = nullptr;
+        EngineChannel* const* channels = nullptr;
+        const int32_t* permutation = nullptr;
+        const StageAContext* stageA = nullptr;
+        uint8_t* jobDone = nullptr;
+    };
+
+    /** Worker-pool job functions: stage A of the channel at wave position
+        permutation[job] with the running thread's scratch set; the marking
+        variant then sets jobDone[position] (release) for the audio thread. */
+    static void runInputStageJob (void* jobContext, int job, int threadIndex) noexcept;
+    static void runInputStageJobAndMark (void* jobContext, int job, int threadIndex) noexcept;
 
     InputPair resolveInput (const StageAContext& ctx, int32_t id) const noexcept;
     /** Stage A; returns the elapsed microseconds. */
@@ -188,6 +210,8 @@ public:
     std::atomic<uint64_t> previousCallbackTicks { 0 };
     float preMicros = 0.0f, channelsMicros = 0.0f, masterMicros = 0.0f;
     int64_t blockCounter = 0;
+    /** Host time at which the Master section of the current block began (0 outside it). */
+    uint64_t masterStartTicks = 0;
     juce::String loopReport;
     std::vector<int64_t> orderSignature;
 
@@ -281,8 +305,9 @@ public:
     juce::AudioBuffer<float> roomSendBus;
     bool roomTouched = false, roomPulled = false;
     std::array<float, 16> peerGainApplied {};
-    /** Hash of the application each capture reader follows (0 = unused). */
-    std::array<std::atomic<int32_t>, numAppReaders> appReaderHashes;
+    /** Captured applications: the capture device writes, the callback reads;
+        sourceId holds the application's hash (0 = reader unused). */
+    std::array<CrossDeviceFifo, numAppReaders> appReaders;
     juce::AudioBuffer<float> appBus; // application k on 2k, 2k+1
     juce::AudioBuffer<float> silenceBus;
     juce::AudioBuffer<float> sendDelayScratch;
@@ -307,7 +332,7 @@ private:
     void prepareChannelBuffers (EngineChannel& channel);
     void buildSimpleOrderLocked() noexcept;
 
-    // ---- services of other subsystems (stand-ins in EngineStandIns.cpp) ---------------------
+    // ---- sources and services (RoomAndCaptureInput.cpp, stand-ins in EngineStandIns.cpp) ----
     void renderPadVoices (int n) noexcept;
     void pullRoom (int n) noexcept;
     void pushRoom (int n) noexcept;

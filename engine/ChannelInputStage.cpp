@@ -38,7 +38,7 @@ AudioEngine::InputPair AudioEngine::resolveInput (const StageAContext& ctx, int3
             return roomBuses.getNumSamples() >= n ? busPair (roomBuses, 32) : InputPair {};
         case InputKind::application:
             for (int k = 0; k < numAppReaders; ++k)
-                if (appReaderHashes[(size_t) k].load (std::memory_order_relaxed) == d.number)
+                if (appReaders[(size_t) k].sourceId == d.number)
                     return appBus.getNumSamples() >= n ? busPair (appBus, 2 * k) : InputPair {};
             return {};
         case InputKind::auxOutput:

@@ -10,4 +10,5 @@ list(APPEND ZANTU_ENGINE_SOURCES
     InsertRun.cpp
     OfflineAudioDevice.cpp
     OutputStage.cpp
+    RoomAndCaptureInput.cpp
     RoutingIds.cpp)
