@@ -42,7 +42,7 @@ constexpr InsertEffectType typeCodeTable[] = {
     { 29, "Ducking", createDucking },
     { 30, "Voice Denoise", nullptr },
     { 31, "Output Router", nullptr },
-    { 32, "Transposer", nullptr },
+    { 32, "Transposer", createTransposerEffect },
     { 33, "EQ 32", createEq32Effect },
     { 37, "FX Chain", nullptr },
     { 38, "Gate Reverb", createGateReverb },
