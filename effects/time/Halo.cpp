@@ -7,9 +7,10 @@
 // then applies an optional auto-pan and tremolo (free or beat-locked), the
 // linear mix and the output gain.
 //
-// Every value written into the tank passes a soft clipper bounded to +-4, so
-// the shimmer feedback cannot run away; tiny alternating offsets keep the
-// tank out of subnormal numbers.
+// Every value written into the tank passes a soft clipper bounded to +-4
+// (transparent below +-2), so the shimmer feedback cannot run away and a
+// frozen tail is held; tiny alternating offsets keep the tank out of
+// subnormal numbers.
 
 #include "effects/core/Biquad.h"
 #include "effects/core/InsertEffect.h"
@@ -61,6 +62,19 @@ constexpr std::array<double, 8> tankLfoHz { 0.071, 0.093, 0.117, 0.139, 0.083, 0
 constexpr float octaveRatio = 2.0f;
 constexpr float fifthRatio = 1.4983f;
 constexpr float twoPiF = 2.0f * std::numbers::pi_v<float>;
+
+/** Bounds a value written into the tank to +-4 so the shimmer feedback cannot run away.
+    Transparent up to +-2, then a smooth knee (continuous in value and slope) toward +-4:
+    a clipper that also compressed small values (s / (1 + 0.25 |s|)) would take a share
+    of the level on every pass and make a frozen tail fade within seconds. */
+inline float softClip (float s) noexcept
+{
+    const float a = std::abs (s);
+    if (a <= 2.0f)
+        return s;
+    const float u = (a - 2.0f) * 0.5f;
+    return std::copysign (2.0f + 2.0f * u / (1.0f + u), s);
+}
 
 /** Reads a ring at a fractional delay behind index, linearly interpolated. */
 float readLinear (const std::vector<float>& buffer, int writeIndex, float delay) noexcept
@@ -299,7 +313,7 @@ public:
             for (size_t j = 0; j < 8; ++j)
             {
                 const float s = u[j] * 0.353553f + (j % 2 == 0 ? m : v);
-                tank[j][(size_t) tankWrite[j]] = s / (1.0f + 0.25f * std::abs (s)) + (j % 2 == 0 ? -1.0e-20f : 1.0e-20f);
+                tank[j][(size_t) tankWrite[j]] = softClip (s) + (j % 2 == 0 ? -1.0e-20f : 1.0e-20f);
                 if (++tankWrite[j] >= (int32_t) tank[j].size())
                     tankWrite[j] = 0;
             }
