@@ -435,8 +435,11 @@ private:
             }
             case 7:
             {
+                // The antiderivative of sin(pi x / 2), offset so that it is 0 at
+                // 0 like the cleared memory: -(2/pi) cos(pi x / 2) would make the
+                // first quotient after a reset or style change about -0.64 / x.
                 const double xd = x;
-                const double f = -(2.0 / pi) * std::cos (pi * xd / 2.0);
+                const double f = (2.0 / pi) * (1.0 - std::cos (pi * xd / 2.0));
                 const double dx = xd - (double) r.previousInput;
                 const double y = std::abs (dx) > 1.0e-5 ? (f - r.previousAntiderivative) / dx
                                                         : std::sin ((pi / 4.0) * (xd + (double) r.previousInput));
