@@ -33,6 +33,7 @@ TEST (EffectTestKit, faultFreeDummyPassesEveryGenericCheck)
     EXPECT_TRUE (testkit::processAllocatesNothing (make, rate, block));
     EXPECT_TRUE (testkit::stateRoundTripReproducesRender (make, rate, block));
     EXPECT_TRUE (testkit::latencyMatchesImpulseDelay (make, rate, block));
+    EXPECT_TRUE (testkit::processWithKeyMatchesProcess (make, rate, block));
 }
 
 TEST (EffectTestKit, eachGenericCheckCatchesItsFault)
@@ -65,6 +66,9 @@ TEST (EffectTestKit, eachGenericCheckCatchesItsFault)
         { DummyFault::wrongLatency, [] (auto& make)
           { return testkit::latencyMatchesImpulseDelay (make, rate, block); },
           "reports 4 samples of latency, the impulse arrives after 3" },
+        { DummyFault::silentWithoutKey, [] (auto& make)
+          { return testkit::processWithKeyMatchesProcess (make, rate, block); },
+          "without a key renders differently" },
     };
     for (const auto& c : cases)
     {

@@ -144,6 +144,15 @@ TEST_P (GenericEffect, parameterTableIsWellFormedAndFreshEffectHoldsDefaults)
     EXPECT_TRUE (testkit::freshEffectHoldsDefaults (effect().make));
 }
 
+TEST_P (GenericEffect, processWithKeyWithoutKeyRendersAsProcess)
+{
+    auto fx = effect().make();
+    ASSERT_NE (fx, nullptr);
+    if (fx->isGenerator())
+        GTEST_SKIP() << "random content differs between instances";
+    EXPECT_TRUE (testkit::processWithKeyMatchesProcess (effect().make, 48000.0, 512));
+}
+
 TEST_P (GenericEffectAtRate, silenceGivesSilenceAndTailsDecay)
 {
     auto fx = effect().make();

@@ -93,6 +93,14 @@ public:
         }
     }
 
+    void processWithKey (float* left, float* right, const float* keyL, const float* keyR, int numSamples) override
+    {
+        process (left, right, numSamples);
+        if (fault == DummyFault::silentWithoutKey && keyL == nullptr && keyR == nullptr)
+            for (int i = 0; i < numSamples; ++i)
+                left[i] = right[i] = 0.0f;
+    }
+
     int latencySamples() const override { return delaySamples() + (fault == DummyFault::wrongLatency ? 1 : 0); }
 
     int stateValueCount() const override { return 1; }

@@ -23,7 +23,8 @@ enum class DummyFault
     forgetsStateValue, ///< setStateValue does nothing
     ringsForever, ///< any input starts a tone that never stops
     noisyWhenSilent, ///< a DC offset even for silence
-    defaultsNotSet ///< made without setting the parameter defaults
+    defaultsNotSet, ///< made without setting the parameter defaults
+    silentWithoutKey ///< processWithKey without a key signal gives silence
 };
 
 /** Type code of the dummy; no registry row uses it. */

@@ -462,6 +462,41 @@ void EffectState::applyTo (InsertEffect& effect) const
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult processWithKeyMatchesProcess (const EffectFactory& make, double sampleRate, int maxBlock)
+{
+    std::string error;
+    auto plain = makeChecked (make, error);
+    if (plain == nullptr)
+        return ::testing::AssertionFailure() << error;
+
+    FakeEffectHost reference (*plain, sampleRate, maxBlock, 61);
+    reference.prepare();
+    const auto in = hotSignal (samplesFor (0.1, sampleRate), sampleRate, 12);
+    const auto expected = reference.render (in);
+
+    const bool takesKey = plain->keyParamIndex() >= 0;
+    const auto keySignal = sine (3000.0, sampleRate, in.size(), 0.9f);
+    for (const bool withKey : { false, true })
+    {
+        if (withKey && takesKey)
+            continue;
+        auto keyed = makeChecked (make, error);
+        keyed->prepare (sampleRate, maxBlock);
+        auto signal = in;
+        BlockRunner runner (maxBlock, 61, true);
+        size_t offset = 0;
+        runner.run (signal.left, signal.right, [&] (float* l, float* r, int n)
+                    {
+                        const float* key = withKey ? keySignal.data() + offset : nullptr;
+                        keyed->processWithKey (l, r, key, key, n);
+                        offset += (size_t) n; });
+        if (signal.left != expected.left || signal.right != expected.right)
+            return ::testing::AssertionFailure() << describe (*plain) << ": processWithKey " << (withKey ? "with a key signal" : "without a key")
+                                                 << " renders differently from process";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 int impulseOnset (std::span<const float> response)
 {
     float highest = 0.0f;

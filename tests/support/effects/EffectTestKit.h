@@ -141,6 +141,11 @@ struct EffectState
     that are linear at defaults. */
 ::testing::AssertionResult latencyMatchesImpulseDelay (const EffectFactory& make, double sampleRate, int maxBlock);
 
+/** processWithKey without a key (both null) renders exactly as process; an effect
+    without a key parameter also ignores a key signal it is given. Compares two
+    fresh instances, so not meaningful for generators with random content. */
+::testing::AssertionResult processWithKeyMatchesProcess (const EffectFactory& make, double sampleRate, int maxBlock);
+
 /** Onset of an impulse response: index of the first sample whose magnitude reaches
     half the peak, or -1 when the response is silent. */
 int impulseOnset (std::span<const float> response);
