@@ -50,6 +50,10 @@ AudioEngine::AudioEngine() : aliveToken (std::make_shared<bool> (true)), tickSou
     waveCostOrder.reserve ((size_t) channelCapacity);
     jobPerm.reserve ((size_t) channelCapacity);
     scratchSets.reserve (256);
+    fadeQueue.reserve (32);
+    fadeQueueGain.reserve (32);
+    fadeQueueStamp.reserve (32);
+    pendingRemovals.reserve (32);
 
     ringOutBuffer.setSize (2, 0);
     sumBuses.setSize (numSumBuses * 2, 0);
@@ -81,7 +85,13 @@ AudioEngine::AudioEngine() : aliveToken (std::make_shared<bool> (true)), tickSou
 
 AudioEngine::~AudioEngine()
 {
-    // Owned buffers free themselves; channels and effects belong to their strips.
+    // Channels and their effects belong to their strips. The monitor effect and
+    // the removal lists are owned here; aliveToken goes last, so messages posted
+    // before destruction find their weak reference expired.
+    monitorEffectLive.store (nullptr);
+    monitorEffect.reset();
+    fadeQueue.clear();
+    pendingRemovals.clear();
     aliveToken.reset();
 }
 
@@ -290,8 +300,9 @@ void AudioEngine::writeDropout (int kind, float callbackMicros, float blockMicro
 {
     const uint64_t count = dropoutCount.load (std::memory_order_relaxed);
     auto& r = dropouts[(size_t) (count & (uint64_t) (numDropoutRecords - 1))];
+    // The sequence is written last: a reader that finds the expected sequence
+    // before and after its copy has a complete record.
     r = DropoutRecord {};
-    r.sequence = (int64_t) (count + 1);
     r.kind = kind;
     r.callbackMicros = callbackMicros;
     r.blockMicros = blockMicros;
@@ -345,6 +356,8 @@ void AudioEngine::writeDropout (int kind, float callbackMicros, float blockMicro
 
     const int64_t wallMicros = platform::HostClock::wallClockMicros();
     r.wallSeconds = (double) (wallMicros / 1000) * 0.001;
+    std::atomic_thread_fence (std::memory_order_release);
+    r.sequence = (int64_t) (count + 1);
     dropoutCount.store (count + 1, std::memory_order_release);
 }
 
@@ -363,7 +376,13 @@ int AudioEngine::copyDropoutRecords (DropoutRecord* dest, int maxRecords) const 
         if (r.sequence == (int64_t) (k + 1))
             dest[copied++] = r;
     }
-    return copied;
+    // Records the writer may have reached during the copy are dropped as well.
+    const uint64_t after = dropoutCount.load (std::memory_order_acquire);
+    int kept = 0;
+    for (int i = 0; i < copied; ++i)
+        if ((uint64_t) dest[i].sequence + (uint64_t) numDropoutRecords > after)
+            dest[kept++] = dest[i];
+    return kept;
 }
 
 //==============================================================================

@@ -245,9 +245,30 @@ public:
     std::atomic<int32_t> currentBlockMax { 512 };
 
     // ---- monitor (the meter-suite analyser is installed by the meter window) ----------------
+    /** The monitor analyser, owned here; installed with monitorEffectLive under
+        the engine lock as "setMonitorEffect". */
+    std::unique_ptr<InsertEffect> monitorEffect;
     std::atomic<InsertEffect*> monitorEffectLive { nullptr };
     std::atomic<EngineChannel*> monitorChannel { nullptr };
     std::vector<float> monitorL, monitorR;
+    int32_t monitorLastOnsetCount = 0;
+    /** Tempo of the monitor copy, published for the visualiser. */
+    struct MonitorTempo
+    {
+        std::atomic<float> bpm { 0.0f };
+        std::atomic<float> confidence { 0.0f };
+        std::atomic<bool> locked { false };
+        std::atomic<int32_t> onsetCount { 0 };
+        std::atomic<double> lastOnsetMs { 0.0 };
+    };
+    MonitorTempo monitorTempoPublished;
+
+    // ---- deferred deletion hand-over (the removal-list lock guards these two lists) ---------
+    juce::SpinLock removalListLock;
+    std::vector<std::unique_ptr<InsertEffect>> fadeQueue;
+    std::vector<float> fadeQueueGain;
+    std::vector<uint64_t> fadeQueueStamp;
+    std::vector<std::unique_ptr<InsertEffect>> pendingRemovals;
 
     // ---- buses ----------------------------------------------------------------------------
     juce::AudioBuffer<float> ringOutBuffer;
@@ -285,8 +306,14 @@ public:
     std::atomic<int32_t> outputLatency { 0 };
     std::array<std::atomic<int32_t>, numPlayerOutputs> playerOutIds;
     juce::AudioBuffer<float> mediaBus;
+    double mediaReadPos = 0.0;
+    float mediaFade = 0.0f;
 
     // ---- external sync (MIDI input callbacks and the sync-source choice) --------------------
+    juce::String syncPort, syncSource;
+    std::array<int32_t, 8> mtcQuarterFrames {};
+    std::array<double, 48> clockIntervals {};
+    int32_t clockIntervalPos = 0, clockIntervalCount = 0;
     std::atomic<bool> externalSync { false };
     std::atomic<bool> mtcMode { false };
     std::atomic<double> mtcSeconds { 0.0 }, mtcStampMs { 0.0 };
