@@ -77,7 +77,7 @@ constexpr InsertEffectType typeCodeTable[] = {
     { 106, "Halo", createHalo },
     { 114, "Vazad Ozovi", createVazadOzovi },
     { 115, "Meter Suite", createMeterSuite },
-    { 116, "DJ FX", nullptr },
+    { 116, "DJ FX", createDjFx },
     { 121, "Studio Preamp", createStudioPreamp },
 };
 
