@@ -252,3 +252,101 @@ TEST (ChannelPath, soloMutesOtherSourcesButNotSoloSafeOnes)
     EXPECT_NEAR (testkit::rms (rig.out (4, blockSize)), 0.5, 1e-6);
     (void) b;
 }
+
+TEST (ChannelPath, muteCrossfadesTheInputToSilenceAndSilencesTheKeyTap)
+{
+    EngineRig rig;
+    rig.start();
+    auto& c = rig.add (0, 1, 1, 10);
+    rig.fillInput (0, 1.0f, 512);
+    warmUp (rig);
+    c.muted.store (true);
+    rig.render (512);
+    // The input fades to silence over min(n, 256) samples; the fader ramps to 0 across the block.
+    EXPECT_NEAR (c.bufL[127], 1.0f - 128.0f / 256.0f, 1e-5);
+    EXPECT_EQ (c.bufL[300], 0.0f);
+    EXPECT_EQ (testkit::peak ({ c.keyTapL.data(), 512 }), 0.0);
+    rig.render (512);
+    EXPECT_EQ (testkit::peak (rig.out (0, 512)), 0.0);
+
+    // Unmuting starts from silence and fades in over 10 samples.
+    c.muted.store (false);
+    rig.render (512);
+    EXPECT_NEAR (c.bufL[0], 0.1f, 1e-6);
+    EXPECT_NEAR (c.bufL[9], 1.0f, 1e-6);
+}
+
+TEST (ChannelPath, delayCompensationDelaysTheOutputsButNotTheSends)
+{
+    for (auto [setting, expected] : { std::pair { 100, 100 }, std::pair { 9000, 8191 } })
+    {
+        EngineRig rig;
+        rig.start();
+        auto& c = rig.add (0, 1, 1, 10);
+        c.extraOutputs[0].store (8); // mono device output 3
+        c.sendTarget[0].store (11); // device pair 2
+        c.sendLevel[0].store (1.0f);
+        c.pdcDelay.store (setting);
+        warmUp (rig);
+
+        std::vector<float> main, extra, send;
+        for (int b = 0; b < 40; ++b)
+        {
+            std::fill_n (rig.inputs[0].data(), blockSize, 0.0f);
+            if (b == 0)
+                rig.inputs[0][7] = 1.0f;
+            rig.render (blockSize);
+            main.insert (main.end(), rig.outputs[0].begin(), rig.outputs[0].begin() + blockSize);
+            extra.insert (extra.end(), rig.outputs[2].begin(), rig.outputs[2].begin() + blockSize);
+            send.insert (send.end(), rig.outputs[3].begin(), rig.outputs[3].begin() + blockSize);
+        }
+        EXPECT_EQ (testkit::impulseDelay (main), 7 + expected) << setting;
+        EXPECT_EQ (testkit::impulseDelay (send), 7) << setting;
+        // Output 3 takes the send's left side (undelayed) and the mono extra output (delayed).
+        EXPECT_NEAR (extra[7], 1.0f, 1e-6);
+        EXPECT_NEAR (extra[(size_t) (7 + expected)], 1.0f, 1e-6) << setting;
+    }
+}
+
+TEST (ChannelPath, panChangeSettlesWithA25msOnePole)
+{
+    EngineRig rig;
+    rig.start();
+    auto& c = rig.add (0, 1, 1, 10);
+    rig.fillInput (0, 1.0f, blockSize);
+    warmUp (rig);
+    c.setPanMatrix (1.0f, 0.0f, 0.0f, 0.0f); // left only
+    rig.render (blockSize);
+    EXPECT_NEAR (rig.outputs[1][blockSize - 1], std::exp (-256.0 / (48000.0 * 0.025)), 1e-4);
+    EXPECT_NEAR (rig.outputs[0][blockSize - 1], 1.0f, 1e-6);
+    for (int b = 0; b < 80; ++b)
+        rig.render (blockSize);
+    EXPECT_EQ (testkit::peak (rig.out (1, blockSize)), 0.0); // snapped once within 1e-5
+}
+
+TEST (ChannelPath, loadFadeTakesSixMilliseconds)
+{
+    EngineRig rig;
+    rig.start();
+    auto& c = rig.add (0, 1, 1, 10);
+    rig.fillInput (0, 1.0f, 512);
+    warmUp (rig);
+    c.loadGainTarget.store (0.0f);
+    rig.render (512);
+    // 6 ms at 48 kHz is 288 samples.
+    EXPECT_NEAR (c.loadGain, 0.0f, 1e-6);
+    EXPECT_NEAR (rig.outputs[0][143], 1.0f - 144.0f / 288.0f, 1e-3);
+    EXPECT_EQ (rig.outputs[0][300], 0.0f);
+}
+
+TEST (ChannelPath, masterNumbersAboveThirtyTwoUseMasterBus32)
+{
+    EngineRig rig;
+    rig.start();
+    rig.add (0, 1, 1, 9332); // Master 32
+    rig.add (4, 40, 17, 10);
+    rig.fillInput (0, 0.5f, blockSize);
+    warmUp (rig);
+    EXPECT_EQ (rig.engine.masterCount, 32);
+    EXPECT_NEAR (testkit::rms (rig.out (0, blockSize)), 0.5, 1e-6);
+}
