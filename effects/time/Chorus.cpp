@@ -131,7 +131,7 @@ public:
                     if (voiceGain[k] < 0.0005f)
                         continue;
                     float phase = lfoPhase + offset + (float) k / sPrime;
-                    phase -= std::floor (phase);
+                    phase -= (float) timefx::floorToInt (phase);
                     const float delayMs = std::sin (2.0f * std::numbers::pi_v<float> * phase) * modMs + smoothedDelay;
                     const double position = (double) writeIndex - (double) (delayMs * samplesPerMs);
                     wetSum += timefx::readCubicMasked (line.data(), mask, position) * voiceGain[k];
@@ -144,7 +144,7 @@ public:
 
             writeIndex = (writeIndex + 1) & mask;
             lfoPhase += incrementF;
-            lfoPhase -= std::floor (lfoPhase);
+            lfoPhase -= (float) timefx::floorToInt (lfoPhase);
         }
     }
 

@@ -180,9 +180,8 @@ public:
         auto readLine = [length] (const float* line, int32_t write, float delaySamples) noexcept
         {
             const double p = (double) write - (double) delaySamples;
-            const double fl = std::floor (p);
-            const auto i = (int32_t) fl;
-            const auto f = (float) (p - fl);
+            const int32_t i = timefx::floorToInt (p);
+            const auto f = (float) (p - (double) i);
             return timefx::catmullRom (line[timefx::wrapOnce (i - 1, length)], line[timefx::wrapOnce (i, length)],
                                        line[timefx::wrapOnce (i + 1, length)], line[timefx::wrapOnce (i + 2, length)], f);
         };

@@ -127,7 +127,7 @@ public:
             if (! keyTriggered)
             {
                 const double x = ((double) i * beatsPerSecond / rate + beatPosition - offsetMs * 0.001 * beatsPerSecond) / (double) beats;
-                p = x - std::floor (x);
+                p = x - (double) timefx::floorToInt (x);
             }
             else
             {

@@ -95,7 +95,7 @@ public:
             for (size_t c = 0; c < 2; ++c)
             {
                 const double phase = phaseL + (c == 0 ? 0.0 : spreadCycles);
-                const auto frac = (float) (phase - std::floor (phase));
+                const auto frac = (float) (phase - (double) timefx::floorToInt (phase));
                 const float delayMs = std::max ((std::sin (2.0f * std::numbers::pi_v<float> * frac) * depth + 1.0f) * baseMs, 0.03f);
                 const float delaySamples = std::max (delayMs * samplesPerMs, 2.0f);
                 auto& line = lines[c];

@@ -1,5 +1,7 @@
 #include "effects/time/GateReverbCore.h"
 
+#include "effects/time/TimeDsp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -188,10 +190,10 @@ void GateReverbCore::setParams (const Params& p) noexcept
 float GateReverbCore::readPreDelay (const std::vector<float>& line, float delaySamples) const noexcept
 {
     const float pos = (float) preWrite - delaySamples;
-    const float fl = std::floor (pos);
-    const float frac = pos - fl;
+    const int32_t fl = timefx::floorToInt (pos);
+    const float frac = pos - (float) fl;
     // Two's-complement wrap of a negative index, then the mask: never out of bounds.
-    const uint32_t i0 = (uint32_t) (int32_t) fl & preMask;
+    const uint32_t i0 = (uint32_t) fl & preMask;
     const uint32_t i1 = (i0 + 1) & preMask;
     return line[i0] * (1.0f - frac) + line[i1] * frac;
 }
@@ -258,9 +260,9 @@ void GateReverbCore::processSample (float inL, float inR, float& outL, float& ou
 
         const float delay = std::max (lengthCurrent[s] + lfo * lineDepth[s], 4.0f);
         const float pos = (float) lineWrite - delay;
-        const float fl = std::floor (pos);
-        const float f = pos - fl;
-        const uint32_t i0 = (uint32_t) (int32_t) fl & lineMask;
+        const int32_t fl = timefx::floorToInt (pos);
+        const float f = pos - (float) fl;
+        const uint32_t i0 = (uint32_t) fl & lineMask;
         const auto& line = lines[s];
         const float ym1 = line[(i0 - 1) & lineMask];
         const float y0 = line[i0];

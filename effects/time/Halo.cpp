@@ -84,7 +84,7 @@ float readLinear (const std::vector<float>& buffer, int writeIndex, float delay)
     while (pos < 0.0f)
         pos += (float) size;
     const int i0 = (int) pos % size;
-    const float frac = pos - std::floor (pos);
+    const float frac = pos - (float) timefx::floorToInt (pos);
     const int i1 = (i0 + 1) % size;
     return buffer[(size_t) i0] + (buffer[(size_t) i1] - buffer[(size_t) i0]) * frac;
 }
@@ -110,7 +110,7 @@ public:
             const float b = readLinear (buffer, write, (1.0f - phase2) * window + 2.0f);
             const float out = (0.5f - 0.5f * std::cos (twoPiF * phase)) * a + (0.5f - 0.5f * std::cos (twoPiF * phase2)) * b;
             phase += (ratio - 1.0f) / window;
-            phase -= std::floor (phase);
+            phase -= (float) timefx::floorToInt (phase);
             if (phase >= 1.0f)
                 phase = 0.0f;
             write = write + 1 >= size ? 0 : write + 1;
@@ -352,7 +352,7 @@ public:
                     ph = ((double) i * beatStep + beatPosition) / tremoloBeats;
                 else
                     ph = (tremoloAccumulator += tremoloIncrement);
-                const auto frac = (float) (ph - std::floor (ph));
+                const auto frac = (float) (ph - (double) timefx::floorToInt (ph));
                 const float g = 1.0f - tremoloDepth * (0.5f - 0.5f * std::sin (twoPiF * frac));
                 wetL *= g;
                 wetR *= g;

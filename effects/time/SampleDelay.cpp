@@ -82,9 +82,9 @@ public:
                     smoothed[c] = targets[c];
 
                 const double p = (double) writeIndex - smoothed[c];
-                const double fl = std::floor (p);
-                const int k = timefx::wrapIndex ((int64_t) fl, ringLength);
-                const auto f = (float) (p - fl);
+                const int32_t fl = timefx::floorToInt (p);
+                const int k = timefx::wrapIndex (fl, ringLength);
+                const auto f = (float) (p - (double) fl);
                 if (f == 0.0f)
                     channels[c][i] = ring[(size_t) k];
                 else

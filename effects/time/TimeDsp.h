@@ -44,6 +44,15 @@ struct EqualPowerMix
     }
 };
 
+/** floor(x) as an integer for |x| well inside the int32 range. Without SSE4.1 std::floor is a
+    library call; delay-line read positions take this many times per sample. */
+template <typename T>
+inline int32_t floorToInt (T x) noexcept
+{
+    const auto i = (int32_t) x;
+    return (T) i > x ? i - 1 : i;
+}
+
 /** Four-point Catmull-Rom cubic through y-1, y0, y1, y2 at fraction f of the y0..y1 span. */
 inline float catmullRom (float ym1, float y0, float y1, float y2, float f) noexcept
 {
@@ -57,9 +66,9 @@ inline float catmullRom (float ym1, float y0, float y1, float y2, float f) noexc
     negative positions wrap through the mask, so any finite position stays in bounds. */
 inline float readCubicMasked (const float* ring, uint32_t mask, double position) noexcept
 {
-    const double fl = std::floor (position);
-    const auto f = (float) (position - fl);
-    const auto i0 = (uint32_t) (int64_t) fl & mask;
+    const int32_t fl = floorToInt (position);
+    const auto f = (float) (position - (double) fl);
+    const auto i0 = (uint32_t) fl & mask;
     return catmullRom (ring[(i0 - 1) & mask], ring[i0], ring[(i0 + 1) & mask], ring[(i0 + 2) & mask], f);
 }
 
