@@ -300,3 +300,37 @@ TEST (HumRemover, DepthZeroIsAnIdentity)
     dyntest::run (*fx, l, r);
     EXPECT_LT (testkit::differenceDb (l, in), -120.0);
 }
+
+TEST (HumRemover, WidthChangeInsideTheSameWholeNumberKeepsTheCuts)
+{
+    const auto in = testkit::whiteNoise (19200, 52, 0.5f);
+    auto render = [&] (float laterWidth)
+    {
+        auto fx = dyntest::make (createHumRemover);
+        auto l = std::vector<float> (in.begin(), in.begin() + 9600), r = l;
+        dyntest::run (*fx, l, r);
+        set (*fx, "Width (Q)", laterWidth);
+        auto l2 = std::vector<float> (in.begin() + 9600, in.end()), r2 = l2;
+        dyntest::run (*fx, l2, r2);
+        l.insert (l.end(), l2.begin(), l2.end());
+        return l;
+    };
+    EXPECT_EQ (render (30.5f), render (30.0f));
+    EXPECT_NE (render (31.0f), render (30.0f));
+}
+
+TEST (DeEsser, SwitchingModeKeepsTheSmoothedGain)
+{
+    auto fx = dyntest::make (createDeEsser);
+    set (*fx, "Frequency", 6000.0f);
+    set (*fx, "Mode", 1.0f);
+    auto l = sibilantTone (24000, 0.3f), r = l;
+    dyntest::run (*fx, l, r);
+    const float before = dyntest::readout (*fx, 0);
+    ASSERT_LT (before, -6.0f);
+    set (*fx, "Mode", 0.0f);
+    l = sibilantTone (8, 0.3f);
+    r = l;
+    dyntest::run (*fx, l, r);
+    EXPECT_NEAR (dyntest::readout (*fx, 0), before, 0.5);
+}

@@ -132,3 +132,15 @@ TEST (Ducking, WithoutAKeyItDucksOnItsOwnInput)
     EXPECT_NEAR (testkit::goertzelDb (dyntest::tail (l, 4800), 1000.0, rate), testkit::gainToDb (0.5) - 12.0, 0.05);
     EXPECT_NEAR (dyntest::readout (*fx, 0), -12.0, 0.05);
 }
+
+TEST (LoudnessTarget, BlocksAreATenthOfASecond)
+{
+    auto fx = dyntest::make (createLoudnessTarget, 44100.0, 512);
+    auto l = testkit::sine (1000.0, 44100.0, 4409, 0.5f), r = l;
+    dyntest::run (*fx, l, r);
+    EXPECT_EQ (dyntest::readout (*fx, 2), -70.0f);
+    l = testkit::sine (1000.0, 44100.0, 1, 0.5f);
+    r = l;
+    dyntest::run (*fx, l, r);
+    EXPECT_GT (dyntest::readout (*fx, 2), -20.0f); // the 4410th sample closed the first block
+}
