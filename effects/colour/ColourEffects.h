@@ -5,6 +5,11 @@
 // booster, tape stop, vinyl noise) and the oversampled drive stage several of
 // them share. Depends on effects/core and the program-wide flags only.
 //
+// Two effect classes are public for their editors: StudioPreamp
+// (StudioPreamp.h, for its model table) and the TapeStopEffect queries
+// (TapeStopEffect.h). The shared 2x frame is in OversampledStage.h and the
+// shaping blocks in ShapingBlocks.h.
+//
 // Create functions run on the message thread: each stores a new effect with
 // every parameter at its default in out (never null) and returns the effect's
 // parameter count. The effects themselves process on the audio thread.
