@@ -8,6 +8,7 @@
 #include "tests/support/Analysis.h"
 #include "tests/support/Signals.h"
 
+#include <limits>
 #include <random>
 
 namespace
@@ -93,6 +94,26 @@ TEST (TimeEffects, OutputStaysFiniteAtParameterExtremesAndAnyBlockLength)
                 ASSERT_TRUE (testkit::allFinite (in.left) && testkit::allFinite (in.right)) << e.name << " at " << rate << " trial " << trial;
                 EXPECT_LT (testkit::peak (in.left), 64.0) << e.name << " at " << rate << " trial " << trial;
             }
+        }
+    }
+}
+
+TEST (TimeEffects, NonFiniteValuesWrittenStraightIntoTheParametersStaySafe)
+{
+    // Writers clamp, but a stored value can still bypass them; no effect may index,
+    // loop or filter with a non-finite value.
+    timetest::BeatClock clock (true, 1.5);
+    for (const auto& e : allEffects)
+    {
+        for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+        {
+            auto fx = timetest::make (e.create, 48000.0, 512);
+            for (int i = 0; i < fx->numParams(); ++i)
+                fx->params[(size_t) i].store (bad);
+            auto in = timetest::stereo (testkit::whiteNoise (9600, 12, 0.5f));
+            const auto out = timetest::run (*fx, in, 480);
+            fx->messageThreadTick();
+            EXPECT_TRUE (testkit::allFinite (out.left) && testkit::allFinite (out.right)) << e.name << " with " << bad;
         }
     }
 }
