@@ -98,11 +98,21 @@ void ChromaAnalyser::prepare (double newSampleRate)
         binClass[(size_t) j] = ((int) r % 12 + 12) % 12;
         binWeight[(size_t) j] = (float) std::max (0.15, 1.0 - 1.4 * std::abs (m - r));
     }
-    int order = 0;
-    while ((1 << order) < fftSize)
-        ++order;
-    fft = std::make_unique<juce::dsp::FFT> (order);
-    work.assign ((size_t) fftSize * 2, 0.0f);
+    spectrum.assign ((size_t) fftSize, {});
+    twiddles.resize ((size_t) fftSize / 2);
+    for (int k = 0; k < fftSize / 2; ++k)
+        twiddles[(size_t) k] = std::polar (1.0f, (float) (-2.0 * pi * k / fftSize));
+    int bits = 0;
+    while ((1 << bits) < fftSize)
+        ++bits;
+    bitReversed.resize ((size_t) fftSize);
+    for (int i = 0; i < fftSize; ++i)
+    {
+        int r = 0;
+        for (int b = 0; b < bits; ++b)
+            r |= ((i >> b) & 1) << (bits - 1 - b);
+        bitReversed[(size_t) i] = r;
+    }
     harmonicTemplate();
     reset();
 }
@@ -134,12 +144,24 @@ void ChromaAnalyser::computeFrame() noexcept
     for (int i = 0; i < fftSize; ++i)
     {
         frame[(size_t) i] = ring[(size_t) ((writeIndex + i) % fftSize)] * window[(size_t) i];
-        work[(size_t) i] = frame[(size_t) i];
+        spectrum[(size_t) bitReversed[(size_t) i]] = { frame[(size_t) i], 0.0f };
     }
-    std::fill (work.begin() + fftSize, work.end(), 0.0f);
-    fft->performFrequencyOnlyForwardTransform (work.data(), true);
+    for (int half = 1; half < fftSize; half <<= 1)
+    {
+        const int stride = fftSize / (2 * half);
+        for (int start = 0; start < fftSize; start += 2 * half)
+            for (int k = 0; k < half; ++k)
+            {
+                auto& a = spectrum[(size_t) (start + k)];
+                auto& b = spectrum[(size_t) (start + k + half)];
+                const auto t = twiddles[(size_t) (k * stride)] * b;
+                b = a - t;
+                a += t;
+            }
+    }
     const int bins = fftSize / 2 + 1;
-    std::copy (work.begin(), work.begin() + bins, magnitude.begin());
+    for (int j = 0; j < bins; ++j)
+        magnitude[(size_t) j] = std::abs (spectrum[(size_t) j]);
 
     double energy = 0.0;
     double acc[12] {};

@@ -11,9 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdint>
-#include <juce_dsp/juce_dsp.h>
-#include <memory>
 #include <vector>
 
 struct ChordType
@@ -35,7 +34,9 @@ struct ScaleType
 extern const std::array<ChordType, 7> chordTypes;
 extern const std::array<ScaleType, 10> scaleTypes;
 
-/** Short-time spectrum folded into 12 pitch classes, one frame per hop. */
+/** Short-time spectrum folded into 12 pitch classes, one frame per hop. The
+    magnitudes are those of an unnormalised real forward transform of fftSize
+    points. */
 class ChromaAnalyser
 {
 public:
@@ -62,8 +63,11 @@ private:
     int hopCounter = 0;
     std::vector<float> ring, window, frame, magnitude, binWeight;
     std::vector<int32_t> binClass;
-    std::unique_ptr<juce::dsp::FFT> fft;
-    std::vector<float> work;
+    // Our own radix-2 transform: it needs no scratch memory at any size, so a
+    // frame never allocates on the audio thread (at 176.4 kHz and above the
+    // frame is 32768 points).
+    std::vector<std::complex<float>> spectrum, twiddles;
+    std::vector<int32_t> bitReversed;
 };
 
 class ChordDetector

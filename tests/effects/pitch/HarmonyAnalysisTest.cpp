@@ -131,3 +131,26 @@ TEST (HarmonyAnalysis, OneMinuteOfCMajorScaleSettlesOnCMajor)
     EXPECT_FALSE (tracker.key.minor);
     EXPECT_GT (tracker.key.confidence, 0.0f);
 }
+
+TEST (HarmonyAnalysis, SpectrumMatchesAReferenceTransformAndNeverAllocates)
+{
+    // A 440 Hz sine of amplitude 0.5 under a Hann window peaks near 0.5 x N / 4
+    // at its bin, as an unnormalised real transform gives.
+    for (double rate : { 48000.0, 192000.0 })
+    {
+        ChromaAnalyser analyser;
+        analyser.prepare (rate);
+        const double binHz = rate / analyser.getFftSize();
+        const double hz = 440.0 / binHz == std::floor (440.0 / binHz) ? 440.0 : std::round (440.0 / binHz) * binHz;
+        const auto x = testkit::sine (hz, rate, analyser.getFftSize() + analyser.getHop(), 0.5f);
+        const auto allocations = testkit::AllocationGuard::countAllocations ([&]
+                                                                             {
+            for (float s : x)
+                analyser.pushSample (s); });
+        EXPECT_EQ (allocations, 0) << rate;
+        // level = sqrt (sum of |X|^2) / N: the bin and its two Hann neighbours.
+        const double expected = 0.5 / 4.0 * std::sqrt (1.0 + 2.0 * 0.25);
+        EXPECT_NEAR (analyser.level, expected, 0.02 * expected) << rate;
+        EXPECT_GT (analyser.chroma[9], 0.9f) << rate;
+    }
+}
