@@ -280,3 +280,36 @@ TEST (EnvelopeShaper, KeyTriggerFiresOnceWhileTheKeyStaysAbove)
     for (size_t i = 24000; i < out.left.size(); ++i)
         ASSERT_GT (out.left[i], 0.49f) << "no second trigger at " << i;
 }
+
+TEST (Flanger, FeedbackSignPlacesTheCombPeaks)
+{
+    auto peakDb = [] (float feedback, double frequencyHz)
+    {
+        auto fx = timetest::make (createFlanger);
+        set (*fx, "Depth", 0.0f); // a fixed 2 ms comb
+        set (*fx, "Feedback", feedback);
+        set (*fx, "Mix", 100.0f);
+        const auto out = timetest::run (*fx, timetest::stereo (testkit::sine (frequencyHz, 48000.0, 48000, 0.1f)));
+        return testkit::goertzelDb (std::span<const float> (out.left.data() + 24000, 24000), frequencyHz, 48000.0);
+    };
+    // Positive feedback peaks at multiples of 1 / 2 ms = 500 Hz, negative feedback half-way between.
+    EXPECT_GT (peakDb (95.0f, 500.0), peakDb (95.0f, 250.0) + 20.0);
+    EXPECT_GT (peakDb (-95.0f, 250.0), peakDb (-95.0f, 500.0) + 20.0);
+}
+
+TEST (Tremolo, RandomShapeRepeatsAfterReset)
+{
+    auto fx = timetest::make (createTremolo);
+    set (*fx, "Sync", 0.0f);
+    set (*fx, "Shape", 5.0f);
+    set (*fx, "Rate", 20.0f);
+    set (*fx, "Depth", 100.0f);
+    const auto in = timetest::stereo (testkit::constant (24000, 1.0f));
+    const auto first = timetest::run (*fx, in, 333);
+    fx->reset();
+    const auto second = timetest::run (*fx, in, 333);
+    EXPECT_EQ (first.left, second.left);
+    // A new held value every 50 ms cycle: the level changes, but not within a cycle once smoothed.
+    EXPECT_GT (testkit::peak (first.left) - *std::min_element (first.left.begin(), first.left.end()), 0.2);
+    EXPECT_NEAR (first.left[2000], first.left[2300], 1.0e-4f);
+}

@@ -4,6 +4,7 @@
 #include "tests/support/Analysis.h"
 #include "tests/support/Signals.h"
 
+#include <array>
 #include <cmath>
 
 using timetest::set;
@@ -319,4 +320,42 @@ TEST (VocalReverb, LoudVoiceDucksTheReverbByDuck)
     auto quiet = timetest::make (createVocalReverb);
     timetest::run (*quiet, timetest::stereo (testkit::sine (300.0, 48000.0, 24000, 0.002f))); // -54 dB
     EXPECT_FLOAT_EQ (quiet->reductionDb(), 0.0f);
+}
+
+TEST (Halo, ShimmerFeedsTheTailAnOctaveAndAFifthUp)
+{
+    auto tailLevels = [] (float shimmer)
+    {
+        auto fx = timetest::make (createHalo);
+        set (*fx, "Mix", 100.0f);
+        set (*fx, "Bloom", 0.0f);
+        set (*fx, "Shimmer", shimmer);
+        set (*fx, "Shimmer Amount", 100.0f);
+        auto in = testkit::sine (440.0, 48000.0, 48000, 0.3f);
+        in.resize (48000 * 3, 0.0f);
+        const auto out = timetest::run (*fx, timetest::stereo (in));
+        const auto tail = window (out.left, 1.5, 2.5);
+        const double base = testkit::goertzelDb (tail, 440.0, 48000.0);
+        return std::array<double, 2> { testkit::goertzelDb (tail, 880.0, 48000.0) - base, testkit::goertzelDb (tail, 440.0 * 1.4983, 48000.0) - base };
+    };
+    const auto off = tailLevels (0.0f), octave = tailLevels (1.0f), fifth = tailLevels (2.0f);
+    EXPECT_GT (octave[0], off[0] + 15.0);
+    EXPECT_GT (fifth[1], off[1] + 15.0);
+}
+
+TEST (DigitalHall, BassTimeStretchesTheDecayBelowTheCrossover)
+{
+    auto tailDb = [] (float bassTime)
+    {
+        auto fx = timetest::make (createDigitalHall);
+        set (*fx, "Reverb Time", 1.0f);
+        set (*fx, "Bass Time", bassTime);
+        set (*fx, "Crossover", 500.0f);
+        auto in = testkit::sine (120.0, 48000.0, 24000, 0.5f);
+        in.resize (48000 * 2, 0.0f);
+        const auto out = timetest::run (*fx, timetest::stereo (in));
+        return testkit::rmsDb (window (out.left, 1.2, 1.5));
+    };
+    // 1 s after the tone the long bass time keeps the low end some 30 dB louder.
+    EXPECT_GT (tailDb (3.0f), tailDb (0.3f) + 30.0);
 }
