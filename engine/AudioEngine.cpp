@@ -713,7 +713,7 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     masterStartTicks = 0;
 }
 
-void AudioEngine::runInputStageJob (void* jobContext, int job, int threadIndex) noexcept
+void AudioEngine::runInputStageJob (void* jobContext, int job, int threadIndex)
 {
     auto& ctx = *static_cast<InputStageJobContext*> (jobContext);
     auto& engine = *ctx.engine;
@@ -722,7 +722,7 @@ void AudioEngine::runInputStageJob (void* jobContext, int job, int threadIndex) 
     engine.processChannelInput (*ctx.stageA, *ctx.channels[p], *engine.scratchSets[t]);
 }
 
-void AudioEngine::runInputStageJobAndMark (void* jobContext, int job, int threadIndex) noexcept
+void AudioEngine::runInputStageJobAndMark (void* jobContext, int job, int threadIndex)
 {
     runInputStageJob (jobContext, job, threadIndex);
     auto& ctx = *static_cast<InputStageJobContext*> (jobContext);
@@ -752,7 +752,7 @@ void AudioEngine::foldSumAccumulators() noexcept
     sumAccumUsed = 0;
 }
 
-void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContext& b) noexcept
+void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContext& b)
 {
     auto& scratch = *scratchSets.front();
     const auto count = (int32_t) std::min<int64_t> (nonMasterCount, (int64_t) order.size());
@@ -801,7 +801,7 @@ void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContex
     }
 }
 
-void AudioEngine::renderMasters (const StageBContext& b, bool anyMaster) noexcept
+void AudioEngine::renderMasters (const StageBContext& b, bool anyMaster)
 {
     const int n = b.numSamples;
     auto foldMaster = [this, n] (int bus)

@@ -29,7 +29,9 @@
 // Threads: audioDeviceIOCallbackWithContext and every process.../mix...
 // function run on the audio device thread (stage A also on a worker);
 // construction, device start, channel registration and the lock helpers run
-// on the message thread. The callback allocates nothing.
+// on the message thread. The callback allocates nothing. An exception thrown
+// by an effect leaves the callback after the block's tail has run (engine
+// lock released, statistics written, floating-point mode restored).
 
 #include "engine/CrossDeviceFifo.h"
 #include "engine/DropoutRecord.h"
@@ -164,19 +166,19 @@ public:
     /** Worker-pool job functions: stage A of the channel at wave position
         permutation[job] with the running thread's scratch set; the marking
         variant then sets jobDone[position] (release) for the audio thread. */
-    static void runInputStageJob (void* jobContext, int job, int threadIndex) noexcept;
-    static void runInputStageJobAndMark (void* jobContext, int job, int threadIndex) noexcept;
+    static void runInputStageJob (void* jobContext, int job, int threadIndex);
+    static void runInputStageJobAndMark (void* jobContext, int job, int threadIndex);
 
     InputPair resolveInput (const StageAContext& ctx, int32_t id) const noexcept;
     /** Stage A; returns the elapsed microseconds. */
-    float processChannelInput (const StageAContext& ctx, EngineChannel& channel, ScratchSet& scratch) noexcept;
-    void runChannelChain (EngineChannel& channel, const float* inL, const float* inR, int n, ScratchSet& scratch) noexcept;
+    float processChannelInput (const StageAContext& ctx, EngineChannel& channel, ScratchSet& scratch);
+    void runChannelChain (EngineChannel& channel, const float* inL, const float* inR, int n, ScratchSet& scratch);
     float followFilterSidechain (const RunContext& ctx, FilterSidechain& sidechain, float baseCutoff) noexcept;
     InputPair resolveKeySource (const RunContext& ctx, int32_t code) const noexcept;
-    void runInsert (const RunContext& ctx, InsertEffect& effect, float* left, float* right) noexcept;
+    void runInsert (const RunContext& ctx, InsertEffect& effect, float* left, float* right);
 
-    void processChannelFader (EngineChannel& channel, int n, bool mute, int sendMode, float* const* outputs, int numOutputs) noexcept;
-    void routeChannelOutput (const StageBContext& ctx, EngineChannel& channel) noexcept;
+    void processChannelFader (EngineChannel& channel, int n, bool mute, int sendMode, float* const* outputs, int numOutputs);
+    void routeChannelOutput (const StageBContext& ctx, EngineChannel& channel);
     void mixIntoTarget (int32_t outputId, bool busSource, int n, float* const* outputs, int numOutputs, float gainStart, float gainEnd,
                         int ownGroup) noexcept;
     void mixExtraOutputs (EngineChannel& channel, bool busSource, int n, float* const* outputs, int numOutputs) noexcept;
@@ -351,8 +353,8 @@ private:
     static float ticksToMicros (uint64_t ticks) noexcept { return (float) ((double) ticks * 1.0e-3); }
 
     void renderBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int n);
-    void renderChannelWaves (const StageAContext& a, const StageBContext& b) noexcept;
-    void renderMasters (const StageBContext& b, bool anyMaster) noexcept;
+    void renderChannelWaves (const StageAContext& a, const StageBContext& b);
+    void renderMasters (const StageBContext& b, bool anyMaster);
     void copyKeyDelays (int n) noexcept;
     void writeDropout (int kind, float callbackMicros, float blockMicros, float intervalMicros) noexcept;
     void advanceBeatClock (int n) noexcept;
@@ -369,8 +371,8 @@ private:
     void capturePads (int n) noexcept;
     void feedRecorderTaps (int n) noexcept;
     void feedOutputRouterSinks (int n) noexcept;
-    void processRemovedEffects (float* const* outputs, int numOutputs, int n) noexcept;
-    void runMonitor (const float* left, const float* right, bool monoFold, int n) noexcept;
+    void processRemovedEffects (float* const* outputs, int numOutputs, int n);
+    void runMonitor (const float* left, const float* right, bool monoFold, int n);
 
     TickSource tickSource;
 };

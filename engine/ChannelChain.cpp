@@ -130,7 +130,7 @@ float AudioEngine::followFilterSidechain (const RunContext& ctx, FilterSidechain
     return cutoff;
 }
 
-void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const float* inR, int n, ScratchSet& scratch) noexcept
+void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const float* inR, int n, ScratchSet& scratch)
 {
     if (n < 1 || c.bufL.size() < (size_t) n || c.bufR.size() < (size_t) n)
         return;

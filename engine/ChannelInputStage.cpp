@@ -68,7 +68,7 @@ AudioEngine::InputPair AudioEngine::resolveInput (const StageAContext& ctx, int3
     return {};
 }
 
-float AudioEngine::processChannelInput (const StageAContext& ctx, EngineChannel& c, ScratchSet& scratch) noexcept
+float AudioEngine::processChannelInput (const StageAContext& ctx, EngineChannel& c, ScratchSet& scratch)
 {
     const uint64_t startTicks = nowTicks();
     const int n = ctx.numSamples;

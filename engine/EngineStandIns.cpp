@@ -36,11 +36,11 @@ void AudioEngine::feedRecorderTaps (int) noexcept {}
 void AudioEngine::feedOutputRouterSinks (int) noexcept {}
 
 // Ring-outs of removed effects: deferred deletion is not part of this engine yet.
-void AudioEngine::processRemovedEffects (float* const*, int, int) noexcept {}
+void AudioEngine::processRemovedEffects (float* const*, int, int) {}
 
 // Monitor copy: the copy goes to the installed meter-suite analyser. The tempo
 // analysis of the monitor copy is not part of this engine yet.
-void AudioEngine::runMonitor (const float* left, const float* right, bool monoFold, int n) noexcept
+void AudioEngine::runMonitor (const float* left, const float* right, bool monoFold, int n)
 {
     auto* effect = monitorEffectLive.load (std::memory_order_acquire);
     if (effect == nullptr || monitorL.size() < (size_t) n || monitorR.size() < (size_t) n)

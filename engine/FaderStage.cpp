@@ -19,7 +19,7 @@ float blockPeak (const float* x, int n) noexcept
 }
 } // namespace
 
-void AudioEngine::processChannelFader (EngineChannel& c, int n, bool mute, int sendMode, float* const* outputs, int numOutputs) noexcept
+void AudioEngine::processChannelFader (EngineChannel& c, int n, bool mute, int sendMode, float* const* outputs, int numOutputs)
 {
     float* bufL = c.bufL.data();
     float* bufR = c.bufR.data();

@@ -72,7 +72,7 @@ AudioEngine::InputPair AudioEngine::resolveKeySource (const RunContext& ctx, int
     return {};
 }
 
-void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, float* left, float* right) noexcept
+void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, float* left, float* right)
 {
     const int n = ctx.numSamples;
     auto& keyBuf = ctx.scratch->buffers[1];

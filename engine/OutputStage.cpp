@@ -38,7 +38,7 @@ void addRampedDouble (double* dst, const float* src, int n, float g0, float g1) 
 }
 } // namespace
 
-void AudioEngine::routeChannelOutput (const StageBContext& ctx, EngineChannel& c) noexcept
+void AudioEngine::routeChannelOutput (const StageBContext& ctx, EngineChannel& c)
 {
     const uint64_t start = nowTicks();
     const int n = ctx.numSamples;

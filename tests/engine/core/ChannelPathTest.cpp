@@ -350,3 +350,36 @@ TEST (ChannelPath, masterNumbersAboveThirtyTwoUseMasterBus32)
     EXPECT_EQ (rig.engine.masterCount, 32);
     EXPECT_NEAR (testkit::rms (rig.out (0, blockSize)), 0.5, 1e-6);
 }
+
+TEST (ChannelPath, inputSwitchCrossfadesAndExtraInputsAdd)
+{
+    EngineRig rig;
+    rig.start();
+    auto& c = rig.add (0, 1, 1, 10);
+    rig.fillInput (0, 1.0f, 512);
+    rig.fillInput (1, 0.5f, 512);
+    rig.fillInput (2, 0.25f, 512);
+    warmUp (rig);
+
+    // Mono input 1 -> mono input 2: a crossfade over 256 samples that stays a mono pair.
+    c.inputId.store (2);
+    rig.render (512);
+    EXPECT_TRUE (c.monoSource);
+    EXPECT_NEAR (c.bufL[127], 1.0f * (1.0f - 128.0f / 256.0f) + 0.5f * (128.0f / 256.0f), 1e-5);
+    EXPECT_NEAR (c.bufL[400], 0.5f, 1e-6);
+
+    // Mono -> stereo pair 2 (inputs 3 and 4): the crossfade gives a stereo pair.
+    c.inputId.store (10);
+    rig.render (512);
+    EXPECT_FALSE (c.monoSource);
+    EXPECT_NEAR (c.bufL[400], 0.25f, 1e-6);
+    EXPECT_NEAR (c.bufR[400], 0.0f, 1e-6);
+
+    // Extras add into both sides without a crossfade; a mono fold asked for a device input does nothing.
+    c.extraInputs[0].store (1);
+    c.extraAppHashes[0].store (-1);
+    c.appMono.store (true);
+    rig.render (512);
+    EXPECT_NEAR (c.bufL[0], 1.25f, 1e-6);
+    EXPECT_NEAR (c.bufR[0], 1.0f, 1e-6);
+}

@@ -3,6 +3,10 @@
 #include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 
 using namespace enginetest;
 
@@ -147,4 +151,56 @@ TEST (EngineLock, firstCallbackAfterDeviceStartIsNeverLate)
     rig.start(); // zeroes the interval stamp
     rig.render (256);
     EXPECT_EQ (rig.engine.dropoutCount.load(), 0u);
+}
+
+namespace
+{
+class ThrowingEffect : public FakeEffect
+{
+public:
+    void process (float*, float*, int) override
+    {
+        if (armed)
+            throw std::runtime_error ("effect failed");
+    }
+    bool armed = true;
+};
+
+#if defined(__SSE__) || defined(__x86_64__)
+uint32_t floatingPointMode()
+{
+    return _mm_getcsr();
+}
+#else
+uint32_t floatingPointMode()
+{
+    return 0;
+}
+#endif
+} // namespace
+
+TEST (EngineLock, anExceptionFromAnEffectStillReleasesTheLockAndRestoresTheFpuMode)
+{
+    EngineRig rig;
+    rig.start();
+    auto& c = rig.add (0, 1, 1, 10);
+    ThrowingEffect fx;
+    fx.prepare (48000.0, 512);
+    c.setInsert (0, &fx);
+    rig.fillInput (0, 0.5f, 256);
+
+    const auto modeBefore = floatingPointMode();
+    const auto callbacks = rig.engine.callbackCount.load();
+    EXPECT_THROW (rig.render (256), std::runtime_error);
+    EXPECT_EQ (floatingPointMode(), modeBefore);
+    EXPECT_FALSE (engineLockHeld (rig.engine));
+    EXPECT_EQ (rig.engine.callbackCount.load(), callbacks + 1);
+    EXPECT_EQ (rig.engine.skippedBlockCount.load(), 0);
+
+    fx.armed = false;
+    rig.render (256);
+    rig.render (256);
+    EXPECT_NEAR (rig.outputs[0][100], 0.5f, 1e-6); // the next blocks render normally
+    c.setInsert (0, nullptr);
+    rig.render (256);
 }
