@@ -1,5 +1,5 @@
 #include "effects/registry/EffectRegistry.h"
-#include "effects/registry/PluginHostStandIn.h"
+#include "effects/registry/HostedPluginHook.h"
 #include "tests/support/Signals.h"
 #include "tests/support/effects/EffectTestKit.h"
 
@@ -91,14 +91,15 @@ TEST (EffectRegistry, everyBuiltEffectCarriesItsCodeAndRegistryName)
     }
 }
 
-TEST (EffectRegistry, pluginCodesGoToThePluginHost)
+TEST (EffectRegistry, pluginCodesWithoutAKnownPluginGiveNoEffectAndThePlainName)
 {
-    juce::String error;
-    std::unique_ptr<InsertEffect> fx;
-    PluginHost::instance().createEffect (fx, 0x40000001, error);
-    EXPECT_EQ (fx, nullptr);
-    EXPECT_EQ (error, "Plug-In is not in the known list (rescan in Setup > Plug-Ins).");
-    EXPECT_EQ (insertEffectName (0x7FFFFFFF), "Plug-In");
+    for (int code : { 0x40000001, 0x7FFFFFFF })
+    {
+        std::unique_ptr<InsertEffect> fx;
+        createInsertEffect (fx, code);
+        EXPECT_EQ (fx, nullptr);
+        EXPECT_EQ (insertEffectName (code), "Plug-In");
+    }
 }
 
 TEST (EffectRegistry, kindsOutsideTheCatalogueGiveNull)
