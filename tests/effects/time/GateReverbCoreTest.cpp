@@ -276,3 +276,25 @@ TEST (GateReverbCore, ProcessingAllocatesNothing)
         core.reset(); });
     EXPECT_EQ (count, 0);
 }
+
+TEST (GateReverbCore, SizeChangeGlidesInsteadOfClicking)
+{
+    GateReverbCore core;
+    core.prepare (48000.0);
+    GateReverbCore::Params p;
+    p.modulation = 0.0f;
+    const auto tone = testkit::sine (200.0, 48000.0, 48000, 0.5f);
+    const auto before = runCore (core, p, tone, tone);
+    p.size = 1.0f;
+    const auto after = runCore (core, p, tone, tone);
+
+    auto largestStep = [] (const std::vector<float>& x, size_t from, size_t to)
+    {
+        float step = 0.0f;
+        for (size_t i = from + 1; i < to; ++i)
+            step = std::max (step, std::abs (x[i] - x[i - 1]));
+        return step;
+    };
+    // A jump of the read positions would put a step of the tail's own size into the output.
+    EXPECT_LT (largestStep (after.left, 0, 4000), 1.5f * largestStep (before.left, 40000, 48000));
+}
