@@ -14,13 +14,9 @@
 // Pad voices: the pads bus is zeroed by the callback; no voices play yet.
 void AudioEngine::renderPadVoices (int) noexcept {}
 
-// Media input: no player stream yet; the media bus stays silent.
-void AudioEngine::readMediaInput (int) noexcept
-{
-    mediaBus.clear();
-    mediaPeakL.store (0.0f, std::memory_order_relaxed);
-    mediaPeakR.store (0.0f, std::memory_order_relaxed);
-}
+// Media input: no player stream yet. The media bus keeps what it holds (zeros
+// from device start), and the media peaks stay at 0.
+void AudioEngine::readMediaInput (int) noexcept {}
 
 // Scene fade: the fade gain stays at unity until scene recall drives it.
 void AudioEngine::applySceneFade (float* const*, int, int) noexcept {}

@@ -383,3 +383,23 @@ TEST (ChannelPath, inputSwitchCrossfadesAndExtraInputsAdd)
     EXPECT_NEAR (c.bufL[0], 1.25f, 1e-6);
     EXPECT_NEAR (c.bufR[0], 1.0f, 1e-6);
 }
+
+TEST (ChannelPath, playerOutputsFeedBusesBeforeTheChannelsAndDevicesAfterTheMasters)
+{
+    EngineRig rig;
+    rig.start();
+    auto& media = rig.engine.mediaBus;
+    std::fill_n (media.getWritePointer (0), blockSize, 0.5f);
+    std::fill_n (media.getWritePointer (1), blockSize, 0.25f);
+    rig.engine.playerOutIds[0].store (12); // device pair 3
+    rig.engine.playerOutIds[1].store (1); // Master 1: no Master channel, so device pair 1
+    rig.engine.playerOutIds[2].store (9400); // the room send: no effect
+    rig.engine.playerOutIds[3].store (8); // mono device output 3
+    rig.render (blockSize);
+    EXPECT_NEAR (rig.outputs[4][10], 0.5f, 1e-6);
+    EXPECT_NEAR (rig.outputs[5][10], 0.25f, 1e-6);
+    EXPECT_NEAR (rig.outputs[0][10], 0.5f, 1e-6);
+    EXPECT_NEAR (rig.outputs[1][10], 0.25f, 1e-6);
+    EXPECT_NEAR (rig.outputs[2][10], 0.375f, 1e-6);
+    EXPECT_FALSE (rig.engine.roomTouched);
+}
