@@ -152,3 +152,26 @@ TEST (Harmonizer, NonFiniteInputIsCleanedAndProcessingAllocatesNothing)
     EXPECT_TRUE (testkit::allFinite (left));
     EXPECT_TRUE (testkit::allFinite (right));
 }
+
+TEST (Harmonizer, PitchLockChoosesBetweenTheTargetAndTheSingersDeviation)
+{
+    // E4 sung 30 cents sharp, a fixed fifth above: lock 100 % tunes the voice
+    // to B4 exactly, lock 0 % keeps the 30 cents.
+    const std::pair<float, double> cases[] { { 100.0f, 71.0 }, { 0.0f, 71.3 } };
+    for (auto [lock, expectedNote] : cases)
+    {
+        auto fx = makeHarmonizer();
+        setParam (*fx, "Key Mode", 0);
+        setParam (*fx, "Mode", 2);
+        setParam (*fx, "Voices", 1);
+        setParam (*fx, "V1 Interval", 7);
+        setParam (*fx, "V1 Pan", 100);
+        setParam (*fx, "Humanize", 0);
+        setParam (*fx, "Dry", -60);
+        setParam (*fx, "Pitch Lock", lock);
+        auto left = harmonicTone (midiToHz (64.3), 48000.0, 48000);
+        auto right = left;
+        runBlocks (*fx, left, right, 512);
+        EXPECT_NEAR (centsBetween (measuredHz (right, 48000.0, 24000), midiToHz (expectedNote)), 0.0, 5.0) << "lock " << lock;
+    }
+}

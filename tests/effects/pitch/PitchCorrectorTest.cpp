@@ -131,3 +131,14 @@ TEST (PitchCorrector, NonFiniteInputDoesNotReachTheOutput)
     EXPECT_TRUE (testkit::allFinite (right));
     EXPECT_GT (testkit::rmsDb (std::span<const float> (left).subspan (12000)), -30.0);
 }
+
+TEST (PitchCorrector, UltraLowLatencyDetectsNothingBelow280Hz)
+{
+    auto fx = makeCorrector();
+    setParam (*fx, "Latency", 2);
+    sing (*fx, 57.0, 24000); // 220 Hz
+    EXPECT_FLOAT_EQ (fx->readouts[3].load(), 0.0f);
+    sing (*fx, 64.0, 24000); // 330 Hz
+    EXPECT_FLOAT_EQ (fx->readouts[3].load(), 1.0f);
+    EXPECT_NEAR (fx->readouts[0].load(), 64.0f, 0.05f);
+}
