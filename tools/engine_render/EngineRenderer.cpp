@@ -173,6 +173,8 @@ juce::Result parseDescription (const juce::String& jsonText, Description& out)
         return juce::Result::fail ("description.signals must be an array");
     if (signals.size() > 512)
         return juce::Result::fail ("description.signals has more than 512 entries");
+    if (signals.size() > 0 && d.deviceInputs < 1)
+        return juce::Result::fail ("description.signals needs deviceInputs of at least 1");
     for (int i = 0; i < signals.size(); ++i)
     {
         const auto& item = signals[i];

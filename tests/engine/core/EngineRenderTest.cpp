@@ -58,6 +58,7 @@ TEST (EngineRender, badDescriptionsGiveAPlainErrorNamingTheField)
         { R"({"channels": [{"insertGainsDb": [100]}]})", "insertGainsDb" },
         { R"({"signals": [{"input": 9, "type": "sine"}], "channels": []})", "signals[0].input" },
         { R"({"signals": [{"type": "square"}], "channels": []})", "signals[0].type" },
+        { R"({"deviceInputs": 0, "signals": [{"type": "dc"}], "channels": []})", "deviceInputs" },
     };
     for (const auto& c : cases)
     {
