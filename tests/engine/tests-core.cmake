@@ -9,6 +9,7 @@ zantu_add_test(engine_tests
         core/EngineLifecycleTest.cpp
         core/EngineLockTest.cpp
         core/InsertRunTest.cpp
+        core/RandomMixerTest.cpp
         core/RoomAndCaptureInputTest.cpp
         core/RoutingIdsTest.cpp
         core/EngineRenderTest.cpp
