@@ -181,7 +181,7 @@ juce::Result parseDescription (const juce::String& jsonText, Description& out)
         const juce::String where = "signals[" + juce::String (i) + "]";
         if (item.getDynamicObject() == nullptr)
             return juce::Result::fail (where + " must be an object");
-        SignalSpec s;
+        SignalSetup s;
         FieldReader r (item, where, error);
         r.integer ("input", 1, juce::jmax (1, d.deviceInputs), s.input);
         r.number ("frequencyHz", 1.0, d.sampleRate * 0.5, s.frequencyHz);
@@ -189,15 +189,15 @@ juce::Result parseDescription (const juce::String& jsonText, Description& out)
         r.integer ("seed", 0, 4294967295.0, s.seed);
         const auto kind = r.get ("type").toString();
         if (kind == "sine")
-            s.kind = SignalSpec::Kind::sine;
+            s.kind = SignalSetup::Kind::sine;
         else if (kind == "noise")
-            s.kind = SignalSpec::Kind::noise;
+            s.kind = SignalSetup::Kind::noise;
         else if (kind == "dc")
-            s.kind = SignalSpec::Kind::dc;
+            s.kind = SignalSetup::Kind::dc;
         else if (kind == "impulse")
-            s.kind = SignalSpec::Kind::impulse;
+            s.kind = SignalSetup::Kind::impulse;
         else if (kind == "silence" || kind.isEmpty())
-            s.kind = SignalSpec::Kind::silence;
+            s.kind = SignalSetup::Kind::silence;
         else
             r.fail ("type", "must be sine, noise, dc, impulse or silence");
         if (! r.ok())
@@ -216,7 +216,7 @@ juce::Result parseDescription (const juce::String& jsonText, Description& out)
         const juce::String where = "channels[" + juce::String (i) + "]";
         if (item.getDynamicObject() == nullptr)
             return juce::Result::fail (where + " must be an object");
-        ChannelSpec c;
+        ChannelSetup c;
         FieldReader r (item, where, error);
         bool typeOk = true;
         if (! r.get ("type").isVoid())
@@ -270,7 +270,7 @@ juce::Result parseDescription (const juce::String& jsonText, Description& out)
                     r.fail ("sends", "entries must be objects");
                     break;
                 }
-                SendSpec s;
+                SendSetup s;
                 FieldReader sr (sends[k], where + ".sends[" + juce::String (k) + "]", error);
                 sr.integer ("target", -maxRoutingId, maxRoutingId, s.target);
                 sr.number ("levelDb", -200.0, 12.0, s.levelDb);
@@ -315,42 +315,42 @@ Report render (const Description& desc)
 
     std::vector<std::unique_ptr<EngineChannel>> channels;
     std::vector<std::unique_ptr<InsertEffect>> effects;
-    for (const auto& spec : desc.channels)
+    for (const auto& setup : desc.channels)
     {
         auto& c = *channels.emplace_back (std::make_unique<EngineChannel>());
-        c.type.store (spec.type);
-        c.index.store (spec.index);
-        c.inputId.store (spec.input);
-        c.outputId.store (spec.output);
-        c.faderGain.store ((float) dbToGain (spec.faderDb));
-        c.inputGain.store (spec.inputGainDb <= -100.0 ? 0.0f : (float) std::pow (10.0, spec.inputGainDb / 20.0));
-        const float gl = (float) std::min (1.0, 1.0 - spec.pan);
-        const float gr = (float) std::min (1.0, 1.0 + spec.pan);
+        c.type.store (setup.type);
+        c.index.store (setup.index);
+        c.inputId.store (setup.input);
+        c.outputId.store (setup.output);
+        c.faderGain.store ((float) dbToGain (setup.faderDb));
+        c.inputGain.store (setup.inputGainDb <= -100.0 ? 0.0f : (float) std::pow (10.0, setup.inputGainDb / 20.0));
+        const float gl = (float) std::min (1.0, 1.0 - setup.pan);
+        const float gr = (float) std::min (1.0, 1.0 + setup.pan);
         c.setPanMatrix (gl, 0.0f, 0.0f, gr);
-        c.hpfFreq.store ((float) spec.hpfHz);
-        c.lpfFreq.store ((float) spec.lpfHz);
-        c.muted.store (spec.mute);
-        c.solo.store (spec.solo);
-        c.soloSafe.store (spec.soloSafe);
-        c.phaseInvert.store (spec.phaseInvert);
-        c.masterMono.store (spec.masterMono);
-        c.inputDelay.store (spec.inputDelay);
-        c.pdcDelay.store (spec.pdcDelay);
-        for (size_t k = 0; k < spec.sends.size(); ++k)
+        c.hpfFreq.store ((float) setup.hpfHz);
+        c.lpfFreq.store ((float) setup.lpfHz);
+        c.muted.store (setup.mute);
+        c.solo.store (setup.solo);
+        c.soloSafe.store (setup.soloSafe);
+        c.phaseInvert.store (setup.phaseInvert);
+        c.masterMono.store (setup.masterMono);
+        c.inputDelay.store (setup.inputDelay);
+        c.pdcDelay.store (setup.pdcDelay);
+        for (size_t k = 0; k < setup.sends.size(); ++k)
         {
-            c.sendTarget[k].store (spec.sends[k].target);
-            c.sendLevel[k].store ((float) dbToGain (spec.sends[k].levelDb));
-            c.sendPre[k].store (spec.sends[k].pre);
-            c.sendMute[k].store (spec.sends[k].mute);
-            c.sendDelay[k].store (spec.sends[k].delaySamples);
+            c.sendTarget[k].store (setup.sends[k].target);
+            c.sendLevel[k].store ((float) dbToGain (setup.sends[k].levelDb));
+            c.sendPre[k].store (setup.sends[k].pre);
+            c.sendMute[k].store (setup.sends[k].mute);
+            c.sendDelay[k].store (setup.sends[k].delaySamples);
         }
-        for (size_t k = 0; k < spec.extraOutputs.size(); ++k)
-            c.extraOutputs[k].store (spec.extraOutputs[k]);
-        for (size_t k = 0; k < spec.extraInputs.size(); ++k)
-            c.extraInputs[k].store (spec.extraInputs[k]);
-        for (size_t k = 0; k < spec.insertGainsDb.size(); ++k)
+        for (size_t k = 0; k < setup.extraOutputs.size(); ++k)
+            c.extraOutputs[k].store (setup.extraOutputs[k]);
+        for (size_t k = 0; k < setup.extraInputs.size(); ++k)
+            c.extraInputs[k].store (setup.extraInputs[k]);
+        for (size_t k = 0; k < setup.insertGainsDb.size(); ++k)
         {
-            auto& fx = effects.emplace_back (std::make_unique<GainInsert> (spec.insertGainsDb[k]));
+            auto& fx = effects.emplace_back (std::make_unique<GainInsert> (setup.insertGainsDb[k]));
             c.setInsert ((int) k, fx.get());
         }
         c.ready.store (true);
@@ -393,22 +393,22 @@ Report render (const Description& desc)
                 double x = 0.0;
                 switch (s.kind)
                 {
-                    case SignalSpec::Kind::sine:
+                    case SignalSetup::Kind::sine:
                         x = amp * std::sin (phase[k]);
                         phase[k] += 2.0 * std::numbers::pi * s.frequencyHz / desc.sampleRate;
                         if (phase[k] > 2.0 * std::numbers::pi)
                             phase[k] -= 2.0 * std::numbers::pi;
                         break;
-                    case SignalSpec::Kind::noise:
+                    case SignalSetup::Kind::noise:
                         x = amp * (std::uniform_real_distribution<double> (-1.0, 1.0) (noise[k]));
                         break;
-                    case SignalSpec::Kind::dc:
+                    case SignalSetup::Kind::dc:
                         x = amp;
                         break;
-                    case SignalSpec::Kind::impulse:
+                    case SignalSetup::Kind::impulse:
                         x = (b == 0 && i == 0) ? amp : 0.0;
                         break;
-                    case SignalSpec::Kind::silence:
+                    case SignalSetup::Kind::silence:
                         break;
                 }
                 dst[(size_t) i] += (float) x;

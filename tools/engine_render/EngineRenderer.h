@@ -14,7 +14,7 @@
 
 namespace EngineRender
 {
-struct SignalSpec
+struct SignalSetup
 {
     enum class Kind
     {
@@ -31,7 +31,7 @@ struct SignalSpec
     uint32_t seed = 1;
 };
 
-struct SendSpec
+struct SendSetup
 {
     int32_t target = 0;
     double levelDb = 0.0;
@@ -40,7 +40,7 @@ struct SendSpec
     int delaySamples = 0;
 };
 
-struct ChannelSpec
+struct ChannelSetup
 {
     int type = 0;
     int index = 1;
@@ -54,7 +54,7 @@ struct ChannelSpec
     bool mute = false, solo = false, soloSafe = false, phaseInvert = false, masterMono = false;
     int inputDelay = 0;
     int pdcDelay = 0;
-    std::vector<SendSpec> sends;
+    std::vector<SendSetup> sends;
     std::vector<int32_t> extraOutputs, extraInputs;
     std::vector<double> insertGainsDb; // the tool's own gain inserts, one per slot
 };
@@ -68,8 +68,8 @@ struct Description
     int deviceInputs = 2;
     int deviceOutputs = 2;
     bool processing64 = true;
-    std::vector<SignalSpec> signals;
-    std::vector<ChannelSpec> channels;
+    std::vector<SignalSetup> signals;
+    std::vector<ChannelSetup> channels;
 };
 
 struct OutputLevel
