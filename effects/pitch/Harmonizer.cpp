@@ -290,7 +290,8 @@ private:
         voiceWrite = 0;
     }
 
-    static float dbGain (float db) { return std::isfinite (db) && db > -59.9f ? std::pow (10.0f, db / 20.0f) : 0.0f; }
+    /** Level in dB (at most +6, the parameters' maximum) to gain; -59.9 dB and below is off. */
+    static float dbGain (float db) { return std::isfinite (db) && db > -59.9f ? std::pow (10.0f, std::min (db, 6.0f) / 20.0f) : 0.0f; }
 
     void readParameters()
     {
@@ -306,8 +307,10 @@ private:
         keyAuto = getParam (pKeyMode) > 0.5f;
         key = roundedClamp (getParam (pKey), 0, 11);
         scale = roundedClamp (getParam (pScale), 0, 9);
-        pitchLock = std::clamp (getParam (pPitchLock) * 0.01f, 0.0f, 1.0f);
-        humanize = std::clamp (getParam (pHumanize) * 0.01f, 0.0f, 1.0f);
+        const auto unit = [] (float percent, float fallback)
+        { return std::isfinite (percent) ? std::clamp (percent * 0.01f, 0.0f, 1.0f) : fallback; };
+        pitchLock = unit (getParam (pPitchLock), 0.3f);
+        humanize = unit (getParam (pHumanize), 0.35f);
         chordResp = chordResponseFrames (getParam (pChordResp));
         for (int v = 0; v < 4; ++v)
             intervals[(size_t) v] = roundedClamp (getParam (pV1Interval + 3 * v), -24, 24);

@@ -558,8 +558,12 @@ void PitchShiftCore::renderVoice (int v, int64_t limit, const VoiceParams& p) no
     auto& voice = voices[(size_t) v];
     if (markCount <= 0)
         return;
-    const double readRate = std::exp2 ((double) p.formantSemitones / 12.0);
-    const double glideSamples = std::max (1.0, (double) p.glideMs * 0.001 * sampleRate);
+    // Owners pass settings from their parameters; anything non-finite or far
+    // outside every owner's range would stall the time line or read far away.
+    const double formant = std::isfinite (p.formantSemitones) ? std::clamp ((double) p.formantSemitones, -24.0, 24.0) : 0.0;
+    const double readRate = std::exp2 (formant / 12.0);
+    const double glideMs = std::isfinite (p.glideMs) ? std::clamp ((double) p.glideMs, 0.0, 10000.0) : 0.0;
+    const double glideSamples = std::max (1.0, glideMs * 0.001 * sampleRate);
     const int cap = (int) (1.35 * maxPeriod);
     const int64_t oldest = std::max<int64_t> (0, markCount - (numMarks - 2));
     float* accum = voice.accum.data();
@@ -584,8 +588,8 @@ void PitchShiftCore::renderVoice (int v, int64_t limit, const VoiceParams& p) no
         if (mark.voiced)
         {
             if (const Frame* frame = frameForPosition (mark.position))
-                shift = frame->shift[v];
-            if (voice.lastVoiced && p.glideMs > 0.5f)
+                shift = std::isfinite (frame->shift[v]) ? std::clamp ((double) frame->shift[v], -48.0, 48.0) : 0.0;
+            if (voice.lastVoiced && glideMs > 0.5)
                 shift = voice.lastShift + (shift - voice.lastShift) * (1.0 - std::exp (-spacing / glideSamples));
         }
         const double outSpacing = mark.voiced ? spacing / std::exp2 (shift / 12.0) : spacing;

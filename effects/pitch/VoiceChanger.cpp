@@ -135,12 +135,12 @@ public:
             pcCore.setRange (range);
 
         const auto& character = voiceCharacters[(size_t) roundedClamp (getParam (pCharacter), 0, 7)];
-        pitch = character.pitch + finiteOr (getParam (pPitch), 0.0f);
-        const float formant = character.formant + finiteOr (getParam (pFormant), 0.0f);
+        pitch = character.pitch + std::clamp (finiteOr (getParam (pPitch), 0.0f), -12.0f, 12.0f);
+        const float formant = character.formant + std::clamp (finiteOr (getParam (pFormant), 0.0f), -12.0f, 12.0f);
         robot = std::clamp ((character.robot + finiteOr (getParam (pRobot), 0.0f)) * 0.01f, 0.0f, 1.0f);
         const float whisper = std::clamp ((character.whisper + finiteOr (getParam (pWhisper), 0.0f)) * 0.01f, 0.0f, 1.0f);
         const float mixTarget = std::clamp (finiteOr (getParam (pMix), 100.0f) * 0.01f, 0.0f, 1.0f);
-        const float outputDb = finiteOr (getParam (pOutput), 0.0f);
+        const float outputDb = std::min (finiteOr (getParam (pOutput), 0.0f), 12.0f);
         const float gainTarget = outputDb <= -100.0f ? 0.0f : std::pow (10.0f, outputDb * 0.05f);
         if (smoothedMix < 0.0f)
             smoothedMix = mixTarget;
