@@ -4,6 +4,7 @@
 // same way closing the window does.
 
 #include "app/MainWindow.h"
+#include "plugins/OutOfProcessScanner.h"
 
 #include <atomic>
 #include <csignal>
@@ -29,12 +30,10 @@ public:
 
     void initialise (const juce::String& commandLine) override
     {
-        if (commandLine.trimStart().startsWith (scannerId))
-        {
-            // Scanning children come with plug-in hosting; until then there is nothing to scan.
-            quit();
+        // "--zantumixpluginscan:<pipe>" makes this process a scanning child: it
+        // opens no window and its message loop serves the parent's requests.
+        if (PluginScanning::startScannerChildIfAsked (commandLine))
             return;
-        }
 
         std::signal (SIGTERM, onQuitSignal);
         std::signal (SIGINT, onQuitSignal);

@@ -1,7 +1,7 @@
 #include "effects/registry/EffectRegistry.h"
 
 #include "effects/registry/CreateFunctions.h"
-#include "effects/registry/PluginHostStandIn.h"
+#include "effects/registry/HostedPluginHook.h"
 
 #include <algorithm>
 
@@ -205,7 +205,7 @@ void createInsertEffect (std::unique_ptr<InsertEffect>& out, int code)
     if (code >= firstPluginTypeCode)
     {
         juce::String discardedError;
-        PluginHost::instance().createEffect (out, code, discardedError);
+        HostedPluginHook::create (out, code, discardedError);
     }
 }
 
@@ -216,7 +216,7 @@ juce::String insertEffectName (int code)
 
     if (code >= firstPluginTypeCode)
     {
-        const auto pluginName = PluginHost::instance().idForMenuId (code);
+        const auto pluginName = HostedPluginHook::name (code);
         return pluginName.isNotEmpty() ? pluginName : juce::String ("Plug-In");
     }
 

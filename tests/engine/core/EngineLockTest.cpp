@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
@@ -203,4 +204,54 @@ TEST (EngineLock, anExceptionFromAnEffectStillReleasesTheLockAndRestoresTheFpuMo
     EXPECT_NEAR (rig.outputs[0][100], 0.5f, 1e-6); // the next blocks render normally
     c.setInsert (0, nullptr);
     rig.render (256);
+}
+
+TEST (EngineLock, channelsAddedAndRemovedWhileTheCallbackRunsAreNeverSeenHalfDone)
+{
+    EngineRig rig;
+    rig.start();
+    rig.add (0, 1, 1, 10);
+    rig.fillInput (0, 0.5f, 256);
+
+    std::atomic<bool> stop { false };
+    std::atomic<bool> bad { false };
+    std::atomic<int> rendered { 0 };
+    std::thread audio ([&]
+                       {
+        std::vector<float> l (256), r (256);
+        std::vector<float*> outs { l.data(), r.data() };
+        while (! stop.load())
+        {
+            rig.engine.audioDeviceIOCallbackWithContext (rig.inPtrs.data(), (int) rig.inPtrs.size(), outs.data(), 2, 256, {});
+            for (int i = 0; i < 256; ++i)
+                if (! std::isfinite (l[(size_t) i]) || std::abs (l[(size_t) i]) > 0.5f * 40.0f)
+                    bad.store (true);
+            rendered.fetch_add (1);
+        } });
+
+    std::vector<std::unique_ptr<EngineChannel>> extra;
+    for (int round = 0; round < 300; ++round)
+    {
+        auto c = std::make_unique<EngineChannel>();
+        c->inputId.store (1);
+        c->outputId.store (10);
+        c->ready.store (true);
+        rig.engine.addChannel (c.get());
+        extra.push_back (std::move (c));
+        if (extra.size() > 20)
+        {
+            rig.engine.removeChannel (extra.front().get());
+            extra.erase (extra.begin()); // freed right after removal: the lock keeps the callback out
+        }
+    }
+    while (rendered.load() < 50)
+        std::this_thread::yield();
+    stop.store (true);
+    audio.join();
+
+    EXPECT_FALSE (bad.load());
+    EXPECT_FALSE (engineLockHeld (rig.engine));
+    for (auto& c : extra)
+        rig.engine.removeChannel (c.get());
+    EXPECT_EQ (rig.engine.channels.size(), 1u);
 }

@@ -1,0 +1,514 @@
+#include "plugins/HostedPluginEffect.h"
+
+#include "engine/ProgramFlags.h"
+#include "platform/ScopedFlushToZero.h"
+
+#include <cmath>
+#include <deque>
+#include <map>
+#include <mutex>
+
+std::function<bool (void*)> HostedPluginEffect::windowHook;
+
+namespace
+{
+const ParamInfo keySourceInfo { "Key Source", 0.0f, 6000.0f, 0.0f, "", 0.0f, 0, "KEY", 1.0f, "@key", -1, 0 };
+
+constexpr size_t reservedMidiBytes = 2048;
+
+/** The process-wide state pool: key -> full state text, in insertion order,
+    with hold counts. Guarded by its own mutex (snapshots and effects may be
+    released off the message thread by deferred deletion); never used by the
+    audio threads. */
+struct StatePool
+{
+    struct Entry
+    {
+        juce::String text;
+        int holds = 0;
+    };
+
+    std::mutex lock;
+    std::map<juce::String, Entry> entries;
+    std::deque<juce::String> order;
+    size_t totalCharacters = 0;
+
+    static StatePool& get()
+    {
+        static StatePool pool;
+        return pool;
+    }
+
+    void evictUnheldOldest()
+    {
+        // The newest key always stays, and so does every held one.
+        auto it = order.begin();
+        while (totalCharacters > HostedPluginEffect::poolLimitCharacters && order.size() >= 2 && it != order.end() - 1)
+        {
+            auto entry = entries.find (*it);
+            if (entry != entries.end() && entry->second.holds > 0)
+            {
+                ++it;
+                continue;
+            }
+            if (entry != entries.end())
+            {
+                totalCharacters -= (size_t) entry->second.text.length();
+                entries.erase (entry);
+            }
+            it = order.erase (it);
+        }
+    }
+};
+
+juce::String hashKey (const juce::String& text)
+{
+    return "#ps:" + juce::String::toHexString ((juce::int64) (juce::uint64) text.hashCode64()).toLowerCase();
+}
+
+/** JUCE's base64 form is "<byte count>.<data>"; the count must fit the data,
+    or decoding a stored text would allocate whatever the count says. */
+bool isPlausibleBase64State (const juce::String& text)
+{
+    const auto dot = text.indexOfChar ('.');
+    if (dot <= 0 || dot > 10)
+        return false;
+    const auto countText = text.substring (0, dot);
+    if (! countText.containsOnly ("0123456789"))
+        return false;
+    const auto count = countText.getLargeIntValue();
+    const auto dataCharacters = (juce::int64) text.length() - dot - 1;
+    return count > 0 && count <= (dataCharacters * 6 + 7) / 8;
+}
+} // namespace
+
+//==============================================================================
+juce::Optional<juce::AudioPlayHead::PositionInfo> HostedPluginEffect::Head::getPosition() const
+{
+    PositionInfo info;
+    const auto samples = samplePosition.load();
+    const auto beats = ProgramFlags::beatPosition.load (std::memory_order_relaxed);
+    const auto tempo = (double) ProgramFlags::programTempo.load (std::memory_order_relaxed);
+    const auto safeBeats = std::isfinite (beats) ? beats : 0.0;
+
+    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    info.setTimeInSamples (samples);
+    info.setTimeInSeconds (sampleRate > 0.0 ? (double) samples / sampleRate : 0.0);
+    info.setBpm (std::isfinite (tempo) && tempo > 0.0 ? tempo : 120.0);
+    info.setPpqPosition (safeBeats);
+    info.setPpqPositionOfLastBarStart (std::floor (safeBeats / 4.0) * 4.0);
+    info.setIsPlaying (ProgramFlags::beatClockRunning.load (std::memory_order_relaxed));
+    return info;
+}
+
+//==============================================================================
+HostedPluginEffect::HostedPluginEffect (std::unique_ptr<juce::AudioPluginInstance> instanceToUse, int typeCode, bool instrument)
+    : midiCollector (std::make_shared<juce::MidiMessageCollector>()),
+      instance (std::move (instanceToUse)),
+      code (typeCode),
+      isInstrument (instrument)
+{
+    if (instance == nullptr)
+        return;
+    negotiateLayout();
+    if (hasKeyInput)
+        setParamsToDefaults();
+    instance->addListener (this);
+}
+
+HostedPluginEffect::~HostedPluginEffect()
+{
+    if (instance != nullptr)
+    {
+        instance->removeListener (this);
+        instance->setPlayHead (nullptr);
+        instance->releaseResources();
+    }
+    workBuffer.setSize (0, 0);
+    instance.reset();
+    midiCollector.reset();
+    setStateKey ({});
+}
+
+bool HostedPluginEffect::tryLayout (const std::function<void (juce::AudioProcessor::BusesLayout&)>& change)
+{
+    auto layout = instance->getBusesLayout();
+    change (layout);
+    return instance->checkBusesLayoutSupported (layout) && instance->setBusesLayout (layout);
+}
+
+void HostedPluginEffect::negotiateLayout()
+{
+    const int numInputs = instance->getBusCount (true);
+    const int numOutputs = instance->getBusCount (false);
+    if (numOutputs == 0)
+        return;
+
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto disabledSet = juce::AudioChannelSet::disabled();
+
+    if (isInstrument)
+    {
+        const auto withMainOut = [&] (const juce::AudioChannelSet& set)
+        {
+            return [&, set] (juce::AudioProcessor::BusesLayout& layout)
+            {
+                for (auto& bus : layout.inputBuses)
+                    bus = disabledSet;
+                for (int i = 1; i < layout.outputBuses.size(); ++i)
+                    layout.outputBuses.getReference (i) = disabledSet;
+                layout.outputBuses.getReference (0) = set;
+            };
+        };
+        if (tryLayout (withMainOut (stereo)))
+        {
+            layoutAccepted = true;
+            monoLayout = false;
+        }
+        else if (tryLayout (withMainOut (mono)))
+        {
+            layoutAccepted = true;
+            monoLayout = true;
+        }
+        else
+        {
+            layoutAccepted = instance->getTotalNumOutputChannels() > 0;
+        }
+        return;
+    }
+
+    if (numInputs == 0)
+        return;
+
+    const bool side = numInputs >= 2;
+    const auto attempt = [&] (const juce::AudioChannelSet& main, const juce::AudioChannelSet& key)
+    {
+        return tryLayout ([&] (juce::AudioProcessor::BusesLayout& layout)
+                          {
+            for (int i = 1; i < layout.outputBuses.size(); ++i)
+                layout.outputBuses.getReference (i) = disabledSet;
+            for (int i = 2; i < layout.inputBuses.size(); ++i)
+                layout.inputBuses.getReference (i) = disabledSet;
+            layout.inputBuses.getReference (0) = main;
+            layout.outputBuses.getReference (0) = main;
+            if (side)
+                layout.inputBuses.getReference (1) = key; });
+    };
+
+    struct Choice
+    {
+        bool needsSide;
+        juce::AudioChannelSet main, key;
+        bool mono, key_;
+    };
+    const Choice choices[] = {
+        { true, stereo, stereo, false, true },
+        { true, mono, stereo, true, true },
+        { false, stereo, disabledSet, false, false },
+        { false, mono, disabledSet, true, false },
+    };
+    for (const auto& choice : choices)
+    {
+        if (choice.needsSide && ! side)
+            continue;
+        if (attempt (choice.main, choice.key))
+        {
+            layoutAccepted = true;
+            monoLayout = choice.mono;
+            mainChannels = choice.mono ? 1 : 2;
+            hasKeyInput = choice.key_;
+            return;
+        }
+    }
+}
+
+juce::String HostedPluginEffect::name() const
+{
+    return instance != nullptr ? instance->getName() : juce::String ("Plug-In");
+}
+
+const ParamInfo* HostedPluginEffect::paramInfo (int) const
+{
+    return &keySourceInfo;
+}
+
+int HostedPluginEffect::latencySamples() const
+{
+    return instance != nullptr ? juce::jmax (0, instance->getLatencySamples()) : 0;
+}
+
+void HostedPluginEffect::prepare (double rate, int maxBlockSize)
+{
+    const int b = juce::jmax (minBlockSize, maxBlockSize);
+    if (! std::isfinite (rate) || rate <= 0.0)
+        return;
+    if (prepared && layoutAccepted && juce::approximatelyEqual (rate, preparedRate) && b == preparedBlock)
+        return;
+
+    prepared = false;
+    blockSize = b;
+    head.sampleRate = rate;
+    head.samplePosition.store (0);
+    sampleRate.store (rate);
+    if (! layoutAccepted)
+        return;
+
+    instance->releaseResources();
+    instance->setRateAndBufferSizeDetails (rate, b);
+    instance->setPlayHead (&head);
+    midiCollector->reset (rate);
+    instance->prepareToPlay (rate, b);
+
+    const int channels = juce::jmax (2, instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    if (workBuffer.getNumChannels() != channels || workBuffer.getNumSamples() != b)
+    {
+        workBuffer.setSize (channels, b);
+        workBuffer.clear();
+    }
+    midiBuffer.ensureSize (reservedMidiBytes);
+
+    preparedRate = rate;
+    preparedBlock = b;
+    prepared = true;
+}
+
+void HostedPluginEffect::reset()
+{
+    if (instance == nullptr)
+        return;
+    instance->reset();
+    if (isInstrument)
+    {
+        const auto stamp = juce::Time::getMillisecondCounterHiRes() * 0.001;
+        for (int channel = 1; channel <= 16; ++channel)
+        {
+            auto message = juce::MidiMessage::allSoundOff (channel);
+            message.setTimeStamp (stamp);
+            midiCollector->addMessageToQueue (message);
+        }
+    }
+}
+
+void HostedPluginEffect::process (float* left, float* right, int numSamples)
+{
+    processWithKey (left, right, nullptr, nullptr, numSamples);
+}
+
+void HostedPluginEffect::processWithKey (float* left, float* right, const float* keyL, const float* keyR, int numSamples)
+{
+    if (! prepared || left == nullptr || right == nullptr || numSamples <= 0)
+        return;
+
+    platform::ScopedFlushToZero ftz;
+
+    if (! isInstrument && ! monoLayout && ! hasKeyInput && left != right && workBuffer.getNumChannels() == 2)
+    {
+        for (int offset = 0; offset < numSamples; offset += blockSize)
+        {
+            const int n = juce::jmin (blockSize, numSamples - offset);
+            float* channels[2] = { left + offset, right + offset };
+            juce::AudioBuffer<float> view (channels, 2, n);
+            midiBuffer.clear();
+            instance->processBlock (view, midiBuffer);
+            head.samplePosition.fetch_add (n);
+        }
+        return;
+    }
+
+    const int numChannels = workBuffer.getNumChannels();
+    for (int offset = 0; offset < numSamples; offset += blockSize)
+    {
+        const int n = juce::jmin (blockSize, numSamples - offset);
+        float* c0 = workBuffer.getWritePointer (0);
+        float* c1 = workBuffer.getWritePointer (1);
+
+        if (isInstrument)
+        {
+            juce::FloatVectorOperations::clear (c0, n);
+            juce::FloatVectorOperations::clear (c1, n);
+        }
+        else if (monoLayout)
+        {
+            for (int i = 0; i < n; ++i)
+                c0[i] = (left[offset + i] + right[offset + i]) * 0.5f;
+        }
+        else
+        {
+            juce::FloatVectorOperations::copy (c0, left + offset, n);
+            juce::FloatVectorOperations::copy (c1, right + offset, n);
+        }
+
+        for (int ch = mainChannels; ch < numChannels; ++ch)
+            juce::FloatVectorOperations::clear (workBuffer.getWritePointer (ch), n);
+
+        if (hasKeyInput && numChannels >= mainChannels + 2)
+        {
+            const float* sideL = keyL != nullptr ? keyL : left;
+            const float* sideR = keyR != nullptr ? keyR : (keyL != nullptr ? keyL : right);
+            juce::FloatVectorOperations::copy (workBuffer.getWritePointer (mainChannels), sideL + offset, n);
+            juce::FloatVectorOperations::copy (workBuffer.getWritePointer (mainChannels + 1), sideR + offset, n);
+        }
+
+        midiBuffer.clear();
+        if (isInstrument)
+            midiCollector->removeNextBlockOfMessages (midiBuffer, n);
+
+        juce::AudioBuffer<float> view (workBuffer.getArrayOfWritePointers(), numChannels, n);
+        instance->processBlock (view, midiBuffer);
+
+        juce::FloatVectorOperations::copy (left + offset, c0, n);
+        juce::FloatVectorOperations::copy (right + offset, monoLayout ? c0 : c1, n);
+        head.samplePosition.fetch_add (n);
+    }
+}
+
+//==============================================================================
+void HostedPluginEffect::countChange() noexcept
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto quiet = (juce::uint32) quietUntilMs.load();
+    // Signed distance of the 32-bit counters, computed without signed overflow.
+    if (quiet == 0 || (juce::int32) (quiet - now) <= 0)
+        changeCount.fetch_add (1);
+}
+
+void HostedPluginEffect::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    if (details.programChanged || details.nonParameterStateChanged)
+        countChange();
+}
+
+juce::String HostedPluginEffect::getStateString()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto count = changeCount.load();
+    if (count != stateTextCount && instance != nullptr)
+    {
+        juce::MemoryBlock block;
+        instance->getStateInformation (block);
+        stateText = block.isEmpty() ? juce::String() : block.toBase64Encoding();
+        setStateKey (poolParamString (stateText));
+        stateTextCount = count;
+    }
+    return stateText;
+}
+
+void HostedPluginEffect::setStateString (const juce::String& text)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (text.isEmpty() || instance == nullptr || ! isPlausibleBase64State (text))
+        return;
+    juce::MemoryBlock block;
+    if (! block.fromBase64Encoding (text) || block.isEmpty())
+        return;
+
+    auto quiet = juce::Time::getMillisecondCounter() + (juce::uint32) quietWindowMs;
+    quietUntilMs.store ((int) (quiet == 0 ? 1u : quiet));
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        clearPluginFocus();
+
+    instance->setStateInformation (block.getData(), (int) block.getSize());
+    stateText = text;
+    setStateKey (poolParamString (text));
+    stateTextCount = changeCount.load();
+}
+
+void HostedPluginEffect::clearPluginFocus()
+{
+    if (! windowHook)
+        return;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr)
+        return;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+    {
+        auto* peer = juce::ComponentPeer::getPeer (i);
+        if (peer == nullptr || ! windowHook (peer->getNativeHandle()))
+            continue;
+        auto& content = peer->getComponent();
+        // Focus inside the window but not on its own frame belongs to the plug-in's view.
+        if (focused != &content && content.isParentOf (focused))
+            focused->giveAwayKeyboardFocus();
+    }
+}
+
+void HostedPluginEffect::setStateKey (const juce::String& key)
+{
+    if (key == stateKey)
+        return;
+    if (key.isNotEmpty())
+        retainParamString (key);
+    if (stateKey.isNotEmpty())
+        releaseParamString (stateKey);
+    stateKey = key;
+}
+
+//==============================================================================
+juce::String HostedPluginEffect::poolParamString (const juce::String& text)
+{
+    if (text.isEmpty())
+        return {};
+
+    auto& pool = StatePool::get();
+    std::lock_guard<std::mutex> guard (pool.lock);
+
+    // A hash hit only counts when the stored text is the same; a different
+    // text with the same hash takes the next free suffixed key.
+    const auto base = hashKey (text);
+    auto key = base;
+    for (int probe = 1;; ++probe)
+    {
+        const auto found = pool.entries.find (key);
+        if (found == pool.entries.end())
+            break;
+        if (found->second.text == text)
+            return key;
+        key = base + "-" + juce::String (probe);
+    }
+
+    pool.entries[key] = StatePool::Entry { text, 0 };
+    pool.order.push_back (key);
+    pool.totalCharacters += (size_t) text.length();
+    pool.evictUnheldOldest();
+    return key;
+}
+
+juce::String HostedPluginEffect::resolveParamString (const juce::String& text, bool* resolved)
+{
+    if (resolved != nullptr)
+        *resolved = true;
+    if (! text.startsWith ("#ps:"))
+        return text;
+
+    auto& pool = StatePool::get();
+    std::lock_guard<std::mutex> guard (pool.lock);
+    const auto found = pool.entries.find (text);
+    if (found == pool.entries.end())
+    {
+        if (resolved != nullptr)
+            *resolved = false;
+        return {};
+    }
+    return found->second.text;
+}
+
+void HostedPluginEffect::retainParamString (const juce::String& key)
+{
+    auto& pool = StatePool::get();
+    std::lock_guard<std::mutex> guard (pool.lock);
+    const auto found = pool.entries.find (key);
+    if (found != pool.entries.end())
+        ++found->second.holds;
+}
+
+void HostedPluginEffect::releaseParamString (const juce::String& key)
+{
+    auto& pool = StatePool::get();
+    std::lock_guard<std::mutex> guard (pool.lock);
+    const auto found = pool.entries.find (key);
+    if (found != pool.entries.end() && found->second.holds > 0)
+        --found->second.holds;
+    pool.evictUnheldOldest();
+}

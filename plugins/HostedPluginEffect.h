@@ -1,0 +1,116 @@
+#pragma once
+
+// HostedPluginEffect: a plug-in instance running as an insert effect. It
+// negotiates a stereo or mono layout (with a key input when the plug-in has a
+// second input bus), prepares the plug-in with blocks of at least 64 samples,
+// cuts longer engine blocks into chunks of that size, feeds an instrument its
+// queued MIDI, gives the plug-in a play head over the engine's beat clock and
+// turns the plug-in's state into a base64 text.
+//
+// State pool: snapshots keep a short "#ps:" key in place of a whole state
+// text. The pool is process-wide; a key is never dropped while anything still
+// holds it (retainParamString / releaseParamString; every effect holds its own
+// current key), so only unreferenced old texts are evicted when the pool is
+// over its limit. Two texts whose hashes collide get different keys. Anything
+// written to disk must carry the full state text, never a key: keys mean
+// nothing to another run of the program.
+//
+// Threads: construction, prepare, the state text and the pool run on the
+// message thread (prepare also under the engine lock while no block runs);
+// process/processWithKey on one audio thread at a time, without locks apart
+// from the MIDI collector's own for instruments; the listener callbacks on any
+// thread the plug-in uses (they only touch atomics).
+
+#include "effects/core/InsertEffect.h"
+
+#include <atomic>
+#include <functional>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
+
+class HostedPluginEffect : public InsertEffect, public juce::AudioProcessorListener
+{
+public:
+    /** The play head handed to the plug-in: sample time plus the engine's tempo and beat clock. */
+    class Head : public juce::AudioPlayHead
+    {
+    public:
+        juce::Optional<PositionInfo> getPosition() const override;
+
+        std::atomic<juce::int64> samplePosition { 0 };
+        double sampleRate = 48000.0;
+    };
+
+    static constexpr int minBlockSize = 64;
+    static constexpr size_t poolLimitCharacters = 0x10000000;
+    static constexpr int quietWindowMs = 600;
+
+    HostedPluginEffect (std::unique_ptr<juce::AudioPluginInstance> instance, int typeCode, bool isInstrument);
+    ~HostedPluginEffect() override;
+
+    int typeCode() const override { return code; }
+    juce::String name() const override;
+    int numParams() const override { return hasKeyInput ? 1 : 0; }
+    const ParamInfo* paramInfo (int index) const override;
+    void prepare (double sampleRate, int maxBlockSize) override;
+    void reset() override;
+    void process (float* left, float* right, int numSamples) override;
+    int latencySamples() const override;
+    int keyParamIndex() const override { return hasKeyInput ? 0 : -1; }
+    void processWithKey (float* left, float* right, const float* keyL, const float* keyR, int numSamples) override;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { countChange(); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { countChange(); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
+
+    /** The plug-in's state as text; asks the plug-in only after it reported a change. Message thread. */
+    juce::String getStateString();
+    /** Restores a state text; an empty or malformed text changes nothing. Message thread. */
+    void setStateString (const juce::String& text);
+
+    /** Stores text in the pool and gives its "#ps:" key (empty for an empty text). */
+    static juce::String poolParamString (const juce::String& text);
+    /** The text of a "#ps:" key (empty when the pool lacks it, with *resolved false); any other text as it is. */
+    static juce::String resolveParamString (const juce::String& text, bool* resolved = nullptr);
+    /** Marks a key as held (a snapshot, a scene); held keys are never evicted. */
+    static void retainParamString (const juce::String& key);
+    /** Gives up one hold on a key. */
+    static void releaseParamString (const juce::String& key);
+
+    /** Program-wide: does this native window belong to an effect or pad window?
+        Installed by the main window; without it the focus step of setStateString is skipped. */
+    static std::function<bool (void* nativeWindow)> windowHook;
+
+    // ---- members read by the channel strips, the main window and the editors -------------
+    std::shared_ptr<juce::MidiMessageCollector> midiCollector;
+    std::atomic<int> changeCount { 0 };
+    std::atomic<int> quietUntilMs { 0 };
+    juce::String stateText;
+    juce::String stateKey;
+    int stateTextCount = -1;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    const int code;
+    bool layoutAccepted = false;
+    bool monoLayout = false;
+    bool prepared = false;
+    const bool isInstrument;
+    bool hasKeyInput = false;
+    int mainChannels = 2;
+    int blockSize = 2;
+    double preparedRate = 0.0;
+    int preparedBlock = 0;
+    juce::AudioBuffer<float> workBuffer;
+    juce::MidiBuffer midiBuffer;
+    Head head;
+
+private:
+    bool tryLayout (const std::function<void (juce::AudioProcessor::BusesLayout&)>& change);
+    void negotiateLayout();
+    void countChange() noexcept;
+    void setStateKey (const juce::String& key);
+    void clearPluginFocus();
+
+    JUCE_DECLARE_NON_COPYABLE (HostedPluginEffect)
+};

@@ -1,0 +1,380 @@
+#include "plugins/OutOfProcessScanner.h"
+
+#include "plugins/PluginHost.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <set>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int heartbeatBytes = 2;
+constexpr int replyWaitMs = 50;
+constexpr int gracefulExitWaitMs = 300;
+/** A reply larger than this is not a plausible list of descriptions. */
+constexpr size_t maxReplyBytes = 16 * 1024 * 1024;
+
+bool isHeartbeat (const juce::MemoryBlock& block)
+{
+    return block.getSize() == (size_t) heartbeatBytes && block[0] == 'H' && block[1] == 'B';
+}
+
+double nowSeconds()
+{
+    return juce::Time::getMillisecondCounterHiRes() * 0.001;
+}
+
+/** Process ids whose parent is this process (from /proc). The coordinator
+    keeps its child's id to itself, so the id is found by comparing the
+    children before and after the launch; it is needed to kill a child whose
+    message thread hangs and so never acts on the quit message. */
+std::set<int> childPidsOfThisProcess()
+{
+    std::set<int> pids;
+    const auto self = (int) ::getpid();
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto name = entry.getFile().getFileName();
+        if (! name.containsOnly ("0123456789"))
+            continue;
+        juce::String stat;
+        if (! readTextFileCapped (entry.getFile().getChildFile ("stat"), 4096, stat))
+            continue;
+        // "pid (comm) state ppid ...": comm may hold spaces and parentheses.
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        if (fields.size() > 1 && fields[1].getIntValue() == self)
+            pids.insert (name.getIntValue());
+    }
+    return pids;
+}
+
+void reapChild (int pid, bool killAtOnce)
+{
+    if (pid <= 0)
+        return;
+    if (! killAtOnce)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + gracefulExitWaitMs;
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+        {
+            const auto result = ::waitpid (pid, nullptr, WNOHANG);
+            if (result == pid || result < 0)
+                return;
+            juce::Thread::sleep (5);
+        }
+    }
+    ::kill (pid, SIGKILL);
+    ::waitpid (pid, nullptr, 0);
+}
+
+juce::String readString (juce::MemoryInputStream& in)
+{
+    return in.isExhausted() ? juce::String() : in.readString();
+}
+} // namespace
+
+//==============================================================================
+bool PluginScanning::isScannerCommandLine (const juce::String& commandLine)
+{
+    return commandLine.trim().startsWith (juce::String ("--") + scannerId + ":");
+}
+
+//==============================================================================
+Superprocess::Superprocess()
+{
+    const auto before = childPidsOfThisProcess();
+    connected = launchWorkerProcess (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
+                                     PluginScanning::scannerId, 0, 0);
+    for (const auto pid : childPidsOfThisProcess())
+        if (before.count (pid) == 0)
+            childPid = pid;
+}
+
+Superprocess::~Superprocess()
+{
+    // A child still serving asks to quit and ends by itself; one that has lost
+    // its way (hung on its message thread, or given up on) is killed.
+    bool killAtOnce = ! connected;
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        killAtOnce = killAtOnce || lost;
+    }
+    if (killAtOnce && childPid > 0)
+        ::kill (childPid, SIGKILL);
+    killWorkerProcess();
+    reapChild (childPid, killAtOnce);
+}
+
+void Superprocess::clearReply()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    reply.reset();
+    replied = false;
+    heartbeatSeen.store (false);
+}
+
+Superprocess::Outcome Superprocess::takeReply (int waitMs, std::unique_ptr<juce::XmlElement>& document)
+{
+    std::unique_lock<std::mutex> guard (lock);
+    wake.wait_for (guard, std::chrono::milliseconds (waitMs), [this]
+                   { return replied || lost; });
+    if (! replied && ! lost)
+        return Outcome::noNews;
+
+    const auto outcome = lost ? Outcome::connectionLost : Outcome::reply;
+    replied = false;
+    document = std::move (reply);
+    return outcome;
+}
+
+void Superprocess::handleMessageFromWorker (const juce::MemoryBlock& block)
+{
+    if (isHeartbeat (block))
+    {
+        heartbeatSeen.store (true);
+        return;
+    }
+
+    std::unique_ptr<juce::XmlElement> parsed;
+    if (block.getSize() <= maxReplyBytes)
+        parsed = juce::parseXML (block.toString());
+
+    std::lock_guard<std::mutex> guard (lock);
+    reply = std::move (parsed);
+    replied = true;
+    wake.notify_one();
+}
+
+void Superprocess::handleConnectionLost()
+{
+    std::lock_guard<std::mutex> guard (lock);
+    lost = true;
+    wake.notify_one();
+}
+
+//==============================================================================
+OutOfProcessScanner::OutOfProcessScanner() : OutOfProcessScanner (Limits {}) {}
+
+OutOfProcessScanner::OutOfProcessScanner (Limits limitsToUse) : limits (limitsToUse) {}
+
+OutOfProcessScanner::~OutOfProcessScanner()
+{
+    child.reset();
+}
+
+bool OutOfProcessScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
+                                              juce::OwnedArray<juce::PluginDescription>& results,
+                                              const juce::String& fileOrIdentifier)
+{
+    if (isAraPluginFile (fileOrIdentifier))
+        return true;
+
+    if (child == nullptr)
+        child = std::make_unique<Superprocess>();
+
+    juce::MemoryOutputStream request;
+    request.writeString (format.getName());
+    request.writeString (fileOrIdentifier);
+
+    if (! child->isConnected())
+    {
+        child.reset();
+        return false;
+    }
+
+    // A reply that arrives late for an earlier request must not answer this one.
+    child->clearReply();
+    if (! child->sendMessageToWorker (request.getMemoryBlock()))
+    {
+        child.reset();
+        return false;
+    }
+
+    const auto started = nowSeconds();
+    auto lastHeartbeat = started;
+
+    for (;;)
+    {
+        if (shouldExit())
+        {
+            // The child is still busy with this plug-in; rather than let its
+            // reply reach the next request, it goes.
+            child.reset();
+            return true;
+        }
+
+        const auto now = nowSeconds();
+        if (child->takeHeartbeat())
+            lastHeartbeat = now;
+
+        if (! (now - lastHeartbeat <= limits.heartbeatTimeoutSeconds) || ! (now - started <= limits.totalTimeoutSeconds))
+        {
+            child.reset();
+            return false;
+        }
+
+        std::unique_ptr<juce::XmlElement> document;
+        const auto outcome = child->takeReply (replyWaitMs, document);
+        if (outcome == Superprocess::Outcome::noNews)
+            continue;
+
+        if (outcome == Superprocess::Outcome::connectionLost)
+        {
+            child.reset();
+            return false;
+        }
+
+        // A reply that is not a "LIST" document is a failed scan, not an empty one.
+        if (document == nullptr || ! document->hasTagName ("LIST"))
+        {
+            child.reset();
+            return false;
+        }
+
+        for (auto* element : document->getChildIterator())
+        {
+            auto description = std::make_unique<juce::PluginDescription>();
+            if (description->loadFromXml (*element))
+                results.add (description.release());
+        }
+        return true;
+    }
+}
+
+void OutOfProcessScanner::scanFinished()
+{
+    child.reset();
+}
+
+//==============================================================================
+ScanWorker::ScanWorker (PluginScanning::FormatAdder addFormats)
+{
+    if (addFormats)
+        addFormats (formats);
+    else
+        formats.addDefaultFormats();
+
+    scanning.store (false);
+    stopHeartbeat.store (false);
+    heartbeat = std::thread ([this]
+                             { heartbeatLoop(); });
+}
+
+ScanWorker::~ScanWorker()
+{
+    stopHeartbeat.store (true);
+    if (heartbeat.joinable())
+        heartbeat.join();
+    cancelPendingUpdate();
+}
+
+double ScanWorker::cpuSeconds()
+{
+    rusage usage {};
+    if (::getrusage (RUSAGE_SELF, &usage) != 0)
+        return -1.0;
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 0.000001
+           + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 0.000001;
+}
+
+void ScanWorker::heartbeatLoop()
+{
+    auto previous = cpuSeconds();
+    while (! stopHeartbeat.load())
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (500));
+        const auto current = cpuSeconds();
+        if (scanning.load() && (current < 0.0 || current - previous >= 0.025))
+            sendMessageToCoordinator (juce::MemoryBlock ("HB", (size_t) heartbeatBytes));
+        previous = current;
+    }
+}
+
+juce::OwnedArray<juce::PluginDescription> ScanWorker::scanRequest (const juce::MemoryBlock& request)
+{
+    juce::OwnedArray<juce::PluginDescription> results;
+    juce::MemoryInputStream in (request, false);
+    const auto formatName = readString (in);
+    const auto identifier = readString (in);
+
+    juce::PluginDescription description;
+    description.fileOrIdentifier = identifier;
+
+    for (auto* format : formats.getFormats())
+    {
+        if (format->getName() != formatName)
+            continue;
+
+        const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+        if (onMessageThread || format->requiresUnblockedMessageThreadDuringCreation (description))
+        {
+            scanning.store (true);
+            format->findAllTypesForFile (results, identifier);
+            scanning.store (false);
+        }
+        break;
+    }
+    return results;
+}
+
+void ScanWorker::sendResult (const juce::OwnedArray<juce::PluginDescription>& results)
+{
+    juce::XmlElement list ("LIST");
+    for (auto* description : results)
+        list.addChildElement (description->createXml().release());
+    const auto text = list.toString();
+    sendMessageToCoordinator (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
+
+void ScanWorker::handleMessageFromCoordinator (const juce::MemoryBlock& block)
+{
+    if (block.isEmpty())
+        return;
+
+    std::lock_guard<std::mutex> guard (lock);
+    const auto results = scanRequest (block);
+    if (! results.isEmpty())
+    {
+        sendResult (results);
+        return;
+    }
+    pending.push_back (block);
+    triggerAsyncUpdate();
+}
+
+void ScanWorker::handleAsyncUpdate()
+{
+    for (;;)
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        if (pending.empty())
+            return;
+        const auto results = scanRequest (pending.front());
+        sendResult (results);
+        pending.pop_front();
+    }
+}
+
+void ScanWorker::handleConnectionLost()
+{
+    std::_Exit (0);
+}
+
+//==============================================================================
+bool PluginScanning::startScannerChildIfAsked (const juce::String& commandLine, FormatAdder addFormats)
+{
+    if (! isScannerCommandLine (commandLine))
+        return false;
+
+    auto worker = std::make_unique<ScanWorker> (std::move (addFormats));
+    if (! worker->initialiseFromCommandLine (commandLine, scannerId))
+        return false;
+
+    // Lives until the process ends (the connection's loss ends it with _Exit).
+    static std::unique_ptr<ScanWorker> scanWorkerSlot;
+    scanWorkerSlot = std::move (worker);
+    return true;
+}
