@@ -121,6 +121,7 @@ public:
         learnFinished = false;
         previousLearn = 0.0f;
         gainMeterDb = 0.0f;
+        samplesSinceReset = 0;
     }
 
     void process (float* left, float* right, int n) override
@@ -176,6 +177,8 @@ public:
                 right[i] = outBuf[1][(size_t) (writePos - (frameSize - hop))];
             }
 
+            if (samplesSinceReset < frameSize)
+                ++samplesSinceReset;
             if (++writePos >= frameSize)
             {
                 writePos = frameSize - hop;
@@ -470,17 +473,41 @@ private:
     void trackNoiseAndComputeGains (float floorGain, double dt, float floorPower) noexcept
     {
         const int B = numBins;
-        if (! noiseReady)
+        // The estimate only rises slowly, and not at all above 4x itself (to
+        // keep speech out of it), so a first estimate far below the noise
+        // would stay there for good. Frames that still hold the zeros of a
+        // reset, or digital silence, therefore do not start it, and for one
+        // second after it starts from a frame it follows the smoothed power
+        // both ways with a 200 ms time constant.
+        const bool frameComplete = samplesSinceReset >= frameSize;
+        double meanPower = 0.0;
+        for (int k = 0; k < B; ++k)
+            meanPower += framePower[(size_t) k];
+        meanPower /= (double) B;
+        const bool informative = frameComplete && meanPower > 10.0 * (double) floorPower;
+
+        if (! noiseReady && informative)
         {
             for (int k = 0; k < B; ++k)
                 noise[(size_t) k] = std::max (framePower[(size_t) k], floorPower);
             noiseReady = true;
+            warmUpFrames = (int) std::ceil (rate / (double) hop);
         }
-        if (! smoothedPowerReady)
+        if (! noiseReady)
+        {
+            std::fill (rawGain.begin(), rawGain.begin() + B, 1.0f);
+            return;
+        }
+        if (! smoothedPowerReady && frameComplete)
         {
             std::copy (framePower.begin(), framePower.begin() + B, smoothedPower.begin());
             smoothedPowerReady = true;
         }
+        const bool track = smoothedPowerReady && frameComplete;
+        const bool warmingUp = track && warmUpFrames > 0;
+        if (warmingUp)
+            --warmUpFrames;
+        const auto aWarm = (float) (1.0 - std::exp (-dt / 0.2));
 
         const auto aDown = (float) (1.0 - std::exp (-dt / 1.5));
         const auto aUp = (float) (1.0 - std::exp (-dt / 15.0));
@@ -490,16 +517,21 @@ private:
         for (int k = 0; k < B; ++k)
         {
             const float p = framePower[(size_t) k];
-            float& s = smoothedPower[(size_t) k];
             float& est = noise[(size_t) k];
-            s = 0.85f * s + 0.15f * p;
-            if (s < est)
-                est += (s - est) * aDown;
-            else if (s < 4.0f * est)
-                est += (s - est) * aUp;
-            est = std::max (est, floorPower);
-            if (! std::isfinite (est))
-                est = floorPower;
+            if (track)
+            {
+                float& s = smoothedPower[(size_t) k];
+                s = 0.85f * s + 0.15f * p;
+                if (warmingUp)
+                    est += (s - est) * aWarm;
+                else if (s < est)
+                    est += (s - est) * aDown;
+                else if (s < 4.0f * est)
+                    est += (s - est) * aUp;
+                est = std::max (est, floorPower);
+                if (! std::isfinite (est))
+                    est = floorPower;
+            }
 
             const float ratio = p / std::max (est * overSubtraction, floorPower);
             float& state = ddState[(size_t) k];
@@ -598,6 +630,8 @@ private:
 
     std::array<std::vector<float>, 2> frame, outBuf, accumulator, spectrum, zeroRing;
     int writePos = 0;
+    int samplesSinceReset = 0; // saturates at frameSize
+    int warmUpFrames = 0; // frames left in which the estimate follows the power both ways
     std::vector<float> noise, smoothedPower, ddState, rawGain, smoothedGain, framePower, targetGain;
     std::array<float, profilePoints> workingProfile {}, statePoints {};
     std::vector<double> learnAccumulator;

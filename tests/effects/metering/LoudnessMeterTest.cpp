@@ -1,0 +1,184 @@
+#include "MeteringTestSupport.h"
+#include "effects/metering/MeteringEffects.h"
+#include "tests/support/Analysis.h"
+#include "tests/support/Signals.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+using namespace metering_test;
+
+std::vector<float> sineAtDbfs (double dbfs, double rate, double seconds, double frequency = 1000.0, double phase = 0.0)
+{
+    return testkit::sine (frequency, rate, (int) (seconds * rate), (float) testkit::dbToGain (dbfs), phase);
+}
+
+TEST (LoudnessMeters, SineAtMinus23DbfsReadsMinus23LufsShortTermAndIntegrated)
+{
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        const auto sine = sineAtDbfs (-23.0, rate, 6.0);
+
+        auto meter = make (createMeter, rate);
+        runMono (*meter, sine);
+        const auto& m = as<MeterEffect> (meter);
+        EXPECT_NEAR (m.shortTermLufs.load(), -23.0, 0.1) << rate;
+        EXPECT_NEAR (m.integratedLufs.load(), -23.0, 0.1) << rate;
+        EXPECT_NEAR (m.momentaryLufs.load(), -23.0, 0.1) << rate;
+
+        auto suite = make (createMeterSuite, rate);
+        runMono (*suite, sine);
+        const auto& s = as<MeterSuiteEffect> (suite);
+        EXPECT_NEAR (s.shortTermLufs.load(), -23.0, 0.1) << rate;
+        EXPECT_NEAR (s.integratedLufs.load(), -23.0, 0.1) << rate;
+        EXPECT_NEAR (s.rmsDb[0].load(), -26.01, 0.1) << rate; // mean square of the sine, both channels
+    }
+}
+
+TEST (LoudnessMeters, LoudnessStaysAtResetValuesUntilFourSubBlocksClosed)
+{
+    auto meter = make (createMeter, 48000.0);
+    const auto sine = sineAtDbfs (-10.0, 48000.0, 0.39); // 3.9 sub-blocks
+    runMono (*meter, sine);
+    const auto& m = as<MeterEffect> (meter);
+    EXPECT_EQ (m.momentaryLufs.load(), -100.0f);
+    EXPECT_EQ (m.integratedLufs.load(), -100.0f);
+    EXPECT_GT (m.truePeakDb.load(), -11.0f) << "peaks move from the first block";
+    EXPECT_GT (m.peakHold[0].load(), 0.3f);
+
+    runMono (*meter, sineAtDbfs (-10.0, 48000.0, 0.02));
+    EXPECT_GT (m.momentaryLufs.load(), -11.0f);
+}
+
+TEST (LoudnessMeters, TruePeakOfAQuarterRateSineBetweenSamplesIsThreeDbOverSamplePeak)
+{
+    const double rate = 48000.0;
+    const auto sine = testkit::sine (rate / 4.0, rate, 48000, 0.5f, std::numbers::pi / 4.0);
+    const double samplePeakDb = testkit::peakDb (sine);
+    ASSERT_NEAR (samplePeakDb, 20.0 * std::log10 (0.5 * std::sqrt (0.5)), 1e-3);
+
+    auto meter = make (createMeter, rate);
+    runMono (*meter, sine);
+    EXPECT_NEAR (as<MeterEffect> (meter).truePeakDb.load() - samplePeakDb, 3.0, 0.25);
+
+    auto suite = make (createMeterSuite, rate);
+    runMono (*suite, sine);
+    EXPECT_NEAR (as<MeterSuiteEffect> (suite).truePeakDb.load() - samplePeakDb, 3.0, 0.25);
+}
+
+TEST (LoudnessMeters, AlternatingPinkNoiseTenDbApartGivesARangeOfTenLu)
+{
+    // Segments of 8 s, alternately at full and at -10 dB gain: 10 LU apart
+    // whatever the absolute loudness of the noise.
+    const double rate = 48000.0;
+    const int segment = (int) (8.0 * rate);
+    std::vector<float> noise;
+    for (int s = 0; s < 6; ++s)
+    {
+        auto part = testkit::pinkNoise (segment, 100u + (uint32_t) s, 0.3f);
+        const float gain = (s % 2 == 0) ? 1.0f : (float) testkit::dbToGain (-10.0);
+        for (auto& x : part)
+            x *= gain;
+        noise.insert (noise.end(), part.begin(), part.end());
+    }
+
+    auto meter = make (createMeter, rate);
+    runMono (*meter, noise);
+    EXPECT_NEAR (as<MeterEffect> (meter).loudnessRange.load(), 10.0, 1.0);
+
+    auto suite = make (createMeterSuite, rate);
+    runMono (*suite, noise);
+    EXPECT_NEAR (as<MeterSuiteEffect> (suite).loudnessRange.load(), 10.0, 1.0);
+}
+
+TEST (LoudnessMeters, CorrelationOfIdenticalInvertedAndOneSidedSignals)
+{
+    struct Case
+    {
+        float rightGain;
+        float expected;
+    };
+    for (const auto& c : { Case { 1.0f, 1.0f }, Case { -1.0f, -1.0f }, Case { 0.0f, 0.0f } })
+    {
+        const auto noise = testkit::whiteNoise (24000, 7u, 0.5f);
+        std::vector<float> right (noise.size());
+        for (size_t i = 0; i < noise.size(); ++i)
+            right[i] = noise[i] * c.rightGain;
+
+        auto meter = make (createMeter, 48000.0);
+        auto l = noise, r = right;
+        run (*meter, l, r);
+        EXPECT_NEAR (as<MeterEffect> (meter).correlation.load(), c.expected, 1e-3) << "right gain " << c.rightGain;
+
+        auto suite = make (createMeterSuite, 48000.0);
+        l = noise, r = right;
+        run (*suite, l, r);
+        EXPECT_NEAR (as<MeterSuiteEffect> (suite).correlation.load(), c.expected, 1e-3) << "right gain " << c.rightGain;
+    }
+}
+
+TEST (LoudnessMeters, SuiteResetRequestClearsOnlyIntegratedRangeAndTruePeak)
+{
+    const double rate = 48000.0;
+    auto suite = make (createMeterSuite, rate);
+    auto& s = as<MeterSuiteEffect> (suite);
+    runMono (*suite, sineAtDbfs (-6.0, rate, 6.0));
+    ASSERT_NEAR (s.integratedLufs.load(), -6.0, 0.2);
+    ASSERT_GT (s.truePeakDb.load(), -6.5f);
+    const float shortTerm = s.shortTermLufs.load(), crest = s.crestDb.load();
+    const int historyCount = s.loudnessHistoryCount.load();
+
+    s.resetRequest.store (1);
+    runMono (*suite, sineAtDbfs (-30.0, rate, 0.001), 48); // one short block, no sub-block closes
+    EXPECT_EQ (s.resetRequest.load(), 0);
+    EXPECT_EQ (s.integratedLufs.load(), -100.0f);
+    EXPECT_EQ (s.loudnessRange.load(), 0.0f);
+    EXPECT_LT (s.truePeakDb.load(), -29.0f) << "the true peak restarts from this block";
+    EXPECT_EQ (s.shortTermLufs.load(), shortTerm);
+    EXPECT_EQ (s.crestDb.load(), crest);
+    EXPECT_EQ (s.loudnessHistoryCount.load(), historyCount);
+}
+
+TEST (LoudnessMeters, MeterResetSwitchRestartsGatedValuesAndTurnsItselfOff)
+{
+    const double rate = 48000.0;
+    auto meter = make (createMeter, rate);
+    auto& m = as<MeterEffect> (meter);
+    runMono (*meter, sineAtDbfs (-6.0, rate, 4.0));
+    ASSERT_GT (m.integratedLufs.load(), -7.0f);
+    ASSERT_GT (m.maxShortTermLufs.load(), -7.0f);
+
+    runMono (*meter, std::vector<float> (32, 0.0f), 32); // the true-peak window spans 16 samples across a reset
+    meter->setParamClamped (0, 1.0f);
+    runMono (*meter, sineAtDbfs (-30.0, rate, 0.001), 48);
+    EXPECT_EQ (meter->getParam (0), 0.0f);
+    EXPECT_EQ (m.integratedLufs.load(), -100.0f);
+    EXPECT_EQ (m.maxShortTermLufs.load(), -100.0f);
+    EXPECT_EQ (m.loudnessRange.load(), 0.0f);
+    EXPECT_LT (m.truePeakDb.load(), -29.0f);
+}
+
+TEST (LoudnessMeters, SuiteReaderSlotsEachSeeEveryPeakAndInstancesAreListed)
+{
+    const size_t before = meterSuiteInstances.size();
+    {
+        auto suite = createMeterSuite();
+        EXPECT_EQ (meterSuiteInstances.size(), before + 1);
+        EXPECT_EQ (meterSuiteInstances.back(), suite.get());
+        suite->prepare (48000.0, 512);
+
+        auto loud = sineAtDbfs (-3.0, 48000.0, 0.01);
+        auto l = loud, r = loud;
+        suite->process (l.data(), r.data(), (int) l.size());
+        EXPECT_NEAR (suite->peakSinceRead[0][0].exchange (0.0f), testkit::dbToGain (-3.0), 1e-3); // the editor reads
+        auto quiet = sineAtDbfs (-20.0, 48000.0, 0.01);
+        l = quiet, r = quiet;
+        suite->process (l.data(), r.data(), (int) l.size());
+        EXPECT_NEAR (suite->peakSinceRead[1][0].exchange (0.0f), testkit::dbToGain (-3.0), 1e-3) << "the compact view still sees the loud peak";
+        EXPECT_NEAR (suite->peakSinceRead[0][0].exchange (0.0f), testkit::dbToGain (-20.0), 1e-3);
+    }
+    EXPECT_EQ (meterSuiteInstances.size(), before);
+}
+} // namespace
