@@ -7,7 +7,9 @@
 //       prepares the effect at the file's sample rate with blocks of N samples
 //       (default 512), prints its latency, renders in.wav into out.wav (same
 //       rate, channels and sample format; WAV) and, with --readouts, prints the
-//       effect's published meter values as name=value lines.
+//       effect's published meter values as name=value lines. A PCM or float
+//       WAV input keeps its own header and chunks and its sample encoding, so
+//       a pass-through render is bit-identical.
 //
 // Every number on the command line is parsed strictly and checked finite and
 // in range; a bad argument or file gives one line on stderr and exit code 1.
@@ -22,9 +24,11 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -165,6 +169,193 @@ int listEffects()
     return 0;
 }
 
+/** Where the sample data sits in a RIFF/WAVE file, and how it is encoded. */
+struct WavLayout
+{
+    juce::int64 dataStart = 0, dataSize = 0, fileSize = 0;
+    int formatTag = 0, channels = 0, bitsPerSample = 0, blockAlign = 0;
+};
+
+uint32_t readLE32 (const uint8_t* p)
+{
+    return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24);
+}
+
+/** Walks the chunks of a plain RIFF/WAVE file; nullopt for anything else (RF64,
+    sizes that do not fit the file, no "fmt " or "data" chunk). */
+std::optional<WavLayout> readWavLayout (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return std::nullopt;
+
+    WavLayout layout;
+    layout.fileSize = in.getTotalLength();
+    uint8_t header[12];
+    if (in.read (header, 12) != 12 || std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+
+    bool haveFormat = false, haveData = false;
+    for (juce::int64 pos = 12; pos + 8 <= layout.fileSize;)
+    {
+        uint8_t chunk[8];
+        if (! in.setPosition (pos) || in.read (chunk, 8) != 8)
+            return std::nullopt;
+        const juce::int64 size = readLE32 (chunk + 4);
+        const juce::int64 body = pos + 8;
+        if (body + size > layout.fileSize)
+            return std::nullopt;
+
+        if (std::memcmp (chunk, "fmt ", 4) == 0 && ! haveFormat)
+        {
+            uint8_t fmt[40] {};
+            if (size < 16 || in.read (fmt, (int) std::min<juce::int64> (size, 40)) < 16)
+                return std::nullopt;
+            layout.formatTag = fmt[0] | (fmt[1] << 8);
+            layout.channels = fmt[2] | (fmt[3] << 8);
+            layout.blockAlign = fmt[12] | (fmt[13] << 8);
+            layout.bitsPerSample = fmt[14] | (fmt[15] << 8);
+            if (layout.formatTag == 0xFFFE) // extensible: the sub-format's tag
+                layout.formatTag = size >= 40 ? (fmt[24] | (fmt[25] << 8)) : 0;
+            haveFormat = true;
+        }
+        else if (std::memcmp (chunk, "data", 4) == 0 && ! haveData)
+        {
+            layout.dataStart = body;
+            layout.dataSize = size;
+            haveData = true;
+        }
+        pos = body + size + (size & 1);
+    }
+    if (! haveFormat || ! haveData)
+        return std::nullopt;
+    return layout;
+}
+
+bool copyRange (juce::FileInputStream& from, juce::int64 start, juce::int64 length, juce::OutputStream& to)
+{
+    if (length <= 0)
+        return true;
+    return from.setPosition (start) && to.writeFromInputStream (from, length) == length;
+}
+
+/** Where rendered blocks go. */
+class SampleSink
+{
+public:
+    virtual ~SampleSink() = default;
+    virtual bool write (const float* const* channels, int n) = 0;
+    /** Completes the file; false when anything failed. */
+    virtual bool finish() = 0;
+};
+
+/** A WAV input's own layout: its bytes up to the samples, the rendered samples
+    in its own encoding, then its bytes after them, so every chunk (and a
+    pass-through render) stays byte for byte. Integer samples are scaled by
+    exact powers of two, which keeps 8-, 16- and 24-bit values exact. */
+class SameLayoutSink final : public SampleSink
+{
+public:
+    SameLayoutSink (const juce::File& inputFile, const WavLayout& l, juce::int64 frameCount, const juce::File& target)
+        : input (inputFile), layout (l), frames (frameCount), out (target)
+    {
+        ok = input.openedOk() && out.openedOk() && copyRange (input, 0, layout.dataStart, out);
+    }
+
+    /** PCM of 8, 16 or 24 bits, or 32-bit float; 32-bit integers do not fit a float exactly. */
+    static bool canWrite (const WavLayout& l, int channels, int bits, bool isFloat)
+    {
+        const bool pcm = l.formatTag == 1 && (bits == 8 || bits == 16 || bits == 24) && ! isFloat;
+        const bool floats = l.formatTag == 3 && bits == 32 && isFloat;
+        return (pcm || floats) && l.channels == channels && l.bitsPerSample == bits && l.blockAlign == channels * bits / 8;
+    }
+
+    bool write (const float* const* channels, int n) override
+    {
+        const int bytes = layout.bitsPerSample / 8;
+        scratch.resize ((size_t) (n * layout.channels * bytes));
+        auto* p = scratch.data();
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < layout.channels; ++c)
+            {
+                const float x = std::isfinite (channels[c][i]) ? channels[c][i] : 0.0f;
+                if (layout.formatTag == 3)
+                {
+                    const uint32_t word = juce::ByteOrder::swapIfBigEndian (std::bit_cast<uint32_t> (x));
+                    std::memcpy (p, &word, 4);
+                }
+                else
+                {
+                    const double full = (double) (1 << (layout.bitsPerSample - 1));
+                    const auto k = (int32_t) juce::jlimit (-full, full - 1.0, std::round ((double) x * full));
+                    const uint32_t word = layout.bitsPerSample == 8 ? (uint32_t) (k + 128) : (uint32_t) k;
+                    for (int b = 0; b < bytes; ++b)
+                        p[b] = (uint8_t) (word >> (8 * b));
+                }
+                p += bytes;
+            }
+        written += n;
+        ok = ok && out.write (scratch.data(), scratch.size());
+        return ok;
+    }
+
+    bool finish() override
+    {
+        const juce::int64 samplesEnd = layout.dataStart + frames * layout.blockAlign;
+        ok = ok && written == frames && copyRange (input, samplesEnd, layout.fileSize - samplesEnd, out);
+        out.flush();
+        return ok && ! out.getStatus().failed();
+    }
+
+private:
+    juce::FileInputStream input;
+    WavLayout layout;
+    juce::int64 frames, written = 0;
+    juce::FileOutputStream out;
+    std::vector<uint8_t> scratch;
+    bool ok = false;
+};
+
+/** Any other input: a new WAV of the same rate, channels and sample size. */
+class NewWavSink final : public SampleSink
+{
+public:
+    NewWavSink (const juce::File& target, double rate, int channelCount, int bits) : channels (channelCount)
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (target);
+        if (! stream->openedOk())
+            return;
+        writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
+        if (writer != nullptr)
+            stream.release(); // the writer owns it now
+    }
+
+    bool isOpen() const { return writer != nullptr; }
+
+    bool write (const float* const* data, int n) override
+    {
+        return writer != nullptr && writer->writeFromFloatArrays (data, channels, n);
+    }
+
+    bool finish() override
+    {
+        const bool ok = writer != nullptr;
+        writer.reset();
+        return ok;
+    }
+
+private:
+    int channels;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+};
+
+/** Deletes a temporary file when the render leaves early. */
+struct TemporaryFileGuard
+{
+    juce::File file;
+    ~TemporaryFileGuard() { file.deleteFile(); }
+};
+
 using Readouts = std::vector<std::pair<std::string, double>>;
 
 /** Names of the base's four readouts per type code (the effects' own meanings). */
@@ -263,38 +454,55 @@ int render (const Options& options)
     if (length < 0)
         throw UsageError { "the file reports a negative length" };
 
-    outFile.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (outFile);
-    if (! stream->openedOk())
+    // Rendered into a temporary sibling first, so a failed render leaves no
+    // output (and never a half-written one under the output's name).
+    TemporaryFileGuard temporary { outFile.getSiblingFile (".fxrender-" + outFile.getFileName()).getNonexistentSibling() };
+    std::unique_ptr<SampleSink> sink;
+    const auto layout = readWavLayout (inFile);
+    if (layout && layout->blockAlign > 0 && layout->dataSize / layout->blockAlign == length
+        && SameLayoutSink::canWrite (*layout, channels, bits, reader->usesFloatingPointData))
+        sink = std::make_unique<SameLayoutSink> (inFile, *layout, length, temporary.file);
+    else if (auto fresh = std::make_unique<NewWavSink> (temporary.file, rate, channels, bits); fresh->isOpen())
+        sink = std::move (fresh);
+    else
         throw UsageError { "cannot write " + outFile.getFullPathName().toStdString() };
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
-    if (writer == nullptr)
-        throw UsageError { "cannot write a WAV file of this format" };
-    stream.release(); // the writer owns the stream now
 
     fx->prepare (rate, options.block);
     fx->messageThreadTick(); // buffers a parameter setting needs are made here
     std::cout << "latency " << fx->latencySamples() << " samples\n";
 
-    juce::AudioBuffer<float> buffer (2, options.block);
+    // Samples are read as left-justified integers (or raw floats) and scaled
+    // here by 2^-31, so integer values map to floats exactly.
+    std::vector<int> rawLeft ((size_t) options.block), rawRight ((size_t) options.block);
+    std::vector<float> left ((size_t) options.block), right ((size_t) options.block);
     for (juce::int64 pos = 0; pos < length;)
     {
         const int n = (int) std::min<juce::int64> (options.block, length - pos);
-        buffer.clear();
-        if (! reader->read (&buffer, 0, n, pos, true, channels > 1))
+        int* raw[] = { rawLeft.data(), rawRight.data(), nullptr };
+        if (! reader->read (raw, channels, pos, n, false))
             throw UsageError { "reading the input failed" };
-        if (channels == 1)
-            buffer.copyFrom (1, 0, buffer, 0, 0, n);
+        for (int i = 0; i < n; ++i)
+        {
+            left[(size_t) i] = reader->usesFloatingPointData ? std::bit_cast<float> (rawLeft[(size_t) i]) : (float) rawLeft[(size_t) i] * 0x1p-31f;
+            right[(size_t) i] = channels == 1 ? left[(size_t) i]
+                                              : (reader->usesFloatingPointData ? std::bit_cast<float> (rawRight[(size_t) i])
+                                                                               : (float) rawRight[(size_t) i] * 0x1p-31f);
+        }
 
-        fx->process (buffer.getWritePointer (0), buffer.getWritePointer (1), n);
+        fx->process (left.data(), right.data(), n);
 
-        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), channels, n);
-        if (! writer->writeFromAudioSampleBuffer (view, 0, n))
+        const float* rendered[] = { left.data(), right.data() };
+        if (! sink->write (rendered, n))
             throw UsageError { "writing the output failed" };
         pos += n;
     }
-    writer.reset();
+    if (! sink->finish())
+        throw UsageError { "writing the output failed" };
+    sink.reset();
+
+    outFile.deleteFile();
+    if (! temporary.file.moveFileTo (outFile))
+        throw UsageError { "cannot write " + outFile.getFullPathName().toStdString() };
 
     if (options.readouts)
         for (const auto& [name, value] : readoutsOf (*fx))

@@ -5,6 +5,7 @@
 #include "tests/support/Signals.h"
 #include "tests/support/TempDataFolder.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -47,6 +48,56 @@ void writeWav (const juce::File& file, double rate, int channels, int bits, int 
         buffer.copyFrom (c, 0, noise.data(), numSamples);
     }
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, numSamples));
+}
+
+void appendLE (juce::MemoryOutputStream& out, uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.writeByte ((char) ((value >> (8 * i)) & 0xff));
+}
+
+/** A WAV as other tools write it: a 44-byte canonical header with a LIST chunk
+    before the samples and an odd-sized chunk (padded) after them. */
+juce::MemoryBlock foreignWav (int formatTag, int bits, int channels, int frames)
+{
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    body.write ("fmt ", 4);
+    appendLE (body, 16, 4);
+    appendLE (body, (uint32_t) formatTag, 2);
+    appendLE (body, (uint32_t) channels, 2);
+    appendLE (body, 44100, 4);
+    appendLE (body, (uint32_t) (44100 * channels * bits / 8), 4);
+    appendLE (body, (uint32_t) (channels * bits / 8), 2);
+    appendLE (body, (uint32_t) bits, 2);
+    body.write ("LIST", 4);
+    appendLE (body, 12, 4);
+    body.write ("INFOISFT", 8);
+    appendLE (body, 0, 4);
+    body.write ("data", 4);
+    const int dataBytes = frames * channels * bits / 8;
+    appendLE (body, (uint32_t) dataBytes, 4);
+    uint32_t state = 12345;
+    if (formatTag == 3)
+        for (int i = 0; i < frames * channels; ++i)
+            body.writeFloat (0.9f * std::sin (0.01f * (float) i)); // little-endian, finite
+    else
+        for (int i = 0; i < dataBytes; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            body.writeByte ((char) (state >> 24));
+        }
+    if (dataBytes % 2 != 0)
+        body.writeByte (0); // chunks start at even offsets
+    body.write ("note", 4);
+    appendLE (body, 3, 4);
+    body.write ("abc\0", 4); // 3 bytes and the pad byte
+
+    juce::MemoryOutputStream file;
+    file.write ("RIFF", 4);
+    appendLE (file, (uint32_t) body.getDataSize(), 4);
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
 }
 
 /** A built code whose effect passes audio unchanged at its defaults (the meters, the sample delay at 0 ms). */
@@ -104,6 +155,47 @@ TEST_F (FxRender, passThroughCodeAtDefaultsWritesABitIdenticalFile)
         ASSERT_TRUE (out.loadFileAsData (b));
         EXPECT_TRUE (a == b);
     }
+}
+
+TEST_F (FxRender, foreignWavKeepsItsLayoutThroughAPassThroughRender)
+{
+    const int code = passThroughCode();
+    if (code < 0)
+        GTEST_SKIP() << "no pass-through meter is registered yet";
+
+    for (const auto& [tag, bits, channels] : { std::tuple { 1, 16, 2 }, std::tuple { 1, 8, 1 }, std::tuple { 1, 24, 2 }, std::tuple { 3, 32, 2 } })
+    {
+        SCOPED_TRACE (juce::String (bits) + " bits, format " + juce::String (tag));
+        const auto data = foreignWav (tag, bits, channels, 3001);
+        ASSERT_TRUE (in.replaceWithData (data.getData(), data.getSize()));
+        const auto result = runFxRender ({ "--code", juce::String (code), "--block", "128", in.getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        juce::MemoryBlock written;
+        ASSERT_TRUE (out.loadFileAsData (written));
+        EXPECT_TRUE (written == data);
+        EXPECT_EQ (temp.root().findChildFiles (juce::File::findFiles, false).size(), 2) << "no temporary file is left behind";
+    }
+}
+
+TEST_F (FxRender, wavThatCannotKeepItsEncodingIsWrittenAfresh)
+{
+    const int code = passThroughCode();
+    if (code < 0)
+        GTEST_SKIP() << "no pass-through meter is registered yet";
+
+    // 32-bit integer samples come back as 32-bit float, in a new header.
+    const auto data = foreignWav (1, 32, 1, 500);
+    ASSERT_TRUE (in.replaceWithData (data.getData(), data.getSize()));
+    const auto result = runFxRender ({ "--code", juce::String (code), in.getFullPathName(), out.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 500);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_TRUE (reader->usesFloatingPointData);
 }
 
 TEST_F (FxRender, rendersThroughTheEffectAndPrintsLatencyAndReadouts)
