@@ -30,6 +30,7 @@ TEST (EffectTestKit, faultFreeDummyPassesEveryGenericCheck)
     EXPECT_TRUE (testkit::silenceGivesSilence (make, rate, block));
     EXPECT_TRUE (testkit::tailDecaysAfterBurst (make, rate, block));
     EXPECT_TRUE (testkit::outputFiniteAtParameterExtremes (make, rate, block));
+    EXPECT_TRUE (testkit::outputFiniteWithEachParameterAtItsExtremes (make, rate, block));
     EXPECT_TRUE (testkit::processAllocatesNothing (make, rate, block));
     EXPECT_TRUE (testkit::stateRoundTripReproducesRender (make, rate, block));
     EXPECT_TRUE (testkit::latencyMatchesImpulseDelay (make, rate, block));

@@ -144,6 +144,12 @@ TEST_P (GenericEffect, parameterTableIsWellFormedAndFreshEffectHoldsDefaults)
     EXPECT_TRUE (testkit::freshEffectHoldsDefaults (effect().make));
 }
 
+TEST_P (GenericEffect, outputStaysFiniteWithEachParameterAloneAtItsExtremes)
+{
+    EXPECT_TRUE (testkit::outputFiniteWithEachParameterAtItsExtremes (effect().make, 48000.0, 64));
+    EXPECT_TRUE (testkit::outputFiniteWithEachParameterAtItsExtremes (effect().make, 32000.0, 512));
+}
+
 TEST_P (GenericEffect, processWithKeyWithoutKeyRendersAsProcess)
 {
     auto fx = effect().make();

@@ -365,6 +365,33 @@ void EffectState::applyTo (InsertEffect& effect) const
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult outputFiniteWithEachParameterAtItsExtremes (const EffectFactory& make, double sampleRate, int maxBlock)
+{
+    std::string error;
+    auto fx = makeChecked (make, error);
+    if (fx == nullptr)
+        return ::testing::AssertionFailure() << error;
+
+    FakeEffectHost host (*fx, sampleRate, maxBlock, 23);
+    host.prepare();
+    const auto in = hotSignal (samplesFor (0.02, sampleRate), sampleRate, 13);
+    for (int i = 0; i < fx->numParams(); ++i)
+    {
+        const auto* info = fx->paramInfo (i);
+        for (const float value : { info->min, info->max })
+        {
+            host.setParam (i, value);
+            auto signal = in;
+            host.process (signal);
+            if (! signal.allFinite())
+                return ::testing::AssertionFailure() << describe (*fx) << ": non-finite output with #" << i << " " << quoted (info->name) << " at "
+                                                     << value;
+        }
+        host.setParam (i, info->def);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult processAllocatesNothing (const EffectFactory& make, double sampleRate, int maxBlock)
 {
     std::string error;

@@ -127,6 +127,10 @@ struct EffectState
 /** Output stays finite with every parameter at its min, and at its max, on a hot input. */
 ::testing::AssertionResult outputFiniteAtParameterExtremes (const EffectFactory& make, double sampleRate, int maxBlock);
 
+/** Output stays finite with each parameter alone at its min and at its max (the
+    others at their defaults), on a hot input. */
+::testing::AssertionResult outputFiniteWithEachParameterAtItsExtremes (const EffectFactory& make, double sampleRate, int maxBlock);
+
 /** process allocates nothing at defaults, at the parameter extremes and after a
     parameter change, in random block lengths and in full blocks. */
 ::testing::AssertionResult processAllocatesNothing (const EffectFactory& make, double sampleRate, int maxBlock);
