@@ -105,6 +105,11 @@ OutputDeviceProvider& outputDeviceProvider()
     return *provider;
 }
 
+std::unique_ptr<OutputDeviceProvider> makeSystemOutputDeviceProvider()
+{
+    return std::make_unique<SystemOutputDeviceProvider>();
+}
+
 const std::vector<FakeOutputDeviceSpec>& fakeOutputDeviceSpecs()
 {
     static const std::vector<FakeOutputDeviceSpec> specs {

@@ -39,6 +39,10 @@ public:
 /** The process-wide provider (see the header comment). Message thread. */
 OutputDeviceProvider& outputDeviceProvider();
 
+/** A new provider over ALSA and JACK, whatever ZANTU_OUTPUT_DEVICES says
+    (integration tests against a real device system use it). */
+std::unique_ptr<OutputDeviceProvider> makeSystemOutputDeviceProvider();
+
 //==============================================================================
 /** One fake output device of the fake provider. */
 struct FakeOutputDeviceSpec

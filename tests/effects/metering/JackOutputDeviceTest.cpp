@@ -1,0 +1,96 @@
+// Integration check of the system output devices against a JACK server with
+// its dummy driver (no sound card needed). Skipped where jackd is missing or
+// does not start.
+
+#include "effects/metering/CableOut.h"
+#include "platform/OutputDeviceProvider.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+class JackDummyServer
+{
+public:
+    JackDummyServer()
+    {
+        const auto jackd = juce::File ("/usr/bin/jackd");
+        if (! jackd.existsAsFile())
+            return;
+        name = "zantu-test-" + juce::String (juce::Time::getHighResolutionTicks());
+        setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+        started = process.start (juce::StringArray { jackd.getFullPathName(), "-n", name, "-d", "dummy", "-r", "48000", "-p", "256" }, 0);
+    }
+
+    ~JackDummyServer()
+    {
+        if (started)
+        {
+            process.kill();
+            process.waitForProcessToFinish (2000);
+        }
+        unsetenv ("JACK_DEFAULT_SERVER");
+    }
+
+    bool isStarted() const noexcept { return started; }
+
+private:
+    juce::ChildProcess process;
+    juce::String name;
+    bool started = false;
+};
+
+TEST (SystemOutputDevices, JackDummyServerDeviceRunsTheSharedDeviceCallback)
+{
+    JackDummyServer server;
+    if (! server.isStarted())
+        GTEST_SKIP() << "jackd is not available";
+
+    auto provider = platform::makeSystemOutputDeviceProvider();
+    bool listed = false;
+    for (int attempt = 0; attempt < 50 && ! listed; ++attempt)
+    {
+        listed = provider->scanOutputDeviceNames().contains ("system");
+        if (! listed)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    if (! listed)
+        GTEST_SKIP() << "the JACK server did not come up";
+
+    auto device = provider->createOutputDevice ("system");
+    ASSERT_NE (device, nullptr);
+    juce::BigInteger outputs;
+    outputs.setRange (0, 2, true);
+    ASSERT_EQ (device->open ({}, outputs, 0.0, device->getDefaultBufferSize()), juce::String());
+    EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
+
+    CableOut::Output output;
+    {
+        auto shared = std::make_shared<CableOut::SharedDevice>();
+        shared->device = std::move (device);
+        ASSERT_TRUE (shared->addOutput (output));
+        shared->device->start (shared.get());
+        EXPECT_EQ (shared->sampleRate, 48000.0);
+
+        // Feed about half a second of a tone in real time.
+        std::vector<float> frames (512);
+        uint64_t n = 0;
+        for (int b = 0; b < 90; ++b)
+        {
+            for (int i = 0; i < 256; ++i, ++n)
+                frames[(size_t) i * 2] = frames[(size_t) i * 2 + 1] = 0.1f * (float) std::sin (0.05 * (double) n);
+            output.fifo.write (frames.data(), 256, 2);
+            std::this_thread::sleep_for (std::chrono::microseconds (5333));
+        }
+        shared->removeOutput (output);
+    } // the shared device stops and closes its JACK device here
+
+    // The device thread has stopped: its reader state may be read now.
+    EXPECT_TRUE (output.fifo.isReading());
+    EXPECT_GT (output.fifo.readPosition(), 4096.0);
+}
+} // namespace
