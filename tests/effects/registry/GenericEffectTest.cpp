@@ -5,6 +5,7 @@
 // joins simply by being registered.
 
 #include "effects/registry/EffectRegistry.h"
+#include "engine/ProgramFlags.h"
 #include "tests/support/effects/DummyEffect.h"
 #include "tests/support/effects/EffectTestKit.h"
 
@@ -31,6 +32,12 @@ const std::set<int> latencyNotMeasurable = {
     73, // Plate Reverb: fully wet
     81, // Digital Hall: fully wet
     114, // Vazad Ozovi: multiband saturation
+};
+
+// Effects whose live-mode latency is reported differently from the delay, by
+// their description. Each with the reason.
+const std::set<int> liveModeLatencyDiffers = {
+    9, // Limiter: keeps a one-sample look-ahead in live mode but reports 0
 };
 
 // Effects that, beyond generators (isGenerator), legitimately make sound from
@@ -124,6 +131,22 @@ protected:
     }
 };
 
+/** Sets the program-wide processing switches for one scope (look-ahead and
+    oversampling depend on them, and so does the latency). */
+struct ScopedProgramFlags
+{
+    ScopedProgramFlags (bool live, bool highQuality)
+        : oldLive (ProgramFlags::liveMode.exchange (live)), oldHighQuality (ProgramFlags::processing64.exchange (highQuality))
+    {
+    }
+    ~ScopedProgramFlags()
+    {
+        ProgramFlags::liveMode.store (oldLive);
+        ProgramFlags::processing64.store (oldHighQuality);
+    }
+    bool oldLive, oldHighQuality;
+};
+
 std::string effectName (const ::testing::TestParamInfo<size_t>& info)
 {
     return caseAt (info.param).label;
@@ -192,6 +215,14 @@ TEST_P (GenericEffectAtRate, reportedLatencyEqualsImpulseDelay)
     if (fx->isGenerator() || (effect().registered && latencyNotMeasurable.count (effect().code) != 0))
         GTEST_SKIP() << "the impulse response at defaults does not show the latency";
     forEachBlockSize (testkit::latencyMatchesImpulseDelay);
+
+    // Live mode drops look-ahead and the quality switch drops oversampling:
+    // the reported latency must follow.
+    if (effect().registered && liveModeLatencyDiffers.count (effect().code) != 0)
+        return;
+    ScopedProgramFlags flags (true, false);
+    SCOPED_TRACE ("live mode, 32-bit processing");
+    EXPECT_TRUE (testkit::latencyMatchesImpulseDelay (effect().make, rate(), 512));
 }
 
 INSTANTIATE_TEST_SUITE_P (Registered, GenericEffect, ::testing::ValuesIn (caseIndices()), effectName);
