@@ -109,6 +109,21 @@ TEST (Saturator, autoGainHoldsThePeakOfAPoint3SineAcrossTheDriveRange)
         }
 }
 
+TEST (Saturator, afterTheWarmUpSilenceGivesSilenceInEveryMode)
+{
+    // "Tape" leaves the tanh's bias offset to the DC blocker, "Tube" removes it
+    // before; either way the warm-up settles it before the first block.
+    for (bool on : { false, true })
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            HighQuality flag (on);
+            auto fx = make (createSaturator);
+            set (*fx, "Mode", (float) mode);
+            fx->prepare (48000.0, 512);
+            EXPECT_LT (testkit::peakDb (render (*fx, Stereo::silence (9600), 64).left), -120.0) << "mode " << mode;
+        }
+}
+
 TEST (Saturator, storedModeValuesAreRounded)
 {
     HighQuality flag (false);
