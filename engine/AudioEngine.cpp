@@ -356,8 +356,7 @@ void AudioEngine::writeDropout (int kind, float callbackMicros, float blockMicro
 
     const int64_t wallMicros = platform::HostClock::wallClockMicros();
     r.wallSeconds = (double) (wallMicros / 1000) * 0.001;
-    std::atomic_thread_fence (std::memory_order_release);
-    r.sequence = (int64_t) (count + 1);
+    std::atomic_ref<int64_t> (r.sequence).store ((int64_t) (count + 1), std::memory_order_release);
     dropoutCount.store (count + 1, std::memory_order_release);
 }
 
