@@ -1,5 +1,7 @@
 #include "tests/support/effects/EffectTestKit.h"
 
+#include "engine/ProgramFlags.h"
+
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/BlockRunner.h"
@@ -402,6 +404,16 @@ void EffectState::applyTo (InsertEffect& effect) const
     FakeEffectHost host (*fx, sampleRate, maxBlock, 31);
     host.prepare();
     const int n = std::max (samplesFor (0.05, sampleRate), 2 * maxBlock);
+    const bool savedLive = ProgramFlags::liveMode.load(), savedHighQuality = ProgramFlags::processing64.load();
+    struct RestoreFlags
+    {
+        bool live, highQuality;
+        ~RestoreFlags()
+        {
+            ProgramFlags::liveMode.store (live);
+            ProgramFlags::processing64.store (highQuality);
+        }
+    } restoreFlags { savedLive, savedHighQuality };
 
     struct Step
     {

@@ -131,8 +131,9 @@ struct EffectState
     others at their defaults), on a hot input. */
 ::testing::AssertionResult outputFiniteWithEachParameterAtItsExtremes (const EffectFactory& make, double sampleRate, int maxBlock);
 
-/** process allocates nothing at defaults, at the parameter extremes and after a
-    parameter change, in random block lengths and in full blocks. */
+/** process allocates nothing at defaults, at the parameter extremes, after a
+    parameter change and after the program-wide live-mode and quality switches
+    change, in random block lengths and in full blocks. */
 ::testing::AssertionResult processAllocatesNothing (const EffectFactory& make, double sampleRate, int maxBlock);
 
 /** Parameters and state values written from one instance (random settings, after it
