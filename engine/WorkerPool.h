@@ -1,0 +1,133 @@
+#pragma once
+
+// The audio worker pool: runs the input and insert stage of the channels of
+// one wave on several cores inside one audio block.
+//
+// The audio device thread is the only dispatcher. publish() hands out the
+// jobs of a wave as lanes (one range of job indices per thread, lane 0 the
+// audio thread's own); workers and the dispatcher claim jobs with one
+// compare-and-swap on a lane word whose upper half carries the publication's
+// sequence number, so a late worker never claims from an older publication.
+// The dispatcher then helps (helpAndWait, or helpInOrder, which also runs a
+// callback for each finished position in position order) and returns only
+// when every job is done.
+//
+// Workers spin for 40 us after their last job, then sleep on their own event
+// until shortly before the next expected callback (the wake lead adapts
+// between 60 and 600 us to how often a publication had to wake a sleeper).
+//
+// Threads: start()/stop() on the message thread while the engine does not
+// dispatch (workersActive clear); noteCallbackStart, publish, helpAndWait and
+// helpInOrder on the audio thread only; jobs on any worker or the audio
+// thread. The job path takes no lock and allocates nothing.
+
+#include "platform/AudioWorkgroup.h"
+#include "platform/PreciseWait.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <juce_core/juce_core.h>
+#include <memory>
+#include <vector>
+
+class WorkerPool
+{
+public:
+    static constexpr int maxWorkers = 255;
+    static constexpr int maxLanes = maxWorkers + 1;
+
+    /** Called as jobFunction (jobContext, job index, thread index); thread 0 is the audio thread. */
+    using JobFunction = void (*) (void* jobContext, int job, int threadIndex);
+    /** Called on the audio thread for each finished position, in position order. */
+    using PositionDone = void (*) (void* context, int position);
+
+    WorkerPool();
+    ~WorkerPool();
+
+    WorkerPool (const WorkerPool&) = delete;
+    WorkerPool& operator= (const WorkerPool&) = delete;
+
+    // ---- message thread ---------------------------------------------------------------------
+    /** Replaces all workers by count (0..255) new ones, started as real-time
+        threads (priority 9) or, when that is refused, at the highest ordinary priority. */
+    void start (int count, double periodMilliseconds);
+    /** Stops and deletes every worker (2 s each); stopping stays set until the next start. */
+    void stop();
+    int getNumWorkers() const noexcept { return (int) workers.size(); }
+    /** Hands over the device's workgroup; workers join it at their next loop turn. */
+    void setWorkgroup (const platform::AudioWorkgroup& newWorkgroup) noexcept;
+
+    // ---- audio thread -----------------------------------------------------------------------
+    /** Expected period and deadline of the next callback, for the workers' sleep. */
+    void noteCallbackStart (int blockSize, double sampleRate) noexcept;
+    /** Publishes jobCount jobs. boundaries holds getNumWorkers() + 2 entries,
+        boundaries[0] = 0 and the last = jobCount, ascending: lane s serves
+        [boundaries[s], boundaries[s + 1]). */
+    void publish (JobFunction jobFunction, void* jobContext, int jobCount, const int32_t* boundaries) noexcept;
+    /** Works on the lanes as thread 0, then waits until every job is done. */
+    void helpAndWait() noexcept;
+    /** Walks positions 0..jobCount - 1: runs onPositionDone for each as soon
+        as doneFlags[position] is set (acquire), claiming jobs while it waits,
+        then waits until every job is done. The jobs set the flags (release). */
+    void helpInOrder (uint8_t* doneFlags, PositionDone onPositionDone, void* context) noexcept;
+
+    // ---- statistics and inspection (any thread) ---------------------------------------------
+    /** Ticks thread index i spent in work steps that ran at least one job. */
+    uint64_t getBusyTicks (int threadIndex) const noexcept;
+    int64_t getSpinTicks() const noexcept { return spinTicks.load (std::memory_order_relaxed); }
+    int64_t getDeadlineTicks() const noexcept { return deadlineTicks.load (std::memory_order_relaxed); }
+    int64_t getBudgetTicks() const noexcept { return budgetTicks.load (std::memory_order_relaxed); }
+    float getSleepingWorkerRatio() const noexcept { return sleepingWorkerRatio; }
+
+    static int64_t microsToTicks (double micros) noexcept;
+
+private:
+    class Worker;
+
+    struct alignas (128) BusyCounter
+    {
+        std::atomic<uint64_t> ticks { 0 };
+    };
+
+    struct alignas (128) Lane
+    {
+        std::atomic<uint64_t> word { 0 }; // sequence << 32 | next unclaimed job
+        /** sequence << 32 | end (exclusive). A claim checks both sequences, so a
+            worker that read an old word never pairs it with a newer end. */
+        std::atomic<uint64_t> end { 0 };
+    };
+
+    static bool claimable (const Lane& lane, uint64_t word, uint32_t sequence) noexcept;
+    /** Claims and runs jobs of one lane of publication sequence; returns how many ran. */
+    int serveLane (int lane, uint32_t sequence, int threadIndex) noexcept;
+    /** Claims and runs one job from the first lane that has one; false when none is left. */
+    bool runOneJob (uint32_t sequence) noexcept;
+    void waitForAllJobs() noexcept;
+    void stopWorkers();
+
+    std::array<BusyCounter, maxLanes> busyTicks;
+    juce::SpinLock workgroupLock;
+    platform::AudioWorkgroup workgroup;
+    std::atomic<uint32_t> workgroupGeneration { 0 };
+    std::vector<std::unique_ptr<Worker>> workers;
+
+    std::atomic<uint64_t> jobWord { 0 };
+    std::atomic<int32_t> jobsDone { 0 };
+    std::atomic<bool> stopping { false };
+    uint32_t jobGeneration = 0;
+    std::atomic<JobFunction> jobFunction { nullptr };
+    std::atomic<void*> jobContext { nullptr };
+    std::atomic<int32_t> jobCount { 0 };
+    std::array<Lane, maxLanes> lanes;
+    std::atomic<int32_t> laneCount { 1 };
+
+    std::atomic<int64_t> deadlineTicks { 0 };
+    std::atomic<int64_t> budgetTicks { 0 };
+    std::atomic<int64_t> spinTicks { 0 };
+    std::atomic<int64_t> handoutTicks { 0 };
+    bool spinAdaptPending = false;
+    float sleepingWorkerRatio = 0.0f;
+    int64_t poolCallbackTicks = 0; // audio thread
+    int64_t expectedIntervalTicks = 0; // audio thread
+};

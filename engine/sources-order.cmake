@@ -1,0 +1,8 @@
+# engine sources of the processing order, channel registration, deferred
+# deletion and ring-outs, delay compensation and the audio worker pool
+# (paths relative to engine/).
+list(APPEND ZANTU_ENGINE_SOURCES
+    DeferredDeletion.cpp
+    DelayCompensation.cpp
+    ProcessingOrder.cpp
+    WorkerPool.cpp)

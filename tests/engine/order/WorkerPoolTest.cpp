@@ -1,0 +1,209 @@
+#include "engine/WorkerPool.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+/** Jobs of one publication: job j stands for position perm[j]. */
+struct StressJobs
+{
+    std::vector<int32_t> perm;
+    std::vector<int> cost; // busy-loop iterations
+    std::vector<std::atomic<int>> runs = std::vector<std::atomic<int>> (64);
+    std::vector<uint8_t> done = std::vector<uint8_t> (64, 0);
+    std::atomic<int> wrongThread { 0 };
+    int numThreads = 1;
+    int nextPosition = 0;
+    bool orderBroken = false;
+    bool ranTwiceOrNever = false;
+
+    static void job (void* context, int j, int threadIndex)
+    {
+        auto& s = *static_cast<StressJobs*> (context);
+        if (threadIndex < 0 || threadIndex >= s.numThreads)
+            s.wrongThread.fetch_add (1);
+        volatile int sink = 0;
+        for (int i = 0; i < s.cost[(size_t) j]; ++i)
+            sink = sink + i;
+        s.runs[(size_t) j].fetch_add (1, std::memory_order_relaxed);
+        std::atomic_ref<uint8_t> (s.done[(size_t) s.perm[(size_t) j]]).store (1, std::memory_order_release);
+    }
+
+    static void positionDone (void* context, int p)
+    {
+        auto& s = *static_cast<StressJobs*> (context);
+        if (p != s.nextPosition)
+            s.orderBroken = true;
+        ++s.nextPosition;
+    }
+};
+
+void runStress (int numWorkers, int publications, uint32_t seed)
+{
+    WorkerPool pool;
+    pool.start (numWorkers, 0.67);
+    ASSERT_EQ (pool.getNumWorkers(), numWorkers);
+
+    std::mt19937 rng (seed);
+    StressJobs s;
+    s.numThreads = numWorkers + 1;
+    std::vector<int32_t> boundaries ((size_t) numWorkers + 2);
+
+    for (int pub = 0; pub < publications; ++pub)
+    {
+        const int count = 1 + (int) (rng() % 48);
+        s.perm.resize ((size_t) count);
+        std::iota (s.perm.begin(), s.perm.end(), 0);
+        std::shuffle (s.perm.begin(), s.perm.end(), rng);
+        s.cost.resize ((size_t) count);
+        for (auto& c : s.cost)
+            c = (rng() % 8 == 0) ? (int) (rng() % 3000) : (int) (rng() % 50);
+        for (int j = 0; j < count; ++j)
+        {
+            s.runs[(size_t) j].store (0, std::memory_order_relaxed);
+            s.done[(size_t) j] = 0;
+        }
+        // Random lane split covering 0..count; lane 0 sometimes gets jobs too.
+        boundaries[0] = 0;
+        for (size_t b = 1; b + 1 < boundaries.size(); ++b)
+            boundaries[b] = (int32_t) (rng() % (uint32_t) (count + 1));
+        boundaries.back() = count;
+        std::sort (boundaries.begin(), boundaries.end());
+
+        if (pub % 64 == 0)
+            pool.noteCallbackStart (64, 48000.0);
+        pool.publish (&StressJobs::job, &s, count, boundaries.data());
+        const bool ordered = (pub & 1) == 0;
+        if (ordered)
+        {
+            s.nextPosition = 0;
+            pool.helpInOrder (s.done.data(), &StressJobs::positionDone, &s);
+            if (s.nextPosition != count)
+                s.orderBroken = true;
+        }
+        else
+        {
+            pool.helpAndWait();
+        }
+        for (int j = 0; j < count; ++j)
+            if (s.runs[(size_t) j].load (std::memory_order_relaxed) != 1)
+                s.ranTwiceOrNever = true;
+        if (s.orderBroken || s.ranTwiceOrNever)
+            break;
+    }
+    EXPECT_FALSE (s.orderBroken) << numWorkers << " workers";
+    EXPECT_FALSE (s.ranTwiceOrNever) << numWorkers << " workers";
+    EXPECT_EQ (s.wrongThread.load(), 0);
+}
+} // namespace
+
+TEST (WorkerPool, everyJobRunsExactlyOnceAndPositionsFinishInOrderUnderStress)
+{
+    // 10^5 publications in all, spread over pools of 1 to 15 workers.
+    const int counts[] = { 1, 2, 3, 5, 8, 11, 15 };
+    const int each = 100000 / (int) std::size (counts) + 1;
+    uint32_t seed = 17;
+    for (const int workers : counts)
+        runStress (workers, each, seed++);
+}
+
+TEST (WorkerPool, busyTicksCountOnlyThreadsThatRanJobs)
+{
+    WorkerPool pool;
+    pool.start (2, 1.0);
+    StressJobs s;
+    s.numThreads = 3;
+    s.perm = { 0, 1, 2, 3 };
+    s.cost = { 20000, 20000, 20000, 20000 };
+    const int32_t boundaries[] = { 0, 4, 4, 4 }; // every job in the audio thread's lane
+    pool.publish (&StressJobs::job, &s, 4, boundaries);
+    pool.helpAndWait();
+    EXPECT_GT (pool.getBusyTicks (0), 0u);
+    EXPECT_EQ (pool.getBusyTicks (300), 0u);
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ (s.runs[(size_t) j].load(), 1);
+}
+
+TEST (WorkerPool, startClampsTheWorkerCountAndStopLeavesNone)
+{
+    WorkerPool pool;
+    pool.start (-3, 1.0);
+    EXPECT_EQ (pool.getNumWorkers(), 0);
+    pool.start (4, 1.0);
+    EXPECT_EQ (pool.getNumWorkers(), 4);
+    pool.stop();
+    EXPECT_EQ (pool.getNumWorkers(), 0);
+
+    // Without workers every job runs on the dispatcher.
+    StressJobs s;
+    s.numThreads = 1;
+    s.perm = { 1, 0 };
+    s.cost = { 1, 1 };
+    const int32_t boundaries[] = { 0, 2 };
+    pool.publish (&StressJobs::job, &s, 2, boundaries);
+    s.nextPosition = 0;
+    pool.helpInOrder (s.done.data(), &StressJobs::positionDone, &s);
+    EXPECT_EQ (s.nextPosition, 2);
+    EXPECT_EQ (s.runs[0].load() + s.runs[1].load(), 2);
+}
+
+TEST (WorkerPool, wakeLeadStaysBetween60And600Microseconds)
+{
+    const int64_t lo = WorkerPool::microsToTicks (60.0), hi = WorkerPool::microsToTicks (600.0);
+    StressJobs s;
+    s.perm = { 0 };
+    s.cost = { 1 };
+    {
+        // No sleeper ever needs waking: the lead shrinks to its floor.
+        WorkerPool pool;
+        pool.start (0, 1.0);
+        s.numThreads = 1;
+        const int32_t boundaries[] = { 0, 1 };
+        for (int i = 0; i < 2000; ++i)
+        {
+            s.done[0] = 0;
+            pool.noteCallbackStart (64, 48000.0);
+            pool.publish (&StressJobs::job, &s, 1, boundaries);
+            pool.helpAndWait();
+            ASSERT_GE (pool.getSpinTicks(), lo);
+            ASSERT_LE (pool.getSpinTicks(), hi);
+        }
+        EXPECT_EQ (pool.getSpinTicks(), lo);
+    }
+    {
+        // A worker asleep at every publication: the lead grows to its ceiling.
+        WorkerPool pool;
+        pool.start (1, 1.0);
+        s.numThreads = 2;
+        const int32_t boundaries[] = { 0, 0, 1 };
+        for (int i = 0; i < 60; ++i)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+            s.done[0] = 0;
+            pool.noteCallbackStart (64, 48000.0);
+            pool.publish (&StressJobs::job, &s, 1, boundaries);
+            pool.helpAndWait();
+            ASSERT_GE (pool.getSpinTicks(), lo);
+            ASSERT_LE (pool.getSpinTicks(), hi);
+        }
+        EXPECT_EQ (pool.getSpinTicks(), hi);
+    }
+}
+
+TEST (WorkerPool, callbackStartSetsTheDeadlineOneExpectedPeriodAhead)
+{
+    WorkerPool pool;
+    pool.noteCallbackStart (480, 48000.0); // 10 ms
+    EXPECT_EQ (pool.getBudgetTicks(), WorkerPool::microsToTicks (10000.0));
+    EXPECT_GT (pool.getDeadlineTicks(), 0);
+    // A second callback at once: the smoothed interval drops, the period stays >= expected / 10.
+    pool.noteCallbackStart (480, 48000.0);
+    EXPECT_GE (pool.getBudgetTicks(), WorkerPool::microsToTicks (1000.0));
+    EXPECT_LE (pool.getBudgetTicks(), WorkerPool::microsToTicks (10000.0));
+}
