@@ -10,6 +10,45 @@ namespace platform
 {
 namespace
 {
+/** A device together with the type that made it: some types' devices call
+    back into their type (JACK reports port changes through it), so the type
+    must outlive the device. Every operation forwards to the device. */
+class DeviceWithType final : public juce::AudioIODevice
+{
+public:
+    DeviceWithType (std::unique_ptr<juce::AudioIODeviceType> typeIn, std::unique_ptr<juce::AudioIODevice> deviceIn)
+        : juce::AudioIODevice (deviceIn->getName(), deviceIn->getTypeName()), type (std::move (typeIn)), device (std::move (deviceIn))
+    {
+    }
+
+    ~DeviceWithType() override { device.reset(); } // before the type
+
+    juce::StringArray getOutputChannelNames() override { return device->getOutputChannelNames(); }
+    juce::StringArray getInputChannelNames() override { return device->getInputChannelNames(); }
+    juce::Array<double> getAvailableSampleRates() override { return device->getAvailableSampleRates(); }
+    juce::Array<int> getAvailableBufferSizes() override { return device->getAvailableBufferSizes(); }
+    int getDefaultBufferSize() override { return device->getDefaultBufferSize(); }
+    juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int block) override { return device->open (inputs, outputs, rate, block); }
+    void close() override { device->close(); }
+    bool isOpen() override { return device->isOpen(); }
+    void start (juce::AudioIODeviceCallback* callback) override { device->start (callback); }
+    void stop() override { device->stop(); }
+    bool isPlaying() override { return device->isPlaying(); }
+    juce::String getLastError() override { return device->getLastError(); }
+    int getCurrentBufferSizeSamples() override { return device->getCurrentBufferSizeSamples(); }
+    double getCurrentSampleRate() override { return device->getCurrentSampleRate(); }
+    int getCurrentBitDepth() override { return device->getCurrentBitDepth(); }
+    juce::BigInteger getActiveOutputChannels() const override { return device->getActiveOutputChannels(); }
+    juce::BigInteger getActiveInputChannels() const override { return device->getActiveInputChannels(); }
+    int getOutputLatencyInSamples() override { return device->getOutputLatencyInSamples(); }
+    int getInputLatencyInSamples() override { return device->getInputLatencyInSamples(); }
+    int getXRunCount() const noexcept override { return device->getXRunCount(); }
+
+private:
+    std::unique_ptr<juce::AudioIODeviceType> type;
+    std::unique_ptr<juce::AudioIODevice> device;
+};
+
 /** ALSA's output devices, then JACK's, each from a freshly made device type. */
 class SystemOutputDeviceProvider final : public OutputDeviceProvider
 {
@@ -25,8 +64,14 @@ public:
     std::unique_ptr<juce::AudioIODevice> createOutputDevice (const juce::String& name) override
     {
         for (auto& type : makeTypes())
-            if (type->getDeviceNames (false).contains (name))
-                return std::unique_ptr<juce::AudioIODevice> (type->createDevice (name, {}));
+        {
+            if (! type->getDeviceNames (false).contains (name))
+                continue;
+            std::unique_ptr<juce::AudioIODevice> device (type->createDevice (name, {}));
+            if (device == nullptr)
+                return nullptr;
+            return std::make_unique<DeviceWithType> (std::move (type), std::move (device));
+        }
         return nullptr;
     }
 

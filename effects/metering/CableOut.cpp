@@ -1,5 +1,6 @@
 #include "effects/metering/CableOut.h"
 
+#include "engine/Resampler.h"
 #include "engine/RoomBridge.h"
 #include "platform/OutputDeviceProvider.h"
 
@@ -44,6 +45,10 @@ std::shared_ptr<SharedDevice> openSharedDevice (const juce::String& name)
     const int blockSize = current > 0 ? current : device->getDefaultBufferSize();
     if (device->open ({}, outputs, 0.0, blockSize).isNotEmpty())
         return nullptr;
+
+    // The filter banks are built on first use; build them here, on the
+    // message thread, before a device thread can be the first to read them.
+    (void) Resampler::filterBankForRatio (1.0);
 
     auto shared = std::make_shared<SharedDevice>();
     shared->device = std::move (device);
