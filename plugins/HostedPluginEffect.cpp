@@ -32,6 +32,7 @@ struct StatePool
     std::map<juce::String, Entry> entries;
     std::deque<juce::String> order;
     size_t totalCharacters = 0;
+    size_t limitCharacters = HostedPluginEffect::poolLimitCharacters;
 
     static StatePool& get()
     {
@@ -43,7 +44,7 @@ struct StatePool
     {
         // The newest key always stays, and so does every held one.
         auto it = order.begin();
-        while (totalCharacters > HostedPluginEffect::poolLimitCharacters && order.size() >= 2 && it != order.end() - 1)
+        while (totalCharacters > limitCharacters && order.size() >= 2 && it != order.end() - 1)
         {
             auto entry = entries.find (*it);
             if (entry != entries.end() && entry->second.holds > 0)
@@ -501,6 +502,14 @@ void HostedPluginEffect::retainParamString (const juce::String& key)
     const auto found = pool.entries.find (key);
     if (found != pool.entries.end())
         ++found->second.holds;
+}
+
+void HostedPluginEffect::setPoolLimitForTesting (size_t characters)
+{
+    auto& pool = StatePool::get();
+    std::lock_guard<std::mutex> guard (pool.lock);
+    pool.limitCharacters = characters;
+    pool.evictUnheldOldest();
 }
 
 void HostedPluginEffect::releaseParamString (const juce::String& key)

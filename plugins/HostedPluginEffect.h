@@ -78,6 +78,8 @@ public:
     static void retainParamString (const juce::String& key);
     /** Gives up one hold on a key. */
     static void releaseParamString (const juce::String& key);
+    /** Changes the pool's limit (poolLimitCharacters by default); tests use a small one. */
+    static void setPoolLimitForTesting (size_t characters);
 
     /** Program-wide: does this native window belong to an effect or pad window?
         Installed by the main window; without it the focus step of setStateString is skipped. */

@@ -1,0 +1,293 @@
+#include "plugins/HostedPluginEffect.h"
+#include "engine/ProgramFlags.h"
+#include "tests/plugins/FakePluginFormat.h"
+#include "tests/support/AllocationGuard.h"
+
+#include <gtest/gtest.h>
+#include <numeric>
+
+using fakeplugins::FakeInstance;
+using fakeplugins::Script;
+
+namespace
+{
+struct Made
+{
+    std::unique_ptr<HostedPluginEffect> effect;
+    FakeInstance* fake = nullptr;
+};
+
+Made make (const juce::String& id)
+{
+    const auto script = Script::parse (id);
+    auto instance = std::make_unique<FakeInstance> (script);
+    Made made;
+    made.fake = instance.get();
+    made.effect = std::make_unique<HostedPluginEffect> (std::move (instance), 0x40000042, script.layout == "instrument");
+    return made;
+}
+
+double sum (const std::vector<float>& v)
+{
+    return std::accumulate (v.begin(), v.end(), 0.0);
+}
+} // namespace
+
+TEST (HostedPluginEffect, negotiatesStereoMonoAndKeyLayoutsAndRefusesTheRest)
+{
+    struct Case
+    {
+        const char* id;
+        bool accepted, mono, key;
+        int params;
+    };
+    const Case cases[] = {
+        { "fake:S;layout=stereo", true, false, false, 0 },
+        { "fake:M;layout=mono", true, true, false, 0 },
+        { "fake:K;layout=side", true, false, true, 1 },
+        { "fake:X;layout=multi", false, false, false, 0 },
+        { "fake:N;layout=nooutputs", false, false, false, 0 },
+        { "fake:I;layout=instrument", true, false, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto [effect, fake] = make (c.id);
+        EXPECT_EQ (effect->layoutAccepted, c.accepted) << c.id;
+        if (! c.accepted)
+            continue;
+        EXPECT_EQ (effect->monoLayout, c.mono) << c.id;
+        EXPECT_EQ (effect->hasKeyInput, c.key) << c.id;
+        EXPECT_EQ (effect->numParams(), c.params) << c.id;
+        EXPECT_EQ (effect->keyParamIndex(), c.key ? 0 : -1) << c.id;
+        EXPECT_EQ (effect->mainChannels, c.mono ? 1 : 2) << c.id;
+    }
+
+    auto [keyed, fake] = make ("fake:K;layout=side");
+    EXPECT_STREQ (keyed->paramInfo (0)->name, "Key Source");
+    EXPECT_TRUE (keyed->paramInfo (0)->isKeySource());
+    EXPECT_EQ (keyed->paramInfo (0)->max, 6000.0f);
+    EXPECT_EQ (keyed->getParam (0), 0.0f);
+}
+
+TEST (HostedPluginEffect, sidechainHearsTheKeyOrFallsBackToTheMainInput)
+{
+    auto [effect, fake] = make ("fake:K;layout=side");
+    effect->prepare (48000.0, 256);
+    std::vector<float> left (256, 0.5f), right (256, -0.25f), keyL (256, 0.125f), keyR (256, 1.0f);
+
+    effect->processWithKey (left.data(), right.data(), nullptr, nullptr, 256);
+    EXPECT_NEAR (fake->inputSums[2], 256 * 0.5, 1e-6);
+    EXPECT_NEAR (fake->inputSums[3], 256 * -0.25, 1e-6);
+    EXPECT_NEAR (sum (left), 256 * 0.25, 1e-6) << "main path is processed";
+
+    effect->processWithKey (left.data(), right.data(), keyL.data(), nullptr, 256);
+    EXPECT_NEAR (fake->inputSums[2], 256 * 0.125, 1e-6);
+    EXPECT_NEAR (fake->inputSums[3], 256 * 0.125, 1e-6);
+
+    effect->processWithKey (left.data(), right.data(), keyL.data(), keyR.data(), 256);
+    EXPECT_NEAR (fake->inputSums[3], 256 * 1.0, 1e-6);
+    EXPECT_EQ (fake->lastNumChannels, 4);
+}
+
+TEST (HostedPluginEffect, monoOnlyPluginGetsTheAverageAndFeedsBothOutputs)
+{
+    auto [effect, fake] = make ("fake:M;layout=mono");
+    effect->prepare (48000.0, 128);
+    std::vector<float> left (100, 1.0f), right (100, 0.5f);
+    effect->process (left.data(), right.data(), 100);
+    EXPECT_NEAR (fake->inputSums[0], 100 * 0.75, 1e-5);
+    for (int i = 0; i < 100; ++i)
+    {
+        ASSERT_FLOAT_EQ (left[(size_t) i], 0.375f);
+        ASSERT_FLOAT_EQ (right[(size_t) i], 0.375f);
+    }
+}
+
+TEST (HostedPluginEffect, instrumentGetsSilenceQueuedMidiAndAllSoundOffAfterReset)
+{
+    auto [effect, fake] = make ("fake:I;layout=instrument");
+    effect->prepare (48000.0, 512);
+    auto note = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+    note.setTimeStamp (juce::Time::getMillisecondCounterHiRes() * 0.001);
+    effect->midiCollector->addMessageToQueue (note);
+
+    std::vector<float> left (512, 0.9f), right (512, 0.9f);
+    effect->process (left.data(), right.data(), 512);
+    EXPECT_EQ (fake->inputSums[0], 0.0) << "an instrument hears no input";
+    EXPECT_EQ (fake->midiCount, 1);
+    EXPECT_EQ (fake->midiStatus[0], 0x90);
+    EXPECT_FLOAT_EQ (left[10], 0.25f);
+    EXPECT_FLOAT_EQ (right[10], 0.25f);
+
+    effect->reset();
+    effect->process (left.data(), right.data(), 512);
+    ASSERT_EQ (fake->midiCount, 17);
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        EXPECT_EQ (fake->midiStatus[(size_t) (1 + channel)], 0xB0 + channel);
+        EXPECT_EQ (fake->midiController[(size_t) (1 + channel)], 120);
+    }
+}
+
+TEST (HostedPluginEffect, longBlocksArriveInPreparedChunksAndThePlayHeadAdvances)
+{
+    auto [effect, fake] = make ("fake:S");
+    effect->prepare (48000.0, 512);
+    std::vector<float> left (1000, 0.5f), right (1000, 0.5f);
+    effect->process (left.data(), right.data(), 1000);
+    ASSERT_EQ (fake->calls, 2);
+    EXPECT_EQ (fake->callSizes[0], 512);
+    EXPECT_EQ (fake->callSizes[1], 488);
+    EXPECT_EQ (effect->head.samplePosition.load(), 1000);
+    EXPECT_EQ (fake->lastPosition.getTimeInSamples().orFallback (-1), 512);
+    EXPECT_FLOAT_EQ (left[999], 0.25f);
+}
+
+TEST (HostedPluginEffect, prepareUsesAtLeast64SamplesAndRepreparesOnlyOnAChange)
+{
+    auto [effect, fake] = make ("fake:S;latency=64");
+    effect->prepare (44100.0, 32);
+    EXPECT_EQ (fake->preparedBlock, 64);
+    EXPECT_EQ (effect->blockSize, 64);
+    EXPECT_EQ (fake->prepares, 1);
+    effect->prepare (44100.0, 32);
+    EXPECT_EQ (fake->prepares, 1);
+    effect->prepare (48000.0, 32);
+    EXPECT_EQ (fake->prepares, 2);
+    EXPECT_EQ (fake->preparedRate, 48000.0);
+    EXPECT_EQ (effect->latencySamples(), 64);
+
+    auto [unprepared, other] = make ("fake:S");
+    std::vector<float> left (10, 0.5f), right (10, 0.5f);
+    unprepared->process (left.data(), right.data(), 10);
+    EXPECT_EQ (left[0], 0.5f) << "unprepared effects pass audio through";
+    EXPECT_EQ (other->calls, 0);
+}
+
+TEST (HostedPluginEffect, playHeadReportsTimeTempoAndBars)
+{
+    HostedPluginEffect::Head head;
+    head.sampleRate = 48000.0;
+    head.samplePosition = 96000;
+    ProgramFlags::beatPosition = 9.5;
+    ProgramFlags::programTempo = 90.0f;
+    ProgramFlags::beatClockRunning = true;
+    const auto info = head.getPosition();
+    ASSERT_TRUE (info.hasValue());
+    EXPECT_DOUBLE_EQ (*info->getTimeInSeconds(), 2.0);
+    EXPECT_DOUBLE_EQ (*info->getPpqPositionOfLastBarStart(), 8.0);
+    EXPECT_DOUBLE_EQ (*info->getPpqPosition(), 9.5);
+    EXPECT_DOUBLE_EQ (*info->getBpm(), 90.0);
+    EXPECT_TRUE (info->getIsPlaying());
+    EXPECT_EQ (info->getTimeSignature()->numerator, 4);
+    ProgramFlags::beatPosition = 0.0;
+    ProgramFlags::programTempo = 120.0f;
+    ProgramFlags::beatClockRunning = false;
+}
+
+TEST (HostedPluginEffect, processingNeverAllocates)
+{
+    for (const auto* id : { "fake:S", "fake:K;layout=side", "fake:M;layout=mono" })
+    {
+        auto [effect, fake] = make (id);
+        effect->prepare (48000.0, 512);
+        std::vector<float> left (1200, 0.1f), right (1200, 0.1f), key (1200, 0.2f);
+        effect->process (left.data(), right.data(), 1200);
+        const auto allocations = testkit::AllocationGuard::countAllocations ([&]
+                                                                             {
+            effect->process (left.data(), right.data(), 1200);
+            effect->processWithKey (left.data(), right.data(), key.data(), key.data(), 700); });
+        EXPECT_EQ (allocations, 0) << id;
+    }
+}
+
+TEST (HostedPluginEffect, stateTextIsReadOnlyAfterAChangeAndRestoresIntoAnotherInstance)
+{
+    auto [effect, fake] = make ("fake:S");
+    fake->state = "bright";
+    const auto text = effect->getStateString();
+    EXPECT_EQ (effect->getStateString(), text);
+    EXPECT_EQ (fake->stateReads, 1) << "no change reported: the plug-in is asked once";
+    EXPECT_TRUE (effect->stateKey.startsWith ("#ps:"));
+    EXPECT_EQ (HostedPluginEffect::resolveParamString (effect->stateKey), text);
+
+    effect->audioProcessorParameterChangeGestureBegin (nullptr, 0);
+    EXPECT_EQ (effect->changeCount.load(), 1);
+    effect->getStateString();
+    EXPECT_EQ (fake->stateReads, 2);
+
+    auto [other, otherFake] = make ("fake:S");
+    other->setStateString (text);
+    EXPECT_EQ (otherFake->state, "bright");
+    other->audioProcessorParameterChangeGestureEnd (nullptr, 0);
+    other->audioProcessorChanged (nullptr, juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+    EXPECT_EQ (other->changeCount.load(), 0) << "reports inside the quiet window are not counted";
+    other->audioProcessorParameterChanged (nullptr, 0, 0.5f);
+    other->quietUntilMs = (int) (juce::Time::getMillisecondCounter() - 1);
+    other->audioProcessorChanged (nullptr, juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+    other->audioProcessorChanged (nullptr, juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
+    EXPECT_EQ (other->changeCount.load(), 1);
+}
+
+TEST (HostedPluginEffect, malformedStateTextsLeaveThePluginAlone)
+{
+    auto [effect, fake] = make ("fake:S");
+    fake->state = "kept";
+    // The last one claims two billion bytes: decoding it must not allocate them.
+    for (const auto* bad : { "", "not base64", "0.", "2000000000.abc", "-5.abc", "12" })
+    {
+        effect->setStateString (bad);
+        EXPECT_EQ (fake->state, "kept") << bad;
+    }
+}
+
+TEST (HostedPluginStatePool, sameTextSameKeyCollidingTextsKeepTheirOwnKeys)
+{
+    const auto a = HostedPluginEffect::poolParamString ("state one");
+    EXPECT_EQ (HostedPluginEffect::poolParamString ("state one"), a);
+    EXPECT_TRUE (HostedPluginEffect::poolParamString ("").isEmpty());
+
+    // "Az" and "B\x15" have the same 64-bit hash (h = h * 101 + c).
+    const auto first = juce::String ("Az");
+    const auto second = juce::String ("B") + juce::String::charToString ((juce::juce_wchar) 0x15);
+    ASSERT_EQ (first.hashCode64(), second.hashCode64());
+    const auto keyFirst = HostedPluginEffect::poolParamString (first);
+    const auto keySecond = HostedPluginEffect::poolParamString (second);
+    // Regression: a hash hit returned the other plug-in's state.
+    EXPECT_NE (keyFirst, keySecond);
+    EXPECT_EQ (HostedPluginEffect::resolveParamString (keyFirst), first);
+    EXPECT_EQ (HostedPluginEffect::resolveParamString (keySecond), second);
+    EXPECT_EQ (HostedPluginEffect::poolParamString (second), keySecond);
+
+    bool resolved = false;
+    EXPECT_EQ (HostedPluginEffect::resolveParamString ("plain text", &resolved), "plain text");
+    EXPECT_TRUE (resolved);
+    EXPECT_EQ (HostedPluginEffect::resolveParamString ("#ps:ffffffffffff", &resolved), "");
+    EXPECT_FALSE (resolved);
+}
+
+TEST (HostedPluginStatePool, evictsOnlyOldUnheldTextsAndNeverTheNewest)
+{
+    HostedPluginEffect::setPoolLimitForTesting (1000);
+    const auto text = [] (char c)
+    { return juce::String::repeatedString (juce::String::charToString (c), 400); };
+    const auto held = HostedPluginEffect::poolParamString (text ('h'));
+    HostedPluginEffect::retainParamString (held);
+    const auto loose = HostedPluginEffect::poolParamString (text ('l'));
+    const auto newest = HostedPluginEffect::poolParamString (text ('n'));
+    const auto newer = HostedPluginEffect::poolParamString (text ('m'));
+
+    bool resolved = true;
+    // Regression: eviction dropped keys that snapshots still held.
+    EXPECT_EQ (HostedPluginEffect::resolveParamString (held, &resolved), text ('h'));
+    EXPECT_TRUE (resolved);
+    EXPECT_EQ (HostedPluginEffect::resolveParamString (loose, &resolved), "");
+    EXPECT_FALSE (resolved) << "an evicted key is reported";
+    EXPECT_EQ (HostedPluginEffect::resolveParamString (newer), text ('m'));
+
+    auto big = HostedPluginEffect::poolParamString (juce::String::repeatedString ("b", 5000));
+    EXPECT_EQ (HostedPluginEffect::resolveParamString (big).length(), 5000) << "the newest always stays";
+    HostedPluginEffect::releaseParamString (held);
+    HostedPluginEffect::setPoolLimitForTesting (HostedPluginEffect::poolLimitCharacters);
+    (void) newest;
+}

@@ -1,0 +1,161 @@
+// Real plug-ins through the real formats: the project's own VST3 test plug-in,
+// Debian's zam-plugins (VST3) and mda-lv2 (LV2), scanned in the scanner child
+// and run as inserts in this process.
+
+#include "plugins/HostedPluginEffect.h"
+#include "tests/plugins/PluginTestSupport.h"
+#include "tests/support/Analysis.h"
+#include "tests/support/Signals.h"
+
+using plugintests::HostFixture;
+
+namespace
+{
+constexpr double rateHz = 48000.0;
+
+juce::AudioPluginFormat* formatNamed (PluginHost& host, const juce::String& name)
+{
+    for (auto* format : host.formatManager.getFormats())
+        if (format->getName() == name && dynamic_cast<fakeplugins::FakePluginFormat*> (format) == nullptr)
+            return format;
+    return nullptr;
+}
+
+PluginHost::Options realOptions (const juce::File& folder)
+{
+    PluginHost::Options options;
+    options.dataFolder = folder;
+    options.addFormats = fakeplugins::addTestFormats;
+    return options;
+}
+
+int codeOf (const PluginHost& host, const juce::String& name)
+{
+    for (const auto& [code, d] : host.descriptions)
+        if (d.name == name)
+            return code;
+    return 0;
+}
+
+/** Level change in dB of a 1 kHz sine at the given amplitude through the effect. */
+double gainChangeDb (InsertEffect& effect, float amplitude)
+{
+    const int n = 48000;
+    auto left = testkit::sine (1000.0, rateHz, n, amplitude);
+    auto right = left;
+    const auto input = left;
+    for (int offset = 0; offset < n; offset += 480)
+        effect.process (left.data() + offset, right.data() + offset, 480);
+    EXPECT_TRUE (testkit::allFinite (left));
+    // Skip the first 0.25 s (latency and envelopes settling).
+    const std::vector<float> tailIn (input.begin() + 12000, input.end()), tailOut (left.begin() + 12000, left.end());
+    return testkit::rmsDb (tailOut) - testkit::rmsDb (tailIn);
+}
+} // namespace
+
+TEST_F (HostFixture, ownVst3PluginIsScannedInTheChildAndRunsAsAnInsert)
+{
+    const juce::File bundle (ZANTU_TEST_PLUGIN_BUNDLE);
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+
+    PluginHost host (realOptions (folder()));
+    host.loadKnownPlugins();
+    auto* vst3 = formatNamed (host, "VST3");
+    ASSERT_NE (vst3, nullptr);
+    juce::OwnedArray<juce::PluginDescription> found;
+    host.knownList.scanAndAddFile (bundle.getFullPathName(), true, found, *vst3);
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_EQ (found[0]->name, "Zantu Test Gain");
+    host.rebuildLists();
+    const auto code = codeOf (host, "Zantu Test Gain");
+    ASSERT_NE (code, 0);
+
+    juce::String error;
+    auto effect = host.createEffect (code, error);
+    ASSERT_NE (effect, nullptr) << error;
+    effect->prepare (rateHz, 480);
+    EXPECT_EQ (effect->latencySamples(), 32);
+    EXPECT_NEAR (gainChangeDb (*effect, 0.5f), -6.02, 0.05);
+
+    auto& hosted = dynamic_cast<HostedPluginEffect&> (*effect);
+    hosted.instance->getParameters()[0]->setValueNotifyingHost (1.0f);
+    hosted.audioProcessorChanged (nullptr, juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+    const auto state = hosted.getStateString();
+    ASSERT_TRUE (state.isNotEmpty());
+
+    auto restored = host.createEffect (code, error);
+    ASSERT_NE (restored, nullptr);
+    restored->prepare (rateHz, 480);
+    dynamic_cast<HostedPluginEffect&> (*restored).setStateString (state);
+    EXPECT_NEAR (gainChangeDb (*restored, 0.5f), 0.0, 0.05);
+    host.knownList.setCustomScanner (nullptr);
+}
+
+TEST_F (HostFixture, debianZamVst3PluginsAreScannedAndTheSaturatorAddsHarmonics)
+{
+    const juce::File folder ("/usr/lib/vst3");
+    const auto bundles = folder.findChildFiles (juce::File::findDirectories, false, "Za*.vst3");
+    if (bundles.isEmpty())
+        GTEST_SKIP() << "zam-plugins is not installed";
+
+    PluginHost host (realOptions (this->folder()));
+    host.loadKnownPlugins();
+    auto* vst3 = formatNamed (host, "VST3");
+    ASSERT_NE (vst3, nullptr);
+    juce::OwnedArray<juce::PluginDescription> found;
+    for (const auto& bundle : bundles)
+    {
+        const auto before = found.size();
+        host.knownList.scanAndAddFile (bundle.getFullPathName(), true, found, *vst3);
+        EXPECT_GT (found.size(), before) << bundle.getFileName();
+    }
+    host.rebuildLists();
+    EXPECT_GE ((int) host.effectCodes.size(), bundles.size());
+
+    juce::String error;
+    auto effect = host.createEffect (codeOf (host, "ZamAutoSat"), error);
+    ASSERT_NE (effect, nullptr) << error;
+    effect->prepare (rateHz, 480);
+    auto left = testkit::sine (1000.0, rateHz, 48000, 0.9f);
+    auto right = left;
+    for (int offset = 0; offset < 48000; offset += 480)
+        effect->process (left.data() + offset, right.data() + offset, 480);
+    ASSERT_TRUE (testkit::allFinite (left));
+    const std::vector<float> tail (left.begin() + 24000, left.end());
+    // The input is a pure sine (third harmonic below -150 dB); the saturator's output is not.
+    const auto thirdRelativeDb = testkit::goertzelDb (tail, 3000.0, rateHz) - testkit::goertzelDb (tail, 1000.0, rateHz);
+    EXPECT_GT (thirdRelativeDb, -40.0);
+    host.knownList.setCustomScanner (nullptr);
+}
+
+TEST_F (HostFixture, debianMdaLv2PluginsAreScannedAndTheWidenerSeparatesTheChannels)
+{
+    PluginHost host (realOptions (folder()));
+    host.loadKnownPlugins();
+    auto* lv2 = formatNamed (host, "LV2");
+    ASSERT_NE (lv2, nullptr);
+    juce::StringArray uris;
+    for (const auto& uri : lv2->searchPathsForPlugins (lv2->getDefaultLocationsToSearch(), true, false))
+        if (uri.startsWith ("http://drobilla.net/plugins/mda/"))
+            uris.add (uri);
+    if (uris.isEmpty())
+        GTEST_SKIP() << "mda-lv2 is not installed";
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    for (const auto* name : { "Overdrive", "Stereo", "Limiter" })
+        host.knownList.scanAndAddFile ("http://drobilla.net/plugins/mda/" + juce::String (name), true, found, *lv2);
+    ASSERT_EQ (found.size(), 3);
+    host.rebuildLists();
+
+    juce::String error;
+    auto effect = host.createEffect (codeOf (host, "MDA Stereo"), error);
+    ASSERT_NE (effect, nullptr) << error;
+    effect->prepare (rateHz, 480);
+    auto left = testkit::sine (1000.0, rateHz, 48000, 0.5f);
+    auto right = left;
+    for (int offset = 0; offset < 48000; offset += 480)
+        effect->process (left.data() + offset, right.data() + offset, 480);
+    ASSERT_TRUE (testkit::allFinite (left) && testkit::allFinite (right));
+    EXPECT_GT (testkit::differenceDb (left, right), -40.0) << "identical channels come out apart";
+    host.knownList.setCustomScanner (nullptr);
+}
