@@ -7,31 +7,46 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
+/** A JACK server with the dummy driver under a name of its own, run through
+    timeout(1) so that it ends by itself even if this test process dies. */
 class JackDummyServer
 {
 public:
     JackDummyServer()
     {
-        const auto jackd = juce::File ("/usr/bin/jackd");
-        if (! jackd.existsAsFile())
+        if (! juce::File ("/usr/bin/jackd").existsAsFile() || ! juce::File ("/usr/bin/timeout").existsAsFile())
             return;
-        name = "zantu-test-" + juce::String (juce::Time::getHighResolutionTicks());
+        name = "zantu-test-" + juce::String ((int) getpid()) + "-" + juce::String (juce::Time::getHighResolutionTicks());
         setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-        started = process.start (juce::StringArray { jackd.getFullPathName(), "-n", name, "-d", "dummy", "-r", "48000", "-p", "256" }, 0);
+
+        const std::string serverName = name.toStdString();
+        const char* argv[] = { "/usr/bin/timeout", "-s", "TERM", "60", "/usr/bin/jackd", "-n", serverName.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr };
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        started = posix_spawn (&pid, argv[0], &actions, nullptr, const_cast<char* const*> (argv), environ) == 0;
+        posix_spawn_file_actions_destroy (&actions);
     }
 
     ~JackDummyServer()
     {
         if (started)
         {
-            process.kill();
-            process.waitForProcessToFinish (2000);
+            ::kill (pid, SIGTERM); // timeout passes it on to the server
+            int status = 0;
+            waitpid (pid, &status, 0);
         }
         unsetenv ("JACK_DEFAULT_SERVER");
     }
@@ -39,7 +54,7 @@ public:
     bool isStarted() const noexcept { return started; }
 
 private:
-    juce::ChildProcess process;
+    pid_t pid = 0;
     juce::String name;
     bool started = false;
 };
