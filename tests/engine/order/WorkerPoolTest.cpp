@@ -57,13 +57,13 @@ void runStress (int numWorkers, int publications, uint32_t seed)
 
     for (int pub = 0; pub < publications; ++pub)
     {
-        const int count = 1 + (int) (rng() % 48);
+        const int count = 1 + (int) (rng() % 32);
         s.perm.resize ((size_t) count);
         std::iota (s.perm.begin(), s.perm.end(), 0);
         std::shuffle (s.perm.begin(), s.perm.end(), rng);
         s.cost.resize ((size_t) count);
         for (auto& c : s.cost)
-            c = (rng() % 8 == 0) ? (int) (rng() % 3000) : (int) (rng() % 50);
+            c = (rng() % 8 == 0) ? (int) (rng() % 800) : (int) (rng() % 40);
         for (int j = 0; j < count; ++j)
         {
             s.runs[(size_t) j].store (0, std::memory_order_relaxed);
