@@ -59,6 +59,8 @@ public:
     int latencySamples() const override;
     int keyParamIndex() const override { return hasKeyInput ? 0 : -1; }
     void processWithKey (float* left, float* right, const float* keyL, const float* keyR, int numSamples) override;
+    /** The plug-in's own editor takes the whole window: no side column in the generic editor. */
+    bool hasVisual() const override { return false; }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { countChange(); }

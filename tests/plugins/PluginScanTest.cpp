@@ -34,7 +34,8 @@ double secondsSince (double startMs)
 PluginScanning::Limits shortLimits()
 {
     PluginScanning::Limits limits;
-    limits.heartbeatTimeoutSeconds = 1.0;
+    // Heartbeats come every 0.5 s; 1.5 s tolerates two lost to a loaded machine.
+    limits.heartbeatTimeoutSeconds = 1.5;
     limits.totalTimeoutSeconds = 20.0;
     return limits;
 }
@@ -105,8 +106,8 @@ TEST (OutOfProcessScanner, silentHangFailsAfterTheHeartbeatLimitAndLeavesNoChild
     const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_FALSE (scanner.findPluginTypesFor (format, results, "fake:Hang;scan=idle-hang"));
     const auto elapsed = secondsSince (start);
-    EXPECT_GT (elapsed, 0.9);
-    EXPECT_LT (elapsed, 5.0);
+    EXPECT_GT (elapsed, 1.4);
+    EXPECT_LT (elapsed, 6.0);
     EXPECT_FALSE (scanner.hasChild());
     // Regression: a child hung on its message thread never acted on the quit message.
     EXPECT_EQ (childProcessCount(), 0);
@@ -117,7 +118,7 @@ TEST (OutOfProcessScanner, busyPluginThatSendsHeartbeatsOutlastsTheHeartbeatLimi
     fakeplugins::FakePluginFormat format ("AudioUnit");
     OutOfProcessScanner scanner (shortLimits());
     juce::OwnedArray<juce::PluginDescription> results;
-    EXPECT_TRUE (scanner.findPluginTypesFor (format, results, "fake:Busy;scan=cpu-busy;busy=2.5"));
+    EXPECT_TRUE (scanner.findPluginTypesFor (format, results, "fake:Busy;scan=cpu-busy;busy=3"));
     ASSERT_EQ (results.size(), 1);
     EXPECT_EQ (results[0]->name, "Busy");
 }
@@ -126,11 +127,12 @@ TEST (OutOfProcessScanner, totalTimeLimitEndsEvenABusyScan)
 {
     fakeplugins::FakePluginFormat format ("AudioUnit");
     PluginScanning::Limits limits;
-    limits.heartbeatTimeoutSeconds = 1.0;
-    limits.totalTimeoutSeconds = 1.5;
+    limits.totalTimeoutSeconds = 1.5; // heartbeats keep coming: only the total limit can end it
     OutOfProcessScanner scanner (limits);
     juce::OwnedArray<juce::PluginDescription> results;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_FALSE (scanner.findPluginTypesFor (format, results, "fake:Long;scan=cpu-busy;busy=30"));
+    EXPECT_LT (secondsSince (start), 6.0);
     EXPECT_EQ (childProcessCount(), 0);
 }
 
@@ -165,6 +167,17 @@ TEST (OutOfProcessScanner, cancellingAScanReturnsPromptlyWithNothingAdded)
     EXPECT_TRUE (outcome.load());
     EXPECT_TRUE (results.isEmpty());
     EXPECT_EQ (childProcessCount(), 0);
+}
+
+TEST (ScannerChildStart, onlyTheCoordinatorsCommandLineWithAPipeMakesAChild)
+{
+    EXPECT_TRUE (PluginScanning::isScannerCommandLine ("--zantumixpluginscan:p12ab"));
+    EXPECT_TRUE (PluginScanning::isScannerCommandLine ("  --zantumixpluginscan:p12ab  "));
+    EXPECT_FALSE (PluginScanning::isScannerCommandLine ("zantumixpluginscan"));
+    EXPECT_FALSE (PluginScanning::isScannerCommandLine ("--zantumixpluginscan"));
+    EXPECT_FALSE (PluginScanning::isScannerCommandLine ("--other:p1"));
+    // The prefix alone, or a pipe nobody opened, is an ordinary start.
+    EXPECT_FALSE (PluginScanning::startScannerChildIfAsked ("--zantumixpluginscan:"));
 }
 
 TEST (Superprocess, heartbeatsNeverEndTheWaitAndAStaleOrUnparsableReplyIsNoSuccess)
