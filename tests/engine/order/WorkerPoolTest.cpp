@@ -103,15 +103,17 @@ void runStress (int numWorkers, int publications, uint32_t seed)
 }
 } // namespace
 
-TEST (WorkerPool, everyJobRunsExactlyOnceAndPositionsFinishInOrderUnderStress)
+// 10^5 publications in all, spread over pools of 1 to 15 workers.
+class WorkerPoolStress : public ::testing::TestWithParam<int>
 {
-    // 10^5 publications in all, spread over pools of 1 to 15 workers.
-    const int counts[] = { 1, 2, 3, 5, 8, 11, 15 };
-    const int each = 100000 / (int) std::size (counts) + 1;
-    uint32_t seed = 17;
-    for (const int workers : counts)
-        runStress (workers, each, seed++);
+};
+
+TEST_P (WorkerPoolStress, everyJobRunsExactlyOnceAndPositionsFinishInOrder)
+{
+    runStress (GetParam(), 100000 / 7 + 1, 17u + (uint32_t) GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P (Workers, WorkerPoolStress, ::testing::Values (1, 2, 3, 5, 8, 11, 15));
 
 TEST (WorkerPool, busyTicksCountOnlyThreadsThatRanJobs)
 {
