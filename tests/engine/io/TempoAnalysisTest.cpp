@@ -124,3 +124,25 @@ TEST (TempoAnalysis, ProcessAllocatesNothingAndSkipsAnUnreadyTransform)
     EXPECT_GT (analysis.onsetCount, 0);
 }
 } // namespace
+
+namespace
+{
+TEST (TempoAnalysis, LockedTrackerTakesOverATenPercentJumpOnlyAfterAgreeingEstimates)
+{
+    TempoAnalysis analysis;
+    analysis.prepare (48000.0);
+    TempoAnalysis::Transform transform;
+    transform.prepareFor (analysis);
+    ASSERT_GT (runAnalysis (analysis, transform, clickTrack (128.0, 48000.0, 10.0)), 0.0);
+
+    // Right after the jump the lock holds the old tempo; later it follows.
+    const auto faster = clickTrack (140.8, 48000.0, 20.0);
+    std::vector<float> firstSecond (faster.begin(), faster.begin() + 48000);
+    runAnalysis (analysis, transform, firstSecond);
+    EXPECT_NEAR (analysis.tempo, 128.0, 1.28);
+    std::vector<float> rest (faster.begin() + 48000, faster.end());
+    runAnalysis (analysis, transform, rest);
+    EXPECT_TRUE (analysis.lockedOut);
+    EXPECT_NEAR (analysis.tempo, 140.8, 1.41);
+}
+} // namespace
