@@ -1,0 +1,186 @@
+// The Channel Strip effect by measurement: the default pass-through, stage
+// order, automatic release, its own filters and block-length independence.
+
+#include "effects/fxchain/FxChainEffects.h"
+#include "effects/fxchain/StripGEffect.h"
+#include "effects/registry/EffectRegistry.h"
+#include "tests/support/Analysis.h"
+#include "tests/support/Signals.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <span>
+
+using namespace ChannelStrip;
+
+namespace
+{
+enum
+{
+    pHpf = 2,
+    pLpf = 3,
+    pCompRatio = 8,
+    pCompAutoRel = 33,
+    pDenoiseIn = 36,
+    pDnsLearn = 43,
+};
+
+std::unique_ptr<InsertEffect> makeStrip()
+{
+    std::unique_ptr<InsertEffect> fx;
+    createStripG (fx);
+    return fx;
+}
+
+std::vector<float> render (InsertEffect& fx, const std::vector<float>& mono, int blockSize)
+{
+    std::vector<float> l = mono, r = mono;
+    for (size_t i = 0; i < l.size(); i += (size_t) blockSize)
+        fx.process (l.data() + i, r.data() + i, (int) std::min<size_t> ((size_t) blockSize, l.size() - i));
+    return l;
+}
+
+double toneGainDb (InsertEffect& fx, double hz, double rate)
+{
+    const int n = (int) rate;
+    const auto in = testkit::sine (hz, rate, n, 0.1f);
+    const auto out = render (fx, in, 512);
+    const std::span<const float> tail (out.data() + n / 2, (size_t) (n / 2));
+    const std::span<const float> inTail (in.data() + n / 2, (size_t) (n / 2));
+    return testkit::goertzelDb (tail, hz, rate) - testkit::goertzelDb (inTail, hz, rate);
+}
+} // namespace
+
+TEST (StripG, registeredUnderItsCodeWithFiftyParameters)
+{
+    std::unique_ptr<InsertEffect> fx;
+    createInsertEffect (fx, 42);
+    ASSERT_NE (fx, nullptr);
+    EXPECT_EQ (fx->typeCode(), 42);
+    EXPECT_EQ (fx->name(), "Channel Strip");
+    EXPECT_EQ (fx->numParams(), 50);
+    EXPECT_EQ (fx->keyParamIndex(), -1);
+    EXPECT_NE (dynamic_cast<StripGEffect*> (fx.get()), nullptr);
+    EXPECT_EQ (insertEffectName (37), "FX Chain");
+    EXPECT_EQ (insertEffectName (42), "Channel Strip");
+    EXPECT_STREQ (fx->paramInfo (11)->name, "Comp Release");
+    EXPECT_EQ (fx->paramInfo (11)->enableIfParam, 33);
+    EXPECT_EQ (fx->paramInfo (11)->enableIfValue, 0);
+    EXPECT_STREQ (fx->paramInfo (8)->choices, "2:1|4:1|10:1");
+    EXPECT_STREQ (fx->paramInfo (49)->name, "Exp Attack");
+}
+
+TEST (StripG, defaultsPassAQuietSignalDelayedByTheReportedLatency)
+{
+    auto fx = makeStrip();
+    fx->prepare (48000.0, 512);
+    const int latency = fx->latencySamples();
+    EXPECT_GT (latency, 0); // expander and limiter look-ahead
+    const auto in = testkit::sine (440.0, 48000.0, 24000, 0.1f);
+    const auto out = render (*fx, in, 512);
+    EXPECT_EQ (testkit::bestAlignment (in, out, 2000), latency);
+    const std::span<const float> tail (out.data() + 12000, 12000);
+    EXPECT_NEAR (testkit::rmsDb (tail), testkit::rmsDb (std::span<const float> (in.data() + 12000, 12000)), 0.2);
+}
+
+TEST (StripG, stageOrderFollowsExpModeAndEqPosition)
+{
+    using Order = std::array<int, 6>;
+    EXPECT_EQ (stripStageOrder (false, false), (Order { 0, 2, 5, 3, 4, 8 }));
+    EXPECT_EQ (stripStageOrder (false, true), (Order { 0, 2, 3, 4, 5, 8 }));
+    EXPECT_EQ (stripStageOrder (true, false), (Order { 0, 1, 5, 3, 4, 8 }));
+    EXPECT_EQ (stripStageOrder (true, true), (Order { 0, 1, 3, 4, 5, 8 }));
+}
+
+TEST (StripG, automaticReleaseFollowsTheGainReduction)
+{
+    EXPECT_FLOAT_EQ (stripAutoReleaseMs (0.0f), 1200.0f);
+    EXPECT_FLOAT_EQ (stripAutoReleaseMs (-6.0f), 650.0f);
+    EXPECT_FLOAT_EQ (stripAutoReleaseMs (-12.0f), 100.0f);
+    EXPECT_FLOAT_EQ (stripAutoReleaseMs (-30.0f), 100.0f);
+    EXPECT_FLOAT_EQ (stripAutoReleaseMs (std::nanf ("")), 1200.0f);
+}
+
+TEST (StripG, filtersAreThreeDbDownAtTheirCorner)
+{
+    auto hp = makeStrip();
+    hp->setParamClamped (pHpf, 1000.0f);
+    hp->prepare (48000.0, 512);
+    EXPECT_NEAR (toneGainDb (*hp, 1000.0, 48000.0), -3.01, 0.25);
+    EXPECT_LT (toneGainDb (*hp, 250.0, 48000.0), -20.0);
+
+    auto lp = makeStrip();
+    lp->setParamClamped (pLpf, 1000.0f);
+    lp->prepare (48000.0, 512);
+    EXPECT_NEAR (toneGainDb (*lp, 1000.0, 48000.0), -3.01, 0.25);
+    EXPECT_LT (toneGainDb (*lp, 4000.0, 48000.0), -20.0);
+
+    // At the end stops neither filter acts.
+    auto flat = makeStrip();
+    flat->setParamClamped (pLpf, 19900.0f);
+    flat->prepare (48000.0, 512);
+    EXPECT_NEAR (toneGainDb (*flat, 15000.0, 48000.0), 0.0, 0.1);
+}
+
+TEST (StripG, highPassAboveNyquistStaysFiniteAt32k)
+{
+    // Regression: a 20 kHz corner at 32 kHz was designed above Nyquist and blew up.
+    auto fx = makeStrip();
+    fx->setParamClamped (pHpf, 20000.0f);
+    fx->prepare (32000.0, 512);
+    const auto out = render (*fx, testkit::whiteNoise (32000, 5, 0.5f), 512);
+    EXPECT_TRUE (testkit::allFinite (out));
+    EXPECT_LT (toneGainDb (*fx, 1000.0, 32000.0), -40.0); // acts as a high-pass at 14.4 kHz
+}
+
+TEST (StripG, compRatioRoundsToTheNearestChoice)
+{
+    // The ratio choice is rounded (1.6 gives 10:1): measured as the static slope.
+    auto slopeAt = [] (float choice)
+    {
+        auto fx = makeStrip();
+        fx->setParamClamped (pCompRatio, choice);
+        fx->setParamClamped (9, -40.0f); // threshold
+        fx->prepare (48000.0, 512);
+        return toneGainDb (*fx, 1000.0, 48000.0); // input at -23 dBFS
+    };
+    const double r2 = slopeAt (0.4f), r4 = slopeAt (1.0f), r10a = slopeAt (1.6f), r10b = slopeAt (2.0f);
+    EXPECT_LT (r4, r2 - 3.0);
+    EXPECT_LT (r10a, r4 - 1.5);
+    EXPECT_NEAR (r10a, r10b, 0.05);
+}
+
+TEST (StripG, longBlocksRenderAsChunks)
+{
+    auto whole = makeStrip();
+    auto chunked = makeStrip();
+    for (auto* fx : { whole.get(), chunked.get() })
+    {
+        fx->setParamClamped (pHpf, 120.0f);
+        fx->setParamClamped (34, 0.0f); // RMS detector
+        fx->setParamClamped (9, -30.0f);
+        fx->prepare (48000.0, 512);
+    }
+    const auto in = testkit::pinkNoise (10000, 9, 0.5f);
+    const auto a = render (*whole, in, 10000);
+    std::vector<float> l = in, r = in;
+    int offset = 0;
+    for (int n : { 4096, 4096, 1808 })
+    {
+        chunked->process (l.data() + offset, r.data() + offset, n);
+        offset += n;
+    }
+    EXPECT_TRUE (testkit::allFinite (a));
+    EXPECT_EQ (a, l);
+}
+
+TEST (StripG, learningTurnsTheDenoiserOn)
+{
+    auto fx = makeStrip();
+    fx->prepare (48000.0, 512);
+    fx->setParamClamped (pDnsLearn, 1.0f);
+    std::vector<float> l (512, 0.0f), r (512, 0.0f);
+    fx->process (l.data(), r.data(), 512);
+    EXPECT_EQ (fx->getParam (pDenoiseIn), 1.0f);
+    EXPECT_EQ (fx->getParam (pDnsLearn), 1.0f);
+}
