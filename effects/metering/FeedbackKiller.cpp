@@ -336,7 +336,8 @@ private:
         {
             if (! notch.active)
                 continue;
-            const double w0 = twoPi * (double) notch.frequency / rate;
+            // Design frequencies stay below Nyquist (at low rates the search band reaches 0.495 x rate).
+            const double w0 = twoPi * std::min ((double) notch.frequency, 0.45 * rate) / rate;
             const double alpha = std::sin (w0) / K;
             const double a0 = 1.0 + alpha / A;
             notch.b0 = (1.0 + alpha * A) / a0;

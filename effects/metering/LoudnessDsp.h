@@ -31,13 +31,13 @@ struct KWeighting
 {
     KStage shelf, highPass;
 
-    /** Coefficients for rate (any positive rate; the designs keep the poles
-        inside the unit circle up to Nyquist). */
+    /** Coefficients for rate (any positive rate; design frequencies are kept
+        below 0.45 x rate). */
     void design (double rate) noexcept
     {
         constexpr double pi = 3.14159265358979323846;
         {
-            const double k = std::tan (pi * 1681.974450955533 / rate);
+            const double k = std::tan (pi * std::min (1681.974450955533, 0.45 * rate) / rate);
             const double q = 0.7071752369554196, vh = 1.5848647011308556, vb = 1.2587209302325617;
             const double a0 = 1.0 + k / q + k * k;
             shelf.b0 = (vh + vb * k / q + k * k) / a0;
@@ -47,7 +47,7 @@ struct KWeighting
             shelf.a2 = (1.0 - k / q + k * k) / a0;
         }
         {
-            const double k = std::tan (pi * 38.13547087602444 / rate);
+            const double k = std::tan (pi * std::min (38.13547087602444, 0.45 * rate) / rate);
             const double q = 0.5003270373238773;
             const double a0 = 1.0 + k / q + k * k;
             highPass.b0 = 1.0;
