@@ -50,12 +50,7 @@ AudioEngine::AudioEngine() : aliveToken (std::make_shared<bool> (true)), tickSou
     waveCostOrder.reserve ((size_t) channelCapacity);
     jobPerm.reserve ((size_t) channelCapacity);
     scratchSets.reserve (256);
-    fadeQueue.reserve (32);
-    fadeQueueGain.reserve (32);
-    fadeQueueStamp.reserve (32);
-    pendingRemovals.reserve (32);
 
-    ringOutBuffer.setSize (2, 0);
     sumBuses.setSize (numSumBuses * 2, 0);
     for (auto& b : masterBus)
         b.setSize (2, 0);
@@ -90,8 +85,7 @@ AudioEngine::~AudioEngine()
     // before destruction find their weak reference expired.
     monitorEffectLive.store (nullptr);
     monitorEffect.reset();
-    fadeQueue.clear();
-    pendingRemovals.clear();
+    workerPool.stop();
     aliveToken.reset();
 }
 
@@ -131,64 +125,6 @@ void AudioEngine::prepareChannelBuffers (EngineChannel& c)
         assignZeros (c.keyDelayL, std::max (512, blockMax));
         assignZeros (c.keyDelayR, std::max (512, blockMax));
     }
-}
-
-void AudioEngine::addChannel (EngineChannel* channel)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (channel == nullptr || std::find (channels.begin(), channels.end(), channel) != channels.end())
-        return;
-
-    prepareChannelBuffers (*channel);
-    for (auto& slot : channel->inserts)
-        if (auto* fx = slot.load())
-            fx->allocateMeteringBuffers();
-
-    ScopedEngineLock lock (*this, "addChannel");
-    // Past the reserved capacity the lists grow here, under the lock, so the
-    // callback never walks storage that is being moved.
-    if (channels.size() == channels.capacity())
-        channels.reserve (std::max<size_t> (2 * channels.capacity(), (size_t) channelCapacity));
-    order.reserve (channels.capacity());
-    waves.reserve (channels.capacity());
-    channels.push_back (channel);
-    buildSimpleOrderLocked();
-}
-
-void AudioEngine::removeChannel (EngineChannel* channel)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    ScopedEngineLock lock (*this, "removeChannel");
-    channels.erase (std::remove (channels.begin(), channels.end(), channel), channels.end());
-    if (monitorChannel.load() == channel)
-        monitorChannel.store (nullptr);
-    buildSimpleOrderLocked();
-}
-
-void AudioEngine::rebuildSimpleOrder()
-{
-    ScopedEngineLock lock (*this, "updateOrder");
-    buildSimpleOrderLocked();
-}
-
-void AudioEngine::buildSimpleOrderLocked() noexcept
-{
-    // Capacities were reserved to the channel capacity, so nothing reallocates here.
-    order.clear();
-    for (auto* c : channels)
-        if (! isMasterType (*c) && c->type.load() != RoutingIds::groupChannel)
-            order.push_back (c);
-    for (auto* c : channels)
-        if (c->type.load() == RoutingIds::groupChannel)
-            order.push_back (c);
-    nonMasterCount = (int64_t) order.size();
-    for (auto* c : channels)
-        if (isMasterType (*c))
-            order.push_back (c);
-
-    waves.clear();
-    for (int32_t p = 0; p < (int32_t) nonMasterCount; ++p)
-        waves.push_back ({ p, p + 1 });
 }
 
 //==============================================================================
@@ -241,7 +177,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     sizeBuffer (mediaBus, 2, blockMax, true);
     sizeBuffer (appBus, numAppReaders * 2, blockMax, true);
     sizeBuffer (sendDelayScratch, 2, blockMax, false);
-    sizeBuffer (ringOutBuffer, 2, blockMax, true);
+    deletion.prepare (blockMax);
     roomScratch.assign ((size_t) (2 * blockMax), 0.0f);
     sceneFadeRamp.assign ((size_t) blockMax, 1.0f);
 
@@ -281,9 +217,16 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     sumAccumSlot.fill (0);
     sumAccumUsed = 0;
 
-    // The worker pool is not part of this engine yet: stage A runs on the audio
-    // thread, so workersActive stays false whatever workerCount says.
+    // Fresh workers for the new period; they join the device's workgroup at
+    // their next turn (Linux devices have none).
     workersActive = false;
+    if (workerCount > 0)
+    {
+        const double rateForPeriod = sampleRate > 0.0 ? sampleRate : 48000.0;
+        workerPool.start (workerCount, (double) (blockMax / 2) * 1000.0 / rateForPeriod);
+        workersActive = true;
+    }
+    workerPool.setWorkgroup (platform::AudioWorkgroup {});
 }
 
 //==============================================================================
@@ -509,7 +452,8 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     slowestStageBType = -1;
     slowestStageBIndex = 0;
     poolTicks = 0;
-    // (The worker pool's noteCallbackStart goes here once the pool exists.)
+    if (workersActive.load (std::memory_order_relaxed) && sampleRate > 0.0 && numSamples > 0)
+        workerPool.noteCallbackStart (numSamples, sampleRate);
 
     const uint64_t start = nowTicks();
     const uint64_t previous = previousCallbackTicks.load (std::memory_order_relaxed);
@@ -751,55 +695,6 @@ void AudioEngine::foldSumAccumulators() noexcept
     sumAccumUsed = 0;
 }
 
-void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContext& b)
-{
-    auto& scratch = *scratchSets.front();
-    const auto count = (int32_t) std::min<int64_t> (nonMasterCount, (int64_t) order.size());
-
-    auto runChannel = [&] (int32_t p)
-    {
-        EngineChannel& c = *order[(size_t) p];
-        processChannelInput (a, c, scratch);
-        routeChannelOutput (b, c);
-    };
-
-    // Pooled path: once the worker pool exists, waves worth it hand their
-    // stage A to the workers here; until then every wave takes the serial path.
-    bool consistent = true;
-    int32_t expectedBegin = 0;
-    for (const auto& w : waves)
-    {
-        if (w.begin != expectedBegin || w.end < w.begin)
-        {
-            consistent = false;
-            break;
-        }
-        expectedBegin = w.end;
-    }
-    if (! waves.empty() && expectedBegin != count)
-        consistent = false;
-    if (waves.empty() && count != 0)
-        consistent = false;
-
-    if (consistent)
-    {
-        for (const auto& w : waves)
-        {
-            foldSumAccumulators();
-            for (int32_t p = w.begin; p < w.end; ++p)
-                runChannel (p);
-        }
-    }
-    else
-    {
-        for (int32_t p = 0; p < count; ++p)
-        {
-            foldSumAccumulators();
-            runChannel (p);
-        }
-    }
-}
-
 void AudioEngine::renderMasters (const StageBContext& b, bool anyMaster)
 {
     const int n = b.numSamples;
@@ -837,8 +732,15 @@ void AudioEngine::renderMasters (const StageBContext& b, bool anyMaster)
     auto& scratch = *scratchSets.front();
     for (auto* c : channels)
     {
-        if (! isMasterType (*c) || ! c->ready.load (std::memory_order_acquire) || c->removing.load (std::memory_order_relaxed))
+        if (! isMasterType (*c))
             continue;
+        if (! c->ready.load (std::memory_order_acquire) || c->removing.load (std::memory_order_relaxed))
+        {
+            // The chain is skipped: its memory of last-run inserts would keep
+            // pointers to effects that deferred deletion frees meanwhile.
+            c->prevInserts.fill (nullptr);
+            continue;
+        }
         const int bus = std::clamp ((int) c->index.load (std::memory_order_relaxed), 1, (int) numMasters);
         foldMaster (bus);
         auto& buf = masterBus[(size_t) (bus - 1)];

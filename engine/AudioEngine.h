@@ -17,8 +17,8 @@
 // device-side player outputs, scene fade, pad capture, recorder taps, room
 // push, output-router sinks, key delays and ring-outs.
 //
-// Stage A may later run on a worker pool (the pooled path is a seam in
-// renderChannelWaves); stage B always runs on the audio thread in order,
+// Stage A of a large wave runs on the worker pool (ChannelWaves.cpp); stage
+// B always runs on the audio thread in order,
 // because it is the only writer of the shared buses. Services of other
 // subsystems (pad voices, media stream, scene fade, pad capture, recorder
 // taps, router sinks, ring-outs, monitor tempo) are stand-ins in
@@ -34,10 +34,12 @@
 // lock released, statistics written, floating-point mode restored).
 
 #include "engine/CrossDeviceFifo.h"
+#include "engine/DeferredDeletion.h"
 #include "engine/DropoutRecord.h"
 #include "engine/EngineChannel.h"
 #include "engine/RoutingIds.h"
 #include "engine/ScratchSet.h"
+#include "engine/WorkerPool.h"
 
 #include <array>
 #include <atomic>
@@ -92,17 +94,39 @@ public:
     };
 
     // ---- channel registration (message thread) ----------------------------------------------
-    /** Adds a channel under the engine lock ("addChannel") and rebuilds the order.
-        The record's block buffers are sized first when a device has started. */
+    /** Adds a channel under the engine lock ("addChannel"): a non-Master runs
+        as a wave of its own after the other non-Masters, a Master after every
+        channel, until the order update that this requests. The record's block
+        buffers are sized first when a device has started. */
     void addChannel (EngineChannel* channel);
-    /** Removes a channel under the engine lock ("removeChannel"); the caller may
-        free the record afterwards. */
+    /** Removes a channel under the engine lock ("removeChannel") and requests an
+        order update; when it returns the callback no longer reaches the record. */
     void removeChannel (EngineChannel* channel);
 
-    /** Stand-in for the processing-order update: sources first in registration
-        order, Group channels after them, Masters last; one wave per channel.
-        Takes the engine lock as "updateOrder". */
-    void rebuildSimpleOrder();
+    /** Posts one message that runs updateOrder and updatePdc, unless one is
+        already queued; a message that finds the engine destroyed does nothing. */
+    void requestOrderUpdate();
+
+    /** Deferred-deletion maintenance, then, when the routing signature changed,
+        a new processing order exchanged under the engine lock ("updateOrder").
+        Unchanged routing takes no lock. */
+    void updateOrder();
+
+    /** Delay compensation of every channel (gated by ProgramFlags::pdcEnabled)
+        and mediaPathLatency. Takes no lock. */
+    void updatePdc();
+
+    // ---- deferred deletion (message thread) -------------------------------------------------
+    /** Destroyed on the message thread at least 501 ms and 8 callbacks later. */
+    void deferDelete (std::unique_ptr<InsertEffect> effect);
+    void deferDelete (std::unique_ptr<DeferredDeletion::Disposable> object);
+    /** Rings out (silence in, tail to every output at gain) before it is destroyed. */
+    void deferDeleteAfterFade (std::unique_ptr<InsertEffect> effect, float gain);
+
+    // ---- audio workers (message thread) -----------------------------------------------------
+    /** Sets the number of audio workers (clamped to 0..255; 0 turns the pool
+        off) under the engine lock ("setMultiCore"). */
+    void setMultiCore (int count);
 
     /** Replaces the clock used for timing, dropouts and the beat clock (tests). */
     void setTickSource (TickSource source) noexcept { tickSource = source; }
@@ -184,6 +208,11 @@ public:
     void mixExtraOutputs (EngineChannel& channel, bool busSource, int n, float* const* outputs, int numOutputs) noexcept;
     void mixIntoSumBus (int s, const float* left, const float* right, int n, float gainStart, float gainEnd) noexcept;
 
+    /** Plans the worker slots of the wave at order positions begin..begin+size
+        for `slots` workers: keeps each channel's workerSlot while the load stays
+        balanced, else re-plans longest job first. Audio thread. */
+    void planPooledWave (int32_t begin, int32_t size, int slots) noexcept;
+
     /** Folds the double Sum-bus accumulators into the float Sum buses (before
         every wave and after the last). Audio thread. */
     void foldSumAccumulators() noexcept;
@@ -235,7 +264,9 @@ public:
     std::vector<int32_t> jobPerm;
     int64_t nonMasterCount = 0;
     int64_t poolCallbackTicks = 0, expectedIntervalTicks = 0;
-    bool workersActive = false;
+    /** The callback may dispatch to workerPool; set and cleared under the engine lock. */
+    std::atomic<bool> workersActive { false };
+    WorkerPool workerPool;
     double panCoeffRate = 0.0;
     float panCoeff = 0.0f;
     int64_t stageBTicksTotal = 0, stageBTicksMax = 0;
@@ -265,15 +296,10 @@ public:
     };
     MonitorTempo monitorTempoPublished;
 
-    // ---- deferred deletion hand-over (the removal-list lock guards these two lists) ---------
-    juce::SpinLock removalListLock;
-    std::vector<std::unique_ptr<InsertEffect>> fadeQueue;
-    std::vector<float> fadeQueueGain;
-    std::vector<uint64_t> fadeQueueStamp;
-    std::vector<std::unique_ptr<InsertEffect>> pendingRemovals;
+    // ---- deferred deletion and ring-outs (removed effects) ----------------------------------
+    DeferredDeletion deletion;
 
     // ---- buses ----------------------------------------------------------------------------
-    juce::AudioBuffer<float> ringOutBuffer;
     juce::AudioBuffer<float> sumBuses; // Sum s on channels 2s-2, 2s-1
     std::array<uint8_t, numSumBuses + 1> sumTouched {};
     std::array<juce::AudioBuffer<float>, numMasters> masterBus;
@@ -359,7 +385,9 @@ private:
     void writeDropout (int kind, float callbackMicros, float blockMicros, float intervalMicros) noexcept;
     void advanceBeatClock (int n) noexcept;
     void prepareChannelBuffers (EngineChannel& channel);
-    void buildSimpleOrderLocked() noexcept;
+    uint32_t nowMillis32() const noexcept;
+    void foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexcept;
+    void runPooledWave (const StageAContext& a, const StageBContext& b, int32_t begin, int32_t end);
 
     // ---- sources and services (RoomAndCaptureInput.cpp, stand-ins in EngineStandIns.cpp) ----
     void renderPadVoices (int n) noexcept;

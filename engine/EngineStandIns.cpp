@@ -31,9 +31,6 @@ void AudioEngine::feedRecorderTaps (int) noexcept {}
 // devices take it yet.
 void AudioEngine::feedOutputRouterSinks (int) noexcept {}
 
-// Ring-outs of removed effects: deferred deletion is not part of this engine yet.
-void AudioEngine::processRemovedEffects (float* const*, int, int) {}
-
 // Monitor copy: the copy goes to the installed meter-suite analyser. The tempo
 // analysis of the monitor copy is not part of this engine yet.
 void AudioEngine::runMonitor (const float* left, const float* right, bool monoFold, int n)

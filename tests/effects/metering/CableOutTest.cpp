@@ -119,6 +119,17 @@ TEST (CableOut, ThirtyThirdOutputOnOneDeviceIsReportedNotOpen)
     EXPECT_TRUE (sink (extra).isDeviceOpen (0));
 }
 
+TEST (CableOut, GainAtMinus60SendsSilence)
+{
+    auto fx = make (createCableOut, 48000.0, block);
+    ASSERT_TRUE (sink (fx).setDevice (0, "Fake Cable 1"));
+    fx->setParamClamped (pGain1, -60.0f);
+    auto* device = platform::findOpenFakeOutputDevice ("Fake Cable 1");
+    ASSERT_NE (device, nullptr);
+    pump ({ { fx.get(), 0.5f } }, *device, 40);
+    EXPECT_LT (std::abs (device->captured (0).back()), 1e-6f);
+}
+
 TEST (CableOut, SendOnlySilencesTheChannelButStillSends)
 {
     auto fx = make (createCableOut, 48000.0, block);

@@ -52,6 +52,24 @@ TEST (LoudnessMeters, LoudnessStaysAtResetValuesUntilFourSubBlocksClosed)
     EXPECT_GT (m.momentaryLufs.load(), -11.0f);
 }
 
+TEST (LoudnessMeters, SuiteSubBlockIsATenthOfTheRateAndABadRateCountsAs48k)
+{
+    struct Case
+    {
+        double rate;
+        int subBlock;
+    };
+    for (const auto& c : { Case { 8000.0, 800 }, Case { 0.0, 4800 }, Case { -1.0, 4800 } })
+    {
+        auto suite = make (createMeterSuite, c.rate);
+        const auto& s = as<MeterSuiteEffect> (suite);
+        runMono (*suite, testkit::constant (c.subBlock - 1, 0.5f));
+        EXPECT_EQ (s.shortTermLufs.load(), -100.0f) << c.rate;
+        runMono (*suite, testkit::constant (1, 0.5f));
+        EXPECT_GT (s.shortTermLufs.load(), -90.0f) << c.rate << ": the first sub-block closed";
+    }
+}
+
 TEST (LoudnessMeters, TruePeakOfAQuarterRateSineBetweenSamplesIsThreeDbOverSamplePeak)
 {
     const double rate = 48000.0;

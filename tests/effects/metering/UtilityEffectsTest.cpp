@@ -111,6 +111,16 @@ TEST (TestTone, SweepOfTwoSecondsRestartsAfter96000Samples)
     EXPECT_NEAR (testkit::peakDb (std::span<const float> (l).subspan (0, 48000)), -18.0, 0.1);
 }
 
+TEST (TestTone, PhaseIncrementIsLimitedBelowNyquist)
+{
+    auto tone = make (createTestTone, 32000.0);
+    tone->setParamClamped (1, 20000.0f);
+    tone->reset();
+    std::vector<float> l (16384), r (16384);
+    run (*tone, l, r);
+    EXPECT_NEAR (testkit::fftPeakFrequency (l, 32000.0), 15680.0, 5.0);
+}
+
 TEST (TestTone, ResetRestartsTheSameNoiseAndLeftOnlyKeepsTheRightInAddMode)
 {
     auto tone = make (createTestTone, 48000.0);

@@ -171,6 +171,20 @@ TEST (VoiceDenoise, BadStoredProfilePointsAreReadAsZero)
     EXPECT_TRUE (std::isfinite (fx->reductionDb()));
 }
 
+// Regression (found by fuzz_state_values): a stored point too large for a
+// float became infinity in the profile and was saved back as infinity.
+TEST (VoiceDenoise, StoredProfilePointTooLargeForAFloatIsReadAsZero)
+{
+    auto fx = make (createVoiceDenoise, 48000.0);
+    fx->setStateValue (0, 1.0);
+    for (int i = 1; i <= 257; ++i)
+        fx->setStateValue (i, i == 7 ? 1.0e300 : (i == 8 ? (double) std::numeric_limits<float>::max() : 1e-6));
+    EXPECT_EQ (fx->stateValue (7), 0.0);
+    EXPECT_EQ (fx->stateValue (8), (double) std::numeric_limits<float>::max());
+    for (int i = 0; i < fx->stateValueCount(); ++i)
+        EXPECT_TRUE (std::isfinite (fx->stateValue (i))) << "value " << i;
+}
+
 TEST (VoiceDenoise, ProcessAllocatesNothingAcrossModeChanges)
 {
     auto fx = make (createVoiceDenoise, 48000.0);
