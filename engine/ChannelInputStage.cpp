@@ -218,6 +218,11 @@ float AudioEngine::processChannelInput (const StageAContext& ctx, EngineChannel&
             runChannelChain (c, in.left, in.right, n, scratch);
         }
     }
+    else
+    {
+        // No chain this block: forget the last-run inserts, which may be freed meanwhile.
+        c.prevInserts.fill (nullptr);
+    }
 
     const float t = ticksToMicros (nowTicks() - startTicks);
     const float avg = c.stageAMicrosAvg.load (std::memory_order_relaxed);

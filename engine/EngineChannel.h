@@ -84,7 +84,8 @@ struct EngineChannel
     std::atomic<float> stageAMicros { 0.0f };
 
     // ---- key-only cycle sets (processing order) --------------------------------------------
-    int32_t keyLateSet = 0;
+    /** Key-late set number (0 none); written by the order update, read by input stages. */
+    std::atomic<int32_t> keyLateSet { 0 };
     std::vector<float> keyDelayL, keyDelayR;
     int32_t workerSlot = -1;
 

@@ -5,6 +5,7 @@ zantu_add_test(engine_order_tests
     SOURCES
         order/DeferredDeletionTest.cpp
         order/DelayCompensationTest.cpp
+        order/EngineOrderTest.cpp
         order/PreciseWaitTest.cpp
         order/ProcessingOrderTest.cpp
         order/WorkerPoolTest.cpp

@@ -129,13 +129,14 @@ TEST (EngineLifecycle, restartResetsCountersButKeepsTheDropoutLog)
     EXPECT_EQ (rig.engine.previousCallbackTicks.load(), 0u);
 }
 
-TEST (EngineLifecycle, simpleOrderPutsGroupsAfterSourcesAndMastersLast)
+TEST (EngineLifecycle, orderUpdatePutsGroupsAfterTheirSourcesAndMastersLast)
 {
     EngineRig rig;
     rig.start();
     auto& master = rig.add (4, 1, 17, 10);
     auto& group = rig.add (3, 1, 17, 1);
     auto& audio = rig.add (0, 1, 1, 2);
+    rig.engine.updateOrder();
     ASSERT_EQ (rig.engine.order.size(), 3u);
     EXPECT_EQ (rig.engine.order[0], &audio);
     EXPECT_EQ (rig.engine.order[1], &group);

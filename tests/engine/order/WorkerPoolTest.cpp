@@ -115,15 +115,14 @@ TEST_P (WorkerPoolStress, everyJobRunsExactlyOnceAndPositionsFinishInOrder)
 
 INSTANTIATE_TEST_SUITE_P (Workers, WorkerPoolStress, ::testing::Values (1, 2, 3, 5, 8, 11, 15));
 
-TEST (WorkerPool, busyTicksCountOnlyThreadsThatRanJobs)
+TEST (WorkerPool, busyTicksCountTheDispatchersOwnJobs)
 {
     WorkerPool pool;
-    pool.start (2, 1.0);
     StressJobs s;
-    s.numThreads = 3;
+    s.numThreads = 1;
     s.perm = { 0, 1, 2, 3 };
     s.cost = { 20000, 20000, 20000, 20000 };
-    const int32_t boundaries[] = { 0, 4, 4, 4 }; // every job in the audio thread's lane
+    const int32_t boundaries[] = { 0, 4 }; // no workers: the dispatcher runs everything
     pool.publish (&StressJobs::job, &s, 4, boundaries);
     pool.helpAndWait();
     EXPECT_GT (pool.getBusyTicks (0), 0u);

@@ -1,0 +1,214 @@
+// The callback's non-Master section: the waves of the processing order, each
+// either on the audio thread (serial path) or with its input and insert
+// stage spread over the worker pool (pooled path). Stage B (fader, sends,
+// outputs) always runs on the audio thread in position order, because it is
+// the only writer of the shared buses. Audio thread; allocates nothing.
+
+#include "engine/AudioEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+float costOf (const EngineChannel& c) noexcept
+{
+    const float t = c.stageAMicrosAvg.load (std::memory_order_relaxed);
+    return (std::isfinite (t) && t > 0.0f) ? t : 0.0f;
+}
+
+struct StageBJob
+{
+    AudioEngine* engine;
+    const AudioEngine::StageBContext* stageB;
+    EngineChannel* const* channels; // from the wave's first position
+};
+
+void runStageBAt (void* context, int position)
+{
+    auto& job = *static_cast<StageBJob*> (context);
+    job.engine->routeChannelOutput (*job.stageB, *job.channels[position]);
+}
+} // namespace
+
+void AudioEngine::foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexcept
+{
+    // Group buses are folded here, before the wave, on the audio thread: two
+    // Group channels with the same number in one wave would otherwise fold the
+    // same accumulator from two workers.
+    for (int32_t p = begin; p < end; ++p)
+    {
+        const auto& c = *order[(size_t) p];
+        if (c.type.load (std::memory_order_relaxed) != RoutingIds::groupChannel)
+            continue;
+        const int g = c.index.load (std::memory_order_relaxed);
+        if (g < 1 || g > numGroups || groupTouched[(size_t) (g - 1)] == 0)
+            continue;
+        auto& bus = groupBus[(size_t) (g - 1)];
+        const auto& acc = groupAccum[(size_t) (g - 1)];
+        const int n = std::min (sumAccumBlock, bus.getNumSamples());
+        for (int side = 0; side < 2; ++side)
+        {
+            float* dst = bus.getWritePointer (side);
+            const double* src = acc.getReadPointer (side);
+            for (int i = 0; i < n; ++i)
+                dst[i] = (float) ((double) dst[i] + src[i]);
+        }
+        groupTouched[(size_t) (g - 1)] = 0;
+    }
+}
+
+void AudioEngine::planPooledWave (int32_t begin, int32_t size, int slots) noexcept
+{
+    std::array<float, WorkerPool::maxWorkers> load {};
+    EngineChannel* const* wave = order.data() + begin;
+
+    // Keep the previous plan while it is still balanced.
+    bool valid = true;
+    float total = 0.0f;
+    for (int32_t p = 0; p < size; ++p)
+    {
+        const int s = wave[p]->workerSlot;
+        if (s < 0 || s >= slots)
+        {
+            valid = false;
+            break;
+        }
+        const float cost = costOf (*wave[p]);
+        load[(size_t) s] += cost;
+        total += cost;
+    }
+    if (valid)
+    {
+        const float largest = *std::max_element (load.begin(), load.begin() + slots);
+        if (total / (float) slots * 1.2f + 15.0f >= largest)
+            return;
+    }
+
+    // Re-plan: longest job first onto the lightest slot, staying put unless
+    // another slot is lighter by more than 15 % of the channel's cost.
+    int32_t* byCost = waveCostOrder.data();
+    for (int32_t p = 0; p < size; ++p)
+        byCost[p] = p;
+    std::sort (byCost, byCost + size, [wave] (int32_t x, int32_t y)
+               { return costOf (*wave[x]) > costOf (*wave[y]); });
+    std::fill (load.begin(), load.end(), 0.0f);
+    for (int32_t i = 0; i < size; ++i)
+    {
+        auto& c = *wave[byCost[i]];
+        const float cost = costOf (c);
+        const int best = (int) (std::min_element (load.begin(), load.begin() + slots) - load.begin());
+        const int prev = c.workerSlot;
+        const int chosen = (prev >= 0 && prev < slots && load[(size_t) best] + 0.15f * cost >= load[(size_t) prev]) ? prev : best;
+        c.workerSlot = chosen;
+        load[(size_t) chosen] += cost;
+    }
+}
+
+void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b, int32_t begin, int32_t end)
+{
+    const int32_t size = end - begin;
+    const int workers = workerPool.getNumWorkers();
+    const int slots = std::min (workers, WorkerPool::maxWorkers);
+    pooledWaveCount.fetch_add (1);
+    planPooledWave (begin, size, slots);
+
+    // Jobs grouped by slot (ascending position inside a slot); lane 0, the
+    // audio thread's own, gets none, lane s + 1 serves slot s.
+    std::array<int32_t, WorkerPool::maxLanes + 1> boundaries {};
+    EngineChannel* const* wave = order.data() + begin;
+    for (int32_t p = 0; p < size; ++p)
+        ++boundaries[(size_t) wave[p]->workerSlot + 2];
+    for (int s = 2; s <= workers + 1; ++s)
+        boundaries[(size_t) s] += boundaries[(size_t) s - 1];
+    std::array<int32_t, WorkerPool::maxLanes + 1> fill = boundaries;
+    int32_t* perm = jobPerm.data() + begin;
+    for (int32_t p = 0; p < size; ++p)
+        perm[fill[(size_t) wave[p]->workerSlot + 1]++] = p;
+
+    InputStageJobContext jobs { this, wave, perm, &a, jobDone.data() };
+    const uint64_t t = nowTicks();
+    if (size <= jobDoneCapacity)
+    {
+        std::fill_n (jobDone.begin(), size, (uint8_t) 0);
+        workerPool.publish (&AudioEngine::runInputStageJobAndMark, &jobs, size, boundaries.data());
+        StageBJob stageB { this, &b, wave };
+        workerPool.helpInOrder (jobDone.data(), &runStageBAt, &stageB);
+    }
+    else
+    {
+        workerPool.publish (&AudioEngine::runInputStageJob, &jobs, size, boundaries.data());
+        workerPool.helpAndWait();
+        for (int32_t p = 0; p < size; ++p)
+            routeChannelOutput (b, *wave[p]);
+    }
+    poolTicks += (int64_t) (nowTicks() - t);
+}
+
+void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContext& b)
+{
+    auto& scratch = *scratchSets.front();
+    const auto count = (int32_t) std::min<int64_t> (nonMasterCount, (int64_t) order.size());
+
+    bool consistent = ! waves.empty() || count == 0;
+    int32_t expectedBegin = 0;
+    for (const auto& w : waves)
+    {
+        if (w.begin != expectedBegin || w.end < w.begin)
+        {
+            consistent = false;
+            break;
+        }
+        expectedBegin = w.end;
+    }
+    if (expectedBegin != count)
+        consistent = false;
+
+    if (! consistent)
+    {
+        // Plain walk: every non-Master channel in order, none skipped.
+        for (int32_t p = 0; p < count; ++p)
+        {
+            foldSumAccumulators();
+            foldGroupAccumulatorsOfWave (p, p + 1);
+            processChannelInput (a, *order[(size_t) p], scratch);
+            routeChannelOutput (b, *order[(size_t) p]);
+        }
+        return;
+    }
+
+    const int workers = workerPool.getNumWorkers();
+    const bool pooling = workersActive && workers >= 1 && workers < (int) scratchSets.size() && jobPerm.size() >= order.size()
+                         && waveCostOrder.size() >= order.size();
+    const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    const float blockMicros = (float) ((double) a.numSamples * 1.0e6 / rate);
+    const float threshold = std::max (0.12f * blockMicros, 60.0f);
+
+    for (const auto& w : waves)
+    {
+        foldSumAccumulators();
+        foldGroupAccumulatorsOfWave (w.begin, w.end);
+        if (! pooling)
+        {
+            for (int32_t p = w.begin; p < w.end; ++p)
+            {
+                processChannelInput (a, *order[(size_t) p], scratch);
+                routeChannelOutput (b, *order[(size_t) p]);
+            }
+            continue;
+        }
+
+        float cost = 0.0f;
+        for (int32_t p = w.begin; p < w.end; ++p)
+            cost += costOf (*order[(size_t) p]);
+        if (w.end - w.begin < 2 || cost < threshold)
+        {
+            for (int32_t p = w.begin; p < w.end; ++p)
+                processChannelInput (a, *order[(size_t) p], scratch);
+            for (int32_t p = w.begin; p < w.end; ++p)
+                routeChannelOutput (b, *order[(size_t) p]);
+            continue;
+        }
+        runPooledWave (a, b, w.begin, w.end);
+    }
+}

@@ -1,0 +1,502 @@
+// The processing order, channel registration, deferred deletion and the
+// worker pool as the engine runs them.
+
+#include "../core/EngineTestSupport.h"
+#include "engine/ProcessingOrder.h"
+#include "tests/support/Analysis.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/MessagePump.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+
+using namespace enginetest;
+
+namespace
+{
+using Waves = std::vector<std::pair<int, int>>;
+
+Waves wavesOf (const AudioEngine& e)
+{
+    Waves out;
+    for (const auto& w : e.waves)
+        out.push_back ({ w.begin, w.end });
+    return out;
+}
+
+/** Counts how often the engine lock was taken, by probing from a helper thread is
+    not possible; instead the lock holder's name is reset and checked. */
+void forgetHolder (AudioEngine& e)
+{
+    e.lockHolderName.store ("");
+}
+
+constexpr int audio = RoutingIds::audioChannel, group = RoutingIds::groupChannel, master = RoutingIds::masterChannel,
+              aux = RoutingIds::auxChannel;
+} // namespace
+
+TEST (ChannelRegistration, addPatchesOrderAndWavesUntilTheRebuild)
+{
+    EngineRig rig;
+    rig.start();
+    auto& m = rig.add (master, 1, 1, 10);
+    EXPECT_EQ (rig.engine.order, (std::vector<EngineChannel*> { &m }));
+    EXPECT_TRUE (rig.engine.waves.empty());
+    EXPECT_EQ (rig.engine.nonMasterCount, 0);
+
+    auto& a = rig.add (audio, 1, 1, 1);
+    auto& b = rig.add (audio, 2, 2, 1);
+    EXPECT_EQ (rig.engine.order, (std::vector<EngineChannel*> { &a, &b, &m }));
+    EXPECT_EQ (wavesOf (rig.engine), (Waves { { 0, 1 }, { 1, 2 } }));
+    EXPECT_EQ (rig.engine.nonMasterCount, 2);
+    EXPECT_EQ (rig.engine.jobPerm.size(), 3u);
+    EXPECT_EQ (rig.engine.waveCostOrder.size(), 3u);
+    EXPECT_TRUE (rig.engine.orderSignature.empty());
+
+    rig.engine.updateOrder();
+    EXPECT_EQ (wavesOf (rig.engine), (Waves { { 0, 2 } }));
+    EXPECT_FALSE (rig.engine.orderSignature.empty());
+    EXPECT_GE (rig.engine.order.capacity(), 1024u);
+    EXPECT_GE (rig.engine.jobPerm.capacity(), 1024u);
+}
+
+TEST (ChannelRegistration, removeShrinksOrDropsItsWaveAndClearsTheMonitor)
+{
+    EngineRig rig;
+    rig.start();
+    auto& a = rig.add (audio, 1, 1, 7005);
+    auto& b = rig.add (aux, 1, 5005, 1);
+    auto& c = rig.add (aux, 2, 5005, 1);
+    auto& d = rig.add (aux, 3, 5005, 1);
+    auto& m = rig.add (master, 1, 1, 10);
+    rig.engine.updateOrder();
+    ASSERT_EQ (wavesOf (rig.engine), (Waves { { 0, 1 }, { 1, 4 } }));
+
+    rig.engine.monitorChannel.store (&c);
+    rig.engine.removeChannel (&c); // inside the wave of three
+    EXPECT_EQ (wavesOf (rig.engine), (Waves { { 0, 1 }, { 1, 3 } }));
+    EXPECT_EQ (rig.engine.monitorChannel.load(), nullptr);
+    rig.engine.removeChannel (&a); // the only channel of its wave
+    EXPECT_EQ (wavesOf (rig.engine), (Waves { { 0, 2 } }));
+    EXPECT_EQ (rig.engine.order, (std::vector<EngineChannel*> { &b, &d, &m }));
+    rig.engine.removeChannel (&m);
+    EXPECT_EQ (wavesOf (rig.engine), (Waves { { 0, 2 } }));
+    EXPECT_EQ (rig.engine.nonMasterCount, 2);
+    rig.engine.removeChannel (&a); // not registered any more: nothing changes
+    EXPECT_EQ (rig.engine.order.size(), 2u);
+    rig.engine.removeChannel (&b);
+    rig.engine.removeChannel (&d);
+    EXPECT_TRUE (rig.engine.order.empty());
+    EXPECT_TRUE (rig.engine.waves.empty());
+    EXPECT_TRUE (rig.engine.channels.empty());
+    rig.engine.updateOrder(); // the empty signature equals the emptied one
+    EXPECT_TRUE (rig.engine.order.empty());
+}
+
+TEST (ChannelRegistration, aChannelAddedAfterARestartGetsTheNewBlockSize)
+{
+    EngineRig rig (48000.0, 256);
+    rig.start();
+    auto& a = rig.add (audio, 1, 1, 1);
+    EXPECT_EQ (a.bufL.size(), 512u);
+    OfflineAudioDevice bigger (8, 8, 48000.0, 1024);
+    rig.engine.audioDeviceAboutToStart (&bigger);
+    auto& b = rig.add (audio, 2, 1, 1);
+    EXPECT_EQ (b.bufL.size(), 2048u);
+    EXPECT_EQ (b.keyTapL.size(), 2048u);
+}
+
+TEST (OrderRequests, twoAddsPostOneMessageThatRebuildsOnce)
+{
+    EngineRig rig;
+    rig.start();
+    testkit::pumpFor (5);
+    rig.add (audio, 1, 1, 1);
+    EXPECT_TRUE (rig.engine.orderUpdatePending.load());
+    rig.add (audio, 2, 1, 1);
+    EXPECT_EQ (rig.engine.waves.size(), 2u); // patched, not rebuilt yet
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return ! rig.engine.orderUpdatePending.load(); }));
+    EXPECT_EQ (wavesOf (rig.engine), (Waves { { 0, 2 } }));
+    EXPECT_FALSE (rig.engine.orderSignature.empty());
+}
+
+TEST (OrderRequests, aMessageAfterTheEngineIsDestroyedDoesNothing)
+{
+    testkit::pumpFor (5);
+    {
+        EngineRig rig;
+        rig.add (audio, 1, 1, 1); // posts a request
+        ASSERT_TRUE (rig.engine.orderUpdatePending.load());
+        rig.engine.removeChannel (rig.channels.front().get());
+    }
+    testkit::pumpFor (20); // the queued message finds its token expired (ASan would catch a use)
+    SUCCEED();
+}
+
+TEST (OrderRequests, aRequestThatCannotBePostedLetsLaterRequestsPost)
+{
+    // Regression: a request made while no message loop runs left the pending
+    // flag set for good, so no later request was ever posted.
+    EngineRig rig;
+    juce::MessageManager::deleteInstance();
+    rig.engine.requestOrderUpdate();
+    EXPECT_FALSE (rig.engine.orderUpdatePending.load());
+    juce::MessageManager::getInstance();
+    rig.add (audio, 1, 1, 1);
+    rig.add (audio, 2, 1, 1);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return ! rig.engine.orderUpdatePending.load(); }));
+    EXPECT_EQ (wavesOf (rig.engine), (Waves { { 0, 2 } }));
+}
+
+TEST (ProcessingOrderUpdate, unchangedRoutingTakesNoLockAndChangesNothing)
+{
+    EngineRig rig;
+    rig.start();
+    rig.add (aux, 1, 5005, 1);
+    rig.add (audio, 1, 1, 7005); // patched after its reader: the rebuild reorders
+    rig.engine.updateOrder();
+    ASSERT_STREQ (rig.engine.lockHolderName.load(), "updateOrder");
+    forgetHolder (rig.engine);
+    const auto* before = rig.engine.order.data();
+    rig.engine.updateOrder();
+    EXPECT_STREQ (rig.engine.lockHolderName.load(), "");
+    EXPECT_EQ (rig.engine.order.data(), before);
+
+    // A rebuild with the same result takes no lock either.
+    rig.channels.back()->extraOutputs[0].store (26);
+    rig.engine.updateOrder();
+    EXPECT_STREQ (rig.engine.lockHolderName.load(), "");
+}
+
+TEST (ProcessingOrderUpdate, routedChannelsRenderInDependencyOrder)
+{
+    // Aux 1 reads Sum 5, written by an Audio channel added after it.
+    EngineRig rig;
+    rig.start();
+    auto& reader = rig.add (aux, 1, 5005, 1);
+    auto& writer = rig.add (audio, 1, 1, 7005);
+    rig.add (master, 1, 1, 10);
+    rig.engine.updateOrder();
+    EXPECT_EQ (rig.engine.order[0], &writer);
+    EXPECT_EQ (rig.engine.order[1], &reader);
+    rig.fillInput (0, 0.5f, 256);
+    for (int k = 0; k < 3; ++k)
+        rig.render (256);
+    EXPECT_NEAR (testkit::peak (rig.out (0, 256)), 0.5, 0.05);
+}
+
+TEST (ProcessingOrderUpdate, keyLateSetIsStoredBeforeTheExchangeAndClearedAfterIt)
+{
+    EngineRig rig;
+    rig.start();
+    auto& a = rig.add (audio, 1, 1, 1);
+    auto& b = rig.add (audio, 2, 2, 1);
+    KeyProbeEffect fa, fb;
+    fa.setParamClamped (0, (float) RoutingIds::channelCodeFor (audio, 2));
+    fb.setParamClamped (0, (float) RoutingIds::channelCodeFor (audio, 1));
+    a.setInsert (0, &fa);
+    b.setInsert (0, &fb);
+    rig.engine.updateOrder();
+    EXPECT_EQ (a.keyLateSet.load(), 1);
+    EXPECT_EQ (b.keyLateSet.load(), 1);
+    EXPECT_EQ (a.keyDelayL.size(), (size_t) std::max (512, rig.engine.blockMax));
+    EXPECT_EQ (wavesOf (rig.engine), (Waves { { 0, 2 } }));
+    rig.fillInput (0, 0.5f, 256);
+    rig.render (256);
+
+    // Dissolve the set: b no longer keys from a. The old order (both in one wave)
+    // must not meet a cleared set number, the new one puts b before a.
+    fb.setParamClamped (0, 0.0f);
+    rig.engine.updateOrder();
+    EXPECT_EQ (a.keyLateSet.load(), 0);
+    EXPECT_EQ (b.keyLateSet.load(), 0);
+    EXPECT_EQ (rig.engine.order[0], &b);
+    rig.render (256);
+    a.setInsert (0, nullptr);
+    b.setInsert (0, nullptr);
+}
+
+TEST (ProcessingOrderUpdate, deferredDeletionMaintenanceRunsWithEveryUpdate)
+{
+    testkit::FakeClock::reset();
+    EngineRig rig;
+    rig.engine.setTickSource (&testkit::FakeClock::nowTicks);
+    rig.start();
+    bool destroyed = false;
+    struct Flagged : FakeEffect
+    {
+        explicit Flagged (bool& f) : flag (f) {}
+        ~Flagged() override { flag = true; }
+        bool& flag;
+    };
+    rig.engine.deferDelete (std::make_unique<Flagged> (destroyed));
+    for (int k = 0; k < 8; ++k)
+        rig.render (256);
+    testkit::FakeClock::advanceMillis (500.0);
+    rig.engine.updateOrder();
+    EXPECT_FALSE (destroyed); // 8 callbacks, 500 ms
+    testkit::FakeClock::advanceMillis (1.0);
+    rig.engine.updateOrder();
+    EXPECT_TRUE (destroyed);
+}
+
+TEST (RingOut, engineHandsARemovedReverbsTailToTheOutputs)
+{
+    EngineRig rig;
+    rig.start();
+    struct Tail : FakeEffect
+    {
+        void process (float* l, float* r, int n) override
+        {
+            std::fill_n (l, n, 0.1f);
+            std::fill_n (r, n, 0.1f);
+        }
+    };
+    rig.engine.deferDeleteAfterFade (std::make_unique<Tail>(), 1.0f);
+    for (int k = 0; k < 2; ++k)
+    {
+        rig.render (256);
+        EXPECT_EQ (testkit::peak (rig.out (0, 256)), 0.0);
+    }
+    rig.render (256);
+    EXPECT_NEAR (testkit::peak (rig.out (0, 256)), 0.1, 1e-6);
+    EXPECT_NEAR (testkit::peak (rig.out (7, 256)), 0.1, 1e-6);
+}
+
+TEST (Masters, aSkippedMasterForgetsItsLastRunInserts)
+{
+    // Regression: a Master being removed kept pointers to its last-run inserts;
+    // taken back after they were freed, its first block used freed memory.
+    EngineRig rig;
+    rig.start();
+    auto& m = rig.add (master, 1, 1, 10);
+    FakeEffect fx;
+    m.setInsert (0, &fx);
+    rig.render (256);
+    ASSERT_EQ (m.prevInserts[0], &fx);
+    m.removing.store (true);
+    rig.render (256);
+    EXPECT_EQ (m.prevInserts[0], nullptr);
+    m.setInsert (0, nullptr);
+}
+
+TEST (WorkerCount, countsAreClampedAndScratchSetsKept)
+{
+    EngineRig rig;
+    rig.start();
+    rig.engine.setMultiCore (-3);
+    EXPECT_EQ (rig.engine.workerCount, 0);
+    EXPECT_FALSE (rig.engine.workersActive.load());
+    rig.engine.setMultiCore (4);
+    EXPECT_EQ (rig.engine.workerCount, 4);
+    EXPECT_TRUE (rig.engine.workersActive.load());
+    EXPECT_EQ (rig.engine.workerPool.getNumWorkers(), 4);
+    EXPECT_EQ (rig.engine.scratchSets.size(), 5u);
+    EXPECT_EQ (rig.engine.scratchSets.back()->buffers[1].getNumSamples(), rig.engine.blockMax);
+    rig.engine.setMultiCore (0);
+    EXPECT_EQ (rig.engine.scratchSets.size(), 5u);
+    EXPECT_EQ (rig.engine.workerPool.getNumWorkers(), 0);
+    rig.engine.setMultiCore (1000);
+    EXPECT_EQ (rig.engine.workerCount, 255);
+    EXPECT_EQ (rig.engine.scratchSets.size(), 256u);
+    rig.engine.setMultiCore (0);
+}
+
+namespace
+{
+/** Fixed arithmetic per block so a channel has a measurable, repeatable cost. */
+class CostlyEffect : public FakeEffect
+{
+public:
+    void process (float* left, float* right, int n) override
+    {
+        for (int pass = 0; pass < 40; ++pass)
+            for (int i = 0; i < n; ++i)
+            {
+                state = state * 0.999f + left[i] * 0.001f;
+                left[i] = left[i] * 0.9999f + state * 1.0e-4f;
+                right[i] = right[i] * 0.9999f - state * 1.0e-4f;
+            }
+    }
+    float state = 0.0f;
+};
+
+/** A 64-channel mix with Groups, Sum buses and sends, rendered for a number of blocks. */
+std::vector<float> renderMix (int workers, int blocks)
+{
+    EngineRig rig (48000.0, 256, 8, 4);
+    rig.start();
+    std::vector<std::unique_ptr<CostlyEffect>> effects;
+    rig.add (group, 1, 1, 1);
+    rig.add (group, 2, 1, 1);
+    rig.add (group, 2, 1, 1); // two Groups with the same number in one wave
+    rig.add (aux, 1, 5010, 1);
+    std::mt19937 rng (99);
+    for (int i = 0; i < 64; ++i)
+    {
+        const int32_t outs[] = { 1, 2, 3, 7010 };
+        auto& c = rig.add (audio, i + 1, 1 + (i % 8), outs[i % 4]);
+        c.sendTarget[0].store (11 + (i % 3)); // Sum 10 is target 11: reaches the Aux
+        c.sendLevel[0].store (0.25f);
+        c.setPanMatrix (0.8f, 0.1f, 0.2f, 0.9f);
+        c.faderGain.store (0.5f + 0.01f * (float) i);
+        auto& fx = *effects.emplace_back (std::make_unique<CostlyEffect>());
+        c.setInsert (0, &fx);
+    }
+    rig.add (master, 1, 1, 10);
+    rig.engine.updateOrder();
+    rig.engine.setMultiCore (workers);
+
+    std::vector<float> out;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (size_t ch = 0; ch < rig.inputs.size(); ++ch)
+            for (int i = 0; i < 256; ++i)
+                rig.inputs[ch][(size_t) i] = (float) ((int) (rng() % 2001) - 1000) * 1.0e-4f;
+        rig.render (256);
+        for (size_t ch = 0; ch < 2; ++ch)
+            out.insert (out.end(), rig.outputs[ch].begin(), rig.outputs[ch].begin() + 256);
+    }
+    EXPECT_EQ (rig.engine.pooledWaveCount.load() > 0, workers > 0);
+    rig.engine.setMultiCore (0);
+    for (auto& c : rig.channels)
+        for (auto& slot : c->inserts)
+            slot.store (nullptr);
+    return out;
+}
+} // namespace
+
+TEST (PooledWaves, aSixtyFourChannelMixIsBitIdenticalWithAndWithoutWorkers)
+{
+    const auto serial = renderMix (0, 40);
+    ASSERT_GT (testkit::peak (serial), 0.01);
+    for (const int workers : { 1, 3, 7 })
+    {
+        const auto pooled = renderMix (workers, 40);
+        ASSERT_EQ (pooled.size(), serial.size());
+        size_t firstDifference = serial.size();
+        for (size_t i = 0; i < serial.size(); ++i)
+            if (std::memcmp (&serial[i], &pooled[i], sizeof (float)) != 0)
+            {
+                firstDifference = i;
+                break;
+            }
+        EXPECT_EQ (firstDifference, serial.size()) << workers << " workers";
+    }
+}
+
+TEST (PooledWaves, plannerExamples)
+{
+    struct Case
+    {
+        const char* name;
+        int workers;
+        std::vector<float> costs;
+        std::vector<int> slotsBefore;
+        std::vector<int> slotsAfter;
+    };
+    const std::vector<Case> cases = {
+        { "four workers, eight equal channels", 4, { 100, 100, 100, 100, 100, 100, 100, 100 }, { -1, -1, -1, -1, -1, -1, -1, -1 }, { 0, 1, 2, 3, 0, 1, 2, 3 } },
+        { "two workers, 100/80/60/40", 2, { 100, 80, 60, 40 }, { -1, -1, -1, -1 }, { 0, 1, 1, 0 } },
+        { "two workers, both on slot 0 before", 2, { 50, 50 }, { 0, 0 }, { 0, 1 } },
+        { "balanced plan is kept", 2, { 100, 80, 60, 40 }, { 1, 0, 0, 1 }, { 1, 0, 0, 1 } },
+        { "a slot beyond the workers forces a re-plan", 2, { 10, 10 }, { 0, 5 }, { 0, 1 } },
+    };
+    for (const auto& tc : cases)
+    {
+        EngineRig rig;
+        rig.start();
+        std::vector<EngineChannel*> chans;
+        for (size_t i = 0; i < tc.costs.size(); ++i)
+            chans.push_back (&rig.add (audio, (int) i + 1, 1, 1));
+        rig.engine.updateOrder();
+        ASSERT_EQ (rig.engine.waves.size(), 1u) << tc.name;
+        for (size_t i = 0; i < chans.size(); ++i)
+        {
+            chans[i]->stageAMicrosAvg.store (tc.costs[i]);
+            chans[i]->workerSlot = tc.slotsBefore[i];
+        }
+        rig.engine.planPooledWave (0, (int32_t) chans.size(), tc.workers);
+        std::vector<int> after;
+        for (auto* c : chans)
+            after.push_back (c->workerSlot);
+        EXPECT_EQ (after, tc.slotsAfter) << tc.name;
+
+        // Planned again with the same costs, the plan is kept.
+        rig.engine.planPooledWave (0, (int32_t) chans.size(), tc.workers);
+        std::vector<int> again;
+        for (auto* c : chans)
+            again.push_back (c->workerSlot);
+        EXPECT_EQ (again, tc.slotsAfter) << tc.name;
+    }
+}
+
+TEST (PooledWaves, smallOrCheapWavesStayOnTheAudioThread)
+{
+    EngineRig rig (48000.0, 256);
+    rig.start();
+    auto& only = rig.add (audio, 1, 1, 1);
+    rig.engine.setMultiCore (2);
+    only.stageAMicrosAvg.store (5000.0f);
+    rig.render (256);
+    EXPECT_EQ (rig.engine.pooledWaveCount.load(), 0u); // one channel
+
+    auto& second = rig.add (audio, 2, 1, 1);
+    rig.engine.updateOrder();
+    only.stageAMicrosAvg.store (1.0f);
+    second.stageAMicrosAvg.store (1.0f);
+    rig.render (256);
+    EXPECT_EQ (rig.engine.pooledWaveCount.load(), 0u); // below 60 us
+    rig.engine.setMultiCore (0);
+}
+
+TEST (PooledWaves, insertsReplacedAndRemovedWhileTheCallbackRunsAreHandedOverCleanly)
+{
+    EngineRig rig (48000.0, 256);
+    rig.start();
+    std::vector<EngineChannel*> chans;
+    for (int i = 0; i < 8; ++i)
+        chans.push_back (&rig.add (audio, i + 1, 1 + (i % 8), 1));
+    rig.add (master, 1, 1, 10);
+    rig.engine.updateOrder();
+    rig.engine.setMultiCore (3);
+    for (auto* c : chans)
+        c->stageAMicrosAvg.store (5000.0f);
+
+    std::atomic<bool> run { true };
+    std::thread audioThread ([&]
+                             {
+                                 while (run.load())
+                                     rig.render (256); });
+    std::mt19937 rng (5);
+    for (int step = 0; step < 300; ++step)
+    {
+        auto* c = chans[rng() % chans.size()];
+        const int slot = (int) (rng() % 3);
+        std::unique_ptr<InsertEffect> fresh;
+        if (rng() % 3 != 0)
+            fresh = std::make_unique<CostlyEffect>();
+        std::unique_ptr<InsertEffect> old (c->setInsert (slot, fresh.release()));
+        if (old != nullptr)
+        {
+            if (rng() % 2 == 0)
+                rig.engine.deferDeleteAfterFade (std::move (old), 1.0f);
+            else
+                rig.engine.deferDelete (std::move (old));
+        }
+        if (step % 10 == 0)
+            rig.engine.updateOrder();
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
+    }
+    run.store (false);
+    audioThread.join();
+    rig.engine.setMultiCore (0);
+    for (auto* c : chans)
+        for (int slot = 0; slot < 3; ++slot)
+            rig.engine.deferDelete (std::unique_ptr<InsertEffect> (c->setInsert (slot, nullptr)));
+    EXPECT_TRUE (testkit::allFinite (rig.out (0, 256)));
+}
