@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace
 {
@@ -218,8 +219,11 @@ public:
         if (index < 1 || index > profilePoints)
             return;
         // Stored values are outside input: a non-finite or negative point
-        // would poison the noise estimate for good, so it counts as 0.
-        statePoints[(size_t) (index - 1)] = std::isfinite (value) && value >= 0.0 ? (float) value : 0.0f;
+        // would poison the noise estimate for good, so it counts as 0; so does
+        // one too large for a float, which would become infinity and be saved
+        // back as such.
+        const bool usable = std::isfinite (value) && value >= 0.0 && value <= (double) std::numeric_limits<float>::max();
+        statePoints[(size_t) (index - 1)] = usable ? (float) value : 0.0f;
         if (index == profilePoints)
         {
             profileValid.store (profilePending);
