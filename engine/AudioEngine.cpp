@@ -8,6 +8,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "engine/ProgramFlags.h"
+#include "engine/RoomBridge.h"
 #include "platform/HostClock.h"
 #include "platform/ScopedFlushToZero.h"
 
@@ -201,6 +202,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
         monitor->prepare (prepareRate, blockMax);
     assignZeros (monitorL, blockMax);
     assignZeros (monitorR, blockMax);
+    prepareMediaServices();
 
     sizeBuffer (sumBuses, numSumBuses * 2, blockMax, true);
     sumTouched.fill (0);
@@ -746,7 +748,14 @@ void AudioEngine::renderMasters (const StageBContext& b, bool anyMaster)
         auto& buf = masterBus[(size_t) (bus - 1)];
         runChannelChain (*c, buf.getWritePointer (0), buf.getWritePointer (1), n, scratch);
         processChannelFader (*c, n, c->muted.load (std::memory_order_relaxed), 1, b.outputs, b.numOutputs);
-        // (The retrospective ring takes Master 1's stereo copy here, before the mono fold.)
+        // The retrospective ring takes Master 1's stereo copy before the mono fold
+        // (silence while the room's private mode is set).
+        if (bus == 1 && retro.source.load (std::memory_order_relaxed) == 0)
+        {
+            const bool hidden = RoomBridge::get().privateMode.load (std::memory_order_relaxed);
+            const auto& src = hidden ? silenceBus : stageScratch;
+            retro.writeBlock (src.getReadPointer (0), src.getReadPointer (1), n);
+        }
         if (c->masterMono.load (std::memory_order_relaxed))
         {
             float* l = stageScratch.getWritePointer (0);

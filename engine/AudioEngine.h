@@ -37,8 +37,14 @@
 #include "engine/DeferredDeletion.h"
 #include "engine/DropoutRecord.h"
 #include "engine/EngineChannel.h"
+#include "engine/OutputRouterFeed.h"
+#include "engine/PlayerStream.h"
+#include "engine/RecordTaps.h"
+#include "engine/RetroRecorder.h"
 #include "engine/RoutingIds.h"
+#include "engine/SamplePads.h"
 #include "engine/ScratchSet.h"
+#include "engine/TempoAnalysis.h"
 #include "engine/WorkerPool.h"
 
 #include <array>
@@ -318,9 +324,63 @@ public:
     juce::AudioBuffer<float> stageScratch;
     std::vector<std::unique_ptr<ScratchSet>> scratchSets;
 
-    // ---- recording taps (the take recorder fills them; stand-in feeds nothing) --------------
+    // ---- pads, recording, media sources, output router (EngineMedia*.cpp, PadVoices.cpp) ------
+    static constexpr int numTaps = 64;
+
+    /** The sample-pad kit; its voices play into padsBus. */
+    SamplePads pads;
+    /** The retrospective ring; device start sets its rate and rebuilds it. */
+    RetroRecorder retro;
+    /** The take recorder's taps; the first tapCount entries are in use. */
+    std::array<RecordTap, numTaps> taps;
     std::atomic<int32_t> tapCount { 0 };
     std::atomic<double> tapRate { 0.0 };
+
+    /** Media sources: the UI publishes the pointer and keeps the object alive
+        through the holder (and for as long as a block may still read it). */
+    std::shared_ptr<RetroRecorder::Take> takeHolder;
+    std::atomic<const RetroRecorder::Take*> takeSource { nullptr };
+    std::shared_ptr<PlayerStream> streamHolder;
+    std::atomic<PlayerStream*> streamSource { nullptr };
+    const RetroRecorder::Take* currentTake = nullptr; // audio thread
+    const PlayerStream* currentStream = nullptr; // audio thread
+
+    /** The four output-router routes; installed with setOutputRouter. */
+    std::atomic<OutputRouterFeed*> cableRouter { nullptr };
+
+    /** Tempo analysis of the monitor copy and its transform (audio thread,
+        prepared on the message thread under the engine lock). */
+    TempoAnalysis monitorTempo;
+    TempoAnalysis::Transform monitorTempoTransform;
+
+    /** Message thread: installs (or removes, with null) the output-router routes
+        under the engine lock ("setOutputRouter"), preparing them for the
+        running rate. The caller keeps the router alive while installed. */
+    void setOutputRouter (OutputRouterFeed* router);
+
+    /** Prepares the monitor tempo analysis for the rate (48000 when not
+        positive), makes its transform and clears the published tempo. Message
+        thread, engine lock held or no device running. */
+    void prepareMonitorTempo (double rate);
+
+    /** Message thread: makes channel (or none) the monitor channel; with a
+        monitor effect installed, resets it and the tempo analysis under the
+        engine lock ("setMonitorChannel"). */
+    void setMonitorChannel (EngineChannel* channel);
+
+    /** Message thread, shutdown: clears the room bridge's private mode and
+        hooks, then takes and releases the engine lock once, so no block is
+        still inside a hook when this returns and the room client may go. */
+    void detachRoomBridge() noexcept;
+
+    /** The signal a record-source code names for a block of n frames: a
+        channel's key tap (right null for a mono tap) or a Sum bus; both null
+        when nothing matches. Audio thread. */
+    InputPair resolveRecordSource (int32_t code, int n) const noexcept;
+
+    /** Device start, under the engine lock: pads and retro rates, the retro
+        ring, the output router and the monitor tempo. */
+    void prepareMediaServices();
 
     // ---- media input ------------------------------------------------------------------------
     std::atomic<float> playerGainTarget { 1.0f }, autoGainTarget { 1.0f };

@@ -30,6 +30,15 @@ public:
         std::atomic<int64_t> writePos { 0 };
     };
 
+    /** A recorded take the media input can play (AudioEngine::takeSource):
+        a stereo buffer at its own rate. Its publisher keeps it alive and
+        unchanged while it is published. */
+    struct Take
+    {
+        juce::AudioBuffer<float> buffer;
+        double rate = 48000.0; // Hz
+    };
+
     static constexpr double ringSeconds = 304.0;
     static constexpr double saveSeconds = 300.0;
     static constexpr int releaseDelayMs = 3000;

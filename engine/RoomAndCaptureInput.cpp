@@ -16,9 +16,13 @@
 // they land in the participant buses, so they never reach a channel or the sum.
 void AudioEngine::pullRoom (int n) noexcept
 {
+    // Hook and context are loaded once for the whole step: the client clears
+    // them at shutdown and goes away only after a lock round trip, which waits
+    // for this block (the callback holds the engine lock throughout).
     auto& bridge = RoomBridge::get();
     const auto pull = bridge.pull.load();
-    if (pull == nullptr || roomScratch.size() < (size_t) (2 * n) || roomBuses.getNumSamples() < n)
+    void* const context = bridge.context.load();
+    if (pull == nullptr || context == nullptr || roomScratch.size() < (size_t) (2 * n) || roomBuses.getNumSamples() < n)
     {
         if (roomPulled)
         {
@@ -28,7 +32,6 @@ void AudioEngine::pullRoom (int n) noexcept
         return;
     }
 
-    void* context = bridge.context.load();
     float* sumL = roomBuses.getWritePointer (32);
     float* sumR = roomBuses.getWritePointer (33);
     juce::FloatVectorOperations::clear (sumL, n);
@@ -78,7 +81,8 @@ void AudioEngine::pushRoom (int n) noexcept
 {
     auto& bridge = RoomBridge::get();
     const auto push = bridge.push.load();
-    if (push == nullptr || roomSendBus.getNumSamples() < n || roomScratch.size() < (size_t) (2 * n))
+    void* const context = bridge.context.load();
+    if (push == nullptr || context == nullptr || roomSendBus.getNumSamples() < n || roomScratch.size() < (size_t) (2 * n))
         return;
     const float* l = roomSendBus.getReadPointer (0);
     const float* r = roomSendBus.getReadPointer (1);
@@ -94,7 +98,7 @@ void AudioEngine::pushRoom (int n) noexcept
     }
     if (peak > bridge.sendLevel.load (std::memory_order_relaxed))
         bridge.sendLevel.store (peak, std::memory_order_relaxed);
-    push (bridge.context.load(), roomScratch.data(), n, sampleRate);
+    push (context, roomScratch.data(), n, sampleRate);
 }
 
 // Captured applications: each reader in use fills pair k of appBus from its

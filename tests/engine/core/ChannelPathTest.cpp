@@ -388,13 +388,19 @@ TEST (ChannelPath, playerOutputsFeedBusesBeforeTheChannelsAndDevicesAfterTheMast
 {
     EngineRig rig;
     rig.start();
-    auto& media = rig.engine.mediaBus;
-    std::fill_n (media.getWritePointer (0), blockSize, 0.5f);
-    std::fill_n (media.getWritePointer (1), blockSize, 0.25f);
+    // The media input plays a take of 0.5 (left) and 0.25 (right); the second
+    // block is past its 256-frame fade-in.
+    auto take = std::make_shared<RetroRecorder::Take>();
+    take->buffer.setSize (2, 48000);
+    juce::FloatVectorOperations::fill (take->buffer.getWritePointer (0), 0.5f, 48000);
+    juce::FloatVectorOperations::fill (take->buffer.getWritePointer (1), 0.25f, 48000);
+    rig.engine.takeSource.store (take.get());
+    rig.engine.mediaPlaying.store (true);
     rig.engine.playerOutIds[0].store (12); // device pair 3
     rig.engine.playerOutIds[1].store (1); // Master 1: no Master channel, so device pair 1
     rig.engine.playerOutIds[2].store (9400); // the room send: no effect
     rig.engine.playerOutIds[3].store (8); // mono device output 3
+    rig.render (blockSize);
     rig.render (blockSize);
     EXPECT_NEAR (rig.outputs[4][10], 0.5f, 1e-6);
     EXPECT_NEAR (rig.outputs[5][10], 0.25f, 1e-6);

@@ -27,10 +27,16 @@ bool pullPoisoned (void*, int participant, float* interleaved, int frames, doubl
 
 struct BridgeHooks
 {
-    BridgeHooks() { RoomBridge::get().pull.store (&pullPoisoned); }
+    BridgeHooks()
+    {
+        // The engine skips a hook without a context, as it would a missing hook.
+        RoomBridge::get().context.store (this);
+        RoomBridge::get().pull.store (&pullPoisoned);
+    }
     ~BridgeHooks()
     {
         RoomBridge::get().pull.store (nullptr);
+        RoomBridge::get().context.store (nullptr);
         for (auto& l : RoomBridge::get().peerLevel)
             l.store (0.0f);
     }
