@@ -1,0 +1,164 @@
+// Callback time of the whole engine per 64-sample block at 48 kHz, for 16, 64
+// and 128 channels with four inserts each (compressor, parametric EQ, gate,
+// saturator), with 0 and with 7 audio workers. Callbacks are paced at the
+// block period as a device would call them. One line per configuration:
+//
+//     engine channels=128 inserts=4 block=64 workers=7 mean=0.081 p99=0.120 worst=0.310
+//
+// (fractions of the block period), then the speed-up of 7 workers over 0 for
+// each channel count. --quick runs each configuration for about 2 s (the
+// default is 10 s).
+//
+//     build-<name>/bench/engine_bench [--quick]
+
+#include "effects/core/InsertEffect.h"
+#include "effects/registry/CreateFunctions.h"
+#include "engine/AudioEngine.h"
+#include "engine/OfflineAudioDevice.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int blockSamples = 64;
+constexpr double sampleRateHz = 48000.0;
+constexpr int numInserts = 4;
+constexpr int numDeviceChannels = 8;
+
+struct Result
+{
+    double mean = 0.0, p99 = 0.0, worst = 0.0;
+};
+
+Result runConfiguration (int numChannels, int workers, double seconds)
+{
+    AudioEngine engine;
+    OfflineAudioDevice device (numDeviceChannels, numDeviceChannels, sampleRateHz, blockSamples);
+
+    std::deque<EngineChannel> channels;
+    std::vector<std::unique_ptr<InsertEffect>> effects;
+    for (int i = 0; i < numChannels; ++i)
+    {
+        auto& c = channels.emplace_back();
+        c.type.store (RoutingIds::audioChannel);
+        c.index.store (i + 1);
+        c.inputId.store (1 + (i % numDeviceChannels)); // device mono inputs 1..8
+        c.outputId.store (RoutingIds::masterOneOutput);
+        using Maker = int (*) (std::unique_ptr<InsertEffect>&);
+        const Maker makers[numInserts] = { &createCompressor, &createEqEffect, &createGate, &createSaturator };
+        for (int k = 0; k < numInserts; ++k)
+        {
+            std::unique_ptr<InsertEffect> fx;
+            makers[k](fx);
+            if (fx != nullptr)
+            {
+                c.setInsert (k, fx.get());
+                effects.push_back (std::move (fx));
+            }
+        }
+        c.ready.store (true);
+        engine.addChannel (&c);
+    }
+    auto& master = channels.emplace_back();
+    master.type.store (RoutingIds::masterChannel);
+    master.index.store (1);
+    master.outputId.store (RoutingIds::devicePairOneOutput);
+    master.ready.store (true);
+    engine.addChannel (&master);
+
+    engine.audioDeviceAboutToStart (&device);
+    engine.updateOrder();
+    engine.setMultiCore (workers);
+
+    std::vector<std::vector<float>> in ((size_t) numDeviceChannels, std::vector<float> (blockSamples));
+    std::vector<std::vector<float>> out ((size_t) numDeviceChannels, std::vector<float> (blockSamples));
+    std::vector<const float*> inPtrs;
+    std::vector<float*> outPtrs;
+    for (auto& v : in)
+        inPtrs.push_back (v.data());
+    for (auto& v : out)
+        outPtrs.push_back (v.data());
+    uint32_t seed = 12345;
+    auto refill = [&]
+    {
+        for (auto& v : in)
+            for (auto& s : v)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                s = 0.2f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+            }
+    };
+
+    using clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration<double> ((double) blockSamples / sampleRateHz);
+    const double periodSeconds = period.count();
+    std::vector<double> loads;
+    loads.reserve ((size_t) (seconds / periodSeconds) + 16);
+
+    const int warmUpBlocks = 500;
+    const auto totalBlocks = (int64_t) (seconds / periodSeconds);
+    auto next = clock::now();
+    for (int64_t b = 0; b < warmUpBlocks + totalBlocks; ++b)
+    {
+        refill();
+        std::this_thread::sleep_until (next);
+        const auto t0 = clock::now();
+        engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, blockSamples, {});
+        const auto t1 = clock::now();
+        if (b >= warmUpBlocks)
+            loads.push_back (std::chrono::duration<double> (t1 - t0).count() / periodSeconds);
+        next += std::chrono::duration_cast<clock::duration> (period);
+        if (next < t1)
+            next = t1; // a late block does not make the next ones bunch up
+    }
+
+    engine.setMultiCore (0);
+    for (auto& c : channels)
+        engine.removeChannel (&c);
+
+    Result r;
+    if (loads.empty())
+        return r;
+    double sum = 0.0;
+    for (double l : loads)
+        sum += l;
+    r.mean = sum / (double) loads.size();
+    std::sort (loads.begin(), loads.end());
+    r.p99 = loads[(size_t) ((double) (loads.size() - 1) * 0.99)];
+    r.worst = loads.back();
+    return r;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    bool quick = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp (argv[i], "--quick") == 0)
+            quick = true;
+    const double seconds = quick ? 2.0 : 10.0;
+
+    const int channelCounts[] = { 16, 64, 128 };
+    const int workerCounts[] = { 0, 7 };
+    double means[3][2] = {};
+    for (int ci = 0; ci < 3; ++ci)
+        for (int wi = 0; wi < 2; ++wi)
+        {
+            const auto r = runConfiguration (channelCounts[ci], workerCounts[wi], seconds);
+            means[ci][wi] = r.mean;
+            std::printf ("engine channels=%d inserts=%d block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f\n", channelCounts[ci], numInserts,
+                         blockSamples, workerCounts[wi], r.mean, r.p99, r.worst);
+            std::fflush (stdout);
+        }
+    for (int ci = 0; ci < 3; ++ci)
+        std::printf ("engine channels=%d inserts=%d block=%d speedup workers=7 over workers=0: %.2fx\n", channelCounts[ci], numInserts,
+                     blockSamples, means[ci][1] > 0.0 ? means[ci][0] / means[ci][1] : 0.0);
+    return 0;
+}
