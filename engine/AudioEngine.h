@@ -19,12 +19,11 @@
 //
 // Stage A of a large wave runs on the worker pool (ChannelWaves.cpp); stage
 // B always runs on the audio thread in order,
-// because it is the only writer of the shared buses. Services of other
-// subsystems (pad voices, media stream, scene fade, pad capture, recorder
-// taps, router sinks, ring-outs, monitor tempo) are stand-ins in
-// EngineStandIns.cpp until their own work lands; each is one private
-// function with the contract the callback needs. Room and capture input live
-// in RoomAndCaptureInput.cpp.
+// because it is the only writer of the shared buses. Pad voices and pad
+// capture live in PadVoices.cpp, the media input in MediaInput.cpp, the
+// scene fade, recording taps, retro source, router feed and monitor tempo in
+// EngineMediaServices.cpp, room and capture input in RoomAndCaptureInput.cpp;
+// what is still a stand-in is in EngineStandIns.cpp.
 //
 // Threads: audioDeviceIOCallbackWithContext and every process.../mix...
 // function run on the audio device thread (stage A also on a worker);
