@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -56,6 +57,37 @@ TEST (CableOut, FakeDevicesAreListed)
     const auto names = listOutputDeviceNames();
     EXPECT_TRUE (names.contains ("Fake Cable 1"));
     EXPECT_TRUE (names.contains ("Fake Mono"));
+}
+
+TEST (CableOut, ClockedFakeDeviceCallsBackFromItsOwnThreadUntilStopped)
+{
+    struct Counter final : juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int, const juce::AudioIODeviceCallbackContext&) override
+        {
+            ++blocks;
+            onOtherThread = onOtherThread || std::this_thread::get_id() != testThread;
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+        std::atomic<int> blocks { 0 };
+        std::atomic<bool> onOtherThread { false };
+        std::thread::id testThread = std::this_thread::get_id();
+    } counter;
+
+    platform::FakeOutputDevice device (platform::fakeOutputDeviceSpecs().front(), true);
+    juce::BigInteger outputs;
+    outputs.setRange (0, 2, true);
+    ASSERT_EQ (device.open ({}, outputs, 0.0, 256), juce::String());
+    device.start (&counter);
+    for (int wait = 0; wait < 200 && counter.blocks.load() < 5; ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    device.stop();
+    const int afterStop = counter.blocks.load();
+    EXPECT_GE (afterStop, 5);
+    EXPECT_TRUE (counter.onOtherThread.load());
+    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    EXPECT_EQ (counter.blocks.load(), afterStop);
 }
 
 TEST (CableOut, TwoEffectsShareOneDeviceThatPlaysTheirSumAndClosesAfterBoth)
