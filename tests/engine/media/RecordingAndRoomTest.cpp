@@ -401,9 +401,9 @@ TEST (MonitorTempo, theMonitorChannelsTempoIsPublishedAndResetOnAChannelChange)
     auto* effect = static_cast<FakeEffect*> (e.monitorEffect.get());
     e.setMonitorChannel (&source);
 
-    // 128 BPM clicks (one every 22500 frames) for 12 seconds.
+    // 128 BPM clicks (one every 22500 frames) for 10 seconds.
     const int period = 22500;
-    const int total = 12 * 48000;
+    const int total = 10 * 48000;
     const auto clicks = testkit::clicks (total, period, 0.8f);
     for (int pos = 0; pos < total; pos += 1024)
     {
@@ -423,7 +423,16 @@ TEST (MonitorTempo, theMonitorChannelsTempoIsPublishedAndResetOnAChannelChange)
     EXPECT_NEAR (t.bpm.load(), 128.0f, 1.28f);
     EXPECT_GT (t.onsetCount.load(), 20);
     EXPECT_GT (t.lastOnsetMs.load(), 0.0);
-    EXPECT_GT (effect->processCount, 500);
+    EXPECT_GT (effect->processCount, 400);
+
+    // Three seconds of silence keep the lock and the tempo.
+    const float lockedBpm = t.bpm.load();
+    std::fill_n (rig.inputs[0].data(), 1024, 0.0f);
+    for (int pos = 0; pos < 3 * 48000; pos += 1024)
+        rig.render (1024);
+    EXPECT_TRUE (t.locked.load());
+    EXPECT_NEAR (t.bpm.load(), lockedBpm, 0.01f * lockedBpm);
+    EXPECT_EQ (t.confidence.load(), 0.0f);
 
     const int resetsBefore = effect->resetCount;
     e.setMonitorChannel (&other);
