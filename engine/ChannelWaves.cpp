@@ -7,7 +7,9 @@
 #include "engine/AudioEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 
 namespace
 {
@@ -29,6 +31,37 @@ void runStageBAt (void* context, int position)
     auto& job = *static_cast<StageBJob*> (context);
     job.engine->routeChannelOutput (*job.stageB, *job.channels[position]);
 }
+
+/** The jobs of one pooled wave. An exception thrown by an effect must not
+    leave a job: on a worker it would end the program, on the audio thread it
+    would leave the wave while workers still run its jobs. The first one is
+    kept and thrown again once the whole wave is done. */
+struct PooledJobs
+{
+    AudioEngine::InputStageJobContext stageA;
+    std::atomic<bool> failed { false };
+    std::exception_ptr error;
+
+    template <bool markDone>
+    static void run (void* context, int job, int threadIndex) noexcept
+    {
+        auto& jobs = *static_cast<PooledJobs*> (context);
+        try
+        {
+            if constexpr (markDone)
+                AudioEngine::runInputStageJobAndMark (&jobs.stageA, job, threadIndex);
+            else
+                AudioEngine::runInputStageJob (&jobs.stageA, job, threadIndex);
+        }
+        catch (...)
+        {
+            if (! jobs.failed.exchange (true))
+                jobs.error = std::current_exception();
+            if constexpr (markDone)
+                std::atomic_ref<uint8_t> (jobs.stageA.jobDone[jobs.stageA.permutation[job]]).store (1, std::memory_order_release);
+        }
+    }
+};
 } // namespace
 
 void AudioEngine::foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexcept
@@ -126,23 +159,27 @@ void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b,
     for (int32_t p = 0; p < size; ++p)
         perm[fill[(size_t) wave[p]->workerSlot + 1]++] = p;
 
-    InputStageJobContext jobs { this, wave, perm, &a, jobDone.data() };
+    PooledJobs jobs;
+    jobs.stageA = { this, wave, perm, &a, jobDone.data() };
     const uint64_t t = nowTicks();
     if (size <= jobDoneCapacity)
     {
         std::fill_n (jobDone.begin(), size, (uint8_t) 0);
-        workerPool.publish (&AudioEngine::runInputStageJobAndMark, &jobs, size, boundaries.data());
+        workerPool.publish (&PooledJobs::run<true>, &jobs, size, boundaries.data());
         StageBJob stageB { this, &b, wave };
         workerPool.helpInOrder (jobDone.data(), &runStageBAt, &stageB);
     }
     else
     {
-        workerPool.publish (&AudioEngine::runInputStageJob, &jobs, size, boundaries.data());
+        workerPool.publish (&PooledJobs::run<false>, &jobs, size, boundaries.data());
         workerPool.helpAndWait();
-        for (int32_t p = 0; p < size; ++p)
-            routeChannelOutput (b, *wave[p]);
+        if (! jobs.failed.load())
+            for (int32_t p = 0; p < size; ++p)
+                routeChannelOutput (b, *wave[p]);
     }
     poolTicks += (int64_t) (nowTicks() - t);
+    if (jobs.failed.load())
+        std::rethrow_exception (jobs.error);
 }
 
 void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContext& b)

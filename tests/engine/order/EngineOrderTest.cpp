@@ -10,6 +10,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 using namespace enginetest;
@@ -499,4 +500,42 @@ TEST (PooledWaves, insertsReplacedAndRemovedWhileTheCallbackRunsAreHandedOverCle
         for (int slot = 0; slot < 3; ++slot)
             rig.engine.deferDelete (std::unique_ptr<InsertEffect> (c->setInsert (slot, nullptr)));
     EXPECT_TRUE (testkit::allFinite (rig.out (0, 256)));
+}
+
+TEST (PooledWaves, anEffectThrowingOnAWorkerLeavesTheCallbackAfterTheWholeWave)
+{
+    struct Thrower : FakeEffect
+    {
+        void process (float*, float*, int) override
+        {
+            if (armed.load())
+                throw std::runtime_error ("effect failed");
+        }
+        std::atomic<bool> armed { true };
+    };
+    EngineRig rig (48000.0, 256);
+    rig.start();
+    std::vector<EngineChannel*> chans;
+    std::vector<std::unique_ptr<FakeEffect>> effects;
+    for (int i = 0; i < 6; ++i)
+    {
+        chans.push_back (&rig.add (audio, i + 1, 1, 1));
+        auto& fx = *effects.emplace_back (i == 4 ? std::unique_ptr<FakeEffect> (std::make_unique<Thrower>()) : std::make_unique<FakeEffect>());
+        chans.back()->setInsert (0, &fx);
+    }
+    rig.engine.updateOrder();
+    rig.engine.setMultiCore (3);
+    for (auto* c : chans)
+        c->stageAMicrosAvg.store (5000.0f);
+    EXPECT_THROW (rig.render (256), std::runtime_error);
+    EXPECT_FALSE (engineLockHeld (rig.engine));
+    EXPECT_EQ (rig.engine.pooledWaveCount.load(), 1u);
+    static_cast<Thrower&> (*effects[4]).armed.store (false);
+    for (auto* c : chans)
+        c->stageAMicrosAvg.store (5000.0f);
+    rig.render (256);
+    EXPECT_EQ (rig.engine.pooledWaveCount.load(), 2u);
+    rig.engine.setMultiCore (0);
+    for (auto* c : chans)
+        c->setInsert (0, nullptr);
 }
