@@ -112,6 +112,18 @@ int Effect::latencySamples() const
     return total;
 }
 
+bool Effect::isGenerator() const
+{
+    const auto& l = layout();
+    for (int p = 0; p < numSlots; ++p)
+    {
+        const int kind = core.orderAt (p);
+        if (const auto* fx = core.activeEffect (kind); fx != nullptr && fx->isGenerator() && getParam (l.bypassIndex[(size_t) kind]) < 0.5f)
+            return true;
+    }
+    return false;
+}
+
 void Effect::timerCallback()
 {
     messageThreadTick();

@@ -53,6 +53,8 @@ public:
     int storedParamCount (int valueCount) const override;
     void processWithKey (float* left, float* right, const float* keyL, const float* keyR, int numSamples) override;
     bool hasVisual() const override { return false; }
+    /** True while a slot runs an inner effect that makes sound without input. */
+    bool isGenerator() const override;
 
     /** Creates the chosen kinds at once (and ticks them). Message thread. */
     virtual void ensureNow();

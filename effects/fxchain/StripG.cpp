@@ -213,6 +213,9 @@ public:
     void prepare (double rate, int maxBlockSize) override
     {
         sampleRate.store (rate);
+        // The inner effects take this effect's values before they are prepared and
+        // reset, so they start from them rather than gliding from their own defaults.
+        syncInnerEffects();
         core.prepare (rate, maxBlockSize);
         core.chainKey.store (false, std::memory_order_relaxed);
         for (int k = 0; k < numKinds; ++k)
