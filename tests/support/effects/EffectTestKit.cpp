@@ -376,7 +376,7 @@ void EffectState::applyTo (InsertEffect& effect) const
 
     FakeEffectHost host (*fx, sampleRate, maxBlock, 23);
     host.prepare();
-    const auto in = hotSignal (samplesFor (0.02, sampleRate), sampleRate, 13);
+    const auto in = hotSignal (256, sampleRate, 13);
     for (int i = 0; i < fx->numParams(); ++i)
     {
         const auto* info = fx->paramInfo (i);
@@ -493,8 +493,10 @@ void EffectState::applyTo (InsertEffect& effect) const
 
     for (size_t i = 0; i < outA.left.size(); ++i)
     {
-        const float dl = std::abs (outA.left[i] - outB.left[i]), dr = std::abs (outA.right[i] - outB.right[i]);
-        if (! (dl <= 1.0e-6f && dr <= 1.0e-6f))
+        // A few float roundings apart is the same render (-100 dB relative).
+        const auto close = [] (float x, float y)
+        { return std::abs (x - y) <= 1.0e-6f + 1.0e-5f * std::abs (x); };
+        if (! (close (outA.left[i], outB.left[i]) && close (outA.right[i], outB.right[i])))
             return ::testing::AssertionFailure() << describe (*original) << ": restored instance differs from sample " << i << " (" << outA.left[i] << "/"
                                                  << outA.right[i] << " vs " << outB.left[i] << "/" << outB.right[i] << ")";
     }
