@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 using namespace enginetest;
 
@@ -213,4 +214,51 @@ TEST (MediaInput, aStreamWinsOverATakeAndANewSourceRestartsAtFrameZero)
         m.render (512);
     EXPECT_FALSE (m.rig.engine.mediaPlaying.load());
     EXPECT_EQ (m.rig.engine.mediaPosition.load(), 4799);
+}
+
+TEST (MediaInput, aChunkRewrittenWhileTheEngineReadsNeverGivesTornFrames)
+{
+    // The producer keeps rewriting chunk 0 between two contents (frames from
+    // 0 and frames from 100000, each sample = 1000 + its frame). A frame the
+    // engine takes must always be the frame it asked for.
+    MediaRig m;
+    auto s = makeStream (int64_t { 1 } << 30, 48000.0);
+    auto& chunk = s->chunks[0];
+    auto fill = [&] (int64_t first)
+    {
+        chunk.beginChunkWrite();
+        chunk.startFrame.store (first, std::memory_order_relaxed);
+        chunk.length.store (4096, std::memory_order_relaxed);
+        for (int32_t i = 0; i < 4096; ++i)
+            chunk.writeFrame (i, (float) (1000 + first + i), (float) (1000 + first + i));
+        chunk.endChunkWrite();
+    };
+    fill (0);
+    m.play (s.get());
+    for (int b = 0; b < 10; ++b) // past the fade-in
+        m.render (64);
+
+    std::atomic<bool> running { true };
+    std::thread producer ([&]
+                          {
+        for (int round = 0; running.load(); ++round)
+            fill ((round & 1) != 0 ? 100000 : 0); });
+
+    int checkedFrames = 0;
+    for (int b = 0; b < 3000; ++b)
+    {
+        if (m.rig.engine.mediaPosition.load() > 3900)
+            m.rig.engine.seekRequest.store (0);
+        const auto l = m.render (64);
+        for (size_t i = 0; i < l.size() && l[i] != 0.0f; ++i)
+        {
+            ASSERT_GE (l[i], 1000.0f) << b;
+            ASSERT_LT (l[i], 1000.0f + 4096.0f) << b << ": a frame of the other content";
+            ASSERT_EQ (l[i], l[0] + (float) i) << b;
+            ++checkedFrames;
+        }
+    }
+    running.store (false);
+    producer.join();
+    EXPECT_GT (checkedFrames, 1000);
 }
