@@ -18,8 +18,11 @@
 // push, output-router sinks, key delays and ring-outs.
 //
 // Stage A of a large wave runs on the worker pool (ChannelWaves.cpp); stage
-// B always runs on the audio thread in order,
-// because it is the only writer of the shared buses. Pad voices and pad
+// B always runs on the audio thread in order, because it is the only writer
+// of the shared buses. Channel registration, the processing order, delay
+// compensation, deferred deletion and the worker count are in
+// EngineStructure.cpp (builders in ProcessingOrder, DelayCompensation and
+// DeferredDeletion). Pad voices and pad
 // capture live in PadVoices.cpp, the media input in MediaInput.cpp, the
 // scene fade, recording taps, retro source, router feed and monitor tempo in
 // EngineMediaServices.cpp, room and capture input in RoomAndCaptureInput.cpp;
