@@ -67,6 +67,16 @@ juce::String hashKey (const juce::String& text)
     return "#ps:" + juce::String::toHexString ((juce::int64) (juce::uint64) text.hashCode64()).toLowerCase();
 }
 
+/** The set to ask for in place of wanted on a bus whose current set is
+    current: a plug-in that names its one or two channels discretely (LV2
+    ports without designations) has a mono or stereo bus all the same. */
+juce::AudioChannelSet sameWidthSet (const juce::AudioChannelSet& current, const juce::AudioChannelSet& wanted)
+{
+    if (! wanted.isDisabled() && current.size() == wanted.size() && current.isDiscreteLayout())
+        return current;
+    return wanted;
+}
+
 /** JUCE's base64 form is "<byte count>.<data>"; the count must fit the data,
     or decoding a stored text would allocate whatever the count says. */
 bool isPlausibleBase64State (const juce::String& text)
@@ -159,7 +169,7 @@ void HostedPluginEffect::negotiateLayout()
                     bus = disabledSet;
                 for (int i = 1; i < layout.outputBuses.size(); ++i)
                     layout.outputBuses.getReference (i) = disabledSet;
-                layout.outputBuses.getReference (0) = set;
+                layout.outputBuses.getReference (0) = sameWidthSet (layout.outputBuses[0], set);
             };
         };
         if (tryLayout (withMainOut (stereo)))
@@ -191,10 +201,10 @@ void HostedPluginEffect::negotiateLayout()
                 layout.outputBuses.getReference (i) = disabledSet;
             for (int i = 2; i < layout.inputBuses.size(); ++i)
                 layout.inputBuses.getReference (i) = disabledSet;
-            layout.inputBuses.getReference (0) = main;
-            layout.outputBuses.getReference (0) = main;
+            layout.inputBuses.getReference (0) = sameWidthSet (layout.inputBuses[0], main);
+            layout.outputBuses.getReference (0) = sameWidthSet (layout.outputBuses[0], main);
             if (side)
-                layout.inputBuses.getReference (1) = key; });
+                layout.inputBuses.getReference (1) = sameWidthSet (layout.inputBuses[1], key); });
     };
 
     struct Choice

@@ -2,9 +2,13 @@
 
 #include "plugins/PluginHost.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <dirent.h>
+#include <fstream>
 #include <set>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +31,24 @@ double nowSeconds()
     return juce::Time::getMillisecondCounterHiRes() * 0.001;
 }
 
+/** A /proc file's text (these report no length, so JUCE's streams read
+    nothing from them), at most maxBytes, NULs turned into spaces. */
+juce::String readProcFile (const std::string& path, size_t maxBytes = 65536)
+{
+    std::ifstream in (path, std::ios::binary);
+    std::string data;
+    char buffer[4096];
+    while (in && data.size() < maxBytes)
+    {
+        in.read (buffer, sizeof (buffer));
+        data.append (buffer, (size_t) in.gcount());
+    }
+    if (data.size() > maxBytes)
+        data.resize (maxBytes);
+    std::replace (data.begin(), data.end(), '\0', ' ');
+    return juce::String::fromUTF8 (data.data(), (int) data.size());
+}
+
 /** Process ids whose parent is this process (from /proc). The coordinator
     keeps its child's id to itself, so the id is found by comparing the
     children before and after the launch; it is needed to kill a child whose
@@ -35,20 +57,28 @@ std::set<int> childPidsOfThisProcess()
 {
     std::set<int> pids;
     const auto self = (int) ::getpid();
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    auto* folder = ::opendir ("/proc");
+    if (folder == nullptr)
+        return pids;
+    while (auto* entry = ::readdir (folder))
     {
-        const auto name = entry.getFile().getFileName();
-        if (! name.containsOnly ("0123456789"))
-            continue;
-        juce::String stat;
-        if (! readTextFileCapped (entry.getFile().getChildFile ("stat"), 4096, stat))
+        const juce::String name (entry->d_name);
+        if (name.isEmpty() || ! name.containsOnly ("0123456789"))
             continue;
         // "pid (comm) state ppid ...": comm may hold spaces and parentheses.
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        const auto stat = readProcFile ("/proc/" + name.toStdString() + "/stat", 4096);
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), " ", "");
         if (fields.size() > 1 && fields[1].getIntValue() == self)
             pids.insert (name.getIntValue());
     }
+    ::closedir (folder);
     return pids;
+}
+
+/** The arguments of a process, joined with spaces (empty when unreadable). */
+juce::String commandLineOf (int pid)
+{
+    return readProcFile ("/proc/" + std::to_string (pid) + "/cmdline");
 }
 
 void reapChild (int pid, bool killAtOnce)
@@ -88,9 +118,12 @@ Superprocess::Superprocess()
     const auto before = childPidsOfThisProcess();
     connected = launchWorkerProcess (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
                                      PluginScanning::scannerId, 0, 0);
+    // Only a new child that carries the scanner's argument is ours to kill later.
     for (const auto pid : childPidsOfThisProcess())
-        if (before.count (pid) == 0)
+    {
+        if (before.count (pid) == 0 && commandLineOf (pid).contains (juce::String ("--") + PluginScanning::scannerId + ":"))
             childPid = pid;
+    }
 }
 
 Superprocess::~Superprocess()
@@ -372,6 +405,10 @@ bool PluginScanning::startScannerChildIfAsked (const juce::String& commandLine, 
     auto worker = std::make_unique<ScanWorker> (std::move (addFormats));
     if (! worker->initialiseFromCommandLine (commandLine, scannerId))
         return false;
+
+    // A child must not outlive the console that started it, even when the
+    // console ends without a word (the thread that launched it ending counts too).
+    ::prctl (PR_SET_PDEATHSIG, SIGKILL);
 
     // Lives until the process ends (the connection's loss ends it with _Exit).
     static std::unique_ptr<ScanWorker> scanWorkerSlot;

@@ -54,6 +54,8 @@ juce::AudioProcessor::BusesProperties FakeInstance::busesFor (const Script& scri
         return buses.withInput ("In", Set::stereo(), true);
     if (script.layout == "mono")
         return buses.withInput ("In", Set::mono(), true).withOutput ("Out", Set::mono(), true);
+    if (script.layout == "discrete")
+        return buses.withInput ("In", Set::discreteChannels (1), true).withOutput ("Out", Set::discreteChannels (1), true);
     if (script.layout == "multi")
         return buses.withInput ("In", Set::create5point1(), true).withOutput ("Out", Set::create5point1(), true);
     buses = buses.withInput ("In", Set::stereo(), true).withOutput ("Out", Set::stereo(), true);
@@ -107,6 +109,8 @@ bool FakeInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
         return mainIn == Set::create5point1() && mainOut == Set::create5point1();
     if (script.layout == "mono")
         return mainIn == Set::mono() && mainOut == Set::mono();
+    if (script.layout == "discrete")
+        return mainIn == Set::discreteChannels (1) && mainOut == Set::discreteChannels (1);
     if (mainIn != Set::stereo() || mainOut != Set::stereo())
         return false;
     if (script.layout == "side")

@@ -2,7 +2,8 @@
 
 // A plug-in format for the hosting tests whose identifiers script what a
 // plug-in does. An identifier is "fake:<name>" followed by ";key=value" pairs:
-//   layout=stereo|mono|side|multi|instrument|nooutputs   buses (default stereo)
+//   layout=stereo|mono|discrete|side|multi|instrument|nooutputs   buses (default stereo;
+//                                                    discrete: one unnamed channel)
 //   latency=<samples>                                    reported latency
 //   editor=<w>x<h> | editor=r<w>x<h>                     fixed or resizable editor
 //   scan=crash|idle-hang|cpu-busy                        behaviour while scanned

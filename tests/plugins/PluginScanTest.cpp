@@ -5,6 +5,8 @@
 #include "plugins/PluginHost.h"
 #include "tests/plugins/FakePluginFormat.h"
 
+#include <dirent.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,15 +16,25 @@ namespace
 int childProcessCount()
 {
     int count = 0;
-    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    auto* folder = ::opendir ("/proc");
+    while (folder != nullptr)
     {
-        if (! entry.getFile().getFileName().containsOnly ("0123456789"))
+        auto* entry = ::readdir (folder);
+        if (entry == nullptr)
+            break;
+        const juce::String name (entry->d_name);
+        if (name.isEmpty() || ! name.containsOnly ("0123456789"))
             continue;
-        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        // /proc files report no length: read them with the C++ library.
+        std::ifstream in ("/proc/" + name.toStdString() + "/stat");
+        std::string line;
+        std::getline (in, line);
+        const auto fields = juce::StringArray::fromTokens (juce::String (line).fromLastOccurrenceOf (")", false, false).trim(), " ", "");
         if (fields.size() > 1 && fields[1].getIntValue() == (int) ::getpid())
             ++count;
     }
+    if (folder != nullptr)
+        ::closedir (folder);
     return count;
 }
 

@@ -157,5 +157,17 @@ TEST_F (HostFixture, debianMdaLv2PluginsAreScannedAndTheWidenerSeparatesTheChann
         effect->process (left.data() + offset, right.data() + offset, 480);
     ASSERT_TRUE (testkit::allFinite (left) && testkit::allFinite (right));
     EXPECT_GT (testkit::differenceDb (left, right), -40.0) << "identical channels come out apart";
+
+    // A mono LV2 plug-in whose port has no channel designation runs mono.
+    if (juce::File ("/usr/lib/lv2/ZamAutoSat.lv2").isDirectory())
+    {
+        found.clear();
+        host.knownList.scanAndAddFile ("urn:zamaudio:ZamAutoSat", true, found, *lv2);
+        ASSERT_EQ (found.size(), 1);
+        host.rebuildLists();
+        auto saturator = host.createEffect (codeOf (host, "ZamAutoSat"), error);
+        ASSERT_NE (saturator, nullptr) << error;
+        EXPECT_TRUE (dynamic_cast<HostedPluginEffect&> (*saturator).monoLayout);
+    }
     host.knownList.setCustomScanner (nullptr);
 }
