@@ -128,17 +128,28 @@ Superprocess::Superprocess()
 
 Superprocess::~Superprocess()
 {
-    // A child still serving asks to quit and ends by itself; one that has lost
-    // its way (hung on its message thread, or given up on) is killed.
-    bool killAtOnce = ! connected;
+    // A child still serving is asked to quit and ends by itself; one that was
+    // given up on, or whose connection is gone, is killed (its message thread
+    // may be stuck in a plug-in, where the quit message never reaches it).
+    bool killAtOnce = ! connected || abandoned;
     {
         std::lock_guard<std::mutex> guard (lock);
         killAtOnce = killAtOnce || lost;
     }
-    if (killAtOnce && childPid > 0)
+    if (killAtOnce && childPid > 0 && ! reaped)
         ::kill (childPid, SIGKILL);
     killWorkerProcess();
-    reapChild (childPid, killAtOnce);
+    if (! reaped)
+        reapChild (childPid, killAtOnce);
+}
+
+bool Superprocess::childHasExited()
+{
+    if (childPid <= 0)
+        return false;
+    if (! reaped && ::waitpid (childPid, nullptr, WNOHANG) == childPid)
+        reaped = true;
+    return reaped;
 }
 
 void Superprocess::clearReply()
@@ -235,6 +246,7 @@ bool OutOfProcessScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
         {
             // The child is still busy with this plug-in; rather than let its
             // reply reach the next request, it goes.
+            child->abandon();
             child.reset();
             return true;
         }
@@ -245,6 +257,7 @@ bool OutOfProcessScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
 
         if (! (now - lastHeartbeat <= limits.heartbeatTimeoutSeconds) || ! (now - started <= limits.totalTimeoutSeconds))
         {
+            child->abandon();
             child.reset();
             return false;
         }
@@ -252,7 +265,14 @@ bool OutOfProcessScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
         std::unique_ptr<juce::XmlElement> document;
         const auto outcome = child->takeReply (replyWaitMs, document);
         if (outcome == Superprocess::Outcome::noNews)
+        {
+            if (child->childHasExited())
+            {
+                child.reset();
+                return false;
+            }
             continue;
+        }
 
         if (outcome == Superprocess::Outcome::connectionLost)
         {

@@ -72,6 +72,10 @@ public:
     Outcome takeReply (int waitMs, std::unique_ptr<juce::XmlElement>& document);
     /** Reads and clears the heartbeat flag. */
     bool takeHeartbeat() noexcept { return heartbeatSeen.exchange (false); }
+    /** True once the child process has ended (a crash shows here before the connection notices). */
+    bool childHasExited();
+    /** The child is given up on while busy: the destructor kills it without asking first. */
+    void abandon() noexcept { abandoned = true; }
 
     void handleMessageFromWorker (const juce::MemoryBlock&) override;
     void handleConnectionLost() override;
@@ -84,6 +88,8 @@ private:
     bool replied = false;
     std::atomic<bool> heartbeatSeen { false };
     bool connected = false;
+    bool abandoned = false;
+    bool reaped = false;
     int childPid = 0;
 };
 
