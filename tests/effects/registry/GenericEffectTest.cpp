@@ -38,6 +38,7 @@ const std::set<int> latencyNotMeasurable = {
 // their description. Each with the reason.
 const std::set<int> liveModeLatencyDiffers = {
     9, // Limiter: keeps a one-sample look-ahead in live mode but reports 0
+    42, // Channel Strip: its limiter, in live mode, likewise
 };
 
 // Effects that, beyond generators (isGenerator), legitimately make sound from

@@ -59,6 +59,23 @@ StereoSignal hotSignal (int numSamples, double sampleRate, uint32_t seed)
     return { std::move (l), std::move (r) };
 }
 
+/** First sample where two renders differ by more than a few float roundings
+    (-100 dB relative), or -1. */
+int firstDifference (const StereoSignal& a, const StereoSignal& b)
+{
+    const auto close = [] (float x, float y)
+    { return std::abs (x - y) <= 1.0e-6f + 1.0e-5f * std::abs (x); };
+    for (size_t i = 0; i < a.left.size() && i < b.left.size(); ++i)
+        if (! (close (a.left[i], b.left[i]) && close (a.right[i], b.right[i])))
+            return (int) i;
+    return a.left.size() == b.left.size() ? -1 : (int) std::min (a.left.size(), b.left.size());
+}
+
+bool sameRender (const StereoSignal& a, const StereoSignal& b)
+{
+    return firstDifference (a, b) < 0;
+}
+
 std::unique_ptr<InsertEffect> makeChecked (const EffectFactory& make, std::string& error)
 {
     auto fx = make();
@@ -482,24 +499,29 @@ void EffectState::applyTo (InsertEffect& effect) const
     const auto outA = a.render (in);
     const auto outB = b.render (in);
 
-    if (original->isGenerator())
+    // Random content (a generator, or a composite holding one at these
+    // settings) differs between any two instances; then only the level can be
+    // compared. Two fresh instances with the same settings tell.
+    const auto freshRender = [&]
     {
-        // A generator's random content differs between instances; its level must not.
+        auto fx = makeChecked (make, error);
+        FakeEffectHost host (*fx, sampleRate, maxBlock, 41);
+        host.setRandomParams (1234);
+        host.prepare();
+        return host.render (in);
+    };
+    if (original->isGenerator() || ! sameRender (freshRender(), freshRender()))
+    {
         const double levelA = rmsDb (outA.envelope()), levelB = rmsDb (outB.envelope());
         if (std::abs (levelA - levelB) <= 0.5 || (levelA < -100.0 && levelB < -100.0))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << describe (*original) << ": restored generator renders at " << levelB << " dBFS, the original at " << levelA;
+        return ::testing::AssertionFailure() << describe (*original) << ": restored instance of random content renders at " << levelB
+                                             << " dBFS, the original at " << levelA;
     }
 
-    for (size_t i = 0; i < outA.left.size(); ++i)
-    {
-        // A few float roundings apart is the same render (-100 dB relative).
-        const auto close = [] (float x, float y)
-        { return std::abs (x - y) <= 1.0e-6f + 1.0e-5f * std::abs (x); };
-        if (! (close (outA.left[i], outB.left[i]) && close (outA.right[i], outB.right[i])))
-            return ::testing::AssertionFailure() << describe (*original) << ": restored instance differs from sample " << i << " (" << outA.left[i] << "/"
-                                                 << outA.right[i] << " vs " << outB.left[i] << "/" << outB.right[i] << ")";
-    }
+    if (const int i = firstDifference (outA, outB); i >= 0)
+        return ::testing::AssertionFailure() << describe (*original) << ": restored instance differs from sample " << i << " (" << outA.left[(size_t) i]
+                                             << "/" << outA.right[(size_t) i] << " vs " << outB.left[(size_t) i] << "/" << outB.right[(size_t) i] << ")";
     return ::testing::AssertionSuccess();
 }
 

@@ -138,7 +138,9 @@ struct EffectState
 
 /** Parameters and state values written from one instance (random settings, after it
     has processed a signal) and restored into a new one read back the same and
-    reproduce its render once both are prepared (a generator: at the same level). */
+    reproduce its render once both are prepared (within -100 dB). Where two fresh
+    instances with the same settings already differ (random content), the
+    renders need only match in level. */
 ::testing::AssertionResult stateRoundTripReproducesRender (const EffectFactory& make, double sampleRate, int maxBlock);
 
 /** The reported latency equals the measured delay of an impulse at defaults (the
