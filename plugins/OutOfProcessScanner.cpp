@@ -113,11 +113,11 @@ bool PluginScanning::isScannerCommandLine (const juce::String& commandLine)
 }
 
 //==============================================================================
-Superprocess::Superprocess()
+Superprocess::Superprocess (const juce::File& executable)
 {
+    const auto program = executable == juce::File() ? juce::File::getSpecialLocation (juce::File::currentExecutableFile) : executable;
     const auto before = childPidsOfThisProcess();
-    connected = launchWorkerProcess (juce::File::getSpecialLocation (juce::File::currentExecutableFile),
-                                     PluginScanning::scannerId, 0, 0);
+    connected = launchWorkerProcess (program, PluginScanning::scannerId, 0, 0);
     // Only a new child that carries the scanner's argument is ours to kill later.
     for (const auto pid : childPidsOfThisProcess())
     {
@@ -202,7 +202,10 @@ void Superprocess::handleConnectionLost()
 //==============================================================================
 OutOfProcessScanner::OutOfProcessScanner() : OutOfProcessScanner (Limits {}) {}
 
-OutOfProcessScanner::OutOfProcessScanner (Limits limitsToUse) : limits (limitsToUse) {}
+OutOfProcessScanner::OutOfProcessScanner (Limits limitsToUse, juce::File executableToUse)
+    : limits (limitsToUse), executable (std::move (executableToUse))
+{
+}
 
 OutOfProcessScanner::~OutOfProcessScanner()
 {
@@ -217,7 +220,7 @@ bool OutOfProcessScanner::findPluginTypesFor (juce::AudioPluginFormat& format,
         return true;
 
     if (child == nullptr)
-        child = std::make_unique<Superprocess>();
+        child = std::make_unique<Superprocess> (executable);
 
     juce::MemoryOutputStream request;
     request.writeString (format.getName());

@@ -59,8 +59,8 @@ public:
         connectionLost
     };
 
-    /** Starts the child (the running executable with the scanner id). */
-    Superprocess();
+    /** Starts the child: executable (the running program when empty) with the scanner id. */
+    explicit Superprocess (const juce::File& executable = {});
     /** Tells the child to quit; a child that does not end at once is killed. */
     ~Superprocess() override;
 
@@ -100,7 +100,8 @@ public:
     using Limits = PluginScanning::Limits;
 
     OutOfProcessScanner();
-    explicit OutOfProcessScanner (Limits limits);
+    /** executable: the program started as the scanner child; empty means the running one. */
+    explicit OutOfProcessScanner (Limits limits, juce::File executable = {});
     ~OutOfProcessScanner() override;
 
     bool findPluginTypesFor (juce::AudioPluginFormat& format,
@@ -113,6 +114,7 @@ public:
 
 private:
     Limits limits;
+    juce::File executable;
     std::unique_ptr<Superprocess> child;
 };
 

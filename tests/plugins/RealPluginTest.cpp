@@ -91,6 +91,27 @@ TEST_F (HostFixture, ownVst3PluginIsScannedInTheChildAndRunsAsAnInsert)
     host.knownList.setCustomScanner (nullptr);
 }
 
+TEST (AppScannerChild, theProgramStartedWithTheScannerIdServesScanRequests)
+{
+    const juce::File app (ZANTU_APP_EXECUTABLE);
+    if (! app.existsAsFile())
+        GTEST_SKIP() << "the program is not built: " << app.getFullPathName();
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    juce::AudioPluginFormat* vst3 = nullptr;
+    for (auto* format : formats.getFormats())
+        if (format->getName() == "VST3")
+            vst3 = format;
+    ASSERT_NE (vst3, nullptr);
+
+    OutOfProcessScanner scanner (PluginScanning::Limits {}, app);
+    juce::OwnedArray<juce::PluginDescription> results;
+    ASSERT_TRUE (scanner.findPluginTypesFor (*vst3, results, ZANTU_TEST_PLUGIN_BUNDLE));
+    ASSERT_EQ (results.size(), 1);
+    EXPECT_EQ (results[0]->name, "Zantu Test Gain");
+    scanner.scanFinished();
+}
+
 TEST_F (HostFixture, debianZamVst3PluginsAreScannedAndTheSaturatorAddsHarmonics)
 {
     const juce::File folder ("/usr/lib/vst3");
