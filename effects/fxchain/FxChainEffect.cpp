@@ -139,7 +139,12 @@ void Effect::messageThreadTick()
     ensureSelectedKinds();
     for (int k = 0; k < numKinds; ++k)
         if (auto* fx = core.activeEffect (k))
+        {
             fx->messageThreadTick();
+            // An inner panel may have changed the effect's extra key sources.
+            for (int j = 0; j < numExtraKeySources; ++j)
+                kindExtraKeys[(size_t) (k * numExtraKeySources + j)].store (clampExtraKey (fx->extraKeySources[(size_t) j]));
+        }
 }
 
 int Effect::slotKindFromParam (int slot) const noexcept
@@ -168,10 +173,11 @@ void Effect::applyStoredState (int kind, InsertEffect& fx, InsertEffect* dyn)
 
     core.bypassed[(size_t) kind].store (getParam (l.bypassIndex[(size_t) kind]) >= 0.5f, std::memory_order_relaxed);
 
-    const bool dynamicActive = kind == kindEq && dyn != nullptr && core.dynamicMode.load (std::memory_order_relaxed);
-    auto& active = dynamicActive ? *dyn : fx;
-    for (int j = 0; j < numExtraKeySources; ++j)
-        active.extraKeySources[(size_t) j] = clampExtraKey (kindExtraKeys[(size_t) (kind * numExtraKeySources + j)].load());
+    // Both EQ forms carry the kind's extra keys, so a mode change keeps them.
+    for (auto* e : { &fx, dyn })
+        if (e != nullptr)
+            for (int j = 0; j < numExtraKeySources; ++j)
+                e->extraKeySources[(size_t) j] = clampExtraKey (kindExtraKeys[(size_t) (kind * numExtraKeySources + j)].load());
 
     const int keySource = kindKeySourceIds[(size_t) kind].load (std::memory_order_relaxed);
     for (auto* e : { &fx, dyn })
@@ -388,9 +394,17 @@ void Effect::setStateValue (int index, double value)
         const int j = (i - stateExtraKeys) % numExtraKeySources;
         const int id = r <= 0 ? -1 : juce::jmin (r - 1, maxKeySourceId);
         kindExtraKeys[(size_t) (kind * numExtraKeySources + j)].store (id);
-        if (auto* fx = core.activeEffect (kind))
-            fx->extraKeySources[(size_t) j] = id;
+        setInnerExtraKey (kind, j, id);
     }
+}
+
+void Effect::setInnerExtraKey (int kind, int j, int id)
+{
+    if (auto* fx = core.createdEffect (kind))
+        fx->extraKeySources[(size_t) j] = id;
+    if (kind == kindEq)
+        if (auto* dyn = core.dynamicEq())
+            dyn->extraKeySources[(size_t) j] = id;
 }
 
 int Effect::kindKeySource (int kind) const noexcept
@@ -436,11 +450,13 @@ int Effect::innerExtraKeySource (int position, int j) const
 {
     if (j < 0 || j >= numExtraKeySources)
         return 0;
-    const auto* fx = core.activeEffect (core.orderAt (position));
-    if (fx == nullptr)
+    const int kind = core.orderAt (position);
+    if (! core.isCreated (kind))
         return 0;
-    // Extra sources use -1 for none, so 1 (the first Audio channel) is a real source here.
-    const int id = fx->extraKeySources[(size_t) j];
+    // Read from the atomic mirror: the inner effect's own array is written on the
+    // message thread (messageThreadTick copies it here). Extra sources use -1 for
+    // none, so 1 (the first Audio channel) is a real source here.
+    const int id = kindExtraKeys[(size_t) (kind * numExtraKeySources + j)].load (std::memory_order_relaxed);
     return id >= 1 ? id : 0;
 }
 
@@ -464,8 +480,7 @@ void Effect::remapInnerKeySources (const std::function<int (int)>& map)
             if (value > 0)
                 value = clampExtraKey (juce::jlimit (-1, maxKeySourceId, map (value)));
             stored.store (value);
-            if (fx != nullptr)
-                fx->extraKeySources[(size_t) j] = value;
+            setInnerExtraKey (k, j, value);
         }
     }
 }

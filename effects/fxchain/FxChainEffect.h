@@ -80,6 +80,8 @@ private:
     void syncParameters();
     int slotKindFromParam (int slot) const noexcept;
     int voiceDenoiseStateCount() const;
+    /** Writes extra key j of kind into its created effect (both EQ forms for kind 5). Message thread. */
+    void setInnerExtraKey (int kind, int j, int id);
 
     Core core { true };
 
