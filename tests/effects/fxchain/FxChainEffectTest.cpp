@@ -254,3 +254,38 @@ TEST (FxChainEffect, savedThroughParametersAndStateValuesRestoresAndRendersIdent
     EXPECT_EQ (ra, rb);
     EXPECT_EQ (a->latencySamples(), b->latencySamples());
 }
+
+TEST (FxChainEffect, trimsRampToTheirGainWithinOneChunk)
+{
+    auto fx = makeChain();
+    fx->prepare (48000.0, 512);
+    fx->setParamClamped (paramInTrim, -6.0f);
+    fx->setParamClamped (paramOutTrim, 3.0f);
+    const int latency = fx->latencySamples();
+    const auto out = renderLeft (*fx, testkit::constant (4096, 0.5f), 512);
+    const float expected = 0.5f * std::pow (10.0f, -3.0f / 20.0f);
+    EXPECT_NEAR (out[(size_t) latency + 600], expected, 1.0e-5f);
+    EXPECT_NEAR (out[4095], expected, 1.0e-5f);
+    EXPECT_NEAR (fx->getCore().outputPeakDb.load(), testkit::gainToDb (expected), 0.01);
+}
+
+TEST (FxChainEffect, voiceDenoiseStateRestoredBeforeItExistsIsHandedOver)
+{
+    auto fx = makeChain();
+    const int x = fx->stateValueCount() - 760;
+    std::vector<double> profile ((size_t) x, 0.0);
+    profile[0] = 1.0;
+    for (int i = 1; i < x; ++i)
+        profile[(size_t) i] = 0.001 * i;
+    for (int i = 0; i < x; ++i)
+        fx->setStateValue (i, profile[(size_t) i]);
+    ASSERT_FALSE (fx->getCore().isCreated (kindVoiceDenoise));
+
+    fx->setParamClamped (4, kindVoiceDenoise + 1.0f);
+    fx->ensureNow();
+    ASSERT_TRUE (fx->getCore().isCreated (kindVoiceDenoise));
+    const auto* denoise = fx->getCore().createdEffect (kindVoiceDenoise);
+    for (int i : { 0, 1, 100, x - 1 })
+        EXPECT_NEAR (denoise->stateValue (i), profile[(size_t) i], 1.0e-7) << i; // kept as floats
+    EXPECT_NEAR (fx->stateValue (100), profile[100], 1.0e-7);
+}

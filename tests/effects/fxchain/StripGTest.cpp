@@ -6,6 +6,7 @@
 #include "effects/registry/EffectRegistry.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/Signals.h"
+#include "tests/support/effects/EffectTestKit.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -23,6 +24,60 @@ enum
     pCompAutoRel = 33,
     pDenoiseIn = 36,
     pDnsLearn = 43,
+};
+
+// The saved table, transcribed from the effect's description.
+const ParamInfo expectedParams[] = {
+    { "Trim", -24.0f, 24.0f, 0.0f, "dB", 0.0f, 1, "INPUT", 0.1f, nullptr, -1, 0 },
+    { "Invert", 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "INPUT", 1.0f, "Off|On", -1, 0 },
+    { "HPF", 20.0f, 20000.0f, 20.0f, "Hz", 632.0f, 0, "INPUT", 0.0f, nullptr, -1, 0 },
+    { "LPF", 20.0f, 20000.0f, 20000.0f, "Hz", 632.0f, 0, "INPUT", 0.0f, nullptr, -1, 0 },
+    { "Exp Mode", 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "EXPANDER", 1.0f, "Expander|Gate", -1, 0 },
+    { "Exp Thresh", -80.0f, 0.0f, -80.0f, "dB", -30.0f, 1, "EXPANDER", 0.0f, nullptr, -1, 0 },
+    { "Exp Range", 0.0f, 60.0f, 24.0f, "dB", 0.0f, 1, "EXPANDER", 0.0f, nullptr, -1, 0 },
+    { "Exp Release", 10.0f, 2000.0f, 150.0f, "ms", 300.0f, 0, "EXPANDER", 0.0f, nullptr, -1, 0 },
+    { "Comp Ratio", 0.0f, 2.0f, 1.0f, "", 0.0f, 0, "COMPRESSOR", 1.0f, "2:1|4:1|10:1", -1, 0 },
+    { "Comp Thresh", -60.0f, 0.0f, 0.0f, "dB", -24.0f, 1, "COMPRESSOR", 0.0f, nullptr, -1, 0 },
+    { "Comp Attack", 0.1f, 200.0f, 10.0f, "ms", 10.0f, 1, "COMPRESSOR", 0.1f, nullptr, -1, 0 },
+    { "Comp Release", 5.0f, 2000.0f, 400.0f, "ms", 300.0f, 0, "COMPRESSOR", 0.0f, nullptr, 33, 0 },
+    { "Comp Makeup", 0.0f, 24.0f, 0.0f, "dB", 0.0f, 1, "COMPRESSOR", 0.0f, nullptr, -1, 0 },
+    { "LF Gain", -18.0f, 18.0f, 0.0f, "dB", 0.0f, 1, "EQ", 0.0f, nullptr, -1, 0 },
+    { "LF Freq", 20.0f, 400.0f, 90.0f, "Hz", 100.0f, 0, "EQ", 0.0f, nullptr, -1, 0 },
+    { "LF Shape", 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "EQ", 1.0f, "Bell|Shelf", -1, 0 },
+    { "LMF Gain", -18.0f, 18.0f, 0.0f, "dB", 0.0f, 1, "EQ", 0.0f, nullptr, -1, 0 },
+    { "LMF Freq", 200.0f, 2500.0f, 800.0f, "Hz", 1000.0f, 0, "EQ", 0.0f, nullptr, -1, 0 },
+    { "LMF Q", 0.3f, 8.0f, 0.9f, "", 1.0f, 1, "EQ", 0.0f, nullptr, -1, 0 },
+    { "HMF Gain", -18.0f, 18.0f, 0.0f, "dB", 0.0f, 1, "EQ", 0.0f, nullptr, -1, 0 },
+    { "HMF Freq", 600.0f, 8000.0f, 3200.0f, "Hz", 3000.0f, 0, "EQ", 0.0f, nullptr, -1, 0 },
+    { "HMF Q", 0.3f, 8.0f, 1.2f, "", 1.0f, 1, "EQ", 0.0f, nullptr, -1, 0 },
+    { "HF Gain", -18.0f, 18.0f, 0.0f, "dB", 0.0f, 1, "EQ", 0.0f, nullptr, -1, 0 },
+    { "HF Freq", 2000.0f, 20000.0f, 8000.0f, "Hz", 6000.0f, 0, "EQ", 0.0f, nullptr, -1, 0 },
+    { "HF Shape", 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "EQ", 1.0f, "Bell|Shelf", -1, 0 },
+    { "EQ Position", 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "EQ", 1.0f, "Pre Comp|Post Comp", -1, 0 },
+    { "Lim Ceiling", -12.0f, 0.0f, 0.0f, "dB", 0.0f, 1, "LIMITER", 0.1f, nullptr, -1, 0 },
+    { "Lim Release", 10.0f, 500.0f, 100.0f, "ms", 100.0f, 0, "LIMITER", 0.0f, nullptr, -1, 0 },
+    { "Out Trim", -24.0f, 24.0f, 0.0f, "dB", 0.0f, 1, "OUTPUT", 0.1f, nullptr, -1, 0 },
+    { "Expander In", 0.0f, 1.0f, 1.0f, "", 0.0f, 0, "IN", 1.0f, "Off|On", -1, 0 },
+    { "Compressor In", 0.0f, 1.0f, 1.0f, "", 0.0f, 0, "IN", 1.0f, "Off|On", -1, 0 },
+    { "EQ In", 0.0f, 1.0f, 1.0f, "", 0.0f, 0, "IN", 1.0f, "Off|On", -1, 0 },
+    { "Limiter In", 0.0f, 1.0f, 1.0f, "", 0.0f, 0, "IN", 1.0f, "Off|On", -1, 0 },
+    { "Comp Auto Rel", 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "COMPRESSOR", 1.0f, "Off|On", -1, 0 },
+    { "Comp Peak", 0.0f, 1.0f, 1.0f, "", 0.0f, 0, "COMPRESSOR", 1.0f, "RMS|Peak", -1, 0 },
+    { "Filters To Dyn", 0.0f, 1.0f, 1.0f, "", 0.0f, 0, "INPUT", 1.0f, "Off|On", -1, 0 },
+    { "Denoise In", 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "IN", 1.0f, "Off|On", -1, 0 },
+    { "De-esser In", 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "IN", 1.0f, "Off|On", -1, 0 },
+    { "Dns Amount", 0.0f, 100.0f, 70.0f, "%", 50.0f, 0, "DENOISE", 0.0f, nullptr, -1, 0 },
+    { "Dns Range", 0.0f, 40.0f, 24.0f, "dB", 24.0f, 1, "DENOISE", 0.0f, nullptr, -1, 0 },
+    { "Dns Attack", 1.0f, 200.0f, 10.0f, "ms", 20.0f, 1, "DENOISE", 0.1f, nullptr, -1, 0 },
+    { "Dns Release", 20.0f, 2000.0f, 250.0f, "ms", 250.0f, 1, "DENOISE", 0.1f, nullptr, -1, 0 },
+    { "Dns Latency", 0.0f, 3.0f, 3.0f, "", 0.0f, 0, "DENOISE", 1.0f, "Quality|Low|Ultra Low|Zero", -1, 0 },
+    { "Dns Learn", 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "DENOISE", 1.0f, "Off|On", -1, 0 },
+    { "Des Freq", 2000.0f, 12000.0f, 6500.0f, "Hz", 6000.0f, 0, "DE-ESSER", 0.0f, nullptr, -1, 0 },
+    { "Des Thresh", -60.0f, 0.0f, -30.0f, "dB", -30.0f, 1, "DE-ESSER", 0.0f, nullptr, -1, 0 },
+    { "Des Range", 0.0f, 24.0f, 12.0f, "dB", 12.0f, 1, "DE-ESSER", 0.0f, nullptr, -1, 0 },
+    { "Des Mode", 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "DE-ESSER", 1.0f, "Split|Wide", -1, 0 },
+    { "Des Listen", 0.0f, 1.0f, 0.0f, "", 0.0f, 0, "DE-ESSER", 1.0f, "Off|On", -1, 0 },
+    { "Exp Attack", 0.1f, 100.0f, 1.0f, "ms", 1.0f, 1, "EXPANDER", 0.1f, nullptr, -1, 0 },
 };
 
 std::unique_ptr<InsertEffect> makeStrip()
@@ -63,11 +118,7 @@ TEST (StripG, registeredUnderItsCodeWithFiftyParameters)
     EXPECT_NE (dynamic_cast<StripGEffect*> (fx.get()), nullptr);
     EXPECT_EQ (insertEffectName (37), "FX Chain");
     EXPECT_EQ (insertEffectName (42), "Channel Strip");
-    EXPECT_STREQ (fx->paramInfo (11)->name, "Comp Release");
-    EXPECT_EQ (fx->paramInfo (11)->enableIfParam, 33);
-    EXPECT_EQ (fx->paramInfo (11)->enableIfValue, 0);
-    EXPECT_STREQ (fx->paramInfo (8)->choices, "2:1|4:1|10:1");
-    EXPECT_STREQ (fx->paramInfo (49)->name, "Exp Attack");
+    EXPECT_TRUE (testkit::paramTableMatches (*fx, expectedParams));
 }
 
 TEST (StripG, defaultsPassAQuietSignalDelayedByTheReportedLatency)
