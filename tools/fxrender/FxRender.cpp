@@ -365,6 +365,7 @@ Readouts baseReadouts (const InsertEffect& fx)
         { 12, { "tempoBpm", "confidence", "onsetCount", "locked" } },
         { 27, { "outputLevelDb", nullptr, nullptr, nullptr } },
         { 43, { "leftDb", "rightDb", "leftLamp", "rightLamp" } },
+        { 44, { "reductionDb", "fadeLevel", nullptr, nullptr } },
         { 51, { "fundamentalHz", nullptr, nullptr, nullptr } },
         { 52, { "shortTermLufs", "gainDb", "momentaryLufs", "limiterReductionDb" } },
         { 54, { "activeNotches", "notch1Hz", "notch2Hz", "notch3Hz" } },
