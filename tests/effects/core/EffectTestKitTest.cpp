@@ -102,6 +102,12 @@ TEST (EffectTestKit, fakeHostFeedsEveryBlockLengthUpToTheMaximum)
 {
     struct LengthRecorder final : InsertEffect
     {
+        void processWithKey (float* l, float* r, const float* keyL, const float*, int n) override
+        {
+            keyStarts.push_back (keyL[0]);
+            process (l, r, n);
+        }
+        std::vector<float> keyStarts;
         int typeCode() const override { return 0; }
         juce::String name() const override { return "Recorder"; }
         int numParams() const override { return 0; }
@@ -129,4 +135,20 @@ TEST (EffectTestKit, fakeHostFeedsEveryBlockLengthUpToTheMaximum)
     EXPECT_EQ (total, 20000);
     EXPECT_EQ (longest, 100);
     EXPECT_GT (recorder.lengths.size(), 200u); // random lengths, not full blocks
+
+    // The key follows the blocks: each block sees its own part of the key.
+    recorder.lengths.clear();
+    recorder.keyStarts.reserve (4096);
+    std::vector<float> ramp (20000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = (float) i;
+    auto signal = testkit::StereoSignal::silence (20000);
+    host.processWithKey (signal, testkit::StereoSignal::fromMono (ramp));
+    ASSERT_EQ (recorder.keyStarts.size(), recorder.lengths.size());
+    int start = 0;
+    for (size_t b = 0; b < recorder.lengths.size(); ++b)
+    {
+        EXPECT_EQ (recorder.keyStarts[b], (float) start);
+        start += recorder.lengths[b];
+    }
 }

@@ -162,6 +162,17 @@ void FakeEffectHost::process (StereoSignal& signal, BlockLengths lengths)
                 { fx.process (l, r, n); });
 }
 
+void FakeEffectHost::processWithKey (StereoSignal& signal, const StereoSignal& key, BlockLengths lengths)
+{
+    jassert (key.size() >= signal.size());
+    BlockRunner runner (maxBlock, seed, lengths == BlockLengths::random);
+    size_t offset = 0;
+    runner.run (signal.left, signal.right, [&] (float* l, float* r, int n)
+                {
+                    fx.processWithKey (l, r, key.left.data() + offset, key.right.data() + offset, n);
+                    offset += (size_t) n; });
+}
+
 StereoSignal FakeEffectHost::render (const StereoSignal& signal, BlockLengths lengths)
 {
     auto copy = signal;

@@ -72,6 +72,9 @@ public:
 
     /** Processes signal in place in blocks of the chosen lengths. */
     void process (StereoSignal& signal, BlockLengths lengths = BlockLengths::random);
+    /** Processes signal in place through processWithKey, with the matching part of
+        key (at least as long as signal) as the key input of every block. */
+    void processWithKey (StereoSignal& signal, const StereoSignal& key, BlockLengths lengths = BlockLengths::random);
     /** Copy of signal after processing. */
     StereoSignal render (const StereoSignal& signal, BlockLengths lengths = BlockLengths::random);
     /** Processes signal in place and returns the heap allocations made inside process calls. */
