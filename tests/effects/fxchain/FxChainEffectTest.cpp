@@ -289,3 +289,50 @@ TEST (FxChainEffect, voiceDenoiseStateRestoredBeforeItExistsIsHandedOver)
         EXPECT_NEAR (denoise->stateValue (i), profile[(size_t) i], 1.0e-7) << i; // kept as floats
     EXPECT_NEAR (fx->stateValue (100), profile[100], 1.0e-7);
 }
+
+TEST (FxChainEffect, aKindCreatedWhileLiveIsOnStartsWithoutLookAhead)
+{
+    // Regression: a Gate, Expander or Limiter made while Live was on kept its look-ahead.
+    auto fx = makeChain();
+    fx->prepare (48000.0, 512);
+    fx->setParamClamped (paramLive, 1.0f);
+    std::vector<float> l (64, 0.0f), r (64, 0.0f);
+    fx->process (l.data(), r.data(), 64);
+
+    fx->setParamClamped (3, kindExpander + 1.0f);
+    fx->ensureNow();
+    fx->process (l.data(), r.data(), 64);
+    auto* expander = fx->getCore().createdEffect (kindExpander);
+    ASSERT_NE (expander, nullptr);
+    EXPECT_EQ (expander->getParam (lookaheadIndexOf (*expander)), 0.0f);
+
+    fx->setParamClamped (paramLive, 0.0f);
+    fx->process (l.data(), r.data(), 64);
+    EXPECT_EQ (expander->getParam (lookaheadIndexOf (*expander)), 1.0f);
+}
+
+TEST (FxChainEffect, innerKeySourceChoosesBetweenOwnInputChainKeyAndSummedExtras)
+{
+    const auto quiet = testkit::sine (1000.0, 48000.0, 512, 0.01f); // -40 dBFS
+    const auto loud = testkit::sine (300.0, 48000.0, 512, 0.5f);
+    auto reductionWith = [&] (int keySource, bool chainKey, bool extraKey)
+    {
+        auto fx = makeChain();
+        fx->setParamClamped (bypassOf (kindCompressor), 0.0f);
+        fx->setParamClamped (mirror (kindCompressor, 0), -30.0f);
+        fx->setKindKeySource (kindCompressor, keySource);
+        fx->prepare (48000.0, 512);
+        for (int block = 0; block < 40; ++block)
+        {
+            std::vector<float> l = quiet, r = quiet;
+            if (extraKey)
+                fx->setInnerKeyBuffers (2, loud.data(), nullptr); // position 3 holds the Compressor
+            fx->processWithKey (l.data(), r.data(), chainKey ? loud.data() : nullptr, nullptr, 512);
+        }
+        return (float) fx->getCore().createdEffect (kindCompressor)->reductionDb().load();
+    };
+    EXPECT_GT (reductionWith (0, true, false), -0.5f); // own quiet input
+    EXPECT_LT (reductionWith (1, true, false), -6.0f); // the chain's loud key
+    EXPECT_GT (reductionWith (1, false, false), -0.5f); // no chain key supplied
+    EXPECT_LT (reductionWith (0, false, true), -6.0f); // own input plus a loud extra source
+}
