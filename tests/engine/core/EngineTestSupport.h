@@ -124,6 +124,10 @@ struct EngineRig
         : device (numIns, numOuts, rate, bufferSize), inputs ((size_t) numIns), outputs ((size_t) numOuts)
     {
         ProgramFlags::processing64.store (true);
+        // No retrospective ring unless a test asks for one: each device start
+        // would build 304 s of audio, and an old ring is only freed by the
+        // message loop 3 s after a restart.
+        engine.retro.enabled.store (false);
         for (auto& v : inputs)
             v.assign (8192, 0.0f);
         for (auto& v : outputs)

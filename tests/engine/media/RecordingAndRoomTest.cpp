@@ -221,6 +221,7 @@ struct RecordingRig
 {
     RecordingRig()
     {
+        rig.engine.retro.enabled.store (true);
         rig.start();
         rig.fillInput (0, 0.5f, 512);
         rig.fillInput (1, 0.25f, 512);
@@ -403,20 +404,18 @@ TEST (MonitorTempo, theMonitorChannelsTempoIsPublishedAndResetOnAChannelChange)
 
     // 128 BPM clicks (one every 22500 frames) for 10 seconds.
     const int period = 22500;
-    const int total = 10 * 48000;
-    const auto clicks = testkit::clicks (total, period, 0.8f);
-    for (int pos = 0; pos < total; pos += 1024)
+    const int numBlocks = 10 * 48000 / 1024;
+    const auto clicks = testkit::clicks (numBlocks * 1024, period, 0.8f);
+    for (int b = 0; b < numBlocks; ++b)
     {
-        std::copy_n (clicks.data() + pos, 1024, rig.inputs[0].data());
-        if (pos == total / 2)
-        {
+        std::copy_n (clicks.data() + b * 1024, 1024, rig.inputs[0].data());
+        if (b == numBlocks / 2)
             // The monitor path allocates nothing while it analyses.
             EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
                                                                    { rig.render (1024); }),
                        0);
-            continue;
-        }
-        rig.render (1024);
+        else
+            rig.render (1024);
     }
     const auto& t = e.monitorTempoPublished;
     EXPECT_TRUE (t.locked.load());
