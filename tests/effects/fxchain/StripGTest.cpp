@@ -11,6 +11,7 @@
 #include <array>
 #include <gtest/gtest.h>
 #include <span>
+#include <string>
 
 using namespace ChannelStrip;
 
@@ -234,4 +235,27 @@ TEST (StripG, learningTurnsTheDenoiserOn)
     fx->process (l.data(), r.data(), 512);
     EXPECT_EQ (fx->getParam (pDenoiseIn), 1.0f);
     EXPECT_EQ (fx->getParam (pDnsLearn), 1.0f);
+
+    // The next blocks start the pass; when the denoiser ends it, "Dns Learn" returns to Off.
+    render (*fx, testkit::whiteNoise (48000 * 3, 21, 0.05f), 512);
+    EXPECT_EQ (fx->getParam (pDnsLearn), 0.0f);
+    ASSERT_EQ (fx->stateValueCount(), 258);
+    EXPECT_EQ (fx->stateValue (0), 1.0); // a profile has been learned
+}
+
+TEST (StripG, expRangeBoundsTheExpanderAndTheGateAlike)
+{
+    // A -20 dBFS tone 20 dB under the threshold: the expander (3:1) would cut 40 dB
+    // and the gate closes, so both stop at the range.
+    for (const bool gateMode : { false, true })
+        for (const float rangeDb : { 12.0f, 24.0f })
+        {
+            SCOPED_TRACE (std::string (gateMode ? "gate" : "expander") + " range " + std::to_string (rangeDb));
+            auto fx = makeStrip();
+            fx->setParamClamped (4, gateMode ? 1.0f : 0.0f);
+            fx->setParamClamped (5, 0.0f); // Exp Thresh
+            fx->setParamClamped (6, rangeDb);
+            fx->prepare (48000.0, 512);
+            EXPECT_NEAR (toneGainDb (*fx, 1000.0, 48000.0), -rangeDb, 1.0);
+        }
 }
