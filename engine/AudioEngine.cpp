@@ -283,7 +283,7 @@ void AudioEngine::writeDropout (int kind, float callbackMicros, float blockMicro
             r.slowestMicros = slowestMicros;
             float fxMicros = 0.0f;
             for (const auto& slot : slowest->inserts)
-                if (const auto* fx = slot.load (std::memory_order_relaxed))
+                if (const auto* fx = slot.load (std::memory_order_acquire))
                     if (fx->processMicros > fxMicros)
                     {
                         fxMicros = fx->processMicros;
