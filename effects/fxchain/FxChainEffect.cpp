@@ -257,6 +257,9 @@ void Effect::syncParameters()
     // 5. Inner parameters. A value for a kind not created yet stays "changed" so it
     // is not lost between the timer reading the stored state and publishing the kind.
     auto* dyn = core.dynamicEq();
+    std::array<bool, numKinds> created {};
+    for (int k = 0; k < numKinds; ++k)
+        created[(size_t) k] = core.isCreated (k);
     for (int i = firstMirroredParam; i < l.size(); ++i)
     {
         const auto& src = l.sources[(size_t) i];
@@ -273,7 +276,7 @@ void Effect::syncParameters()
         }
         else
         {
-            if (! core.isCreated (src.kind))
+            if (! created[(size_t) src.kind])
                 continue;
             core.setInnerParam (src.kind, src.innerIndex, value);
         }
