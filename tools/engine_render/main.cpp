@@ -2,9 +2,57 @@
 // the audio engine on an offline device; see --help.
 
 #include "tools/engine_render/EngineRenderer.h"
+#include "tools/engine_render/Soak.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <juce_events/juce_events.h>
+
+namespace
+{
+/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--strict]
+    and engine_render --bench [--quick]; the message manager exists. */
+int runSoakOrBench (int argc, char** argv)
+{
+    const juce::String mode (argv[1]);
+    if (mode == "--bench")
+    {
+        EngineSoak::BenchOptions options;
+        if (argc > 2 && juce::String (argv[2]) == "--quick")
+            options.secondsPerCase = 1.0;
+        return EngineSoak::runBench (options);
+    }
+
+    EngineSoak::SoakOptions options;
+    for (int i = 2; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        const bool hasValue = i + 1 < argc;
+        auto value = [&]
+        { return juce::String (argv[++i]); };
+        if (arg == "--strict")
+            options.strict = true;
+        else if (arg == "--block" && hasValue)
+            options.blockSize = juce::jlimit (16, 4096, value().getIntValue());
+        else if (arg == "--channels" && hasValue)
+            options.channels = juce::jlimit (1, 512, value().getIntValue());
+        else if (arg == "--seed" && hasValue)
+            options.seed = (uint32_t) value().getLargeIntValue();
+        else if (arg == "--report" && hasValue)
+            options.reportEverySeconds = juce::jlimit (0.5, 3600.0, value().getDoubleValue());
+        else if (arg.containsOnly ("0123456789.") && arg.isNotEmpty())
+            options.seconds = juce::jlimit (1.0, 86400.0, arg.getDoubleValue());
+        else
+        {
+            std::cerr << "engine_render: unknown soak option " << arg << std::endl;
+            return 2;
+        }
+    }
+    // Cable Out effects open fake devices clocked by their own threads.
+    setenv ("ZANTU_OUTPUT_DEVICES", "fake", 0);
+    return EngineSoak::runSoak (options);
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -21,6 +69,11 @@ int main (int argc, char** argv)
 
     juce::MessageManager::getInstance();
     int status = 0;
+    if (juce::String (argv[1]) == "--soak" || juce::String (argv[1]) == "--bench")
+    {
+        status = runSoakOrBench (argc, argv);
+    }
+    else
     {
         juce::String text;
         EngineRender::Description description;

@@ -1,0 +1,891 @@
+#include "tools/engine_render/Soak.h"
+
+#include "effects/core/InsertEffect.h"
+#include "effects/fxchain/FxModel.h"
+#include "effects/registry/EffectRegistry.h"
+#include "engine/AudioEngine.h"
+#include "engine/OfflineAudioDevice.h"
+#include "engine/ProgramFlags.h"
+#include "platform/RealtimeThread.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <juce_events/juce_events.h>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace EngineSoak
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+constexpr int numDeviceChannels = 8;
+constexpr int numGroups = 4;
+constexpr int numAuxes = 2;
+
+/** Effects handed over for a ring-out when they leave a slot (reverbs and the delay). */
+bool ringsOut (int code)
+{
+    return code == 5 || code == 6 || code == 38 || code == 39 || code == 40 || code == 41;
+}
+
+/** Resident set size in MB (from /proc; 0 when unreadable). */
+double residentMb()
+{
+    long pages = 0, resident = 0;
+    if (auto* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+double peakResidentMb()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_maxrss / 1024.0;
+}
+
+/** Six UTF-8 bytes per state value, lowest first, 16 values per Cable Out output. */
+void setCableOutName (InsertEffect& fx, int output, const std::string& name)
+{
+    for (int j = 0; j < 16; ++j)
+    {
+        double value = 0.0, scale = 1.0;
+        for (int b = 0; b < 6; ++b, scale *= 256.0)
+        {
+            const size_t at = (size_t) (j * 6 + b);
+            if (at < name.size())
+                value += (double) (uint8_t) name[at] * scale;
+        }
+        fx.setStateValue (output * 16 + j, value);
+    }
+}
+
+//==============================================================================
+/** The device: a thread that calls the engine once per block period. */
+class PacedDevice
+{
+public:
+    PacedDevice (AudioEngine& e, double rate, int block) : engine (e), sampleRate (rate), blockSize (block)
+    {
+        for (int c = 0; c < numDeviceChannels; ++c)
+        {
+            ins[(size_t) c].assign ((size_t) blockSize, 0.0f);
+            outs[(size_t) c].assign ((size_t) blockSize, 0.0f);
+            inPtrs[(size_t) c] = ins[(size_t) c].data();
+            outPtrs[(size_t) c] = outs[(size_t) c].data();
+        }
+    }
+
+    ~PacedDevice() { stop(); }
+
+    void start()
+    {
+        running.store (true);
+        thread = std::thread ([this]
+                              { run(); });
+    }
+
+    void stop()
+    {
+        running.store (false);
+        if (thread.joinable())
+            thread.join();
+    }
+
+    std::atomic<uint64_t> blocks { 0 }, nonFiniteSamples { 0 }, lateWakeups { 0 };
+    std::atomic<bool> realtime { false };
+    /** Largest block duration in µs since the last exchange (the message thread reads it). */
+    std::atomic<float> worstBlockMicros { 0.0f };
+
+private:
+    void run()
+    {
+        platform::setCurrentThreadName ("soak audio");
+        realtime.store (platform::trySetRealtimePriority (80));
+        const auto period = std::chrono::duration<double> ((double) blockSize / sampleRate);
+        const auto step = std::chrono::duration_cast<Clock::duration> (period);
+        uint32_t noise = 0x1234567u;
+        double phase = 0.0;
+        auto next = Clock::now();
+        while (running.load())
+        {
+            for (int c = 0; c < numDeviceChannels; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    noise = noise * 1664525u + 1013904223u;
+                    const float n = (float) (int32_t) noise * (0.05f / 2147483648.0f);
+                    ins[(size_t) c][(size_t) i] = n + 0.25f * (float) std::sin (phase + 0.7 * c);
+                    phase += 2.0 * 3.14159265358979 * (110.0 * (1 + (c % 4))) / sampleRate / numDeviceChannels;
+                }
+            if (phase > 1.0e6)
+                phase = std::fmod (phase, 2.0 * 3.14159265358979);
+
+            std::this_thread::sleep_until (next);
+            const auto t0 = Clock::now();
+            engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, blockSize, {});
+            const auto t1 = Clock::now();
+
+            uint64_t bad = 0;
+            for (int c = 0; c < numDeviceChannels; ++c)
+                for (float x : outs[(size_t) c])
+                    bad += std::isfinite (x) ? 0u : 1u;
+            if (bad > 0)
+                nonFiniteSamples.fetch_add (bad);
+            const float micros = (float) std::chrono::duration<double, std::micro> (t1 - t0).count();
+            if (micros > worstBlockMicros.load (std::memory_order_relaxed))
+                worstBlockMicros.store (micros, std::memory_order_relaxed);
+            blocks.fetch_add (1);
+
+            next += step;
+            if (next < t1)
+            {
+                lateWakeups.fetch_add (1);
+                next = t1; // a late block does not make the next ones bunch up
+            }
+        }
+    }
+
+    AudioEngine& engine;
+    double sampleRate;
+    int blockSize;
+    std::array<std::vector<float>, numDeviceChannels> ins, outs;
+    std::array<const float*, numDeviceChannels> inPtrs {};
+    std::array<float*, numDeviceChannels> outPtrs {};
+    std::atomic<bool> running { false };
+    std::thread thread;
+};
+
+//==============================================================================
+/** One channel as a strip would hold it: the engine record and the effects it owns. */
+struct StripChannel
+{
+    std::unique_ptr<EngineChannel> record;
+    std::array<std::unique_ptr<InsertEffect>, EngineChannel::numInserts> inserts;
+};
+
+class Soak
+{
+public:
+    explicit Soak (const SoakOptions& o) : options (o), random (o.seed), device (engine, o.sampleRate, o.blockSize)
+    {
+        for (const auto& row : insertEffectTypes())
+            if (row.create != nullptr)
+                codes.push_back (row.code);
+    }
+
+    int run()
+    {
+        std::printf ("soak: %.0f s at %.0f Hz, %d-sample blocks, %d channels with random effects of %d kinds, seed %u\n", options.seconds,
+                     options.sampleRate, options.blockSize, options.channels, (int) codes.size(), options.seed);
+        OfflineAudioDevice offline (numDeviceChannels, numDeviceChannels, options.sampleRate, options.blockSize);
+        buildMixer();
+        engine.audioDeviceAboutToStart (&offline);
+        prepareBlock = engine.blockMax;
+        for (auto& strip : strips)
+            for (auto& fx : strip->inserts)
+                if (fx != nullptr)
+                    ++liveEffects;
+        engine.updateOrder();
+        engine.updatePdc();
+
+        const auto start = Clock::now();
+        device.start();
+        std::printf ("audio thread: %s\n", waitForRealtimeAnswer() ? "real-time priority" : "ordinary priority (no real-time permission)");
+        std::printf ("%8s %8s %8s %8s %10s %8s %8s %8s %8s %9s\n", "time s", "channels", "effects", "workers", "graveyard", "ringq", "RSS MB",
+                     "skipped", "overrun", "late");
+
+        auto nextTick = start, nextPoll = start, nextReport = start, nextOperation = start;
+        const auto end = start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (options.seconds));
+        double rssAtQuarter = 0.0;
+        while (Clock::now() < end)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+            const auto now = Clock::now();
+            if (now >= nextOperation)
+            {
+                structuralStep();
+                nextOperation = now + std::chrono::milliseconds (std::uniform_int_distribution<int> (5, 40) (random));
+            }
+            if (now >= nextTick)
+            {
+                mainTimerTick();
+                nextTick += std::chrono::milliseconds (33);
+            }
+            if (now >= nextPoll)
+            {
+                pollDropouts();
+                nextPoll = now + std::chrono::milliseconds (100);
+            }
+            const double elapsed = std::chrono::duration<double> (now - start).count();
+            if (rssAtQuarter == 0.0 && elapsed >= options.seconds * 0.25)
+                rssAtQuarter = residentMb();
+            if (now >= nextReport)
+            {
+                report (elapsed);
+                nextReport += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (options.reportEverySeconds));
+            }
+        }
+
+        // Drain: the audio keeps running with the structure left alone, so
+        // ring-outs end (20 s at most) and the graveyard empties. Every second
+        // the device stops for a moment, so the ring-outs (the audio thread's
+        // own list) can be counted.
+        const auto drainEnd = Clock::now() + std::chrono::seconds (25);
+        size_t ringOutsLeft = 0;
+        while (Clock::now() < drainEnd)
+        {
+            const auto sliceEnd = Clock::now() + std::chrono::seconds (1);
+            while (Clock::now() < sliceEnd)
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+                mainTimerTick();
+            }
+            pollDropouts();
+            device.stop();
+            ringOutsLeft = engine.deletion.ringOutCount();
+            const bool drained = ringOutsLeft == 0 && engine.deletion.graveyardSize() == 0 && engine.deletion.fadeQueueSize() == 0
+                                 && engine.deletion.pendingRemovalCount() == 0;
+            if (drained)
+                break;
+            device.start();
+        }
+        device.stop();
+        const double rssEnd = residentMb();
+        const size_t graveyardEnd =
+            engine.deletion.graveyardSize() + engine.deletion.fadeQueueSize() + engine.deletion.pendingRemovalCount() + ringOutsLeft;
+        pollDropouts();
+        report (std::chrono::duration<double> (Clock::now() - start).count());
+        const int status = summary (rssAtQuarter > 0.0 ? rssAtQuarter : rssEnd, rssEnd, graveyardEnd);
+        teardown();
+        return status;
+    }
+
+private:
+    bool waitForRealtimeAnswer()
+    {
+        for (int i = 0; i < 200 && device.blocks.load() == 0; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        return device.realtime.load();
+    }
+
+    // ---- building --------------------------------------------------------------------------
+
+    template <typename T>
+    T pick (const std::vector<T>& from)
+    {
+        return from[(size_t) std::uniform_int_distribution<size_t> (0, from.size() - 1) (random)];
+    }
+
+    int uniform (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (random); }
+    bool chance (double p) { return std::uniform_real_distribution<double> (0.0, 1.0) (random) < p; }
+
+    std::unique_ptr<InsertEffect> makeEffect (int code)
+    {
+        std::unique_ptr<InsertEffect> fx;
+        createInsertEffect (fx, code);
+        if (fx == nullptr)
+            return fx;
+        // A plausible setting: every parameter at a random value of its range
+        // (whole for stepped ones), keys left internal.
+        for (int i = 0; i < fx->numParams(); ++i)
+        {
+            const auto* info = fx->paramInfo (i);
+            if (info == nullptr || info->isKeySource() || ! chance (0.5))
+                continue;
+            float v = std::uniform_real_distribution<float> (info->min, info->max) (random);
+            if (info->step >= 1.0f)
+                v = std::round (v);
+            fx->setParamClamped (i, v);
+        }
+        if (code == 31)
+            setCableOutName (*fx, 0, chance (0.5) ? "Fake Cable 1" : "Fake Cable 2");
+        if (prepareBlock > 0)
+            fx->prepare (options.sampleRate, prepareBlock);
+        fx->messageThreadTick();
+        return fx;
+    }
+
+    void randomRouting (EngineChannel& c)
+    {
+        const int type = c.type.load();
+        if (type == RoutingIds::audioChannel)
+        {
+            const int32_t inputs[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
+            c.inputId.store (inputs[uniform (0, 11)]);
+            const int32_t outputs[] = { 1, 1, 1, 2, 3, 4, 5, 7001, 7002, 10, 26 };
+            c.outputId.store (outputs[uniform (0, 10)]);
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            const int32_t targets[] = { 0, 2, 3, 10 };
+            c.sendTarget[(size_t) k].store (type == RoutingIds::audioChannel ? targets[uniform (0, 3)] : 0);
+            c.sendLevel[(size_t) k].store (std::uniform_real_distribution<float> (0.0f, 1.0f) (random));
+            c.sendPre[(size_t) k].store (chance (0.3));
+        }
+        c.faderGain.store (std::uniform_real_distribution<float> (0.1f, 1.2f) (random));
+        c.muted.store (chance (0.05));
+        const float pan = std::uniform_real_distribution<float> (-1.0f, 1.0f) (random);
+        c.setPanMatrix (std::min (1.0f, 1.0f - pan), 0.0f, 0.0f, std::min (1.0f, 1.0f + pan));
+    }
+
+    StripChannel& addStrip (int type, int index, bool withEffects)
+    {
+        auto strip = std::make_unique<StripChannel>();
+        strip->record = std::make_unique<EngineChannel>();
+        auto& c = *strip->record;
+        c.type.store (type);
+        c.index.store (index);
+        if (type == RoutingIds::auxChannel)
+        {
+            c.inputId.store (12 + index); // Sum bus 1 or 2
+            c.outputId.store (RoutingIds::masterOneOutput);
+        }
+        else if (type == RoutingIds::groupChannel)
+        {
+            c.outputId.store (RoutingIds::masterOneOutput);
+        }
+        else if (type == RoutingIds::masterChannel)
+        {
+            c.outputId.store (RoutingIds::devicePairOneOutput);
+        }
+        if (type != RoutingIds::masterChannel)
+            randomRouting (c);
+        if (withEffects)
+            for (int slot = 0, n = uniform (0, 3); slot < n; ++slot)
+                if (auto fx = makeEffect (pick (codes)))
+                {
+                    c.setInsert (slot, fx.get());
+                    strip->inserts[(size_t) slot] = std::move (fx);
+                }
+        c.ready.store (true);
+        engine.addChannel (&c);
+        strips.push_back (std::move (strip));
+        return *strips.back();
+    }
+
+    void buildMixer()
+    {
+        for (int i = 0; i < options.channels; ++i)
+            addStrip (RoutingIds::audioChannel, nextIndex++, true);
+        for (int g = 1; g <= numGroups; ++g)
+            addStrip (RoutingIds::groupChannel, g, true);
+        for (int a = 1; a <= numAuxes; ++a)
+            addStrip (RoutingIds::auxChannel, a, true);
+        addStrip (RoutingIds::masterChannel, 1, false);
+    }
+
+    // ---- structural changes (message thread) ------------------------------------------------
+
+    void handOver (std::unique_ptr<InsertEffect> fx, const EngineChannel& c)
+    {
+        if (fx == nullptr)
+            return;
+        --liveEffects;
+        ++handedOver;
+        if (ringsOut (fx->typeCode()))
+        {
+            engine.deferDeleteAfterFade (std::move (fx), c.muted.load() ? 0.0f : c.faderGain.load());
+            ++counts["ring-out hand-over"];
+        }
+        else
+        {
+            engine.deferDelete (std::move (fx));
+        }
+    }
+
+    std::vector<size_t> sourceStrips() const
+    {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < strips.size(); ++i)
+            if (strips[i]->record->type.load() == RoutingIds::audioChannel)
+                out.push_back (i);
+        return out;
+    }
+
+    size_t randomStrip() { return (size_t) uniform (0, (int) strips.size() - 1); }
+
+    void structuralStep()
+    {
+        const int roll = uniform (0, 999);
+        if (roll < 300)
+            changeParameter();
+        else if (roll < 420)
+            changeRouting();
+        else if (roll < 520)
+            insertEffect();
+        else if (roll < 580)
+            removeEffect();
+        else if (roll < 660)
+            restoreState();
+        else if (roll < 690)
+            addChannel();
+        else if (roll < 720)
+            removeChannel();
+        else if (roll < 728)
+            changeWorkers();
+        else if (roll < 732)
+            ProgramFlags::pdcEnabled.store (! ProgramFlags::pdcEnabled.load());
+    }
+
+    InsertEffect* randomEffect (StripChannel** owner = nullptr, int* slotOut = nullptr)
+    {
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            auto& strip = *strips[randomStrip()];
+            const int slot = uniform (0, EngineChannel::numInserts - 1);
+            if (auto* fx = strip.inserts[(size_t) slot].get())
+            {
+                if (owner != nullptr)
+                    *owner = &strip;
+                if (slotOut != nullptr)
+                    *slotOut = slot;
+                return fx;
+            }
+        }
+        return nullptr;
+    }
+
+    void changeParameter()
+    {
+        if (auto* fx = randomEffect())
+        {
+            const int i = uniform (0, std::max (0, fx->numParams() - 1));
+            if (const auto* info = fx->numParams() > 0 ? fx->paramInfo (i) : nullptr; info != nullptr && ! info->isKeySource())
+                fx->setParamClamped (i, std::uniform_real_distribution<float> (info->min, info->max) (random));
+            ++counts["parameter"];
+        }
+    }
+
+    void changeRouting()
+    {
+        auto& strip = *strips[randomStrip()];
+        if (strip.record->type.load() == RoutingIds::masterChannel)
+            return;
+        randomRouting (*strip.record);
+        engine.requestOrderUpdate();
+        ++counts["routing"];
+    }
+
+    void insertEffect()
+    {
+        auto& strip = *strips[randomStrip()];
+        const int slot = uniform (0, 3);
+        auto fx = makeEffect (pick (codes));
+        if (fx == nullptr)
+            return;
+        ++liveEffects;
+        strip.record->setInsert (slot, fx.get());
+        auto old = std::move (strip.inserts[(size_t) slot]);
+        strip.inserts[(size_t) slot] = std::move (fx);
+        ++counts[old != nullptr ? "replace effect" : "insert effect"];
+        handOver (std::move (old), *strip.record);
+        engine.requestOrderUpdate();
+    }
+
+    void removeEffect()
+    {
+        StripChannel* strip = nullptr;
+        int slot = 0;
+        if (randomEffect (&strip, &slot) == nullptr)
+            return;
+        strip->record->setInsert (slot, nullptr);
+        handOver (std::move (strip->inserts[(size_t) slot]), *strip->record);
+        ++counts["remove effect"];
+        engine.requestOrderUpdate();
+    }
+
+    void restoreState()
+    {
+        StripChannel* owner = nullptr;
+        auto* fx = randomEffect (&owner);
+        if (fx == nullptr)
+            return;
+        if (chance (0.5))
+        {
+            // A preset or scene recall: stored values, some of them bad.
+            std::vector<float> values ((size_t) fx->numParams());
+            for (size_t i = 0; i < values.size(); ++i)
+            {
+                const auto* info = fx->paramInfo ((int) i);
+                values[i] = chance (0.02) ? std::nanf ("") : std::uniform_real_distribution<float> (info->min - 1.0f, info->max + 1.0f) (random);
+            }
+            restoreStoredParams (*fx, values.data(), (int) values.size(), chance (0.5) ? (int) values.size() : 0);
+        }
+        else
+        {
+            // The state of another effect of the same kind, state values included.
+            InsertEffect* other = nullptr;
+            for (int attempt = 0; attempt < 16 && other == nullptr; ++attempt)
+                if (auto* candidate = randomEffect(); candidate != nullptr && candidate != fx && candidate->typeCode() == fx->typeCode())
+                    other = candidate;
+            auto fresh = other == nullptr ? makeEffect (fx->typeCode()) : nullptr;
+            const auto& from = other != nullptr ? *other : *fresh;
+            std::vector<float> values ((size_t) from.numParams());
+            for (size_t i = 0; i < values.size(); ++i)
+                values[i] = from.getParam ((int) i);
+            restoreStoredParams (*fx, values.data(), (int) values.size(), (int) values.size());
+            for (int i = 0; i < from.stateValueCount(); ++i)
+                fx->setStateValue (i, from.stateValue (i));
+            if (fx->typeCode() == 31 && chance (0.3))
+                setCableOutName (*fx, uniform (0, 3), chance (0.5) ? "" : (chance (0.5) ? "Fake Cable 1" : "Fake Cable 2"));
+        }
+        fx->messageThreadTick();
+        ++counts["state restore"];
+    }
+
+    void addChannel()
+    {
+        if ((int) sourceStrips().size() >= options.channels + 8)
+            return;
+        addStrip (RoutingIds::audioChannel, nextIndex++, true);
+        for (auto& fx : strips.back()->inserts)
+            if (fx != nullptr)
+                ++liveEffects;
+        ++counts["add channel"];
+    }
+
+    void removeChannel()
+    {
+        const auto sources = sourceStrips();
+        if ((int) sources.size() <= std::max (1, options.channels - 8))
+            return;
+        const size_t at = pick (sources);
+        auto strip = std::move (strips[at]);
+        strips.erase (strips.begin() + (std::ptrdiff_t) at);
+        // The strip fades the channel out, removes it, then hands its effects over.
+        engine.removeChannel (strip->record.get());
+        for (auto& fx : strip->inserts)
+            handOver (std::move (fx), *strip->record);
+        ++counts["remove channel"];
+    }
+
+    void changeWorkers()
+    {
+        const int workers = uniform (0, options.maxWorkers);
+        engine.setMultiCore (workers);
+        currentWorkers = workers;
+        ++counts["worker count"];
+    }
+
+    /** What the main window's 30 Hz timer does for the engine. */
+    void mainTimerTick()
+    {
+        for (auto& strip : strips)
+            for (auto& fx : strip->inserts)
+                if (fx != nullptr)
+                    fx->messageThreadTick();
+        engine.updateOrder();
+        engine.updatePdc();
+        graveyardMax = std::max (graveyardMax, engine.deletion.graveyardSize());
+    }
+
+    // ---- reporting --------------------------------------------------------------------------
+
+    void pollDropouts()
+    {
+        std::array<DropoutRecord, AudioEngine::numDropoutRecords> copy;
+        const int n = engine.copyDropoutRecords (copy.data(), (int) copy.size());
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& r = copy[(size_t) i];
+            if (r.sequence <= lastSequence)
+                continue;
+            lastSequence = r.sequence;
+            ++kindCounts[std::clamp ((int) r.kind, 0, 3)];
+            if (r.kind == DropoutRecord::skipped)
+                ++skippedBy[r.holder != nullptr && r.holder[0] != 0 ? r.holder : "?"];
+            if (r.kind == DropoutRecord::overrun)
+            {
+                ++overrunByEffect[r.slowestEffectType];
+                if (overrunDetails.size() < 12)
+                    overrunDetails.push_back (r);
+            }
+        }
+        const auto written = (int64_t) engine.dropoutCount.load();
+        if (written > lastSequence + (int64_t) AudioEngine::numDropoutRecords)
+            lostRecords = true;
+    }
+
+    void report (double elapsed)
+    {
+        std::printf ("%8.1f %8d %8d %8d %10zu %8zu %8.1f %8lld %8lld %9lld\n", elapsed, (int) strips.size(), liveEffects, currentWorkers,
+                     engine.deletion.graveyardSize(), engine.deletion.fadeQueueSize(), residentMb(), (long long) kindCounts[2],
+                     (long long) kindCounts[1], (long long) kindCounts[3]);
+        std::fflush (stdout);
+    }
+
+    int summary (double rssEarly, double rssEnd, size_t graveyardEnd)
+    {
+        static const char* const structural[] = { "addChannel", "removeChannel", "updateOrder", "setMonitorChannel",
+                                                  "setMonitorEffect", "setMultiCore", "audioDeviceAboutToStart" };
+        bool pass = true;
+        std::printf ("blocks %llu (%llu woke late), structural operations:", (unsigned long long) device.blocks.load(),
+                     (unsigned long long) device.lateWakeups.load());
+        for (const auto& [name, count] : counts)
+            std::printf (" %s %lld,", name.c_str(), (long long) count);
+        std::printf ("\ndropouts: OVERRUN %lld, SKIPPED %lld, LATE %lld%s\n", (long long) kindCounts[1], (long long) kindCounts[2],
+                     (long long) kindCounts[3], lostRecords ? " (some records were overwritten before they were read)" : "");
+        std::printf ("SKIPPED by the operation holding the engine lock:");
+        for (const auto& [name, count] : skippedBy)
+        {
+            std::printf (" %s %lld,", name.c_str(), (long long) count);
+            if (std::none_of (std::begin (structural), std::end (structural), [&] (const char* s)
+                              { return name == s; }))
+            {
+                std::printf (" <- not a structural operation");
+                pass = false;
+            }
+        }
+        std::printf ("\n");
+        if (! overrunByEffect.empty())
+        {
+            std::printf ("OVERRUN by slowest insert type code:");
+            for (const auto& [code, count] : overrunByEffect)
+                std::printf (" %d: %lld,", code, (long long) count);
+            std::printf ("\n");
+        }
+        for (const auto& r : overrunDetails)
+            std::printf ("  OVERRUN %.0f us: pre %.0f, channels %.0f, master %.0f, pool %.0f, workers %d; slowest channel type %d index %d %.0f us, "
+                         "its slowest insert %d %.0f us; slowest stage B %.0f us\n",
+                         r.callbackMicros, r.preMicros, r.channelsMicros, r.masterMicros, r.poolMicros, r.workers, r.slowestType, r.slowestIndex,
+                         r.slowestMicros, r.slowestEffectType, r.slowestEffectMicros, r.slowestStageBMicros);
+        std::printf ("worst block %.0f us of %.0f us; insert resets %d; non-finite output samples %llu\n", device.worstBlockMicros.load(),
+                     options.blockSize * 1.0e6 / options.sampleRate, engine.insertResetCount.load(), (unsigned long long) device.nonFiniteSamples.load());
+        std::printf ("graveyard: largest %zu, left after the drain %zu (%llu effects handed over)\n", graveyardMax, graveyardEnd,
+                     (unsigned long long) handedOver);
+        std::printf ("memory: peak RSS %.1f MB, RSS %.1f MB at a quarter of the run, %.1f MB at the end\n", peakResidentMb(), rssEarly, rssEnd);
+
+        if (device.nonFiniteSamples.load() > 0)
+            pass = false;
+        if (graveyardEnd > 0)
+            pass = false;
+        // Flat memory: the random mix changes what is resident by tens of MB, so
+        // only long runs are judged, and only steady growth fails them.
+        if (options.seconds >= 120.0 && rssEnd > rssEarly * 1.5 + 64.0)
+        {
+            std::printf ("memory grew over the run\n");
+            pass = false;
+        }
+        if (options.strict && (kindCounts[1] > 0 || kindCounts[3] > 0))
+            pass = false;
+        std::printf ("soak: %s\n", pass ? "PASS" : "FAIL");
+        return pass ? 0 : 1;
+    }
+
+    void teardown()
+    {
+        engine.setMultiCore (0);
+        for (auto& strip : strips)
+            engine.removeChannel (strip->record.get());
+        strips.clear();
+    }
+
+    SoakOptions options;
+    std::mt19937 random;
+    AudioEngine engine;
+    PacedDevice device;
+    std::vector<int> codes;
+    std::vector<std::unique_ptr<StripChannel>> strips;
+    int nextIndex = 1, liveEffects = 0, currentWorkers = 0, prepareBlock = 0;
+    uint64_t handedOver = 0;
+    size_t graveyardMax = 0;
+    int64_t lastSequence = 0;
+    bool lostRecords = false;
+    std::array<int64_t, 4> kindCounts {};
+    std::map<std::string, int64_t> skippedBy, counts;
+    std::map<int, int64_t> overrunByEffect;
+    std::vector<DropoutRecord> overrunDetails;
+};
+
+//==============================================================================
+// The benchmark.
+
+enum class Inserts
+{
+    fourPerChannel, // compressor, parametric EQ, reverb, delay
+    fxChainOfSix // one FX Chain: compressor, EQ, reverb, delay, gate, saturator
+};
+
+struct BenchResult
+{
+    double mean = 0.0, p99 = 0.0, worst = 0.0;
+};
+
+int kindOfTypeCode (int code)
+{
+    for (int kind = 0; kind < numEffectKinds; ++kind)
+        if (effectKindTypeCode (kind) == code)
+            return kind;
+    return -1;
+}
+
+std::vector<std::unique_ptr<InsertEffect>> benchInserts (Inserts inserts)
+{
+    std::vector<std::unique_ptr<InsertEffect>> out;
+    if (inserts == Inserts::fourPerChannel)
+    {
+        for (int code : { 4, 3, 5, 6 })
+        {
+            std::unique_ptr<InsertEffect> fx;
+            createInsertEffect (fx, code);
+            if (fx != nullptr)
+                out.push_back (std::move (fx));
+        }
+        return out;
+    }
+    std::unique_ptr<InsertEffect> fx;
+    createInsertEffect (fx, 37);
+    if (auto* chain = dynamic_cast<ChannelStrip::Effect*> (fx.get()))
+    {
+        ChannelStrip::FxModel model (*chain);
+        int slot = 0;
+        for (int code : { 4, 3, 5, 6, 2, 24 })
+            if (const int kind = kindOfTypeCode (code); kind >= 0)
+                model.setSlotKind (slot++, kind);
+        chain->ensureNow();
+        out.push_back (std::move (fx));
+    }
+    return out;
+}
+
+BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inserts, double seconds)
+{
+    constexpr double rate = 48000.0;
+    AudioEngine engine;
+    OfflineAudioDevice offline (numDeviceChannels, numDeviceChannels, rate, blockSize);
+    std::vector<std::unique_ptr<EngineChannel>> channels;
+    std::vector<std::unique_ptr<InsertEffect>> effects;
+    for (int i = 0; i < numChannels; ++i)
+    {
+        auto& c = *channels.emplace_back (std::make_unique<EngineChannel>());
+        c.type.store (RoutingIds::audioChannel);
+        c.index.store (i + 1);
+        c.inputId.store (1 + (i % numDeviceChannels));
+        c.outputId.store (RoutingIds::masterOneOutput);
+        int slot = 0;
+        for (auto& fx : benchInserts (inserts))
+        {
+            c.setInsert (slot++, fx.get());
+            effects.push_back (std::move (fx));
+        }
+        c.ready.store (true);
+        engine.addChannel (&c);
+    }
+    auto& master = *channels.emplace_back (std::make_unique<EngineChannel>());
+    master.type.store (RoutingIds::masterChannel);
+    master.index.store (1);
+    master.outputId.store (RoutingIds::devicePairOneOutput);
+    master.ready.store (true);
+    engine.addChannel (&master);
+    engine.audioDeviceAboutToStart (&offline);
+    engine.updateOrder();
+    engine.setMultiCore (workers);
+    for (auto& fx : effects)
+        fx->messageThreadTick();
+
+    std::vector<double> loads;
+    std::thread audio (
+        [&]
+        {
+            platform::trySetRealtimePriority (80);
+            std::array<std::vector<float>, numDeviceChannels> ins, outs;
+            std::array<const float*, numDeviceChannels> inPtrs {};
+            std::array<float*, numDeviceChannels> outPtrs {};
+            for (int c = 0; c < numDeviceChannels; ++c)
+            {
+                ins[(size_t) c].assign ((size_t) blockSize, 0.0f);
+                outs[(size_t) c].assign ((size_t) blockSize, 0.0f);
+                inPtrs[(size_t) c] = ins[(size_t) c].data();
+                outPtrs[(size_t) c] = outs[(size_t) c].data();
+            }
+            const auto period = std::chrono::duration<double> ((double) blockSize / rate);
+            const auto step = std::chrono::duration_cast<Clock::duration> (period);
+            const int warmUp = (int) (0.5 / period.count());
+            const auto total = (int64_t) (seconds / period.count());
+            loads.reserve ((size_t) total);
+            uint32_t seed = 12345u;
+            auto next = Clock::now();
+            for (int64_t b = 0; b < warmUp + total; ++b)
+            {
+                for (auto& v : ins)
+                    for (auto& x : v)
+                    {
+                        seed = seed * 1664525u + 1013904223u;
+                        x = 0.2f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+                    }
+                std::this_thread::sleep_until (next);
+                const auto t0 = Clock::now();
+                engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, blockSize, {});
+                const auto t1 = Clock::now();
+                if (b >= warmUp)
+                    loads.push_back (std::chrono::duration<double> (t1 - t0).count() / period.count());
+                next += step;
+                if (next < t1)
+                    next = t1;
+            }
+        });
+    audio.join();
+    engine.setMultiCore (0);
+    for (auto& c : channels)
+        engine.removeChannel (c.get());
+
+    BenchResult r;
+    if (loads.empty())
+        return r;
+    double sum = 0.0;
+    for (double l : loads)
+        sum += l;
+    r.mean = sum / (double) loads.size();
+    std::sort (loads.begin(), loads.end());
+    r.p99 = loads[(size_t) ((double) (loads.size() - 1) * 0.99)];
+    r.worst = loads.back();
+    return r;
+}
+} // namespace
+
+int runBench (const BenchOptions& options)
+{
+    std::printf ("engine bench: 48000 Hz, callbacks paced at the block period, %.1f s per case; figures are fractions of the block\n",
+                 options.secondsPerCase);
+    for (int blockSize : { 64, 256 })
+        for (auto inserts : { Inserts::fourPerChannel, Inserts::fxChainOfSix })
+            for (int channels : { 16, 64, 128 })
+            {
+                BenchResult results[2];
+                const int workerCounts[2] = { 0, 7 };
+                for (int w = 0; w < 2; ++w)
+                {
+                    results[w] = benchCase (channels, workerCounts[w], blockSize, inserts, options.secondsPerCase);
+                    std::printf ("engine channels=%d inserts=%s block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f\n", channels,
+                                 inserts == Inserts::fourPerChannel ? "comp+eq+reverb+delay" : "fxchain6", blockSize, workerCounts[w],
+                                 results[w].mean, results[w].p99, results[w].worst);
+                    std::fflush (stdout);
+                }
+                std::printf ("  speed-up with 7 workers: %.2f x\n", results[1].mean > 0.0 ? results[0].mean / results[1].mean : 0.0);
+            }
+    return 0;
+}
+
+int runSoak (const SoakOptions& options)
+{
+    Soak soak (options);
+    return soak.run();
+}
+} // namespace EngineSoak
