@@ -32,16 +32,17 @@ bool findStreamFrame (const PlayerStream& stream, int64_t p, int32_t& hint, Stre
         const int32_t g = chunk.generation.load (std::memory_order_acquire);
         if ((g & 1) != 0)
             continue;
-        const int64_t first = chunk.startFrame.load (std::memory_order_relaxed);
-        const int32_t length = chunk.length.load (std::memory_order_relaxed);
+        const int64_t first = chunk.startFrame.load (std::memory_order_acquire);
+        const int32_t length = chunk.length.load (std::memory_order_acquire);
         if (length <= 0 || p < first || p - first >= (int64_t) length)
             continue;
         const auto at = (size_t) (p - first);
         if (at >= chunk.left.size() || at >= chunk.right.size())
             continue;
-        const float l = std::atomic_ref<const float> (chunk.left[at]).load (std::memory_order_relaxed);
-        const float r = std::atomic_ref<const float> (chunk.right[at]).load (std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_acquire);
+        // Acquire loads: a sample of a rewrite in progress makes the odd
+        // generation visible to the check below.
+        const float l = std::atomic_ref<const float> (chunk.left[at]).load (std::memory_order_acquire);
+        const float r = std::atomic_ref<const float> (chunk.right[at]).load (std::memory_order_acquire);
         if (chunk.generation.load (std::memory_order_relaxed) != g)
             continue;
         hint = c;

@@ -13,8 +13,9 @@
 //
 // Chunk buffers are sized before the stream is published and never
 // reallocated while it is published; `length` never exceeds their size.
-// Samples are read and written through relaxed atomic references so a torn
-// read is a detected miss, never a data race. The engine writes readPosition
+// Samples are read and written through atomic references (release stores,
+// acquire loads) so a torn read is a detected miss, never a data race; the
+// producer stores startFrame and length with release ordering as well. The engine writes readPosition
 // and chunkHint after each block; the producer refills from readPosition.
 
 #include <array>
@@ -33,12 +34,13 @@ struct PlayerStream
         std::atomic<int32_t> length { 0 }; // frames; 0 or below = empty
         std::vector<float> left, right;
 
-        /** Producer: marks the chunk as being rewritten (odd generation). */
+        /** Producer: marks the chunk as being rewritten (odd generation). The
+            stores that follow (startFrame, length, writeFrame) are release
+            stores, so a reader that sees any of them also sees the odd value. */
         void beginChunkWrite() noexcept
         {
             const int32_t g = generation.load (std::memory_order_relaxed);
             generation.store ((g | 1) == g ? g : g + 1, std::memory_order_relaxed);
-            std::atomic_thread_fence (std::memory_order_release);
         }
 
         /** Producer: publishes the rewritten chunk with a new even generation. */
@@ -51,8 +53,8 @@ struct PlayerStream
         /** Producer, between begin and end: stores one frame. */
         void writeFrame (int32_t index, float l, float r) noexcept
         {
-            std::atomic_ref<float> (left[(size_t) index]).store (l, std::memory_order_relaxed);
-            std::atomic_ref<float> (right[(size_t) index]).store (r, std::memory_order_relaxed);
+            std::atomic_ref<float> (left[(size_t) index]).store (l, std::memory_order_release);
+            std::atomic_ref<float> (right[(size_t) index]).store (r, std::memory_order_release);
         }
     };
 
