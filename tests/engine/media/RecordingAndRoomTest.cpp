@@ -441,3 +441,25 @@ TEST (MonitorTempo, theMonitorChannelsTempoIsPublishedAndResetOnAChannelChange)
     EXPECT_EQ (effect->resetCount, resetsBefore + 1);
     EXPECT_FALSE (engineLockHeld (e));
 }
+
+TEST (RecordingTaps, theRetroRingKeepsMasterOneStereoWhenTheMasterIsMono)
+{
+    BridgeReset reset;
+    EngineRig rig;
+    rig.engine.retro.enabled.store (true);
+    rig.start();
+    rig.fillInput (0, 0.5f, 512);
+    rig.fillInput (1, 0.25f, 512);
+    auto& master = rig.add (RoutingIds::masterChannel, 1, RoutingIds::noInputId, 10);
+    master.masterMono.store (true);
+    rig.add (0, 1, 9, RoutingIds::masterOneOutput); // device pair 1, stereo
+    for (int b = 0; b < 2; ++b)
+        rig.render (512);
+
+    EXPECT_NEAR (rig.outputs[0][300], 0.375f, 1e-6f);
+    EXPECT_NEAR (rig.outputs[1][300], 0.375f, 1e-6f);
+    juce::AudioBuffer<float> copy;
+    ASSERT_EQ (rig.engine.retro.copyRecent (copy, 1.0), 1024);
+    EXPECT_NEAR (copy.getSample (0, 800), 0.5f, 1e-6f);
+    EXPECT_NEAR (copy.getSample (1, 800), 0.25f, 1e-6f);
+}
