@@ -336,3 +336,18 @@ TEST (FxChainEffect, innerKeySourceChoosesBetweenOwnInputChainKeyAndSummedExtras
     EXPECT_GT (reductionWith (1, false, false), -0.5f); // no chain key supplied
     EXPECT_LT (reductionWith (0, false, true), -6.0f); // own input plus a loud extra source
 }
+
+TEST (FxChainEffect, aSlotCountsAtMost4095SamplesOfLatency)
+{
+    auto fx = makeChain();
+    fx->setParamClamped (0, 19.0f + 1.0f); // Transposer: about 11800 samples at 192 kHz
+    fx->setParamClamped (1, 0.0f);
+    fx->setParamClamped (2, 0.0f);
+    fx->prepare (192000.0, 512);
+    ASSERT_GT (fx->getCore().createdEffect (19)->latencySamples(), 4095);
+    EXPECT_EQ (fx->latencySamples(), 4095);
+
+    // Bypassed, its dry path is delayed by the clamped latency.
+    const auto out = renderLeft (*fx, testkit::impulse (8192, 10), 512);
+    EXPECT_EQ (testkit::impulseDelay (out), 4095 + 10);
+}
