@@ -540,3 +540,45 @@ TEST (PooledWaves, anEffectThrowingOnAWorkerLeavesTheCallbackAfterTheWholeWave)
     for (auto* c : chans)
         c->setInsert (0, nullptr);
 }
+
+TEST (WorkerCount, deviceStartRestartsTheConfiguredWorkers)
+{
+    EngineRig rig;
+    rig.start();
+    rig.engine.setMultiCore (2);
+    OfflineAudioDevice other (8, 8, 44100.0, 128);
+    rig.engine.audioDeviceAboutToStart (&other);
+    EXPECT_TRUE (rig.engine.workersActive.load());
+    EXPECT_EQ (rig.engine.workerPool.getNumWorkers(), 2);
+    for (const auto& s : rig.engine.scratchSets)
+        EXPECT_EQ (s->buffers[0].getNumSamples(), rig.engine.blockMax);
+    rig.engine.setMultiCore (0);
+    rig.engine.audioDeviceAboutToStart (&other);
+    EXPECT_FALSE (rig.engine.workersActive.load());
+    EXPECT_EQ (rig.engine.workerPool.getNumWorkers(), 0);
+}
+
+TEST (DelayCompensationUpdate, theEngineFollowsTheSettingAndPublishesTheMediaPath)
+{
+    EngineRig rig;
+    rig.start();
+    rig.add (group, 1, 1, 1);
+    auto& latent = rig.add (audio, 1, 1, 2);
+    auto& plain = rig.add (audio, 2, 2, 2);
+    auto& media = rig.add (audio, 3, RoutingIds::mediaInput, 2);
+    LatencyMixEffect fx, mediaFx;
+    fx.latency = 100;
+    mediaFx.latency = 30;
+    latent.setInsert (0, &fx);
+    media.setInsert (0, &mediaFx);
+    ProgramFlags::pdcEnabled.store (true);
+    rig.engine.updatePdc();
+    EXPECT_EQ (plain.inputDelay.load(), 100);
+    EXPECT_EQ (latent.insertLatency, 100);
+    EXPECT_EQ (rig.engine.mediaPathLatency, 30);
+    ProgramFlags::pdcEnabled.store (false);
+    rig.engine.updatePdc();
+    EXPECT_EQ (plain.inputDelay.load(), 0);
+    latent.setInsert (0, nullptr);
+    media.setInsert (0, nullptr);
+}
