@@ -169,10 +169,19 @@ void DeferredDeletion::processRingOuts (float* const* outputs, int numOutputs, i
         auto& r = ringOuts[e];
         juce::FloatVectorOperations::clear (left, n);
         juce::FloatVectorOperations::clear (right, n);
-        r.effect->process (left, right, n);
+        bool failed = false;
+        try
+        {
+            r.effect->process (left, right, n);
+        }
+        catch (...)
+        {
+            // A removed effect that fails is not worth a block: its tail ends here.
+            failed = true;
+        }
 
         float peak = 0.0f;
-        bool finite = true;
+        bool finite = ! failed;
         for (int i = 0; i < n; ++i)
         {
             finite = finite && std::isfinite (left[i]) && std::isfinite (right[i]);

@@ -4,6 +4,7 @@
 #include "tests/support/Analysis.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace enginetest;
 
@@ -222,4 +223,21 @@ TEST (DeferredDeletion, steadyRingOutAllocatesNothing)
                                                                for (int k = 0; k < 20; ++k)
                                                                    rig.block(); }),
                0);
+}
+
+TEST (DeferredDeletion, aRingOutThatThrowsEndsWithoutLeavingTheBlock)
+{
+    struct Throwing : FakeEffect
+    {
+        void process (float*, float*, int) override { throw std::runtime_error ("tail failed"); }
+    };
+    RingOutRig rig;
+    rig.deletion.deferDeleteAfterFade (std::make_unique<Throwing>(), 1.0f, 0, rig.callbacks);
+    rig.deletion.deferDeleteAfterFade (std::make_unique<TailEffect>(), 1.0f, 0, rig.callbacks);
+    for (int k = 0; k < 2; ++k)
+        rig.block();
+    EXPECT_NO_THROW (rig.block());
+    EXPECT_FLOAT_EQ (rig.buffers[0][0], 0.25f); // the other tail is still heard
+    EXPECT_EQ (rig.deletion.ringOutCount(), 1u);
+    EXPECT_EQ (rig.deletion.pendingRemovalCount(), 1u);
 }
