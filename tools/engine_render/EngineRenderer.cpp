@@ -356,6 +356,9 @@ Report render (const Description& desc)
         c.ready.store (true);
         engine.addChannel (&c);
     }
+    // As the main window's timer does: the order follows the routing, not the
+    // adds. (Delays come from the description, so delay compensation is not run.)
+    engine.updateOrder();
     engine.audioDeviceAboutToStart (&device);
 
     const int n = desc.blockSize;
