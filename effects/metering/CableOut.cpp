@@ -209,6 +209,11 @@ void Router::prepare (double rate)
     }
 }
 
+bool Router::isRouteActive (int k) const noexcept
+{
+    return k >= 0 && k < numRoutes && routes[(size_t) k].active.load (std::memory_order_relaxed) != 0;
+}
+
 void Router::writeOutput (int k, const float* left, const float* right, int n) noexcept
 {
     if (k < 0 || k >= numRoutes || n <= 0)

@@ -29,6 +29,7 @@
 // silence; the FIFOs keep running so they stay primed.
 
 #include "engine/CrossDeviceFifo.h"
+#include "engine/OutputRouterFeed.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -131,19 +132,23 @@ struct Route
     int writeIndex = 0;
 };
 
-/** The engine's four output-router routes and their sample rate. */
-class Router
+/** The engine's four output-router routes and their sample rate; the engine
+    feeds them through OutputRouterFeed once installed with setOutputRouter. */
+class Router : public OutputRouterFeed
 {
 public:
-    static constexpr int numRoutes = 4;
+    static constexpr int numRoutes = OutputRouterFeed::numRoutes;
 
     /** Device start (message thread, engine not running): sizes the delay
         rings for the rate (48000 when not positive) and restarts every FIFO. */
-    void prepare (double sampleRate);
+    void prepare (double sampleRate) override;
+
+    /** Audio thread: whether route k (0..3) is switched on. */
+    bool isRouteActive (int k) const noexcept override;
 
     /** Audio thread: one block of route k (0..3); left or right may be null
         (read as silence). Nothing when the route is inactive or unprepared. */
-    void writeOutput (int k, const float* left, const float* right, int n) noexcept;
+    void writeOutput (int k, const float* left, const float* right, int n) noexcept override;
 
     /** Message thread: stores the name and the active flag, then routes the
         route's output; the result of Output::setDevice. */

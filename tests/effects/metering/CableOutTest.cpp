@@ -411,7 +411,13 @@ TEST (CableOutRouter, InactiveRouteWritesNothingAndWritingAllocatesNothing)
     router.writeOutput (1, bus.data(), bus.data(), block);
     EXPECT_EQ (router.routes[1].output.fifo.written.load(), 0u);
 
+    // The engine asks through its feed interface which routes take audio.
+    OutputRouterFeed& feed = router;
+    EXPECT_FALSE (feed.isRouteActive (1));
     router.routes[1].active.store (1);
+    EXPECT_TRUE (feed.isRouteActive (1));
+    EXPECT_FALSE (feed.isRouteActive (-1));
+    EXPECT_FALSE (feed.isRouteActive (OutputRouterFeed::numRoutes));
     router.setDelayMs (1, 100.0f);
     EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
                                                            {
