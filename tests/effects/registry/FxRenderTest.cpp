@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <map>
 
 namespace
 {
@@ -225,6 +226,38 @@ TEST_F (FxRender, rendersThroughTheEffectAndPrintsLatencyAndReadouts)
     EXPECT_EQ (reader->numChannels, 2u);
     EXPECT_EQ (reader->sampleRate, 48000.0);
     EXPECT_EQ (reader->bitsPerSample, 24u);
+}
+
+TEST_F (FxRender, meterSuiteReadoutsGiveLoudnessAndTruePeak)
+{
+    std::unique_ptr<InsertEffect> suite;
+    createInsertEffect (suite, 115);
+    if (suite == nullptr)
+        GTEST_SKIP() << "the meter suite is not registered";
+
+    // A 1 kHz sine at -20 dBFS on both channels reads -20 LUFS (K-weighting is
+    // 0 dB at 1 kHz; two channels add 3 dB to a sine's -3 dB mean square).
+    in.deleteFile();
+    {
+        auto stream = std::make_unique<juce::FileOutputStream> (in);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        const auto tone = testkit::sine (1000.0, 48000.0, 4 * 48000, 0.1f);
+        const float* channels[] = { tone.data(), tone.data() };
+        ASSERT_TRUE (writer->writeFromFloatArrays (channels, 2, (int) tone.size()));
+    }
+    const auto result = runFxRender ({ "--code", "115", "--readouts", in.getFullPathName(), out.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    std::map<juce::String, double> values;
+    for (const auto& line : juce::StringArray::fromLines (result.output))
+        if (line.containsChar ('='))
+            values[line.upToFirstOccurrenceOf ("=", false, false)] = line.fromFirstOccurrenceOf ("=", false, false).getDoubleValue();
+    ASSERT_EQ (values.count ("integratedLufs"), 1u) << result.output;
+    ASSERT_EQ (values.count ("truePeakDb"), 1u) << result.output;
+    EXPECT_NEAR (values["integratedLufs"], -20.0, 0.3) << result.output;
+    EXPECT_NEAR (values["truePeakDb"], -20.0, 0.5) << result.output;
 }
 
 TEST_F (FxRender, badArgumentsFailWithAMessageAndWriteNothing)
