@@ -98,6 +98,32 @@ TEST (EffectTestKit, paramGoldenCheckNamesTheDifferingField)
     EXPECT_FALSE (testkit::paramTableMatches (*fx, edited));
 }
 
+TEST (EffectTestKit, wellFormedCheckCatchesChoiceAndKeyMistakes)
+{
+    static constexpr ParamInfo table[] = {
+        { "Mode", 0.0f, 2.0f, 0.0f, "", 0.0f, 0, "A", 1.0f, "One|Two", -1, 0 }, // three values, two labels
+        { "Key", 0.0f, 6000.0f, 0.0f, "", 0.0f, 0, "KEY", 1.0f, "@key", -1, 0 }, // not named by keyParamIndex
+        { "Level", 0.0f, 1.0f, 2.0f, "", 0.0f, 0, "A", 0.0f, nullptr, 7, 0 }, // default outside, bad enable index
+    };
+    struct BadTable final : InsertEffect
+    {
+        int typeCode() const override { return 0; }
+        juce::String name() const override { return "Bad"; }
+        int numParams() const override { return 3; }
+        const ParamInfo* paramInfo (int i) const override { return &table[i]; }
+        void prepare (double, int) override {}
+        void reset() override {}
+        void process (float*, float*, int) override {}
+    } bad;
+
+    const auto result = testkit::paramTableWellFormed (bad);
+    ASSERT_FALSE (result);
+    const std::string message = result.message();
+    for (const char* expected : { "2 choice labels for 0..2", "is \"@key\" but keyParamIndex is -1", "default 2", "enableIfParam 7" })
+        EXPECT_NE (message.find (expected), std::string::npos) << expected << "\n"
+                                                               << message;
+}
+
 TEST (EffectTestKit, fakeHostFeedsEveryBlockLengthUpToTheMaximum)
 {
     struct LengthRecorder final : InsertEffect

@@ -279,6 +279,12 @@ void EffectState::applyTo (InsertEffect& effect) const
             problems << "\n  #" << i << " " << quoted (p->name) << ": range " << p->min << ".." << p->max << " default " << p->def;
         if (p->enableIfParam < -1 || p->enableIfParam >= n)
             problems << "\n  #" << i << " " << quoted (p->name) << ": enableIfParam " << p->enableIfParam;
+        if (p->choices != nullptr && ! p->isKeySource())
+        {
+            const int labels = juce::StringArray::fromTokens (p->choices, "|", "").size();
+            if (p->min != std::round (p->min) || p->max != std::round (p->max) || labels != (int) (p->max - p->min) + 1)
+                problems << "\n  #" << i << " " << quoted (p->name) << ": " << labels << " choice labels for " << p->min << ".." << p->max;
+        }
         if (p->isKeySource())
         {
             ++keyParams;

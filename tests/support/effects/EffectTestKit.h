@@ -110,8 +110,9 @@ struct EffectState
 // ---- the generic checks ------------------------------------------------------------------
 
 /** Descriptor sanity every saved table needs: finite min <= def <= max, non-null
-    texts, at most one "@key" parameter (range 0..6000, step 1) and it is the one
-    keyParamIndex names, enableIfParam -1 or a valid index. */
+    texts, one choice label per whole value from min to max, at most one "@key"
+    parameter (range 0..6000, step 1) and it is the one keyParamIndex names,
+    enableIfParam -1 or a valid index. */
 ::testing::AssertionResult paramTableWellFormed (const InsertEffect& effect);
 
 /** A fresh effect holds every default, sampleRate 48000, inLevelDb -100 and all
