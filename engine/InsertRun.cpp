@@ -148,8 +148,11 @@ void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, float*
             int numExtras = 0;
             for (int e = 0; e < InsertEffect::numExtraKeySources; ++e)
             {
+                // Unlike an inner main key, where 1 means the composite's own
+                // key, an extra source of 1 is channel code 1 (the first Audio
+                // channel); 0 or less means none.
                 const int32_t c = effect.innerExtraKeySource (j, e);
-                if (c >= 2)
+                if (c >= 1)
                     extras[(size_t) numExtras++] = c;
             }
 

@@ -156,7 +156,7 @@ void ProcessingOrder::appendEffectKeys (const InsertEffect& effect, std::vector<
             keys.push_back (code);
     for (int i = 0; i < inner; ++i)
         for (int k = 0; k < InsertEffect::numExtraKeySources; ++k)
-            if (const int code = effect.innerExtraKeySource (i, k); code > 1)
+            if (const int code = effect.innerExtraKeySource (i, k); code > 0)
                 keys.push_back (code);
 }
 

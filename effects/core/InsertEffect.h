@@ -112,6 +112,9 @@ public:
     /** Key signal of one inner key input for the next process; null keyR means mono. */
     virtual void setInnerKeyBuffers (int, const float*, const float*) {}
     virtual void remapInnerKeySources (const std::function<int (int)>&) {}
+    /** Extra key source k (0..6) of inner key input inner: a channel or Sum bus
+        code; 0 or less means none (1 is the first Audio channel here, unlike
+        innerKeySource, where 1 names the composite's own key). */
     virtual int innerExtraKeySource (int, int) const { return 0; }
     virtual void forEachInnerEffect (const std::function<void (InsertEffect&, const ParamSetter&)>&) {}
     /** How many stored values apply when a record carries no layout count. */

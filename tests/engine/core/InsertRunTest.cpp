@@ -236,6 +236,60 @@ TEST (InsertRun, keySourcesResolveSumAndClean)
     rig.render (blockSize);
 }
 
+namespace
+{
+// A composite with one inner key input whose first extra source is set by the test.
+class InnerKeyProbe : public FakeEffect
+{
+public:
+    int innerKeyCount() const override { return 1; }
+    int innerKeySource (int) const override { return 0; }
+    int innerExtraKeySource (int, int k) const override { return k == 0 ? extra : 0; }
+    void setInnerKeyBuffers (int, const float* l, const float*) override
+    {
+        gotKey = l != nullptr;
+        keyPeak = 0.0f;
+        if (l != nullptr)
+            for (int i = 0; i < blockSize; ++i)
+                keyPeak = std::max (keyPeak, std::abs (l[i]));
+    }
+    int extra = 0;
+    bool gotKey = false;
+    float keyPeak = 0.0f;
+};
+} // namespace
+
+// Regression: extra inner key sources of 1 were taken as "none", so the first
+// Audio channel (channel code 1) could never feed an inner sidechain.
+TEST (InsertRun, innerExtraKeySourceOneIsTheFirstAudioChannel)
+{
+    EngineRig rig;
+    rig.start();
+    rig.add (0, 0, 1, 26); // Audio channel index 0: channel code 1
+    auto& c = rig.add (0, 1, 2, 10);
+    rig.engine.updateOrder();
+    rig.fillInput (0, 0.5f, blockSize);
+    rig.fillInput (1, 0.25f, blockSize);
+
+    InnerKeyProbe probe;
+    probe.allocateMeteringBuffers();
+    probe.prepare (48000.0, 512);
+    c.setInsert (0, &probe);
+
+    probe.extra = 1;
+    rig.render (blockSize);
+    rig.render (blockSize);
+    EXPECT_TRUE (probe.gotKey);
+    EXPECT_NEAR (probe.keyPeak, 0.5f, 1e-6);
+
+    probe.extra = 0; // none: no key buffers at all
+    rig.render (blockSize);
+    EXPECT_FALSE (probe.gotKey);
+
+    c.setInsert (0, nullptr);
+    rig.render (blockSize);
+}
+
 TEST (InsertRun, gateWithAMissingKeyFallsBackToItsOwnInput)
 {
     EngineRig rig;
