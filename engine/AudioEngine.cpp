@@ -265,10 +265,14 @@ void AudioEngine::writeDropout (int kind, float callbackMicros, float blockMicro
         r.channelsMicros = channelsMicros;
         r.masterMicros = masterMicros;
 
+        // The channel list may be walked only under the engine lock: a callback
+        // that found the lock held leaves the slowest channel unnamed.
         const EngineChannel* slowest = nullptr;
         float slowestMicros = 0.0f;
-        for (const auto* c : channels)
+        const size_t walked = callbackHoldsEngineLock ? channels.size() : 0;
+        for (size_t i = 0; i < walked; ++i)
         {
+            const auto* c = channels[i];
             const float t = c->stageAMicros.load (std::memory_order_relaxed);
             if (t > slowestMicros)
             {
@@ -483,6 +487,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
         finishBlock (n, start, intervalMicros);
         return;
     }
+    callbackHoldsEngineLock = true;
 
     // The tail of a rendered block (lock release, statistics) also runs when an
     // exception leaves the rendering; the floating-point mode is restored after it.
@@ -499,8 +504,11 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
                 engine.masterMicros = ticksToMicros (engine.nowTicks() - engine.masterStartTicks);
                 engine.masterStartTicks = 0;
             }
-            engine.engineLock.exit();
+            // The statistics come first: an OVERRUN record walks the channel
+            // list, which is only safe while this callback holds the lock.
             engine.finishBlock (n, start, intervalMicros);
+            engine.callbackHoldsEngineLock = false;
+            engine.engineLock.exit();
         }
     } tail { *this, n, start, intervalMicros };
 

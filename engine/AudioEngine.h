@@ -251,6 +251,10 @@ public:
     int64_t blockCounter = 0;
     /** Host time at which the Master section of the current block began (0 outside it). */
     uint64_t masterStartTicks = 0;
+    /** Audio thread: set while the running callback holds the engine lock. Only
+        then may a dropout record walk the channel list (the message thread
+        changes it, and frees removed records, under that lock). */
+    bool callbackHoldsEngineLock = false;
     juce::String loopReport;
     std::vector<int64_t> orderSignature;
 

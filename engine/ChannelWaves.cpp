@@ -214,8 +214,11 @@ void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContex
         return;
     }
 
-    const int workers = workerPool.getNumWorkers();
-    const bool pooling = workersActive && workers >= 1 && workers < (int) scratchSets.size() && jobPerm.size() >= order.size()
+    // The worker list is read only while workersActive is set: setMultiCore
+    // clears it under the engine lock before it replaces the workers.
+    const bool active = workersActive.load (std::memory_order_relaxed);
+    const int workers = active ? workerPool.getNumWorkers() : 0;
+    const bool pooling = active && workers >= 1 && workers < (int) scratchSets.size() && jobPerm.size() >= order.size()
                          && waveCostOrder.size() >= order.size();
     const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
     const float blockMicros = (float) ((double) a.numSamples * 1.0e6 / rate);

@@ -674,11 +674,11 @@ private:
 
         if (device.nonFiniteSamples.load() > 0)
             pass = false;
-        if (graveyardEnd > 0)
+        if (graveyardEnd > 0 && ! options.lenient)
             pass = false;
         // Flat memory: the random mix changes what is resident by tens of MB, so
         // only long runs are judged, and only steady growth fails them.
-        if (options.seconds >= 120.0 && rssEnd > rssEarly * 1.5 + 64.0)
+        if (options.seconds >= 120.0 && ! options.lenient && rssEnd > rssEarly * 1.5 + 64.0)
         {
             std::printf ("memory grew over the run\n");
             pass = false;
@@ -760,6 +760,16 @@ std::vector<std::unique_ptr<InsertEffect>> benchInserts (Inserts inserts)
             if (const int kind = kindOfTypeCode (code); kind >= 0)
                 model.setSlotKind (slot++, kind);
         chain->ensureNow();
+        static bool shown = false;
+        if (! shown)
+        {
+            shown = true;
+            std::printf ("FX Chain kinds:");
+            for (int slot = 0; slot < model.slotCount(); ++slot)
+                if (const int kind = model.slotKind (slot); kind >= 0)
+                    std::printf (" %s%s", insertEffectName (effectKindTypeCode (kind)).toRawUTF8(), model.isKindCreated (kind) ? "" : " (not created)");
+            std::printf ("\n");
+        }
         out.push_back (std::move (fx));
     }
     return out;

@@ -38,6 +38,9 @@ struct SoakOptions
     double reportEverySeconds = 10.0;
     /** Also fail on OVERRUN and LATE records (for quiet machines). */
     bool strict = false;
+    /** Report the drain and memory without judging them (sanitized builds run
+        so slowly that ring-outs outlast the drain). */
+    bool lenient = false;
 };
 
 /** Runs the soak and prints its report; 0 when it passed, 1 when not. */

@@ -10,7 +10,7 @@
 
 namespace
 {
-/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--strict]
+/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--report s] [--strict | --lenient]
     and engine_render --bench [--quick]; the message manager exists. */
 int runSoakOrBench (int argc, char** argv)
 {
@@ -32,6 +32,8 @@ int runSoakOrBench (int argc, char** argv)
         { return juce::String (argv[++i]); };
         if (arg == "--strict")
             options.strict = true;
+        else if (arg == "--lenient")
+            options.lenient = true;
         else if (arg == "--block" && hasValue)
             options.blockSize = juce::jlimit (16, 4096, value().getIntValue());
         else if (arg == "--channels" && hasValue)

@@ -141,6 +141,59 @@ TEST (EngineLock, overrunAndLateRecordsFromTheMeasuredTimes)
     rig.render (256);
 }
 
+namespace
+{
+/** Tick source that moves the fake clock on by 10 ms at every read (so even a
+    skipped callback measures as an overrun) and notes whether the engine lock
+    was held at the latest read. */
+AudioEngine* probedEngine = nullptr;
+bool lockHeldAtLastRead = false;
+
+uint64_t slowTicksProbingTheLock() noexcept
+{
+    testkit::FakeClock::advanceMicros (10000.0);
+    if (probedEngine != nullptr)
+    {
+        lockHeldAtLastRead = ! probedEngine->engineLock.tryEnter();
+        if (! lockHeldAtLastRead)
+            probedEngine->engineLock.exit();
+    }
+    return testkit::FakeClock::nowTicks();
+}
+} // namespace
+
+// Regression: the OVERRUN record walked the channel list after the callback had
+// released the engine lock, racing with channels being added, removed and freed.
+TEST (EngineLock, overrunRecordNamesAChannelOnlyWhileTheCallbackHoldsTheLock)
+{
+    testkit::FakeClock::reset();
+    EngineRig rig (48000.0, 256);
+    rig.start();
+    rig.add (0, 1, 1, 1);
+    rig.fillInput (0, 0.25f, 256);
+    probedEngine = &rig.engine;
+    rig.engine.setTickSource (&slowTicksProbingTheLock);
+
+    rig.render (256);
+    probedEngine = nullptr;
+    EXPECT_TRUE (lockHeldAtLastRead) << "the block's statistics were taken after the lock was released";
+    ASSERT_GE (rig.engine.dropoutCount.load(), 1u);
+    const auto& rendered = rig.engine.dropouts[(size_t) ((rig.engine.dropoutCount.load() - 1) & 127)];
+    EXPECT_EQ (rendered.kind, DropoutRecord::overrun);
+    EXPECT_EQ (rendered.slowestType, 0);
+
+    rig.engine.lockEngine ("removeChannel");
+    const auto before = rig.engine.dropoutCount.load();
+    rig.render (256);
+    rig.engine.unlockEngine();
+    ASSERT_EQ (rig.engine.dropoutCount.load(), before + 2);
+    EXPECT_EQ (rig.engine.dropouts[(size_t) (before & 127)].kind, DropoutRecord::skipped);
+    const auto& skippedOverrun = rig.engine.dropouts[(size_t) ((before + 1) & 127)];
+    EXPECT_EQ (skippedOverrun.kind, DropoutRecord::overrun);
+    EXPECT_EQ (skippedOverrun.slowestType, -1);
+    rig.engine.setTickSource (&testkit::FakeClock::nowTicks);
+}
+
 TEST (EngineLock, firstCallbackAfterDeviceStartIsNeverLate)
 {
     testkit::FakeClock::reset();
