@@ -17,8 +17,6 @@ extern "C" void onQuitSignal (int)
 {
     quitSignalled.store (true);
 }
-
-constexpr const char* scannerId = "zantumixpluginscan";
 } // namespace
 
 class ZantuMixApplication : public juce::JUCEApplication, private juce::Timer
@@ -26,7 +24,11 @@ class ZantuMixApplication : public juce::JUCEApplication, private juce::Timer
 public:
     const juce::String getApplicationName() override { return "Zantu Mix"; }
     const juce::String getApplicationVersion() override { return "0.1.0"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
+    // Only scanning children may run beside another instance of the program.
+    bool moreThanOneInstanceAllowed() override
+    {
+        return PluginScanning::isScannerCommandLine (getCommandLineParameters());
+    }
 
     void initialise (const juce::String& commandLine) override
     {
