@@ -245,8 +245,11 @@ void AudioEngine::writeDropout (int kind, float callbackMicros, float blockMicro
 {
     const uint64_t count = dropoutCount.load (std::memory_order_relaxed);
     auto& r = dropouts[(size_t) (count & (uint64_t) (numDropoutRecords - 1))];
-    // The sequence is written last: a reader that finds the expected sequence
-    // before and after its copy has a complete record.
+    // A sequence lock: the start of the write is published before the slot is
+    // touched and the count after it is complete, so a reader can tell whether
+    // a record it copied may have been overwritten meanwhile.
+    dropoutWriteStart.store (count + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
     r = DropoutRecord {};
     r.kind = kind;
     r.callbackMicros = callbackMicros;
@@ -324,11 +327,14 @@ int AudioEngine::copyDropoutRecords (DropoutRecord* dest, int maxRecords) const 
         if (r.sequence == (int64_t) (k + 1))
             dest[copied++] = r;
     }
-    // Records the writer may have reached during the copy are dropped as well.
-    const uint64_t after = dropoutCount.load (std::memory_order_acquire);
+    // Records whose slot the writer may have begun to overwrite during the copy
+    // are dropped: record k (sequence k + 1) is overwritten by record k + 128,
+    // whose write begins by publishing dropoutWriteStart = k + 129.
+    std::atomic_thread_fence (std::memory_order_acquire);
+    const uint64_t started = dropoutWriteStart.load (std::memory_order_relaxed);
     int kept = 0;
     for (int i = 0; i < copied; ++i)
-        if ((uint64_t) dest[i].sequence + (uint64_t) numDropoutRecords > after)
+        if ((uint64_t) dest[i].sequence + (uint64_t) numDropoutRecords > started)
             dest[kept++] = dest[i];
     return kept;
 }

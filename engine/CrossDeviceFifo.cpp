@@ -3,7 +3,25 @@
 #include "engine/Resampler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+namespace
+{
+// A writer that laps a slow reader rewrites slots the reader may be reading
+// (the reader then finds itself overtaken by the counters and repositions).
+// Slot accesses are relaxed atomics so that overlap is a defined race; on
+// common hardware they compile to plain loads and stores.
+inline void storeSlot (float* slot, float value) noexcept
+{
+    std::atomic_ref<float> (*slot).store (value, std::memory_order_relaxed);
+}
+
+inline float loadSlot (const float* slot) noexcept
+{
+    return std::atomic_ref<float> (*const_cast<float*> (slot)).load (std::memory_order_relaxed);
+}
+} // namespace
 
 CrossDeviceFifo::CrossDeviceFifo()
     : ring ((size_t) ringFrames * 2, 0.0f)
@@ -23,7 +41,8 @@ void CrossDeviceFifo::write (const float* interleaved, int numFrames, int numCha
         for (int i = 0; i < numFrames; ++i)
         {
             const size_t slot = (size_t) ((start + (uint64_t) i) & ringMask) * 2;
-            dst[slot] = dst[slot + 1] = interleaved[i];
+            storeSlot (dst + slot, interleaved[i]);
+            storeSlot (dst + slot + 1, interleaved[i]);
         }
     }
     else
@@ -32,8 +51,8 @@ void CrossDeviceFifo::write (const float* interleaved, int numFrames, int numCha
         {
             const size_t slot = (size_t) ((start + (uint64_t) i) & ringMask) * 2;
             const float* frame = interleaved + (size_t) i * (size_t) numChannels;
-            dst[slot] = frame[0];
-            dst[slot + 1] = frame[1];
+            storeSlot (dst + slot, frame[0]);
+            storeSlot (dst + slot + 1, frame[1]);
         }
     }
 
@@ -126,8 +145,8 @@ void CrossDeviceFifo::read (float* left, float* right, int numFrames, double rea
         {
             const float coefficient = c0[j] + (c1[j] - c0[j]) * g;
             const size_t slot = (size_t) ((first + (uint64_t) j) & ringMask) * 2;
-            sumL += coefficient * src[slot];
-            sumR += coefficient * src[slot + 1];
+            sumL += coefficient * loadSlot (src + slot);
+            sumR += coefficient * loadSlot (src + slot + 1);
         }
         left[k] = sumL;
         right[k] = sumR;

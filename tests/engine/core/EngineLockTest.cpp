@@ -97,6 +97,36 @@ TEST (EngineLock, the129thRecordOverwritesSlotZeroAndReadersSeeTheLast128)
         EXPECT_EQ (copy[(size_t) i].sequence, i + 2);
 }
 
+// Regression: a reader accepted the oldest record while the audio thread had
+// begun to overwrite its slot (the count moves only after a write ends), so a
+// half-written record could reach the diagnostics.
+TEST (EngineLock, aRecordWhoseSlotIsBeingRewrittenIsDroppedFromACopy)
+{
+    EngineRig rig;
+    rig.start();
+    rig.engine.lockEngine ("updateOrder");
+    for (int i = 0; i < 130; ++i)
+        rig.render (64);
+    rig.engine.unlockEngine();
+    std::vector<DropoutRecord> copy (128);
+
+    // As if the audio thread were in the middle of writing record 131 into the
+    // slot of record 3: the 127 records after it stay, record 3 is dropped.
+    rig.engine.dropoutWriteStart.store (131);
+    rig.engine.dropouts[2].kind = DropoutRecord::overrun; // the part already rewritten
+    int m = rig.engine.copyDropoutRecords (copy.data(), 128);
+    ASSERT_EQ (m, 127);
+    EXPECT_EQ (copy[0].sequence, 4);
+    EXPECT_EQ (copy[126].sequence, 130);
+
+    // With no write in progress the newest 128 are all there.
+    rig.engine.dropoutWriteStart.store (130);
+    rig.engine.dropouts[2].kind = DropoutRecord::skipped;
+    m = rig.engine.copyDropoutRecords (copy.data(), 128);
+    ASSERT_EQ (m, 128);
+    EXPECT_EQ (copy[0].sequence, 3);
+}
+
 TEST (EngineLock, overrunAndLateRecordsFromTheMeasuredTimes)
 {
     testkit::FakeClock::reset();
