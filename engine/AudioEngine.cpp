@@ -248,8 +248,8 @@ void AudioEngine::writeDropout (int kind, float callbackMicros, float blockMicro
     // A sequence lock: the start of the write is published before the slot is
     // touched and the count after it is complete, so a reader can tell whether
     // a record it copied may have been overwritten meanwhile.
-    dropoutWriteStart.store (count + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
+    // (An exchange, not a fence: its acquire half keeps the slot's writes after it.)
+    dropoutWriteStart.exchange (count + 1, std::memory_order_acq_rel);
     r = DropoutRecord {};
     r.kind = kind;
     r.callbackMicros = callbackMicros;
@@ -330,8 +330,8 @@ int AudioEngine::copyDropoutRecords (DropoutRecord* dest, int maxRecords) const 
     // Records whose slot the writer may have begun to overwrite during the copy
     // are dropped: record k (sequence k + 1) is overwritten by record k + 128,
     // whose write begins by publishing dropoutWriteStart = k + 129.
-    std::atomic_thread_fence (std::memory_order_acquire);
-    const uint64_t started = dropoutWriteStart.load (std::memory_order_relaxed);
+    // A read-modify-write, not a fence: its release half keeps the copy before it.
+    const uint64_t started = dropoutWriteStart.fetch_add (0, std::memory_order_acq_rel);
     int kept = 0;
     for (int i = 0; i < copied; ++i)
         if ((uint64_t) dest[i].sequence + (uint64_t) numDropoutRecords > started)

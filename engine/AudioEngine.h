@@ -248,7 +248,7 @@ public:
     /** Records whose writing has begun (dropoutCount, or one more while the
         audio thread writes a record): readers drop a copied record whose slot
         a later record may have begun to overwrite. */
-    std::atomic<uint64_t> dropoutWriteStart { 0 };
+    mutable std::atomic<uint64_t> dropoutWriteStart { 0 };
     std::atomic<const char*> lockHolderName { "" };
     std::atomic<uint64_t> previousCallbackTicks { 0 };
     float preMicros = 0.0f, channelsMicros = 0.0f, masterMicros = 0.0f;
