@@ -125,7 +125,7 @@ void DeferredDeletion::processRingOuts (float* const* outputs, int numOutputs, i
     if (n <= 0)
         return;
 
-    // Part 1: start queued ring-outs that have waited long enough.
+    // Start queued ring-outs that have waited long enough.
     if (removalListLock.tryEnter())
     {
         size_t w = 0;
@@ -152,11 +152,10 @@ void DeferredDeletion::processRingOuts (float* const* outputs, int numOutputs, i
         removalListLock.exit();
     }
 
-    // Part 2: render.
-    if (ringOuts.empty())
+    // Render. A block longer than prepare() sized the silence buffer for
+    // renders no ring-out: resizing here would allocate on the audio thread.
+    if (ringOuts.empty() || ringOutBuffer.getNumSamples() < n)
         return;
-    if (ringOutBuffer.getNumSamples() < n)
-        ringOutBuffer.setSize (2, n, false, true, false);
 
     const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
     const auto maxBlocks = (int) (rate * longestRingOutSeconds / (double) std::max (n, 1));
@@ -203,11 +202,17 @@ void DeferredDeletion::processRingOuts (float* const* outputs, int numOutputs, i
 
         if (! finite || previous >= maxBlocks || r.quietBlocks > quietLimit)
         {
+            // pendingRemovals only ever uses its reserved capacity here; when it
+            // is full the finished ring-out stays and is retired at a later
+            // block, once maintain() has emptied the list.
             if (removalListLock.tryEnter())
             {
-                pendingRemovals.push_back (std::move (r.effect));
+                const bool room = pendingRemovals.size() < pendingRemovals.capacity();
+                if (room)
+                    pendingRemovals.push_back (std::move (r.effect));
                 removalListLock.exit();
-                ringOuts.erase (ringOuts.begin() + (std::ptrdiff_t) e);
+                if (room)
+                    ringOuts.erase (ringOuts.begin() + (std::ptrdiff_t) e);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Analysis.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -240,4 +241,62 @@ TEST (DeferredDeletion, aRingOutThatThrowsEndsWithoutLeavingTheBlock)
     EXPECT_FLOAT_EQ (rig.buffers[0][0], 0.25f); // the other tail is still heard
     EXPECT_EQ (rig.deletion.ringOutCount(), 1u);
     EXPECT_EQ (rig.deletion.pendingRemovalCount(), 1u);
+}
+
+// Regression: finished ring-outs were appended to pendingRemovals on the audio
+// thread, which reallocated once more than its reserved 32 had finished
+// between two maintenance passes.
+TEST (DeferredDeletion, manyFinishedRingOutsBetweenMaintenancesAllocateNothing)
+{
+    RingOutRig rig;
+    constexpr int count = 48;
+    int destroyedCount = 0;
+    std::array<bool, count> destroyed {};
+    for (int k = 0; k < count; ++k)
+        rig.deletion.deferDeleteAfterFade (std::make_unique<TailEffect> (&destroyed[(size_t) k], 0), 1.0f, 0, rig.callbacks);
+
+    // Silent tails finish after 0.5 s (47 blocks of 512 at 48 kHz), 16 at a time.
+    EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
+                                                           {
+                                                               for (int k = 0; k < 400; ++k)
+                                                                   rig.block(); }),
+               0);
+    EXPECT_LE (rig.deletion.pendingRemovalCount(), 32u);
+    EXPECT_GT (rig.deletion.ringOutCount() + rig.deletion.fadeQueueSize(), 0u); // the rest wait for maintenance
+
+    // Maintenance empties the list and the remaining ring-outs finish after it.
+    for (int round = 0; round < 4; ++round)
+    {
+        rig.deletion.maintain (1000 + 1000 * (uint32_t) round, rig.callbacks);
+        for (int k = 0; k < 200; ++k)
+            rig.block();
+    }
+    rig.deletion.maintain (10000, rig.callbacks + 8);
+    for (bool d : destroyed)
+        destroyedCount += d ? 1 : 0;
+    EXPECT_EQ (destroyedCount, count);
+    EXPECT_EQ (rig.deletion.ringOutCount(), 0u);
+    EXPECT_EQ (rig.deletion.pendingRemovalCount(), 0u);
+}
+
+// Regression: a block longer than the prepared size resized the silence
+// buffer on the audio thread; such a block now renders no ring-out.
+TEST (DeferredDeletion, aBlockLongerThanPreparedSkipsTheRingOuts)
+{
+    RingOutRig rig; // its 512-frame buffers serve as the outputs
+    DeferredDeletion small;
+    small.prepare (128);
+    small.deferDeleteAfterFade (std::make_unique<TailEffect>(), 1.0f, 0, 0);
+    std::fill (rig.buffers[0].begin(), rig.buffers[0].end(), 0.0f);
+    for (uint64_t c = 1; c <= 3; ++c)
+        small.processRingOuts (rig.ptrs.data(), 2, 128, 48000.0, c);
+    EXPECT_FLOAT_EQ (rig.buffers[0][0], 0.25f);
+
+    // (The silence buffer's storage comes from malloc, which the allocation
+    // guard does not see: the skipped render is what shows it was not resized.)
+    std::fill (rig.buffers[0].begin(), rig.buffers[0].end(), 0.0f);
+    small.processRingOuts (rig.ptrs.data(), 2, 512, 48000.0, 4);
+    EXPECT_EQ (testkit::peak ({ rig.buffers[0].data(), 512 }), 0.0);
+    small.processRingOuts (rig.ptrs.data(), 2, 128, 48000.0, 5);
+    EXPECT_FLOAT_EQ (rig.buffers[0][0], 0.25f); // heard again at the prepared size
 }
