@@ -204,6 +204,8 @@ public:
                     ++liveEffects;
         engine.updateOrder();
         engine.updatePdc();
+        currentWorkers = options.maxWorkers;
+        engine.setMultiCore (currentWorkers);
 
         const auto start = Clock::now();
         device.start();
@@ -578,7 +580,7 @@ private:
 
     void changeWorkers()
     {
-        const int workers = uniform (0, options.maxWorkers);
+        const int workers = uniform (std::min (options.minWorkers, options.maxWorkers), options.maxWorkers);
         engine.setMultiCore (workers);
         currentWorkers = workers;
         ++counts["worker count"];

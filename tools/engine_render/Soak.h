@@ -33,6 +33,9 @@ struct SoakOptions
     double sampleRate = 48000.0;
     int blockSize = 256;
     int channels = 64;
+    /** The worker count changes at random within minWorkers..maxWorkers; 64
+        channels of random effects need the pool to fit a 256-sample block. */
+    int minWorkers = 2;
     int maxWorkers = 7;
     uint32_t seed = 1;
     double reportEverySeconds = 10.0;

@@ -10,7 +10,7 @@
 
 namespace
 {
-/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--report s] [--strict | --lenient]
+/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--workers min-max] [--report s] [--strict | --lenient]
     and engine_render --bench [--quick]; the message manager exists. */
 int runSoakOrBench (int argc, char** argv)
 {
@@ -36,6 +36,12 @@ int runSoakOrBench (int argc, char** argv)
             options.lenient = true;
         else if (arg == "--block" && hasValue)
             options.blockSize = juce::jlimit (16, 4096, value().getIntValue());
+        else if (arg == "--workers" && hasValue)
+        {
+            const auto range = juce::StringArray::fromTokens (value(), "-", "");
+            options.minWorkers = juce::jlimit (0, 255, range[0].getIntValue());
+            options.maxWorkers = juce::jlimit (options.minWorkers, 255, range[range.size() - 1].getIntValue());
+        }
         else if (arg == "--channels" && hasValue)
             options.channels = juce::jlimit (1, 512, value().getIntValue());
         else if (arg == "--seed" && hasValue)
