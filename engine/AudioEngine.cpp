@@ -1,8 +1,8 @@
 // AudioEngine: construction, device start, the engine lock, the dropout log,
 // the beat clock and the audio callback's block structure. The channel
 // stages live in ChannelInputStage.cpp, ChannelChain.cpp, InsertRun.cpp,
-// FaderStage.cpp and OutputStage.cpp; services of other subsystems in
-// EngineStandIns.cpp.
+// FaderStage.cpp and OutputStage.cpp; the sources and services a block
+// calls are listed in AudioEngine.h.
 
 #include "engine/AudioEngine.h"
 

@@ -22,11 +22,10 @@
 // of the shared buses. Channel registration, the processing order, delay
 // compensation, deferred deletion and the worker count are in
 // EngineStructure.cpp (builders in ProcessingOrder, DelayCompensation and
-// DeferredDeletion). Pad voices and pad
-// capture live in PadVoices.cpp, the media input in MediaInput.cpp, the
-// scene fade, recording taps, retro source, router feed and monitor tempo in
-// EngineMediaServices.cpp, room and capture input in RoomAndCaptureInput.cpp;
-// what is still a stand-in is in EngineStandIns.cpp.
+// DeferredDeletion). Pad voices and pad capture live in PadVoices.cpp, the
+// media input in MediaInput.cpp, the scene fade, recording taps, retro
+// source, router feed and monitor tempo in EngineMediaServices.cpp, room and
+// capture input in RoomAndCaptureInput.cpp.
 //
 // Threads: audioDeviceIOCallbackWithContext and every process.../mix...
 // function run on the audio device thread (stage A also on a worker);
@@ -161,8 +160,6 @@ public:
         const float* const* inputs = nullptr;
         int numInputs = 0;
         int64_t blockCounter = 0;
-        /** Host time at which the Master section of the current block began (0 outside it). */
-        uint64_t masterStartTicks = 0;
     };
 
     /** Fader, send and output stage context of one block. */
@@ -279,7 +276,6 @@ public:
     std::vector<int32_t> waveCostOrder;
     std::vector<int32_t> jobPerm;
     int64_t nonMasterCount = 0;
-    int64_t poolCallbackTicks = 0, expectedIntervalTicks = 0;
     /** The callback may dispatch to workerPool; set and cleared under the engine lock. */
     std::atomic<bool> workersActive { false };
     WorkerPool workerPool;
@@ -459,7 +455,7 @@ private:
     void foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexcept;
     void runPooledWave (const StageAContext& a, const StageBContext& b, int32_t begin, int32_t end);
 
-    // ---- sources and services (RoomAndCaptureInput.cpp, stand-ins in EngineStandIns.cpp) ----
+    // ---- sources and services (PadVoices, RoomAndCaptureInput, MediaInput, EngineMediaServices, EngineStructure) ----
     void renderPadVoices (int n) noexcept;
     void pullRoom (int n) noexcept;
     void pushRoom (int n) noexcept;

@@ -5,7 +5,6 @@ list(APPEND ZANTU_ENGINE_SOURCES
     ChannelChain.cpp
     ChannelInputStage.cpp
     EngineChannel.cpp
-    EngineStandIns.cpp
     FaderStage.cpp
     InsertRun.cpp
     OfflineAudioDevice.cpp
