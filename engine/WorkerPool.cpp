@@ -311,18 +311,20 @@ void WorkerPool::publish (JobFunction function, void* context, int count, const 
     if (spinAdaptPending)
     {
         spinAdaptPending = false;
-        sleepingWorkerRatio += ((woken ? 1.0f : 0.0f) - sleepingWorkerRatio) * 0.1f;
+        float ratio = sleepingWorkerRatio.load (std::memory_order_relaxed);
+        ratio += ((woken ? 1.0f : 0.0f) - ratio) * 0.1f;
         const int64_t step = microsToTicks (40.0);
         const int64_t spin = spinTicks.load (std::memory_order_relaxed);
-        if (sleepingWorkerRatio > 0.2f)
+        if (ratio > 0.2f)
         {
             spinTicks.store (std::min (spin + step, microsToTicks (600.0)), std::memory_order_relaxed);
-            sleepingWorkerRatio = 0.1f;
+            ratio = 0.1f;
         }
-        else if (sleepingWorkerRatio < 0.03f)
+        else if (ratio < 0.03f)
         {
             spinTicks.store (std::max (spin - step / 10, microsToTicks (60.0)), std::memory_order_relaxed);
         }
+        sleepingWorkerRatio.store (ratio, std::memory_order_relaxed);
     }
 }
 

@@ -78,7 +78,7 @@ public:
     int64_t getSpinTicks() const noexcept { return spinTicks.load (std::memory_order_relaxed); }
     int64_t getDeadlineTicks() const noexcept { return deadlineTicks.load (std::memory_order_relaxed); }
     int64_t getBudgetTicks() const noexcept { return budgetTicks.load (std::memory_order_relaxed); }
-    float getSleepingWorkerRatio() const noexcept { return sleepingWorkerRatio; }
+    float getSleepingWorkerRatio() const noexcept { return sleepingWorkerRatio.load (std::memory_order_relaxed); }
 
     static int64_t microsToTicks (double micros) noexcept;
 
@@ -127,7 +127,8 @@ private:
     std::atomic<int64_t> spinTicks { 0 };
     std::atomic<int64_t> handoutTicks { 0 };
     bool spinAdaptPending = false;
-    float sleepingWorkerRatio = 0.0f;
+    /** Written by the dispatcher, read by diagnostics on any thread. */
+    std::atomic<float> sleepingWorkerRatio { 0.0f };
     int64_t poolCallbackTicks = 0; // audio thread
     int64_t expectedIntervalTicks = 0; // audio thread
 };

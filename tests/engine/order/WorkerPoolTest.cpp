@@ -208,3 +208,46 @@ TEST (WorkerPool, callbackStartSetsTheDeadlineOneExpectedPeriodAhead)
     EXPECT_GE (pool.getBudgetTicks(), WorkerPool::microsToTicks (1000.0));
     EXPECT_LE (pool.getBudgetTicks(), WorkerPool::microsToTicks (10000.0));
 }
+
+// Regression (a data race, seen under TSan): the sleeping-worker ratio was a
+// plain float written by the dispatcher and read by diagnostics elsewhere.
+TEST (WorkerPool, statisticsAreReadableFromAnotherThreadWhileDispatching)
+{
+    WorkerPool pool;
+    pool.start (2, 1.0);
+    StressJobs s;
+    s.perm = { 0, 1, 2 };
+    s.cost = { 10, 10, 10 };
+    s.numThreads = 3;
+    const int32_t boundaries[] = { 0, 1, 2, 3 };
+
+    std::atomic<bool> go { false }, finished { false };
+    std::atomic<bool> outOfRange { false };
+    std::thread reader ([&]
+                        {
+                            while (! go.load())
+                                std::this_thread::yield();
+                            while (! finished.load())
+                            {
+                                const float ratio = pool.getSleepingWorkerRatio();
+                                if (! (ratio >= 0.0f && ratio <= 1.0f))
+                                    outOfRange.store (true);
+                                if (pool.getSpinTicks() < WorkerPool::microsToTicks (60.0) || pool.getBudgetTicks() < 0)
+                                    outOfRange.store (true);
+                                juce::ignoreUnused (pool.getBusyTicks (1), pool.getDeadlineTicks());
+                            } });
+    go.store (true);
+    for (int i = 0; i < 300; ++i)
+    {
+        if (i % 20 == 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2)); // let the workers fall asleep
+        std::fill (s.done.begin(), s.done.end(), (uint8_t) 0);
+        pool.noteCallbackStart (64, 48000.0);
+        pool.publish (&StressJobs::job, &s, 3, boundaries);
+        pool.helpAndWait();
+    }
+    finished.store (true);
+    reader.join();
+    EXPECT_FALSE (outOfRange.load());
+    pool.stop();
+}
