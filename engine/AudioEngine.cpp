@@ -711,6 +711,17 @@ void AudioEngine::foldSumAccumulators() noexcept
     sumAccumUsed = 0;
 }
 
+void AudioEngine::addAccumulator (juce::AudioBuffer<float>& bus, const juce::AudioBuffer<double>& accumulator, int n) noexcept
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        float* dst = bus.getWritePointer (side);
+        const double* src = accumulator.getReadPointer (side);
+        for (int i = 0; i < n; ++i)
+            dst[i] = (float) ((double) dst[i] + src[i]);
+    }
+}
+
 void AudioEngine::renderMasters (const StageBContext& b, bool anyMaster)
 {
     const int n = b.numSamples;
@@ -719,14 +730,7 @@ void AudioEngine::renderMasters (const StageBContext& b, bool anyMaster)
         auto& buf = masterBus[(size_t) (bus - 1)];
         if (masterTouched[(size_t) (bus - 1)] == 0)
             return;
-        const auto& acc = masterAccum[(size_t) (bus - 1)];
-        for (int side = 0; side < 2; ++side)
-        {
-            float* dst = buf.getWritePointer (side);
-            const double* src = acc.getReadPointer (side);
-            for (int i = 0; i < n; ++i)
-                dst[i] = (float) ((double) dst[i] + src[i]);
-        }
+        addAccumulator (buf, masterAccum[(size_t) (bus - 1)], n);
         masterTouched[(size_t) (bus - 1)] = 0;
     };
 

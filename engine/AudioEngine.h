@@ -222,6 +222,10 @@ public:
         every wave and after the last). Audio thread. */
     void foldSumAccumulators() noexcept;
 
+    /** Adds the first n frames of a stereo double accumulator into a stereo
+        float bus (the Master and Group folds). Audio thread. */
+    static void addAccumulator (juce::AudioBuffer<float>& bus, const juce::AudioBuffer<double>& accumulator, int n) noexcept;
+
     /** Called once at the end of every callback: load, beat clock, OVERRUN and LATE records. */
     void finishBlock (int n, uint64_t startTicks, float intervalMicros) noexcept;
 

@@ -87,14 +87,7 @@ float AudioEngine::processChannelInput (const StageAContext& ctx, EngineChannel&
                 auto& bus = groupBus[(size_t) (g - 1)];
                 if (groupTouched[(size_t) (g - 1)] != 0)
                 {
-                    const auto& acc = groupAccum[(size_t) (g - 1)];
-                    for (int side = 0; side < 2; ++side)
-                    {
-                        float* dst = bus.getWritePointer (side);
-                        const double* src = acc.getReadPointer (side);
-                        for (int i = 0; i < n; ++i)
-                            dst[i] = (float) ((double) dst[i] + src[i]);
-                    }
+                    addAccumulator (bus, groupAccum[(size_t) (g - 1)], n);
                     groupTouched[(size_t) (g - 1)] = 0;
                 }
                 runChannelChain (c, bus.getReadPointer (0), bus.getReadPointer (1), n, scratch);

@@ -78,15 +78,7 @@ void AudioEngine::foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexc
         if (g < 1 || g > numGroups || groupTouched[(size_t) (g - 1)] == 0)
             continue;
         auto& bus = groupBus[(size_t) (g - 1)];
-        const auto& acc = groupAccum[(size_t) (g - 1)];
-        const int n = std::min (sumAccumBlock, bus.getNumSamples());
-        for (int side = 0; side < 2; ++side)
-        {
-            float* dst = bus.getWritePointer (side);
-            const double* src = acc.getReadPointer (side);
-            for (int i = 0; i < n; ++i)
-                dst[i] = (float) ((double) dst[i] + src[i]);
-        }
+        addAccumulator (bus, groupAccum[(size_t) (g - 1)], std::min (sumAccumBlock, bus.getNumSamples()));
         groupTouched[(size_t) (g - 1)] = 0;
     }
 }
