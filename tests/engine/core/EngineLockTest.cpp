@@ -81,6 +81,10 @@ TEST (EngineLock, the129thRecordOverwritesSlotZeroAndReadersSeeTheLast128)
 {
     EngineRig rig;
     rig.start();
+    // A clock that stands still: a slow run (a sanitizer, a loaded machine)
+    // adds no OVERRUN or LATE record to the SKIPPED ones counted here.
+    testkit::FakeClock::reset();
+    rig.engine.setTickSource (&testkit::FakeClock::nowTicks);
     rig.engine.lockEngine ("updateOrder");
     for (int i = 0; i < 129; ++i)
         rig.render (64);
@@ -104,6 +108,10 @@ TEST (EngineLock, aRecordWhoseSlotIsBeingRewrittenIsDroppedFromACopy)
 {
     EngineRig rig;
     rig.start();
+    // A clock that stands still: a slow run (a sanitizer, a loaded machine)
+    // adds no OVERRUN or LATE record to the SKIPPED ones counted here.
+    testkit::FakeClock::reset();
+    rig.engine.setTickSource (&testkit::FakeClock::nowTicks);
     rig.engine.lockEngine ("updateOrder");
     for (int i = 0; i < 130; ++i)
         rig.render (64);
