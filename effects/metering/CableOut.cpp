@@ -155,7 +155,11 @@ void SharedDevice::audioDeviceIOCallbackWithContext (const float* const*, int, f
     if (scratchSize <= 0)
         return;
 
-    const juce::SpinLock::ScopedLockType hold (lock);
+    // The message thread holds the lock only while it edits the slots; the
+    // callback never waits for it and plays silence for that one block.
+    const juce::SpinLock::ScopedTryLockType hold (lock);
+    if (! hold.isLocked())
+        return;
     for (auto* output : slots)
     {
         if (output == nullptr)

@@ -24,7 +24,9 @@
 //    registered output's FIFO.
 // The shared device's spin lock is held by its callback for the whole mix and
 // by register / removeOutput, so an output is never read after removeOutput
-// returns, and leaving a device waits at most for one device callback.
+// returns, and leaving a device waits at most for one device callback. The
+// callback only tries the lock: while the message thread holds it the device
+// plays one block of silence instead of waiting.
 // While the room bridge's private mode is set every routed device receives
 // silence; the FIFOs keep running so they stay primed.
 

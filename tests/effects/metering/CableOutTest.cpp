@@ -427,3 +427,29 @@ TEST (CableOutRouter, InactiveRouteWritesNothingAndWritingAllocatesNothing)
     EXPECT_EQ (router.routes[1].output.fifo.written.load(), (uint64_t) (20 * block));
 }
 } // namespace
+
+// Regression: the shared device's callback waited on the spin lock the
+// message thread holds while it edits the slots.
+TEST (CableOut, DeviceCallbackNeverWaitsForTheSlotLock)
+{
+    CableOut::SharedDevice shared;
+    shared.audioDeviceAboutToStart (nullptr);
+    std::vector<float> left (block, 1.0f), right (block, 1.0f);
+    float* outputs[2] = { left.data(), right.data() };
+
+    std::atomic<bool> finished { false };
+    shared.lock.enter(); // as addOutput / removeOutput do on the message thread
+    std::thread callback ([&]
+                          {
+                              shared.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, block, {});
+                              finished = true; });
+    for (int wait = 0; wait < 400 && ! finished.load(); ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    const bool finishedWhileHeld = finished.load();
+    shared.lock.exit();
+    callback.join();
+
+    EXPECT_TRUE (finishedWhileHeld) << "the callback waited for the message thread's lock";
+    EXPECT_EQ (testkit::peak (left), 0.0);
+    EXPECT_EQ (testkit::peak (right), 0.0);
+}
