@@ -38,7 +38,7 @@ AudioEngine::InputPair AudioEngine::resolveInput (const StageAContext& ctx, int3
             return roomBuses.getNumSamples() >= n ? busPair (roomBuses, 32) : InputPair {};
         case InputKind::application:
             for (int k = 0; k < numAppReaders; ++k)
-                if (appReaders[(size_t) k].sourceId == d.number)
+                if (appReaders[(size_t) k].sourceId.load (std::memory_order_acquire) == d.number)
                     return appBus.getNumSamples() >= n ? busPair (appBus, 2 * k) : InputPair {};
             return {};
         case InputKind::auxOutput:

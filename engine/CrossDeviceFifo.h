@@ -62,8 +62,9 @@ public:
     bool isReading() const noexcept { return reading; }
 
     /** Free for the owner (application capture keeps the captured
-        application's id here). */
-    int32_t sourceId = 0;
+        application's id here). The owner sets it on the message thread while
+        the reader's thread reads it every block, so it is an atomic. */
+    std::atomic<int32_t> sourceId { 0 };
     /** Total frames ever written; frame f lives in slot f mod ringFrames. */
     std::atomic<uint64_t> written { 0 };
     /** Rate of the written frames; set by the owner when the writer starts. */

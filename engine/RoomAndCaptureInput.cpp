@@ -109,7 +109,7 @@ void AudioEngine::readCapturedApplications (int n) noexcept
     for (int k = 0; k < numAppReaders; ++k)
     {
         auto& reader = appReaders[(size_t) k];
-        if (reader.sourceId == 0)
+        if (reader.sourceId.load (std::memory_order_acquire) == 0)
             continue;
         float* l = appBus.getWritePointer (2 * k);
         float* r = appBus.getWritePointer (2 * k + 1);

@@ -2,7 +2,9 @@
 #include "engine/RoomBridge.h"
 #include "tests/support/Analysis.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace enginetest;
 
@@ -103,4 +105,46 @@ TEST (RoomAndCaptureInput, capturedApplicationAudioIsCleanedAndRoutedByHash)
     }
     EXPECT_GT (heardPeak, 0.4);
     EXPECT_EQ (testkit::peak (rig.out (2, blockSize)), 0.0);
+}
+
+// Regression (a data race under TSan): a reader's application id was a plain
+// field the owner sets on its thread while the callback reads it.
+TEST (RoomAndCaptureInput, aReaderCanBeClaimedAndFreedWhileBlocksRender)
+{
+    EngineRig rig;
+    rig.start();
+    auto& reader = rig.engine.appReaders[1];
+    reader.restartWriter (48000.0);
+    rig.add (0, 1, RoutingIds::applicationBase + 0x777, 10);
+
+    std::atomic<bool> go { false }, finished { false };
+    std::thread owner ([&]
+                       {
+                           while (! go.load())
+                               std::this_thread::yield();
+                           for (int k = 0; ! finished.load(); ++k)
+                           {
+                               reader.sourceId.store ((k & 1) != 0 ? 0x777 : 0);
+                               std::this_thread::yield();
+                           }
+                           reader.sourceId.store (0x777); });
+    std::vector<float> frames (2 * 512, 0.25f);
+    go.store (true);
+    for (int b = 0; b < 200; ++b)
+    {
+        rig.render (blockSize);
+        ASSERT_TRUE (testkit::allFinite (rig.out (0, blockSize))) << "block " << b;
+    }
+    finished.store (true);
+    owner.join();
+
+    // Claimed for good: the application is heard once the reader has buffered.
+    double heardPeak = 0.0;
+    for (int b = 0; b < 20; ++b)
+    {
+        reader.write (frames.data(), 512, 2);
+        rig.render (blockSize);
+        heardPeak = std::max (heardPeak, testkit::peak (rig.out (0, blockSize)));
+    }
+    EXPECT_GT (heardPeak, 0.2);
 }
