@@ -58,7 +58,12 @@ void AudioEngine::processChannelFader (EngineChannel& c, int n, bool mute, int s
     std::array<float, 4> target {};
     const auto& matrix = c.panMatrix[c.panMatrixIndex != 0 ? 1 : 0];
     for (size_t k = 0; k < 4; ++k)
-        target[k] = matrix[k].load (std::memory_order_relaxed);
+    {
+        // A coefficient that is not finite would pass the settling test below
+        // (no comparison catches NaN) and reach every output: it is ignored.
+        const float v = matrix[k].load (std::memory_order_relaxed);
+        target[k] = std::isfinite (v) ? v : c.panCurrent[k];
+    }
     if (! c.panInitialised)
     {
         c.panCurrent = target;

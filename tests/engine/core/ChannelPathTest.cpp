@@ -2,6 +2,7 @@
 #include "tests/support/Analysis.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace enginetest;
 
@@ -322,6 +323,32 @@ TEST (ChannelPath, panChangeSettlesWithA25msOnePole)
     for (int b = 0; b < 80; ++b)
         rig.render (blockSize);
     EXPECT_EQ (testkit::peak (rig.out (1, blockSize)), 0.0); // snapped once within 1e-5
+}
+
+// Regression: a NaN pan coefficient passed the settling test (the distance
+// maximum skipped it) and was copied into the running matrix, so every later
+// block of the channel was NaN.
+TEST (ChannelPath, aNonFinitePanCoefficientIsIgnored)
+{
+    EngineRig rig;
+    rig.start();
+    auto& c = rig.add (0, 1, 1, 10);
+    rig.fillInput (0, 1.0f, blockSize);
+    warmUp (rig);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    c.setPanMatrix (nan, 0.0f, 0.0f, std::numeric_limits<float>::infinity());
+    for (int b = 0; b < 4; ++b)
+    {
+        rig.render (blockSize);
+        ASSERT_TRUE (testkit::allFinite (rig.out (0, blockSize))) << b;
+        ASSERT_TRUE (testkit::allFinite (rig.out (1, blockSize))) << b;
+    }
+    EXPECT_NEAR (rig.outputs[0][blockSize - 1], 1.0f, 1e-6); // the last finite coefficients hold
+
+    c.setPanMatrix (0.5f, 0.0f, 0.0f, 0.5f);
+    for (int b = 0; b < 80; ++b)
+        rig.render (blockSize);
+    EXPECT_NEAR (rig.outputs[0][blockSize - 1], 0.5f, 1e-4); // and a finite matrix is followed again
 }
 
 TEST (ChannelPath, loadFadeTakesSixMilliseconds)
