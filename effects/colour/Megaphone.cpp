@@ -6,6 +6,7 @@
 #include "effects/colour/OversampledStage.h"
 #include "effects/colour/ShapingBlocks.h"
 #include "effects/core/Biquad.h"
+#include "effects/core/DspHelpers.h"
 
 namespace
 {
@@ -98,7 +99,7 @@ private:
         const bool mono = getParam (6) > 0.5f;
         const float m = getParam (7) * 0.01f;
         const float outDb = getParam (8);
-        const float o = outDb <= -100.0f ? 0.0f : dbToGain (outDb);
+        const float o = dsp::dbToGainOrZero (outDb);
         const float offset = (float) std::tanh (0.1);
 
         for (int i = 0; i < count; ++i)

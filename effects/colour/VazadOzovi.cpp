@@ -12,6 +12,7 @@
 #include "effects/colour/ColourEffects.h"
 #include "effects/colour/ShapingBlocks.h"
 #include "effects/core/Biquad.h"
+#include "effects/core/DspHelpers.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -277,7 +278,7 @@ private:
     float outputTarget() const noexcept
     {
         const float db = getParam (paramOutput);
-        return db <= -100.0f ? 0.0f : dbToGain (db);
+        return dsp::dbToGainOrZero (db);
     }
 
     float onePoleCoefficient (double hz) const noexcept

@@ -4,6 +4,7 @@
 // limited range while the programme is above a loudness gate, and catches
 // peaks with a simple sample-peak limiter below the ceiling.
 
+#include "effects/core/DspHelpers.h"
 #include "effects/dynamics/DynamicsEffects.h"
 #include "effects/dynamics/KeyedDynamics.h"
 
@@ -40,29 +41,6 @@ constexpr int maxBlocks = 30; // 3 s of 100 ms blocks
 constexpr int momentaryBlocks = 4; // 400 ms
 constexpr float silentLufs = -70.0f;
 
-/** The two K-weighting stages for any rate (the shelf and high-pass of the
-    loudness standard, evaluated from their analogue prototypes). */
-std::array<dsp::BiquadCoefficients, 2> kWeighting (double rate)
-{
-    std::array<dsp::BiquadCoefficients, 2> c;
-    {
-        const double f0 = dsp::clampDesignFrequency (1681.974450955533, rate);
-        const double q = 0.7071752369554196, vh = 1.5848647011308556, vb = 1.2587209302325617;
-        const double k = std::tan (std::numbers::pi * f0 / rate);
-        const double a0 = 1.0 + k / q + k * k;
-        c[0] = { (vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
-                 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
-    }
-    {
-        const double f0 = dsp::clampDesignFrequency (38.13547087602444, rate);
-        const double q = 0.5003270373238773;
-        const double k = std::tan (std::numbers::pi * f0 / rate);
-        const double a0 = 1.0 + k / q + k * k;
-        c[1] = { 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
-    }
-    return c;
-}
-
 class LoudnessTarget final : public InsertEffect
 {
 public:
@@ -75,7 +53,7 @@ public:
     void prepare (double newSampleRate, int) override
     {
         rate = newSampleRate;
-        coefficients = kWeighting (rate);
+        coefficients = dsp::kWeighting (rate);
         blockLength = std::max (1, (int) (0.1 * rate));
         reset();
     }
@@ -175,7 +153,7 @@ private:
     }
 
     double rate = 48000.0;
-    std::array<dsp::BiquadCoefficients, 2> coefficients = kWeighting (48000.0);
+    std::array<dsp::BiquadCoefficients, 2> coefficients = dsp::kWeighting (48000.0);
     std::array<dsp::Biquad, 2> filtersL, filtersR;
     int blockLength = 4800;
     double blockSum = 0.0;

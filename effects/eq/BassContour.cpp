@@ -7,6 +7,7 @@
 #include "effects/eq/EqEffects.h"
 
 #include "effects/core/Biquad.h"
+#include "effects/core/DspHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -31,11 +32,6 @@ constexpr float autoTraceOffsetDb = -6.0f;
 constexpr float ratioSlope = 0.75f; // 4:1 above the threshold
 constexpr float initialLongTermPower = 1.0e-4f; // -40 dB
 constexpr float powerFloor = 1.0e-12f;
-
-float dbToGainOrZero (float db) noexcept
-{
-    return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
-}
 
 /** One-pole coefficient exp(-1 / (T x fs)) with T x fs rounded to single precision. */
 float onePole (float timeSeconds, double sampleRate) noexcept
@@ -86,9 +82,9 @@ public:
                     s.setCoefficients (k);
         }
 
-        const float gl = dbToGainOrZero (getParam (levelIndex));
-        const float gd = dbToGainOrZero (getParam (driveIndex));
-        const float gm = dbToGainOrZero (getParam (mixIndex)) * (getParam (phaseIndex) > 0.5f ? -1.0f : 1.0f);
+        const float gl = dsp::dbToGainOrZero (getParam (levelIndex));
+        const float gd = dsp::dbToGainOrZero (getParam (driveIndex));
+        const float gm = dsp::dbToGainOrZero (getParam (mixIndex)) * (getParam (phaseIndex) > 0.5f ? -1.0f : 1.0f);
         const bool autoTrace = getParam (autoTraceIndex) > 0.5f;
         const bool solo = getParam (soloIndex) > 0.5f;
 

@@ -8,6 +8,7 @@
 #include "effects/eq/EqSectionBank.h"
 
 #include "effects/core/Biquad.h"
+#include "effects/core/DspHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -46,11 +47,6 @@ dsp::BiquadCoefficients firstOrderHighPass (double frequencyHz, double sampleRat
     return { 1.0 / (k + 1.0), -1.0 / (k + 1.0), 0.0, (k - 1.0) / (k + 1.0), 0.0 };
 }
 
-float dbToGainOrZero (float db) noexcept
-{
-    return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
-}
-
 class ConsoleEq final : public InsertEffect
 {
 public:
@@ -85,8 +81,8 @@ public:
             return;
 
         const bool eqIn = getParam (eqInIndex) > 0.5f;
-        const float gin = dbToGainOrZero (getParam (inputGainIndex));
-        const float gout = dbToGainOrZero (getParam (outputIndex));
+        const float gin = dsp::dbToGainOrZero (getParam (inputGainIndex));
+        const float gout = dsp::dbToGainOrZero (getParam (outputIndex));
         const float d = 0.01f * getParam (driveIndex);
         const float h = 1.0f + 3.0f * d;
         const float o = 1.0f + 0.5f * d;

@@ -11,6 +11,7 @@
 #include "effects/eq/EqSectionBank.h"
 
 #include "effects/core/Biquad.h"
+#include "effects/core/DspHelpers.h"
 
 #include <array>
 #include <cmath>
@@ -88,7 +89,7 @@ public:
         updateCoefficients();
 
         const float outputDb = getParam (outputIndex);
-        const float gout = outputDb <= -100.0f ? 0.0f : std::pow (10.0f, outputDb / 20.0f);
+        const float gout = dsp::dbToGainOrZero (outputDb);
         const float mixTarget = getParam (eqInIndex) > 0.5f ? 1.0f : 0.0f;
         if (smoothedGain < 0.0f)
         {

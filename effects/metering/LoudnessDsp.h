@@ -4,9 +4,12 @@
 // K-weighting filter of ITU-R BS.1770-4 at any rate, and the 4x true-peak
 // estimate from a 16-sample history. Audio-thread code, no allocation.
 
+#include "effects/core/DspHelpers.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace metering
 {
@@ -35,26 +38,14 @@ struct KWeighting
         below 0.45 x rate). */
     void design (double rate) noexcept
     {
-        constexpr double pi = 3.14159265358979323846;
+        const auto c = dsp::kWeighting (rate);
+        for (auto [stage, k] : { std::pair { &shelf, c[0] }, std::pair { &highPass, c[1] } })
         {
-            const double k = std::tan (pi * std::min (1681.974450955533, 0.45 * rate) / rate);
-            const double q = 0.7071752369554196, vh = 1.5848647011308556, vb = 1.2587209302325617;
-            const double a0 = 1.0 + k / q + k * k;
-            shelf.b0 = (vh + vb * k / q + k * k) / a0;
-            shelf.b1 = 2.0 * (k * k - vh) / a0;
-            shelf.b2 = (vh - vb * k / q + k * k) / a0;
-            shelf.a1 = 2.0 * (k * k - 1.0) / a0;
-            shelf.a2 = (1.0 - k / q + k * k) / a0;
-        }
-        {
-            const double k = std::tan (pi * std::min (38.13547087602444, 0.45 * rate) / rate);
-            const double q = 0.5003270373238773;
-            const double a0 = 1.0 + k / q + k * k;
-            highPass.b0 = 1.0;
-            highPass.b1 = -2.0;
-            highPass.b2 = 1.0;
-            highPass.a1 = 2.0 * (k * k - 1.0) / a0;
-            highPass.a2 = (1.0 - k / q + k * k) / a0;
+            stage->b0 = k.b0;
+            stage->b1 = k.b1;
+            stage->b2 = k.b2;
+            stage->a1 = k.a1;
+            stage->a2 = k.a2;
         }
     }
 

@@ -1,8 +1,10 @@
 #include "MeteringTestSupport.h"
+#include "effects/core/DspHelpers.h"
 #include "effects/metering/MeteringEffects.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/Signals.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -13,6 +15,33 @@ using namespace metering_test;
 std::vector<float> sineAtDbfs (double dbfs, double rate, double seconds, double frequency = 1000.0, double phase = 0.0)
 {
     return testkit::sine (frequency, rate, (int) (seconds * rate), (float) testkit::dbToGain (dbfs), phase);
+}
+
+TEST (LoudnessMeters, SharedKWeightingHasTheStandardCoefficientsAt48kAndTheSameCurveAtOtherRates)
+{
+    const auto k48 = dsp::kWeighting (48000.0);
+    const double shelf[5] = { 1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585 };
+    const double highPass[5] = { 1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621 };
+    const auto asArray = [] (const dsp::BiquadCoefficients& c)
+    { return std::array<double, 5> { c.b0, c.b1, c.b2, c.a1, c.a2 }; };
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_NEAR (asArray (k48[0])[i], shelf[i], 1.0e-9) << "shelf coefficient " << i;
+        EXPECT_NEAR (asArray (k48[1])[i], highPass[i], 1.0e-9) << "high-pass coefficient " << i;
+    }
+
+    const auto responseDb = [] (double hz, double rate)
+    {
+        const auto k = dsp::kWeighting (rate);
+        return 20.0 * std::log10 (k[0].magnitudeAt (hz, rate) * k[1].magnitudeAt (hz, rate));
+    };
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+        for (double hz : { 100.0, 1000.0, 4000.0 })
+            EXPECT_NEAR (responseDb (hz, rate), responseDb (hz, 48000.0), 0.05) << hz << " Hz at " << rate;
+    EXPECT_NEAR (responseDb (10000.0, 48000.0), 4.0, 0.3); // the shelf's lift
+    EXPECT_LT (responseDb (20.0, 48000.0), -10.0); // the high pass
+    for (const auto& c : dsp::kWeighting (8000.0)) // design frequencies stay below Nyquist
+        EXPECT_TRUE (std::isfinite (c.a1) && std::isfinite (c.a2) && std::abs (c.a2) < 1.0);
 }
 
 TEST (LoudnessMeters, SineAtMinus23DbfsReadsMinus23LufsShortTermAndIntegrated)
