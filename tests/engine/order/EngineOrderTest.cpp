@@ -127,14 +127,18 @@ TEST (OrderRequests, twoAddsPostOneMessageThatRebuildsOnce)
 TEST (OrderRequests, aMessageAfterTheEngineIsDestroyedDoesNothing)
 {
     testkit::pumpFor (5);
+    std::weak_ptr<bool> token;
     {
         EngineRig rig;
         rig.add (audio, 1, 1, 1); // posts a request
         ASSERT_TRUE (rig.engine.orderUpdatePending.load());
         rig.engine.removeChannel (rig.channels.front().get());
+        token = rig.engine.aliveToken;
     }
+    // The queued message holds only a weak reference: the token is gone with
+    // the engine, before the message runs.
+    EXPECT_TRUE (token.expired());
     testkit::pumpFor (20); // the queued message finds its token expired (ASan would catch a use)
-    SUCCEED();
 }
 
 TEST (OrderRequests, aRequestThatCannotBePostedLetsLaterRequestsPost)
