@@ -19,19 +19,6 @@ float costOf (const EngineChannel& c) noexcept
     return (std::isfinite (t) && t > 0.0f) ? t : 0.0f;
 }
 
-struct StageBJob
-{
-    AudioEngine* engine;
-    const AudioEngine::StageBContext* stageB;
-    EngineChannel* const* channels; // from the wave's first position
-};
-
-void runStageBAt (void* context, int position)
-{
-    auto& job = *static_cast<StageBJob*> (context);
-    job.engine->routeChannelOutput (*job.stageB, *job.channels[position]);
-}
-
 /** The jobs of one pooled wave. An exception thrown by an effect must not
     leave a job: on a worker it would end the program, on the audio thread it
     would leave the wave while workers still run its jobs. The first one is
@@ -59,6 +46,31 @@ struct PooledJobs
                 jobs.error = std::current_exception();
             if constexpr (markDone)
                 std::atomic_ref<uint8_t> (jobs.stageA.jobDone[jobs.stageA.permutation[job]]).store (1, std::memory_order_release);
+        }
+    }
+};
+
+/** Stage B of a pooled wave, run by the pool's in-order walk on the audio
+    thread. The walk may not be left by an exception either (the fader stage
+    runs the monitor effect): the first one joins the wave's jobs' error. */
+struct StageBJob
+{
+    AudioEngine* engine;
+    const AudioEngine::StageBContext* stageB;
+    EngineChannel* const* channels; // from the wave's first position
+    PooledJobs* jobs;
+
+    static void runAt (void* context, int position) noexcept
+    {
+        auto& job = *static_cast<StageBJob*> (context);
+        try
+        {
+            job.engine->routeChannelOutput (*job.stageB, *job.channels[position]);
+        }
+        catch (...)
+        {
+            if (! job.jobs->failed.exchange (true))
+                job.jobs->error = std::current_exception();
         }
     }
 };
@@ -158,8 +170,8 @@ void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b,
     {
         std::fill_n (jobDone.begin(), size, (uint8_t) 0);
         workerPool.publish (&PooledJobs::run<true>, &jobs, size, boundaries.data());
-        StageBJob stageB { this, &b, wave };
-        workerPool.helpInOrder (jobDone.data(), &runStageBAt, &stageB);
+        StageBJob stageB { this, &b, wave, &jobs };
+        workerPool.helpInOrder (jobDone.data(), &StageBJob::runAt, &stageB);
     }
     else
     {

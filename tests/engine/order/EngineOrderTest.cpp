@@ -545,6 +545,51 @@ TEST (PooledWaves, anEffectThrowingOnAWorkerLeavesTheCallbackAfterTheWholeWave)
         c->setInsert (0, nullptr);
 }
 
+// Regression: stage B of a pooled wave runs inside the pool's noexcept
+// in-order walk, so the monitor effect (run from the fader stage) throwing
+// there ended the program instead of leaving the callback.
+TEST (PooledWaves, aMonitorEffectThrowingInStageBLeavesTheCallbackAfterTheWholeWave)
+{
+    struct Thrower : FakeEffect
+    {
+        void process (float*, float*, int) override
+        {
+            if (armed.load())
+                throw std::runtime_error ("monitor failed");
+        }
+        std::atomic<bool> armed { true };
+    };
+    EngineRig rig (48000.0, 256);
+    rig.start();
+    std::vector<EngineChannel*> chans;
+    for (int i = 0; i < 6; ++i)
+        chans.push_back (&rig.add (audio, i + 1, 1, 1));
+    rig.fillInput (0, 0.25f, 256);
+    auto& e = rig.engine;
+    {
+        AudioEngine::ScopedEngineLock lock (e, "setMonitorEffect");
+        e.monitorEffect = std::make_unique<Thrower>();
+        e.monitorEffectLive.store (e.monitorEffect.get());
+    }
+    e.setMonitorChannel (chans[2]);
+    e.updateOrder();
+    e.setMultiCore (3);
+    for (auto* c : chans)
+        c->stageAMicrosAvg.store (5000.0f);
+    EXPECT_THROW (rig.render (256), std::runtime_error);
+    EXPECT_FALSE (engineLockHeld (e));
+    EXPECT_EQ (e.pooledWaveCount.load(), 1u);
+
+    static_cast<Thrower&> (*e.monitorEffect).armed.store (false);
+    for (auto* c : chans)
+        c->stageAMicrosAvg.store (5000.0f);
+    rig.render (256);
+    EXPECT_EQ (e.pooledWaveCount.load(), 2u);
+    EXPECT_NEAR (rig.outputs[0][100], 6 * 0.25f, 1e-5f); // all six channels reach Master 1
+    e.setMultiCore (0);
+    e.setMonitorChannel (nullptr);
+}
+
 TEST (WorkerCount, deviceStartRestartsTheConfiguredWorkers)
 {
     EngineRig rig;
