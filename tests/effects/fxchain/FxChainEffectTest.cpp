@@ -77,9 +77,24 @@ TEST (FxChainEffect, latencySumsPerSlotWhetherBypassedOrNot)
     fx->setParamClamped (2, kindExpander + 1.0f);
     fx->prepare (48000.0, 512);
     const auto& core = fx->getCore();
-    const int expected = core.kindLatency (kindGate) + core.kindLatency (kindLimiter) + core.kindLatency (kindExpander);
+    const auto standaloneLatency = [] (int kind)
+    {
+        std::unique_ptr<InsertEffect> inner;
+        createEffectByKind (inner, kind);
+        inner->prepare (48000.0, 512);
+        return inner->latencySamples();
+    };
+    const int expected = standaloneLatency (kindGate) + standaloneLatency (kindLimiter) + standaloneLatency (kindExpander);
     EXPECT_EQ (fx->latencySamples(), expected);
     EXPECT_GE (core.kindLatency (kindLimiter), 96); // at least its 2 ms look-ahead
+
+    // All three bypassed: the dry path is delayed by exactly the reported sum.
+    {
+        const auto in = testkit::whiteNoise (4096, 11, 0.5f);
+        const auto out = renderLeft (*fx, in, 512);
+        for (size_t i = 0; i + (size_t) expected < in.size(); ++i)
+            ASSERT_EQ (out[i + (size_t) expected], in[i]) << i;
+    }
 
     fx->setParamClamped (bypassOf (kindLimiter), 0.0f);
     std::vector<float> l (64, 0.0f), r (64, 0.0f);
