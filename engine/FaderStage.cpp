@@ -109,6 +109,7 @@ void AudioEngine::processChannelFader (EngineChannel& c, int n, bool mute, int s
     else
     {
         auto& p = c.panCurrent;
+        const auto before = p;
         float g = g0;
         for (int i = 0; i < n; ++i)
         {
@@ -121,6 +122,11 @@ void AudioEngine::processChannelFader (EngineChannel& c, int n, bool mute, int s
             outR[i] = g * (p[2] * l + p[3] * r);
             g += step;
         }
+        // In float the one-pole stops moving once a step rounds to nothing,
+        // which near 0.5 .. 1 happens about 4e-5 from the target, before the
+        // 1e-5 test above is met: a block that moved no coefficient snaps.
+        if (! settled && p == before)
+            p = target;
     }
     c.faderGainCurrent = g1;
 

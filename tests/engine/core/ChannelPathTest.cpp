@@ -325,6 +325,24 @@ TEST (ChannelPath, panChangeSettlesWithA25msOnePole)
     EXPECT_EQ (testkit::peak (rig.out (1, blockSize)), 0.0); // snapped once within 1e-5
 }
 
+// Regression: the float one-pole stalled about 4e-5 short of a target near
+// 0.5 (a step rounded to nothing), so the pan never snapped and the channel
+// stayed on the per-sample path with a slightly wrong gain for good.
+TEST (ChannelPath, panSmoothingReachesATargetNearOneHalfExactly)
+{
+    EngineRig rig;
+    rig.start();
+    auto& c = rig.add (0, 1, 1, 10);
+    rig.fillInput (0, 1.0f, blockSize);
+    warmUp (rig);
+    c.setPanMatrix (0.5f, 0.0f, 0.0f, 0.75f);
+    for (int b = 0; b < 200; ++b)
+        rig.render (blockSize);
+    EXPECT_EQ (c.panCurrent[0], 0.5f);
+    EXPECT_EQ (c.panCurrent[3], 0.75f);
+    EXPECT_EQ (rig.outputs[0][blockSize - 1], 0.5f);
+}
+
 // Regression: a NaN pan coefficient passed the settling test (the distance
 // maximum skipped it) and was copied into the running matrix, so every later
 // block of the channel was NaN.
