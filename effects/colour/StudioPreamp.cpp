@@ -1,6 +1,7 @@
 #include "effects/colour/StudioPreamp.h"
 
 #include "effects/colour/ColourEffects.h"
+#include "effects/core/DspHelpers.h"
 
 #include <cmath>
 #include <numbers>
@@ -187,7 +188,7 @@ void StudioPreamp::process (float* left, float* right, int n)
         return;
 
     const double F = 4.0 * rate;
-    const double a = std::exp (-1.0 / (0.005 * F));
+    const double a = dsp::onePoleCoefficient (0.005, F);
     for (int offset = 0; offset < n;)
     {
         const int m = std::min (blockSize, n - offset);

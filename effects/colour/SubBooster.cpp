@@ -8,6 +8,7 @@
 #include "effects/colour/OversampledStage.h"
 #include "effects/colour/ShapingBlocks.h"
 #include "effects/core/Biquad.h"
+#include "effects/core/DspHelpers.h"
 
 namespace
 {
@@ -159,7 +160,7 @@ private:
         const bool boost = cachedBoost == 1;
         const float a = getParam (5) * 0.01f;
         const float h = getParam (8) * 0.01f;
-        const float attack = (float) std::exp (-1.0 / (0.002 * w));
+        const float attack = (float) dsp::onePoleCoefficient (0.002, w);
         const float release = (float) std::exp (-1.0 / ((double) getParam (6) * w * 0.001));
         const float outputGain = dbToGain (getParam (10));
         const bool safe = getParam (11) > 0.5f;

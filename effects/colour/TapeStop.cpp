@@ -13,6 +13,7 @@
 #include "effects/colour/ColourEffects.h"
 #include "effects/colour/TapeStopEffect.h"
 
+#include "effects/core/DspHelpers.h"
 #include "engine/ProgramFlags.h"
 
 #include <algorithm>
@@ -117,7 +118,7 @@ public:
         const float stopStep = (float) (1.0 / (rate * stopTime));
         const float startStep = (float) (1.0 / (rate * startTime));
         const float rejoinStep = (float) (1.0 / (0.03 * rate));
-        const float fadeCoefficient = (float) (1.0 - std::exp (-1.0 / (0.004 * rate)));
+        const float fadeCoefficient = (float) (1.0 - dsp::onePoleCoefficient (0.004, rate));
         const auto holdSamples = rate * hold;
         const double maxDelay = ringLength - 8;
 

@@ -484,10 +484,10 @@ private:
     {
         updateCrossover();
         prepareBandsForChunk();
-        attack5 = (float) (1.0 - std::exp (-1.0 / (fs4 * 0.005)));
-        release80 = (float) (1.0 - std::exp (-1.0 / (fs4 * 0.080)));
-        attack1 = (float) (1.0 - std::exp (-1.0 / (fs4 * 0.001)));
-        release30 = (float) (1.0 - std::exp (-1.0 / (fs4 * 0.030)));
+        attack5 = (float) (1.0 - dsp::onePoleCoefficient (0.005, fs4));
+        release80 = (float) (1.0 - dsp::onePoleCoefficient (0.080, fs4));
+        attack1 = (float) (1.0 - dsp::onePoleCoefficient (0.001, fs4));
+        release30 = (float) (1.0 - dsp::onePoleCoefficient (0.030, fs4));
 
         // Split at the base rate.
         const float steps = (float) std::max (m, 1);

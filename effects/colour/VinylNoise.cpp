@@ -6,6 +6,7 @@
 
 #include "effects/colour/ColourEffects.h"
 #include "effects/core/Biquad.h"
+#include "effects/core/DspHelpers.h"
 
 #include <atomic>
 #include <cmath>
@@ -116,7 +117,7 @@ public:
         const float halfA = A / 2.0f;
         const float p = (float) (0.5 * std::pow (300.0, getParam (1) / 100.0) / F);
         const float q = 0.2f * getParam (2) / 100.0f;
-        const float c = (float) std::exp (-1.0 / ((0.00112 * getParam (3) / 100.0 + 0.00008) * F));
+        const float c = (float) dsp::onePoleCoefficient (0.00112 * getParam (3) / 100.0 + 0.00008, F);
         const float kt = (float) (1.0 - std::exp (-twoPi * getParam (5) / F));
         const float hissGain = levelGain (getParam (6)) * 1.7320508f;
         const float rumbleGain = levelGain (getParam (8)) * 1.7320508f;
@@ -160,7 +161,7 @@ public:
         const double oneMinusA = 1.0 - a;
         const float Nr = (float) (1.0 / std::sqrt (std::pow ((double) a, 4.0) * (1.0 + oneMinusA * oneMinusA) / std::pow (1.0 - oneMinusA * oneMinusA, 3.0)));
         const float kk = (float) (1.0 - std::exp (-twoPi * 900.0 / F));
-        const float cd = (float) std::exp (-1.0 / (0.004 * F));
+        const float cd = (float) dsp::onePoleCoefficient (0.004, F);
         if (n < 1)
             return;
 

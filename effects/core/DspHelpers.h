@@ -1,7 +1,7 @@
 #pragma once
 
-// Small DSP helpers several effect families share: level conversion and the
-// loudness weighting filter. Pure inline arithmetic, safe on the audio thread.
+// Small DSP helpers several effect families share: level conversion, one-pole
+// time constants and the loudness weighting filter. Pure inline arithmetic, safe on the audio thread.
 
 #include "effects/core/Biquad.h"
 
@@ -16,6 +16,16 @@ namespace dsp
 inline float dbToGainOrZero (float db) noexcept
 {
     return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
+}
+
+/** One-pole coefficient exp(-1 / (seconds x rate)) for a time constant; 0
+    (no smoothing) when the product is not positive and finite. */
+inline double onePoleCoefficient (double seconds, double rate) noexcept
+{
+    const double samples = seconds * rate;
+    if (! (samples > 0.0) || ! std::isfinite (samples))
+        return 0.0;
+    return std::exp (-1.0 / samples);
 }
 
 /** The two stages of the loudness standard's K-weighting at any positive rate,

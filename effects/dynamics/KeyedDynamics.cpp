@@ -1,5 +1,6 @@
 #include "effects/dynamics/KeyedDynamics.h"
 
+#include "effects/core/DspHelpers.h"
 #include "engine/ProgramFlags.h"
 
 #include <algorithm>
@@ -24,10 +25,7 @@ double coefficientForMs (double timeMs, double sampleRate) noexcept
 
 double coefficientForSeconds (double timeSeconds, double sampleRate) noexcept
 {
-    const double samples = timeSeconds * sampleRate;
-    if (! (samples > 0.0) || ! std::isfinite (samples))
-        return 0.0;
-    return std::exp (-1.0 / samples);
+    return dsp::onePoleCoefficient (timeSeconds, sampleRate);
 }
 
 float compressorCurveDb (float overDb, float kneeDb, float ratio) noexcept

@@ -7,6 +7,7 @@
 // them as the core's chain key. Audio-thread code allocates nothing: the key
 // buffers are made at creation and long blocks run in 4096-sample chunks.
 
+#include "effects/core/DspHelpers.h"
 #include "effects/fxchain/ChannelStripCore.h"
 #include "effects/fxchain/FxChainEffects.h"
 #include "effects/fxchain/StripGEffect.h"
@@ -251,7 +252,7 @@ public:
         const bool lpfOn = getParam (pLpf) < 19900.0f;
         const bool rms = getParam (pCompPeak) <= 0.5f;
         const bool filtersToDyn = getParam (pFiltersToDyn) > 0.5f;
-        const float k = (float) (1.0 - std::exp (-1.0 / (0.01 * rate)));
+        const float k = (float) (1.0 - dsp::onePoleCoefficient (0.01, rate));
 
         const bool wantKey = rms || ! filtersToDyn;
         if (wantKey != keyRouted)

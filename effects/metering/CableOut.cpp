@@ -1,5 +1,6 @@
 #include "effects/metering/CableOut.h"
 
+#include "effects/core/DspHelpers.h"
 #include "engine/Resampler.h"
 #include "engine/RoomBridge.h"
 #include "platform/OutputDeviceProvider.h"
@@ -228,7 +229,7 @@ void Router::writeOutput (int k, const float* left, const float* right, int n) n
         return;
 
     const float target = targetGainFor (route.gainDb.load (std::memory_order_relaxed));
-    const float a = (float) std::exp (-1.0 / (sampleRate * 0.01));
+    const float a = (float) dsp::onePoleCoefficient (0.01, sampleRate);
     const float delayMs = route.delayMs.load (std::memory_order_relaxed);
     const long maxDelay = route.ringFrames < 3 ? 0 : route.ringFrames - 2;
     const int d = (int) std::clamp (std::isfinite (delayMs) ? std::lround ((double) delayMs * 0.001 * sampleRate) : 0L, 0L, maxDelay);

@@ -9,6 +9,7 @@
 // bytes per value, lowest byte first; restoring the 16th value of an output
 // reopens its device.
 
+#include "effects/core/DspHelpers.h"
 #include "effects/metering/MeteringEffects.h"
 #include "engine/RoomBridge.h"
 
@@ -91,7 +92,7 @@ public:
 
     void process (float* left, float* right, int n) override
     {
-        const float a = (float) std::exp (-1.0 / (rate * 0.01));
+        const float a = (float) dsp::onePoleCoefficient (0.01, rate);
         const float fadeStep = (float) (1.0 / (rate * 0.02));
         const bool silent = RoomBridge::get().privateMode.load (std::memory_order_relaxed);
         float frames[chunkFrames * 2];

@@ -5,6 +5,7 @@
 // A level change glides with a 10 ms one-pole; reset jumps to the level and
 // restarts the noise from a fixed state, so two resets give the same noise.
 
+#include "effects/core/DspHelpers.h"
 #include "effects/metering/MeteringEffects.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ public:
     {
         const int wave = std::clamp ((int) std::lround (getParam (pWave)), 0, 6);
         const float g = targetGain();
-        const float smoothing = (float) (1.0 - std::exp (-1.0 / (sampleRate_ * 0.01)));
+        const float smoothing = (float) (1.0 - dsp::onePoleCoefficient (0.01, sampleRate_));
         const double d = std::clamp ((double) getParam (pFreq) / sampleRate_, 0.00001, 0.49);
         const int channels = (int) std::lround (getParam (pChannels));
         const bool add = getParam (pMode) > 0.5f;

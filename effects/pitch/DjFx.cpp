@@ -10,6 +10,7 @@
 // in one sweep on the audio thread: a "clear" marks it empty by counting the
 // samples written since, and reads further back than that count give silence.
 
+#include "effects/core/DspHelpers.h"
 #include "effects/pitch/PitchEffects.h"
 #include "engine/ProgramFlags.h"
 
@@ -257,8 +258,8 @@ private:
     void processChunk (float* left, float* right, int n, double beat0, double samplesPerBeat)
     {
         const int fade = std::max (1, (int) (0.003 * sampleRate));
-        const float c4 = (float) (1.0 - std::exp (-1.0 / (0.004 * sampleRate)));
-        const float c20 = (float) (1.0 - std::exp (-1.0 / (0.02 * sampleRate)));
+        const float c4 = (float) (1.0 - dsp::onePoleCoefficient (0.004, sampleRate));
+        const float c20 = (float) (1.0 - dsp::onePoleCoefficient (0.02, sampleRate));
 
         const bool repeatOn = on (pRepeat), reverseOn = on (pReverse);
         const int repeatLen = lengthInSamples (beatsOf (getParam (pRepeatLength)), samplesPerBeat, loopLength - 1);

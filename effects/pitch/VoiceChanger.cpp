@@ -6,6 +6,7 @@
 // shifted voice is mono; the dry signal is delayed by the same latency.
 
 #include "effects/core/Biquad.h"
+#include "effects/core/DspHelpers.h"
 #include "effects/pitch/PitchCorrectorCore.h"
 #include "effects/pitch/PitchEffects.h"
 
@@ -155,7 +156,7 @@ public:
             radioLow.setCoefficients (dsp::rbj::lowPass (3400.0, r));
             filtersDesigned = true;
         }
-        const float envelopeCoefficient = (float) std::exp (-1.0 / (0.01 * r));
+        const float envelopeCoefficient = (float) dsp::onePoleCoefficient (0.01, r);
 
         PitchShiftCore::VoiceParams params;
         params.formantSemitones = formant;

@@ -2,6 +2,7 @@
 // resonant band-pass or low-pass state-variable filter exponentially between
 // "Min" and "Max"; both channels share the coefficients; linear mix.
 
+#include "effects/core/DspHelpers.h"
 #include "effects/core/InsertEffect.h"
 #include "effects/time/TimeDsp.h"
 #include "effects/time/TimeEffects.h"
@@ -62,8 +63,8 @@ public:
         if (n <= 0)
             return;
 
-        const auto attack = (float) std::exp (-1.0 / (attackMs * 0.001 * rate));
-        const auto release = (float) std::exp (-1.0 / (releaseMs * 0.001 * rate));
+        const auto attack = (float) dsp::onePoleCoefficient (attackMs * 0.001, rate);
+        const auto release = (float) dsp::onePoleCoefficient (releaseMs * 0.001, rate);
         float* io[2] = { left, right };
 
         for (int i = 0; i < n; ++i)

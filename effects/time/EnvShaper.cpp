@@ -4,6 +4,7 @@
 // re-arm hysteresis). The curve is sampled into a 512-entry table, rebuilt
 // only when a used point or the resolution changes.
 
+#include "effects/core/DspHelpers.h"
 #include "effects/time/EnvShaperEffect.h"
 #include "effects/time/NoteDivisions.h"
 #include "effects/time/TimeDsp.h"
@@ -116,7 +117,7 @@ public:
         const float threshold = std::pow (10.0f, timefx::finiteOr (getParam (6), -25.0f) / 20.0f);
         const auto keyLpFactor = (float) std::exp (-2.0 * std::numbers::pi * std::min ((double) timefx::finiteOr (getParam (8), 200.0f), 0.45 * rate) / rate);
         const auto holdSamples = (int32_t) std::clamp ((double) timefx::finiteOr (getParam (7), 120.0f) * 0.001 * rate, 0.0, 1.0e9);
-        const auto peakRelease = (float) std::exp (-1.0 / (0.02 * rate));
+        const auto peakRelease = (float) dsp::onePoleCoefficient (0.02, rate);
         const double beatsPerSecond = (double) tempo / 60.0;
         const double cycleLength = (double) beats / beatsPerSecond * rate;
 

@@ -3,6 +3,7 @@
 // gate only scales its output, so the tail keeps building while the gate is
 // closed and sounds at once when it reopens.
 
+#include "effects/core/DspHelpers.h"
 #include "effects/core/InsertEffect.h"
 #include "effects/time/GateReverbCore.h"
 #include "effects/time/TimeDsp.h"
@@ -82,7 +83,7 @@ public:
         int32_t holdLength = (int32_t) std::clamp (holdExact, 0.0, 1.0e9);
         if (holdLength < 2)
             holdLength = 1;
-        const auto envCoefficient = (float) std::exp (-1.0 / (0.005 * rate));
+        const auto envCoefficient = (float) dsp::onePoleCoefficient (0.005, rate);
         const auto attackStep = (float) (1.0 / std::max (0.0005 * rate, 1.0));
         const auto releaseStep = (float) (1.0 / std::max ((double) timefx::finiteOr (getParam (6), 40.0f) * 0.001 * rate, 1.0));
 

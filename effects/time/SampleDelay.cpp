@@ -3,6 +3,7 @@
 // glide with a 30 ms time constant; the input is written before it is read,
 // so a delay of 0 passes the current sample with no latency.
 
+#include "effects/core/DspHelpers.h"
 #include "effects/core/InsertEffect.h"
 #include "effects/time/TimeDsp.h"
 #include "effects/time/TimeEffects.h"
@@ -69,7 +70,7 @@ public:
             if (smoothed[c] < 0.0)
                 smoothed[c] = targets[c];
 
-        const double a = std::exp (-1.0 / (rate * 0.03));
+        const double a = dsp::onePoleCoefficient (0.03, rate);
         float* channels[2] = { left, right };
         for (int i = 0; i < n; ++i)
         {

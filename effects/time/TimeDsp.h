@@ -3,6 +3,8 @@
 // Small helpers shared by the effects of this library (internal header).
 // Pure inline arithmetic, safe on the audio thread.
 
+#include "effects/core/DspHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -75,7 +77,7 @@ inline float readCubicMasked (const float* ring, uint32_t mask, double position)
 /** One-pole coefficient exp(-1 / (seconds x rate)); 0 for a non-positive time. */
 inline double timeCoefficient (double seconds, double rate) noexcept
 {
-    return seconds > 0.0 && rate > 0.0 ? std::exp (-1.0 / (seconds * rate)) : 0.0;
+    return dsp::onePoleCoefficient (seconds, rate);
 }
 
 /** In-place 8-point Sylvester Hadamard transform by butterflies (no scaling). */
