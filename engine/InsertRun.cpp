@@ -85,7 +85,7 @@ void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, float*
     if (k >= 0 && k < InsertEffect::maxParams)
     {
         bool single = true;
-        for (auto e : effect.extraKeySources)
+        for (const int32_t e : effect.extraKeySources)
             single = single && e < 0;
 
         const int32_t code = keyCodeOf (effect.getParam (k));
@@ -119,7 +119,7 @@ void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, float*
                     juce::FloatVectorOperations::add (kr, p.right, n);
             };
             addCode (code);
-            for (auto e : effect.extraKeySources)
+            for (const int32_t e : effect.extraKeySources)
                 if (e >= 0)
                     addCode (e);
             key = { kl, kr };

@@ -4,7 +4,8 @@
 
 InsertEffect::InsertEffect()
 {
-    extraKeySources.fill (-1);
+    for (auto& source : extraKeySources)
+        source.store (-1, std::memory_order_relaxed);
     for (auto& r : readouts)
         r.store (0.0f, std::memory_order_relaxed);
     for (size_t i = 0; i < (size_t) historyLength; ++i)

@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <juce_core/juce_core.h>
 #include <memory>
@@ -47,7 +48,7 @@ struct ParamInfo
     /** Active while round (param enableIfParam) equals this. */
     int32_t enableIfValue = 0;
 
-    bool isKeySource() const noexcept { return choices != nullptr && juce::String (choices) == "@key"; }
+    bool isKeySource() const noexcept { return choices != nullptr && std::strcmp (choices, "@key") == 0; }
 };
 
 /** One entry of a key-source picker's list. */
@@ -164,7 +165,8 @@ public:
 
     float processMicros = 0.0f;
     juce::String presetName;
-    std::array<int32_t, numExtraKeySources> extraKeySources;
+    /** Written on the message thread, read by the engine's insert run. */
+    std::array<std::atomic<int32_t>, numExtraKeySources> extraKeySources;
     std::function<std::vector<KeyOption>()> keyOptions;
     bool isInnerEffect = false;
     std::function<juce::String (int)> keyLabel;

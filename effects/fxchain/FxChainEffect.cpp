@@ -479,7 +479,7 @@ void Effect::remapInnerKeySources (const std::function<int (int)>& map)
         for (int j = 0; j < numExtraKeySources; ++j)
         {
             auto& stored = kindExtraKeys[(size_t) (k * numExtraKeySources + j)];
-            int value = fx != nullptr ? fx->extraKeySources[(size_t) j] : stored.load();
+            int value = fx != nullptr ? fx->extraKeySources[(size_t) j].load() : stored.load();
             if (value > 0)
                 value = clampExtraKey (juce::jlimit (-1, maxKeySourceId, map (value)));
             stored.store (value);
