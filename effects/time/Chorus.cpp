@@ -82,10 +82,10 @@ public:
         double increment;
         if (getParam (8) > 0.5f)
         {
-            const float beats = noteDivisions::beatsFromParam (getParam (9));
-            increment = noteDivisions::syncedRateHz (ProgramFlags::programTempo.load (std::memory_order_relaxed), beats) / rate;
-            const double phase = noteDivisions::beatLockedPhase (ProgramFlags::beatPosition.load (std::memory_order_relaxed), beats);
-            lfoPhase = (float) (phase - std::floor (phase));
+            const auto synced = noteDivisions::syncedBlockPhase (getParam (9), ProgramFlags::programTempo.load (std::memory_order_relaxed),
+                                                                 ProgramFlags::beatPosition.load (std::memory_order_relaxed), rate);
+            increment = synced.increment;
+            lfoPhase = (float) (synced.start - std::floor (synced.start));
             if (lfoPhase >= 1.0f)
                 lfoPhase = 0.0f;
         }

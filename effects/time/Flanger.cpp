@@ -77,9 +77,10 @@ public:
         double startPhase, increment;
         if (synced)
         {
-            const float beats = noteDivisions::beatsFromParam (getParam (2));
-            increment = noteDivisions::syncedRateHz (ProgramFlags::programTempo.load (std::memory_order_relaxed), beats) / rate;
-            startPhase = noteDivisions::beatLockedPhase (ProgramFlags::beatPosition.load (std::memory_order_relaxed), beats);
+            const auto phase = noteDivisions::syncedBlockPhase (getParam (2), ProgramFlags::programTempo.load (std::memory_order_relaxed),
+                                                                ProgramFlags::beatPosition.load (std::memory_order_relaxed), rate);
+            startPhase = phase.start;
+            increment = phase.increment;
         }
         else
         {

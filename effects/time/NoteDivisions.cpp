@@ -44,4 +44,10 @@ double advanceFreePhase (double phase, int numSamples, double increment) noexcep
     const double next = phase + (double) numSamples * increment;
     return std::isfinite (next) ? std::fmod (next, 1024.0) : 0.0;
 }
+
+BlockPhase syncedBlockPhase (float divisionParam, float tempoBpm, double beatPosition, double sampleRate) noexcept
+{
+    const float beats = beatsFromParam (divisionParam);
+    return { beatLockedPhase (beatPosition, beats), syncedRateHz (tempoBpm, beats) / sampleRate };
+}
 } // namespace noteDivisions

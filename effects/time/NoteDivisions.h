@@ -44,4 +44,15 @@ double beatLockedPhase (double beatPosition, float divisionBeats) noexcept;
 /** Advances a free-running phase (cycles) by n x increment and reduces it modulo 1024 with the
     sign kept, which leaves the position in the cycle unchanged and keeps the double's precision. */
 double advanceFreePhase (double phase, int numSamples, double increment) noexcept;
+
+/** A tempo-locked LFO over one block: the phase in cycles of its first sample and the
+    per-sample increment. */
+struct BlockPhase
+{
+    double start = 0.0, increment = 0.0;
+};
+
+/** The block phase of an LFO synced to the note division a parameter value selects:
+    beatLockedPhase and syncedRateHz / sampleRate of that division. */
+BlockPhase syncedBlockPhase (float divisionParam, float tempoBpm, double beatPosition, double sampleRate) noexcept;
 } // namespace noteDivisions

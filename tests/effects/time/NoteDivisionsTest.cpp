@@ -66,3 +66,21 @@ TEST (NoteDivisions, FreePhaseKeepsItsCyclePositionWhenReduced)
     EXPECT_NEAR (noteDivisions::advanceFreePhase (-1030.25, 0, 0.0), -6.25, 1.0e-12);
     EXPECT_NEAR (noteDivisions::beatLockedPhase (6.0, noteDivisions::beats[15]), 1.5, 1.0e-12);
 }
+
+TEST (NoteDivisions, SyncedBlockPhaseStartsAtTheBeatAndStepsAtTheDivisionRate)
+{
+    // 1/4 at 120 BPM: 2 Hz, so 2 / 48000 cycles a sample; beat 6.5 is 6.5 cycles in.
+    const auto quarter = noteDivisions::syncedBlockPhase (10.0f, 120.0f, 6.5, 48000.0);
+    EXPECT_DOUBLE_EQ (quarter.start, 6.5);
+    EXPECT_DOUBLE_EQ (quarter.increment, 2.0 / 48000.0);
+
+    // 1/1 is four beats: beat 6 is one and a half cycles; 0.5 Hz at 120 BPM.
+    const auto whole = noteDivisions::syncedBlockPhase (15.0f, 120.0f, 6.0, 44100.0);
+    EXPECT_DOUBLE_EQ (whole.start, 1.5);
+    EXPECT_DOUBLE_EQ (whole.increment, 0.5 / 44100.0);
+
+    // No tempo or no beat position: the LFO stands still at phase 0.
+    const auto stopped = noteDivisions::syncedBlockPhase (10.0f, std::nanf (""), std::nan (""), 48000.0);
+    EXPECT_EQ (stopped.start, 0.0);
+    EXPECT_EQ (stopped.increment, 0.0);
+}
