@@ -10,6 +10,7 @@
 
 #include "effects/pitch/HarmonyAnalysis.h"
 #include "effects/pitch/PitchEffects.h"
+#include "effects/pitch/PitchParams.h"
 #include "effects/pitch/PitchShiftCore.h"
 
 #include <algorithm>
@@ -110,10 +111,7 @@ const std::array<ParamInfo, numHarmonizerParams> harmonizerParams { {
 
 constexpr double rangeHz[3] { 65.0, 90.0, 140.0 };
 
-int roundedClamp (float v, int lo, int hi)
-{
-    return std::isfinite (v) ? (int) std::clamp<long> (std::lroundf (v), lo, hi) : lo;
-}
+using pitchfx::roundedClamp;
 
 int64_t nextPowerOfTwo (int64_t atLeast)
 {

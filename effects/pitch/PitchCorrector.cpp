@@ -8,6 +8,7 @@
 #include "effects/pitch/HarmonyAnalysis.h"
 #include "effects/pitch/PitchCorrectorCore.h"
 #include "effects/pitch/PitchEffects.h"
+#include "effects/pitch/PitchParams.h"
 
 #include <algorithm>
 #include <array>
@@ -53,10 +54,7 @@ const std::array<ParamInfo, numCorrectorParams> correctorParams { {
 } };
 // clang-format on
 
-int roundedClamp (float v, int lo, int hi)
-{
-    return std::isfinite (v) ? (int) std::clamp<long> (std::lroundf (v), lo, hi) : lo;
-}
+using pitchfx::roundedClamp;
 
 int pitchClass (int note) { return ((note % 12) + 12) % 12; }
 

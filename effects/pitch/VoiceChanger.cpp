@@ -9,6 +9,7 @@
 #include "effects/core/DspHelpers.h"
 #include "effects/pitch/PitchCorrectorCore.h"
 #include "effects/pitch/PitchEffects.h"
+#include "effects/pitch/PitchParams.h"
 
 #include <algorithm>
 #include <array>
@@ -69,10 +70,7 @@ const std::array<VoiceCharacter, 8> voiceCharacters { {
     { 3, 8, 0, 0, Colouring::none }, // Alien
 } };
 
-int roundedClamp (float v, int lo, int hi)
-{
-    return std::isfinite (v) ? (int) std::clamp<long> (std::lroundf (v), lo, hi) : lo;
-}
+using pitchfx::roundedClamp;
 
 float finiteOr (float v, float fallback) { return std::isfinite (v) ? v : fallback; }
 

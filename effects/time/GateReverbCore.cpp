@@ -35,12 +35,6 @@ uint32_t powerOfTwoAtLeast (double minimum)
     return n;
 }
 
-/** Nearest integer, halves away from zero. */
-int roundHalfAway (double x) noexcept
-{
-    return (int) (x < 0.0 ? std::ceil (x - 0.5) : std::floor (x + 0.5));
-}
-
 /** A non-finite value acts as the low end of its range; otherwise clamped. */
 float finiteClamp (float v, float lo, float hi) noexcept
 {
@@ -85,7 +79,7 @@ void GateReverbCore::prepare (double sampleRate)
         {
             auto& d = diffusers[(size_t) (side * numDiffuserStages + k)];
             const float scaledMs = (side == 0 ? 1.0f : rightDiffuserScale) * diffuserMs[(size_t) k];
-            d.length = std::max (8, roundHalfAway ((double) scaledMs * 0.001 * rate));
+            d.length = std::max (8, timefx::roundHalfAway ((double) scaledMs * 0.001 * rate));
             d.buffer.assign ((size_t) d.length, 0.0f);
             d.index = 0;
         }
