@@ -7,6 +7,7 @@
 #include "tests/support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <memory>
 
 using namespace testkit;
@@ -60,6 +61,30 @@ TEST (TestKit, allocationGuardCatchesADeliberateAllocation)
     EXPECT_GE (AllocationGuard::countAllocations ([&]
                                                   { v.resize (1000); }),
                1);
+}
+
+// JUCE's audio buffers and heap blocks allocate with malloc, not operator new;
+// an audio path that resizes one must not pass the allocation checks.
+TEST (TestKit, allocationGuardCatchesCAllocationsToo)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer runtime owns malloc";
+#else
+    juce::AudioBuffer<float> buffer;
+    EXPECT_GE (AllocationGuard::countAllocations ([&]
+                                                  { buffer.setSize (2, 4096); }),
+               1);
+    juce::HeapBlock<float> block;
+    [[maybe_unused]] static void* volatile escaped = nullptr; // keeps the compiler from eliding the allocation
+    EXPECT_GE (AllocationGuard::countAllocations ([&]
+                                                  {
+                                                      block.calloc (1000);
+                                                      escaped = block.get(); }),
+               1);
+    EXPECT_EQ (AllocationGuard::countAllocations ([&]
+                                                  { buffer.clear(); }),
+               0);
+#endif
 }
 
 TEST (TestKit, blockRunnerCoversEverySampleOnceInRandomBlocks)
