@@ -94,15 +94,24 @@ TEST (SystemOutputDevices, JackDummyServerDeviceRunsTheSharedDeviceCallback)
         shared->device->start (shared.get());
         EXPECT_EQ (shared->sampleRate, 48000.0);
 
-        // Feed about half a second of a tone in real time.
+        // Feed about half a second of a tone in real time, paced by the clock
+        // and kept well ahead of the reader, so a loaded machine that
+        // oversleeps does not starve the device into an underrun.
         std::vector<float> frames (512);
         uint64_t n = 0;
-        for (int b = 0; b < 90; ++b)
+        const auto start = std::chrono::steady_clock::now();
+        constexpr uint64_t leadFrames = 8192, totalFrames = 24000 + leadFrames;
+        while (n < totalFrames)
         {
-            for (int i = 0; i < 256; ++i, ++n)
-                frames[(size_t) i * 2] = frames[(size_t) i * 2 + 1] = 0.1f * (float) std::sin (0.05 * (double) n);
-            output.fifo.write (frames.data(), 256, 2);
-            std::this_thread::sleep_for (std::chrono::microseconds (5333));
+            const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            const auto due = std::min (totalFrames, (uint64_t) (elapsed * 48000.0) + leadFrames);
+            while (n < due)
+            {
+                for (int i = 0; i < 256; ++i, ++n)
+                    frames[(size_t) i * 2] = frames[(size_t) i * 2 + 1] = 0.1f * (float) std::sin (0.05 * (double) n);
+                output.fifo.write (frames.data(), 256, 2);
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
         shared->removeOutput (output);
     } // the shared device stops and closes its JACK device here
