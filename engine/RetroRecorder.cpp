@@ -1,5 +1,6 @@
 #include "engine/RetroRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <juce_events/juce_events.h>
 
@@ -11,6 +12,20 @@ RetroRecorder::Ring::Ring (double rate, int32_t frames)
 RetroRecorder::~RetroRecorder()
 {
     delete ring.exchange (nullptr);
+
+    // The engine stops the device before its members go, so no block can
+    // still be writing into a retired ring: free them now rather than leave
+    // them to timers that may never fire.
+    const std::lock_guard<std::mutex> guard (retired->lock);
+    for (auto* r : retired->rings)
+        delete r;
+    retired->rings.clear();
+}
+
+int RetroRecorder::pendingReleases() const
+{
+    const std::lock_guard<std::mutex> guard (retired->lock);
+    return (int) retired->rings.size();
 }
 
 int32_t RetroRecorder::capacityFor (double rate) noexcept
@@ -33,22 +48,30 @@ void RetroRecorder::rebuild()
 
 void RetroRecorder::releaseLater (Ring* old)
 {
-    // Each pending release holds its own ring; the counter lets tests and the
-    // diagnostics see that old rings do drain.
-    pendingRingReleases->fetch_add (1);
-    auto counter = pendingRingReleases;
-    auto schedule = [old, counter]
     {
-        juce::Timer::callAfterDelay (releaseDelayMs, [old, counter]
+        const std::lock_guard<std::mutex> guard (retired->lock);
+        retired->rings.push_back (old);
+    }
+
+    auto pending = retired;
+    auto schedule = [old, pending]
+    {
+        juce::Timer::callAfterDelay (releaseDelayMs, [old, pending]
                                      {
-                                         delete old;
-                                         counter->fetch_sub (1); });
+                                         const std::lock_guard<std::mutex> guard (pending->lock);
+                                         auto& rings = pending->rings;
+                                         if (auto it = std::find (rings.begin(), rings.end(), old); it != rings.end())
+                                         {
+                                             rings.erase (it);
+                                             delete old;
+                                         } });
     };
 
+    // Without a message loop the ring simply waits for the recorder's destruction.
     if (juce::MessageManager::existsAndIsCurrentThread())
         schedule();
-    else if (! juce::MessageManager::callAsync (schedule))
-        pendingRingReleases->fetch_sub (1); // no message loop: the ring cannot be freed safely later
+    else
+        juce::MessageManager::callAsync (schedule);
 }
 
 void RetroRecorder::writeBlock (const float* left, const float* right, int numFrames) noexcept

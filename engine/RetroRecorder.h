@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class RetroRecorder
 {
@@ -62,7 +64,7 @@ public:
     int copyRecent (juce::AudioBuffer<float>& dest, double maxSeconds = saveSeconds) const;
 
     /** Rings handed to delayed release and not yet freed (for tests and diagnostics). */
-    int pendingReleases() const noexcept { return pendingRingReleases->load(); }
+    int pendingReleases() const;
 
     std::atomic<Ring*> ring { nullptr };
     std::atomic<bool> enabled { true };
@@ -74,6 +76,14 @@ public:
 private:
     void releaseLater (Ring* old);
 
-    // Shared with the delayed releases, which may outlive the recorder.
-    std::shared_ptr<std::atomic<int>> pendingRingReleases = std::make_shared<std::atomic<int>> (0);
+    /** Retired rings waiting for their grace period. Shared with the delayed
+        releases, which may outlive the recorder; whichever comes first, the
+        timer or the recorder's destruction (the audio thread has stopped by
+        then), frees a ring, and the other finds it gone. */
+    struct RetiredRings
+    {
+        std::mutex lock;
+        std::vector<Ring*> rings;
+    };
+    std::shared_ptr<RetiredRings> retired = std::make_shared<RetiredRings>();
 };

@@ -74,3 +74,17 @@ TEST (RetroRecorder, oldRingsAreFreedOnlyAfterTheGracePeriod)
                                      { return rec.pendingReleases() == 0; },
                                      2000));
 }
+
+// Regression: retired rings were freed only by message-loop timers, so a
+// recorder destroyed before they fired (program exit, tests) leaked them.
+TEST (RetroRecorder, destructionFreesRingsStillWaitingForTheirGracePeriod)
+{
+    auto rec = std::make_unique<RetroRecorder>();
+    rec->sampleRate = 2000.0;
+    rec->rebuild();
+    rec->rebuild();
+    rec->rebuild();
+    EXPECT_EQ (rec->pendingReleases(), 2);
+    rec.reset(); // frees both; the timers that fire later find nothing to free
+    testkit::pumpFor (3500);
+}
