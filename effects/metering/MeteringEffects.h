@@ -17,9 +17,9 @@
 // return) and returns the parameter count.
 
 #include "effects/metering/CableOut.h"
+#include "effects/metering/FrequencyAnalyserEffect.h"
 #include "effects/metering/MeterEffect.h"
 #include "effects/metering/MeterSuiteEffect.h"
-#include "effects/metering/SpectrumEffect.h"
 #include "effects/metering/VuMeterEffect.h"
 
 #include <memory>
