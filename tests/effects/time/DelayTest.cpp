@@ -151,6 +151,7 @@ TEST (Delay, TicksAndProcessOnTwoThreadsStayConsistent)
     std::atomic<bool> start { false }, stop { false };
     std::atomic<int64_t> audioAllocations { 0 };
     std::atomic<bool> finite { true };
+    std::atomic<uint64_t> blocks { 0 };
 
     std::thread audio ([&]
                        {
@@ -169,29 +170,30 @@ TEST (Delay, TicksAndProcessOnTwoThreadsStayConsistent)
             audioAllocations += guard.count();
             if (! testkit::allFinite (std::span<const float> (l.data(), (size_t) n)))
                 finite = false;
+            ++blocks;
         } });
 
     std::mt19937 rng (seed + 1);
     start = true;
-    // 2 s by default; ZANTU_STRESS_SECONDS=10 gives the long run for the sanitizer builds.
-    const char* secondsText = std::getenv ("ZANTU_STRESS_SECONDS");
-    const int seconds = secondsText != nullptr ? std::clamp (std::atoi (secondsText), 1, 600) : 2;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (seconds);
-    int ticks = 0;
-    while (std::chrono::steady_clock::now() < end)
+    // A fixed number of ticks, each one after the audio thread has run at least one
+    // more block, so the two threads interleave however slow the build or the machine.
+    // ZANTU_STRESS_TICKS sets another count (the sanitizer builds, where a tick is slow, take fewer).
+    const char* ticksText = std::getenv ("ZANTU_STRESS_TICKS");
+    const int ticks = ticksText != nullptr ? std::clamp (std::atoi (ticksText), 1, 1000000) : 500;
+    for (int i = 0; i < ticks; ++i)
     {
         set (*fx, "Time", std::uniform_real_distribution<float> (1.0f, 2000.0f) (rng));
         set (*fx, "R Ratio", std::uniform_real_distribution<float> (25.0f, 200.0f) (rng));
         set (*fx, "Base", (float) (rng() % 2));
         set (*fx, "Note", (float) (rng() % 22));
         fx->messageThreadTick();
-        ++ticks;
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
+        const auto blocksBefore = blocks.load();
+        while (blocks.load() == blocksBefore)
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
     }
     stop = true;
     audio.join();
     fx->messageThreadTick();
-    EXPECT_GT (ticks, 100) << "seed " << seed;
     EXPECT_EQ (audioAllocations.load(), 0) << "seed " << seed;
     EXPECT_TRUE (finite.load()) << "seed " << seed;
 }
