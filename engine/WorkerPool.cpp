@@ -1,6 +1,7 @@
 #include "engine/WorkerPool.h"
 
 #include "platform/HostClock.h"
+#include "platform/RealtimeThread.h"
 #include "platform/ScopedFlushToZero.h"
 
 #include <algorithm>
@@ -64,6 +65,9 @@ public:
 void WorkerPool::Worker::run()
 {
     platform::ScopedFlushToZero flushToZero;
+    // JUCE gives up on names longer than the system allows (15 bytes here); the system
+    // then shows the name's start, "ZantuMix audio", so tools can tell the workers.
+    platform::setCurrentThreadName (getThreadName().toRawUTF8());
 
     int64_t lastActive = now();
     if (pool.stopping.load())

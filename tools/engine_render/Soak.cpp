@@ -15,13 +15,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <juce_events/juce_events.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +42,50 @@ constexpr int numAuxes = 2;
 bool ringsOut (int code)
 {
     return code == 5 || code == 6 || code == 38 || code == 39 || code == 40 || code == 41;
+}
+
+/** CPU time this thread has run, in µs; time the machine took the processor away does not count. */
+double threadCpuMicros()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec * 1.0e6 + (double) ts.tv_nsec * 1.0e-3;
+}
+
+/** The CPU-time clock of another thread of this process, from its kernel id (the
+    encoding pthread_getcpuclockid uses). */
+clockid_t threadCpuClock (pid_t tid)
+{
+    return (clockid_t) (((~(uint32_t) tid) << 3) | 6u);
+}
+
+double cpuMicros (clockid_t clock)
+{
+    timespec ts {};
+    if (clock_gettime (clock, &ts) != 0)
+        return -1.0;
+    return (double) ts.tv_sec * 1.0e6 + (double) ts.tv_nsec * 1.0e-3;
+}
+
+/** Kernel ids of the engine's worker threads (their names start "ZantuMix audio"). */
+std::vector<pid_t> workerThreadIds()
+{
+    std::vector<pid_t> ids;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task", error))
+    {
+        std::string name;
+        if (auto* f = std::fopen ((entry.path() / "comm").c_str(), "r"))
+        {
+            char text[64] {};
+            if (std::fgets (text, sizeof (text), f) != nullptr)
+                name = text;
+            std::fclose (f);
+        }
+        if (name.rfind ("ZantuMix audio", 0) == 0)
+            ids.push_back ((pid_t) std::atoi (entry.path().filename().c_str()));
+    }
+    return ids;
 }
 
 /** Resident set size in MB (from /proc; 0 when unreadable). */
@@ -82,7 +129,8 @@ void setCableOutName (InsertEffect& fx, int output, const std::string& name)
 class PacedDevice
 {
 public:
-    PacedDevice (AudioEngine& e, double rate, int block) : engine (e), sampleRate (rate), blockSize (block)
+    PacedDevice (AudioEngine& e, double rate, int block)
+        : engine (e), sampleRate (rate), blockSize (block), periodMicros ((double) block * 1.0e6 / rate)
     {
         for (int c = 0; c < numDeviceChannels; ++c)
         {
@@ -98,6 +146,7 @@ public:
     void start()
     {
         running.store (true);
+        workerClocks.reserve (maxWorkerClocks);
         thread = std::thread ([this]
                               { run(); });
     }
@@ -111,6 +160,21 @@ public:
 
     std::atomic<uint64_t> blocks { 0 }, nonFiniteSamples { 0 }, lateWakeups { 0 };
     std::atomic<bool> realtime { false };
+    /** Blocks that took longer than the period: those in which the audio thread was off the
+        processor for at least stallMicros and ran for less than the period, and the others. */
+    std::atomic<uint64_t> overlongStalled { 0 }, overlongWorkerOff { 0 }, overlongRunning { 0 };
+
+    /** The message thread names the worker threads whenever it has replaced them. */
+    void setWorkerThreads (const std::vector<pid_t>& ids)
+    {
+        std::lock_guard<std::mutex> lock (workerLock);
+        workerClocksShared.clear();
+        for (const pid_t id : ids)
+            if (workerClocksShared.size() < maxWorkerClocks)
+                workerClocksShared.push_back (threadCpuClock (id));
+        workerClocksChanged = true;
+    }
+    static constexpr double stallMicros = 500.0;
     /** Largest block duration in µs since the last exchange (the message thread reads it). */
     std::atomic<float> worstBlockMicros { 0.0f };
 
@@ -138,8 +202,17 @@ private:
                 phase = std::fmod (phase, 2.0 * 3.14159265358979);
 
             std::this_thread::sleep_until (next);
+            if (std::unique_lock<std::mutex> lock (workerLock, std::try_to_lock); lock.owns_lock() && workerClocksChanged)
+            {
+                workerClocks = workerClocksShared;
+                workerClocksChanged = false;
+            }
+            for (size_t w = 0; w < workerClocks.size(); ++w)
+                workerCpu0[w] = cpuMicros (workerClocks[w]);
             const auto t0 = Clock::now();
+            const double cpu0 = threadCpuMicros();
             engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, blockSize, {});
+            const double blockCpuMicros = threadCpuMicros() - cpu0;
             const auto t1 = Clock::now();
 
             uint64_t bad = 0;
@@ -151,6 +224,22 @@ private:
             const float micros = (float) std::chrono::duration<double, std::micro> (t1 - t0).count();
             if (micros > worstBlockMicros.load (std::memory_order_relaxed))
                 worstBlockMicros.store (micros, std::memory_order_relaxed);
+            if (micros > periodMicros)
+            {
+                // Had the machine not taken the processor away from this thread, would the
+                // block have fitted? If not: was a worker off its processor (taken away by
+                // the machine, or still asleep) for a good part of the block?
+                bool workerOff = false;
+                for (size_t w = 0; w < workerClocks.size(); ++w)
+                    if (const double c = cpuMicros (workerClocks[w]); c >= 0.0 && workerCpu0[w] >= 0.0)
+                        workerOff = workerOff || micros - (c - workerCpu0[w]) >= stallMicros;
+                if (blockCpuMicros <= periodMicros && micros - blockCpuMicros >= stallMicros)
+                    overlongStalled.fetch_add (1);
+                else if (workerOff)
+                    overlongWorkerOff.fetch_add (1);
+                else
+                    overlongRunning.fetch_add (1);
+            }
             blocks.fetch_add (1);
 
             next += step;
@@ -165,6 +254,12 @@ private:
     AudioEngine& engine;
     double sampleRate;
     int blockSize;
+    double periodMicros;
+    static constexpr size_t maxWorkerClocks = 64;
+    std::mutex workerLock;
+    std::vector<clockid_t> workerClocksShared, workerClocks;
+    bool workerClocksChanged = false;
+    std::array<double, maxWorkerClocks> workerCpu0 {};
     std::array<std::vector<float>, numDeviceChannels> ins, outs;
     std::array<const float*, numDeviceChannels> inPtrs {};
     std::array<float*, numDeviceChannels> outPtrs {};
@@ -194,6 +289,7 @@ public:
     {
         std::printf ("soak: %.0f s at %.0f Hz, %d-sample blocks, %d channels with random effects of %d kinds, seed %u\n", options.seconds,
                      options.sampleRate, options.blockSize, options.channels, (int) codes.size(), options.seed);
+        measureEffectCosts();
         OfflineAudioDevice offline (numDeviceChannels, numDeviceChannels, options.sampleRate, options.blockSize);
         buildMixer();
         engine.audioDeviceAboutToStart (&offline);
@@ -206,12 +302,13 @@ public:
         engine.updatePdc();
         currentWorkers = options.maxWorkers;
         engine.setMultiCore (currentWorkers);
+        device.setWorkerThreads (workerThreadIds());
 
         const auto start = Clock::now();
         device.start();
         std::printf ("audio thread: %s\n", waitForRealtimeAnswer() ? "real-time priority" : "ordinary priority (no real-time permission)");
-        std::printf ("%8s %8s %8s %8s %10s %8s %8s %8s %8s %9s\n", "time s", "channels", "effects", "workers", "graveyard", "ringq", "RSS MB",
-                     "skipped", "overrun", "late");
+        std::printf ("%8s %8s %8s %8s %8s %10s %8s %8s %8s %8s %9s\n", "time s", "channels", "effects", "load %", "workers", "graveyard", "ringq",
+                     "RSS MB", "skipped", "overrun", "late");
 
         auto nextTick = start, nextPoll = start, nextReport = start, nextOperation = start;
         const auto end = start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (options.seconds));
@@ -298,6 +395,90 @@ private:
     int uniform (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (random); }
     bool chance (double p) { return std::uniform_real_distribution<double> (0.0, 1.0) (random) < p; }
 
+    // ---- the cost budget ----------------------------------------------------------------------
+
+    double blockMicros() const { return options.blockSize * 1.0e6 / options.sampleRate; }
+
+    /** Each kind's cost per block, alone on this thread: the slowest of three
+        random settings, each the median of 24 blocks of noise after 8 to warm up. */
+    void measureEffectCosts()
+    {
+        const auto started = Clock::now();
+        prepareBlock = options.blockSize;
+        std::vector<float> left ((size_t) options.blockSize), right ((size_t) options.blockSize);
+        uint32_t noise = 0x2468aceu;
+        for (const int code : codes)
+        {
+            float slowest = 0.0f;
+            for (int setting = 0; setting < 3; ++setting)
+            {
+                auto fx = makeEffect (code);
+                if (fx == nullptr)
+                    continue;
+                std::vector<float> micros;
+                for (int b = 0; b < 32; ++b)
+                {
+                    for (int i = 0; i < options.blockSize; ++i)
+                    {
+                        noise = noise * 1664525u + 1013904223u;
+                        left[(size_t) i] = right[(size_t) i] = (float) (int32_t) noise * (0.1f / 2147483648.0f);
+                    }
+                    const auto t0 = Clock::now();
+                    fx->process (left.data(), right.data(), options.blockSize);
+                    const auto t1 = Clock::now();
+                    if (b >= 8)
+                        micros.push_back ((float) std::chrono::duration<double, std::micro> (t1 - t0).count());
+                }
+                std::nth_element (micros.begin(), micros.begin() + (std::ptrdiff_t) (micros.size() / 2), micros.end());
+                slowest = std::max (slowest, micros[micros.size() / 2]);
+            }
+            costOfCode[code] = slowest;
+        }
+        prepareBlock = 0;
+        const auto dearest = std::max_element (costOfCode.begin(), costOfCode.end(), [] (const auto& a, const auto& b)
+                                               { return a.second < b.second; });
+        std::printf ("effect costs measured in %.1f s: budget %.0f us a block (%.0f %% of %.0f us), dearest kind %d at %.0f us\n",
+                     std::chrono::duration<double> (Clock::now() - started).count(), options.effectBudget * blockMicros(),
+                     100.0 * options.effectBudget, blockMicros(), dearest != costOfCode.end() ? dearest->first : 0,
+                     dearest != costOfCode.end() ? dearest->second : 0.0f);
+    }
+
+    float costOf (int code) const
+    {
+        const auto it = costOfCode.find (code);
+        return it != costOfCode.end() ? it->second : 0.0f;
+    }
+
+    /** The measured cost of the effects in slots and of the ring-outs that may still be running
+        (each counted for the 20 s a ring-out may last). */
+    double effectLoadMicros()
+    {
+        const auto now = Clock::now();
+        ringingOut.erase (std::remove_if (ringingOut.begin(), ringingOut.end(), [&] (const auto& r)
+                                          { return r.first <= now; }),
+                          ringingOut.end());
+        double load = 0.0;
+        for (const auto& r : ringingOut)
+            load += r.second;
+        for (const auto& strip : strips)
+            for (const auto& fx : strip->inserts)
+                if (fx != nullptr)
+                    load += costOf (fx->typeCode());
+        return load;
+    }
+
+    /** A random kind that fits in what the budget has left besides `freed`
+        (the cost of an effect about to leave); 0 when none does. */
+    int affordableCode (double freed = 0.0)
+    {
+        const double left = options.effectBudget * blockMicros() - effectLoadMicros() + freed;
+        std::vector<int> fitting;
+        for (const int code : codes)
+            if (costOf (code) <= left)
+                fitting.push_back (code);
+        return fitting.empty() ? 0 : pick (fitting);
+    }
+
     std::unique_ptr<InsertEffect> makeEffect (int code)
     {
         std::unique_ptr<InsertEffect> fx;
@@ -371,11 +552,16 @@ private:
             randomRouting (c);
         if (withEffects)
             for (int slot = 0, n = uniform (0, 3); slot < n; ++slot)
-                if (auto fx = makeEffect (pick (codes)))
+            {
+                const int code = affordableCode();
+                if (code == 0)
+                    break;
+                if (auto fx = makeEffect (code))
                 {
                     c.setInsert (slot, fx.get());
                     strip->inserts[(size_t) slot] = std::move (fx);
                 }
+            }
         c.ready.store (true);
         engine.addChannel (&c);
         strips.push_back (std::move (strip));
@@ -403,6 +589,7 @@ private:
         ++handedOver;
         if (ringsOut (fx->typeCode()))
         {
+            ringingOut.emplace_back (Clock::now() + std::chrono::seconds (21), costOf (fx->typeCode()));
             engine.deferDeleteAfterFade (std::move (fx), c.muted.load() ? 0.0f : c.faderGain.load());
             ++counts["ring-out hand-over"];
         }
@@ -489,7 +676,10 @@ private:
     {
         auto& strip = *strips[randomStrip()];
         const int slot = uniform (0, 3);
-        auto fx = makeEffect (pick (codes));
+        const auto* current = strip.inserts[(size_t) slot].get();
+        // A replaced effect that rings out keeps costing for a while; it frees nothing.
+        const int code = affordableCode (current != nullptr && ! ringsOut (current->typeCode()) ? costOf (current->typeCode()) : 0.0);
+        auto fx = code != 0 ? makeEffect (code) : nullptr;
         if (fx == nullptr)
             return;
         ++liveEffects;
@@ -582,6 +772,7 @@ private:
     {
         const int workers = uniform (std::min (options.minWorkers, options.maxWorkers), options.maxWorkers);
         engine.setMultiCore (workers);
+        device.setWorkerThreads (workerThreadIds());
         currentWorkers = workers;
         ++counts["worker count"];
     }
@@ -627,8 +818,8 @@ private:
 
     void report (double elapsed)
     {
-        std::printf ("%8.1f %8d %8d %8d %10zu %8zu %8.1f %8lld %8lld %9lld\n", elapsed, (int) strips.size(), liveEffects, currentWorkers,
-                     engine.deletion.graveyardSize(), engine.deletion.fadeQueueSize(), residentMb(), (long long) kindCounts[2],
+        std::printf ("%8.1f %8d %8d %8.0f %8d %10zu %8zu %8.1f %8lld %8lld %9lld\n", elapsed, (int) strips.size(), liveEffects,
+                     100.0 * effectLoadMicros() / blockMicros(), currentWorkers, engine.deletion.graveyardSize(), engine.deletion.fadeQueueSize(), residentMb(), (long long) kindCounts[2],
                      (long long) kindCounts[1], (long long) kindCounts[3]);
         std::fflush (stdout);
     }
@@ -668,6 +859,10 @@ private:
                          "its slowest insert %d %.0f us; slowest stage B %.0f us\n",
                          r.callbackMicros, r.preMicros, r.channelsMicros, r.masterMicros, r.poolMicros, r.workers, r.slowestType, r.slowestIndex,
                          r.slowestMicros, r.slowestEffectType, r.slowestEffectMicros, r.slowestStageBMicros);
+        std::printf ("blocks longer than the period: %llu with the audio thread off its processor for 500 us or more (taken by the machine), "
+                     "%llu with a worker off its processor that long (taken, or not yet awake), %llu with every thread running\n",
+                     (unsigned long long) device.overlongStalled.load(), (unsigned long long) device.overlongWorkerOff.load(),
+                     (unsigned long long) device.overlongRunning.load());
         std::printf ("worst block %.0f us of %.0f us; insert resets %d; non-finite output samples %llu\n", device.worstBlockMicros.load(),
                      options.blockSize * 1.0e6 / options.sampleRate, engine.insertResetCount.load(), (unsigned long long) device.nonFiniteSamples.load());
         std::printf ("graveyard: largest %zu, left after the drain %zu (%llu effects handed over)\n", graveyardMax, graveyardEnd,
@@ -685,7 +880,7 @@ private:
             std::printf ("memory grew over the run\n");
             pass = false;
         }
-        if (options.strict && (kindCounts[1] > 0 || kindCounts[3] > 0))
+        if (options.strict && device.overlongRunning.load() > 0)
             pass = false;
         std::printf ("soak: %s\n", pass ? "PASS" : "FAIL");
         return pass ? 0 : 1;
@@ -704,6 +899,8 @@ private:
     AudioEngine engine;
     PacedDevice device;
     std::vector<int> codes;
+    std::map<int, float> costOfCode;
+    std::vector<std::pair<Clock::time_point, float>> ringingOut;
     std::vector<std::unique_ptr<StripChannel>> strips;
     int nextIndex = 1, liveEffects = 0, currentWorkers = 0, prepareBlock = 0;
     uint64_t handedOver = 0;

@@ -9,11 +9,14 @@
 // loop) makes random structural changes for a set time: channels added and
 // removed, routing and sends changed, effects inserted, replaced and removed
 // (ring-out ones among them), the worker count changed, effect states
-// restored. It reports dropouts by kind, the SKIPPED records by the
+// restored. The effects are random within a cost budget measured on the
+// machine at the start. It reports dropouts by kind, the SKIPPED records by the
 // operation named in each, the graveyard and memory over time, and fails on
 // a SKIPPED record that names no structural operation, a non-finite device
-// output, a graveyard that does not drain, or growing memory; with --strict
-// also on any OVERRUN or LATE record.
+// output, a graveyard that does not drain, or growing memory. Each block
+// longer than the period is put down to the machine when the audio thread or
+// a worker was off its processor for a good part of it (the threads' CPU
+// clocks tell); with --strict the soak also fails on any other one.
 //
 // The bench measures the callback with real inserts per channel (compressor,
 // parametric EQ, reverb, delay; or one FX Chain of six effects) for 16, 64
@@ -37,9 +40,16 @@ struct SoakOptions
         channels of random effects need the pool to fit a 256-sample block. */
     int minWorkers = 2;
     int maxWorkers = 7;
+    /** The effects of the mix and the ring-outs still running are chosen so
+        that their cost, each kind measured alone before the run, stays within
+        this fraction of the block on one thread: blocks then fit even while
+        setMultiCore replaces the workers and every channel runs on the audio
+        thread, so a dropout points at the engine, not at the machine's speed. */
+    double effectBudget = 0.5;
     uint32_t seed = 1;
     double reportEverySeconds = 10.0;
-    /** Also fail on OVERRUN and LATE records (for quiet machines). */
+    /** Also fail on a block longer than the period while every engine thread
+        kept its processor (a dropout the machine did not cause). */
     bool strict = false;
     /** Report the drain and memory without judging them (sanitized builds run
         so slowly that ring-outs outlast the drain). */

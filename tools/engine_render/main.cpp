@@ -10,7 +10,7 @@
 
 namespace
 {
-/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--workers min-max] [--report s] [--strict | --lenient]
+/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--workers min-max] [--budget f] [--report s] [--strict | --lenient]
     and engine_render --bench [--quick]; the message manager exists. */
 int runSoakOrBench (int argc, char** argv)
 {
@@ -42,6 +42,8 @@ int runSoakOrBench (int argc, char** argv)
             options.minWorkers = juce::jlimit (0, 255, range[0].getIntValue());
             options.maxWorkers = juce::jlimit (options.minWorkers, 255, range[range.size() - 1].getIntValue());
         }
+        else if (arg == "--budget" && hasValue)
+            options.effectBudget = juce::jlimit (0.01, 100.0, value().getDoubleValue());
         else if (arg == "--channels" && hasValue)
             options.channels = juce::jlimit (1, 512, value().getIntValue());
         else if (arg == "--seed" && hasValue)
