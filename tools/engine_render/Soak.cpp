@@ -160,8 +160,9 @@ public:
 
     std::atomic<uint64_t> blocks { 0 }, nonFiniteSamples { 0 }, lateWakeups { 0 };
     std::atomic<bool> realtime { false };
-    /** Blocks that took longer than the period: those in which the audio thread was off the
-        processor for at least stallMicros and ran for less than the period, and the others. */
+    /** Blocks that took longer than the period: those that would have fitted but for the time
+        the audio thread was off its processor, those in which a worker was off its processor
+        for as long as the block overran (or stallMicros), and those in which every thread ran. */
     std::atomic<uint64_t> overlongStalled { 0 }, overlongWorkerOff { 0 }, overlongRunning { 0 };
 
     /** The message thread names the worker threads whenever it has replaced them. */
@@ -227,13 +228,14 @@ private:
             if (micros > periodMicros)
             {
                 // Had the machine not taken the processor away from this thread, would the
-                // block have fitted? If not: was a worker off its processor (taken away by
-                // the machine, or still asleep) for a good part of the block?
+                // block have fitted? If not: did a worker that ran in this block lose its
+                // processor (taken away, or woken late) for as long as the block overran?
+                const double overrun = std::min (stallMicros, (double) micros - periodMicros);
                 bool workerOff = false;
                 for (size_t w = 0; w < workerClocks.size(); ++w)
                     if (const double c = cpuMicros (workerClocks[w]); c >= 0.0 && workerCpu0[w] >= 0.0)
-                        workerOff = workerOff || micros - (c - workerCpu0[w]) >= stallMicros;
-                if (blockCpuMicros <= periodMicros && micros - blockCpuMicros >= stallMicros)
+                        workerOff = workerOff || (c > workerCpu0[w] && micros - (c - workerCpu0[w]) >= overrun);
+                if (blockCpuMicros <= periodMicros)
                     overlongStalled.fetch_add (1);
                 else if (workerOff)
                     overlongWorkerOff.fetch_add (1);
@@ -859,8 +861,9 @@ private:
                          "its slowest insert %d %.0f us; slowest stage B %.0f us\n",
                          r.callbackMicros, r.preMicros, r.channelsMicros, r.masterMicros, r.poolMicros, r.workers, r.slowestType, r.slowestIndex,
                          r.slowestMicros, r.slowestEffectType, r.slowestEffectMicros, r.slowestStageBMicros);
-        std::printf ("blocks longer than the period: %llu with the audio thread off its processor for 500 us or more (taken by the machine), "
-                     "%llu with a worker off its processor that long (taken, or not yet awake), %llu with every thread running\n",
+        std::printf ("blocks longer than the period: %llu that would have fitted but for the time the audio thread was off its processor, "
+                     "%llu with a worker off its processor for as long as the block overran (taken, or woken late), %llu with every thread "
+                     "running\n",
                      (unsigned long long) device.overlongStalled.load(), (unsigned long long) device.overlongWorkerOff.load(),
                      (unsigned long long) device.overlongRunning.load());
         std::printf ("worst block %.0f us of %.0f us; insert resets %d; non-finite output samples %llu\n", device.worstBlockMicros.load(),
