@@ -88,6 +88,67 @@ std::vector<pid_t> workerThreadIds()
     return ids;
 }
 
+/** Tells whether the machine took a processor away from the engine's threads during a
+    block, from the CPU clocks of the audio thread (the caller) and of the workers against
+    the wall clock. The message thread names the workers whenever it has replaced them; the
+    audio thread picks the new list up when the lock is free. */
+class StallProbe
+{
+public:
+    enum class Block
+    {
+        audioThreadOff, // would have fitted but for the time the audio thread was off its processor
+        workerOff, // a worker that ran lost its processor for as long as the block overran (or 500 µs)
+        running // every thread kept its processor
+    };
+
+    StallProbe() { clocks.reserve (maxClocks); }
+
+    void setWorkers (const std::vector<pid_t>& ids)
+    {
+        std::lock_guard<std::mutex> lock (sharedLock);
+        sharedClocks.clear();
+        for (const pid_t id : ids)
+            if (sharedClocks.size() < maxClocks)
+                sharedClocks.push_back (threadCpuClock (id));
+        changed = true;
+    }
+
+    void beginBlock()
+    {
+        if (std::unique_lock<std::mutex> lock (sharedLock, std::try_to_lock); lock.owns_lock() && changed)
+        {
+            clocks = sharedClocks;
+            changed = false;
+        }
+        for (size_t w = 0; w < clocks.size(); ++w)
+            workerCpu0[w] = cpuMicros (clocks[w]);
+        audioCpu0 = threadCpuMicros();
+    }
+
+    /** wallMicros: the block's duration; budgetMicros: what it should have taken at most. */
+    Block endBlock (double wallMicros, double budgetMicros)
+    {
+        const double audioCpu = threadCpuMicros() - audioCpu0;
+        if (audioCpu <= budgetMicros && wallMicros > budgetMicros)
+            return Block::audioThreadOff;
+        const double lost = std::clamp (wallMicros - budgetMicros, 0.0, 500.0);
+        for (size_t w = 0; w < clocks.size(); ++w)
+            if (const double c = cpuMicros (clocks[w]); c >= 0.0 && workerCpu0[w] >= 0.0 && c > workerCpu0[w])
+                if (wallMicros - (c - workerCpu0[w]) >= lost)
+                    return Block::workerOff;
+        return Block::running;
+    }
+
+private:
+    static constexpr size_t maxClocks = 64;
+    std::mutex sharedLock;
+    std::vector<clockid_t> sharedClocks, clocks;
+    bool changed = false;
+    std::array<double, maxClocks> workerCpu0 {};
+    double audioCpu0 = 0.0;
+};
+
 /** Resident set size in MB (from /proc; 0 when unreadable). */
 double residentMb()
 {
@@ -146,7 +207,6 @@ public:
     void start()
     {
         running.store (true);
-        workerClocks.reserve (maxWorkerClocks);
         thread = std::thread ([this]
                               { run(); });
     }
@@ -162,20 +222,10 @@ public:
     std::atomic<bool> realtime { false };
     /** Blocks that took longer than the period: those that would have fitted but for the time
         the audio thread was off its processor, those in which a worker was off its processor
-        for as long as the block overran (or stallMicros), and those in which every thread ran. */
+        for as long as the block overran (or 500 µs), and those in which every thread ran. */
     std::atomic<uint64_t> overlongStalled { 0 }, overlongWorkerOff { 0 }, overlongRunning { 0 };
 
-    /** The message thread names the worker threads whenever it has replaced them. */
-    void setWorkerThreads (const std::vector<pid_t>& ids)
-    {
-        std::lock_guard<std::mutex> lock (workerLock);
-        workerClocksShared.clear();
-        for (const pid_t id : ids)
-            if (workerClocksShared.size() < maxWorkerClocks)
-                workerClocksShared.push_back (threadCpuClock (id));
-        workerClocksChanged = true;
-    }
-    static constexpr double stallMicros = 500.0;
+    StallProbe stalls;
     /** Largest block duration in µs since the last exchange (the message thread reads it). */
     std::atomic<float> worstBlockMicros { 0.0f };
 
@@ -203,18 +253,12 @@ private:
                 phase = std::fmod (phase, 2.0 * 3.14159265358979);
 
             std::this_thread::sleep_until (next);
-            if (std::unique_lock<std::mutex> lock (workerLock, std::try_to_lock); lock.owns_lock() && workerClocksChanged)
-            {
-                workerClocks = workerClocksShared;
-                workerClocksChanged = false;
-            }
-            for (size_t w = 0; w < workerClocks.size(); ++w)
-                workerCpu0[w] = cpuMicros (workerClocks[w]);
+            stalls.beginBlock();
             const auto t0 = Clock::now();
-            const double cpu0 = threadCpuMicros();
             engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, blockSize, {});
-            const double blockCpuMicros = threadCpuMicros() - cpu0;
             const auto t1 = Clock::now();
+            const float micros = (float) std::chrono::duration<double, std::micro> (t1 - t0).count();
+            const auto block = stalls.endBlock (micros, periodMicros);
 
             uint64_t bad = 0;
             for (int c = 0; c < numDeviceChannels; ++c)
@@ -222,26 +266,13 @@ private:
                     bad += std::isfinite (x) ? 0u : 1u;
             if (bad > 0)
                 nonFiniteSamples.fetch_add (bad);
-            const float micros = (float) std::chrono::duration<double, std::micro> (t1 - t0).count();
             if (micros > worstBlockMicros.load (std::memory_order_relaxed))
                 worstBlockMicros.store (micros, std::memory_order_relaxed);
             if (micros > periodMicros)
-            {
-                // Had the machine not taken the processor away from this thread, would the
-                // block have fitted? If not: did a worker that ran in this block lose its
-                // processor (taken away, or woken late) for as long as the block overran?
-                const double overrun = std::min (stallMicros, (double) micros - periodMicros);
-                bool workerOff = false;
-                for (size_t w = 0; w < workerClocks.size(); ++w)
-                    if (const double c = cpuMicros (workerClocks[w]); c >= 0.0 && workerCpu0[w] >= 0.0)
-                        workerOff = workerOff || (c > workerCpu0[w] && micros - (c - workerCpu0[w]) >= overrun);
-                if (blockCpuMicros <= periodMicros)
-                    overlongStalled.fetch_add (1);
-                else if (workerOff)
-                    overlongWorkerOff.fetch_add (1);
-                else
-                    overlongRunning.fetch_add (1);
-            }
+                (block == StallProbe::Block::audioThreadOff ? overlongStalled
+                 : block == StallProbe::Block::workerOff    ? overlongWorkerOff
+                                                            : overlongRunning)
+                    .fetch_add (1);
             blocks.fetch_add (1);
 
             next += step;
@@ -257,11 +288,6 @@ private:
     double sampleRate;
     int blockSize;
     double periodMicros;
-    static constexpr size_t maxWorkerClocks = 64;
-    std::mutex workerLock;
-    std::vector<clockid_t> workerClocksShared, workerClocks;
-    bool workerClocksChanged = false;
-    std::array<double, maxWorkerClocks> workerCpu0 {};
     std::array<std::vector<float>, numDeviceChannels> ins, outs;
     std::array<const float*, numDeviceChannels> inPtrs {};
     std::array<float*, numDeviceChannels> outPtrs {};
@@ -304,7 +330,7 @@ public:
         engine.updatePdc();
         currentWorkers = options.maxWorkers;
         engine.setMultiCore (currentWorkers);
-        device.setWorkerThreads (workerThreadIds());
+        device.stalls.setWorkers (workerThreadIds());
 
         const auto start = Clock::now();
         device.start();
@@ -774,7 +800,7 @@ private:
     {
         const int workers = uniform (std::min (options.minWorkers, options.maxWorkers), options.maxWorkers);
         engine.setMultiCore (workers);
-        device.setWorkerThreads (workerThreadIds());
+        device.stalls.setWorkers (workerThreadIds());
         currentWorkers = workers;
         ++counts["worker count"];
     }
@@ -928,6 +954,10 @@ enum class Inserts
 struct BenchResult
 {
     double mean = 0.0, p99 = 0.0, worst = 0.0;
+    /** The worst block in which no engine thread lost its processor for 200 µs or more, and
+        how many blocks did lose it (on a shared virtual machine, mostly the host's doing). */
+    double worstKept = 0.0;
+    int64_t lostBlocks = 0;
 };
 
 int kindOfTypeCode (int code)
@@ -1012,7 +1042,9 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
     for (auto& fx : effects)
         fx->messageThreadTick();
 
-    std::vector<double> loads;
+    std::vector<double> loads, keptLoads;
+    StallProbe stalls;
+    stalls.setWorkers (workerThreadIds());
     std::thread audio (
         [&]
         {
@@ -1032,6 +1064,7 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
             const int warmUp = (int) (0.5 / period.count());
             const auto total = (int64_t) (seconds / period.count());
             loads.reserve ((size_t) total);
+            keptLoads.reserve ((size_t) total);
             uint32_t seed = 12345u;
             auto next = Clock::now();
             for (int64_t b = 0; b < warmUp + total; ++b)
@@ -1043,11 +1076,19 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
                         x = 0.2f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
                     }
                 std::this_thread::sleep_until (next);
+                stalls.beginBlock();
                 const auto t0 = Clock::now();
                 engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, blockSize, {});
                 const auto t1 = Clock::now();
+                const double micros = std::chrono::duration<double, std::micro> (t1 - t0).count();
+                // "Should have taken" 200 µs less: did a thread lose its processor for that long?
+                const bool kept = stalls.endBlock (micros, micros - 200.0) == StallProbe::Block::running;
                 if (b >= warmUp)
-                    loads.push_back (std::chrono::duration<double> (t1 - t0).count() / period.count());
+                {
+                    loads.push_back (micros * 1.0e-6 / period.count());
+                    if (kept)
+                        keptLoads.push_back (loads.back());
+                }
                 next += step;
                 if (next < t1)
                     next = t1;
@@ -1068,13 +1109,17 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
     std::sort (loads.begin(), loads.end());
     r.p99 = loads[(size_t) ((double) (loads.size() - 1) * 0.99)];
     r.worst = loads.back();
+    r.worstKept = keptLoads.empty() ? 0.0 : *std::max_element (keptLoads.begin(), keptLoads.end());
+    r.lostBlocks = (int64_t) (loads.size() - keptLoads.size());
     return r;
 }
 } // namespace
 
 int runBench (const BenchOptions& options)
 {
-    std::printf ("engine bench: 48000 Hz, callbacks paced at the block period, %.1f s per case; figures are fractions of the block\n",
+    std::printf ("engine bench: 48000 Hz, callbacks paced at the block period, %.1f s per case; figures are fractions of the block;\n"
+                 "worst-kept is the worst block in which no engine thread lost its processor for 200 us or more, lost-blocks "
+                 "counts the others\n",
                  options.secondsPerCase);
     for (int blockSize : { 64, 256 })
         for (auto inserts : { Inserts::fourPerChannel, Inserts::fxChainOfSix })
@@ -1085,9 +1130,11 @@ int runBench (const BenchOptions& options)
                 for (int w = 0; w < 2; ++w)
                 {
                     results[w] = benchCase (channels, workerCounts[w], blockSize, inserts, options.secondsPerCase);
-                    std::printf ("engine channels=%d inserts=%s block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f\n", channels,
-                                 inserts == Inserts::fourPerChannel ? "comp+eq+reverb+delay" : "fxchain6", blockSize, workerCounts[w],
-                                 results[w].mean, results[w].p99, results[w].worst);
+                    std::printf ("engine channels=%d inserts=%s block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f "
+                                 "worst-kept=%.3f lost-blocks=%lld\n",
+                                 channels, inserts == Inserts::fourPerChannel ? "comp+eq+reverb+delay" : "fxchain6", blockSize,
+                                 workerCounts[w], results[w].mean, results[w].p99, results[w].worst, results[w].worstKept,
+                                 (long long) results[w].lostBlocks);
                     std::fflush (stdout);
                 }
                 std::printf ("  speed-up with 7 workers: %.2f x\n", results[1].mean > 0.0 ? results[0].mean / results[1].mean : 0.0);

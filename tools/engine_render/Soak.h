@@ -22,7 +22,8 @@
 // parametric EQ, reverb, delay; or one FX Chain of six effects) for 16, 64
 // and 128 channels, 0 and 7 workers, 64- and 256-sample blocks at 48 kHz,
 // paced like a device: mean, 99th percentile and worst case as fractions of
-// the block, and the speed-up of 7 workers.
+// the block, the worst case of the blocks in which no engine thread lost its
+// processor, and the speed-up of 7 workers.
 //
 // Threads: both run on the message thread and start their own audio thread.
 
