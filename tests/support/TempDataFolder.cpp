@@ -1,6 +1,8 @@
 #include "tests/support/TempDataFolder.h"
 
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 namespace testkit
 {
@@ -11,9 +13,12 @@ const char* const variables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "X
 
 TempDataFolder::TempDataFolder()
 {
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("zantu-test", "", false);
-    folder.createDirectory();
+    // mkdtemp makes the folder and its name in one step: test processes started side by
+    // side by ctest never share one (looking for a free name and then making it raced).
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zantu-test-XXXXXX").getFullPathName().toStdString();
+    if (mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot make a temporary folder from " + pattern);
+    folder = juce::File (pattern);
 
     for (auto* name : variables)
     {

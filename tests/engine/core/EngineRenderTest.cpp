@@ -1,3 +1,4 @@
+#include "tests/support/TempDataFolder.h"
 #include "tools/engine_render/EngineRenderer.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +74,8 @@ TEST (EngineRender, badDescriptionsGiveAPlainErrorNamingTheField)
 
 TEST (EngineRender, descriptionFilesAreReadWithASizeCap)
 {
-    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("engine_render_test", "");
-    ASSERT_TRUE (dir.createDirectory());
+    testkit::TempDataFolder temp;
+    const auto dir = temp.root();
     const auto big = dir.getChildFile ("big.json");
     big.replaceWithText (juce::String::repeatedString (" ", (int) maxDescriptionBytes + 10), false, false, "\n");
     juce::String text;
@@ -84,5 +85,4 @@ TEST (EngineRender, descriptionFilesAreReadWithASizeCap)
     ok.replaceWithText (exampleDescription(), false, false, "\n");
     EXPECT_TRUE (readDescriptionFile (ok, text).wasOk());
     EXPECT_EQ (text, exampleDescription());
-    dir.deleteRecursively();
 }
