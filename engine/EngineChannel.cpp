@@ -31,6 +31,26 @@ EngineChannel::EngineChannel()
     pdcRingR.assign ((size_t) pdcRingLength, 0.0f);
 }
 
+uint64_t EngineChannel::routingHash() const noexcept
+{
+    uint64_t h = 1469598103934665603ull; // FNV-1a over the 32-bit values
+    auto add = [&h] (int32_t v)
+    {
+        h = (h ^ (uint32_t) v) * 1099511628211ull;
+    };
+    add (type.load (std::memory_order_relaxed));
+    add (index.load (std::memory_order_relaxed));
+    add (inputId.load (std::memory_order_relaxed));
+    add (outputId.load (std::memory_order_relaxed));
+    for (const auto& e : extraInputs)
+        add (e.load (std::memory_order_relaxed));
+    for (const auto& e : extraOutputs)
+        add (e.load (std::memory_order_relaxed));
+    for (const auto& t : sendTarget)
+        add (t.load (std::memory_order_relaxed));
+    return h != 0 ? h : 1;
+}
+
 void EngineChannel::setPanMatrix (float ll, float rl, float lr, float rr) noexcept
 {
     for (auto& m : panMatrix)

@@ -86,6 +86,10 @@ struct EngineChannel
     // ---- key-only cycle sets (processing order) --------------------------------------------
     /** Key-late set number (0 none); written by the order update, read by input stages. */
     std::atomic<int32_t> keyLateSet { 0 };
+    /** routingHash() of the values the current processing order was built from (0 before
+        the first order): written by the order update after its exchange; the callback runs
+        a block without workers while a channel's routing differs from it. */
+    std::atomic<uint64_t> orderedRouting { 0 };
     std::vector<float> keyDelayL, keyDelayR;
     int32_t workerSlot = -1;
 
@@ -176,6 +180,10 @@ struct EngineChannel
     // ---- helpers for the strip and tests (message thread) ---------------------------------
     /** Sets both pan matrices to the same coefficients. */
     void setPanMatrix (float ll, float rl, float lr, float rr) noexcept;
+
+    /** A hash of the routing the processing order depends on: type, index, inputs, outputs
+        and send targets (any thread; never 0). */
+    uint64_t routingHash() const noexcept;
     /** Publishes an effect into a slot (exchange); returns the previous one. */
     InsertEffect* setInsert (int slot, InsertEffect* effect) noexcept;
 };

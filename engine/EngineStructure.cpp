@@ -201,6 +201,11 @@ void AudioEngine::updateOrder()
 
     for (auto* c : dissolved)
         c->keyLateSet.store (0);
+
+    // Only now, with the order built from these values in place, may blocks use the workers
+    // again for these channels.
+    for (size_t p = 0; p < next.nonMasters.size(); ++p)
+        next.nonMasters[p]->orderedRouting.store (next.facts[p].routingHash, std::memory_order_release);
 }
 
 void AudioEngine::updatePdc()

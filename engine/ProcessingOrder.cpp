@@ -172,6 +172,7 @@ void ProcessingOrder::collect (const std::vector<EngineChannel*>& channels)
     {
         const auto& c = *nonMasters[p];
         auto& f = facts[p];
+        f.routingHash = c.routingHash();
         f.type = c.type.load();
         f.index = c.index.load();
         f.inputId = c.inputId.load();

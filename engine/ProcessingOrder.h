@@ -30,6 +30,7 @@ public:
         std::vector<int> extraInSums, extraInAux;
         std::array<int, EngineChannel::numSends> sendSums {};
         std::vector<int32_t> keys;
+        uint64_t routingHash = 0; // EngineChannel::routingHash() when collected
     };
 
     /** Snapshot, routing facts, key lists and signature of the channel list. */

@@ -590,6 +590,52 @@ TEST (PooledWaves, aMonitorEffectThrowingInStageBLeavesTheCallbackAfterTheWholeW
     e.setMonitorChannel (nullptr);
 }
 
+// Regression: a channel's routing changes before the order update accounts for
+// it. The old order may hold the channel and the Group it now feeds in one wave,
+// and pooling that wave ran the Group's input stage on a worker while the audio
+// thread added the channel into the Group's bus (a data race under TSan, in the
+// soak). Until the rebuild, blocks run in order without the workers.
+TEST (PooledWaves, aRoutingChangeNotYetInTheOrderRunsTheBlockWithoutTheWorkers)
+{
+    EngineRig rig (48000.0, 256);
+    rig.start();
+    std::vector<EngineChannel*> chans;
+    for (int i = 0; i < 6; ++i)
+        chans.push_back (&rig.add (audio, i + 1, 1, 1));
+    chans.push_back (&rig.add (group, 1, 1, 1));
+    rig.fillInput (0, 0.25f, 256);
+    auto& e = rig.engine;
+    e.updateOrder();
+    e.setMultiCore (3);
+    auto renderHeavy = [&]
+    {
+        for (auto* c : chans)
+            c->stageAMicrosAvg.store (5000.0f);
+        rig.render (256);
+    };
+    renderHeavy();
+    ASSERT_EQ (e.pooledWaveCount.load(), 1u) << "one wave of seven channels";
+
+    chans[0]->outputId.store (2); // now into Group 1, which sits in the same wave
+    renderHeavy();
+    renderHeavy();
+    EXPECT_EQ (e.pooledWaveCount.load(), 1u) << "no pooling with the stale order";
+    EXPECT_NEAR (rig.outputs[0][100], 6 * 0.25f, 1e-5f) << "in order, the Group passes its input on a block late at most";
+
+    e.updateOrder(); // the Group now follows its writer, as a wave of its own
+    renderHeavy();
+    EXPECT_EQ (e.pooledWaveCount.load(), 2u) << "the six channels' wave is pooled again";
+    EXPECT_NEAR (rig.outputs[0][100], 6 * 0.25f, 1e-5f);
+
+    chans[3]->sendTarget[0].store (2); // a send target counts as routing too
+    renderHeavy();
+    EXPECT_EQ (e.pooledWaveCount.load(), 2u);
+    e.updateOrder();
+    renderHeavy();
+    EXPECT_EQ (e.pooledWaveCount.load(), 3u);
+    e.setMultiCore (0);
+}
+
 TEST (WorkerCount, deviceStartRestartsTheConfiguredWorkers)
 {
     EngineRig rig;
