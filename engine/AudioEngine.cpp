@@ -612,7 +612,16 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     const uint64_t t1 = nowTicks();
     preMicros = ticksToMicros (t1 - t0);
 
-    // 21. Non-Master channels.
+    // 21. Non-Master channels. Each channel's routing is read once for the whole block; the
+    // workers may run waves only when it is the routing the order was built from (a
+    // change not in the order yet could put a bus writer in the wave of its reader).
+    blockRoutingInOrder = true;
+    for (size_t p = 0; p < order.size(); ++p)
+    {
+        const uint64_t hash = order[p]->takeBlockRouting();
+        if ((int64_t) p < nonMasterCount && hash != order[p]->orderedRouting.load (std::memory_order_acquire))
+            blockRoutingInOrder = false;
+    }
     const StageAContext a { this, n, inputs, numInputs, blockCounter };
     const StageBContext b { this, n, outputs, numOutputs, soloActive };
     renderChannelWaves (a, b);
@@ -781,7 +790,7 @@ void AudioEngine::renderMasters (const StageBContext& b, bool anyMaster)
             for (int i = 0; i < n; ++i)
                 l[i] = r[i] = (l[i] + r[i]) * 0.5f;
         }
-        const int32_t mainOut = RoutingIds::masterMainOutputId (c->outputId.load (std::memory_order_relaxed));
+        const int32_t mainOut = RoutingIds::masterMainOutputId (c->blockOutputId);
         mixIntoTarget (mainOut, true, n, b.outputs, b.numOutputs, 1.0f, 1.0f, 0);
         mixExtraOutputs (*c, true, n, b.outputs, b.numOutputs);
     }

@@ -288,6 +288,8 @@ public:
     int64_t stageBTicksTotal = 0, stageBTicksMax = 0;
     int32_t slowestStageBType = -1, slowestStageBIndex = 0;
     int64_t poolTicks = 0;
+    /** This block's routing is the one the processing order was built from (audio thread). */
+    bool blockRoutingInOrder = false;
     std::atomic<uint64_t> callbackCount { 0 };
 
     std::atomic<double> currentRate { 48000.0 };

@@ -106,15 +106,15 @@ float AudioEngine::processChannelInput (const StageAContext& ctx, EngineChannel&
             }
             else
             {
-                id = c.inputId.load (std::memory_order_relaxed);
+                id = c.blockInputId;
                 in = resolveInput (ctx, id);
                 if (id != RoutingIds::silenceInput)
                 {
                     bool anyExtra = false;
                     for (const auto& h : c.extraAppHashes)
                         anyExtra = anyExtra || h.load (std::memory_order_relaxed) >= 0;
-                    for (const auto& e : c.extraInputs)
-                        anyExtra = anyExtra || e.load (std::memory_order_relaxed) != 0;
+                    for (const int32_t e : c.blockExtraInputs)
+                        anyExtra = anyExtra || e != 0;
 
                     if (anyExtra)
                     {
@@ -142,9 +142,8 @@ float AudioEngine::processChannelInput (const StageAContext& ctx, EngineChannel&
                             if (hash >= 0)
                                 addPair (resolveInput (ctx, RoutingIds::applicationHashToInputId (hash)));
                         }
-                        for (const auto& e : c.extraInputs)
+                        for (const int32_t extra : c.blockExtraInputs)
                         {
-                            const int32_t extra = e.load (std::memory_order_relaxed);
                             if (extra != 0)
                                 addPair (resolveInput (ctx, extra));
                         }

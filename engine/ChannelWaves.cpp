@@ -222,14 +222,8 @@ void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContex
     // clears it under the engine lock before it replaces the workers.
     const bool active = workersActive.load (std::memory_order_relaxed);
     const int workers = active ? workerPool.getNumWorkers() : 0;
-    bool pooling = active && workers >= 1 && workers < (int) scratchSets.size() && jobPerm.size() >= order.size()
-                   && waveCostOrder.size() >= order.size();
-    // A routing change reaches this thread before the order that accounts for it: a wave may
-    // then hold a channel together with the bus reader it now feeds, and stage A of the
-    // reader on a worker would race stage B of the writer here. Such blocks run in order on
-    // this thread (a bus fed that way is at worst a block late, as without workers).
-    for (int32_t p = 0; pooling && p < count; ++p)
-        pooling = order[(size_t) p]->orderedRouting.load (std::memory_order_acquire) == order[(size_t) p]->routingHash();
+    const bool pooling = active && workers >= 1 && workers < (int) scratchSets.size() && jobPerm.size() >= order.size()
+                         && waveCostOrder.size() >= order.size() && blockRoutingInOrder;
     const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
     const float blockMicros = (float) ((double) a.numSamples * 1.0e6 / rate);
     const float threshold = std::max (0.12f * blockMicros, 60.0f);

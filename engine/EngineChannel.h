@@ -90,6 +90,15 @@ struct EngineChannel
         the first order): written by the order update after its exchange; the callback runs
         a block without workers while a channel's routing differs from it. */
     std::atomic<uint64_t> orderedRouting { 0 };
+
+    // ---- routing of the current block (audio thread; workers read it in stage A) -----------
+    /** The routing atomics read once at the start of the block by takeBlockRouting(): every
+        stage routes by these, so a change made while a block runs takes effect in the next
+        one and never meets a wave planned without it. */
+    int32_t blockInputId = 17, blockOutputId = 1;
+    std::array<int32_t, numExtraInputs> blockExtraInputs {};
+    std::array<int32_t, numExtraOutputs> blockExtraOutputs {};
+    std::array<int32_t, numSends> blockSendTarget {};
     std::vector<float> keyDelayL, keyDelayR;
     int32_t workerSlot = -1;
 
@@ -184,6 +193,10 @@ struct EngineChannel
     /** A hash of the routing the processing order depends on: type, index, inputs, outputs
         and send targets (any thread; never 0). */
     uint64_t routingHash() const noexcept;
+
+    /** Copies the routing atomics into the block fields and returns their routingHash()
+        (audio thread, at the start of each block). */
+    uint64_t takeBlockRouting() noexcept;
     /** Publishes an effect into a slot (exchange); returns the previous one. */
     InsertEffect* setInsert (int slot, InsertEffect* effect) noexcept;
 };

@@ -78,7 +78,7 @@ void AudioEngine::routeChannelOutput (const StageBContext& ctx, EngineChannel& c
             c.pdcRingPos = p;
         }
 
-        const int32_t newId = c.outputId.load (std::memory_order_relaxed);
+        const int32_t newId = c.blockOutputId;
         const int32_t oldId = c.lastOutputId;
         c.lastOutputId = newId;
         const int ownGroup = isGroup ? index : 0;
@@ -237,9 +237,8 @@ void AudioEngine::mixExtraOutputs (EngineChannel& c, bool busSource, int n, floa
 {
     const int type = c.type.load (std::memory_order_relaxed);
     const int ownGroup = type == RoutingIds::groupChannel ? c.index.load (std::memory_order_relaxed) : 0;
-    for (const auto& extra : c.extraOutputs)
+    for (const int32_t id : c.blockExtraOutputs)
     {
-        const int32_t id = extra.load (std::memory_order_relaxed);
         if (RoutingIds::isExtraOutputAllowed (type, id))
             mixIntoTarget (id, busSource, n, outputs, numOutputs, 1.0f, 1.0f, ownGroup);
     }

@@ -636,6 +636,58 @@ TEST (PooledWaves, aRoutingChangeNotYetInTheOrderRunsTheBlockWithoutTheWorkers)
     e.setMultiCore (0);
 }
 
+// Regression: the message thread may change a channel's routing while a block
+// runs. The output stage read the new output then, in a wave planned without it
+// (a data race on the Group's bus when the Group was in that wave, seen under
+// TSan in the soak). The block's routing is read once at its start.
+TEST (PooledWaves, aRoutingChangeMadeWhileABlockRunsTakesEffectInTheNextBlock)
+{
+    struct Rerouter : FakeEffect
+    {
+        void process (float* l, float* r, int n) override
+        {
+            FakeEffect::process (l, r, n);
+            if (target.exchange (0) != 0)
+                channel->outputId.store (2); // into Group 1, as a strip would do it
+        }
+        EngineChannel* channel = nullptr;
+        std::atomic<int> target { 0 };
+    };
+    EngineRig rig (48000.0, 256);
+    rig.start();
+    std::vector<EngineChannel*> chans;
+    for (int i = 0; i < 6; ++i)
+        chans.push_back (&rig.add (audio, i + 1, 1, 1));
+    chans.push_back (&rig.add (group, 1, 1, 1));
+    Rerouter rerouter;
+    rerouter.channel = chans[0];
+    chans[0]->setInsert (0, &rerouter);
+    rig.fillInput (0, 0.25f, 256);
+    auto& e = rig.engine;
+    e.updateOrder();
+    for (int workers : { 0, 3 })
+    {
+        SCOPED_TRACE (workers);
+        e.setMultiCore (workers);
+        chans[0]->outputId.store (1);
+        e.updateOrder();
+        for (auto* c : chans)
+            c->stageAMicrosAvg.store (5000.0f);
+        rig.render (256);
+        rig.render (256);
+        ASSERT_NEAR (rig.outputs[0][100], 6 * 0.25f, 1e-5f);
+
+        rerouter.target.store (1); // the change lands during the channel's own insert
+        for (auto* c : chans)
+            c->stageAMicrosAvg.store (5000.0f);
+        rig.render (256);
+        EXPECT_EQ (chans[0]->outputId.load(), 2);
+        EXPECT_NEAR (rig.outputs[0][255], 6 * 0.25f, 1e-5f) << "the whole block still goes straight to Master";
+    }
+    e.setMultiCore (0);
+    chans[0]->setInsert (0, nullptr);
+}
+
 TEST (WorkerCount, deviceStartRestartsTheConfiguredWorkers)
 {
     EngineRig rig;
