@@ -50,6 +50,7 @@ AudioEngine::AudioEngine() : aliveToken (std::make_shared<bool> (true)), tickSou
     waves.reserve ((size_t) channelCapacity);
     waveCostOrder.reserve ((size_t) channelCapacity);
     jobPerm.reserve ((size_t) channelCapacity);
+    unchangedWave.reserve ((size_t) channelCapacity);
     scratchSets.reserve (256);
 
     sumBuses.setSize (numSumBuses * 2, 0);
@@ -618,9 +619,10 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     blockRoutingInOrder = true;
     for (size_t p = 0; p < order.size(); ++p)
     {
-        const uint64_t hash = order[p]->takeBlockRouting();
-        if ((int64_t) p < nonMasterCount && hash != order[p]->orderedRouting.load (std::memory_order_acquire))
-            blockRoutingInOrder = false;
+        auto& c = *order[p];
+        const uint64_t hash = c.takeBlockRouting();
+        c.blockRoutingInOrder = (int64_t) p >= nonMasterCount || hash == c.orderedRouting.load (std::memory_order_acquire);
+        blockRoutingInOrder = blockRoutingInOrder && c.blockRoutingInOrder;
     }
     const StageAContext a { this, n, inputs, numInputs, blockCounter };
     const StageBContext b { this, n, outputs, numOutputs, soloActive };

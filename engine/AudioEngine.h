@@ -217,6 +217,7 @@ public:
         for `slots` workers: keeps each channel's workerSlot while the load stays
         balanced, else re-plans longest job first. Audio thread. */
     void planPooledWave (int32_t begin, int32_t size, int slots) noexcept;
+    void planPooledWave (EngineChannel* const* wave, int32_t size, int slots) noexcept;
 
     /** Folds the double Sum-bus accumulators into the float Sum buses (before
         every wave and after the last). Audio thread. */
@@ -279,6 +280,8 @@ public:
     std::array<uint8_t, jobDoneCapacity> jobDone {};
     std::vector<int32_t> waveCostOrder;
     std::vector<int32_t> jobPerm;
+    /** Room for one wave's channels whose routing is the order's (runWaveAroundRoutingChanges). */
+    std::vector<EngineChannel*> unchangedWave;
     int64_t nonMasterCount = 0;
     /** The callback may dispatch to workerPool; set and cleared under the engine lock. */
     std::atomic<bool> workersActive { false };
@@ -459,7 +462,12 @@ private:
     void prepareChannelBuffers (EngineChannel& channel);
     uint32_t nowMillis32() const noexcept;
     void foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexcept;
-    void runPooledWave (const StageAContext& a, const StageBContext& b, int32_t begin, int32_t end);
+    /** Stage A of the size channels from wave on the workers, stage B in their order here;
+        perm has room for size job positions. */
+    void runPooledWave (const StageAContext& a, const StageBContext& b, EngineChannel* const* wave, int32_t size, int32_t* perm);
+    /** A wave worth pooling in a block whose routing differs from the order's: the channels
+        whose routing is unchanged on the workers, then the changed ones here, in order. */
+    void runWaveAroundRoutingChanges (const StageAContext& a, const StageBContext& b, int32_t begin, int32_t end);
 
     // ---- sources and services (PadVoices, RoomAndCaptureInput, MediaInput, EngineMediaServices, EngineStructure) ----
     void renderPadVoices (int n) noexcept;

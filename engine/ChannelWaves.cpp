@@ -97,8 +97,12 @@ void AudioEngine::foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexc
 
 void AudioEngine::planPooledWave (int32_t begin, int32_t size, int slots) noexcept
 {
+    planPooledWave (order.data() + begin, size, slots);
+}
+
+void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int slots) noexcept
+{
     std::array<float, WorkerPool::maxWorkers> load {};
-    EngineChannel* const* wave = order.data() + begin;
 
     // Keep the previous plan while it is still balanced.
     bool valid = true;
@@ -142,24 +146,21 @@ void AudioEngine::planPooledWave (int32_t begin, int32_t size, int slots) noexce
     }
 }
 
-void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b, int32_t begin, int32_t end)
+void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b, EngineChannel* const* wave, int32_t size, int32_t* perm)
 {
-    const int32_t size = end - begin;
     const int workers = workerPool.getNumWorkers();
     const int slots = std::min (workers, WorkerPool::maxWorkers);
     pooledWaveCount.fetch_add (1);
-    planPooledWave (begin, size, slots);
+    planPooledWave (wave, size, slots);
 
     // Jobs grouped by slot (ascending position inside a slot); lane 0, the
     // audio thread's own, gets none, lane s + 1 serves slot s.
     std::array<int32_t, WorkerPool::maxLanes + 1> boundaries {};
-    EngineChannel* const* wave = order.data() + begin;
     for (int32_t p = 0; p < size; ++p)
         ++boundaries[(size_t) wave[p]->workerSlot + 2];
     for (int s = 2; s <= workers + 1; ++s)
         boundaries[(size_t) s] += boundaries[(size_t) s - 1];
     std::array<int32_t, WorkerPool::maxLanes + 1> fill = boundaries;
-    int32_t* perm = jobPerm.data() + begin;
     for (int32_t p = 0; p < size; ++p)
         perm[fill[(size_t) wave[p]->workerSlot + 1]++] = p;
 
@@ -223,7 +224,7 @@ void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContex
     const bool active = workersActive.load (std::memory_order_relaxed);
     const int workers = active ? workerPool.getNumWorkers() : 0;
     const bool pooling = active && workers >= 1 && workers < (int) scratchSets.size() && jobPerm.size() >= order.size()
-                         && waveCostOrder.size() >= order.size() && blockRoutingInOrder;
+                         && waveCostOrder.size() >= order.size() && unchangedWave.size() >= order.size();
     const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
     const float blockMicros = (float) ((double) a.numSamples * 1.0e6 / rate);
     const float threshold = std::max (0.12f * blockMicros, 60.0f);
@@ -253,6 +254,41 @@ void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContex
                 routeChannelOutput (b, *order[(size_t) p]);
             continue;
         }
-        runPooledWave (a, b, w.begin, w.end);
+        if (blockRoutingInOrder)
+            runPooledWave (a, b, order.data() + w.begin, w.end - w.begin, jobPerm.data() + w.begin);
+        else
+            runWaveAroundRoutingChanges (a, b, w.begin, w.end);
     }
+}
+
+void AudioEngine::runWaveAroundRoutingChanges (const StageAContext& a, const StageBContext& b, int32_t begin, int32_t end)
+{
+    // A channel whose routing changed since the order was built may now write a bus that a
+    // channel of its wave reads, or read one that a channel of its wave writes. The others
+    // are still independent of each other: they go to the workers; the changed ones run
+    // here after the whole pooled part, so their buses are at worst a block late.
+    auto& scratch = *scratchSets.front();
+    EngineChannel** unchanged = unchangedWave.data() + begin;
+    int32_t count = 0;
+    for (int32_t p = begin; p < end; ++p)
+        if (order[(size_t) p]->blockRoutingInOrder)
+            unchanged[count++] = order[(size_t) p];
+
+    if (count >= 2)
+    {
+        runPooledWave (a, b, unchanged, count, jobPerm.data() + begin);
+    }
+    else
+    {
+        for (int32_t p = 0; p < count; ++p)
+            processChannelInput (a, *unchanged[p], scratch);
+        for (int32_t p = 0; p < count; ++p)
+            routeChannelOutput (b, *unchanged[p]);
+    }
+    for (int32_t p = begin; p < end; ++p)
+        if (auto& c = *order[(size_t) p]; ! c.blockRoutingInOrder)
+        {
+            processChannelInput (a, c, scratch);
+            routeChannelOutput (b, c);
+        }
 }

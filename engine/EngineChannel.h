@@ -99,6 +99,8 @@ struct EngineChannel
     std::array<int32_t, numExtraInputs> blockExtraInputs {};
     std::array<int32_t, numExtraOutputs> blockExtraOutputs {};
     std::array<int32_t, numSends> blockSendTarget {};
+    /** The block routing is the one the processing order was built from. */
+    bool blockRoutingInOrder = false;
     std::vector<float> keyDelayL, keyDelayR;
     int32_t workerSlot = -1;
 

@@ -62,6 +62,7 @@ void AudioEngine::addChannel (EngineChannel* channel)
         reserveAtLeast (waves, channels.capacity());
         reserveAtLeast (waveCostOrder, channels.capacity());
         reserveAtLeast (jobPerm, channels.capacity());
+        reserveAtLeast (unchangedWave, channels.capacity());
 
         channels.push_back (channel);
         if (isMaster (*channel))
@@ -78,6 +79,7 @@ void AudioEngine::addChannel (EngineChannel* channel)
         }
         waveCostOrder.assign (order.size(), 0);
         jobPerm.assign (order.size(), 0);
+        unchangedWave.assign (order.size(), nullptr);
         orderSignature.clear();
     }
     requestOrderUpdate();
@@ -182,10 +184,13 @@ void AudioEngine::updateOrder()
     if (! sameWaves || next.order != order)
     {
         std::vector<int32_t> newCostOrder, newPerm;
+        std::vector<EngineChannel*> newUnchanged;
         newCostOrder.reserve (std::max<size_t> ((size_t) channelCapacity, next.order.size()));
         newPerm.reserve (newCostOrder.capacity());
+        newUnchanged.reserve (newCostOrder.capacity());
         newCostOrder.assign (next.order.size(), 0);
         newPerm.assign (next.order.size(), 0);
+        newUnchanged.assign (next.order.size(), nullptr);
         reserveAtLeast (next.order, (size_t) channelCapacity);
         reserveAtLeast (next.waves, (size_t) channelCapacity);
         {
@@ -194,6 +199,7 @@ void AudioEngine::updateOrder()
             std::swap (waves, next.waves);
             std::swap (waveCostOrder, newCostOrder);
             std::swap (jobPerm, newPerm);
+            std::swap (unchangedWave, newUnchanged);
             nonMasterCount = next.nonMasterCount;
         }
         // The previous lists are freed here, outside the lock.

@@ -590,18 +590,39 @@ TEST (PooledWaves, aMonitorEffectThrowingInStageBLeavesTheCallbackAfterTheWholeW
     e.setMonitorChannel (nullptr);
 }
 
-// Regression: a channel's routing changes before the order update accounts for
-// it. The old order may hold the channel and the Group it now feeds in one wave,
-// and pooling that wave ran the Group's input stage on a worker while the audio
-// thread added the channel into the Group's bus (a data race under TSan, in the
-// soak). Until the rebuild, blocks run in order without the workers.
-TEST (PooledWaves, aRoutingChangeNotYetInTheOrderRunsTheBlockWithoutTheWorkers)
+// Regression: a routing change reaches the audio thread before the processing
+// order that accounts for it. The old order may hold the channel and the Group it
+// now feeds in one wave, and pooling that wave ran the Group's input stage on a
+// worker while the audio thread added the channel into the Group's bus (a data
+// race under TSan, in the soak). Until the rebuild the changed channel runs on
+// the audio thread after the rest of its wave, which stays on the workers.
+TEST (PooledWaves, aChannelWhoseRoutingIsNotYetInTheOrderRunsAfterItsWaveOnTheAudioThread)
 {
+    struct Stamp : FakeEffect
+    {
+        void process (float* l, float* r, int n) override
+        {
+            FakeEffect::process (l, r, n);
+            ticket = next->fetch_add (1);
+            onAudioThread = std::this_thread::get_id() == audioThread;
+        }
+        std::atomic<int>* next = nullptr;
+        std::thread::id audioThread = std::this_thread::get_id();
+        std::atomic<int> ticket { -1 };
+        std::atomic<bool> onAudioThread { false };
+    };
     EngineRig rig (48000.0, 256);
     rig.start();
+    std::atomic<int> tickets { 0 };
     std::vector<EngineChannel*> chans;
+    std::vector<std::unique_ptr<Stamp>> stamps;
     for (int i = 0; i < 6; ++i)
+    {
         chans.push_back (&rig.add (audio, i + 1, 1, 1));
+        auto& stamp = *stamps.emplace_back (std::make_unique<Stamp>());
+        stamp.next = &tickets;
+        chans.back()->setInsert (0, &stamp);
+    }
     chans.push_back (&rig.add (group, 1, 1, 1));
     rig.fillInput (0, 0.25f, 256);
     auto& e = rig.engine;
@@ -611,29 +632,34 @@ TEST (PooledWaves, aRoutingChangeNotYetInTheOrderRunsTheBlockWithoutTheWorkers)
     {
         for (auto* c : chans)
             c->stageAMicrosAvg.store (5000.0f);
+        tickets.store (0);
         rig.render (256);
     };
     renderHeavy();
     ASSERT_EQ (e.pooledWaveCount.load(), 1u) << "one wave of seven channels";
 
-    chans[0]->outputId.store (2); // now into Group 1, which sits in the same wave
-    renderHeavy();
-    renderHeavy();
-    EXPECT_EQ (e.pooledWaveCount.load(), 1u) << "no pooling with the stale order";
-    EXPECT_NEAR (rig.outputs[0][100], 6 * 0.25f, 1e-5f) << "in order, the Group passes its input on a block late at most";
+    for (int round = 0; round < 20; ++round)
+    {
+        chans[0]->outputId.store (round % 2 == 0 ? 2 : 1); // into Group 1, of the same wave, and back
+        renderHeavy();
+        ASSERT_EQ (stamps[0]->ticket.load(), 5) << round << ": the changed channel runs after the other five";
+        ASSERT_TRUE (stamps[0]->onAudioThread.load()) << round;
+        e.updateOrder();
+    }
+    EXPECT_EQ (e.pooledWaveCount.load(), 21u) << "the other channels stay on the workers";
 
+    chans[0]->outputId.store (2);
     e.updateOrder(); // the Group now follows its writer, as a wave of its own
     renderHeavy();
-    EXPECT_EQ (e.pooledWaveCount.load(), 2u) << "the six channels' wave is pooled again";
-    EXPECT_NEAR (rig.outputs[0][100], 6 * 0.25f, 1e-5f);
+    renderHeavy();
+    EXPECT_NEAR (rig.outputs[0][100], 6 * 0.25f, 1e-5f) << "five straight to Master, one through the Group";
 
     chans[3]->sendTarget[0].store (2); // a send target counts as routing too
     renderHeavy();
-    EXPECT_EQ (e.pooledWaveCount.load(), 2u);
-    e.updateOrder();
-    renderHeavy();
-    EXPECT_EQ (e.pooledWaveCount.load(), 3u);
+    EXPECT_EQ (stamps[3]->ticket.load(), 5);
     e.setMultiCore (0);
+    for (int i = 0; i < 6; ++i)
+        chans[(size_t) i]->setInsert (0, nullptr);
 }
 
 // Regression: the message thread may change a channel's routing while a block
