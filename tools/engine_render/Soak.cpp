@@ -427,14 +427,16 @@ private:
 
     double blockMicros() const { return options.blockSize * 1.0e6 / options.sampleRate; }
 
-    /** Each kind's cost per block, alone on this thread: the slowest of three
-        random settings, each the median of 24 blocks of noise after 8 to warm up. */
+    /** Each kind's cost per block, alone on this thread: the slowest of three random
+        settings, each the 90th percentile of 40 blocks (after 8 to warm up) of what the
+        device feeds the channels, a tone with noise. */
     void measureEffectCosts()
     {
         const auto started = Clock::now();
         prepareBlock = options.blockSize;
         std::vector<float> left ((size_t) options.blockSize), right ((size_t) options.blockSize);
         uint32_t noise = 0x2468aceu;
+        double phase = 0.0;
         for (const int code : codes)
         {
             float slowest = 0.0f;
@@ -444,12 +446,14 @@ private:
                 if (fx == nullptr)
                     continue;
                 std::vector<float> micros;
-                for (int b = 0; b < 32; ++b)
+                for (int b = 0; b < 48; ++b)
                 {
                     for (int i = 0; i < options.blockSize; ++i)
                     {
                         noise = noise * 1664525u + 1013904223u;
-                        left[(size_t) i] = right[(size_t) i] = (float) (int32_t) noise * (0.1f / 2147483648.0f);
+                        const float n = (float) (int32_t) noise * (0.05f / 2147483648.0f);
+                        left[(size_t) i] = right[(size_t) i] = n + 0.25f * (float) std::sin (phase);
+                        phase += 2.0 * 3.14159265358979 * 220.0 / options.sampleRate;
                     }
                     const auto t0 = Clock::now();
                     fx->process (left.data(), right.data(), options.blockSize);
@@ -457,8 +461,9 @@ private:
                     if (b >= 8)
                         micros.push_back ((float) std::chrono::duration<double, std::micro> (t1 - t0).count());
                 }
-                std::nth_element (micros.begin(), micros.begin() + (std::ptrdiff_t) (micros.size() / 2), micros.end());
-                slowest = std::max (slowest, micros[micros.size() / 2]);
+                const auto at = micros.begin() + (std::ptrdiff_t) (micros.size() * 9 / 10);
+                std::nth_element (micros.begin(), at, micros.end());
+                slowest = std::max (slowest, *at);
             }
             costOfCode[code] = slowest;
         }
