@@ -613,15 +613,19 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     const uint64_t t1 = nowTicks();
     preMicros = ticksToMicros (t1 - t0);
 
-    // 21. Non-Master channels. Each channel's routing is read once for the whole block; the
-    // workers may run waves only when it is the routing the order was built from (a
+    // 21. Non-Master channels. Each channel's routing is read once for the whole block; a
+    // channel runs on the workers only when it is the routing the order was built from (a
     // change not in the order yet could put a bus writer in the wave of its reader).
     blockRoutingInOrder = true;
     for (size_t p = 0; p < order.size(); ++p)
     {
         auto& c = *order[p];
         const uint64_t hash = c.takeBlockRouting();
-        c.blockRoutingInOrder = (int64_t) p >= nonMasterCount || hash == c.orderedRouting.load (std::memory_order_acquire);
+        // A channel whose output just changed fades out into its old target in this block,
+        // which the order no longer accounts for either.
+        c.blockRoutingInOrder = (int64_t) p >= nonMasterCount
+                                || (hash == c.orderedRouting.load (std::memory_order_acquire)
+                                    && (c.lastOutputId == 0 || c.lastOutputId == c.blockOutputId));
         blockRoutingInOrder = blockRoutingInOrder && c.blockRoutingInOrder;
     }
     const StageAContext a { this, n, inputs, numInputs, blockCounter };

@@ -654,6 +654,15 @@ TEST (PooledWaves, aChannelWhoseRoutingIsNotYetInTheOrderRunsAfterItsWaveOnTheAu
     renderHeavy();
     EXPECT_NEAR (rig.outputs[0][100], 6 * 0.25f, 1e-5f) << "five straight to Master, one through the Group";
 
+    // Out of the Group with the order rebuilt at once: the block still fades the channel out
+    // into the Group's bus, so it runs after the wave that now holds the Group.
+    chans[0]->outputId.store (1);
+    e.updateOrder();
+    renderHeavy();
+    EXPECT_EQ (stamps[0]->ticket.load(), 5) << "fading out into the Group";
+    renderHeavy();
+    EXPECT_NE (stamps[0]->ticket.load(), -1);
+
     chans[3]->sendTarget[0].store (2); // a send target counts as routing too
     renderHeavy();
     EXPECT_EQ (stamps[3]->ticket.load(), 5);
