@@ -625,7 +625,7 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
         // which the order no longer accounts for either.
         c.blockRoutingInOrder = (int64_t) p >= nonMasterCount
                                 || (hash == c.orderedRouting.load (std::memory_order_acquire)
-                                    && (c.lastOutputId == 0 || c.lastOutputId == c.blockOutputId));
+                                    && (c.lastOutputId == 0 || c.lastOutputId == c.block.outputId));
         blockRoutingInOrder = blockRoutingInOrder && c.blockRoutingInOrder;
     }
     const StageAContext a { this, n, inputs, numInputs, blockCounter };
@@ -796,7 +796,7 @@ void AudioEngine::renderMasters (const StageBContext& b, bool anyMaster)
             for (int i = 0; i < n; ++i)
                 l[i] = r[i] = (l[i] + r[i]) * 0.5f;
         }
-        const int32_t mainOut = RoutingIds::masterMainOutputId (c->blockOutputId);
+        const int32_t mainOut = RoutingIds::masterMainOutputId (c->block.outputId);
         mixIntoTarget (mainOut, true, n, b.outputs, b.numOutputs, 1.0f, 1.0f, 0);
         mixExtraOutputs (*c, true, n, b.outputs, b.numOutputs);
     }

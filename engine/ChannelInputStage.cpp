@@ -106,14 +106,14 @@ float AudioEngine::processChannelInput (const StageAContext& ctx, EngineChannel&
             }
             else
             {
-                id = c.blockInputId;
+                id = c.block.inputId;
                 in = resolveInput (ctx, id);
                 if (id != RoutingIds::silenceInput)
                 {
                     bool anyExtra = false;
                     for (const auto& h : c.extraAppHashes)
                         anyExtra = anyExtra || h.load (std::memory_order_relaxed) >= 0;
-                    for (const int32_t e : c.blockExtraInputs)
+                    for (const int32_t e : c.block.extraInputs)
                         anyExtra = anyExtra || e != 0;
 
                     if (anyExtra)
@@ -142,7 +142,7 @@ float AudioEngine::processChannelInput (const StageAContext& ctx, EngineChannel&
                             if (hash >= 0)
                                 addPair (resolveInput (ctx, RoutingIds::applicationHashToInputId (hash)));
                         }
-                        for (const int32_t extra : c.blockExtraInputs)
+                        for (const int32_t extra : c.block.extraInputs)
                         {
                             if (extra != 0)
                                 addPair (resolveInput (ctx, extra));

@@ -31,49 +31,36 @@ EngineChannel::EngineChannel()
     pdcRingR.assign ((size_t) pdcRingLength, 0.0f);
 }
 
-namespace
+EngineChannel::Routing EngineChannel::readRouting() const noexcept
 {
-/** FNV-1a over the 32-bit routing values, in the order both callers read them. */
-struct RoutingHasher
-{
-    uint64_t h = 1469598103934665603ull;
-    void add (int32_t v) noexcept { h = (h ^ (uint32_t) v) * 1099511628211ull; }
-    uint64_t result() const noexcept { return h != 0 ? h : 1; }
-};
-} // namespace
-
-uint64_t EngineChannel::routingHash() const noexcept
-{
-    RoutingHasher hash;
-    hash.add (type.load (std::memory_order_relaxed));
-    hash.add (index.load (std::memory_order_relaxed));
-    hash.add (inputId.load (std::memory_order_relaxed));
-    hash.add (outputId.load (std::memory_order_relaxed));
-    for (const auto& e : extraInputs)
-        hash.add (e.load (std::memory_order_relaxed));
-    for (const auto& e : extraOutputs)
-        hash.add (e.load (std::memory_order_relaxed));
-    for (const auto& t : sendTarget)
-        hash.add (t.load (std::memory_order_relaxed));
-    return hash.result();
+    Routing r;
+    r.inputId = inputId.load (std::memory_order_relaxed);
+    r.outputId = outputId.load (std::memory_order_relaxed);
+    for (size_t k = 0; k < r.extraInputs.size(); ++k)
+        r.extraInputs[k] = extraInputs[k].load (std::memory_order_relaxed);
+    for (size_t k = 0; k < r.extraOutputs.size(); ++k)
+        r.extraOutputs[k] = extraOutputs[k].load (std::memory_order_relaxed);
+    for (size_t k = 0; k < r.sendTarget.size(); ++k)
+        r.sendTarget[k] = sendTarget[k].load (std::memory_order_relaxed);
+    return r;
 }
 
-uint64_t EngineChannel::takeBlockRouting() noexcept
+uint64_t EngineChannel::hashRouting (const Routing& r) const noexcept
 {
-    RoutingHasher hash;
-    hash.add (type.load (std::memory_order_relaxed));
-    hash.add (index.load (std::memory_order_relaxed));
-    blockInputId = inputId.load (std::memory_order_relaxed);
-    hash.add (blockInputId);
-    blockOutputId = outputId.load (std::memory_order_relaxed);
-    hash.add (blockOutputId);
-    for (size_t k = 0; k < extraInputs.size(); ++k)
-        hash.add (blockExtraInputs[k] = extraInputs[k].load (std::memory_order_relaxed));
-    for (size_t k = 0; k < extraOutputs.size(); ++k)
-        hash.add (blockExtraOutputs[k] = extraOutputs[k].load (std::memory_order_relaxed));
-    for (size_t k = 0; k < sendTarget.size(); ++k)
-        hash.add (blockSendTarget[k] = sendTarget[k].load (std::memory_order_relaxed));
-    return hash.result();
+    uint64_t h = 1469598103934665603ull; // FNV-1a over the 32-bit values
+    auto add = [&h] (int32_t v)
+    { h = (h ^ (uint32_t) v) * 1099511628211ull; };
+    add (type.load (std::memory_order_relaxed));
+    add (index.load (std::memory_order_relaxed));
+    add (r.inputId);
+    add (r.outputId);
+    for (const int32_t v : r.extraInputs)
+        add (v);
+    for (const int32_t v : r.extraOutputs)
+        add (v);
+    for (const int32_t v : r.sendTarget)
+        add (v);
+    return h != 0 ? h : 1;
 }
 
 void EngineChannel::setPanMatrix (float ll, float rl, float lr, float rr) noexcept

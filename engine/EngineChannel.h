@@ -92,13 +92,18 @@ struct EngineChannel
     std::atomic<uint64_t> orderedRouting { 0 };
 
     // ---- routing of the current block (audio thread; workers read it in stage A) -----------
+    /** The routing values the processing order depends on, as plain numbers. */
+    struct Routing
+    {
+        int32_t inputId = 17, outputId = 1;
+        std::array<int32_t, numExtraInputs> extraInputs {};
+        std::array<int32_t, numExtraOutputs> extraOutputs {};
+        std::array<int32_t, numSends> sendTarget {};
+    };
     /** The routing atomics read once at the start of the block by takeBlockRouting(): every
         stage routes by these, so a change made while a block runs takes effect in the next
         one and never meets a wave planned without it. */
-    int32_t blockInputId = 17, blockOutputId = 1;
-    std::array<int32_t, numExtraInputs> blockExtraInputs {};
-    std::array<int32_t, numExtraOutputs> blockExtraOutputs {};
-    std::array<int32_t, numSends> blockSendTarget {};
+    Routing block;
     /** The block routing is the one the processing order was built from. */
     bool blockRoutingInOrder = false;
     std::vector<float> keyDelayL, keyDelayR;
@@ -192,13 +197,22 @@ struct EngineChannel
     /** Sets both pan matrices to the same coefficients. */
     void setPanMatrix (float ll, float rl, float lr, float rr) noexcept;
 
-    /** A hash of the routing the processing order depends on: type, index, inputs, outputs
-        and send targets (any thread; never 0). */
-    uint64_t routingHash() const noexcept;
+    /** The routing atomics, read now (any thread). */
+    Routing readRouting() const noexcept;
 
-    /** Copies the routing atomics into the block fields and returns their routingHash()
-        (audio thread, at the start of each block). */
-    uint64_t takeBlockRouting() noexcept;
+    /** A hash of type, index and routing (never 0). */
+    uint64_t hashRouting (const Routing& routing) const noexcept;
+
+    /** hashRouting (readRouting()): what the processing order is built from (any thread). */
+    uint64_t routingHash() const noexcept { return hashRouting (readRouting()); }
+
+    /** Reads the routing into `block` and returns its hash (audio thread, at the start of
+        each block). */
+    uint64_t takeBlockRouting() noexcept
+    {
+        block = readRouting();
+        return hashRouting (block);
+    }
     /** Publishes an effect into a slot (exchange); returns the previous one. */
     InsertEffect* setInsert (int slot, InsertEffect* effect) noexcept;
 };

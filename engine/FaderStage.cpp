@@ -182,7 +182,7 @@ void AudioEngine::processChannelFader (EngineChannel& c, int n, bool mute, int s
 
     for (size_t i = 0; i < (size_t) EngineChannel::numSends; ++i)
     {
-        const int32_t targetId = c.blockSendTarget[i];
+        const int32_t targetId = c.block.sendTarget[i];
         float level = c.sendLevel[i].load (std::memory_order_relaxed);
         if (! std::isfinite (level))
             level = 0.0f;

@@ -78,7 +78,7 @@ void AudioEngine::routeChannelOutput (const StageBContext& ctx, EngineChannel& c
             c.pdcRingPos = p;
         }
 
-        const int32_t newId = c.blockOutputId;
+        const int32_t newId = c.block.outputId;
         const int32_t oldId = c.lastOutputId;
         c.lastOutputId = newId;
         const int ownGroup = isGroup ? index : 0;
@@ -237,7 +237,7 @@ void AudioEngine::mixExtraOutputs (EngineChannel& c, bool busSource, int n, floa
 {
     const int type = c.type.load (std::memory_order_relaxed);
     const int ownGroup = type == RoutingIds::groupChannel ? c.index.load (std::memory_order_relaxed) : 0;
-    for (const int32_t id : c.blockExtraOutputs)
+    for (const int32_t id : c.block.extraOutputs)
     {
         if (RoutingIds::isExtraOutputAllowed (type, id))
             mixIntoTarget (id, busSource, n, outputs, numOutputs, 1.0f, 1.0f, ownGroup);
