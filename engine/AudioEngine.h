@@ -213,10 +213,8 @@ public:
     void mixExtraOutputs (EngineChannel& channel, bool busSource, int n, float* const* outputs, int numOutputs) noexcept;
     void mixIntoSumBus (int s, const float* left, const float* right, int n, float gainStart, float gainEnd) noexcept;
 
-    /** Plans the worker slots of the wave at order positions begin..begin+size
-        for `slots` workers: keeps each channel's workerSlot while the load stays
+    /** Plans the worker slots of the size channels from wave for `slots` workers: keeps each channel's workerSlot while the load stays
         balanced, else re-plans longest job first. Audio thread. */
-    void planPooledWave (int32_t begin, int32_t size, int slots) noexcept;
     void planPooledWave (EngineChannel* const* wave, int32_t size, int slots) noexcept;
 
     /** Folds the double Sum-bus accumulators into the float Sum buses (before

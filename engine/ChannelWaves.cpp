@@ -95,11 +95,6 @@ void AudioEngine::foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexc
     }
 }
 
-void AudioEngine::planPooledWave (int32_t begin, int32_t size, int slots) noexcept
-{
-    planPooledWave (order.data() + begin, size, slots);
-}
-
 void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int slots) noexcept
 {
     std::array<float, WorkerPool::maxWorkers> load {};

@@ -34,6 +34,8 @@ EngineChannel::EngineChannel()
 EngineChannel::Routing EngineChannel::readRouting() const noexcept
 {
     Routing r;
+    r.type = type.load (std::memory_order_relaxed);
+    r.index = index.load (std::memory_order_relaxed);
     r.inputId = inputId.load (std::memory_order_relaxed);
     r.outputId = outputId.load (std::memory_order_relaxed);
     for (size_t k = 0; k < r.extraInputs.size(); ++k)
@@ -45,13 +47,13 @@ EngineChannel::Routing EngineChannel::readRouting() const noexcept
     return r;
 }
 
-uint64_t EngineChannel::hashRouting (const Routing& r) const noexcept
+uint64_t EngineChannel::hashRouting (const Routing& r) noexcept
 {
     uint64_t h = 1469598103934665603ull; // FNV-1a over the 32-bit values
     auto add = [&h] (int32_t v)
     { h = (h ^ (uint32_t) v) * 1099511628211ull; };
-    add (type.load (std::memory_order_relaxed));
-    add (index.load (std::memory_order_relaxed));
+    add (r.type);
+    add (r.index);
     add (r.inputId);
     add (r.outputId);
     for (const int32_t v : r.extraInputs)

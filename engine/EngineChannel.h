@@ -86,15 +86,16 @@ struct EngineChannel
     // ---- key-only cycle sets (processing order) --------------------------------------------
     /** Key-late set number (0 none); written by the order update, read by input stages. */
     std::atomic<int32_t> keyLateSet { 0 };
-    /** routingHash() of the values the current processing order was built from (0 before
-        the first order): written by the order update after its exchange; the callback runs
-        a block without workers while a channel's routing differs from it. */
+    /** hashRouting() of the values the current processing order was built from (0 before
+        the first order): written by the order update after its exchange. In a block whose
+        routing differs from it the channel runs on the audio thread after its wave. */
     std::atomic<uint64_t> orderedRouting { 0 };
 
     // ---- routing of the current block (audio thread; workers read it in stage A) -----------
-    /** The routing values the processing order depends on, as plain numbers. */
+    /** The identity and routing values the processing order depends on, as plain numbers. */
     struct Routing
     {
+        int32_t type = 0, index = 1;
         int32_t inputId = 17, outputId = 1;
         std::array<int32_t, numExtraInputs> extraInputs {};
         std::array<int32_t, numExtraOutputs> extraOutputs {};
@@ -200,11 +201,8 @@ struct EngineChannel
     /** The routing atomics, read now (any thread). */
     Routing readRouting() const noexcept;
 
-    /** A hash of type, index and routing (never 0). */
-    uint64_t hashRouting (const Routing& routing) const noexcept;
-
-    /** hashRouting (readRouting()): what the processing order is built from (any thread). */
-    uint64_t routingHash() const noexcept { return hashRouting (readRouting()); }
+    /** A hash of the values (never 0). */
+    static uint64_t hashRouting (const Routing& routing) noexcept;
 
     /** Reads the routing into `block` and returns its hash (audio thread, at the start of
         each block). */

@@ -172,19 +172,21 @@ void ProcessingOrder::collect (const std::vector<EngineChannel*>& channels)
     {
         const auto& c = *nonMasters[p];
         auto& f = facts[p];
-        f.routingHash = c.routingHash();
-        f.type = c.type.load();
-        f.index = c.index.load();
-        f.inputId = c.inputId.load();
-        f.outputId = c.outputId.load();
+        // One read of the routing: the facts, the signature and the hash the audio thread
+        // compares against all describe the same values.
+        f.routing = c.readRouting();
+        f.routingHash = EngineChannel::hashRouting (f.routing);
+        f.type = f.routing.type;
+        f.index = f.routing.index;
+        f.inputId = f.routing.inputId;
+        f.outputId = f.routing.outputId;
         const bool isGroup = f.type == RoutingIds::groupChannel;
         if (! isGroup)
         {
             f.inSum = inputSumBus (f.inputId);
             f.inAux = inputAuxNumber (f.inputId);
-            for (const auto& e : c.extraInputs)
+            for (const int32_t id : f.routing.extraInputs)
             {
-                const int32_t id = e.load();
                 if (const int s = inputSumBus (id); s != 0)
                     f.extraInSums.push_back (s);
                 if (const int a = inputAuxNumber (id); a != 0)
@@ -194,7 +196,7 @@ void ProcessingOrder::collect (const std::vector<EngineChannel*>& channels)
         f.outSum = outputSumBus (f.outputId);
         f.outGroup = outputGroup (f.outputId);
         for (size_t k = 0; k < (size_t) EngineChannel::numSends; ++k)
-            f.sendSums[k] = sendSumBus (c.sendTarget[k].load());
+            f.sendSums[k] = sendSumBus (f.routing.sendTarget[k]);
 
         for (const auto& slot : c.inserts)
             if (const auto* fx = slot.load())
@@ -213,14 +215,13 @@ void ProcessingOrder::collect (const std::vector<EngineChannel*>& channels)
         signature.push_back ((int64_t) reinterpret_cast<uintptr_t> (c));
     for (size_t p = 0; p < nonMasters.size(); ++p)
     {
-        const auto& c = *nonMasters[p];
         const auto& f = facts[p];
         signature.push_back (f.type);
         signature.push_back (f.index);
         signature.push_back (f.inputId);
         signature.push_back (f.outputId);
-        for (const auto& e : c.extraOutputs)
-            signature.push_back ((int64_t) e.load() + 300000);
+        for (const int32_t id : f.routing.extraOutputs)
+            signature.push_back ((int64_t) id + 300000);
         for (int s : f.extraInSums)
             signature.push_back ((int64_t) s + 100000);
         for (int a : f.extraInAux)
@@ -253,9 +254,8 @@ void ProcessingOrder::build()
             groupMembers[f.outGroup].push_back (a);
         if (isChannelSourceType (f.type))
         {
-            for (const auto& e : nonMasters[(size_t) a]->extraOutputs)
+            for (const int32_t id : f.routing.extraOutputs)
             {
-                const int32_t id = e.load();
                 if (const int g = outputGroup (id); g != 0)
                     groupMembers[g].push_back (a);
                 else if (const int s = extraOutputSumBus (id); s != 0 && s != f.outSum)

@@ -30,7 +30,8 @@ public:
         std::vector<int> extraInSums, extraInAux;
         std::array<int, EngineChannel::numSends> sendSums {};
         std::vector<int32_t> keys;
-        uint64_t routingHash = 0; // EngineChannel::routingHash() when collected
+        EngineChannel::Routing routing; // read once; every fact above comes from it
+        uint64_t routingHash = 0; // EngineChannel::hashRouting (routing)
     };
 
     /** Snapshot, routing facts, key lists and signature of the channel list. */

@@ -426,14 +426,14 @@ TEST (PooledWaves, plannerExamples)
             chans[i]->stageAMicrosAvg.store (tc.costs[i]);
             chans[i]->workerSlot = tc.slotsBefore[i];
         }
-        rig.engine.planPooledWave (0, (int32_t) chans.size(), tc.workers);
+        rig.engine.planPooledWave (rig.engine.order.data(), (int32_t) chans.size(), tc.workers);
         std::vector<int> after;
         for (auto* c : chans)
             after.push_back (c->workerSlot);
         EXPECT_EQ (after, tc.slotsAfter) << tc.name;
 
         // Planned again with the same costs, the plan is kept.
-        rig.engine.planPooledWave (0, (int32_t) chans.size(), tc.workers);
+        rig.engine.planPooledWave (rig.engine.order.data(), (int32_t) chans.size(), tc.workers);
         std::vector<int> again;
         for (auto* c : chans)
             again.push_back (c->workerSlot);
