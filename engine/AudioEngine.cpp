@@ -613,19 +613,21 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     const uint64_t t1 = nowTicks();
     preMicros = ticksToMicros (t1 - t0);
 
-    // 21. Non-Master channels. Each channel's routing is read once for the whole block; a
-    // channel runs on the workers only when it is the routing the order was built from (a
-    // change not in the order yet could put a bus writer in the wave of its reader).
+    // 21. Non-Master channels. Each channel's routing and keys are read once for the whole
+    // block; a channel runs on the workers only when they are the ones the order was built
+    // from (a change not in the order yet could put a bus writer in the wave of its reader,
+    // or a key source in the wave of the effect keyed by it).
     blockRoutingInOrder = true;
     for (size_t p = 0; p < order.size(); ++p)
     {
         auto& c = *order[p];
         const uint64_t hash = c.takeBlockRouting();
         // A channel whose output just changed fades out into its old target in this block,
-        // which the order no longer accounts for either.
+        // and an effect leaving a slot runs once more with its own keys: the order accounts
+        // for neither.
         c.blockRoutingInOrder = (int64_t) p >= nonMasterCount
                                 || (hash == c.orderedRouting.load (std::memory_order_acquire)
-                                    && (c.lastOutputId == 0 || c.lastOutputId == c.block.outputId));
+                                    && (c.lastOutputId == 0 || c.lastOutputId == c.block.outputId) && ! c.blockHasLeavingInsert());
         blockRoutingInOrder = blockRoutingInOrder && c.blockRoutingInOrder;
     }
     const StageAContext a { this, n, inputs, numInputs, blockCounter };
@@ -776,6 +778,9 @@ void AudioEngine::renderMasters (const StageBContext& b, bool anyMaster)
             c->prevInserts.fill (nullptr);
             continue;
         }
+        // Masters run here, one after another with every wave done: their routing and keys
+        // are read again, so one the order does not hold yet has them too.
+        c->takeBlockRouting();
         const int bus = std::clamp ((int) c->index.load (std::memory_order_relaxed), 1, (int) numMasters);
         foldMaster (bus);
         auto& buf = masterBus[(size_t) (bus - 1)];

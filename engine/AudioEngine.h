@@ -202,9 +202,9 @@ public:
     /** Stage A; returns the elapsed microseconds. */
     float processChannelInput (const StageAContext& ctx, EngineChannel& channel, ScratchSet& scratch);
     void runChannelChain (EngineChannel& channel, const float* inL, const float* inR, int n, ScratchSet& scratch);
-    float followFilterSidechain (const RunContext& ctx, FilterSidechain& sidechain, float baseCutoff) noexcept;
+    float followFilterSidechain (const RunContext& ctx, FilterSidechain& sidechain, int32_t blockKey, float baseCutoff) noexcept;
     InputPair resolveKeySource (const RunContext& ctx, int32_t code) const noexcept;
-    void runInsert (const RunContext& ctx, InsertEffect& effect, float* left, float* right);
+    void runInsert (const RunContext& ctx, InsertEffect& effect, const EngineChannel::InsertKeys& keys, float* left, float* right);
 
     void processChannelFader (EngineChannel& channel, int n, bool mute, int sendMode, float* const* outputs, int numOutputs);
     void routeChannelOutput (const StageBContext& ctx, EngineChannel& channel);

@@ -88,9 +88,10 @@ void crossfadeInto (float* dst, const float* from, const float* to, int n) noexc
 }
 } // namespace
 
-float AudioEngine::followFilterSidechain (const RunContext& ctx, FilterSidechain& s, float base) noexcept
+float AudioEngine::followFilterSidechain (const RunContext& ctx, FilterSidechain& s, int32_t blockKey, float base) noexcept
 {
-    const int32_t src = s.src.load (std::memory_order_relaxed);
+    // The source as the block read it (0 when the follower was off then).
+    const int32_t src = blockKey;
     const float amount = s.amount.load (std::memory_order_relaxed);
     if (src <= 0 || amount == 0.0f || ! std::isfinite (amount))
     {
@@ -142,13 +143,10 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
 
     // 1. Entry.
     c.noInput = inL == nullptr;
-    std::array<InsertEffect*, EngineChannel::numInserts> current {};
+    const auto& current = c.blockInserts;
     bool insertsActive = false;
     for (size_t k = 0; k < (size_t) EngineChannel::numInserts; ++k)
-    {
-        current[k] = c.insertBypassed[k].load (std::memory_order_relaxed) ? nullptr : c.inserts[k].load (std::memory_order_acquire);
         insertsActive = insertsActive || current[k] != nullptr || c.prevInserts[k] != nullptr;
-    }
     c.panMatrixIndex = insertsActive ? 1 : 0;
 
     // 2. Alignment delay.
@@ -211,8 +209,8 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
     }
 
     // 4. Followers; a low-pass at or above 0.45 x rate is off (it could not be designed).
-    const float fH = followFilterSidechain (ctx, c.hpfSc, c.hpfFreq.load (std::memory_order_relaxed));
-    const float fL = followFilterSidechain (ctx, c.lpfSc, c.lpfFreq.load (std::memory_order_relaxed));
+    const float fH = followFilterSidechain (ctx, c.hpfSc, c.block.hpfKey, c.hpfFreq.load (std::memory_order_relaxed));
+    const float fL = followFilterSidechain (ctx, c.lpfSc, c.block.lpfKey, c.lpfFreq.load (std::memory_order_relaxed));
     const bool hpfOn = fH > hpfOnAboveHz;
     const bool lpfOn = fL < lpfOnBelowHz && (double) fL < dsp::maxDesignFrequency (fs);
 
@@ -328,15 +326,23 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
         auto& b = scratch.buffers[4];
         float* aL = a.getWritePointer (0);
         float* aR = a.getWritePointer (1);
+        EngineChannel::InsertKeys leavingKeys;
         for (size_t k = 0; k < (size_t) EngineChannel::numInserts; ++k)
         {
             InsertEffect* cur = current[k];
             InsertEffect* prev = c.prevInserts[k];
             if (cur == nullptr && prev == nullptr)
                 continue;
+            const auto& curKeys = c.block.inserts[k];
+            // An effect leaving its slot has no keys in the block's routing: its own are read
+            // now. It keeps the channel off the workers in this block, so whatever they name
+            // is not being written meanwhile.
+            if (prev != nullptr && prev != curKeys.effect)
+                EngineChannel::readInsertKeys (*prev, leavingKeys);
+            const auto& prevKeys = prev == curKeys.effect ? curKeys : leavingKeys;
             if (cur == prev)
             {
-                runInsert (ctx, *cur, bufL, bufR);
+                runInsert (ctx, *cur, curKeys, bufL, bufR);
             }
             else if (prev != nullptr && cur != nullptr)
             {
@@ -346,8 +352,8 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
                 std::copy_n (bufR, n, aR);
                 std::copy_n (bufL, n, bL);
                 std::copy_n (bufR, n, bR);
-                runInsert (ctx, *prev, aL, aR);
-                runInsert (ctx, *cur, bL, bR);
+                runInsert (ctx, *prev, prevKeys, aL, aR);
+                runInsert (ctx, *cur, curKeys, bL, bR);
                 crossfadeInto (bufL, aL, bL, n);
                 crossfadeInto (bufR, aR, bR, n);
             }
@@ -355,7 +361,7 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
             {
                 std::copy_n (bufL, n, aL);
                 std::copy_n (bufR, n, aR);
-                runInsert (ctx, *prev, aL, aR);
+                runInsert (ctx, *prev, prevKeys, aL, aR);
                 crossfadeInto (bufL, aL, bufL, n);
                 crossfadeInto (bufR, aR, bufR, n);
             }
@@ -364,7 +370,7 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
                 cur->reset();
                 std::copy_n (bufL, n, aL);
                 std::copy_n (bufR, n, aR);
-                runInsert (ctx, *cur, aL, aR);
+                runInsert (ctx, *cur, curKeys, aL, aR);
                 crossfadeInto (bufL, bufL, aL, n);
                 crossfadeInto (bufR, bufR, aR, n);
             }

@@ -1,5 +1,10 @@
 #include "engine/EngineChannel.h"
 
+#include "effects/core/InsertEffect.h"
+
+#include <algorithm>
+#include <cmath>
+
 EngineChannel::EngineChannel()
 {
     for (auto& v : extraOutputs)
@@ -31,9 +36,54 @@ EngineChannel::EngineChannel()
     pdcRingR.assign ((size_t) pdcRingLength, 0.0f);
 }
 
-EngineChannel::Routing EngineChannel::readRouting() const noexcept
+namespace
 {
-    Routing r;
+/** A key parameter value as a key code (halves away from zero); NaN means none. */
+int32_t keyCodeOf (float v) noexcept
+{
+    if (! std::isfinite (v))
+        return 0;
+    return (int32_t) std::clamp (std::round (v), -1.0e6f, 1.0e6f);
+}
+
+/** A filter follower's source while it moves the cutoff, else 0. */
+int32_t filterKeyOf (const FilterSidechain& s) noexcept
+{
+    const int32_t code = s.src.load (std::memory_order_relaxed);
+    const float amount = s.amount.load (std::memory_order_relaxed);
+    return code > 0 && amount != 0.0f && std::isfinite (amount) ? code : 0;
+}
+} // namespace
+
+static_assert (EngineChannel::InsertKeys::numExtra == InsertEffect::numExtraKeySources);
+
+void EngineChannel::readInsertKeys (const InsertEffect& effect, InsertKeys& k) noexcept
+{
+    const int keyParam = effect.keyParamIndex();
+    k.hasKeyParam = keyParam >= 0 && keyParam < InsertEffect::maxParams;
+    if (k.hasKeyParam)
+    {
+        k.main = keyCodeOf (effect.getParam (keyParam));
+        for (size_t e = 0; e < k.extras.size(); ++e)
+            k.extras[e] = effect.extraKeySources[e].load (std::memory_order_relaxed);
+    }
+    k.numInner = std::clamp (effect.innerKeyCount(), 0, InsertKeys::maxInner);
+    for (int j = 0; j < k.numInner; ++j)
+    {
+        // An inner main key names the composite's own key with 1 (no source of its own); an
+        // inner extra source of 1 is the first Audio channel.
+        const int32_t main = effect.innerKeySource (j);
+        k.innerMain[(size_t) j] = main >= 2 ? main : 0;
+        for (int e = 0; e < InsertKeys::numExtra; ++e)
+        {
+            const int32_t extra = effect.innerExtraKeySource (j, e);
+            k.innerExtras[(size_t) j][(size_t) e] = extra >= 1 ? extra : 0;
+        }
+    }
+}
+
+void EngineChannel::readRouting (Routing& r) const noexcept
+{
     r.type = type.load (std::memory_order_relaxed);
     r.index = index.load (std::memory_order_relaxed);
     r.inputId = inputId.load (std::memory_order_relaxed);
@@ -44,7 +94,15 @@ EngineChannel::Routing EngineChannel::readRouting() const noexcept
         r.extraOutputs[k] = extraOutputs[k].load (std::memory_order_relaxed);
     for (size_t k = 0; k < r.sendTarget.size(); ++k)
         r.sendTarget[k] = sendTarget[k].load (std::memory_order_relaxed);
-    return r;
+    for (size_t k = 0; k < (size_t) numInserts; ++k)
+    {
+        auto& keys = r.inserts[k];
+        keys.effect = inserts[k].load (std::memory_order_acquire);
+        if (keys.effect != nullptr)
+            readInsertKeys (*keys.effect, keys);
+    }
+    r.hpfKey = filterKeyOf (hpfSc);
+    r.lpfKey = filterKeyOf (lpfSc);
 }
 
 uint64_t EngineChannel::hashRouting (const Routing& r) noexcept
@@ -62,7 +120,41 @@ uint64_t EngineChannel::hashRouting (const Routing& r) noexcept
         add (v);
     for (const int32_t v : r.sendTarget)
         add (v);
+    // Keys by what they read, not by which effect holds them: replacing an effect with one
+    // keyed the same way changes nothing the order depends on.
+    for (const auto& k : r.inserts)
+    {
+        if (k.effect == nullptr)
+        {
+            add (-3);
+            continue;
+        }
+        add (k.hasKeyParam ? 1 : 0);
+        if (k.hasKeyParam)
+        {
+            add (k.main);
+            for (const int32_t v : k.extras)
+                add (v);
+        }
+        add (k.numInner);
+        for (int j = 0; j < k.numInner; ++j)
+        {
+            add (k.innerMain[(size_t) j]);
+            for (const int32_t v : k.innerExtras[(size_t) j])
+                add (v);
+        }
+    }
+    add (r.hpfKey);
+    add (r.lpfKey);
     return h != 0 ? h : 1;
+}
+
+uint64_t EngineChannel::takeBlockRouting() noexcept
+{
+    readRouting (block);
+    for (size_t k = 0; k < (size_t) numInserts; ++k)
+        blockInserts[k] = insertBypassed[k].load (std::memory_order_relaxed) ? nullptr : block.inserts[k].effect;
+    return hashRouting (block);
 }
 
 void EngineChannel::setPanMatrix (float ll, float rl, float lr, float rr) noexcept

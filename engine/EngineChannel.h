@@ -92,7 +92,23 @@ struct EngineChannel
     std::atomic<uint64_t> orderedRouting { 0 };
 
     // ---- routing of the current block (audio thread; workers read it in stage A) -----------
-    /** The identity and routing values the processing order depends on, as plain numbers. */
+    /** The key (sidechain) sources one insert effect reads, as channel or Sum-bus codes. */
+    struct InsertKeys
+    {
+        static constexpr int numExtra = 7; // InsertEffect::numExtraKeySources
+        static constexpr int maxInner = 8; // composite positions with keys of their own
+
+        InsertEffect* effect = nullptr; // the slot's effect, bypassed or not; without one the rest is unused
+        bool hasKeyParam = false;
+        int32_t main = 0; // the key parameter's code; 0 or less: the effect's own signal or none
+        std::array<int32_t, numExtra> extras {}; // -1 none; read only with a key parameter
+        int32_t numInner = 0; // composite positions below, at most maxInner
+        std::array<int32_t, maxInner> innerMain {}; // 0 none, else 2 or more
+        std::array<std::array<int32_t, numExtra>, maxInner> innerExtras {}; // 0 none
+    };
+
+    /** The identity, routing and key values the processing order depends on, as plain
+        numbers. */
     struct Routing
     {
         int32_t type = 0, index = 1;
@@ -100,11 +116,16 @@ struct EngineChannel
         std::array<int32_t, numExtraInputs> extraInputs {};
         std::array<int32_t, numExtraOutputs> extraOutputs {};
         std::array<int32_t, numSends> sendTarget {};
+        std::array<InsertKeys, numInserts> inserts {};
+        int32_t hpfKey = 0, lpfKey = 0; // the filter followers' sources while they move; else 0
     };
-    /** The routing atomics read once at the start of the block by takeBlockRouting(): every
-        stage routes by these, so a change made while a block runs takes effect in the next
-        one and never meets a wave planned without it. */
+    /** The routing atomics and key settings read once at the start of the block by
+        takeBlockRouting(): every stage routes and finds its keys by these, so a change made
+        while a block runs takes effect in the next one and never meets a wave planned
+        without it. */
     Routing block;
+    /** The effect each slot runs in this block (null when empty or bypassed). */
+    std::array<InsertEffect*, numInserts> blockInserts {};
     /** The block routing is the one the processing order was built from. */
     bool blockRoutingInOrder = false;
     std::vector<float> keyDelayL, keyDelayR;
@@ -198,18 +219,28 @@ struct EngineChannel
     /** Sets both pan matrices to the same coefficients. */
     void setPanMatrix (float ll, float rl, float lr, float rr) noexcept;
 
-    /** The routing atomics, read now (any thread). */
-    Routing readRouting() const noexcept;
+    /** The routing atomics and the inserts' key settings, read now into `into` (the
+        message thread, or the audio thread at the start of a block). Allocates nothing. */
+    void readRouting (Routing& into) const noexcept;
 
-    /** A hash of the values (never 0). */
+    /** The key settings of one effect, read now. */
+    static void readInsertKeys (const InsertEffect& effect, InsertKeys& into) noexcept;
+
+    /** A hash of the values in use (never 0): equal for equal routing and keys. */
     static uint64_t hashRouting (const Routing& routing) noexcept;
 
-    /** Reads the routing into `block` and returns its hash (audio thread, at the start of
-        each block). */
-    uint64_t takeBlockRouting() noexcept
+    /** Reads the routing into `block` and the slots into `blockInserts`, and returns the
+        routing's hash (audio thread, at the start of each block). */
+    uint64_t takeBlockRouting() noexcept;
+
+    /** An effect of the previous block has left its slot: it runs once more (fading out)
+        with keys of its own, which the order may no longer account for. */
+    bool blockHasLeavingInsert() const noexcept
     {
-        block = readRouting();
-        return hashRouting (block);
+        for (size_t k = 0; k < (size_t) numInserts; ++k)
+            if (prevInserts[k] != nullptr && prevInserts[k] != block.inserts[k].effect)
+                return true;
+        return false;
     }
     /** Publishes an effect into a slot (exchange); returns the previous one. */
     InsertEffect* setInsert (int slot, InsertEffect* effect) noexcept;

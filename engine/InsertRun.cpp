@@ -35,14 +35,6 @@ float cleanSample (float x) noexcept
 {
     return std::isfinite (x) ? x : 0.0f;
 }
-
-/** A key parameter value as a key code (halves away from zero); NaN means none. */
-int32_t keyCodeOf (float v) noexcept
-{
-    if (! std::isfinite (v))
-        return 0;
-    return (int32_t) std::clamp (std::round (v), -1.0e6f, 1.0e6f);
-}
 } // namespace
 
 AudioEngine::InputPair AudioEngine::resolveKeySource (const RunContext& ctx, int32_t code) const noexcept
@@ -58,10 +50,13 @@ AudioEngine::InputPair AudioEngine::resolveKeySource (const RunContext& ctx, int
     if (d.kind != RoutingIds::ChannelCodeKind::channel)
         return {};
 
-    for (const auto* c : channels)
+    // By the identities the block runs with, among the channels it runs: a type or index
+    // changed since the block began, or a channel the order does not hold yet, must not
+    // make a key of a channel that may be writing its tap right now.
+    for (const auto* c : order)
     {
-        if (c == ctx.channel || c->type.load (std::memory_order_relaxed) != d.type || c->index.load (std::memory_order_relaxed) != d.index
-            || c->keyTapL.size() < (size_t) n || c->keyTapR.size() < (size_t) n)
+        if (c == ctx.channel || c->block.type != d.type || c->block.index != d.index || c->keyTapL.size() < (size_t) n
+            || c->keyTapR.size() < (size_t) n)
             continue;
         const bool lateKey = c->keyLateSet != 0 && ctx.channel != nullptr && c->keyLateSet == ctx.channel->keyLateSet
                              && c->keyDelayL.size() >= (size_t) n && c->keyDelayR.size() >= (size_t) n;
@@ -72,7 +67,7 @@ AudioEngine::InputPair AudioEngine::resolveKeySource (const RunContext& ctx, int
     return {};
 }
 
-void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, float* left, float* right)
+void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, const EngineChannel::InsertKeys& keys, float* left, float* right)
 {
     const int n = ctx.numSamples;
     auto& keyBuf = ctx.scratch->buffers[1];
@@ -80,15 +75,16 @@ void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, float*
     float* kr = keyBuf.getWritePointer (1);
 
     // 1. Key.
+    // Every source comes from `keys`, read at the start of the block: the ones the order
+    // was checked against when this channel runs on a worker.
     InputPair key;
-    const int k = effect.keyParamIndex();
-    if (k >= 0 && k < InsertEffect::maxParams)
+    if (keys.hasKeyParam)
     {
         bool single = true;
-        for (const int32_t e : effect.extraKeySources)
+        for (const int32_t e : keys.extras)
             single = single && e < 0;
 
-        const int32_t code = keyCodeOf (effect.getParam (k));
+        const int32_t code = keys.main;
         if (single)
         {
             if (code > 0)
@@ -119,7 +115,7 @@ void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, float*
                     juce::FloatVectorOperations::add (kr, p.right, n);
             };
             addCode (code);
-            for (const int32_t e : effect.extraKeySources)
+            for (const int32_t e : keys.extras)
                 if (e >= 0)
                     addCode (e);
             key = { kl, kr };
@@ -144,19 +140,19 @@ void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, float*
         auto& inner = ctx.scratch->buffers[0];
         for (int j = 0; j < innerCount; ++j)
         {
+            if (j >= keys.numInner)
+            {
+                effect.setInnerKeyBuffers (j, nullptr, nullptr);
+                continue;
+            }
             std::array<int32_t, InsertEffect::numExtraKeySources> extras {};
             int numExtras = 0;
-            for (int e = 0; e < InsertEffect::numExtraKeySources; ++e)
-            {
-                // Unlike an inner main key, where 1 means the composite's own
-                // key, an extra source of 1 is channel code 1 (the first Audio
-                // channel); 0 or less means none.
-                const int32_t c = effect.innerExtraKeySource (j, e);
+            for (const int32_t c : keys.innerExtras[(size_t) j])
                 if (c >= 1)
                     extras[(size_t) numExtras++] = c;
-            }
 
-            if (numExtras > 0 && j < 8)
+            static_assert (2 * EngineChannel::InsertKeys::maxInner <= 16, "one scratch pair per position");
+            if (numExtras > 0)
             {
                 float* pl = inner.getWritePointer (2 * j);
                 float* pr = inner.getWritePointer (2 * j + 1);
@@ -169,7 +165,7 @@ void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, float*
                     if (p.right != nullptr)
                         juce::FloatVectorOperations::add (pr, p.right, n);
                 };
-                const int32_t main = effect.innerKeySource (j);
+                const int32_t main = keys.innerMain[(size_t) j];
                 if (main >= 2)
                     addPair (resolveKeySource (ctx, main));
                 for (int e = 0; e < numExtras; ++e)
@@ -183,7 +179,7 @@ void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, float*
             }
             else
             {
-                const int32_t c = effect.innerKeySource (j);
+                const int32_t c = keys.innerMain[(size_t) j];
                 InputPair p;
                 if (c >= 2)
                 {

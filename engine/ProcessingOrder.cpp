@@ -134,29 +134,24 @@ std::vector<std::vector<int>> stronglyConnected (int numNodes, const std::vector
 } // namespace
 
 //==============================================================================
-void ProcessingOrder::appendEffectKeys (const InsertEffect& effect, std::vector<int32_t>& keys)
+void ProcessingOrder::appendInsertKeys (const EngineChannel::InsertKeys& k, std::vector<int32_t>& keys)
 {
-    const int keyParam = effect.keyParamIndex();
-    if (keyParam >= 0 && keyParam < InsertEffect::maxParams)
+    if (k.effect == nullptr)
+        return;
+    if (k.hasKeyParam)
     {
-        const float v = effect.getParam (keyParam);
-        if (std::isfinite (v) && std::abs (v) < 2.0e9f)
-        {
-            const auto code = (int32_t) std::lround (v);
-            if (code > 0)
-                keys.push_back (code);
-        }
-        for (const int32_t extra : effect.extraKeySources)
+        if (k.main > 0)
+            keys.push_back (k.main);
+        for (const int32_t extra : k.extras)
             if (extra > 0)
                 keys.push_back (extra);
     }
-    const int inner = std::clamp (effect.innerKeyCount(), 0, 64);
-    for (int i = 0; i < inner; ++i)
-        if (const int code = effect.innerKeySource (i); code > 1)
+    for (int j = 0; j < k.numInner; ++j)
+        if (const int32_t code = k.innerMain[(size_t) j]; code > 1)
             keys.push_back (code);
-    for (int i = 0; i < inner; ++i)
-        for (int k = 0; k < InsertEffect::numExtraKeySources; ++k)
-            if (const int code = effect.innerExtraKeySource (i, k); code > 0)
+    for (int j = 0; j < k.numInner; ++j)
+        for (const int32_t code : k.innerExtras[(size_t) j])
+            if (code > 0)
                 keys.push_back (code);
 }
 
@@ -174,7 +169,7 @@ void ProcessingOrder::collect (const std::vector<EngineChannel*>& channels)
         auto& f = facts[p];
         // One read of the routing: the facts, the signature and the hash the audio thread
         // compares against all describe the same values.
-        f.routing = c.readRouting();
+        c.readRouting (f.routing);
         f.routingHash = EngineChannel::hashRouting (f.routing);
         f.type = f.routing.type;
         f.index = f.routing.index;
@@ -198,16 +193,11 @@ void ProcessingOrder::collect (const std::vector<EngineChannel*>& channels)
         for (size_t k = 0; k < (size_t) EngineChannel::numSends; ++k)
             f.sendSums[k] = sendSumBus (f.routing.sendTarget[k]);
 
-        for (const auto& slot : c.inserts)
-            if (const auto* fx = slot.load())
-                appendEffectKeys (*fx, f.keys);
-        for (const auto* sc : { &c.hpfSc, &c.lpfSc })
-        {
-            const int32_t code = sc->src.load();
-            const float amount = sc->amount.load();
-            if (code > 0 && amount != 0.0f && ! std::isnan (amount))
+        for (const auto& k : f.routing.inserts)
+            appendInsertKeys (k, f.keys);
+        for (const int32_t code : { f.routing.hpfKey, f.routing.lpfKey })
+            if (code > 0)
                 f.keys.push_back (code);
-        }
     }
 
     signature.clear();

@@ -54,8 +54,9 @@ public:
     std::vector<EngineChannel*> nonMasters, masters;
     std::vector<Facts> facts;
 
-    /** The key codes of one effect in the order the order builder reads them. */
-    static void appendEffectKeys (const InsertEffect& effect, std::vector<int32_t>& keys);
+    /** The key codes one insert reads (its routing's key settings), in the order the
+        order builder reads them. */
+    static void appendInsertKeys (const EngineChannel::InsertKeys& keys, std::vector<int32_t>& into);
 
 private:
     std::vector<int64_t> signature;

@@ -656,13 +656,15 @@ private:
             removeEffect();
         else if (roll < 660)
             restoreState();
-        else if (roll < 690)
+        else if (roll < 700)
+            changeKey();
+        else if (roll < 730)
             addChannel();
-        else if (roll < 720)
+        else if (roll < 760)
             removeChannel();
-        else if (roll < 728)
+        else if (roll < 768)
             changeWorkers();
-        else if (roll < 732)
+        else if (roll < 772)
             ProgramFlags::pdcEnabled.store (! ProgramFlags::pdcEnabled.load());
     }
 
@@ -693,6 +695,43 @@ private:
                 fx->setParamClamped (i, std::uniform_real_distribution<float> (info->min, info->max) (random));
             ++counts["parameter"];
         }
+    }
+
+    /** A key source a user might pick: another strip's channel, a Sum bus, or none. */
+    int32_t randomKeyCode()
+    {
+        if (chance (0.2))
+            return 0;
+        if (chance (0.15))
+            return 5000 + uniform (1, 4); // Sum buses 1..4
+        const auto& other = *strips[randomStrip()]->record;
+        return RoutingIds::channelCodeFor (other.type.load(), other.index.load());
+    }
+
+    void changeKey()
+    {
+        auto& strip = *strips[randomStrip()];
+        if (chance (0.25))
+        {
+            auto& follower = chance (0.5) ? strip.record->hpfSc : strip.record->lpfSc;
+            follower.src.store (randomKeyCode());
+            follower.amount.store (chance (0.3) ? 0.0f : std::uniform_real_distribution<float> (-1.0f, 1.0f) (random));
+        }
+        else
+        {
+            InsertEffect* fx = nullptr;
+            for (int attempt = 0; attempt < 16 && fx == nullptr; ++attempt)
+                if (auto* candidate = randomEffect(); candidate != nullptr && candidate->keyParamIndex() >= 0 && candidate->keyParamIndex() < candidate->numParams())
+                    fx = candidate;
+            if (fx == nullptr)
+                return;
+            fx->setParamClamped (fx->keyParamIndex(), (float) randomKeyCode());
+            if (chance (0.3))
+                fx->extraKeySources[(size_t) uniform (0, InsertEffect::numExtraKeySources - 1)].store (chance (0.3) ? -1 : randomKeyCode());
+        }
+        // Applied at once; the order follows when the message loop gets to it.
+        engine.requestOrderUpdate();
+        ++counts["key source"];
     }
 
     void changeRouting()
@@ -744,15 +783,13 @@ private:
             return;
         if (chance (0.5))
         {
-            // A preset or scene recall: stored values, some of them bad. Key sources stay as
-            // they are: a key source changed while the order has not caught up can still be
-            // read by a worker while its source writes it (a known fault, not yet mended).
+            // A preset or scene recall: stored values, some of them bad, key sources included.
             std::vector<float> values ((size_t) fx->numParams());
             for (size_t i = 0; i < values.size(); ++i)
             {
                 const auto* info = fx->paramInfo ((int) i);
-                if (info->isKeySource())
-                    values[i] = fx->getParam ((int) i);
+                if (info->isKeySource() && ! chance (0.1))
+                    values[i] = (float) randomKeyCode();
                 else
                     values[i] = chance (0.02) ? std::nanf ("") : std::uniform_real_distribution<float> (info->min - 1.0f, info->max + 1.0f) (random);
             }

@@ -723,6 +723,168 @@ TEST (PooledWaves, aRoutingChangeMadeWhileABlockRunsTakesEffectInTheNextBlock)
     chans[0]->setInsert (0, nullptr);
 }
 
+namespace
+{
+/** A keyed effect that takes a ticket from a shared counter each time it runs and notes
+    whether the audio thread ran it. */
+struct KeyedStamp : KeyProbeEffect
+{
+    void process (float* l, float* r, int n) override
+    {
+        KeyProbeEffect::process (l, r, n);
+        ticket = next->fetch_add (1);
+        onAudioThread = std::this_thread::get_id() == audioThread;
+    }
+    std::atomic<int>* next = nullptr;
+    std::thread::id audioThread = std::this_thread::get_id();
+    std::atomic<int> ticket { -1 };
+    std::atomic<bool> onAudioThread { false };
+};
+
+/** Six Audio channels into Master 1, each with a KeyedStamp in slot 0, pooled on 3
+    workers; render() makes every wave worth pooling. */
+struct KeyedWaveRig
+{
+    KeyedWaveRig()
+    {
+        rig.start();
+        for (int i = 0; i < 6; ++i)
+        {
+            chans.push_back (&rig.add (audio, i + 1, 1, 1));
+            auto& stamp = *stamps.emplace_back (std::make_unique<KeyedStamp>());
+            stamp.next = &tickets;
+            chans.back()->setInsert (0, &stamp);
+        }
+        rig.fillInput (0, 0.25f, 256);
+        rig.engine.updateOrder();
+        rig.engine.setMultiCore (3);
+    }
+    ~KeyedWaveRig()
+    {
+        rig.engine.setMultiCore (0);
+        for (auto* c : chans)
+            for (int k = 0; k < EngineChannel::numInserts; ++k)
+                c->setInsert (k, nullptr);
+    }
+    void render()
+    {
+        for (auto* c : chans)
+            c->stageAMicrosAvg.store (5000.0f);
+        tickets.store (0);
+        rig.render (256);
+    }
+    static float codeOf (int audioIndex) { return (float) RoutingIds::channelCodeFor (audio, audioIndex); }
+
+    EngineRig rig { 48000.0, 256 };
+    std::atomic<int> tickets { 0 };
+    std::vector<EngineChannel*> chans;
+    std::vector<std::unique_ptr<KeyedStamp>> stamps;
+};
+} // namespace
+
+// Regression: a key source set while the order still held the keyed channel and its
+// source in one wave let a worker read the source's key tap while another wrote it (a
+// data race under TSan, in the soak). Keys count as routing: until the order is rebuilt
+// the keyed channel runs on the audio thread after its wave, and still gets its key.
+TEST (PooledWaves, aKeySourceNotYetInTheOrderIsReadAfterItsWaveOnTheAudioThread)
+{
+    KeyedWaveRig w;
+    w.render();
+    ASSERT_EQ (w.rig.engine.pooledWaveCount.load(), 1u) << "one wave of six channels";
+
+    for (int round = 0; round < 10; ++round)
+    {
+        w.stamps[0]->setParamClamped (0, round % 2 == 0 ? KeyedWaveRig::codeOf (6) : 0.0f);
+        w.render();
+        ASSERT_EQ (w.stamps[0]->ticket.load(), 5) << round << ": after the other five";
+        ASSERT_TRUE (w.stamps[0]->onAudioThread.load()) << round;
+        EXPECT_EQ (w.stamps[0]->gotKey, round % 2 == 0) << round;
+        w.rig.engine.updateOrder();
+    }
+
+    // An extra key source and a filter follower are keys too.
+    w.stamps[1]->extraKeySources[0].store (RoutingIds::channelCodeFor (audio, 5));
+    w.chans[2]->hpfSc.src.store (RoutingIds::channelCodeFor (audio, 6));
+    w.chans[2]->hpfSc.amount.store (1.0f);
+    w.render();
+    EXPECT_GE (w.stamps[1]->ticket.load(), 4);
+    EXPECT_TRUE (w.stamps[1]->onAudioThread.load());
+    EXPECT_GE (w.stamps[2]->ticket.load(), 4);
+    EXPECT_TRUE (w.stamps[2]->onAudioThread.load());
+    EXPECT_NEAR (w.chans[2]->hpfSc.levelDb.load(), 20.0f * std::log10 (0.25f), 0.01f) << "keyed by Audio 6";
+    w.rig.engine.updateOrder();
+    EXPECT_EQ (wavesOf (w.rig.engine).size(), 2u) << "the key sources first";
+}
+
+// Regression: the key an effect runs with was read from its parameter when the effect
+// ran, so a change made during the block could reach a worker the order had not
+// planned for. Keys are read once at the start of the block, like the routing.
+TEST (PooledWaves, aKeyChangeMadeWhileABlockRunsTakesEffectInTheNextBlock)
+{
+    struct Rekeyer : FakeEffect
+    {
+        void process (float* l, float* r, int n) override
+        {
+            FakeEffect::process (l, r, n);
+            if (armed.exchange (false))
+                probe->setParamClamped (0, KeyedWaveRig::codeOf (2));
+        }
+        KeyProbeEffect* probe = nullptr;
+        std::atomic<bool> armed { false };
+    };
+    for (int workers : { 0, 3 })
+    {
+        SCOPED_TRACE (workers);
+        KeyedWaveRig w;
+        w.rig.engine.setMultiCore (workers);
+        KeyProbeEffect probe;
+        Rekeyer rekeyer;
+        rekeyer.probe = &probe;
+        w.chans[0]->setInsert (1, &rekeyer);
+        w.chans[0]->setInsert (2, &probe);
+        w.render();
+        ASSERT_FALSE (probe.gotKey);
+
+        rekeyer.armed.store (true); // lands between the block's start and the probe's run
+        w.render();
+        EXPECT_EQ (probe.getParam (0), KeyedWaveRig::codeOf (2));
+        EXPECT_FALSE (probe.gotKey) << "the block began without a key";
+        w.render();
+        EXPECT_TRUE (probe.gotKey);
+    }
+}
+
+// An effect taken out of its slot runs once more, fading out, with the key it had, which
+// the rebuilt order no longer accounts for: that block runs its channel after its wave.
+TEST (PooledWaves, anEffectLeavingItsSlotFadesOutAfterItsWave)
+{
+    KeyedWaveRig w;
+    auto& e = w.rig.engine;
+    // Audio 1 and 2 key from Audio 6: a wave of Audio 3..6, then one of Audio 1 and 2.
+    KeyProbeEffect leaving;
+    leaving.setParamClamped (0, KeyedWaveRig::codeOf (6));
+    w.chans[0]->setInsert (1, &leaving);
+    w.stamps[1]->setParamClamped (0, KeyedWaveRig::codeOf (6));
+    e.updateOrder();
+    w.render();
+    w.render();
+    ASSERT_EQ (wavesOf (e), (Waves { { 0, 4 }, { 4, 6 } }));
+    ASSERT_TRUE (leaving.gotKey);
+
+    // Without it Audio 1 joins the first wave, next to its old key source.
+    w.chans[0]->setInsert (1, nullptr);
+    e.updateOrder();
+    ASSERT_EQ (wavesOf (e), (Waves { { 0, 5 }, { 5, 6 } }));
+    leaving.gotKey = false;
+    w.render();
+    EXPECT_TRUE (leaving.gotKey) << "the fade-out still has its key";
+    EXPECT_EQ (w.stamps[0]->ticket.load(), 4) << "after the other four of its wave";
+    EXPECT_TRUE (w.stamps[0]->onAudioThread.load());
+    const int processed = leaving.processCount;
+    w.render();
+    EXPECT_EQ (leaving.processCount, processed) << "gone after one block";
+}
+
 TEST (WorkerCount, deviceStartRestartsTheConfiguredWorkers)
 {
     EngineRig rig;
