@@ -7,9 +7,12 @@
 //
 // (fractions of the block period), then the speed-up of 7 workers over 0 for
 // each channel count. --quick runs each configuration for about 2 s (the
-// default is 10 s).
+// default is 10 s). --synthetic replaces the effects by inserts that only do
+// arithmetic on the block (about as costly as the real ones together, with no
+// memory traffic): the pool's own scaling, apart from the effects' use of
+// caches and memory.
 //
-//     build-<name>/bench/engine_bench [--quick]
+//     build-<name>/bench/engine_bench [--quick] [--synthetic]
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/CreateFunctions.h"
@@ -31,6 +34,37 @@ constexpr int blockSamples = 64;
 constexpr double sampleRateHz = 48000.0;
 constexpr int numInserts = 4;
 constexpr int numDeviceChannels = 8;
+
+/** Arithmetic only, on the block itself: a cost with no memory traffic, which shows the
+    worker pool's own scaling apart from the effects' use of caches and memory. */
+class BurnEffect : public InsertEffect
+{
+public:
+    int typeCode() const override { return 9001; }
+    juce::String name() const override { return "Burn"; }
+    int numParams() const override { return 0; }
+    const ParamInfo* paramInfo (int) const override { return nullptr; }
+    void prepare (double, int) override {}
+    void reset() override { z1 = z2 = 0.0f; }
+    void process (float* left, float* right, int n) override
+    {
+        for (int pass = 0; pass < passes; ++pass)
+            for (float* x : { left, right })
+                for (int i = 0; i < n; ++i)
+                {
+                    const float y = 0.2f * x[i] + z1;
+                    z1 = 0.3f * x[i] - 0.5f * y + z2;
+                    z2 = 0.1f * x[i] - 0.2f * y;
+                    x[i] = y;
+                }
+    }
+    int passes = 8;
+
+private:
+    float z1 = 0.0f, z2 = 0.0f;
+};
+
+bool synthetic = false;
 
 struct Result
 {
@@ -56,7 +90,10 @@ Result runConfiguration (int numChannels, int workers, double seconds)
         for (int k = 0; k < numInserts; ++k)
         {
             std::unique_ptr<InsertEffect> fx;
-            makers[k](fx);
+            if (synthetic)
+                fx = std::make_unique<BurnEffect>();
+            else
+                makers[k](fx);
             if (fx != nullptr)
             {
                 c.setInsert (k, fx.get());
@@ -143,6 +180,8 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp (argv[i], "--quick") == 0)
             quick = true;
+        else if (std::strcmp (argv[i], "--synthetic") == 0)
+            synthetic = true;
     const double seconds = quick ? 2.0 : 10.0;
 
     const int channelCounts[] = { 16, 64, 128 };
