@@ -150,7 +150,16 @@ void WorkerPool::Worker::run()
                         // the flag and signals the event (which keeps the signal).
                         sleeping.store (true);
                         if (sequenceOf (pool.jobWord.load()) == seenBlock && ! pool.stopping.load())
+                        {
+                            auto& slept = pool.sleptTicks[(size_t) std::min (index, maxLanes - 1)];
+                            const int64_t start = now();
+                            slept.since.store (start);
                             wakeEvent.wait (timeoutMs);
+                            // since first: a reader then sees either the sleep going on or
+                            // the total changing under it, never both counted.
+                            slept.since.store (0);
+                            slept.total.fetch_add (now() - start);
+                        }
                         sleeping.store (false);
                         lastActive = now();
                     }
@@ -229,6 +238,7 @@ void WorkerPool::start (int count, double periodMilliseconds)
     spinTicks.store (microsToTicks (250.0));
     handoutTicks.store (0);
 
+    sleepCountersUsed.store (std::max (sleepCountersUsed.load(), std::min (count + 1, maxLanes)));
     workers.reserve ((size_t) count);
     for (int i = 1; i <= count; ++i)
         workers.push_back (std::make_unique<Worker> (*this, i));
@@ -251,6 +261,28 @@ void WorkerPool::setWorkgroup (const platform::AudioWorkgroup& newWorkgroup) noe
         workgroup = newWorkgroup;
     }
     workgroupGeneration.fetch_add (1);
+}
+
+int64_t WorkerPool::getSleptTicks() const noexcept
+{
+    const int64_t t = now();
+    int64_t sum = 0;
+    const int used = std::clamp (sleepCountersUsed.load (std::memory_order_relaxed), 0, maxLanes);
+    for (int i = 0; i < used; ++i)
+    {
+        const auto& c = sleptTicks[(size_t) i];
+        // A sleep that ends between the two reads would count twice: read again then.
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            const int64_t total = c.total.load();
+            const int64_t since = c.since.load();
+            if (c.total.load() != total)
+                continue;
+            sum += total + (since > 0 && t > since ? t - since : 0);
+            break;
+        }
+    }
+    return sum;
 }
 
 uint64_t WorkerPool::getBusyTicks (int threadIndex) const noexcept

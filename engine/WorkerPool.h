@@ -75,6 +75,10 @@ public:
     // ---- statistics and inspection (any thread) ---------------------------------------------
     /** Ticks thread index i spent in work steps that ran at least one job. */
     uint64_t getBusyTicks (int threadIndex) const noexcept;
+    /** Ticks all workers have spent asleep on their events up to now, a sleep still going
+        on included: with their CPU clocks it tells the time a worker was off its processor
+        from the time it had nothing to do. */
+    int64_t getSleptTicks() const noexcept;
     int64_t getSpinTicks() const noexcept { return spinTicks.load (std::memory_order_relaxed); }
     int64_t getDeadlineTicks() const noexcept { return deadlineTicks.load (std::memory_order_relaxed); }
     int64_t getBudgetTicks() const noexcept { return budgetTicks.load (std::memory_order_relaxed); }
@@ -106,7 +110,15 @@ private:
     void waitForAllJobs() noexcept;
     void stopWorkers();
 
+    struct alignas (128) SleepCounter
+    {
+        std::atomic<int64_t> total { 0 }; // ticks of finished sleeps
+        std::atomic<int64_t> since { 0 }; // start of the sleep going on, 0 while awake
+    };
+
     std::array<BusyCounter, maxLanes> busyTicks;
+    std::array<SleepCounter, maxLanes> sleptTicks;
+    std::atomic<int> sleepCountersUsed { 0 }; // worker indices started so far, plus one
     juce::SpinLock workgroupLock;
     platform::AudioWorkgroup workgroup;
     std::atomic<uint32_t> workgroupGeneration { 0 };

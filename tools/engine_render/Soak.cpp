@@ -6,6 +6,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/OfflineAudioDevice.h"
 #include "engine/ProgramFlags.h"
+#include "platform/HostClock.h"
 #include "platform/RealtimeThread.h"
 
 #include <algorithm>
@@ -90,19 +91,20 @@ std::vector<pid_t> workerThreadIds()
 
 /** Tells whether the machine took a processor away from the engine's threads during a
     block, from the CPU clocks of the audio thread (the caller) and of the workers against
-    the wall clock. The message thread names the workers whenever it has replaced them; the
-    audio thread picks the new list up when the lock is free. */
+    the wall clock, and from the workers' sleeps (a worker with nothing to do sleeps; that
+    is not time taken from it). The message thread names the workers whenever it has
+    replaced them; the audio thread picks the new list up when the lock is free. */
 class StallProbe
 {
 public:
     enum class Block
     {
         audioThreadOff, // would have fitted but for the time the audio thread was off its processor
-        workerOff, // a worker that ran lost its processor for as long as the block overran (or 500 µs)
+        workerOff, // the workers were off their processors, together, for as long as the block overran (or 500 µs)
         running // every thread kept its processor
     };
 
-    StallProbe() { clocks.reserve (maxClocks); }
+    explicit StallProbe (const WorkerPool& workerPool) : pool (workerPool) { clocks.reserve (maxClocks); }
 
     void setWorkers (const std::vector<pid_t>& ids)
     {
@@ -123,6 +125,7 @@ public:
         }
         for (size_t w = 0; w < clocks.size(); ++w)
             workerCpu0[w] = cpuMicros (clocks[w]);
+        slept0 = pool.getSleptTicks();
         audioCpu0 = threadCpuMicros();
     }
 
@@ -132,12 +135,19 @@ public:
         const double audioCpu = threadCpuMicros() - audioCpu0;
         if (audioCpu <= budgetMicros && wallMicros > budgetMicros)
             return Block::audioThreadOff;
+        // A worker's share of the block is CPU time, sleep, or time off its processor; the
+        // sleeps are counted for all workers together.
+        const double sleptMicros = (double) (pool.getSleptTicks() - slept0) * 1.0e6 / (double) platform::HostClock::ticksPerSecond;
         const double lost = std::clamp (wallMicros - budgetMicros, 0.0, 500.0);
+        double off = -sleptMicros;
+        bool measured = false;
         for (size_t w = 0; w < clocks.size(); ++w)
-            if (const double c = cpuMicros (clocks[w]); c >= 0.0 && workerCpu0[w] >= 0.0 && c > workerCpu0[w])
-                if (wallMicros - (c - workerCpu0[w]) >= lost)
-                    return Block::workerOff;
-        return Block::running;
+            if (const double c = cpuMicros (clocks[w]); c >= 0.0 && workerCpu0[w] >= 0.0)
+            {
+                off += wallMicros - (c - workerCpu0[w]);
+                measured = true;
+            }
+        return measured && off >= lost ? Block::workerOff : Block::running;
     }
 
 private:
@@ -147,6 +157,8 @@ private:
     bool changed = false;
     std::array<double, maxClocks> workerCpu0 {};
     double audioCpu0 = 0.0;
+    const WorkerPool& pool;
+    int64_t slept0 = 0;
 };
 
 /** Resident set size in MB (from /proc; 0 when unreadable). */
@@ -191,7 +203,7 @@ class PacedDevice
 {
 public:
     PacedDevice (AudioEngine& e, double rate, int block)
-        : engine (e), sampleRate (rate), blockSize (block), periodMicros ((double) block * 1.0e6 / rate)
+        : stalls (e.workerPool), engine (e), sampleRate (rate), blockSize (block), periodMicros ((double) block * 1.0e6 / rate)
     {
         for (int c = 0; c < numDeviceChannels; ++c)
         {
@@ -1090,7 +1102,7 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
         fx->messageThreadTick();
 
     std::vector<double> loads, keptLoads;
-    StallProbe stalls;
+    StallProbe stalls (engine.workerPool);
     stalls.setWorkers (workerThreadIds());
     std::thread audio (
         [&]

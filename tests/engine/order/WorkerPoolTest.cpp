@@ -154,6 +154,33 @@ TEST (WorkerPool, startClampsTheWorkerCountAndStopLeavesNone)
     EXPECT_EQ (s.runs[0].load() + s.runs[1].load(), 2);
 }
 
+// Idle workers sleep; their sleep, the one going on included, is what tells a worker
+// with nothing to do from one the machine took the processor from.
+TEST (WorkerPool, sleptTicksCountIdleWorkersAndNeverRunAheadOfTheClock)
+{
+    WorkerPool pool;
+    EXPECT_EQ (pool.getSleptTicks(), 0);
+    pool.start (3, 1.0);
+    const auto t0 = std::chrono::steady_clock::now();
+    const int64_t slept0 = pool.getSleptTicks();
+    int64_t previous = slept0;
+    for (int i = 0; i < 20; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        const int64_t now = pool.getSleptTicks();
+        EXPECT_GE (now, previous) << "a sleep going on is counted as it grows, and not twice when it ends";
+        previous = now;
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - t0).count();
+    const int64_t slept = pool.getSleptTicks() - slept0;
+    EXPECT_LE (slept, 3 * (int64_t) elapsed * WorkerPool::microsToTicks (1000.0) / 1000000) << "no more than three workers' time";
+    EXPECT_GE (slept, 3 * (int64_t) elapsed * WorkerPool::microsToTicks (1000.0) / 2000000) << "idle workers sleep most of it";
+    pool.stop();
+    const int64_t stopped = pool.getSleptTicks();
+    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    EXPECT_EQ (pool.getSleptTicks(), stopped) << "stopped workers sleep no more";
+}
+
 TEST (WorkerPool, wakeLeadStaysBetween60And600Microseconds)
 {
     const int64_t lo = WorkerPool::microsToTicks (60.0), hi = WorkerPool::microsToTicks (600.0);
