@@ -590,6 +590,68 @@ TEST (PooledWaves, aMonitorEffectThrowingInStageBLeavesTheCallbackAfterTheWholeW
     e.setMonitorChannel (nullptr);
 }
 
+namespace
+{
+/** A keyed effect that takes a ticket from a shared counter each time it runs and notes
+    whether the audio thread ran it. */
+struct KeyedStamp : KeyProbeEffect
+{
+    void process (float* l, float* r, int n) override
+    {
+        KeyProbeEffect::process (l, r, n);
+        ticket = next->fetch_add (1);
+        onAudioThread = std::this_thread::get_id() == audioThread;
+    }
+    std::atomic<int>* next = nullptr;
+    std::thread::id audioThread = std::this_thread::get_id();
+    std::atomic<int> ticket { -1 };
+    std::atomic<bool> onAudioThread { false };
+};
+
+/** Six Audio channels into Master 1 (and Group 1 after them when asked), each Audio
+    channel with a KeyedStamp in slot 0, pooled on 3 workers; render() makes every wave
+    worth pooling. */
+struct KeyedWaveRig
+{
+    explicit KeyedWaveRig (bool withGroup = false)
+    {
+        rig.start();
+        for (int i = 0; i < 6; ++i)
+        {
+            chans.push_back (&rig.add (audio, i + 1, 1, 1));
+            auto& stamp = *stamps.emplace_back (std::make_unique<KeyedStamp>());
+            stamp.next = &tickets;
+            chans.back()->setInsert (0, &stamp);
+        }
+        if (withGroup)
+            chans.push_back (&rig.add (group, 1, 1, 1));
+        rig.fillInput (0, 0.25f, 256);
+        rig.engine.updateOrder();
+        rig.engine.setMultiCore (3);
+    }
+    ~KeyedWaveRig()
+    {
+        rig.engine.setMultiCore (0);
+        for (auto* c : chans)
+            for (int k = 0; k < EngineChannel::numInserts; ++k)
+                c->setInsert (k, nullptr);
+    }
+    void render()
+    {
+        for (auto* c : chans)
+            c->stageAMicrosAvg.store (5000.0f);
+        tickets.store (0);
+        rig.render (256);
+    }
+    static float codeOf (int audioIndex) { return (float) RoutingIds::channelCodeFor (audio, audioIndex); }
+
+    EngineRig rig { 48000.0, 256 };
+    std::atomic<int> tickets { 0 };
+    std::vector<EngineChannel*> chans;
+    std::vector<std::unique_ptr<KeyedStamp>> stamps;
+};
+} // namespace
+
 // Regression: a routing change reaches the audio thread before the processing
 // order that accounts for it. The old order may hold the channel and the Group it
 // now feeds in one wave, and pooling that wave ran the Group's input stage on a
@@ -598,50 +660,17 @@ TEST (PooledWaves, aMonitorEffectThrowingInStageBLeavesTheCallbackAfterTheWholeW
 // the audio thread after the rest of its wave, which stays on the workers.
 TEST (PooledWaves, aChannelWhoseRoutingIsNotYetInTheOrderRunsAfterItsWaveOnTheAudioThread)
 {
-    struct Stamp : FakeEffect
-    {
-        void process (float* l, float* r, int n) override
-        {
-            FakeEffect::process (l, r, n);
-            ticket = next->fetch_add (1);
-            onAudioThread = std::this_thread::get_id() == audioThread;
-        }
-        std::atomic<int>* next = nullptr;
-        std::thread::id audioThread = std::this_thread::get_id();
-        std::atomic<int> ticket { -1 };
-        std::atomic<bool> onAudioThread { false };
-    };
-    EngineRig rig (48000.0, 256);
-    rig.start();
-    std::atomic<int> tickets { 0 };
-    std::vector<EngineChannel*> chans;
-    std::vector<std::unique_ptr<Stamp>> stamps;
-    for (int i = 0; i < 6; ++i)
-    {
-        chans.push_back (&rig.add (audio, i + 1, 1, 1));
-        auto& stamp = *stamps.emplace_back (std::make_unique<Stamp>());
-        stamp.next = &tickets;
-        chans.back()->setInsert (0, &stamp);
-    }
-    chans.push_back (&rig.add (group, 1, 1, 1));
-    rig.fillInput (0, 0.25f, 256);
-    auto& e = rig.engine;
-    e.updateOrder();
-    e.setMultiCore (3);
-    auto renderHeavy = [&]
-    {
-        for (auto* c : chans)
-            c->stageAMicrosAvg.store (5000.0f);
-        tickets.store (0);
-        rig.render (256);
-    };
-    renderHeavy();
+    KeyedWaveRig w (true);
+    auto& e = w.rig.engine;
+    auto& chans = w.chans;
+    auto& stamps = w.stamps;
+    w.render();
     ASSERT_EQ (e.pooledWaveCount.load(), 1u) << "one wave of seven channels";
 
     for (int round = 0; round < 20; ++round)
     {
         chans[0]->outputId.store (round % 2 == 0 ? 2 : 1); // into Group 1, of the same wave, and back
-        renderHeavy();
+        w.render();
         ASSERT_EQ (stamps[0]->ticket.load(), 5) << round << ": the changed channel runs after the other five";
         ASSERT_TRUE (stamps[0]->onAudioThread.load()) << round;
         e.updateOrder();
@@ -650,25 +679,22 @@ TEST (PooledWaves, aChannelWhoseRoutingIsNotYetInTheOrderRunsAfterItsWaveOnTheAu
 
     chans[0]->outputId.store (2);
     e.updateOrder(); // the Group now follows its writer, as a wave of its own
-    renderHeavy();
-    renderHeavy();
-    EXPECT_NEAR (rig.outputs[0][100], 6 * 0.25f, 1e-5f) << "five straight to Master, one through the Group";
+    w.render();
+    w.render();
+    EXPECT_NEAR (w.rig.outputs[0][100], 6 * 0.25f, 1e-5f) << "five straight to Master, one through the Group";
 
     // Out of the Group with the order rebuilt at once: the block still fades the channel out
     // into the Group's bus, so it runs after the wave that now holds the Group.
     chans[0]->outputId.store (1);
     e.updateOrder();
-    renderHeavy();
+    w.render();
     EXPECT_EQ (stamps[0]->ticket.load(), 5) << "fading out into the Group";
-    renderHeavy();
+    w.render();
     EXPECT_NE (stamps[0]->ticket.load(), -1);
 
     chans[3]->sendTarget[0].store (2); // a send target counts as routing too
-    renderHeavy();
+    w.render();
     EXPECT_EQ (stamps[3]->ticket.load(), 5);
-    e.setMultiCore (0);
-    for (int i = 0; i < 6; ++i)
-        chans[(size_t) i]->setInsert (0, nullptr);
 }
 
 // Regression: the message thread may change a channel's routing while a block
@@ -722,65 +748,6 @@ TEST (PooledWaves, aRoutingChangeMadeWhileABlockRunsTakesEffectInTheNextBlock)
     e.setMultiCore (0);
     chans[0]->setInsert (0, nullptr);
 }
-
-namespace
-{
-/** A keyed effect that takes a ticket from a shared counter each time it runs and notes
-    whether the audio thread ran it. */
-struct KeyedStamp : KeyProbeEffect
-{
-    void process (float* l, float* r, int n) override
-    {
-        KeyProbeEffect::process (l, r, n);
-        ticket = next->fetch_add (1);
-        onAudioThread = std::this_thread::get_id() == audioThread;
-    }
-    std::atomic<int>* next = nullptr;
-    std::thread::id audioThread = std::this_thread::get_id();
-    std::atomic<int> ticket { -1 };
-    std::atomic<bool> onAudioThread { false };
-};
-
-/** Six Audio channels into Master 1, each with a KeyedStamp in slot 0, pooled on 3
-    workers; render() makes every wave worth pooling. */
-struct KeyedWaveRig
-{
-    KeyedWaveRig()
-    {
-        rig.start();
-        for (int i = 0; i < 6; ++i)
-        {
-            chans.push_back (&rig.add (audio, i + 1, 1, 1));
-            auto& stamp = *stamps.emplace_back (std::make_unique<KeyedStamp>());
-            stamp.next = &tickets;
-            chans.back()->setInsert (0, &stamp);
-        }
-        rig.fillInput (0, 0.25f, 256);
-        rig.engine.updateOrder();
-        rig.engine.setMultiCore (3);
-    }
-    ~KeyedWaveRig()
-    {
-        rig.engine.setMultiCore (0);
-        for (auto* c : chans)
-            for (int k = 0; k < EngineChannel::numInserts; ++k)
-                c->setInsert (k, nullptr);
-    }
-    void render()
-    {
-        for (auto* c : chans)
-            c->stageAMicrosAvg.store (5000.0f);
-        tickets.store (0);
-        rig.render (256);
-    }
-    static float codeOf (int audioIndex) { return (float) RoutingIds::channelCodeFor (audio, audioIndex); }
-
-    EngineRig rig { 48000.0, 256 };
-    std::atomic<int> tickets { 0 };
-    std::vector<EngineChannel*> chans;
-    std::vector<std::unique_ptr<KeyedStamp>> stamps;
-};
-} // namespace
 
 // Regression: a key source set while the order still held the keyed channel and its
 // source in one wave let a worker read the source's key tap while another wrote it (a
