@@ -233,6 +233,16 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 }
 
 //==============================================================================
+bool AudioEngine::blockIsFinite (const float* samples, int n) noexcept
+{
+    // An infinity times 0 is NaN, so one multiply-add per sample decides; the sum is tested
+    // with isfinite because every ordered comparison with NaN is false.
+    float s = 0.0f;
+    for (int i = 0; i < n; ++i)
+        s += samples[i] * 0.0f;
+    return std::isfinite (s);
+}
+
 void AudioEngine::sanitiseNonFinite (float* samples, int n) noexcept
 {
     if (samples == nullptr)
@@ -683,6 +693,17 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     feedOutputRouterSinks (n);
     copyKeyDelays (n);
     processRemovedEffects (outputs, numOutputs, n);
+
+    // Device outputs. Inserts contain what they produce, but a feedback loop through the
+    // routing (or a Master heard through an effect's key listen) can grow past the largest
+    // float after the last insert, where sums overflow: the device and the programs behind
+    // it still get finite samples.
+    for (int o = 0; o < numOutputs; ++o)
+        if (outputs[o] != nullptr && ! blockIsFinite (outputs[o], n))
+        {
+            sanitiseNonFinite (outputs[o], n);
+            nonFiniteOutputCount.fetch_add (1, std::memory_order_relaxed);
+        }
 
     // 31.
     masterMicros = ticksToMicros (nowTicks() - t2);

@@ -228,8 +228,10 @@ public:
     /** Called once at the end of every callback: load, beat clock, OVERRUN and LATE records. */
     void finishBlock (int n, uint64_t startTicks, float intervalMicros) noexcept;
 
-    /** Replaces non-finite samples by 0 (audio from peers and capture devices). */
+    /** Replaces non-finite samples by 0 (audio from peers and capture devices, device outputs). */
     static void sanitiseNonFinite (float* samples, int n) noexcept;
+    /** No sample is an infinity or a NaN. */
+    static bool blockIsFinite (const float* samples, int n) noexcept;
 
     // ---- statistics (audio thread writes, message thread reads) ------------------------------
     std::atomic<bool> orderUpdatePending { false };
@@ -237,6 +239,8 @@ public:
     std::atomic<int32_t> overrunCount { 0 };
     std::atomic<int32_t> skippedBlockCount { 0 };
     std::atomic<int32_t> insertResetCount { 0 };
+    /** Device output channels of a block that held non-finite samples (replaced by 0). */
+    std::atomic<int32_t> nonFiniteOutputCount { 0 };
     std::atomic<uint64_t> pooledWaveCount { 0 };
     std::atomic<float> callbackMicrosAvg { 0.0f };
     std::atomic<float> poolMicrosAvg { 0.0f };

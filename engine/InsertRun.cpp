@@ -17,18 +17,10 @@ namespace
 constexpr int compressorTypeCode = 4;
 constexpr int duckingTypeCode = 29;
 
-/** True when the pair holds an infinity or a NaN anywhere. An infinity times 0
-    is NaN, so one multiply-add per sample decides; the result is tested with
-    isfinite because every ordered comparison with NaN is false. */
+/** True when the pair holds an infinity or a NaN anywhere. */
 bool pairIsNonFinite (const float* l, const float* r, int n) noexcept
 {
-    float s = 0.0f;
-    for (int i = 0; i < n; ++i)
-        s += l[i] * 0.0f;
-    if (r != nullptr)
-        for (int i = 0; i < n; ++i)
-            s += r[i] * 0.0f;
-    return ! std::isfinite (s);
+    return ! AudioEngine::blockIsFinite (l, n) || (r != nullptr && ! AudioEngine::blockIsFinite (r, n));
 }
 
 float cleanSample (float x) noexcept

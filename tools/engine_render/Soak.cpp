@@ -951,8 +951,10 @@ private:
                      "running\n",
                      (unsigned long long) device.overlongStalled.load(), (unsigned long long) device.overlongWorkerOff.load(),
                      (unsigned long long) device.overlongRunning.load());
-        std::printf ("worst block %.0f us of %.0f us; insert resets %d; non-finite output samples %llu\n", device.worstBlockMicros.load(),
-                     options.blockSize * 1.0e6 / options.sampleRate, engine.insertResetCount.load(), (unsigned long long) device.nonFiniteSamples.load());
+        std::printf ("worst block %.0f us of %.0f us; insert resets %d; device output blocks cleaned of overflow %d; non-finite output "
+                     "samples %llu\n",
+                     device.worstBlockMicros.load(), options.blockSize * 1.0e6 / options.sampleRate, engine.insertResetCount.load(),
+                     engine.nonFiniteOutputCount.load(), (unsigned long long) device.nonFiniteSamples.load());
         std::printf ("graveyard: largest %zu, left after the drain %zu (%llu effects handed over)\n", graveyardMax, graveyardEnd,
                      (unsigned long long) handedOver);
         std::printf ("memory: peak RSS %.1f MB, RSS %.1f MB at a quarter of the run, %.1f MB at the end\n", peakResidentMb(), rssEarly, rssEnd);

@@ -124,6 +124,40 @@ TEST (InsertRun, nanEmittingInsertIsSilencedResetOnceAndCounted)
     (void) master;
 }
 
+// Found by the soak: a Master heard through a gate's key listen fed itself, grew past the
+// largest float and the Master bus's sums overflowed after every insert that would have
+// caught it; infinities and NaN reached the device outputs.
+TEST (InsertRun, samplesThatOverflowAfterTheLastInsertNeverReachTheDevice)
+{
+    struct Huge : FakeEffect
+    {
+        void process (float* left, float* right, int n) override
+        {
+            std::fill_n (left, n, 3.0e38f);
+            std::fill_n (right, n, -3.0e38f);
+        }
+    };
+    InsertRig r;
+    r.rig.add (4, 1, 17, 12); // a Master reading bus 1 to device pair 3
+    r.channel->outputId.store (1);
+    auto& second = r.rig.add (0, 2, 1, 1);
+    Huge a, b;
+    r.prepare (a);
+    r.prepare (b);
+    r.channel->setInsert (0, &a);
+    second.setInsert (0, &b);
+    r.rig.engine.updateOrder();
+    r.rig.render (blockSize);
+    r.rig.render (blockSize);
+    EXPECT_FALSE (AudioEngine::blockIsFinite (r.rig.engine.masterBus[0].getReadPointer (0), blockSize)) << "the sum overflows";
+    EXPECT_TRUE (testkit::allFinite (r.rig.out (4, blockSize)));
+    EXPECT_TRUE (testkit::allFinite (r.rig.out (5, blockSize)));
+    EXPECT_GE (r.rig.engine.nonFiniteOutputCount.load(), 2);
+    EXPECT_EQ (r.rig.engine.insertResetCount.load(), 0) << "every insert's own output was finite";
+    r.channel->setInsert (0, nullptr);
+    second.setInsert (0, nullptr);
+}
+
 TEST (InsertRun, dryPathIsDelayedByTheEffectLatencyAtHalfMix)
 {
     LatencyMixEffect fx;
