@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace
 {
 constexpr int compressorTypeCode = 4;
 constexpr int duckingTypeCode = 29;
+static_assert (2 * EngineChannel::InsertKeys::maxInner <= 16, "a pair of scratch buffer 0 per inner key position");
 
 /** True when the pair holds an infinity or a NaN anywhere. */
 bool pairIsNonFinite (const float* l, const float* r, int n) noexcept
@@ -143,7 +143,6 @@ void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, const 
                 if (c >= 1)
                     extras[(size_t) numExtras++] = c;
 
-            static_assert (2 * EngineChannel::InsertKeys::maxInner <= 16, "one scratch pair per position");
             if (numExtras > 0)
             {
                 float* pl = inner.getWritePointer (2 * j);

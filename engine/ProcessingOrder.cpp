@@ -1,9 +1,6 @@
 #include "engine/ProcessingOrder.h"
 
-#include "effects/core/InsertEffect.h"
-
 #include <algorithm>
-#include <cmath>
 #include <deque>
 #include <functional>
 #include <map>
