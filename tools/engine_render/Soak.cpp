@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <juce_events/juce_events.h>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -174,6 +175,14 @@ double residentMb()
     return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
+/** Bytes the allocator has handed out and not had back, in MB (0 where the allocator is
+    replaced, as in sanitizer builds). */
+double heapInUseMb()
+{
+    const auto info = mallinfo2();
+    return (double) (info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 double peakResidentMb()
 {
     rusage usage {};
@@ -234,8 +243,12 @@ public:
     std::atomic<bool> realtime { false };
     /** Blocks that took longer than the period: those that would have fitted but for the time
         the audio thread was off its processor, those in which a worker was off its processor
-        for as long as the block overran (or 500 µs), and those in which every thread ran. */
-    std::atomic<uint64_t> overlongStalled { 0 }, overlongWorkerOff { 0 }, overlongRunning { 0 };
+        for as long as the block overran (or 500 µs), those in which every thread ran while
+        setMultiCore had taken the workers away (the whole mix on the audio thread), and those
+        in which every thread ran otherwise. */
+    std::atomic<uint64_t> overlongStalled { 0 }, overlongWorkerOff { 0 }, overlongUnpooled { 0 }, overlongRunning { 0 };
+    /** Set when the soak keeps workers, so a block without them is one setMultiCore took them from. */
+    std::atomic<bool> workersExpected { false };
 
     StallProbe stalls;
     /** Largest block duration in µs since the last exchange (the message thread reads it). */
@@ -266,11 +279,13 @@ private:
 
             std::this_thread::sleep_until (next);
             stalls.beginBlock();
+            const bool pooledBefore = engine.workersActive.load();
             const auto t0 = Clock::now();
             engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, blockSize, {});
             const auto t1 = Clock::now();
             const float micros = (float) std::chrono::duration<double, std::micro> (t1 - t0).count();
             const auto block = stalls.endBlock (micros, periodMicros);
+            const bool unpooled = workersExpected.load() && ! (pooledBefore && engine.workersActive.load());
 
             uint64_t bad = 0;
             for (int c = 0; c < numDeviceChannels; ++c)
@@ -283,6 +298,7 @@ private:
             if (micros > periodMicros)
                 (block == StallProbe::Block::audioThreadOff ? overlongStalled
                  : block == StallProbe::Block::workerOff    ? overlongWorkerOff
+                 : unpooled                                 ? overlongUnpooled
                                                             : overlongRunning)
                     .fetch_add (1);
             blocks.fetch_add (1);
@@ -330,7 +346,17 @@ public:
         std::printf ("soak: %.0f s at %.0f Hz, %d-sample blocks, %d channels with random effects of %d kinds, seed %u\n", options.seconds,
                      options.sampleRate, options.blockSize, options.channels, (int) codes.size(), options.seed);
         measureEffectCosts();
+        createInsertEffect (referenceEffect, referenceCode); // at its defaults, drawing nothing from the seed
+        if (referenceEffect == nullptr)
+            return 1;
+        referenceEffect->prepare (options.sampleRate, options.blockSize);
+        referenceStartMicros = referenceMicros();
         OfflineAudioDevice offline (numDeviceChannels, numDeviceChannels, options.sampleRate, options.blockSize);
+        // The engine prepared with no channel yet holds its own buffers (the
+        // retrospective recorder's rings among them): that is the baseline the
+        // heap must come back to once every channel is gone.
+        engine.audioDeviceAboutToStart (&offline);
+        const double heapBefore = heapInUseMb();
         buildMixer();
         engine.audioDeviceAboutToStart (&offline);
         prepareBlock = engine.blockMax;
@@ -341,16 +367,17 @@ public:
         engine.updateOrder();
         engine.updatePdc();
         currentWorkers = options.maxWorkers;
+        device.workersExpected.store (std::min (options.minWorkers, options.maxWorkers) > 0);
         engine.setMultiCore (currentWorkers);
         device.stalls.setWorkers (workerThreadIds());
 
         const auto start = Clock::now();
         device.start();
         std::printf ("audio thread: %s\n", waitForRealtimeAnswer() ? "real-time priority" : "ordinary priority (no real-time permission)");
-        std::printf ("%8s %8s %8s %8s %8s %10s %8s %8s %8s %8s %9s\n", "time s", "channels", "effects", "load %", "workers", "graveyard", "ringq",
-                     "RSS MB", "skipped", "overrun", "late");
+        std::printf ("%8s %8s %8s %8s %8s %10s %8s %8s %8s %8s %9s %6s\n", "time s", "channels", "effects", "load %", "workers", "graveyard", "ringq",
+                     "RSS MB", "skipped", "overrun", "late", "speed");
 
-        auto nextTick = start, nextPoll = start, nextReport = start, nextOperation = start;
+        auto nextTick = start, nextPoll = start, nextReport = start, nextOperation = start, nextSpeed = start;
         const auto end = start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (options.seconds));
         double rssAtQuarter = 0.0;
         while (Clock::now() < end)
@@ -371,6 +398,11 @@ public:
             {
                 pollDropouts();
                 nextPoll = now + std::chrono::milliseconds (100);
+            }
+            if (now >= nextSpeed)
+            {
+                sampleSpeed();
+                nextSpeed = now + std::chrono::seconds (1);
             }
             const double elapsed = std::chrono::duration<double> (now - start).count();
             if (rssAtQuarter == 0.0 && elapsed >= options.seconds * 0.25)
@@ -411,9 +443,12 @@ public:
             engine.deletion.graveyardSize() + engine.deletion.fadeQueueSize() + engine.deletion.pendingRemovalCount() + ringOutsLeft;
         pollDropouts();
         report (std::chrono::duration<double> (Clock::now() - start).count());
-        const int status = summary (rssAtQuarter > 0.0 ? rssAtQuarter : rssEnd, rssEnd, graveyardEnd);
+        // Whatever the run left behind is still allocated once every channel and
+        // effect is gone and the messages they posted have run.
         teardown();
-        return status;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        const double heapAfter = heapInUseMb();
+        return summary ({ rssAtQuarter > 0.0 ? rssAtQuarter : rssEnd, rssEnd, heapBefore, heapAfter }, graveyardEnd);
     }
 
 private:
@@ -905,13 +940,18 @@ private:
 
     void report (double elapsed)
     {
-        std::printf ("%8.1f %8d %8d %8.0f %8d %10zu %8zu %8.1f %8lld %8lld %9lld\n", elapsed, (int) strips.size(), liveEffects,
+        std::printf ("%8.1f %8d %8d %8.0f %8d %10zu %8zu %8.1f %8lld %8lld %9lld %6.2f\n", elapsed, (int) strips.size(), liveEffects,
                      100.0 * effectLoadMicros() / blockMicros(), currentWorkers, engine.deletion.graveyardSize(), engine.deletion.fadeQueueSize(), residentMb(), (long long) kindCounts[2],
-                     (long long) kindCounts[1], (long long) kindCounts[3]);
+                     (long long) kindCounts[1], (long long) kindCounts[3], speedNow);
         std::fflush (stdout);
     }
 
-    int summary (double rssEarly, double rssEnd, size_t graveyardEnd)
+    struct Memory
+    {
+        double rssEarly, rssEnd, heapBefore, heapAfter;
+    };
+
+    int summary (const Memory& memory, size_t graveyardEnd)
     {
         static const char* const structural[] = { "addChannel", "removeChannel", "updateOrder", "setMonitorChannel",
                                                   "setMonitorEffect", "setMultiCore", "audioDeviceAboutToStart" };
@@ -948,24 +988,40 @@ private:
                          r.slowestMicros, r.slowestEffectType, r.slowestEffectMicros, r.slowestStageBMicros);
         std::printf ("blocks longer than the period: %llu that would have fitted but for the time the audio thread was off its processor, "
                      "%llu with a worker off its processor for as long as the block overran (taken, or woken late), %llu with every thread "
-                     "running\n",
+                     "running while setMultiCore replaced the workers (the whole mix on the audio thread), %llu with every thread running "
+                     "otherwise\n",
                      (unsigned long long) device.overlongStalled.load(), (unsigned long long) device.overlongWorkerOff.load(),
-                     (unsigned long long) device.overlongRunning.load());
+                     (unsigned long long) device.overlongUnpooled.load(), (unsigned long long) device.overlongRunning.load());
+        if (! speedAtRunningOverrun.empty())
+        {
+            std::printf ("reference speed in the seconds of the blocks in which every thread ran:");
+            for (float speed : speedAtRunningOverrun)
+                std::printf (" %.2f", speed);
+            std::printf ("\n");
+        }
+        std::printf ("reference speed (kind %d on the message thread, 1.00 = as when the costs were measured): lowest %.2f, highest %.2f\n",
+                     referenceCode, slowestSpeed, fastestSpeed);
         std::printf ("worst block %.0f us of %.0f us; insert resets %d; device output blocks cleaned of overflow %d; non-finite output "
                      "samples %llu\n",
                      device.worstBlockMicros.load(), options.blockSize * 1.0e6 / options.sampleRate, engine.insertResetCount.load(),
                      engine.nonFiniteOutputCount.load(), (unsigned long long) device.nonFiniteSamples.load());
         std::printf ("graveyard: largest %zu, left after the drain %zu (%llu effects handed over)\n", graveyardMax, graveyardEnd,
                      (unsigned long long) handedOver);
-        std::printf ("memory: peak RSS %.1f MB, RSS %.1f MB at a quarter of the run, %.1f MB at the end\n", peakResidentMb(), rssEarly, rssEnd);
+        std::printf ("memory: peak RSS %.1f MB, RSS %.1f MB at a quarter of the run, %.1f MB at the end; heap in use %.1f MB before the "
+                     "mixer was built (the engine prepared), %.1f MB after every channel was removed\n",
+                     peakResidentMb(), memory.rssEarly, memory.rssEnd, memory.heapBefore, memory.heapAfter);
 
         if (device.nonFiniteSamples.load() > 0)
             pass = false;
         if (graveyardEnd > 0 && ! options.lenient)
             pass = false;
-        // Flat memory: the random mix changes what is resident by tens of MB, so
-        // only long runs are judged, and only steady growth fails them.
-        if (options.seconds >= 120.0 && ! options.lenient && rssEnd > rssEarly * 1.5 + 64.0)
+        // Flat memory. What is resident follows the random mix by hundreds of MB
+        // (a few long delay lines), so it is only reported; what is judged is the
+        // heap once the mix is gone, which holds whatever the run leaked or kept.
+        // Short runs are not judged: their first uses of the allocator's arenas
+        // and of lazily built tables are more than anything they could leak.
+        const bool heapKnown = memory.heapBefore > 0.0;
+        if (options.seconds >= 120.0 && ! options.lenient && heapKnown && memory.heapAfter > memory.heapBefore + 16.0)
         {
             std::printf ("memory grew over the run\n");
             pass = false;
@@ -974,6 +1030,37 @@ private:
             pass = false;
         std::printf ("soak: %s\n", pass ? "PASS" : "FAIL");
         return pass ? 0 : 1;
+    }
+
+    /** Median time of a few blocks of one fixed effect, in µs. */
+    double referenceMicros()
+    {
+        std::vector<float> left ((size_t) options.blockSize), right ((size_t) options.blockSize);
+        std::array<double, 16> micros {};
+        for (size_t b = 0; b < micros.size() + 4; ++b)
+        {
+            for (size_t i = 0; i < left.size(); ++i)
+                left[i] = right[i] = 0.25f * (float) std::sin (0.03 * (double) (i + b * left.size()));
+            const auto t0 = Clock::now();
+            referenceEffect->process (left.data(), right.data(), options.blockSize);
+            if (b >= 4)
+                micros[b - 4] = std::chrono::duration<double, std::micro> (Clock::now() - t0).count();
+        }
+        std::nth_element (micros.begin(), micros.begin() + micros.size() / 2, micros.end());
+        return micros[micros.size() / 2];
+    }
+
+    /** How fast the machine runs now against when the effects' costs were measured, read once a
+        second; a block in which every thread ran gets the reading of its second. */
+    void sampleSpeed()
+    {
+        const double now = referenceMicros();
+        speedNow = now > 0.0 && referenceStartMicros > 0.0 ? (float) (referenceStartMicros / now) : 1.0f;
+        slowestSpeed = std::min (slowestSpeed, speedNow);
+        fastestSpeed = std::max (fastestSpeed, speedNow);
+        const uint64_t running = device.overlongRunning.load();
+        for (; runningSeen < running; ++runningSeen)
+            speedAtRunningOverrun.push_back (speedNow);
     }
 
     void teardown()
@@ -1001,6 +1088,12 @@ private:
     std::map<std::string, int64_t> skippedBy, counts;
     std::map<int, int64_t> overrunByEffect;
     std::vector<DropoutRecord> overrunDetails;
+    static constexpr int referenceCode = 5;
+    std::unique_ptr<InsertEffect> referenceEffect;
+    double referenceStartMicros = 0.0;
+    float speedNow = 1.0f, slowestSpeed = 1.0f, fastestSpeed = 1.0f;
+    uint64_t runningSeen = 0;
+    std::vector<float> speedAtRunningOverrun;
 };
 
 //==============================================================================
