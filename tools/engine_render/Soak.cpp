@@ -1144,7 +1144,10 @@ std::vector<std::unique_ptr<InsertEffect>> benchInserts (Inserts inserts)
         int slot = 0;
         for (int code : { 4, 3, 5, 6, 2, 24 })
             if (const int kind = kindOfTypeCode (code); kind >= 0)
+            {
                 model.setSlotKind (slot++, kind);
+                model.setKindBypassed (kind, false); // a chain's kinds start bypassed
+            }
         chain->ensureNow();
         static bool shown = false;
         if (! shown)
@@ -1153,7 +1156,8 @@ std::vector<std::unique_ptr<InsertEffect>> benchInserts (Inserts inserts)
             std::printf ("FX Chain kinds:");
             for (int slot = 0; slot < model.slotCount(); ++slot)
                 if (const int kind = model.slotKind (slot); kind >= 0)
-                    std::printf (" %s%s", insertEffectName (effectKindTypeCode (kind)).toRawUTF8(), model.isKindCreated (kind) ? "" : " (not created)");
+                    std::printf (" %s%s%s", insertEffectName (effectKindTypeCode (kind)).toRawUTF8(), model.isKindCreated (kind) ? "" : " (not created)",
+                                 model.isKindBypassed (kind) ? " (bypassed)" : "");
             std::printf ("\n");
         }
         out.push_back (std::move (fx));
