@@ -155,10 +155,12 @@ void WorkerPool::Worker::run()
                             const int64_t start = now();
                             slept.since.store (start);
                             wakeEvent.wait (timeoutMs);
-                            // since first: a reader then sees either the sleep going on or
-                            // the total changing under it, never both counted.
+                            // The sleep moves from "going on" to the total inside an odd
+                            // sequence, so a reader counts it exactly once.
+                            slept.sequence.fetch_add (1);
                             slept.since.store (0);
                             slept.total.fetch_add (now() - start);
+                            slept.sequence.fetch_add (1);
                         }
                         sleeping.store (false);
                         lastActive = now();
@@ -271,16 +273,20 @@ int64_t WorkerPool::getSleptTicks() const noexcept
     for (int i = 0; i < used; ++i)
     {
         const auto& c = sleptTicks[(size_t) i];
-        // A sleep that ends between the two reads would count twice: read again then.
-        for (int attempt = 0; attempt < 4; ++attempt)
+        // Read again while a sleep is being moved to the total. A worker taken off its
+        // processor in those few instructions makes the last attempt count its finished
+        // sleeps only.
+        int64_t total = 0, since = 0;
+        for (int attempt = 0; attempt < 64; ++attempt)
         {
-            const int64_t total = c.total.load();
-            const int64_t since = c.since.load();
-            if (c.total.load() != total)
-                continue;
-            sum += total + (since > 0 && t > since ? t - since : 0);
-            break;
+            const uint32_t before = c.sequence.load();
+            total = c.total.load();
+            since = c.since.load();
+            if ((before & 1u) == 0 && c.sequence.load() == before)
+                break;
+            since = 0;
         }
+        sum += total + (since > 0 && t > since ? t - since : 0);
     }
     return sum;
 }

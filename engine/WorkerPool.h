@@ -114,6 +114,7 @@ private:
     {
         std::atomic<int64_t> total { 0 }; // ticks of finished sleeps
         std::atomic<int64_t> since { 0 }; // start of the sleep going on, 0 while awake
+        std::atomic<uint32_t> sequence { 0 }; // odd while a finished sleep moves to total
     };
 
     std::array<BusyCounter, maxLanes> busyTicks;
