@@ -1,0 +1,30 @@
+#pragma once
+
+// The rows of the English to Indonesian table, as constant arrays in the
+// order in which the table is filled: pair groups 1 to 3, the fixed entries,
+// the keep list, pair groups 4 to 8. Keys are exact texts with their outer
+// spaces, line feeds and punctuation; a later pair with the same key wins.
+// Every text is UTF-8; every English key is plain ASCII.
+
+#include <cstddef>
+
+namespace TranslationRows
+{
+struct Pair
+{
+    const char* english;
+    const char* indonesian;
+};
+
+extern const Pair group1[523];
+extern const Pair group2[143];
+extern const Pair group3[197];
+extern const Pair group4[404];
+extern const Pair group5[89];
+extern const Pair group6[7];
+extern const Pair group7[82];
+extern const Pair group8[1054];
+
+/** English names that stay English: each maps to itself unless a pair has the key. */
+extern const char* const keepList[151];
+} // namespace TranslationRows
