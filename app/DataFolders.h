@@ -1,0 +1,91 @@
+#pragma once
+
+// Where the program keeps the user's data: the main settings file, the
+// library folder (markers, logs, themes, application-side presets), the data
+// folder in Music and the plug-in data folder, plus the language settings
+// file read at start-up. Every path is built from PlatformPaths, so tests
+// that point HOME and the XDG variables elsewhere move all of them:
+//
+//   language file      $XDG_CONFIG_HOME/ZantuMix/Zantu Mix.settings
+//   settingsFile       $XDG_CONFIG_HOME/ZantuMixDuvu/Zantu Mix Duvu.settings
+//   libraryFolder      $XDG_DATA_HOME/ZantuMixDuvu
+//   pluginDataFolder   $XDG_DATA_HOME/ZantuMix
+//   musicFolder        <music root>/ZantuMix-Duvu
+//   proMusicFolder     <music root>/ZantuMix-Pro
+//
+// The framework's own default-file rule is not used: on Linux it puts
+// settings files in a dot-less folder of the home directory. The functions
+// here only build paths and create nothing, apart from the openers, which
+// create a settings file's folder when they save.
+//
+// Any thread (paths only); the openers on the message thread.
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+struct DataFolders
+{
+    juce::File settingsFile; // the mixer's main settings file
+    juce::File libraryFolder; // markers, logs, themes, application-side presets
+    juce::File musicFolder; // the user's presets, scenes, pad kits and recordings
+    juce::File pluginDataFolder; // "KnownPlugins.xml" and "PluginPrefs.xml"
+};
+
+/** The four paths; creates nothing and touches no file. */
+DataFolders makeDataFolders();
+
+/** Options of the language settings file ("Zantu Mix", XML, saved 3 s after a change). */
+juce::PropertiesFile::Options makeSettingsOptions();
+
+/** Options of the main settings file ("Zantu Mix Duvu"); the main window opens its settings with these. */
+juce::PropertiesFile::Options makeMainSettingsOptions();
+
+/** The language settings file, which holds "langChosen" and "helpLang". */
+juce::File languageSettingsFile();
+
+/** Opens the language settings file with makeSettingsOptions. */
+std::unique_ptr<juce::PropertiesFile> openLanguageSettings();
+
+/** Opens the main settings file (DataFolders::settingsFile) with makeMainSettingsOptions. */
+std::unique_ptr<juce::PropertiesFile> openMainSettings();
+
+/** Opens a settings file. A file larger than maxSettingsFileBytes is not parsed: it is
+    renamed aside (kept, with ".too-large" after its name) and the settings start empty. */
+std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options);
+
+inline constexpr juce::int64 maxSettingsFileBytes = 8 * 1024 * 1024;
+
+/** The fixed folder "ZantuMix-Pro" beside musicFolder, and its two subfolders. Not created. */
+juce::File proMusicFolder();
+juce::File recordingFolder();
+juce::File samplePadsFolder();
+
+/** Names of the files and folders kept in the folders above. */
+namespace DataFileNames
+{
+// in libraryFolder
+inline constexpr const char* resetRequest = "reset_request.txt";
+inline constexpr const char* defaultsInstalled = "defaults_installed";
+inline constexpr const char* defaultsInstallLog = "defaults_install_log.txt";
+inline constexpr const char* startupSoundOff = "startup_sound_off";
+inline constexpr const char* donationShown = "donation_shown";
+inline constexpr const char* themes = "Themes";
+inline constexpr const char* channelPresets = "ChannelPresets";
+inline constexpr const char* instrumentPresets = "InstrumentPresets";
+inline constexpr const char* sceneTemplates = "SceneTemplates";
+
+// in musicFolder
+inline constexpr const char* dataVersion = ".zantumix-data";
+inline constexpr const char* presets = "Presets";
+// "InstrumentPresets" as above
+inline constexpr const char* pluginPresets = "Plug-In Presets";
+inline constexpr const char* samplePads = "Sample Pads";
+inline constexpr const char* recording = "Recording";
+inline constexpr const char* sceneFilePattern = "*.zantumix";
+inline constexpr const char* liteSceneFilePattern = "*.zantulite";
+
+// in pluginDataFolder
+inline constexpr const char* knownPlugins = "KnownPlugins.xml";
+inline constexpr const char* pluginPrefs = "PluginPrefs.xml";
+} // namespace DataFileNames
