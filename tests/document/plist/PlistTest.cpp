@@ -1,0 +1,177 @@
+// The property-list codec: the exact document it writes, what reads back, and
+// the inputs it refuses.
+
+#include "document/plist/Plist.h"
+#include "tests/support/TempDataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::var object (std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    auto* o = new juce::DynamicObject();
+    for (auto& [name, value] : properties)
+        o->setProperty (name, value);
+    return juce::var (o);
+}
+
+juce::String wrap (const juce::String& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
+}
+} // namespace
+
+TEST (Plist, writesTheDocumentLayoutExactly)
+{
+    juce::Array<juce::var> items { 1, juce::var ("two") };
+    const auto value = object ({ { "name", "Vocal" },
+                                 { "gain", 0.5 },
+                                 { "on", true },
+                                 { "empty", juce::var (juce::Array<juce::var>()) },
+                                 { "items", items },
+                                 { "none", juce::var() },
+                                 { "nested", object ({ { "n", (juce::int64) -7 } }) } });
+
+    const juce::String expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                  "\n"
+                                  "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                  "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                  "<plist version=\"1.0\">\n"
+                                  "  <dict>\n"
+                                  "    <key>name</key>\n"
+                                  "    <string>Vocal</string>\n"
+                                  "    <key>gain</key>\n"
+                                  "    <real>0.5</real>\n"
+                                  "    <key>on</key>\n"
+                                  "    <true/>\n"
+                                  "    <key>empty</key>\n"
+                                  "    <array/>\n"
+                                  "    <key>items</key>\n"
+                                  "    <array>\n"
+                                  "      <integer>1</integer>\n"
+                                  "      <string>two</string>\n"
+                                  "    </array>\n"
+                                  "    <key>nested</key>\n"
+                                  "    <dict>\n"
+                                  "      <key>n</key>\n"
+                                  "      <integer>-7</integer>\n"
+                                  "    </dict>\n"
+                                  "  </dict>\n"
+                                  "</plist>\n";
+    EXPECT_EQ (plistDocumentText (value), expected);
+}
+
+TEST (Plist, roundTripsEveryKindThroughAFile)
+{
+    testkit::TempDataFolder temp;
+    const auto file = temp.root().getChildFile ("new/folder/preset.plist");
+    const auto value = object ({ { "text", juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9 & <b> ^` \"q\"\nline")) },
+                                 { "empty", "" },
+                                 { "int32", 42 },
+                                 { "int64", (juce::int64) 1 << 40 },
+                                 { "real", 121.95874786376953 },
+                                 { "no", false },
+                                 { "list", juce::var (juce::Array<juce::var>()) },
+                                 { "gone", juce::var() } });
+
+    ASSERT_TRUE (writePlistFile (file, value)); // the missing folders are created
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.contains ("caf&#233; &amp; &lt;b&gt; &#94;&#96; &quot;q&quot;\nline"));
+    EXPECT_TRUE (text.contains ("<string></string>"));
+
+    const auto back = readPlistFile (file);
+    ASSERT_TRUE (back.isObject());
+    EXPECT_EQ (back["text"].toString(), value["text"].toString());
+    EXPECT_TRUE (back["empty"].isString());
+    EXPECT_EQ (back["empty"].toString(), "");
+    EXPECT_TRUE (back["int32"].isInt64());
+    EXPECT_EQ ((juce::int64) back["int32"], 42);
+    EXPECT_EQ ((juce::int64) back["int64"], (juce::int64) 1 << 40);
+    EXPECT_EQ ((double) back["real"], 121.95874786376953);
+    EXPECT_TRUE (back["no"].isBool());
+    EXPECT_FALSE ((bool) back["no"]);
+    ASSERT_NE (back["list"].getArray(), nullptr);
+    EXPECT_TRUE (back["list"].getArray()->isEmpty());
+    EXPECT_FALSE (back.getDynamicObject()->hasProperty ("gone"));
+    EXPECT_EQ (temp.root().getChildFile ("new/folder").getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (Plist, realsUseTheShortestExactDigits)
+{
+    const std::pair<double, const char*> cases[] = {
+        { 20000.0, "20000" },
+        { 0.1, "0.1" },
+        { 121.95874786376953, "121.95874786376953" },
+        { 3.3306690738754696e-15, "3.3306690738754696e-15" },
+        { -2.5, "-2.5" },
+    };
+    for (auto& [value, text] : cases)
+    {
+        EXPECT_EQ (formatPlistReal (value), text);
+        EXPECT_EQ (formatPlistReal (value).getDoubleValue(), value);
+    }
+    EXPECT_EQ (formatPlistReal (121.95874786376953).removeCharacters ("-.").length(), 17);
+}
+
+TEST (Plist, readsLeniently)
+{
+    // Root names in any case, whitespace around keys, a value with no key
+    // before it skipped, a repeated key keeps the later value in the first place.
+    const auto v = readPlistText (wrap ("<DICT><key> a </key><integer> 12abc</integer><string>lost</string>"
+                                        "<key>b</key><real>2.5</real><key>a</key><integer>7</integer>"
+                                        "<key>c</key><array><integer>x</integer><date>1</date></array>"
+                                        "<key>d</key><Integer>3</Integer></DICT>")
+                                      .replace ("<plist version=\"1.0\">", "<PLIST>")
+                                      .replace ("</plist>", "</PLIST>"));
+    ASSERT_TRUE (v.isObject());
+    auto& props = v.getDynamicObject()->getProperties();
+    ASSERT_EQ (props.size(), 4);
+    EXPECT_EQ (props.getName (0).toString(), "a");
+    EXPECT_EQ ((juce::int64) v["a"], 7);
+    EXPECT_EQ ((double) v["b"], 2.5);
+    ASSERT_NE (v["c"].getArray(), nullptr);
+    ASSERT_EQ (v["c"].size(), 2);
+    EXPECT_EQ ((juce::int64) v["c"][0], 0); // no digits give 0
+    EXPECT_TRUE (v["c"][1].isVoid()); // unknown kinds read as void
+    EXPECT_TRUE (v["d"].isVoid()); // names inside the tree are exact
+}
+
+TEST (Plist, refusesWhatIsNotAPropertyListObject)
+{
+    testkit::TempDataFolder temp;
+    const auto root = temp.root();
+
+    // Writing: only plain objects.
+    EXPECT_FALSE (writePlistFile (root.getChildFile ("a.plist"), juce::var (juce::Array<juce::var> { 1 })));
+    EXPECT_FALSE (writePlistFile (root.getChildFile ("b.plist"), juce::var ("text")));
+    EXPECT_FALSE (root.getChildFile ("a.plist").exists());
+
+    // A write that cannot be moved into place leaves what was there and no
+    // temporary file behind (a folder stands at the target's path).
+    auto blocked = root.getChildFile ("blocked.plist");
+    blocked.getChildFile ("inside").createDirectory();
+    EXPECT_FALSE (writePlistFile (blocked, object ({ { "v", 2 } })));
+    EXPECT_TRUE (blocked.getChildFile ("inside").isDirectory());
+    EXPECT_EQ (root.getNumberOfChildFiles (juce::File::findFiles), 0);
+
+    // Reading: void for every kind of failure.
+    const std::pair<const char*, const char*> bad[] = {
+        { "broken.plist", "<plist><dict><key>a</key>" },
+        { "wrongroot.plist", "<?xml version=\"1.0\"?><root><dict/></root>" },
+        { "nodict.plist", "<plist><array/></plist>" },
+        { "empty.plist", "" },
+    };
+    for (auto& [name, text] : bad)
+    {
+        auto f = root.getChildFile (name);
+        f.replaceWithText (text);
+        EXPECT_TRUE (readPlistFile (f).isVoid()) << name;
+    }
+    EXPECT_TRUE (readPlistFile (root.getChildFile ("missing.plist")).isVoid());
+    EXPECT_TRUE (readPlistFile (root).isVoid());
+    EXPECT_TRUE (readPlistFile (juce::File()).isVoid());
+
+    // Other children before the root dict are skipped.
+    EXPECT_EQ ((juce::int64) readPlistText (wrap ("<string>x</string><dict><key>k</key><integer>5</integer></dict>"))["k"], 5);
+}
