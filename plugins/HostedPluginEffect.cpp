@@ -384,6 +384,33 @@ void HostedPluginEffect::countChange() noexcept
         changeCount.fetch_add (1);
 }
 
+void HostedPluginEffect::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
+{
+    // The parameter list is fixed once the instance exists, so reading it here
+    // (on whatever thread the plug-in reports from) takes no lock.
+    if (instance != nullptr)
+    {
+        const auto& parameters = instance->getParameters();
+        if (auto* parameter = juce::isPositiveAndBelow (parameterIndex, parameters.size()) ? parameters.getUnchecked (parameterIndex) : nullptr)
+        {
+            using Category = juce::AudioProcessorParameter::Category;
+            switch (parameter->getCategory())
+            {
+                case Category::inputMeter:
+                case Category::outputMeter:
+                case Category::compressorLimiterGainReductionMeter:
+                case Category::expanderGateGainReductionMeter:
+                case Category::analysisMeter:
+                case Category::otherMeter:
+                    return;
+                default:
+                    break;
+            }
+        }
+    }
+    countChange();
+}
+
 void HostedPluginEffect::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
 {
     if (details.programChanged || details.nonParameterStateChanged)

@@ -62,7 +62,10 @@ public:
     /** The plug-in's own editor takes the whole window: no side column in the generic editor. */
     bool hasVisual() const override { return false; }
 
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    /** Any parameter change counts, gesture or not: editors that change values
+        without gestures must still make the next save re-read the plug-in.
+        Meters reported as parameters do not count. Any thread; lock-free. */
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float) override;
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { countChange(); }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { countChange(); }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;

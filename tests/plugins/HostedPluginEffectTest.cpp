@@ -3,8 +3,10 @@
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/AllocationGuard.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <thread>
 
 using fakeplugins::FakeInstance;
 using fakeplugins::Script;
@@ -30,6 +32,107 @@ Made make (const juce::String& id)
 double sum (const std::vector<float>& v)
 {
     return std::accumulate (v.begin(), v.end(), 0.0);
+}
+
+/** A plug-in with the buses it is given (accepting only those, or what
+    `supports` allows), one ordinary and one meter parameter, a state block
+    holding the ordinary parameter's value, and output that can be made bad. */
+class ProbeInstance : public juce::AudioPluginInstance
+{
+public:
+    using Supports = std::function<bool (const BusesLayout&)>;
+
+    explicit ProbeInstance (const BusesProperties& buses, Supports supportsToUse = {})
+        : AudioPluginInstance (buses), initialLayout (getBusesLayout()), supports (std::move (supportsToUse))
+    {
+        addHostedParameter (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "level", 1 }, "Level", 0.0f, 1.0f, 0.5f));
+        addHostedParameter (std::make_unique<Meter>());
+    }
+
+    struct Meter : public juce::AudioParameterFloat
+    {
+        Meter() : AudioParameterFloat (juce::ParameterID { "meter", 1 }, "Meter", 0.0f, 1.0f, 0.0f) {}
+        Category getCategory() const override { return outputMeter; }
+    };
+
+    void fillInPluginDescription (juce::PluginDescription& d) const override { d.name = "Probe"; }
+    const juce::String getName() const override { return "Probe"; }
+    void prepareToPlay (double, int) override
+    {
+        ++prepares;
+        poisoned = false;
+    }
+    void releaseResources() override { ++releases; }
+    void reset() override { ++resets; }
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        ++calls;
+        lastNumChannels = buffer.getNumChannels();
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                auto& x = buffer.getWritePointer (ch)[i];
+                // A NaN in the input stays in the plug-in until it is prepared again
+                // (what a recursive filter does); a huge value passes through.
+                poisoned = poisoned || std::isnan (x);
+                x = poisoned ? std::numeric_limits<float>::quiet_NaN() : x * 0.5f;
+            }
+    }
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override
+    {
+        return supports ? supports (layout) : layout == initialLayout;
+    }
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& block) override
+    {
+        ++stateReads;
+        const auto value = getParameters()[0]->getValue();
+        block.replaceAll (&value, sizeof (value));
+    }
+    void setStateInformation (const void* data, int size) override
+    {
+        float value = 0.0f;
+        if (size == (int) sizeof (value))
+            std::memcpy (&value, data, sizeof (value));
+        getParameters()[0]->setValue (value);
+    }
+
+    const BusesLayout initialLayout;
+    Supports supports;
+    std::atomic<int> prepares { 0 }, releases { 0 }, resets { 0 }, calls { 0 }, stateReads { 0 };
+    int lastNumChannels = 0;
+    bool poisoned = false;
+};
+
+struct Probed
+{
+    std::unique_ptr<HostedPluginEffect> effect;
+    ProbeInstance* probe = nullptr;
+};
+
+Probed makeProbe (const juce::AudioProcessor::BusesProperties& buses, ProbeInstance::Supports supports = {})
+{
+    auto instance = std::make_unique<ProbeInstance> (buses, std::move (supports));
+    Probed made;
+    made.probe = instance.get();
+    made.effect = std::make_unique<HostedPluginEffect> (std::move (instance), 0x40000043, false);
+    return made;
+}
+
+juce::AudioProcessor::BusesProperties stereoBuses()
+{
+    return juce::AudioProcessor::BusesProperties()
+        .withInput ("In", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Out", juce::AudioChannelSet::stereo(), true);
 }
 } // namespace
 
@@ -227,6 +330,31 @@ TEST (HostedPluginEffect, stateTextIsReadOnlyAfterAChangeAndRestoresIntoAnotherI
     other->audioProcessorChanged (nullptr, juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
     other->audioProcessorChanged (nullptr, juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
     EXPECT_EQ (other->changeCount.load(), 1);
+}
+
+// Editors that change parameters without gestures lost the edit: the save kept the old text.
+TEST (HostedPluginEffect, aParameterChangeWithoutGestureFromAnyThreadMakesTheNextSaveReadThePlugin)
+{
+    auto [effect, probe] = makeProbe (stereoBuses());
+    const auto before = effect->getStateString();
+    EXPECT_EQ (probe->stateReads.load(), 1);
+
+    auto* meter = probe->getParameters()[1];
+    meter->setValueNotifyingHost (0.9f);
+    EXPECT_EQ (effect->getStateString(), before) << "a meter moving is no edit";
+    EXPECT_EQ (probe->stateReads.load(), 1);
+
+    auto* level = probe->getParameters()[0];
+    std::thread editor ([level]
+                        { level->setValueNotifyingHost (0.25f); });
+    editor.join();
+    const auto after = effect->getStateString();
+    EXPECT_EQ (probe->stateReads.load(), 2);
+    EXPECT_NE (after, before);
+
+    auto [restored, restoredProbe] = makeProbe (stereoBuses());
+    restored->setStateString (after);
+    EXPECT_FLOAT_EQ (restoredProbe->getParameters()[0]->getValue(), 0.25f);
 }
 
 TEST (HostedPluginEffect, malformedStateTextsLeaveThePluginAlone)
