@@ -11,41 +11,15 @@ namespace DelayCompensation
 {
 namespace
 {
-int groupOfOutput (int32_t id) noexcept
-{
-    if (id >= 2 && id <= 5)
-        return id - 1;
-    if (id >= 14 && id <= 25)
-        return id - 9;
-    return 0;
-}
-
 int sumOfInput (int32_t id) noexcept
 {
-    if (id >= 13 && id <= 16)
-        return id - 12;
-    if (id >= 5005 && id <= 5999)
-        return id - 5000;
-    return 0;
+    const auto d = RoutingIds::decodeInput (id);
+    return d.kind == RoutingIds::InputKind::sumBus ? d.number : 0;
 }
 
 bool isDeviceInput (int32_t id) noexcept
 {
     return (id >= 1 && id <= 12) || (id >= 1009 && id <= 1999) || (id >= 2005 && id <= 2999);
-}
-
-int sumOfSend (int32_t target) noexcept
-{
-    if (target >= 2 && target <= 9)
-        return target - 1;
-    if (target >= 6009 && target <= 6999)
-        return target - 6000;
-    return 0;
-}
-
-bool isDevicePairSend (int32_t target) noexcept
-{
-    return target == 10 || target == 11 || (target >= 8003 && target <= 8999);
 }
 
 template <typename T>
@@ -124,9 +98,10 @@ int32_t update (const std::vector<EngineChannel*>& channelList, bool enabled, st
         const float level = c.sendLevel[k].load();
         if (target < 2 || c.sendMute[k].load() || ! (level > 0.0f))
             return {};
-        if (const int s = sumOfSend (target); s != 0)
-            return { true, s };
-        if (isDevicePairSend (target))
+        const auto d = RoutingIds::decodeSend (target);
+        if (d.kind == RoutingIds::SendKind::sumBus)
+            return { true, d.number };
+        if (d.kind == RoutingIds::SendKind::devicePair)
             return { true, 0 };
         return {};
     };
@@ -140,18 +115,20 @@ int32_t update (const std::vector<EngineChannel*>& channelList, bool enabled, st
         state[i] = 1;
         const auto& c = *channels[i];
 
+        // The buses the outputs really reach (a Group's Sum id feeds a Master; a Group's
+        // extra outputs feed no bus), as the output stage mixes them.
         int64_t outs = 0;
-        auto follow = [&] (int32_t id, int maxSumId)
+        auto follow = [&] (RoutingIds::BusFeed feed)
         {
-            if (const int g = groupOfOutput (id); g != 0)
-                outs = std::max (outs, maxOverGroup (g));
-            else if (id >= 7001 && id <= maxSumId)
-                outs = std::max (outs, maxOverReaders (id - 7000));
+            if (feed.group != 0)
+                outs = std::max (outs, maxOverGroup (feed.group));
+            else if (feed.sumBus != 0)
+                outs = std::max (outs, maxOverReaders (feed.sumBus));
         };
-        follow (c.outputId.load(), 7999);
-        if (type[i] == RoutingIds::audioChannel || type[i] == RoutingIds::instrumentChannel || type[i] == RoutingIds::auxChannel)
-            for (const auto& e : c.extraOutputs)
-                follow (e.load(), 7256);
+        const int32_t index = c.index.load();
+        follow (RoutingIds::mainOutputFeed (type[i], index, c.outputId.load()));
+        for (const auto& e : c.extraOutputs)
+            follow (RoutingIds::extraOutputFeed (type[i], index, e.load()));
 
         int64_t d = outs;
         if (! source[i])
@@ -246,10 +223,12 @@ int32_t update (const std::vector<EngineChannel*>& channelList, bool enabled, st
     }
     for (const int32_t id : playerOutputs)
     {
-        if (const int g = groupOfOutput (id); g != 0)
-            d = std::max (d, maxOverGroup (g));
-        else if (id >= 7001 && id <= 7999)
-            d = std::max (d, maxOverReaders (id - 7000));
+        // The player mixes into its outputs as a channel that is no bus source does.
+        const auto feed = RoutingIds::busFeedOf (RoutingIds::decodeOutput (id, false, 0, RoutingIds::numMasters));
+        if (feed.group != 0)
+            d = std::max (d, maxOverGroup (feed.group));
+        else if (feed.sumBus != 0)
+            d = std::max (d, maxOverReaders (feed.sumBus));
     }
     return (int32_t) std::min<int64_t> (lastMaster + d, INT32_MAX);
 }

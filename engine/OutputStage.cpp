@@ -81,17 +81,20 @@ void AudioEngine::routeChannelOutput (const StageBContext& ctx, EngineChannel& c
         const int32_t newId = c.block.outputId;
         const int32_t oldId = c.lastOutputId;
         c.lastOutputId = newId;
-        const int ownGroup = isGroup ? index : 0;
+        // The same bus-channel rule as RoutingIds::mainOutputFeed, which the processing
+        // order and delay compensation follow.
+        const bool busSource = RoutingIds::isBusSource (type);
+        const int ownGroup = RoutingIds::ownGroupOf (type, index);
         if (newId != oldId && oldId != 0)
         {
-            mixIntoTarget (oldId, isGroup, n, ctx.outputs, ctx.numOutputs, 1.0f, 0.0f, ownGroup);
-            mixIntoTarget (newId, isGroup, n, ctx.outputs, ctx.numOutputs, 0.0f, 1.0f, ownGroup);
+            mixIntoTarget (oldId, busSource, n, ctx.outputs, ctx.numOutputs, 1.0f, 0.0f, ownGroup);
+            mixIntoTarget (newId, busSource, n, ctx.outputs, ctx.numOutputs, 0.0f, 1.0f, ownGroup);
         }
         else
         {
-            mixIntoTarget (newId, isGroup, n, ctx.outputs, ctx.numOutputs, 1.0f, 1.0f, ownGroup);
+            mixIntoTarget (newId, busSource, n, ctx.outputs, ctx.numOutputs, 1.0f, 1.0f, ownGroup);
         }
-        mixExtraOutputs (c, isGroup, n, ctx.outputs, ctx.numOutputs);
+        mixExtraOutputs (c, busSource, n, ctx.outputs, ctx.numOutputs);
     }
 
     const auto elapsed = (int64_t) (nowTicks() - start);
@@ -236,7 +239,7 @@ void AudioEngine::mixIntoSumBus (int s, const float* left, const float* right, i
 void AudioEngine::mixExtraOutputs (EngineChannel& c, bool busSource, int n, float* const* outputs, int numOutputs) noexcept
 {
     const int type = c.type.load (std::memory_order_relaxed);
-    const int ownGroup = type == RoutingIds::groupChannel ? c.index.load (std::memory_order_relaxed) : 0;
+    const int ownGroup = RoutingIds::ownGroupOf (type, c.index.load (std::memory_order_relaxed));
     for (const int32_t id : c.block.extraOutputs)
     {
         if (RoutingIds::isExtraOutputAllowed (type, id))

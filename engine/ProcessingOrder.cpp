@@ -7,54 +7,23 @@
 
 namespace
 {
-// ---- the id ranges the order recognises (inputs, outputs, sends, keys) ------------------
+// ---- what a routing fact reaches, decoded as the callback decodes it ---------------------
 int inputSumBus (int32_t id) noexcept
 {
-    if (id >= 13 && id <= 16)
-        return id - 12;
-    if (id >= 5005 && id <= 5999)
-        return id - 5000;
-    return 0;
+    const auto d = RoutingIds::decodeInput (id);
+    return d.kind == RoutingIds::InputKind::sumBus ? d.number : 0;
 }
 
 int inputAuxNumber (int32_t id) noexcept
 {
-    if (id >= 0x61000001 && id <= 0x6100FFFF)
-        return id - 0x61000000;
-    return 0;
-}
-
-int outputSumBus (int32_t id) noexcept
-{
-    return (id >= 7001 && id <= 7999) ? id - 7000 : 0;
-}
-
-int extraOutputSumBus (int32_t id) noexcept
-{
-    return (id >= 7001 && id <= 7256) ? id - 7000 : 0;
-}
-
-int outputGroup (int32_t id) noexcept
-{
-    if (id >= 2 && id <= 5)
-        return id - 1;
-    if (id >= 14 && id <= 25)
-        return id - 9;
-    return 0;
+    const auto d = RoutingIds::decodeInput (id);
+    return d.kind == RoutingIds::InputKind::auxOutput ? d.number : 0;
 }
 
 int sendSumBus (int32_t target) noexcept
 {
-    if (target >= 2 && target <= 9)
-        return target - 1;
-    if (target >= 6009 && target <= 6999)
-        return target - 6000;
-    return 0;
-}
-
-bool isChannelSourceType (int32_t type) noexcept
-{
-    return type == RoutingIds::audioChannel || type == RoutingIds::instrumentChannel || type == RoutingIds::auxChannel;
+    const auto d = RoutingIds::decodeSend (target);
+    return d.kind == RoutingIds::SendKind::sumBus ? d.number : 0;
 }
 
 /** Tarjan's strongly connected components over the nodes in `roots` order,
@@ -185,8 +154,9 @@ void ProcessingOrder::collect (const std::vector<EngineChannel*>& channels)
                     f.extraInAux.push_back (a);
             }
         }
-        f.outSum = outputSumBus (f.outputId);
-        f.outGroup = outputGroup (f.outputId);
+        const auto out = RoutingIds::mainOutputFeed (f.type, f.index, f.outputId);
+        f.outSum = out.sumBus;
+        f.outGroup = out.group;
         for (size_t k = 0; k < (size_t) EngineChannel::numSends; ++k)
             f.sendSums[k] = sendSumBus (f.routing.sendTarget[k]);
 
@@ -239,15 +209,14 @@ void ProcessingOrder::build()
                 sumWriters[s].push_back (a);
         if (f.outGroup != 0)
             groupMembers[f.outGroup].push_back (a);
-        if (isChannelSourceType (f.type))
+        // The output stage plays no Group or Sum extra output of a Group (nor one above Sum 256).
+        for (const int32_t id : f.routing.extraOutputs)
         {
-            for (const int32_t id : f.routing.extraOutputs)
-            {
-                if (const int g = outputGroup (id); g != 0)
-                    groupMembers[g].push_back (a);
-                else if (const int s = extraOutputSumBus (id); s != 0 && s != f.outSum)
-                    sumWriters[s].push_back (a);
-            }
+            const auto extra = RoutingIds::extraOutputFeed (f.type, f.index, id);
+            if (extra.group != 0)
+                groupMembers[extra.group].push_back (a);
+            else if (extra.sumBus != 0 && extra.sumBus != f.outSum)
+                sumWriters[extra.sumBus].push_back (a);
         }
         byTypeIndex[{ f.type, f.index }].push_back (a);
     }

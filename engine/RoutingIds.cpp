@@ -144,6 +144,29 @@ bool isExtraOutputAllowed (int32_t channelType, int32_t id) noexcept
     return true;
 }
 
+BusFeed busFeedOf (const DecodedOutput& d) noexcept
+{
+    if (d.kind == OutputKind::group)
+        return { d.number, 0 };
+    if (d.kind == OutputKind::sumBus)
+        return { 0, d.number };
+    return {};
+}
+
+BusFeed mainOutputFeed (int32_t channelType, int32_t channelIndex, int32_t id) noexcept
+{
+    if (channelType == masterChannel)
+        id = masterMainOutputId (id);
+    return busFeedOf (decodeOutput (id, isBusSource (channelType), ownGroupOf (channelType, channelIndex), numMasters));
+}
+
+BusFeed extraOutputFeed (int32_t channelType, int32_t channelIndex, int32_t id) noexcept
+{
+    if (! isExtraOutputAllowed (channelType, id))
+        return {};
+    return busFeedOf (decodeOutput (id, isBusSource (channelType), ownGroupOf (channelType, channelIndex), numMasters));
+}
+
 DecodedSend decodeSend (int32_t id) noexcept
 {
     if (id >= 2 && id <= 9)

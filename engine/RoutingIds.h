@@ -108,6 +108,44 @@ enum ChannelType : int32_t
 bool isExtraOutputAllowed (int32_t channelType, int32_t id) noexcept;
 
 //==============================================================================
+// The buses a channel's outputs really reach. The output stage mixes with
+// decodeOutput (busSource and ownGroup from the two functions below); the
+// processing order and delay compensation find their writers through
+// mainOutputFeed and extraOutputFeed, which decode the same way, so none of the
+// three can see an edge that no audio follows (a Group routed to a Sum id feeds
+// the Master of that number, not the Sum bus).
+
+/** decodeOutput's busSource for a channel: Groups and Masters. */
+constexpr bool isBusSource (int32_t channelType) noexcept
+{
+    return channelType == groupChannel || channelType == masterChannel;
+}
+
+/** decodeOutput's ownGroup for a channel: a Group's own number, else 0. */
+constexpr int ownGroupOf (int32_t channelType, int32_t channelIndex) noexcept
+{
+    return channelType == groupChannel ? (int) channelIndex : 0;
+}
+
+/** The Group bus (1..16) or Sum bus (1..384) an output reaches; 0 for none. */
+struct BusFeed
+{
+    int group = 0;
+    int sumBus = 0;
+};
+
+/** The bus a decoded output reaches. */
+BusFeed busFeedOf (const DecodedOutput& decoded) noexcept;
+
+/** The bus a channel's main output reaches. A Master's main output is a device
+    output and reaches none. */
+BusFeed mainOutputFeed (int32_t channelType, int32_t channelIndex, int32_t id) noexcept;
+
+/** The bus one of a channel's extra outputs reaches; none for an extra output
+    the output stage skips (isExtraOutputAllowed). */
+BusFeed extraOutputFeed (int32_t channelType, int32_t channelIndex, int32_t id) noexcept;
+
+//==============================================================================
 enum class SendKind
 {
     off,

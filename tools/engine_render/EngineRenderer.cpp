@@ -360,6 +360,8 @@ Report render (const Description& desc)
     // adds. (Delays come from the description, so delay compensation is not run.)
     engine.updateOrder();
     engine.audioDeviceAboutToStart (&device);
+    Report report;
+    report.loopReport = engine.loopReport;
 
     const int n = desc.blockSize;
     std::vector<std::vector<float>> ins ((size_t) desc.deviceInputs, std::vector<float> ((size_t) n, 0.0f));
@@ -376,7 +378,6 @@ Report render (const Description& desc)
     for (const auto& s : desc.signals)
         noise.emplace_back (s.seed);
 
-    Report report;
     std::vector<double> sumSquares ((size_t) desc.deviceOutputs, 0.0);
     std::vector<double> peaks ((size_t) desc.deviceOutputs, 0.0);
     int64_t measured = 0;
@@ -478,6 +479,7 @@ juce::String formatReport (const Report& report)
         s << "warning: non-finite samples reached the outputs\n";
     s << "callbacks " << (juce::int64) report.callbacks << ", skipped " << report.skipped << ", overruns " << report.overruns
       << ", insert resets " << report.insertResets << "\n";
+    s << "loop: " << (report.loopReport.isEmpty() ? juce::String ("none") : report.loopReport.trimEnd()) << "\n";
     s << "load: average callback " << juce::String (report.callbackMicrosAvg, 1) << " us, peak " << juce::String (report.peakLoad * 100.0f, 2)
       << " % of budget\n";
     s << "dropouts: " << (juce::int64) report.dropoutCount << "\n";
@@ -528,8 +530,9 @@ juce::String helpText()
          "Builds channels and routing from a JSON description, renders the blocks\n"
          "through the audio engine on an offline device and prints, per device\n"
          "output, the RMS and peak level in dBFS (measured from the third block on,\n"
-         "after the fade-ins), then the callback counters, the load figures and the\n"
-         "dropout records. The file is read up to "
+         "after the fade-ins), then the callback counters, the processing order's\n"
+         "routing-loop report (\"loop: none\" when no channel is in a loop), the\n"
+         "load figures and the dropout records. The file is read up to "
       << (juce::int64) maxDescriptionBytes
       << " bytes; every number is checked.\n\n"
          "Top level: sampleRate (8000..384000), blockSize (1..8192), blocks\n"

@@ -87,6 +87,7 @@ struct Report
     float callbackMicrosAvg = 0.0f, peakLoad = 0.0f;
     int overruns = 0, skipped = 0, insertResets = 0;
     bool allFinite = true;
+    juce::String loopReport; // the processing order's routing-loop report, empty when there is no loop
 };
 
 /** Largest description file read (bytes). */

@@ -86,3 +86,35 @@ TEST (EngineRender, descriptionFilesAreReadWithASizeCap)
     EXPECT_TRUE (readDescriptionFile (ok, text).wasOk());
     EXPECT_EQ (text, exampleDescription());
 }
+
+TEST (EngineRender, theLoopLineReportsTheProcessingOrdersRoutingLoops)
+{
+    struct Case
+    {
+        const char* name;
+        const char* channels;
+        const char* loopLine;
+    };
+    const Case cases[] = {
+        { "no routing", R"([{ "type": "audio", "index": 1, "input": 1, "output": 1 }, { "type": "master", "index": 1, "output": 10 }])",
+          "loop: none\n" },
+        { "a Group routed to Sum 5 feeds Master 5, not the Sum 5 reader feeding the Group",
+          R"([{ "type": "audio", "index": 1, "input": 5005, "output": 2 }, { "type": "group", "index": 1, "output": 7005 },
+              { "type": "master", "index": 1, "output": 10 }])",
+          "loop: none\n" },
+        { "Audio 1 writes Sum 5, which Aux 1 reads into Audio 1's input bus",
+          R"([{ "type": "audio", "index": 1, "input": 5006, "output": 7005 }, { "type": "aux", "index": 1, "input": 5005, "output": 7006 },
+              { "type": "master", "index": 1, "output": 10 }])",
+          "loop: 2 channels in a loop; first ones: [type 0 idx 1 in 5006 out 7005 inBus 6 outBus 5 keys feeds 2/1] "
+          "[type 2 idx 1 in 5005 out 7006 inBus 5 outBus 6 keys feeds 0/1]\n" },
+    };
+    for (const auto& c : cases)
+    {
+        Description d;
+        const auto json = juce::String (R"({ "blocks": 4, "channels": )") + c.channels + " }";
+        ASSERT_TRUE (parseDescription (json, d).wasOk()) << c.name;
+        const auto text = formatReport (render (d));
+        EXPECT_TRUE (text.contains (c.loopLine)) << c.name << "\n"
+                                                 << text;
+    }
+}

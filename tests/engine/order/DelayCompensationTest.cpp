@@ -173,3 +173,83 @@ TEST (DelayCompensation, mediaPathLatencyFollowsTheChannelsThatTakeTheMediaBus)
     f.playerOuts = { 3 }; // the player straight into Group 2
     EXPECT_EQ (f.run(), 7 + 20);
 }
+
+TEST (DelayCompensation, routingCasesFollowTheBusesTheOutputsReallyReach)
+{
+    // Each case: channels in list order, and the input and output delays expected of some of them.
+    struct Expect
+    {
+        int channel; // 1-based in list order
+        int32_t inputDelay, pdcDelay;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void (PdcFixture&)> setUp;
+        std::vector<Expect> expected;
+    };
+    const std::vector<Case> cases = {
+        { "an Audio channel's Sum id reaches the latent reader of that bus", [] (PdcFixture& f)
+          {
+              f.add (audio, 1, 1, 7005);
+              f.add (audio, 2, 2, 1);
+              f.add (aux, 1, 5005, 1, 64);
+          },
+          { { 1, 0, 0 }, { 2, 64, 0 } } },
+        { "a Group routed to Sum 5 feeds Master 5 and gets no edge from Sum 5's latent reader", [] (PdcFixture& f)
+          {
+              f.add (master, 1, 1, 10);
+              f.add (group, 1, 1, 7005);
+              f.add (audio, 1, 1, 2); // into Group 1
+              f.add (audio, 2, 2, 1);
+              f.add (aux, 1, 5005, 1, 64);
+          },
+          { { 2, 0, 0 }, { 3, 0, 0 }, { 4, 0, 0 } } },
+        { "a Group routed to its own Group feeds Master 1 and terminates", [] (PdcFixture& f)
+          {
+              f.add (group, 1, 1, 2, 30);
+              f.add (audio, 1, 1, 2);
+              f.add (audio, 2, 2, 1);
+          },
+          { { 2, 0, 0 }, { 3, 30, 0 } } },
+        { "a Group's send to Sum 5 does reach the latent reader", [] (PdcFixture& f)
+          {
+              auto& g = f.add (group, 1, 1, 7005);
+              g.sendTarget[0].store (6); // Sum 5
+              g.sendLevel[0].store (1.0f);
+              f.add (audio, 1, 1, 2);
+              f.add (audio, 2, 2, 1);
+              f.add (aux, 1, 5005, 1, 64);
+          },
+          { { 1, 0, 64 }, { 2, 0, 0 }, { 3, 64, 0 } } },
+        { "a Group's extra output to Sum 5 is not played and adds no path", [] (PdcFixture& f)
+          {
+              auto& g = f.add (group, 1, 1, 1);
+              g.extraOutputs[0].store (7005);
+              f.add (audio, 1, 1, 2);
+              f.add (audio, 2, 2, 1);
+              f.add (aux, 1, 5005, 1, 64);
+          },
+          { { 2, 0, 0 }, { 3, 0, 0 } } },
+        { "a main output to Sum 385 reaches no bus", [] (PdcFixture& f)
+          {
+              f.add (audio, 1, 1, 7385);
+              f.add (audio, 2, 2, 1);
+              f.add (aux, 1, 5385, 1, 64);
+          },
+          { { 1, 0, 0 }, { 2, 0, 0 } } },
+    };
+
+    for (const auto& tc : cases)
+    {
+        PdcFixture f;
+        tc.setUp (f);
+        f.run();
+        for (const auto& e : tc.expected)
+        {
+            const auto& c = *f.list[(size_t) (e.channel - 1)];
+            EXPECT_EQ (c.inputDelay.load(), e.inputDelay) << tc.name << ", channel " << e.channel;
+            EXPECT_EQ (c.pdcDelay.load(), e.pdcDelay) << tc.name << ", channel " << e.channel;
+        }
+    }
+}

@@ -143,6 +143,41 @@ TEST (ProcessingOrder, graphCasesGiveTheirOrderAndWaves)
           { 2, 1 },
           { { 0, 1 }, { 1, 2 } },
           2 },
+        { "a Group routed to a Sum id feeds the Master of that number, not the Sum bus's reader", [] (OrderFixture& f)
+          {
+              f.add (audio, 1, 5005, 2); // reads Sum 5, feeds Group 1
+              f.add (group, 1, 1, 7005); // its Sum id reaches Master 5
+              f.add (master, 1, 1, 10);
+          },
+          { 1, 2, 3 },
+          { { 0, 1 }, { 1, 2 } },
+          2 },
+        { "a Group's send to Sum 5 does write Sum 5", [] (OrderFixture& f)
+          {
+              f.add (aux, 1, 5005, 1);
+              auto& g = f.add (group, 1, 1, 7005);
+              g.sendTarget[0].store (6); // Sum 5
+          },
+          { 2, 1 },
+          { { 0, 1 }, { 1, 2 } },
+          2 },
+        { "a Group's extra output to a Sum bus is not played and creates no dependency", [] (OrderFixture& f)
+          {
+              f.add (aux, 1, 5005, 1);
+              auto& g = f.add (group, 1, 1, 1);
+              g.extraOutputs[0].store (7005);
+          },
+          { 1, 2 },
+          { { 0, 2 } },
+          2 },
+        { "a main output to Sum 385 reaches no bus and feeds no reader", [] (OrderFixture& f)
+          {
+              f.add (aux, 1, 5385, 1);
+              f.add (audio, 1, 1, 7385);
+          },
+          { 1, 2 },
+          { { 0, 2 } },
+          2 },
         { "an Aux output read by another channel", [] (OrderFixture& f)
           {
               f.add (audio, 1, 0x61000003, 1);
