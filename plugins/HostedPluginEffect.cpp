@@ -125,10 +125,13 @@ HostedPluginEffect::HostedPluginEffect (std::unique_ptr<juce::AudioPluginInstanc
     if (hasKeyInput)
         setParamsToDefaults();
     instance->addListener (this);
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        recoveryTimer.startTimer (recoveryTickMs);
 }
 
 HostedPluginEffect::~HostedPluginEffect()
 {
+    recoveryTimer.stopTimer();
     if (instance != nullptr)
     {
         instance->removeListener (this);
@@ -282,13 +285,35 @@ void HostedPluginEffect::prepare (double rate, int maxBlockSize)
     preparedRate = rate;
     preparedBlock = b;
     prepared = true;
+    recoveryAsked.store (false, std::memory_order_release);
+}
+
+bool HostedPluginEffect::recoverIfAsked()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (! recoveryAsked.load (std::memory_order_acquire) || instance == nullptr)
+        return false;
+    if (prepared)
+    {
+        instance->releaseResources();
+        instance->setRateAndBufferSizeDetails (preparedRate, preparedBlock);
+        midiCollector->reset (preparedRate);
+        instance->prepareToPlay (preparedRate, preparedBlock);
+        instance->reset();
+        workBuffer.clear();
+    }
+    ++recoveries;
+    recoveryAsked.store (false, std::memory_order_release);
+    return true;
 }
 
 void HostedPluginEffect::reset()
 {
     if (instance == nullptr)
         return;
-    instance->reset();
+    // While a recovery is pending the message thread may be preparing the plug-in.
+    if (! recoveryAsked.load (std::memory_order_acquire))
+        instance->reset();
     if (isInstrument)
     {
         const auto stamp = juce::Time::getMillisecondCounterHiRes() * 0.001;
@@ -310,6 +335,12 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
 {
     if (! prepared || left == nullptr || right == nullptr || numSamples <= 0)
         return;
+    if (recoveryAsked.load (std::memory_order_acquire))
+    {
+        juce::FloatVectorOperations::clear (left, numSamples);
+        juce::FloatVectorOperations::clear (right, numSamples);
+        return;
+    }
 
     platform::ScopedFlushToZero ftz;
 
@@ -324,6 +355,7 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
             instance->processBlock (view, midiBuffer);
             head.samplePosition.fetch_add (n);
         }
+        checkOutputRealTime (left, right, numSamples);
         return;
     }
 
@@ -372,6 +404,25 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
         juce::FloatVectorOperations::copy (right + offset, monoLayout ? c0 : c1, n);
         head.samplePosition.fetch_add (n);
     }
+    checkOutputRealTime (left, right, numSamples);
+}
+
+void HostedPluginEffect::checkOutputRealTime (float* left, float* right, int numSamples) noexcept
+{
+    // One comparison catches both: a NaN fails every comparison.
+    const auto bad = [] (const float* samples, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            if (! (std::abs (samples[i]) <= maxOutputLevel))
+                return true;
+        return false;
+    };
+    if (! bad (left, numSamples) && (left == right || ! bad (right, numSamples)))
+        return;
+    juce::FloatVectorOperations::clear (left, numSamples);
+    juce::FloatVectorOperations::clear (right, numSamples);
+    badOutputBlocks.fetch_add (1, std::memory_order_relaxed);
+    recoveryAsked.store (true, std::memory_order_release);
 }
 
 //==============================================================================

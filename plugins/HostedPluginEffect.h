@@ -15,6 +15,13 @@
 // written to disk must carry the full state text, never a key: keys mean
 // nothing to another run of the program.
 //
+// Bad output: a block whose output holds a non-finite sample or one beyond
+// +-maxOutputLevel (+60 dBFS) is silenced and counted, and the audio thread
+// asks for recovery by a flag only. From then on the plug-in is not called and
+// the effect is silent, until the message thread (the recovery timer's next
+// tick, or recoverIfAsked) has released and prepared the plug-in again: many
+// plug-ins keep a NaN in their filters forever and do not implement reset.
+//
 // Threads: construction, prepare, the state text and the pool run on the
 // message thread (prepare also under the engine lock while no block runs);
 // process/processWithKey on one audio thread at a time, without locks apart
@@ -45,6 +52,8 @@ public:
     static constexpr int minBlockSize = 64;
     static constexpr size_t poolLimitCharacters = 0x10000000;
     static constexpr int quietWindowMs = 600;
+    static constexpr float maxOutputLevel = 1000.0f;
+    static constexpr int recoveryTickMs = 40;
 
     HostedPluginEffect (std::unique_ptr<juce::AudioPluginInstance> instance, int typeCode, bool isInstrument);
     ~HostedPluginEffect() override;
@@ -70,6 +79,13 @@ public:
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { countChange(); }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override;
 
+    /** After bad output: releases and prepares the plug-in again and lets it run.
+        Returns true when it recovered the plug-in. Message thread (the recovery
+        timer calls it on every tick). */
+    bool recoverIfAsked();
+    /** True from a bad block until recoverIfAsked has run. */
+    bool isAwaitingRecovery() const noexcept { return recoveryAsked.load (std::memory_order_acquire); }
+
     /** The plug-in's state as text; asks the plug-in only after it reported a change. Message thread. */
     juce::String getStateString();
     /** Restores a state text; an empty or malformed text changes nothing. Message thread. */
@@ -94,6 +110,10 @@ public:
     std::shared_ptr<juce::MidiMessageCollector> midiCollector;
     std::atomic<int> changeCount { 0 };
     std::atomic<int> quietUntilMs { 0 };
+    /** Blocks whose output was silenced as bad (audio thread writes, anyone reads). */
+    std::atomic<int> badOutputBlocks { 0 };
+    /** Times recoverIfAsked prepared the plug-in again. Message thread. */
+    int recoveries = 0;
     juce::String stateText;
     juce::String stateKey;
     int stateTextCount = -1;
@@ -113,11 +133,27 @@ public:
     Head head;
 
 private:
+    /** Drives recoverIfAsked on the message thread. */
+    struct RecoveryTimer : public juce::Timer
+    {
+        explicit RecoveryTimer (HostedPluginEffect& e) : owner (e) {}
+        void timerCallback() override { owner.recoverIfAsked(); }
+        HostedPluginEffect& owner;
+    };
+
+    /** Audio thread: silences and reports a block with bad output. */
+    void checkOutputRealTime (float* left, float* right, int numSamples) noexcept;
     bool tryLayout (const std::function<void (juce::AudioProcessor::BusesLayout&)>& change);
     void negotiateLayout();
     void countChange() noexcept;
     void setStateKey (const juce::String& key);
     void clearPluginFocus();
+
+    /** Set by the audio thread after bad output, cleared by the message thread
+        once the plug-in is prepared again; while set only the message thread
+        touches the instance. */
+    std::atomic<bool> recoveryAsked { false };
+    RecoveryTimer recoveryTimer { *this };
 
     JUCE_DECLARE_NON_COPYABLE (HostedPluginEffect)
 };

@@ -41,6 +41,7 @@ class ProbeInstance : public juce::AudioPluginInstance
 {
 public:
     using Supports = std::function<bool (const BusesLayout&)>;
+    using Buses = BusesProperties;
 
     explicit ProbeInstance (const BusesProperties& buses, Supports supportsToUse = {})
         : AudioPluginInstance (buses), initialLayout (getBusesLayout()), supports (std::move (supportsToUse))
@@ -119,7 +120,7 @@ struct Probed
     ProbeInstance* probe = nullptr;
 };
 
-Probed makeProbe (const juce::AudioProcessor::BusesProperties& buses, ProbeInstance::Supports supports = {})
+Probed makeProbe (const ProbeInstance::Buses& buses, ProbeInstance::Supports supports = {})
 {
     auto instance = std::make_unique<ProbeInstance> (buses, std::move (supports));
     Probed made;
@@ -128,9 +129,9 @@ Probed makeProbe (const juce::AudioProcessor::BusesProperties& buses, ProbeInsta
     return made;
 }
 
-juce::AudioProcessor::BusesProperties stereoBuses()
+ProbeInstance::Buses stereoBuses()
 {
-    return juce::AudioProcessor::BusesProperties()
+    return ProbeInstance::Buses()
         .withInput ("In", juce::AudioChannelSet::stereo(), true)
         .withOutput ("Out", juce::AudioChannelSet::stereo(), true);
 }
@@ -355,6 +356,64 @@ TEST (HostedPluginEffect, aParameterChangeWithoutGestureFromAnyThreadMakesTheNex
     auto [restored, restoredProbe] = makeProbe (stereoBuses());
     restored->setStateString (after);
     EXPECT_FLOAT_EQ (restoredProbe->getParameters()[0]->getValue(), 0.25f);
+}
+
+// A NaN stayed in plug-ins without a working reset (silenced block after block
+// until the device restarted), and output of 1e24 passed the finite test.
+TEST (HostedPluginEffect, badOutputIsSilencedAndThePluginIsPreparedAgainOnTheMessageThread)
+{
+    struct Case
+    {
+        const char* what;
+        float input;
+        bool bad;
+    };
+    const Case cases[] = {
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), true },
+        { "infinity", std::numeric_limits<float>::infinity(), true },
+        { "beyond +60 dBFS", -2000.2f, true },
+        { "at +60 dBFS", 2000.0f, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto [effect, probe] = makeProbe (stereoBuses());
+        effect->prepare (48000.0, 256);
+        std::vector<float> left (256, 0.5f), right (256, 0.5f);
+        left[10] = c.input;
+        effect->process (left.data(), right.data(), 256);
+        EXPECT_EQ (effect->badOutputBlocks.load(), c.bad ? 1 : 0) << c.what;
+        EXPECT_EQ (effect->isAwaitingRecovery(), c.bad) << c.what;
+        if (! c.bad)
+        {
+            EXPECT_FLOAT_EQ (left[10], 1000.0f);
+            continue;
+        }
+        EXPECT_EQ (sum (left), 0.0) << c.what;
+        EXPECT_EQ (sum (right), 0.0) << c.what;
+
+        // Silent, without calling the plug-in, until the message thread acts;
+        // the engine's reset from the audio thread leaves the plug-in alone meanwhile.
+        const int calls = probe->calls.load(), resets = probe->resets.load();
+        std::fill (left.begin(), left.end(), 0.5f);
+        std::fill (right.begin(), right.end(), 0.5f);
+        effect->process (left.data(), right.data(), 256);
+        effect->reset();
+        EXPECT_EQ (sum (left), 0.0) << c.what;
+        EXPECT_EQ (probe->calls.load(), calls) << c.what;
+        EXPECT_EQ (probe->resets.load(), resets) << c.what;
+
+        // The recovery timer's tick releases and prepares the plug-in again.
+        const int prepares = probe->prepares.load();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (4 * HostedPluginEffect::recoveryTickMs);
+        EXPECT_FALSE (effect->isAwaitingRecovery()) << c.what;
+        EXPECT_EQ (effect->recoveries, 1) << c.what;
+        EXPECT_EQ (probe->prepares.load(), prepares + 1) << c.what;
+        EXPECT_GE (probe->releases.load(), 1) << c.what;
+        std::fill (left.begin(), left.end(), 0.5f);
+        effect->process (left.data(), right.data(), 256);
+        EXPECT_NEAR (sum (left), 256 * 0.25, 1e-6) << c.what << ": audio again after recovery";
+        EXPECT_FALSE (effect->recoverIfAsked()) << "nothing left to do";
+    }
 }
 
 TEST (HostedPluginEffect, malformedStateTextsLeaveThePluginAlone)
