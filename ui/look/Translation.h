@@ -6,14 +6,83 @@
 // text from a fixed table, otherwise the text as it came.
 //
 // Depends on juce_core only: the lyrics engine calls tr from a worker thread.
-// uiLanguage is written on the message thread and read from any thread.
+// uiLanguage is written on the message thread and read from any thread. The
+// table is built once, by the first call that needs it (several threads may
+// make that call together; the others wait), and is then only read.
+//
+// With the environment variable ZANTU_LANGCHECK set and not empty, every text
+// that found no translation is written once per run to
+// "zantumix-langmiss.txt" in the temporary folder.
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 /** The interface language: 0 English (the value at start), 1 Indonesian. */
 extern std::atomic<int> uiLanguage;
 
 /** The text in the interface language; any thread. */
 juce::String tr (const juce::String& text);
+
+/** Fills the translation table; called only by the one-time build inside tr. */
+void fillTranslationTable();
+
+/** Records a text for which tr found no translation; called only by tr. Any thread. */
+void logMissingTranslation (const juce::String& text);
+
+namespace TranslationDetail
+{
+/** Whether the table has been built in this run. */
+bool isTableBuilt();
+
+/** The filled table (built if it is not yet), one pair per distinct key, sorted by key bytes. */
+std::vector<std::pair<std::string, std::string>> sortedTable();
+
+/** The name of the missing-text log in the temporary folder. */
+inline constexpr const char* missLogFileName = "zantumix-langmiss.txt";
+
+/** The missing-text log: each distinct text is appended once, with line feeds
+    written as a backslash and "n" and a carriage return and line feed after it.
+    The file is opened for appending only, never through a symbolic link, with
+    mode 0600 when it is made, and is written only when it is a regular file
+    owned by this user; a file that cannot be used is skipped without a
+    message. One lock guards the set of written texts and the append. Any thread. */
+class MissLog
+{
+public:
+    /** folder: where the file lies; empty means the temporary folder at each write. */
+    MissLog (bool enabled, juce::File folder = {});
+
+    void add (const juce::String& text);
+
+    bool isEnabled() const noexcept { return enabled; }
+
+private:
+    const bool enabled;
+    const juce::File folder;
+    std::mutex lock;
+    std::set<std::string> written;
+};
+
+/** While it lives, logMissingTranslation writes to the given log instead of the
+    run's own one (tests). Not nestable across threads: make it before the
+    threads that translate start. */
+class ScopedMissLogOverride
+{
+public:
+    explicit ScopedMissLogOverride (MissLog& log);
+    ~ScopedMissLogOverride();
+
+    ScopedMissLogOverride (const ScopedMissLogOverride&) = delete;
+    ScopedMissLogOverride& operator= (const ScopedMissLogOverride&) = delete;
+
+private:
+    MissLog* previous;
+};
+} // namespace TranslationDetail

@@ -25,6 +25,9 @@ extern const Pair group6[7];
 extern const Pair group7[82];
 extern const Pair group8[1054];
 
+/** The four pairs of the Setup menu's language switch, added after group 3. */
+extern const Pair fixedEntries[4];
+
 /** English names that stay English: each maps to itself unless a pair has the key. */
 extern const char* const keepList[151];
 } // namespace TranslationRows
