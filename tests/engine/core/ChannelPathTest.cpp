@@ -396,6 +396,53 @@ TEST (ChannelPath, masterNumbersAboveThirtyTwoUseMasterBus32)
     EXPECT_NEAR (testkit::rms (rig.out (0, blockSize)), 0.5, 1e-6);
 }
 
+// Regression: the touched flags of the double accumulators are indexed b - 1 for
+// Master b and g - 1 for Group g. Indexed by b, Master 32's flag fell into the
+// Group flags and Group 16's onto the next field, so those buses summed stale or
+// missing accumulators while Masters 1..31 and Groups 1..15 still sounded right.
+TEST (ChannelPath, masterThirtyTwoAndGroupsOneAndSixteenEachCarryTheirOwnSum)
+{
+    EngineRig rig;
+    rig.start();
+    ASSERT_TRUE (ProgramFlags::processing64.load());
+    struct Bus
+    {
+        const char* name;
+        int32_t outputId; // what two Audio channels route to
+        float first, second; // their input levels
+        size_t deviceOutput; // left device output (0-based) of the bus channel's stereo pair
+    };
+    const Bus buses[] = {
+        { "Master 1", 1, 0.0625f, 0.125f, 0 },
+        { "Group 1", 2, 0.1f, 0.2f, 2 },
+        { "Group 16", 25, 0.05f, 0.15f, 4 },
+        { "Master 32", 9332, 0.25f, 0.125f, 6 },
+    };
+    int input = 0;
+    for (const auto& b : buses)
+    {
+        rig.add (0, 2 * input + 1, input + 1, b.outputId);
+        rig.fillInput ((size_t) input++, b.first, 4 * blockSize);
+        rig.add (0, 2 * input + 1, input + 1, b.outputId);
+        rig.fillInput ((size_t) input++, b.second, 4 * blockSize);
+    }
+    rig.add (3, 1, 17, 11); // Group 1 to device pair 2
+    rig.add (3, 16, 17, 12); // Group 16 to device pair 3
+    rig.add (4, 1, 17, 10); // Master 1 to device pair 1
+    rig.add (4, 32, 17, 13); // Master 32 to device pair 4
+    rig.engine.updateOrder();
+    warmUp (rig);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        rig.render (blockSize);
+        for (const auto& b : buses)
+            for (size_t side = 0; side < 2; ++side)
+                EXPECT_NEAR (testkit::rms (rig.out (b.deviceOutput + side, blockSize)), (double) (b.first + b.second), 1e-6)
+                    << b.name << ", block " << block << ", side " << side;
+    }
+}
+
 TEST (ChannelPath, inputSwitchCrossfadesAndExtraInputsAdd)
 {
     EngineRig rig;

@@ -101,6 +101,49 @@ TEST (EngineLock, the129thRecordOverwritesSlotZeroAndReadersSeeTheLast128)
         EXPECT_EQ (copy[(size_t) i].sequence, i + 2);
 }
 
+// Regression: the record counters must not wrap or go negative. A signed 32-bit
+// count with "% 128" went negative past 2^31 (a negative slot, negative sequence
+// numbers) and could not hold 2^32 at all.
+TEST (EngineLock, recordCountsAcross2To31And2To32KeepTheirSlotsAndSequences)
+{
+    for (const uint64_t start : { (uint64_t { 1 } << 31) - 3, (uint64_t { 1 } << 32) - 3 })
+    {
+        SCOPED_TRACE ("first record number " + std::to_string (start));
+        EngineRig rig;
+        rig.start();
+        testkit::FakeClock::reset();
+        rig.engine.setTickSource (&testkit::FakeClock::nowTicks);
+        rig.engine.dropoutCount.store (start);
+        rig.engine.dropoutWriteStart.store (start);
+
+        constexpr int written = 6;
+        rig.engine.lockEngine ("updateOrder");
+        for (int i = 0; i < written; ++i)
+            rig.render (64);
+        rig.engine.unlockEngine();
+
+        EXPECT_EQ ((uint64_t) rig.engine.dropoutCount.load(), start + written);
+        EXPECT_EQ ((uint64_t) rig.engine.dropoutWriteStart.load(), start + written);
+        for (uint64_t k = start; k < start + written; ++k)
+        {
+            const auto& r = rig.engine.dropouts[(size_t) (k % 128)];
+            EXPECT_EQ (r.sequence, (int64_t) (k + 1)) << "slot " << k % 128;
+            EXPECT_EQ (r.kind, DropoutRecord::skipped) << "slot " << k % 128;
+        }
+
+        // The slots not written since the start hold no record of the last 128, so the
+        // reader copies exactly the six, oldest first.
+        std::vector<DropoutRecord> copy (128);
+        const int m = rig.engine.copyDropoutRecords (copy.data(), 128);
+        ASSERT_EQ (m, written);
+        for (int i = 0; i < m; ++i)
+        {
+            EXPECT_EQ (copy[(size_t) i].sequence, (int64_t) (start + (uint64_t) i + 1));
+            EXPECT_STREQ (copy[(size_t) i].holder, "updateOrder");
+        }
+    }
+}
+
 // Regression: a reader accepted the oldest record while the audio thread had
 // begun to overwrite its slot (the count moves only after a write ends), so a
 // half-written record could reach the diagnostics.
