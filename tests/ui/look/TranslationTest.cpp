@@ -109,7 +109,8 @@ TEST (Translation, indonesianLooksUpTheWholeTextThenItsCoreWithoutOneEnding)
         { "...", "..." },
         { "   ", "   " },
         { "Name....", "Name...." }, // only one ending comes off: "Name." has no row
-        { "name", "name" }, // keys compare byte for byte
+        { "name", "nama" }, // its own row, apart from "Name"
+        { "NAME", "NAME" }, // keys compare byte for byte: no row in this case
     };
     for (auto& [english, expected] : cases)
         EXPECT_EQ (tr (juce::String::fromUTF8 (english)), juce::String::fromUTF8 (expected)) << english;
