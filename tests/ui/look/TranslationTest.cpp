@@ -2,6 +2,7 @@
 
 #include "tests/support/TempDataFolder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <latch>
@@ -27,7 +28,8 @@ juce::String readBytes (const juce::File& file)
 
 // The table is built once per process, so the checks of what the first call
 // does run in a fresh process of this binary (the death-test machinery
-// re-executes it with only the one test selected).
+// re-executes it with only the one test selected). A sanitizer report in that
+// process fails the check too.
 class FreshProcess : public ::testing::Test
 {
 protected:
@@ -72,12 +74,12 @@ int eightThreadsMakeTheFirstCall()
 
 TEST_F (FreshProcessDeathTest, englishReturnsEveryTextUnchangedAndBuildsNoTable)
 {
-    EXPECT_EXIT (std::_Exit (englishLeavesTextsAndTable()), ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (std::exit (englishLeavesTextsAndTable()), ::testing::ExitedWithCode (0), ::testing::Not (::testing::HasSubstr ("Sanitizer")));
 }
 
 TEST_F (FreshProcessDeathTest, eightThreadsMakingTheFirstCallTogetherGetIdenticalResults)
 {
-    EXPECT_EXIT (std::_Exit (eightThreadsMakeTheFirstCall()), ::testing::ExitedWithCode (0), "");
+    EXPECT_EXIT (std::exit (eightThreadsMakeTheFirstCall()), ::testing::ExitedWithCode (0), ::testing::Not (::testing::HasSubstr ("Sanitizer")));
 }
 
 TEST (Translation, indonesianLooksUpTheWholeTextThenItsCoreWithoutOneEnding)
