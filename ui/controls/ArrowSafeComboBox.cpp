@@ -1,0 +1,84 @@
+#include "ui/controls/ArrowSafeComboBox.h"
+
+#include "ui/controls/Mods.h"
+
+void ArrowSafeComboBox::openFromOverride()
+{
+    if (openHook != nullptr && openHook())
+        return;
+
+    juce::Component::SafePointer<ArrowSafeComboBox> self (this);
+    juce::MessageManager::callAsync ([self]
+                                     {
+        if (self != nullptr && self->isShowing() && ! self->isPopupActive())
+        {
+            self->juce::ComboBox::showPopup();
+            self->repaint();
+        } });
+}
+
+void ArrowSafeComboBox::mouseDown (const juce::MouseEvent& e)
+{
+    if (Mods::command (e.mods) && ! Mods::popupClick (e) && onCommandClick != nullptr)
+    {
+        onCommandClick (e);
+        return;
+    }
+    if (Mods::popupClick (e) && onPopupClick != nullptr && onPopupClick (e))
+        return;
+
+    if (openHook == nullptr)
+    {
+        juce::ComboBox::mouseDown (e);
+        return;
+    }
+    if (isEnabled() && ! Mods::popupClick (e))
+        openFromOverride();
+}
+
+bool ArrowSafeComboBox::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+    if ((code == juce::KeyPress::spaceKey || code == juce::KeyPress::returnKey) && openHook != nullptr && isEnabled())
+    {
+        openFromOverride();
+        return true;
+    }
+
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
+    {
+        if (Mods::command (key.getModifiers()) || plainLeftRightSteps)
+        {
+            stepSelection (code == juce::KeyPress::rightKey ? 1 : -1);
+            return true;
+        }
+    }
+
+    if (leaveUpDownToParent && (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
+        return false;
+
+    return juce::ComboBox::keyPressed (key);
+}
+
+void ArrowSafeComboBox::showPopup()
+{
+    if (openHook != nullptr && openHook())
+        return;
+    juce::ComboBox::showPopup();
+}
+
+bool ArrowSafeComboBox::stepSelection (int direction)
+{
+    juce::Array<int> ids;
+    for (int i = 0; i < getNumItems(); ++i)
+        if (const auto id = getItemId (i); id != 0)
+            ids.add (id);
+
+    const auto current = ids.indexOf (getSelectedId());
+    const auto next = current + direction;
+    if (current < 0 || next < 0 || next >= ids.size())
+        return false;
+
+    setSelectedId (ids[next], juce::sendNotificationSync);
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// A combo box with hooks: its owner can open something else in place of the
+// popup menu (a search list), handle context and Command clicks itself, and
+// let Left and Right step through the items. Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class ArrowSafeComboBox : public juce::ComboBox
+{
+public:
+    using juce::ComboBox::ComboBox;
+
+    /** Asked before the popup opens; true when it opened something else instead. */
+    std::function<bool()> openHook;
+    /** A right click; true when handled. */
+    std::function<bool (const juce::MouseEvent&)> onPopupClick;
+    /** A Command click (Ctrl here). */
+    std::function<void (const juce::MouseEvent&)> onCommandClick;
+
+    /** Up and Down go to the parent instead of changing the selection. */
+    bool leaveUpDownToParent = false;
+    /** Left and Right step the selection without Command. */
+    bool plainLeftRightSteps = false;
+
+    /** Opens the popup when the open hook declines: the framework's own menu, posted, if the box
+        is still there, showing and not already open. Only called with an open hook set. */
+    void openFromOverride();
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void showPopup() override;
+
+private:
+    /** Selects the previous or next item with a non-zero id; false at the ends. */
+    bool stepSelection (int direction);
+};
