@@ -338,6 +338,8 @@ void WorkerPool::publish (JobFunction function, void* context, int count, const 
         const auto begin = (uint32_t) std::clamp (boundaries[s], 0, count);
         const auto end = (uint32_t) std::clamp (boundaries[s + 1], (int32_t) begin, count);
         lanes[(size_t) s].end.store (sequence | end);
+        if (laneEndStoredHook != nullptr)
+            laneEndStoredHook (*this, s);
         lanes[(size_t) s].word.store (sequence | begin);
     }
     jobWord.exchange (sequence);

@@ -144,4 +144,10 @@ private:
     std::atomic<float> sleepingWorkerRatio { 0.0f };
     int64_t poolCallbackTicks = 0; // audio thread
     int64_t expectedIntervalTicks = 0; // audio thread
+
+    /** Null in the program. Tests set it to act, on the dispatcher thread, in the window
+        publish() leaves between storing a lane's end and its word, where a late worker
+        may still hold the lane's previous word. */
+    void (*laneEndStoredHook) (WorkerPool&, int lane) = nullptr;
+    friend struct WorkerPoolTestAccess;
 };

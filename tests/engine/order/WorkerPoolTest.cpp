@@ -103,6 +103,64 @@ void runStress (int numWorkers, int publications, uint32_t seed)
 }
 } // namespace
 
+/** Reaches into the pool for the deterministic interleaving below. */
+struct WorkerPoolTestAccess
+{
+    static void setLaneEndStoredHook (WorkerPool& pool, void (*hook) (WorkerPool&, int)) { pool.laneEndStoredHook = hook; }
+    static uint32_t sequence (const WorkerPool& pool) { return pool.jobGeneration; }
+    /** A claim as a worker makes it: the lane's word as it is now, checked against the lane's end. */
+    static int serveLaneAs (WorkerPool& pool, int lane, uint32_t sequence) { return pool.serveLane (lane, sequence, 1); }
+};
+
+namespace
+{
+struct LateClaim
+{
+    static inline uint32_t oldSequence = 0;
+    static inline int claimed = -1;
+    static void claim (WorkerPool& pool, int lane)
+    {
+        if (lane == 0)
+            claimed = WorkerPoolTestAccess::serveLaneAs (pool, 0, oldSequence);
+    }
+};
+
+struct CountedJobs
+{
+    std::array<int, 8> runs {};
+    static void job (void* context, int j, int) { ++static_cast<CountedJobs*> (context)->runs[(size_t) j]; }
+};
+} // namespace
+
+// Regression: a lane's end carries the publication's sequence. With a bare end, a worker
+// still holding the exhausted word of the previous publication, which reads the end after
+// publish() stored the new, longer one and before it stored the new word, passed the check
+// and claimed an index of the new publication that its owner then ran again. The stress
+// test below caught it in most runs only; here the late claim is made in exactly that window.
+TEST (WorkerPool, aLateClaimBetweenALanesEndAndWordStoresGetsNothing)
+{
+    WorkerPool pool; // no workers: lane 0 only, every job on this thread
+    const int32_t first[] = { 0, 2 };
+    CountedJobs before;
+    pool.publish (&CountedJobs::job, &before, 2, first);
+    pool.helpAndWait();
+    ASSERT_EQ (before.runs[0], 1);
+    ASSERT_EQ (before.runs[1], 1);
+
+    LateClaim::oldSequence = WorkerPoolTestAccess::sequence (pool);
+    LateClaim::claimed = -1;
+    WorkerPoolTestAccess::setLaneEndStoredHook (pool, &LateClaim::claim);
+    const int32_t second[] = { 0, 4 };
+    CountedJobs after;
+    pool.publish (&CountedJobs::job, &after, 4, second);
+    WorkerPoolTestAccess::setLaneEndStoredHook (pool, nullptr);
+    EXPECT_EQ (LateClaim::claimed, 0) << "a claim of the previous publication took a job of the new one";
+    pool.helpAndWait();
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ (after.runs[(size_t) j], 1) << "job " << j;
+    EXPECT_EQ (before.runs[0] + before.runs[1], 2);
+}
+
 // 10^5 publications in all, spread over pools of 1 to 15 workers.
 class WorkerPoolStress : public ::testing::TestWithParam<int>
 {
