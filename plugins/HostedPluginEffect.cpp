@@ -68,11 +68,11 @@ juce::String hashKey (const juce::String& text)
 }
 
 /** The set to ask for in place of wanted on a bus whose current set is
-    current: a plug-in that names its one or two channels discretely (LV2
-    ports without designations) has a mono or stereo bus all the same. */
+    current: any set of the same width counts as that width (LV2 ports without
+    designations, a single port marked as the left channel). */
 juce::AudioChannelSet sameWidthSet (const juce::AudioChannelSet& current, const juce::AudioChannelSet& wanted)
 {
-    if (! wanted.isDisabled() && current.size() == wanted.size() && current.isDiscreteLayout())
+    if (! wanted.isDisabled() && current.size() == wanted.size())
         return current;
     return wanted;
 }
@@ -196,6 +196,7 @@ void HostedPluginEffect::negotiateLayout()
         return;
 
     const bool side = numInputs >= 2;
+    const auto ownLayout = instance->getBusesLayout();
     const auto attempt = [&] (const juce::AudioChannelSet& main, const juce::AudioChannelSet& key)
     {
         return tryLayout ([&] (juce::AudioProcessor::BusesLayout& layout)
@@ -214,13 +215,14 @@ void HostedPluginEffect::negotiateLayout()
     {
         bool needsSide;
         juce::AudioChannelSet main, key;
-        bool mono, key_;
     };
     const Choice choices[] = {
-        { true, stereo, stereo, false, true },
-        { true, mono, stereo, true, true },
-        { false, stereo, disabledSet, false, false },
-        { false, mono, disabledSet, true, false },
+        { true, stereo, stereo },
+        { true, mono, stereo },
+        { true, stereo, mono },
+        { true, mono, mono },
+        { false, stereo, disabledSet },
+        { false, mono, disabledSet },
     };
     for (const auto& choice : choices)
     {
@@ -229,12 +231,30 @@ void HostedPluginEffect::negotiateLayout()
         if (attempt (choice.main, choice.key))
         {
             layoutAccepted = true;
-            monoLayout = choice.mono;
-            mainChannels = choice.mono ? 1 : 2;
-            hasKeyInput = choice.key_;
+            mainChannels = choice.main.size();
+            monoLayout = mainChannels == 1;
+            keyChannels = choice.key.size();
+            hasKeyInput = keyChannels > 0;
             return;
         }
     }
+
+    // Last choice: the plug-in's own layout, when its main input and output are
+    // the same one or two channels. Extra buses it will not disable stay on: the
+    // work buffer holds every channel, extra inputs get silence (or the key on
+    // a second input of one or two channels) and extra outputs are dropped.
+    const int ownIn = ownLayout.inputBuses.isEmpty() ? 0 : ownLayout.inputBuses[0].size();
+    const int ownOut = ownLayout.outputBuses.isEmpty() ? 0 : ownLayout.outputBuses[0].size();
+    if (ownIn != ownOut || ownIn < 1 || ownIn > 2)
+        return;
+    if (instance->getBusesLayout() != ownLayout && ! instance->setBusesLayout (ownLayout))
+        return;
+    layoutAccepted = true;
+    mainChannels = ownIn;
+    monoLayout = ownIn == 1;
+    const int ownKey = ownLayout.inputBuses.size() >= 2 ? ownLayout.inputBuses[1].size() : 0;
+    keyChannels = ownKey == 1 || ownKey == 2 ? ownKey : 0;
+    hasKeyInput = keyChannels > 0;
 }
 
 juce::String HostedPluginEffect::name() const
@@ -385,12 +405,21 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
         for (int ch = mainChannels; ch < numChannels; ++ch)
             juce::FloatVectorOperations::clear (workBuffer.getWritePointer (ch), n);
 
-        if (hasKeyInput && numChannels >= mainChannels + 2)
+        if (hasKeyInput && numChannels >= mainChannels + keyChannels)
         {
             const float* sideL = keyL != nullptr ? keyL : left;
             const float* sideR = keyR != nullptr ? keyR : (keyL != nullptr ? keyL : right);
-            juce::FloatVectorOperations::copy (workBuffer.getWritePointer (mainChannels), sideL + offset, n);
-            juce::FloatVectorOperations::copy (workBuffer.getWritePointer (mainChannels + 1), sideR + offset, n);
+            float* k0 = workBuffer.getWritePointer (mainChannels);
+            if (keyChannels == 2)
+            {
+                juce::FloatVectorOperations::copy (k0, sideL + offset, n);
+                juce::FloatVectorOperations::copy (workBuffer.getWritePointer (mainChannels + 1), sideR + offset, n);
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    k0[i] = (sideL[offset + i] + sideR[offset + i]) * 0.5f;
+            }
         }
 
         midiBuffer.clear();

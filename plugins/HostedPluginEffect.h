@@ -1,8 +1,9 @@
 #pragma once
 
 // HostedPluginEffect: a plug-in instance running as an insert effect. It
-// negotiates a stereo or mono layout (with a key input when the plug-in has a
-// second input bus), prepares the plug-in with blocks of at least 64 samples,
+// negotiates a stereo or mono layout (with a stereo or mono key input when the
+// plug-in has a second input bus; the plug-in's own layout as the last choice
+// when its main input and output have the same one or two channels), prepares the plug-in with blocks of at least 64 samples,
 // cuts longer engine blocks into chunks of that size, feeds an instrument its
 // queued MIDI, gives the plug-in a play head over the engine's beat clock and
 // turns the plug-in's state into a base64 text.
@@ -125,6 +126,8 @@ public:
     const bool isInstrument;
     bool hasKeyInput = false;
     int mainChannels = 2;
+    /** Channels of the key input: 2, 1 for a mono key, 0 without one. */
+    int keyChannels = 0;
     int blockSize = 2;
     double preparedRate = 0.0;
     int preparedBlock = 0;

@@ -3,6 +3,7 @@
 #include "effects/registry/HostedPluginHook.h"
 #include "platform/PlatformPaths.h"
 #include "plugins/HostedPluginEffect.h"
+#include "plugins/Lv2PortCounts.h"
 
 #include <algorithm>
 #include <mutex>
@@ -275,6 +276,11 @@ void PluginHost::rebuildLists()
              found = descriptions.find (code))
             code = nextTypeCode (code);
         descriptions[code] = type;
+        // The LV2 scan marks only generators as instruments; an LV2 instrument
+        // has no audio input, so it would only ever be refused as an effect.
+        auto& stored = descriptions[code];
+        if (stored.pluginFormatName == "LV2" && ! stored.isInstrument && stored.category.startsWith ("Instrument"))
+            stored.isInstrument = true;
     }
 
     const auto fillPass = [this] (bool instruments, std::set<int>& into)
@@ -284,6 +290,11 @@ void PluginHost::rebuildLists()
         for (const auto& [code, description] : descriptions)
         {
             if (description.isInstrument != instruments)
+                continue;
+            // The LV2 scan counts the declared audio ports: MIDI-only plug-ins have
+            // no audio to insert, and an effect needs an input too.
+            if (description.pluginFormatName == "LV2"
+                && (description.numOutputChannels <= 0 || (! instruments && description.numInputChannels <= 0)))
                 continue;
             if (disabled.count (description.createIdentifierString()) != 0)
                 continue;
@@ -372,6 +383,14 @@ void PluginHost::noteRecent (int code)
 }
 
 //==============================================================================
+juce::String PluginHost::unconnectedPortsError (const juce::PluginDescription& description, const HostedPluginEffect& effect)
+{
+    if (description.pluginFormatName != "LV2" || effect.instance == nullptr)
+        return {};
+    return Lv2PortCounts::of (description.fileOrIdentifier)
+        .unconnectedError (effect.instance->getTotalNumInputChannels(), effect.instance->getTotalNumOutputChannels());
+}
+
 std::unique_ptr<InsertEffect> PluginHost::createEffect (int code, juce::String& error)
 {
     loadKnownPlugins();
@@ -392,6 +411,12 @@ std::unique_ptr<InsertEffect> PluginHost::createEffect (int code, juce::String& 
         error = noUsableLayoutError;
         return {};
     }
+    const auto portError = unconnectedPortsError (description, *effect);
+    if (portError.isNotEmpty())
+    {
+        error = portError;
+        return {};
+    }
     return effect;
 }
 
@@ -407,8 +432,8 @@ void PluginHost::createEffectAsync (int code, CreateCallback callback)
     }
 
     const bool isInstrument = description.isInstrument;
-    auto completion = [callback = std::move (callback), code, isInstrument] (std::unique_ptr<juce::AudioPluginInstance> instance,
-                                                                             const juce::String& errorText)
+    auto completion = [callback = std::move (callback), code, isInstrument, description] (std::unique_ptr<juce::AudioPluginInstance> instance,
+                                                                                          const juce::String& errorText)
     {
         if (instance == nullptr)
         {
@@ -423,6 +448,14 @@ void PluginHost::createEffectAsync (int code, CreateCallback callback)
             effect.reset();
             if (callback)
                 callback (nullptr, noUsableLayoutError);
+            return;
+        }
+        const auto portError = unconnectedPortsError (description, *effect);
+        if (portError.isNotEmpty())
+        {
+            effect.reset();
+            if (callback)
+                callback (nullptr, portError);
             return;
         }
         if (callback)

@@ -21,6 +21,8 @@
 
 #include "effects/core/InsertEffect.h"
 
+class HostedPluginEffect;
+
 #include <functional>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <map>
@@ -109,6 +111,10 @@ public:
         inside this call, for a code the known list lacks). An empty callback is
         never called and the created effect is destroyed. */
     void createEffectAsync (int code, CreateCallback callback);
+    /** The plain error for an LV2 plug-in whose required audio or CV ports the
+        effect's instance would leave unconnected (it would crash in every run);
+        empty when all are connected, and for other formats. */
+    static juce::String unconnectedPortsError (const juce::PluginDescription& description, const HostedPluginEffect& effect);
 
     /** Writes "PluginPrefs.xml" from the members (failures ignored). */
     void savePrefs();

@@ -70,6 +70,9 @@ public:
         ++calls;
         lastNumChannels = buffer.getNumChannels();
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            if (ch < (int) inputSums.size())
+                inputSums[(size_t) ch] = std::accumulate (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + buffer.getNumSamples(), 0.0);
             for (int i = 0; i < buffer.getNumSamples(); ++i)
             {
                 auto& x = buffer.getWritePointer (ch)[i];
@@ -78,6 +81,7 @@ public:
                 poisoned = poisoned || std::isnan (x);
                 x = poisoned ? std::numeric_limits<float>::quiet_NaN() : x * 0.5f;
             }
+        }
     }
     bool isBusesLayoutSupported (const BusesLayout& layout) const override
     {
@@ -111,6 +115,7 @@ public:
     Supports supports;
     std::atomic<int> prepares { 0 }, releases { 0 }, resets { 0 }, calls { 0 }, stateReads { 0 };
     int lastNumChannels = 0;
+    std::array<double, 8> inputSums {};
     bool poisoned = false;
 };
 
@@ -171,6 +176,54 @@ TEST (HostedPluginEffect, negotiatesStereoMonoAndKeyLayoutsAndRefusesTheRest)
     EXPECT_TRUE (keyed->paramInfo (0)->isKeySource());
     EXPECT_EQ (keyed->paramInfo (0)->max, 6000.0f);
     EXPECT_EQ (keyed->getParam (0), 0.0f);
+}
+
+// Usable plug-ins were refused: a mono key, extra outputs the plug-in will not
+// disable, a single port named as the left channel.
+TEST (HostedPluginEffect, layoutsOfRealPluginsAreAcceptedByWidthOrAsThePluginsOwn)
+{
+    using Set = juce::AudioChannelSet;
+    const auto left = Set::channelSetWithChannels ({ Set::left });
+    struct Case
+    {
+        const char* what;
+        ProbeInstance::Buses buses;
+        bool accepted;
+        int main, key;
+    };
+    const Case cases[] = {
+        { "mono with a mono key", ProbeInstance::Buses().withInput ("In", Set::mono(), true).withInput ("Key", Set::mono(), true).withOutput ("Out", Set::mono(), true), true, 1, 1 },
+        { "stereo with a mono key", ProbeInstance::Buses().withInput ("In", Set::stereo(), true).withInput ("Key", Set::mono(), true).withOutput ("Out", Set::stereo(), true), true, 2, 1 },
+        { "stereo with two extra outputs", ProbeInstance::Buses().withInput ("In", Set::stereo(), true).withOutput ("Out", Set::stereo(), true).withOutput ("Sends", Set::stereo(), true), true, 2, 0 },
+        { "one port named left", ProbeInstance::Buses().withInput ("In", left, true).withOutput ("Out", left, true), true, 1, 0 },
+        { "two discrete channels", ProbeInstance::Buses().withInput ("In", Set::discreteChannels (2), true).withOutput ("Out", Set::discreteChannels (2), true), true, 2, 0 },
+        { "mono in, stereo out", ProbeInstance::Buses().withInput ("In", Set::mono(), true).withOutput ("Out", Set::stereo(), true), false, 0, 0 },
+        { "5.1", ProbeInstance::Buses().withInput ("In", Set::create5point1(), true).withOutput ("Out", Set::create5point1(), true), false, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto [effect, probe] = makeProbe (c.buses);
+        ASSERT_EQ (effect->layoutAccepted, c.accepted) << c.what;
+        if (! c.accepted)
+            continue;
+        EXPECT_EQ (effect->mainChannels, c.main) << c.what;
+        EXPECT_EQ (effect->monoLayout, c.main == 1) << c.what;
+        EXPECT_EQ (effect->keyChannels, c.key) << c.what;
+        EXPECT_EQ (effect->hasKeyInput, c.key > 0) << c.what;
+
+        // The main output comes back; a mono key hears the key's average.
+        effect->prepare (48000.0, 128);
+        std::vector<float> l (128, 1.0f), r (128, c.main == 1 ? 1.0f : 0.5f), keyL (128, 0.25f), keyR (128, 0.75f);
+        effect->processWithKey (l.data(), r.data(), keyL.data(), keyR.data(), 128);
+        EXPECT_EQ (probe->lastNumChannels, juce::jmax (2, probe->getTotalNumInputChannels(), probe->getTotalNumOutputChannels())) << c.what;
+        EXPECT_NEAR (sum (l), 128 * 0.5, 1e-4) << c.what;
+        EXPECT_NEAR (sum (r), 128 * (c.main == 1 ? 0.5 : 0.25), 1e-4) << c.what;
+        EXPECT_EQ (effect->badOutputBlocks.load(), 0) << c.what;
+        if (c.key == 1)
+        {
+            EXPECT_NEAR (probe->inputSums[(size_t) c.main], 128 * 0.5, 1e-4) << c.what;
+        }
+    }
 }
 
 TEST (HostedPluginEffect, sidechainHearsTheKeyOrFallsBackToTheMainInput)

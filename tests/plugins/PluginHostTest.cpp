@@ -147,6 +147,49 @@ TEST_F (HostFixture, menuSetsFollowTheFormatFilterThePreferredFormatAndSwitchedO
     }
 }
 
+// LV2 instruments were offered (and refused) as effects, MIDI-only plug-ins as both.
+TEST_F (HostFixture, lv2InstrumentsAreInstrumentsAndMidiOnlyPluginsAreNotOffered)
+{
+    auto host = makeHost();
+    host->loadKnownPlugins();
+    struct Case
+    {
+        const char* name;
+        const char* category;
+        int inputs, outputs;
+        bool effect, instrument;
+    };
+    const Case cases[] = {
+        { "Filter", "Filter Plugin", 2, 2, true, false },
+        { "Synth", "Instrument Plugin", 0, 2, false, true },
+        { "Noise", "Generator Plugin", 0, 2, false, false },
+        { "Arpeggiator", "MIDI", 0, 0, false, false },
+        { "Meter", "Analyser Plugin", 2, 0, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto d = describe ("LV2", c.name, "Maker");
+        d.category = c.category;
+        d.numInputChannels = c.inputs;
+        d.numOutputChannels = c.outputs;
+        host->knownList.addType (d);
+    }
+    host->rebuildLists();
+    for (const auto& c : cases)
+    {
+        const auto code = [&]
+        {
+            for (const auto& [k, d] : host->descriptions)
+                if (d.name == c.name)
+                    return k;
+            return 0;
+        }();
+        ASSERT_NE (code, 0) << c.name;
+        EXPECT_EQ (host->effectCodes.count (code) == 1, c.effect) << c.name;
+        EXPECT_EQ (host->instrumentCodes.count (code) == 1, c.instrument) << c.name;
+    }
+}
+
 TEST_F (HostFixture, preferredFormatTakesTheHighestCodeOfThatFormatInAGroup)
 {
     auto host = makeHost();

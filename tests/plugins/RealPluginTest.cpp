@@ -3,6 +3,7 @@
 // and run as inserts in this process.
 
 #include "plugins/HostedPluginEffect.h"
+#include "plugins/Lv2PortCounts.h"
 #include "tests/plugins/PluginTestSupport.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/Signals.h"
@@ -195,5 +196,43 @@ TEST_F (HostFixture, debianMdaLv2PluginsAreScannedAndTheWidenerSeparatesTheChann
         ASSERT_NE (saturator, nullptr) << error;
         EXPECT_TRUE (dynamic_cast<HostedPluginEffect&> (*saturator).monoLayout);
     }
+    host.knownList.setCustomScanner (nullptr);
+}
+
+// x42 Stereo DJ X-Fade: four audio inputs folded into one stereo bus left two
+// ports without a buffer, and the plug-in crashed in every run call.
+TEST_F (HostFixture, lv2PluginWhoseAudioPortsWouldStayUnconnectedIsRefusedWithAPlainError)
+{
+    const juce::String uri ("http://gareus.org/oss/lv2/xfade");
+    const auto counts = Lv2PortCounts::of (uri);
+    if (! counts.found)
+        GTEST_SKIP() << "x42-plugins is not installed";
+    EXPECT_EQ (counts.audioInputs, 4);
+    EXPECT_EQ (counts.audioOutputs, 2);
+
+    PluginHost host (realOptions (folder()));
+    host.loadKnownPlugins();
+    auto* lv2 = formatNamed (host, "LV2");
+    ASSERT_NE (lv2, nullptr);
+    juce::OwnedArray<juce::PluginDescription> found;
+    host.knownList.scanAndAddFile (uri, true, found, *lv2);
+    ASSERT_EQ (found.size(), 1);
+    host.rebuildLists();
+    const auto code = codeOf (host, found[0]->name);
+
+    juce::String error;
+    EXPECT_EQ (host.createEffect (code, error), nullptr);
+    EXPECT_TRUE (error.startsWith ("Plug-In declares 4 audio inputs and 2 audio outputs")) << error;
+
+    juce::String asyncError = "none";
+    bool called = false;
+    host.createEffectAsync (code, [&] (std::unique_ptr<InsertEffect> effect, juce::String text)
+                            {
+        called = true;
+        EXPECT_EQ (effect, nullptr);
+        asyncError = text; });
+    for (int i = 0; i < 100 && ! called; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (asyncError, error);
     host.knownList.setCustomScanner (nullptr);
 }
