@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace
 {
 struct JuceTranslations : ::testing::Test
@@ -57,4 +59,23 @@ TEST_F (JuceTranslations, installingTwiceLeavesOneEqualMappingAndEnglishClearsIt
     installJuceTranslations();
     EXPECT_EQ (juce::LocalisedStrings::getCurrentMappings(), nullptr);
     EXPECT_EQ (juce::translate ("Cancel"), "Cancel");
+}
+
+TEST_F (JuceTranslations, theProgramsOwnTableUsesTheSameTermsAsTheFramework)
+{
+    // A button reads "Batal" whether the framework or the program draws it.
+    // Rows still in English (kept, or not yet written) are not compared. The
+    // table says "Urungkan" for Undo where the framework's editor menu says
+    // "Batalkan"; which of the two both use is still to be settled.
+    const std::set<std::string> unsettled { "Undo" };
+    uiLanguage = 1;
+    const auto table = TranslationDetail::sortedTable();
+    for (auto& pair : juceTranslationPairs())
+    {
+        auto it = std::lower_bound (table.begin(), table.end(), std::make_pair (std::string (pair.english), std::string()));
+        if (it != table.end() && it->first == pair.english && it->second != it->first && ! unsettled.contains (it->first))
+        {
+            EXPECT_EQ (it->second, pair.indonesian) << pair.english;
+        }
+    }
 }
