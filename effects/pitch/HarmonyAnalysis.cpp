@@ -70,6 +70,22 @@ const Template& harmonicTemplate()
     static const Template instance;
     return instance;
 }
+/** One run of radix-2 butterflies: a += w b, b = a - w b (the old a), with the
+    product formed as complex<float> forms it. The four arrays never overlap. */
+void butterflies (float* __restrict ar, float* __restrict ai, float* __restrict br, float* __restrict bi,
+                  const float* __restrict wr, const float* __restrict wi, int count) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const float tr = wr[k] * br[k] - wi[k] * bi[k];
+        const float ti = wr[k] * bi[k] + wi[k] * br[k];
+        const float xr = ar[k], xi = ai[k];
+        br[k] = xr - tr;
+        bi[k] = xi - ti;
+        ar[k] = xr + tr;
+        ai[k] = xi + ti;
+    }
+}
 } // namespace
 
 void ChromaAnalyser::prepare (double newSampleRate)
@@ -98,10 +114,20 @@ void ChromaAnalyser::prepare (double newSampleRate)
         binClass[(size_t) j] = ((int) r % 12 + 12) % 12;
         binWeight[(size_t) j] = (float) std::max (0.15, 1.0 - 1.4 * std::abs (m - r));
     }
-    spectrum.assign ((size_t) fftSize, {});
-    twiddles.resize ((size_t) fftSize / 2);
+    spectrumRe.assign ((size_t) fftSize, 0.0f);
+    spectrumIm.assign ((size_t) fftSize, 0.0f);
+    std::vector<std::complex<float>> twiddles ((size_t) fftSize / 2);
     for (int k = 0; k < fftSize / 2; ++k)
         twiddles[(size_t) k] = std::polar (1.0f, (float) (-2.0 * pi * k / fftSize));
+    stageTwiddleRe.assign ((size_t) fftSize, 0.0f);
+    stageTwiddleIm.assign ((size_t) fftSize, 0.0f);
+    for (int half = 1; half < fftSize; half <<= 1)
+        for (int k = 0; k < half; ++k)
+        {
+            const auto w = twiddles[(size_t) (k * (fftSize / (2 * half)))];
+            stageTwiddleRe[(size_t) (half - 1 + k)] = w.real();
+            stageTwiddleIm[(size_t) (half - 1 + k)] = w.imag();
+        }
     int bits = 0;
     while ((1 << bits) < fftSize)
         ++bits;
@@ -141,27 +167,28 @@ bool ChromaAnalyser::pushSample (float x) noexcept
 
 void ChromaAnalyser::computeFrame() noexcept
 {
+    float* re = spectrumRe.data();
+    float* im = spectrumIm.data();
     for (int i = 0; i < fftSize; ++i)
     {
         frame[(size_t) i] = ring[(size_t) ((writeIndex + i) % fftSize)] * window[(size_t) i];
-        spectrum[(size_t) bitReversed[(size_t) i]] = { frame[(size_t) i], 0.0f };
+        re[bitReversed[(size_t) i]] = frame[(size_t) i];
+        im[bitReversed[(size_t) i]] = 0.0f;
     }
     for (int half = 1; half < fftSize; half <<= 1)
     {
-        const int stride = fftSize / (2 * half);
+        const float* wr = stageTwiddleRe.data() + (half - 1);
+        const float* wi = stageTwiddleIm.data() + (half - 1);
         for (int start = 0; start < fftSize; start += 2 * half)
-            for (int k = 0; k < half; ++k)
-            {
-                auto& a = spectrum[(size_t) (start + k)];
-                auto& b = spectrum[(size_t) (start + k + half)];
-                const auto t = twiddles[(size_t) (k * stride)] * b;
-                b = a - t;
-                a += t;
-            }
+        {
+            butterflies (re + start, im + start, re + start + half, im + start + half, wr, wi, half);
+        }
     }
-    const int bins = fftSize / 2 + 1;
-    for (int j = 0; j < bins; ++j)
-        magnitude[(size_t) j] = std::abs (spectrum[(size_t) j]);
+    // Only the bins folded into a pitch class are read; the magnitude is
+    // computed as hypotf does (in double, rounded once).
+    for (int j = 1; j <= fftSize / 2; ++j)
+        if (binClass[(size_t) j] >= 0)
+            magnitude[(size_t) j] = (float) std::sqrt ((double) re[j] * re[j] + (double) im[j] * im[j]);
 
     double energy = 0.0;
     double acc[12] {};

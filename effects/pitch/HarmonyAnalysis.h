@@ -66,7 +66,11 @@ private:
     // Our own radix-2 transform: it needs no scratch memory at any size, so a
     // frame never allocates on the audio thread (at 176.4 kHz and above the
     // frame is 32768 points).
-    std::vector<std::complex<float>> spectrum, twiddles;
+    // The transform works on separate real and imaginary arrays, with each
+    // stage's twiddles stored contiguously (stage `half` from index half - 1),
+    // so a butterfly run is a plain loop the compiler turns into four-lane
+    // operations; the arithmetic per butterfly is that of complex<float>.
+    std::vector<float> spectrumRe, spectrumIm, stageTwiddleRe, stageTwiddleIm;
     std::vector<int32_t> bitReversed;
 };
 

@@ -17,6 +17,30 @@ int64_t nextPowerOfTwo (int64_t atLeast)
     return size;
 }
 
+/** Sum over j < n of (a[j] - b[j])^2, in four interleaved partial sums so the
+    additions do not wait on each other (and pair up into two-lane operations).
+    Each term is exact in double (the inputs are widened floats), so the result
+    differs from a single running sum only in the last bits of the double. */
+double squaredDifference (const double* a, const double* b, int n) noexcept
+{
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        const double d0 = a[j] - b[j], d1 = a[j + 1] - b[j + 1], d2 = a[j + 2] - b[j + 2], d3 = a[j + 3] - b[j + 3];
+        s0 += d0 * d0;
+        s1 += d1 * d1;
+        s2 += d2 * d2;
+        s3 += d3 * d3;
+    }
+    for (; j < n; ++j)
+    {
+        const double d = a[j] - b[j];
+        s0 += d * d;
+    }
+    return (s0 + s1) + (s2 + s3);
+}
+
 float noteOfPeriod (double sampleRate, double period)
 {
     return (float) (12.0 * std::log2 (sampleRate / period / 440.0) + 69.0);
@@ -43,6 +67,7 @@ void PitchShiftCore::prepare (double newSampleRate)
     inputMask = inputSize - 1;
     decimatedRing.assign (decimatedSize, 0.0f);
     frameBuffer.assign (decimatedSize, 0.0f);
+    frameDouble.assign (decimatedSize, 0.0);
     cmnd.assign (decimatedSize, 0.0f);
     frames.assign (numFrames, Frame {});
     marks.assign (numMarks, Mark {});
@@ -203,11 +228,13 @@ float PitchShiftCore::analyseFrame() noexcept
     }
 
     float* f = frameBuffer.data();
+    double* fd = frameDouble.data();
     double sumSquares = 0.0;
     for (int j = 0; j < frameLength; ++j)
     {
         f[j] = decimatedRing[(size_t) ((decimatedCount - frameLength + j) & (decimatedSize - 1))];
-        sumSquares += (double) f[j] * f[j];
+        fd[j] = (double) f[j];
+        sumSquares += fd[j] * fd[j];
     }
     const double rms = std::sqrt (sumSquares / frameLength);
     r.rms = (float) rms;
@@ -222,12 +249,7 @@ float PitchShiftCore::analyseFrame() noexcept
     double runningSum = 0.0;
     for (int tau = 1; tau <= maxLag; ++tau)
     {
-        double d = 0.0;
-        for (int j = 0; j < window; ++j)
-        {
-            const double diff = (double) f[j] - f[j + tau];
-            d += diff * diff;
-        }
+        const double d = squaredDifference (fd, fd + tau, window);
         runningSum += d;
         cmnd[(size_t) tau] = runningSum > 1e-12 ? (float) (d * tau / runningSum) : 1.0f;
     }

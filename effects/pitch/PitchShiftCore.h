@@ -174,6 +174,7 @@ private:
     std::vector<float> inputRing;
     int64_t inputMask = 0;
     std::vector<float> decimatedRing, frameBuffer, cmnd;
+    std::vector<double> frameDouble; // frameBuffer widened once per frame for the difference function
     int64_t inputCount = 0;
     int64_t decimatedCount = 0;
     int decimatedFill = 0;
