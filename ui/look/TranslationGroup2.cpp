@@ -53,7 +53,7 @@ const TranslationRows::Pair TranslationRows::group2[143] = {
     { "Play the recording through the INPUT \"Media\" of a channel", "Putar rekaman melalui INPUT \"Media\" sebuah channel" },
     { "Playback volume", "Volume pemutaran" },
     { "Media output", "Output Media" },
-    { "Plays only the noise, crackle and hum. The signal itself is muted. For setting the level of the noise", "Hanya memutar noise, kresek, dan dengung. Sinyalnya sendiri dibisukan. Untuk mengatur level noise" },
+    { "Plays only the noise, crackle and hum. The signal itself is muted. For setting the level of the noise", "Hanya memutar noise, kresek, dan dengung. Sinyalnya sendiri di-mute. Untuk mengatur level noise" },
     { "Plug-In", "Plug-In" },
     { "Plug-In Formats", "Format Plug-In" },
     { "Plug-in list", "Daftar plug-in" },
