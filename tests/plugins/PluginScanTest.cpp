@@ -181,6 +181,35 @@ TEST (OutOfProcessScanner, cancellingAScanReturnsPromptlyWithNothingAdded)
     EXPECT_EQ (childProcessCount(), 0);
 }
 
+// Regression: a reply that reaches the console after the request it answers was given
+// up on must not answer the next request; the scanner clears what the child sent
+// before it sends a request.
+TEST (OutOfProcessScanner, aLateReplyLeftByTheChildDoesNotAnswerTheNextRequest)
+{
+    struct FakeChild
+    {
+        FakeChild() { ::setenv ("ZANTU_FAKE_SCAN_CHILD", "late-reply", 1); }
+        ~FakeChild() { ::unsetenv ("ZANTU_FAKE_SCAN_CHILD"); }
+    } fakeChild;
+    fakeplugins::FakePluginFormat format ("AudioUnit");
+    {
+        OutOfProcessScanner scanner (shortLimits());
+        juce::OwnedArray<juce::PluginDescription> results;
+        ASSERT_TRUE (scanner.findPluginTypesFor (format, results, "First"));
+        ASSERT_EQ (results.size(), 1);
+        EXPECT_EQ (results[0]->name, "First");
+        ASSERT_TRUE (scanner.hasChild());
+
+        // The child's late answer comes 100 ms after its first reply; let it arrive.
+        juce::Thread::sleep (400);
+        results.clear();
+        ASSERT_TRUE (scanner.findPluginTypesFor (format, results, "Second"));
+        ASSERT_EQ (results.size(), 1);
+        EXPECT_EQ (results[0]->name, "Second");
+    }
+    EXPECT_EQ (childProcessCount(), 0);
+}
+
 TEST (ScannerChildStart, onlyTheCoordinatorsCommandLineWithAPipeMakesAChild)
 {
     EXPECT_TRUE (PluginScanning::isScannerCommandLine ("--zantumixpluginscan:p12ab"));

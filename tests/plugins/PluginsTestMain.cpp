@@ -12,6 +12,57 @@
 
 void prepareX11ForTests();
 
+namespace
+{
+/** A scripted scanner child for the scanner's own tests, chosen by the environment
+    variable ZANTU_FAKE_SCAN_CHILD ("late-reply") that the test sets before the scanner
+    starts its child. Each request is answered with a "LIST" naming the requested
+    identifier; 100 ms after the first answer comes the answer to a request the console
+    had given up on earlier (one plug-in named "Stale"), as a slow child sends it. */
+class LateReplyScanChild : public juce::ChildProcessWorker
+{
+public:
+    void handleMessageFromCoordinator (const juce::MemoryBlock& block) override
+    {
+        juce::MemoryInputStream in (block, false);
+        in.readString(); // format name
+        const auto identifier = in.readString();
+        send (identifier);
+        if (++requests == 1)
+        {
+            // Long enough for the console to have taken the first answer.
+            juce::Thread::sleep (100);
+            send ("Stale");
+        }
+    }
+
+    void handleConnectionLost() override { std::_Exit (0); }
+
+private:
+    void send (const juce::String& name)
+    {
+        juce::PluginDescription description;
+        description.name = name;
+        description.fileOrIdentifier = name;
+        description.pluginFormatName = "AudioUnit";
+        juce::XmlElement list ("LIST");
+        list.addChildElement (description.createXml().release());
+        const auto text = list.toString();
+        sendMessageToCoordinator (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    }
+
+    int requests = 0;
+};
+
+bool startFakeScanChildIfAsked (const juce::String& commandLine)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_FAKE_SCAN_CHILD", {}) != "late-reply")
+        return false;
+    static LateReplyScanChild child;
+    return child.initialiseFromCommandLine (commandLine, PluginScanning::scannerId);
+}
+} // namespace
+
 int main (int argc, char** argv)
 {
     juce::StringArray arguments;
@@ -24,7 +75,7 @@ int main (int argc, char** argv)
     if (PluginScanning::isScannerCommandLine (commandLine))
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        if (PluginScanning::startScannerChildIfAsked (commandLine, fakeplugins::addTestFormats))
+        if (startFakeScanChildIfAsked (commandLine) || PluginScanning::startScannerChildIfAsked (commandLine, fakeplugins::addTestFormats))
             juce::MessageManager::getInstance()->runDispatchLoop();
         return 0;
     }
