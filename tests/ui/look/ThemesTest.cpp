@@ -1,0 +1,202 @@
+#include "ui/look/Themes.h"
+
+#include "tests/support/TempDataFolder.h"
+#include "tests/ui/look/LookFixture.h"
+
+namespace
+{
+std::vector<juce::String> names (const std::vector<Theme>& list)
+{
+    std::vector<juce::String> out;
+    for (const auto& t : list)
+        out.push_back (t.name);
+    return out;
+}
+
+const Theme& themeNamed (const std::vector<Theme>& list, const juce::String& name)
+{
+    for (const auto& t : list)
+        if (t.name == name)
+            return t;
+    throw std::runtime_error ("no theme " + name.toStdString());
+}
+
+const std::vector<juce::String> builtInNames { "Plovi", "Zantu Mix Classic", "Studio Teal", "Light", "Titanium", "Midnight Blue", "Arctic", "Studio Dark" };
+
+struct ThemeFolder : LookFixture
+{
+    void SetUp() override
+    {
+        LookFixture::SetUp();
+        folder = themeFolder();
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void write (const juce::String& fileName, const juce::String& json) { ASSERT_TRUE (folder.getChildFile (fileName).replaceWithText (json)); }
+
+    testkit::TempDataFolder temp;
+    juce::File folder;
+};
+} // namespace
+
+TEST_F (LookFixture, colourTableHasTheFortyFourKeysInOrderAndDefaultsMatchTheVariables)
+{
+    ASSERT_EQ (themeColourKeys.size(), 44u);
+    EXPECT_STREQ (themeColourKeys.front().key, "bodyBg");
+    EXPECT_STREQ (themeColourKeys[7].key, "textNormal");
+    EXPECT_STREQ (themeColourKeys.back().key, "scrollTrack");
+    EXPECT_EQ (themeDefaults.colours[0], 0xFF38383Cu);
+    EXPECT_EQ (themeDefaults.colours[42], 0u); // scrollThumb: automatic
+    EXPECT_EQ (themeDefaults.panelDepth, 60);
+    EXPECT_EQ (themeDefaults.panelGradient, 60);
+    EXPECT_EQ (themeDefaults.panelTexture, 0);
+    EXPECT_EQ (bodyBg, 0xFF38383Cu);
+    EXPECT_EQ (sectionBg, 0xFF333338u);
+}
+
+TEST (Themes, withoutAFolderTheListIsTheEightBuiltInsInOrder)
+{
+    testkit::TempDataFolder temp;
+    const auto list = buildThemeList();
+    EXPECT_EQ (names (list), builtInNames);
+    EXPECT_TRUE (themeNamed (list, "Zantu Mix Classic").values.empty());
+
+    // Plovi holds every colour but the two scroll bar keys, and the three panel values.
+    const auto& plovi = themeNamed (list, "Plovi").values;
+    EXPECT_EQ (plovi.size(), 42u + 3u);
+    EXPECT_EQ (plovi.count ("scrollThumb"), 0u);
+    EXPECT_EQ ((juce::uint32) plovi.at ("bodyBg"), 0xFF3A3633u);
+    EXPECT_EQ (plovi.at ("panelDepth"), 0);
+    EXPECT_EQ (plovi.at ("panelGradient"), 80);
+
+    const auto& titanium = themeNamed (list, "Titanium").values;
+    EXPECT_EQ (titanium.at ("panelTexture"), 1);
+    EXPECT_EQ ((juce::uint32) titanium.at ("faderEdge"), 0xFF58D0E0u);
+    EXPECT_EQ (titanium.count ("knobIndicator"), 0u);
+    EXPECT_EQ ((juce::uint32) themeNamed (list, "Light").values.at ("sectionBg"), 0xFFCFD1D6u);
+}
+
+TEST_F (ThemeFolder, userThemesSortByNameAfterTheBuiltInsAndClashingNamesAreDropped)
+{
+    write ("b.zantumixtheme", R"({ "name": "beta" })");
+    write ("A.zantumixtheme", R"({ "bodyBg": "FF000000" })");
+    write ("c.zantumixtheme", R"({ "name": "Alpha" })");
+    write ("dark.zantumixtheme", R"({ "name": "studio dark" })");
+    write ("X.ZANTUMIXTHEME", R"({ "name": "Upper" })");
+    write (".hidden.zantumixtheme", R"({ "name": "Hidden" })");
+    write ("notes.txt", R"({ "name": "Not a theme" })");
+    ASSERT_TRUE (folder.getChildFile ("sub").createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("sub/deep.zantumixtheme").replaceWithText (R"({ "name": "Deep" })"));
+
+    auto expected = builtInNames;
+    for (const auto* n : { "A", "Alpha", "beta", "Hidden", "Upper" })
+        expected.push_back (n);
+    EXPECT_EQ (names (buildThemeList()), expected);
+}
+
+TEST_F (ThemeFolder, badFilesGiveADefaultThemeNamedAfterTheFile)
+{
+    write ("broken.zantumixtheme", "{ not json");
+    write ("array.zantumixtheme", "[1, 2, 3]");
+    // Deep nesting would recurse once per level in the parser: refused, not parsed.
+    write ("deep.zantumixtheme", juce::String::repeatedString ("[", 200000));
+    // Larger than the cap: unreadable, even though it is a valid object.
+    write ("huge.zantumixtheme", "{ \"name\": \"Huge\", \"pad\": \"" + juce::String::repeatedString ("x", 10 * 1024 * 1024) + "\" }");
+
+    const auto list = buildThemeList();
+    for (const auto* n : { "array", "broken", "deep", "huge" })
+        EXPECT_TRUE (themeNamed (list, n).values.empty()) << n;
+    EXPECT_EQ (list.size(), builtInNames.size() + 4);
+}
+
+TEST_F (ThemeFolder, aUtf16FileWithAByteOrderMarkReads)
+{
+    const juce::String json (R"({ "name": "Wide", "bodyBg": "FF102030" })");
+    juce::MemoryOutputStream out;
+    out.writeShort ((short) 0xFEFF); // little-endian byte-order mark
+    for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
+        out.writeShort ((short) *p);
+    ASSERT_TRUE (folder.getChildFile ("wide.zantumixtheme").replaceWithData (out.getData(), out.getDataSize()));
+
+    const auto& wide = themeNamed (buildThemeList(), "Wide");
+    EXPECT_EQ ((juce::uint32) wide.values.at ("bodyBg"), 0xFF102030u);
+}
+
+TEST (Themes, readThemeLookParsesColoursAndClampsPanelValues)
+{
+    struct Case
+    {
+        const char* json;
+        const char* key;
+        std::optional<juce::int64> expected; // nothing: the key is absent
+    };
+    const Case cases[] = {
+        { R"({ "bodyBg": "80FF0000" })", "bodyBg", 0x80FF0000 },
+        { R"({ "bodyBg": "FF0000" })", "bodyBg", 0x00FF0000 }, // six digits: alpha 0
+        { R"({ "bodyBg": "#ff112233" })", "bodyBg", 0xFF112233 }, // other characters skipped
+        { R"({ "bodyBg": "AB12345678" })", "bodyBg", 0x12345678 }, // the last eight digits count
+        { R"({ "bodyBg": 12345678 })", "bodyBg", 0x12345678 }, // a number is read as its hex text
+        { R"({ "panelDepth": 150 })", "panelDepth", 100 },
+        { R"({ "panelDepth": -5 })", "panelDepth", 0 },
+        { R"({ "panelGradient": "42.9" })", "panelGradient", 42 },
+        { R"({ "panelTexture": 7 })", "panelTexture", 2 },
+        { R"({ "panelDepth": 1e300 })", "panelDepth", 100 },
+        { R"({ "panelDepth": -1e300 })", "panelDepth", 0 },
+        { R"({ "panelDepth": "nan" })", "panelDepth", std::nullopt },
+        { R"({ "panelDepth": "1e999" })", "panelDepth", std::nullopt }, // infinite: treated as absent
+        { R"({ "panelDepth": [1] })", "panelDepth", std::nullopt },
+        { R"({ "colourless": "FF000000" })", "colourless", std::nullopt },
+    };
+    for (const auto& c : cases)
+    {
+        ThemeValues values;
+        readThemeLook (values, c.json);
+        const auto found = values.find (c.key);
+        if (! c.expected)
+            EXPECT_EQ (found, values.end()) << c.json;
+        else
+        {
+            ASSERT_NE (found, values.end()) << c.json;
+            EXPECT_EQ ((juce::uint32) found->second, (juce::uint32) *c.expected) << c.json;
+        }
+    }
+
+    ThemeValues values { { "stale", 1 } };
+    juce::String name = "stale";
+    readThemeLook (values, "[]", &name);
+    EXPECT_TRUE (values.empty());
+    EXPECT_TRUE (name.isEmpty());
+    readThemeLook (values, R"({ "name": "Mine", "textDim": "FF010203" })", &name);
+    EXPECT_EQ (name, "Mine");
+    EXPECT_EQ (values.size(), 1u);
+}
+
+TEST_F (LookFixture, applyingAThemeAndThenTheClassicLookRestoresEveryDefault)
+{
+    std::vector<Theme> list;
+    addBuiltInThemes (list);
+    applyThemeLook (themeNamed (list, "Titanium").values);
+    EXPECT_EQ (bodyBg, 0xFF4E5763u);
+    EXPECT_EQ (panelTexture, 1);
+    EXPECT_EQ (knobIndicator, themeDefaults.colours[27]); // Titanium lacks it: the default
+
+    applyThemeLook (themeNamed (list, "Zantu Mix Classic").values);
+    const auto now = LookSnapshot::capture();
+    EXPECT_EQ (now.colours, themeDefaults.colours);
+    EXPECT_EQ (now.panelTexture, 0);
+    EXPECT_EQ (now.panelDepth, 60);
+
+    // Values from a hand-made map are limited too.
+    applyThemeLook ({ { "panelDepth", 900 }, { "panelGradient", -3 }, { "panelTexture", 5 } });
+    EXPECT_EQ (panelDepth, 100);
+    EXPECT_EQ (panelGradient, 0);
+    EXPECT_EQ (panelTexture, 2);
+}
+
+TEST_F (ThemeFolder, aFileOnlySettingDepthGivesDepthHundredAndDefaultColours)
+{
+    write ("deep.zantumixtheme", R"({ "name": "Deep", "panelDepth": 150 })");
+    applyThemeLook (themeNamed (buildThemeList(), "Deep").values);
+    EXPECT_EQ (panelDepth, 100);
+    EXPECT_EQ (LookSnapshot::capture().colours, themeDefaults.colours);
+}

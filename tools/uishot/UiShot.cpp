@@ -1,0 +1,191 @@
+// uishot: draws one registered component in a realistic state into a PNG.
+//
+//   uishot --list
+//   uishot NAME out.png [--size WxH] [--theme NAME] [--lang en|id]
+//
+// The look is ZantuMixLookAndFeel with the theme of that name (from the
+// theme list, built-in or the user's); --lang sets the interface language
+// the shots' texts are translated into. Needs an X display (xvfb-run).
+
+#include "tools/uishot/UiShotRegistry.h"
+
+#include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
+#include "ui/look/Translation.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+
+#include <iostream>
+#include <optional>
+
+void prepareX11ForShots();
+
+namespace
+{
+struct Arguments
+{
+    juce::String shot;
+    juce::File output;
+    std::optional<juce::Point<int>> size;
+    juce::String theme;
+    int language = 0;
+};
+
+int usage (const juce::String& problem)
+{
+    std::cerr << "uishot: " << problem << "\n"
+              << "usage: uishot --list\n"
+              << "       uishot NAME out.png [--size WxH] [--theme NAME] [--lang en|id]\n";
+    return 1;
+}
+
+std::optional<juce::Point<int>> parseSize (const juce::String& text)
+{
+    const auto w = text.upToFirstOccurrenceOf ("x", false, true);
+    const auto h = text.fromFirstOccurrenceOf ("x", false, true);
+    if (! w.containsOnly ("0123456789") || ! h.containsOnly ("0123456789") || w.isEmpty() || h.isEmpty() || w.length() > 5 || h.length() > 5)
+        return std::nullopt;
+    const juce::Point<int> size (w.getIntValue(), h.getIntValue());
+    if (size.x < 1 || size.y < 1 || size.x > 8192 || size.y > 8192)
+        return std::nullopt;
+    return size;
+}
+
+bool applyNamedTheme (const juce::String& name)
+{
+    for (const auto& theme : buildThemeList())
+    {
+        if (theme.name == name)
+        {
+            applyThemeLook (theme.values);
+            return true;
+        }
+    }
+    return false;
+}
+
+juce::Image render (const uishot::Shot& shot, juce::Point<int> size)
+{
+    auto component = shot.make();
+    if (shot.placement == uishot::Placement::fill)
+        component->setSize (size.x, size.y);
+
+    // Let asynchronous set-up (layout updates, posted calls) run before drawing.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+    juce::Image image (juce::Image::ARGB, size.x, size.y, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (bodyBg));
+    if (shot.placement == uishot::Placement::fill)
+    {
+        component->paintEntireComponent (g, true);
+    }
+    else
+    {
+        const auto bounds = component->getLocalBounds();
+        const auto x = (size.x - bounds.getWidth()) / 2;
+        const auto y = (size.y - bounds.getHeight()) / 2;
+        g.drawImageAt (component->createComponentSnapshot (bounds, true, 1.0f), x, y);
+    }
+    return image;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    // Written beside the target and moved over it, so a failed write leaves no half picture.
+    const auto temporary = file.getSiblingFile (file.getFileName() + ".part");
+    {
+        juce::FileOutputStream out (temporary);
+        if (! out.openedOk() || ! out.truncate().wasOk())
+            return false;
+        juce::PNGImageFormat png;
+        if (! png.writeImageToStream (image, out))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.moveFileTo (file);
+}
+
+int run (const juce::StringArray& args)
+{
+    if (args.size() == 1 && args[0] == "--list")
+    {
+        for (const auto& shot : uishot::allShots())
+            std::cout << shot.name << "\n";
+        return 0;
+    }
+    if (args.size() < 2)
+        return usage ("a shot name and an output file are needed");
+
+    Arguments a;
+    a.shot = args[0];
+    a.output = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+    for (int i = 2; i < args.size(); ++i)
+    {
+        const auto& option = args[i];
+        if (i + 1 >= args.size())
+            return usage ("missing value after " + option);
+        const auto& value = args[++i];
+        if (option == "--size")
+        {
+            a.size = parseSize (value);
+            if (! a.size)
+                return usage ("size must be WxH, from 1x1 to 8192x8192: " + value);
+        }
+        else if (option == "--theme")
+            a.theme = value;
+        else if (option == "--lang")
+        {
+            if (value != "en" && value != "id")
+                return usage ("language must be en or id: " + value);
+            a.language = value == "id" ? 1 : 0;
+        }
+        else
+            return usage ("unknown option " + option);
+    }
+
+    const auto* shot = uishot::findShot (a.shot);
+    if (shot == nullptr)
+        return usage ("unknown shot " + a.shot + " (uishot --list names them)");
+
+    ZantuMixLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    if (a.theme.isNotEmpty() && ! applyNamedTheme (a.theme))
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        return usage ("unknown theme " + a.theme);
+    }
+    lookAndFeel.installColours();
+    uiLanguage.store (a.language);
+
+    const auto image = render (*shot, a.size.value_or (shot->defaultSize));
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+
+    if (! writePng (image, a.output))
+    {
+        std::cerr << "uishot: cannot write " << a.output.getFullPathName() << "\n";
+        return 1;
+    }
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (args.size() == 1 && args[0] == "--list")
+        return run (args);
+
+    prepareX11ForShots();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = run (args);
+        juce::DeletedAtShutdown::deleteAll();
+    }
+    return result;
+}

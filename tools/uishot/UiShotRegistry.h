@@ -1,0 +1,95 @@
+#pragma once
+
+// The shot registry of uishot. Each UI library's shots live in one file of
+// this folder (LookShots.cpp, ...) and register themselves with one static
+// uishot::Registration per shot:
+//
+//     static const uishot::Registration buttons ({ "look.buttons", { 560, 300 },
+//         uishot::Placement::fill, [] { return std::make_unique<MyBoard>(); } });
+//
+// A shot builds its component in a realistic state; the tool sizes it (fill)
+// or keeps its size and centres it on the window background (window), then
+// draws it into a PNG. Texts go through tr, as the program does.
+// Message thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace uishot
+{
+enum class Placement
+{
+    fill, // the component is given the picture's size
+    window // the component keeps its own size, centred on bodyBg
+};
+
+struct Shot
+{
+    juce::String name;
+    juce::Point<int> defaultSize;
+    Placement placement = Placement::fill;
+    std::function<std::unique_ptr<juce::Component>()> make;
+};
+
+/** Adds a shot; a second shot of the same name replaces the first. */
+void registerShot (Shot shot);
+
+/** Every shot, sorted by name. */
+std::vector<Shot> allShots();
+
+/** The shot of that name, or null. */
+const Shot* findShot (const juce::String& name);
+
+/** Registers a shot when constructed (use one static object per shot). */
+struct Registration
+{
+    explicit Registration (Shot shot) { registerShot (std::move (shot)); }
+};
+
+/** A board for shots of several controls: the window background with the
+    children laid out in cells (row by row), each with a caption above it. */
+class Board : public juce::Component
+{
+public:
+    explicit Board (int columns, int cellHeight = 44, int gap = 12);
+
+    /** Adds a child under a caption; the board owns it. */
+    template <typename ComponentType>
+    ComponentType& add (const juce::String& caption, std::unique_ptr<ComponentType> child)
+    {
+        auto& ref = *child;
+        addAndMakeVisible (ref);
+        cells.push_back ({ caption, std::move (child) });
+        return ref;
+    }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    struct Cell
+    {
+        juce::String caption;
+        std::unique_ptr<juce::Component> component;
+    };
+    std::vector<Cell> cells;
+    int columns;
+    int cellHeight;
+    int gap;
+    static constexpr int captionHeight = 14;
+};
+
+/** A component that paints with a function (for looks drawn straight through the look and feel). */
+class Painted : public juce::Component
+{
+public:
+    explicit Painted (std::function<void (juce::Graphics&, Painted&)> painter) : paintFn (std::move (painter)) {}
+    void paint (juce::Graphics& g) override { paintFn (g, *this); }
+
+private:
+    std::function<void (juce::Graphics&, Painted&)> paintFn;
+};
+} // namespace uishot

@@ -1,0 +1,117 @@
+#include "ui/look/GlassPanel.h"
+
+#include "ui/look/LookVariables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// A 48-bit linear congruential generator with a fixed seed, so the brushed
+// texture is the same in every run and on every machine.
+struct TextureRandom
+{
+    juce::uint64 state = 1953;
+
+    double next()
+    {
+        state = (state * 25214903917ull + 11ull) & ((1ull << 48) - 1);
+        const auto bits = (juce::uint32) (state >> 16);
+        return std::min ((double) bits / 4294967296.0, 0.9999999);
+    }
+};
+
+juce::Image buildBrushed()
+{
+    juce::Image image (juce::Image::ARGB, 256, 64, true);
+    TextureRandom random;
+    for (int y = 0; y < 64; ++y)
+    {
+        const auto row = (random.next() - 0.5) * 2.0;
+        for (int x = 0; x < 256; ++x)
+        {
+            const auto c = 0.8 * row + 0.4 * (random.next() - 0.5);
+            const auto base = c > 0.0 ? juce::Colours::white : juce::Colours::black;
+            image.setPixelAt (x, y, base.withAlpha (alphaByte (std::abs (c) * 0.1)));
+        }
+    }
+    return image;
+}
+
+juce::Image buildWeave()
+{
+    juce::Image image (juce::Image::ARGB, 8, 8, true);
+    for (int y = 0; y < 8; ++y)
+    {
+        for (int x = 0; x < 8; ++x)
+        {
+            // Top-left and bottom-right blocks rise to the right, the other two downwards.
+            const bool risesRight = (x < 4) == (y < 4);
+            const auto level = risesRight ? x % 4 : y % 4;
+            image.setPixelAt (x, y, juce::Colours::white.withAlpha (alphaByte (level / 3.0 * 0.07 + 0.02)));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+const juce::Image& makeBrushedTexture()
+{
+    static const juce::Image image = buildBrushed();
+    return image;
+}
+
+const juce::Image& makeWeaveTexture()
+{
+    static const juce::Image image = buildWeave();
+    return image;
+}
+
+void fillGlassPanel (juce::Graphics& g, juce::Rectangle<int> area, float cornerSize)
+{
+    const auto bounds = area.toFloat();
+    const auto depth = std::min (panelDepth, 100);
+    const auto gradient = std::min (panelGradient, 100);
+
+    juce::Path outline;
+    if (perceivedBrightness (juce::Colour (stripAreaBg)) >= 0.07f)
+        outline.addRoundedRectangle (bounds, cornerSize);
+    else
+        outline.addRectangle (bounds);
+
+    const juce::Colour section (sectionBg);
+    const auto t = gradient / 100.0;
+    if (t > 0.0)
+        g.setGradientFill (juce::ColourGradient (section.brighter ((float) (0.3 * t)), bounds.getX(), bounds.getY(), section.darker ((float) (0.36 * t)), bounds.getX(), bounds.getBottom(), false));
+    else
+        g.setColour (section);
+    g.fillPath (outline);
+
+    if (panelTexture == 1 || panelTexture == 2)
+    {
+        const auto& texture = panelTexture == 1 ? makeBrushedTexture() : makeWeaveTexture();
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (outline);
+        g.setTiledImageFill (texture, area.getX(), area.getY(), 1.0f);
+        g.fillPath (outline);
+        if (panelTexture == 1)
+        {
+            g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 26), bounds.getX(), bounds.getY(), juce::Colours::white.withAlpha ((juce::uint8) 0), bounds.getX(), bounds.getY() + bounds.getHeight() * 0.45f, false));
+            g.fillPath (outline);
+        }
+    }
+
+    const auto d = depth / 100.0;
+    if (d > 0.0)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (outline);
+        g.setColour (juce::Colours::white.withAlpha (alphaByte (d * 0.11)));
+        g.fillRect (juce::Rectangle<float> (bounds.getX(), bounds.getY(), bounds.getWidth(), 1.0f));
+        g.fillRect (juce::Rectangle<float> (bounds.getX(), bounds.getY(), 1.0f, bounds.getHeight()));
+        g.setColour (juce::Colours::black.withAlpha (alphaByte (d * 0.4)));
+        g.fillRect (juce::Rectangle<float> (bounds.getX(), bounds.getBottom() - 1.0f, bounds.getWidth(), 1.0f));
+        g.fillRect (juce::Rectangle<float> (bounds.getRight() - 1.0f, bounds.getY(), 1.0f, bounds.getHeight()));
+    }
+}

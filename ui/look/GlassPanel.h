@@ -1,0 +1,17 @@
+#pragma once
+
+// The panel painter behind most panels of the program, shaded by the look's
+// panel values (gradient, depth, texture). Message thread only.
+
+#include <juce_graphics/juce_graphics.h>
+
+/** Paints a panel of the current look into the area. The corners are rounded by cornerSize
+    unless the mixer area is nearly black, where panels are square. The graphics state is
+    restored where the texture or the depth lines changed it; the base fill stays set. */
+void fillGlassPanel (juce::Graphics& g, juce::Rectangle<int> area, float cornerSize);
+
+/** The brushed texture (256 x 64, built once from a fixed seed): fine horizontal streaks. */
+const juce::Image& makeBrushedTexture();
+
+/** The woven texture (8 x 8, built once): four blocks of rising white. */
+const juce::Image& makeWeaveTexture();

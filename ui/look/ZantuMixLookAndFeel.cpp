@@ -1,0 +1,170 @@
+#include "ui/look/ZantuMixLookAndFeel.h"
+
+#include "platform/A11y.h"
+#include "ui/look/LookVariables.h"
+
+int menuStyle = 2;
+std::function<void (juce::Component&, int, bool)> menuBackdropHook;
+
+namespace
+{
+constexpr int bigMenuTimerMs = 100;
+constexpr int scrollbarWidth = 10;
+
+juce::Colour colour (juce::uint32 argb)
+{
+    return juce::Colour (argb);
+}
+
+// The scroll thumb: the theme's own when it has any alpha, else light on dark panels and dark on light ones.
+juce::Colour scrollThumbColour()
+{
+    if (scrollThumb > 0x00FFFFFFu)
+        return colour (scrollThumb);
+    return perceivedBrightness (colour (sectionBg)) < 0.5f ? juce::Colour (0xFF8B8F9Bu) : juce::Colour (0xFF20242Eu);
+}
+
+bool isForeground()
+{
+    return juce::Process::isForegroundProcess();
+}
+} // namespace
+
+int effectiveMenuStyle()
+{
+    return menuBackdropHook ? menuStyle : 0;
+}
+
+void setMenuStyle (int style)
+{
+    menuStyle = style;
+    if (auto* ours = dynamic_cast<ZantuMixLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
+        ours->installColours();
+}
+
+ZantuMixLookAndFeel::ZantuMixLookAndFeel()
+{
+    // Announcements are only spoken while the program is the active application.
+    A11y::setForegroundQuery (&isForeground);
+    installColours();
+}
+
+ZantuMixLookAndFeel::~ZantuMixLookAndFeel()
+{
+    bigMenuTimer.stopTimer();
+}
+
+void ZantuMixLookAndFeel::installColours()
+{
+    using namespace juce;
+    const auto thumb = scrollThumbColour();
+
+    auto menuBackground = colour (topbarBg);
+    if (menuBackdropHook)
+    {
+        if (menuStyle == 1)
+            menuBackground = menuBackground.withAlpha ((uint8) 0xD6);
+        else if (menuStyle == 2)
+            menuBackground = menuBackground.withAlpha ((uint8) 0x52);
+    }
+
+    setColour (ResizableWindow::backgroundColourId, colour (bodyBg));
+    setColour (DocumentWindow::textColourId, colour (textNormal));
+    setColour (Label::textColourId, colour (textNormal));
+    setColour (Label::backgroundColourId, Colours::transparentBlack);
+    setColour (TextButton::buttonColourId, colour (buttonBg));
+    setColour (TextButton::buttonOnColourId, colour (buttonDown));
+    setColour (TextButton::textColourOffId, colour (textNormal));
+    setColour (TextButton::textColourOnId, colour (textBright));
+    setColour (ComboBox::backgroundColourId, colour (buttonBg));
+    setColour (ComboBox::textColourId, colour (textNormal));
+    setColour (ComboBox::outlineColourId, colour (buttonBorder));
+    setColour (ComboBox::arrowColourId, colour (textNormal));
+    setColour (TooltipWindow::backgroundColourId, colour (topbarBg));
+    setColour (TooltipWindow::textColourId, colour (textBright));
+    setColour (TooltipWindow::outlineColourId, colour (buttonBorder));
+    setColour (PopupMenu::backgroundColourId, menuBackground);
+    setColour (PopupMenu::textColourId, colour (textNormal));
+    setColour (PopupMenu::highlightedBackgroundColourId, colour (buttonHover));
+    setColour (PopupMenu::highlightedTextColourId, colour (textBright));
+    setColour (ScrollBar::thumbColourId, thumb);
+    setColour (ScrollBar::trackColourId, scrollTrack >= 0x01000000u ? colour (scrollTrack) : thumb.withAlpha ((uint8) 0x2E));
+    setColour (ScrollBar::backgroundColourId, thumb.withAlpha ((uint8) 0x1A));
+    setColour (AlertWindow::backgroundColourId, colour (bodyBg));
+    setColour (AlertWindow::textColourId, colour (textNormal));
+    setColour (AlertWindow::outlineColourId, colour (buttonBorder));
+    setColour (ListBox::backgroundColourId, colour (sectionBg));
+    setColour (ListBox::textColourId, colour (textNormal));
+    setColour (ListBox::outlineColourId, colour (sectionBorder));
+    setColour (TableHeaderComponent::backgroundColourId, colour (topbarBg));
+    setColour (TableHeaderComponent::textColourId, colour (textNormal));
+    setColour (TableHeaderComponent::outlineColourId, colour (separator));
+    setColour (TableHeaderComponent::highlightColourId, colour (buttonHover));
+    setColour (TextEditor::backgroundColourId, colour (topbarBg));
+    setColour (TextEditor::textColourId, colour (textBright));
+    setColour (TextEditor::outlineColourId, colour (buttonBorder));
+    setColour (TextEditor::focusedOutlineColourId, colour (accentBlue));
+    setColour (TextEditor::highlightColourId, colour (accentBlue).withAlpha ((uint8) 0x59));
+    setColour (PropertyComponent::backgroundColourId, colour (sectionBg));
+    setColour (PropertyComponent::labelTextColourId, colour (textNormal));
+    setColour (BooleanPropertyComponent::backgroundColourId, colour (topbarBg));
+    setColour (BooleanPropertyComponent::outlineColourId, colour (buttonBorder));
+    setColour (ProgressBar::backgroundColourId, colour (sectionBg));
+    setColour (ProgressBar::foregroundColourId, colour (accentBlue));
+    setColour (Slider::textBoxTextColourId, colour (textNormal));
+    setColour (Slider::textBoxBackgroundColourId, Colours::transparentBlack);
+    setColour (Slider::textBoxOutlineColourId, Colours::transparentBlack);
+}
+
+void ZantuMixLookAndFeel::BigMenuTimer::timerCallback()
+{
+    // The menu (or an alert opened from it) is still up while any modal component is active.
+    if (auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
+        if (modal->getNumModalComponents() > 0)
+            return;
+    bigMenuOpen = false;
+    stopTimer();
+}
+
+void ZantuMixLookAndFeel::beginBigMenu()
+{
+    bigMenuTimer.bigMenuOpen = true;
+    bigMenuTimer.startTimer (bigMenuTimerMs);
+}
+
+void ZantuMixLookAndFeel::beginBigMenuOnDefault()
+{
+    if (auto* ours = dynamic_cast<ZantuMixLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
+        ours->beginBigMenu();
+}
+
+int ZantuMixLookAndFeel::getDefaultScrollbarWidth()
+{
+    return scrollbarWidth;
+}
+
+namespace ZantuLook
+{
+bool isEnabledWithParents (const juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (! c->isEnabled())
+            return false;
+    return true;
+}
+
+bool flag (const juce::Component& component, const juce::Identifier& name)
+{
+    return (bool) component.getProperties().getWithDefault (name, false);
+}
+
+bool present (const juce::Component& component, const juce::Identifier& name)
+{
+    return component.getProperties().contains (name);
+}
+
+juce::Font font (float height, const juce::String& style)
+{
+    return juce::FontOptions (height).withStyle (style);
+}
+} // namespace ZantuLook

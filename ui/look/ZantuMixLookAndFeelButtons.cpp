@@ -1,0 +1,218 @@
+// Text buttons and combo boxes of ZantuMixLookAndFeel: one raised, softly
+// shaded rounded panel in the button colour, varied by component properties.
+
+#include "ui/look/ZantuMixLookAndFeel.h"
+
+#include "ui/look/LookVariables.h"
+
+namespace
+{
+constexpr float cornerRadius = 3.0f;
+constexpr juce::uint32 alertBlue = 0xFF2F86E6;
+constexpr juce::uint32 alertRedFill = 0xFFC8352C;
+constexpr juce::uint32 darkOnLight = 0xFF15161A;
+constexpr juce::uint32 darkRecessedFill = 0xFF101114;
+constexpr int arrowSpace = 12;
+
+const juce::Identifier keepColours ("keepColours");
+const juce::Identifier alertDefault ("alertDefault");
+const juce::Identifier alertRed ("alertRed");
+const juce::Identifier tinyText ("tinyText");
+const juce::Identifier menuFont ("menuFont");
+const juce::Identifier pillFont ("pillFont");
+const juce::Identifier dropArrow ("dropArrow");
+const juce::Identifier centredBig ("centredBig");
+const juce::Identifier recessed ("recessed");
+const juce::Identifier fxOpen ("fxOpen");
+const juce::Identifier slotSel ("slotSel");
+const juce::Identifier slotOff ("slotOff");
+const juce::Identifier extraCount ("extraCount");
+
+juce::Rectangle<float> roundedArea (int w, int h)
+{
+    return { 0.5f, 0.5f, (float) std::max (w - 1, 0), (float) std::max (h - 1, 0) };
+}
+
+// The pressed or on colour of a button that lets the look choose.
+juce::Colour pressedColour()
+{
+    return juce::Colour (buttonBg).brighter (0.55f);
+}
+
+int intProperty (const juce::Component& c, const juce::Identifier& name)
+{
+    return (int) c.getProperties().getWithDefault (name, 0);
+}
+
+void fillArrow (juce::Graphics& g, int w, int h, juce::Colour colour)
+{
+    const auto cy = (float) h / 2.0f;
+    juce::Path arrow;
+    arrow.addTriangle ((float) w - 12.0f, cy - 1.8f, (float) w - 6.0f, cy - 1.8f, (float) w - 9.0f, cy + 1.8f);
+    g.setColour (colour);
+    g.fillPath (arrow);
+}
+} // namespace
+
+void ZantuMixLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool isHighlighted, bool isDown)
+{
+    const auto w = button.getWidth();
+    const auto h = button.getHeight();
+    if (w - 1 <= 0 || h - 1 <= 0)
+        return;
+
+    const bool keeps = ZantuLook::present (button, keepColours);
+    const bool on = button.getToggleState();
+    juce::Colour c;
+    if (! keeps && (isDown || on))
+    {
+        c = pressedColour();
+        if (isHighlighted && ! isDown)
+            c = c.brighter (0.08f);
+    }
+    else if (on)
+        c = button.findColour (juce::TextButton::buttonOnColourId);
+    else if (isDown)
+        c = juce::Colour (buttonDown);
+    else if (isHighlighted)
+        c = juce::Colour (buttonHover);
+    else
+        c = juce::Colour (buttonBg);
+
+    const bool red = ZantuLook::present (button, alertRed);
+    if (red || ZantuLook::present (button, alertDefault))
+    {
+        c = juce::Colour (red ? alertRedFill : alertBlue);
+        if (isDown)
+            c = c.darker (0.2f);
+        else if (isHighlighted)
+            c = c.brighter (0.12f);
+        c = c.withAlpha ((juce::uint8) 0xFF);
+    }
+
+    const auto area = roundedArea (w, h);
+    g.setGradientFill (juce::ColourGradient (c.brighter (0.06f), 0.0f, 0.0f, c.darker (0.08f), 0.0f, (float) h - 0.5f, false));
+    g.fillRoundedRectangle (area, cornerRadius);
+    g.setColour (juce::Colour (buttonBorder));
+    g.drawRoundedRectangle (area, cornerRadius, 1.0f);
+}
+
+void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
+{
+    const auto w = button.getWidth();
+    const auto h = button.getHeight();
+    const bool tiny = ZantuLook::flag (button, tinyText);
+
+    if (ZantuLook::flag (button, pillFont))
+        g.setFont (ZantuLook::font (10.0f, "Bold"));
+    else
+        g.setFont (ZantuLook::font (tiny ? 8.0f : ZantuLook::flag (button, menuFont) ? 14.0f
+                                                                                     : 11.0f,
+                                    "Semibold"));
+
+    const bool on = button.getToggleState();
+    auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
+    if (! ZantuLook::present (button, keepColours) && (isDown || on))
+        colour = juce::Colour (perceivedBrightness (pressedColour()) > 0.62f ? darkOnLight : 0xFFFFFFFFu);
+    if (! ZantuLook::isEnabledWithParents (button))
+        colour = juce::Colour (textDim);
+
+    auto textArea = tiny ? juce::Rectangle<int> (0, 0, w, h) : juce::Rectangle<int> (4, 0, std::max (w - 8, 0), std::max (h, 0));
+    if (ZantuLook::flag (button, dropArrow))
+    {
+        fillArrow (g, w, h, colour);
+        textArea.setWidth (std::max (textArea.getWidth() - arrowSpace, 0));
+    }
+
+    g.setColour (colour);
+    g.drawFittedText (button.getButtonText(), textArea, juce::Justification::centred, 1);
+}
+
+void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, int, int, int, int, juce::ComboBox& box)
+{
+    if (w < 1 || h < 1)
+        return;
+
+    const auto area = roundedArea (w, h);
+    const bool darkRecessed = ZantuLook::flag (box, recessed) && perceivedBrightness (juce::Colour (stripAreaBg)) < 0.07f;
+    if (darkRecessed)
+        g.setColour (juce::Colour (darkRecessedFill));
+    else
+        g.setGradientFill (juce::ColourGradient (juce::Colour (buttonBg).brighter (0.06f), 0.0f, 0.0f, juce::Colour (buttonBg).darker (0.08f), 0.0f, (float) h, false));
+    g.fillRoundedRectangle (area, cornerRadius);
+
+    const juce::Colour sel (selection);
+    if (ZantuLook::flag (box, fxOpen))
+    {
+        g.setGradientFill (juce::ColourGradient (sel.withAlpha ((juce::uint8) 0x8C), 0.0f, 0.0f, sel.withAlpha ((juce::uint8) 0x4C), 0.0f, (float) h, false));
+        g.fillRoundedRectangle (area, cornerRadius);
+        g.setColour (sel.brighter (0.2f));
+        g.drawRoundedRectangle (area, cornerRadius, 1.6f);
+    }
+    else
+    {
+        g.setColour (darkRecessed ? juce::Colours::black : juce::Colour (buttonBorder));
+        g.drawRoundedRectangle (area, cornerRadius, 1.0f);
+    }
+
+    fillArrow (g, w, h, juce::Colour (ZantuLook::isEnabledWithParents (box) ? textNormal : textDim));
+
+    if (ZantuLook::flag (box, slotSel))
+    {
+        g.setColour (sel.withAlpha ((juce::uint8) 0x73));
+        g.fillRoundedRectangle (area, cornerRadius);
+        g.setColour (sel.brighter (0.4f));
+        g.drawRoundedRectangle (area, cornerRadius, 1.6f);
+    }
+
+    if (intProperty (box, slotOff) > 0)
+    {
+        g.setColour (juce::Colour (0x66000000u));
+        g.fillRoundedRectangle (area, cornerRadius);
+    }
+
+    if (const auto n = intProperty (box, extraCount); n > 0)
+    {
+        g.setColour (sel.brighter (0.5f));
+        g.setFont (ZantuLook::font (10.0f, "Bold"));
+        g.drawText ("+" + juce::String (n), juce::Rectangle<int> (w - 34, 0, 22, h), juce::Justification::centredRight, false);
+    }
+}
+
+juce::Font ZantuMixLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    return ZantuLook::font (ZantuLook::flag (box, centredBig) ? 14.0f : 11.0f, "Semibold");
+}
+
+void ZantuMixLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    const auto bw = box.getWidth();
+    const auto bh = box.getHeight();
+    if (ZantuLook::flag (box, centredBig))
+    {
+        label.setBounds (16, 1, bw - 32, bh - 2);
+        if (label.getJustificationType() != juce::Justification::centred)
+        {
+            label.setJustificationType (juce::Justification::centred);
+            label.repaint();
+        }
+    }
+    else
+    {
+        label.setBounds (4, 1, bw - 14, bh - 2);
+    }
+
+    const auto wanted = getComboBoxFont (box);
+    if (label.getFont() != wanted)
+    {
+        label.setFont (wanted);
+        label.repaint();
+    }
+}
+
+juce::PopupMenu::Options ZantuMixLookAndFeel::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
+{
+    auto options = LookAndFeel_V2::getOptionsForComboBoxPopupMenu (box, label);
+    beginBigMenu();
+    return options.withStandardItemHeight (30).withMinimumWidth (box.getWidth());
+}

@@ -1,0 +1,108 @@
+// Labels, tooltips, progress bars and table headers of ZantuMixLookAndFeel.
+
+#include "ui/look/ZantuMixLookAndFeel.h"
+
+#include "ui/look/LookVariables.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int tooltipGapAboveMouse = 14;
+constexpr juce::uint32 progressOutline = 0xFF55555C;
+constexpr double sweepsPerMs = 0.0006;
+} // namespace
+
+void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    if (label.isBeingEdited())
+        return;
+
+    const auto factor = ZantuLook::isEnabledWithParents (label) ? 1.0f : 0.5f;
+    const auto colour = label.findColour (juce::Label::textColourId);
+    g.setColour (colour.withAlpha (colour.getFloatAlpha() * factor));
+    g.setFont (getLabelFont (label));
+
+    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    g.drawFittedText (label.getText(), area, label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+}
+
+juce::Font ZantuMixLookAndFeel::getLabelFont (juce::Label& label)
+{
+    return ZantuLook::font (label.getFont().getHeight(), "Semibold");
+}
+
+juce::Rectangle<int> ZantuMixLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos, juce::Rectangle<int> parentArea)
+{
+    // The framework's size for the text, measured without any area limit.
+    const auto size = LookAndFeel_V2::getTooltipBounds (tipText, {}, { 0, 0, 1 << 20, 1 << 20 });
+    const auto tw = size.getWidth();
+    const auto th = size.getHeight();
+
+    const auto clampInto = [] (int v, int start, int length, int extent)
+    {
+        if (v < start)
+            return start;
+        return std::max (start, std::min (v, start + length - extent));
+    };
+    const auto x = clampInto (screenPos.x - tw / 2, parentArea.getX(), parentArea.getWidth(), tw);
+    const auto y = clampInto (screenPos.y - th - tooltipGapAboveMouse, parentArea.getY(), parentArea.getHeight(), th);
+    return { x, y, std::min (tw, parentArea.getWidth()), std::min (th, parentArea.getHeight()) };
+}
+
+void ZantuMixLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar&, int w, int h, double progress, const juce::String& textToShow)
+{
+    const juce::Rectangle<float> area (0.5f, 0.5f, (float) std::max (w - 1, 0), (float) std::max (h - 1, 0));
+    const auto radius = std::min (0.5f * (float) std::max (h - 1, 0), 4.0f);
+
+    g.setColour (juce::Colour (sectionBg));
+    g.fillRoundedRectangle (area, radius);
+
+    g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0xD9));
+    const auto barRadius = std::max (radius - 2.0f, 1.0f);
+    const auto bh = (float) std::max (h - 5, 0);
+    if (progress >= 0.0 && progress <= 1.0)
+    {
+        const auto bw = std::max ((float) (w - 5) * (float) progress, bh);
+        g.fillRoundedRectangle (2.5f, 2.5f, bw, bh, barRadius);
+    }
+    else
+    {
+        // Not a fraction (indeterminate, or not a number): a quarter-width bar sweeps left to right.
+        const auto iw = (float) std::max (w - 5, 0);
+        double whole = 0.0;
+        const auto s = (float) std::modf (juce::Time::getMillisecondCounterHiRes() * sweepsPerMs, &whole);
+        g.fillRoundedRectangle (2.5f + 0.75f * iw * s, 2.5f, 0.25f * iw, bh, barRadius);
+    }
+
+    g.setColour (juce::Colour (progressOutline));
+    g.drawRoundedRectangle (area, radius, 1.0f);
+
+    if (textToShow.isNotEmpty())
+    {
+        g.setColour (juce::Colour (textBright));
+        g.setFont (ZantuLook::font (std::min (0.7f * (float) h, 13.0f), "Semibold"));
+        g.drawText (textToShow, juce::Rectangle<int> (0, 0, std::max (w - 1, 0), std::max (h - 1, 0)), juce::Justification::centred, true);
+    }
+}
+
+void ZantuMixLookAndFeel::drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header)
+{
+    const auto w = header.getWidth();
+    const auto h = header.getHeight();
+    g.setColour (juce::Colour (topbarBg));
+    g.fillRect (0, 0, w, h);
+    if (h <= 0)
+        return;
+
+    g.setColour (juce::Colour (separator));
+    g.fillRect (0, h - 1, w, 1);
+
+    int x = 0;
+    for (int i = 0; i < header.getNumColumns (true); ++i)
+    {
+        x += header.getColumnWidth (header.getColumnIdOfIndex (i, true));
+        g.fillRect (x - 1, 3, 1, h - 6);
+    }
+}
