@@ -1,0 +1,188 @@
+// The factory reset moves what a level selects into a dated backup folder,
+// edits the settings only once their copy is safe, and logs every item.
+
+#include "app/FactoryReset.h"
+#include "app/ShellFiles.h"
+#include "tests/support/TempDataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Writes a text file, making its folders first. */
+void put (const juce::File& f, const juce::String& text)
+{
+    f.getParentDirectory().createDirectory();
+    f.replaceWithText (text, false, false, nullptr);
+}
+
+juce::StringArray lines (std::initializer_list<juce::String> items)
+{
+    juce::StringArray a;
+    for (auto& s : items)
+        a.add (s);
+    return a;
+}
+
+const char* const allKeys[] = { "audioDeviceState", "hardwareSetup", "ioNames", "namesFollowHardware", "defaultMasterOut",
+                                "midiDisabledPorts", "clockPort", "keyCommands", "faderKeyMap", "recentFiles",
+                                "samplePads", "theme", "menuStyle" };
+
+struct ResetRig
+{
+    testkit::TempDataFolder temp;
+    DataFolders folders = makeDataFolders();
+    juce::Time when { 2026, 11, 20, 6, 30, 5, 0, true };
+
+    ResetRig()
+    {
+        juce::XmlElement props ("PROPERTIES");
+        for (auto* key : allKeys)
+        {
+            auto* v = props.createNewChildElement ("VALUE");
+            v->setAttribute ("name", key);
+            v->setAttribute ("val", "x");
+        }
+        folders.settingsFile.getParentDirectory().createDirectory();
+        props.writeTo (folders.settingsFile);
+
+        const auto& lib = folders.libraryFolder;
+        const auto& music = folders.musicFolder;
+        for (auto f : { lib.getChildFile ("Themes/Mine.zantumixtheme"), lib.getChildFile ("startup_sound_off"),
+                        lib.getChildFile ("defaults_installed"), lib.getChildFile ("SceneTemplates/T.zantumix"),
+                        music.getChildFile ("Presets/Vocal.plist"), music.getChildFile ("Live.zantumix"),
+                        music.getChildFile ("My Preset.zantulite"), music.getChildFile ("Recording/take.wav"),
+                        music.getChildFile ("Sample Pads/kit.wav"), recordingFolder().getChildFile ("pro take.wav"),
+                        samplePadsFolder().getChildFile ("pro kit.wav"), folders.pluginDataFolder.getChildFile ("KnownPlugins.xml") })
+        {
+            f.getParentDirectory().createDirectory();
+            put (f, "data");
+        }
+    }
+
+    ~ResetRig() { ShellFiles::resetOperations(); }
+
+    juce::File reset (int level) { return performFactoryReset (folders, level, when.toMilliseconds()); }
+
+    juce::StringArray keysLeft() const
+    {
+        juce::StringArray keys;
+        if (auto xml = juce::parseXML (folders.settingsFile.loadFileAsString()))
+            for (auto* v : xml->getChildIterator())
+                keys.add (v->getStringAttribute ("name"));
+        return keys;
+    }
+
+    static juce::StringArray logOf (const juce::File& backup)
+    {
+        return juce::StringArray::fromLines (backup.getChildFile ("ResetLog.txt").loadFileAsString().trimEnd());
+    }
+};
+} // namespace
+
+TEST (FactoryReset, levelsMoveOnlyWhatTheySelect)
+{
+    {
+        ResetRig rig;
+        EXPECT_EQ (rig.reset (256), juce::File());
+        EXPECT_EQ (rig.folders.musicFolder.getParentDirectory().getNumberOfChildFiles (juce::File::findDirectories, "ZantuMix Reset*"), 0);
+        EXPECT_EQ (rig.keysLeft().size(), 13);
+    }
+    {
+        // 128: both Recording folders, nothing else; the settings are not touched.
+        ResetRig rig;
+        const auto settingsBefore = rig.folders.settingsFile.loadFileAsString();
+        const auto backup = rig.reset (128);
+        EXPECT_EQ (backup.getFileName(), "ZantuMix Reset 2026-12-20 06-30-05");
+        EXPECT_TRUE (backup.getChildFile ("Music/Recording/take.wav").existsAsFile());
+        EXPECT_TRUE (backup.getChildFile ("Music/ZantuMix-Pro/Recording/pro take.wav").existsAsFile());
+        EXPECT_FALSE (rig.folders.musicFolder.getChildFile ("Recording").exists());
+        EXPECT_FALSE (recordingFolder().exists());
+        EXPECT_TRUE (samplePadsFolder().getChildFile ("pro kit.wav").existsAsFile());
+        EXPECT_FALSE (backup.getChildFile ("Zantu Mix Duvu.settings").exists());
+        EXPECT_EQ (rig.folders.settingsFile.loadFileAsString(), settingsBefore);
+        EXPECT_TRUE (rig.folders.libraryFolder.getChildFile ("defaults_installed").existsAsFile());
+        EXPECT_EQ (ResetRig::logOf (backup),
+                   lines ({ "moved  " + rig.folders.musicFolder.getChildFile ("Recording").getFullPathName(),
+                            "moved  " + recordingFolder().getFullPathName() }));
+        const auto raw = backup.getChildFile ("ResetLog.txt").loadFileAsString();
+        EXPECT_EQ (raw.length(), raw.replace ("\r\n", "").length() + 4) << "two lines, both ending in CR LF";
+
+        // The same second again: the name takes " 2".
+        put (rig.folders.musicFolder.getChildFile ("Recording/b.wav"), "b");
+        EXPECT_EQ (rig.reset (128).getFileName(), "ZantuMix Reset 2026-12-20 06-30-05 2");
+    }
+    {
+        // 2: the copy, and the seven device keys gone; nothing moves.
+        ResetRig rig;
+        const auto backup = rig.reset (2);
+        EXPECT_TRUE (backup.getChildFile ("Zantu Mix Duvu.settings").existsAsFile());
+        EXPECT_EQ (rig.keysLeft(), lines ({ "keyCommands", "faderKeyMap", "recentFiles", "samplePads", "theme", "menuStyle" }));
+        EXPECT_EQ (ResetRig::logOf (backup), lines ({ "copied " + rig.folders.settingsFile.getFullPathName() }));
+        EXPECT_TRUE (rig.folders.settingsFile.loadFileAsString().startsWith ("<?xml"));
+    }
+    {
+        // 32: scene files, templates, "recentFiles" and the defaults marker.
+        ResetRig rig;
+        const auto backup = rig.reset (32);
+        EXPECT_TRUE (backup.getChildFile ("Music/Live.zantumix").existsAsFile());
+        EXPECT_TRUE (backup.getChildFile ("Music/My Preset.zantulite").existsAsFile());
+        EXPECT_TRUE (backup.getChildFile ("SceneTemplates/T.zantumix").existsAsFile());
+        EXPECT_FALSE (rig.keysLeft().contains ("recentFiles"));
+        EXPECT_EQ (rig.keysLeft().size(), 12);
+        EXPECT_FALSE (rig.folders.libraryFolder.getChildFile ("defaults_installed").exists());
+        EXPECT_TRUE (rig.folders.musicFolder.getChildFile ("Presets/Vocal.plist").existsAsFile());
+    }
+    {
+        // 64: both pad folders.
+        ResetRig rig;
+        const auto backup = rig.reset (64);
+        EXPECT_TRUE (backup.getChildFile ("Music/Sample Pads/kit.wav").existsAsFile());
+        EXPECT_TRUE (backup.getChildFile ("Music/ZantuMix-Pro/Sample Pads/pro kit.wav").existsAsFile());
+        EXPECT_FALSE (rig.keysLeft().contains ("samplePads"));
+    }
+}
+
+TEST (FactoryReset, aFailedSettingsCopyLogsFailedAndLeavesTheSettingsAlone)
+{
+    ResetRig rig;
+    const auto before = rig.folders.settingsFile.loadFileAsString();
+    // The backup cannot take the copy (a read-only backup; tests run as root,
+    // so the copy itself is made to fail).
+    ShellFiles::operations().copy = [] (const juce::File&, const juce::File&)
+    { return false; };
+    const auto backup = rig.reset (1 | 2);
+    EXPECT_EQ (rig.folders.settingsFile.loadFileAsString(), before);
+    ASSERT_FALSE (ResetRig::logOf (backup).isEmpty());
+    EXPECT_EQ (ResetRig::logOf (backup)[0], "FAILED " + rig.folders.settingsFile.getFullPathName());
+
+    // A truncated copy counts as failed too.
+    ShellFiles::operations().copy = [] (const juce::File&, const juce::File& target)
+    { return target.replaceWithText ("<PROP"); };
+    rig.reset (1);
+    EXPECT_EQ (rig.folders.settingsFile.loadFileAsString(), before);
+}
+
+TEST (FactoryReset, unreadableSettingsAreDeletedOnlyWithBitZero)
+{
+    ResetRig rig;
+    put (rig.folders.settingsFile, "not xml <<<");
+    rig.reset (2);
+    EXPECT_TRUE (rig.folders.settingsFile.existsAsFile());
+    const auto backup = rig.reset (1);
+    EXPECT_FALSE (rig.folders.settingsFile.exists());
+    EXPECT_EQ (backup.getChildFile ("Zantu Mix Duvu.settings").loadFileAsString(), "not xml <<<");
+}
+
+TEST (FactoryReset, requestLevelIsReadBounded)
+{
+    testkit::TempDataFolder temp;
+    const auto f = temp.root().getChildFile ("reset_request.txt");
+    const std::pair<const char*, int> cases[] = { { " 34\n", 34 }, { "128", 128 }, { "abc", 0 }, { "", 0 }, { "-5", 0 }, { "99999999999999999999", 0 }, { "12ab", 12 }, { "2147483648", 0 } };
+    for (auto& [text, level] : cases)
+    {
+        put (f, text);
+        EXPECT_EQ (FactoryReset::readRequestLevel (f), level) << text;
+    }
+    EXPECT_EQ (FactoryReset::readRequestLevel (temp.root().getChildFile ("missing")), 0);
+}

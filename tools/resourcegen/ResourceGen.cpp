@@ -1,0 +1,451 @@
+// resourcegen: writes the program's 54 embedded resource files.
+//
+//   resourcegen OUTPUT_FOLDER
+//
+// The files in app/resources are this tool's output and are committed; run it
+// again (into app/resources) after changing it. Everything is drawn or
+// synthesised here: the splash logo and icon sheet (PNG), the start-up sound
+// (WAV, 2 channels, 44.1 kHz, 24 bits), the effect face layouts (JSON), two
+// short manuals (PDF), the factory effect presets (JSON with the effect's type
+// code and one value per parameter, taken from the effect's own defaults and
+// ranges), the factory channel presets and the default project (property
+// lists). Output is deterministic.
+
+#include "document/plist/Plist.h"
+#include "effects/registry/EffectRegistry.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+juce::File outFolder;
+
+bool save (const juce::String& name, const void* data, size_t size)
+{
+    auto f = outFolder.getChildFile (name);
+    f.deleteFile();
+    juce::FileOutputStream out (f);
+    if (! out.openedOk() || ! out.write (data, size))
+    {
+        std::cerr << "cannot write " << f.getFullPathName() << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool saveText (const juce::String& name, const juce::String& text)
+{
+    const auto utf8 = text.toStdString();
+    return save (name, utf8.data(), utf8.size());
+}
+
+bool savePng (const juce::String& name, const juce::Image& image)
+{
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat format;
+    if (! format.writeImageToStream (image, png))
+        return false;
+    return save (name, png.getData(), png.getDataSize());
+}
+
+juce::var object() { return juce::var (new juce::DynamicObject()); }
+
+//==============================================================================
+juce::Image drawLogo()
+{
+    juce::Image image (juce::Image::ARGB, 500, 500, true);
+    juce::Graphics g (image);
+    const juce::Point<float> centre (250.0f, 205.0f);
+
+    // A ring in two blues around three faders.
+    juce::ColourGradient ring (juce::Colour (0xff8fb4e8), centre.x, 20.0f, juce::Colour (0xff2a5fb0), centre.x, 390.0f, false);
+    g.setGradientFill (ring);
+    g.drawEllipse (centre.x - 170.0f, centre.y - 170.0f, 340.0f, 340.0f, 22.0f);
+    g.setColour (juce::Colour (0x3340a0ff));
+    g.fillEllipse (centre.x - 150.0f, centre.y - 150.0f, 300.0f, 300.0f);
+
+    const float knobY[] = { 250.0f, 160.0f, 205.0f };
+    for (int i = 0; i < 3; ++i)
+    {
+        const float x = centre.x - 80.0f + 80.0f * (float) i;
+        g.setColour (juce::Colour (0xff1a1a1e));
+        g.fillRoundedRectangle (x - 7.0f, 95.0f, 14.0f, 220.0f, 7.0f);
+        juce::ColourGradient cap (juce::Colour (0xffe6e9f0), x, knobY[i] - 22.0f, juce::Colour (0xff9aa0ad), x, knobY[i] + 22.0f, false);
+        g.setGradientFill (cap);
+        g.fillRoundedRectangle (x - 30.0f, knobY[i] - 18.0f, 60.0f, 36.0f, 8.0f);
+        g.setColour (juce::Colour (0xff2a5fb0));
+        g.fillRect (x - 24.0f, knobY[i] - 1.5f, 48.0f, 3.0f);
+    }
+
+    g.setColour (juce::Colour (0xffe6e9f0));
+    g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), 64.0f, juce::Font::bold));
+    g.drawText ("ZANTU MIX", juce::Rectangle<int> (0, 398, 500, 70), juce::Justification::centred);
+    return image;
+}
+
+juce::Image drawIconSheet()
+{
+    // 20 x 14 cells of 48 pixels: simple glyphs in the program's colours.
+    juce::Image image (juce::Image::ARGB, 960, 672, true);
+    juce::Graphics g (image);
+    const juce::Colour colours[] = { juce::Colour (0xff8fb4e8), juce::Colour (0xffe6e9f0), juce::Colour (0xff2a9df4),
+                                     juce::Colour (0xffcfd3db), juce::Colour (0xff1f6fd0) };
+    for (int row = 0; row < 14; ++row)
+        for (int col = 0; col < 20; ++col)
+        {
+            const int i = row * 20 + col;
+            auto cell = juce::Rectangle<float> ((float) col * 48.0f, (float) row * 48.0f, 48.0f, 48.0f).reduced (8.0f);
+            g.setColour (colours[i % 5]);
+            switch (i % 4)
+            {
+                case 0:
+                    g.fillEllipse (cell);
+                    break;
+                case 1:
+                    g.fillRoundedRectangle (cell, 6.0f);
+                    break;
+                case 2:
+                {
+                    juce::Path p;
+                    p.addTriangle (cell.getCentreX(), cell.getY(), cell.getRight(), cell.getBottom(), cell.getX(), cell.getBottom());
+                    g.fillPath (p);
+                    break;
+                }
+                default:
+                    g.drawEllipse (cell, 4.0f);
+                    break;
+            }
+        }
+    return image;
+}
+
+//==============================================================================
+// 124,637 frames: 2.826 s, so the file is 747,866 bytes with its 44-byte header.
+constexpr int soundFrames = 124637;
+
+std::vector<uint8_t> synthesiseStartupWav()
+{
+    constexpr double rate = 44100.0;
+    constexpr int channels = 2, bytesPerSample = 3;
+    const uint32_t dataBytes = (uint32_t) soundFrames * channels * bytesPerSample;
+
+    std::vector<uint8_t> wav;
+    auto put32 = [&] (uint32_t v)
+    { for (int i = 0; i < 4; ++i) wav.push_back ((uint8_t) (v >> (8 * i))); };
+    auto put16 = [&] (uint16_t v)
+    { wav.push_back ((uint8_t) v); wav.push_back ((uint8_t) (v >> 8)); };
+    auto tag = [&] (const char* t)
+    { wav.insert (wav.end(), t, t + 4); };
+
+    tag ("RIFF");
+    put32 (36 + dataBytes);
+    tag ("WAVE");
+    tag ("fmt ");
+    put32 (16);
+    put16 (1);
+    put16 (channels);
+    put32 ((uint32_t) rate);
+    put32 ((uint32_t) rate * channels * bytesPerSample);
+    put16 (channels * bytesPerSample);
+    put16 (8 * bytesPerSample);
+    tag ("data");
+    put32 (dataBytes);
+
+    // A rising major chord of bell-like partials, each entering a little later,
+    // spread across the stereo image, decaying and faded out before the end.
+    struct Partial
+    {
+        double hz, startS, level, pan, decayS;
+    };
+    const Partial partials[] = { { 261.63, 0.00, 0.22, 0.35, 1.6 }, { 329.63, 0.12, 0.18, 0.65, 1.4 }, { 392.00, 0.24, 0.17, 0.30, 1.3 }, { 523.25, 0.36, 0.16, 0.70, 1.2 }, { 659.25, 0.48, 0.10, 0.45, 1.0 }, { 1046.50, 0.48, 0.05, 0.55, 0.6 } };
+    const double total = soundFrames / rate;
+    for (int n = 0; n < soundFrames; ++n)
+    {
+        const double t = n / rate;
+        double left = 0.0, right = 0.0;
+        for (auto& p : partials)
+        {
+            if (t < p.startS)
+                continue;
+            const double u = t - p.startS;
+            const double env = std::min (1.0, u / 0.008) * std::exp (-u / p.decayS);
+            const double s = p.level * env * (std::sin (2.0 * M_PI * p.hz * u) + 0.25 * std::sin (2.0 * M_PI * 2.0 * p.hz * u));
+            left += s * std::cos (p.pan * M_PI / 2.0);
+            right += s * std::sin (p.pan * M_PI / 2.0);
+        }
+        const double fade = std::min (1.0, (total - t) / 0.3);
+        for (double v : { left * fade, right * fade })
+        {
+            const auto q = (int32_t) std::lround (std::clamp (v, -1.0, 1.0) * 8388607.0);
+            wav.push_back ((uint8_t) q);
+            wav.push_back ((uint8_t) (q >> 8));
+            wav.push_back ((uint8_t) (q >> 16));
+        }
+    }
+    return wav;
+}
+
+//==============================================================================
+juce::String pdfEscape (const juce::String& s)
+{
+    return s.replace ("\\", "\\\\").replace ("(", "\\(").replace (")", "\\)");
+}
+
+// A one-page PDF of plain text lines in Helvetica, with a correct cross-reference table.
+std::string makePdf (const juce::String& title, const juce::StringArray& lines)
+{
+    juce::String content = "BT /F1 20 Tf 56 780 Td (" + pdfEscape (title) + ") Tj ET\n";
+    int y = 740;
+    for (auto& line : lines)
+    {
+        content << "BT /F1 11 Tf 56 " << y << " Td (" << pdfEscape (line) << ") Tj ET\n";
+        y -= 18;
+    }
+
+    const juce::StringArray objects {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Length " + juce::String (content.length()) + " >>\nstream\n" + content + "endstream",
+        "<< /Title (" + pdfEscape (title) + ") /Producer (resourcegen) >>",
+    };
+
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (int i = 0; i < objects.size(); ++i)
+    {
+        offsets.push_back (pdf.size());
+        pdf += std::to_string (i + 1) + " 0 obj\n" + objects[i].toStdString() + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string (objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (auto o : offsets)
+    {
+        char entry[32];
+        std::snprintf (entry, sizeof (entry), "%010zu 00000 n \n", o);
+        pdf += entry;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string (objects.size() + 1) + " /Root 1 0 R /Info 6 0 R >>\nstartxref\n"
+           + std::to_string (xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+//==============================================================================
+const InsertEffectType* effectNamed (const juce::String& name)
+{
+    for (auto& t : insertEffectTypes())
+        if (name == t.name && t.create != nullptr)
+            return &t;
+    return nullptr;
+}
+
+// One value per parameter: the effect's default, moved by a fixed amount per
+// preset (so presets of one effect differ), kept inside the range and on the step.
+juce::var presetValues (InsertEffect& effect, const juce::String& presetName)
+{
+    juce::Array<juce::var> values;
+    const auto seed = (uint32_t) presetName.hashCode();
+    for (int i = 0; i < effect.numParams(); ++i)
+    {
+        const auto* info = effect.paramInfo (i);
+        double v = info->def;
+        if (info->step < 1.0f && info->choices == nullptr && info->enableIfParam < 0)
+        {
+            const double shift = (double) ((int) ((seed >> (i % 24)) & 7u) - 3) / 40.0; // -7.5 % .. +10 % of the range
+            v += shift * (info->max - info->min);
+        }
+        v = std::clamp (v, (double) info->min, (double) info->max);
+        if (info->step >= 1.0f)
+            v = std::round (v);
+        values.add (std::round (v * 1000.0) / 1000.0);
+    }
+    return values;
+}
+
+bool writeFxPreset (const juce::String& fileName)
+{
+    const auto body = fileName.fromFirstOccurrenceOf ("FX_", false, false).upToLastOccurrenceOf (".", false, false);
+    const auto effectName = body.upToFirstOccurrenceOf ("__", false, false);
+    const auto presetName = body.fromFirstOccurrenceOf ("__", false, false);
+    const auto* type = effectNamed (effectName);
+    if (type == nullptr)
+    {
+        std::cerr << "no built effect named " << effectName << "\n";
+        return false;
+    }
+    std::unique_ptr<InsertEffect> effect;
+    type->create (effect);
+    if (effect == nullptr)
+        return false;
+
+    auto preset = object();
+    preset.getDynamicObject()->setProperty ("type", type->code);
+    preset.getDynamicObject()->setProperty ("values", presetValues (*effect, presetName));
+    return saveText (fileName, juce::JSON::toString (preset, true));
+}
+
+bool writeLayout (const juce::String& layoutName, const juce::String& effectName)
+{
+    auto layout = object();
+    auto* o = layout.getDynamicObject();
+    o->setProperty ("format", "zantumixui");
+    o->setProperty ("version", 1);
+    o->setProperty ("effect", layoutName);
+    o->setProperty ("width", 720);
+    o->setProperty ("height", 360);
+
+    juce::Array<juce::var> controls;
+    if (const auto* type = effectNamed (effectName))
+    {
+        std::unique_ptr<InsertEffect> effect;
+        type->create (effect);
+        for (int i = 0; effect != nullptr && i < effect->numParams(); ++i)
+        {
+            auto c = object();
+            c.getDynamicObject()->setProperty ("param", i);
+            c.getDynamicObject()->setProperty ("kind", effect->paramInfo (i)->step >= 1.0f ? "switch" : "knob");
+            c.getDynamicObject()->setProperty ("x", 24 + (i % 8) * 86);
+            c.getDynamicObject()->setProperty ("y", 40 + (i / 8) * 100);
+            c.getDynamicObject()->setProperty ("w", 72);
+            c.getDynamicObject()->setProperty ("h", 84);
+            controls.add (c);
+        }
+    }
+    o->setProperty ("controls", controls);
+
+    if (layoutName == "ConsoleEq")
+    {
+        auto skin = object();
+        skin.getDynamicObject()->setProperty ("frames", 19);
+        skin.getDynamicObject()->setProperty ("style", "smooth");
+        skin.getDynamicObject()->setProperty ("size", 48);
+        skin.getDynamicObject()->setProperty ("arcColour", "ff8fb4e8");
+        skin.getDynamicObject()->setProperty ("capColour", "ffe6e9f0");
+        auto skins = object();
+        skins.getDynamicObject()->setProperty ("knobZantuMixsmooth19", skin);
+        o->setProperty ("skins", skins);
+    }
+    return saveText (layoutName + ".zantumixui", juce::JSON::toString (layout, false));
+}
+
+bool writeChannelPreset (const juce::String& fileName, const juce::StringArray& inserts)
+{
+    auto preset = object();
+    auto* o = preset.getDynamicObject();
+    o->setProperty ("presetName", fileName.upToLastOccurrenceOf (".", false, false));
+    o->setProperty ("formatVersion", 1);
+    o->setProperty ("faderDb", 0.0);
+    o->setProperty ("pan", 0.0);
+    o->setProperty ("muted", false);
+    juce::Array<juce::var> slots;
+    for (auto& name : inserts)
+        if (const auto* type = effectNamed (name))
+        {
+            auto slot = object();
+            slot.getDynamicObject()->setProperty ("type", type->code);
+            slot.getDynamicObject()->setProperty ("bypassed", false);
+            slots.add (slot);
+        }
+    o->setProperty ("inserts", slots);
+    return writePlistFile (outFolder.getChildFile (fileName), preset);
+}
+
+bool writeDefaultProject()
+{
+    juce::Array<juce::var> scenes;
+    for (auto name : { "Scene 1", "Talk", "Music" })
+    {
+        auto scene = object();
+        scene.getDynamicObject()->setProperty ("name", name);
+        scene.getDynamicObject()->setProperty ("state", object());
+        scenes.add (scene);
+    }
+    auto project = object();
+    project.getDynamicObject()->setProperty ("formatVersion", 1);
+    project.getDynamicObject()->setProperty ("scenes", scenes);
+    project.getDynamicObject()->setProperty ("activeScene", 0);
+    project.getDynamicObject()->setProperty ("samplePads", object());
+    return writePlistFile (outFolder.getChildFile ("My Preset.zantulite"), project);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: resourcegen OUTPUT_FOLDER\n";
+        return 1;
+    }
+    juce::ScopedJuceInitialiser_GUI gui;
+    outFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    if (! outFolder.createDirectory())
+        return 1;
+
+    bool ok = savePng ("logo.png", drawLogo()) && savePng ("icons_sheet.png", drawIconSheet());
+    const auto wav = synthesiseStartupWav();
+    ok = ok && save ("startup.wav", wav.data(), wav.size());
+
+    const std::pair<const char*, const char*> layouts[] = { { "ConsoleEq", "Console EQ" }, { "PlateReverb", "Plate Reverb" }, { "BassContour", "Bass Contour" }, { "PassiveEq", "Passive EQ" }, { "Halo", "Halo" }, { "DigitalHall", "Digital Hall" }, { "WideChorus", "Dimension Chorus" } };
+    for (auto& [layout, effect] : layouts)
+        ok = ok && writeLayout (layout, effect);
+
+    const auto en = makePdf ("Zantu Mix Duvu - User Manual",
+                             { "Zantu Mix Duvu is a live mixing console for streams and shows.",
+                               "Channels: each strip has a fader, pan, meters, inserts and sends.",
+                               "Scenes: save the whole mix as a scene and recall it with one click.",
+                               "Effects: open an insert to edit it; presets are kept per effect.",
+                               "Audio setup: choose the device and its channels in the Setup menu.",
+                               "Factory reset: Setup > Reset lets you choose what returns to defaults;",
+                               "everything is moved into a dated backup folder beside your Music folder." });
+    const auto id = makePdf ("Zantu Mix Duvu - Panduan Pengguna",
+                             { "Zantu Mix Duvu adalah konsol mixing langsung untuk siaran dan pertunjukan.",
+                               "Kanal: setiap strip memiliki fader, pan, meter, insert, dan send.",
+                               "Adegan: simpan seluruh mix sebagai adegan dan panggil kembali dengan satu klik.",
+                               "Efek: buka insert untuk mengeditnya; preset disimpan per efek.",
+                               "Pengaturan audio: pilih perangkat dan kanalnya di menu Setup.",
+                               "Reset pabrik: Setup > Reset memilih apa yang kembali ke bawaan;",
+                               "semuanya dipindahkan ke folder cadangan bertanggal di samping folder Musik Anda." });
+    ok = ok && save ("Zantu-Mix-Manual-en.pdf", en.data(), en.size()) && save ("Zantu-Mix-Manual-id.pdf", id.data(), id.size());
+
+    const char* fxPresets[] = { "FX_Channel Strip__Radio Voice.zantufxpreset", "FX_Chorus__Chorus.zantufxpreset", "FX_Compander__Vocal.zantufxpreset",
+                                "FX_Compressor__Chat.zantufxpreset", "FX_Compressor__Sample Pad.zantufxpreset", "FX_Compressor__TTS.zantufxpreset",
+                                "FX_Delay__Delay.zantufxpreset", "FX_Ducking__Music.zantufxpreset", "FX_Ducking__Text To Speech.zantufxpreset",
+                                "FX_EQ__Chorus.zantufxpreset", "FX_EQ__Group Master.zantufxpreset", "FX_EQ__Music.zantufxpreset",
+                                "FX_EQ__Vocal.zantufxpreset", "FX_FX Chain__Master Bus.zantufxpreset", "FX_FX Chain__Music.zantufxpreset",
+                                "FX_FX Chain__Radio Voice.zantufxpreset", "FX_Harmonizer__Harmonizer.zantufxpreset", "FX_Limiter__Group Master.zantufxpreset",
+                                "FX_Limiter__TTS.zantufxpreset", "FX_Limiter__Vocal.zantufxpreset", "FX_Reverb__Reverb.zantufxpreset",
+                                "FX_Reverb__Sample Pad.zantufxpreset", "FX_Reverb__Vocal Reverb.zantufxpreset", "FX_Tempo Detector__Music.zantufxpreset",
+                                "FX_Vocal Reverb__Vocal Verb.zantufxpreset", "FX_Voice Denoise__Vocal.zantufxpreset" };
+    for (auto* name : fxPresets)
+        ok = ok && writeFxPreset (name);
+
+    const std::pair<const char*, juce::StringArray> channelPresets[] = {
+        { "14 - Delay.plist", { "Delay" } },
+        { "Chat.plist", { "Compressor", "EQ" } },
+        { "Chorus.plist", { "Chorus" } },
+        { "Delay.plist", { "Delay" } },
+        { "Guest.plist", { "Gate", "Compressor", "EQ" } },
+        { "Harmonizer.plist", { "Harmonizer" } },
+        { "Master.plist", { "EQ", "Limiter" } },
+        { "Music.plist", { "EQ", "Ducking" } },
+        { "Reverb.plist", { "Reverb" } },
+        { "Sample Pad.plist", { "Compressor", "Reverb" } },
+        { "Stream Group.plist", { "Compressor", "Limiter" } },
+        { "Stream-2.plist", { "EQ", "Compressor" } },
+        { "TTS.plist", { "Compressor", "Limiter" } },
+        { "Vocal Reverb.plist", { "Vocal Reverb" } },
+        { "Vocal.plist", { "Voice Denoise", "Compressor", "EQ", "Limiter" } },
+    };
+    for (auto& [name, inserts] : channelPresets)
+        ok = ok && writeChannelPreset (name, inserts);
+
+    ok = ok && writeDefaultProject();
+    if (! ok)
+        return 1;
+    std::cout << "wrote the resources into " << outFolder.getFullPathName() << "\n";
+    return 0;
+}
