@@ -55,7 +55,9 @@ juce::AudioProcessor::BusesProperties FakeInstance::busesFor (const Script& scri
     if (script.layout == "mono")
         return buses.withInput ("In", Set::mono(), true).withOutput ("Out", Set::mono(), true);
     if (script.layout == "discrete")
-        return buses.withInput ("In", Set::discreteChannels (1), true).withOutput ("Out", Set::discreteChannels (1), true);
+        return buses.withInput ("In", Set::discreteChannels (1), true)
+            .withOutput ("Out", Set::discreteChannels (1), true)
+            .withOutput ("Aux Out", Set::discreteChannels (1), true);
     if (script.layout == "multi")
         return buses.withInput ("In", Set::create5point1(), true).withOutput ("Out", Set::create5point1(), true);
     buses = buses.withInput ("In", Set::stereo(), true).withOutput ("Out", Set::stereo(), true);
@@ -110,7 +112,11 @@ bool FakeInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
     if (script.layout == "mono")
         return mainIn == Set::mono() && mainOut == Set::mono();
     if (script.layout == "discrete")
-        return mainIn == Set::discreteChannels (1) && mainOut == Set::discreteChannels (1);
+    {
+        const auto extra = layouts.outputBuses.size() > 1 ? layouts.outputBuses[1] : Set::disabled();
+        return mainIn == Set::discreteChannels (1) && mainOut == Set::discreteChannels (1)
+               && (extra == Set::discreteChannels (1) || extra == Set::disabled());
+    }
     if (mainIn != Set::stereo() || mainOut != Set::stereo())
         return false;
     if (script.layout == "side")

@@ -3,7 +3,10 @@
 // A plug-in format for the hosting tests whose identifiers script what a
 // plug-in does. An identifier is "fake:<name>" followed by ";key=value" pairs:
 //   layout=stereo|mono|discrete|side|multi|instrument|nooutputs   buses (default stereo;
-//                                                    discrete: one unnamed channel)
+//                                                    discrete: one unnamed channel in and
+//                                                    out, and a second unnamed output that
+//                                                    may be turned off, as LV2 ports
+//                                                    without designations)
 //   latency=<samples>                                    reported latency
 //   editor=<w>x<h> | editor=r<w>x<h>                     fixed or resizable editor
 //   scan=crash|idle-hang|cpu-busy                        behaviour while scanned

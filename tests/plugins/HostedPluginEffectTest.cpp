@@ -153,6 +153,7 @@ TEST (HostedPluginEffect, negotiatesStereoMonoAndKeyLayoutsAndRefusesTheRest)
     const Case cases[] = {
         { "fake:S;layout=stereo", true, false, false, 0 },
         { "fake:M;layout=mono", true, true, false, 0 },
+        { "fake:D;layout=discrete", true, true, false, 0 },
         { "fake:K;layout=side", true, false, true, 1 },
         { "fake:X;layout=multi", false, false, false, 0 },
         { "fake:N;layout=nooutputs", false, false, false, 0 },
@@ -169,6 +170,8 @@ TEST (HostedPluginEffect, negotiatesStereoMonoAndKeyLayoutsAndRefusesTheRest)
         EXPECT_EQ (effect->numParams(), c.params) << c.id;
         EXPECT_EQ (effect->keyParamIndex(), c.key ? 0 : -1) << c.id;
         EXPECT_EQ (effect->mainChannels, c.mono ? 1 : 2) << c.id;
+        // Outputs beyond the main one are turned off where the plug-in allows it.
+        EXPECT_EQ (fake->getTotalNumOutputChannels(), c.mono ? 1 : 2) << c.id;
     }
 
     auto [keyed, fake] = make ("fake:K;layout=side");
@@ -248,15 +251,19 @@ TEST (HostedPluginEffect, sidechainHearsTheKeyOrFallsBackToTheMainInput)
 
 TEST (HostedPluginEffect, monoOnlyPluginGetsTheAverageAndFeedsBothOutputs)
 {
-    auto [effect, fake] = make ("fake:M;layout=mono");
-    effect->prepare (48000.0, 128);
-    std::vector<float> left (100, 1.0f), right (100, 0.5f);
-    effect->process (left.data(), right.data(), 100);
-    EXPECT_NEAR (fake->inputSums[0], 100 * 0.75, 1e-5);
-    for (int i = 0; i < 100; ++i)
+    // A one-channel plug-in whose channel is named mono, and one whose channel is unnamed.
+    for (const auto* id : { "fake:M;layout=mono", "fake:D;layout=discrete" })
     {
-        ASSERT_FLOAT_EQ (left[(size_t) i], 0.375f);
-        ASSERT_FLOAT_EQ (right[(size_t) i], 0.375f);
+        auto [effect, fake] = make (id);
+        effect->prepare (48000.0, 128);
+        std::vector<float> left (100, 1.0f), right (100, 0.5f);
+        effect->process (left.data(), right.data(), 100);
+        EXPECT_NEAR (fake->inputSums[0], 100 * 0.75, 1e-5) << id;
+        for (int i = 0; i < 100; ++i)
+        {
+            ASSERT_FLOAT_EQ (left[(size_t) i], 0.375f) << id;
+            ASSERT_FLOAT_EQ (right[(size_t) i], 0.375f) << id;
+        }
     }
 }
 
