@@ -88,8 +88,13 @@ public:
         const auto releaseStep = (float) (1.0 / std::max ((double) timefx::finiteOr (getParam (6), 40.0f) * 0.001 * rate, 1.0));
 
         float lowestGain = 1.0f;
+        float wetL[chunkLength], wetR[chunkLength];
         for (int i = 0; i < n; ++i)
         {
+            const int c = i % chunkLength;
+            if (c == 0)
+                core.processBlock (left + i, right + i, wetL, wetR, std::min (chunkLength, n - i));
+
             // An absent key channel falls back to the matching input channel.
             const float kl = keyL != nullptr ? keyL[i] : left[i];
             const float kr = keyR != nullptr ? keyR[i] : right[i];
@@ -114,10 +119,8 @@ public:
             }
             lowestGain = std::min (lowestGain, gateGain);
 
-            float wl, wr;
-            core.processSample (left[i], right[i], wl, wr);
-            left[i] = left[i] * mix.dry + wl * mix.wet * gateGain;
-            right[i] = right[i] * mix.dry + wr * mix.wet * gateGain;
+            left[i] = left[i] * mix.dry + wetL[c] * mix.wet * gateGain;
+            right[i] = right[i] * mix.dry + wetR[c] * mix.wet * gateGain;
         }
 
         readouts[0].store (20.0f * std::log10 (std::max (0.001f, lowestGain)), std::memory_order_relaxed);
@@ -125,6 +128,7 @@ public:
     }
 
 private:
+    static constexpr int chunkLength = 64; // wet samples made per core call, on the stack
     double rate = 48000.0;
     GateReverbCore core;
     float keyEnvelope = 0.0f;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace
@@ -25,6 +26,30 @@ constexpr std::array<EarlyTap, 5> earlyTaps { { { 9.7f, 7.1f, 0.8f },
 
 constexpr std::array<float, 3> modeSizeScale { 0.8f, 1.5f, 0.6f };
 constexpr std::array<float, 3> modeEarlyLevel { 0.55f, 0.3f, 0.0f };
+
+// Four-lane vectors (GCC/Clang vector extensions): each lane does exactly the
+// scalar float operation, so results are those of the scalar code.
+using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = int32_t __attribute__ ((vector_size (16)));
+
+inline Float4 load4 (const float* p) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+inline void store4i (int32_t* p, Int4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+inline Float4 abs4 (Float4 v) noexcept
+{
+    Int4 bits;
+    std::memcpy (&bits, &v, sizeof (v));
+    bits &= 0x7fffffff;
+    std::memcpy (&v, &bits, sizeof (v));
+    return v;
+}
 
 /** Smallest power of two from 64 that is not below minimum. */
 uint32_t powerOfTwoAtLeast (double minimum)
@@ -85,10 +110,11 @@ void GateReverbCore::prepare (double sampleRate)
         }
     }
 
+    erOffsets.fill (0.0f);
     for (size_t k = 0; k < earlyTaps.size(); ++k)
     {
-        erRightOffset[k] = (float) (earlyTaps[k].rightMs * 0.001 * rate);
-        erLeftOffset[k] = (float) (earlyTaps[k].leftMs * 0.001 * rate);
+        erOffsets[k] = (float) (earlyTaps[k].rightMs * 0.001 * rate);
+        erOffsets[5 + k] = (float) (earlyTaps[k].leftMs * 0.001 * rate);
     }
 
     reset();
@@ -194,114 +220,233 @@ float GateReverbCore::readPreDelay (const std::vector<float>& line, float delayS
 
 void GateReverbCore::processSample (float inL, float inR, float& outL, float& outR) noexcept
 {
+    float l = 0.0f, r = 0.0f;
+    processBlock (&inL, &inR, &l, &r, 1);
+    outL = l;
+    outR = r;
+}
+
+void GateReverbCore::processBlock (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
+{
+    if (n <= 0)
+        return;
     if (preL.empty())
     {
-        outL = outR = 0.0f;
+        std::fill (outL, outL + n, 0.0f);
+        std::fill (outR, outR + n, 0.0f);
         return;
     }
+    const bool early = earlyLevel > 0.0f;
+    if (settled)
+        early ? runBlock<true, true> (inL, inR, outL, outR, n) : runBlock<true, false> (inL, inR, outL, outR, n);
+    else
+        early ? runBlock<false, true> (inL, inR, outL, outR, n) : runBlock<false, false> (inL, inR, outL, outR, n);
+}
 
-    if (! settled)
-        preCurrent += (preTarget - preCurrent) * 0.001f;
+// The arithmetic of every sample is that of the one-sample form this replaced
+// (same operations in the same order, in float where it was float and double
+// where it was double), so renders are bit-identical; what changed is that the
+// state lives in locals across the block, the parameter branches are hoisted
+// into the template, and the per-line work runs as loops over the eight lines
+// that the compiler turns into four-lane (two-lane for double) operations.
+template <bool Settled, bool Early>
+void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
+{
+    constexpr int N = numLines;
+    float* const pl = preL.data();
+    float* const pr = preR.data();
+    const uint32_t pMask = preMask, lMask = lineMask;
+    uint32_t pWrite = preWrite, lWrite = lineWrite;
+    float pre = preCurrent;
+    const float preGoal = preTarget;
 
-    preL[preWrite] = inL;
-    preR[preWrite] = inR;
-    const float tapL = readPreDelay (preL, preCurrent);
-    const float tapR = readPreDelay (preR, preCurrent);
-
-    float erA = 0.0f, erB = 0.0f;
-    if (earlyLevel > 0.0f)
+    alignas (16) float phase[N], increment[N], depth[N], length[N], lengthGoal[N], gain[N], gainGoal[N];
+    alignas (16) double damp[N];
+    float* lineData[N];
+    for (int i = 0; i < N; ++i)
     {
-        for (size_t k = 0; k < earlyTaps.size(); ++k)
-        {
-            erA += earlyTaps[k].gain * readPreDelay (preR, erRightOffset[k] + preCurrent);
-            erB += earlyTaps[k].gain * readPreDelay (preL, erLeftOffset[k] + preCurrent);
-        }
-        erA *= 0.35f;
-        erB *= 0.35f;
+        const auto s = (size_t) i;
+        phase[i] = lfoPhase[s];
+        increment[i] = lfoIncrement[s];
+        depth[i] = lineDepth[s];
+        length[i] = lengthCurrent[s];
+        lengthGoal[i] = lengthTarget[s];
+        gain[i] = gainCurrent[s];
+        gainGoal[i] = gainTarget[s];
+        damp[i] = dampState[s];
+        lineData[i] = lines[s].data();
     }
-
+    const double dampK = dampCoefficient;
     const float g = diffuserCoefficient;
-    float diffL = tapL, diffR = tapR;
-    for (int k = 0; k < numDiffuserStages * 2; ++k)
-    {
-        auto& stage = diffusers[(size_t) k];
-        float& x = k < numDiffuserStages ? diffL : diffR;
-        const float d = stage.buffer[(size_t) stage.index];
-        const float v = x - g * d;
-        stage.buffer[(size_t) stage.index] = v;
-        if (++stage.index >= stage.length)
-            stage.index = 0;
-        x = g * v + d;
-    }
+    const float erLevel = earlyLevel;
+    const float near = 0.5f + 0.5f * width, far = 0.5f - 0.5f * width;
+    const float hiK = hiCutCoefficient, loK = loCutCoefficient;
+    float hi0 = hiState[0], hi1 = hiState[1], lo0 = loState[0], lo1 = loState[1];
 
-    std::array<float, numLines> tap {};
-    for (int i = 0; i < numLines; ++i)
+    const auto readPre = [pMask] (const float* line, uint32_t write, float delaySamples) noexcept
     {
-        const auto s = (size_t) i;
-        if (! settled)
+        const float pos = (float) write - delaySamples;
+        const int32_t fl = timefx::floorToInt (pos);
+        const float frac = pos - (float) fl;
+        const uint32_t i0 = (uint32_t) fl & pMask;
+        const uint32_t i1 = (i0 + 1) & pMask;
+        return line[i0] * (1.0f - frac) + line[i1] * frac;
+    };
+
+    for (int n0 = 0; n0 < n; ++n0)
+    {
+        if constexpr (! Settled)
+            pre += (preGoal - pre) * 0.001f;
+
+        pl[pWrite] = inL[n0];
+        pr[pWrite] = inR[n0];
+        const float tapL = readPre (pl, pWrite, pre);
+        const float tapR = readPre (pr, pWrite, pre);
+
+        float erA = 0.0f, erB = 0.0f;
+        if constexpr (Early)
         {
-            lengthCurrent[s] += (lengthTarget[s] - lengthCurrent[s]) * 0.0004f;
-            gainCurrent[s] += (gainTarget[s] - gainCurrent[s]) * 0.002f;
+            // Positions, floors and fractions of the ten taps in three vectors (lanes
+            // 0-4 right, 5-9 left, two spare), then the reads and the sums in tap order.
+            alignas (16) float tapFrac[12];
+            alignas (16) int32_t tapBase[12];
+            for (int q = 0; q < 12; q += 4)
+            {
+                const Float4 pos = (float) pWrite - (load4 (erOffsets.data() + q) + pre);
+                const Int4 truncated = __builtin_convertvector(pos, Int4);
+                const Int4 fl = truncated + (Int4) (__builtin_convertvector(truncated, Float4) > pos);
+                store4i (tapBase + q, fl);
+                store4 (tapFrac + q, pos - __builtin_convertvector(fl, Float4));
+            }
+            const auto read = [pMask, &tapBase, &tapFrac] (const float* line, int k) noexcept
+            {
+                const uint32_t i0 = (uint32_t) tapBase[k] & pMask;
+                const uint32_t i1 = (i0 + 1) & pMask;
+                return line[i0] * (1.0f - tapFrac[k]) + line[i1] * tapFrac[k];
+            };
+            for (int k = 0; k < 5; ++k)
+            {
+                erA += earlyTaps[(size_t) k].gain * read (pr, k);
+                erB += earlyTaps[(size_t) k].gain * read (pl, 5 + k);
+            }
+            erA *= 0.35f;
+            erB *= 0.35f;
         }
 
-        float phase = lfoPhase[s] + lfoIncrement[s];
-        if (phase >= 1.0f)
-            phase -= 1.0f;
-        lfoPhase[s] = phase;
-        const float t = phase < 0.5f ? 2.0f * phase : 2.0f * phase - 2.0f;
-        const float sine = 4.0f * t * (1.0f - std::abs (t));
-        const float lfo = sine + 0.225f * (sine * std::abs (sine) - sine);
+        float diffL = tapL, diffR = tapR;
+        for (int k = 0; k < numDiffuserStages; ++k)
+        {
+            auto& left = diffusers[(size_t) k];
+            auto& right = diffusers[(size_t) (k + numDiffuserStages)];
+            const float dl = left.buffer[(size_t) left.index];
+            const float dr = right.buffer[(size_t) right.index];
+            const float vl = diffL - g * dl;
+            const float vr = diffR - g * dr;
+            left.buffer[(size_t) left.index] = vl;
+            right.buffer[(size_t) right.index] = vr;
+            if (++left.index >= left.length)
+                left.index = 0;
+            if (++right.index >= right.length)
+                right.index = 0;
+            diffL = g * vl + dl;
+            diffR = g * vr + dr;
+        }
 
-        const float delay = std::max (lengthCurrent[s] + lfo * lineDepth[s], 4.0f);
-        const float pos = (float) lineWrite - delay;
-        const int32_t fl = timefx::floorToInt (pos);
-        const float f = pos - (float) fl;
-        const uint32_t i0 = (uint32_t) fl & lineMask;
-        const auto& line = lines[s];
-        const float ym1 = line[(i0 - 1) & lineMask];
-        const float y0 = line[i0];
-        const float y1 = line[(i0 + 1) & lineMask];
-        const float y2 = line[(i0 + 2) & lineMask];
-        const float c1 = 0.5f * (y1 - ym1);
-        const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-        const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-        tap[s] = ((c3 * f + c2) * f + c1) * f + y0;
+        // The eight lines as two four-lane vectors: LFO, modulated delay, floor and fraction,
+        // then the cubic read (the reads themselves are eight scalar gathers).
+        alignas (16) float frac[N], tap[N];
+        alignas (16) int32_t base[N];
+        for (int q = 0; q < N; q += 4)
+        {
+            Float4 len = load4 (length + q), gn = load4 (gain + q);
+            if constexpr (! Settled)
+            {
+                len += (load4 (lengthGoal + q) - len) * 0.0004f;
+                gn += (load4 (gainGoal + q) - gn) * 0.002f;
+                store4 (length + q, len);
+                store4 (gain + q, gn);
+            }
+            Float4 p = load4 (phase + q) + load4 (increment + q);
+            p = p >= 1.0f ? p - 1.0f : p;
+            store4 (phase + q, p);
+            const Float4 t = p < 0.5f ? 2.0f * p : 2.0f * p - 2.0f;
+            const Float4 sine = 4.0f * t * (1.0f - abs4 (t));
+            const Float4 lfo = sine + 0.225f * (sine * abs4 (sine) - sine);
+            const Float4 x = len + lfo * load4 (depth + q);
+            const Float4 delay = x < 4.0f ? Float4 { 4.0f, 4.0f, 4.0f, 4.0f } : x;
+            const Float4 pos = (float) lWrite - delay;
+            const Int4 truncated = __builtin_convertvector(pos, Int4);
+            const Int4 fl = truncated + (Int4) (__builtin_convertvector(truncated, Float4) > pos); // true is -1
+            store4i (base + q, fl);
+            store4 (frac + q, pos - __builtin_convertvector(fl, Float4));
+        }
+
+        alignas (16) float ym1[N], y0[N], y1[N], y2[N];
+        for (int i = 0; i < N; ++i)
+        {
+            const uint32_t i0 = (uint32_t) base[i] & lMask;
+            const float* line = lineData[i];
+            ym1[i] = line[(i0 - 1) & lMask];
+            y0[i] = line[i0];
+            y1[i] = line[(i0 + 1) & lMask];
+            y2[i] = line[(i0 + 2) & lMask];
+        }
+
+        for (int q = 0; q < N; q += 4)
+        {
+            const Float4 f = load4 (frac + q), a = load4 (ym1 + q), b = load4 (y0 + q), c = load4 (y1 + q), d = load4 (y2 + q);
+            const Float4 c1 = 0.5f * (c - a);
+            const Float4 c2 = a - 2.5f * b + 2.0f * c - 0.5f * d;
+            const Float4 c3 = 0.5f * (d - a) + 1.5f * (b - c);
+            store4 (tap + q, ((c3 * f + c2) * f + c1) * f + b);
+        }
+
+        alignas (16) double v[N];
+        for (int i = 0; i < N; ++i)
+        {
+            damp[i] += ((double) tap[i] - damp[i]) * dampK;
+            v[i] = damp[i] * (double) gain[i];
+        }
+        double sum = 0.0;
+        for (int i = 0; i < N; ++i)
+            sum += v[i];
+
+        // Householder reflection for N = 8: v - (2/8) * sum.
+        const double h = -0.25 * sum;
+        const float injectL = 0.5f * diffL, injectR = 0.5f * diffR;
+        constexpr float injectSign[N] { 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f };
+        for (int i = 0; i < N; ++i)
+        {
+            // injectSign * 0.5 * source: the sign only flips the product, so (sign * 0.5) * x == sign * (0.5 * x).
+            const float source = (i % 2 == 0) ? injectL : injectR;
+            lineData[i][lWrite] = (float) (v[i] + h + (double) (injectSign[i] * source));
+        }
+
+        const float a = 0.55f * (tap[1] - tap[3] - tap[5] + tap[7]) + erLevel * erA;
+        const float b = 0.55f * (tap[0] - tap[2] + tap[4] - tap[6]) + erLevel * erB;
+        const float o0 = near * b + far * a, o1 = near * a + far * b;
+        hi0 += hiK * (o0 - hi0);
+        lo0 += loK * (hi0 - lo0);
+        hi1 += hiK * (o1 - hi1);
+        lo1 += loK * (hi1 - lo1);
+        outL[n0] = hi0 - lo0;
+        outR[n0] = hi1 - lo1;
+
+        pWrite = (pWrite + 1) & pMask;
+        lWrite = (lWrite + 1) & lMask;
     }
 
-    std::array<double, numLines> v {};
-    double sum = 0.0;
-    for (int i = 0; i < numLines; ++i)
+    preWrite = pWrite;
+    lineWrite = lWrite;
+    preCurrent = pre;
+    for (int i = 0; i < N; ++i)
     {
         const auto s = (size_t) i;
-        dampState[s] += ((double) tap[s] - dampState[s]) * dampCoefficient;
-        v[s] = dampState[s] * (double) gainCurrent[s];
-        sum += v[s];
+        lfoPhase[s] = phase[i];
+        lengthCurrent[s] = length[i];
+        gainCurrent[s] = gain[i];
+        dampState[s] = damp[i];
     }
-
-    // Householder reflection for N = 8: v - (2/8) * sum.
-    const double h = -0.25 * sum;
-    constexpr std::array<float, numLines> injectSign { 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f };
-    for (int i = 0; i < numLines; ++i)
-    {
-        const auto s = (size_t) i;
-        const float source = (i % 2 == 0) ? diffL : diffR;
-        lines[s][lineWrite] = (float) (v[s] + h + (double) (injectSign[s] * 0.5f * source));
-    }
-
-    const float a = 0.55f * (tap[1] - tap[3] - tap[5] + tap[7]) + earlyLevel * erA;
-    const float b = 0.55f * (tap[0] - tap[2] + tap[4] - tap[6]) + earlyLevel * erB;
-    const float near = 0.5f + 0.5f * width, far = 0.5f - 0.5f * width;
-    std::array<float, 2> out { near * b + far * a, near * a + far * b };
-
-    for (size_t c = 0; c < 2; ++c)
-    {
-        hiState[c] += hiCutCoefficient * (out[c] - hiState[c]);
-        loState[c] += loCutCoefficient * (hiState[c] - loState[c]);
-        out[c] = hiState[c] - loState[c];
-    }
-    outL = out[0];
-    outR = out[1];
-
-    preWrite = (preWrite + 1) & preMask;
-    lineWrite = (lineWrite + 1) & lineMask;
+    hiState = { hi0, hi1 };
+    loState = { lo0, lo1 };
 }

@@ -51,6 +51,10 @@ public:
     /** One stereo sample in, one wet stereo sample out. Audio thread; allocates nothing. */
     void processSample (float inL, float inR, float& outL, float& outR) noexcept;
 
+    /** n stereo samples in, n wet stereo samples out, exactly as n calls of processSample
+        (the outputs must not overlap the inputs). Audio thread; allocates nothing. */
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept;
+
     /** Sizes chosen by prepare (for tests and owners that report them). */
     int preDelayLineLength() const noexcept { return (int) preMask + 1; }
     int networkLineLength() const noexcept { return (int) lineMask + 1; }
@@ -69,6 +73,10 @@ private:
     };
 
     float readPreDelay (const std::vector<float>& line, float delaySamples) const noexcept;
+    /** The body of processBlock; the smoothing of pre-delay, line lengths and gains runs
+        only while not Settled, the early reflections only when Early. */
+    template <bool Settled, bool Early>
+    void runBlock (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept;
 
     double rate = 48000.0;
     bool force = true;
@@ -103,6 +111,7 @@ private:
     float hiCutCoefficient = 0.9f;
     std::array<float, 2> loState {}, hiState {};
 
-    // Early-reflection tap offsets in samples (from the fixed tap times), set by prepare.
-    std::array<float, 5> erRightOffset {}, erLeftOffset {};
+    // Early-reflection tap offsets in samples (from the fixed tap times), set by prepare:
+    // the five right-channel taps, the five left-channel taps, two unused.
+    alignas (16) std::array<float, 12> erOffsets {};
 };

@@ -56,16 +56,23 @@ public:
         core.setParams (p);
 
         const auto mix = timefx::EqualPowerMix::fromPercent (getParam (10));
-        for (int i = 0; i < n; ++i)
+        for (int offset = 0; offset < n; offset += chunkLength)
         {
-            float wl, wr;
-            core.processSample (left[i], right[i], wl, wr);
-            left[i] = left[i] * mix.dry + wl * mix.wet;
-            right[i] = right[i] * mix.dry + wr * mix.wet;
+            const int m = std::min (chunkLength, n - offset);
+            float wl[chunkLength], wr[chunkLength];
+            float* l = left + offset;
+            float* r = right + offset;
+            core.processBlock (l, r, wl, wr, m);
+            for (int i = 0; i < m; ++i)
+            {
+                l[i] = l[i] * mix.dry + wl[i] * mix.wet;
+                r[i] = r[i] * mix.dry + wr[i] * mix.wet;
+            }
         }
     }
 
 private:
+    static constexpr int chunkLength = 64; // wet samples made per core call, on the stack
     GateReverbCore core;
 };
 } // namespace

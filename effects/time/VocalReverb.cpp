@@ -80,34 +80,47 @@ public:
         const auto mix = timefx::EqualPowerMix::fromPercent (getParam (11));
 
         float lowestDuck = 1.0f, largestDeEss = 0.0f;
-        for (int i = 0; i < n; ++i)
+        for (int offset = 0; offset < n; offset += chunkLength)
         {
-            const std::array<float, 2> x { left[i], right[i] };
-            for (size_t c = 0; c < 2; ++c)
-                lp1[c] += lowPassCoefficient * (x[c] - lp1[c]);
-            const float full = std::max (std::abs (x[0]), std::abs (x[1]));
-            const float high = std::max (std::abs (x[0] - lp1[0]), std::abs (x[1] - lp1[1]));
-            for (size_t c = 0; c < 2; ++c)
-                lp2[c] += lowPassCoefficient * (lp1[c] - lp2[c]);
+            const int m = std::min (chunkLength, n - offset);
+            float* l = left + offset;
+            float* r = right + offset;
+            float coreL[chunkLength], coreR[chunkLength], wetL[chunkLength], wetR[chunkLength], fullLevel[chunkLength];
+            for (int i = 0; i < m; ++i)
+            {
+                const std::array<float, 2> x { l[i], r[i] };
+                for (size_t c = 0; c < 2; ++c)
+                    lp1[c] += lowPassCoefficient * (x[c] - lp1[c]);
+                const float full = std::max (std::abs (x[0]), std::abs (x[1]));
+                const float high = std::max (std::abs (x[0] - lp1[0]), std::abs (x[1] - lp1[1]));
+                for (size_t c = 0; c < 2; ++c)
+                    lp2[c] += lowPassCoefficient * (lp1[c] - lp2[c]);
 
-            fullEnv = full + (fullEnv - full) * (full > fullEnv ? fastCoefficient : slowCoefficient);
-            highEnv = high + (highEnv - high) * (high > highEnv ? fastCoefficient : slowCoefficient);
+                fullEnv = full + (fullEnv - full) * (full > fullEnv ? fastCoefficient : slowCoefficient);
+                highEnv = high + (highEnv - high) * (high > highEnv ? fastCoefficient : slowCoefficient);
 
-            const float q = fullEnv > 0.00001f ? (highEnv / fullEnv - 0.3f) / 0.3f : -1.0f;
-            const float deEss = s * std::clamp (q, 0.0f, 1.0f);
+                const float q = fullEnv > 0.00001f ? (highEnv / fullEnv - 0.3f) / 0.3f : -1.0f;
+                const float deEss = s * std::clamp (q, 0.0f, 1.0f);
+                coreL[i] = x[0] - (x[0] - lp2[0]) * deEss;
+                coreR[i] = x[1] - (x[1] - lp2[1]) * deEss;
+                fullLevel[i] = full;
+                largestDeEss = std::max (largestDeEss, deEss);
+            }
 
-            float wl, wr;
-            core.processSample (x[0] - (x[0] - lp2[0]) * deEss, x[1] - (x[1] - lp2[1]) * deEss, wl, wr);
+            core.processBlock (coreL, coreR, wetL, wetR, m);
 
-            duckEnv = full + (duckEnv - full) * (full > duckEnv ? duckAttackCoefficient : releaseCoefficient);
-            const float e = std::clamp ((20.0f * std::log10 (duckEnv + 1.0e-9f) + 48.0f) / 12.0f, 0.0f, 1.0f);
-            const float target = std::pow (10.0f, -duckDb * e / 20.0f);
-            duckGain = target + (duckGain - target) * (duckGain > target ? duckAttackCoefficient : releaseCoefficient);
+            for (int i = 0; i < m; ++i)
+            {
+                const float full = fullLevel[i];
+                duckEnv = full + (duckEnv - full) * (full > duckEnv ? duckAttackCoefficient : releaseCoefficient);
+                const float e = std::clamp ((20.0f * std::log10 (duckEnv + 1.0e-9f) + 48.0f) / 12.0f, 0.0f, 1.0f);
+                const float target = std::pow (10.0f, -duckDb * e / 20.0f);
+                duckGain = target + (duckGain - target) * (duckGain > target ? duckAttackCoefficient : releaseCoefficient);
 
-            left[i] = x[0] * mix.dry + wl * mix.wet * duckGain;
-            right[i] = x[1] * mix.dry + wr * mix.wet * duckGain;
-            lowestDuck = std::min (lowestDuck, duckGain);
-            largestDeEss = std::max (largestDeEss, deEss);
+                l[i] = l[i] * mix.dry + wetL[i] * mix.wet * duckGain;
+                r[i] = r[i] * mix.dry + wetR[i] * mix.wet * duckGain;
+                lowestDuck = std::min (lowestDuck, duckGain);
+            }
         }
 
         readouts[0].store (20.0f * std::log10 (std::max (0.0001f, lowestDuck)), std::memory_order_relaxed);
@@ -115,6 +128,7 @@ public:
     }
 
 private:
+    static constexpr int chunkLength = 64; // samples per core call, on the stack
     double rate = 48000.0;
     GateReverbCore core;
     std::array<float, 2> lp1 {}, lp2 {};

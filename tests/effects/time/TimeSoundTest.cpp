@@ -1,0 +1,31 @@
+// The time effects whose arithmetic was rewritten for speed sound as they did
+// before: their renders are compared with stored ones from the build before the
+// rewrite (tests/support/effects/SoundReference.h says how to record them).
+
+#include "effects/time/TimeEffects.h"
+#include "tests/support/effects/SoundReference.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct SoundCase
+{
+    int code;
+    CreateFunction create;
+    testkit::SoundMatch match;
+};
+
+constexpr SoundCase rewritten[] = {
+    // The shared reverb core's block form: the same arithmetic per sample.
+    { 5, &createReverbEffect, testkit::SoundMatch::bitExact },
+    { 38, &createGateReverb, testkit::SoundMatch::bitExact },
+    { 40, &createVocalReverb, testkit::SoundMatch::bitExact },
+};
+} // namespace
+
+TEST (TimeSound, RewrittenEffectsMatchTheirStoredRenders)
+{
+    for (const auto& c : rewritten)
+        EXPECT_TRUE (testkit::soundMatchesReference (c.code, c.create, c.match));
+}
