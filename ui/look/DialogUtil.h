@@ -1,0 +1,48 @@
+#pragma once
+
+// Message boxes placed where the user is looking: next to the main window's
+// centre when there is one, else at the point of the last keyboard-made
+// context click while the mouse has not moved away from it, else at the
+// mouse. Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** The last context click made from the keyboard (Shift+F10 or the menu key):
+    readers use its point instead of the mouse while it is active and the real
+    mouse is still within 2 logical pixels of where it was when the point was
+    set. Written by the keyboard glue; message thread. */
+struct KeyboardMenuPoint
+{
+    juce::Point<float> point;
+    juce::Point<float> mousePosition;
+    bool active = false;
+};
+
+extern KeyboardMenuPoint keyboardMenuPoint;
+
+namespace DialogUtil
+{
+/** The process-wide weak reference to the main window, set when it is created. */
+extern juce::Component::SafePointer<juce::Component> anchorWindow;
+
+/** The screen point dialogs are placed next to (see the header comment). */
+juce::Point<int> anchorPoint();
+
+/** The alert window the look-and-feel of the options' associated component
+    (else the default one) makes for the options, or null when it makes none. */
+std::unique_ptr<juce::AlertWindow> createAlertWindow (const juce::MessageBoxOptions& options);
+
+/** Shows a message box made by the look-and-feel of the options' associated
+    component (else the default one), next to anchorPoint, modal without
+    blocking, with keyboard focus, deleted when dismissed. The callback runs
+    once, later, on the message thread, with the result code of the button
+    that closed it (0 for Escape). When no window can be made the callback
+    runs at once with 0. prepare, when given, may adjust the window (its
+    buttons' result codes or keys) before it is shown. */
+void showMessageBoxNearMouse (const juce::MessageBoxOptions& options,
+                              std::function<void (int)> callback,
+                              std::function<void (juce::AlertWindow&)> prepare = {});
+} // namespace DialogUtil
