@@ -1,8 +1,13 @@
 // fxrender: renders a sound file through one built-in insert effect, for
 // reviewers and bug reports.
 //
+//   fxrender --help
+//       prints the usage
 //   fxrender --list
 //       one line per built type code: code, name, parameter count (tab-separated)
+//   fxrender --params C
+//       one line per parameter of type code C: index, name, range (min..max),
+//       default, unit and, for a choice parameter, its labels (tab-separated)
 //   fxrender --code C [--param INDEX=VALUE ...] [--block N] [--readouts] in.wav out.wav
 //       prepares the effect at the file's sample rate with blocks of N samples
 //       (default 512), prints its latency, renders in.wav into out.wav (same
@@ -10,6 +15,9 @@
 //       effect's published meter values as name=value lines. A PCM or float
 //       WAV input keeps its own header and chunks and its sample encoding, so
 //       a pass-through render is bit-identical.
+//
+// The file is read and written in blocks of ioBlockFrames frames, whatever
+// the effect's block size, so the file I/O costs about what a plain copy does.
 //
 // Every number on the command line is parsed strictly and checked finite and
 // in range; a bad argument or file gives one line on stderr and exit code 1.
@@ -24,6 +32,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -38,6 +47,7 @@
 namespace
 {
 constexpr int maxBlockSize = 8192;
+constexpr int ioBlockFrames = 65536;
 constexpr double minFileRate = 8000.0, maxFileRate = 768000.0;
 
 struct ParamSetting
@@ -48,7 +58,9 @@ struct ParamSetting
 
 struct Options
 {
+    bool help = false;
     bool list = false;
+    std::optional<int> paramsOf;
     std::optional<int> code;
     std::vector<ParamSetting> params;
     int block = 512;
@@ -100,8 +112,18 @@ Options parseArguments (int argc, char** argv)
             return argv[++i];
         };
 
-        if (arg == "--list")
+        if (arg == "--help" || arg == "-h")
+            options.help = true;
+        else if (arg == "--list")
             options.list = true;
+        else if (arg == "--params")
+        {
+            const auto text = next();
+            const auto value = parseInteger (text);
+            if (! value || *value < INT32_MIN || *value > INT32_MAX)
+                throw UsageError { "--params needs a whole number, got \"" + std::string (text) + "\"" };
+            options.paramsOf = (int) *value;
+        }
         else if (arg == "--readouts")
             options.readouts = true;
         else if (arg == "--code")
@@ -136,23 +158,75 @@ Options parseArguments (int argc, char** argv)
             options.files.emplace_back (arg);
     }
 
+    const bool otherArguments = options.code || ! options.files.empty() || ! options.params.empty();
+    if (options.help)
+        return options;
     if (options.list)
     {
-        if (options.code || ! options.files.empty() || ! options.params.empty())
+        if (otherArguments || options.paramsOf)
             throw UsageError { "--list takes no other arguments" };
         return options;
     }
+    if (options.paramsOf)
+    {
+        if (otherArguments)
+            throw UsageError { "--params takes no other arguments" };
+        return options;
+    }
     if (! options.code)
-        throw UsageError { "give --list, or --code C with an input and an output file" };
+        throw UsageError { "give --list, --params C, or --code C with an input and an output file" };
     if (options.files.size() != 2)
         throw UsageError { "give one input and one output file" };
     return options;
 }
 
-void printUsage()
+void printUsage (std::ostream& out)
 {
-    std::cerr << "usage: fxrender --list\n"
-                 "       fxrender --code C [--param INDEX=VALUE ...] [--block N] [--readouts] in.wav out.wav\n";
+    out << "usage: fxrender --help\n"
+           "       fxrender --list\n"
+           "       fxrender --params C\n"
+           "       fxrender --code C [--param INDEX=VALUE ...] [--block N] [--readouts] in.wav out.wav\n"
+           "\n"
+           "  --help             prints this text\n"
+           "  --list             one line per effect: type code, name, parameter count\n"
+           "  --params C         one line per parameter of effect C: index, name, range,\n"
+           "                     default, unit and the labels of a choice parameter\n"
+           "  --code C           the effect's type code (see --list)\n"
+           "  --param INDEX=V    sets parameter INDEX (see --params) to V, inside its range\n"
+           "  --block N          the effect's block length, 1 to "
+        << maxBlockSize << " (default 512)\n"
+                           "  --readouts         prints the effect's published meter values after the render\n"
+                           "\n"
+                           "Renders in.wav through the effect into out.wav (same rate, channels and sample\n"
+                           "format) and prints the effect's latency in samples.\n";
+}
+
+/** A parameter bound or default as the shortest text that reads back as the same float. */
+std::string numberText (float value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars (text, text + sizeof (text), value);
+    return ec == std::errc() ? std::string (text, end) : std::string ("?");
+}
+
+int listParams (int code)
+{
+    std::unique_ptr<InsertEffect> fx;
+    createInsertEffect (fx, code);
+    if (fx == nullptr)
+        throw UsageError { "no built effect has type code " + std::to_string (code) };
+    for (int i = 0; i < fx->numParams(); ++i)
+    {
+        const auto* info = fx->paramInfo (i);
+        if (info == nullptr)
+            continue;
+        std::cout << i << '\t' << (info->name != nullptr ? info->name : "") << '\t' << numberText (info->min) << ".." << numberText (info->max)
+                  << '\t' << numberText (info->def) << '\t' << (info->unit != nullptr ? info->unit : "");
+        if (info->choices != nullptr)
+            std::cout << '\t' << info->choices;
+        std::cout << '\n';
+    }
+    return 0;
 }
 
 int listEffects()
@@ -274,26 +348,14 @@ public:
     {
         const int bytes = layout.bitsPerSample / 8;
         scratch.resize ((size_t) (n * layout.channels * bytes));
-        auto* p = scratch.data();
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < layout.channels; ++c)
-            {
-                const float x = std::isfinite (channels[c][i]) ? channels[c][i] : 0.0f;
-                if (layout.formatTag == 3)
-                {
-                    const uint32_t word = juce::ByteOrder::swapIfBigEndian (std::bit_cast<uint32_t> (x));
-                    std::memcpy (p, &word, 4);
-                }
-                else
-                {
-                    const double full = (double) (1 << (layout.bitsPerSample - 1));
-                    const auto k = (int32_t) juce::jlimit (-full, full - 1.0, std::round ((double) x * full));
-                    const uint32_t word = layout.bitsPerSample == 8 ? (uint32_t) (k + 128) : (uint32_t) k;
-                    for (int b = 0; b < bytes; ++b)
-                        p[b] = (uint8_t) (word >> (8 * b));
-                }
-                p += bytes;
-            }
+        if (layout.formatTag == 3)
+            encodeFloat (channels, n);
+        else if (bytes == 1)
+            encodeInteger<1> (channels, n);
+        else if (bytes == 2)
+            encodeInteger<2> (channels, n);
+        else
+            encodeInteger<3> (channels, n);
         written += n;
         ok = ok && out.write (scratch.data(), scratch.size());
         return ok;
@@ -308,6 +370,56 @@ public:
     }
 
 private:
+    void encodeFloat (const float* const* channels, int n) noexcept
+    {
+        auto* p = scratch.data();
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < layout.channels; ++c, p += 4)
+            {
+                const float x = std::isfinite (channels[c][i]) ? channels[c][i] : 0.0f;
+                const uint32_t word = juce::ByteOrder::swapIfBigEndian (std::bit_cast<uint32_t> (x));
+                std::memcpy (p, &word, 4);
+            }
+    }
+
+    /** Rounds half away from zero and clips to the format's range, as
+        jlimit (-full, full - 1, round (x * full)) does: x * full and x * full +- 0.5
+        are exact in double, so truncating the latter rounds exactly, and clipping
+        before rounding gives the same integer because the bounds are whole. */
+    template <int Bytes>
+    void encodeInteger (const float* const* channels, int n) noexcept
+    {
+        if (layout.channels == 1)
+            encodeInteger<Bytes, 1> (channels, n);
+        else
+            encodeInteger<Bytes, 2> (channels, n);
+    }
+
+    template <int Bytes, int Channels>
+    void encodeInteger (const float* const* channels, int n) noexcept
+    {
+        constexpr double full = (double) (1 << (8 * Bytes - 1));
+        auto* p = scratch.data();
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < Channels; ++c, p += Bytes)
+            {
+                const float x = channels[c][i];
+                const double v = std::isfinite (x) ? std::clamp ((double) x * full, -full, full - 1.0) : 0.0;
+                const auto k = (int32_t) (v + std::copysign (0.5, v)); // no branch on the sign
+                if constexpr (Bytes == 2)
+                {
+                    const auto word = juce::ByteOrder::swapIfBigEndian ((uint16_t) k);
+                    std::memcpy (p, &word, 2);
+                }
+                else
+                {
+                    const uint32_t word = Bytes == 1 ? (uint32_t) (k + 128) : (uint32_t) k;
+                    for (int b = 0; b < Bytes; ++b)
+                        p[b] = (uint8_t) (word >> (8 * b));
+                }
+            }
+    }
+
     juce::FileInputStream input;
     WavLayout layout;
     juce::int64 frames, written = 0;
@@ -473,24 +585,29 @@ int render (const Options& options)
     std::cout << "latency " << fx->latencySamples() << " samples\n";
 
     // Samples are read as left-justified integers (or raw floats) and scaled
-    // here by 2^-31, so integer values map to floats exactly.
-    std::vector<int> rawLeft ((size_t) options.block), rawRight ((size_t) options.block);
-    std::vector<float> left ((size_t) options.block), right ((size_t) options.block);
+    // here by 2^-31, so integer values map to floats exactly. The file moves
+    // in blocks of ioBlockFrames; the effect sees blocks of options.block.
+    std::vector<int> rawLeft ((size_t) ioBlockFrames), rawRight ((size_t) ioBlockFrames);
+    std::vector<float> left ((size_t) ioBlockFrames), right ((size_t) ioBlockFrames);
+    const bool floats = reader->usesFloatingPointData;
+    const auto toFloat = [floats] (int raw)
+    { return floats ? std::bit_cast<float> (raw) : (float) raw * 0x1p-31f; };
     for (juce::int64 pos = 0; pos < length;)
     {
-        const int n = (int) std::min<juce::int64> (options.block, length - pos);
+        const int n = (int) std::min<juce::int64> (ioBlockFrames, length - pos);
         int* raw[] = { rawLeft.data(), rawRight.data(), nullptr };
         if (! reader->read (raw, channels, pos, n, false))
             throw UsageError { "reading the input failed" };
         for (int i = 0; i < n; ++i)
-        {
-            left[(size_t) i] = reader->usesFloatingPointData ? std::bit_cast<float> (rawLeft[(size_t) i]) : (float) rawLeft[(size_t) i] * 0x1p-31f;
-            right[(size_t) i] = channels == 1 ? left[(size_t) i]
-                                              : (reader->usesFloatingPointData ? std::bit_cast<float> (rawRight[(size_t) i])
-                                                                               : (float) rawRight[(size_t) i] * 0x1p-31f);
-        }
+            left[(size_t) i] = toFloat (rawLeft[(size_t) i]);
+        if (channels == 1)
+            std::copy_n (left.data(), n, right.data());
+        else
+            for (int i = 0; i < n; ++i)
+                right[(size_t) i] = toFloat (rawRight[(size_t) i]);
 
-        fx->process (left.data(), right.data(), n);
+        for (int offset = 0; offset < n; offset += options.block)
+            fx->process (left.data() + offset, right.data() + offset, std::min (options.block, n - offset));
 
         const float* rendered[] = { left.data(), right.data() };
         if (! sink->write (rendered, n))
@@ -517,13 +634,20 @@ int main (int argc, char** argv)
     try
     {
         const auto options = parseArguments (argc, argv);
+        if (options.help)
+        {
+            printUsage (std::cout);
+            return 0;
+        }
+        if (options.paramsOf)
+            return listParams (*options.paramsOf);
         return options.list ? listEffects() : render (options);
     }
     catch (const UsageError& e)
     {
         std::cerr << "fxrender: " << e.message << '\n';
         if (argc < 2)
-            printUsage();
+            printUsage (std::cerr);
         return 1;
     }
 }

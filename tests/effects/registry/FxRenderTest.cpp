@@ -137,6 +137,85 @@ TEST_F (FxRender, listPrintsOneLinePerBuiltCode)
     EXPECT_EQ (juce::StringArray::fromLines (result.output.trimEnd()), expected);
 }
 
+TEST_F (FxRender, helpPrintsTheUsageAndParamsListsEveryParameter)
+{
+    const auto help = runFxRender ({ "--help" });
+    EXPECT_EQ (help.exitCode, 0) << help.output;
+    EXPECT_TRUE (help.output.startsWith ("usage: fxrender")) << help.output;
+    for (const char* option : { "--list", "--params C", "--code C", "--param INDEX=VALUE", "--block N", "--readouts" })
+        EXPECT_TRUE (help.output.contains (option)) << option;
+
+    // Every built effect's table, line for line: index, name, min..max, default, unit, choices.
+    for (const auto& row : insertEffectTypes())
+    {
+        std::unique_ptr<InsertEffect> fx;
+        if (row.create == nullptr || (row.create (fx), fx == nullptr))
+            continue;
+        SCOPED_TRACE (row.name);
+        const auto result = runFxRender ({ "--params", juce::String (row.code) });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        auto lines = juce::StringArray::fromLines (result.output); // not trimmed: an empty unit ends a line in a tab
+        lines.removeEmptyStrings();
+        ASSERT_EQ (lines.size(), fx->numParams()) << result.output;
+        for (int i = 0; i < fx->numParams(); ++i)
+        {
+            const auto* info = fx->paramInfo (i);
+            auto fields = juce::StringArray::fromTokens (lines[i], "\t", "");
+            ASSERT_GE (fields.size(), 5) << lines[i];
+            EXPECT_EQ (fields[0].getIntValue(), i);
+            EXPECT_EQ (fields[1], juce::String (info->name));
+            EXPECT_EQ (fields[2].upToFirstOccurrenceOf ("..", false, false).getFloatValue(), info->min) << lines[i];
+            EXPECT_EQ (fields[2].fromFirstOccurrenceOf ("..", false, false).getFloatValue(), info->max) << lines[i];
+            EXPECT_EQ (fields[3].getFloatValue(), info->def) << lines[i];
+            EXPECT_EQ (fields[4], juce::String (info->unit));
+            EXPECT_EQ (fields.size() > 5 ? fields[5] : juce::String(), juce::String (info->choices != nullptr ? info->choices : "")) << lines[i];
+        }
+    }
+    const auto eq = runFxRender ({ "--params", "3" });
+    EXPECT_EQ (juce::StringArray::fromLines (eq.output.trimEnd()).size(), 38) << eq.output;
+}
+
+TEST_F (FxRender, renderLongerThanOneFileBlockMatchesTheEffectRunInProcess)
+{
+    // 100000 frames span two of the tool's 65536-frame file blocks, and the
+    // effect block (300) does not divide them.
+    constexpr int frames = 100000, block = 300;
+    writeWav (in, 48000.0, 2, 16, frames);
+    const auto result = runFxRender ({ "--code", "4", "--param", "0=-30", "--block", juce::String (block), in.getFullPathName(), out.getFullPathName() });
+    std::unique_ptr<InsertEffect> compressor;
+    createInsertEffect (compressor, 4);
+    if (compressor == nullptr)
+        GTEST_SKIP() << "the compressor is not registered";
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> source (formats.createReaderFor (in)), rendered (formats.createReaderFor (out));
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (rendered, nullptr);
+    ASSERT_EQ (rendered->lengthInSamples, frames);
+    juce::AudioBuffer<float> expected (2, frames), actual (2, frames);
+    ASSERT_TRUE (source->read (&expected, 0, frames, 0, true, true));
+    ASSERT_TRUE (rendered->read (&actual, 0, frames, 0, true, true));
+
+    compressor->setParamClamped (0, -30.0f);
+    compressor->prepare (48000.0, block);
+    compressor->messageThreadTick();
+    for (int offset = 0; offset < frames; offset += block)
+        compressor->process (expected.getWritePointer (0) + offset, expected.getWritePointer (1) + offset, std::min (block, frames - offset));
+
+    int differing = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < frames; ++i)
+        {
+            // 16-bit encoding: rounded half away from zero, clipped to -32768..32767.
+            const double want = juce::jlimit (-32768.0, 32767.0, std::round ((double) expected.getSample (c, i) * 32768.0));
+            if ((double) actual.getSample (c, i) * 32768.0 != want)
+                ++differing;
+        }
+    EXPECT_EQ (differing, 0);
+}
+
 TEST_F (FxRender, passThroughCodeAtDefaultsWritesABitIdenticalFile)
 {
     const int code = passThroughCode();
@@ -281,6 +360,9 @@ TEST_F (FxRender, badArgumentsFailWithAMessageAndWriteNothing)
         { "--code", "4", temp.root().getChildFile ("missing.wav").getFullPathName(), outPath },
         { "--code", "4", inPath },
         { "--list", "--code", "4" },
+        { "--params", "x" },
+        { "--params", "99999" }, // no effect
+        { "--params", "4", inPath, outPath },
         { "--frobnicate" },
     };
     for (const auto& args : cases)
