@@ -250,8 +250,12 @@ std::unique_ptr<juce::Component> menuShot()
             { "Remove Channel", "", false, true, false, false, false },
         };
         const auto half = self.getWidth() / 2;
-        paintMenu (g, { 16, 16, half - 32, self.getHeight() - 32 }, rows, false);
-        paintMenu (g, { half + 16, 16, half - 32, self.getHeight() - 32 }, rows, true); });
+        g.setColour (juce::Colour (textDim));
+        g.setFont (ZantuLook::font (10.0f, "Semibold"));
+        g.drawText (tr ("menu"), 16, 4, half - 32, 12, juce::Justification::bottomLeft, true);
+        g.drawText (tr ("big menu"), half + 16, 4, half - 32, 12, juce::Justification::bottomLeft, true);
+        paintMenu (g, { 16, 20, half - 32, self.getHeight() - 36 }, rows, false);
+        paintMenu (g, { half + 16, 20, half - 32, self.getHeight() - 36 }, rows, true); });
 }
 
 //==============================================================================

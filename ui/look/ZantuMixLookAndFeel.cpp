@@ -56,6 +56,7 @@ ZantuMixLookAndFeel::~ZantuMixLookAndFeel()
 
 void ZantuMixLookAndFeel::installColours()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     using namespace juce;
     const auto thumb = scrollThumbColour();
 

@@ -153,7 +153,9 @@ TEST (Themes, readThemeLookParsesColoursAndClampsPanelValues)
         readThemeLook (values, c.json);
         const auto found = values.find (c.key);
         if (! c.expected)
+        {
             EXPECT_EQ (found, values.end()) << c.json;
+        }
         else
         {
             ASSERT_NE (found, values.end()) << c.json;

@@ -1,0 +1,275 @@
+#include "ui/look/Themes.h"
+
+#include "tests/ui/look/LookFixture.h"
+
+namespace
+{
+struct Buttons : LookFixture
+{
+    void SetUp() override
+    {
+        LookFixture::SetUp();
+        lf = std::make_unique<ZantuMixLookAndFeel>();
+    }
+    void TearDown() override
+    {
+        lf.reset();
+        LookFixture::TearDown();
+    }
+
+    std::unique_ptr<juce::TextButton> makeButton (const juce::String& text, std::initializer_list<const char*> properties = {}, int w = 80, int h = 24)
+    {
+        auto b = std::make_unique<juce::TextButton> (text);
+        b->setLookAndFeel (lf.get());
+        for (const auto* p : properties)
+            b->getProperties().set (p, true);
+        b->setSize (w, h);
+        return b;
+    }
+
+    juce::Image background (juce::TextButton& b, bool highlighted, bool down)
+    {
+        return paint (b.getWidth(), b.getHeight(), [&] (juce::Graphics& g)
+                      { lf->drawButtonBackground (g, b, juce::Colours::hotpink, highlighted, down); });
+    }
+
+    juce::Image text (juce::TextButton& b, bool down = false)
+    {
+        return paint (b.getWidth(), b.getHeight(), [&] (juce::Graphics& g)
+                      { lf->drawButtonText (g, b, false, down); });
+    }
+
+    std::unique_ptr<ZantuMixLookAndFeel> lf;
+};
+
+// The fill in the middle row of a button or box, away from text and outline.
+juce::Colour middle (const juce::Image& image)
+{
+    return image.getPixelAt (3, image.getHeight() / 2);
+}
+
+bool near (juce::Colour a, juce::Colour b, int tolerance = 4)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+// Half way down the fill gradient from brighter (0.06) to darker (0.08).
+juce::Colour gradientMiddle (juce::Colour c)
+{
+    return c.brighter (0.06f).interpolatedWith (c.darker (0.08f), 0.5f);
+}
+
+// The pixels of an image drawn in a colour (close to it, any alpha above a quarter).
+int countNear (const juce::Image& image, juce::Colour colour, int tolerance = 40)
+{
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (p.getAlpha() > 64 && near (p, colour, tolerance))
+                ++n;
+        }
+    return n;
+}
+} // namespace
+
+TEST_F (Buttons, fillsFollowStateAndAlertProperties)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> properties;
+        bool on, highlighted, down;
+        juce::Colour expected;
+    };
+    const juce::Colour bg (buttonBg);
+    const auto pressed = bg.brighter (0.55f);
+    const Case cases[] = {
+        { "plain", {}, false, false, false, bg },
+        { "hover", {}, false, true, false, juce::Colour (buttonHover) },
+        { "down", {}, false, false, true, pressed },
+        { "on", {}, true, false, false, pressed },
+        { "on and hover", {}, true, true, false, pressed.brighter (0.08f) },
+        { "keepColours on", { "keepColours" }, true, false, false, juce::Colour (0xFF123456u) },
+        { "keepColours down", { "keepColours" }, false, false, true, juce::Colour (buttonDown) },
+        { "alertDefault", { "alertDefault" }, false, false, false, juce::Colour (0xFF2F86E6u) },
+        { "alertDefault hover", { "alertDefault" }, false, true, false, juce::Colour (0xFF2F86E6u).brighter (0.12f) },
+        { "alertRed beats alertDefault", { "alertDefault", "alertRed" }, false, false, false, juce::Colour (0xFFC8352Cu) },
+        { "alertRed pressed", { "alertRed", "alertDefault" }, false, false, true, juce::Colour (0xFFC8352Cu).darker (0.2f) },
+    };
+    for (const auto& c : cases)
+    {
+        auto b = makeButton ("x");
+        for (const auto* p : c.properties)
+            b->getProperties().set (p, true);
+        b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFF123456u));
+        b->setToggleState (c.on, juce::dontSendNotification);
+        const auto image = background (*b, c.highlighted, c.down);
+        EXPECT_TRUE (near (middle (image), gradientMiddle (c.expected))) << c.name << ": " << middle (image).toString() << " vs " << gradientMiddle (c.expected).toString();
+        // The outline is always the border colour; the framework's colour argument (hot pink) never shows.
+        EXPECT_TRUE (near (image.getPixelAt (b->getWidth() / 2, 0), juce::Colour (buttonBorder), 40)) << c.name;
+        EXPECT_EQ (countNear (image, juce::Colours::hotpink, 10), 0) << c.name;
+    }
+
+    // Too small for a background.
+    auto thin = makeButton ("x", {}, 1, 24);
+    const auto image = background (*thin, false, false);
+    EXPECT_EQ (image.getPixelAt (0, 12).getAlpha(), 0);
+}
+
+TEST_F (Buttons, pressedTextFollowsTheBrightnessRuleAndDisabledTextIsDim)
+{
+    // Default theme: the pressed fill is dark enough for white text; on "Light" the text turns dark.
+    auto b = makeButton ("MMMM");
+    b->setToggleState (true, juce::dontSendNotification);
+    EXPECT_GT (countNear (text (*b), juce::Colours::white, 20), 10);
+    EXPECT_EQ (countNear (text (*b), juce::Colour (0xFF15161Au), 20), 0);
+
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    applyThemeLook (themes[3].values); // "Light"
+    ASSERT_EQ (themes[3].name, "Light");
+    EXPECT_GT (countNear (text (*b), juce::Colour (0xFF15161Au), 20), 10);
+
+    // Disabled (itself, or through a parent): textDim whatever the state and properties.
+    textDim = 0xFF00FF00u;
+    juce::Component parent;
+    parent.addAndMakeVisible (*b);
+    parent.setEnabled (false);
+    b->getProperties().set ("keepColours", true);
+    EXPECT_GT (countNear (text (*b), juce::Colour (textDim), 30), 10);
+    parent.removeChildComponent (b.get());
+}
+
+TEST_F (Buttons, textFontsAndTheDropArrow)
+{
+    // With "dropArrow" the arrow is drawn at the right end in the text colour.
+    auto arrow = makeButton ("", { "dropArrow" }, 60, 20);
+    arrow->setColour (juce::TextButton::textColourOffId, juce::Colour (0xFF00FF00u));
+    const auto image = text (*arrow);
+    EXPECT_TRUE (near (image.getPixelAt (51, 9), juce::Colour (0xFF00FF00u), 60));
+    EXPECT_EQ (image.getPixelAt (40, 9).getAlpha(), 0);
+
+    // A narrow button keeps a text area of width 0 (nothing drawn but the arrow).
+    auto narrow = makeButton ("WWWW", { "dropArrow" }, 10, 20);
+    EXPECT_NO_THROW (text (*narrow));
+
+    // "menuFont" false counts as absent; "keepColours" false still counts.
+    auto plain = makeButton ("Wide text");
+    auto big = makeButton ("Wide text", { "menuFont" });
+    auto bigOff = makeButton ("Wide text");
+    bigOff->getProperties().set ("menuFont", false);
+    const auto inkHeight = [this] (juce::TextButton& b)
+    {
+        const auto image = text (b);
+        int top = image.getHeight(), bottom = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 100)
+                {
+                    top = std::min (top, y);
+                    bottom = std::max (bottom, y);
+                }
+        return bottom - top;
+    };
+    EXPECT_GT (inkHeight (*big), inkHeight (*plain));
+    EXPECT_EQ (inkHeight (*bigOff), inkHeight (*plain));
+
+    auto kept = makeButton ("MMMM");
+    kept->getProperties().set ("keepColours", false);
+    kept->setColour (juce::TextButton::textColourOnId, juce::Colour (0xFF00FF00u));
+    kept->setToggleState (true, juce::dontSendNotification);
+    EXPECT_GT (countNear (text (*kept), juce::Colour (0xFF00FF00u), 30), 10);
+}
+
+//==============================================================================
+namespace
+{
+struct Combos : Buttons
+{
+    std::unique_ptr<juce::ComboBox> makeBox (std::initializer_list<std::pair<const char*, juce::var>> properties = {}, int w = 120, int h = 24)
+    {
+        auto box = std::make_unique<juce::ComboBox>();
+        box->setLookAndFeel (lf.get());
+        box->setSize (w, h);
+        for (const auto& [name, value] : properties)
+            box->getProperties().set (name, value);
+        return box;
+    }
+
+    juce::Image draw (juce::ComboBox& box)
+    {
+        return paint (box.getWidth(), box.getHeight(), [&] (juce::Graphics& g)
+                      { lf->drawComboBox (g, box.getWidth(), box.getHeight(), false, 0, 0, 0, 0, box); });
+    }
+};
+} // namespace
+
+TEST_F (Combos, slotMarksStackInOrderAndTheCountShows)
+{
+    selection = 0xFF2050F0u;
+    const juce::Colour sel (selection);
+    const juce::Point<int> arrowPixel (111, 11); // inside the down arrow of a 120 x 24 box
+
+    auto plain = makeBox();
+    const auto plainImage = draw (*plain);
+    EXPECT_TRUE (near (plainImage.getPixelAt (arrowPixel.x, arrowPixel.y), juce::Colour (textNormal), 30));
+
+    // "fxOpen": the open overlay and a thicker outline; the arrow stays on top of it.
+    auto open = makeBox ({ { "fxOpen", true } });
+    const auto openImage = draw (*open);
+    EXPECT_TRUE (near (openImage.getPixelAt (arrowPixel.x, arrowPixel.y), juce::Colour (textNormal), 30));
+    EXPECT_TRUE (near (openImage.getPixelAt (60, 0), sel.brighter (0.2f), 50));
+
+    // "fxOpen" + "slotSel": the selection fill and outline come last, over the arrow too.
+    auto both = makeBox ({ { "fxOpen", true }, { "slotSel", true } });
+    const auto bothImage = draw (*both);
+    const auto arrowTinted = bothImage.getPixelAt (arrowPixel.x, arrowPixel.y);
+    EXPECT_FALSE (near (arrowTinted, juce::Colour (textNormal), 30));
+    EXPECT_TRUE (near (arrowTinted, juce::Colour (textNormal).overlaidWith (sel.withAlpha ((juce::uint8) 0x73)), 30));
+    EXPECT_TRUE (near (bothImage.getPixelAt (60, 0), sel.brighter (0.4f), 50));
+
+    // "slotOff": a dark veil over the whole box.
+    auto off = makeBox ({ { "slotOff", 1 } });
+    EXPECT_TRUE (near (middle (draw (*off)), middle (plainImage).overlaidWith (juce::Colour (0x66000000u)), 4));
+    auto offZero = makeBox ({ { "slotOff", 0 } });
+    EXPECT_TRUE (near (middle (draw (*offZero)), middle (plainImage), 1));
+
+    // "extraCount": "+12" right-aligned before the arrow; 0 draws nothing.
+    const auto countColour = sel.brighter (0.5f);
+    auto count = makeBox ({ { "extraCount", 12 } });
+    auto none = makeBox ({ { "extraCount", 0 } });
+    EXPECT_GT (countNear (draw (*count), countColour, 40), 8);
+    EXPECT_EQ (countNear (draw (*none), countColour, 40), 0);
+}
+
+TEST_F (Combos, recessedBoxesGoDarkOnlyOnANearlyBlackMixerArea)
+{
+    auto box = makeBox ({ { "recessed", true } });
+    EXPECT_TRUE (near (middle (draw (*box)), gradientMiddle (juce::Colour (buttonBg)))); // default mixer area FF3F3F44
+
+    stripAreaBg = 0xFF101010u;
+    const auto dark = draw (*box);
+    EXPECT_TRUE (near (middle (dark), juce::Colour (0xFF101114u), 1));
+    EXPECT_TRUE (near (dark.getPixelAt (60, 0), juce::Colours::black, 12));
+
+    box->setEnabled (false);
+    textDim = 0xFF00FF00u;
+    EXPECT_TRUE (near (draw (*box).getPixelAt (111, 11), juce::Colour (textDim), 40));
+}
+
+TEST_F (Combos, textLabelIsPlacedAndSizedByCentredBig)
+{
+    auto box = makeBox ({}, 200, 30);
+    juce::Label label;
+    lf->positionComboBoxText (*box, label);
+    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (4, 1, 186, 28));
+    EXPECT_FLOAT_EQ (label.getFont().getHeight(), 11.0f);
+
+    box->getProperties().set ("centredBig", true);
+    lf->positionComboBoxText (*box, label);
+    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (16, 1, 168, 28));
+    EXPECT_EQ (label.getJustificationType(), juce::Justification::centred);
+    EXPECT_FLOAT_EQ (label.getFont().getHeight(), 14.0f);
+}

@@ -1,0 +1,142 @@
+#include "tests/ui/look/LookFixture.h"
+
+namespace
+{
+struct Labels : LookFixture
+{
+    void SetUp() override
+    {
+        LookFixture::SetUp();
+        lf = std::make_unique<ZantuMixLookAndFeel>();
+    }
+    void TearDown() override
+    {
+        lf.reset();
+        LookFixture::TearDown();
+    }
+
+    juce::Image progress (int w, int h, double p)
+    {
+        double value = p;
+        juce::ProgressBar bar (value);
+        return paint (w, h, [&] (juce::Graphics& g)
+                      { lf->drawProgressBar (g, bar, w, h, p, {}); });
+    }
+
+    std::unique_ptr<ZantuMixLookAndFeel> lf;
+};
+
+int maxAlpha (const juce::Image& image)
+{
+    int a = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            a = std::max (a, (int) image.getPixelAt (x, y).getAlpha());
+    return a;
+}
+
+bool isBar (juce::Colour c)
+{
+    return c.getGreen() > 150 && c.getRed() < 80;
+}
+} // namespace
+
+TEST_F (Labels, disabledLabelsDrawAtHalfAlphaInTheirOwnHeightSemibold)
+{
+    juce::Label label ({}, "MMMM");
+    label.setColour (juce::Label::textColourId, juce::Colours::white);
+    label.setSize (100, 24);
+    label.setLookAndFeel (lf.get());
+    const auto enabled = paint (100, 24, [&] (juce::Graphics& g)
+                                { lf->drawLabel (g, label); });
+    EXPECT_GT (maxAlpha (enabled), 240);
+
+    juce::Component parent;
+    parent.addAndMakeVisible (label);
+    parent.setEnabled (false);
+    const auto disabled = paint (100, 24, [&] (juce::Graphics& g)
+                                 { lf->drawLabel (g, label); });
+    EXPECT_NEAR (maxAlpha (disabled), 128, 3);
+    parent.removeChildComponent (&label);
+
+    label.setFont (juce::Font (18.0f, juce::Font::bold));
+    const auto font = lf->getLabelFont (label);
+    EXPECT_FLOAT_EQ (font.getHeight(), 18.0f);
+    EXPECT_EQ (font.getTypefaceStyle(), "Semibold");
+}
+
+TEST_F (Labels, tooltipSitsAboveTheMouseAndStaysInsideTheArea)
+{
+    const juce::Rectangle<int> area (0, 0, 800, 600);
+    const auto middle = lf->getTooltipBounds ("Solo", { 400, 300 }, area);
+    EXPECT_EQ (middle.getBottom(), 300 - 14);
+    EXPECT_EQ (middle.getX(), 400 - middle.getWidth() / 2);
+
+    EXPECT_EQ (lf->getTooltipBounds ("Solo", { 400, 2 }, area).getY(), 0); // top edge: pushed down
+    EXPECT_EQ (lf->getTooltipBounds ("Solo", { 798, 300 }, area).getRight(), 800); // right edge: pushed left
+    EXPECT_EQ (lf->getTooltipBounds ("Solo", { 1, 300 }, area).getX(), 0);
+
+    // A tip wider than the area starts at its left edge and is cut to its width.
+    const juce::Rectangle<int> narrow (100, 50, 20, 10);
+    const auto cut = lf->getTooltipBounds ("A long tooltip text", { 110, 55 }, narrow);
+    EXPECT_EQ (cut.getX(), 100);
+    EXPECT_EQ (cut.getY(), 50);
+    EXPECT_EQ (cut.getWidth(), 20);
+    EXPECT_EQ (cut.getHeight(), 10);
+}
+
+TEST_F (Labels, progressBarShowsAFillOfAtLeastItsHeight)
+{
+    sectionBg = 0xFF000000u;
+    accentBlue = 0xFF00FF00u;
+    struct Case
+    {
+        double progress;
+        int lastBarPixel; // the bar runs from x = 2.5 to 2.5 + width
+    };
+    for (const auto& c : { Case { 0.0, 16 }, Case { 0.5, 49 }, Case { 1.0, 96 } })
+    {
+        const auto image = progress (100, 20, c.progress);
+        EXPECT_TRUE (isBar (image.getPixelAt (c.lastBarPixel, 10))) << c.progress;
+        EXPECT_FALSE (isBar (image.getPixelAt (c.lastBarPixel + 2, 10))) << c.progress;
+    }
+
+    // Corner radius 4 at height 20; at height 5 the bar has no height and does not show.
+    EXPECT_EQ (progress (100, 20, 0.5).getPixelAt (0, 0).getAlpha(), 0);
+    const auto flat = progress (100, 5, 0.5);
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 5; ++y)
+            EXPECT_FALSE (isBar (flat.getPixelAt (x, y))) << x << "," << y;
+
+    // Indeterminate (or not a fraction): a quarter-width bar somewhere along the track.
+    for (const auto p : { -1.0, 1.5, std::numeric_limits<double>::quiet_NaN() })
+    {
+        const auto image = progress (105, 20, p);
+        int barPixels = 0;
+        for (int x = 0; x < 105; ++x)
+            barPixels += isBar (image.getPixelAt (x, 10)) ? 1 : 0;
+        EXPECT_NEAR (barPixels, 25, 2) << p;
+    }
+}
+
+TEST_F (Labels, tableHeaderDividesEveryVisibleColumn)
+{
+    topbarBg = 0xFF000000u;
+    separator = 0xFF00FF00u;
+    juce::TableHeaderComponent header;
+    header.addColumn ("Name", 1, 100);
+    header.addColumn ("Hidden", 2, 50);
+    header.addColumn ("Type", 3, 80);
+    header.addColumn ("Size", 4, 60);
+    header.setColumnVisible (2, false);
+    header.setSize (300, 24);
+    const auto image = paint (300, 24, [&] (juce::Graphics& g)
+                              { lf->drawTableHeaderBackground (g, header); });
+
+    for (const auto x : { 99, 179, 239 })
+        EXPECT_TRUE (isBar (image.getPixelAt (x, 12))) << x;
+    for (const auto x : { 98, 100, 149, 178, 240, 280 })
+        EXPECT_FALSE (isBar (image.getPixelAt (x, 12))) << x;
+    EXPECT_TRUE (isBar (image.getPixelAt (280, 23))); // the bottom line
+    EXPECT_FALSE (isBar (image.getPixelAt (99, 1))); // dividers leave 3 pixels at the top
+}
