@@ -1,82 +1,155 @@
 #include "ui/controls/GlassPopup.h"
 
+#include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+
 namespace
 {
-juce::Component::SafePointer<GlassPopup> openPopup;
-}
+// The most recently launched popup; program-wide because only one is open at a time.
+juce::Component::SafePointer<GlassPopup> lastLaunched;
 
-GlassPopup::GlassPopup (std::unique_ptr<juce::Component> contentIn, float cornerRadiusIn)
-    : content (std::move (contentIn)), cornerRadius (cornerRadiusIn > 0.0f ? cornerRadiusIn : 8.0f)
+bool blurActive()
+{
+    return menuBackdropHook != nullptr && effectiveMenuStyle() != 0;
+}
+} // namespace
+
+GlassPopup::GlassPopup (std::unique_ptr<juce::Component> contentIn) : content (std::move (contentIn))
 {
     setOpaque (false);
     setWantsKeyboardFocus (true);
+    content->setVisible (true);
     addAndMakeVisible (*content);
     setSize (content->getWidth() + 2 * frame, content->getHeight() + 2 * frame);
 }
 
 GlassPopup::~GlassPopup()
 {
-    if (openPopup == this)
-        openPopup = nullptr;
+    content.reset();
 }
 
 GlassPopup* GlassPopup::current()
 {
-    return openPopup.getComponent();
+    return lastLaunched.getComponent();
 }
 
-juce::Rectangle<int> GlassPopup::placeBeside (juce::Point<int> popupSize, juce::Rectangle<int> anchor,
-                                              juce::Rectangle<int> displayArea)
+juce::Rectangle<int> GlassPopup::userAreaFor (juce::Point<int> c)
 {
-    juce::Rectangle<int> r (popupSize.x, popupSize.y);
-    r.setCentre (anchor.getCentreX(), 0);
-    if (anchor.getBottom() + popupSize.y <= displayArea.getBottom())
-        r.setY (anchor.getBottom());
-    else
-        r.setY (anchor.getY() - popupSize.y);
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display* best = nullptr;
+    for (const auto& d : displays.displays)
+        if (d.totalArea.contains (c))
+            return d.userArea;
 
-    return r.constrainedWithin (displayArea);
+    auto bestDistance = std::numeric_limits<int>::max();
+    for (const auto& d : displays.displays)
+    {
+        const auto distance = d.totalArea.getCentre().getDistanceSquaredFrom (c);
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = &d;
+        }
+    }
+    if (best != nullptr)
+        return best->userArea;
+    if (const auto* main = displays.getPrimaryDisplay())
+        return main->userArea;
+    return { 0, 0, 1024, 768 };
 }
 
-void GlassPopup::launch (std::unique_ptr<juce::Component> content, juce::Rectangle<int> anchorOnScreen, bool, float cornerRadius)
+juce::Rectangle<int> GlassPopup::placeBeside (juce::Point<int> size, juce::Rectangle<int> anchor,
+                                              juce::Rectangle<int> area)
+{
+    const auto cx = anchor.getX() + anchor.getWidth() / 2;
+    const auto x = juce::jlimit (area.getX(), std::max (area.getX(), area.getRight() - size.x), cx - size.x / 2);
+
+    const auto y = anchor.getBottom() + size.y + 2 > area.getBottom() ? std::max (area.getY(), anchor.getY() - size.y - 2)
+                                                                      : anchor.getBottom() + 2;
+    return { x, y, size.x, std::min (size.y, area.getHeight()) };
+}
+
+void GlassPopup::launch (std::unique_ptr<juce::Component> content, juce::Rectangle<int> anchor)
 {
     if (content == nullptr)
         return;
 
-    if (auto* old = current(); old != nullptr && old->isShowing() && old->isCurrentlyModal())
+    if (auto* old = current(); old != nullptr && old->isShowing()
+                               && juce::Component::getCurrentlyModalComponent() == old)
         old->exitModalState (0);
 
-    auto* popup = new GlassPopup (std::move (content), cornerRadius);
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* display = displays.getDisplayForPoint (anchorOnScreen.getCentre());
-    const auto area = display != nullptr ? display->userArea : displays.getTotalBounds (true);
-    popup->setBounds (placeBeside ({ popup->getWidth(), popup->getHeight() }, anchorOnScreen, area));
+    auto* popup = new GlassPopup (std::move (content));
+    lastLaunched = popup;
+    popup->plainStyle = false;
+    popup->highlight = 0.0f;
+
+    const juce::Point<int> centre (anchor.getX() + anchor.getWidth() / 2, anchor.getY() + anchor.getHeight() / 2);
+    popup->setBounds (placeBeside ({ popup->getWidth(), popup->getHeight() }, anchor, userAreaFor (centre)));
 
     popup->addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
+    popup->setAlwaysOnTop (true);
     popup->setVisible (true);
-    openPopup = popup;
+    popup->toFront (true);
     popup->enterModalState (true, nullptr, true);
-    popup->grabKeyboardFocus();
+
+    if (blurActive())
+    {
+        const auto light = perceivedBrightness (juce::Colour (topbarBg)) > 0.5f;
+        juce::Component::SafePointer<GlassPopup> weak (popup);
+        for (const auto delayMs : { 0, 60, 250 })
+            juce::Timer::callAfterDelay (delayMs, [weak, light]
+                                         {
+                if (weak != nullptr && menuBackdropHook != nullptr)
+                    menuBackdropHook (*weak, 3, light); });
+    }
 }
 
 void GlassPopup::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (findColour (juce::PopupMenu::backgroundColourId).withAlpha (1.0f));
-    g.fillRoundedRectangle (bounds, cornerRadius);
-    g.setColour (findColour (juce::PopupMenu::textColourId).withAlpha (0.18f));
-    g.drawRoundedRectangle (bounds, cornerRadius, 1.0f);
+    const auto bounds = getLocalBounds().toFloat();
+    const auto inset = bounds.reduced (0.5f);
+    auto corner = 6.0f;
+
+    if (plainStyle)
+    {
+        g.setColour (findColour (juce::PopupMenu::backgroundColourId));
+        g.fillRoundedRectangle (bounds, corner);
+        g.setColour (juce::Colour (buttonBorder));
+        g.drawRoundedRectangle (inset, corner, 1.0f);
+    }
+    else if (! blurActive())
+    {
+        g.setColour (juce::Colour (topbarBg));
+        g.fillRoundedRectangle (bounds, corner);
+        g.setColour (juce::Colour (buttonBorder));
+        g.drawRoundedRectangle (inset, corner, 1.0f);
+    }
+    else
+    {
+        const auto liquid = effectiveMenuStyle() == 2;
+        corner = liquid ? 14.0f : 10.0f;
+        g.setColour (juce::Colour (topbarBg).withAlpha ((juce::uint8) (liquid ? 0x52 : 0xd6)));
+        g.fillRoundedRectangle (bounds, corner);
+        g.setColour (juce::Colours::white.withAlpha (isLightTheme() ? 0.55f : 0.18f));
+        g.drawRoundedRectangle (inset, corner, liquid ? 1.2f : 1.0f);
+    }
+
+    if (highlight > 0.0f)
+    {
+        g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, highlight) * 0.25f));
+        g.drawRoundedRectangle (bounds.reduced (2.0f), std::max (corner - 2.0f, 0.0f), 1.0f);
+    }
 }
 
 void GlassPopup::resized()
 {
     if (content != nullptr)
-        content->setBounds (getLocalBounds().reduced (frame));
+        content->setBounds (frame, frame, std::max (0, getWidth() - 2 * frame), std::max (0, getHeight() - 2 * frame));
 }
 
 bool GlassPopup::keyPressed (const juce::KeyPress& key)
 {
-    if (key == juce::KeyPress::escapeKey)
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
     {
         exitModalState (0);
         return true;

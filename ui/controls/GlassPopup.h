@@ -1,10 +1,11 @@
 #pragma once
 
 // The popup window that holds one content component next to the control that
-// opened it: modal while open, closed by Escape, by a click outside or by its
-// content ending the modal state with 0, and deleted with its content when it
-// closes. Only one is open at a time. Content finds its popup by walking up
-// its parents. Message thread.
+// opened it (a typed value under a knob, a picker, a small panel): borderless,
+// always on top and modal while open, closed by Escape, by a click outside or
+// by its content ending the modal state with 0, and deleted with its content
+// when it closes. Only one is open at a time: a new launch closes the one in
+// front. Content finds its popup by walking up its parents. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,34 +14,43 @@
 class GlassPopup : public juce::Component
 {
 public:
-    /** Pixels of frame around the content on each side. */
+    /** Pixels of glass around the content on each side. */
     static constexpr int frame = 6;
 
-    /** Closes the popup already open, then shows the content in a new one beside the anchor
-        (screen coordinates), modal with keyboard focus. */
-    static void launch (std::unique_ptr<juce::Component> content, juce::Rectangle<int> anchorOnScreen,
-                        bool keepOpenOnFocusLoss = false, float cornerRadius = 0.0f);
+    /** Closes the popup in front, then shows the content (owned from here on) in a new one beside
+        the anchor (screen coordinates), modal with keyboard focus, on the display under the
+        anchor's centre. */
+    static void launch (std::unique_ptr<juce::Component> content, juce::Rectangle<int> anchorOnScreen);
 
-    /** The open popup, or null. */
+    /** The most recently launched popup while it exists, or null. */
     static GlassPopup* current();
 
-    /** Where a popup of this size goes: centred under the anchor, above it when there is no room
-        below, kept inside the display area. */
+    /** Where a popup of this size goes in the display's user area: centred on the anchor, 2 px
+        below it, or 2 px above it when there is no room below; kept inside the area horizontally
+        and cut to the area's height. */
     static juce::Rectangle<int> placeBeside (juce::Point<int> popupSize, juce::Rectangle<int> anchor,
-                                             juce::Rectangle<int> displayArea);
+                                             juce::Rectangle<int> userArea);
+
+    /** The user area of the display that holds the point, else of the display whose centre is
+        nearest, else of the main display. */
+    static juce::Rectangle<int> userAreaFor (juce::Point<int> point);
 
     juce::Component* getContent() const { return content.get(); }
+
+    /** Drawn as an opaque menu-coloured panel instead of glass. */
+    bool plainStyle = false;
+    /** Above 0: a faint ring inside the border. */
+    float highlight = 0.0f;
 
     ~GlassPopup() override;
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
     void inputAttemptWhenModal() override;
 
 private:
-    GlassPopup (std::unique_ptr<juce::Component> contentIn, float cornerRadiusIn);
+    explicit GlassPopup (std::unique_ptr<juce::Component> contentIn);
 
     std::unique_ptr<juce::Component> content;
-    float cornerRadius;
 };

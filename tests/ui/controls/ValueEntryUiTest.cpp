@@ -125,7 +125,7 @@ TEST (SendLevelKnob, typedLevelsRoundToTenthsAndReportTheDelta)
 TEST (GlassPopup, sitsBelowTheAnchorOrAboveItWhenThereIsNoRoom)
 {
     const juce::Rectangle<int> display (0, 0, 1000, 800);
-    EXPECT_EQ (GlassPopup::placeBeside ({ 96, 40 }, { 100, 100, 50, 20 }, display), juce::Rectangle<int> (77, 120, 96, 40));
-    EXPECT_EQ (GlassPopup::placeBeside ({ 96, 40 }, { 100, 770, 50, 20 }, display), juce::Rectangle<int> (77, 730, 96, 40));
+    EXPECT_EQ (GlassPopup::placeBeside ({ 96, 40 }, { 100, 100, 50, 20 }, display), juce::Rectangle<int> (77, 122, 96, 40));
+    EXPECT_EQ (GlassPopup::placeBeside ({ 96, 40 }, { 100, 770, 50, 20 }, display), juce::Rectangle<int> (77, 728, 96, 40));
     EXPECT_EQ (GlassPopup::placeBeside ({ 96, 40 }, { 980, 100, 20, 20 }, display).getRight(), 1000);
 }

@@ -1,0 +1,124 @@
+#include "ui/controls/EffectSection.h"
+
+#include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr juce::uint32 amber = 0xFFF0B44A;
+constexpr float titleHeight = 9.5f;
+constexpr float fullTracking = 0.18f;
+
+juce::Colour lighter (juce::Colour c, float factor)
+{
+    const auto lift = [factor] (juce::uint8 v)
+    { return static_cast<juce::uint8> (255.0f - (255.0f - v) * factor); };
+    return juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue()), c.getAlpha());
+}
+
+juce::Colour darker (juce::Colour c, float factor)
+{
+    const auto drop = [factor] (juce::uint8 v)
+    { return static_cast<juce::uint8> (v * factor); };
+    return juce::Colour (drop (c.getRed()), drop (c.getGreen()), drop (c.getBlue()), c.getAlpha());
+}
+
+juce::Font titleFont (float height, float tracking)
+{
+    return ZantuLook::font (height, "Bold").withExtraKerningFactor (tracking);
+}
+} // namespace
+
+namespace EffectUi
+{
+int sectionTitleWidth (const juce::String& title)
+{
+    const auto width = titleFont (titleHeight, fullTracking).getStringWidthFloat (title.toUpperCase());
+    return static_cast<int> (std::ceil (width)) + 14;
+}
+
+void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, bool highlight)
+{
+    const auto x = (float) area.getX(), y = (float) area.getY();
+    const auto w = area.getWidth(), h = area.getHeight();
+
+    auto base = juce::Colour (sectionBg);
+    if (highlight)
+        base = base.interpolatedWith (juce::Colour (amber), 0.035f);
+
+    g.setGradientFill (juce::ColourGradient (lighter (base, 0.9090909f), x, y, darker (base, 0.8928571f), x,
+                                             y + (float) h, false));
+    g.fillRoundedRectangle (area.toFloat(), 8.0f);
+
+    g.setColour (juce::Colour (0x12FFFFFFu));
+    g.drawLine (x + 8.0f, y + 1.0f, x + (float) w - 8.0f, y + 1.0f, 1.0f);
+
+    g.setColour (highlight ? juce::Colour (sectionBorder).interpolatedWith (juce::Colour (amber), 0.55f)
+                           : juce::Colour (0x8C000000u));
+    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, (float) std::max (w - 1, 0), (float) std::max (h - 1, 0), 8.0f, 1.0f);
+
+    const auto upper = title.toUpperCase();
+    auto f = titleFont (titleHeight, fullTracking);
+    const auto room = (float) (w - 14);
+    if ((float) sectionTitleWidth (title) > room)
+    {
+        f = titleFont (titleHeight, 0.04f);
+        const auto measured = f.getStringWidthFloat (upper);
+        if (measured > room && measured > 0.0f)
+            f = titleFont (std::max (titleHeight * room / measured, 6.5f), 0.04f);
+    }
+
+    g.setColour (highlight ? juce::Colour (amber) : lighter (juce::Colour (textDim), 0.8f));
+    g.setFont (f);
+    g.drawText (upper, juce::Rectangle<int> (area.getX() + 10, area.getY() + 3, std::max (w - 10, 0), std::max (std::min (h, 16) - 3, 0)),
+                juce::Justification::centredLeft, false);
+}
+
+juce::Colour accentFor (const juce::Component& control)
+{
+    for (auto* p = control.getParentComponent(); p != nullptr; p = p->getParentComponent())
+        if (auto* source = dynamic_cast<const AccentSource*> (p))
+            return juce::Colour (source->accentColour());
+    return juce::Colour (0xFF40C040u);
+}
+
+void PicturePill::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto W = getWidth(), H = getHeight();
+    const auto on = getToggleState();
+    const juce::Rectangle<float> r (0.5f, 0.5f, (float) std::max (W - 1, 0), (float) std::max (H - 1, 0));
+    const auto accentColour = juce::Colour (accent);
+
+    const auto background = on ? juce::Colour (0xFF33333Au).interpolatedWith (accentColour, 0.3f)
+                               : juce::Colour (highlighted ? 0xFF424248u : 0xFF33333Au);
+    g.setColour (background);
+    g.fillRoundedRectangle (r, 6.0f);
+    g.setColour (on ? accentColour : juce::Colour (buttonBorder));
+    g.drawRoundedRectangle (r, 6.0f, 1.0f);
+
+    if (! picture.isEmpty())
+    {
+        const auto sx = (float) std::max (W - 17, 0), sy = (float) std::max (H - 24, 0);
+        auto mapped = picture;
+        mapped.applyTransform (juce::AffineTransform::scale (sx, sy).translated (8.5f, 5.5f));
+        g.setColour (accentColour.withAlpha ((juce::uint8) (on ? 0x73 : 0x40)));
+        g.fillPath (mapped);
+        g.setColour (on ? accentColour.withAlpha ((juce::uint8) 255) : accentColour.withAlpha ((juce::uint8) 153));
+        g.strokePath (mapped, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
+    g.setColour (juce::Colour (on ? textBright : textNormal));
+    g.setFont (ZantuLook::font (10.0f, "Semibold"));
+    const auto captionY = (int) std::nearbyint ((double) H - 15.5); // halves to even
+    g.drawText (getButtonText(), juce::Rectangle<int> (0, captionY, std::max (W - 1, 0), 15),
+                juce::Justification::centred, false);
+
+    if (down)
+    {
+        g.setColour (juce::Colour (0x26000000u));
+        g.fillRoundedRectangle (r, 6.0f);
+    }
+}
+} // namespace EffectUi

@@ -1,0 +1,41 @@
+#pragma once
+
+// The titled boxes effect editors group their controls in, the pill button
+// with a small picture for choices that have one, and the accent colour that
+// an effect frame hands down to the controls inside it. Colours come from the
+// current theme at paint time. Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace EffectUi
+{
+/** Fills a section box (rounded, soft vertical gradient, hairline top highlight) with its title in
+    capitals; highlighted boxes get an amber title and border. */
+void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, bool highlight);
+
+/** The room the title takes in a section box at full tracking: its width plus 14 for the margins. */
+int sectionTitleWidth (const juce::String& title);
+
+/** Implemented by a component (the effect frame) that gives the controls inside it their accent. */
+class AccentSource
+{
+public:
+    virtual ~AccentSource() = default;
+    virtual juce::uint32 accentColour() const = 0;
+};
+
+/** The accent of the nearest AccentSource among the component's parents, else green 0xFF40C040. */
+juce::Colour accentFor (const juce::Component& control);
+
+/** A rounded toggle with a picture (a path in a unit box) above its caption (the button text). */
+class PicturePill : public juce::Button
+{
+public:
+    using juce::Button::Button;
+
+    juce::Path picture;
+    juce::uint32 accent = 0xFF40C040;
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+};
+} // namespace EffectUi

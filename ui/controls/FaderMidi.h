@@ -1,0 +1,52 @@
+#pragma once
+
+// The learn side of effect controls as the editors see it: a right click on a
+// control offers MIDI or key learning for a learn path. Learning itself
+// belongs to the remote-control layer; until it fills these in, the clicker
+// keeps its map, the owner interface and the path hook exist, and the menu
+// opens nothing. Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+
+class InsertEffect;
+
+namespace FaderMidi
+{
+/** Given the owner's handle (its effect) and a parameter name, the learn path of that parameter
+    in the channel insert slot that holds the effect, or empty. Installed by the main window. */
+extern std::function<juce::String (void*, const juce::String&)> fxLearnPathHook;
+
+/** Components that own an effect editor; learn paths of controls inside them are tied to it. */
+class FxOwner
+{
+public:
+    virtual ~FxOwner() = default;
+    virtual InsertEffect* ownedEffect() = 0;
+};
+
+/** Opens the MIDI / key learn menu for a learn path at the mouse (nothing while learning is not
+    part of the program). */
+void showMenuAtMouse (const juce::String& learnPath);
+
+/** Gives attached controls (and their children) a right-click learn menu for their path. */
+class ParamClicker : public juce::MouseListener
+{
+public:
+    ParamClicker() = default;
+    ~ParamClicker() override;
+
+    /** Stores the path for the control (replacing an earlier one) and listens to its mouse. */
+    void attach (juce::Component& control, const juce::String& learnPath);
+
+    /** The path attached to a control, or empty. */
+    juce::String pathOf (const juce::Component& control) const;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+
+private:
+    std::map<const juce::Component*, std::pair<juce::Component::SafePointer<juce::Component>, juce::String>> paths;
+};
+} // namespace FaderMidi

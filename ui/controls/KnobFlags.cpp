@@ -1,0 +1,4 @@
+#include "ui/controls/KnobFlags.h"
+
+bool knobDragVertical = false;
+bool reverseWheel = false;
