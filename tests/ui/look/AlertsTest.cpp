@@ -1,3 +1,4 @@
+#include "tests/support/MessagePump.h"
 #include "tests/ui/look/LookFixture.h"
 #include "ui/look/Translation.h"
 
@@ -181,4 +182,29 @@ TEST_F (Alerts, paintingShowsTheBarOrTheBareIcon)
     const auto red = danger.getPixelAt (26, 38);
     EXPECT_GT (red.getRed(), 180);
     EXPECT_LT (red.getGreen(), 90);
+}
+
+TEST_F (Alerts, aMessageBoxShownByTheFrameworkIsBuiltHereAndAnswersWithItsResult)
+{
+    juce::LookAndFeel::setDefaultLookAndFeel (lf.get());
+    int answer = -1;
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions().withTitle ("Remove the channel?").withMessage ("It has effects.").withButton ("OK").withButton ("Cancel"),
+                                  [&answer] (int result)
+                                  { answer = result; });
+    testkit::pumpFor (20);
+
+    auto* alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (alert, nullptr);
+    EXPECT_TRUE ((bool) alert->getProperties()["zantuAlertBar"]);
+    const auto buttons = buttonsOf (*alert);
+    ASSERT_EQ (buttons.size(), 2u);
+    EXPECT_EQ (buttons[0]->getButtonText(), "Cancel");
+    EXPECT_EQ (buttons[1]->getButtonText(), "OK");
+
+    buttons[1]->triggerClick();
+    EXPECT_TRUE (testkit::pumpUntil ([&answer]
+                                     { return answer != -1; }));
+    EXPECT_EQ (answer, 1);
+    testkit::pumpFor (20);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
