@@ -17,7 +17,7 @@ const JuceTranslationPair pairs[] = {
     { "Paste", "Tempel" },
     { "Delete", "Hapus" },
     { "Select All", "Pilih Semua" },
-    { "Undo", "Batalkan" },
+    { "Undo", "Urungkan" },
     { "Redo", "Ulangi" },
     { "hue", "rona" },
     { "saturation", "saturasi" },

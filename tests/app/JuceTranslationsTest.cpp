@@ -64,16 +64,13 @@ TEST_F (JuceTranslations, installingTwiceLeavesOneEqualMappingAndEnglishClearsIt
 TEST_F (JuceTranslations, theProgramsOwnTableUsesTheSameTermsAsTheFramework)
 {
     // A button reads "Batal" whether the framework or the program draws it.
-    // Rows still in English (kept, or not yet written) are not compared. The
-    // table says "Urungkan" for Undo where the framework's editor menu says
-    // "Batalkan"; which of the two both use is still to be settled.
-    const std::set<std::string> unsettled { "Undo" };
+    // Rows still in English (kept) are not compared.
     uiLanguage = 1;
     const auto table = TranslationDetail::sortedTable();
     for (auto& pair : juceTranslationPairs())
     {
         auto it = std::lower_bound (table.begin(), table.end(), std::make_pair (std::string (pair.english), std::string()));
-        if (it != table.end() && it->first == pair.english && it->second != it->first && ! unsettled.contains (it->first))
+        if (it != table.end() && it->first == pair.english && it->second != it->first)
         {
             EXPECT_EQ (it->second, pair.indonesian) << pair.english;
         }

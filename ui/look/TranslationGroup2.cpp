@@ -139,7 +139,7 @@ const TranslationRows::Pair TranslationRows::group2[143] = {
     { "Reset Window", "Reset Jendela" },
     { "Reset XR", "Reset XR" },
     { "Retrospective Record", "Retrospective Record" },
-    { "Retrospective Record, keeps the last 5 minutes", "Retrospective Record, menyimpan 5 menit terakhir" },
+    { "Retrospective Record, keeps the last 5 minutes", "Retrospective Record, mempertahankan 5 menit terakhir" },
     { "Return level", "Level return" },
     { "Reverse", "Balik Arah" },
     { "Reverse Mouse Wheel", "Balik Arah Roda Mouse" },

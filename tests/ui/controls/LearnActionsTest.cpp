@@ -88,6 +88,7 @@ TEST (LearnActions, builtNamesFollowTheLanguageOfTheBuild)
     ASSERT_GE (pad, 0);
     EXPECT_EQ (juce::String::fromUTF8 (LearnActions::catalogue[(size_t) pad].name),
                tr ("Sample Pad ") + "C1" + tr (" (play)"));
+    EXPECT_NE (juce::String (LearnActions::catalogue[(size_t) pad].name), "Sample Pad C1 (play)");
     // Table rows keep their English names; the catalogue's readers translate them when shown.
     EXPECT_STREQ (LearnActions::catalogue[0].name, "New Project");
 }
