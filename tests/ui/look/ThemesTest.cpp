@@ -3,6 +3,8 @@
 #include "tests/support/TempDataFolder.h"
 #include "tests/ui/look/LookFixture.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 std::vector<juce::String> names (const std::vector<Theme>& list)
@@ -103,10 +105,16 @@ TEST_F (ThemeFolder, badFilesGiveADefaultThemeNamedAfterTheFile)
     // Larger than the cap: unreadable, even though it is a valid object.
     write ("huge.zantumixtheme", "{ \"name\": \"Huge\", \"pad\": \"" + juce::String::repeatedString ("x", 10 * 1024 * 1024) + "\" }");
 
+    // Bytes that are not UTF-8.
+    const unsigned char bytes[] = { 0xC3, 0x28, 0xA0, 0xA1, '{', 0xF0, 0x28, 0x8C, '}' };
+    ASSERT_TRUE (folder.getChildFile ("bytes.zantumixtheme").replaceWithData (bytes, sizeof (bytes)));
+    // A named pipe with no writer: opening it would block the theme menu for good.
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("pipe.zantumixtheme").getFullPathName().toRawUTF8(), 0600), 0);
+
     const auto list = buildThemeList();
-    for (const auto* n : { "array", "broken", "deep", "huge" })
+    for (const auto* n : { "array", "broken", "bytes", "deep", "huge", "pipe" })
         EXPECT_TRUE (themeNamed (list, n).values.empty()) << n;
-    EXPECT_EQ (list.size(), builtInNames.size() + 4);
+    EXPECT_EQ (list.size(), builtInNames.size() + 6);
 }
 
 TEST_F (ThemeFolder, aUtf16FileWithAByteOrderMarkReads)
