@@ -8,11 +8,10 @@ namespace colour
 {
 void OversampledStage::prepare (int maximumBlock)
 {
-    using OS = juce::dsp::Oversampling<float>;
-    auto fresh = std::make_unique<OS> (2, 1, OS::filterHalfBandPolyphaseIIR, true, true);
+    auto fresh = std::make_unique<HalfBandOversampler>();
     maxChunk = maximumBlock < 2 ? 1 : maximumBlock;
-    fresh->initProcessing ((size_t) maxChunk);
-    latencySamples = (int) std::lround (fresh->getLatencyInSamples());
+    fresh->prepare (2, 1, true, true, maxChunk);
+    latencySamples = (int) std::lround (fresh->latencyInSamples());
     oversampler = std::move (fresh);
     wasReset = false;
 }

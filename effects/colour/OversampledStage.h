@@ -3,9 +3,10 @@
 // The 2x oversampling frame of the drive effects (distortion, saturator,
 // analog warmer, megaphone, sub booster).
 //
-// OversampledStage owns JUCE's oversampler (one half-band polyphase IIR
-// doubling stage at maximum quality, integer latency) and walks a block
-// through it in chunks of at most the prepared block size.
+// OversampledStage owns the oversampler (one half-band polyphase IIR doubling
+// stage at maximum quality, integer latency, rendering as the framework's
+// would) and walks a block through it in chunks of at most the prepared block
+// size.
 //
 // OversampledDriveEffect is the effect frame around it: the per-block choice
 // between the base rate and twice it (only while ProgramFlags::processing64
@@ -20,9 +21,8 @@
 // itself, and pass their input through the oversampler unshaped until it is
 // done, so no callback pays for the whole quarter second.
 
+#include "effects/colour/HalfBandOversampler.h"
 #include "effects/core/InsertEffect.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <memory>
@@ -63,16 +63,15 @@ public:
         {
             const int m = std::min (maxChunk, n - offset);
             float* channels[2] = { left + offset, right + offset };
-            juce::dsp::AudioBlock<float> block (channels, 2, (size_t) m);
-            auto up = oversampler->processSamplesUp (block);
-            render (up.getChannelPointer (0), up.getChannelPointer (1), (int) up.getNumSamples());
-            oversampler->processSamplesDown (block);
+            oversampler->processUp (channels, m);
+            render (oversampler->channel (0), oversampler->channel (1), 2 * m);
+            oversampler->processDown (channels, m);
             offset += m;
         }
     }
 
 private:
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<HalfBandOversampler> oversampler;
     int latencySamples = 0;
     int maxChunk = 1;
     bool wasReset = false;

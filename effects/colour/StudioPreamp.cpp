@@ -163,10 +163,9 @@ void StudioPreamp::prepare (double sampleRate, int maxBlockSize)
 {
     rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
     blockSize = maxBlockSize < 2 ? 1 : maxBlockSize;
-    using OS = juce::dsp::Oversampling<float>;
-    auto fresh = std::make_unique<OS> (2, 2, OS::filterHalfBandPolyphaseIIR, true, true);
-    fresh->initProcessing ((size_t) blockSize);
-    latency = (int) std::lround (fresh->getLatencyInSamples());
+    auto fresh = std::make_unique<colour::HalfBandOversampler>();
+    fresh->prepare (2, 2, true, true, blockSize);
+    latency = (int) std::lround (fresh->latencyInSamples());
     oversampler = std::move (fresh);
     reset();
 }
@@ -226,11 +225,10 @@ void StudioPreamp::process (float* left, float* right, int n)
         }
 
         float* channels[2] = { left + offset, right + offset };
-        juce::dsp::AudioBlock<float> block (channels, 2, (size_t) m);
-        auto up = oversampler->processSamplesUp (block);
-        float* upL = up.getChannelPointer (0);
-        float* upR = up.getChannelPointer (1);
-        const int count = (int) up.getNumSamples();
+        oversampler->processUp (channels, m);
+        float* upL = oversampler->channel (0);
+        float* upR = oversampler->channel (1);
+        const int count = 4 * m;
         double peak = 0.0;
         for (int i = 0; i < count; ++i)
         {
@@ -245,7 +243,7 @@ void StudioPreamp::process (float* left, float* right, int n)
             upL[i] = (float) ((xL + (yL - xL) * mix) * polarity);
             upR[i] = (float) ((xR + (yR - xR) * mix) * polarity);
         }
-        oversampler->processSamplesDown (block);
+        oversampler->processDown (channels, m);
         readouts[1].store (peak > 0.00001 ? (float) (20.0 * std::log10 (peak)) : -100.0f, std::memory_order_relaxed);
         offset += m;
     }

@@ -9,9 +9,8 @@
 // readouts[1] (the meter value) holds the input peak of the last chunk in dB
 // (-100 for silence), written by the audio thread.
 
+#include "effects/colour/HalfBandOversampler.h"
 #include "effects/core/InsertEffect.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <memory>
@@ -71,5 +70,5 @@ private:
     /** +1 Normal, -1 Invert, smoothed with the gains so a switch does not click. */
     double polarity = 1.0;
     ChannelStage stages[2];
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<colour::HalfBandOversampler> oversampler;
 };

@@ -10,6 +10,7 @@
 // (drive, band gain, mix, output) ramps linearly across one chunk.
 
 #include "effects/colour/ColourEffects.h"
+#include "effects/colour/HalfBandOversampler.h"
 #include "effects/colour/ShapingBlocks.h"
 #include "effects/core/Biquad.h"
 #include "effects/core/DspHelpers.h"
@@ -119,10 +120,9 @@ public:
         fs4 = 4.0 * fs;
         blockSize = std::max (maxBlockSize, 32);
 
-        using OS = juce::dsp::Oversampling<float>;
-        auto fresh = std::make_unique<OS> (10, 2, OS::filterHalfBandPolyphaseIIR, true, false);
-        fresh->initProcessing ((size_t) blockSize);
-        latency = (int) std::lround (fresh->getLatencyInSamples());
+        auto fresh = std::make_unique<HalfBandOversampler>();
+        fresh->prepare (10, 2, true, false, blockSize);
+        latency = (int) std::lround (fresh->latencyInSamples());
         oversampler = std::move (fresh);
 
         for (int i = 0; i < 10; ++i)
@@ -399,7 +399,7 @@ private:
                 follow (r.envelope, x, attack5, release80);
                 const float e = std::min (r.envelope, 1.0f);
                 const float bias = s == 0 ? 0.08f + 0.15f * e : 0.25f + 0.35f * e;
-                return std::tanh (x + bias) - std::tanh (bias);
+                return fastTanh (x + bias) - fastTanh (bias);
             }
             case 2:
             {
@@ -432,7 +432,7 @@ private:
             {
                 follow (r.envelope, x, attack1, release30);
                 const float gate = std::clamp (80.0f * r.envelope, 0.0f, 1.0f);
-                return (std::tanh (3.0f * x + 0.4f) - 0.379949f) * 0.8f * gate * gate;
+                return (fastTanh (3.0f * x + 0.4f) - 0.379949f) * 0.8f * gate * gate;
             }
             case 7:
             {
@@ -450,7 +450,7 @@ private:
             }
             case 8:
             {
-                const float t = std::tanh (x);
+                const float t = fastTanh (x);
                 return 0.4f * t + 0.6f * std::abs (t);
             }
             case 9:
@@ -467,14 +467,14 @@ private:
             {
                 const float l = onePole (r.c0, r.s0, x);
                 const float u = x + 0.4125f * (x - l);
-                const float t = 1.1f * (std::tanh (0.8f * u + 0.1f) - 0.099668f);
+                const float t = 1.1f * (fastTanh (0.8f * u + 0.1f) - 0.099668f);
                 return onePole (r.c2, r.s2, t);
             }
             default:
             {
-                const float t = std::tanh (2.0f * x + 0.15f) - 0.148885f;
+                const float t = fastTanh (2.0f * x + 0.15f) - 0.148885f;
                 const float l = onePole (r.c0, r.s0, t);
-                const float v = 0.9f * std::tanh (2.5f * (t - l));
+                const float v = 0.9f * fastTanh (2.5f * (t - l));
                 return onePole (r.c2, r.s2, v);
             }
         }
@@ -522,9 +522,8 @@ private:
             band.drive = band.targetDrive;
 
         // Shape at four times the rate.
-        juce::dsp::AudioBlock<float> block (bufferPointers.data(), 10, (size_t) m);
-        auto up = oversampler->processSamplesUp (block);
-        const int count = (int) up.getNumSamples();
+        oversampler->processUp (bufferPointers.data(), m);
+        const int count = 4 * m;
         for (int b = 0; b < numBands; ++b)
         {
             const auto& band = bands[(size_t) b];
@@ -540,12 +539,12 @@ private:
             for (int c = 0; c < 2; ++c)
             {
                 auto& r = records[(size_t) (4 * c + b)];
-                float* x = up.getChannelPointer ((size_t) (4 * c + b));
+                float* x = oversampler->channel (4 * c + b);
                 for (int i = 0; i < count; ++i)
                     x[i] = shape (r, s, x[i], d01);
             }
         }
-        oversampler->processSamplesDown (block);
+        oversampler->processDown (bufferPointers.data(), m);
 
         // Output stage at the base rate.
         const float mixTarget = std::clamp (getParam (paramMix) * 0.01f, 0.0f, 1.0f);
@@ -598,7 +597,7 @@ private:
     double fs = 48000.0, fs4 = 192000.0;
     int blockSize = 512;
     int latency = 0;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<HalfBandOversampler> oversampler;
     std::array<std::vector<float>, 10> buffers;
     std::array<float*, 10> bufferPointers {};
     std::array<std::array<Section, 24>, 2> crossover;

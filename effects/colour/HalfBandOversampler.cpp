@@ -1,0 +1,243 @@
+#include "effects/colour/HalfBandOversampler.h"
+
+#include <cstring>
+
+namespace colour
+{
+namespace
+{
+using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = int32_t __attribute__ ((vector_size (16)));
+
+/** The first allpass coefficient of every section of a designed path, in order
+    (the delayed path's first section is the pure delay and is skipped, as the
+    framework skips it). */
+std::vector<float> sectionCoefficients (const juce::ReferenceCountedArray<juce::dsp::IIR::Coefficients<float>>& path, int first)
+{
+    std::vector<float> out;
+    for (int i = first; i < path.size(); ++i)
+        out.push_back (path.getObjectPointer (i)->coefficients[0]);
+    return out;
+}
+} // namespace
+
+void HalfBandOversampler::Chains::build (int numChannels, const std::vector<float>& direct, const std::vector<float>& delayed)
+{
+    directSteps = (int) direct.size();
+    delayedSteps = (int) delayed.size();
+    jassert (directSteps == delayedSteps || directSteps == delayedSteps + 1);
+    const int lanes = 2 * numChannels;
+    groups = (lanes + 3) / 4;
+    alpha.assign ((size_t) (groups * directSteps), Float4 {});
+    state.assign ((size_t) (groups * directSteps), Float4 {});
+    lastStepActive.assign ((size_t) groups, Int4 {});
+    for (int lane = 0; lane < 4 * groups; ++lane)
+    {
+        const int g = lane / 4, l = lane % 4;
+        const bool isDirect = lane % 2 == 0; // lane 2c: channel c's direct path, 2c + 1: its delayed path
+        const auto& coefficients = isDirect ? direct : delayed;
+        for (int step = 0; step < (int) coefficients.size(); ++step)
+            alpha[(size_t) (g * directSteps + step)][l] = lane < lanes ? coefficients[(size_t) step] : 0.0f;
+        lastStepActive[(size_t) g][l] = isDirect || directSteps == delayedSteps ? -1 : 0;
+    }
+}
+
+void HalfBandOversampler::Chains::snapToZero() noexcept
+{
+    for (auto& v : state)
+        for (int l = 0; l < 4; ++l)
+        {
+            float x = v[l];
+            juce::dsp::util::snapToZero (x);
+            v[l] = x;
+        }
+}
+
+void HalfBandOversampler::prepare (int numChannels, int numStages, bool maximumQuality, bool integerLatency, int maxBlock)
+{
+    channels = std::max (1, numChannels);
+    useIntegerLatency = integerLatency;
+    stages.assign ((size_t) std::max (1, numStages), Stage {});
+    upInputs.assign ((size_t) channels, nullptr);
+    downOutputs.assign ((size_t) channels, nullptr);
+
+    // The framework's design for stage n.
+    using Design = juce::dsp::FilterDesign<float>;
+    int length = std::max (1, maxBlock);
+    for (size_t n = 0; n < stages.size(); ++n)
+    {
+        const float twUp = (maximumQuality ? 0.10f : 0.12f) * (n == 0 ? 0.5f : 1.0f);
+        const float twDown = (maximumQuality ? 0.12f : 0.15f) * (n == 0 ? 0.5f : 1.0f);
+        const float dbUp = (maximumQuality ? -90.0f : -70.0f) + (maximumQuality ? 10.0f : 8.0f) * (float) n;
+        const float dbDown = (maximumQuality ? -75.0f : -60.0f) + (maximumQuality ? 10.0f : 8.0f) * (float) n;
+        auto up = Design::designIIRLowpassHalfBandPolyphaseAllpassMethod (twUp, dbUp);
+        auto down = Design::designIIRLowpassHalfBandPolyphaseAllpassMethod (twDown, dbDown);
+
+        auto& stage = stages[n];
+        stage.up.build (channels, sectionCoefficients (up.directPath, 0), sectionCoefficients (up.delayedPath, 1));
+        stage.down.build (channels, sectionCoefficients (down.directPath, 0), sectionCoefficients (down.delayedPath, 1));
+        length *= 2;
+        stage.buffer.assign ((size_t) channels, std::vector<float> ((size_t) length, 0.0f));
+        stage.delayDown.assign ((size_t) channels, 0.0f);
+    }
+
+    // The latency as the framework computes it (its stage objects hold the phase
+    // maths), and the fractional delay its updateDelayLine adds for a whole-sample latency.
+    const juce::dsp::Oversampling<float> reference ((size_t) channels, stages.size(), juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                    maximumQuality, false);
+    const float uncompensated = reference.getLatencyInSamples();
+    fractionalDelay = 1.0f - (uncompensated - std::floor (uncompensated));
+    if (fractionalDelay == 1.0f)
+        fractionalDelay = 0.0f;
+    else if (fractionalDelay < 0.618f)
+        fractionalDelay += 1.0f;
+    latency = integerLatency ? uncompensated + fractionalDelay : uncompensated;
+    delay.prepare ({ 0.0, (juce::uint32) std::max (1, maxBlock), (juce::uint32) channels });
+    delay.setDelay (fractionalDelay);
+    reset();
+}
+
+void HalfBandOversampler::reset() noexcept
+{
+    for (auto& stage : stages)
+    {
+        std::fill (stage.up.state.begin(), stage.up.state.end(), Float4 {});
+        std::fill (stage.down.state.begin(), stage.down.state.end(), Float4 {});
+        for (auto& b : stage.buffer)
+            std::fill (b.begin(), b.end(), 0.0f);
+        std::fill (stage.delayDown.begin(), stage.delayDown.end(), 0.0f);
+    }
+    delay.reset();
+}
+
+// Per lane: output = alpha x + s; s = x - alpha output; x = output, step after step,
+// exactly the framework's scalar recurrence.
+void HalfBandOversampler::upStage (Stage& stage, const float* const* input, int n) noexcept
+{
+    auto& chains = stage.up;
+    const int steps = chains.directSteps;
+    const bool uneven = chains.directSteps != chains.delayedSteps;
+    for (int g = 0; g < chains.groups; ++g)
+    {
+        Float4* alpha = chains.alpha.data() + g * steps;
+        Float4* state = chains.state.data() + g * steps;
+        const Int4 active = chains.lastStepActive[(size_t) g];
+        const int c0 = 2 * g, c1 = 2 * g + 1; // the group's two channels
+        const bool second = c1 < channels;
+        const float* in0 = input[c0];
+        const float* in1 = second ? input[c1] : input[c0];
+        float* out0 = stage.buffer[(size_t) c0].data();
+        float* out1 = second ? stage.buffer[(size_t) c1].data() : nullptr;
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = in0[i], b = in1[i];
+            Float4 x { a, a, b, b };
+            const int common = uneven ? steps - 1 : steps;
+            for (int k = 0; k < common; ++k)
+            {
+                const Float4 output = alpha[k] * x + state[k];
+                state[k] = x - alpha[k] * output;
+                x = output;
+            }
+            if (uneven)
+            {
+                const Float4 output = alpha[steps - 1] * x + state[steps - 1];
+                const Float4 newState = x - alpha[steps - 1] * output;
+                state[steps - 1] = active ? newState : state[steps - 1];
+                x = active ? output : x;
+            }
+            out0[2 * i] = x[0];
+            out0[2 * i + 1] = x[1];
+            if (second)
+            {
+                out1[2 * i] = x[2];
+                out1[2 * i + 1] = x[3];
+            }
+        }
+    }
+    chains.snapToZero();
+}
+
+void HalfBandOversampler::downStage (Stage& stage, float* const* output, int n) noexcept
+{
+    auto& chains = stage.down;
+    const int steps = chains.directSteps;
+    const bool uneven = chains.directSteps != chains.delayedSteps;
+    for (int g = 0; g < chains.groups; ++g)
+    {
+        Float4* alpha = chains.alpha.data() + g * steps;
+        Float4* state = chains.state.data() + g * steps;
+        const Int4 active = chains.lastStepActive[(size_t) g];
+        const int c0 = 2 * g, c1 = 2 * g + 1;
+        const bool second = c1 < channels;
+        const float* in0 = stage.buffer[(size_t) c0].data();
+        const float* in1 = second ? stage.buffer[(size_t) c1].data() : in0;
+        float* out0 = output[c0];
+        float* out1 = second ? output[c1] : nullptr;
+        float delay0 = stage.delayDown[(size_t) c0], delay1 = second ? stage.delayDown[(size_t) c1] : 0.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            Float4 x { in0[2 * i], in0[2 * i + 1], in1[2 * i], in1[2 * i + 1] };
+            const int common = uneven ? steps - 1 : steps;
+            for (int k = 0; k < common; ++k)
+            {
+                const Float4 y = alpha[k] * x + state[k];
+                state[k] = x - alpha[k] * y;
+                x = y;
+            }
+            if (uneven)
+            {
+                const Float4 y = alpha[steps - 1] * x + state[steps - 1];
+                const Float4 newState = x - alpha[steps - 1] * y;
+                state[steps - 1] = active ? newState : state[steps - 1];
+                x = active ? y : x;
+            }
+            out0[i] = (delay0 + x[0]) * 0.5f;
+            delay0 = x[1];
+            if (second)
+            {
+                out1[i] = (delay1 + x[2]) * 0.5f;
+                delay1 = x[3];
+            }
+        }
+        stage.delayDown[(size_t) c0] = delay0;
+        if (second)
+            stage.delayDown[(size_t) c1] = delay1;
+    }
+    chains.snapToZero();
+}
+
+void HalfBandOversampler::processUp (const float* const* input, int n) noexcept
+{
+    const float* const* in = input;
+    int length = n;
+    for (auto& stage : stages)
+    {
+        upStage (stage, in, length);
+        for (int c = 0; c < channels; ++c)
+            upInputs[(size_t) c] = stage.buffer[(size_t) c].data();
+        in = upInputs.data();
+        length *= 2;
+    }
+}
+
+void HalfBandOversampler::processDown (float* const* output, int n) noexcept
+{
+    int length = n << (int) (stages.size() - 1);
+    for (size_t s = stages.size() - 1; s > 0; --s)
+    {
+        for (int c = 0; c < channels; ++c)
+            downOutputs[(size_t) c] = stages[s - 1].buffer[(size_t) c].data();
+        downStage (stages[s], downOutputs.data(), length);
+        length /= 2;
+    }
+    downStage (stages.front(), output, n);
+
+    if (useIntegerLatency && fractionalDelay > 0.0f)
+    {
+        juce::dsp::AudioBlock<float> block (output, (size_t) channels, (size_t) n);
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        delay.process (context);
+    }
+}
+} // namespace colour
