@@ -29,8 +29,8 @@ TEST (EffectTestKit, faultFreeDummyPassesEveryGenericCheck)
     EXPECT_TRUE (testkit::freshEffectHoldsDefaults (make));
     EXPECT_TRUE (testkit::silenceGivesSilence (make, rate, block));
     EXPECT_TRUE (testkit::tailDecaysAfterBurst (make, rate, block));
-    EXPECT_TRUE (testkit::outputFiniteAtParameterExtremes (make, rate, block));
-    EXPECT_TRUE (testkit::outputFiniteWithEachParameterAtItsExtremes (make, rate, block));
+    EXPECT_TRUE (testkit::outputBoundedAtParameterExtremes (make, rate, block));
+    EXPECT_TRUE (testkit::outputBoundedWithEachParameterAtItsExtremes (make, rate, block));
     EXPECT_TRUE (testkit::processAllocatesNothing (make, rate, block));
     EXPECT_TRUE (testkit::stateRoundTripReproducesRender (make, rate, block));
     EXPECT_TRUE (testkit::latencyMatchesImpulseDelay (make, rate, block));
@@ -56,11 +56,17 @@ TEST (EffectTestKit, eachGenericCheckCatchesItsFault)
           { return testkit::tailDecaysAfterBurst (make, rate, block); },
           "tail does not decay" },
         { DummyFault::nonFiniteAtMax, [] (auto& make)
-          { return testkit::outputFiniteAtParameterExtremes (make, rate, block); },
+          { return testkit::outputBoundedAtParameterExtremes (make, rate, block); },
           "at its max" },
+        { DummyFault::runawayAtMax, [] (auto& make)
+          { return testkit::outputBoundedAtParameterExtremes (make, rate, block); },
+          "a runaway output" },
         { DummyFault::allocatesInProcess, [] (auto& make)
           { return testkit::processAllocatesNothing (make, rate, block); },
           "allocated" },
+        { DummyFault::allocatesAfterSwitch, [] (auto& make)
+          { return testkit::processAllocatesNothing (make, rate, block); },
+          "allocated 1 times after live mode flipped" },
         { DummyFault::forgetsStateValue, [] (auto& make)
           { return testkit::stateRoundTripReproducesRender (make, rate, block); },
           "state value 0 restored as" },

@@ -18,7 +18,7 @@ TEST (DynamicsAtLowRates, OutputStaysFiniteAtParameterExtremes)
                                        createMultibandComp, createDeEsser, createSibilanceControl, createHumRemover };
     for (auto create : effects)
         for (double rate : { 8000.0, 16000.0, 22050.0 })
-            EXPECT_TRUE (testkit::outputFiniteAtParameterExtremes (testkit::factoryFor (create), rate, 256)) << rate;
+            EXPECT_TRUE (testkit::outputBoundedAtParameterExtremes (testkit::factoryFor (create), rate, 256)) << rate;
 }
 
 // A non-finite value stored straight into a parameter (bypassing the clamping

@@ -242,7 +242,7 @@ TEST (DynamicEqGeneric, KeepsTheContractsOfEveryInsertSlot)
         SCOPED_TRACE (rate);
         EXPECT_TRUE (testkit::silenceGivesSilence (factory, rate, 512));
         EXPECT_TRUE (testkit::tailDecaysAfterBurst (factory, rate, 512));
-        EXPECT_TRUE (testkit::outputFiniteAtParameterExtremes (factory, rate, 512));
+        EXPECT_TRUE (testkit::outputBoundedAtParameterExtremes (factory, rate, 512));
         EXPECT_TRUE (testkit::processAllocatesNothing (factory, rate, 512));
         EXPECT_TRUE (testkit::stateRoundTripReproducesRender (factory, rate, 512));
         EXPECT_TRUE (testkit::latencyMatchesImpulseDelay (factory, rate, 512));

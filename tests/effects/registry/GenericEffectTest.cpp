@@ -1,6 +1,7 @@
 // The generic family test: every effect the registry can make (plus the
 // catalogue's placeholder and Retired shapes and the test kit's dummy) must
 // keep the contracts every insert slot relies on, at every common device rate
+// (16 kHz and 22.05 kHz too, where fixed frequencies come closest to Nyquist)
 // and at block lengths from 1 to the engine's largest prepared block. An effect
 // joins simply by being registered.
 
@@ -32,6 +33,14 @@ const std::set<int> latencyNotMeasurable = {
     73, // Plate Reverb: fully wet
     81, // Digital Hall: fully wet
     114, // Vazad Ozovi: multiband saturation
+    40, // Vocal Reverb: fully wet, the first arrival is the pre-delay
+};
+
+// Effects whose impulse response shows their latency at 32 kHz and above but not
+// at 16 and 22.05 kHz; each with the reason.
+const std::set<int> latencyNotMeasurableBelow32k = {
+    28, // Multiband Compressor: its crossovers sum to an all-pass whose phase near
+    // Nyquist moves the impulse's half-peak a sample late (a phase shift, no delay)
 };
 
 // Effects whose live-mode latency is reported differently from the delay, by
@@ -168,10 +177,10 @@ TEST_P (GenericEffect, parameterTableIsWellFormedAndFreshEffectHoldsDefaults)
     EXPECT_TRUE (testkit::freshEffectHoldsDefaults (effect().make));
 }
 
-TEST_P (GenericEffect, outputStaysFiniteWithEachParameterAloneAtItsExtremes)
+TEST_P (GenericEffect, outputStaysBoundedWithEachParameterAloneAtItsExtremes)
 {
-    EXPECT_TRUE (testkit::outputFiniteWithEachParameterAtItsExtremes (effect().make, 48000.0, 64));
-    EXPECT_TRUE (testkit::outputFiniteWithEachParameterAtItsExtremes (effect().make, 32000.0, 512));
+    EXPECT_TRUE (testkit::outputBoundedWithEachParameterAtItsExtremes (effect().make, 48000.0, 64));
+    EXPECT_TRUE (testkit::outputBoundedWithEachParameterAtItsExtremes (effect().make, 32000.0, 512));
 }
 
 TEST_P (GenericEffect, processWithKeyWithoutKeyRendersAsProcess)
@@ -194,9 +203,9 @@ TEST_P (GenericEffectAtRate, silenceGivesSilenceAndTailsDecay)
     EXPECT_TRUE (testkit::tailDecaysAfterBurst (effect().make, rate(), 512));
 }
 
-TEST_P (GenericEffectAtRate, outputStaysFiniteAtParameterExtremes)
+TEST_P (GenericEffectAtRate, outputStaysBoundedAtParameterExtremes)
 {
-    forEachBlockSize (testkit::outputFiniteAtParameterExtremes);
+    forEachBlockSize (testkit::outputBoundedAtParameterExtremes);
 }
 
 TEST_P (GenericEffectAtRate, processAllocatesNothing)
@@ -215,6 +224,8 @@ TEST_P (GenericEffectAtRate, reportedLatencyEqualsImpulseDelay)
     ASSERT_NE (fx, nullptr);
     if (fx->isGenerator() || (effect().registered && latencyNotMeasurable.count (effect().code) != 0))
         GTEST_SKIP() << "the impulse response at defaults does not show the latency";
+    if (effect().registered && rate() < 32000.0 && latencyNotMeasurableBelow32k.count (effect().code) != 0)
+        GTEST_SKIP() << "the impulse response at defaults does not show the latency at this rate";
     forEachBlockSize (testkit::latencyMatchesImpulseDelay);
 
     // Live mode drops look-ahead and the quality switch drops oversampling:
@@ -228,5 +239,5 @@ TEST_P (GenericEffectAtRate, reportedLatencyEqualsImpulseDelay)
 
 INSTANTIATE_TEST_SUITE_P (Registered, GenericEffect, ::testing::ValuesIn (caseIndices()), effectName);
 INSTANTIATE_TEST_SUITE_P (Registered, GenericEffectAtRate,
-                          ::testing::Combine (::testing::ValuesIn (caseIndices()), ::testing::Values (32000.0, 44100.0, 48000.0, 96000.0)),
+                          ::testing::Combine (::testing::ValuesIn (caseIndices()), ::testing::Values (16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 96000.0)),
                           effectAtRateName);

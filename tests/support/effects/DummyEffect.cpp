@@ -1,5 +1,7 @@
 #include "tests/support/effects/DummyEffect.h"
 
+#include "engine/ProgramFlags.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -41,6 +43,7 @@ public:
     void prepare (double rate, int) override
     {
         sampleRateHz = rate;
+        seenSwitches = switches();
         reset();
     }
 
@@ -50,6 +53,7 @@ public:
             std::fill (std::begin (line), std::end (line), 0.0f);
         writePos = 0;
         feedbackState[0] = feedbackState[1] = 0.0f;
+        runaway = 0.0f;
         tonePhase = 0.0;
         toneOn = false;
     }
@@ -64,6 +68,12 @@ public:
 
         if (fault == DummyFault::allocatesInProcess)
             scratch = std::vector<float> ((size_t) numSamples, 0.0f);
+        if (fault == DummyFault::allocatesAfterSwitch && switches() != seenSwitches)
+        {
+            seenSwitches = switches();
+            scratch = std::vector<float> ((size_t) numSamples, 0.0f);
+        }
+        const bool runawayNow = fault == DummyFault::runawayAtMax && gainDb >= 24.0f;
 
         float* channels[2] = { left, right };
         for (int i = 0; i < numSamples; ++i)
@@ -86,8 +96,13 @@ public:
                     y += 0.1f * (float) std::sin (tonePhase);
                 if (fault == DummyFault::noisyWhenSilent)
                     y += 1.0e-3f;
+                if (runawayNow && x != 0.0f)
+                    runaway = std::max (runaway, 1.0e-3f);
+                y += runaway * (float) std::sin (tonePhase);
                 channels[c][i] = y;
             }
+            if (runawayNow)
+                runaway *= 1.0023f; // +0.02 dB a sample, input or not
             writePos = (writePos + 1) & delayMask;
             tonePhase = std::fmod (tonePhase + 2.0 * 3.141592653589793 * 440.0 / sampleRateHz, 2.0 * 3.141592653589793);
         }
@@ -115,6 +130,10 @@ public:
 
 private:
     int delaySamples() const { return juce::jlimit (0, maxDelaySamples, (int) std::lround (getParam (delayParam))); }
+    static int switches() noexcept
+    {
+        return (ProgramFlags::liveMode.load (std::memory_order_relaxed) ? 1 : 0) | (ProgramFlags::processing64.load (std::memory_order_relaxed) ? 2 : 0);
+    }
 
     static constexpr uint32_t delayMask = 127;
     DummyFault fault;
@@ -125,6 +144,8 @@ private:
     float peakSeen = 0.0f; // learned: kept across reset, saved as state value 0
     double tonePhase = 0.0;
     bool toneOn = false;
+    float runaway = 0.0f; // amplitude of the growing tone of the runawayAtMax fault
+    int seenSwitches = 0;
     std::vector<float> scratch;
 };
 } // namespace

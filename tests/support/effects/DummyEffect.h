@@ -24,7 +24,9 @@ enum class DummyFault
     ringsForever, ///< any input starts a tone that never stops
     noisyWhenSilent, ///< a DC offset even for silence
     defaultsNotSet, ///< made without setting the parameter defaults
-    silentWithoutKey ///< processWithKey without a key signal gives silence
+    silentWithoutKey, ///< processWithKey without a key signal gives silence
+    runawayAtMax, ///< while "Gain" is at its max, input starts a tone that grows by 0.02 dB a sample, as an unstable filter rings (finite for seconds)
+    allocatesAfterSwitch ///< allocates in the first process call after a program-wide switch changed
 };
 
 /** Type code of the dummy; no registry row uses it. */

@@ -374,7 +374,40 @@ void EffectState::applyTo (InsertEffect& effect) const
     return ::testing::AssertionFailure() << describe (*fx) << ": tail does not decay (" << firstDb << " dBFS then " << secondDb << " dBFS)";
 }
 
-::testing::AssertionResult outputFiniteAtParameterExtremes (const EffectFactory& make, double sampleRate, int maxBlock)
+namespace
+{
+/** Empty when the output of host's effect is finite and either below maxPlausiblePeak
+    or, when louder (a stable filter with every gain stacked), dies away in the 0.3 s
+    of silence that follow: the last 0.1 s at least 6 dB below the first, or below
+    -100 dBFS. Otherwise what is wrong with it. */
+std::string runawayFault (FakeEffectHost& host, const StereoSignal& out)
+{
+    if (! out.allFinite())
+        return "non-finite output";
+    const auto env = out.envelope();
+    const float p = env.empty() ? 0.0f : *std::max_element (env.begin(), env.end());
+    if (p < maxPlausiblePeak)
+        return {};
+
+    const int tenth = samplesFor (0.1, host.getSampleRate());
+    const auto tail = host.render (StereoSignal::silence (3 * tenth));
+    std::ostringstream s;
+    if (! tail.allFinite())
+    {
+        s << "a runaway output (peak " << p << ", then non-finite in silence)";
+        return s.str();
+    }
+    const auto tailEnv = tail.envelope();
+    const std::span<const float> all (tailEnv);
+    const double firstDb = rmsDb (all.first ((size_t) tenth)), lastDb = rmsDb (all.last ((size_t) tenth));
+    if (lastDb < -100.0 || lastDb < firstDb - 6.0)
+        return {};
+    s << "a runaway output (peak " << p << ", above " << maxPlausiblePeak << ", and in silence " << firstDb << " dBFS then " << lastDb << " dBFS)";
+    return s.str();
+}
+} // namespace
+
+::testing::AssertionResult outputBoundedAtParameterExtremes (const EffectFactory& make, double sampleRate, int maxBlock)
 {
     for (const bool toMax : { false, true })
     {
@@ -388,20 +421,21 @@ void EffectState::applyTo (InsertEffect& effect) const
         host.setAllParamsToExtreme (toMax);
         auto signal = hotSignal (samplesFor (0.2, sampleRate), sampleRate, 7);
         host.process (signal);
-        if (! signal.allFinite())
-            return ::testing::AssertionFailure() << describe (*fx) << ": non-finite output with every parameter at its " << (toMax ? "max" : "min");
+        if (const auto fault = runawayFault (host, signal); ! fault.empty())
+            return ::testing::AssertionFailure() << describe (*fx) << ": " << fault << " with every parameter at its " << (toMax ? "max" : "min");
 
         // Preparing with the extreme settings in place takes another path through the coefficients.
         host.prepare();
         signal = hotSignal (samplesFor (0.05, sampleRate), sampleRate, 8);
         host.process (signal);
-        if (! signal.allFinite())
-            return ::testing::AssertionFailure() << describe (*fx) << ": non-finite output when prepared with every parameter at its " << (toMax ? "max" : "min");
+        if (const auto fault = runawayFault (host, signal); ! fault.empty())
+            return ::testing::AssertionFailure() << describe (*fx) << ": " << fault << " when prepared with every parameter at its "
+                                                 << (toMax ? "max" : "min");
     }
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult outputFiniteWithEachParameterAtItsExtremes (const EffectFactory& make, double sampleRate, int maxBlock)
+::testing::AssertionResult outputBoundedWithEachParameterAtItsExtremes (const EffectFactory& make, double sampleRate, int maxBlock)
 {
     std::string error;
     auto fx = makeChecked (make, error);
@@ -419,8 +453,8 @@ void EffectState::applyTo (InsertEffect& effect) const
             host.setParam (i, value);
             auto signal = in;
             host.process (signal);
-            if (! signal.allFinite())
-                return ::testing::AssertionFailure() << describe (*fx) << ": non-finite output with #" << i << " " << quoted (info->name) << " at "
+            if (const auto fault = runawayFault (host, signal); ! fault.empty())
+                return ::testing::AssertionFailure() << describe (*fx) << ": " << fault << " with #" << i << " " << quoted (info->name) << " at "
                                                      << value;
         }
         host.setParam (i, info->def);
@@ -455,15 +489,29 @@ void EffectState::applyTo (InsertEffect& effect) const
         std::function<void()> setUp;
         FakeEffectHost::BlockLengths lengths;
     };
+    // The program-wide switches flip between the steps, while the effect runs, as the
+    // setup menu flips them: look-ahead and oversampling change without a prepare.
     const Step steps[] = {
         { "at defaults", [] {}, FakeEffectHost::BlockLengths::random },
         { "in full blocks", [] {}, FakeEffectHost::BlockLengths::fixed },
+        { "after live mode flipped", [&]
+          { ProgramFlags::liveMode.store (! savedLive); },
+          FakeEffectHost::BlockLengths::random },
         { "after a parameter change", [&]
           { host.setRandomParams (77); },
           FakeEffectHost::BlockLengths::random },
+        { "after the 64-bit switch flipped", [&]
+          { ProgramFlags::processing64.store (! savedHighQuality); },
+          FakeEffectHost::BlockLengths::fixed },
         { "at the parameter maxima", [&]
           { host.setAllParamsToExtreme (true); },
           FakeEffectHost::BlockLengths::fixed },
+        { "after both switches flipped back", [&]
+          {
+              ProgramFlags::liveMode.store (savedLive);
+              ProgramFlags::processing64.store (savedHighQuality);
+          },
+          FakeEffectHost::BlockLengths::random },
         { "at the parameter minima", [&]
           { host.setAllParamsToExtreme (false); },
           FakeEffectHost::BlockLengths::random },

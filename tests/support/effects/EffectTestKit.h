@@ -128,16 +128,25 @@ struct EffectState
     below -100 dBFS. Not meaningful for generators. */
 ::testing::AssertionResult tailDecaysAfterBurst (const EffectFactory& make, double sampleRate, int maxBlock);
 
-/** Output stays finite with every parameter at its min, and at its max, on a hot input. */
-::testing::AssertionResult outputFiniteAtParameterExtremes (const EffectFactory& make, double sampleRate, int maxBlock);
+/** Peak the extreme-parameter checks accept for their hot input (peak 1) without
+    further question: 60 dB of gain (the program's hosted plug-ins are held to the
+    same bound). A louder output must die away in silence: stacked gains of stable
+    filters do, a runaway (an unstable filter or feedback loop that is still finite)
+    does not. */
+inline constexpr float maxPlausiblePeak = 1000.0f;
 
-/** Output stays finite with each parameter alone at its min and at its max (the
-    others at their defaults), on a hot input. */
-::testing::AssertionResult outputFiniteWithEachParameterAtItsExtremes (const EffectFactory& make, double sampleRate, int maxBlock);
+/** Output stays finite and bounded (below maxPlausiblePeak, or dying away in the
+    silence after it) with every parameter at its min, and at its max, on a hot input. */
+::testing::AssertionResult outputBoundedAtParameterExtremes (const EffectFactory& make, double sampleRate, int maxBlock);
+
+/** Output stays finite and bounded (as above) with each parameter alone at its min
+    and at its max (the others at their defaults), on a hot input. */
+::testing::AssertionResult outputBoundedWithEachParameterAtItsExtremes (const EffectFactory& make, double sampleRate, int maxBlock);
 
 /** process allocates nothing at defaults, at the parameter extremes, after a
-    parameter change and after the program-wide live-mode and quality switches
-    change, in random block lengths and in full blocks. */
+    parameter change and after the program-wide live-mode and 64-bit switches
+    flip (each on its own, then both back), in random block lengths and in full
+    blocks. */
 ::testing::AssertionResult processAllocatesNothing (const EffectFactory& make, double sampleRate, int maxBlock);
 
 /** Parameters and state values written from one instance (random settings, after it
