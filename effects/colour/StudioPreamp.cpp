@@ -4,7 +4,11 @@
 #include "effects/core/DspHelpers.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -159,6 +163,132 @@ double StudioPreamp::ChannelStage::processSample (double x) noexcept
     return y;
 }
 
+namespace
+{
+using Double2 = double __attribute__ ((vector_size (16)));
+using Long2 = int64_t __attribute__ ((vector_size (16)));
+
+Double2 abs2 (Double2 v) noexcept
+{
+    return v < 0.0 ? -v : v; // as std::abs for every finite value and the infinities
+}
+
+/** (1 + cn)^(1/exponent) per lane: three square roots for the eighth root (the
+    model the preamp starts in), the library's pow otherwise. */
+Double2 kneeRoot (Double2 base, int exponent) noexcept
+{
+    if (exponent == 8)
+    {
+#if defined(__SSE2__)
+        __m128d r;
+        std::memcpy (&r, &base, sizeof (r));
+        r = _mm_sqrt_pd (_mm_sqrt_pd (_mm_sqrt_pd (r)));
+        std::memcpy (&base, &r, sizeof (r));
+        return base;
+#else
+        return Double2 { std::sqrt (std::sqrt (std::sqrt (base[0]))), std::sqrt (std::sqrt (std::sqrt (base[1]))) };
+#endif
+    }
+    const double e = 1.0 / exponent;
+    return Double2 { std::pow (base[0], e), std::pow (base[1], e) };
+}
+} // namespace
+
+// Both channels' chains as the two lanes of one vector: the stages share every
+// coefficient (setup gives both the same model and high-pass), each lane does the
+// one-channel arithmetic of ChannelStage::processSample, and the section switches
+// become template parameters.
+template <bool HighPass, bool Transformer, int LowPassKind>
+void StudioPreamp::processStages (float* upL, float* upR, int count, const Targets& t) noexcept
+{
+    auto& L = stages[0];
+    auto& R = stages[1];
+    const auto pair = [] (double a, double b)
+    { return Double2 { a, b }; };
+    Double2 hpS1 = pair (L.hpS1, R.hpS1), hpS2 = pair (L.hpS2, R.hpS2), hp1X1 = pair (L.hp1X1, R.hp1X1), hp1Y1 = pair (L.hp1Y1, R.hp1Y1);
+    Double2 dcX1 = pair (L.dcX1, R.dcX1), dcY1 = pair (L.dcY1, R.dcY1);
+    Double2 trPhi = pair (L.trPhi, R.trPhi), trPrevious = pair (L.trPrevious, R.trPrevious);
+    Double2 lpS1 = pair (L.lpS1, R.lpS1), lpS2 = pair (L.lpS2, R.lpS2), lp1X1 = pair (L.lp1X1, R.lp1X1), lp1Y1 = pair (L.lp1Y1, R.lp1Y1);
+    const ChannelStage& k = L;
+    const int exponent = k.exponent;
+
+    double peak = 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+        inputGain += (t.input - inputGain) * (1.0 - t.a);
+        outputGain += (t.output - outputGain) * (1.0 - t.a);
+        mix += (t.mix - mix) * (1.0 - t.a);
+        polarity += (t.polarity - polarity) * (1.0 - t.a);
+        const double xL = upL[i], xR = upR[i];
+        peak = std::max ({ peak, std::abs (inputGain * xL), std::abs (inputGain * xR) });
+        Double2 x = pair (inputGain * xL, inputGain * xR);
+
+        if constexpr (HighPass)
+        {
+            const Double2 y = k.hpB0 * x + hpS1;
+            hpS1 = k.hpB1 * x - k.hpA1 * y + hpS2;
+            hpS2 = k.hpB2 * x - k.hpA2 * y;
+            const Double2 z = (y - hp1X1) * k.hp1Gain + k.hp1Pole * hp1Y1;
+            hp1X1 = y;
+            hp1Y1 = z;
+            x = z;
+        }
+
+        const Double2 v = x / k.driveAmplitude, c = abs2 (v);
+        Double2 cn = c;
+        for (int e = 1; e < exponent; ++e)
+            cn *= c;
+        const Double2 knee = v / kneeRoot (1.0 + cn, exponent);
+        const Double2 s = c > 1000000.0 ? (v > 0.0 ? Double2 { 1.0, 1.0 } : Double2 { -1.0, -1.0 }) : knee;
+        Double2 y = k.driveAmplitude * (s + k.even * s * s - k.odd * s * s * s);
+
+        const Double2 dc = (y - dcX1) * k.dcGain + k.dcPole * dcY1;
+        dcX1 = y;
+        dcY1 = dc;
+        y = dc;
+
+        if constexpr (Transformer)
+        {
+            trPhi = k.trR * trPhi + k.trInputScale * y;
+            const Double2 magnitude = abs2 (trPhi);
+            const Double2 a = magnitude < k.trKnee ? magnitude : Double2 { k.trKnee, k.trKnee }; // std::min (|phi|, knee)
+            Double2 p = k.trK * a * a + k.trM * a * a * a;
+            const Double2 beyond = p + (magnitude - k.trKnee) * (2.0 * k.trK * k.trKnee + 3.0 * k.trM * k.trKnee * k.trKnee);
+            p = magnitude > k.trKnee ? beyond : p;
+            const Double2 nl = trPhi >= 0.0 ? -p : p;
+            y = y + (nl - k.trR * trPrevious) / k.trInputScale;
+            trPrevious = nl;
+        }
+
+        if constexpr (LowPassKind == 2)
+        {
+            const Double2 out = k.lpB0 * y + lpS1;
+            lpS1 = k.lpB1 * y - k.lpA1 * out + lpS2;
+            lpS2 = k.lpB2 * y - k.lpA2 * out;
+            y = out;
+        }
+        else if constexpr (LowPassKind == 1)
+        {
+            const Double2 out = (y + lp1X1) * k.lp1Gain + k.lp1Pole * lp1Y1;
+            lp1X1 = y;
+            lp1Y1 = out;
+            y = out;
+        }
+
+        const double yL = y[0] * outputGain, yR = y[1] * outputGain;
+        upL[i] = (float) ((xL + (yL - xL) * mix) * polarity);
+        upR[i] = (float) ((xR + (yR - xR) * mix) * polarity);
+    }
+
+    L.hpS1 = hpS1[0], R.hpS1 = hpS1[1], L.hpS2 = hpS2[0], R.hpS2 = hpS2[1];
+    L.hp1X1 = hp1X1[0], R.hp1X1 = hp1X1[1], L.hp1Y1 = hp1Y1[0], R.hp1Y1 = hp1Y1[1];
+    L.dcX1 = dcX1[0], R.dcX1 = dcX1[1], L.dcY1 = dcY1[0], R.dcY1 = dcY1[1];
+    L.trPhi = trPhi[0], R.trPhi = trPhi[1], L.trPrevious = trPrevious[0], R.trPrevious = trPrevious[1];
+    L.lpS1 = lpS1[0], R.lpS1 = lpS1[1], L.lpS2 = lpS2[0], R.lpS2 = lpS2[1];
+    L.lp1X1 = lp1X1[0], R.lp1X1 = lp1X1[1], L.lp1Y1 = lp1Y1[0], R.lp1Y1 = lp1Y1[1];
+    chunkPeak = peak;
+}
+
 void StudioPreamp::prepare (double sampleRate, int maxBlockSize)
 {
     rate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
@@ -229,20 +359,33 @@ void StudioPreamp::process (float* left, float* right, int n)
         float* upL = oversampler->channel (0);
         float* upR = oversampler->channel (1);
         const int count = 4 * m;
-        double peak = 0.0;
-        for (int i = 0; i < count; ++i)
+        const Targets targets { inTarget, outTarget, mixTarget, polarityTarget, a };
+        const auto& stage = stages[0];
+        const bool highPass = stage.highPass, transformer = stage.transformer;
+        const int lowPass = stage.lowPassKind;
+        if (highPass)
         {
-            inputGain += (inTarget - inputGain) * (1.0 - a);
-            outputGain += (outTarget - outputGain) * (1.0 - a);
-            mix += (mixTarget - mix) * (1.0 - a);
-            polarity += (polarityTarget - polarity) * (1.0 - a);
-            const double xL = upL[i], xR = upR[i];
-            peak = std::max ({ peak, std::abs (inputGain * xL), std::abs (inputGain * xR) });
-            const double yL = stages[0].processSample (inputGain * xL) * outputGain;
-            const double yR = stages[1].processSample (inputGain * xR) * outputGain;
-            upL[i] = (float) ((xL + (yL - xL) * mix) * polarity);
-            upR[i] = (float) ((xR + (yR - xR) * mix) * polarity);
+            if (transformer)
+                lowPass == 2   ? processStages<true, true, 2> (upL, upR, count, targets)
+                : lowPass == 1 ? processStages<true, true, 1> (upL, upR, count, targets)
+                               : processStages<true, true, 0> (upL, upR, count, targets);
+            else
+                lowPass == 2   ? processStages<true, false, 2> (upL, upR, count, targets)
+                : lowPass == 1 ? processStages<true, false, 1> (upL, upR, count, targets)
+                               : processStages<true, false, 0> (upL, upR, count, targets);
         }
+        else
+        {
+            if (transformer)
+                lowPass == 2   ? processStages<false, true, 2> (upL, upR, count, targets)
+                : lowPass == 1 ? processStages<false, true, 1> (upL, upR, count, targets)
+                               : processStages<false, true, 0> (upL, upR, count, targets);
+            else
+                lowPass == 2   ? processStages<false, false, 2> (upL, upR, count, targets)
+                : lowPass == 1 ? processStages<false, false, 1> (upL, upR, count, targets)
+                               : processStages<false, false, 0> (upL, upR, count, targets);
+        }
+        const double peak = chunkPeak;
         oversampler->processDown (channels, m);
         readouts[1].store (peak > 0.00001 ? (float) (20.0 * std::log10 (peak)) : -100.0f, std::memory_order_relaxed);
         offset += m;

@@ -70,5 +70,16 @@ private:
     /** +1 Normal, -1 Invert, smoothed with the gains so a switch does not click. */
     double polarity = 1.0;
     ChannelStage stages[2];
+
+    /** Where the chunk's smoothed values head, and the smoothing coefficient. */
+    struct Targets
+    {
+        double input, output, mix, polarity, a;
+    };
+    /** Audio thread: both channels' chains over count oversampled samples, in place;
+        leaves the chunk's input peak in chunkPeak. */
+    template <bool HighPass, bool Transformer, int LowPassKind>
+    void processStages (float* upL, float* upR, int count, const Targets& targets) noexcept;
+    double chunkPeak = 0.0;
     std::unique_ptr<colour::HalfBandOversampler> oversampler;
 };

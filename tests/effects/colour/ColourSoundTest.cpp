@@ -23,7 +23,7 @@ constexpr SoundCase rewritten[] = {
     { 25, &createAnalogWarmer, testkit::SoundMatch::bitExact },
     { 68, &createSubBooster, testkit::SoundMatch::bitExact },
     { 69, &createMegaphone, testkit::SoundMatch::bitExact },
-    { 121, &createStudioPreamp, testkit::SoundMatch::within },
+    { 121, &createStudioPreamp, testkit::SoundMatch::within }, // and both channels in two lanes
     // Its shaping also uses a rational tanh within 4e-7 of the library's.
     { 114, &createVazadOzovi, testkit::SoundMatch::within },
 };
