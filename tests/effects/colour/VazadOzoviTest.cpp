@@ -68,6 +68,55 @@ TEST (VazadOzovi, latencyIsTheRoundedOversamplerLatencyWhateverTheFlag)
     }
 }
 
+// Regression: the reported latency was only compared with a rebuilt oversampler, so a
+// delay of the effect's own (or an oversampler reporting what it does not do) passed. The
+// delay is measured: a band-limited pulse at Mix 0 (the crossover sum through the
+// oversampler) cross-correlated with the output peaks at the reported latency; the
+// crossover's phase spreads the pulse but does not move the peak of the correlation.
+TEST (VazadOzovi, reportedLatencyIsTheMeasuredDelayOfTheDryPath)
+{
+    constexpr int pulseCentre = 2000, pulseHalfWidth = 48;
+    for (bool on : { false, true })
+    {
+        for (double rate : { 44100.0, 48000.0, 96000.0 })
+        {
+            HighQuality flag (on);
+            auto fx = make (createVazadOzovi, rate);
+            set (*fx, "Mix", 0.0f);
+            // The crossovers as low as they go: the pulse's band lies well above them,
+            // where the all-pass sum of the crossover delays by a fraction of a sample.
+            set (*fx, "Low / Lo-Mid", 40.0f);
+            set (*fx, "Lo-Mid / Mid", 150.0f);
+            set (*fx, "Mid / High", 900.0f);
+            fx->reset();
+            // A Hann-windowed band-pass pulse around a sixth of the rate (8 kHz at 48 kHz).
+            std::vector<float> pulse (8192, 0.0f);
+            for (int k = -pulseHalfWidth; k <= pulseHalfWidth; ++k)
+            {
+                const double window = 0.5 + 0.5 * std::cos (std::numbers::pi * k / (pulseHalfWidth + 1));
+                pulse[(size_t) (pulseCentre + k)] = (float) (0.5 * window * std::cos (2.0 * std::numbers::pi * k / 6.0));
+            }
+            auto s = Stereo::mono (pulse);
+            run (*fx, s, 512);
+
+            int bestLag = -1;
+            double best = 0.0;
+            for (int lag = 0; lag < 256; ++lag)
+            {
+                double c = 0.0;
+                for (int k = -pulseHalfWidth; k <= pulseHalfWidth; ++k)
+                    c += (double) pulse[(size_t) (pulseCentre + k)] * (double) s.left[(size_t) (pulseCentre + k + lag)];
+                if (c > best)
+                {
+                    best = c;
+                    bestLag = lag;
+                }
+            }
+            EXPECT_EQ (bestLag, fx->latencySamples()) << rate << " Hz, 64-bit " << on;
+        }
+    }
+}
+
 TEST (VazadOzovi, everyStyleStaysFiniteAndBoundedForFullScaleNoiseAt36DbDrive)
 {
     const auto noise = Stereo { testkit::whiteNoise (24000, 15, 1.0f), testkit::whiteNoise (24000, 16, 1.0f) };
