@@ -31,7 +31,7 @@ juce::Colour accentFor (const juce::Component& control);
 class PicturePill : public juce::Button
 {
 public:
-    using juce::Button::Button;
+    explicit PicturePill (const juce::String& caption) : juce::Button (caption) {}
 
     juce::Path picture;
     juce::uint32 accent = 0xFF40C040;

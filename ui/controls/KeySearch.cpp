@@ -2,6 +2,8 @@
 
 #include "ui/look/Translation.h"
 
+#include <cmath>
+
 namespace KeySearch
 {
 Combo::Combo() : ArrowSafeComboBox (juce::String())
@@ -29,6 +31,95 @@ void open (juce::ComboBox& combo)
 
     auto content = std::make_unique<Content> (&combo, std::move (rows), &combo);
     juce::CallOutBox::launchAsynchronously (std::move (content), combo.getScreenBounds(), nullptr);
+}
+
+namespace
+{
+int capacityOf (const InsertEffect& effect)
+{
+    return juce::jlimit (0, InsertEffect::numExtraKeySources, effect.extraKeySourceCount());
+}
+
+int mainSourceOf (const InsertEffect& effect, int keyParam)
+{
+    if (keyParam < 0 || keyParam >= effect.numParams())
+        return 0;
+    const auto v = effect.getParam (keyParam);
+    return std::isfinite (v) ? (int) std::lround (juce::jlimit (-1.0e6f, 1.0e6f, v)) : 0;
+}
+} // namespace
+
+std::vector<Row> buildExtraKeyRows (InsertEffect& effect, int keyParam)
+{
+    std::vector<KeyOption> sources;
+    if (effect.keyOptions)
+        sources = effect.keyOptions();
+    if (sources.empty())
+        sources.push_back ({ 0, tr ("Internal (input)"), true });
+
+    const auto current = mainSourceOf (effect, keyParam);
+    const auto capacity = capacityOf (effect);
+    int count = 0;
+    for (int j = 0; j < capacity; ++j)
+        if (effect.extraKeySources[(size_t) j].load() >= 0)
+            ++count;
+
+    std::vector<Row> rows;
+    rows.push_back ({ -1, tr ("Extra key sources (") + juce::String (count + 1) + " / " + juce::String (capacity + 1) + ")",
+                      false, false });
+    rows.push_back ({ 1, tr ("Clear extra sources"), count > 0, false });
+    for (const auto& source : sources)
+    {
+        auto ticked = false;
+        for (int j = 0; j < capacity; ++j)
+            ticked = ticked || effect.extraKeySources[(size_t) j].load() == source.code;
+        const auto isMain = source.code == current;
+        const auto enabled = ! isMain && (ticked || (source.flag && count < capacity));
+        rows.push_back ({ source.code + 10, source.label + (isMain ? tr ("  (main)") : juce::String()), enabled, ticked });
+    }
+    return rows;
+}
+
+std::vector<Row> toggleExtraKeyRow (InsertEffect& effect, int keyParam, int rowId)
+{
+    const auto capacity = capacityOf (effect);
+    if (rowId == 1)
+    {
+        for (int j = 0; j < capacity; ++j)
+            effect.extraKeySources[(size_t) j].store (-1);
+    }
+    else if (rowId >= 10)
+    {
+        const auto source = rowId - 10;
+        auto holder = -1, freeSlot = -1;
+        for (int j = 0; j < capacity; ++j)
+        {
+            const auto slot = effect.extraKeySources[(size_t) j].load();
+            if (slot == source)
+                holder = j;
+            if (slot < 0 && freeSlot < 0)
+                freeSlot = j;
+        }
+        if (holder >= 0)
+            effect.extraKeySources[(size_t) holder].store (-1);
+        else if (freeSlot >= 0)
+            effect.extraKeySources[(size_t) freeSlot].store (std::min (source, 6000));
+    }
+    return buildExtraKeyRows (effect, keyParam);
+}
+
+void openExtra (juce::Component& anchor, InsertEffect& effect, int keyParam, std::function<void()> done)
+{
+    auto* fx = &effect;
+    auto content = std::make_unique<Content> (nullptr, buildExtraKeyRows (effect, keyParam), &anchor,
+                                              [fx, keyParam, done] (int id)
+                                              {
+                                                  auto rows = toggleExtraKeyRow (*fx, keyParam, id);
+                                                  if (done)
+                                                      done();
+                                                  return rows;
+                                              });
+    juce::CallOutBox::launchAsynchronously (std::move (content), anchor.getScreenBounds(), nullptr);
 }
 
 juce::Point<int> Content::sizeFor (size_t rowCount)
@@ -258,3 +349,8 @@ bool Content::Edit::keyPressed (const juce::KeyPress& key)
     return juce::TextEditor::keyPressed (key);
 }
 } // namespace KeySearch
+
+bool isKeySearchOpen (const juce::ComboBox& combo)
+{
+    return static_cast<bool> (combo.getProperties().getWithDefault ("keySearchOpen", false));
+}

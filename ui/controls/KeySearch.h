@@ -9,6 +9,7 @@
 // While a list is open its owner carries the property "keySearchOpen" = true,
 // so that code refreshing the owner's items leaves them alone. Message thread.
 
+#include "effects/core/InsertEffect.h"
 #include "ui/controls/ArrowSafeComboBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,6 +39,21 @@ public:
 
 /** Shows the search list for the box; nothing when it has no item with a positive id. */
 void open (juce::ComboBox& combo);
+
+/** The rows of an effect's extra key sources: a header "Extra key sources (n / capacity + 1)",
+    "Clear extra sources" (id 1), then every source the effect offers (id = source + 10), ticked
+    when it fills one of the offered slots; the main source is listed but cannot be ticked, and
+    unticked sources are disabled while every offered slot is in use. */
+std::vector<Row> buildExtraKeyRows (InsertEffect& effect, int keyParam);
+
+/** What a click on an extra-source row does to the effect's slots (Clear, or tick and untick a
+    source); returns the rows again. */
+std::vector<Row> toggleExtraKeyRow (InsertEffect& effect, int keyParam, int rowId);
+
+/** Opens the tickable list of extra key sources in a call-out box at the anchor; done runs after
+    every change. The list holds the anchor weakly and closes without writing once the anchor is
+    gone; it must be closed before the effect is deleted. */
+void openExtra (juce::Component& anchor, InsertEffect& effect, int keyParam, std::function<void()> done);
 
 class Content : public juce::Component, public juce::ListBoxModel
 {
@@ -94,3 +110,6 @@ private:
     juce::ListBox list;
 };
 } // namespace KeySearch
+
+/** True while the combo's search list is open (its property "keySearchOpen"). */
+bool isKeySearchOpen (const juce::ComboBox& combo);
