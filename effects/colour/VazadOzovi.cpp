@@ -143,12 +143,11 @@ public:
     {
         if (oversampler != nullptr)
             oversampler->reset();
-        for (auto& channel : crossover)
-            for (auto& s : channel)
-            {
-                s.filter.reset();
-                s.frequency = -1.0f;
-            }
+        for (auto& s : crossover)
+        {
+            s.z1 = s.z2 = Double2 {};
+            s.frequency = -1.0f;
+        }
         cachedF1 = cachedF2 = cachedF3 = -1.0f;
         for (auto& r : records)
         {
@@ -226,10 +225,24 @@ public:
     }
 
 private:
+    using Double2 = double __attribute__ ((vector_size (16)));
+    using Float2 = float __attribute__ ((vector_size (8)));
+
+    /** One crossover biquad (transposed direct form II, as dsp::Biquad) for both
+        channels: the channels share the coefficients, lane 0 is left, lane 1 right. */
     struct Section
     {
-        dsp::Biquad filter;
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+        Double2 z1 {}, z2 {};
         float frequency = -1.0f;
+
+        Double2 process (Double2 x) noexcept
+        {
+            const Double2 y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
     };
 
     struct Record
@@ -295,9 +308,11 @@ private:
         return out;
     }
 
-    static float runPair (Section* s, float x) noexcept
+    /** Two sections in series, each output rounded to float as the one-channel form did. */
+    static Float2 runPair (Section* s, Float2 x) noexcept
     {
-        return (float) s[1].filter.processSample ((float) s[0].filter.processSample (x));
+        const Float2 first = __builtin_convertvector(s[0].process (__builtin_convertvector(x, Double2)), Float2);
+        return __builtin_convertvector(s[1].process (__builtin_convertvector(first, Double2)), Float2);
     }
 
     void updateCrossover() noexcept
@@ -317,17 +332,21 @@ private:
 
         // Frequency and kind of each of the 24 sections of a channel, in tree order.
         const float frequencies[12] = { f1, f1, f2, f2, f3, f3, f2, f2, f3, f3, f3, f3 };
-        for (auto& channel : crossover)
-            for (int i = 0; i < 24; ++i)
-            {
-                const float f = frequencies[i / 2];
-                auto& s = channel[(size_t) i];
-                if (s.frequency == f)
-                    continue;
-                const bool lowPass = (i / 2) % 2 == 0;
-                s.filter.setCoefficients (lowPass ? dsp::rbj::lowPass (f, fs) : dsp::rbj::highPass (f, fs));
-                s.frequency = f;
-            }
+        for (int i = 0; i < 24; ++i)
+        {
+            const float f = frequencies[i / 2];
+            auto& s = crossover[(size_t) i];
+            if (s.frequency == f)
+                continue;
+            const bool lowPass = (i / 2) % 2 == 0;
+            const auto k = lowPass ? dsp::rbj::lowPass (f, fs) : dsp::rbj::highPass (f, fs);
+            s.b0 = k.b0;
+            s.b1 = k.b1;
+            s.b2 = k.b2;
+            s.a1 = k.a1;
+            s.a2 = k.a2;
+            s.frequency = f;
+        }
     }
 
     void prepareBandsForChunk() noexcept
@@ -389,7 +408,7 @@ private:
         env += (a - env) * (a > env ? attack : release);
     }
 
-    float shape (Record& r, int s, float x, float drive01Value) const noexcept
+    inline float shape (Record& r, int s, float x, float drive01Value) const noexcept
     {
         switch (s)
         {
@@ -480,6 +499,15 @@ private:
         }
     }
 
+    /** shape over a run of samples with the style fixed at compile time (the
+        per-sample switch folds away). */
+    template <int Style>
+    void shapeRun (Record& r, float* x, int count, float drive01Value) const noexcept
+    {
+        for (int i = 0; i < count; ++i)
+            x[i] = shape (r, Style, x[i], drive01Value);
+    }
+
     void processChunk (float* left, float* right, int m) noexcept
     {
         updateCrossover();
@@ -499,23 +527,24 @@ private:
         {
             for (int b = 0; b < numBands; ++b)
                 bands[(size_t) b].drive += driveStep[b];
+            Section* s = crossover.data();
+            const Float2 x { io[0][i], io[1][i] };
+            const Float2 L = runPair (s + 0, x);
+            const Float2 H = runPair (s + 2, x);
+            const Float2 ap2 = runPair (s + 12, L) + runPair (s + 14, L);
+            const Float2 low = runPair (s + 16, ap2) + runPair (s + 18, ap2);
+            const Float2 M = runPair (s + 4, H);
+            const Float2 loMid = runPair (s + 20, M) + runPair (s + 22, M);
+            const Float2 N = runPair (s + 6, H);
+            const Float2 mid = runPair (s + 8, N);
+            const Float2 high = runPair (s + 10, N);
+            const Float2 split[numBands] = { low, loMid, mid, high };
+            const Float2 sum = low + loMid + mid + high;
             for (int c = 0; c < 2; ++c)
             {
-                Section* s = crossover[(size_t) c].data();
-                const float x = io[c][i];
-                const float L = runPair (s + 0, x);
-                const float H = runPair (s + 2, x);
-                const float ap2 = runPair (s + 12, L) + runPair (s + 14, L);
-                const float low = runPair (s + 16, ap2) + runPair (s + 18, ap2);
-                const float M = runPair (s + 4, H);
-                const float loMid = runPair (s + 20, M) + runPair (s + 22, M);
-                const float N = runPair (s + 6, H);
-                const float mid = runPair (s + 8, N);
-                const float high = runPair (s + 10, N);
-                const float split[numBands] = { low, loMid, mid, high };
                 for (int b = 0; b < numBands; ++b)
-                    buffers[(size_t) (4 * c + b)][(size_t) i] = split[b] * bands[(size_t) b].drive;
-                buffers[(size_t) (8 + c)][(size_t) i] = low + loMid + mid + high;
+                    buffers[(size_t) (4 * c + b)][(size_t) i] = split[b][c] * bands[(size_t) b].drive;
+                buffers[(size_t) (8 + c)][(size_t) i] = sum[c];
             }
         }
         for (auto& band : bands)
@@ -540,8 +569,45 @@ private:
             {
                 auto& r = records[(size_t) (4 * c + b)];
                 float* x = oversampler->channel (4 * c + b);
-                for (int i = 0; i < count; ++i)
-                    x[i] = shape (r, s, x[i], d01);
+                switch (s)
+                {
+                    case 0:
+                        shapeRun<0> (r, x, count, d01);
+                        break;
+                    case 1:
+                        shapeRun<1> (r, x, count, d01);
+                        break;
+                    case 2:
+                        shapeRun<2> (r, x, count, d01);
+                        break;
+                    case 3:
+                        shapeRun<3> (r, x, count, d01);
+                        break;
+                    case 4:
+                        shapeRun<4> (r, x, count, d01);
+                        break;
+                    case 5:
+                        shapeRun<5> (r, x, count, d01);
+                        break;
+                    case 6:
+                        shapeRun<6> (r, x, count, d01);
+                        break;
+                    case 7:
+                        shapeRun<7> (r, x, count, d01);
+                        break;
+                    case 8:
+                        shapeRun<8> (r, x, count, d01);
+                        break;
+                    case 9:
+                        shapeRun<9> (r, x, count, d01);
+                        break;
+                    case 10:
+                        shapeRun<10> (r, x, count, d01);
+                        break;
+                    default:
+                        shapeRun<11> (r, x, count, d01);
+                        break;
+                }
             }
         }
         oversampler->processDown (bufferPointers.data(), m);
@@ -600,7 +666,7 @@ private:
     std::unique_ptr<HalfBandOversampler> oversampler;
     std::array<std::vector<float>, 10> buffers;
     std::array<float*, 10> bufferPointers {};
-    std::array<std::array<Section, 24>, 2> crossover;
+    std::array<Section, 24> crossover; // both channels, in tree order
     std::array<Record, 8> records;
     float cachedF1 = -1.0f, cachedF2 = -1.0f, cachedF3 = -1.0f;
 
