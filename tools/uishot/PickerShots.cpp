@@ -3,9 +3,11 @@
 
 #include "tools/uishot/UiShotRegistry.h"
 
+#include "ui/controls/ScenePicker.h"
 #include "ui/look/ChannelIconDrawables.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/Translation.h"
 
 namespace
 {
@@ -43,6 +45,50 @@ public:
         }
     }
 };
+
+/** The picker as it shows in its popup: a current fixed row, editable scenes, one locked, and
+    the mouse over the grip of "Verse". */
+std::unique_ptr<juce::Component> scenePickerShot()
+{
+    struct Shown : juce::Component
+    {
+        std::unique_ptr<ScenePicker::Holder> holder;
+        void paint (juce::Graphics& g) override { g.fillAll (findColour (juce::PopupMenu::backgroundColourId)); }
+        void resized() override { holder->setTopLeftPosition (4, 4); }
+    };
+    auto rows = std::make_shared<std::vector<ScenePicker::Row>> (std::vector<ScenePicker::Row> {
+        { tr ("Default"), 1, false, false, false, false },
+        { "Soundcheck", 2, false, true, false, false },
+        { "Opening act", 10, true, true, true, false },
+        { "Verse", 11, false, true, true, true },
+        { "Chorus", 12, false, true, true, false },
+        { "Encore", 13, false, true, true, false } });
+    ScenePicker::Host host;
+    host.getRows = [rows]
+    { return *rows; };
+    host.onPick = [] (int) {};
+    host.onDelete = [] (const juce::String&) {};
+    host.onRename = [] (const juce::String&) {};
+    host.onMove = [] (int, int) {};
+    host.onLockToggle = [] (const juce::String&) {};
+    host.itemNoun = "Scene";
+
+    juce::Component anchor;
+    anchor.setSize (180, 24);
+    auto shown = std::make_unique<Shown>();
+    shown->holder = ScenePicker::makePresetPicker (anchor, std::move (host));
+    shown->addAndMakeVisible (*shown->holder);
+    auto& panel = shown->holder->getPanel();
+    const auto y = 6 + 30 * 3 + 15;
+    const auto now = juce::Time::getCurrentTime();
+    panel.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { (float) panel.getWidth() - 16.0f, (float) y }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &panel, &panel, now, {}, now, 1, false));
+    // The shot has no screen around the anchor: show every row.
+    shown->holder->setSize (shown->holder->getWidth(), panel.getHeight());
+    shown->setSize (shown->holder->getWidth() + 8, shown->holder->getHeight() + 8);
+    return shown;
+}
+
+const uishot::Registration scenePicker ({ "pickers.scene-picker", { 300, 220 }, Placement::window, scenePickerShot });
 
 const uishot::Registration iconSheet ({ "pickers.icon-sheet", IconSheet::sheetSize(), Placement::fill, []
                                         { return std::make_unique<IconSheet>(); } });
