@@ -11,7 +11,6 @@ struct World
     World()
         : world (lilv_world_new()),
           audioPort (lilv_new_uri (world, LILV_URI_AUDIO_PORT)),
-          cvPort (lilv_new_uri (world, LILV_URI_CV_PORT)),
           inputPort (lilv_new_uri (world, LILV_URI_INPUT_PORT)),
           outputPort (lilv_new_uri (world, LILV_URI_OUTPUT_PORT)),
           optional (lilv_new_uri (world, LV2_CORE__connectionOptional))
@@ -21,7 +20,7 @@ struct World
 
     ~World()
     {
-        for (auto* node : { audioPort, cvPort, inputPort, outputPort, optional })
+        for (auto* node : { audioPort, inputPort, outputPort, optional })
             lilv_node_free (node);
         lilv_world_free (world);
     }
@@ -34,7 +33,7 @@ struct World
 
     std::mutex lock;
     LilvWorld* world;
-    LilvNode *audioPort, *cvPort, *inputPort, *outputPort, *optional;
+    LilvNode *audioPort, *inputPort, *outputPort, *optional;
 
     JUCE_DECLARE_NON_COPYABLE (World)
 };
@@ -67,10 +66,6 @@ Lv2PortCounts Lv2PortCounts::of (const juce::String& pluginUri)
             if (required)
                 (input ? counts.requiredAudioInputs : counts.requiredAudioOutputs)++;
         }
-        else if (lilv_port_is_a (plugin, port, w.cvPort) && required)
-        {
-            ++counts.requiredCvPorts;
-        }
     }
     return counts;
 }
@@ -79,8 +74,6 @@ juce::String Lv2PortCounts::unconnectedError (int connectedInputs, int connected
 {
     if (! found)
         return {};
-    if (requiredCvPorts > 0)
-        return "Plug-In needs CV ports, which the console cannot connect.";
     if (requiredAudioInputs > connectedInputs || requiredAudioOutputs > connectedOutputs)
         return "Plug-In declares " + juce::String (audioInputs) + " audio inputs and " + juce::String (audioOutputs)
                + " audio outputs, but only " + juce::String (connectedInputs) + " and "

@@ -1,6 +1,6 @@
 #pragma once
 
-// Lv2PortCounts: the audio and CV ports an LV2 plug-in declares, read from its
+// Lv2PortCounts: the audio ports an LV2 plug-in declares, read from its
 // description through lilv (no instance is made). The host compares them with
 // the channels a plug-in instance connects: a required port left unconnected
 // gets a null buffer, which most plug-ins write through in every run call.
@@ -16,8 +16,6 @@ struct Lv2PortCounts
     int audioInputs = 0, audioOutputs = 0;
     /** Audio ports without lv2:connectionOptional, by direction. */
     int requiredAudioInputs = 0, requiredAudioOutputs = 0;
-    /** CV ports without lv2:connectionOptional (never connected by the host). */
-    int requiredCvPorts = 0;
 
     /** The counts of the plug-in with this URI; found is false when lilv does not know it. */
     static Lv2PortCounts of (const juce::String& pluginUri);

@@ -311,7 +311,7 @@ ScanWorker::ScanWorker (PluginScanning::FormatAdder addFormats)
     if (addFormats)
         addFormats (formats);
     else
-        formats.addDefaultFormats();
+        PluginHost::addStandardFormats (formats, pluginDataFolder());
 
     scanning.store (false);
     stopHeartbeat.store (false);

@@ -3,6 +3,7 @@
 #include "effects/registry/HostedPluginHook.h"
 #include "platform/PlatformPaths.h"
 #include "plugins/HostedPluginEffect.h"
+#include "plugins/Lv2PluginFormat.h"
 #include "plugins/Lv2PortCounts.h"
 
 #include <algorithm>
@@ -156,6 +157,12 @@ PluginHost& PluginHost::instance()
     return *holder->host;
 }
 
+void PluginHost::addStandardFormats (juce::AudioPluginFormatManager& manager, const juce::File& stateFolder)
+{
+    manager.addFormat (new juce::VST3PluginFormat());
+    manager.addFormat (new Lv2PluginFormat (stateFolder));
+}
+
 int PluginHost::baseTypeCode (const juce::String& identifierString)
 {
     const auto hash = (juce::uint64) identifierString.hashCode64();
@@ -177,7 +184,7 @@ void PluginHost::loadKnownPlugins()
     if (options.addFormats)
         options.addFormats (formatManager);
     else
-        formatManager.addDefaultFormats();
+        addStandardFormats (formatManager, folder);
 
     readKnownPluginsFile();
     runShellRetryOnce();

@@ -123,6 +123,10 @@ public:
     void setMenuView (int value);
     void setGroupBuiltIn (bool value);
 
+    /** The formats the console hosts: VST3 and LV2 (the console's own LV2 host;
+        the framework's is not registered). stateFolder keeps LV2 state files. */
+    static void addStandardFormats (juce::AudioPluginFormatManager& manager, const juce::File& stateFolder);
+
     /** The persistent code of an identifier string, before collision probing. */
     static int baseTypeCode (const juce::String& identifierString);
     /** The code after code in probing order (wraps from 0x7FFFFFFF to 0x40000000). */

@@ -1,5 +1,7 @@
 #include "tests/plugins/FakePluginFormat.h"
 
+#include "plugins/PluginHost.h"
+
 #include <csignal>
 #include <thread>
 
@@ -242,7 +244,7 @@ void FakePluginFormat::createPluginInstance (const juce::PluginDescription& desc
 void addTestFormats (juce::AudioPluginFormatManager& manager)
 {
     manager.addFormat (new FakePluginFormat ("AudioUnit"));
-    manager.addDefaultFormats();
+    PluginHost::addStandardFormats (manager, pluginDataFolder());
 }
 
 void addFakeFormats (juce::AudioPluginFormatManager& manager)

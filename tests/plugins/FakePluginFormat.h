@@ -110,7 +110,7 @@ private:
 };
 
 /** The formats of the test binary's scanner child and hosts: fake "AudioUnit" and
-    fake "VST3" first, then the framework's real formats (VST3, LV2). */
+    fake "VST3" first, then the real formats the console hosts (VST3, LV2). */
 void addTestFormats (juce::AudioPluginFormatManager& manager);
 /** Only the two fake formats. */
 void addFakeFormats (juce::AudioPluginFormatManager& manager);

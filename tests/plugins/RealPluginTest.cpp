@@ -200,33 +200,36 @@ TEST_F (HostFixture, debianMdaLv2PluginsAreScannedAndTheWidenerSeparatesTheChann
 }
 
 // x42 Stereo DJ X-Fade: four audio inputs folded into one stereo bus left two
-// ports without a buffer, and the plug-in crashed in every run call.
-TEST_F (HostFixture, lv2PluginWhoseAudioPortsWouldStayUnconnectedIsRefusedWithAPlainError)
+// ports without a buffer, and the plug-in crashed in every run call. Every
+// declared audio port now has a channel, or the plug-in is refused.
+TEST_F (HostFixture, lv2PluginsRunWithEveryDeclaredAudioPortConnectedOrAreRefusedWithAPlainError)
 {
-    const juce::String uri ("http://gareus.org/oss/lv2/xfade");
-    const auto counts = Lv2PortCounts::of (uri);
-    if (! counts.found)
-        GTEST_SKIP() << "x42-plugins is not installed";
-    EXPECT_EQ (counts.audioInputs, 4);
-    EXPECT_EQ (counts.audioOutputs, 2);
+    const juce::String xfade ("http://gareus.org/oss/lv2/xfade"), sidechain ("http://lsp-plug.in/plugins/lv2/sc_compressor_mono");
+    const auto xfadePorts = Lv2PortCounts::of (xfade);
+    const auto sidechainPorts = Lv2PortCounts::of (sidechain);
+    if (! xfadePorts.found || ! sidechainPorts.found)
+        GTEST_SKIP() << "x42-plugins or lsp-plugins-lv2 is not installed";
+    EXPECT_EQ (xfadePorts.audioInputs, 4);
+    EXPECT_EQ (sidechainPorts.audioInputs, 2);
+    EXPECT_EQ (sidechainPorts.audioOutputs, 1);
 
     PluginHost host (realOptions (folder()));
     host.loadKnownPlugins();
     auto* lv2 = formatNamed (host, "LV2");
     ASSERT_NE (lv2, nullptr);
     juce::OwnedArray<juce::PluginDescription> found;
-    host.knownList.scanAndAddFile (uri, true, found, *lv2);
-    ASSERT_EQ (found.size(), 1);
+    host.knownList.scanAndAddFile (xfade, true, found, *lv2);
+    host.knownList.scanAndAddFile (sidechain, true, found, *lv2);
+    ASSERT_EQ (found.size(), 2);
     host.rebuildLists();
-    const auto code = codeOf (host, found[0]->name);
 
     juce::String error;
-    EXPECT_EQ (host.createEffect (code, error), nullptr);
-    EXPECT_TRUE (error.startsWith ("Plug-In declares 4 audio inputs and 2 audio outputs")) << error;
-
+    const auto xfadeCode = codeOf (host, found[0]->name);
+    EXPECT_EQ (host.createEffect (xfadeCode, error), nullptr);
+    EXPECT_EQ (error, PluginHost::noUsableLayoutError);
     juce::String asyncError = "none";
     bool called = false;
-    host.createEffectAsync (code, [&] (std::unique_ptr<InsertEffect> effect, juce::String text)
+    host.createEffectAsync (xfadeCode, [&] (std::unique_ptr<InsertEffect> effect, juce::String text)
                             {
         called = true;
         EXPECT_EQ (effect, nullptr);
@@ -234,5 +237,15 @@ TEST_F (HostFixture, lv2PluginWhoseAudioPortsWouldStayUnconnectedIsRefusedWithAP
     for (int i = 0; i < 100 && ! called; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (asyncError, error);
+
+    auto effect = host.createEffect (codeOf (host, found[1]->name), error);
+    ASSERT_NE (effect, nullptr) << error;
+    auto& hosted = dynamic_cast<HostedPluginEffect&> (*effect);
+    EXPECT_TRUE (hosted.monoLayout);
+    EXPECT_EQ (hosted.keyChannels, 1);
+    EXPECT_EQ (hosted.instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (hosted.instance->getTotalNumOutputChannels(), 1);
+    EXPECT_TRUE (PluginHost::unconnectedPortsError (*found[1], hosted).isEmpty());
+    EXPECT_TRUE (sidechainPorts.unconnectedError (1, 1).startsWith ("Plug-In declares 2 audio inputs and 1 audio outputs"));
     host.knownList.setCustomScanner (nullptr);
 }

@@ -28,6 +28,7 @@
 #include "plugins/OutOfProcessScanner.h"
 #include "plugins/PluginHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -258,7 +259,10 @@ int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
     {
         auto* parameter = hosted.instance->getParameters()[index];
         const float before = parameter->getValue();
-        parameter->setValueNotifyingHost (before < 0.5f ? juce::jmin (1.0f, before + 0.37f) : juce::jmax (0.0f, before - 0.37f));
+        // A switch or a choice moves to its other end, a knob by a good third.
+        const bool stepped = parameter->isDiscrete() || parameter->getNumSteps() <= 16;
+        const float step = stepped ? 1.0f : 0.37f;
+        parameter->setValueNotifyingHost (before < 0.5f ? juce::jmin (1.0f, before + step) : juce::jmax (0.0f, before - step));
         for (int i = 0; i < 2; ++i)
         {
             feeder.fill (left, right, blockSize);
@@ -419,7 +423,19 @@ int runParent (const juce::StringArray& args)
         {
             juce::OwnedArray<juce::PluginDescription> found;
             for (const auto& file : format->searchPathsForPlugins (format->getDefaultLocationsToSearch(), true, false))
-                host.knownList.scanAndAddFile (file, true, found, *format);
+            {
+                // A scan instantiates the plug-in: with names given, LV2 plug-ins
+                // (whose names are known without a scan) are scanned only when named.
+                const auto named = [&]
+                {
+                    const auto nameOfFile = format->getNameOfPluginFromIdentifier (file);
+                    return std::any_of (wanted.begin(), wanted.end(), [&] (const Wanted& w)
+                                        { return (w.format.isEmpty() || w.format == format->getName())
+                                                 && (w.name == file || w.name.equalsIgnoreCase (nameOfFile)); });
+                };
+                if (all || format->getName() != "LV2" || named())
+                    host.knownList.scanAndAddFile (file, true, found, *format);
+            }
         }
         std::cout << "scanned " << host.knownList.getNumTypes() << " plug-ins in "
                   << juce::String ((juce::Time::getMillisecondCounterHiRes() - scanStart) / 1000.0, 1) << " s\n";

@@ -1,0 +1,65 @@
+#pragma once
+
+// Lv2PluginFormat: LV2 plug-ins on lilv, behind the framework's plug-in
+// format and instance interfaces, so the host, the scanner and the hosted
+// effect treat them like any other format.
+//
+// An instance is instantiated once (again only when the sample rate
+// changes), activated in prepareToPlay and deactivated in releaseResources,
+// and every port is connected to a buffer as the plug-in declares it: audio
+// ports to the channels of their bus (grouped by port group, a side-chain
+// input on a bus of its own), CV ports and anything the caller's buffer lacks
+// to scratch buffers, control ports to values the parameters own, atom inputs
+// to a MIDI event sequence and atom outputs to buffers of their own. Longer
+// blocks are cut to the largest length the plug-in was told. The plug-in gets
+// the URID map and unmap, options (block lengths, sample rate), a log that
+// discards, and its own worker: requests from run go through a lock-free ring
+// to the instance's worker thread, answers come back through another and are
+// delivered after the next run; the worker is drained and joined before the
+// instance is freed. State is lilv's state text, saved and restored with the
+// plug-in data folder as the place for the plug-in's files (state:mapPath).
+// The scan of a plug-in (in the scanner child) also instantiates, activates,
+// runs one silent block, deactivates and frees it, so a plug-in that crashes
+// there is blacklisted before it is ever inserted.
+//
+// Threads: the format, creation, prepare, release, state and the editor on
+// the message thread; processBlock on one audio thread at a time (it only
+// try-locks the lock that state and prepare hold, and is silent for a block
+// it could not lock); the worker thread per instance; parameter values are
+// atomics, read and written from any thread. lilv's world is shared and
+// guarded by its own mutex.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class Lv2PluginFormat : public juce::AudioPluginFormat
+{
+public:
+    static constexpr const char* formatName = "LV2";
+    /** The longest run the plug-ins are told about; longer blocks are cut. */
+    static constexpr int maxRunLength = 8192;
+
+    /** stateFolder: where plug-ins keep the files their states refer to. */
+    explicit Lv2PluginFormat (juce::File stateFolder);
+    ~Lv2PluginFormat() override;
+
+    juce::String getName() const override { return formatName; }
+    /** Describes the plug-in with this URI, after one instantiate, activate,
+        silent run, deactivate and free (nothing when instantiation fails). */
+    void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String& uri) override;
+    bool fileMightContainThisPluginType (const juce::String& uri) override;
+    juce::String getNameOfPluginFromIdentifier (const juce::String& uri) override;
+    bool pluginNeedsRescanning (const juce::PluginDescription&) override { return false; }
+    bool doesPluginStillExist (const juce::PluginDescription&) override;
+    bool canScanForPlugins() const override { return true; }
+    bool isTrivialToScan() const override { return false; }
+    /** Every installed plug-in's URI (lilv finds them on the LV2 path). */
+    juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool recursive, bool allowAsync) override;
+    juce::FileSearchPath getDefaultLocationsToSearch() override { return {}; }
+    bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override { return false; }
+
+private:
+    void createPluginInstance (const juce::PluginDescription&, double initialSampleRate, int initialBufferSize,
+                               PluginCreationCallback) override;
+
+    juce::File stateFolder;
+};

@@ -1,0 +1,259 @@
+// The console's own LV2 host, on Debian's LV2 plug-ins (each test skips when
+// its package is missing). The framework's LV2 host crashed the swh delay
+// lines on a second prepare, ran LSP's worker after the instance was gone,
+// read names as Latin-1 and never marked instruments.
+
+#include "plugins/Lv2PluginFormat.h"
+#include "plugins/HostedPluginEffect.h"
+#include "tests/plugins/PluginTestSupport.h"
+#include "tests/support/AllocationGuard.h"
+
+#include <cmath>
+
+using plugintests::HostFixture;
+
+namespace
+{
+constexpr double rateHz = 48000.0;
+
+class Lv2Fixture : public HostFixture
+{
+protected:
+    /** The description of uri, or nothing when the plug-in is not installed. */
+    std::unique_ptr<juce::PluginDescription> describe (const juce::String& uri)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, uri);
+        return found.isEmpty() ? nullptr : std::make_unique<juce::PluginDescription> (*found[0]);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> create (const juce::PluginDescription& d, double rate = rateHz, int block = 512)
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (d, rate, block, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    Lv2PluginFormat format { folder() };
+};
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* p : instance.getParameters())
+        if (p->getName (128) == name)
+            return p;
+    return nullptr;
+}
+
+void setPlain (juce::AudioProcessorParameter& p, float value)
+{
+    p.setValue (p.getValueForText (juce::String (value)));
+}
+
+/** Index of the first sample above half of the peak, -1 in silence. */
+int firstPeak (const juce::AudioBuffer<float>& buffer)
+{
+    const auto peak = buffer.getMagnitude (0, 0, buffer.getNumSamples());
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        if (peak > 0.0f && std::abs (buffer.getSample (0, i)) >= 0.5f * peak)
+            return i;
+    return -1;
+}
+
+juce::String stateOf (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock block;
+    instance.getStateInformation (block);
+    return block.toString();
+}
+} // namespace
+
+TEST_F (Lv2Fixture, theConsolesOwnLv2HostIsTheOnlyLv2FormatOfTheHost)
+{
+    PluginHost host (plugintests::fakeOptions (folder()));
+    PluginHost::addStandardFormats (host.formatManager, folder());
+    int lv2Formats = 0;
+    for (auto* f : host.formatManager.getFormats())
+        if (f->getName() == "LV2")
+        {
+            ++lv2Formats;
+            EXPECT_NE (dynamic_cast<Lv2PluginFormat*> (f), nullptr);
+        }
+    EXPECT_EQ (lv2Formats, 1);
+}
+
+TEST_F (Lv2Fixture, descriptionsReadUtf8NamesPortCountsAndTheInstrumentClass)
+{
+    struct Case
+    {
+        const char* uri;
+        juce::String name;
+        int inputs, outputs;
+        bool instrument;
+    };
+    const Case cases[] = {
+        { "http://plugin.org.uk/swh-plugins/ulaw", juce::String::fromUTF8 ("\xce\xbc-Law Compressor"), 1, 1, false },
+        { "http://drobilla.net/plugins/mda/Piano", "MDA Piano", 0, 2, true },
+        { "http://lsp-plug.in/plugins/lv2/sc_compressor_mono", "LSP Sidechain Compressor Mono", 2, 1, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto d = describe (c.uri);
+        if (d == nullptr)
+            continue;
+        EXPECT_EQ (d->name, c.name) << c.uri;
+        EXPECT_EQ (d->pluginFormatName, "LV2");
+        EXPECT_EQ (d->fileOrIdentifier, c.uri);
+        EXPECT_EQ (d->numInputChannels, c.inputs) << c.uri;
+        EXPECT_EQ (d->numOutputChannels, c.outputs) << c.uri;
+        EXPECT_EQ (d->isInstrument, c.instrument) << c.uri;
+        EXPECT_EQ (d->uniqueId, juce::DefaultHashFunctions::generateHash (juce::String (c.uri), std::numeric_limits<int>::max()))
+            << "the framework's identifier, so saved channels find the plug-in again";
+    }
+}
+
+TEST_F (Lv2Fixture, delayLinePreparedTwiceDelaysByItsControlPort)
+{
+    auto d = describe ("http://plugin.org.uk/swh-plugins/delay_n");
+    if (d == nullptr)
+        GTEST_SKIP() << "swh-lv2 is not installed";
+    auto instance = create (*d);
+    ASSERT_NE (instance, nullptr);
+    auto* delay = parameterNamed (*instance, "Delay Time (s)");
+    ASSERT_NE (delay, nullptr);
+    setPlain (*delay, 0.01f);
+
+    // The sequence that crashed: prepare, release, prepare again.
+    instance->prepareToPlay (rateHz, 512);
+    instance->releaseResources();
+    instance->prepareToPlay (rateHz, 512);
+
+    juce::AudioBuffer<float> buffer (1, 512);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> out (1, 2048);
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        if (block == 0)
+            buffer.setSample (0, 0, 1.0f);
+        instance->processBlock (buffer, midi);
+        out.copyFrom (0, block * 512, buffer, 0, 0, 512);
+    }
+    EXPECT_EQ (firstPeak (out), 480);
+
+    // The host's side of a run allocates nothing (this plug-in's own neither).
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    const auto allocations = testkit::AllocationGuard::countAllocations ([&]
+                                                                         { instance->processBlock (buffer, midi); });
+    EXPECT_EQ (allocations, 0);
+    instance->releaseResources();
+}
+
+TEST_F (Lv2Fixture, latencyPortIsTheInstancesLatency)
+{
+    auto d = describe ("http://gareus.org/oss/lv2/nodelay");
+    if (d == nullptr)
+        GTEST_SKIP() << "x42-plugins is not installed";
+    auto instance = create (*d);
+    ASSERT_NE (instance, nullptr);
+    auto* delay = parameterNamed (*instance, "Delay Time");
+    ASSERT_NE (delay, nullptr);
+    setPlain (*delay, 300.0f);
+    instance->prepareToPlay (rateHz, 512);
+    juce::AudioBuffer<float> buffer (1, 512);
+    juce::MidiBuffer midi;
+    // The plug-in moves to a new delay over a while; the latency follows on the message thread.
+    for (int i = 0; i < 200; ++i)
+        instance->processBlock (buffer, midi);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_EQ (instance->getLatencySamples(), 300);
+    instance->releaseResources();
+}
+
+TEST_F (Lv2Fixture, stateRoundTripIsExactAndSurvivesARateChange)
+{
+    auto d = describe ("http://calf.sourceforge.net/plugins/Reverb");
+    if (d == nullptr)
+        GTEST_SKIP() << "calf-plugins is not installed";
+    auto first = create (*d);
+    ASSERT_NE (first, nullptr);
+    auto* decay = parameterNamed (*first, "Decay time");
+    ASSERT_NE (decay, nullptr);
+    decay->setValue (0.8f);
+    const auto value = decay->getValue();
+    first->prepareToPlay (rateHz, 512);
+    const auto state = stateOf (*first);
+    EXPECT_TRUE (state.isNotEmpty());
+
+    auto second = create (*d);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.toRawUTF8(), (int) state.getNumBytesAsUTF8());
+    EXPECT_EQ (stateOf (*second), state);
+    EXPECT_FLOAT_EQ (parameterNamed (*second, "Decay time")->getValue(), value);
+
+    // A new rate needs a new instance: the state comes along.
+    second->prepareToPlay (96000.0, 512);
+    EXPECT_FLOAT_EQ (parameterNamed (*second, "Decay time")->getValue(), value);
+    EXPECT_EQ (stateOf (*second), state);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    second->processBlock (buffer, midi);
+    second->releaseResources();
+
+    // Nonsense changes nothing.
+    second->setStateInformation ("not a state", 11);
+    EXPECT_EQ (stateOf (*second), state);
+}
+
+TEST_F (Lv2Fixture, pluginsWithWorkersAreCreatedAndDestroyedRepeatedlyWhileWorking)
+{
+    auto d = describe ("http://lsp-plug.in/plugins/lv2/trigger_mono");
+    if (d == nullptr)
+        GTEST_SKIP() << "lsp-plugins-lv2 is not installed";
+    for (int round = 0; round < 8; ++round)
+    {
+        auto instance = create (*d);
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (rateHz, 256);
+        juce::AudioBuffer<float> buffer (juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), 256);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 4 + round; ++block)
+        {
+            buffer.clear();
+            buffer.setSample (0, 3, 0.9f);
+            instance->processBlock (buffer, midi);
+        }
+        if (round % 2 == 0)
+            instance->releaseResources();
+    }
+}
+
+TEST_F (Lv2Fixture, midiReachesAnInstrumentThroughItsAtomPort)
+{
+    auto d = describe ("http://drobilla.net/plugins/mda/Piano");
+    if (d == nullptr)
+        GTEST_SKIP() << "mda-lv2 is not installed";
+    auto instance = create (*d);
+    ASSERT_NE (instance, nullptr);
+    EXPECT_TRUE (instance->acceptsMidi());
+    instance->prepareToPlay (rateHz, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    instance->processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f) << "silent without a note";
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 100);
+    float peak = 0.0f;
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+        midi.clear();
+        peak = juce::jmax (peak, buffer.getMagnitude (0, 512));
+    }
+    EXPECT_GT (juce::Decibels::gainToDecibels (peak), -40.0f);
+    instance->releaseResources();
+}
