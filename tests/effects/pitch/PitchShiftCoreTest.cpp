@@ -210,6 +210,8 @@ TEST (PitchShiftCore, QuietInputIsUnvoicedWithoutHold)
     const float amplitude = (float) testkit::dbToGain (-70.0 + 3.0); // rms 20 dB below the -50 dB gate
     std::vector<float> periods;
     runCore (core, testkit::sine (220.0, 48000.0, 24000, amplitude), 0.0f, &periods);
+    // Every hop gives a frame, quiet or not: an empty list would pass the check below.
+    ASSERT_EQ (periods.size(), (size_t) (24000 / core.getHop()));
     for (float p : periods)
         EXPECT_EQ (p, 0.0f);
 }

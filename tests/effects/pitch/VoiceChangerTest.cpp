@@ -48,9 +48,15 @@ TEST (VoiceChanger, PitchUpAnOctaveTurns220HzInto440Hz)
     setParam (*fx, "Pitch", 12);
     auto left = harmonicTone (220.0, 48000.0, 2 * 48000);
     auto right = left;
+    // The readout is the input peak of the last block (256 samples here): not the
+    // output's, nor the whole run's, nor an average.
+    const size_t lastBlock = left.size() - left.size() % 512;
+    float lastInputPeak = 0.0f;
+    for (size_t i = lastBlock; i < left.size(); ++i)
+        lastInputPeak = std::max (lastInputPeak, std::abs (left[i]));
     runBlocks (*fx, left, right, 512);
     EXPECT_NEAR (measuredHz (left, 48000.0, 24000), 440.0, 2.0);
-    EXPECT_NEAR (fx->readouts[0].load(), 0.3f * 1.3f, 0.3f); // input peak of the last block
+    EXPECT_NEAR (fx->readouts[0].load(), lastInputPeak, 1.0e-6f);
 }
 
 TEST (VoiceChanger, RobotCharacterHoldsAGlissandoOnOneNote)

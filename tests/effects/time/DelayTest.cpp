@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <complex>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -55,6 +56,24 @@ TEST (Delay, PingPongCrossesToTheRightAndReturnsFiltered)
     const std::span<const float> third (out.left.data() + 14000, 1000);
     EXPECT_GT (testkit::peak (third), 0.05);
     EXPECT_LT (testkit::peak (third), 0.5);
+
+    // The returning echo went once through the feedback filters: a one-pole low-pass at
+    // "Hi Cut" (7 kHz) and a one-pole high-pass at "Lo Cut" (80 Hz), then the feedback
+    // gain 0.5. Its spectrum (the 4800 samples up to the next left echo) is that response.
+    const double rate = 48000.0;
+    const auto onePole = [rate] (double cornerHz, double hz)
+    {
+        const double a = 1.0 - std::exp (-2.0 * std::numbers::pi * cornerHz / rate);
+        return a / (1.0 - (1.0 - a) * std::polar (1.0, -2.0 * std::numbers::pi * hz / rate));
+    };
+    for (const double hz : { 30.0, 80.0, 300.0, 1000.0, 4000.0, 7000.0, 12000.0, 20000.0 })
+    {
+        const auto expected = 0.5 * onePole (7000.0, hz) * (1.0 - onePole (80.0, hz));
+        std::complex<double> measured = 0.0;
+        for (size_t k = 0; k < 4800; ++k)
+            measured += (double) out.left[14400 + k] * std::polar (1.0, -2.0 * std::numbers::pi * hz * (double) k / rate);
+        EXPECT_NEAR (20.0 * std::log10 (std::abs (measured)), 20.0 * std::log10 (std::abs (expected)), 0.1) << hz << " Hz";
+    }
 }
 
 TEST (Delay, MonoModeLeavesTheRightLineSilentAndEchoesOnBothSides)

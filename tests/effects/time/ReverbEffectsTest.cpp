@@ -31,6 +31,23 @@ TEST (Reverb, MixLawIsEqualPower)
     const auto out = timetest::run (*half, timetest::stereo (testkit::impulse (4800, 0)));
     EXPECT_NEAR (out.left[0], 0.70710678f, 1.0e-6f);
     EXPECT_FALSE (half->hasVisual());
+
+    // The wet part is sin (pi/4) of the fully wet response (whose dry leak is cos (pi/2)).
+    const auto burst = timetest::stereo (testkit::whiteNoise (24000, 4, 0.5f));
+    auto wet = timetest::make (createReverbEffect);
+    set (*wet, "Mix", 100.0f);
+    auto mixed = timetest::make (createReverbEffect);
+    set (*mixed, "Mix", 50.0f);
+    const auto fullyWet = timetest::run (*wet, burst), halfWet = timetest::run (*mixed, burst);
+    double worst = 0.0, wetPeak = 0.0;
+    for (size_t i = 0; i < burst.left.size(); ++i)
+    {
+        const double wetPart = (double) halfWet.left[i] - 0.70710678 * (double) burst.left[i];
+        worst = std::max (worst, std::abs (wetPart - 0.70710678 * (double) fullyWet.left[i]));
+        wetPeak = std::max (wetPeak, std::abs ((double) fullyWet.left[i]));
+    }
+    ASSERT_GT (wetPeak, 0.01);
+    EXPECT_LT (worst, 1.0e-5 * wetPeak);
 }
 
 TEST (Reverb, WidthZeroGivesIdenticalChannels)
