@@ -4,6 +4,7 @@
 // own instantaneous-peak compressor with a 6 dB soft knee, make-up gain and
 // solo. Left and right are detected independently.
 
+#include "effects/core/VectorMath.h"
 #include "effects/dynamics/DynamicsEffects.h"
 #include "effects/dynamics/KeyedDynamics.h"
 
@@ -55,44 +56,66 @@ const std::array<ParamInfo, numMultibandParams> multibandParams { {
 } };
 // clang-format on
 
-/** One crossover biquad: coefficients follow its own cached frequency. */
+using dsp::Float4;
+using Double2 = double __attribute__ ((vector_size (16)));
+using Float2 = float __attribute__ ((vector_size (8)));
+
+/** One crossover biquad for both channels (lane 0 left, lane 1 right; they share
+    the coefficients), as dsp::Biquad computes it; the coefficients follow the
+    section's own cached frequency. */
 struct CrossoverFilter
 {
-    dsp::Biquad biquad;
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    Double2 z1 {}, z2 {};
     float designedHz = -1.0f;
 
     void design (float hz, bool lowPass, double rate) noexcept
     {
         if (hz == designedHz)
             return;
-        biquad.setCoefficients (lowPass ? dsp::rbj::lowPass (hz, rate) : dsp::rbj::highPass (hz, rate));
+        const auto k = lowPass ? dsp::rbj::lowPass (hz, rate) : dsp::rbj::highPass (hz, rate);
+        b0 = k.b0;
+        b1 = k.b1;
+        b2 = k.b2;
+        a1 = k.a1;
+        a2 = k.a2;
         designedHz = hz;
     }
 
     void reset() noexcept
     {
-        biquad.reset();
-        biquad.setCoefficients (dsp::BiquadCoefficients::identity());
+        z1 = z2 = Double2 {};
+        b0 = 1.0;
+        b1 = b2 = a1 = a2 = 0.0;
         designedHz = -1.0f;
+    }
+
+    Double2 process (Double2 x) noexcept
+    {
+        const Double2 y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
     }
 };
 
-/** The twelve biquads of one channel: per crossover two low-passes then two high-passes. */
+/** The crossover tree for both channels; every section's output is rounded to float. */
 struct ChannelSplit
 {
     std::array<CrossoverFilter, 12> filters;
 
-    static float run (CrossoverFilter& a, CrossoverFilter& b, float x) noexcept
+    static Float2 run (CrossoverFilter& a, CrossoverFilter& b, Float2 x) noexcept
     {
-        return (float) b.biquad.processSample ((float) a.biquad.processSample (x));
+        const Float2 first = __builtin_convertvector(a.process (__builtin_convertvector(x, Double2)), Float2);
+        return __builtin_convertvector(b.process (__builtin_convertvector(first, Double2)), Float2);
     }
 
-    void split (float x, std::array<float, numBands>& bands) noexcept
+    void split (Float2 x, std::array<Float2, numBands>& bands) noexcept
     {
         bands[0] = run (filters[0], filters[1], x);
-        const float rest1 = run (filters[2], filters[3], x);
+        const Float2 rest1 = run (filters[2], filters[3], x);
         bands[1] = run (filters[4], filters[5], rest1);
-        const float rest2 = run (filters[6], filters[7], rest1);
+        const Float2 rest2 = run (filters[6], filters[7], rest1);
         bands[2] = run (filters[8], filters[9], rest2);
         bands[3] = run (filters[10], filters[11], rest2);
     }
@@ -121,9 +144,8 @@ public:
 
     void reset() override
     {
-        for (auto* ch : { &splitL, &splitR })
-            for (auto& f : ch->filters)
-                f.reset();
+        for (auto& f : split.filters)
+            f.reset();
         appliedCrossovers = { -1.0f, -1.0f, -1.0f };
         reductionL.fill (0.0f);
         reductionR.fill (0.0f);
@@ -144,10 +166,9 @@ public:
         const auto crossovers = orderedCrossovers (readParam (*this, 0), readParam (*this, 1), readParam (*this, 2));
         if (crossovers != appliedCrossovers)
         {
-            for (auto* ch : { &splitL, &splitR })
-                for (size_t c = 0; c < 3; ++c)
-                    for (size_t k = 0; k < 4; ++k)
-                        ch->filters[c * 4 + k].design (crossovers[c], k < 2, rate);
+            for (size_t c = 0; c < 3; ++c)
+                for (size_t k = 0; k < 4; ++k)
+                    split.filters[c * 4 + k].design (crossovers[c], k < 2, rate);
             appliedCrossovers = crossovers;
         }
 
@@ -170,49 +191,66 @@ public:
         const float outputDb = readParam (*this, pOutput);
         const float outputGain = outputDb <= -100.0f ? 0.0f : std::pow (10.0f, outputDb * 0.05f);
 
+        // The four bands of a channel are the four lanes of the gain computer.
+        BandLanes lanes;
+        for (size_t b = 0; b < (size_t) numBands; ++b)
+        {
+            lanes.threshold[b] = bands[b].threshold;
+            lanes.slope[b] = bands[b].slope;
+            lanes.attack[b] = bands[b].attack;
+            lanes.release[b] = bands[b].release;
+            lanes.gain[b] = bands[b].gain;
+            lanes.audible[b] = ! anySolo || bands[b].solo ? -1 : 0;
+        }
+        Float4 reduceL = dsp::load4 (reductionL.data()), reduceR = dsp::load4 (reductionR.data());
         for (int i = 0; i < numSamples; ++i)
         {
-            left[i] = processSample (left[i], splitL, reductionL, bands, anySolo, outputGain, mix);
-            right[i] = processSample (right[i], splitR, reductionR, bands, anySolo, outputGain, mix);
+            std::array<Float2, numBands> split2;
+            split.split (Float2 { left[i], right[i] }, split2);
+            const Float4 bandL { split2[0][0], split2[1][0], split2[2][0], split2[3][0] };
+            const Float4 bandR { split2[0][1], split2[1][1], split2[2][1], split2[3][1] };
+            left[i] = processSample (left[i], bandL, reduceL, lanes, outputGain, mix);
+            right[i] = processSample (right[i], bandR, reduceR, lanes, outputGain, mix);
         }
+        dsp::store4 (reductionL.data(), reduceL);
+        dsp::store4 (reductionR.data(), reduceR);
 
         reductionDb().store (std::min ({ 0.0f, reductionL[0], reductionL[1], reductionL[2], reductionL[3] }), std::memory_order_relaxed);
     }
 
 private:
-    static float processSample (float in, ChannelSplit& split, std::array<float, numBands>& reduction,
-                                const std::array<BandSettings, numBands>& bands, bool anySolo, float outputGain, float mix) noexcept
+    struct BandLanes
     {
-        std::array<float, numBands> band {};
-        split.split (in, band);
+        Float4 threshold, slope, attack, release, gain;
+        dsp::Int4 audible; // -1 where the band reaches the sum (no solo, or soloed)
+    };
 
+    /** One channel's sample: the four bands' soft-knee gain computers side by side
+        (log10 and exp as fastLog10 and fastExp), then the sum in band order. */
+    static float processSample (float in, Float4 band, Float4& reduction, const BandLanes& s, float outputGain, float mix) noexcept
+    {
+        const Float4 over = 20.0f * dsp::fastLog10 (dsp::abs4 (band) + 1.0e-9f) - s.threshold;
+        const Float4 knee = s.slope * (over + 3.0f) * (over + 3.0f) / 12.0f;
+        const Float4 above = s.slope * over;
+        const Float4 target = dsp::abs4 (over) < 3.0f ? knee : (over >= 3.0f ? above : Float4 {});
+
+        const Float4 c = reduction > target ? s.attack : s.release;
+        Float4 r = reduction * c + target * (1.0f - c);
+        r = (r - r) == 0.0f ? r : Float4 {}; // a non-finite reduction starts again from 0
+        reduction = r;
+
+        const Float4 contribution = band * dsp::fastExp (r * 0.11512925f) * s.gain;
+        const Float4 heard = s.audible ? contribution : Float4 {};
         float sum = 0.0f;
-        for (size_t b = 0; b < (size_t) numBands; ++b)
-        {
-            const auto& s = bands[b];
-            const float over = 20.0f * std::log10 (std::abs (band[b]) + 1.0e-9f) - s.threshold;
-            float target = 0.0f;
-            if (std::abs (over) < 3.0f)
-                target = s.slope * (over + 3.0f) * (over + 3.0f) / 12.0f;
-            else if (over >= 3.0f)
-                target = s.slope * over;
-
-            const float c = reduction[b] > target ? s.attack : s.release;
-            float r = reduction[b] * c + target * (1.0f - c);
-            if (! std::isfinite (r))
-                r = 0.0f;
-            reduction[b] = r;
-
-            if (! anySolo || s.solo)
-                sum += band[b] * std::exp (r * 0.11512925f) * s.gain;
-        }
+        for (int b = 0; b < numBands; ++b)
+            sum += heard[b];
 
         const float wet = sum * outputGain;
         return in + (wet - in) * mix;
     }
 
     double rate = 48000.0;
-    ChannelSplit splitL, splitR;
+    ChannelSplit split; // both channels
     std::array<float, 3> appliedCrossovers { -1.0f, -1.0f, -1.0f };
     std::array<float, numBands> reductionL {}, reductionR {};
 };

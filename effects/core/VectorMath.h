@@ -1,0 +1,88 @@
+#pragma once
+
+// Four-lane float vectors (the compiler's vector extensions, so any target
+// gets them: SSE on x86, NEON on ARM, scalar code elsewhere) and the few
+// functions the effects' vectorised loops need. Lane arithmetic is IEEE
+// single precision, so a lane gives exactly what the scalar expression gives;
+// fastLog10 and fastExp are approximations (stated below), for loops where a
+// relative error near 1e-7 is inaudible and the library call per sample is not.
+// Audio thread; nothing here allocates.
+
+#include <cstdint>
+#include <cstring>
+
+namespace dsp
+{
+using Float4 = float __attribute__ ((vector_size (16)));
+using Int4 = int32_t __attribute__ ((vector_size (16)));
+
+inline Float4 load4 (const float* p) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+inline Float4 splat4 (float x) noexcept { return Float4 { x, x, x, x }; }
+
+inline Int4 bitsOf (Float4 v) noexcept
+{
+    Int4 i;
+    std::memcpy (&i, &v, sizeof (i));
+    return i;
+}
+
+inline Float4 fromBits (Int4 i) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, &i, sizeof (v));
+    return v;
+}
+
+/** |v| per lane (the sign bit cleared, as std::abs). */
+inline Float4 abs4 (Float4 v) noexcept { return fromBits (bitsOf (v) & 0x7fffffff); }
+
+/** log10 per lane for finite positive normal values, within about 3e-7 relative
+    (ln of the mantissa reduced to [sqrt(1/2), sqrt 2) by a degree-9 odd series
+    of (m - 1)/(m + 1)). Infinity and NaN lanes give themselves. */
+inline Float4 fastLog10 (Float4 x) noexcept
+{
+    const Int4 bits = bitsOf (x);
+    Int4 exponent = ((bits >> 23) & 0xff) - 127;
+    Float4 m = fromBits ((bits & 0x7fffff) | 0x3f800000); // [1, 2)
+    const Int4 high = m > 1.41421356f;
+    m = high ? m * 0.5f : m;
+    exponent -= high; // high lanes are -1
+    const Float4 s = (m - 1.0f) / (m + 1.0f);
+    const Float4 s2 = s * s;
+    const Float4 lnM = s * (2.0f + s2 * (0.666666667f + s2 * (0.4f + s2 * (0.285714286f + s2 * 0.222222222f))));
+    const Float4 e = __builtin_convertvector(exponent, Float4);
+    const Float4 ln = e * 0.693147181f + lnM;
+    const Float4 result = ln * 0.434294482f;
+    return x <= 3.40282347e38f ? result : x; // +inf and NaN pass through, as log10 gives them
+}
+
+/** exp per lane within about 2e-7 relative for inputs in [-87, 88] (clamped
+    there: below it the true value is under 1.7e-38), as 2^k times a degree-7
+    Taylor polynomial of the remainder. NaN lanes give NaN. */
+inline Float4 fastExp (Float4 x) noexcept
+{
+    const Float4 y = x < -87.0f ? splat4 (-87.0f) : (x > 88.0f ? splat4 (88.0f) : x);
+    constexpr float shifter = 12582912.0f; // 1.5 x 2^23: adding it rounds to a whole number
+    const Float4 k = (y * 1.44269504f + shifter) - shifter;
+    const Float4 r = (y - k * 0.693145752f) - k * 1.42860677e-6f;
+    Float4 p = splat4 (1.0f / 5040.0f);
+    p = p * r + 1.0f / 720.0f;
+    p = p * r + 1.0f / 120.0f;
+    p = p * r + 1.0f / 24.0f;
+    p = p * r + 1.0f / 6.0f;
+    p = p * r + 0.5f;
+    p = p * r + 1.0f;
+    p = p * r + 1.0f;
+    const Int4 scale = (__builtin_convertvector(k, Int4) + 127) << 23;
+    const Float4 result = p * fromBits (scale);
+    return x == x ? result : x;
+}
+} // namespace dsp
