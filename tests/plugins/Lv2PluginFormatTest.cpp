@@ -257,3 +257,26 @@ TEST_F (Lv2Fixture, midiReachesAnInstrumentThroughItsAtomPort)
     EXPECT_GT (juce::Decibels::gainToDecibels (peak), -40.0f);
     instance->releaseResources();
 }
+
+// Channels saved while the framework's LV2 host ran hold its state texts.
+TEST_F (Lv2Fixture, stateSavedByTheFrameworksLv2HostRestores)
+{
+    auto d = describe ("http://drobilla.net/plugins/mda/Stereo");
+    if (d == nullptr)
+        GTEST_SKIP() << "mda-lv2 is not installed";
+    juce::LV2PluginFormat framework;
+    juce::String error;
+    auto old = framework.createInstanceFromDescription (*d, rateHz, 512, error);
+    ASSERT_NE (old, nullptr) << error;
+    auto* width = old->getParameters()[0];
+    juce::MemoryBlock block;
+    old->getStateInformation (block);
+    ASSERT_GT (block.getSize(), 0u);
+
+    auto ours = create (*d);
+    ASSERT_NE (ours, nullptr);
+    ASSERT_EQ (ours->getParameters()[0]->getName (32), width->getName (32));
+    ours->getParameters()[0]->setValue (0.1f);
+    ours->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_NEAR (ours->getParameters()[0]->getValue(), width->getValue(), 1.0e-3f) << block.toString();
+}
