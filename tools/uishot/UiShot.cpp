@@ -63,7 +63,7 @@ bool applyNamedTheme (const juce::String& name)
     return false;
 }
 
-juce::Image render (const uishot::Shot& shot, juce::Point<int> size)
+juce::Image render (const uishot::Shot& shot, juce::Point<int> size, bool growToFit)
 {
     auto component = shot.make();
     if (shot.placement == uishot::Placement::fill)
@@ -71,6 +71,12 @@ juce::Image render (const uishot::Shot& shot, juce::Point<int> size)
 
     // Let asynchronous set-up (layout updates, posted calls) run before drawing.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+    // Without a size asked for, a window shot larger than the picture grows the picture (20 px
+    // margins), so it is never cut.
+    if (growToFit && shot.placement == uishot::Placement::window)
+        size = { std::max (size.x, std::min (component->getWidth() + 40, 8192)),
+                 std::max (size.y, std::min (component->getHeight() + 40, 8192)) };
 
     juce::Image image (juce::Image::ARGB, size.x, size.y, true);
     juce::Graphics g (image);
@@ -159,7 +165,7 @@ int run (const juce::StringArray& args)
     lookAndFeel.installColours();
     uiLanguage.store (a.language);
 
-    const auto image = render (*shot, a.size.value_or (shot->defaultSize));
+    const auto image = render (*shot, a.size.value_or (shot->defaultSize), ! a.size.has_value());
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     if (! writePng (image, a.output))

@@ -109,7 +109,10 @@ void PicturePill::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.strokePath (mapped, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 
-    g.setColour (juce::Colour (on ? textBright : textNormal));
+    // The pill keeps its dark fill in every theme; in a light theme the theme's text colours are
+    // dark too, so the caption keeps the built-in light text instead of vanishing into the fill.
+    const auto light = isLightTheme();
+    g.setColour (juce::Colour (on ? (light ? 0xFFFFFFFFu : textBright) : (light ? 0xFFD8D8DCu : textNormal)));
     g.setFont (ZantuLook::font (10.0f, "Semibold"));
     const auto captionY = (int) std::nearbyint ((double) H - 15.5); // halves to even
     g.drawText (getButtonText(), juce::Rectangle<int> (0, captionY, std::max (W - 1, 0), 15),

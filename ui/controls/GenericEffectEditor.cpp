@@ -201,6 +201,7 @@ GenericEffectEditor::GenericEffectEditor (InsertEffect& fx) : effect (fx)
                 b.setTooltip (toggle ? name + tr (": click to switch on or off.")
                                      : name + tr (": click to go to the next choice (")
                                            + utf8 (info.choices).replace ("|", ", ") + ").");
+                b.getProperties().set ("keepColours", true); // the look and feel keeps the colours below
                 b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFF1A1A1Eu));
                 b.setColour (juce::TextButton::textColourOnId, juce::Colour (0xFFE0C040u));
                 const auto n = choicesOf (info).size();
@@ -235,6 +236,7 @@ GenericEffectEditor::GenericEffectEditor (InsertEffect& fx) : effect (fx)
                     else
                     {
                         auto* textPill = new juce::TextButton (choices[k]);
+                        textPill->getProperties().set ("keepColours", true);
                         textPill->setColour (juce::TextButton::buttonOnColourId, accent.withAlpha ((juce::uint8) 0x73));
                         textPill->setColour (juce::TextButton::textColourOnId, juce::Colour (textBright));
                         pill = textPill;
@@ -338,6 +340,7 @@ void GenericEffectEditor::setUpKeySource (ParamKnob& cell, int i)
     plus.setTitle (tr ("Add more key sources"));
     plus.setDescription (tr ("Opens a list where several channels can be ticked; all ticked sources are summed."));
     plus.getProperties().set ("menuFont", true);
+    plus.getProperties().set ("keepColours", true); // shows the colour of updateExtraKeyButton
     juce::Component::SafePointer<GenericEffectEditor> self (this);
     plus.onClick = [this, self, i]
     {

@@ -174,7 +174,7 @@ void GenericEffectEditor::paintOutput (juce::Graphics& g)
     const auto ih = h < 25 ? 0 : h - 24;
     const auto rh = std::min (ih, 12);
 
-    g.setColour (juce::Colour (peakHold >= 0.0f ? 0xFFFF2A2Au : 0xFFFFFFFFu));
+    g.setColour (juce::Colour (peakHold >= 0.0f ? 0xFFFF2A2Au : OutMeter::readoutColour()));
     g.setFont (ZantuLook::font (9.0f, "Bold"));
     g.drawFittedText (peakText, x + 4 + iw - std::min (iw, 26), y + 20, std::min (iw, 26), rh, juce::Justification::centred, 1);
 

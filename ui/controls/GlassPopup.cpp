@@ -28,6 +28,13 @@ GlassPopup::~GlassPopup()
     content.reset();
 }
 
+std::unique_ptr<GlassPopup> GlassPopup::makeUnlaunched (std::unique_ptr<juce::Component> content)
+{
+    if (content == nullptr)
+        return nullptr;
+    return std::unique_ptr<GlassPopup> (new GlassPopup (std::move (content)));
+}
+
 GlassPopup* GlassPopup::current()
 {
     return lastLaunched.getComponent();

@@ -22,6 +22,9 @@ public:
         anchor's centre. */
     static void launch (std::unique_ptr<juce::Component> content, juce::Rectangle<int> anchorOnScreen);
 
+    /** A popup holding the content without being shown, modal or placed (pictures of its look). */
+    static std::unique_ptr<GlassPopup> makeUnlaunched (std::unique_ptr<juce::Component> content);
+
     /** The most recently launched popup while it exists, or null. */
     static GlassPopup* current();
 

@@ -31,6 +31,7 @@ KeySourceBox::KeySourceBox (InsertEffect& fx, int keyParamIndex) : effect (&fx),
     extraButton.setTitle (tr ("Add more key sources"));
     extraButton.setDescription (tr ("Opens a list where several channels can be ticked; all ticked sources are summed."));
     extraButton.getProperties().set ("menuFont", true);
+    extraButton.getProperties().set ("keepColours", true); // shows the colour that counts the extra sources
 
     refresh (false);
 }

@@ -50,6 +50,11 @@ juce::String peakText (float peakDb)
     return peakDb <= -60.0f ? juce::String ("-inf") : juce::String (peakDb, 1);
 }
 
+juce::uint32 readoutColour()
+{
+    return isLightTheme() ? textNormal : 0xFFFFFFFFu;
+}
+
 void paintBars (juce::Graphics& g, juce::Rectangle<int> box, float leftDb, float rightDb, int scaleX, int scaleWidth)
 {
     g.setColour (juce::Colour (meterBg));
@@ -150,7 +155,7 @@ void OutLevelMeter::paint (juce::Graphics& g)
     const auto boxY = textH + 20;
     const auto boxH = std::max (H - 24, 0) - textH;
 
-    g.setColour (juce::Colour (peakDb >= 0.0f ? 0xFFFF2A2Au : 0xFFFFFFFFu));
+    g.setColour (juce::Colour (peakDb >= 0.0f ? 0xFFFF2A2Au : OutMeter::readoutColour()));
     g.setFont (ZantuLook::font (9.0f, "Bold"));
     g.drawText (peakText, a + 4 - std::min (a, 26), 20, std::min (a, 26), textH, juce::Justification::centred, true);
 

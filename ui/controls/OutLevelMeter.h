@@ -28,6 +28,10 @@ inline float fallen (float shownDb, float newDb)
     return std::max (shownDb - 1.5f, newDb);
 }
 
+/** The colour of a readout that did not clip: white, or the theme's text in a light theme (where
+    white would vanish into the panel). */
+juce::uint32 readoutColour();
+
 /** Paints the bars of one level pair into their box, with the scale labels at the left (x, scale width). */
 void paintBars (juce::Graphics& g, juce::Rectangle<int> box, float leftDb, float rightDb, int scaleX, int scaleWidth);
 } // namespace OutMeter

@@ -76,6 +76,8 @@ void ZantuMixLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
         c = juce::Colour (buttonDown);
     else if (isHighlighted)
         c = juce::Colour (buttonHover);
+    else if (keeps)
+        c = button.findColour (juce::TextButton::buttonColourId);
     else
         c = juce::Colour (buttonBg);
 

@@ -93,6 +93,7 @@ TEST_F (Buttons, fillsFollowStateAndAlertProperties)
         { "on and hover", {}, true, true, false, pressed.brighter (0.08f) },
         { "keepColours on", { "keepColours" }, true, false, false, juce::Colour (0xFF123456u) },
         { "keepColours down", { "keepColours" }, false, false, true, juce::Colour (buttonDown) },
+        { "keepColours off", { "keepColours" }, false, false, false, juce::Colour (0xFF654321u) },
         { "alertDefault", { "alertDefault" }, false, false, false, juce::Colour (0xFF2F86E6u) },
         { "alertDefault hover", { "alertDefault" }, false, true, false, juce::Colour (0xFF2F86E6u).brighter (0.12f) },
         { "alertRed beats alertDefault", { "alertDefault", "alertRed" }, false, false, false, juce::Colour (0xFFC8352Cu) },
@@ -104,6 +105,7 @@ TEST_F (Buttons, fillsFollowStateAndAlertProperties)
         for (const auto* p : c.properties)
             b->getProperties().set (p, true);
         b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFF123456u));
+        b->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFF654321u)); // shows only with keepColours
         b->setToggleState (c.on, juce::dontSendNotification);
         const auto image = background (*b, c.highlighted, c.down);
         EXPECT_TRUE (near (middle (image), gradientMiddle (c.expected))) << c.name << ": " << middle (image).toString() << " vs " << gradientMiddle (c.expected).toString();
