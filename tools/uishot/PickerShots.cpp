@@ -3,9 +3,11 @@
 
 #include "tools/uishot/UiShotRegistry.h"
 
+#include "ui/controls/FilterScPanel.h"
 #include "ui/controls/ScenePicker.h"
 #include "ui/look/ChannelIconDrawables.h"
 #include "ui/look/ChannelIcons.h"
+#include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
 
@@ -89,6 +91,52 @@ std::unique_ptr<juce::Component> scenePickerShot()
 }
 
 const uishot::Registration scenePicker ({ "pickers.scene-picker", { 300, 220 }, Placement::window, scenePickerShot });
+
+/** The panel on a glass panel background, following a kick drum: ten seconds of a level that
+    pulses and the cutoff that rises with it. */
+std::unique_ptr<juce::Component> sidechainPanelShot()
+{
+    FilterScSettings settings;
+    settings.source = 101;
+    settings.amount = 60.0;
+    settings.range = 2.5;
+    settings.threshold = -30.0;
+    settings.attack = 8.0;
+    settings.release = 250.0;
+
+    auto tick = std::make_shared<int> (0);
+    auto live = [tick] (float& level, float& cutoff)
+    {
+        const auto t = (double) (*tick)++ / 15.0;
+        const auto beat = std::fmod (t, 0.5) / 0.5;
+        level = (float) (-42.0 + 36.0 * std::exp (-6.0 * beat) + 3.0 * std::sin (t * 1.7));
+        const auto push = juce::jlimit (0.0, 1.0, (level + 30.0) / 12.0);
+        cutoff = (float) (120.0 * std::pow (2.0, 2.5 * 0.6 * push));
+    };
+    auto panel = std::make_unique<FilterScPanel> (
+        tr ("HPF") + tr (" SIDECHAIN - ") + "Bass", settings, [] (const FilterScSettings&) {},
+        [] (int id)
+        { return "Channel " + juce::String (id); },
+        live);
+    panel->setSourceOptions ({ { 101, "Kick", true }, { 102, "Snare", true }, { 103, "Bass", false }, { 104, "Keys", true } });
+    panel->fallbackCutoff = 120.0f;
+    for (int i = 0; i < FilterScPanel::historyLength; ++i)
+        panel->sampleLive();
+
+    struct Backed : juce::Component
+    {
+        std::unique_ptr<FilterScPanel> content;
+        void paint (juce::Graphics& g) override { fillGlassPanel (g, getLocalBounds(), 7.0f); }
+        void resized() override { content->setBounds (getLocalBounds()); }
+    };
+    auto backed = std::make_unique<Backed>();
+    backed->content = std::move (panel);
+    backed->addAndMakeVisible (*backed->content);
+    backed->setSize (372, 430);
+    return backed;
+}
+
+const uishot::Registration sidechainPanel ({ "pickers.sidechain-panel", { 372, 430 }, Placement::window, sidechainPanelShot });
 
 const uishot::Registration iconSheet ({ "pickers.icon-sheet", IconSheet::sheetSize(), Placement::fill, []
                                         { return std::make_unique<IconSheet>(); } });
