@@ -15,6 +15,7 @@
 // Everything is sized in prepare for the largest mode; process never
 // allocates.
 
+#include "effects/core/RadixTwoFft.h"
 #include "effects/metering/MeteringEffects.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -240,7 +241,8 @@ private:
         for (int i = 0; i < 3; ++i)
         {
             const int size = newN >> i;
-            ffts[i] = std::make_unique<juce::dsp::FFT> (orderOf (size));
+            ffts[i] = std::make_unique<dsp::RadixTwoFft>();
+            ffts[i]->prepare (orderOf (size));
             windows[i].resize ((size_t) size);
             for (int j = 0; j < size; ++j)
                 windows[i][(size_t) j] = (float) std::sqrt (0.5 - 0.5 * std::cos (twoPi * (double) j / (double) size));
@@ -627,9 +629,9 @@ private:
     int mode = -1;
     bool zeroLatency = false;
     int frameSize = 0, hop = 0, numBins = 0;
-    std::array<std::unique_ptr<juce::dsp::FFT>, 3> ffts;
+    std::array<std::unique_ptr<dsp::RadixTwoFft>, 3> ffts; // the frame transforms at the three latency modes' sizes
     std::array<std::vector<float>, 3> windows;
-    juce::dsp::FFT* fft = nullptr;
+    dsp::RadixTwoFft* fft = nullptr;
     const float* window = nullptr;
 
     std::array<std::vector<float>, 2> frame, outBuf, accumulator, spectrum, zeroRing;
