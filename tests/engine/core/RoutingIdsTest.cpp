@@ -106,6 +106,41 @@ TEST (RoutingIds, outputIdsDecodeWithBusRuleAndMasterClamp)
     }
 }
 
+// The buses the order and delay compensation take a channel's outputs to reach must be
+// the ones the output stage mixes into.
+TEST (RoutingIds, outputFeedsAreTheBusesTheOutputStageMixesInto)
+{
+    struct Case
+    {
+        int32_t type, index, id;
+        bool extra;
+        int group, sumBus;
+    };
+    const Case cases[] = {
+        { audioChannel, 1, 7005, false, 0, 5 },
+        { audioChannel, 1, 7300, false, 0, 300 },
+        { audioChannel, 1, 7385, false, 0, 0 },
+        { audioChannel, 1, 2, false, 1, 0 },
+        { audioChannel, 1, 1, false, 0, 0 },
+        { groupChannel, 1, 7005, false, 0, 0 }, // Master 5
+        { groupChannel, 1, 2, false, 0, 0 }, // its own Group: Master 1
+        { groupChannel, 1, 3, false, 2, 0 }, // another Group stays a Group
+        { masterChannel, 1, 2, false, 0, 0 }, // a Master's main output is a device output
+        { auxChannel, 2, 7256, true, 0, 256 },
+        { auxChannel, 2, 7257, true, 0, 0 }, // extra outputs reach Sum 1..256 only
+        { instrumentChannel, 1, 25, true, 16, 0 },
+        { groupChannel, 1, 7005, true, 0, 0 }, // a Group's extra outputs reach no bus
+        { groupChannel, 1, 3, true, 0, 0 },
+        { masterChannel, 1, 7005, true, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto feed = c.extra ? extraOutputFeed (c.type, c.index, c.id) : mainOutputFeed (c.type, c.index, c.id);
+        EXPECT_EQ (feed.group, c.group) << "type " << c.type << " id " << c.id << (c.extra ? " extra" : " main");
+        EXPECT_EQ (feed.sumBus, c.sumBus) << "type " << c.type << " id " << c.id << (c.extra ? " extra" : " main");
+    }
+}
+
 TEST (RoutingIds, masterMainOutputIsForcedToADevicePair)
 {
     for (int32_t id : { 1, 4, 7005, 9400, 9302, 9451, 0, 27 })
