@@ -532,7 +532,7 @@ juce::String helpText()
          "output, the RMS and peak level in dBFS (measured from the third block on,\n"
          "after the fade-ins), then the callback counters, the processing order's\n"
          "routing-loop report (\"loop: none\" when no channel is in a loop), the\n"
-         "load figures and the dropout records. The file is read up to "
+         "load figures and the dropout records. The file is read up to\n"
       << (juce::int64) maxDescriptionBytes
       << " bytes; every number is checked.\n\n"
          "Top level: sampleRate (8000..384000), blockSize (1..8192), blocks\n"
