@@ -101,48 +101,78 @@ public:
         const int32_t fadeLength = std::max (1, (int) (0.04 * rate));
         const auto mask = (uint32_t) lineLength - 1;
 
-        for (int i = 0; i < n; ++i)
-        {
-            const float inL = left[i], inR = right[i];
-            inputLine[0][writeIndex] = inL;
-            inputLine[1][writeIndex] = inR;
+        // Samples go in chunks: a chunk's inputs are written first, then every tap adds its
+        // gain times a contiguous run of the line to the chunk's sums (in tap order, from 0,
+        // so each sample's sum is the one-sample form's running sum exactly), then the
+        // allpasses and filters run sample by sample. A chunk is never longer than the
+        // distance from the longest tap to the line's end, so no tap reads a position the
+        // chunk has already overwritten.
+        int longest = 0;
+        for (size_t c = 0; c < 2; ++c)
+            for (const auto* set : { &current[c], &saved[c] })
+                for (int k = 0; k < set->count; ++k)
+                    longest = std::max (longest, set->delays[(size_t) k]);
+        const int chunkMax = std::clamp (lineLength - longest, 1, chunkLength);
 
-            std::array<float, 2> o {};
+        for (int offset = 0; offset < n;)
+        {
+            const int m = std::min (chunkMax, n - offset);
+            float* l = left + offset;
+            float* r = right + offset;
+            for (int i = 0; i < m; ++i)
+            {
+                inputLine[0][(writeIndex + (uint32_t) i) & mask] = l[i];
+                inputLine[1][(writeIndex + (uint32_t) i) & mask] = r[i];
+            }
+            float sums[2][chunkLength], olds[2][chunkLength];
+            const bool fading = crossfadeCounter > 0;
             for (size_t c = 0; c < 2; ++c)
             {
-                const auto& line = inputLine[c];
-                float s = sumTaps (line, current[c], mask);
-                if (crossfadeCounter > 0)
-                {
-                    const float old = sumTaps (line, saved[c], mask);
-                    const float w = (float) crossfadeCounter / (float) fadeLength;
-                    s = s * (1.0f - w) + old * w;
-                }
-
-                for (auto& stage : allpass[c])
-                {
-                    const float d = stage.buffer[(size_t) stage.index];
-                    const float v = s - g * d;
-                    stage.buffer[(size_t) stage.index] = v;
-                    if (++stage.index >= (int32_t) stage.buffer.size())
-                        stage.index = 0;
-                    s = g * v + d;
-                }
-
-                hiState[c] += (s - hiState[c]) * hiCoefficient;
-                loState[c] += (hiState[c] - loState[c]) * loCoefficient;
-                o[c] = hiState[c] - loState[c];
+                accumulateTaps (inputLine[c], current[c], mask, m, sums[c]);
+                if (fading)
+                    accumulateTaps (inputLine[c], saved[c], mask, m, olds[c]);
             }
 
-            if (crossfadeCounter > 0)
-                --crossfadeCounter;
+            for (int i = 0; i < m; ++i)
+            {
+                const float inL = l[i], inR = r[i];
+                std::array<float, 2> o {};
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    float s = sums[c][i];
+                    if (crossfadeCounter > 0)
+                    {
+                        const float old = olds[c][i];
+                        const float w = (float) crossfadeCounter / (float) fadeLength;
+                        s = s * (1.0f - w) + old * w;
+                    }
 
-            const float near = 0.5f + 0.5f * width, far = 0.5f - 0.5f * width;
-            const float wetL = near * o[0] + far * o[1];
-            const float wetR = near * o[1] + far * o[0];
-            left[i] = inL * mix.dry + wetL * mix.wet;
-            right[i] = inR * mix.dry + wetR * mix.wet;
-            writeIndex = (writeIndex + 1) & mask;
+                    for (auto& stage : allpass[c])
+                    {
+                        const float d = stage.buffer[(size_t) stage.index];
+                        const float v = s - g * d;
+                        stage.buffer[(size_t) stage.index] = v;
+                        if (++stage.index >= (int32_t) stage.buffer.size())
+                            stage.index = 0;
+                        s = g * v + d;
+                    }
+
+                    hiState[c] += (s - hiState[c]) * hiCoefficient;
+                    loState[c] += (hiState[c] - loState[c]) * loCoefficient;
+                    o[c] = hiState[c] - loState[c];
+                }
+
+                if (crossfadeCounter > 0)
+                    --crossfadeCounter;
+
+                const float near = 0.5f + 0.5f * width, far = 0.5f - 0.5f * width;
+                const float wetL = near * o[0] + far * o[1];
+                const float wetR = near * o[1] + far * o[0];
+                l[i] = inL * mix.dry + wetL * mix.wet;
+                r[i] = inR * mix.dry + wetR * mix.wet;
+            }
+            writeIndex = (writeIndex + (uint32_t) m) & mask;
+            offset += m;
         }
     }
 
@@ -153,12 +183,25 @@ private:
         int32_t index = 0;
     };
 
-    float sumTaps (const std::vector<float>& line, const TapSet& set, uint32_t mask) const noexcept
+    static constexpr int chunkLength = 64; // samples per tap pass, on the stack
+
+    /** out[i] = the sum over taps k (in order, from 0) of gain k times the line at
+        writeIndex + i - delay k, for i < m: per tap one or two contiguous runs. */
+    void accumulateTaps (const std::vector<float>& line, const TapSet& set, uint32_t mask, int m, float* out) const noexcept
     {
-        float s = 0.0f;
+        std::fill (out, out + m, 0.0f);
+        const float* x = line.data();
         for (int k = 0; k < set.count; ++k)
-            s += set.gains[(size_t) k] * line[(writeIndex - (uint32_t) set.delays[(size_t) k]) & mask];
-        return s;
+        {
+            const float gain = set.gains[(size_t) k];
+            const uint32_t start = (writeIndex - (uint32_t) set.delays[(size_t) k]) & mask;
+            const int first = (int) std::min<uint32_t> ((uint32_t) m, (uint32_t) lineLength - start);
+            const float* run = x + start;
+            for (int i = 0; i < first; ++i)
+                out[i] += gain * run[i];
+            for (int i = first; i < m; ++i)
+                out[i] += gain * x[i - first];
+        }
     }
 
     void designTapsIfChanged() noexcept

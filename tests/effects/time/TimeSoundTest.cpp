@@ -21,6 +21,8 @@ constexpr SoundCase rewritten[] = {
     { 5, &createReverbEffect, testkit::SoundMatch::bitExact },
     { 38, &createGateReverb, testkit::SoundMatch::bitExact },
     { 40, &createVocalReverb, testkit::SoundMatch::bitExact },
+    // The tap sums a chunk at a time, tap by tap: the same sums in the same order.
+    { 39, &createNonLinReverb, testkit::SoundMatch::bitExact },
 };
 } // namespace
 
