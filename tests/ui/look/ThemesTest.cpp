@@ -126,7 +126,8 @@ TEST_F (ThemeFolder, aUtf16FileWithAByteOrderMarkReads)
         out.writeShort ((short) *p);
     ASSERT_TRUE (folder.getChildFile ("wide.zantumixtheme").replaceWithData (out.getData(), out.getDataSize()));
 
-    const auto& wide = themeNamed (buildThemeList(), "Wide");
+    const auto list = buildThemeList();
+    const auto& wide = themeNamed (list, "Wide");
     EXPECT_EQ ((juce::uint32) wide.values.at ("bodyBg"), 0xFF102030u);
 }
 
