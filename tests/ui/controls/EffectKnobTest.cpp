@@ -323,3 +323,18 @@ TEST (EffectFader, returnOpensTheEntryBoxWithTheNumberText)
                             { return GlassPopup::current() == nullptr; });
     }
 }
+
+TEST (ParamClicker, keepsOnePathPerControlAndForgetsDeletedControls)
+{
+    FaderMidi::ParamClicker clicker;
+    auto button = std::make_unique<juce::TextButton>();
+    juce::TextButton other;
+    clicker.attach (*button, "Mix");
+    clicker.attach (*button, "Gain");
+    clicker.attach (other, "__bypass");
+    EXPECT_EQ (clicker.pathOf (*button), "Gain");
+    EXPECT_EQ (clicker.pathOf (other), "__bypass");
+    const auto* gone = button.get();
+    button.reset();
+    EXPECT_EQ (clicker.pathOf (*gone), "");
+}

@@ -110,9 +110,15 @@ TEST (OutLevelMeter, barsHaveAWidthFrom38PixelsAndLightToTheScale)
         const auto x0 = a + 4 - boxW + 2;
         const auto fullH = 224 - 24 - 12 - 8;
         const auto bottom = 12 + 24 + fullH;
-        if (barW <= 0)
+        if (width == 37)
         {
-            EXPECT_EQ (width, 37);
+            // The box is drawn, but no bar: not one lit pixel.
+            int lit = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    lit += image.getPixelAt (x, y).getGreen() > 0x90 && image.getPixelAt (x, y).getRed() < 0x80 ? 1 : 0;
+            EXPECT_EQ (lit, 0);
+            EXPECT_LE (barW, 0);
             continue;
         }
         EXPECT_NEAR (litHeight (image, x0, bottom), (int) (OutMeter::fraction (-6.0206f) * fullH), 1) << width;

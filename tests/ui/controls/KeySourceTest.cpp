@@ -115,10 +115,15 @@ TEST (ExtraKeySources, rowsCountTheMainSourceAndTheCapacity)
     FakeEffect fx (920, "Test", { keyParam() });
     fx.setParamClamped (0, 18.0f);
     fx.keyOptions = []
-    { return sources(); };
+    {
+        auto list = sources();
+        list.push_back ({ 50, "Keys", true });
+        return list;
+    };
 
     auto rows = KeySearch::buildExtraKeyRows (fx, 0);
-    ASSERT_EQ (rows.size(), 6u);
+    ASSERT_EQ (rows.size(), 7u);
+    EXPECT_TRUE (rows[6].enabled);
     EXPECT_EQ (rows[0].name, "Extra key sources (1 / 3)");
     EXPECT_FALSE (rows[0].enabled);
     EXPECT_EQ (rows[1].id, 1);
@@ -135,6 +140,7 @@ TEST (ExtraKeySources, rowsCountTheMainSourceAndTheCapacity)
     // At capacity the ticked rows stay enabled for unticking, the others are disabled.
     EXPECT_TRUE (rows[2].ticked && rows[2].enabled);
     EXPECT_TRUE (rows[5].ticked && rows[5].enabled);
+    EXPECT_FALSE (rows[6].ticked || rows[6].enabled);
     rows = KeySearch::toggleExtraKeyRow (fx, 0, 25 + 10); // no free slot: nothing changes
     EXPECT_EQ (fx.extraKeySources[2].load(), -1);
 
@@ -173,4 +179,17 @@ TEST (KeySourceBox, showsTheCurrentSourceAndCountsTheExtraOnes)
     fx.extraKeySources[3].store (18);
     box.refresh (false);
     EXPECT_EQ (box.getExtraButton().getButtonText(), "+1");
+}
+
+TEST (KeySourceBox, leavesTheComboAloneWhileItsListIsOpen)
+{
+    FakeEffect fx (920, "Test", { keyParam() });
+    KeySourceBox box (fx, 0);
+    box.getCombo().getProperties().set ("keySearchOpen", true);
+    fx.setParamClamped (0, 18.0f);
+    box.refresh (false);
+    EXPECT_EQ (box.getCombo().getSelectedId(), 1);
+    box.getCombo().getProperties().set ("keySearchOpen", false);
+    box.refresh (false);
+    EXPECT_EQ (itemsOf (box.getCombo()), juce::StringArray ({ "1=Internal (input)", "19=(not available)" }));
 }

@@ -1,5 +1,6 @@
 #include "ui/controls/ValueEntryBox.h"
 #include "ui/controls/GlassPopup.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
 #include "tests/support/MessagePump.h"
 
@@ -102,4 +103,36 @@ TEST (GlassPopup, keepsItsLeftEdgeInsideTheUserArea)
     EXPECT_EQ (GlassPopup::placeBeside ({ 96, 40 }, { 0, 100, 20, 20 }, area).getX(), 0);
     EXPECT_EQ (GlassPopup::placeBeside ({ 96, 900 }, { 0, 100, 20, 20 }, area).getHeight(), 800);
     EXPECT_EQ (GlassPopup::placeBeside ({ 1200, 40 }, { 500, 100, 20, 20 }, area).getX(), 0);
+}
+
+TEST (GlassPopup, handsTheBackdropHookThreeDelayedCallsOnlyWithAMenuStyle)
+{
+    const auto savedStyle = menuStyle;
+    std::vector<int> modes;
+    menuBackdropHook = [&] (juce::Component&, int mode, bool)
+    { modes.push_back (mode); };
+
+    for (const auto style : { 0, 2 })
+    {
+        modes.clear();
+        menuStyle = style;
+        const auto area = GlassPopup::userAreaFor ({ 300, 300 });
+        GlassPopup::launch (std::make_unique<ValueEntryBox> ("1", [] (double) {}), { area.getX() + 300, area.getY() + 300, 30, 30 });
+        testkit::pumpFor (320);
+        EXPECT_EQ (modes, style == 0 ? std::vector<int>() : std::vector<int> ({ 3, 3, 3 })) << "style " << style;
+        if (auto* popup = GlassPopup::current())
+            popup->exitModalState (0);
+        testkit::pumpUntil ([]
+                            { return GlassPopup::current() == nullptr; });
+    }
+
+    // A popup closed before the delayed calls come is skipped.
+    modes.clear();
+    GlassPopup::launch (std::make_unique<ValueEntryBox> ("1", [] (double) {}), { 300, 300, 30, 30 });
+    GlassPopup::current()->exitModalState (0);
+    testkit::pumpFor (320);
+    EXPECT_LE (modes.size(), 1u);
+
+    menuBackdropHook = nullptr;
+    menuStyle = savedStyle;
 }
