@@ -5,6 +5,8 @@
 
 #include "ui/look/LookVariables.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr float cornerRadius = 3.0f;
@@ -39,9 +41,11 @@ juce::Colour pressedColour()
     return juce::Colour (buttonBg).brighter (0.55f);
 }
 
+// An integer property (absent: 0); read through a double so a huge or non-finite value stays harmless.
 int intProperty (const juce::Component& c, const juce::Identifier& name)
 {
-    return (int) c.getProperties().getWithDefault (name, 0);
+    const auto d = (double) c.getProperties().getWithDefault (name, 0);
+    return std::isfinite (d) ? (int) std::clamp (d, -1.0e9, 1.0e9) : 0;
 }
 
 void fillArrow (juce::Graphics& g, int w, int h, juce::Colour colour)

@@ -2,6 +2,8 @@
 
 #include "tests/ui/look/LookFixture.h"
 
+#include <limits>
+
 namespace
 {
 struct Buttons : LookFixture
@@ -244,6 +246,10 @@ TEST_F (Combos, slotMarksStackInOrderAndTheCountShows)
     auto none = makeBox ({ { "extraCount", 0 } });
     EXPECT_GT (countNear (draw (*count), countColour, 40), 8);
     EXPECT_EQ (countNear (draw (*none), countColour, 40), 0);
+    auto notANumber = makeBox ({ { "extraCount", std::numeric_limits<double>::quiet_NaN() }, { "slotOff", std::numeric_limits<double>::quiet_NaN() } });
+    const auto nanImage = draw (*notANumber);
+    EXPECT_EQ (countNear (nanImage, countColour, 40), 0);
+    EXPECT_TRUE (near (middle (nanImage), middle (plainImage), 1));
 }
 
 TEST_F (Combos, recessedBoxesGoDarkOnlyOnANearlyBlackMixerArea)
