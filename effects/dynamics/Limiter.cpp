@@ -9,6 +9,7 @@
 // (16-tap windowed-sinc interpolation at six positions), which delays the
 // audio by 8 more samples.
 
+#include "effects/core/VectorMath.h"
 #include "effects/dynamics/DynamicsEffects.h"
 #include "effects/dynamics/KeyedDynamics.h"
 #include "engine/ProgramFlags.h"
@@ -69,10 +70,28 @@ const std::array<Kernel, numKernels>& interpolationKernels()
     return kernels;
 }
 
+/** The kernels laid out for four-lane dot products: vector j of tap t holds
+    { kernel 2j [t], kernel 2j [t], kernel 2j+1 [t], kernel 2j+1 [t] }, against a
+    history vector { left [t], right [t], left [t], right [t] }. */
+using LaneKernels = std::array<std::array<dsp::Float4, historyTaps>, numKernels / 2>;
+const LaneKernels& laneKernels()
+{
+    static const LaneKernels lanes = []
+    {
+        LaneKernels v {};
+        const auto& k = interpolationKernels();
+        for (size_t j = 0; j < v.size(); ++j)
+            for (size_t t = 0; t < (size_t) historyTaps; ++t)
+                v[j][t] = dsp::Float4 { k[2 * j][t], k[2 * j][t], k[2 * j + 1][t], k[2 * j + 1][t] };
+        return v;
+    }();
+    return lanes;
+}
+
 class Limiter final : public InsertEffect
 {
 public:
-    Limiter() { interpolationKernels(); } // computed on the message thread, never on the audio thread
+    Limiter() { laneKernels(); } // computed on the message thread, never on the audio thread
 
     int typeCode() const override { return 9; }
     juce::String name() const override { return "Limiter"; }
@@ -115,8 +134,7 @@ public:
         heldGain = 1.0f;
         sum = 0.0;
         truePeakWasOn = false;
-        historyL.fill (0.0f);
-        historyR.fill (0.0f);
+        clearHistory();
     }
 
     void process (float* left, float* right, int numSamples) override
@@ -144,12 +162,11 @@ public:
                               && ProgramFlags::processing64.load (std::memory_order_relaxed);
         if (truePeak != truePeakWasOn)
         {
-            historyL.fill (0.0f);
-            historyR.fill (0.0f);
+            clearHistory();
             truePeakWasOn = truePeak;
         }
 
-        const auto& kernels = interpolationKernels();
+        const auto& kernels = laneKernels();
         const uint64_t window = (uint64_t) lookAhead;
         const double invLookAhead = 1.0 / lookAhead;
         float lowest = 1.0f;
@@ -160,23 +177,35 @@ public:
             float p;
             if (truePeak)
             {
-                std::copy (historyL.begin() + 1, historyL.end(), historyL.begin());
-                std::copy (historyR.begin() + 1, historyR.end(), historyR.begin());
-                historyL[historyTaps - 1] = xL;
-                historyR[historyTaps - 1] = xR;
-                p = std::max (std::abs (historyL[7]), std::abs (historyR[7]));
-                for (const auto& k : kernels)
+                // The history window slides along a longer buffer (moved back to the
+                // front when it reaches the end) instead of being shifted every sample.
+                if (++historyStart + historyTaps > historyCapacity)
                 {
-                    float yL = 0.0f, yR = 0.0f;
-                    for (size_t t = 0; t < (size_t) historyTaps; ++t)
-                    {
-                        yL += k[t] * historyL[t];
-                        yR += k[t] * historyR[t];
-                    }
-                    p = std::max (p, std::max (std::abs (yL), std::abs (yR)));
+                    std::copy (historyL.begin() + historyStart, historyL.begin() + historyStart + historyTaps - 1, historyL.begin());
+                    std::copy (historyR.begin() + historyStart, historyR.begin() + historyStart + historyTaps - 1, historyR.begin());
+                    historyStart = 0;
                 }
-                xL = historyL[7];
-                xR = historyR[7];
+                const float* hL = historyL.data() + historyStart;
+                const float* hR = historyR.data() + historyStart;
+                historyL[(size_t) (historyStart + historyTaps - 1)] = xL;
+                historyR[(size_t) (historyStart + historyTaps - 1)] = xR;
+                p = std::max (std::abs (hL[7]), std::abs (hR[7]));
+                // Six kernels times two channels as twelve lanes, each summed over the
+                // taps in order from zero, as the one-lane sums were.
+                dsp::Float4 y[numKernels / 2] {};
+                for (size_t t = 0; t < (size_t) historyTaps; ++t)
+                {
+                    const dsp::Float4 h { hL[t], hR[t], hL[t], hR[t] };
+                    for (size_t j = 0; j < (size_t) numKernels / 2; ++j)
+                        y[j] += kernels[j][t] * h;
+                }
+                for (const auto& pair : y)
+                {
+                    p = std::max (p, std::max (std::abs (pair[0]), std::abs (pair[1])));
+                    p = std::max (p, std::max (std::abs (pair[2]), std::abs (pair[3])));
+                }
+                xL = hL[7];
+                xR = hR[7];
             }
             else
                 p = std::max (std::abs (xL), std::abs (xR));
@@ -237,7 +266,16 @@ private:
     float heldGain = 1.0f;
     double sum = 0.0;
     bool truePeakWasOn = false;
-    std::array<float, historyTaps> historyL {}, historyR {};
+    void clearHistory() noexcept
+    {
+        historyL.fill (0.0f);
+        historyR.fill (0.0f);
+        historyStart = 0;
+    }
+
+    static constexpr int historyCapacity = 256; // the window of historyTaps slides along this
+    std::array<float, historyCapacity> historyL {}, historyR {};
+    int historyStart = 0; // the window's oldest tap
 };
 } // namespace
 

@@ -11,6 +11,8 @@
 #include "effects/registry/EffectRegistry.h"
 #include "tests/support/effects/SoundReference.h"
 
+#include <juce_events/juce_events.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,9 @@ bool parseCase (const char* text, int& code, testkit::SettingSeeds& seeds)
 
 int main (int argc, char** argv)
 {
+    // As in the test binaries: a message manager exists and this thread is its
+    // thread (effects that hand work to the message thread take that path).
+    juce::MessageManager::getInstance();
     if (argc < 3)
     {
         std::fprintf (stderr, "usage: sound_reference_record FOLDER|--levels CODE:SEED,SEED... | --seeds FILE...\n");

@@ -20,6 +20,8 @@ constexpr SoundCase rewritten[] = {
     // Both channels' crossovers in two lanes, the four bands' gain computers in
     // four (log10 and exp by approximations within about 3e-7).
     { 28, &createMultibandComp, testkit::SoundMatch::within },
+    // The true-peak dot products as twelve lanes (kernels x channels), summed in tap order.
+    { 9, &createLimiter, testkit::SoundMatch::bitExact },
 };
 } // namespace
 
