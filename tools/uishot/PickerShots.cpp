@@ -4,6 +4,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "ui/controls/FilterScPanel.h"
+#include "ui/controls/IconPicker.h"
 #include "ui/controls/ScenePicker.h"
 #include "ui/look/ChannelIconDrawables.h"
 #include "ui/look/ChannelIcons.h"
@@ -137,6 +138,48 @@ std::unique_ptr<juce::Component> sidechainPanelShot()
 }
 
 const uishot::Registration sidechainPanel ({ "pickers.sidechain-panel", { 372, 430 }, Placement::window, sidechainPanelShot });
+
+/** The icon picker of a strip whose icon is the kick drum, with a few favourites and recent
+    icons, the mouse over the microphone. Its side file is a temporary one, never the user's. */
+std::unique_ptr<juce::Component> iconPickerShot()
+{
+    const auto config = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("uishot-icon-picker-" + juce::String (juce::Time::currentTimeMillis()));
+    config.createDirectory();
+    setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    IconPicker::closeSettingsFile();
+    IconPicker::writeIconList ("iconFavorites", { 1, 88, 201, 9, 219, 192 });
+    IconPicker::writeIconList ("iconRecent", { 88, 5, 12, 114 });
+
+    struct Shown : juce::Component
+    {
+        IconStripSide strip;
+        std::unique_ptr<IconPicker> picker;
+        juce::File folder;
+        ~Shown() override
+        {
+            picker.reset();
+            IconPicker::closeSettingsFile();
+            folder.deleteRecursively();
+        }
+        void paint (juce::Graphics& g) override { fillGlassPanel (g, getLocalBounds(), 9.0f); }
+        void resized() override { picker->setBounds (getLocalBounds()); }
+    };
+    auto shown = std::make_unique<Shown>();
+    shown->folder = config;
+    shown->strip.iconId = 88;
+    shown->picker = std::make_unique<IconPicker> (shown->strip, [] (int) {});
+    shown->addAndMakeVisible (*shown->picker);
+    shown->setSize (560, 440);
+    auto& grid = shown->picker->getGrid();
+    const auto now = juce::Time::getCurrentTime();
+    const auto at = grid.tiles[0].bounds().getCentre().toFloat();
+    grid.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      &grid, &grid, now, at, now, 1, false));
+    return shown;
+}
+
+const uishot::Registration iconPicker ({ "pickers.icon-picker", { 560, 440 }, Placement::window, iconPickerShot });
 
 const uishot::Registration iconSheet ({ "pickers.icon-sheet", IconSheet::sheetSize(), Placement::fill, []
                                         { return std::make_unique<IconSheet>(); } });
