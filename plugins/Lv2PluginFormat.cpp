@@ -905,7 +905,12 @@ private:
         return self.responses.push (data, size) ? LV2_WORKER_SUCCESS : LV2_WORKER_ERR_NO_SPACE;
     }
 
-    /** The worker thread: runs queued work until stopped, finishing what is queued first. */
+    /** The worker thread: runs queued work until stopped, finishing what is queued first.
+        Work never runs during a run: some plug-ins rebuild in work what run is
+        using (a convolver set up for a new block length), and crash. A block
+        that meets running work is silent instead (processBlock only try-locks).
+        While the instance is being freed its owner holds the lock and nothing
+        runs, so the queue is drained without it. */
     void workerLoop()
     {
         std::vector<uint8_t> request ((size_t) workerRingBytes);
@@ -913,13 +918,24 @@ private:
         {
             requestsReady.acquire();
             uint32_t size = 0;
-            if (requests.pop (request, size))
+            if (! requests.pop (request, size))
             {
-                workerInterface->work (lilv_instance_get_handle (instance), &Lv2Instance::respond, this, size, request.data());
+                if (stopWorker)
+                    return;
                 continue;
             }
-            if (stopWorker)
-                return;
+            for (;;)
+            {
+                const bool locked = runLock.tryEnter();
+                if (locked || stopWorker)
+                {
+                    workerInterface->work (lilv_instance_get_handle (instance), &Lv2Instance::respond, this, size, request.data());
+                    if (locked)
+                        runLock.exit();
+                    break;
+                }
+                std::this_thread::yield();
+            }
         }
     }
 

@@ -4,28 +4,35 @@
 // format and instance interfaces, so the host, the scanner and the hosted
 // effect treat them like any other format.
 //
-// An instance is instantiated once (again only when the sample rate
-// changes), activated in prepareToPlay and deactivated in releaseResources,
-// and every port is connected to a buffer as the plug-in declares it: audio
+// An instance is instantiated once (again only for a new sample rate, a
+// longer block, or after its output ran away), activated in prepareToPlay and
+// deactivated in releaseResources, and activated at least once before it is
+// freed. Every port is connected to a buffer as the plug-in declares it: audio
 // ports to the channels of their bus (grouped by port group, a side-chain
 // input on a bus of its own), CV ports and anything the caller's buffer lacks
 // to scratch buffers, control ports to values the parameters own, atom inputs
 // to a MIDI event sequence and atom outputs to buffers of their own. Longer
-// blocks are cut to the largest length the plug-in was told. The plug-in gets
-// the URID map and unmap, options (block lengths, sample rate), a log that
-// discards, and its own worker: requests from run go through a lock-free ring
-// to the instance's worker thread, answers come back through another and are
-// delivered after the next run; the worker is drained and joined before the
-// instance is freed. State is lilv's state text, saved and restored with the
-// plug-in data folder as the place for the plug-in's files (state:mapPath).
+// blocks are cut to the longest length the plug-in was told.
+//
+// The plug-in gets the URID map and unmap, options (shortest and longest
+// block, sample rate; no nominal length, which some plug-ins take for a fixed
+// one), a log that discards, and its own worker: requests from run go through
+// a lock-free ring to the instance's worker thread, which runs them between
+// runs (never during one: some plug-ins' work is not safe against their run);
+// answers come back through another ring and are delivered after the next
+// run; the worker is drained and joined before the instance is freed. State is
+// lilv's state text, saved and restored with the plug-in data folder as the
+// place for the plug-in's files (state:mapPath). The latency port is read
+// after every run and passed on by a timer on the message thread.
+//
 // The scan of a plug-in (in the scanner child) also instantiates, activates,
 // runs one silent block, deactivates and frees it, so a plug-in that crashes
 // there is blacklisted before it is ever inserted.
 //
 // Threads: the format, creation, prepare, release, state and the editor on
 // the message thread; processBlock on one audio thread at a time (it only
-// try-locks the lock that state and prepare hold, and is silent for a block
-// it could not lock); the worker thread per instance; parameter values are
+// try-locks the lock that state, prepare and the worker hold, and is silent
+// for a block it could not lock); the worker thread per instance; parameter values are
 // atomics, read and written from any thread. lilv's world is shared and
 // guarded by its own mutex.
 
