@@ -114,13 +114,14 @@ TEST_F (DialogUtilTest, theBoxOpensModalAtTheAnchorAndAnswersOnceWithItsButton)
         if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == "OK")
             ok = b;
     ASSERT_NE (ok, nullptr);
+    const auto okResult = ok->getCommandID(); // the button goes with the box
     ok->triggerClick();
     ok->triggerClick();
 
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return ! results.empty(); }));
     testkit::pumpFor (50);
-    EXPECT_EQ (results, std::vector<int> { ok->getCommandID() });
+    EXPECT_EQ (results, std::vector<int> { okResult });
     EXPECT_EQ (box.getComponent(), nullptr); // deleted when dismissed
 }
 
