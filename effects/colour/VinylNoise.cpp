@@ -58,6 +58,23 @@ uint32_t step (uint32_t& x) noexcept
 
 float uniform (uint32_t x) noexcept { return (float) (x >> 8) * (1.0f / 16777216.0f); }
 
+/** sin and cos of a phase that grows by a fixed step per sample (radians). */
+struct Phasor
+{
+    double sine, cosine;
+    const double stepSine, stepCosine;
+
+    Phasor (double phase, double step) noexcept
+        : sine (std::sin (phase)), cosine (std::cos (phase)), stepSine (std::sin (step)), stepCosine (std::cos (step)) {}
+
+    void advance() noexcept
+    {
+        const double s = sine * stepCosine + cosine * stepSine;
+        cosine = cosine * stepCosine - sine * stepSine;
+        sine = s;
+    }
+};
+
 class VinylNoise final : public InsertEffect
 {
 public:
@@ -165,10 +182,20 @@ public:
         if (n < 1)
             return;
 
+        // The three sines (rotation, hum, warp) advance as unit phasors rotated by
+        // their per-sample step, started each block from the library's sine and
+        // cosine of the accumulated phase, so they track the phases' own sines to
+        // about 1e-13; the hum's harmonics follow from its fundamental by the
+        // Chebyshev recurrence sin (k t) = 2 cos t sin ((k - 1) t) - sin ((k - 2) t).
+        Phasor rotation (twoPi * rotationPhase, twoPi * (rotationRate / F));
+        Phasor humPhasor (twoPi * humPhase, twoPi * (humHz / F));
+        Phasor warp (twoPi * warpPhase, twoPi * (warpRate / F));
+
         float* io[2] = { left, right };
         for (int i = 0; i < n; ++i)
         {
             rotationPhase += rotationRate / F;
+            rotation.advance();
             noiseGain += (noiseTarget - noiseGain) * 0.002f;
             mixGain += (mixTarget - mixGain) * 0.002f;
             outGain += (outTarget - outGain) * 0.002f;
@@ -189,25 +216,35 @@ public:
             const float rv = 2.0f * uniform (step (sharedState)) - 1.0f;
             rumble1 += (rv - rumble1) * a;
             rumble2 += (rumble1 - rumble2) * a;
-            const float rumble = rumble2 * Nr * rumbleGain * (float) (1.0 + 0.4 * std::sin (twoPi * rotationPhase));
+            const float rumble = rumble2 * Nr * rumbleGain * (float) (1.0 + 0.4 * rotation.sine);
 
             float hum = 0.0f;
             if (humGain > 0.0f)
             {
                 humPhase += humHz / F;
                 humPhase -= std::floor (humPhase);
-                const double theta = twoPi * humPhase;
-                double sum = std::sin (theta);
+                humPhasor.advance();
+                double sum = humPhasor.sine;
                 if (H > 0.0f)
+                {
+                    const double twoCos = 2.0 * humPhasor.cosine;
+                    double previous = 0.0, current = humPhasor.sine; // sin (0 t), sin (1 t)
                     for (int k = 2; k <= 8; ++k)
-                        sum += (H / k) * std::sin (k * theta);
+                    {
+                        const double next = twoCos * current - previous;
+                        previous = current;
+                        current = next;
+                        sum += (H / k) * current;
+                    }
+                }
                 hum = (float) sum * humGain;
             }
             const float common = rumble + tickFilter + hum;
 
             warpPhase += warpRate / F;
             warpPhase -= std::floor (warpPhase);
-            double d = (std::sin (twoPi * warpPhase) + 1.0) * (warpDepth / (twoPi * warpRate)) * F;
+            warp.advance();
+            double d = (warp.sine + 1.0) * (warpDepth / (twoPi * warpRate)) * F;
             d = std::clamp (d, 0.0, (double) (ringLength - 4));
             double r = writeIndex - d;
             if (r < 0.0)

@@ -1,6 +1,7 @@
-// sound_reference_record FOLDER CODE:SEED,SEED...
+// sound_reference_record FOLDER CODE:SEED,SEED[/INDEX=VALUE...]...
 //     writes the sound reference set of each type code, with its two random
-//     settings from the given seeds, into FOLDER/CODE.bin
+//     settings from the given seeds and the parameters after the slashes held
+//     at their values, into FOLDER/CODE.bin
 // sound_reference_record --levels CODE:SEED,SEED...
 //     prints the RMS of each render in dBFS (to choose seeds that are not near silence)
 // sound_reference_record --seeds FILE...
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -30,12 +32,23 @@ CreateFunction createFor (int code)
     return nullptr;
 }
 
-bool parseCase (const char* text, int& code, testkit::SettingSeeds& seeds)
+bool parseCase (const char* text, int& code, testkit::SettingSeeds& seeds, std::vector<testkit::ParamOverride>& overrides)
 {
     unsigned a = 0, b = 0;
-    if (std::sscanf (text, "%d:%u,%u", &code, &a, &b) != 3 || a == 0 || b == 0)
+    int used = 0;
+    if (std::sscanf (text, "%d:%u,%u%n", &code, &a, &b, &used) != 3 || a == 0 || b == 0)
         return false;
     seeds = { a, b };
+    overrides.clear();
+    for (const char* p = text + used; *p == '/';)
+    {
+        int index = 0, more = 0;
+        float value = 0.0f;
+        if (std::sscanf (p, "/%d=%f%n", &index, &value, &more) != 2)
+            return false;
+        overrides.push_back ({ index, value });
+        p += more;
+    }
     return true;
 }
 } // namespace
@@ -64,8 +77,9 @@ int main (int argc, char** argv)
         }
         int code = 0;
         testkit::SettingSeeds seeds {};
-        const auto create = parseCase (argv[i], code, seeds) ? createFor (code) : nullptr;
-        const auto set = create != nullptr ? testkit::renderSoundSet (create, seeds) : std::vector<testkit::SoundRender> {};
+        std::vector<testkit::ParamOverride> overrides;
+        const auto create = parseCase (argv[i], code, seeds, overrides) ? createFor (code) : nullptr;
+        const auto set = create != nullptr ? testkit::renderSoundSet (create, seeds, overrides) : std::vector<testkit::SoundRender> {};
         if (levels && ! set.empty())
         {
             std::printf ("%s", argv[i]);

@@ -34,3 +34,12 @@ TEST (ColourSound, RewrittenEffectsMatchTheirStoredRenders)
     for (const auto& c : rewritten)
         EXPECT_TRUE (testkit::soundMatchesReference (c.code, c.create, c.match));
 }
+
+TEST (ColourSound, VinylNoiseMatchesItsStoredRendersWithItsRandomSourcesOff)
+{
+    // Its crackle, hiss and rumble come from per-instance random seeds, so they are
+    // held off (in the stored renders too); what is left is what the rewrite
+    // touched: the tick, the hum and its harmonics, and the warp's delay sweep.
+    const testkit::ParamOverride quiet[] = { { 0, 0.0f }, { 6, -80.0f }, { 8, -80.0f } };
+    EXPECT_TRUE (testkit::soundMatchesReference (45, &createVinylNoise, testkit::SoundMatch::within, -90.0, quiet));
+}

@@ -53,7 +53,7 @@ double rms (const std::vector<float>& l, const std::vector<float>& r)
 }
 } // namespace
 
-std::vector<SoundRender> renderSoundSet (CreateFunction create, SettingSeeds seeds)
+std::vector<SoundRender> renderSoundSet (CreateFunction create, SettingSeeds seeds, std::span<const ParamOverride> overrides)
 {
     std::vector<SoundRender> set;
     for (const auto seed : { 0u, seeds[0], seeds[1] })
@@ -67,6 +67,8 @@ std::vector<SoundRender> renderSoundSet (CreateFunction create, SettingSeeds see
             host.prepare();
             if (seed != 0)
                 host.setRandomParams (seed);
+            for (const auto& o : overrides)
+                host.setParam (o.index, o.value);
             auto out = host.render (makeSignal (signal));
             SoundRender render { std::move (out.left), std::move (out.right), {} };
             for (size_t i = 0; i < render.readouts.size(); ++i)
@@ -124,13 +126,14 @@ std::vector<SoundRender> readSoundReference (int code, SettingSeeds& seeds)
     return set;
 }
 
-::testing::AssertionResult soundMatchesReference (int code, CreateFunction create, SoundMatch match, double maxErrorDb)
+::testing::AssertionResult soundMatchesReference (int code, CreateFunction create, SoundMatch match, double maxErrorDb,
+                                                  std::span<const ParamOverride> overrides)
 {
     SettingSeeds seeds {};
     const auto reference = readSoundReference (code, seeds);
     if (reference.empty())
         return ::testing::AssertionFailure() << "no readable reference for code " << code << " in " << ZANTU_SOUND_REFERENCE_DIR;
-    const auto current = renderSoundSet (create, seeds);
+    const auto current = renderSoundSet (create, seeds, overrides);
     if (current.size() != reference.size())
         return ::testing::AssertionFailure() << "reference holds " << reference.size() << " renders, the set has " << current.size();
 

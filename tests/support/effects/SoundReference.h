@@ -21,7 +21,7 @@
 // it, then
 //     cmake -S DIR -B DIR/build -G Ninja -DCMAKE_BUILD_TYPE=Release
 //     cmake --build DIR/build --target sound_reference_record
-//     DIR/build/tests/effects/sound_reference_record tests/effects/sound_reference CODE:SEED,SEED...
+//     DIR/build/tests/effects/sound_reference_record tests/effects/sound_reference CODE:SEED,SEED[/INDEX=VALUE...]...
 // (the seeds each file holds are listed by `sound_reference_record --seeds FILE...`).
 
 #include "effects/core/InsertEffect.h"
@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,17 @@ struct SoundRender
 /** The seeds of the two random settings (both non-zero). */
 using SettingSeeds = std::array<uint32_t, 2>;
 
+/** A parameter held at a value in every setting (written after the defaults or the
+    random values), for effects whose random content must be switched off to
+    render the same twice; the recorder and the test must be given the same. */
+struct ParamOverride
+{
+    int index;
+    float value;
+};
+
 /** The nine renders described above, in the order settings x signals. */
-std::vector<SoundRender> renderSoundSet (CreateFunction create, SettingSeeds seeds);
+std::vector<SoundRender> renderSoundSet (CreateFunction create, SettingSeeds seeds, std::span<const ParamOverride> overrides = {});
 
 /** Labels of the renders, in the same order ("defaults / noise", "random 11 / sweep", ...). */
 std::string soundRenderLabel (size_t index, SettingSeeds seeds);
@@ -64,5 +74,6 @@ enum class SoundMatch
     within,
     bitExact
 };
-::testing::AssertionResult soundMatchesReference (int code, CreateFunction create, SoundMatch match = SoundMatch::within, double maxErrorDb = -90.0);
+::testing::AssertionResult soundMatchesReference (int code, CreateFunction create, SoundMatch match = SoundMatch::within, double maxErrorDb = -90.0,
+                                                  std::span<const ParamOverride> overrides = {});
 } // namespace testkit
