@@ -397,3 +397,38 @@ TEST_F (IconPickerTest, scrollFollowPausesAfterAClickInTheList)
     testkit::pumpFor (30);
     EXPECT_EQ (cats.getEntries()[(size_t) cats.selectedIndex].rowIndex, 2);
 }
+
+TEST_F (IconPickerTest, ownKeysAndTheMessageForAMiss)
+{
+    auto picker = makePicker();
+    picker->addToDesktop (0);
+    picker->setVisible (true);
+    picker->getGrid().grabKeyboardFocus();
+    EXPECT_TRUE (picker->keyPressed (juce::KeyPress ('/', {}, '/')));
+    EXPECT_TRUE (picker->getSearch().hasKeyboardFocus (false));
+    EXPECT_TRUE (picker->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (picker->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), 0)));
+    EXPECT_FALSE (picker->keyPressed (juce::KeyPress ('x', {}, 'x')));
+
+    // A search that finds nothing shows its message in the grid; the grid is otherwise empty.
+    auto inkInMiddle = [&]
+    {
+        auto& grid = picker->getGrid();
+        juce::Image image (juce::Image::ARGB, grid.getWidth(), grid.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            grid.paint (g);
+        }
+        const auto background = image.getPixelAt (2, 2);
+        int ink = 0;
+        for (int y = 12; y < grid.getHeight() - 12; ++y)
+            for (int x = 12; x < grid.getWidth() - 12; ++x)
+                ink += image.getPixelAt (x, y) != background ? 1 : 0;
+        return ink;
+    };
+    search (*picker, "zither");
+    EXPECT_GT (inkInMiddle(), 50);
+    picker->setSize (560, 440);
+    search (*picker, "");
+    EXPECT_FALSE (picker->getGrid().tiles.empty());
+}

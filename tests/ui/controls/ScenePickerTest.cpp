@@ -283,6 +283,23 @@ TEST_F (ScenePickerTest, pickingAMovableRowKeepsThePickerAndMovesTheTickAtOnce)
     EXPECT_EQ (fake.picks, (std::vector<int> { 12 }));
     // The host did not change its current row, so the refetch shows it again.
     EXPECT_TRUE (p->rows()[0].current);
+
+    // In its popup the picker stays open.
+    juce::Component anchor;
+    anchor.setBounds (100, 100, 120, 24);
+    auto holder = ScenePicker::makePresetPicker (anchor, fake.host());
+    auto* shown = &holder->getPanel();
+    GlassPopup::launch (std::move (holder), { 100, 100, 120, 24 });
+    shown->pickRow (5);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return fake.picks.size() == 2; }));
+    EXPECT_EQ (fake.picks.back(), 13);
+    ASSERT_NE (GlassPopup::current(), nullptr);
+    EXPECT_TRUE (GlassPopup::current()->isCurrentlyModal());
+    EXPECT_TRUE (shown->rows()[0].current);
+    shown->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (testkit::pumpUntil ([]
+                                     { return GlassPopup::current() == nullptr; }));
 }
 
 TEST_F (ScenePickerTest, otherPicksDeletesAndRenamesCloseThePopupFirst)
