@@ -1,0 +1,154 @@
+// A new strip of every type: identity defaults, the children's first state,
+// what stays hidden, proxies that outlive nothing, and learn names.
+
+#include "StripFixture.h"
+
+#include "ui/controls/TextHelpers.h"
+
+namespace
+{
+void runMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+} // namespace
+
+using Construction = StripFixture;
+
+TEST_F (Construction, identityDefaultsFollowTheType)
+{
+    const struct
+    {
+        int type, index;
+        const char* name; // null: tr ("Channel")
+        juce::uint32 colour;
+        int icon;
+    } cases[] = {
+        { 0, 12, "Audio 12", 0xff4a6488, 0 },
+        { 1, 3, "Inst 3", 0xff7a56b0, 4 },
+        { 2, 1, "Aux 1", 0xff5a8a3c, 12 },
+        { 3, 2, "Group 2", 0xffb27430, 11 },
+        { 4, 1, "Master", 0xff4a4a50, 8 },
+        { 4, 7, "Master", 0xff4a4a50, 8 },
+        { 7, 5, nullptr, 0xff4a4a50, 0 },
+        { 0, -2, "Audio -2", 0xff4a6488, 0 },
+    };
+    for (auto language : { 0, 1 })
+    {
+        uiLanguage.store (language);
+        for (const auto& c : cases)
+        {
+            auto& s = make ((ChannelStrip::ChannelType) c.type, c.index);
+            SCOPED_TRACE (juce::String (c.type) + ":" + juce::String (c.index) + " language " + juce::String (language));
+            EXPECT_EQ (s.name, c.name != nullptr ? juce::String (c.name) : tr ("Channel"));
+            EXPECT_EQ (s.colour, c.colour);
+            EXPECT_EQ (s.icon, c.icon);
+        }
+    }
+}
+
+TEST_F (Construction, aNewStripShowsItsDefaults)
+{
+    auto& s = make();
+    EXPECT_EQ (s.inputBox.getText(), "None");
+    EXPECT_EQ (s.inputBox.getSelectedId(), 17);
+    for (auto& box : s.insertBoxes)
+        EXPECT_EQ (box.getText(), "- Empty -");
+    EXPECT_EQ (s.fader.getValue(), 0.0);
+    EXPECT_EQ (s.faderValueBox.displayText(), "0.0");
+    EXPECT_EQ (s.gainKnob.getLevel(), 0.0f);
+    for (auto& knob : s.sendKnobs)
+        EXPECT_EQ (knob.getLevel(), -96.0f);
+    EXPECT_EQ (s.hpfKnob.getValue(), 20.0);
+    EXPECT_EQ (s.lpfKnob.getValue(), 20000.0);
+    EXPECT_EQ (s.hpfLabel.getText(), tr ("off"));
+    EXPECT_EQ (s.lpfLabel.getText(), tr ("off"));
+    EXPECT_NEAR (s.hpfKnob.valueToProportionOfLength (1000.0), 0.5, 1e-6); // skew puts 1 kHz at mid travel
+    EXPECT_EQ (s.peakLabel.getText(), "-inf");
+    EXPECT_EQ (s.latencyLabel.getText(), "0.0 ms");
+    EXPECT_EQ (s.presetPartsMask, 63);
+    EXPECT_EQ (s.vcaLevelDb, 1000.0);
+    EXPECT_EQ (s.meterSrc, 2);
+    EXPECT_TRUE ((bool) s.getProperties()["channelStrip"]);
+    EXPECT_TRUE ((bool) s.lpfKnob.getProperties()["arcFromEnd"]);
+    EXPECT_EQ (std::count (ChannelStrip::allStrips.begin(), ChannelStrip::allStrips.end(), &s), 1);
+
+    uiLanguage.store (1);
+    auto& id = make();
+    EXPECT_EQ (id.hpfLabel.getText(), tr ("off"));
+    EXPECT_EQ (id.insertBoxes[0].getText(), tr ("- Empty -"));
+}
+
+TEST_F (Construction, partsThatAppearOnlyWhereTheyApplyStartHidden)
+{
+    auto& s = make (ChannelStrip::Audio, 1, 100, 800);
+    EXPECT_FALSE (s.monoButton.isVisible());
+    EXPECT_FALSE (s.safeButton.isVisible());
+    EXPECT_FALSE (s.outsButton.isVisible());
+    for (auto& h : s.sectionSplitHandles)
+        EXPECT_FALSE (h->isVisible() && h->getBounds().isEmpty());
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FALSE (s.sendPrePostButtons[(size_t) i].isVisible());
+        EXPECT_FALSE (s.sendMuteButtons[(size_t) i].isVisible());
+        EXPECT_FALSE (s.bypassButtons[(size_t) i].isVisible());
+        for (juce::Component* b : { (juce::Component*) &s.sendMuteButtons[(size_t) i], (juce::Component*) &s.bypassButtons[(size_t) i] })
+        {
+            bool self = true, children = true;
+            b->getInterceptsMouseClicks (self, children);
+            EXPECT_FALSE (self);
+            EXPECT_FALSE (children);
+        }
+    }
+
+    // Before any layout the six section dividers are hidden too.
+    ChannelStrip fresh (ChannelStrip::Audio, 2);
+    for (auto& h : fresh.sectionSplitHandles)
+        EXPECT_FALSE (h->isVisible());
+    EXPECT_FALSE (fresh.stackProxy->isVisible());
+}
+
+TEST_F (Construction, aProxyActionQueuedBeforeTheStripIsDeletedDoesNothing)
+{
+    int pressed = 0;
+    {
+        auto s = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
+        s->onToggleStackCollapsed = [&pressed]
+        { ++pressed; };
+        s->stackProxy->getSpec().onPress();
+        runMessages();
+        EXPECT_EQ (pressed, 1);
+        s->stackProxy->getSpec().onPress();
+        s.reset();
+    }
+    runMessages();
+    EXPECT_EQ (pressed, 1);
+
+    auto& unset = make();
+    unset.stackProxy->getSpec().onPress(); // no owner hook yet: nothing happens
+    runMessages();
+}
+
+TEST_F (Construction, learnNamesAreTheSameInBothLanguages)
+{
+    auto names = [this]
+    {
+        auto& s = make();
+        juce::StringArray list;
+        for (auto& b : s.bypassButtons)
+            list.add (s.learnNameOf (b));
+        for (auto& b : s.sendMuteButtons)
+            list.add (s.learnNameOf (b));
+        for (juce::Component* c : { (juce::Component*) &s.muteButton, (juce::Component*) &s.soloButton, (juce::Component*) &s.safeButton,
+                                    (juce::Component*) &s.armButton, (juce::Component*) &s.invButton, (juce::Component*) &s.hpfKnob,
+                                    (juce::Component*) &s.lpfKnob, (juce::Component*) &s.gainKnob })
+            list.add (s.learnNameOf (*c));
+        return list;
+    };
+    const auto english = names();
+    uiLanguage.store (1);
+    const auto indonesian = names();
+    EXPECT_EQ (english, indonesian);
+    EXPECT_EQ (english.joinIntoString (" "),
+               "bypass0 bypass1 bypass2 bypass3 sendmute0 sendmute1 sendmute2 sendmute3 mute solo safe arm inv hpf lpf gain");
+}

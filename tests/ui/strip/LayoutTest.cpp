@@ -1,0 +1,298 @@
+// The strip layout: section heights and placement over the width steps, the
+// trades between the fader and the slot rows, child placement and visibility,
+// and a reviewed table of every rectangle (layout-fixture.txt) that guards
+// the whole geometry against regressions.
+//
+// Regenerate the table after an intended change with
+//   ZANTU_REGENERATE_FIXTURES=1 ui_strip_tests --gtest_filter='Layout*.fixture*'
+// and review the diff before committing it.
+
+#include "StripFixture.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+struct Setting
+{
+    const char* name;
+    bool knobs = false;
+    bool panKnob = false;
+    bool faderHidden = false;
+    bool vcaMaster = false;
+};
+
+const Setting settings[] = { { "default" }, { "knobs", true }, { "pan-knob", false, true }, { "no-fader", false, false, true }, { "vca-master", false, false, false, true } };
+const int widths[] = { 52, 57, 58, 71, 72, 100, 180 };
+const int heights[] = { 560, 800, 1000 };
+
+juce::String rectText (const juce::Rectangle<int>& r)
+{
+    return juce::String (r.getX()) + "," + juce::String (r.getY()) + "," + juce::String (r.getWidth()) + "," + juce::String (r.getHeight());
+}
+
+juce::String describe (ChannelStrip& s)
+{
+    juce::StringArray parts;
+    auto add = [&] (const char* label, const juce::Rectangle<int>& r)
+    { parts.add (juce::String (label) + "=" + rectText (r)); };
+    add ("preset", s.presetArea);
+    add ("input", s.inputArea);
+    add ("filter", s.filterArea);
+    add ("insert", s.insertArea);
+    add ("sends", s.sendsArea);
+    add ("output", s.outputArea);
+    add ("pan", s.panArea);
+    add ("icon", s.iconArea);
+    add ("fader", s.faderArea);
+    add ("control", s.controlArea);
+    add ("latency", s.latencyArea);
+    add ("group", s.groupArea);
+    add ("name", s.nameArea);
+    add ("hpfCell", s.hpfCell);
+    add ("lpfCell", s.lpfCell);
+    add ("hpfText", s.hpfTextArea);
+    add ("lpfText", s.lpfTextArea);
+    add ("monoStereo", s.monoStereoArea);
+    add ("meter", s.meterArea);
+    add ("peak", s.peakArea);
+    for (int i = 0; i < 4; ++i)
+        parts.add ("slot" + juce::String (i) + "=" + rectText (s.insertSlotAreas[(size_t) i]));
+    add ("faderKnob", s.fader.getBounds());
+    parts.add ("spare=" + juce::String (s.spareHeight));
+    return parts.joinIntoString (" ");
+}
+
+struct LayoutFixture : StripFixture
+{
+    ChannelStrip& laidOut (const Setting& setting, int width, int height)
+    {
+        stripWidth = width;
+        ChannelStrip::fadersAsKnobs = setting.knobs;
+        panSlider2 = ! setting.panKnob;
+        ChannelStrip::sectionShown[9] = ! setting.faderHidden;
+        auto& s = make (ChannelStrip::Audio, 1, width, height);
+        s.vcaHead = setting.vcaMaster;
+        s.resized();
+        return s;
+    }
+};
+} // namespace
+
+TEST_F (LayoutFixture, fixtureOfAllRectanglesIsUnchanged)
+{
+    juce::StringArray lines;
+    for (const auto& setting : settings)
+        for (auto w : widths)
+            for (auto h : heights)
+            {
+                resetStatics();
+                strips.clear();
+                auto& s = laidOut (setting, w, h);
+                lines.add (juce::String (setting.name) + " " + juce::String (w) + "x" + juce::String (h) + ": " + describe (s));
+            }
+    const auto text = lines.joinIntoString ("\n") + "\n";
+    const juce::File file (juce::String (ZANTU_STRIP_FIXTURE_DIR) + "/layout-fixture.txt");
+    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_REGENERATE_FIXTURES", {}).isNotEmpty())
+    {
+        ASSERT_TRUE (file.replaceWithText (text));
+    }
+    juce::StringArray expected;
+    expected.addLines (file.loadFileAsString());
+    juce::StringArray actual;
+    actual.addLines (text);
+    ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+    ASSERT_EQ (expected.size(), actual.size());
+    for (int i = 0; i < actual.size(); ++i)
+        EXPECT_EQ (expected[i], actual[i]) << "line " << i + 1;
+}
+
+TEST_F (LayoutFixture, slotRowsKeepTheirMinimumAndShareTheSpareHeight)
+{
+    for (const auto& setting : settings)
+        for (auto w : widths)
+            for (auto h : heights)
+                for (auto split : { -40, 0, 10, 50 })
+                {
+                    resetStatics();
+                    strips.clear();
+                    ChannelStrip::insertSendsSplit = split;
+                    auto& s = laidOut (setting, w, h);
+                    SCOPED_TRACE (juce::String (setting.name) + " " + juce::String (w) + "x" + juce::String (h) + " split "
+                                  + juce::String (split));
+                    if (setting.vcaMaster)
+                    {
+                        EXPECT_TRUE (s.insertArea.isEmpty());
+                        continue;
+                    }
+                    EXPECT_GE (s.insertArea.getHeight(), 40);
+                    EXPECT_GE (s.sendsArea.getHeight(), 40);
+                    const auto g = s.spareHeight;
+                    if ((g - g / 2) + split + 106 >= 40 && g / 2 - split + 106 >= 40)
+                    {
+                        EXPECT_EQ (s.insertArea.getHeight(), (g - g / 2) + split + 106);
+                        EXPECT_EQ (s.sendsArea.getHeight(), g / 2 - split + 106);
+                    }
+                }
+}
+
+TEST_F (LayoutFixture, fadersAsKnobsGiveANinetySixPixelSection)
+{
+    for (auto h : { 800, 1000 })
+    {
+        resetStatics();
+        strips.clear();
+        auto& s = laidOut (settings[1], 100, h);
+        // 96 px from the heights pass, plus the 3 px set aside for the (empty)
+        // group row, which the placement pass hands to the fader.
+        EXPECT_EQ (s.faderArea.getHeight(), 96 + 3) << h;
+        EXPECT_EQ (s.fader.getWidth(), s.fader.getHeight());
+        EXPECT_GE (s.fader.getWidth(), 16);
+        EXPECT_LE (s.fader.getWidth(), 72);
+        EXPECT_FALSE (s.sectionSplitHandles[2]->isVisible());
+    }
+}
+
+TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIcon)
+{
+    // With split 0 the two slot rows shrink evenly and reach 80 px together.
+    ChannelStrip::insertSendsSplit = 0;
+    ChannelStrip::sectionSizes[0] = 20; // Pan
+    ChannelStrip::sectionSizes[1] = 10; // Icon
+    struct Case
+    {
+        int height;
+        int slotsTotal; // insert + sends
+        int pan, icon, fader;
+    };
+    // Default strip at 100 px: the fixed rows take 487 px plus the two 106-px slot bases.
+    ChannelStrip::insertSendsSplit = 0;
+    auto& tall = laidOut (settings[0], 100, 1000);
+    const auto tallFader = tall.faderArea.getHeight();
+    ASSERT_GT (tallFader, 150);
+    const auto fixed = 1000 - tallFader - tall.insertArea.getHeight() - tall.sendsArea.getHeight() - tall.panArea.getHeight()
+                       - tall.iconArea.getHeight();
+    std::array<int, 3> phaseSeen {};
+    for (int h = 1000; h >= 400 && phaseSeen[2] == 0; h -= 2)
+    {
+        strips.clear();
+        ChannelStrip::insertSendsSplit = 0;
+        ChannelStrip::sectionSizes[0] = 20;
+        ChannelStrip::sectionSizes[1] = 10;
+        auto& s = laidOut (settings[0], 100, h);
+        SCOPED_TRACE (h);
+        const auto slots = s.insertArea.getHeight() + s.sendsArea.getHeight();
+        EXPECT_EQ (fixed, h - s.faderArea.getHeight() - slots - s.panArea.getHeight() - s.iconArea.getHeight());
+        if (s.faderArea.getHeight() < 150)
+        {
+            // Nothing left to give: slots at 80, Pan at its base, Icon 5 px under its base.
+            EXPECT_EQ (slots, 80);
+            EXPECT_EQ (s.panArea.getHeight(), 40);
+            EXPECT_EQ (s.iconArea.getHeight(), 20);
+            ++phaseSeen[2];
+        }
+        else if (slots > 80)
+        {
+            ++phaseSeen[0];
+            EXPECT_EQ (s.panArea.getHeight(), 60);
+            EXPECT_EQ (s.iconArea.getHeight(), 35);
+        }
+        else if (s.panArea.getHeight() > 40)
+        {
+            EXPECT_EQ (s.iconArea.getHeight(), 35);
+            ++phaseSeen[1];
+        }
+    }
+    for (auto seen : phaseSeen)
+        EXPECT_GT (seen, 0);
+}
+
+TEST_F (LayoutFixture, faderThumbSizeFollowsTheWidthSteps)
+{
+    const struct
+    {
+        int width;
+        double w, h;
+    } cases[] = { { 52, 14, 22 }, { 57, 14, 22 }, { 58, 20, 30 }, { 71, 20, 30 }, { 72, 30, 46 }, { 180, 30, 46 } };
+    for (const auto& c : cases)
+    {
+        auto& s = laidOut (settings[0], c.width, 800);
+        EXPECT_EQ ((double) s.fader.getProperties()["faderHandleW"], c.w) << c.width;
+        EXPECT_EQ ((double) s.fader.getProperties()["faderHandleH"], c.h) << c.width;
+    }
+}
+
+TEST_F (LayoutFixture, rowCountsComeFromEachStripsOwnSlots)
+{
+    auto& a = laidOut (settings[0], 100, 800);
+    auto& b = laidOut (settings[0], 100, 800);
+    EXPECT_EQ (a.visibleInsertRows, 1);
+    a.insertBoxes[3].addItem ("EQ", 2);
+    a.insertBoxes[3].setSelectedId (2, juce::dontSendNotification);
+    a.resized();
+    b.resized();
+    EXPECT_EQ (a.visibleInsertRows, 4);
+    EXPECT_EQ (b.visibleInsertRows, 1);
+    EXPECT_TRUE (a.insertBoxes[3].isVisible());
+    EXPECT_FALSE (b.insertBoxes[1].isVisible());
+    EXPECT_TRUE (a.bypassButtons[3].isVisible());
+    EXPECT_FALSE (a.bypassButtons[0].isVisible());
+    a.sendBoxes[0].addItem ("Aux 1", 2);
+    a.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
+    a.resized();
+    EXPECT_EQ (a.visibleSendRows, 2);
+    EXPECT_TRUE (a.sendMuteButtons[0].isVisible());
+    bool self = true, children = true;
+    a.sendMuteButtons[0].getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self);
+}
+
+TEST_F (LayoutFixture, atSeventyTwoPixelsTheInputTakesOneRowAndRecordArmAppears)
+{
+    auto& narrow = laidOut (settings[0], 71, 800);
+    auto& wide = laidOut (settings[0], 72, 800);
+    EXPECT_EQ (narrow.inputArea.getHeight(), 62);
+    EXPECT_EQ (wide.inputArea.getHeight(), 40);
+    EXPECT_GT (narrow.gainKnob.getY(), narrow.inputBox.getBottom()); // second row
+    EXPECT_EQ (wide.gainKnob.getY(), wide.inputBox.getY() - 1); // same row
+    EXPECT_FALSE (narrow.armButton.isVisible());
+    EXPECT_TRUE (wide.armButton.isVisible());
+    EXPECT_EQ (narrow.sendKnobs[0].getWidth(), 16);
+    EXPECT_EQ (wide.sendKnobs[0].getWidth(), 20);
+    EXPECT_EQ (narrow.presetPrevButton.getWidth(), 12);
+    EXPECT_EQ (wide.presetPrevButton.getWidth(), 16);
+    auto& tiny = laidOut (settings[0], 57, 800);
+    EXPECT_FALSE (tiny.presetPrevButton.isVisible());
+    EXPECT_TRUE (tiny.iconArea.isEmpty());
+}
+
+TEST_F (LayoutFixture, childrenOutsideTheirSectionAreHidden)
+{
+    ChannelStrip::sectionSizes[3] = -20; // Preset 26 px: the box (at 16..36) no longer fits
+    ChannelStrip::sectionSizes[5] = -34; // Filter 16 px: knobs parked below the section
+    auto& s = laidOut (settings[0], 100, 800);
+    EXPECT_EQ (s.presetArea.getHeight(), 26);
+    EXPECT_FALSE (s.presetBox.isVisible());
+    EXPECT_EQ (s.filterArea.getHeight(), 16);
+    EXPECT_FALSE (s.hpfKnob.isVisible());
+    EXPECT_FALSE (s.hpfScChip.isVisible());
+    EXPECT_TRUE (s.hpfTextArea.isEmpty());
+}
+
+TEST_F (LayoutFixture, typesShowTheirInputControls)
+{
+    auto& inst = laidOut (settings[0], 100, 800);
+    (void) inst;
+    strips.clear();
+    stripWidth = 100;
+    auto& instrument = make (ChannelStrip::Instrument, 1, 100, 800);
+    auto& master = make (ChannelStrip::Master, 1, 100, 800);
+    EXPECT_TRUE (instrument.midiPortBox.isVisible());
+    EXPECT_TRUE (instrument.midiChannelBox.isVisible());
+    EXPECT_FALSE (instrument.inputBox.isVisible());
+    EXPECT_FALSE (instrument.gainKnob.isVisible());
+    EXPECT_TRUE (master.monoButton.isVisible());
+    EXPECT_FALSE (master.inputBox.isVisible());
+    EXPECT_TRUE (master.monoStereoArea.isEmpty());
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// Puts the strip's program-wide state back around every test: the view
+// settings, the selection and clipboard, the settings the layout reads, the
+// language, the look variables and the announcement sink (a recording one).
+
+#include "platform/A11y.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+struct StripFixture : ::testing::Test
+{
+    void SetUp() override { resetStatics(); }
+
+    void TearDown() override
+    {
+        strips.clear();
+        resetStatics();
+        A11y::setSink (nullptr);
+    }
+
+    void resetStatics()
+    {
+        themeDefaults.restore();
+        uiLanguage.store (0);
+        ChannelStrip::sectionOrder() = ChannelStrip::defaultSectionOrder();
+        ChannelStrip::sectionShown.fill (true);
+        ChannelStrip::sectionSizes.fill (0);
+        ChannelStrip::insertSendsSplit = 10;
+        ChannelStrip::fadersAsKnobs = false;
+        ChannelStrip::onSectionOrderChanged = nullptr;
+        ChannelStrip::onSectionVisibilityChanged = nullptr;
+        ChannelStrip::onSectionSizeChanged = nullptr;
+        ChannelStrip::onInsertSendsSplitChanged = nullptr;
+        ChannelStrip::onFadersAsKnobsChanged = nullptr;
+        ChannelStrip::onSelectionChanged = nullptr;
+        ChannelStrip::clearSelection();
+        ChannelStrip::selectionAnchor = nullptr;
+        ChannelStrip::clipboardHoldsChannel = false;
+        ChannelStrip::copyPartsMask = 63;
+        ChannelStrip::knobShowsBubble = [] (const SendLevelKnob& k)
+        { return k.isMouseOverOrDragging(); };
+        panSlider2 = true;
+        stripWidth = 100;
+        programEngine = nullptr;
+        sink.entries.clear();
+        sink.active = true;
+        A11y::setSink (&sink);
+    }
+
+    ChannelStrip& make (ChannelStrip::ChannelType type = ChannelStrip::Audio, int index = 1, int width = 100, int height = 800)
+    {
+        auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
+        s.setSize (width, height);
+        return s;
+    }
+
+    /** The texts announced so far. */
+    std::vector<juce::String> announced() const
+    {
+        std::vector<juce::String> texts;
+        for (const auto& e : sink.entries)
+            texts.push_back (e.text);
+        return texts;
+    }
+
+    static juce::Image render (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, std::max (c.getWidth(), 1), std::max (c.getHeight(), 1), true);
+        juce::Graphics g (image);
+        c.paintEntireComponent (g, true);
+        return image;
+    }
+
+    A11y::RecordingSink sink;
+    std::vector<std::unique_ptr<ChannelStrip>> strips;
+};

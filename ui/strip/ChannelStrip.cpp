@@ -1,0 +1,1284 @@
+// Construction of a channel strip: the children's defaults, the accessibility
+// proxies, the engine registration and the callbacks the children call.
+// The menus, dialogs and pickers these callbacks open belong to the strip's
+// later parts; here they are the openers declared in the header.
+
+#include "ui/strip/ChannelStrip.h"
+
+#include "platform/JuceCompat.h"
+
+#include "effects/core/InsertEffect.h"
+#include "engine/AudioEngine.h"
+#include "platform/A11y.h"
+#include "platform/FileReveal.h"
+#include "platform/PlatformPaths.h"
+#include "ui/controls/HelpText.h"
+#include "ui/controls/Mods.h"
+#include "ui/controls/TextHelpers.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/Translation.h"
+
+#include <cmath>
+
+bool panSlider2 = true;
+int stripWidth = 100;
+AudioEngine* programEngine = nullptr;
+
+namespace
+{
+constexpr juce::uint32 armColour = 0xffe5352b;
+constexpr juce::uint32 toggledButtonBg = 0xff1a1a1e;
+constexpr double filterHoldMs = 1500.0;
+
+/** Posts fn to the message thread; it runs only while the strip still exists. */
+void post (juce::Component::SafePointer<ChannelStrip> strip, std::function<void (ChannelStrip&)> fn)
+{
+    juce::MessageManager::callAsync ([strip, fn = std::move (fn)]
+                                     {
+                                         if (auto* s = strip.getComponent())
+                                             fn (*s); });
+}
+
+double filterSkew()
+{
+    return std::log (0.5) / std::log ((1000.0 - 20.0) / (20000.0 - 20.0));
+}
+} // namespace
+
+//==================================================================================================
+juce::String ChannelStrip::defaultName (int type, int index)
+{
+    switch (type)
+    {
+        case Audio:
+            return "Audio " + juce::String (index);
+        case Instrument:
+            return "Inst " + juce::String (index);
+        case Aux:
+            return "Aux " + juce::String (index);
+        case Group:
+            return "Group " + juce::String (index);
+        case Master:
+            return "Master";
+        default:
+            return tr ("Channel");
+    }
+}
+
+juce::uint32 ChannelStrip::defaultColour (int type)
+{
+    switch (type)
+    {
+        case Audio:
+            return 0xff4a6488;
+        case Instrument:
+            return 0xff7a56b0;
+        case Aux:
+            return 0xff5a8a3c;
+        case Group:
+            return 0xffb27430;
+        default:
+            return 0xff4a4a50;
+    }
+}
+
+int ChannelStrip::defaultIcon (int type)
+{
+    switch (type)
+    {
+        case Instrument:
+            return 4;
+        case Aux:
+            return 12;
+        case Group:
+            return 11;
+        case Master:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+//==================================================================================================
+ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
+    : muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue), armButton ("R", armColour),
+      type ((int) typeIn), index (indexIn), name (defaultName ((int) typeIn, indexIn)), colour (0xff4a4a50), icon (0)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    extraInputIds.fill (-1);
+    if (type >= Audio && type <= Group)
+        colour = defaultColour (type);
+    setBufferedToImage (true);
+    meterOverlay.setInterceptsMouseClicks (false, false);
+
+    buildChildren();
+}
+
+ChannelStrip::~ChannelStrip()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (programEngine != nullptr && engineChannel.ready.load())
+        programEngine->removeChannel (&engineChannel);
+
+    allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
+    selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
+    if (selectionAnchor == this)
+        selectionAnchor = nullptr;
+    if (slotDrag.source == this || slotDrag.target == this)
+        slotDrag = {};
+
+    removeMouseListener (&childClickSelect);
+    for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
+        if (p != nullptr)
+            p->removeKeyListener (&menuKey);
+}
+
+A11y::Proxy* ChannelStrip::makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
+                                            std::function<void (ChannelStrip&)> menu)
+{
+    A11y::ProxySpec spec;
+    const auto self = weakSelf;
+    if (press != nullptr)
+        spec.onPress = [self, press]
+        { post (self, press); };
+    if (menu != nullptr)
+        spec.onShowMenu = [self, menu]
+        { post (self, menu); };
+    holder = std::make_unique<A11y::Proxy> (juce::String(), juce::String(), std::move (spec));
+    addAndMakeVisible (*holder);
+    return holder.get();
+}
+
+void ChannelStrip::registerLearnable (juce::Component& control, const juce::String& learnName)
+{
+    const bool known = learnClicker.names.count (&control) != 0;
+    learnClicker.names[&control] = learnName;
+    if (! known)
+        control.addMouseListener (&learnClicker, true);
+}
+
+juce::String ChannelStrip::learnNameOf (juce::Component& control) const
+{
+    const auto it = learnClicker.names.find (&control);
+    return it == learnClicker.names.end() ? juce::String() : it->second;
+}
+
+juce::String ChannelStrip::channelKey() const
+{
+    return juce::String (type) + ":" + juce::String (index);
+}
+
+juce::String ChannelStrip::learnPath (const juce::String& controlName) const
+{
+    return channelKey() + "/" + controlName;
+}
+
+void ChannelStrip::buildChildren()
+{
+    // Steps 3 and 4: the proxies over painted parts.
+    {
+        A11y::ProxySpec spec;
+        const auto self = weakSelf;
+        spec.onPress = [self]
+        { post (self, [] (ChannelStrip& s)
+                { s.showNameEditor(); }); };
+        spec.onShowMenu = [self]
+        { post (self, [] (ChannelStrip& s)
+                { s.showStripMenu ({}); }); };
+        nameProxy = std::make_unique<A11y::Proxy> (tr ("Channel name"), tr ("Press to rename this channel."), std::move (spec));
+        addAndMakeVisible (*nameProxy);
+    }
+    makeActionProxy (
+        iconProxy, [] (ChannelStrip& s)
+        { s.showIconPicker(); },
+        [] (ChannelStrip& s)
+        { s.showIconMenu(); });
+    makeActionProxy (
+        groupProxy, [] (ChannelStrip& s)
+        { s.showGroupMenu(); },
+        [] (ChannelStrip& s)
+        { s.showGroupMenu(); });
+    makeActionProxy (
+        peakProxy, [] (ChannelStrip& s)
+        { s.resetPeakHold(); },
+        nullptr);
+    makeActionProxy (
+        monoProxy, [] (ChannelStrip& s)
+        { s.toggleInputStereo(); },
+        nullptr);
+    makeActionProxy (
+        stackProxy,
+        [] (ChannelStrip& s)
+        {
+            if (s.onToggleStackCollapsed != nullptr)
+                s.onToggleStackCollapsed();
+        },
+        nullptr);
+    stackProxy->setVisible (false);
+    for (int k = 0; k < 7; ++k)
+        makeActionProxy (
+            sectionProxies[(size_t) k], [k] (ChannelStrip& s)
+            { s.showSectionMenu (k); },
+            [k] (ChannelStrip& s)
+            { s.showSectionMenu (k); });
+    for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
+        p->addKeyListener (&menuKey);
+    for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
+    {
+        p->setWantsKeyboardFocus (true);
+        p->setMouseClickGrabsKeyboardFocus (false);
+    }
+    for (auto& p : sectionProxies)
+    {
+        p->setWantsKeyboardFocus (true);
+        p->setMouseClickGrabsKeyboardFocus (false);
+    }
+
+    // Step 5.
+    refreshAccessibleTitles();
+    addMouseListener (&childClickSelect, true);
+    getProperties().set ("channelStrip", true);
+    refreshHelpTexts();
+
+    // Step 6.
+    registerWithEngine();
+
+    // Step 7: preset row.
+    refreshPresetList ({});
+    presetBox.getProperties().set ("recessed", true);
+    addAndMakeVisible (presetBox);
+    addAndMakeVisible (presetPrevButton);
+    addAndMakeVisible (presetNextButton);
+
+    // Step 8: input row.
+    listInputSources (*this, RoutingIds::noInputId, 1, 0);
+    icon = defaultIcon (type);
+    inputBox.getProperties().set ("recessed", true);
+    addAndMakeVisible (inputBox);
+    appButton.setTooltip (tr ("App Capture: pick an application as this channel's input, or add more to sum them together."));
+    appButton.getProperties().set ("tinyText", true);
+    addAndMakeVisible (appButton);
+    refreshExtraApps();
+    midiChannelBox.addItem (tr ("All"), 1);
+    for (int ch = 1; ch <= 16; ++ch)
+        midiChannelBox.addItem (juce::String (ch), ch + 1);
+    midiChannelBox.setSelectedId (1, juce::dontSendNotification);
+    midiChannelBox.setTooltip (helpText ("h.s.midiChannel"));
+    addAndMakeVisible (midiChannelBox);
+    addAndMakeVisible (midiPortBox);
+    refreshMidiPortMenu();
+
+    // Step 9.
+    gainKnob.wheelNeedsShift = true;
+    gainKnob.dragHorizontally = true;
+    gainKnob.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    addAndMakeVisible (gainKnob);
+    invButton.setClickingTogglesState (true);
+    invButton.getProperties().set ("tinyText", true);
+    invButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (toggledButtonBg));
+    invButton.setColour (juce::TextButton::textColourOnId, juce::Colour (::muteRed));
+    addAndMakeVisible (invButton);
+    monoButton.setClickingTogglesState (true);
+    monoButton.getProperties().set ("pillFont", true);
+    monoButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (toggledButtonBg));
+    monoButton.setColour (juce::TextButton::textColourOnId, juce::Colour (::monoOrange));
+    monoButton.setColour (juce::TextButton::textColourOffId, juce::Colour (::accentBlue));
+    monoButton.setTitle (tr ("Monitor mono"));
+    monoButton.setTooltip (tr ("Click to monitor the Master in mono (L + R). Recordings stay stereo."));
+    addChildComponent (monoButton);
+
+    // Step 10: filters.
+    for (auto* knob : { &hpfKnob, &lpfKnob })
+    {
+        const bool high = knob == &hpfKnob;
+        knob->setSliderStyle (juce::Slider::RotaryHorizontalDrag);
+        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob->setRange (20.0, 20000.0, 0.0);
+        knob->setSkewFactor (filterSkew());
+        knob->setValue (high ? 20.0 : 20000.0, juce::dontSendNotification);
+        knob->setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
+        knob->setDoubleClickReturnValue (true, high ? 20.0 : 20000.0);
+    }
+    lpfKnob.getProperties().set ("arcFromEnd", true);
+    for (auto* label : { &hpfLabel, &lpfLabel })
+    {
+        label->setJustificationType (juce::Justification::centred);
+        label->setFont (juce::Font (juce::FontOptions (9.0f)));
+        label->setColour (juce::Label::textColourId, juce::Colour (::textDim));
+    }
+    addAndMakeVisible (hpfKnob);
+    addAndMakeVisible (lpfKnob);
+
+    // Step 11: sidechain chips.
+    for (int f = 0; f < 2; ++f)
+    {
+        auto& chip = f == 0 ? hpfScChip : lpfScChip;
+        const juce::String x = f == 0 ? "HPF" : "LPF";
+        chip.setTitle (tr (x) + tr (" sidechain"));
+        chip.setDescription (tr ("Opens the ") + tr (x) + tr (" sidechain panel: the cutoff follows the level of another channel"));
+        chip.setTooltip (tr (x)
+                         + tr (" sidechain: the cutoff follows the level of another channel (orange = on). Right-click the knob "
+                               "for the menu."));
+        chip.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        addAndMakeVisible (chip);
+    }
+    addAndMakeVisible (hpfLabel);
+    addAndMakeVisible (lpfLabel);
+
+    // Step 12: insert area.
+    insertViewport.setViewedComponent (&insertContent, false);
+    insertViewport.setScrollBarsShown (false, false, true, false);
+    insertViewport.smoothScroll = true;
+    addAndMakeVisible (insertViewport);
+    outsButton.setButtonText (tr ("OUTS"));
+    outsButton.setTitle (tr ("Instrument outputs"));
+    insertContent.addChildComponent (outsButton);
+    allStrips.push_back (this);
+    insertContent.setInterceptsMouseClicks (false, true);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& box = insertBoxes[(size_t) i];
+        box.getProperties().set ("bigMenu", true);
+        box.addItem (tr ("- Empty -"), 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        box.getProperties().set ("recessed", true);
+        insertContent.addAndMakeVisible (box);
+
+        auto& bypass = bypassButtons[(size_t) i];
+        bypass.setButtonText ("B");
+        bypass.setClickingTogglesState (true);
+        bypass.addMouseListener (&hoverRelays[(size_t) i], false);
+        bypass.setColour (juce::TextButton::buttonOnColourId, juce::Colour (toggledButtonBg));
+        bypass.setColour (juce::TextButton::textColourOnId, juce::Colour (::soloYellow));
+        bypass.setAlpha (0.0f);
+        bypass.setInterceptsMouseClicks (false, false);
+        insertContent.addChildComponent (bypass);
+        // Learn names stay English: a mapping learned in one language must match in the other.
+        registerLearnable (bypass, "bypass" + juce::String (i));
+    }
+
+    // Step 13: dividers.
+    sendViewport.setViewedComponent (&sendContent, false);
+    sendViewport.setScrollBarsShown (false, false, true, false);
+    sendViewport.smoothScroll = true;
+    addAndMakeVisible (sendViewport);
+    insertSendsSplitHandle = std::make_unique<SplitHandle> (
+        []
+        { return insertSendsSplit; },
+        [] (int v)
+        { setInsertSendsSplit (v); },
+        []
+        {
+            const auto o = insertSendsSplit;
+            int s = 0;
+            for (auto e : sectionSizes)
+                s += e;
+            return tr ("Insert shows ") + juce::String ((o - s + s / 2 + 90) / 22) + tr (" slots, sends ")
+                   + juce::String ((90 - s / 2 - o) / 22) + tr (" slots");
+        },
+        juce::String(), juce::String(), 10, 1, 22);
+    insertSendsSplitHandle->shortValueText = [this]
+    { return "INS " + juce::String (insertArea.getHeight()) + " / SND " + juce::String (sendsArea.getHeight()) + " px"; };
+    addAndMakeVisible (*insertSendsSplitHandle);
+    static const char* const handleTitles[6] = { "PAN size divider", "Icon size divider", "Fader size divider",
+                                                 "Preset size divider", "Input size divider", "Filter size divider" };
+    static const char* const handleLabels[6] = { "PAN", "ICON", "FADER", "PRESET", "INPUT", "FILTER" };
+    for (int k = 0; k < 6; ++k)
+    {
+        auto handle = std::make_unique<SplitHandle> (
+            [k]
+            { return sectionSizes[(size_t) k]; },
+            [k] (int v)
+            { setSectionSize (k, v); },
+            [this, k]
+            {
+                if (k == 2)
+                    return tr ("Fader height ") + juce::String (faderArea.getHeight()) + tr (" pixels");
+                return tr ("Height ") + juce::String (sectionBaseHeight (k) + sectionSizes[(size_t) k]) + tr (" pixels");
+            },
+            tr (handleTitles[k]),
+            tr ("Drag up or down, or use the Up and Down arrow keys, to change the height; Option + click for the default size."),
+            0, k <= 2 ? -1 : 1, 4);
+        handle->shortValueText = [this, k]
+        {
+            const juce::Rectangle<int>* areas[6] = { &panArea, &iconArea, &faderArea, &presetArea, &inputArea, &filterArea };
+            return juce::String (handleLabels[k]) + " " + juce::String (areas[k]->getHeight()) + " px";
+        };
+        addChildComponent (*handle);
+        sectionSplitHandles[(size_t) k] = std::move (handle);
+    }
+    sendContent.setInterceptsMouseClicks (false, true);
+
+    // Step 14: send area.
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& box = sendBoxes[(size_t) i];
+        box.setSelectedId (1, juce::dontSendNotification);
+        box.getProperties().set ("recessed", true);
+        sendContent.addAndMakeVisible (box);
+        auto& knob = sendKnobs[(size_t) i];
+        knob.commandClickEnabled = true;
+        knob.wheelNeedsOption = false;
+        knob.dragHorizontally = true;
+        knob.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        knob.wheelNeedsShift = true;
+        sendContent.addAndMakeVisible (knob);
+        auto& prePost = sendPrePostButtons[(size_t) i];
+        prePost.setClickingTogglesState (false);
+        sendContent.addChildComponent (prePost);
+        auto& mute = sendMuteButtons[(size_t) i];
+        mute.muteStyle = true;
+        mute.setClickingTogglesState (false);
+        mute.setTooltip (helpText ("h.s.sendMute"));
+        mute.addMouseListener (&hoverRelays[(size_t) (4 + i)], false);
+        mute.setAlpha (0.0f);
+        mute.setInterceptsMouseClicks (false, false);
+        sendContent.addChildComponent (mute);
+        registerLearnable (mute, "sendmute" + juce::String (i));
+    }
+    refreshSendChoices ({ 1, 1, 1, 1 }, false);
+
+    // Step 15: output.
+    outputBox.addItem ("Master 1", RoutingIds::masterOneOutput);
+    outputBox.setSelectedId (RoutingIds::masterOneOutput, juce::dontSendNotification);
+    outputBox.getProperties().set ("recessed", true);
+    addAndMakeVisible (outputBox);
+
+    // Step 16.
+    addAndMakeVisible (panKnob);
+
+    // Step 17: fader.
+    fader.knobMode = fadersAsKnobs;
+    fader.setSliderStyle (fadersAsKnobs ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);
+    fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    fader.setValue (0.0, juce::dontSendNotification);
+    addAndMakeVisible (fader);
+    addAndMakeVisible (faderValueBox);
+
+    // Step 18: step buttons.
+    faderDownButton.setRepeatSpeed (400, 60, -1);
+    faderUpButton.setRepeatSpeed (400, 60, -1);
+    for (auto* b : { &faderDownButton, &faderUpButton })
+    {
+        b->setWantsKeyboardFocus (true);
+        b->setMouseClickGrabsKeyboardFocus (false);
+    }
+    faderDownButton.setTitle (tr ("Fader down 0.1 dB"));
+    faderDownButton.setTooltip (tr ("Fader down 0.1 dB"));
+    faderUpButton.setTitle (tr ("Fader up 0.1 dB"));
+    faderUpButton.setTooltip (tr ("Fader up 0.1 dB"));
+    addAndMakeVisible (faderDownButton);
+    addAndMakeVisible (faderUpButton);
+
+    // Step 19.
+    peakLabel.setJustificationType (juce::Justification::centred);
+    peakLabel.setFont (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)));
+    peakLabel.setColour (juce::Label::textColourId, juce::Colour (0xffd0d0d0));
+    peakLabel.setText ("-inf", juce::dontSendNotification);
+    addAndMakeVisible (peakLabel);
+    addAndMakeVisible (muteButton);
+    addAndMakeVisible (soloButton);
+    addChildComponent (safeButton);
+    addAndMakeVisible (armButton);
+    muteButton.setTitle (tr ("Mute"));
+    soloButton.setTitle (tr ("Solo"));
+    safeButton.setTitle (tr ("Solo safe"));
+    armButton.setTitle (tr ("Record arm"));
+
+    // Step 20: learn names (never translated).
+    registerLearnable (muteButton, "mute");
+    registerLearnable (soloButton, "solo");
+    registerLearnable (safeButton, "safe");
+    registerLearnable (armButton, "arm");
+    registerLearnable (invButton, "inv");
+    registerLearnable (hpfKnob, "hpf");
+    registerLearnable (lpfKnob, "lpf");
+
+    // Step 21.
+    hpfKnob.addMouseListener (&filterHoverListeners[0], true);
+    lpfKnob.addMouseListener (&filterHoverListeners[1], true);
+    registerLearnable (gainKnob, "gain");
+
+    // Step 22.
+    latencyLabel.setText ("0.0 ms", juce::dontSendNotification);
+    latencyLabel.setJustificationType (juce::Justification::centred);
+    latencyLabel.setFont (juce::Font (juce::FontOptions (12.0f, juce::Font::bold)));
+    latencyLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    latencyLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (latencyLabel);
+
+    wireCallbacks();
+}
+
+void ChannelStrip::registerWithEngine()
+{
+    auto* engine = programEngine;
+    if (engine == nullptr)
+        return;
+    engineChannel.type.store (type);
+    engineChannel.index.store (index);
+    engineChannel.ready.store (true, std::memory_order_release);
+    // The engine sizes the record's block buffers under its lock and requests
+    // the one order update that a burst of new strips shares.
+    engine->addChannel (&engineChannel);
+}
+
+void ChannelStrip::refreshAccessibleTitles()
+{
+    nameProxy->setTitle (name + tr (" channel name"));
+    iconProxy->setTitle (name + tr (" channel icon"));
+    monoProxy->setTitle (name + tr (" mono or stereo"));
+    peakProxy->setTitle (name + tr (" reset peak"));
+    groupProxy->setTitle (name + tr (" channel group"));
+    groupProxy->setDescription (tr ("Press for the Channel Group menu of this channel."));
+    stackProxy->setTitle (name + tr (" stack"));
+    static const char* const sectionNames[7] = { "Input", "Filter", "Insert", "Sends", "Output", "Pan", "Fader" };
+    for (int k = 0; k < 7; ++k)
+    {
+        sectionProxies[(size_t) k]->setTitle (name + " " + tr (sectionNames[k]));
+        sectionProxies[(size_t) k]->setDescription (
+            tr ("Press to open the menu: Reset, Copy and Paste of this section. It acts on the selected channels."));
+    }
+}
+
+void ChannelStrip::refreshHelpTexts()
+{
+    presetPrevButton.setTooltip (helpText ("h.s.presetPrev"));
+    presetNextButton.setTooltip (helpText ("h.s.presetNext"));
+    inputBox.setTooltip (helpText ("h.s.input"));
+    gainKnob.setTooltip (helpText ("h.s.gain"));
+    invButton.setTooltip (helpText ("h.s.inv"));
+    hpfKnob.setTooltip (helpText ("h.s.hpf"));
+    lpfKnob.setTooltip (helpText ("h.s.lpf"));
+    for (auto& b : bypassButtons)
+        b.setTooltip (helpText ("h.s.insertBypass"));
+    outsButton.setTooltip (helpText ("h.s.outs"));
+    for (auto& b : sendBoxes)
+        b.setTooltip (helpText ("h.s.send"));
+    for (auto& k : sendKnobs)
+        k.setTooltip (helpText ("h.s.sendKnob"));
+    for (auto& b : insertBoxes)
+        b.setTooltip (helpText ("h.s.insert"));
+    outputBox.setTooltip (helpText ("h.s.output"));
+    fader.setTooltip (helpText (fadersAsKnobs ? "h.s.faderKnob" : "h.s.fader"));
+    faderValueBox.setTooltip (helpText ("h.s.faderValue"));
+    muteButton.setTooltip (helpText ("h.s.mute"));
+    soloButton.setTooltip (helpText ("h.s.solo"));
+    safeButton.setTooltip (helpText ("h.s.safe"));
+    armButton.setTooltip (helpText ("h.s.recArm"));
+    latencyLabel.setTooltip (helpText ("h.s.latency"));
+}
+
+juce::File ChannelStrip::presetFolder (bool instrument)
+{
+    return platform::PlatformPaths::music ("ZantuMix-Duvu").getChildFile (instrument ? "InstrumentPresets" : "Presets");
+}
+
+juce::File ChannelStrip::presetFolder() const
+{
+    return presetFolder (type == Instrument);
+}
+
+void ChannelStrip::refreshPresetList (const juce::String& nameToSelect)
+{
+    presetBox.clear (juce::dontSendNotification);
+    juce::StringArray names;
+    for (const auto& f : presetFolder().findChildFiles (juce::File::findFiles, false, "*.plist"))
+        names.add (f.getFileNameWithoutExtension());
+    names.sortNatural();
+    int id = 1;
+    for (const auto& n : names)
+        presetBox.addItem (n, id++);
+    presetCount = names.size();
+    if (nameToSelect.isNotEmpty() && names.contains (nameToSelect))
+        presetBox.setSelectedId (names.indexOf (nameToSelect) + 1, juce::dontSendNotification);
+}
+
+void ChannelStrip::refreshExtraApps()
+{
+    appButton.setVisible (inputBox.isVisible());
+    int count = 0;
+    for (auto h : extraAppHashes)
+        if (h != 0)
+            ++count;
+    appButton.getProperties().set ("extraCount", count);
+    appButton.setTooltip (tr ("Add more applications (") + juce::String (count) + ")");
+}
+
+void ChannelStrip::refreshSendChoices (const std::array<int, 4>& keepIds, bool)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& box = sendBoxes[(size_t) i];
+        const auto keep = keepIds[(size_t) i] > 0 ? keepIds[(size_t) i] : box.getSelectedId();
+        box.clear (juce::dontSendNotification);
+        box.addItem (tr ("None"), 1);
+        box.setSelectedId (keep == 1 ? 1 : 1, juce::dontSendNotification);
+    }
+}
+
+void listInputSources (ChannelStrip& strip, int selectId, int, int)
+{
+    strip.inputBox.clear (juce::dontSendNotification);
+    strip.inputBox.addItem (tr ("None"), RoutingIds::noInputId);
+    strip.inputBox.setSelectedId (selectId == RoutingIds::noInputId ? RoutingIds::noInputId : RoutingIds::noInputId,
+                                  juce::dontSendNotification);
+}
+
+void ChannelStrip::resetPeakHold()
+{
+    peakHold = -100.0f;
+    peakLabel.setText ("-inf", juce::dontSendNotification);
+    meterOverlay.repaint();
+}
+
+std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
+{
+    std::vector<ChannelStrip*> linked;
+    if (selected)
+        for (auto* s : selectedStrips)
+            if (s != this)
+                linked.push_back (s);
+    return linked;
+}
+
+void ChannelStrip::updateVisibleInsertRowsFromSlots()
+{
+    resized();
+}
+
+void ChannelStrip::updateVisibleSendRowsFromSlots()
+{
+    resized();
+}
+
+//==================================================================================================
+ChannelSettings ChannelStrip::currentSettings() const
+{
+    ChannelSettings s;
+    s.input = inputBox.getSelectedId();
+    s.output = outputBox.getSelectedId();
+    s.gainDb = gainKnob.getLevel();
+    s.phaseInvert = invButton.getToggleState();
+    s.hpfHz = hpfKnob.getValue();
+    s.lpfHz = lpfKnob.getValue();
+    s.faderDb = fader.getValue();
+    s.pan = panKnob.pan;
+    for (int i = 0; i < 4; ++i)
+        s.sendDb[(size_t) i] = sendKnobs[(size_t) i].getLevel();
+    s.mute = muteButton.getToggleState();
+    s.solo = soloButton.getToggleState();
+    s.safe = safeButton.getToggleState();
+    s.arm = armButton.getToggleState();
+    return s;
+}
+
+void ChannelStrip::applySettings (const ChannelSettings& s)
+{
+    applyingSettings = true;
+    if (s.input >= 0 && inputBox.indexOfItemId (s.input) >= 0)
+        inputBox.setSelectedId (s.input, juce::dontSendNotification);
+    gainKnob.setLevel ((float) s.gainDb);
+    invButton.setToggleState (s.phaseInvert, juce::dontSendNotification);
+    hpfKnob.setValue (s.hpfHz, juce::dontSendNotification);
+    lpfKnob.setValue (s.lpfHz, juce::dontSendNotification);
+    filterChanged (0);
+    filterChanged (1);
+    linkGuard = true;
+    fader.setValue (s.faderDb, juce::sendNotificationSync);
+    linkGuard = false;
+    panKnob.pan = s.pan;
+    panKnob.repaint();
+    for (int i = 0; i < 4; ++i)
+        sendKnobs[(size_t) i].setLevel (s.sendDb[(size_t) i]);
+    muteButton.setToggleState (s.mute, juce::dontSendNotification);
+    soloButton.setToggleState (s.solo, juce::dontSendNotification);
+    safeButton.setToggleState (s.safe, juce::dontSendNotification);
+    armButton.setToggleState (s.arm, juce::dontSendNotification);
+    applyingSettings = false;
+    repaint();
+}
+
+//==================================================================================================
+// Filters.
+
+void ChannelStrip::setFilterLabel (int filter)
+{
+    auto& knob = filter == 0 ? hpfKnob : lpfKnob;
+    auto& label = filter == 0 ? hpfLabel : lpfLabel;
+    const auto hz = knob.getValue();
+    const bool off = filter == 0 ? hz <= 20.5 : hz >= 19950.0;
+    label.setText (off ? tr ("off") : formatFrequency (hz), juce::dontSendNotification);
+}
+
+void ChannelStrip::filterChanged (int filter)
+{
+    auto& knob = filter == 0 ? hpfKnob : lpfKnob;
+    auto& other = filter == 0 ? lpfKnob : hpfKnob;
+    if (knob.userGesture)
+        for (auto* s : linkedStrips())
+            (filter == 0 ? s->hpfKnob : s->lpfKnob).setValue (knob.getValue(), juce::sendNotificationSync);
+    setFilterLabel (filter);
+    if (! applyingSettings)
+        filterHoldUntilMs[(size_t) filter] = juce::Time::getMillisecondCounterHiRes() + filterHoldMs;
+    isLiveFeedbackDue();
+    if (hpfKnob.getValue() > lpfKnob.getValue())
+    {
+        other.setValue (knob.getValue(), juce::dontSendNotification);
+        setFilterLabel (1 - filter);
+    }
+}
+
+void ChannelStrip::isLiveFeedbackDue()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    for (int f = 0; f < 2; ++f)
+    {
+        auto& knob = f == 0 ? hpfKnob : lpfKnob;
+        auto& label = f == 0 ? hpfLabel : lpfLabel;
+        const auto& area = f == 0 ? hpfTextArea : lpfTextArea;
+        const bool live = filterHovered[(size_t) f] || knob.isMouseButtonDown() || knob.hasKeyboardFocus (true)
+                          || (filterHoldUntilMs[(size_t) f] > 0.0 && filterHoldUntilMs[(size_t) f] > now);
+        if (live == filterLive[(size_t) f])
+            continue;
+        filterLive[(size_t) f] = live;
+        label.setVisible (live && ! area.isEmpty());
+        repaint (area);
+    }
+}
+
+//==================================================================================================
+// Slot paint-drag.
+
+bool ChannelStrip::slotState (bool sends, int slot) const
+{
+    return sends ? sendKnobs[(size_t) slot].dimmed : bypassButtons[(size_t) slot].getToggleState();
+}
+
+void ChannelStrip::setSlotState (bool sends, int slot, bool state)
+{
+    if (sends)
+    {
+        sendKnobs[(size_t) slot].dimmed = state;
+        sendKnobs[(size_t) slot].repaint();
+        sendMuteButtons[(size_t) slot].setToggleState (state, juce::dontSendNotification);
+    }
+    else
+    {
+        bypassButtons[(size_t) slot].setToggleState (state, juce::dontSendNotification);
+        engineChannel.insertBypassed[(size_t) slot].store (state);
+    }
+    repaint();
+}
+
+void ChannelStrip::beginSlotPaintDrag (bool sends, int slot)
+{
+    auto& boxes = sends ? sendBoxes : insertBoxes;
+    if (slot < 0 || slot > 3 || boxes[(size_t) slot].getNumItems() < 2)
+        return;
+    slotPaintDrag = {};
+    slotPaintDrag.active = true;
+    slotPaintDrag.overSends = sends;
+    slotPaintDrag.paintedState = ! slotState (sends, slot);
+    slotPaintDrag.startSlot = slotPaintDrag.currentSlot = slot;
+    slotPaintDrag.saved[(size_t) slot] = slotState (sends, slot);
+    slotPaintDrag.savedValid[(size_t) slot] = true;
+    setSlotState (sends, slot, slotPaintDrag.paintedState);
+    A11y::announce (tr (sends ? "Send " : "Insert ") + juce::String (slot + 1)
+                    + tr (slotPaintDrag.paintedState ? (sends ? " muted" : " bypassed") : (sends ? " unmuted" : " active")));
+}
+
+void ChannelStrip::continueSlotPaintDrag (int contentY)
+{
+    if (! slotPaintDrag.active)
+        return;
+    const bool sends = slotPaintDrag.overSends;
+    auto& boxes = sends ? sendBoxes : insertBoxes;
+    const auto b = std::clamp (std::max (contentY, 0) / 22, 0, 3);
+    const auto a = slotPaintDrag.startSlot;
+    slotPaintDrag.currentSlot = b;
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        if (boxes[(size_t) slot].getNumItems() < 2)
+            continue;
+        const bool inRange = slot >= std::min (a, b) && slot <= std::max (a, b);
+        if (inRange)
+        {
+            if (! slotPaintDrag.savedValid[(size_t) slot])
+            {
+                slotPaintDrag.saved[(size_t) slot] = slotState (sends, slot);
+                slotPaintDrag.savedValid[(size_t) slot] = true;
+            }
+            if (slotState (sends, slot) != slotPaintDrag.paintedState)
+                setSlotState (sends, slot, slotPaintDrag.paintedState);
+        }
+        else if (slotPaintDrag.savedValid[(size_t) slot] && slotState (sends, slot) != slotPaintDrag.saved[(size_t) slot])
+        {
+            setSlotState (sends, slot, slotPaintDrag.saved[(size_t) slot]);
+        }
+    }
+}
+
+void ChannelStrip::endSlotPaintDrag()
+{
+    slotPaintDrag = {};
+}
+
+//==================================================================================================
+// Toggles.
+
+void ChannelStrip::copyToggleToLinked (RoundToggle ChannelStrip::*toggle)
+{
+    const auto state = (this->*toggle).getToggleState();
+    for (auto* s : linkedStrips())
+        (s->*toggle).setToggleState (state, juce::dontSendNotification);
+}
+
+bool ChannelStrip::exclusiveToggle (RoundToggle ChannelStrip::*toggle, const juce::MouseEvent& e, const juce::String& title)
+{
+    const bool option = Mods::option (e.mods);
+    for (auto* s : allStrips)
+    {
+        const bool state = (s != this) != option;
+        if ((s->*toggle).getToggleState() != state)
+        {
+            (s->*toggle).setToggleState (state, juce::dontSendNotification);
+            s->repaint();
+        }
+    }
+    A11y::announce (option ? title + tr (" only on ") + name : title + tr (" on every channel except ") + name);
+    return true;
+}
+
+void ChannelStrip::applyToggleToStripsUnder (ChannelStrip& strip, RoundToggle ChannelStrip::*toggle, juce::Point<int> position,
+                                             juce::Component* relativeTo, bool target)
+{
+    const auto x = relativeTo != nullptr ? relativeTo->localPointToGlobal (position).x : position.x;
+    auto* parent = strip.getParentComponent();
+    if (parent == nullptr)
+        return;
+    for (auto* child : parent->getChildren())
+    {
+        auto* other = dynamic_cast<ChannelStrip*> (child);
+        if (other == nullptr || other == &strip || ! other->isShowing())
+            continue;
+        const auto bounds = other->getScreenBounds();
+        if (x >= bounds.getX() && x < bounds.getRight() && (other->*toggle).getToggleState() != target)
+        {
+            (other->*toggle).setToggleState (target, juce::dontSendNotification);
+            if ((other->*toggle).onClick != nullptr)
+                (other->*toggle).onClick();
+        }
+    }
+}
+
+void ChannelStrip::stepFader (double delta)
+{
+    const auto v = std::clamp (std::round ((fader.getValue() + delta) * 10.0) / 10.0, -96.0, 6.0);
+    fader.setValue (v, juce::sendNotificationSync);
+    A11y::announce (faderValueBox.displayText() + " dB");
+}
+
+//==================================================================================================
+void ChannelStrip::wireCallbacks()
+{
+    const auto self = weakSelf;
+
+    // Preset row.
+    presetBox.existsQuery = [this] (const juce::String& presetName)
+    { return presetFolder().getChildFile (juce::File::createLegalFileName (presetName) + ".plist").existsAsFile(); };
+    presetBox.deleteRequest = [self] (const juce::String& presetName)
+    { post (self, [presetName] (ChannelStrip& s)
+            { s.confirmAndDeletePreset (presetName); }); };
+    presetBox.renameRequest = [self] (const juce::String& presetName)
+    { post (self, [presetName] (ChannelStrip& s)
+            { s.showRenamePresetDialog (presetName); }); };
+    presetBox.saveRequest = [this]
+    { showSavePresetDialog(); };
+    presetBox.revealRequest = [this]
+    {
+        const auto folder = presetFolder();
+        if (! folder.isDirectory())
+            folder.createDirectory();
+        platform::revealInFileManager (folder);
+    };
+    presetBox.onChange = [this]
+    {
+        const auto id = presetBox.getSelectedId();
+        if (id <= 0)
+            return;
+        presetSelectedId = id;
+        const auto presetName = presetBox.getText();
+        loadPresetFile (presetFolder().getChildFile (presetName + ".plist"));
+        refreshPresetTooltip();
+        for (auto* s : linkedStrips())
+        {
+            s->loadPresetFile (s->presetFolder().getChildFile (presetName + ".plist"));
+            bool found = false;
+            for (int i = 0; i < s->presetBox.getNumItems(); ++i)
+                if (s->presetBox.getItemText (i) == presetName)
+                {
+                    s->presetBox.setSelectedItemIndex (i, juce::dontSendNotification);
+                    found = true;
+                    break;
+                }
+            if (! found)
+                s->presetBox.setText (presetName, juce::dontSendNotification);
+            s->refreshPresetTooltip();
+        }
+    };
+    auto stepPreset = [this] (int direction)
+    {
+        const auto n = presetCount;
+        if (n <= 0)
+            return;
+        juce::Array<int> ids;
+        for (int i = 0; i < presetBox.getNumItems(); ++i)
+            if (presetBox.getItemId (i) != 0)
+                ids.add (presetBox.getItemId (i));
+        if (ids.isEmpty())
+        {
+            presetBox.setSelectedId (0, juce::sendNotificationSync);
+            return;
+        }
+        const auto c = std::max (0, ids.indexOf (presetBox.getSelectedId()));
+        const auto count = ids.size();
+        const auto next = ((count + c + direction) % count + count) % count;
+        presetBox.setSelectedId (ids[next], juce::sendNotificationSync);
+    };
+    presetPrevButton.onClick = [stepPreset]
+    { stepPreset (-1); };
+    presetNextButton.onClick = [stepPreset]
+    { stepPreset (1); };
+
+    // Input row.
+    inputBox.onChange = [this, self]
+    {
+        repaint();
+        const auto id = inputBox.getSelectedId();
+        const auto kind = RoutingIds::decodeInput (id).kind;
+        if (appMono && kind != RoutingIds::InputKind::application)
+        {
+            appMono = false;
+            engineChannel.appMono.store (false);
+        }
+        for (auto& e : extraInputIds)
+            if (e != RoutingIds::padsInput && e != RoutingIds::mediaInput)
+                e = -1;
+            else if (e == id)
+                e = -1;
+        refreshExtraApps();
+        const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiers());
+        post (self, [option] (ChannelStrip& s)
+              { s.applyRoutingToSelection (0, 0, option); });
+    };
+    inputBox.openHook = [this]
+    {
+        showInputMenu();
+        return true;
+    };
+    inputBox.onPopupClick = [] (const juce::MouseEvent&)
+    { return false; };
+    appButton.onClick = [this]
+    { showAppCaptureMenu(); };
+    midiChannelBox.onChange = [this]
+    { setMidiInputForSelection (0, Mods::option (juce::ModifierKeys::getCurrentModifiers())); };
+    midiPortBox.onChange = [this]
+    {
+        const auto i = midiPortBox.getSelectedItemIndex();
+        midiPortName = juce::isPositiveAndBelow (i, midiPortNames.size()) ? midiPortNames[i] : juce::String();
+        refreshMidiPortHelp();
+        setMidiInputForSelection (1, Mods::option (juce::ModifierKeys::getCurrentModifiers()));
+    };
+    gainKnob.onInteraction = [this]
+    { repaint(); };
+    gainKnob.onResetToDefault = [this]
+    {
+        for (auto* s : linkedStrips())
+            if (s->type == Audio || s->type == Aux)
+                s->gainKnob.setLevel (s->gainKnob.getDefault());
+    };
+    gainKnob.onUserDelta = [this] (float d)
+    {
+        for (auto* s : linkedStrips())
+            if (s->type == Audio || s->type == Aux)
+                s->gainKnob.setLevel (std::clamp (s->gainKnob.getLevel() + d, s->gainKnob.getMinimum(), s->gainKnob.getMaximum()));
+    };
+    invButton.onClick = [this]
+    {
+        for (auto* s : linkedStrips())
+            if (s->type == Audio || s->type == Aux)
+                s->invButton.setToggleState (invButton.getToggleState(), juce::dontSendNotification);
+    };
+    monoButton.onClick = [this]
+    { monoButton.setButtonText (monoButton.getToggleState() ? tr ("MONO") : tr ("STEREO")); };
+
+    // Filters.
+    hpfKnob.onValueChange = [this]
+    { filterChanged (0); };
+    lpfKnob.onValueChange = [this]
+    { filterChanged (1); };
+    hpfScChip.stateQuery = [this]
+    { return hpfSc.src > 0; };
+    lpfScChip.stateQuery = [this]
+    { return lpfSc.src > 0; };
+    hpfScChip.onClick = [this]
+    { showFilterScPanel (0); };
+    lpfScChip.onClick = [this]
+    { showFilterScPanel (1); };
+    for (int f = 0; f < 2; ++f)
+        filterHoverListeners[(size_t) f].callback = [this, f] (bool inside)
+        {
+            filterHovered[(size_t) f] = inside;
+            isLiveFeedbackDue();
+        };
+    filterChanged (0);
+    filterChanged (1);
+    filterHoldUntilMs = {};
+    isLiveFeedbackDue();
+
+    // Insert slots.
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& box = insertBoxes[(size_t) i];
+        box.beforePopup = [this, i]
+        { refreshInsertSlotMenu (i); };
+        box.onChange = [this, i]
+        {
+            auto& b = insertBoxes[(size_t) i];
+            if (b.getSelectedId() <= 1)
+                bypassButtons[(size_t) i].setToggleState (false, juce::dontSendNotification);
+            updateVisibleInsertRowsFromSlots();
+        };
+        box.bodyClick = [this, i]
+        { return openInsertEditor (i); };
+        box.contextClick = [this, i]
+        {
+            showInsertSlotMenu (i);
+            return true;
+        };
+        box.commandDown = [this, i] (const juce::MouseEvent&)
+        { beginSlotPaintDrag (false, i); };
+        box.commandDrag = [this] (const juce::MouseEvent& e)
+        { continueSlotPaintDrag (e.getEventRelativeTo (&insertContent).getPosition().y); };
+        box.commandUp = [this]
+        { endSlotPaintDrag(); };
+        box.hover = [this, i]
+        {
+            bypassButtons[(size_t) i].setAlpha (0.0f);
+            bypassButtons[(size_t) i].setInterceptsMouseClicks (false, false);
+        };
+        hoverRelays[(size_t) i].callback = box.hover;
+        bypassButtons[(size_t) i].onClick = [this, i]
+        {
+            const auto state = bypassButtons[(size_t) i].getToggleState();
+            engineChannel.insertBypassed[(size_t) i].store (state);
+            if (Mods::option (juce::ModifierKeys::getCurrentModifiers()))
+            {
+                for (int k = 0; k < 4; ++k)
+                    setSlotState (false, k, state);
+                A11y::announce (tr (state ? "All inserts bypassed" : "All inserts active"));
+            }
+        };
+    }
+
+    // Send slots.
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& box = sendBoxes[(size_t) i];
+        box.onChange = [this, self, i]
+        {
+            updateVisibleSendRowsFromSlots();
+            auto& knob = sendKnobs[(size_t) i];
+            if (sendBoxes[(size_t) i].getSelectedId() <= 1)
+                knob.setLevel (knob.getMinimum());
+            repaint();
+            const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiers());
+            post (self, [i, option] (ChannelStrip& s)
+                  { s.applyRoutingToSelection (2, i, option); });
+        };
+        box.openHook = [this, i]
+        {
+            showSendMenu (i);
+            return true;
+        };
+        box.onPopupClick = [this, i] (const juce::MouseEvent&)
+        {
+            showSendSlotMenu (i);
+            return true;
+        };
+        box.commandDown = [this, i] (const juce::MouseEvent&)
+        { beginSlotPaintDrag (true, i); };
+        box.commandDrag = [this] (const juce::MouseEvent& e)
+        { continueSlotPaintDrag (e.getEventRelativeTo (&sendContent).getPosition().y); };
+        box.commandUp = [this]
+        { endSlotPaintDrag(); };
+        box.hover = [this, i]
+        {
+            sendMuteButtons[(size_t) i].setAlpha (0.0f);
+            sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
+        };
+        hoverRelays[(size_t) (4 + i)].callback = box.hover;
+        sendKnobs[(size_t) i].onInteraction = [this]
+        { repaint(); };
+    }
+
+    // Output, pan and fader.
+    outputBox.onChange = [this, self]
+    {
+        repaint();
+        const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiers());
+        post (self, [option] (ChannelStrip& s)
+              { s.applyRoutingToSelection (1, 0, option); });
+    };
+    outputBox.openHook = [this]
+    {
+        showOutputMenu();
+        return true;
+    };
+    outputBox.onPopupClick = [] (const juce::MouseEvent&)
+    { return false; };
+    outsButton.onClick = [this]
+    {
+        if (onShowInstrumentOutputs != nullptr)
+            onShowInstrumentOutputs (this);
+    };
+    panKnob.onPanDelta = [this] (float d)
+    {
+        for (auto* s : linkedStrips())
+        {
+            const auto v = std::clamp ((float) std::round (s->panKnob.pan + d), -100.0f, 100.0f);
+            if (v == s->panKnob.pan)
+                continue;
+            s->panKnob.pan = v;
+            s->panKnob.repaint();
+            if (s->panKnob.onPanChange != nullptr)
+                s->panKnob.onPanChange();
+        }
+    };
+    panKnob.onWidthDelta = [this] (float d)
+    {
+        for (auto* s : linkedStrips())
+        {
+            const auto v = std::clamp ((float) std::round (s->panKnob.width + d), 0.0f, 100.0f);
+            if (v == s->panKnob.width)
+                continue;
+            s->panKnob.width = v;
+            s->panKnob.repaint();
+            if (s->panKnob.onWidthChange != nullptr)
+                s->panKnob.onWidthChange();
+        }
+    };
+    panKnob.onReset = [this] (bool withWidth)
+    {
+        for (auto* s : linkedStrips())
+        {
+            auto& k = s->panKnob;
+            if (k.pan != 0.0f)
+            {
+                k.pan = 0.0f;
+                if (k.onPanChange != nullptr)
+                    k.onPanChange();
+            }
+            if (withWidth && k.widthMode && k.width != 100.0f)
+            {
+                k.width = 100.0f;
+                if (k.onWidthChange != nullptr)
+                    k.onWidthChange();
+            }
+            k.repaint();
+        }
+    };
+    panKnob.onModeOperation = [this] (int operation)
+    {
+        for (auto* s : linkedStrips())
+        {
+            auto& k = s->panKnob;
+            std::function<void()>* changed = nullptr;
+            if (operation == 1 && k.widthMode)
+            {
+                k.widthMode = false;
+                changed = &k.onModeChange;
+            }
+            else if (operation == 2 && ! k.widthMode)
+            {
+                k.widthMode = true;
+                k.width = 100.0f;
+                changed = &k.onModeChange;
+            }
+            else if (operation == 3 && k.pan != 0.0f)
+            {
+                k.pan = 0.0f;
+                changed = &k.onPanChange;
+            }
+            else if (operation == 4 && k.widthMode && k.width != 100.0f)
+            {
+                k.width = 100.0f;
+                changed = &k.onWidthChange;
+            }
+            if (changed == nullptr)
+                continue;
+            k.repaint();
+            if (*changed != nullptr)
+                (*changed)();
+        }
+    };
+    fader.onValueChange = [this]
+    {
+        const auto v = fader.getValue();
+        const auto delta = v - lastFaderDb;
+        lastFaderDb = v;
+        faderValueBox.repaint();
+        if (linkGuard)
+            return;
+        for (auto* s : linkedStrips())
+        {
+            const auto nv = std::clamp (s->fader.getValue() + delta, -96.0, 6.0);
+            s->fader.setValue (nv, juce::dontSendNotification);
+            s->lastFaderDb = s->fader.getValue();
+            s->faderValueBox.repaint();
+        }
+    };
+    fader.onMenu = [this]
+    { showFaderMenu(); };
+    fader.onOptionClick = [this] (const juce::MouseEvent&)
+    {
+        auto targets = linkedStrips();
+        targets.push_back (this);
+        for (auto* s : targets)
+        {
+            s->linkGuard = true;
+            s->fader.setValue (0.0, juce::sendNotificationSync);
+            s->linkGuard = false;
+        }
+    };
+    fader.onDoubleClick = [this]
+    { faderValueBox.startEdit(); };
+    faderDownButton.onClick = [this]
+    { stepFader (-0.1); };
+    faderUpButton.onClick = [this]
+    { stepFader (0.1); };
+
+    // Toggles.
+    struct ToggleInfo
+    {
+        RoundToggle ChannelStrip::*member;
+        const char* title;
+    };
+    for (const auto& t : { ToggleInfo { &ChannelStrip::muteButton, "Mute" }, ToggleInfo { &ChannelStrip::soloButton, "Solo" },
+                           ToggleInfo { &ChannelStrip::safeButton, nullptr }, ToggleInfo { &ChannelStrip::armButton, "Record arm" } })
+    {
+        auto& toggle = this->*(t.member);
+        const auto member = t.member;
+        toggle.onClick = [this, member]
+        { copyToggleToLinked (member); };
+        if (t.title != nullptr)
+        {
+            const juce::String title (t.title);
+            toggle.onModifiedClick = [this, member, title] (const juce::MouseEvent& e)
+            { return exclusiveToggle (member, e, tr (title)); };
+        }
+        toggle.onPaintDrag = [this, member] (const juce::MouseEvent& e, bool target)
+        { applyToggleToStripsUnder (*this, member, e.getPosition(), e.eventComponent, target); };
+    }
+}

@@ -1,0 +1,625 @@
+#pragma once
+
+// ui/strip: the channel strip, the on-screen strip of one mixer channel
+// (preset bar, input row, filters, insert and send slots, output, pan, fader
+// with its meter, mute / solo / safe / arm, name and icon), together with the
+// strip-wide view settings (section order, visibility and sizes, faders as
+// knobs), the strip selection and the channel commands. It depends on the
+// engine (the embedded EngineChannel it registers), ui/look and ui/controls.
+// Everything here runs on the message thread; the engine record is the only
+// thing the audio thread reaches, through the engine's lists.
+//
+// Design note
+// -----------
+// The strip is a stack of sections whose heights trade with one another so
+// that strips with the same height and view settings line up section by
+// section: resized (ChannelStripLayout.cpp) first computes every section's
+// rectangle in two passes (heights, then the section order), then places the
+// children inside their sections. paint (ChannelStripPaint.cpp) and
+// paintOverChildren draw only from those rectangles. The meter bars are a
+// separate component (MeterOverlay) in the strip's parent so that the 30 Hz
+// level updates repaint only the meter column.
+//
+// The program-wide view state (ChannelStripView.cpp) and the selection
+// (ChannelStripSelection.cpp) are static members: every strip shares them and
+// a change re-lays out all strips. Callbacks that run later (proxy actions,
+// routing changes) are posted with a SafePointer and skipped when the strip
+// is gone.
+
+#include "engine/EngineChannel.h"
+#include "ui/controls/A11yProxy.h"
+#include "ui/controls/ArrowSafeComboBox.h"
+#include "ui/controls/ListRebuildQueue.h"
+#include "ui/controls/SendLevelKnob.h"
+#include "ui/strip/ChannelSettings.h"
+#include "ui/strip/StripParts.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class InsertEffect;
+
+class ChannelStrip : public ListRebuildTarget, public juce::TooltipClient
+{
+public:
+    enum ChannelType
+    {
+        Audio = 0,
+        Instrument = 1,
+        Aux = 2,
+        Group = 3,
+        Master = 4
+    };
+
+    //==============================================================================================
+    // Child classes.
+
+    /** A circular lit toggle (M, S, SAFE, R) whose state can be painted across
+        neighbouring strips by a sideways drag. */
+    class RoundToggle : public juce::Button
+    {
+    public:
+        RoundToggle (const juce::String& text, juce::uint32 onColour);
+
+        std::function<void (const juce::MouseEvent&, bool target)> onPaintDrag;
+        std::function<bool (const juce::MouseEvent&)> onModifiedClick;
+        juce::uint32 onColour;
+        bool paintTarget = false;
+        bool paintDragActive = false;
+
+        /** The sideways distance that starts a paint-drag. */
+        static constexpr int paintDragThreshold = 7;
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void clicked() override;
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    };
+
+    /** The pre/post switch of a send, or (muteStyle) its mute button. */
+    class PrePostButton : public juce::Button
+    {
+    public:
+        explicit PrePostButton (const juce::String& text) : juce::Button (text) {}
+        bool muteStyle = false;
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    };
+
+    /** The channel fader, -96..+6 dB on the fader law of faderLawTable. */
+    class FaderSlider : public juce::Slider
+    {
+    public:
+        FaderSlider();
+        /** Drawn as a knob (the strip's copy of ChannelStrip::fadersAsKnobs). */
+        bool knobMode = false;
+        std::function<void()> onMenu;
+        std::function<void (const juce::MouseEvent&)> onOptionClick;
+        std::function<void()> onDoubleClick;
+    };
+
+    /** The readout under the fader. */
+    class FaderValueBox : public juce::Label
+    {
+    public:
+        explicit FaderValueBox (FaderSlider& f);
+        FaderSlider& fader;
+        bool learnWaiting = false;
+        std::function<void()> onStartEdit, onCommit, onCancel;
+        /** "CC?" while learning, "-inf" at or below -95.95 dB, else one decimal. */
+        juce::String displayText() const;
+        /** The entry's starting text. */
+        juce::String editText() const;
+        void startEdit();
+        void refresh();
+    };
+
+    /** The small "SC" chip of a filter; orange while the filter's sidechain is on. */
+    class ScChip : public juce::Button
+    {
+    public:
+        ScChip() : juce::Button ("SC") {}
+        ~ScChip() override { stateQuery = nullptr; }
+        std::function<bool()> stateQuery;
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    };
+
+    /** An insert or send slot: a combo box with the slot's hooks. A Command
+        press (Ctrl here) without the right button starts a Command-drag. */
+    class InsertSlotBox : public ArrowSafeComboBox
+    {
+    public:
+        InsertSlotBox();
+        ~InsertSlotBox() override;
+        std::function<void()> beforePopup;
+        std::function<bool()> bodyClick;
+        std::function<bool()> contextClick;
+        std::function<void (const juce::MouseEvent&)> dragStart, dragMove, dragEnd;
+        std::function<void()> click, clickRelease;
+        std::function<void (const juce::MouseEvent&)> commandDown, commandDrag;
+        std::function<void()> commandUp;
+        std::function<void()> hover;
+
+        bool inUse() const { return getSelectedId() >= 2; }
+
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void mouseEnter (const juce::MouseEvent& e) override;
+        void mouseExit (const juce::MouseEvent& e) override;
+
+    private:
+        bool commandDragging = false;
+    };
+
+    /** Calls its callback on mouse enter and exit of the component it listens to. */
+    class HoverRelay : public juce::MouseListener
+    {
+    public:
+        std::function<void()> callback;
+        void mouseEnter (const juce::MouseEvent&) override { call(); }
+        void mouseExit (const juce::MouseEvent&) override { call(); }
+
+    private:
+        void call()
+        {
+            if (callback != nullptr)
+                callback();
+        }
+    };
+
+    class FilterHoverListener : public juce::MouseListener
+    {
+    public:
+        std::function<void (bool inside)> callback;
+        void mouseEnter (const juce::MouseEvent&) override { call (true); }
+        void mouseExit (const juce::MouseEvent&) override { call (false); }
+
+    private:
+        void call (bool inside)
+        {
+            if (callback != nullptr)
+                callback (inside);
+        }
+    };
+
+    /** Learn names of the strip's learnable controls. */
+    class LearnClicker : public juce::MouseListener
+    {
+    public:
+        explicit LearnClicker (ChannelStrip* s) : owner (s) {}
+        ChannelStrip* owner;
+        std::map<juce::Component*, juce::String> names;
+    };
+
+    /** A small text button ("−", "+") drawn as a glyph. */
+    class GlyphButton : public juce::Button
+    {
+    public:
+        explicit GlyphButton (const juce::String& text) : juce::Button (text) {}
+        void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    };
+
+    class ChildClickSelect : public juce::MouseListener
+    {
+    public:
+        explicit ChildClickSelect (ChannelStrip* s) : owner (s) {}
+        ChannelStrip* owner;
+    };
+
+    class MenuKey : public juce::KeyListener
+    {
+    public:
+        explicit MenuKey (ChannelStrip* s) : owner (s) {}
+        ChannelStrip* owner;
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
+    };
+
+    class LiftTimer : public juce::Timer
+    {
+    public:
+        explicit LiftTimer (ChannelStrip* s) : owner (s) {}
+        ChannelStrip* owner;
+        void timerCallback() override { stopTimer(); }
+    };
+
+    /** The level bars and the held peak number, laid over the meter column in
+        the strip's parent. */
+    class MeterOverlay : public juce::Component
+    {
+    public:
+        explicit MeterOverlay (ChannelStrip* s);
+        ChannelStrip* owner;
+        void paint (juce::Graphics& g) override;
+    };
+
+    struct FilterScSettings
+    {
+        int src = 0;
+        double amount = 0.0;
+        double range = 3.0;
+        double thresh = -34.0;
+        double attack = 15.0;
+        double release = 400.0;
+    };
+
+    struct StackLevel
+    {
+        int stackId = 0;
+        bool opens = false;
+        bool closes = false;
+    };
+
+    //==============================================================================================
+    ChannelStrip (ChannelType type, int index);
+    ~ChannelStrip() override;
+
+    static juce::String defaultName (int type, int index);
+    static juce::uint32 defaultColour (int type);
+    static int defaultIcon (int type);
+
+    // ---- owner hooks ---------------------------------------------------------------------------
+    std::function<void()> onToggleVcaCollapsed, onRemoveFromFolderOrVca;
+    std::function<void()> onToggleInstrumentOutputs, onSumSelected, onDissolveStack, onToggleStackCollapsed,
+        onPutSelectedInFolder, onRemoveFromVca, onPutSelectedUnderVca;
+    std::function<void (int)> onCreateAux, onCreateGroup;
+    std::function<void()> onAddChannel, onDeleteChannel, onDuplicateChannel;
+    std::function<void (ChannelStrip*)> onShowInstrumentOutputs, onStripDragStart;
+    std::function<void (ChannelStrip*, juce::Point<int>)> onStripDragMove, onStripDrop;
+
+    // ---- identity and links ---------------------------------------------------------------------
+    int stackOf = 0, stackParent = 0;
+    bool stackHead = false, vcaHead = false;
+    int vcaNum = 0, vcaOf = 0;
+    bool vcaCollapsed = false;
+    bool vcaFolder = false;
+    /** VCA level applied to this member in dB; 1000 = none. */
+    double vcaLevelDb = 1000.0;
+    bool padsChannel = false, linkChannel = false, mediaChannel = false;
+    int stackPrevOut = 0;
+    bool stackCollapsed = false, vstiCollapsed = false;
+    int group = 0;
+
+    // ---- layout results --------------------------------------------------------------------------
+    juce::Rectangle<int> presetArea, inputArea, filterArea, hpfCell, lpfCell, hpfTextArea, lpfTextArea, insertArea,
+        sendsArea, outputArea, panArea, faderArea, controlArea, latencyArea, nameArea, iconArea, groupArea;
+    juce::Rectangle<int> monoStereoArea;
+    std::array<juce::Rectangle<int>, 4> insertSlotAreas;
+    juce::Rectangle<int> peakArea, meterArea;
+
+    // ---- children ---------------------------------------------------------------------------------
+    PresetComboBox presetBox;
+    juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
+    ArrowSafeComboBox inputBox;
+    SendLevelKnob gainKnob { -24.0f, 6.0f, 0.0f };
+    juce::TextButton invButton { "INV" }, monoButton { "STEREO" }, appButton { "APP" };
+    std::array<int, 7> extraInputIds;
+    std::array<int, 15> extraAppHashes {};
+    bool appMono = false;
+    ArrowSafeComboBox midiPortBox, midiChannelBox;
+    juce::StringArray midiPortNames;
+    juce::String midiPortName;
+    std::array<FilterHoverListener, 2> filterHoverListeners;
+    FilterKnob hpfKnob, lpfKnob;
+    ScChip hpfScChip, lpfScChip;
+    FilterScSettings hpfSc, lpfSc;
+    std::array<bool, 2> filterHovered {};
+    std::array<bool, 2> filterLive {};
+    juce::Label hpfLabel, lpfLabel;
+    std::array<InsertSlotBox, 4> insertBoxes;
+    std::array<juce::TextButton, 4> bypassButtons;
+    std::array<HoverRelay, 8> hoverRelays;
+
+    /** A Command-drag over the insert or send slots. */
+    struct SlotPaintDrag
+    {
+        bool active = false;
+        bool overSends = false;
+        bool paintedState = false;
+        int startSlot = -1, currentSlot = -1;
+        std::array<bool, 4> saved {};
+        std::array<bool, 4> savedValid {};
+        int selectionAnchor = -1;
+    } slotPaintDrag;
+
+    /** Slots 1-4 are shown and edited here; all eight effects are the channel's. */
+    std::array<std::unique_ptr<InsertEffect>, EngineChannel::numInserts> insertEffects;
+    std::array<std::unique_ptr<juce::Component>, 4> insertWindows;
+    juce::Component insertContent;
+    juce::TextButton outsButton;
+    SmoothViewport insertViewport;
+    juce::Component sendContent;
+    SmoothViewport sendViewport;
+    std::array<std::unique_ptr<SplitHandle>, 6> sectionSplitHandles;
+    LiftTimer liftTimer { this };
+    bool lifting = false;
+    int liftedSection = -1, liftDropBefore = -2;
+    juce::Image liftImage;
+    int liftGrabOffset = 0, liftPointerY = 0;
+    std::unique_ptr<SplitHandle> insertSendsSplitHandle;
+    std::array<InsertSlotBox, 4> sendBoxes;
+    std::array<SendLevelKnob, 4> sendKnobs { SendLevelKnob (-96.0f, 12.0f, -96.0f), SendLevelKnob (-96.0f, 12.0f, -96.0f),
+                                             SendLevelKnob (-96.0f, 12.0f, -96.0f), SendLevelKnob (-96.0f, 12.0f, -96.0f) };
+    std::array<PrePostButton, 4> sendPrePostButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
+                                                      PrePostButton ("PrePost"), PrePostButton ("PrePost") };
+    std::array<PrePostButton, 4> sendMuteButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
+                                                   PrePostButton ("PrePost"), PrePostButton ("PrePost") };
+    /** Sends 5-8 of the channel, kept here: the strip shows only 1-4. */
+    struct HiddenSend
+    {
+        int target = 1;
+        float levelDb = -96.0f;
+        bool pre = false;
+        bool mute = false;
+    };
+    std::array<HiddenSend, 4> hiddenSends;
+    ArrowSafeComboBox outputBox;
+    std::array<int, 7> outputExtra {};
+    PanKnob panKnob;
+    FaderSlider fader;
+    FaderValueBox faderValueBox { fader };
+    GlyphButton faderDownButton { juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) }, faderUpButton { "+" };
+    LearnClicker learnClicker { this };
+    juce::Label peakLabel;
+    RoundToggle muteButton, soloButton, safeButton, armButton;
+    juce::Label latencyLabel;
+    int type, index;
+    bool hidden = false;
+    juce::String name;
+    juce::uint32 colour;
+    int icon;
+    /** The icon under the mouse in the icon picker, -1 when none. */
+    int iconPreview = -1;
+    std::unique_ptr<A11y::Proxy> nameProxy;
+    std::array<std::unique_ptr<A11y::Proxy>, 7> sectionProxies;
+    std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;
+    MenuKey menuKey { this };
+    ChildClickSelect childClickSelect { this };
+    EngineChannel engineChannel;
+    double lastFaderDb = 0.0;
+    bool linkGuard = false;
+    float meterLevelL = -100.0f, meterLevelR = -100.0f;
+    float peakHold = -100.0f;
+    int meterSrc = 2;
+    MeterOverlay meterOverlay { this };
+    int presetPartsMask = 63;
+    int presetCount = 0, presetSelectedId = 1;
+    std::unique_ptr<juce::TextEditor> nameEditor;
+
+    // ---- per-strip view and layout state ------------------------------------------------------
+    bool selected = false;
+    int stripNumber = 0, stripCount = 0;
+    int spareHeight = 0;
+    /** Insert and send rows shown; each strip counts its own boxes. */
+    int visibleInsertRows = 1, visibleSendRows = 1;
+    int extraOutAuxCount = 0;
+    std::vector<StackLevel> stackLevels;
+    int outsGroupRole = 0, outsGroupOwner = 0;
+    int vcaGroupRole = 0, vcaMemberCount = 0;
+    /** A press on the icon that has turned into a drag. */
+    bool iconPressDragging = false;
+    bool applyingSettings = false;
+    std::array<double, 2> filterHoldUntilMs {};
+
+    //==============================================================================================
+    // Construction helpers, registration, stubs of the later subsystems.
+    void registerLearnable (juce::Component& control, const juce::String& learnName);
+    juce::String learnNameOf (juce::Component& control) const;
+    juce::String channelKey() const;
+    juce::String learnPath (const juce::String& controlName) const;
+    void refreshAccessibleTitles();
+    void refreshHelpTexts();
+    void refreshPresetList (const juce::String& nameToSelect);
+    void refreshPresetTooltip() {}
+    void refreshExtraApps();
+    void refreshMidiPortMenu() {}
+    void refreshMidiPortHelp() {}
+    void refreshSendChoices (const std::array<int, 4>& keepIds, bool flag);
+    void refreshInsertSlotMenu (int) {}
+    void isLiveFeedbackDue();
+    juce::File presetFolder() const;
+    static juce::File presetFolder (bool instrument);
+    void loadPresetFile (const juce::File&) {}
+    void resetPeakHold();
+    ChannelSettings currentSettings() const;
+    void applySettings (const ChannelSettings& settings);
+    std::vector<ChannelStrip*> linkedStrips() const;
+    std::vector<ChannelStrip*> collectVcaMasters() const { return {}; }
+    void updateVisibleInsertRowsFromSlots();
+    void updateVisibleSendRowsFromSlots();
+
+    // Openers of the menus and dialogs of the later subsystems (they open nothing yet).
+    void showNameEditor() {}
+    void showStripMenu (juce::Rectangle<int>) {}
+    void showIconPicker() {}
+    void showIconMenu() {}
+    void showGroupMenu() {}
+    void showSectionMenu (int) {}
+    void showFaderMenu() {}
+    void showInsertSlotMenu (int) {}
+    void showInputMenu() {}
+    void showOutputMenu() {}
+    void showSendMenu (int) {}
+    void showSendSlotMenu (int) {}
+    void showAppCaptureMenu() {}
+    void showSavePresetDialog() {}
+    void showRenamePresetDialog (const juce::String&) {}
+    void confirmAndDeletePreset (const juce::String&) {}
+    void showFilterScPanel (int) {}
+    void toggleInputStereo() {}
+    bool openInsertEditor (int) { return false; }
+    void applyRoutingToSelection (int, int, bool) {}
+    void setMidiInputForSelection (int, bool) {}
+
+    // ---- slot paint-drag --------------------------------------------------------------------------
+    bool slotState (bool sends, int slot) const;
+    void setSlotState (bool sends, int slot, bool state);
+    void beginSlotPaintDrag (bool sends, int slot);
+    /** Moves a running paint-drag to the row under y (in the slot content's coordinates). */
+    void continueSlotPaintDrag (int contentY);
+    void endSlotPaintDrag();
+
+    /** Sets the toggle member of every other showing strip of the parent under
+        the pointer's screen x to target. */
+    static void applyToggleToStripsUnder (ChannelStrip& strip, RoundToggle ChannelStrip::*toggle, juce::Point<int> position,
+                                          juce::Component* relativeTo, bool target);
+
+    /** Applies a toggle's state to its linked strips (the toggles' click callback). */
+    void copyToggleToLinked (RoundToggle ChannelStrip::*toggle);
+    /** Command: on everywhere else and off here; Option: on here only. */
+    bool exclusiveToggle (RoundToggle ChannelStrip::*toggle, const juce::MouseEvent& e, const juce::String& title);
+
+    //==============================================================================================
+    // Layout (ChannelStripLayout.cpp).
+    void resized() override;
+    void layoutLowerBlock (int extra);
+    void layoutInsertSlots();
+    void placeMeterOverlay();
+    juce::Rectangle<int> sectionArea (int section) const;
+
+    //==============================================================================================
+    // Painting (ChannelStripPaint.cpp).
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    juce::String badgeText (int filter) const;
+    juce::String sectionCaption (int section) const;
+    /** The text of a send knob's bubble, and of the gain knob's. */
+    static juce::String sendBubbleText (const SendLevelKnob& knob);
+    static juce::String gainBubbleText (const SendLevelKnob& knob);
+    /** Whether a knob shows its bubble (hovered or dragged); tests and pictures replace it. */
+    static std::function<bool (const SendLevelKnob&)> knobShowsBubble;
+    /** 'M', 'S' or 0 for the strip's input badge, and for its output badge. */
+    char inputBadge() const;
+    char outputBadge() const;
+
+    //==============================================================================================
+    // Component overrides.
+    void visibilityChanged() override { placeMeterOverlay(); }
+    void parentHierarchyChanged() override;
+    void moved() override { placeMeterOverlay(); }
+    juce::String getTooltip() override { return {}; }
+
+    //==============================================================================================
+    // Program-wide state and view settings (ChannelStripView.cpp).
+    static std::vector<ChannelStrip*> allStrips;
+    static std::vector<int>& sectionOrder();
+    static const std::vector<int>& defaultSectionOrder();
+    static int sectionOrderRevision;
+    static std::array<bool, 11> sectionShown;
+    static std::array<int, 6> sectionSizes;
+    static int insertSendsSplit;
+    static bool fadersAsKnobs;
+    static std::function<void()> onSectionOrderChanged, onSectionVisibilityChanged;
+    static std::function<void (int slot, int extra)> onSectionSizeChanged;
+    static std::function<void (int split)> onInsertSendsSplitChanged;
+    static std::function<void (bool)> onFadersAsKnobsChanged;
+    static juce::Component::SafePointer<ChannelStrip> presetModeStrip;
+
+    static juce::String sectionDisplayName (int section);
+    static juce::String sectionSettingKey (int section);
+    /** The size slot of a section id, -1 when it has none. */
+    static int sizeSlotOf (int section);
+    static int sectionBaseHeight (int slot);
+    static juce::String sectionOrderText();
+    static void setSectionOrder (const juce::String& text);
+    static void placeSection (int section, int before);
+    static void moveSection (int section, int how);
+    static void setSectionShown (int section, bool shown);
+    static void hideAllSections();
+    static void showAllSections();
+    static void setSectionSize (int slot, int extra);
+    static void setInsertSendsSplit (int split);
+    static void resetAllSectionSizes();
+    static void setFadersAsKnobs (bool knobs);
+    static void fillViewMenu (juce::PopupMenu& menu, int base);
+    static void fillSectionPositionMenu (juce::PopupMenu& menu, int section, int base);
+    static void addSectionItems (juce::PopupMenu& menu, int section, int base);
+    static bool performViewCommand (int id, int section, int base);
+    /** The items of a section's context menu (header, section items at base 50, channel items). */
+    juce::PopupMenu buildElementMenu (int section) const;
+    void showElementMenu (int section);
+    static void relayoutAll();
+
+    //==============================================================================================
+    // Selection and channel commands (ChannelStripSelection.cpp).
+    static std::vector<ChannelStrip*> selectedStrips;
+    static ChannelStrip* selectionAnchor;
+    static std::function<void()> onSelectionChanged;
+    static int copyPartsMask;
+    /** Whether the channel clipboard holds a channel (filled by the copy command). */
+    static bool clipboardHoldsChannel;
+    static ChannelSettings clipboardSettings;
+
+    void setSelected (bool shouldBeSelected);
+    static void clearSelection();
+    static void addChannelMenuItems (juce::PopupMenu& menu);
+    bool performChannelCommand (int id);
+    void showCopyPartsDialog();
+    static void pasteToSelection();
+    void resetChannelOrSelection();
+    void resetChannel();
+    void copyToClipboard (int mask);
+    void pasteFromClipboard();
+
+    /** The program-wide insert-slot drag. */
+    struct SlotDrag
+    {
+        bool active = false;
+        juce::Component::SafePointer<ChannelStrip> source, target;
+        int sourceSlot = -1, targetSlot = -1;
+    };
+    static SlotDrag slotDrag;
+    static juce::Component::SafePointer<ChannelStrip> iconDropTarget;
+
+private:
+    void buildChildren();
+    void wireCallbacks();
+    void registerWithEngine();
+    A11y::Proxy* makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
+                                  std::function<void (ChannelStrip&)> menu);
+    void filterChanged (int filter);
+    void setFilterLabel (int filter);
+    void stepFader (double delta);
+    void layoutChildren();
+    juce::Rectangle<int> layoutRect (juce::Rectangle<int>& r, int n, bool fromTop);
+
+    juce::Component::SafePointer<ChannelStrip> weakSelf { this };
+
+    /** What the heights pass hands to each run of layoutLowerBlock. */
+    struct LowerBlockInputs
+    {
+        juce::Rectangle<int> r0;
+        bool g = false, iconRow = false;
+        int e0 = 0, e1 = 0, e3 = 0, e4 = 0, e5 = 0;
+        int panGive = 0, iconGive = 0;
+        int faderLeft = 0;
+    } lowerBlock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStrip)
+};
+
+/** The meter law: a level in dB to a bar height 0..1 (0 dB and above give 1; NaN gives 0). */
+double dbToMeterPosition (double levelDb);
+
+/** The fader law: a level in dB (clamped to -96..+6) to the fader position 0..1, and back. */
+double faderDbToPosition (double levelDb);
+double faderPositionToDb (double position);
+
+/** Title case for a caption written in capitals, keeping technical abbreviations. */
+juce::String readableTitle (const juce::String& text);
+
+/** Fills a strip's input box: "None" (17) first; selects the given id. */
+void listInputSources (ChannelStrip& strip, int selectId, int, int);
+
+/** Whether faders show the pan control as a slider (setting "panSlider2"; true at start). */
+extern bool panSlider2;
+/** The program-wide strip width in pixels (setting "stripWidth"; 100 at start). */
+extern int stripWidth;
+
+class AudioEngine;
+/** The program's engine; null while there is none (strips then stay unregistered). */
+extern AudioEngine* programEngine;

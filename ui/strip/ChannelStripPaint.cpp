@@ -1,0 +1,731 @@
+// Painting of a strip: the background and selection frame, one glass panel
+// with a caption per section, icon, routing badges, filter captions, fader
+// scale and meter slot, name bar (paint); and on top of the children the
+// lifted section, sidechain marks, group brackets, VCA marks, value bubbles
+// and drag highlights (paintOverChildren). Both only read state.
+
+#include "ui/strip/ChannelStrip.h"
+
+#include "platform/JuceCompat.h"
+
+#include "engine/RoutingIds.h"
+#include "ui/look/ChannelIconDrawables.h"
+#include "ui/look/GlassPanel.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/Translation.h"
+
+#include <cmath>
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+bool present (const Rect& a)
+{
+    return a.getWidth() > 0 && a.getHeight() > 0;
+}
+
+juce::Font boldFont (float height)
+{
+    return juce::Font (juce::FontOptions (height, juce::Font::bold));
+}
+
+juce::Font plainFont (float height)
+{
+    return juce::Font (juce::FontOptions (height));
+}
+
+void strokeOutline (juce::Graphics& g, const Rect& r, float corner, float thickness)
+{
+    g.drawRoundedRectangle ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (0, r.getWidth() - 1),
+                            (float) std::max (0, r.getHeight() - 1), corner, thickness);
+}
+
+float textWidthOf (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+
+void drawSectionHeader (juce::Graphics& g, Rect band, const juce::String& caption)
+{
+    const auto title = readableTitle (caption);
+    const auto font = boldFont (9.0f);
+    g.setFont (font);
+    if (perceivedBrightness (juce::Colour (stripAreaBg)) >= 0.07f)
+    {
+        const auto tw = (int) std::ceil (textWidthOf (font, title));
+        const auto halfGap = (tw + 8) / 2;
+        const auto cx = band.getX() + band.getWidth() / 2, cy = band.getY() + band.getHeight() / 2;
+        g.setColour (juce::Colour (sectionBorder).brighter (0.15f));
+        if (cx - halfGap > band.getX() + 6)
+            g.drawLine ((float) band.getX() + 6.0f, (float) cy, (float) (cx - halfGap), (float) cy, 1.0f);
+        if (cx + halfGap < band.getRight() - 6)
+            g.drawLine ((float) (cx + halfGap), (float) cy, (float) band.getRight() - 6.0f, (float) cy, 1.0f);
+    }
+    g.setColour (juce::Colour (textDim));
+    g.drawText (title, band, juce::Justification::centred, true);
+}
+
+void drawSectionScrollHint (juce::Graphics& g, Rect area, const juce::String& caption, int state)
+{
+    if (area.getWidth() <= 0 || area.getHeight() <= 0 || state == 0)
+        return;
+    const auto title = readableTitle (caption);
+    const auto font = boldFont (9.0f);
+    g.setFont (font);
+    const auto boxW = (int) std::ceil (textWidthOf (font, title)) + 8;
+    const auto boxX = area.getX() + (area.getWidth() - boxW) / 2;
+    const auto boxH = std::min (area.getHeight(), 14);
+    g.setColour (juce::Colour (sectionBg));
+    g.fillRect (boxX, area.getY(), boxW, boxH);
+    g.setColour (juce::Colour (accentBlue));
+    g.drawText (title, Rect (area.getX(), area.getY(), area.getWidth(), boxH), juce::Justification::centred, true);
+    auto ax = (float) (boxX + boxW + 2);
+    const auto ay = (float) (area.getY() + boxH / 2);
+    g.setColour (juce::Colour (sectionBg));
+    g.fillRect (ax - 1.0f, ay - 5.0f, state == 3 ? 20.0f : 11.0f, 10.0f);
+    g.setColour (juce::Colour (accentBlue));
+    if ((state & 1) != 0)
+    {
+        juce::Path up;
+        up.addTriangle (ax, ay + 2.5f, ax + 8.0f, ay + 2.5f, ax + 4.0f, ay - 2.5f);
+        g.fillPath (up);
+        ax += 9.0f;
+    }
+    if ((state & 2) != 0)
+    {
+        juce::Path down;
+        down.addTriangle (ax, ay - 2.5f, ax + 8.0f, ay - 2.5f, ax + 4.0f, ay + 2.5f);
+        g.fillPath (down);
+    }
+}
+
+int scrollState (const juce::Viewport& v)
+{
+    const auto* content = v.getViewedComponent();
+    if (content == nullptr || content->getHeight() <= v.getHeight())
+        return 0;
+    const auto offset = v.getViewPositionY();
+    return (offset > 0 ? 1 : 0) | (v.getHeight() + offset < content->getHeight() - 1 ? 2 : 0);
+}
+
+void sectionPanel (juce::Graphics& g, const Rect& area, const juce::String& caption)
+{
+    if (! present (area))
+        return;
+    fillGlassPanel (g, area, 3.0f);
+    drawSectionHeader (g, Rect (area.getX(), area.getY(), area.getWidth(), std::min (area.getHeight(), 14)), caption);
+}
+
+juce::Colour darkened (juce::Colour c)
+{
+    return juce::Colour ((juce::uint8) (c.getRed() * 0.625f), (juce::uint8) (c.getGreen() * 0.625f), (juce::uint8) (c.getBlue() * 0.625f),
+                         (juce::uint8) 0xff);
+}
+} // namespace
+
+//==================================================================================================
+juce::String ChannelStrip::badgeText (int filter) const
+{
+    const auto& sc = filter == 0 ? hpfSc : lpfSc;
+    if (sc.src <= 0 || sc.amount == 0.0)
+        return {};
+    int kind = 0, n = 0;
+    if (sc.src <= 599)
+    {
+        kind = (sc.src - 1) / 100;
+        n = (sc.src - 1) % 100;
+    }
+    else
+    {
+        kind = (sc.src - 600) / 300;
+        n = (sc.src - 600) % 300 + 100;
+    }
+    const juce::String letter = kind == 1 ? "I" : kind == 2 ? "A"
+                                                            : "";
+    return "SC" + letter + juce::String (n);
+}
+
+juce::String ChannelStrip::sectionCaption (int section) const
+{
+    const auto w = getWidth();
+    switch (section)
+    {
+        case 1:
+            return tr (w >= 58 ? "PRESET" : "PRE");
+        case 0:
+            if (type == Instrument)
+                return tr ("MIDI IN");
+            if (type == Group)
+                return tr ("GROUP");
+            if (type == Master)
+                return index >= 2 ? tr ("MASTER ") + juce::String (index) : tr ("MASTER");
+            return w >= 72 ? "INPUT" : "IN";
+        case 2:
+            return w >= 72 ? "FILTER" : "FLT";
+        case 3:
+            return w >= 72 ? "INSERT" : "INS";
+        case 4:
+            return w >= 72 ? "SENDS" : "SND";
+        case 6:
+            return w >= 72 ? "OUTPUT" : "OUT";
+        case 7:
+            return tr ("PAN");
+        case 10:
+            return w >= 72 ? tr ("Control") : juce::String ("M / S");
+        case 9:
+            return vcaHead && vcaFolder ? "METER" : "FADER";
+        default:
+            return {};
+    }
+}
+
+char ChannelStrip::inputBadge() const
+{
+    if (type != Audio && type != Aux)
+        return 0;
+    const auto id = inputBox.getSelectedId();
+    if (id >= RoutingIds::roomParticipantBase && id <= RoutingIds::roomSumInput)
+        return 'S';
+    if (id >= 0x50000000 && id <= 0x5FFFFFFF)
+        return appMono ? 'M' : 'S';
+    if (id >= 0x61000001 && id <= 0x6100FFFF)
+        return 'S';
+    if (id == RoutingIds::padsInput || id == RoutingIds::mediaInput)
+        return 'S';
+    if (id >= 1 && id <= 8)
+        return 'M';
+    if ((id >= 9 && id <= 16) || (id >= 5005 && id <= 5999))
+        return 'S';
+    if (id >= 1009 && id <= 1999)
+        return 'M';
+    if (id >= 2005 && id <= 2999)
+        return 'S';
+    return 0;
+}
+
+char ChannelStrip::outputBadge() const
+{
+    const auto id = outputBox.getSelectedId();
+    if (id == RoutingIds::noOutput)
+        return 0;
+    if ((id >= 6 && id <= 9) || (id >= 3005 && id <= 3999))
+        return 'M';
+    return 'S';
+}
+
+juce::String ChannelStrip::sendBubbleText (const SendLevelKnob& knob)
+{
+    const auto v = knob.getLevel();
+    if (v <= knob.getMinimum() + 0.5f)
+        return "-inf";
+    if (v >= 11.95f)
+        return "+12.0 dB";
+    return juce::String (v, 1) + " dB";
+}
+
+juce::String ChannelStrip::gainBubbleText (const SendLevelKnob& knob)
+{
+    const auto v = knob.getLevel();
+    return (v >= knob.getMaximum() - 0.05f ? "+" : "") + juce::String (v, 1) + " dB";
+}
+
+//==================================================================================================
+void ChannelStrip::paint (juce::Graphics& g)
+{
+    const auto w = getWidth(), h = getHeight();
+
+    // 1-3. Background, separator, selection frame.
+    auto bg = juce::Colour (stripAreaBg);
+    if (selected)
+        bg = perceivedBrightness (bg) < 0.07f ? bg.interpolatedWith (juce::Colour (::selection), 0.45f) : bg.brighter (0.4f);
+    g.fillAll (bg);
+    g.setColour (juce::Colour (separator));
+    g.drawLine ((float) w - 1.0f, 0.0f, (float) w - 1.0f, (float) h, 1.0f);
+    if (selected)
+    {
+        g.setColour (juce::Colour (::selection));
+        g.drawRect (0, 0, w, h, 2);
+    }
+
+    // 4. VCA master panel.
+    if (vcaHead)
+    {
+        const auto y0 = present (iconArea)      ? iconArea.getY()
+                        : present (faderArea)   ? faderArea.getY()
+                        : present (controlArea) ? controlArea.getY()
+                                                : std::max (0, h - 8) + 4;
+        if (y0 >= 12)
+            fillGlassPanel (g, Rect (4, 4, std::max (0, w - 8), y0 - 7), 3.0f);
+    }
+
+    // 5. Icon.
+    if (present (iconArea))
+    {
+        fillGlassPanel (g, iconArea, 3.0f);
+        g.setColour (juce::Colour (sectionBorder));
+        strokeOutline (g, iconArea, 3.0f, 1.0f);
+        const auto id = iconPreview >= 0 ? iconPreview : icon;
+        if (id >= 1 && id <= 234)
+        {
+            const auto fit = iconOpticalFit (id);
+            if (auto* d = svgIcon (id, iconGlyph))
+            {
+                const auto inner = iconArea.reduced (3).toFloat();
+                const auto s = std::min (inner.getWidth(), inner.getHeight()) * fit.scale;
+                const auto c = inner.getCentre();
+                const juce::Rectangle<float> q (c.x - fit.offsetX * s - s / 2, c.y - fit.offsetY * s - s / 2, s, s);
+                const auto b = d->getDrawableBounds().transformedBy (d->getTransform());
+                if (b.getWidth() <= 0.0f || b.getHeight() <= 0.0f)
+                {
+                    d->draw (g, 1.0f);
+                }
+                else
+                {
+                    const auto k = std::min (s / b.getWidth(), s / b.getHeight());
+                    const auto t = juce::AffineTransform::translation (-b.getX(), -b.getY())
+                                       .scaled (k)
+                                       .translated (q.getX() + (s - b.getWidth() * k) / 2, q.getY() + (s - b.getHeight() * k) / 2);
+                    d->draw (g, 1.0f, t);
+                }
+            }
+        }
+        else if (id <= 0 && iconPreview != 0)
+        {
+            g.setColour (juce::Colour (sectionBorder));
+            g.setFont (plainFont (16.0f));
+            g.drawText ("+", iconArea, juce::Justification::centred, false);
+        }
+    }
+
+    // 6-7. Preset and input.
+    sectionPanel (g, presetArea, sectionCaption (1));
+    if (presetModeStrip == this && present (presetArea))
+    {
+        g.setColour (juce::Colour (::selection).brighter (0.6f));
+        strokeOutline (g, presetArea, 3.0f, 2.0f);
+    }
+    sectionPanel (g, inputArea, sectionCaption (0));
+
+    // 8. Group bus badge.
+    if (type == Group && present (inputArea))
+    {
+        const auto x = inputArea.getX(), y = inputArea.getY(), iw = inputArea.getWidth(), ih = inputArea.getHeight();
+        const auto bx = x + 8 + (std::max (0, iw - 16) - (iw - 16)) / 2;
+        const auto by = y + 16 + (std::max (14, ih - 4) - 34) / 2;
+        const auto bw = iw - 16;
+        const Rect r (bx, by, std::max (bw, 0), 20);
+        g.setColour (juce::Colour (topbarBg));
+        g.fillRoundedRectangle (r.toFloat(), 4.0f);
+        g.setColour (juce::Colour (monoOrange).withAlpha ((juce::uint8) 0xb2));
+        g.drawRoundedRectangle ((float) bx + 0.5f, (float) by + 0.5f, (float) std::max (0, bw - 1), 19.0f, 4.0f, 1.0f);
+        g.setColour (juce::Colour (monoOrange));
+        g.setFont (boldFont (10.0f));
+        g.drawText (tr ("GROUP BUS"), r, juce::Justification::centred, true);
+    }
+
+    // 9. Mono/stereo input badge.
+    if (const auto badge = inputBadge(); badge != 0 && present (monoStereoArea))
+    {
+        g.setColour (juce::Colour (sectionBg));
+        g.fillRoundedRectangle (monoStereoArea.toFloat(), 3.0f);
+        g.setColour (juce::Colour (badge == 'M' ? monoOrange : accentBlue));
+        strokeOutline (g, monoStereoArea, 3.0f, 1.2f);
+        g.setFont (boldFont (12.0f));
+        g.drawText (juce::String::charToString (badge), monoStereoArea, juce::Justification::centred, false);
+    }
+
+    // 10-11. Filter, insert and sends, with the scroll hints.
+    sectionPanel (g, filterArea, sectionCaption (2));
+    sectionPanel (g, insertArea, sectionCaption (3));
+    sectionPanel (g, sendsArea, sectionCaption (4));
+    drawSectionScrollHint (g, insertArea, tr (sectionCaption (3)), scrollState (insertViewport));
+    drawSectionScrollHint (g, sendsArea, tr (sectionCaption (4)), scrollState (sendViewport));
+
+    // 12. Output and its badge.
+    sectionPanel (g, outputArea, sectionCaption (6));
+    if (present (outputArea))
+        if (const auto badge = outputBadge(); badge != 0)
+        {
+            const Rect r (outputArea.getRight() - 15, outputArea.getY() + 1, 12, 12);
+            g.setColour (juce::Colour (sectionBg));
+            g.fillRoundedRectangle (r.toFloat(), 2.0f);
+            g.setColour (juce::Colour (badge == 'M' ? monoOrange : accentBlue));
+            g.setFont (boldFont (8.0f));
+            g.drawFittedText (juce::String::charToString (badge), r, juce::Justification::centred, 1);
+        }
+
+    // 13. Pan and control.
+    sectionPanel (g, panArea, sectionCaption (7));
+    sectionPanel (g, controlArea, sectionCaption (10));
+
+    // 14. Filter captions.
+    if (present (hpfTextArea) && present (lpfTextArea))
+    {
+        g.setFont (boldFont (9.0f));
+        for (int f = 0; f < 2; ++f)
+        {
+            if (filterLive[(size_t) f])
+                continue;
+            const auto badge = badgeText (f);
+            g.setColour (badge.isNotEmpty() ? juce::Colour (0xffff9f1c) : juce::Colour (textNormal));
+            const auto text = tr (f == 0 ? "HPF" : "LPF") + (badge.isNotEmpty() ? " " + badge : juce::String());
+            g.drawFittedText (text, f == 0 ? hpfTextArea : lpfTextArea, juce::Justification::centred, 1);
+        }
+    }
+
+    // 15. Fader section.
+    if (present (faderArea))
+    {
+        const auto x = faderArea.getX(), y = faderArea.getY(), fw = faderArea.getWidth(), fh = faderArea.getHeight();
+        fillGlassPanel (g, faderArea, 2.0f);
+        const auto innerW = std::max (0, fw - 8), innerH = std::max (0, fh - 8), headH = std::min (innerH, 12);
+        drawSectionHeader (g, Rect (x + 4, y + 4, innerW, headH), sectionCaption (9));
+        const auto rest = innerH - headH - std::min (innerH - headH, 18);
+        const auto peakH = std::min (rest, 14);
+        const auto b = innerW < 42 ? 0 : innerW < 54 ? 10
+                                     : innerW < 76   ? 18
+                                                     : 24;
+        const auto a = innerW < 42 ? 14 : innerW < 54 ? 16
+                                      : innerW < 76   ? 20
+                                                      : 26;
+        const auto bp = std::min (b, innerW);
+        const auto ap = std::min (innerW - bp, a);
+        if (bp >= 8 && ! fadersAsKnobs && ! (vcaHead && vcaFolder))
+        {
+            static const std::pair<double, const char*> marks[] = { { 6.0, "6" }, { 3.0, "3" }, { 0.0, "0" }, { -3.0, "-3" }, { -6.0, "-6" }, { -10.0, "-10" }, { -15.0, "-15" }, { -20.0, "-20" }, { -30.0, "-30" }, { -40.0, "-40" } };
+            g.setFont (plainFont (8.0f));
+            for (const auto& [db, text] : marks)
+            {
+                const auto ym = (float) fader.getY() + (float) fader.getPositionOfValue (db);
+                g.setColour (juce::Colour (textDim));
+                g.drawText (text, Rect (x + 4, (int) ym - 5, bp - 4, 10), juce::Justification::centredRight, true);
+                g.setColour (juce::Colour (textDim).withAlpha ((juce::uint8) 0x80));
+                g.drawLine ((float) (x + 4 + bp - 3), ym, (float) (x + 4 + bp), ym, 1.0f);
+            }
+            g.setFont (plainFont (9.0f));
+            g.setColour (juce::Colour (textDim));
+            const auto yInf = (float) fader.getY() + (float) fader.getPositionOfValue (-96.0);
+            g.drawText (tr ("inf"), Rect (x + 4, (int) yInf - 5, bp - 4, 10), juce::Justification::centredRight, true);
+        }
+        const auto mx = x + 4 + innerW - ap, my = y + 4 + headH + peakH, mh = rest - peakH;
+        g.setColour (juce::Colour (meterBg));
+        g.fillRoundedRectangle ((float) mx, (float) my, (float) ap, (float) std::max (mh, 0), 2.0f);
+        g.setColour (juce::Colour (sectionBorder));
+        strokeOutline (g, Rect (mx, my, ap, std::max (mh, 0)), 2.0f, 1.0f);
+        const auto cw = (std::max (0, ap - 4) - 2) / 2;
+        const auto ch = std::max (0, mh - 8);
+        g.setColour (juce::Colour (meterDark));
+        g.fillRect (mx + 2, my + 4, cw, ch);
+        g.fillRect (mx + cw + 4, my + 4, cw, ch);
+    }
+
+    // 16. Name bar.
+    if (! present (nameArea))
+        return;
+    {
+        const auto x = nameArea.getX(), y = nameArea.getY(), nw = nameArea.getWidth(), nh = nameArea.getHeight();
+        const auto c = juce::Colour (colour);
+        g.setGradientFill (juce::ColourGradient (c.brighter (0.22f), 0.0f, (float) y, c.darker (0.3f), 0.0f, (float) (y + nh), false));
+        g.fillRoundedRectangle (nameArea.toFloat(), 3.0f);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x38));
+        g.drawLine ((float) x + 3.0f, (float) y + 1.0f, (float) (x + nw - 3), (float) y + 1.0f, 1.0f);
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
+        g.drawLine ((float) x + 3.0f, (float) (y + nh - 1), (float) (x + nw - 3), (float) (y + nh - 1), 1.0f);
+        g.setColour (juce::Colour (sectionBorder));
+        strokeOutline (g, nameArea, 3.0f, 1.0f);
+        if (nameEditor != nullptr)
+            return;
+        g.setColour (juce::Colour (textBright));
+        g.setFont (boldFont (12.0f));
+        g.drawFittedText (name, Rect (x + 4, y + 2, std::max (0, nw - 8), std::max (0, nh - 4)), juce::Justification::centred, 1);
+
+        // 17. Instrument-output badge.
+        if (type == Aux && ((juce::uint32) inputBox.getSelectedId() >> 16) == 0x6000)
+        {
+            const Rect r (x + nw - 31, y - 7, 29, 12);
+            g.setColour (juce::Colour (accentBlue));
+            g.fillRoundedRectangle (r.toFloat(), 3.0f);
+            g.setColour (juce::Colour (textBright));
+            g.setFont (boldFont (9.0f));
+            g.drawText (tr ("VSTi"), r, juce::Justification::centred, false);
+        }
+    }
+}
+
+//==================================================================================================
+void ChannelStrip::paintOverChildren (juce::Graphics& g)
+{
+    const auto W = getWidth(), H = getHeight();
+    const juce::Colour orange (0xffe8963a), markBg (0xff1a1a1e), light (0xffe6e6ea);
+    const auto yb = muteButton.getY() + muteButton.getHeight() + 4;
+
+    auto groupLines = [&] (int d)
+    {
+        g.drawLine (0.0f, (float) (d + 5), (float) (W - 1), (float) (d + 5), 2.0f);
+        g.drawLine (0.0f, (float) (yb - d - 1), (float) (W - 1), (float) (yb - d - 1), 2.0f);
+    };
+    const juce::PathStrokeType bracketStroke (2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    auto openBracket = [&] (int d)
+    {
+        const auto ybd = (float) (yb - d);
+        juce::Path p;
+        p.startNewSubPath (8.0f, (float) d + 5.0f);
+        p.quadraticTo (1.0f, (float) d + 5.0f, 1.0f, (float) d + 12.0f);
+        p.lineTo (1.0f, ybd - 8.0f);
+        p.quadraticTo (1.0f, ybd - 1.0f, 8.0f, ybd - 1.0f);
+        g.strokePath (p, bracketStroke);
+    };
+    auto closeBracket = [&] (int d)
+    {
+        const auto ybd = (float) (yb - d);
+        const auto xr = (float) (W - 2);
+        juce::Path p;
+        p.startNewSubPath ((float) (W - 9), (float) d + 5.0f);
+        p.quadraticTo (xr, (float) d + 5.0f, xr, (float) d + 12.0f);
+        p.lineTo (xr, ybd - 8.0f);
+        p.quadraticTo (xr, ybd - 1.0f, (float) (W - 9), ybd - 1.0f);
+        g.strokePath (p, bracketStroke);
+    };
+    auto chevron = [&] (bool collapsed)
+    {
+        const auto bx = (float) (latencyArea.getRight() - 26);
+        const auto by = (float) (latencyArea.getY() + std::max ((latencyArea.getHeight() - 18) / 2, 0));
+        const auto cx = bx + 11.0f, cy = by + 9.0f;
+        juce::Path p;
+        if (collapsed)
+        {
+            p.startNewSubPath (cx - 4.5f, cy + 2.0f);
+            p.lineTo (cx, cy - 2.5f);
+            p.lineTo (cx + 4.5f, cy + 2.0f);
+        }
+        else
+        {
+            p.startNewSubPath (cx - 2.0f, cy - 4.5f);
+            p.lineTo (cx + 2.5f, cy);
+            p.lineTo (cx - 2.0f, cy + 4.5f);
+        }
+        g.setColour (light);
+        g.strokePath (p, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    };
+    auto countBadge = [&] (juce::Colour groupColour, int count)
+    {
+        const juce::Rectangle<float> r ((float) (W - 34), 8.0f, 28.0f, 14.0f);
+        g.setColour (darkened (groupColour));
+        g.fillRoundedRectangle (r, 7.0f);
+        g.setColour (juce::Colours::white);
+        g.setFont (plainFont (10.0f));
+        g.drawText ("+" + juce::String (count), r, juce::Justification::centred, true);
+    };
+    auto siblings = [this]
+    {
+        std::vector<ChannelStrip*> list;
+        if (auto* parent = getParentComponent())
+            for (auto* c : parent->getChildren())
+                if (auto* s = dynamic_cast<ChannelStrip*> (c))
+                    list.push_back (s);
+        return list;
+    };
+
+    // 1. Lifted section.
+    if (lifting && liftedSection >= 0)
+    {
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
+        g.fillRoundedRectangle (sectionArea (liftedSection).toFloat(), 4.0f);
+        if (liftDropBefore != -2)
+        {
+            const auto ty = liftDropBefore >= 0 ? sectionArea (liftDropBefore).getY() : nameArea.getY();
+            g.setColour (orange);
+            g.fillRoundedRectangle (2.0f, (float) (ty - 4), (float) (W - 4), 3.0f, 1.5f);
+        }
+        if (liftImage.isValid())
+        {
+            const auto x = sectionArea (liftedSection).getX();
+            const auto y = std::clamp (liftPointerY - liftGrabOffset, 0, std::max (H - liftImage.getHeight(), 0));
+            juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x99), 10, { 0, 4 })
+                .drawForRectangle (g, Rect (x, y, liftImage.getWidth(), liftImage.getHeight()));
+            g.setOpacity (0.85f);
+            g.drawImageAt (liftImage, x, y);
+            g.setOpacity (1.0f);
+            g.setColour (orange);
+            g.drawRoundedRectangle ((float) x + 1.0f, (float) y + 1.0f, (float) std::max (liftImage.getWidth() - 2, 0),
+                                    (float) std::max (liftImage.getHeight() - 2, 0), 4.0f, 1.5f);
+        }
+    }
+
+    // 2. Sidechain marks.
+    for (int f = 0; f < 2; ++f)
+    {
+        const auto& sc = f == 0 ? hpfSc : lpfSc;
+        const auto& chip = f == 0 ? hpfScChip : lpfScChip;
+        const auto& knob = f == 0 ? hpfKnob : lpfKnob;
+        if (sc.src > 0 && ! chip.isVisible() && knob.isVisible() && knob.getWidth() > 0 && knob.getHeight() > 0)
+        {
+            g.setColour (orange);
+            g.fillEllipse ((float) (knob.getRight() - 6), (float) knob.getY(), 6.0f, 6.0f);
+        }
+    }
+
+    // 3-5. Stacks.
+    if (stackHead)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
+        g.fillRect (0, 0, std::max (W, 1) - 1, H);
+    }
+    for (size_t i = 0; i < stackLevels.size(); ++i)
+    {
+        const auto& level = stackLevels[i];
+        const auto d = 4 * std::min ((int) i, 3);
+        juce::Colour c (0xff7a7a80);
+        if (stackHead && stackOf == level.stackId)
+            c = juce::Colour (colour).withAlpha ((juce::uint8) 0xff);
+        else
+            for (auto* s : siblings())
+                if (s->stackHead && s->stackOf == level.stackId)
+                {
+                    c = juce::Colour (s->colour).withAlpha ((juce::uint8) 0xff);
+                    break;
+                }
+        g.setColour (c);
+        groupLines (d);
+        if (level.opens)
+            openBracket (d);
+        if (level.closes)
+            closeBracket (d);
+    }
+    if (stackHead)
+        chevron (stackCollapsed);
+
+    // 6. Instrument outputs.
+    if (outsGroupRole > 0 && stackOf <= 0)
+    {
+        auto c = juce::Colour (colour);
+        if (outsGroupRole >= 2)
+            for (auto* s : siblings())
+                if (s->outsGroupRole == 1 && s->type == Instrument && s->index == outsGroupOwner)
+                {
+                    c = juce::Colour (s->colour);
+                    break;
+                }
+        c = c.withAlpha ((juce::uint8) 0xff);
+        g.setColour (c);
+        groupLines (0);
+        if (outsGroupRole == 1)
+            openBracket (0);
+        if (outsGroupRole == 3 || (outsGroupRole == 1 && (vstiCollapsed || extraOutAuxCount == 0)))
+            closeBracket (0);
+        if (outsGroupRole == 1 && extraOutAuxCount > 0)
+        {
+            chevron (vstiCollapsed);
+            if (vstiCollapsed)
+                countBadge (c, extraOutAuxCount);
+        }
+    }
+
+    // 7-8. VCA marks.
+    if (vcaOf > 0 && vcaLevelDb < 999.0 && present (faderArea))
+    {
+        const Rect r (faderArea.getX() + 4, faderArea.getBottom() - 34, faderArea.getWidth() - 8, 13);
+        g.setColour (markBg);
+        g.fillRoundedRectangle (r.toFloat(), 3.0f);
+        g.setColour (juce::Colour (0xffe0c040));
+        g.setFont (boldFont (9.0f));
+        g.drawText ("VCA " + juce::String (vcaLevelDb, 1), r, juce::Justification::centred, false);
+    }
+    if (vcaHead && vcaFolder && present (faderArea))
+    {
+        const Rect r (faderArea.getX() + 6, faderArea.getBottom() - 21, faderArea.getWidth() - 12, 15);
+        g.setColour (markBg);
+        g.fillRoundedRectangle (r.toFloat(), 3.0f);
+        g.setColour (light);
+        g.setFont (boldFont (9.5f));
+        g.drawText (tr ("FOLDER"), r, juce::Justification::centred, false);
+    }
+
+    // 9. VCA group.
+    if (vcaGroupRole > 0)
+    {
+        auto c = juce::Colour (colour);
+        if (vcaGroupRole != 1)
+            if (const auto masters = collectVcaMasters(); ! masters.empty())
+                c = juce::Colour (masters.back()->colour);
+        c = c.withAlpha ((juce::uint8) 0xff);
+        g.setColour (c);
+        groupLines (0);
+        if (vcaGroupRole == 1)
+            openBracket (0);
+        if (vcaGroupRole == 3 || (vcaGroupRole == 1 && (vcaCollapsed || vcaMemberCount == 0)))
+            closeBracket (0);
+        if (vcaHead)
+        {
+            chevron (vcaCollapsed);
+            g.setColour (light);
+            g.setFont (plainFont (10.0f));
+            g.drawText (juce::String (vcaMemberCount) + (vcaMemberCount == 1 ? " channel" : " channels"),
+                        Rect (latencyArea.getX() + 4, latencyArea.getY(), std::max (latencyArea.getWidth(), 38) - 38,
+                              std::max (latencyArea.getHeight(), 0)),
+                        juce::Justification::centredLeft, false);
+            if (vcaCollapsed)
+                countBadge (c, vcaMemberCount);
+        }
+    }
+
+    // 10-11. Value bubbles.
+    auto bubble = [&] (Rect r, const juce::String& text)
+    {
+        if (r.getWidth() <= 0 || r.getHeight() <= 0)
+            return;
+        g.setColour (juce::Colour (buttonBg));
+        g.fillRoundedRectangle (r.toFloat(), 3.0f);
+        g.setColour (juce::Colour (buttonBorder));
+        strokeOutline (g, r, 3.0f, 1.0f);
+        g.setColour (juce::Colour (textNormal));
+        g.setFont (boldFont (11.0f));
+        g.drawText (text, r, juce::Justification::centred, true);
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& knob = sendKnobs[(size_t) i];
+        if (! knob.isVisible() || knobShowsBubble == nullptr || ! knobShowsBubble (knob))
+            continue;
+        const auto b = sendBoxes[(size_t) i].getBounds();
+        const auto r = getLocalArea (&sendContent, Rect (b.getX() - 1, b.getY(), std::max (b.getWidth() + 2, 0), std::max (b.getHeight(), 0)))
+                           .getIntersection (sendViewport.getBounds());
+        bubble (r, sendBubbleText (knob));
+    }
+    if (gainKnob.isVisible() && knobShowsBubble != nullptr && knobShowsBubble (gainKnob))
+        bubble (inputBox.getBounds().expanded (1, 0), gainBubbleText (gainKnob));
+
+    // 12-14. Drag highlights.
+    if (iconPressDragging && present (iconArea))
+    {
+        g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x40));
+        g.fillRect (iconArea);
+    }
+    if (iconDropTarget == this)
+    {
+        g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x26));
+        g.fillRect (iconArea);
+        g.setColour (juce::Colour (accentBlue));
+        g.drawRect (iconArea, 2);
+    }
+    if (slotDrag.active && slotDrag.source != nullptr)
+    {
+        if (slotDrag.source == this && slotDrag.sourceSlot >= 0 && slotDrag.sourceSlot <= 3)
+        {
+            g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x40));
+            g.fillRect (insertSlotAreas[(size_t) slotDrag.sourceSlot]);
+        }
+        if (slotDrag.target == this && slotDrag.targetSlot >= 0 && slotDrag.targetSlot <= 3
+            && present (insertSlotAreas[(size_t) slotDrag.targetSlot]))
+        {
+            const auto& r = insertSlotAreas[(size_t) slotDrag.targetSlot];
+            g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x26));
+            g.fillRect (r);
+            g.setColour (juce::Colour (accentBlue));
+            g.fillRect (r.getX(), r.getY(), r.getWidth(), 2);
+        }
+    }
+}

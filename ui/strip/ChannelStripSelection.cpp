@@ -1,0 +1,187 @@
+// The strip selection and the six channel commands that close most of a
+// strip's context menus (add, delete, duplicate, copy, paste, reset).
+
+#include "ui/strip/ChannelStrip.h"
+
+#include "platform/A11y.h"
+#include "ui/look/DialogUtil.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/PresetPartsChooser.h"
+
+#include <algorithm>
+
+std::vector<ChannelStrip*> ChannelStrip::selectedStrips;
+ChannelStrip* ChannelStrip::selectionAnchor = nullptr;
+std::function<void()> ChannelStrip::onSelectionChanged;
+int ChannelStrip::copyPartsMask = 63;
+bool ChannelStrip::clipboardHoldsChannel = false;
+ChannelSettings ChannelStrip::clipboardSettings;
+ChannelStrip::SlotDrag ChannelStrip::slotDrag;
+juce::Component::SafePointer<ChannelStrip> ChannelStrip::iconDropTarget;
+std::function<bool (const SendLevelKnob&)> ChannelStrip::knobShowsBubble = [] (const SendLevelKnob& k)
+{ return k.isMouseOverOrDragging(); };
+
+namespace
+{
+constexpr int firstChannelCommand = 9901;
+constexpr int lastChannelCommand = 9906;
+
+/** Places a dialog next to where the user is looking, now and again on the next
+    message-loop turn (its size may still change before it shows). */
+void placeNearMouseSoon (juce::Component& dialog)
+{
+    auto place = [] (juce::Component& c)
+    {
+        const auto p = DialogUtil::anchorPoint();
+        c.setTopLeftPosition (p.x + 8, p.y + 8);
+    };
+    place (dialog);
+    juce::Component::SafePointer<juce::Component> weak (&dialog);
+    juce::MessageManager::callAsync ([weak, place]
+                                     {
+                                         if (auto* c = weak.getComponent())
+                                             place (*c); });
+}
+} // namespace
+
+void ChannelStrip::setSelected (bool shouldBeSelected)
+{
+    if (selected == shouldBeSelected)
+        return;
+    selected = shouldBeSelected;
+    repaint();
+    if (selected)
+    {
+        if (std::find (selectedStrips.begin(), selectedStrips.end(), this) == selectedStrips.end())
+            selectedStrips.push_back (this);
+        if (selectedStrips.size() == 1 && stripCount > 0)
+            A11y::announce (name + tr (", channel ") + juce::String (stripNumber) + " of " + juce::String (stripCount) + tr (", selected"));
+    }
+    else
+    {
+        selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
+    }
+    if (onSelectionChanged != nullptr)
+        onSelectionChanged();
+}
+
+void ChannelStrip::clearSelection()
+{
+    while (! selectedStrips.empty())
+        selectedStrips.back()->setSelected (false);
+}
+
+void ChannelStrip::addChannelMenuItems (juce::PopupMenu& menu)
+{
+    menu.addSeparator();
+    menu.addItem (9901, tr ("Add Channel"));
+    menu.addItem (9902, tr ("Delete Channel"));
+    menu.addItem (9903, tr ("Duplicate Channel"));
+    menu.addItem (9904, tr ("Copy Channel"));
+    menu.addItem (9905, tr ("Paste Channel"), clipboardHoldsChannel);
+    menu.addSeparator();
+    menu.addItem (9906, tr ("Reset Channel"));
+}
+
+bool ChannelStrip::performChannelCommand (int id)
+{
+    if (id < firstChannelCommand || id > lastChannelCommand)
+        return false;
+    if (! selected)
+    {
+        clearSelection();
+        setSelected (true);
+        selectionAnchor = this;
+    }
+    auto call = [] (const std::function<void()>& fn)
+    {
+        if (fn != nullptr)
+            fn();
+    };
+    switch (id)
+    {
+        case 9901:
+            call (onAddChannel);
+            break;
+        case 9902:
+            call (onDeleteChannel);
+            break;
+        case 9903:
+            call (onDuplicateChannel);
+            break;
+        case 9904:
+            showCopyPartsDialog();
+            break;
+        case 9905:
+            pasteToSelection();
+            break;
+        default:
+            resetChannelOrSelection();
+            break;
+    }
+    return true;
+}
+
+void ChannelStrip::showCopyPartsDialog()
+{
+    auto chooser = std::make_shared<PresetParts::Chooser> (1, copyPartsMask);
+    auto* window = new juce::AlertWindow (tr ("Copy Channel"), {}, juce::MessageBoxIconType::NoIcon, this);
+    window->addCustomComponent (chooser.get());
+    window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    window->addButton (tr ("Copy"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    placeNearMouseSoon (*window);
+    const auto self = weakSelf;
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([self, chooser] (int result)
+                                                                        {
+                                                                              auto* s = self.getComponent();
+                                                                              if (result != 1 || s == nullptr)
+                                                                                  return;
+                                                                              const auto mask = chooser->resultMask();
+                                                                              copyPartsMask = mask;
+                                                                              if (mask != 0)
+                                                                                  s->copyToClipboard (mask); }),
+                             true);
+}
+
+void ChannelStrip::copyToClipboard (int)
+{
+    clipboardSettings = currentSettings();
+    clipboardHoldsChannel = true;
+}
+
+void ChannelStrip::pasteFromClipboard()
+{
+    if (clipboardHoldsChannel)
+        applySettings (clipboardSettings);
+}
+
+void ChannelStrip::pasteToSelection()
+{
+    if (! clipboardHoldsChannel)
+        return;
+    const auto strips = selectedStrips;
+    for (auto* s : strips)
+        s->pasteFromClipboard();
+}
+
+void ChannelStrip::resetChannelOrSelection()
+{
+    const bool inSelection = std::find (selectedStrips.begin(), selectedStrips.end(), this) != selectedStrips.end();
+    if (selectedStrips.size() < 2 || ! inSelection)
+    {
+        resetChannel();
+        return;
+    }
+    const auto strips = selectedStrips;
+    for (auto* s : strips)
+        s->resetChannel();
+}
+
+void ChannelStrip::resetChannel()
+{
+    ChannelSettings defaults;
+    defaults.input = type == Audio ? 1 : 17;
+    applySettings (defaults);
+    if (! presetFolder().getChildFile ("Default.plist").existsAsFile())
+        presetBox.setSelectedId (1, juce::dontSendNotification);
+}
