@@ -103,52 +103,97 @@ public:
             gainTarget[(size_t) k] = voices >= k + 1 ? 1.0f : 0.0f;
 
         const auto samplesPerMs = (float) (0.001 * rate);
+        // Samples go in chunks. Every voice reads at least 1 ms back (the modulation
+        // depth stays 1 ms below the delay), and its cubic read reaches two samples
+        // past its position, so over a chunk shorter than 1 ms less three samples no
+        // read touches a sample written in the chunk: the smoothed values and the
+        // voices' reads of the whole chunk are computed first (loop by loop, in the
+        // one-sample form's arithmetic), then the filters, feedback and line writes
+        // run sample by sample.
+        const int chunk = std::clamp ((int) std::floor (samplesPerMs) - 3, 1, chunkLength);
         float* channels[2] = { left, right };
-        for (int i = 0; i < n; ++i)
+        for (int offset = 0; offset < n;)
         {
-            smoothedDepth += (depthTarget - smoothedDepth) * 0.002f;
-            float sum = 0.0f;
-            for (size_t k = 0; k < 4; ++k)
+            const int m = std::min (chunk, n - offset);
+            alignas (16) float depthMs[chunkLength], delayMsAt[chunkLength], sPrimeAt[chunkLength], normAt[chunkLength], phaseAt[chunkLength];
+            alignas (16) float gainAt[4][chunkLength];
+            for (int i = 0; i < m; ++i)
             {
-                voiceGain[k] += (gainTarget[k] - voiceGain[k]) * 0.002f;
-                sum += voiceGain[k];
-            }
-            const float sPrime = std::max (sum, 1.0f);
-            normGain += (1.0f / std::sqrt (sPrime) - normGain) * 0.002f;
-            smoothedDelay += (delayTarget - smoothedDelay) * 0.002f;
-
-            const float modMs = std::min (smoothedDelay - 1.0f, smoothedDepth * 0.06f);
-            for (size_t c = 0; c < 2; ++c)
-            {
-                auto& line = lines[c];
-                const float input = channels[c][i];
-                line[writeIndex] = input + feedback[c] * g;
-
-                const float offset = c == 0 ? 0.0f : spread * 0.5f / sPrime;
-                float wetSum = 0.0f;
+                smoothedDepth += (depthTarget - smoothedDepth) * 0.002f;
+                float sum = 0.0f;
                 for (size_t k = 0; k < 4; ++k)
                 {
-                    if (voiceGain[k] < 0.0005f)
-                        continue;
-                    float phase = lfoPhase + offset + (float) k / sPrime;
-                    phase -= (float) timefx::floorToInt (phase);
-                    const float delayMs = std::sin (2.0f * std::numbers::pi_v<float> * phase) * modMs + smoothedDelay;
-                    const double position = (double) writeIndex - (double) (delayMs * samplesPerMs);
-                    wetSum += timefx::readCubicMasked (line.data(), mask, position) * voiceGain[k];
+                    voiceGain[k] += (gainTarget[k] - voiceGain[k]) * 0.002f;
+                    sum += voiceGain[k];
+                    gainAt[k][i] = voiceGain[k];
                 }
-                lowPass[c] += (wetSum * normGain - lowPass[c]) * (1.0f - h);
-                const float wet = lowPass[c];
-                feedback[c] = std::clamp (wet, -2.0f, 2.0f);
-                channels[c][i] = input * mix.dry + wet * mix.wet;
+                const float sPrime = std::max (sum, 1.0f);
+                normGain += (1.0f / std::sqrt (sPrime) - normGain) * 0.002f;
+                smoothedDelay += (delayTarget - smoothedDelay) * 0.002f;
+                depthMs[i] = std::min (smoothedDelay - 1.0f, smoothedDepth * 0.06f);
+                delayMsAt[i] = smoothedDelay;
+                sPrimeAt[i] = sPrime;
+                normAt[i] = normGain;
+                phaseAt[i] = lfoPhase;
+                lfoPhase += incrementF;
+                lfoPhase -= (float) timefx::floorToInt (lfoPhase);
             }
 
-            writeIndex = (writeIndex + 1) & mask;
-            lfoPhase += incrementF;
-            lfoPhase -= (float) timefx::floorToInt (lfoPhase);
+            alignas (16) float wet[2][chunkLength];
+            for (size_t c = 0; c < 2; ++c)
+            {
+                std::fill (wet[c], wet[c] + m, 0.0f);
+                const float* line = lines[c].data();
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    bool any = false;
+                    for (int i = 0; i < m; ++i)
+                        any = any || ! (gainAt[k][i] < 0.0005f);
+                    if (! any)
+                        continue;
+                    alignas (16) float sine[chunkLength];
+                    for (int i = 0; i < m; ++i)
+                    {
+                        const float voiceOffset = c == 0 ? 0.0f : spread * 0.5f / sPrimeAt[i];
+                        float phase = phaseAt[i] + voiceOffset + (float) k / sPrimeAt[i];
+                        phase -= (float) timefx::floorToInt (phase);
+                        sine[i] = 2.0f * std::numbers::pi_v<float> * phase;
+                    }
+                    for (int i = 0; i < m; ++i)
+                        sine[i] = std::sin (sine[i]);
+                    for (int i = 0; i < m; ++i)
+                    {
+                        if (gainAt[k][i] < 0.0005f)
+                            continue;
+                        const float delayMs = sine[i] * depthMs[i] + delayMsAt[i];
+                        const uint32_t at = (writeIndex + (uint32_t) i) & mask;
+                        const double position = (double) at - (double) (delayMs * samplesPerMs);
+                        wet[c][i] += timefx::readCubicMasked (line, mask, position) * gainAt[k][i];
+                    }
+                }
+            }
+
+            for (int i = 0; i < m; ++i)
+            {
+                const uint32_t at = (writeIndex + (uint32_t) i) & mask;
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    float* io = channels[c] + offset;
+                    const float input = io[i];
+                    lines[c][at] = input + feedback[c] * g;
+                    lowPass[c] += (wet[c][i] * normAt[i] - lowPass[c]) * (1.0f - h);
+                    const float out = lowPass[c];
+                    feedback[c] = std::clamp (out, -2.0f, 2.0f);
+                    io[i] = input * mix.dry + out * mix.wet;
+                }
+            }
+            writeIndex = (writeIndex + (uint32_t) m) & mask;
+            offset += m;
         }
     }
 
 private:
+    static constexpr int chunkLength = 32; // samples per chunk, on the stack
     double rate = 48000.0;
     uint32_t mask = 0;
     std::array<std::vector<float>, 2> lines;

@@ -23,6 +23,8 @@ constexpr SoundCase rewritten[] = {
     { 40, &createVocalReverb, testkit::SoundMatch::bitExact },
     // The tap sums a chunk at a time, tap by tap: the same sums in the same order.
     { 39, &createNonLinReverb, testkit::SoundMatch::bitExact },
+    // The smoothing and the voices' reads a chunk (under 1 ms) at a time.
+    { 7, &createChorus, testkit::SoundMatch::bitExact },
 };
 } // namespace
 
