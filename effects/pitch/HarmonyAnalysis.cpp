@@ -169,13 +169,52 @@ void ChromaAnalyser::computeFrame() noexcept
 {
     float* re = spectrumRe.data();
     float* im = spectrumIm.data();
+    // The ring from the oldest sample: two contiguous runs instead of a modulo per sample.
+    const int firstRun = fftSize - writeIndex;
     for (int i = 0; i < fftSize; ++i)
     {
-        frame[(size_t) i] = ring[(size_t) ((writeIndex + i) % fftSize)] * window[(size_t) i];
+        const int at = i < firstRun ? writeIndex + i : i - firstRun;
+        frame[(size_t) i] = ring[(size_t) at] * window[(size_t) i];
         re[bitReversed[(size_t) i]] = frame[(size_t) i];
         im[bitReversed[(size_t) i]] = 0.0f;
     }
-    for (int half = 1; half < fftSize; half <<= 1)
+    // The first two stages inline (runs of one and two butterflies), with the same
+    // arithmetic as butterflies() and the same twiddles.
+    int firstHalf = 1;
+    if (fftSize >= 4)
+    {
+        const float w1r = stageTwiddleRe[2], w1i = stageTwiddleIm[2]; // stage 2, k = 1
+        const float w0r = stageTwiddleRe[0], w0i = stageTwiddleIm[0]; // stage 1 and stage 2, k = 0: 1 + 0i
+        const float v0r = stageTwiddleRe[1], v0i = stageTwiddleIm[1];
+        for (int start = 0; start < fftSize; start += 4)
+        {
+            float* r = re + start;
+            float* q = im + start;
+            for (int pair = 0; pair < 4; pair += 2)
+            {
+                const float tr = w0r * r[pair + 1] - w0i * q[pair + 1];
+                const float ti = w0r * q[pair + 1] + w0i * r[pair + 1];
+                const float xr = r[pair], xi = q[pair];
+                r[pair + 1] = xr - tr;
+                q[pair + 1] = xi - ti;
+                r[pair] = xr + tr;
+                q[pair] = xi + ti;
+            }
+            const float wr[2] = { v0r, w1r }, wi[2] = { v0i, w1i };
+            for (int k = 0; k < 2; ++k)
+            {
+                const float tr = wr[k] * r[k + 2] - wi[k] * q[k + 2];
+                const float ti = wr[k] * q[k + 2] + wi[k] * r[k + 2];
+                const float xr = r[k], xi = q[k];
+                r[k + 2] = xr - tr;
+                q[k + 2] = xi - ti;
+                r[k] = xr + tr;
+                q[k] = xi + ti;
+            }
+        }
+        firstHalf = 4;
+    }
+    for (int half = firstHalf; half < fftSize; half <<= 1)
     {
         const float* wr = stageTwiddleRe.data() + (half - 1);
         const float* wi = stageTwiddleIm.data() + (half - 1);
