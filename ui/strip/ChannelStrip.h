@@ -490,6 +490,8 @@ public:
     /** The text of a send knob's bubble, and of the gain knob's. */
     static juce::String sendBubbleText (const SendLevelKnob& knob);
     static juce::String gainBubbleText (const SendLevelKnob& knob);
+    /** "1 channel", "2 channels": the member count of a VCA master. */
+    static juce::String vcaMemberText (int count);
     /** Whether a knob shows its bubble (hovered or dragged); tests and pictures replace it. */
     static std::function<bool (const SendLevelKnob&)> knobShowsBubble;
     /** 'M', 'S' or 0 for the strip's input badge, and for its output badge. */

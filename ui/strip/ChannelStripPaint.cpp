@@ -226,6 +226,11 @@ juce::String ChannelStrip::sendBubbleText (const SendLevelKnob& knob)
     return juce::String (v, 1) + " dB";
 }
 
+juce::String ChannelStrip::vcaMemberText (int count)
+{
+    return juce::String (count) + (count == 1 ? " channel" : " channels");
+}
+
 juce::String ChannelStrip::gainBubbleText (const SendLevelKnob& knob)
 {
     const auto v = knob.getLevel();
@@ -663,7 +668,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
             chevron (vcaCollapsed);
             g.setColour (light);
             g.setFont (plainFont (10.0f));
-            g.drawText (juce::String (vcaMemberCount) + (vcaMemberCount == 1 ? " channel" : " channels"),
+            g.drawText (vcaMemberText (vcaMemberCount),
                         Rect (latencyArea.getX() + 4, latencyArea.getY(), std::max (latencyArea.getWidth(), 38) - 38,
                               std::max (latencyArea.getHeight(), 0)),
                         juce::Justification::centredLeft, false);

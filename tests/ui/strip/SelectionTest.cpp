@@ -1,0 +1,111 @@
+// The strip selection and the channel commands.
+
+#include "MenuDump.h"
+#include "StripFixture.h"
+
+using Selection = StripFixture;
+
+TEST_F (Selection, aSoleSelectionIsAnnouncedWithItsPosition)
+{
+    auto& kick = make();
+    kick.name = "Kick";
+    kick.stripNumber = 3;
+    kick.stripCount = 12;
+    auto& snare = make();
+    snare.stripCount = 12;
+    int changes = 0;
+    ChannelStrip::onSelectionChanged = [&]
+    { ++changes; };
+    kick.setSelected (true);
+    ASSERT_EQ (sink.entries.size(), 1u);
+    EXPECT_EQ (sink.entries[0].text, "Kick, channel 3 of 12, selected");
+    EXPECT_EQ (sink.entries[0].priority, 50);
+    snare.setSelected (true);
+    EXPECT_EQ (sink.entries.size(), 1u);
+    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &kick, &snare }));
+    kick.setSelected (true);
+    snare.setSelected (false);
+    snare.setSelected (false);
+    EXPECT_EQ (changes, 3);
+    ChannelStrip::clearSelection();
+    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
+    EXPECT_FALSE (kick.selected);
+
+    uiLanguage.store (1);
+    kick.setSelected (true);
+    EXPECT_EQ (sink.entries.back().text, "Kick" + tr (", channel ") + "3 of 12" + tr (", selected"));
+}
+
+TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
+{
+    std::array<ChannelStrip*, 4> s {};
+    for (auto& p : s)
+    {
+        p = &make();
+        p->fader.setValue (-10.0, juce::dontSendNotification);
+    }
+    for (int i = 0; i < 3; ++i)
+        s[(size_t) i]->setSelected (true);
+
+    EXPECT_TRUE (s[3]->performChannelCommand (9906));
+    EXPECT_EQ (s[3]->fader.getValue(), 0.0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (s[(size_t) i]->fader.getValue(), -10.0);
+    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { s[3] }));
+    EXPECT_EQ (ChannelStrip::selectionAnchor, s[3]);
+
+    s[3]->fader.setValue (-10.0, juce::dontSendNotification);
+    ChannelStrip::clearSelection();
+    for (int i = 0; i < 3; ++i)
+        s[(size_t) i]->setSelected (true);
+    EXPECT_TRUE (s[1]->performChannelCommand (9906));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (s[(size_t) i]->fader.getValue(), 0.0);
+    EXPECT_EQ (s[3]->fader.getValue(), -10.0);
+    EXPECT_EQ (ChannelStrip::selectedStrips.size(), 3u);
+    EXPECT_EQ (s[0]->inputBox.getSelectedId(), 17); // Audio input 1 is not in this list: the input stays
+
+    EXPECT_FALSE (s[0]->performChannelCommand (9900));
+    EXPECT_FALSE (s[0]->performChannelCommand (9907));
+}
+
+TEST_F (Selection, pasteChannelNeedsAClipboard)
+{
+    auto& a = make();
+    auto& b = make();
+    EXPECT_TRUE (dumpMenu ([]
+                           { juce::PopupMenu m; ChannelStrip::addChannelMenuItems (m); return m; }())
+                     .contains ("9905|Paste Channel|off|"));
+    a.fader.setValue (-6.0, juce::dontSendNotification);
+    b.fader.setValue (-20.0, juce::dontSendNotification);
+    EXPECT_TRUE (b.performChannelCommand (9905)); // nothing to paste
+    EXPECT_EQ (b.fader.getValue(), -20.0);
+    a.copyToClipboard (63);
+    juce::PopupMenu menu;
+    ChannelStrip::addChannelMenuItems (menu);
+    EXPECT_EQ (dumpMenu (menu).joinIntoString ("\n"), (juce::StringArray { "9901|Add Channel|on|", "9902|Delete Channel|on|", "9903|Duplicate Channel|on|",
+                                                                           "9904|Copy Channel|on|", "9905|Paste Channel|on|", "-", "9906|Reset Channel|on|" })
+                                                          .joinIntoString ("\n"));
+    EXPECT_TRUE (b.performChannelCommand (9905));
+    EXPECT_EQ (b.fader.getValue(), -6.0);
+
+    int added = 0;
+    b.onAddChannel = [&]
+    { ++added; };
+    EXPECT_TRUE (b.performChannelCommand (9901));
+    EXPECT_TRUE (b.performChannelCommand (9902)); // no hook: nothing, still taken
+    EXPECT_EQ (added, 1);
+}
+
+TEST_F (Selection, aDeletedStripLeavesTheSelectionAndTheAnchor)
+{
+    auto& a = make();
+    auto& b = make();
+    b.performChannelCommand (9901);
+    a.setSelected (true);
+    ASSERT_EQ (ChannelStrip::selectionAnchor, &b);
+    strips.pop_back();
+    EXPECT_EQ (ChannelStrip::selectionAnchor, nullptr);
+    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &a }));
+    EXPECT_EQ (ChannelStrip::allStrips, (std::vector<ChannelStrip*> { &a }));
+}

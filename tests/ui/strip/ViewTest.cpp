@@ -1,0 +1,224 @@
+// The strip-wide view settings: the order text, moves, visibility,
+// size extras and their limits, the split, faders as knobs and the menus.
+
+#include "MenuDump.h"
+#include "StripFixture.h"
+
+using View = StripFixture;
+
+TEST_F (View, orderTextsAreTakenOnlyWhenTheyArePermutations)
+{
+    const juce::String defaultText = "1,0,2,3,4,8,6,10,7,9,100,5";
+    const struct
+    {
+        const char* text;
+        const char* result;
+    } cases[] = {
+        { "5,0,1,2,3,4,6,7,8,9,10,100", "5,0,1,2,3,4,6,7,8,9,10,100" },
+        { " 5, 0,1,2,3,4,6,7,8,9,10,100 ", "5,0,1,2,3,4,6,7,8,9,10,100" },
+        { "1,0,2", nullptr },
+        { "1,0,2,3,4,8,6,10,7,9,100,100", nullptr },
+        { "a,b", nullptr },
+        { "", nullptr },
+        { "1,0,2,3,4,8,10,7,9,6,100,5", nullptr }, // the earlier default loads as the current one
+        { "1,0,2,3,4,8,6,10,7,9,100,5,5", nullptr },
+        { "99999999999,0,2,3,4,8,6,10,7,9,100,5", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        ChannelStrip::sectionOrder() = { 5, 0, 1, 2, 3, 4, 6, 7, 8, 10, 9, 100 };
+        const auto revision = ChannelStrip::sectionOrderRevision;
+        ChannelStrip::setSectionOrder (c.text);
+        EXPECT_EQ (ChannelStrip::sectionOrderText(), c.result != nullptr ? juce::String (c.result) : defaultText) << c.text;
+        EXPECT_EQ (ChannelStrip::sectionOrderRevision, revision + 1);
+    }
+    EXPECT_TRUE (announced().empty());
+}
+
+TEST_F (View, panMovedDownSwapsWithTheFaderAndThenOffersToMoveBack)
+{
+    auto& s = make();
+    int changed = 0;
+    ChannelStrip::onSectionOrderChanged = [&]
+    { ++changed; };
+    const auto panTopBefore = s.panArea.getY();
+    ChannelStrip::moveSection (7, 1);
+    EXPECT_EQ (ChannelStrip::sectionOrderText(), "1,0,2,3,4,8,6,10,9,7,100,5");
+    EXPECT_EQ (changed, 1);
+    EXPECT_GT (s.panArea.getY(), s.faderArea.getY()); // re-laid out: Pan now below the fader
+    EXPECT_GT (s.panArea.getY(), panTopBefore);
+    EXPECT_EQ (announced().back(), "Section moved");
+
+    juce::PopupMenu menu;
+    ChannelStrip::fillSectionPositionMenu (menu, 7, 55);
+    EXPECT_TRUE (dumpMenu (menu).contains ("  57|Move Above the Fader|on|"));
+
+    // The last section moved down, a move of the fader, an unknown id: nothing, silently.
+    sink.entries.clear();
+    ChannelStrip::moveSection (5, 1);
+    ChannelStrip::moveSection (9, -1);
+    ChannelStrip::moveSection (42, 1);
+    ChannelStrip::moveSection (1, -1);
+    EXPECT_EQ (changed, 1);
+    EXPECT_TRUE (announced().empty());
+
+    ChannelStrip::moveSection (7, 0);
+    EXPECT_EQ (ChannelStrip::sectionOrderText(), "1,0,2,3,4,8,6,10,7,9,100,5");
+    EXPECT_EQ (announced().back(), "Section order reset");
+
+    ChannelStrip::moveSection (6, 2); // Output, above the fader, goes directly below it
+    EXPECT_EQ (ChannelStrip::sectionOrderText(), "1,0,2,3,4,8,10,7,9,6,100,5");
+    ChannelStrip::placeSection (6, 1);
+    EXPECT_EQ (ChannelStrip::sectionOrderText(), "6,1,0,2,3,4,8,10,7,9,100,5");
+    ChannelStrip::placeSection (6, -1);
+    EXPECT_EQ (ChannelStrip::sectionOrderText(), "1,0,2,3,4,8,10,7,9,100,5,6");
+}
+
+TEST_F (View, visibilityChangesAnnounceTheSectionAndSkipUnchangedValues)
+{
+    auto& s = make();
+    int changed = 0;
+    ChannelStrip::onSectionVisibilityChanged = [&]
+    { ++changed; };
+    ChannelStrip::setSectionShown (7, false);
+    EXPECT_EQ (announced().back(), "Pan hidden");
+    EXPECT_TRUE (s.panArea.isEmpty());
+    EXPECT_FALSE (s.panKnob.isVisible());
+    ChannelStrip::setSectionShown (7, false);
+    ChannelStrip::setSectionShown (11, false);
+    EXPECT_EQ (changed, 1);
+    ChannelStrip::setSectionShown (10, false);
+    EXPECT_EQ (announced().back(), "Control hidden");
+    ChannelStrip::hideAllSections();
+    EXPECT_EQ (announced().back(), "All strip sections hidden");
+    const auto count = sink.entries.size();
+    ChannelStrip::hideAllSections();
+    EXPECT_EQ (sink.entries.size(), count);
+    EXPECT_EQ (changed, 3);
+    ChannelStrip::showAllSections();
+    EXPECT_EQ (announced().back(), "All strip sections shown");
+    EXPECT_EQ (ChannelStrip::sectionSettingKey (10), "stripShowM / S / Safe");
+    EXPECT_EQ (ChannelStrip::sectionSettingKey (7), "stripShowPan");
+}
+
+TEST_F (View, sizeExtrasAreClampedAndKeepTheSlotRowsUsable)
+{
+    std::vector<std::pair<int, int>> reported;
+    ChannelStrip::onSectionSizeChanged = [&] (int slot, int extra)
+    { reported.emplace_back (slot, extra); };
+    ChannelStrip::setSectionSize (0, -20);
+    EXPECT_EQ (ChannelStrip::sectionSizes[0], 0); // slider: nothing below the base
+    EXPECT_TRUE (reported.empty());
+    panSlider2 = false;
+    ChannelStrip::setSectionSize (0, -20);
+    EXPECT_EQ (ChannelStrip::sectionSizes[0], -9);
+    ChannelStrip::setSectionSize (0, 0);
+
+    // Split 10: the sends area is the first to reach 40 px; the extra shrinks pixel by pixel until it fits.
+    ChannelStrip::setSectionSize (2, 4000);
+    EXPECT_EQ (ChannelStrip::sectionSizes[2], 113);
+    ASSERT_FALSE (reported.empty());
+    EXPECT_EQ (reported.back(), std::make_pair (2, 113));
+    ChannelStrip::setSectionSize (2, 114);
+    EXPECT_EQ (ChannelStrip::sectionSizes[2], 113);
+    ChannelStrip::setSectionSize (6, 10);
+    EXPECT_EQ (reported.size(), 3u);
+
+    ChannelStrip::setSectionSize (3, -500);
+    EXPECT_EQ (ChannelStrip::sectionSizes[3], -30);
+    ChannelStrip::resetAllSectionSizes();
+    for (auto e : ChannelStrip::sectionSizes)
+        EXPECT_EQ (e, 0);
+    EXPECT_EQ (ChannelStrip::insertSendsSplit, 0); // reset to 0, not to the start value 10
+}
+
+TEST_F (View, theSplitIsLimitedByTheFirstStripsSpareHeight)
+{
+    auto& s = make (ChannelStrip::Audio, 1, 100, 800);
+    std::vector<int> reported;
+    ChannelStrip::onInsertSendsSplitChanged = [&] (int v)
+    { reported.push_back (v); };
+    ChannelStrip::setInsertSendsSplit (1000);
+    EXPECT_EQ (ChannelStrip::insertSendsSplit, s.spareHeight / 2 + 66);
+    EXPECT_EQ (s.sendsArea.getHeight(), 40);
+    ChannelStrip::setInsertSendsSplit (-1000);
+    EXPECT_EQ (s.insertArea.getHeight(), 40);
+    EXPECT_EQ (reported.size(), 2u);
+    ChannelStrip::setInsertSendsSplit (ChannelStrip::insertSendsSplit);
+    EXPECT_EQ (reported.size(), 2u);
+}
+
+TEST_F (View, fadersAsKnobsRestyleEveryStrip)
+{
+    auto& a = make();
+    auto& b = make();
+    bool reported = false;
+    ChannelStrip::onFadersAsKnobsChanged = [&] (bool knobs)
+    { reported = knobs; };
+    ChannelStrip::setFadersAsKnobs (true);
+    for (auto* s : { &a, &b })
+    {
+        EXPECT_TRUE (s->fader.knobMode);
+        EXPECT_EQ (s->fader.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    }
+    EXPECT_TRUE (reported);
+    EXPECT_EQ (announced().back(), "Faders shown as knobs");
+    const auto count = sink.entries.size();
+    ChannelStrip::setFadersAsKnobs (true);
+    EXPECT_EQ (sink.entries.size(), count);
+    auto& c = make();
+    EXPECT_EQ (c.fader.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+}
+
+TEST_F (View, menusCarryTheirIdsAtEachBase)
+{
+    for (auto base : { 700, 900 })
+    {
+        ChannelStrip::sectionShown[5] = false;
+        juce::PopupMenu menu;
+        ChannelStrip::fillViewMenu (menu, base);
+        const auto b = juce::String (base);
+        auto id = [base] (int k)
+        { return juce::String (base + k); };
+        juce::StringArray expected { "> Channel Strip View",
+                                     "  " + id (11) + "|Show All|on|",
+                                     "  " + id (12) + "|Hide All|on|",
+                                     "  -" };
+        const char* names[] = { "Input", "Preset", "Filter", "Insert", "Sends", "Latency", "Output", "Pan", "Icon", "Fader", "Control" };
+        for (int k = 0; k < 11; ++k)
+            expected.add ("  " + id (k) + "|" + names[k] + "|on|" + (k == 5 ? "" : "ticked"));
+        EXPECT_EQ (dumpMenu (menu).joinIntoString ("\n"), expected.joinIntoString ("\n")) << base;
+    }
+
+    ChannelStrip::sectionSizes[2] = 20;
+    juce::PopupMenu fader;
+    ChannelStrip::addSectionItems (fader, 9, 50);
+    EXPECT_EQ (dumpMenu (fader).joinIntoString ("\n"), (juce::StringArray { "50|Hide Fader|on|", "51|Reset Section Size|on|", "54|Reset All Section Sizes|on|", "-",
+                                                                            "52|Show Fader as Slider|on|ticked", "53|Show Fader as Knob|on|" })
+                                                           .joinIntoString ("\n"));
+
+    ChannelStrip::sectionSizes[2] = 0;
+    ChannelStrip::insertSendsSplit = 0;
+    ChannelStrip::sectionShown[7] = false;
+    juce::PopupMenu pan;
+    ChannelStrip::addSectionItems (pan, 7, 50);
+    EXPECT_EQ (dumpMenu (pan).joinIntoString ("\n"), (juce::StringArray { "50|Show Pan|on|", "51|Reset Section Size|off|", "54|Reset All Section Sizes|off|", "-",
+                                                                          "> Section Position", "  55|Move Up|on|", "  56|Move Down|on|",
+                                                                          "  57|Move Below the Fader|on|", "  -", "  58|Reset Section Order|off|" })
+                                                         .joinIntoString ("\n"));
+
+    // The ids run the commands they name.
+    EXPECT_TRUE (ChannelStrip::performViewCommand (50, 7, 50));
+    EXPECT_TRUE (ChannelStrip::sectionShown[7]);
+    EXPECT_TRUE (ChannelStrip::performViewCommand (56, 7, 50));
+    EXPECT_EQ (ChannelStrip::sectionOrderText(), "1,0,2,3,4,8,6,10,9,7,100,5");
+    EXPECT_TRUE (ChannelStrip::performViewCommand (53, 9, 50));
+    EXPECT_TRUE (ChannelStrip::fadersAsKnobs);
+    EXPECT_FALSE (ChannelStrip::performViewCommand (49, 7, 50));
+    EXPECT_FALSE (ChannelStrip::performViewCommand (52, 11, 50));
+
+    auto& s = make();
+    const auto element = dumpMenu (s.buildElementMenu (2));
+    EXPECT_EQ (element[0], "# Filter");
+    EXPECT_TRUE (element.contains ("9906|Reset Channel|on|"));
+}
