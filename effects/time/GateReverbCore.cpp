@@ -111,11 +111,16 @@ void GateReverbCore::prepare (double sampleRate)
     }
 
     erOffsets.fill (0.0f);
+    float shortest = 1.0e9f;
     for (size_t k = 0; k < earlyTaps.size(); ++k)
     {
         erOffsets[k] = (float) (earlyTaps[k].rightMs * 0.001 * rate);
         erOffsets[5 + k] = (float) (earlyTaps[k].leftMs * 0.001 * rate);
+        shortest = std::min ({ shortest, erOffsets[k], erOffsets[5 + k] });
     }
+    // A tap at offset d plus a non-negative pre-delay reads no later than d - 1
+    // samples back; a chunk of d - 2 samples never reaches its own writes.
+    earlyChunkLimit = (int) std::floor (shortest) - 2;
 
     reset();
 }
@@ -293,147 +298,179 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
         return line[i0] * (1.0f - frac) + line[i1] * frac;
     };
 
-    for (int n0 = 0; n0 < n; ++n0)
+    // Samples go in chunks no longer than the shortest early-reflection tap, so the
+    // taps of a whole chunk read only samples written before it: their positions,
+    // reads and sums (in tap order, from zero, as per sample) run across the chunk
+    // four samples at a time before the chunk's samples run one by one.
+    const int chunkMax = std::clamp (earlyChunkLimit, 1, chunkLength);
+    for (int c0 = 0; c0 < n; c0 += chunkMax)
     {
-        if constexpr (! Settled)
-            pre += (preGoal - pre) * 0.001f;
-
-        pl[pWrite] = inL[n0];
-        pr[pWrite] = inR[n0];
-        const float tapL = readPre (pl, pWrite, pre);
-        const float tapR = readPre (pr, pWrite, pre);
-
-        float erA = 0.0f, erB = 0.0f;
+        const int m = std::min (chunkMax, n - c0);
+        alignas (16) float preAt[chunkLength + 4], erAAt[chunkLength + 4], erBAt[chunkLength + 4];
+        {
+            float p = pre;
+            for (int i = 0; i < m; ++i)
+            {
+                if constexpr (! Settled)
+                    p += (preGoal - p) * 0.001f;
+                preAt[i] = p;
+            }
+            for (int i = m; i < chunkLength + 4; ++i)
+                preAt[i] = p;
+        }
         if constexpr (Early)
         {
-            // Positions, floors and fractions of the ten taps in three vectors (lanes
-            // 0-4 right, 5-9 left, two spare), then the reads and the sums in tap order.
-            alignas (16) float tapFrac[12];
-            alignas (16) int32_t tapBase[12];
-            for (int q = 0; q < 12; q += 4)
+            for (int q = 0; q < m; q += 4)
             {
-                const Float4 pos = (float) pWrite - (load4 (erOffsets.data() + q) + pre);
+                const Int4 lane { 0, 1, 2, 3 };
+                const Int4 writeAt = ((Int4) { (int32_t) pWrite, (int32_t) pWrite, (int32_t) pWrite, (int32_t) pWrite } + q + lane) & (int32_t) pMask;
+                const Float4 writePos = __builtin_convertvector(writeAt, Float4);
+                const Float4 preQ = load4 (preAt + q);
+                Float4 a {}, b {};
+                for (int k = 0; k < 10; ++k)
+                {
+                    const Float4 pos = writePos - (erOffsets[(size_t) k] + preQ);
+                    const Int4 truncated = __builtin_convertvector(pos, Int4);
+                    const Int4 fl = truncated + (Int4) (__builtin_convertvector(truncated, Float4) > pos);
+                    const Float4 frac = pos - __builtin_convertvector(fl, Float4);
+                    const float* line = k < 5 ? pr : pl;
+                    Float4 y0, y1;
+                    for (int l = 0; l < 4; ++l)
+                    {
+                        const uint32_t i0 = (uint32_t) fl[l] & pMask;
+                        y0[l] = line[i0];
+                        y1[l] = line[(i0 + 1) & pMask];
+                    }
+                    const Float4 read = y0 * (1.0f - frac) + y1 * frac;
+                    if (k < 5)
+                        a += earlyTaps[(size_t) k].gain * read;
+                    else
+                        b += earlyTaps[(size_t) (k - 5)].gain * read;
+                }
+                store4 (erAAt + q, a * 0.35f);
+                store4 (erBAt + q, b * 0.35f);
+            }
+        }
+
+        for (int n1 = 0; n1 < m; ++n1)
+        {
+            const int n0 = c0 + n1;
+            pre = preAt[n1];
+
+            pl[pWrite] = inL[n0];
+            pr[pWrite] = inR[n0];
+            const float tapL = readPre (pl, pWrite, pre);
+            const float tapR = readPre (pr, pWrite, pre);
+
+            float erA = 0.0f, erB = 0.0f;
+            if constexpr (Early)
+            {
+                erA = erAAt[n1];
+                erB = erBAt[n1];
+            }
+
+            float diffL = tapL, diffR = tapR;
+            for (int k = 0; k < numDiffuserStages; ++k)
+            {
+                auto& left = diffusers[(size_t) k];
+                auto& right = diffusers[(size_t) (k + numDiffuserStages)];
+                const float dl = left.buffer[(size_t) left.index];
+                const float dr = right.buffer[(size_t) right.index];
+                const float vl = diffL - g * dl;
+                const float vr = diffR - g * dr;
+                left.buffer[(size_t) left.index] = vl;
+                right.buffer[(size_t) right.index] = vr;
+                if (++left.index >= left.length)
+                    left.index = 0;
+                if (++right.index >= right.length)
+                    right.index = 0;
+                diffL = g * vl + dl;
+                diffR = g * vr + dr;
+            }
+
+            // The eight lines as two four-lane vectors: LFO, modulated delay, floor and fraction,
+            // then the cubic read (the reads themselves are eight scalar gathers).
+            alignas (16) float frac[N], tap[N];
+            alignas (16) int32_t base[N];
+            for (int q = 0; q < N; q += 4)
+            {
+                Float4 len = load4 (length + q), gn = load4 (gain + q);
+                if constexpr (! Settled)
+                {
+                    len += (load4 (lengthGoal + q) - len) * 0.0004f;
+                    gn += (load4 (gainGoal + q) - gn) * 0.002f;
+                    store4 (length + q, len);
+                    store4 (gain + q, gn);
+                }
+                Float4 p = load4 (phase + q) + load4 (increment + q);
+                p = p >= 1.0f ? p - 1.0f : p;
+                store4 (phase + q, p);
+                const Float4 t = p < 0.5f ? 2.0f * p : 2.0f * p - 2.0f;
+                const Float4 sine = 4.0f * t * (1.0f - abs4 (t));
+                const Float4 lfo = sine + 0.225f * (sine * abs4 (sine) - sine);
+                const Float4 x = len + lfo * load4 (depth + q);
+                const Float4 delay = x < 4.0f ? Float4 { 4.0f, 4.0f, 4.0f, 4.0f } : x;
+                const Float4 pos = (float) lWrite - delay;
                 const Int4 truncated = __builtin_convertvector(pos, Int4);
-                const Int4 fl = truncated + (Int4) (__builtin_convertvector(truncated, Float4) > pos);
-                store4i (tapBase + q, fl);
-                store4 (tapFrac + q, pos - __builtin_convertvector(fl, Float4));
+                const Int4 fl = truncated + (Int4) (__builtin_convertvector(truncated, Float4) > pos); // true is -1
+                store4i (base + q, fl);
+                store4 (frac + q, pos - __builtin_convertvector(fl, Float4));
             }
-            const auto read = [pMask, &tapBase, &tapFrac] (const float* line, int k) noexcept
+
+            alignas (16) float ym1[N], y0[N], y1[N], y2[N];
+            for (int i = 0; i < N; ++i)
             {
-                const uint32_t i0 = (uint32_t) tapBase[k] & pMask;
-                const uint32_t i1 = (i0 + 1) & pMask;
-                return line[i0] * (1.0f - tapFrac[k]) + line[i1] * tapFrac[k];
-            };
-            for (int k = 0; k < 5; ++k)
-            {
-                erA += earlyTaps[(size_t) k].gain * read (pr, k);
-                erB += earlyTaps[(size_t) k].gain * read (pl, 5 + k);
+                const uint32_t i0 = (uint32_t) base[i] & lMask;
+                const float* line = lineData[i];
+                ym1[i] = line[(i0 - 1) & lMask];
+                y0[i] = line[i0];
+                y1[i] = line[(i0 + 1) & lMask];
+                y2[i] = line[(i0 + 2) & lMask];
             }
-            erA *= 0.35f;
-            erB *= 0.35f;
-        }
 
-        float diffL = tapL, diffR = tapR;
-        for (int k = 0; k < numDiffuserStages; ++k)
-        {
-            auto& left = diffusers[(size_t) k];
-            auto& right = diffusers[(size_t) (k + numDiffuserStages)];
-            const float dl = left.buffer[(size_t) left.index];
-            const float dr = right.buffer[(size_t) right.index];
-            const float vl = diffL - g * dl;
-            const float vr = diffR - g * dr;
-            left.buffer[(size_t) left.index] = vl;
-            right.buffer[(size_t) right.index] = vr;
-            if (++left.index >= left.length)
-                left.index = 0;
-            if (++right.index >= right.length)
-                right.index = 0;
-            diffL = g * vl + dl;
-            diffR = g * vr + dr;
-        }
-
-        // The eight lines as two four-lane vectors: LFO, modulated delay, floor and fraction,
-        // then the cubic read (the reads themselves are eight scalar gathers).
-        alignas (16) float frac[N], tap[N];
-        alignas (16) int32_t base[N];
-        for (int q = 0; q < N; q += 4)
-        {
-            Float4 len = load4 (length + q), gn = load4 (gain + q);
-            if constexpr (! Settled)
+            for (int q = 0; q < N; q += 4)
             {
-                len += (load4 (lengthGoal + q) - len) * 0.0004f;
-                gn += (load4 (gainGoal + q) - gn) * 0.002f;
-                store4 (length + q, len);
-                store4 (gain + q, gn);
+                const Float4 f = load4 (frac + q), a = load4 (ym1 + q), b = load4 (y0 + q), c = load4 (y1 + q), d = load4 (y2 + q);
+                const Float4 c1 = 0.5f * (c - a);
+                const Float4 c2 = a - 2.5f * b + 2.0f * c - 0.5f * d;
+                const Float4 c3 = 0.5f * (d - a) + 1.5f * (b - c);
+                store4 (tap + q, ((c3 * f + c2) * f + c1) * f + b);
             }
-            Float4 p = load4 (phase + q) + load4 (increment + q);
-            p = p >= 1.0f ? p - 1.0f : p;
-            store4 (phase + q, p);
-            const Float4 t = p < 0.5f ? 2.0f * p : 2.0f * p - 2.0f;
-            const Float4 sine = 4.0f * t * (1.0f - abs4 (t));
-            const Float4 lfo = sine + 0.225f * (sine * abs4 (sine) - sine);
-            const Float4 x = len + lfo * load4 (depth + q);
-            const Float4 delay = x < 4.0f ? Float4 { 4.0f, 4.0f, 4.0f, 4.0f } : x;
-            const Float4 pos = (float) lWrite - delay;
-            const Int4 truncated = __builtin_convertvector(pos, Int4);
-            const Int4 fl = truncated + (Int4) (__builtin_convertvector(truncated, Float4) > pos); // true is -1
-            store4i (base + q, fl);
-            store4 (frac + q, pos - __builtin_convertvector(fl, Float4));
+
+            alignas (16) double v[N];
+            for (int i = 0; i < N; ++i)
+            {
+                damp[i] += ((double) tap[i] - damp[i]) * dampK;
+                v[i] = damp[i] * (double) gain[i];
+            }
+            double sum = 0.0;
+            for (int i = 0; i < N; ++i)
+                sum += v[i];
+
+            // Householder reflection for N = 8: v - (2/8) * sum.
+            const double h = -0.25 * sum;
+            const float injectL = 0.5f * diffL, injectR = 0.5f * diffR;
+            constexpr float injectSign[N] { 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f };
+            for (int i = 0; i < N; ++i)
+            {
+                // injectSign * 0.5 * source: the sign only flips the product, so (sign * 0.5) * x == sign * (0.5 * x).
+                const float source = (i % 2 == 0) ? injectL : injectR;
+                lineData[i][lWrite] = (float) (v[i] + h + (double) (injectSign[i] * source));
+            }
+
+            const float a = 0.55f * (tap[1] - tap[3] - tap[5] + tap[7]) + erLevel * erA;
+            const float b = 0.55f * (tap[0] - tap[2] + tap[4] - tap[6]) + erLevel * erB;
+            const float o0 = near * b + far * a, o1 = near * a + far * b;
+            hi0 += hiK * (o0 - hi0);
+            lo0 += loK * (hi0 - lo0);
+            hi1 += hiK * (o1 - hi1);
+            lo1 += loK * (hi1 - lo1);
+            outL[n0] = hi0 - lo0;
+            outR[n0] = hi1 - lo1;
+
+            pWrite = (pWrite + 1) & pMask;
+            lWrite = (lWrite + 1) & lMask;
         }
-
-        alignas (16) float ym1[N], y0[N], y1[N], y2[N];
-        for (int i = 0; i < N; ++i)
-        {
-            const uint32_t i0 = (uint32_t) base[i] & lMask;
-            const float* line = lineData[i];
-            ym1[i] = line[(i0 - 1) & lMask];
-            y0[i] = line[i0];
-            y1[i] = line[(i0 + 1) & lMask];
-            y2[i] = line[(i0 + 2) & lMask];
-        }
-
-        for (int q = 0; q < N; q += 4)
-        {
-            const Float4 f = load4 (frac + q), a = load4 (ym1 + q), b = load4 (y0 + q), c = load4 (y1 + q), d = load4 (y2 + q);
-            const Float4 c1 = 0.5f * (c - a);
-            const Float4 c2 = a - 2.5f * b + 2.0f * c - 0.5f * d;
-            const Float4 c3 = 0.5f * (d - a) + 1.5f * (b - c);
-            store4 (tap + q, ((c3 * f + c2) * f + c1) * f + b);
-        }
-
-        alignas (16) double v[N];
-        for (int i = 0; i < N; ++i)
-        {
-            damp[i] += ((double) tap[i] - damp[i]) * dampK;
-            v[i] = damp[i] * (double) gain[i];
-        }
-        double sum = 0.0;
-        for (int i = 0; i < N; ++i)
-            sum += v[i];
-
-        // Householder reflection for N = 8: v - (2/8) * sum.
-        const double h = -0.25 * sum;
-        const float injectL = 0.5f * diffL, injectR = 0.5f * diffR;
-        constexpr float injectSign[N] { 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f };
-        for (int i = 0; i < N; ++i)
-        {
-            // injectSign * 0.5 * source: the sign only flips the product, so (sign * 0.5) * x == sign * (0.5 * x).
-            const float source = (i % 2 == 0) ? injectL : injectR;
-            lineData[i][lWrite] = (float) (v[i] + h + (double) (injectSign[i] * source));
-        }
-
-        const float a = 0.55f * (tap[1] - tap[3] - tap[5] + tap[7]) + erLevel * erA;
-        const float b = 0.55f * (tap[0] - tap[2] + tap[4] - tap[6]) + erLevel * erB;
-        const float o0 = near * b + far * a, o1 = near * a + far * b;
-        hi0 += hiK * (o0 - hi0);
-        lo0 += loK * (hi0 - lo0);
-        hi1 += hiK * (o1 - hi1);
-        lo1 += loK * (hi1 - lo1);
-        outL[n0] = hi0 - lo0;
-        outR[n0] = hi1 - lo1;
-
-        pWrite = (pWrite + 1) & pMask;
-        lWrite = (lWrite + 1) & lMask;
     }
 
     preWrite = pWrite;

@@ -114,4 +114,7 @@ private:
     // Early-reflection tap offsets in samples (from the fixed tap times), set by prepare:
     // the five right-channel taps, the five left-channel taps, two unused.
     alignas (16) std::array<float, 12> erOffsets {};
+    /** Samples per chunk in processBlock: below the shortest early-reflection offset. */
+    int earlyChunkLimit = 1;
+    static constexpr int chunkLength = 64;
 };
