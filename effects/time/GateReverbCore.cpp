@@ -121,6 +121,9 @@ void GateReverbCore::prepare (double sampleRate)
     // A tap at offset d plus a non-negative pre-delay reads no later than d - 1
     // samples back; a chunk of d - 2 samples never reaches its own writes.
     earlyChunkLimit = (int) std::floor (shortest) - 2;
+    // The diffusers run across a chunk too: no chunk outgrows the shortest of them.
+    for (const auto& d : diffusers)
+        earlyChunkLimit = std::min (earlyChunkLimit, d.length);
 
     reset();
 }
@@ -352,15 +355,56 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
             }
         }
 
+        // With at least one sample of pre-delay throughout the chunk, the pre-delay
+        // taps never read past the sample being written, so the chunk's inputs can be
+        // written first and its taps and diffusers (whose delays are longer than a
+        // chunk) run across the chunk, one stage after the other.
+        bool blockTaps = true;
+        for (int i = 0; i < m; ++i)
+            blockTaps = blockTaps && preAt[i] >= 1.0f;
+        alignas (16) float diffLAt[chunkLength], diffRAt[chunkLength];
+        if (blockTaps)
+        {
+            for (int i = 0; i < m; ++i)
+            {
+                const uint32_t at = (pWrite + (uint32_t) i) & pMask;
+                pl[at] = inL[c0 + i];
+                pr[at] = inR[c0 + i];
+            }
+            for (int i = 0; i < m; ++i)
+            {
+                const uint32_t at = (pWrite + (uint32_t) i) & pMask;
+                diffLAt[i] = readPre (pl, at, preAt[i]);
+                diffRAt[i] = readPre (pr, at, preAt[i]);
+            }
+            for (int k = 0; k < numDiffuserStages * 2; ++k)
+            {
+                auto& stage = diffusers[(size_t) k];
+                float* x = k < numDiffuserStages ? diffLAt : diffRAt;
+                float* buffer = stage.buffer.data();
+                for (int i = 0; i < m;)
+                {
+                    const int run = std::min (m - i, stage.length - stage.index);
+                    float* b = buffer + stage.index;
+                    for (int j = 0; j < run; ++j)
+                    {
+                        const float d = b[j];
+                        const float v = x[i + j] - g * d;
+                        b[j] = v;
+                        x[i + j] = g * v + d;
+                    }
+                    stage.index += run;
+                    if (stage.index >= stage.length)
+                        stage.index = 0;
+                    i += run;
+                }
+            }
+        }
+
         for (int n1 = 0; n1 < m; ++n1)
         {
             const int n0 = c0 + n1;
             pre = preAt[n1];
-
-            pl[pWrite] = inL[n0];
-            pr[pWrite] = inR[n0];
-            const float tapL = readPre (pl, pWrite, pre);
-            const float tapR = readPre (pr, pWrite, pre);
 
             float erA = 0.0f, erB = 0.0f;
             if constexpr (Early)
@@ -369,23 +413,35 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
                 erB = erBAt[n1];
             }
 
-            float diffL = tapL, diffR = tapR;
-            for (int k = 0; k < numDiffuserStages; ++k)
+            float diffL = 0.0f, diffR = 0.0f;
+            if (blockTaps)
             {
-                auto& left = diffusers[(size_t) k];
-                auto& right = diffusers[(size_t) (k + numDiffuserStages)];
-                const float dl = left.buffer[(size_t) left.index];
-                const float dr = right.buffer[(size_t) right.index];
-                const float vl = diffL - g * dl;
-                const float vr = diffR - g * dr;
-                left.buffer[(size_t) left.index] = vl;
-                right.buffer[(size_t) right.index] = vr;
-                if (++left.index >= left.length)
-                    left.index = 0;
-                if (++right.index >= right.length)
-                    right.index = 0;
-                diffL = g * vl + dl;
-                diffR = g * vr + dr;
+                diffL = diffLAt[n1];
+                diffR = diffRAt[n1];
+            }
+            else
+            {
+                pl[pWrite] = inL[n0];
+                pr[pWrite] = inR[n0];
+                diffL = readPre (pl, pWrite, pre);
+                diffR = readPre (pr, pWrite, pre);
+                for (int k = 0; k < numDiffuserStages; ++k)
+                {
+                    auto& left = diffusers[(size_t) k];
+                    auto& right = diffusers[(size_t) (k + numDiffuserStages)];
+                    const float dl = left.buffer[(size_t) left.index];
+                    const float dr = right.buffer[(size_t) right.index];
+                    const float vl = diffL - g * dl;
+                    const float vr = diffR - g * dr;
+                    left.buffer[(size_t) left.index] = vl;
+                    right.buffer[(size_t) right.index] = vr;
+                    if (++left.index >= left.length)
+                        left.index = 0;
+                    if (++right.index >= right.length)
+                        right.index = 0;
+                    diffL = g * vl + dl;
+                    diffR = g * vr + dr;
+                }
             }
 
             // The eight lines as two four-lane vectors: LFO, modulated delay, floor and fraction,
