@@ -59,10 +59,11 @@ void drawSectionHeader (juce::Graphics& g, Rect band, const juce::String& captio
         const auto halfGap = (tw + 8) / 2;
         const auto cx = band.getX() + band.getWidth() / 2, cy = band.getY() + band.getHeight() / 2;
         g.setColour (juce::Colour (sectionBorder).brighter (0.15f));
+        // 1-px rules on whole pixels, so they stay crisp.
         if (cx - halfGap > band.getX() + 6)
-            g.drawLine ((float) band.getX() + 6.0f, (float) cy, (float) (cx - halfGap), (float) cy, 1.0f);
+            g.fillRect (band.getX() + 6, cy, cx - halfGap - band.getX() - 6, 1);
         if (cx + halfGap < band.getRight() - 6)
-            g.drawLine ((float) (cx + halfGap), (float) cy, (float) band.getRight() - 6.0f, (float) cy, 1.0f);
+            g.fillRect (cx + halfGap, cy, band.getRight() - 6 - cx - halfGap, 1);
     }
     g.setColour (juce::Colour (textDim));
     g.drawText (title, band, juce::Justification::centred, true);
@@ -248,7 +249,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         bg = perceivedBrightness (bg) < 0.07f ? bg.interpolatedWith (juce::Colour (::selection), 0.45f) : bg.brighter (0.4f);
     g.fillAll (bg);
     g.setColour (juce::Colour (separator));
-    g.drawLine ((float) w - 1.0f, 0.0f, (float) w - 1.0f, (float) h, 1.0f);
+    g.fillRect (w - 1, 0, 1, h);
     if (selected)
     {
         g.setColour (juce::Colour (::selection));
@@ -436,9 +437,9 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.setGradientFill (juce::ColourGradient (c.brighter (0.22f), 0.0f, (float) y, c.darker (0.3f), 0.0f, (float) (y + nh), false));
         g.fillRoundedRectangle (nameArea.toFloat(), 3.0f);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x38));
-        g.drawLine ((float) x + 3.0f, (float) y + 1.0f, (float) (x + nw - 3), (float) y + 1.0f, 1.0f);
+        g.fillRect (x + 3, y + 1, std::max (0, nw - 6), 1);
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
-        g.drawLine ((float) x + 3.0f, (float) (y + nh - 1), (float) (x + nw - 3), (float) (y + nh - 1), 1.0f);
+        g.fillRect (x + 3, y + nh - 1, std::max (0, nw - 6), 1);
         g.setColour (juce::Colour (sectionBorder));
         strokeOutline (g, nameArea, 3.0f, 1.0f);
         if (nameEditor != nullptr)

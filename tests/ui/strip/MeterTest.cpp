@@ -1,0 +1,129 @@
+// The meter law and the meter overlay: its column, when it shows, how it
+// follows the strip, and the colour of the held peak.
+
+#include "StripFixture.h"
+
+#include <cmath>
+#include <limits>
+
+using Meter = StripFixture;
+
+TEST (MeterLaw, mapsLevelsOntoTheFaderBreakpointsScaledToZeroDecibels)
+{
+    const struct
+    {
+        double db, position;
+    } cases[] = { { -120.0, 0.0 }, { -96.0, 0.0 }, { std::numeric_limits<double>::quiet_NaN(), 0.0 }, { -40.0, 0.125 }, { -30.0, 0.25 }, { -12.0, 0.575 }, { -6.0, 0.75 }, { 0.0, 1.0 }, { 6.0, 1.0 }, { std::numeric_limits<double>::infinity(), 0.0 } };
+    for (const auto& c : cases)
+        EXPECT_NEAR (dbToMeterPosition (c.db), c.position, 1e-9) << c.db;
+    for (double db = -96.0; db <= 6.0; db += 0.5)
+        EXPECT_NEAR (faderPositionToDb (faderDbToPosition (db)), db, 1e-9);
+}
+
+TEST_F (Meter, theFaderScaleFollowsTheFaderLaw)
+{
+    auto& s = make();
+    EXPECT_NEAR (s.fader.valueToProportionOfLength (-40.0), 0.1, 1e-9);
+    EXPECT_NEAR (s.fader.valueToProportionOfLength (0.0), 0.8, 1e-9);
+    EXPECT_NEAR (s.fader.proportionOfLengthToValue (0.35), -17.5, 1e-9);
+    EXPECT_LT (s.fader.getPositionOfValue (0.0), s.fader.getPositionOfValue (-40.0)); // higher on screen
+}
+
+TEST_F (Meter, theOverlayColumnFollowsTheFaderAreaWidth)
+{
+    juce::Component parent;
+    parent.setSize (400, 900);
+    const struct
+    {
+        int faderWidth, column;
+    } cases[] = { { 49, 14 }, { 50, 16 }, { 61, 16 }, { 62, 20 }, { 83, 20 }, { 84, 26 } };
+    for (const auto& c : cases)
+    {
+        auto& s = make (ChannelStrip::Audio, 1, c.faderWidth + 8, 800);
+        parent.addAndMakeVisible (s);
+        ASSERT_EQ (s.faderArea.getWidth(), c.faderWidth);
+        EXPECT_EQ (s.meterOverlay.getWidth(), c.column) << c.faderWidth;
+        EXPECT_EQ (s.meterOverlay.getRight(), s.getX() + s.faderArea.getRight() - 4);
+        EXPECT_EQ (s.meterArea.getWidth(), c.column);
+        parent.removeChildComponent (&s);
+    }
+}
+
+TEST_F (Meter, theOverlayShowsOnlyForAVisibleStripWithAFaderInAParent)
+{
+    auto& s = make();
+    EXPECT_FALSE (s.meterOverlay.isVisible()); // no parent
+    juce::Component parent;
+    parent.setSize (400, 900);
+    parent.addAndMakeVisible (s);
+    EXPECT_EQ (s.meterOverlay.getParentComponent(), &parent);
+    EXPECT_TRUE (s.meterOverlay.isVisible());
+    const auto before = s.meterOverlay.getPosition();
+    s.setTopLeftPosition (120, 10);
+    EXPECT_EQ (s.meterOverlay.getPosition(), before + juce::Point<int> (120, 10));
+    EXPECT_EQ (parent.getIndexOfChildComponent (&s.meterOverlay), parent.getNumChildComponents() - 1);
+    s.setVisible (false);
+    EXPECT_FALSE (s.meterOverlay.isVisible());
+    s.setVisible (true);
+    ChannelStrip::setSectionShown (9, false);
+    EXPECT_FALSE (s.meterOverlay.isVisible());
+    ChannelStrip::setSectionShown (9, true);
+    EXPECT_TRUE (s.meterOverlay.isVisible());
+    bool self = true, children = true;
+    s.meterOverlay.getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self);
+
+    juce::Component other;
+    other.addAndMakeVisible (s);
+    EXPECT_EQ (s.meterOverlay.getParentComponent(), &other);
+    EXPECT_EQ (parent.getIndexOfChildComponent (&s.meterOverlay), -1);
+}
+
+TEST_F (Meter, aHoldAtZeroDecibelsIsRedAndJustBelowItIsWhite)
+{
+    auto& s = make();
+    s.meterOverlay.setSize (26, 180);
+    auto countColour = [] (const juce::Image& image, auto&& matches)
+    {
+        int n = 0;
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (matches (image.getPixelAt (x, y)))
+                    ++n;
+        return n;
+    };
+    auto red = [] (juce::Colour c)
+    { return c.getAlpha() > 200 && c.getRed() > 200 && c.getGreen() < 90 && c.getBlue() < 90; };
+    auto white = [] (juce::Colour c)
+    { return c.getAlpha() > 200 && c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200; };
+    const struct
+    {
+        float hold;
+        const char* text;
+        bool isRed;
+    } cases[] = { { 0.0f, "0.0", true }, { -0.1f, "-0.1", false }, { 3.0f, "3.0", true } };
+    for (const auto& c : cases)
+    {
+        s.peakHold = c.hold;
+        s.peakLabel.setText (c.text, juce::dontSendNotification);
+        const auto image = render (s.meterOverlay);
+        EXPECT_EQ (countColour (image, red) > 0, c.isRed) << c.hold;
+        EXPECT_EQ (countColour (image, white) > 0, ! c.isRed) << c.hold;
+    }
+}
+
+TEST_F (Meter, barsFillTheirShareOfTheColumn)
+{
+    auto& s = make();
+    s.meterOverlay.setSize (26, 114); // peak 14, bars from 18 to 110: mh = 92
+    s.meterLevelL = 0.0f;
+    s.meterLevelR = -15.0f;
+    const auto image = render (s.meterOverlay);
+    auto lit = [&] (int x, int y)
+    { return image.getPixelAt (x, y).getAlpha() > 0; };
+    EXPECT_TRUE (lit (4, 19)); // left full
+    EXPECT_TRUE (lit (4, 109));
+    EXPECT_FALSE (lit (16, 109 - 46 - 1)); // right half: 46 px
+    EXPECT_TRUE (lit (16, 109 - 45));
+    EXPECT_FALSE (lit (13, 60)); // the 2-px gap between the bars
+}

@@ -1,0 +1,194 @@
+// Strip painting by pixel probes (no glyph shapes), captions, titles, badges
+// and the texts of bubbles and marks.
+
+#include "StripFixture.h"
+
+using Paint = StripFixture;
+
+namespace
+{
+juce::Colour px (const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt (x, y);
+}
+} // namespace
+
+TEST_F (Paint, selectionFramesAndTintsTheBackground)
+{
+    auto& s = make (ChannelStrip::Audio, 1, 100, 800);
+    const auto plain = render (s);
+    EXPECT_EQ (px (plain, 2, 400).getARGB(), stripAreaBg);
+    s.setSelected (true);
+    const auto selectedImage = render (s);
+    EXPECT_EQ (px (selectedImage, 0, 400).getARGB(), ::selection);
+    EXPECT_EQ (px (selectedImage, 1, 400).getARGB(), ::selection);
+    EXPECT_EQ (px (selectedImage, 2, 400).getARGB(), juce::Colour (stripAreaBg).brighter (0.4f).getARGB());
+
+    stripAreaBg = 0xff0c0c0e; // a very dark theme tints towards the selection colour instead
+    s.repaint();
+    const auto dark = render (s);
+    EXPECT_EQ (px (dark, 2, 400).getARGB(), juce::Colour (stripAreaBg).interpolatedWith (juce::Colour (::selection), 0.45f).getARGB());
+    EXPECT_EQ (px (plain, 99, 400).getARGB(), separator);
+}
+
+TEST_F (Paint, captionsFollowTheStripWidth)
+{
+    const struct
+    {
+        int width;
+        const char *preset, *input, *filter, *insert, *sends, *output, *control;
+    } cases[] = { { 57, "PRE", "IN", "FLT", "INS", "SND", "OUT", "M / S" },
+                  { 58, "PRESET", "IN", "FLT", "INS", "SND", "OUT", "M / S" },
+                  { 71, "PRESET", "IN", "FLT", "INS", "SND", "OUT", "M / S" },
+                  { 72, "PRESET", "INPUT", "FILTER", "INSERT", "SENDS", "OUTPUT", "Control" } };
+    for (auto language : { 0, 1 })
+    {
+        uiLanguage.store (language);
+        for (const auto& c : cases)
+        {
+            auto& s = make (ChannelStrip::Audio, 1, c.width, 800);
+            SCOPED_TRACE (c.width);
+            EXPECT_EQ (s.sectionCaption (1), tr (c.preset));
+            EXPECT_EQ (s.sectionCaption (0), c.input);
+            EXPECT_EQ (s.sectionCaption (2), c.filter);
+            EXPECT_EQ (s.sectionCaption (3), c.insert);
+            EXPECT_EQ (s.sectionCaption (4), c.sends);
+            EXPECT_EQ (s.sectionCaption (6), c.output);
+            EXPECT_EQ (s.sectionCaption (10), c.width >= 72 ? tr (c.control) : juce::String (c.control));
+        }
+    }
+    uiLanguage.store (0);
+    EXPECT_EQ (make (ChannelStrip::Master, 1).sectionCaption (0), "MASTER");
+    EXPECT_EQ (make (ChannelStrip::Master, 3).sectionCaption (0), "MASTER 3");
+    EXPECT_EQ (make (ChannelStrip::Instrument, 1).sectionCaption (0), "MIDI IN");
+    auto& folder = make();
+    folder.vcaHead = folder.vcaFolder = true;
+    EXPECT_EQ (folder.sectionCaption (9), "METER");
+}
+
+TEST (ReadableTitle, keepsAbbreviationsAndOddTokens)
+{
+    const struct
+    {
+        const char *in, *out;
+    } cases[] = { { "OUTPUT ROUTING", "Output Routing" }, { "MIDI LEARN", "MIDI Learn" }, { "SENDS", "Sends" }, { "EQ 2", "EQ 2" }, { "HI-PASS FILTER", "HI-PASS Filter" }, { "A B", "A B" }, { "Input", "Input" }, { "120", "120" }, { "", "" }, { "MASTER  BUS", "Master  Bus" }, { "VSTI HPF SC", "VSTI HPF SC" }, { "M / S", "M / S" }, { "\xc3\x89TAPE ONE", "\xc3\x89TAPE One" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (readableTitle (juce::String::fromUTF8 (c.in)), juce::String::fromUTF8 (c.out)) << c.in;
+}
+
+TEST_F (Paint, badgesNameTheSourceAndTheRouting)
+{
+    auto& s = make();
+    const struct
+    {
+        int src;
+        double amount;
+        const char* text;
+    } sidechains[] = { { 203, 0.5, "SCA2" }, { 101, 1.0, "SCI0" }, { 1, -0.3, "SC0" }, { 700, 0.2, "SC200" }, { 203, 0.0, "" }, { 0, 1.0, "" }, { 650, 1.0, "SC150" } };
+    for (const auto& c : sidechains)
+    {
+        s.lpfSc.src = c.src;
+        s.lpfSc.amount = c.amount;
+        EXPECT_EQ (s.badgeText (1), c.text) << c.src;
+    }
+
+    const struct
+    {
+        int id;
+        bool appMono;
+        char badge;
+    } inputs[] = { { 0x58000003, false, 'S' }, { 0x58000010, false, 'S' }, { 0x50001234, true, 'M' }, { 0x50001234, false, 'S' }, { 0x61000002, false, 'S' }, { 9001, false, 'S' }, { 9002, false, 'S' }, { 3, false, 'M' }, { 11, false, 'S' }, { 14, false, 'S' }, { 5100, false, 'S' }, { 1010, false, 'M' }, { 2100, false, 'S' }, { 17, false, 0 }, { 0x60000001, false, 0 }, { 4000, false, 0 } };
+    for (const auto& c : inputs)
+    {
+        s.inputBox.addItem ("x", c.id);
+        s.inputBox.setSelectedId (c.id, juce::dontSendNotification);
+        s.appMono = c.appMono;
+        EXPECT_EQ (s.inputBadge(), c.badge) << juce::String::toHexString (c.id);
+    }
+    auto& master = make (ChannelStrip::Master, 1);
+    master.inputBox.addItem ("x", 3);
+    master.inputBox.setSelectedId (3, juce::dontSendNotification);
+    EXPECT_EQ (master.inputBadge(), 0);
+
+    const struct
+    {
+        int id;
+        char badge;
+    } outputs[] = { { 26, 0 }, { 7, 'M' }, { 3100, 'M' }, { 1, 'S' }, { 10, 'S' }, { 9400, 'S' } };
+    for (const auto& c : outputs)
+    {
+        s.outputBox.addItem ("x", c.id);
+        s.outputBox.setSelectedId (c.id, juce::dontSendNotification);
+        EXPECT_EQ (s.outputBadge(), c.badge) << c.id;
+    }
+}
+
+TEST_F (Paint, bubbleTextsAndVcaMarks)
+{
+    auto& s = make();
+    const struct
+    {
+        float level;
+        const char* text;
+    } sends[] = { { -96.0f, "-inf" }, { -95.6f, "-inf" }, { -95.4f, "-95.4 dB" }, { 12.0f, "+12.0 dB" }, { 6.0f, "6.0 dB" }, { 0.0f, "0.0 dB" } };
+    for (const auto& c : sends)
+    {
+        s.sendKnobs[0].setLevel (c.level);
+        EXPECT_EQ (ChannelStrip::sendBubbleText (s.sendKnobs[0]), c.text) << c.level;
+    }
+    s.gainKnob.setLevel (6.0f);
+    EXPECT_EQ (ChannelStrip::gainBubbleText (s.gainKnob), "+6.0 dB");
+    s.gainKnob.setLevel (0.0f);
+    EXPECT_EQ (ChannelStrip::gainBubbleText (s.gainKnob), "0.0 dB");
+    EXPECT_EQ (ChannelStrip::vcaMemberText (1), "1 channel");
+    EXPECT_EQ (ChannelStrip::vcaMemberText (2), "2 channels");
+}
+
+TEST_F (Paint, aSendBubbleIsDrawnOverItsRowOnly)
+{
+    auto& s = make (ChannelStrip::Audio, 1, 100, 800);
+    const auto row = s.getLocalArea (&s.sendContent, s.sendBoxes[0].getBounds());
+    const juce::Point<int> probe (row.getCentreX() - 30, row.getCentreY());
+    const auto before = render (s);
+    ChannelStrip::knobShowsBubble = [&s] (const SendLevelKnob& k)
+    { return &k == &s.sendKnobs[0]; };
+    s.repaint();
+    const auto after = render (s);
+    EXPECT_EQ (px (after, probe.x, probe.y).getARGB(), buttonBg);
+    EXPECT_NE (px (before, probe.x, probe.y).getARGB(), buttonBg);
+}
+
+TEST_F (Paint, nestedStacksPastTheThirdLevelShareDepthTwelve)
+{
+    auto& s = make (ChannelStrip::Audio, 1, 100, 800);
+    for (int i = 0; i < 5; ++i)
+        s.stackLevels.push_back ({ 40 + i, false, false });
+    const auto image = render (s);
+    const auto grey = juce::Colour (0xff7a7a80);
+    for (auto y : { 5, 9, 13, 17 })
+        EXPECT_EQ (px (image, 50, y), grey) << y;
+    EXPECT_NE (px (image, 50, 21), grey);
+    const auto yb = s.muteButton.getBottom() + 4;
+    EXPECT_EQ (px (image, 50, yb - 12 - 1), grey);
+    EXPECT_NE (px (image, 50, yb - 16 - 1), grey);
+}
+
+TEST_F (Paint, aCollapsedVcaMasterShowsItsCountBadge)
+{
+    stripWidth = 100;
+    auto& s = make (ChannelStrip::Audio, 1, 100, 800);
+    s.vcaHead = true;
+    s.vcaGroupRole = 1;
+    s.vcaMemberCount = 2;
+    s.colour = 0xff4080c0;
+    s.resized();
+    const auto open = render (s);
+    s.vcaCollapsed = true;
+    s.repaint();
+    const auto collapsed = render (s);
+    const auto dark = juce::Colour ((juce::uint8) (0x40 * 0.625f), (juce::uint8) (0x80 * 0.625f), (juce::uint8) (0xc0 * 0.625f));
+    EXPECT_EQ (px (collapsed, 100 - 31, 15), dark);
+    EXPECT_NE (px (open, 100 - 31, 15), dark);
+    EXPECT_TRUE (s.presetArea.isEmpty());
+    EXPECT_FALSE (s.latencyArea.isEmpty()); // the row that holds the member count
+}

@@ -1,0 +1,226 @@
+// The callbacks the strip installs on its children: linked strips, filters,
+// exclusive and painted toggles, slot paint-drags, sends and presets.
+
+#include "StripFixture.h"
+
+#include "ui/controls/TextHelpers.h"
+
+namespace
+{
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods, juce::Point<float> down)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return { source, pos, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, down, now, 1, false };
+}
+
+const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+const juce::ModifierKeys leftCtrl (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+const juce::ModifierKeys leftAlt (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+const juce::ModifierKeys rightCtrl (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier);
+
+/** Three strips side by side in a window on the desktop. */
+struct Row : StripFixture
+{
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        parent.setSize (300, 800);
+        for (int i = 0; i < 3; ++i)
+        {
+            auto& s = make (ChannelStrip::Audio, i + 1, 100, 800);
+            s.setTopLeftPosition (i * 100, 0);
+            parent.addAndMakeVisible (s);
+            row[(size_t) i] = &s;
+        }
+        parent.addToDesktop (0);
+        parent.setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        parent.removeFromDesktop();
+        parent.removeAllChildren();
+        StripFixture::TearDown();
+    }
+
+    void click (ChannelStrip::RoundToggle& b, juce::ModifierKeys mods)
+    {
+        const juce::Point<float> p (4.0f, 4.0f);
+        b.mouseDown (mouseAt (b, p, mods, p));
+        b.mouseUp (mouseAt (b, p, mods, p));
+    }
+
+    juce::Component parent;
+    std::array<ChannelStrip*, 3> row {};
+};
+
+void fillSlots (ChannelStrip& s)
+{
+    for (auto& box : s.insertBoxes)
+        box.addItem ("EQ", 2);
+}
+} // namespace
+
+TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
+{
+    row[1]->fader.setValue (5.0, juce::dontSendNotification);
+    row[1]->lastFaderDb = 5.0;
+    row[2]->fader.setValue (-20.0, juce::dontSendNotification);
+    row[2]->lastFaderDb = -20.0;
+    for (auto* s : row)
+        s->setSelected (true);
+    row[0]->fader.setValue (3.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), -17.0);
+    EXPECT_DOUBLE_EQ (row[2]->lastFaderDb, -17.0);
+
+    row[2]->setSelected (false);
+    row[0]->fader.setValue (1.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), 4.0);
+    EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), -17.0);
+
+    row[0]->faderUpButton.onClick();
+    EXPECT_DOUBLE_EQ (row[0]->fader.getValue(), 1.1);
+    EXPECT_EQ (announced().back(), "1.1 dB");
+}
+
+TEST_F (Row, filtersKeepTheirOrderAndShowTheirFrequency)
+{
+    auto& s = *row[0];
+    s.lpfKnob.setValue (2000.0, juce::dontSendNotification);
+    s.hpfKnob.setValue (5000.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (s.lpfKnob.getValue(), 5000.0);
+    EXPECT_EQ (s.lpfLabel.getText(), formatFrequency (5000.0));
+    EXPECT_EQ (s.hpfLabel.getText(), formatFrequency (5000.0));
+    s.lpfKnob.setValue (300.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (s.hpfKnob.getValue(), 300.0);
+    s.hpfKnob.setValue (21.0, juce::sendNotificationSync);
+    EXPECT_EQ (s.hpfLabel.getText(), "21 Hz");
+    s.hpfKnob.setValue (20.0, juce::sendNotificationSync);
+    EXPECT_EQ (s.hpfLabel.getText(), tr ("off"));
+    EXPECT_TRUE (s.filterLive[0]); // a change keeps the value on show for a while
+
+    // A value set by code is not handed to the linked strips; a user gesture is.
+    for (auto* r : row)
+        r->setSelected (true);
+    s.hpfKnob.setValue (100.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (row[1]->hpfKnob.getValue(), 20.0);
+    s.hpfKnob.userGesture = true;
+    s.hpfKnob.setValue (120.0, juce::sendNotificationSync);
+    s.hpfKnob.userGesture = false;
+    EXPECT_DOUBLE_EQ (row[1]->hpfKnob.getValue(), 120.0);
+    EXPECT_DOUBLE_EQ (row[2]->hpfKnob.getValue(), 120.0);
+}
+
+TEST_F (Row, ctrlAndAltClicksOnSoloAreExclusive)
+{
+    click (row[1]->soloButton, leftCtrl);
+    EXPECT_TRUE (row[0]->soloButton.getToggleState());
+    EXPECT_FALSE (row[1]->soloButton.getToggleState());
+    EXPECT_TRUE (row[2]->soloButton.getToggleState());
+    EXPECT_EQ (announced().back(), "Solo on every channel except Audio 2");
+
+    click (row[1]->soloButton, leftAlt);
+    EXPECT_FALSE (row[0]->soloButton.getToggleState());
+    EXPECT_TRUE (row[1]->soloButton.getToggleState());
+    EXPECT_FALSE (row[2]->soloButton.getToggleState());
+    EXPECT_EQ (announced().back(), "Solo only on Audio 2");
+
+    click (row[1]->soloButton, left); // a plain click toggles
+    EXPECT_FALSE (row[1]->soloButton.getToggleState());
+    EXPECT_EQ (announced().back(), "Solo off");
+    click (row[0]->muteButton, rightCtrl); // the right button is never a modified click
+    EXPECT_FALSE (row[2]->muteButton.getToggleState());
+}
+
+TEST_F (Row, aSidewaysDragPaintsTheToggleAcrossTheStripsItPasses)
+{
+    auto& m = row[0]->muteButton;
+    const juce::Point<float> down (5.0f, 5.0f);
+    m.mouseDown (mouseAt (m, down, left, down));
+    m.mouseDrag (mouseAt (m, { 11.0f, 5.0f }, left, down));
+    for (auto* s : row)
+        EXPECT_FALSE (s->muteButton.getToggleState());
+    const auto toLocal = [&m] (int parentX)
+    { return (float) (parentX - m.getScreenX() + m.getTopLevelComponent()->getScreenX()); };
+    m.mouseDrag (mouseAt (m, { toLocal (150), 5.0f }, left, down));
+    EXPECT_TRUE (m.getToggleState());
+    EXPECT_TRUE (row[1]->muteButton.getToggleState());
+    EXPECT_FALSE (row[2]->muteButton.getToggleState());
+    m.mouseDrag (mouseAt (m, { toLocal (250), 5.0f }, left, down));
+    EXPECT_TRUE (row[2]->muteButton.getToggleState());
+    m.mouseUp (mouseAt (m, { toLocal (250), 5.0f }, left, down));
+    EXPECT_TRUE (m.getToggleState()); // the release does not toggle it back
+}
+
+TEST_F (Row, aCtrlDragOverInsertSlotsPaintsBypassAndRestoresWhatItLeaves)
+{
+    auto& s = *row[0];
+    fillSlots (s);
+    s.bypassButtons[2].setToggleState (true, juce::dontSendNotification);
+    auto& first = s.insertBoxes[0];
+    const juce::Point<float> down (10.0f, 10.0f);
+
+    // Right button with Ctrl: not a Command press here.
+    first.mouseDown (mouseAt (first, down, rightCtrl, down));
+    EXPECT_FALSE (s.slotPaintDrag.active);
+
+    first.mouseDown (mouseAt (first, down, leftCtrl, down));
+    EXPECT_TRUE (s.slotPaintDrag.active);
+    EXPECT_TRUE (s.bypassButtons[0].getToggleState());
+    first.mouseDrag (mouseAt (first, { 10.0f, 75.0f }, leftCtrl, down)); // over slot 4
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (s.bypassButtons[(size_t) i].getToggleState()) << i;
+    first.mouseDrag (mouseAt (first, { 10.0f, 30.0f }, leftCtrl, down)); // back to slot 2
+    EXPECT_TRUE (s.bypassButtons[0].getToggleState());
+    EXPECT_TRUE (s.bypassButtons[1].getToggleState());
+    EXPECT_TRUE (s.bypassButtons[2].getToggleState()); // its own earlier state
+    EXPECT_FALSE (s.bypassButtons[3].getToggleState());
+    first.mouseUp (mouseAt (first, { 10.0f, 30.0f }, leftCtrl, down));
+    EXPECT_FALSE (s.slotPaintDrag.active);
+    EXPECT_TRUE (s.engineChannel.insertBypassed[1].load());
+}
+
+TEST_F (Row, anEmptiedSendGoesToItsFloor)
+{
+    auto& s = *row[0];
+    s.sendBoxes[1].addItem ("Aux 1", 2);
+    s.sendBoxes[1].setSelectedId (2, juce::dontSendNotification);
+    s.sendKnobs[1].setLevel (-10.0f);
+    s.sendBoxes[1].setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (s.sendKnobs[1].getLevel(), -96.0f);
+}
+
+TEST_F (Row, thePresetArrowsWrapAround)
+{
+    auto& s = *row[0];
+    for (int i = 1; i <= 3; ++i)
+        s.presetBox.addItem ("Preset " + juce::String (i), i);
+    s.presetCount = 3;
+    s.presetBox.setSelectedId (1, juce::dontSendNotification);
+    s.presetPrevButton.onClick();
+    EXPECT_EQ (s.presetBox.getSelectedId(), 3);
+    EXPECT_EQ (s.presetSelectedId, 3);
+    s.presetNextButton.onClick();
+    EXPECT_EQ (s.presetBox.getSelectedId(), 1);
+    s.presetCount = 0;
+    s.presetPrevButton.onClick();
+    EXPECT_EQ (s.presetBox.getSelectedId(), 1);
+}
+
+TEST_F (Row, gainAndPanChangesReachTheLinkedStrips)
+{
+    for (auto* s : row)
+        s->setSelected (true);
+    row[1]->gainKnob.setLevel (5.0f);
+    row[0]->gainKnob.setLevelFromUser (2.0f);
+    EXPECT_EQ (row[1]->gainKnob.getLevel(), 6.0f);
+    EXPECT_EQ (row[2]->gainKnob.getLevel(), 2.0f);
+    row[0]->panKnob.onPanDelta (-30.4f);
+    EXPECT_EQ (row[1]->panKnob.pan, -30.0f);
+    row[0]->panKnob.onModeOperation (2);
+    EXPECT_TRUE (row[2]->panKnob.widthMode);
+    row[0]->panKnob.onReset (true);
+    EXPECT_EQ (row[1]->panKnob.pan, 0.0f);
+}
