@@ -116,6 +116,14 @@ public:
         empty when all are connected, and for other formats. */
     static juce::String unconnectedPortsError (const juce::PluginDescription& description, const HostedPluginEffect& effect);
 
+    // ---- categories (PluginCategories.cpp) -----------------------------------------------
+    /** The automatic category of a plug-in: never empty, one of instrumentCategories
+        for an instrument, of effectCategories otherwise. */
+    static juce::String guessCategory (const juce::PluginDescription& description);
+    /** The category the user stored for the plug-in (unchanged, even outside the
+        lists), else the guess. */
+    juce::String categoryFor (const juce::PluginDescription& description) const;
+
     /** Writes "PluginPrefs.xml" from the members (failures ignored). */
     void savePrefs();
     void setFormatFilter (int value);
