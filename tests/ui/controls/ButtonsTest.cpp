@@ -60,9 +60,12 @@ TEST (TransportButton, aRightClickRunsThePopupActionOrPressesWithoutOne)
     ASSERT_NE (peer, nullptr);
 
     int popups = 0, clicks = 0;
-    stop.onPopupMenu = [&] { ++popups; };
-    stop.onClick = [&] { ++clicks; };
-    auto rightClick = [peer, t = (juce::int64) juce::Time::getMillisecondCounter()]() mutable {
+    stop.onPopupMenu = [&]
+    { ++popups; };
+    stop.onClick = [&]
+    { ++clicks; };
+    auto rightClick = [peer, t = (juce::int64) juce::Time::getMillisecondCounter()]() mutable
+    {
         const juce::Point<float> at (24.0f, 24.0f);
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
                                 juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 0.0f, 0.0f, (t += 500));
