@@ -92,8 +92,17 @@ void HalfBandOversampler::prepare (int numChannels, int numStages, bool maximumQ
     else if (fractionalDelay < 0.618f)
         fractionalDelay += 1.0f;
     latency = integerLatency ? uncompensated + fractionalDelay : uncompensated;
-    delay.prepare ({ 0.0, (juce::uint32) std::max (1, maxBlock), (juce::uint32) channels });
-    delay.setDelay (fractionalDelay);
+    // The framework's DelayLine::setDelay and its Thiran coefficient, in the same float steps.
+    const float limited = juce::jlimit (0.0f, (float) (ThiranDelay::slots - 1), fractionalDelay);
+    delayWhole = (int) std::floor (limited);
+    delayFraction = limited - (float) delayWhole;
+    if (delayFraction < 0.618f && delayWhole >= 1)
+    {
+        delayFraction++;
+        delayWhole--;
+    }
+    delayAlpha = (1 - delayFraction) / (1 + delayFraction);
+    delays.assign ((size_t) channels, ThiranDelay {});
     reset();
 }
 
@@ -107,7 +116,7 @@ void HalfBandOversampler::reset() noexcept
             std::fill (b.begin(), b.end(), 0.0f);
         std::fill (stage.delayDown.begin(), stage.delayDown.end(), 0.0f);
     }
-    delay.reset();
+    std::fill (delays.begin(), delays.end(), ThiranDelay {});
 }
 
 // Per lane: output = alpha x + s; s = x - alpha output; x = output, step after step,
@@ -235,9 +244,28 @@ void HalfBandOversampler::processDown (float* const* output, int n) noexcept
 
     if (useIntegerLatency && fractionalDelay > 0.0f)
     {
-        juce::dsp::AudioBlock<float> block (output, (size_t) channels, (size_t) n);
-        juce::dsp::ProcessContextReplacing<float> context (block);
-        delay.process (context);
+        constexpr int slots = ThiranDelay::slots;
+        for (int c = 0; c < channels; ++c)
+        {
+            auto& d = delays[(size_t) c];
+            float* x = output[c];
+            for (int i = 0; i < n; ++i)
+            {
+                d.buffer[d.writeAt] = x[i];
+                d.writeAt = d.writeAt == 0 ? slots - 1 : d.writeAt - 1;
+                int index1 = d.readAt + delayWhole, index2 = index1 + 1;
+                if (index2 >= slots)
+                {
+                    index1 %= slots;
+                    index2 %= slots;
+                }
+                const float value1 = d.buffer[index1], value2 = d.buffer[index2];
+                const float out = delayFraction == 0 ? value1 : value2 + delayAlpha * (value1 - d.state);
+                d.state = out;
+                x[i] = out;
+                d.readAt = d.readAt == 0 ? slots - 1 : d.readAt - 1;
+            }
+        }
     }
 }
 } // namespace colour

@@ -80,6 +80,18 @@ private:
     std::vector<float*> downOutputs;
     float latency = 0.0f, fractionalDelay = 0.0f;
     bool useIntegerLatency = false;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> delay { 8 };
+    /** The framework's Thiran fractional delay line as its oversampler sets it up (room
+        for 8 samples, so 9 slots), one per channel, inlined: the same reads, writes and
+        allpass recurrence without a call per sample. */
+    struct ThiranDelay
+    {
+        static constexpr int slots = 9;
+        float buffer[slots] {};
+        int writeAt = 0, readAt = 0;
+        float state = 0.0f;
+    };
+    std::vector<ThiranDelay> delays;
+    int delayWhole = 0;
+    float delayFraction = 0.0f, delayAlpha = 0.0f;
 };
 } // namespace colour

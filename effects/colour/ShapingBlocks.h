@@ -18,11 +18,14 @@ struct AdaaTanh
     double previousInput = 0.0;
     double previousAntiderivative = 0.0;
 
-    /** ln cosh x in a form that never overflows. */
+    /** ln cosh x in a form that never overflows: log (1 + exp (-2|x|)) + |x| - ln 2.
+        The library's log of 1 + e (much cheaper than its log1p) rounds 1 + e first,
+        which costs at most one unit of 1.0 in the last place, 2e-16 absolute: the
+        size of the error the sum already has. */
     static double antiderivative (double x) noexcept
     {
         const double a = std::abs (x);
-        return std::log1p (std::exp (-2.0 * a)) + a - std::numbers::ln2;
+        return std::log (1.0 + std::exp (-2.0 * a)) + a - std::numbers::ln2;
     }
 
     double process (double x) noexcept
