@@ -5,6 +5,7 @@
 // or view that holds the slider, so scrolling past a slider never moves it.
 // Message thread.
 
+#include "ui/controls/KnobFlags.h"
 #include "ui/controls/Mods.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,14 +14,6 @@
 
 namespace RecorderUi
 {
-/** The application setting "reverseWheel" (default false); the shell installs the reader. */
-struct WheelSetting
-{
-    static inline std::function<bool()> reverseWheel;
-
-    static bool reversed() { return reverseWheel != nullptr && reverseWheel(); }
-};
-
 template <typename SliderType>
 class ShiftWheelOnly : public SliderType
 {
@@ -47,7 +40,7 @@ public:
         if (delta == 0.0f)
             return;
 
-        auto direction = WheelSetting::reversed() ? -1.0 : 1.0;
+        auto direction = reverseWheel ? -1.0 : 1.0;
         if (delta >= 0.0f)
             direction = -direction;
 

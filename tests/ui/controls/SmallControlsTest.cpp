@@ -119,10 +119,9 @@ TEST (ShiftWheelOnly, plainWheelScrollsTheViewAndShiftWheelMovesByOne)
     rig.wheel (-0.5f, juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier));
     EXPECT_NEAR (rig.slider.getValue(), 5.1, 1.0e-9);
 
-    RecorderUi::WheelSetting::reverseWheel = []
-    { return true; };
+    reverseWheel = true;
     rig.wheel (-0.5f, juce::ModifierKeys::shiftModifier);
-    RecorderUi::WheelSetting::reverseWheel = nullptr;
+    reverseWheel = false;
     EXPECT_NEAR (rig.slider.getValue(), 4.1, 1.0e-9);
 }
 
