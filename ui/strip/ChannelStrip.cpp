@@ -503,7 +503,8 @@ void ChannelStrip::buildChildren()
     latencyLabel.setText ("0.0 ms", juce::dontSendNotification);
     latencyLabel.setJustificationType (juce::Justification::centred);
     latencyLabel.setFont (juce::Font (juce::FontOptions (12.0f, juce::Font::bold)));
-    latencyLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    // White on the dark themes; a light theme's bright text is dark, so the readout stays legible.
+    latencyLabel.setColour (juce::Label::textColourId, isLightTheme() ? juce::Colour (::textNormal) : juce::Colours::white);
     latencyLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (latencyLabel);
 

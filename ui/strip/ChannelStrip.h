@@ -117,6 +117,8 @@ public:
         juce::String editText() const;
         void startEdit();
         void refresh();
+        /** Draws displayText, so the readout follows the fader without a notification. */
+        void paint (juce::Graphics& g) override;
     };
 
     /** The small "SC" chip of a filter; orange while the filter's sidechain is on. */

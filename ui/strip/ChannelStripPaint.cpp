@@ -465,7 +465,10 @@ void ChannelStrip::paint (juce::Graphics& g)
 void ChannelStrip::paintOverChildren (juce::Graphics& g)
 {
     const auto W = getWidth(), H = getHeight();
-    const juce::Colour orange (0xffe8963a), markBg (0xff1a1a1e), light (0xffe6e6ea);
+    // The light text of the marks on the strip itself (chevrons, the member count) would vanish on a
+    // light theme's background; there it takes the theme's text colour.
+    const juce::Colour orange (0xffe8963a), markBg (0xff1a1a1e), onMark (0xffe6e6ea);
+    const auto light = isLightTheme() ? juce::Colour (textNormal) : onMark;
     const auto yb = muteButton.getY() + muteButton.getHeight() + 4;
 
     auto groupLines = [&] (int d)
@@ -645,7 +648,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
         const Rect r (faderArea.getX() + 6, faderArea.getBottom() - 21, faderArea.getWidth() - 12, 15);
         g.setColour (markBg);
         g.fillRoundedRectangle (r.toFloat(), 3.0f);
-        g.setColour (light);
+        g.setColour (onMark);
         g.setFont (boldFont (9.5f));
         g.drawText (tr ("FOLDER"), r, juce::Justification::centred, false);
     }

@@ -204,6 +204,16 @@ void ChannelStrip::FaderValueBox::refresh()
     setText (displayText(), juce::dontSendNotification);
 }
 
+void ChannelStrip::FaderValueBox::paint (juce::Graphics& g)
+{
+    if (isBeingEdited())
+        return;
+    g.fillAll (findColour (juce::Label::backgroundColourId));
+    g.setColour (findColour (juce::Label::textColourId));
+    g.setFont (getFont());
+    g.drawFittedText (displayText(), getLocalBounds(), juce::Justification::centred, 1);
+}
+
 void ChannelStrip::FaderValueBox::startEdit()
 {
     setText (editText(), juce::dontSendNotification);
@@ -305,7 +315,7 @@ void ChannelStrip::MeterOverlay::paint (juce::Graphics& g)
     const auto peakH = std::min (h, 14);
     g.setColour (owner->peakHold >= 0.0f ? juce::Colour (0xffff2a2a) : juce::Colour (textBright));
     g.setFont (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)));
-    g.drawFittedText (owner->peakLabel.getText(), 0, 0, w, peakH, juce::Justification::centred, 1);
+    g.drawFittedText (owner->peakLabel.getText(), 0, 0, w, peakH, juce::Justification::centred, 1, 0.5f);
 
     const auto bw = std::max (0, w - 4);
     const auto half = (bw - 2) / 2;

@@ -83,6 +83,10 @@ TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
     row[0]->faderUpButton.onClick();
     EXPECT_DOUBLE_EQ (row[0]->fader.getValue(), 1.1);
     EXPECT_EQ (announced().back(), "1.1 dB");
+    row[0]->fader.setValue (-95.95, juce::dontSendNotification); // the readout needs no notification
+    EXPECT_EQ (row[0]->faderValueBox.displayText(), "-inf");
+    row[0]->faderValueBox.learnWaiting = true;
+    EXPECT_EQ (row[0]->faderValueBox.displayText(), "CC?");
 }
 
 TEST_F (Row, filtersKeepTheirOrderAndShowTheirFrequency)

@@ -1,0 +1,148 @@
+// Shots of the channel strip: one strip of each type, a narrow strip, faders
+// and pan as knobs, and a row of six strips with a selection, a VCA master
+// with members, a stack head, lit meters and a send bubble.
+
+#include "tools/uishot/UiShotRegistry.h"
+#include "ui/look/LookVariables.h"
+#include "ui/strip/ChannelStrip.h"
+
+namespace
+{
+using uishot::Placement;
+
+/** Strips side by side on the strip area background, each as wide as the
+    program-wide strip width; the meter overlays live in this component. */
+class StripRow : public juce::Component
+{
+public:
+    ChannelStrip& add (ChannelStrip::ChannelType type, int index, const juce::String& name = {})
+    {
+        auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
+        if (name.isNotEmpty())
+            s.name = name;
+        addAndMakeVisible (s);
+        return s;
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (stripAreaBg)); }
+
+    void resized() override
+    {
+        for (size_t i = 0; i < strips.size(); ++i)
+        {
+            strips[i]->stripNumber = (int) i + 1;
+            strips[i]->stripCount = (int) strips.size();
+            strips[i]->setBounds ((int) i * stripWidth, 0, stripWidth, getHeight());
+        }
+    }
+
+    ~StripRow() override
+    {
+        ChannelStrip::clearSelection();
+        ChannelStrip::knobShowsBubble = [] (const SendLevelKnob& k)
+        { return k.isMouseOverOrDragging(); };
+    }
+
+    std::vector<std::unique_ptr<ChannelStrip>> strips;
+};
+
+void choose (juce::ComboBox& box, const juce::String& text, int id)
+{
+    if (box.indexOfItemId (id) < 0)
+        box.addItem (text, id);
+    box.setSelectedId (id, juce::dontSendNotification);
+}
+
+/** Input, an insert, a send and a level: a strip in use. */
+void inUse (ChannelStrip& s, float levelDb)
+{
+    if (s.type == ChannelStrip::Audio || s.type == ChannelStrip::Aux)
+        choose (s.inputBox, "In 1 + 2", 9);
+    choose (s.insertBoxes[0], "Compressor", 2);
+    choose (s.sendBoxes[0], "Aux 1", 2);
+    s.sendKnobs[0].setLevel (-8.0f);
+    s.gainKnob.setLevel (2.5f);
+    s.hpfKnob.setValue (80.0, juce::sendNotificationSync);
+    s.filterHoldUntilMs = {};
+    s.isLiveFeedbackDue();
+    s.fader.setValue (-4.5, juce::dontSendNotification);
+    s.panKnob.pan = -20.0f;
+    s.meterLevelL = levelDb;
+    s.meterLevelR = levelDb - 3.0f;
+    s.peakHold = levelDb + 2.0f;
+    s.peakLabel.setText (juce::String (s.peakHold, 1), juce::dontSendNotification);
+}
+
+std::unique_ptr<juce::Component> single (ChannelStrip::ChannelType type, int index, const juce::String& name, int width = 100)
+{
+    stripWidth = width;
+    auto row = std::make_unique<StripRow>();
+    auto& s = row->add (type, index, name);
+    inUse (s, -12.0f);
+    if (type == ChannelStrip::Master)
+        s.monoButton.setToggleState (false, juce::dontSendNotification);
+    if (type == ChannelStrip::Aux)
+        s.muteButton.setToggleState (true, juce::dontSendNotification);
+    if (type == ChannelStrip::Group)
+        s.soloButton.setToggleState (true, juce::dontSendNotification);
+    return row;
+}
+
+const uishot::Registration audio ({ "strip.audio", { 100, 800 }, Placement::fill, []
+                                    { return single (ChannelStrip::Audio, 1, "Vocal"); } });
+const uishot::Registration instrument ({ "strip.instrument", { 100, 800 }, Placement::fill, []
+                                         { return single (ChannelStrip::Instrument, 2, {}); } });
+const uishot::Registration aux ({ "strip.aux", { 100, 800 }, Placement::fill, []
+                                  { return single (ChannelStrip::Aux, 1, "Reverb"); } });
+const uishot::Registration group ({ "strip.group", { 100, 800 }, Placement::fill, []
+                                    { return single (ChannelStrip::Group, 1, {}); } });
+const uishot::Registration master ({ "strip.master", { 100, 800 }, Placement::fill, []
+                                     { return single (ChannelStrip::Master, 1, {}); } });
+const uishot::Registration narrow ({ "strip.narrow", { 52, 800 }, Placement::fill, []
+                                     { return single (ChannelStrip::Audio, 3, "Kick", 52); } });
+const uishot::Registration knobs ({ "strip.knobs", { 100, 800 }, Placement::fill, []
+                                    {
+                                        ChannelStrip::fadersAsKnobs = true;
+                                        panSlider2 = false;
+                                        return single (ChannelStrip::Audio, 4, "Bass");
+                                    } });
+
+const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
+                                  {
+                                      stripWidth = 100;
+                                      auto r = std::make_unique<StripRow>();
+                                      auto& kick = r->add (ChannelStrip::Audio, 1, "Kick");
+                                      auto& snare = r->add (ChannelStrip::Audio, 2, "Snare");
+                                      auto& vca = r->add (ChannelStrip::Aux, 3, "Drums VCA");
+                                      auto& head = r->add (ChannelStrip::Group, 1, "Vocals");
+                                      auto& lead = r->add (ChannelStrip::Audio, 5, "Lead");
+                                      auto& mix = r->add (ChannelStrip::Master, 1);
+                                      inUse (kick, -6.0f);
+                                      inUse (snare, -10.0f);
+                                      inUse (lead, -2.0f);
+                                      inUse (mix, -4.0f);
+                                      kick.setSelected (true);
+                                      snare.setSelected (true);
+                                      kick.vcaOf = snare.vcaOf = 1;
+                                      kick.vcaLevelDb = snare.vcaLevelDb = -3.5;
+                                      kick.vcaGroupRole = 2;
+                                      snare.vcaGroupRole = 3;
+                                      vca.vcaHead = true;
+                                      vca.vcaNum = 1;
+                                      vca.vcaGroupRole = 1;
+                                      vca.vcaMemberCount = 2;
+                                      vca.colour = 0xff3f7fbf;
+                                      vca.fader.setValue (-3.5, juce::dontSendNotification);
+                                      head.stackHead = true;
+                                      head.stackOf = 7;
+                                      head.stackLevels = { { 7, true, false } };
+                                      lead.stackOf = 7;
+                                      lead.stackLevels = { { 7, false, true } };
+                                      lead.sendKnobs[0].setLevel (6.0f);
+                                      ChannelStrip::knobShowsBubble = [&lead] (const SendLevelKnob& k)
+                                      { return &k == &lead.sendKnobs[0]; };
+                                      mix.peakHold = 0.0f;
+                                      mix.peakLabel.setText ("0.0", juce::dontSendNotification);
+                                      return r;
+                                  } });
+} // namespace
