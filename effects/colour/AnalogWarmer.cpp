@@ -93,6 +93,40 @@ private:
             auto& c = channels[ci];
             float* x = buffers[ci];
             float driftGain = 1.0f;
+            if (saturate)
+            {
+                // The shaper's inputs of a run first, the anti-aliased tanh over the run
+                // (its antiderivatives two at a time), then the filters; runs start where
+                // the drift is updated, every 64 samples.
+                for (int start = 0; start < count; start += runLength)
+                {
+                    const int n = std::min (runLength, count - start);
+                    double u[runLength];
+                    for (int i = 0; i < n; ++i)
+                    {
+                        float v = (float) c.lowShelf.processSample (x[start + i]);
+                        if (e > 0.0f)
+                            v = v + e * v * v;
+                        u[i] = k * v;
+                    }
+                    c.tanh.processRun (u, n);
+                    driftPhase[ci] += 64.0 * 0.05 / r;
+                    const double p = driftPhase[ci] - std::floor (driftPhase[ci]);
+                    const double p2 = 2.71 * driftPhase[ci];
+                    driftValue[ci] = (float) (std::sin (2.0 * std::numbers::pi * p)
+                                              + 0.5 * std::sin (2.0 * std::numbers::pi * (p2 - std::floor (p2))));
+                    driftGain = std::pow (10.0f, driftValue[ci] * d * 0.667f / 20.0f);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float shaped = (float) (u[i] * q);
+                        const float dcOut = (float) c.dc.process (shaped);
+                        const float shelved = (float) c.highShelf.processSample (dcOut);
+                        const float lp = (float) c.soften.process (shelved);
+                        x[start + i] = driftGain * lp * o;
+                    }
+                }
+                continue;
+            }
             for (int i = 0; i < count; ++i)
             {
                 if ((i & 63) == 0)
@@ -117,6 +151,7 @@ private:
         }
     }
 
+    static constexpr int runLength = 64; // one drift step: shaper inputs per run, on the stack
     Channel channels[2];
     double driftPhase[2] = { 0.0, 0.37 };
     float driftValue[2] = { 0.0f, 0.0f };

@@ -76,6 +76,34 @@ private:
             return;
 
         float* buffers[2] = { ch0, ch1 };
+        if (mode == 0 || mode == 2)
+        {
+            // The tanh modes: the shaper's inputs of a run first, the anti-aliased tanh
+            // over the run (its antiderivatives two at a time), then the filters.
+            const double scale = mode == 0 ? b : 1.5 * b, offset = mode == 0 ? c : 2.0 * c;
+            for (int k = 0; k < 2; ++k)
+            {
+                auto& ch = channels[k];
+                float* x = buffers[k];
+                for (int start = 0; start < count; start += runLength)
+                {
+                    const int n = std::min (runLength, count - start);
+                    double u[runLength];
+                    for (int i = 0; i < n; ++i)
+                        u[i] = scale * x[start + i] + offset;
+                    ch.tanh.processRun (u, n);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float in = x[start + i];
+                        const float v = mode == 0 ? (float) u[i] : (float) (u[i] > 0.0 ? u[i] : 0.55 * u[i]);
+                        const float dcOut = (float) ch.dc.process (v);
+                        const float toned = (float) ch.tone.process (dcOut);
+                        x[start + i] = in * (1.0f - m) + toned * o * m;
+                    }
+                }
+            }
+            return;
+        }
         for (int k = 0; k < 2; ++k)
         {
             auto& ch = channels[k];
@@ -118,6 +146,7 @@ private:
         }
     }
 
+    static constexpr int runLength = 64; // shaper inputs per run, on the stack
     Channel channels[2];
 };
 } // namespace

@@ -102,36 +102,56 @@ private:
         const float o = dsp::dbToGainOrZero (outDb);
         const float offset = (float) std::tanh (0.1);
 
-        for (int i = 0; i < count; ++i)
+        // A run at a time: the hiss and both chains up to the shaper, the anti-aliased
+        // tanh over the run (its antiderivatives two at a time), then the chains after
+        // it; every filter sees the same inputs in the same order as sample by sample.
+        for (int start = 0; start < count; start += runLength)
         {
-            float t = 0.0f;
-            if (h > 0.0f)
+            const int n = std::min (runLength, count - start);
+            float hiss[runLength];
+            double u[2][runLength];
+            for (int i = 0; i < n; ++i)
             {
-                hissState = hissState * 1664525u + 1013904223u;
-                const float v = (float) (hissState >> 8) * (1.0f / 8388608.0f) - 1.0f;
-                t = run (hissLowPass, run (hissHighPass, v)) * h;
+                float t = 0.0f;
+                if (h > 0.0f)
+                {
+                    hissState = hissState * 1664525u + 1013904223u;
+                    const float v = (float) (hissState >> 8) * (1.0f / 8388608.0f) - 1.0f;
+                    t = run (hissLowPass, run (hissHighPass, v)) * h;
+                }
+                hiss[i] = t;
+                const float xL = ch0[start + i], xR = ch1[start + i];
+                const float dry[2] = { xL, xR };
+                for (int c = 0; c < 2; ++c)
+                {
+                    auto& ch = chains[c];
+                    float y = mono ? (xL + xR) * 0.5f : dry[c];
+                    y = run (ch.highPass1, y);
+                    y = run (ch.highPass2, y);
+                    y = run (ch.lowPass1, y);
+                    y = run (ch.lowPass2, y);
+                    y = run (ch.horn, y);
+                    u[c][i] = (double) y * g + 0.1;
+                }
             }
-            const float xL = ch0[i], xR = ch1[i];
-            float* outs[2] = { ch0 + i, ch1 + i };
-            const float dry[2] = { xL, xR };
             for (int c = 0; c < 2; ++c)
+                chains[c].tanh.processRun (u[c], n);
+            for (int i = 0; i < n; ++i)
             {
-                auto& ch = chains[c];
-                const float d = dry[c];
-                float y = mono ? (xL + xR) * 0.5f : d;
-                y = run (ch.highPass1, y);
-                y = run (ch.highPass2, y);
-                y = run (ch.lowPass1, y);
-                y = run (ch.lowPass2, y);
-                y = run (ch.horn, y);
-                const double u = (double) y * g + 0.1;
-                const float w = (float) ch.tanh.process (u) - offset;
-                const float z = run (ch.postLowPass, run (ch.postHighPass, w));
-                *outs[c] = (m * (normaliser * z + t - d) + d) * o;
+                float* outs[2] = { ch0 + start + i, ch1 + start + i };
+                for (int c = 0; c < 2; ++c)
+                {
+                    auto& ch = chains[c];
+                    const float d = *outs[c];
+                    const float w = (float) u[c][i] - offset;
+                    const float z = run (ch.postLowPass, run (ch.postHighPass, w));
+                    *outs[c] = (m * (normaliser * z + hiss[i] - d) + d) * o;
+                }
             }
         }
     }
 
+    static constexpr int runLength = 64; // samples per run, on the stack
     Chain chains[2];
     dsp::Biquad hissHighPass, hissLowPass;
     uint32_t hissState = hissSeed;

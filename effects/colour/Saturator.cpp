@@ -74,6 +74,35 @@ private:
             return;
 
         float* buffers[2] = { ch0, ch1 };
+        if (mode == 0 || mode == 1)
+        {
+            // One shaper per channel: its inputs of a run first, the anti-aliased tanh
+            // over the run (its antiderivatives two at a time), then the filters.
+            const double offset = mode == 0 ? 0.04 : 0.18;
+            const float after = mode == 0 ? 0.0f : tubeOffset;
+            for (int ci = 0; ci < 2; ++ci)
+            {
+                auto& c = channels[ci];
+                float* x = buffers[ci];
+                for (int start = 0; start < count; start += runLength)
+                {
+                    const int n = std::min (runLength, count - start);
+                    double u[runLength];
+                    for (int i = 0; i < n; ++i)
+                        u[i] = b * x[start + i] + offset;
+                    c.main.processRun (u, n);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float in = x[start + i];
+                        const float v = mode == 0 ? (float) u[i] : (float) u[i] - after;
+                        const float dcOut = (float) c.dc.process (v);
+                        const float soft = (float) c.soften.process (dcOut);
+                        x[start + i] = in * (1.0f - m) + soft * w * m;
+                    }
+                }
+            }
+            return;
+        }
         for (int ci = 0; ci < 2; ++ci)
         {
             auto& c = channels[ci];
@@ -105,6 +134,7 @@ private:
         }
     }
 
+    static constexpr int runLength = 64; // shaper inputs per run, on the stack
     Channel channels[2];
 };
 } // namespace

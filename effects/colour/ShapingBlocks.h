@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace colour
@@ -37,6 +39,92 @@ struct AdaaTanh
         previousInput = x;
         previousAntiderivative = f;
         return y;
+    }
+
+    /** process over a run: x[i] becomes the output for input x[i]. The antiderivatives
+        of the whole run come first, two lanes at a time (antiderivativeLanes), then the
+        quotients; the outputs are those of process within about 1e-10 absolute. */
+    void processRun (double* x, int n) noexcept
+    {
+        constexpr int piece = 64;
+        double f[piece];
+        for (int start = 0; start < n; start += piece)
+        {
+            const int m = std::min (piece, n - start);
+            double* u = x + start;
+            antiderivativeLanes (u, f, m);
+            for (int i = 0; i < m; ++i)
+            {
+                const double dx = u[i] - previousInput;
+                const double y = std::abs (dx) < 1.0e-6 ? std::tanh (0.5 * (u[i] + previousInput))
+                                                        : (f[i] - previousAntiderivative) / dx;
+                previousInput = u[i];
+                previousAntiderivative = f[i];
+                u[i] = y;
+            }
+        }
+    }
+
+    /** f[i] = antiderivative (x[i]) for i < n, within about 1e-15 absolute, without
+        library calls and two lanes at a time: exp (-2|x|) as a power of two times a
+        degree-13 Taylor polynomial of the remainder, log1p of it through 2 atanh (u)
+        with |u| <= 0.172 (12 terms); above |x| = 19 the term is below half a unit of
+        |x| and dropped, as the sum would drop it. */
+    static void antiderivativeLanes (const double* x, double* f, int n) noexcept
+    {
+        using Double2 = double __attribute__ ((vector_size (16)));
+        using Long2 = int64_t __attribute__ ((vector_size (16)));
+        constexpr double invLn2 = 1.4426950408889634, ln2Hi = 6.93147180369123816490e-01, ln2Lo = 1.90821492927058770002e-10;
+        constexpr double shifter = 6755399441055744.0; // 1.5 x 2^52: adding it rounds to a whole number
+        for (int i = 0; i < n; i += 2)
+        {
+            const Double2 v { x[i], i + 1 < n ? x[i + 1] : 0.0 };
+            const Double2 a = v < 0.0 ? -v : v;
+            const Double2 small = a > 19.0 ? Double2 { 19.0, 19.0 } : a; // keeps the power of two in range
+            const Double2 t = -2.0 * small;
+            const Double2 kd = (t * invLn2 + shifter) - shifter;
+            const Double2 r = (t - kd * ln2Hi) - kd * ln2Lo;
+            Double2 p = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
+            p = p * r + 1.0 / 39916800.0;
+            p = p * r + 1.0 / 3628800.0;
+            p = p * r + 1.0 / 362880.0;
+            p = p * r + 1.0 / 40320.0;
+            p = p * r + 1.0 / 5040.0;
+            p = p * r + 1.0 / 720.0;
+            p = p * r + 1.0 / 120.0;
+            p = p * r + 1.0 / 24.0;
+            p = p * r + 1.0 / 6.0;
+            p = p * r + 0.5;
+            p = p * r + 1.0;
+            p = p * r + 1.0;
+            const Long2 k = __builtin_convertvector(kd, Long2);
+            const Long2 scaleBits = (k + 1023) << 52;
+            Double2 scale;
+            std::memcpy (&scale, &scaleBits, sizeof (scale));
+            const Double2 e = p * scale;
+
+            const Long2 upper = e > 0.41421356237309503; // 1 + e above sqrt 2: ln 2 + log ((1 + e) / 2)
+            const Double2 u = upper ? (e - 1.0) / (e + 3.0) : e / (2.0 + e);
+            const Double2 u2 = u * u;
+            Double2 series = u2 * (1.0 / 23.0) + 1.0 / 21.0;
+            series = series * u2 + 1.0 / 19.0;
+            series = series * u2 + 1.0 / 17.0;
+            series = series * u2 + 1.0 / 15.0;
+            series = series * u2 + 1.0 / 13.0;
+            series = series * u2 + 1.0 / 11.0;
+            series = series * u2 + 1.0 / 9.0;
+            series = series * u2 + 1.0 / 7.0;
+            series = series * u2 + 1.0 / 5.0;
+            series = series * u2 + 1.0 / 3.0;
+            series = series * u2 + 1.0;
+            const Double2 base = upper ? Double2 { std::numbers::ln2, std::numbers::ln2 } : Double2 {};
+            Double2 term = base + 2.0 * u * series;
+            term = a > 19.0 ? Double2 {} : term;
+            const Double2 result = term + a - std::numbers::ln2;
+            f[i] = result[0];
+            if (i + 1 < n)
+                f[i + 1] = result[1];
+        }
     }
 
     void reset() noexcept { previousInput = previousAntiderivative = 0.0; }
