@@ -546,6 +546,9 @@ public:
     /** The items of a section's context menu (header, section items at base 50, channel items). */
     juce::PopupMenu buildElementMenu (int section) const;
     void showElementMenu (int section);
+    /** Where a section menu opens: the keyboard menu point while the mouse has not moved
+        more than 2 px from where it was when that point was set, else the mouse. */
+    static juce::Point<int> elementMenuPoint();
     static void relayoutAll();
 
     //==============================================================================================

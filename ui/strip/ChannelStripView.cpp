@@ -7,7 +7,9 @@
 
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
+#include "ui/look/DialogUtil.h"
 #include "ui/look/Translation.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
 #include <algorithm>
 
@@ -434,9 +436,18 @@ juce::PopupMenu ChannelStrip::buildElementMenu (int section) const
     return menu;
 }
 
+juce::Point<int> ChannelStrip::elementMenuPoint()
+{
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    if (keyboardMenuPoint.active && mouse.getDistanceFrom (keyboardMenuPoint.mousePosition) <= 2.0f)
+        return keyboardMenuPoint.point.roundToInt();
+    return mouse.roundToInt();
+}
+
 void ChannelStrip::showElementMenu (int section)
 {
-    auto target = juce::Desktop::getMousePosition();
+    const auto target = elementMenuPoint();
+    ZantuMixLookAndFeel::beginBigMenuOnDefault();
     juce::PopupMenu::Options options;
     options = options.withTargetScreenArea ({ target.x, target.y, 1, 1 }).withStandardItemHeight (30);
     const auto self = weakSelf;
