@@ -16,12 +16,27 @@ namespace
 {
 constexpr double rateHz = 48000.0;
 
+/** The swh and LSP libraries leak in their own code (swh allocates again on
+    every activation, LSP at load), which a leak-checking build reports; their
+    tests run in the other builds. */
+bool skippedForItsOwnLeaks (const juce::String& uri)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return uri.startsWith ("http://plugin.org.uk/swh-plugins/") || uri.startsWith ("http://lsp-plug.in/");
+#else
+    juce::ignoreUnused (uri);
+    return false;
+#endif
+}
+
 class Lv2Fixture : public HostFixture
 {
 protected:
-    /** The description of uri, or nothing when the plug-in is not installed. */
+    /** The description of uri, or nothing when the plug-in is not installed (or skipped in this build). */
     std::unique_ptr<juce::PluginDescription> describe (const juce::String& uri)
     {
+        if (skippedForItsOwnLeaks (uri))
+            return nullptr;
         juce::OwnedArray<juce::PluginDescription> found;
         format.findAllTypesForFile (found, uri);
         return found.isEmpty() ? nullptr : std::make_unique<juce::PluginDescription> (*found[0]);
@@ -173,15 +188,16 @@ TEST_F (Lv2Fixture, latencyPortIsTheInstancesLatency)
 
 TEST_F (Lv2Fixture, stateRoundTripIsExactAndSurvivesARateChange)
 {
-    auto d = describe ("http://calf.sourceforge.net/plugins/Reverb");
+    // A plug-in with a state interface of its own besides its ports.
+    auto d = describe ("http://lsp-plug.in/plugins/lv2/compressor_stereo");
     if (d == nullptr)
-        GTEST_SKIP() << "calf-plugins is not installed";
+        GTEST_SKIP() << "lsp-plugins-lv2 is not installed";
     auto first = create (*d);
     ASSERT_NE (first, nullptr);
-    auto* decay = parameterNamed (*first, "Decay time");
-    ASSERT_NE (decay, nullptr);
-    decay->setValue (0.8f);
-    const auto value = decay->getValue();
+    auto* gain = parameterNamed (*first, "Input gain");
+    ASSERT_NE (gain, nullptr);
+    gain->setValue (0.8f);
+    const auto value = gain->getValue();
     first->prepareToPlay (rateHz, 512);
     const auto state = stateOf (*first);
     EXPECT_TRUE (state.isNotEmpty());
@@ -190,11 +206,11 @@ TEST_F (Lv2Fixture, stateRoundTripIsExactAndSurvivesARateChange)
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.toRawUTF8(), (int) state.getNumBytesAsUTF8());
     EXPECT_EQ (stateOf (*second), state);
-    EXPECT_FLOAT_EQ (parameterNamed (*second, "Decay time")->getValue(), value);
+    EXPECT_FLOAT_EQ (parameterNamed (*second, "Input gain")->getValue(), value);
 
     // A new rate needs a new instance: the state comes along.
     second->prepareToPlay (96000.0, 512);
-    EXPECT_FLOAT_EQ (parameterNamed (*second, "Decay time")->getValue(), value);
+    EXPECT_FLOAT_EQ (parameterNamed (*second, "Input gain")->getValue(), value);
     EXPECT_EQ (stateOf (*second), state);
     juce::AudioBuffer<float> buffer (2, 512);
     buffer.clear();
