@@ -1,66 +1,44 @@
 // Process entry. A command line starting with the scanner id makes this
-// process a plug-in scanning child (no window); otherwise the application
-// opens its main window. SIGTERM and SIGINT ask the application to quit the
-// same way closing the window does.
+// process a plug-in scanning child (no window, no display needed). Otherwise
+// the main application needs an X display; a second launch hands its command
+// line to the running instance and ends.
 
-#include "app/MainWindow.h"
-#include "plugins/OutOfProcessScanner.h"
+#include "app/ZantuMixApplication.h"
 
-#include <atomic>
-#include <csignal>
+#include <cstdio>
 
 namespace
 {
-std::atomic<bool> quitSignalled { false };
-
-extern "C" void onQuitSignal (int)
+juce::JUCEApplicationBase* createApplication()
 {
-    quitSignalled.store (true);
+    return new ZantuMixApplication();
 }
+
+juce::String joinedArguments (int argc, char* argv[])
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::CharPointer_UTF8 (argv[i]));
+    return args.joinIntoString (" ");
+}
+
 } // namespace
 
-class ZantuMixApplication : public juce::JUCEApplication, private juce::Timer
+int main (int argc, char* argv[])
 {
-public:
-    const juce::String getApplicationName() override { return "Zantu Mix"; }
-    const juce::String getApplicationVersion() override { return "0.1.0"; }
-    // Only scanning children may run beside another instance of the program.
-    bool moreThanOneInstanceAllowed() override
+    const auto commandLine = joinedArguments (argc, argv);
+    if (! isScannerChildCommandLine (commandLine))
     {
-        return PluginScanning::isScannerCommandLine (getCommandLineParameters());
+        if (! canOpenXDisplay())
+        {
+            std::fprintf (stderr, "Zantu Mix Duvu needs an X display: none could be opened (DISPLAY is %s).\n",
+                          std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "not set");
+            return 1;
+        }
+        if (platform::passToRunningInstance (singleInstanceName, commandLine))
+            return 0;
     }
 
-    void initialise (const juce::String& commandLine) override
-    {
-        // "--zantumixpluginscan:<pipe>" makes this process a scanning child: it
-        // opens no window and its message loop serves the parent's requests.
-        if (PluginScanning::startScannerChildIfAsked (commandLine))
-            return;
-
-        std::signal (SIGTERM, onQuitSignal);
-        std::signal (SIGINT, onQuitSignal);
-        startTimer (100);
-
-        mainWindow = std::make_unique<MainWindow>();
-    }
-
-    void shutdown() override
-    {
-        stopTimer();
-        mainWindow.reset();
-    }
-
-    void systemRequestedQuit() override { quit(); }
-    void anotherInstanceStarted (const juce::String&) override {}
-
-private:
-    void timerCallback() override
-    {
-        if (quitSignalled.exchange (false))
-            systemRequestedQuit();
-    }
-
-    std::unique_ptr<MainWindow> mainWindow;
-};
-
-START_JUCE_APPLICATION (ZantuMixApplication)
+    juce::JUCEApplicationBase::createInstance = &createApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

@@ -1,0 +1,316 @@
+#include "app/ZantuMixApplication.h"
+
+#include "app/AppVersion.h"
+#include "app/ExitWatchdog.h"
+#include "app/FactoryReset.h"
+#include "app/JuceTranslations.h"
+#include "app/LanguageChoice.h"
+#include "app/MenuBlur.h"
+#include "app/MusicFolderTakeover.h"
+#include "app/QuitScripts.h"
+#include "plugins/OutOfProcessScanner.h"
+#include "ui/look/DialogUtil.h"
+#include "ui/look/Translation.h"
+
+#include <X11/Xlib.h>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+// SIGTERM and SIGINT ask the application to quit the way the close button does;
+// the handler only sets the flag, a timer on the message thread acts on it.
+std::atomic<bool> quitSignalled { false };
+
+extern "C" void onQuitSignal (int)
+{
+    quitSignalled.store (true);
+}
+
+class QuitSignalWatcher : private juce::Timer
+{
+public:
+    QuitSignalWatcher()
+    {
+        std::signal (SIGTERM, onQuitSignal);
+        std::signal (SIGINT, onQuitSignal);
+        startTimer (100);
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (quitSignalled.exchange (false))
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+    }
+};
+
+std::unique_ptr<QuitSignalWatcher> quitSignalWatcher;
+
+ZantuMixApplication::Services realServices()
+{
+    return { [] (const juce::String& commandLine)
+             { return PluginScanning::startScannerChildIfAsked (commandLine); },
+             [] (const DataFolders& folders, int level, juce::int64 now)
+             { performFactoryReset (folders, level, now); },
+             [] (std::function<void()> continuation)
+             { LanguageChoice::ask (std::move (continuation)); },
+             [] (const juce::StringArray& argv)
+             { return QuitScripts::startDetached (argv); },
+             []
+             { startExitWatchdog(); },
+             []
+             { return juce::File::getSpecialLocation (juce::File::currentExecutableFile); } };
+}
+} // namespace
+
+bool canOpenXDisplay()
+{
+    if (auto* display = XOpenDisplay (nullptr))
+    {
+        XCloseDisplay (display);
+        return true;
+    }
+    return false;
+}
+
+bool isScannerChildCommandLine (const juce::String& commandLine)
+{
+    return PluginScanning::isScannerCommandLine (commandLine);
+}
+
+ZantuMixApplication::Services& ZantuMixApplication::services()
+{
+    static Services s = realServices();
+    return s;
+}
+
+void ZantuMixApplication::resetServices()
+{
+    services() = realServices();
+}
+
+ZantuMixApplication* ZantuMixApplication::getInstance()
+{
+    return dynamic_cast<ZantuMixApplication*> (juce::JUCEApplicationBase::getInstance());
+}
+
+ZantuMixApplication::ZantuMixApplication() = default;
+
+ZantuMixApplication::~ZantuMixApplication() = default;
+
+const juce::String ZantuMixApplication::getApplicationName()
+{
+    return AppVersion::name;
+}
+
+const juce::String ZantuMixApplication::getApplicationVersion()
+{
+    return AppVersion::version;
+}
+
+bool ZantuMixApplication::moreThanOneInstanceAllowed()
+{
+    return isScannerChildCommandLine (getCommandLineParameters());
+}
+
+void ZantuMixApplication::initialise (const juce::String& commandLine)
+{
+    if (services().startScannerChild (commandLine))
+        return;
+
+    // A scanner command line whose pipe did not connect starts the main
+    // application, which needs a display the scanner child did not.
+    if (! canOpenXDisplay())
+    {
+        std::fprintf (stderr, "Zantu Mix Duvu needs an X display: none could be opened.\n");
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    focusForwarder = std::make_unique<A11y::WindowFocusForwarder>();
+    juce::Desktop::getInstance().addFocusChangeListener (focusForwarder.get());
+    contextMenuKey = std::make_unique<A11y::ContextMenuKey>();
+    juce::Desktop::getInstance().addFocusChangeListener (contextMenuKey.get());
+
+    quitSignalWatcher = std::make_unique<QuitSignalWatcher>();
+    secondLaunchListener = std::make_unique<platform::SingleInstanceListener> (
+        singleInstanceName,
+        [] (const juce::String& line)
+        {
+            if (auto* app = getInstance())
+                app->anotherInstanceStarted (line);
+        });
+
+    const auto folders = makeDataFolders();
+
+    // The request is deleted before the reset runs, so a reset that fails
+    // halfway is not repeated at the next start.
+    const auto request = folders.libraryFolder.getChildFile (DataFileNames::resetRequest);
+    if (request.existsAsFile())
+    {
+        const int level = FactoryReset::readRequestLevel (request);
+        request.deleteFile();
+        services().factoryReset (folders, level, juce::Time::currentTimeMillis());
+    }
+
+    if (auto language = openLanguageSettings(); language != nullptr && language->isValidFile())
+    {
+        const bool chosen = language->getBoolValue ("langChosen", false) || language->containsKey ("helpLang");
+        uiLanguage.store (language->getValue ("helpLang", "en") == "id" ? 1 : 0);
+        installJuceTranslations();
+        language.reset();
+        if (chosen)
+        {
+            startApp();
+            return;
+        }
+    }
+
+    services().askLanguage ([this]
+                            { startApp(); });
+}
+
+void ZantuMixApplication::startApp()
+{
+    const auto folders = makeDataFolders();
+    prepareUserFolders (folders, AppVersion::version, juce::Time::getCurrentTime());
+    MenuBlur::install();
+
+    const bool donationPending = ! donationShownFile().existsAsFile();
+    splash.reset();
+    splash = std::make_unique<ZantuSplash> ([this]
+                                            { splash.reset(); },
+                                            false, [this]
+                                            { revealMainWindow(); },
+                                            nullptr, donationPending);
+
+    juce::Timer::callAfterDelay (150,
+                                 []
+                                 {
+                                     if (auto* app = getInstance())
+                                         app->createMainWindow();
+                                 });
+}
+
+void ZantuMixApplication::revealMainWindow()
+{
+    mainWindowRevealed = true;
+    if (mainWindow != nullptr)
+    {
+        mainWindow->setVisible (true);
+        if (auto* content = mainWindow->getContentComponent())
+            content->grabKeyboardFocus();
+    }
+}
+
+ZantuMixApplication::MainWindow::MainWindow()
+    : juce::DocumentWindow (AppVersion::name, juce::Colour (0xff38383c), juce::DocumentWindow::allButtons)
+{
+}
+
+ZantuMixApplication::MainWindow::~MainWindow()
+{
+    // The content owns the look and feel and hands the desktop's default back
+    // when it goes, which makes every window on the desktop rebuild its native
+    // window; this one leaves the desktop first, so nothing is rebuilt while
+    // it is being destroyed.
+    removeFromDesktop();
+    clearContentComponent();
+}
+
+void ZantuMixApplication::MainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+void ZantuMixApplication::createMainWindow()
+{
+    if (shuttingDown)
+        return;
+
+    auto window = std::make_unique<MainWindow>();
+    window->setUsingNativeTitleBar (true);
+    auto* content = new MainComponent();
+    window->setContentOwned (content, true);
+    DialogUtil::anchorWindow = window.get();
+    window->addKeyListener (content);
+    window->setResizeLimits (600, 400, 8000, 4000);
+    window->setResizable (true, false);
+
+    juce::Rectangle<int> userArea (0, 0, 1472, 900);
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        userArea = display->userArea;
+    window->setBounds (initialMainWindowBounds (userArea, content->stripWidths()));
+
+    mainWindow = std::move (window);
+    if (mainWindowRevealed)
+    {
+        mainWindow->setVisible (true);
+        content->grabKeyboardFocus();
+    }
+    else if (auto* peer = mainWindow->getPeer())
+    {
+        // Switching to the native title bar and making the window resizable
+        // recreate its X window and bring it to the front, which maps it even
+        // though the component is hidden: unmap it until the splash reveals it.
+        peer->setVisible (false);
+    }
+}
+
+void ZantuMixApplication::anotherInstanceStarted (const juce::String&)
+{
+    if (mainWindow == nullptr)
+        return;
+    mainWindow->setMinimised (false);
+    mainWindow->toFront (true);
+}
+
+void ZantuMixApplication::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        if (auto* content = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
+        {
+            content->requestQuit();
+            return;
+        }
+    quit();
+}
+
+void ZantuMixApplication::shutdown()
+{
+    splash.reset();
+    shuttingDown = true;
+    secondLaunchListener.reset();
+    quitSignalWatcher.reset();
+
+    auto& record = installOnQuitRecord;
+    if (record.armed && restartRequested)
+    {
+        restartRequested = false;
+        record.relaunch = true;
+    }
+    const int pid = (int) getpid();
+    const auto program = services().runningProgram();
+    if (record.armed)
+    {
+        record.armed = false;
+        services().startScript (
+            QuitScripts::installArguments (pid, record, QuitScripts::installedProgramPath (record.installedBundlePath, program)));
+    }
+    if (restartRequested)
+    {
+        restartRequested = false;
+        services().startScript (QuitScripts::restartArguments (pid, program.getFullPathName()));
+    }
+
+    services().startWatchdog();
+    mainWindow.reset();
+    contextMenuKey.reset();
+    focusForwarder.reset();
+}

@@ -1,0 +1,255 @@
+// The application object's start-up and shutdown, with spies for the steps
+// that reach outside the process.
+
+#include "app/ZantuMixApplication.h"
+#include "app/QuitScripts.h"
+#include "platform/SingleInstance.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TempDataFolder.h"
+#include "ui/look/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A click on the component as the framework delivers it. */
+void clickOn (juce::Component& c)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
+                              &c, now, { 10.0f, 10.0f }, now, 1, false);
+    c.mouseDown (e);
+}
+
+struct AppRig
+{
+    testkit::TempDataFolder temp;
+    DataFolders folders = makeDataFolders();
+    std::vector<int> resetLevels;
+    std::vector<bool> requestExistedAtReset;
+    int languageQuestions = 0;
+    std::vector<juce::StringArray> scripts;
+    std::vector<bool> windowAliveAtWatchdog;
+    std::unique_ptr<ZantuMixApplication> app;
+
+    AppRig()
+    {
+        auto& s = ZantuMixApplication::services();
+        s.factoryReset = [this] (const DataFolders& f, int level, juce::int64)
+        {
+            resetLevels.push_back (level);
+            requestExistedAtReset.push_back (f.libraryFolder.getChildFile ("reset_request.txt").exists());
+        };
+        s.askLanguage = [this] (std::function<void()>)
+        { ++languageQuestions; };
+        s.startScript = [this] (const juce::StringArray& argv)
+        {
+            scripts.push_back (argv);
+            return true;
+        };
+        s.startWatchdog = [this]
+        { windowAliveAtWatchdog.push_back (app != nullptr && app->getMainWindow() != nullptr); };
+        s.runningProgram = []
+        { return juce::File ("/opt/zantu/ZantuMix"); };
+
+        // No start-up sound and no waiting donation in these tests.
+        folders.libraryFolder.createDirectory();
+        folders.libraryFolder.getChildFile ("startup_sound_off").create();
+        folders.libraryFolder.getChildFile ("donation_shown").create();
+        app = std::make_unique<ZantuMixApplication>();
+    }
+
+    ~AppRig()
+    {
+        if (app != nullptr && ! app->isShuttingDown())
+            app->shutdown();
+        app.reset();
+        ZantuMixApplication::resetServices();
+        installOnQuitRecord = {};
+        restartRequested = false;
+        uiLanguage.store (0);
+    }
+
+    void writeLanguage (const juce::String& xmlValues)
+    {
+        auto f = languageSettingsFile();
+        f.getParentDirectory().createDirectory();
+        f.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>" + xmlValues + "</PROPERTIES>\n");
+    }
+};
+} // namespace
+
+TEST (ZantuMixApplication, scannerPrefixWithoutAWorkingPipeStartsTheMainApplication)
+{
+    EXPECT_TRUE (isScannerChildCommandLine ("  --zantumixpluginscan:"));
+    EXPECT_TRUE (isScannerChildCommandLine ("--zantumixpluginscan:no-such-pipe"));
+    EXPECT_FALSE (isScannerChildCommandLine ("--other"));
+    EXPECT_FALSE (isScannerChildCommandLine (""));
+
+    for (auto* line : { "--zantumixpluginscan:", "--zantumixpluginscan:no-such-pipe-here" })
+    {
+        AppRig rig;
+        rig.app->initialise (line);
+        EXPECT_EQ (rig.languageQuestions, 1) << line << ": the main application's start asks the first-start question";
+    }
+}
+
+TEST (ZantuMixApplication, pendingResetRunsWithTheFileAlreadyGone)
+{
+    const std::pair<const char*, int> cases[] = { { " 34\n", 34 }, { "letters", 0 } };
+    for (auto& [text, level] : cases)
+    {
+        AppRig rig;
+        const auto request = rig.folders.libraryFolder.getChildFile ("reset_request.txt");
+        request.replaceWithText (text);
+        rig.app->initialise ({});
+        ASSERT_EQ (rig.resetLevels.size(), 1u);
+        EXPECT_EQ (rig.resetLevels[0], level);
+        EXPECT_FALSE (rig.requestExistedAtReset[0]);
+        EXPECT_FALSE (request.exists());
+    }
+}
+
+TEST (ZantuMixApplication, languageCountsAsChosenWhenHelpLangExists)
+{
+    struct Case
+    {
+        const char* values;
+        int questions;
+        int language;
+    };
+    const Case cases[] = {
+        { "<VALUE name=\"helpLang\" val=\"id\"/>", 0, 1 },
+        { "<VALUE name=\"helpLang\" val=\"ID\"/>", 0, 0 },
+        { "<VALUE name=\"langChosen\" val=\"1\"/>", 0, 0 },
+        { "", 1, 0 },
+    };
+    for (auto& c : cases)
+    {
+        AppRig rig;
+        rig.writeLanguage (c.values);
+        rig.app->initialise ({});
+        EXPECT_EQ (rig.languageQuestions, c.questions) << c.values;
+        EXPECT_EQ (uiLanguage.load(), c.language) << c.values;
+        EXPECT_EQ (rig.app->getSplash() != nullptr, c.questions == 0) << c.values;
+    }
+}
+
+TEST (ZantuMixApplication, startShowsTheSplashThenTheHiddenWindowItReveals)
+{
+    AppRig rig;
+    rig.writeLanguage ("<VALUE name=\"langChosen\" val=\"1\"/>");
+    rig.folders.musicFolder.getChildFile ("old song list.txt").create(); // an earlier version's folder
+    rig.app->initialise ({});
+    ASSERT_NE (rig.app->getSplash(), nullptr);
+    EXPECT_TRUE (rig.folders.musicFolder.getSiblingFile ("ZantuMix-Duvu OLD").isDirectory());
+    EXPECT_TRUE (rig.folders.musicFolder.getChildFile (".zantumix-data").existsAsFile());
+    EXPECT_TRUE (rig.folders.libraryFolder.getChildFile ("defaults_installed").existsAsFile());
+    EXPECT_TRUE (recordingFolder().isDirectory());
+    EXPECT_EQ (rig.app->getMainWindow(), nullptr);
+
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return rig.app->getMainWindow() != nullptr; },
+                                     3000));
+    EXPECT_FALSE (rig.app->getMainWindow()->isVisible());
+
+    // A click on the splash reveals the window and the splash closes itself.
+    clickOn (*rig.app->getSplash());
+    EXPECT_TRUE (rig.app->isMainWindowRevealed());
+    EXPECT_TRUE (rig.app->getMainWindow()->isVisible());
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return rig.app->getSplash() == nullptr; }));
+
+    // Watchdog before the window goes.
+    rig.app->shutdown();
+    ASSERT_EQ (rig.windowAliveAtWatchdog.size(), 1u);
+    EXPECT_TRUE (rig.windowAliveAtWatchdog[0]);
+    EXPECT_EQ (rig.app->getMainWindow(), nullptr);
+    EXPECT_TRUE (rig.scripts.empty());
+}
+
+TEST (ZantuMixApplication, quitWhileWaitingForTheWindowMakesNoWindow)
+{
+    AppRig rig;
+    rig.writeLanguage ("<VALUE name=\"langChosen\" val=\"1\"/>");
+    rig.app->initialise ({});
+    rig.app->shutdown();
+    testkit::pumpFor (300);
+    EXPECT_EQ (rig.app->getMainWindow(), nullptr);
+    EXPECT_EQ (rig.app->getSplash(), nullptr);
+}
+
+TEST (ZantuMixApplication, shutdownRunsExactlyOneScript)
+{
+    {
+        // An armed install and a restart: only the install script, relaunching.
+        AppRig rig;
+        installOnQuitRecord = { "/tmp/new", "/opt/zantu", "/tmp/backup", false, true };
+        restartRequested = true;
+        rig.app->shutdown();
+        ASSERT_EQ (rig.scripts.size(), 1u);
+        const auto& argv = rig.scripts[0];
+        ASSERT_EQ (argv.size(), 10);
+        EXPECT_EQ (argv[0], "/bin/sh");
+        EXPECT_EQ (argv[3], "zantuupdate");
+        EXPECT_EQ (argv[4], juce::String ((int) getpid()));
+        EXPECT_EQ (argv[5], "/tmp/new");
+        EXPECT_EQ (argv[6], "/opt/zantu");
+        EXPECT_EQ (argv[7], "/tmp/backup");
+        EXPECT_EQ (argv[8], "1");
+        EXPECT_EQ (argv[9], "/opt/zantu/ZantuMix");
+        EXPECT_FALSE (installOnQuitRecord.armed);
+        EXPECT_FALSE (restartRequested);
+        EXPECT_EQ (rig.windowAliveAtWatchdog.size(), 1u);
+    }
+    {
+        AppRig rig;
+        restartRequested = true;
+        rig.app->shutdown();
+        ASSERT_EQ (rig.scripts.size(), 1u);
+        EXPECT_EQ (rig.scripts[0][3], "restart");
+        EXPECT_EQ (rig.scripts[0][5], "/opt/zantu/ZantuMix");
+    }
+}
+
+TEST (ZantuMixApplication, secondLaunchPassesItsCommandLineToTheFirst)
+{
+    testkit::TempDataFolder temp;
+    const char* runtime = std::getenv ("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime != nullptr ? runtime : "";
+    setenv ("XDG_RUNTIME_DIR", "", 1); // the private folder in TMPDIR
+    const juce::String name ("zantumix-test-" + juce::String (juce::Time::currentTimeMillis()));
+    EXPECT_FALSE (platform::passToRunningInstance (name, "nobody listens"));
+
+    juce::StringArray received;
+    {
+        platform::SingleInstanceListener listener (name, [&] (const juce::String& line)
+                                                   { received.add (line); });
+        ASSERT_TRUE (listener.isListening());
+        EXPECT_TRUE (platform::passToRunningInstance (name, "--open \"$(not run)\" file.zantumix"));
+        EXPECT_TRUE (testkit::pumpUntil ([&]
+                                         { return received.size() == 1; }));
+        EXPECT_EQ (received[0], "--open \"$(not run)\" file.zantumix");
+
+        // A second listener does not steal a live socket.
+        platform::SingleInstanceListener second (name, [] (const juce::String&) {});
+        EXPECT_FALSE (second.isListening());
+        EXPECT_TRUE (platform::passToRunningInstance (name, "last"));
+    }
+    // What arrives after the listener has gone is dropped (this test's
+    // variables are gone by the time a late message could run).
+    testkit::pumpFor (100);
+    EXPECT_FALSE (received.contains ("last"));
+    EXPECT_FALSE (platform::passToRunningInstance (name, "after the first ended"));
+
+    // The name is free again once the first has ended.
+    {
+        platform::SingleInstanceListener again (name, [&] (const juce::String& line)
+                                                { received.add (line); });
+        EXPECT_TRUE (again.isListening());
+    }
+    if (runtime != nullptr)
+        setenv ("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        unsetenv ("XDG_RUNTIME_DIR");
+}

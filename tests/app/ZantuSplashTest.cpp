@@ -1,0 +1,282 @@
+// The splash and About box on a fake clock, the start-up sound's marker, and
+// the donation window's layout and single answer.
+
+#include "app/ZantuSplash.h"
+#include "platform/SharedOutput.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TempDataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A click on the component as the framework delivers it. */
+void clickOn (juce::Component& c)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
+                              &c, now, { 10.0f, 10.0f }, now, 1, false);
+    c.mouseDown (e);
+}
+
+struct SplashRig
+{
+    testkit::TempDataFolder temp;
+    juce::uint32 now = 1000000;
+    int reveals = 0, closes = 0, soundOpens = 0;
+
+    SplashRig()
+    {
+        ZantuSplash::clock() = [this]
+        { return now; };
+        ZantuSplash::openSoundOutput() = [this] (juce::AudioDeviceManager&)
+        {
+            ++soundOpens;
+            return juce::String ("no device in tests");
+        };
+    }
+
+    ~SplashRig()
+    {
+        ZantuSplash::clock() = []
+        { return juce::Time::getMillisecondCounter(); };
+        ZantuSplash::openSoundOutput() = platform::openSharedOutput;
+    }
+
+    std::unique_ptr<ZantuSplash> make (bool about, bool donation)
+    {
+        return std::make_unique<ZantuSplash> ([this]
+                                              { ++closes; },
+                                              about, about ? std::function<void()> {} : [this]
+                                                         { ++reveals; },
+                                              nullptr, donation);
+    }
+
+    void at (ZantuSplash& splash, juce::uint32 startPlusMs, juce::uint32 start)
+    {
+        now = start + startPlusMs;
+        splash.tick();
+    }
+};
+
+juce::uint8 alphaOf (const juce::Component& c)
+{
+    return (juce::uint8) std::lround (c.getAlpha() * 255.0f);
+}
+} // namespace
+
+TEST (ZantuSplash, startUpSplashRevealsFadesAndClosesOnTime)
+{
+    SplashRig rig;
+    const auto start = rig.now;
+    auto splash = rig.make (false, false);
+    EXPECT_EQ (splash->getWidth(), 640);
+    EXPECT_EQ (splash->getHeight(), 574);
+    EXPECT_FALSE (splash->donateButton.isVisible());
+    EXPECT_EQ (splash->soundToggle.getBounds(), juce::Rectangle<int> (235, 512, 170, 22));
+
+    rig.at (*splash, 3000, start);
+    EXPECT_EQ (rig.reveals, 0);
+    rig.at (*splash, 3001, start);
+    EXPECT_EQ (rig.reveals, 1);
+    rig.at (*splash, 3200, start);
+    EXPECT_EQ (rig.reveals, 1);
+    EXPECT_EQ (alphaOf (*splash), 109);
+    rig.at (*splash, 3350, start);
+    testkit::pumpFor (20);
+    EXPECT_EQ (rig.closes, 0);
+    rig.at (*splash, 3351, start);
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return rig.closes == 1; }));
+    splash->dismiss();
+    testkit::pumpFor (20);
+    EXPECT_EQ (rig.closes, 1) << "the close callback runs once";
+    EXPECT_EQ (rig.reveals, 1);
+}
+
+TEST (ZantuSplash, aClickRevealsAndClosesAtOnceUnlessADonationIsPending)
+{
+    SplashRig rig;
+    const auto start = rig.now;
+    auto splash = rig.make (false, false);
+    rig.at (*splash, 1000, start);
+    clickOn (*splash);
+    EXPECT_EQ (rig.reveals, 1);
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return rig.closes == 1; }));
+
+    // A pending donation request: clicks and time do nothing until it is answered.
+    auto waiting = rig.make (false, true);
+    EXPECT_EQ (waiting->getHeight(), 626);
+    EXPECT_TRUE (waiting->donateButton.isVisible());
+    EXPECT_EQ (waiting->donateButton.getBounds(), juce::Rectangle<int> (200, 522, 240, 34));
+    EXPECT_EQ (waiting->soundToggle.getY(), 562);
+    const auto second = rig.now;
+    clickOn (*waiting);
+    rig.at (*waiting, 60000, second);
+    EXPECT_EQ (rig.reveals, 1);
+
+    waiting->openDonation();
+    ASSERT_NE (waiting->getDonationWindow(), nullptr);
+    auto* first = waiting->getDonationWindow();
+    waiting->openDonation();
+    EXPECT_EQ (waiting->getDonationWindow(), first) << "one donation window per splash";
+    EXPECT_FALSE (waiting->isAlwaysOnTop());
+
+    auto* dialog = dynamic_cast<ZantuDonation::Dialog*> (first->getContentComponent());
+    ASSERT_NE (dialog, nullptr);
+    dialog->doneButton.triggerClick();
+    dialog->doneButton.triggerClick();
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return waiting->getDonationWindow() == nullptr; }));
+    EXPECT_TRUE (donationShownFile().existsAsFile());
+    EXPECT_FALSE (waiting->isWaitingForDonation());
+    EXPECT_FALSE (waiting->donateButton.isVisible());
+    EXPECT_TRUE (waiting->isAlwaysOnTop());
+
+    // The 3 s now count from the answer.
+    const auto answered = rig.now;
+    rig.at (*waiting, 3000, answered);
+    EXPECT_EQ (rig.reveals, 1);
+    rig.at (*waiting, 3001, answered);
+    EXPECT_EQ (rig.reveals, 2);
+}
+
+TEST (ZantuSplash, donationDialogAnswersOnceWhateverTheClicks)
+{
+    int done = 0;
+    ZantuDonation::Dialog dialog ([&]
+                                  { ++done; });
+    dialog.doneButton.triggerClick();
+    dialog.doneButton.triggerClick();
+    testkit::pumpFor (30);
+    EXPECT_EQ (done, 1);
+}
+
+TEST (ZantuSplash, aboutBoxRunsItsCreditsAndHoldsThemForTheDonationWindow)
+{
+    SplashRig rig;
+    const auto start = rig.now;
+    auto about = rig.make (true, false);
+    EXPECT_EQ (about->getHeight(), 626);
+    EXPECT_TRUE (about->donateButton.isVisible());
+    rig.at (*about, 4999, start);
+    EXPECT_FALSE (about->isShowingCredits());
+    rig.at (*about, 5000, start);
+    EXPECT_TRUE (about->isShowingCredits());
+    EXPECT_FALSE (about->donateButton.isVisible());
+
+    // The donation window stops the credits clock for as long as it is open.
+    const auto credits = start + 5000;
+    about->openDonation();
+    rig.at (*about, 1000, credits);
+    rig.at (*about, 4000, credits);
+    about->getDonationWindow()->setVisible (false);
+    static_cast<ZantuDonation::Dialog*> (about->getDonationWindow()->getContentComponent())->doneButton.triggerClick();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return about->getDonationWindow() == nullptr; }));
+    const auto resumed = credits + 4000; // the clock stood still up to the last tick with the window open
+    rig.at (*about, 15537, resumed);
+    testkit::pumpFor (20);
+    EXPECT_EQ (rig.closes, 0);
+    rig.at (*about, 15538, resumed);
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return rig.closes == 1; }));
+    EXPECT_EQ (rig.reveals, 0) << "the About box reveals nothing";
+}
+
+TEST (ZantuSplash, creditsRowsRiseThroughTheBandAndFadeAtItsEdges)
+{
+    const auto at2s = creditsRows (2000);
+    ASSERT_EQ (at2s.size(), 3u);
+    const int ys[] = { 335, 357, 379 };
+    const int alphas[] = { 255, 255, 204 };
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (at2s[i].index, (int) i);
+        EXPECT_EQ (at2s[i].y, ys[i]);
+        EXPECT_EQ (at2s[i].alpha, alphas[i]);
+    }
+    EXPECT_TRUE (creditsRows (0).empty());
+    // The list stops after 352 px with the last two names in the band.
+    const auto end = creditsRows (60000);
+    ASSERT_EQ (end.size(), 2u);
+    EXPECT_EQ (end[0].index, 14);
+    EXPECT_EQ (end[0].y, 343);
+    EXPECT_EQ (end[1].y, 365);
+}
+
+TEST (ZantuSplash, soundMarkerDecidesWhetherADeviceIsOpened)
+{
+    SplashRig rig;
+    const auto marker = startupSoundOffFile();
+    marker.getParentDirectory().createDirectory();
+    marker.create();
+    {
+        auto splash = rig.make (false, false);
+        EXPECT_EQ (rig.soundOpens, 0);
+        EXPECT_FALSE (splash->isSoundPlaying());
+        EXPECT_TRUE (splash->soundToggle.getToggleState());
+        splash->soundToggle.setToggleState (false, juce::sendNotificationSync);
+        EXPECT_FALSE (marker.exists());
+    }
+    marker.createDirectory(); // a folder of that name does not turn the sound off
+    {
+        auto splash = rig.make (false, false);
+        EXPECT_EQ (rig.soundOpens, 1);
+        EXPECT_FALSE (splash->isSoundPlaying()) << "a device that cannot open plays nothing";
+        EXPECT_FALSE (splash->soundToggle.getToggleState());
+    }
+    marker.deleteRecursively();
+    {
+        auto splash = rig.make (false, false);
+        splash->soundToggle.setToggleState (true, juce::sendNotificationSync);
+        EXPECT_TRUE (marker.existsAsFile());
+    }
+}
+
+TEST (ZantuSplash, aboutBoxOverAWindowNearTheEdgeStaysOnItsScreen)
+{
+    SplashRig rig;
+    auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto area = display->userArea;
+    juce::Component parent;
+    parent.setBounds (area.getRight() - 100, area.getBottom() - 80, 200, 160);
+    parent.addToDesktop (0);
+    auto about = std::make_unique<ZantuSplash> ([] {}, true, std::function<void()> {}, &parent, false);
+    EXPECT_TRUE (area.contains (about->getScreenBounds())) << about->getScreenBounds().toString();
+}
+
+TEST (ZantuDonation, cardsSitAtTheirPlacesWithTheirDescriptions)
+{
+    ZantuDonation::Dialog dialog ([] {});
+    EXPECT_EQ (dialog.getWidth(), 1000);
+    EXPECT_EQ (dialog.getHeight(), 320);
+    EXPECT_EQ (dialog.doneButton.getBounds(), juce::Rectangle<int> (400, 258, 200, 38));
+    EXPECT_EQ (dialog.doneButton.getButtonText(), "I already donate");
+    ASSERT_EQ (dialog.proxies.size(), 3);
+    const int xs[] = { 43, 355, 667 };
+    const auto methods = ZantuDonation::builtInMethods();
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (dialog.proxies[i]->getBounds(), juce::Rectangle<int> (xs[i], 84, 290, 150));
+        EXPECT_EQ (dialog.proxies[i]->getTitle(), methods[(size_t) i].label);
+    }
+    EXPECT_EQ (dialog.proxies[0]->getDescription(), methods[0].line1 + ". " + methods[0].line2);
+    EXPECT_EQ (dialog.proxies[1]->getDescription(), methods[1].line1);
+
+    auto withQr = methods;
+    withQr[2].qrImage = juce::Image (juce::Image::RGB, 40, 40, true);
+    ZantuDonation::Dialog qr ([] {}, withQr);
+    EXPECT_EQ (qr.getHeight(), 600);
+    EXPECT_EQ (qr.proxies[0]->getHeight(), 410);
+    EXPECT_TRUE (qr.proxies[2]->getDescription().endsWith (". QR code shown."));
+    EXPECT_EQ (qr.doneButton.getY(), 600 - 62);
+
+    // The painted cards are where the proxies are (the label colour at the card's centre line).
+    juce::Image image (juce::Image::ARGB, 1000, 320, true);
+    juce::Graphics g (image);
+    dialog.paintEntireComponent (g, true);
+    EXPECT_NE (image.getPixelAt (43 + 5, 84 + 75), image.getPixelAt (20, 84 + 75)) << "card body against the background";
+}
