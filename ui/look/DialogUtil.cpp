@@ -1,10 +1,14 @@
 #include "ui/look/DialogUtil.h"
 
+#include <algorithm>
+#include <limits>
+
 KeyboardMenuPoint keyboardMenuPoint;
 
 namespace DialogUtil
 {
 juce::Component::SafePointer<juce::Component> anchorWindow;
+std::function<std::vector<DisplayArea>()> displayList;
 
 namespace
 {
@@ -54,12 +58,7 @@ void showMessageBoxNearMouse (const juce::MessageBoxOptions& options,
     if (prepare)
         prepare (*window);
 
-    // Centred on the anchor, kept on the display that holds it.
-    const auto anchor = anchorPoint();
-    auto bounds = window->getBounds().withCentre (anchor);
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (anchor))
-        bounds = bounds.constrainedWithin (display->userArea);
-    window->setBounds (bounds);
+    placeNear (*window, anchorPoint());
 
     // An alert window puts itself on the desktop when it is made. The modal
     // manager owns it from here and posts the callback after it has closed,
@@ -70,5 +69,70 @@ void showMessageBoxNearMouse (const juce::MessageBoxOptions& options,
             cb (result);
     };
     window.release()->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onClosed)), true);
+}
+namespace
+{
+std::vector<DisplayArea> currentDisplays()
+{
+    if (displayList)
+        if (auto list = displayList(); ! list.empty())
+            return list;
+
+    std::vector<DisplayArea> list;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        list.push_back ({ display.totalArea, display.userArea });
+    return list;
+}
+
+constexpr int edgeMargin = 8;
+} // namespace
+
+juce::Rectangle<int> userAreaFor (juce::Point<int> point)
+{
+    const auto displays = currentDisplays();
+    if (displays.empty())
+        return {};
+
+    for (const auto& display : displays)
+        if (display.totalArea.contains (point))
+            return display.userArea;
+
+    // Between screens: the one whose centre is nearest (squared distances in 64 bits).
+    const DisplayArea* nearest = nullptr;
+    auto best = std::numeric_limits<long long>::max();
+    for (const auto& display : displays)
+    {
+        const auto centre = display.totalArea.getCentre();
+        const auto dx = (long long) centre.x - point.x, dy = (long long) centre.y - point.y;
+        if (const auto d = dx * dx + dy * dy; d < best)
+        {
+            best = d;
+            nearest = &display;
+        }
+    }
+    return nearest->userArea;
+}
+
+void placeNear (juce::Component& component, juce::Point<int> point)
+{
+    const auto area = userAreaFor (point);
+    const auto roomW = std::max (0, area.getWidth() - 2 * edgeMargin);
+    const auto roomH = std::max (0, area.getHeight() - 2 * edgeMargin);
+    const auto w = component.getWidth(), h = component.getHeight();
+
+    const auto x = std::clamp (point.x - w / 2, area.getX() + edgeMargin, area.getX() + edgeMargin + std::max (0, roomW - w));
+    const auto y = std::clamp (point.y - h / 2, area.getY() + edgeMargin, area.getY() + edgeMargin + std::max (0, roomH - h));
+    component.setBounds (x, y, std::min (w, roomW), std::min (h, roomH));
+}
+
+void placeNearMouseSoon (juce::Component& component)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    placeNear (component, anchorPoint());
+    juce::MessageManager::callAsync ([weak = juce::Component::SafePointer<juce::Component> (&component)]
+                                     {
+                                         if (auto* c = weak.getComponent())
+                                             placeNear (*c, anchorPoint()); });
 }
 } // namespace DialogUtil

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** The last context click made from the keyboard (Shift+F10 or the menu key):
     readers use its point instead of the mouse while it is active and the real
@@ -45,4 +46,29 @@ std::unique_ptr<juce::AlertWindow> createAlertWindow (const juce::MessageBoxOpti
 void showMessageBoxNearMouse (const juce::MessageBoxOptions& options,
                               std::function<void (int)> callback,
                               std::function<void (juce::AlertWindow&)> prepare = {});
+
+/** One screen as placement sees it: its whole area and the part of it not
+    taken by panels and docks. */
+struct DisplayArea
+{
+    juce::Rectangle<int> totalArea;
+    juce::Rectangle<int> userArea;
+};
+
+/** The displays placement chooses from; when empty (the default) the
+    framework's display list is read. Tests install their own. */
+extern std::function<std::vector<DisplayArea>()> displayList;
+
+/** The user area of the display a point belongs to: the first display whose
+    whole area holds the point, else the one whose centre is nearest. */
+juce::Rectangle<int> userAreaFor (juce::Point<int> point);
+
+/** Centres the component on the point, kept 8 px inside the user area of the
+    point's display and shrunk to that area less 16 px when it is larger. */
+void placeNear (juce::Component& component, juce::Point<int> point);
+
+/** placeNear at anchorPoint now, and once more on the next message-loop turn
+    (with a fresh anchor) unless the component has been deleted by then: the
+    size a dialog gets only once it is laid out and shown is caught then. */
+void placeNearMouseSoon (juce::Component& component);
 } // namespace DialogUtil

@@ -137,3 +137,77 @@ TEST_F (DialogUtilTest, escapeAnswersZero)
                                      { return ! results.empty(); }));
     EXPECT_EQ (results, std::vector<int> { 0 });
 }
+
+namespace
+{
+struct PlacementTest : DialogUtilTest
+{
+    // Two screens side by side with a 200 px gap; each keeps 30 px at the top for a panel.
+    PlacementTest()
+    {
+        DialogUtil::displayList = []
+        {
+            return std::vector<DialogUtil::DisplayArea> { { { 0, 0, 1920, 1080 }, { 0, 30, 1920, 1050 } },
+                                                          { { 2120, 0, 1280, 1024 }, { 2120, 30, 1280, 994 } } };
+        };
+    }
+    ~PlacementTest() override { DialogUtil::displayList = nullptr; }
+
+    static juce::Rectangle<int> placed (int w, int h, juce::Point<int> p)
+    {
+        juce::Component c;
+        c.setSize (w, h);
+        DialogUtil::placeNear (c, p);
+        return c.getBounds();
+    }
+};
+} // namespace
+
+TEST_F (PlacementTest, centresOnThePointInsideTheUserAreaOfItsDisplay)
+{
+    struct Case
+    {
+        const char* what;
+        int w, h;
+        juce::Point<int> point;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] = {
+        { "centred", 300, 200, { 960, 540 }, { 810, 440, 300, 200 } },
+        { "near the right edge: 8 px inside", 300, 200, { 1900, 540 }, { 1920 - 8 - 300, 440, 300, 200 } },
+        { "near the top: below the panel", 300, 200, { 500, 10 }, { 350, 38, 300, 200 } },
+        { "oversized: shrunk to the area less 16 at +8, +8", 4000, 2000, { 960, 540 }, { 8, 38, 1904, 1034 } },
+        { "on the second display", 300, 200, { 2500, 500 }, { 2350, 400, 300, 200 } },
+        { "off every screen, nearer the first centre", 300, 200, { 1000, 1200 }, { 850, 30 + 1050 - 8 - 200, 300, 200 } },
+        { "in the gap, nearer the second centre", 300, 200, { 2110, 100 }, { 2128, 38, 300, 200 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (placed (c.w, c.h, c.point), c.expected) << c.what;
+}
+
+TEST_F (PlacementTest, soonPlacesAtTheMainWindowCentreNowAndAgainAfterLayoutButNotOnceDeleted)
+{
+    DialogUtil::displayList = nullptr; // the real (Xvfb) screen
+    juce::Component mainWindow;
+    mainWindow.setBounds (200, 150, 800, 600);
+    mainWindow.addToDesktop (0);
+    mainWindow.setVisible (true);
+    DialogUtil::anchorWindow = &mainWindow;
+    const auto centre = mainWindow.getScreenBounds().getCentre();
+
+    juce::Component dialog;
+    dialog.setSize (300, 200);
+    DialogUtil::placeNearMouseSoon (dialog);
+    EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (300, 200).withCentre (centre));
+
+    dialog.setSize (400, 100); // laid out after the first placement
+    testkit::pumpFor (30);
+    EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (400, 100).withCentre (centre));
+
+    // Deleted before the second placement runs: nothing is touched (clean under ASan).
+    auto gone = std::make_unique<juce::Component>();
+    gone->setSize (300, 200);
+    DialogUtil::placeNearMouseSoon (*gone);
+    gone.reset();
+    testkit::pumpFor (30);
+}
