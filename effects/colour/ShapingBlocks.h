@@ -5,6 +5,8 @@
 // one-pole tone low-pass. All state is double precision; callers hand values
 // between blocks as floats. Audio thread; nothing here allocates.
 
+#include "effects/core/VectorMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -216,6 +218,26 @@ inline float fastTanh (float x) noexcept
     p = p * c2 + 6.37261928875436e-04f;
     p = p * c2 + 4.89352455891786e-03f;
     float q = 1.19825839466702e-06f;
+    q = q * c2 + 1.18534705686654e-04f;
+    q = q * c2 + 2.26843463243900e-03f;
+    q = q * c2 + 4.89352518554385e-03f;
+    return c * p / q;
+}
+
+/** fastTanh on four lanes: every lane does exactly fastTanh's float operations. */
+inline dsp::Float4 fastTanh4 (dsp::Float4 x) noexcept
+{
+    constexpr float limit = 7.90531110763549805f;
+    const dsp::Float4 c = x > limit ? dsp::splat4 (limit) : (x < -limit ? dsp::splat4 (-limit) : x);
+    const dsp::Float4 c2 = c * c;
+    dsp::Float4 p = dsp::splat4 (-2.76076847742355e-16f);
+    p = p * c2 + 2.00018790482477e-13f;
+    p = p * c2 + -8.60467152213735e-11f;
+    p = p * c2 + 5.12229709037114e-08f;
+    p = p * c2 + 1.48572235717979e-05f;
+    p = p * c2 + 6.37261928875436e-04f;
+    p = p * c2 + 4.89352455891786e-03f;
+    dsp::Float4 q = dsp::splat4 (1.19825839466702e-06f);
     q = q * c2 + 1.18534705686654e-04f;
     q = q * c2 + 2.26843463243900e-03f;
     q = q * c2 + 4.89352518554385e-03f;

@@ -504,8 +504,38 @@ private:
     template <int Style>
     void shapeRun (Record& r, float* x, int count, float drive01Value) const noexcept
     {
-        for (int i = 0; i < count; ++i)
-            x[i] = shape (r, Style, x[i], drive01Value);
+        if constexpr (Style == 0 || Style == 1)
+        {
+            // The tube styles: the envelope and bias of a piece sample by sample, then
+            // tanh (x + bias) - tanh (bias) four samples at a time (fastTanh4 lanes do
+            // fastTanh's operations, so the result is that of shape).
+            constexpr int piece = 64;
+            alignas (16) float bias[piece + 4];
+            for (int start = 0; start < count; start += piece)
+            {
+                const int n = std::min (piece, count - start);
+                float* v = x + start;
+                for (int i = 0; i < n; ++i)
+                {
+                    follow (r.envelope, v[i], attack5, release80);
+                    const float e = std::min (r.envelope, 1.0f);
+                    bias[i] = Style == 0 ? 0.08f + 0.15f * e : 0.25f + 0.35f * e;
+                }
+                int i = 0;
+                for (; i + 4 <= n; i += 4)
+                {
+                    const auto b = dsp::load4 (bias + i);
+                    dsp::store4 (v + i, fastTanh4 (dsp::load4 (v + i) + b) - fastTanh4 (b));
+                }
+                for (; i < n; ++i)
+                    v[i] = fastTanh (v[i] + bias[i]) - fastTanh (bias[i]);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                x[i] = shape (r, Style, x[i], drive01Value);
+        }
     }
 
     void processChunk (float* left, float* right, int m) noexcept
