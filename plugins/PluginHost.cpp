@@ -141,6 +141,8 @@ PluginHost::PluginHost (Options optionsToUse) : options (std::move (optionsToUse
 
 PluginHost::~PluginHost()
 {
+    // The manager window reads the host and listens to its list: it goes first.
+    delete managerWindow.getComponent();
     knownList.removeChangeListener (this);
     knownList.setCustomScanner (nullptr);
 }

@@ -124,6 +124,16 @@ public:
         lists), else the guess. */
     juce::String categoryFor (const juce::PluginDescription& description) const;
 
+    // ---- what the user sees (library zantu_plugins_ui, plugins/ui) -----------------------
+    /** Fills an INSERT menu after the caller's "- Empty -": search entry, Recent, the
+        caller's built-in menu (null on instrument slots), one submenu per format and
+        the switch rows. currentCode only sets ticks. */
+    void addInsertMenuItems (juce::PopupMenu& menu, bool forInstruments, const juce::PopupMenu* builtInMenu, int currentCode) const;
+    /** Opens the Plug-In Manager (made on first use, later shown again), centred on near. */
+    void showManager (juce::Component* near);
+    /** The Plug-In Manager window once made; the host's destructor deletes it. */
+    juce::Component::SafePointer<juce::DocumentWindow> managerWindow;
+
     /** Writes "PluginPrefs.xml" from the members (failures ignored). */
     void savePrefs();
     void setFormatFilter (int value);

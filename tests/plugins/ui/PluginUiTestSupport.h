@@ -76,6 +76,23 @@ inline juce::PluginDescription fakeDescription (const juce::String& name, const 
     return d;
 }
 
+/** A small focused window, so the process counts as the foreground application
+    (under a bare X server nothing else gives it the focus, and popup menus of a
+    background process close themselves). */
+struct ForegroundWindow : juce::Component
+{
+    ForegroundWindow()
+    {
+        setBounds (0, 0, 40, 40);
+        setWantsKeyboardFocus (true);
+        addToDesktop (0);
+        setVisible (true);
+        toFront (true);
+        grabKeyboardFocus();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+};
+
 /** The installed plug-ins the real-plug-in tests scan. */
 struct RealSet
 {
