@@ -531,6 +531,37 @@ private:
                     v[i] = fastTanh (v[i] + bias[i]) - fastTanh (bias[i]);
             }
         }
+        else if constexpr (Style == 3)
+        {
+            // Transformer: the low-pass sample by sample, then the curve pair in two
+            // double lanes (each lane does transformerCurve's operations).
+            using Double2 = double __attribute__ ((vector_size (16)));
+            const auto curve = [] (Double2 u) noexcept
+            {
+                const Double2 k = u < -1.5 ? Double2 { -1.5, -1.5 } : (1.5 < u ? Double2 { 1.5, 1.5 } : u); // std::clamp
+                return k - 0.1481481 * k * k * k;
+            };
+            constexpr int piece = 64;
+            float low[piece];
+            for (int start = 0; start < count; start += piece)
+            {
+                const int n = std::min (piece, count - start);
+                float* v = x + start;
+                for (int i = 0; i < n; ++i)
+                    low[i] = onePole (r.c0, r.s0, v[i]);
+                int i = 0;
+                for (; i + 2 <= n; i += 2)
+                {
+                    const Double2 l { (double) low[i], (double) low[i + 1] };
+                    const Double2 u { (double) (v[i] + low[i]), (double) (v[i + 1] + low[i + 1]) };
+                    const Double2 y = curve (u) - curve (l);
+                    v[i] = (float) y[0];
+                    v[i + 1] = (float) y[1];
+                }
+                for (; i < n; ++i)
+                    v[i] = (float) (transformerCurve (v[i] + low[i]) - transformerCurve (low[i]));
+            }
+        }
         else
         {
             for (int i = 0; i < count; ++i)
