@@ -155,13 +155,12 @@ void HalfBandOversampler::upStage (Stage& stage, const float* const* input, int 
                 state[steps - 1] = active ? newState : state[steps - 1];
                 x = active ? output : x;
             }
-            out0[2 * i] = x[0];
-            out0[2 * i + 1] = x[1];
+            // Lanes 0 and 1 are channel c0's two output samples, lanes 2 and 3 channel c1's.
+            float lanes[4];
+            std::memcpy (lanes, &x, sizeof (lanes));
+            std::memcpy (out0 + 2 * i, lanes, 2 * sizeof (float));
             if (second)
-            {
-                out1[2 * i] = x[2];
-                out1[2 * i + 1] = x[3];
-            }
+                std::memcpy (out1 + 2 * i, lanes + 2, 2 * sizeof (float));
         }
     }
     chains.snapToZero();
@@ -186,7 +185,11 @@ void HalfBandOversampler::downStage (Stage& stage, float* const* output, int n) 
         float delay0 = stage.delayDown[(size_t) c0], delay1 = second ? stage.delayDown[(size_t) c1] : 0.0f;
         for (int i = 0; i < n; ++i)
         {
-            Float4 x { in0[2 * i], in0[2 * i + 1], in1[2 * i], in1[2 * i + 1] };
+            float lanes[4];
+            std::memcpy (lanes, in0 + 2 * i, 2 * sizeof (float));
+            std::memcpy (lanes + 2, in1 + 2 * i, 2 * sizeof (float));
+            Float4 x;
+            std::memcpy (&x, lanes, sizeof (x));
             const int common = uneven ? steps - 1 : steps;
             for (int k = 0; k < common; ++k)
             {
