@@ -28,7 +28,10 @@ MainComponent::MainComponent()
     };
 
     settings = openMainSettings();
-    uiLanguage.store (settings->getValue ("helpLang", "en") == "id" ? 1 : 0);
+    // The main settings' language wins; without the key the language chosen at
+    // start-up stays (the language file may hold it alone).
+    const auto language = settings->getValue ("helpLang", uiLanguage.load() == 1 ? "id" : "en");
+    uiLanguage.store (language == "id" ? 1 : 0);
     setMenuStyle (juce::jlimit (0, 2, settings->getIntValue ("menuStyle", 2)));
 
     const auto themeName = settings->getValue ("theme");

@@ -34,6 +34,15 @@ void createMarker (const juce::File& f)
         f.create();
 }
 
+// Texts of the splash that the translation table does not hold (the notice,
+// the rights line and the author credit are this program's own): tr first, and
+// the Indonesian given here when tr has none.
+juce::String trOr (const char* english, const char* indonesian)
+{
+    const auto text = tr (english);
+    return uiLanguage.load() == 1 && text == english ? juce::String (juce::CharPointer_UTF8 (indonesian)) : text;
+}
+
 void drawCentred (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, int lines)
 {
     g.drawFittedText (text, area, juce::Justification::centred, lines, 1.0f);
@@ -375,7 +384,9 @@ void ZantuSplash::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xffb8bdc8));
     g.setFont (ZantuLook::font (11.0f, "Bold"));
-    drawCentred (g, tr ("Zantu Mix Duvu is made by a small independent team. Copying, redistributing or reverse engineering it is not allowed."),
+    drawCentred (g,
+                 trOr ("Zantu Mix Duvu is made by a small independent team. Copying, redistributing or reverse engineering it is not allowed.",
+                       "Zantu Mix Duvu dibuat oleh tim independen kecil. Dilarang menyalin, menyebarkan ulang, atau merekayasa balik."),
                  { 40, 410, w - 80, 28 }, 2);
     g.setColour (juce::Colour (0xff55555c));
     g.fillRect (w / 2 - 60, 441, 120, 1);
@@ -384,14 +395,14 @@ void ZantuSplash::paint (juce::Graphics& g)
     version << AppVersion::version;
     if (aboutMode)
         version << " (" << AppVersion::buildTag << ")";
-    version << "   -   " << tr ("64-bit Audio Engine") << "   -   " << tr ("(c) 2026 Zantu Mix Duvu. Built with JUCE.");
+    version << "   -   " << tr ("64-bit Audio Engine") << "   -   " << trOr ("(c) 2026 Zantu Mix Duvu. Uses JUCE.", "(c) 2026 Zantu Mix Duvu. Memakai JUCE.");
     g.setColour (juce::Colour (0xff9aa0ad));
     g.setFont (ZantuLook::font (13.0f, "Regular"));
     drawCentred (g, version, { 20, 450, w - 40, 20 }, 1);
 
     g.setColour (juce::Colour (0xffcfd3db));
     g.setFont (ZantuLook::font (15.0f, "Bold"));
-    drawCentred (g, tr ("Created by Rara Contoh"), { 20, 472, w - 40, 22 }, 1);
+    drawCentred (g, trOr ("Created by Rara Contoh", "Dibuat oleh Rara Contoh"), { 20, 472, w - 40, 22 }, 1);
 
     g.setColour (juce::Colour (0xff7d8390));
     g.setFont (ZantuLook::font (10.0f, "Regular"));

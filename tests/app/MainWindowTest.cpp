@@ -6,6 +6,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/look/DialogUtil.h"
+#include "ui/look/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,26 @@ TEST (MainWindow, isMadeHiddenWithItsPropertiesAndShownWhenRevealed)
     EXPECT_EQ (app.getMainWindow(), nullptr);
     EXPECT_TRUE (mainWindowTest == nullptr);
     ZantuMixApplication::resetServices();
+}
+
+TEST (MainWindow, contentKeepsTheStartLanguageUnlessTheMainSettingsNameOne)
+{
+    testkit::TempDataFolder temp;
+    uiLanguage.store (1);
+    {
+        MainComponent content;
+        EXPECT_EQ (uiLanguage.load(), 1) << "no helpLang in the main settings: Indonesian from the start stays";
+    }
+    {
+        auto settings = openMainSettings();
+        settings->setValue ("helpLang", "en");
+        settings->saveIfNeeded();
+    }
+    {
+        MainComponent content;
+        EXPECT_EQ (uiLanguage.load(), 0);
+    }
+    uiLanguage.store (0);
 }
 
 #include <X11/Xlib.h>
