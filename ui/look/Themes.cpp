@@ -1,5 +1,7 @@
 #include "ui/look/Themes.h"
 
+#include "ui/look/JsonText.h"
+
 #include "platform/PlatformPaths.h"
 
 #include <algorithm>
@@ -107,40 +109,6 @@ std::optional<double> panelNumber (const juce::var& v)
     return d;
 }
 
-// JUCE's JSON parser recurses once per nesting level: a capped text of
-// nothing but brackets could still exhaust the stack, so deep nesting is
-// refused before parsing. A theme is one flat object.
-bool nestsTooDeeply (const juce::String& text)
-{
-    constexpr int maxDepth = 64;
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return false;
-}
 } // namespace
 
 juce::uint32 parseThemeColour (const juce::String& text)
@@ -211,7 +179,7 @@ void readThemeLook (ThemeValues& values, const juce::String& text, juce::String*
     if (name != nullptr)
         *name = {};
 
-    if (nestsTooDeeply (text))
+    if (JsonText::nestsTooDeeply (text))
         return;
     const auto parsed = juce::JSON::parse (text);
     auto* object = parsed.getDynamicObject();

@@ -1,0 +1,319 @@
+#include "FakeEffect.h"
+
+#include "effects/registry/EffectRegistry.h"
+#include "plugins/HostedPluginEffect.h"
+#include "tests/plugins/FakePluginFormat.h"
+#include "ui/controls/BypassFrame.h"
+#include "ui/controls/EffectEditorFactory.h"
+#include "ui/controls/EffectWindow.h"
+#include "ui/controls/EqEditor.h"
+#include "ui/controls/GenericEffectEditor.h"
+#include "ui/controls/MeterEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace controltest;
+
+namespace
+{
+std::unique_ptr<InsertEffect> make (int code)
+{
+    std::unique_ptr<InsertEffect> fx;
+    createInsertEffect (fx, code);
+    return fx;
+}
+
+std::unique_ptr<HostedPluginEffect> makeHosted (const juce::String& id, int code = firstPluginTypeCode + 7)
+{
+    return std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse (id)), code, false);
+}
+
+/** Replaces the desktop's displays for one test. */
+struct FakeScreens
+{
+    explicit FakeScreens (std::vector<ScreenArea> screens)
+    {
+        EffectScreens::provider = [screens]
+        { return screens; };
+    }
+    ~FakeScreens() { EffectScreens::provider = nullptr; }
+};
+
+const ScreenArea mainScreen { { 0, 0, 1920, 1080 }, { 0, 30, 1920, 1050 } };
+
+/** An effect window holding a sized component, not on screen. */
+std::unique_ptr<EffectWindow> windowOfSize (int w, int h)
+{
+    auto window = std::make_unique<EffectWindow> ("T", nullptr);
+    window->setSize (w, h);
+    return window;
+}
+
+TEST (EffectEditorFactory, choosesByCodeThenByClass)
+{
+    for (int code : { 2, 4 })
+    {
+        auto fx = make (code);
+        ASSERT_NE (fx, nullptr);
+        auto editor = createEffectEditor (*fx);
+        EXPECT_NE (dynamic_cast<GenericEffectEditor*> (editor.get()), nullptr) << code;
+    }
+    auto eq = make (3);
+    EXPECT_NE (dynamic_cast<EqEditor*> (createEffectEditor (*eq).get()), nullptr);
+    auto meter = make (13);
+    auto meterEditor = createEffectEditor (*meter);
+    ASSERT_NE (dynamic_cast<MeterEditor*> (meterEditor.get()), nullptr);
+    EXPECT_EQ (meterEditor->getWidth(), 819);
+    EXPECT_EQ (meterEditor->getHeight(), 278);
+
+    // A placeholder with the meter's code is not a MeterEffect.
+    ReservedEffect reservedMeter (13, "Meter", 3);
+    EXPECT_NE (dynamic_cast<GenericEffectEditor*> (createEffectEditor (reservedMeter).get()), nullptr);
+
+    // Makers that want their effect's class give none for a placeholder, and the factory passes that on.
+    for (int code : { 42, 43, 44, 46, 68 })
+    {
+        ReservedEffect placeholder (code, insertEffectName (code), 5);
+        EXPECT_EQ (createEffectEditor (placeholder), nullptr) << code;
+    }
+
+    auto hosted = makeHosted ("fake:Verb;editor=300x200");
+    auto holder = createEffectEditor (*hosted);
+    ASSERT_NE (holder, nullptr);
+    EXPECT_NE (juce::String (typeid (*holder).name()).indexOf ("PluginEditorHolder"), -1);
+}
+
+TEST (EffectWindowPlacement, belowTheAnchorElseAboveCentredAndInsideTheUserArea)
+{
+    FakeScreens screens ({ mainScreen });
+    struct Case
+    {
+        juce::Rectangle<int> anchor;
+        int centreX;
+        juce::Point<int> expected;
+    };
+    const Case cases[] = {
+        { { 0, 100, 1920, 300 }, 600, { 400, 408 } }, // below: 400 + 8
+        { { 0, 500, 1920, 400 }, 600, { 400, 192 } }, // no room below: above, 500 - 8 - 300
+        { { 0, 200, 1920, 700 }, 600, { 400, 780 } }, // neither side fits: more room below, clamped
+        { { 0, 100, 1920, 300 }, 50, { 0, 408 } }, // clamped at the left edge
+        { { 0, 100, 1920, 300 }, 1900, { 1520, 408 } }, // and at the right edge
+    };
+    for (const auto& c : cases)
+    {
+        auto w = windowOfSize (400, 300);
+        placeWindowOnScreen (*w, c.anchor, c.centreX);
+        EXPECT_EQ (w->getPosition(), c.expected) << c.anchor.toString();
+        EXPECT_EQ (w->getWidth(), 400);
+    }
+}
+
+TEST (EffectWindowPlacement, anAnchorOffEveryDisplayUsesTheLastDisplay)
+{
+    FakeScreens screens ({ mainScreen, { { 1920, 0, 1280, 1024 }, { 1920, 0, 1280, 1024 } } });
+    auto w = windowOfSize (400, 300);
+    placeWindowOnScreen (*w, { -5000, -5000, 100, 100 }, -4950);
+    EXPECT_EQ (w->getX(), 1920);
+    EXPECT_EQ (EffectScreens::forRectangle ({ 10, 10, 100, 100 }).total, mainScreen.total);
+}
+
+TEST (EffectWindowPlacement, newWindowsCascadeAndWrapAtTheUserAreaEdge)
+{
+    FakeScreens screens ({ { { 0, 0, 1000, 1080 }, { 0, 0, 1000, 1080 } } });
+    std::vector<std::unique_ptr<EffectWindow>> windows;
+    std::vector<juce::Point<int>> places;
+    for (int i = 0; i < 5; ++i)
+    {
+        auto w = windowOfSize (400, 200);
+        placeWindowOnScreen (*w, { 0, 100, 1000, 100 }, 700);
+        w->setVisible (true);
+        places.push_back (w->getPosition());
+        windows.push_back (std::move (w));
+    }
+    // Centred on x 700, 8 px below the anchor, then +28/+28 while a window is that close.
+    EXPECT_EQ (places[0], juce::Point<int> (500, 208));
+    EXPECT_EQ (places[1], juce::Point<int> (528, 236));
+    EXPECT_EQ (places[2], juce::Point<int> (556, 264));
+    EXPECT_EQ (places[3], juce::Point<int> (584, 292));
+    // The fifth step would cross the right edge at 612 + 400: it wraps to 28 x 3 mod 500.
+    EXPECT_EQ (places[4], juce::Point<int> (84, 320));
+    for (auto& w : windows)
+        w->setVisible (false);
+}
+
+struct FramedWindow
+{
+    explicit FramedWindow (int naturalW, int naturalH)
+    {
+        auto editor = std::make_unique<juce::Component>();
+        editor->setSize (naturalW, naturalH);
+        window = std::make_unique<EffectWindow> ("T", nullptr);
+        frame = new BypassFrame (
+            std::move (editor), &effect, []
+            { return false; },
+            [] (bool) {});
+        window->setContentOwned (frame, true);
+        constrainer = std::make_unique<ScaledFrameConstrainer> (*window);
+    }
+
+    FakeEffect effect { 900, "Test", { knobParam ("Gain", -12, 12) } };
+    std::unique_ptr<EffectWindow> window;
+    BypassFrame* frame = nullptr;
+    std::unique_ptr<ScaledFrameConstrainer> constrainer;
+};
+
+TEST (ScaledFrameConstrainer, keepsTheAspectBetweenPointSixAndTwoPointFourTimes)
+{
+    FramedWindow f (400, 200);
+    const auto chrome = juce::Point<int> (f.window->getWidth() - f.frame->getWidth(), f.window->getHeight() - f.frame->getHeight());
+    struct Case
+    {
+        juce::Rectangle<int> proposal;
+        bool top, left, bottom, right;
+        juce::Point<int> editorSize; // the window less its chrome and the 66-px bar
+    };
+    const Case cases[] = {
+        { { 0, 0, 400, 500 }, false, false, true, false, { 868, 434 } }, // bottom edge: width follows height
+        { { 0, 0, 600, 100 }, false, false, true, true, { 600, 300 } }, // corner: height follows width
+        { { 0, 0, 100, 100 }, false, false, true, true, { 240, 120 } }, // 0.6 x
+        { { 0, 0, 5000, 5000 }, false, false, true, true, { 960, 480 } }, // 2.4 x
+    };
+    for (const auto& c : cases)
+    {
+        auto b = c.proposal + chrome.withY (0);
+        b.setSize (c.proposal.getWidth() + chrome.x, c.proposal.getHeight() + chrome.y);
+        f.constrainer->checkBounds (b, f.window->getBounds(), { 0, 0, 10000, 10000 }, c.top, c.left, c.bottom, c.right);
+        EXPECT_EQ (b.getWidth() - chrome.x, c.editorSize.x) << c.proposal.toString();
+        EXPECT_EQ (b.getHeight() - chrome.y - BypassFrame::barHeight, c.editorSize.y) << c.proposal.toString();
+    }
+
+    // A left-edge drag keeps the right edge where it was.
+    juce::Rectangle<int> b (100, 0, 600 + chrome.x, 300 + chrome.y);
+    f.constrainer->checkBounds (b, f.window->getBounds(), { 0, 0, 10000, 10000 }, false, true, false, false);
+    EXPECT_EQ (b.getRight(), 700 + chrome.x);
+
+    // The frame's own resizes pass unchanged.
+    programmaticFrameResize = true;
+    juce::Rectangle<int> tiny (0, 0, 50, 50);
+    f.constrainer->checkBounds (tiny, f.window->getBounds(), { 0, 0, 10000, 10000 }, false, false, true, true);
+    programmaticFrameResize = false;
+    EXPECT_EQ (tiny, juce::Rectangle<int> (0, 0, 50, 50));
+}
+
+TEST (ScaledFrameConstrainer, anEditorWithoutNaturalSizeGetsThePlainLimits)
+{
+    FramedWindow f (0, 0);
+    juce::Rectangle<int> b (0, 0, 333, 222);
+    f.constrainer->checkBounds (b, f.window->getBounds(), { 0, 0, 10000, 10000 }, false, false, true, true);
+    EXPECT_EQ (b, juce::Rectangle<int> (0, 0, 333, 222));
+}
+
+TEST (EffectWindowKeys, undoGoesToTheFrameCloseToTheOwnerAndTheRestToTheMainWindow)
+{
+    int closes = 0, forwarded = 0;
+    EffectWindow window ("T", [&closes]
+                         { ++closes; });
+    auto* bare = new juce::Component();
+    bare->setSize (100, 100);
+    window.setContentOwned (bare, true);
+    windowKeyForwarder = [&forwarded] (const juce::KeyPress&)
+    {
+        ++forwarded;
+        return true;
+    };
+
+    const auto cmd = juce::ModifierKeys::commandModifier;
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress ('Z', cmd, 0)));
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress ('z', cmd | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (forwarded, 0);
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress ('Z', cmd | juce::ModifierKeys::altModifier, 0)));
+    EXPECT_EQ (forwarded, 1);
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress ('W', cmd, 0)));
+    EXPECT_EQ (closes, 1);
+    windowKeyForwarder = nullptr;
+    EXPECT_FALSE (window.keyPressed (juce::KeyPress ('Q', 0, 0)));
+}
+
+TEST (EffectWindowList, aWindowLeavesTheListWhenDestroyedEvenWhenListedTwice)
+{
+    const auto before = openEffectWindows().size();
+    {
+        EffectWindow window ("T", nullptr);
+        openEffectWindows().push_back (&window);
+        EXPECT_EQ (openEffectWindows().size(), before + 2);
+    }
+    EXPECT_EQ (openEffectWindows().size(), before);
+}
+
+TEST (OpenEffectWindow, everyBuiltInEffectOpensInAFrameWithASizedEditor)
+{
+    for (const auto& row : insertEffectTypes())
+    {
+        if (row.create == nullptr)
+            continue;
+        auto fx = make (row.code);
+        if (fx == nullptr)
+            continue;
+        bool bypassed = false;
+        EffectWindowSetup setup;
+        setup.title = juce::String ("Audio 1 - ") + row.name;
+        setup.isBypassed = [&bypassed]
+        { return bypassed; };
+        setup.setBypassed = [&bypassed] (bool b)
+        { bypassed = b; };
+        auto window = openEffectWindow (*fx, setup);
+        ASSERT_NE (window, nullptr);
+        auto* frame = window->getFrame();
+        ASSERT_NE (frame, nullptr) << row.code;
+        ASSERT_NE (frame->getEditor(), nullptr) << row.code;
+        EXPECT_GT (frame->naturalWidth, 0) << row.code;
+        EXPECT_GT (frame->naturalHeight, 0) << row.code;
+        EXPECT_TRUE (window->isVisible());
+        EXPECT_EQ (window->isAlwaysOnTop(), pluginWindowsOnTop);
+        EXPECT_GT (window->defaultWidth, 0);
+        EXPECT_FALSE (window->quietResize);
+        window.reset(); // the frame and its editor go before the effect
+        fx.reset();
+    }
+}
+
+TEST (OpenEffectWindow, aMakerWithoutEditorGetsTheGenericOneAndNoFrameMeansTheBareEditor)
+{
+    ReservedEffect placeholder (44, "Vizera Div-a", 4);
+    EffectWindowSetup setup;
+    setup.title = "T";
+    auto bare = openEffectWindow (placeholder, setup);
+    EXPECT_EQ (bare->getFrame(), nullptr);
+    EXPECT_NE (dynamic_cast<GenericEffectEditor*> (bare->getContentComponent()), nullptr);
+    EXPECT_EQ (bare->constrainer, nullptr);
+}
+
+TEST (OpenEffectWindow, opensAtTheScaleTheDisplayAllowsAndRestoresARememberedSize)
+{
+    FakeScreens screens ({ mainScreen });
+    auto eq = make (3);
+    EffectWindowSetup setup;
+    setup.title = "T";
+    setup.isBypassed = []
+    { return false; };
+    setup.setBypassed = [] (bool) {};
+    setup.mainWindowBounds = { 0, 30, 1920, 1050 };
+    auto window = openEffectWindow (*eq, setup);
+    auto* frame = window->getFrame();
+    ASSERT_NE (frame, nullptr);
+    // 1.28 x of 712 x 388 fits a 1920 x 1050 area.
+    EXPECT_EQ (frame->getWidth(), 911);
+    EXPECT_EQ (frame->getHeight(), 497 + BypassFrame::barHeight);
+    EXPECT_NE (window->constrainer, nullptr);
+
+    setup.rememberedSize = { 1000, 700 };
+    int reported = 0;
+    setup.onSizeChanged = [&reported] (int, int)
+    { ++reported; };
+    auto again = openEffectWindow (*eq, setup);
+    EXPECT_EQ (again->getWidth(), 1000);
+    EXPECT_EQ (reported, 0);
+    again->setSize (900, 600);
+    EXPECT_GT (reported, 0);
+}
+} // namespace

@@ -1,0 +1,119 @@
+#include "ui/controls/EffectEditorFactory.h"
+
+#include "effects/colour/TapeStopEffect.h"
+#include "effects/dynamics/BusCompEffect.h"
+#include "effects/fxchain/StripGEffect.h"
+#include "effects/metering/MeterEffect.h"
+#include "effects/metering/VuMeterEffect.h"
+#include "plugins/HostedPluginEffect.h"
+#include "plugins/PluginEditorHolder.h"
+#include "ui/controls/EqEditor.h"
+#include "ui/controls/GenericEffectEditor.h"
+#include "ui/controls/MeterEditor.h"
+
+std::unique_ptr<juce::Component> makeFallbackEditor (InsertEffect& effect)
+{
+    return std::make_unique<GenericEffectEditor> (effect);
+}
+
+namespace
+{
+template <typename EffectClass>
+std::unique_ptr<juce::Component> genericIf (InsertEffect& effect)
+{
+    if (dynamic_cast<EffectClass*> (&effect) == nullptr)
+        return nullptr;
+    return makeFallbackEditor (effect);
+}
+} // namespace
+
+std::unique_ptr<juce::Component> makeTempoDetectEditor (InsertEffect& e) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& e) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& e) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> makeSpectrumEditor (InsertEffect& e) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& e) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> createEq32Editor (InsertEffect& e) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> createCableOutEditor (InsertEffect& e) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& e) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& e) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> makeStripGEditor (InsertEffect& e) { return genericIf<StripGEffect> (e); }
+std::unique_ptr<juce::Component> makeVuMeterEditor (InsertEffect& e) { return genericIf<VuMeterEffect> (e); }
+std::unique_ptr<juce::Component> makeSubBoosterEditor (InsertEffect& e)
+{
+    return e.numParams() == 14 ? makeFallbackEditor (e) : nullptr;
+}
+std::unique_ptr<juce::Component> makeMeterSuiteEditor (InsertEffect& e) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> createLayoutEditor (InsertEffect& e, const juce::String&) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> makeStudioPreampEditor (InsertEffect& e) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> makeBusCompEditor (InsertEffect& e) { return genericIf<BusCompEffect> (e); }
+std::unique_ptr<juce::Component> makeVinylNoiseEditor (InsertEffect& e) { return makeFallbackEditor (e); }
+std::unique_ptr<juce::Component> makeTapeStopEditor (InsertEffect& e) { return genericIf<TapeStopEffect> (e); }
+std::unique_ptr<juce::Component> makeMultibandCompEditor (InsertEffect& e) { return makeFallbackEditor (e); }
+
+std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
+{
+    switch (effect.typeCode())
+    {
+        case 3:
+            return std::make_unique<EqEditor> (effect);
+        case 12:
+            return makeTempoDetectEditor (effect);
+        case 116:
+            return makeDjFxEditor (effect);
+        case 114:
+            return makeVazadOzoviEditor (effect);
+        case 13:
+            if (auto* meter = dynamic_cast<MeterEffect*> (&effect))
+                return std::make_unique<MeterEditor> (*meter);
+            return makeFallbackEditor (effect);
+        case 14:
+            return makeSpectrumEditor (effect);
+        case 17:
+            return makeHarmonizerEditor (effect);
+        case 33:
+            return createEq32Editor (effect);
+        case 31:
+            return createCableOutEditor (effect);
+        case 20:
+            return createEnvShaperEditor (effect);
+        case 37:
+            return makeChannelStripEffectEditor (effect);
+        case 42:
+            return makeStripGEditor (effect);
+        case 43:
+            return makeVuMeterEditor (effect);
+        case 68:
+            return makeSubBoosterEditor (effect);
+        case 115:
+            return makeMeterSuiteEditor (effect);
+        case 57:
+            return createLayoutEditor (effect, "PassiveEq");
+        case 72:
+            return createLayoutEditor (effect, "ConsoleEq");
+        case 121:
+            return makeStudioPreampEditor (effect);
+        case 73:
+            return createLayoutEditor (effect, "PlateReverb");
+        case 80:
+            return createLayoutEditor (effect, "WideChorus");
+        case 81:
+            return createLayoutEditor (effect, "DigitalHall");
+        case 106:
+            return createLayoutEditor (effect, "Halo");
+        case 74:
+            return createLayoutEditor (effect, "BassContour");
+        case 44:
+            return makeBusCompEditor (effect);
+        case 45:
+            return makeVinylNoiseEditor (effect);
+        case 46:
+            return makeTapeStopEditor (effect);
+        case 28:
+            return makeMultibandCompEditor (effect);
+        default:
+            break;
+    }
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (&effect))
+        return makeHostedPluginEditor (*hosted);
+    return makeFallbackEditor (effect);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// createEffectEditor: the one place that decides which editor an insert
+// effect gets. Built-in effects with a dedicated editor are matched by type
+// code in a fixed order; only then does the class decide (a hosted plug-in
+// gets the holder of its own editor, anything else the generic editor). The
+// factory keeps no state and no reference to what it returns.
+//
+// The makers of dedicated editors belong to the editors' own libraries. Until
+// those exist, the makers below stand in for them: each gives the generic
+// editor, except that the makers which want their effect's class give none
+// for an effect of the wrong class, as the real ones do. Message thread.
+
+#include "effects/core/InsertEffect.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** A new editor for the effect, or null when a maker refuses the effect. The caller owns it
+    and deletes it before the effect. */
+std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect);
+
+/** The frame's and the window's fallback: the generic editor of the effect. */
+std::unique_ptr<juce::Component> makeFallbackEditor (InsertEffect& effect);
+
+// Makers of dedicated editors (stand-ins until their editors are built).
+std::unique_ptr<juce::Component> makeTempoDetectEditor (InsertEffect& effect);
+std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& effect);
+std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& effect);
+std::unique_ptr<juce::Component> makeSpectrumEditor (InsertEffect& effect);
+std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& effect);
+std::unique_ptr<juce::Component> createEq32Editor (InsertEffect& effect);
+std::unique_ptr<juce::Component> createCableOutEditor (InsertEffect& effect);
+std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& effect);
+std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& effect);
+/** Null unless the effect is a StripGEffect. */
+std::unique_ptr<juce::Component> makeStripGEditor (InsertEffect& effect);
+/** Null unless the effect is a VuMeterEffect. */
+std::unique_ptr<juce::Component> makeVuMeterEditor (InsertEffect& effect);
+/** Null unless the effect has exactly 14 parameters. */
+std::unique_ptr<juce::Component> makeSubBoosterEditor (InsertEffect& effect);
+std::unique_ptr<juce::Component> makeMeterSuiteEditor (InsertEffect& effect);
+std::unique_ptr<juce::Component> createLayoutEditor (InsertEffect& effect, const juce::String& layoutName);
+std::unique_ptr<juce::Component> makeStudioPreampEditor (InsertEffect& effect);
+/** Null unless the effect is a BusCompEffect. */
+std::unique_ptr<juce::Component> makeBusCompEditor (InsertEffect& effect);
+std::unique_ptr<juce::Component> makeVinylNoiseEditor (InsertEffect& effect);
+/** Null unless the effect is a TapeStopEffect. */
+std::unique_ptr<juce::Component> makeTapeStopEditor (InsertEffect& effect);
+std::unique_ptr<juce::Component> makeMultibandCompEditor (InsertEffect& effect);
