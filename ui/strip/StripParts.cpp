@@ -75,41 +75,6 @@ juce::MouseCursor PanKnob::getMouseCursor()
 }
 
 //==================================================================================================
-FilterKnob::FilterKnob() = default;
-
-void FilterKnob::mouseDown (const juce::MouseEvent& e)
-{
-    GestureScope scope (*this);
-    KnobSteps::SteppedSlider::mouseDown (e);
-}
-
-void FilterKnob::mouseDrag (const juce::MouseEvent& e)
-{
-    GestureScope scope (*this);
-    KnobSteps::SteppedSlider::mouseDrag (e);
-}
-
-void FilterKnob::mouseUp (const juce::MouseEvent& e)
-{
-    GestureScope scope (*this);
-    KnobSteps::SteppedSlider::mouseUp (e);
-}
-
-void FilterKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
-{
-    GestureScope scope (*this);
-    KnobSteps::SteppedSlider::mouseWheelMove (e, wheel);
-}
-
-bool FilterKnob::keyPressed (const juce::KeyPress& key)
-{
-    GestureScope scope (*this);
-    if (arrowKey (key.getKeyCode(), key.getModifiers()))
-        return true;
-    return KnobSteps::SteppedSlider::keyPressed (key);
-}
-
-//==================================================================================================
 PresetComboBox::PresetComboBox() = default;
 
 SmoothViewport::SmoothViewport()

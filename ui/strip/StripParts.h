@@ -1,13 +1,14 @@
 #pragma once
 
 // The free-standing child controls of a channel strip: the pan control, the
-// filter knob, the preset box, the smooth viewport of the slot lists and the
-// divider handle. Each is the least working form the strip needs (members,
+// preset box, the smooth viewport of the slot lists and the divider handle
+// (the filter knob has its own file). Each is the least working form the strip needs (members,
 // callback slots, defaults and painting); their mouse and key gestures are
 // filled in with the strip's mouse handling. Message thread.
 
 #include "ui/controls/ArrowSafeComboBox.h"
 #include "ui/controls/SteppedSlider.h"
+#include "ui/strip/FilterKnob.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -49,30 +50,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     juce::MouseCursor getMouseCursor() override;
-};
-
-/** A stepped frequency knob whose user-gesture flag is set only while a press,
-    drag, wheel step or key of the user changes its value. */
-class FilterKnob : public KnobSteps::SteppedSlider
-{
-public:
-    FilterKnob();
-
-    bool userGesture = false;
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-
-private:
-    struct GestureScope
-    {
-        explicit GestureScope (FilterKnob& k) : knob (k) { knob.userGesture = true; }
-        ~GestureScope() { knob.userGesture = false; }
-        FilterKnob& knob;
-    };
 };
 
 /** The channel preset box with the hooks of its menu rows. */
