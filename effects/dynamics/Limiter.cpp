@@ -171,72 +171,94 @@ public:
         const double invLookAhead = 1.0 / lookAhead;
         float lowest = 1.0f;
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int c0 = 0; c0 < numSamples; c0 += chunkLength)
         {
-            float xL = left[i] * inputGain, xR = right[i] * inputGain;
-            float p;
+            const int m = std::min (chunkLength, numSamples - c0);
+            float peakAt[chunkLength], delayedL[chunkLength], delayedR[chunkLength];
             if (truePeak)
             {
-                // The history window slides along a longer buffer (moved back to the
-                // front when it reaches the end) instead of being shifted every sample.
-                if (++historyStart + historyTaps > historyCapacity)
+                // The chunk's inputs go into the history first (the window of sample i
+                // is history [s + i + 1, s + i + 16], as the per-sample shift had it);
+                // the estimates of the chunk's samples then do not wait on each other.
+                int s = historyStart;
+                if (s + historyTaps + m > historyCapacity)
                 {
-                    std::copy (historyL.begin() + historyStart, historyL.begin() + historyStart + historyTaps - 1, historyL.begin());
-                    std::copy (historyR.begin() + historyStart, historyR.begin() + historyStart + historyTaps - 1, historyR.begin());
-                    historyStart = 0;
+                    std::copy (historyL.begin() + s + 1, historyL.begin() + s + historyTaps, historyL.begin());
+                    std::copy (historyR.begin() + s + 1, historyR.begin() + s + historyTaps, historyR.begin());
+                    s = -1;
                 }
-                const float* hL = historyL.data() + historyStart;
-                const float* hR = historyR.data() + historyStart;
-                historyL[(size_t) (historyStart + historyTaps - 1)] = xL;
-                historyR[(size_t) (historyStart + historyTaps - 1)] = xR;
-                p = std::max (std::abs (hL[7]), std::abs (hR[7]));
-                // Six kernels times two channels as twelve lanes, each summed over the
-                // taps in order from zero, as the one-lane sums were.
-                dsp::Float4 y[numKernels / 2] {};
-                for (size_t t = 0; t < (size_t) historyTaps; ++t)
+                for (int i = 0; i < m; ++i)
                 {
-                    const dsp::Float4 h { hL[t], hR[t], hL[t], hR[t] };
-                    for (size_t j = 0; j < (size_t) numKernels / 2; ++j)
-                        y[j] += kernels[j][t] * h;
+                    historyL[(size_t) (s + i + historyTaps)] = left[c0 + i] * inputGain;
+                    historyR[(size_t) (s + i + historyTaps)] = right[c0 + i] * inputGain;
                 }
-                for (const auto& pair : y)
+                for (int i = 0; i < m; ++i)
                 {
-                    p = std::max (p, std::max (std::abs (pair[0]), std::abs (pair[1])));
-                    p = std::max (p, std::max (std::abs (pair[2]), std::abs (pair[3])));
+                    const float* hL = historyL.data() + s + i + 1;
+                    const float* hR = historyR.data() + s + i + 1;
+                    float p = std::max (std::abs (hL[7]), std::abs (hR[7]));
+                    // Six kernels times two channels as twelve lanes, each summed over the
+                    // taps in order from zero, as the one-lane sums were.
+                    dsp::Float4 y[numKernels / 2] {};
+                    for (size_t t = 0; t < (size_t) historyTaps; ++t)
+                    {
+                        const dsp::Float4 h { hL[t], hR[t], hL[t], hR[t] };
+                        for (size_t j = 0; j < (size_t) numKernels / 2; ++j)
+                            y[j] += kernels[j][t] * h;
+                    }
+                    for (const auto& pair : y)
+                    {
+                        p = std::max (p, std::max (std::abs (pair[0]), std::abs (pair[1])));
+                        p = std::max (p, std::max (std::abs (pair[2]), std::abs (pair[3])));
+                    }
+                    peakAt[i] = p;
+                    delayedL[i] = hL[7];
+                    delayedR[i] = hR[7];
                 }
-                xL = hL[7];
-                xR = hR[7];
+                historyStart = s + m;
             }
-            else
-                p = std::max (std::abs (xL), std::abs (xR));
 
-            const float g = p > ceiling ? ceiling / p : 1.0f;
-            const uint64_t n = counter;
-            const uint32_t w = (uint32_t) (n & mask);
-            audioL[w] = xL;
-            audioR[w] = xR;
-            required[w] = g;
+            for (int i = c0; i < c0 + m; ++i)
+            {
+                float xL = left[i] * inputGain, xR = right[i] * inputGain;
+                float p;
+                if (truePeak)
+                {
+                    p = peakAt[i - c0];
+                    xL = delayedL[i - c0];
+                    xR = delayedR[i - c0];
+                }
+                else
+                    p = std::max (std::abs (xL), std::abs (xR));
 
-            // Running minimum of the last lookAhead + 1 required gains.
-            while (queueTail != queueHead && required[(uint32_t) (queue[(uint32_t) ((queueTail - 1) & mask)] & mask)] >= g)
-                --queueTail;
-            queue[(uint32_t) (queueTail & mask)] = n;
-            ++queueTail;
-            while (queue[(uint32_t) (queueHead & mask)] + window < n)
-                ++queueHead;
-            const float m = required[(uint32_t) (queue[(uint32_t) (queueHead & mask)] & mask)];
+                const float g = p > ceiling ? ceiling / p : 1.0f;
+                const uint64_t n = counter;
+                const uint32_t w = (uint32_t) (n & mask);
+                audioL[w] = xL;
+                audioR[w] = xR;
+                required[w] = g;
 
-            heldGain = m < heldGain ? m : m - (m - heldGain) * release;
+                // Running minimum of the last lookAhead + 1 required gains.
+                while (queueTail != queueHead && required[(uint32_t) (queue[(uint32_t) ((queueTail - 1) & mask)] & mask)] >= g)
+                    --queueTail;
+                queue[(uint32_t) (queueTail & mask)] = n;
+                ++queueTail;
+                while (queue[(uint32_t) (queueHead & mask)] + window < n)
+                    ++queueHead;
+                const float m = required[(uint32_t) (queue[(uint32_t) (queueHead & mask)] & mask)];
 
-            const uint32_t back = (uint32_t) ((n - window) & mask);
-            sum += (double) heldGain - (double) smoothing[back];
-            smoothing[w] = heldGain;
-            const float applied = (float) (sum * invLookAhead);
+                heldGain = m < heldGain ? m : m - (m - heldGain) * release;
 
-            left[i] = std::clamp (audioL[back] * applied, -ceiling, ceiling);
-            right[i] = std::clamp (audioR[back] * applied, -ceiling, ceiling);
-            lowest = std::min (lowest, applied);
-            ++counter;
+                const uint32_t back = (uint32_t) ((n - window) & mask);
+                sum += (double) heldGain - (double) smoothing[back];
+                smoothing[w] = heldGain;
+                const float applied = (float) (sum * invLookAhead);
+
+                left[i] = std::clamp (audioL[back] * applied, -ceiling, ceiling);
+                right[i] = std::clamp (audioR[back] * applied, -ceiling, ceiling);
+                lowest = std::min (lowest, applied);
+                ++counter;
+            }
         }
 
         // A non-finite input (contained by the insert run) must not latch the gain.
@@ -273,7 +295,8 @@ private:
         historyStart = 0;
     }
 
-    static constexpr int historyCapacity = 256; // the window of historyTaps slides along this
+    static constexpr int chunkLength = 64; // samples whose true-peak estimates are made together
+    static constexpr int historyCapacity = 256; // the window of historyTaps slides along this (at least 16 + chunkLength)
     std::array<float, historyCapacity> historyL {}, historyR {};
     int historyStart = 0; // the window's oldest tap
 };
