@@ -83,9 +83,14 @@ float readLinear (const std::vector<float>& buffer, int writeIndex, float delay)
     float pos = (float) writeIndex - delay;
     while (pos < 0.0f)
         pos += (float) size;
-    const int i0 = (int) pos % size;
+    // pos is at least 0 here, so the remainders are needed only at the very top
+    // (an integer division per read otherwise dominated the tank's cost).
+    int i0 = (int) pos;
+    if (i0 >= size)
+        i0 %= size;
     const float frac = pos - (float) timefx::floorToInt (pos);
-    const int i1 = (i0 + 1) % size;
+    const int next = i0 + 1;
+    const int i1 = next >= size ? next % size : next;
     return buffer[(size_t) i0] + (buffer[(size_t) i1] - buffer[(size_t) i0]) * frac;
 }
 

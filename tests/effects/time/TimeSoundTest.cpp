@@ -25,6 +25,8 @@ constexpr SoundCase rewritten[] = {
     { 39, &createNonLinReverb, testkit::SoundMatch::bitExact },
     // The smoothing and the voices' reads a chunk (under 1 ms) at a time.
     { 7, &createChorus, testkit::SoundMatch::bitExact },
+    // The tank and shimmer reads without an integer division per read.
+    { 106, &createHalo, testkit::SoundMatch::bitExact },
 };
 } // namespace
 
