@@ -255,6 +255,10 @@ public:
         const double panIncrement = (double) timefx::finiteOr (getParam (14), 0.5f) / rate;
         const double tremoloIncrement = (double) timefx::finiteOr (getParam (20), 2.0f) / rate;
 
+        std::array<float, 8> lfoStep {}; // the tank LFOs' phase steps, (float) (rate / sample rate) as before
+        for (size_t j = 0; j < 8; ++j)
+            lfoStep[j] = (float) (tankLfoHz[j] / rate);
+
         for (int i = 0; i < n; ++i)
         {
             const float inL = left[i], inR = right[i];
@@ -296,7 +300,7 @@ public:
             std::array<float, 8> t {};
             for (size_t j = 0; j < 8; ++j)
             {
-                lfoPhase[j] += (float) (tankLfoHz[j] / rate);
+                lfoPhase[j] += lfoStep[j];
                 if (lfoPhase[j] >= 1.0f)
                     lfoPhase[j] -= 1.0f;
                 const float delay = len[j] + std::sin (twoPiF * lfoPhase[j]) * lfoDepth;
