@@ -157,15 +157,16 @@ TEST (QuitScripts, restartStartsTheProgramDetachedAfterThePidEnds)
                           false, false, nullptr);
     stub.setExecutePermission (true);
 
-    ShortLivedProcess target (0.4);
+    ShortLivedProcess target (1.0);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE (QuitScripts::startDetached (QuitScripts::restartArguments (target.pid, stub.getFullPathName())));
-    EXPECT_LT (secondsSince (start), 0.3) << "starting must not wait for the script";
+    EXPECT_EQ (kill (target.pid, 0), 0) << "starting must not wait for the script (which waits for the process)";
+    EXPECT_FALSE (out.existsAsFile());
 
     while (! out.existsAsFile() && secondsSince (start) < 5.0)
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     ASSERT_TRUE (out.existsAsFile());
-    EXPECT_GE (secondsSince (start), 0.35);
+    EXPECT_GE (secondsSince (start), 0.95) << "the program starts only after the process ended";
     const auto lines = juce::StringArray::fromLines (out.loadFileAsString().trim());
     ASSERT_EQ (lines.size(), 2);
     EXPECT_EQ (lines[0], "/dev/null");
