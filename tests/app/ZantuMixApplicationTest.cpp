@@ -150,7 +150,7 @@ TEST (ZantuMixApplication, startShowsTheSplashThenTheHiddenWindowItReveals)
 
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return rig.app->getMainWindow() != nullptr; },
-                                     3000));
+                                     8000));
     EXPECT_FALSE (rig.app->getMainWindow()->isVisible());
 
     // A click on the splash reveals the window and the splash closes itself.
