@@ -10,6 +10,64 @@
 
 namespace
 {
+// The program's resources by file name, in the order the lists keep them.
+const char* const tableOrder[] = {
+    "logo.png",
+    "startup.wav",
+    "icons_sheet.png",
+    "ConsoleEq.zantumixui",
+    "PlateReverb.zantumixui",
+    "BassContour.zantumixui",
+    "PassiveEq.zantumixui",
+    "Halo.zantumixui",
+    "DigitalHall.zantumixui",
+    "WideChorus.zantumixui",
+    "Zantu-Mix-Manual-en.pdf",
+    "Zantu-Mix-Manual-id.pdf",
+    "14 - Delay.plist",
+    "Chat.plist",
+    "Chorus.plist",
+    "Delay.plist",
+    "FX_Channel Strip__Radio Voice.zantufxpreset",
+    "FX_Chorus__Chorus.zantufxpreset",
+    "FX_Compander__Vocal.zantufxpreset",
+    "FX_Compressor__Chat.zantufxpreset",
+    "FX_Compressor__Sample Pad.zantufxpreset",
+    "FX_Compressor__TTS.zantufxpreset",
+    "FX_Delay__Delay.zantufxpreset",
+    "FX_Ducking__Music.zantufxpreset",
+    "FX_Ducking__Text To Speech.zantufxpreset",
+    "FX_EQ__Chorus.zantufxpreset",
+    "FX_EQ__Group Master.zantufxpreset",
+    "FX_EQ__Music.zantufxpreset",
+    "FX_EQ__Vocal.zantufxpreset",
+    "FX_FX Chain__Master Bus.zantufxpreset",
+    "FX_FX Chain__Music.zantufxpreset",
+    "FX_FX Chain__Radio Voice.zantufxpreset",
+    "FX_Harmonizer__Harmonizer.zantufxpreset",
+    "FX_Limiter__Group Master.zantufxpreset",
+    "FX_Limiter__TTS.zantufxpreset",
+    "FX_Limiter__Vocal.zantufxpreset",
+    "FX_Reverb__Reverb.zantufxpreset",
+    "FX_Reverb__Sample Pad.zantufxpreset",
+    "FX_Reverb__Vocal Reverb.zantufxpreset",
+    "FX_Tempo Detector__Music.zantufxpreset",
+    "FX_Vocal Reverb__Vocal Verb.zantufxpreset",
+    "FX_Voice Denoise__Vocal.zantufxpreset",
+    "Guest.plist",
+    "Harmonizer.plist",
+    "Master.plist",
+    "Music.plist",
+    "My Preset.zantulite",
+    "Reverb.plist",
+    "Sample Pad.plist",
+    "Stream Group.plist",
+    "Stream-2.plist",
+    "TTS.plist",
+    "Vocal Reverb.plist",
+    "Vocal.plist",
+};
+
 juce::String fileNameAt (int i)
 {
     return juce::CharPointer_UTF8 (BinaryData::originalFilenames[i]);
@@ -36,8 +94,10 @@ TEST (BinaryData, namesFollowTheFileNamesInTableOrder)
     for (auto& [index, name] : samples)
         EXPECT_STREQ (BinaryData::namedResourceList[index], name);
 
+    static_assert (std::size (tableOrder) == BinaryData::namedResourceListSize);
     for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
     {
+        EXPECT_EQ (fileNameAt (i), tableOrder[i]) << i;
         // Every name is the identifier form of its file name and finds its own data.
         auto expected = fileNameAt (i).replaceCharacters (". ", "__").removeCharacters ("-");
         if (juce::CharacterFunctions::isDigit (expected[0]))
