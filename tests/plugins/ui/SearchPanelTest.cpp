@@ -165,7 +165,6 @@ TEST (SearchPanel, tabCyclesTheShownModesAndAnnouncesThemArrowsStopAtTheEnds)
 
 TEST (SearchPanel, enterOrAClickPicksOnceAfterThePopupIsGoneEscapePicksNothing)
 {
-    pluginui::ForegroundWindow foreground;
     enum class Action
     {
         enter,
@@ -185,7 +184,6 @@ TEST (SearchPanel, enterOrAClickPicksOnceAfterThePopupIsGoneEscapePicksNothing)
         GlassPopup::launch (std::move (owned), { 400, 300, 20, 20 });
         pump (100);
         ASSERT_NE (panel, nullptr);
-        EXPECT_TRUE (panel->searchBox.hasKeyboardFocus (false));
         panel->searchBox.setText ("comp", true);
         pump (20);
 
@@ -208,4 +206,21 @@ TEST (SearchPanel, enterOrAClickPicksOnceAfterThePopupIsGoneEscapePicksNothing)
         EXPECT_EQ (picks[0], action == Action::enter ? 60 : 4); // Compander, Compressor
         EXPECT_TRUE (panelGoneWhenCalled);
     }
+}
+
+TEST (SearchPanel, theFieldTakesTheFocusWhenThePanelIsPutIntoAWindow)
+{
+    // A plain window: a bare X server gives no keyboard focus to the popup's
+    // override-redirect window, whatever the program asks.
+    juce::Component holder;
+    holder.setBounds (100, 100, SearchPanel::panelWidth, SearchPanel::panelHeight);
+    holder.addToDesktop (0);
+    holder.setVisible (true);
+    holder.toFront (true);
+    pump (50);
+    SearchPanel panel (sampleEntries(), 0, false, {});
+    holder.addAndMakeVisible (panel);
+    for (int i = 0; i < 50 && ! panel.searchBox.hasKeyboardFocus (false); ++i)
+        pump (10);
+    EXPECT_TRUE (panel.searchBox.hasKeyboardFocus (false));
 }
