@@ -1,0 +1,71 @@
+// What the start-up writes into the saved device state for each kind of saved
+// hardware setup, on a fake hardware layer.
+
+#include "FakeHardwareLayer.h"
+
+#include "hardware/DeviceOpening.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const juce::String savedState = R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="Old" audioInputDeviceName="Old"/>)";
+
+juce::String setupJson (std::initializer_list<HardwareSetup::Device> devices, const juce::String& master)
+{
+    return juce::JSON::toString (hardwareSetupToJson ({ devices, master }), true);
+}
+} // namespace
+
+TEST (DeviceOpening, namesWrittenIntoTheSavedState)
+{
+    const std::vector<HardwareDevice> twoDesks = { { "Desk", {}, 8, 8 }, { "Phones", {}, 0, 2 } };
+    const std::vector<HardwareDevice> namesakes = { { "USB", {}, 2, 2 }, { "USB", {}, 2, 2 } };
+    const struct
+    {
+        const char* what;
+        std::vector<HardwareDevice> connected;
+        juce::String state, setup;
+        bool aggregateFails;
+        const char* out; // nullptr: the attribute stays as saved
+        const char* in;
+        size_t devicesLeft;
+    } cases[] = {
+        { "output-only device", twoDesks, savedState, setupJson ({ { "Phones", 0, 2 } }, "Phones"), false, "Phones", "", 1 },
+        { "one device, both directions", twoDesks, savedState, setupJson ({ { "Desk", 8, 8 } }, "Desk"), false, "Desk", "Desk", 1 },
+        { "two devices: the aggregate in both", twoDesks, savedState,
+          setupJson ({ { "Desk", 8, 8 }, { "Phones", 0, 2 } }, "Desk"), false, "Joined Device", "Joined Device", 2 },
+        { "one device with a namesake", namesakes, savedState, setupJson ({ { "USB", 2, 2 } }, "USB"), false,
+          "Joined Device", "Joined Device", 1 },
+        { "aggregate fails: setup emptied, state unchanged", twoDesks, savedState,
+          setupJson ({ { "Desk", 8, 8 }, { "Phones", 0, 2 } }, "Desk"), true, "Old", "Old", 0 },
+        { "all devices gone", twoDesks, savedState, setupJson ({ { "Gone", 2, 2 } }, "Gone"), false, "Old", "Old", 0 },
+        { "setup not JSON", twoDesks, savedState, "{devices: oops", false, "Old", "Old", 0 },
+        { "no setup", twoDesks, savedState, "", false, "Old", "Old", 0 },
+        { "state not tagged DEVICESETUP", twoDesks, R"(<OTHER audioOutputDeviceName="Old"/>)",
+          setupJson ({ { "Desk", 8, 8 } }, "Desk"), false, "Desk", "Desk", 1 },
+    };
+    for (const auto& c : cases)
+    {
+        FakeHardwareLayer layer;
+        layer.devices = c.connected;
+        layer.aggregateFails = c.aggregateFails;
+        const auto plan = planDeviceOpening (layer, c.state, c.setup);
+        ASSERT_NE (plan.state, nullptr) << c.what;
+        EXPECT_EQ (plan.state->getStringAttribute ("audioOutputDeviceName"), c.out) << c.what;
+        EXPECT_EQ (plan.state->getStringAttribute ("audioInputDeviceName", "Old"), c.in) << c.what;
+        EXPECT_EQ (plan.setup.devices.size(), c.devicesLeft) << c.what;
+    }
+}
+
+TEST (DeviceOpening, onlyADeviceSetupStateReachesTheDeviceManager)
+{
+    FakeHardwareLayer layer;
+    layer.devices = { { "Desk", {}, 8, 8 } };
+    EXPECT_NE (planDeviceOpening (layer, savedState, {}).stateForDeviceManager(), nullptr);
+    EXPECT_EQ (planDeviceOpening (layer, R"(<OTHER/>)", {}).stateForDeviceManager(), nullptr);
+    EXPECT_EQ (planDeviceOpening (layer, "not xml", {}).state, nullptr);
+    EXPECT_EQ (planDeviceOpening (layer, {}, setupJson ({ { "Desk", 8, 8 } }, "Desk")).state, nullptr);
+    // Without a state the setup is still read (and made current once a device opens).
+    EXPECT_EQ (planDeviceOpening (layer, {}, setupJson ({ { "Desk", 8, 8 } }, "Desk")).setup.devices.size(), 1u);
+}
