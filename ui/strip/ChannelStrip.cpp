@@ -873,6 +873,78 @@ void ChannelStrip::applyToggleToStripsUnder (ChannelStrip& strip, RoundToggle Ch
     }
 }
 
+juce::PopupMenu ChannelStrip::buildSendKnobMenu (int slot) const
+{
+    juce::PopupMenu menu;
+    const bool pre = sendPrePostButtons[(size_t) slot].getToggleState();
+    menu.addSectionHeader (tr ("Send position"));
+    menu.addItem (1, tr ("Pre Fader"), true, pre);
+    menu.addItem (2, tr ("Post Fader"), true, ! pre);
+    menu.addSeparator();
+    return menu;
+}
+
+void ChannelStrip::setSendPre (int slot, bool pre)
+{
+    auto targets = linkedStrips();
+    targets.push_back (this);
+    for (auto* s : targets)
+    {
+        s->sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
+        s->engineChannel.sendPre[(size_t) slot].store (pre);
+    }
+}
+
+void ChannelStrip::flipSendMute (int slot)
+{
+    auto& knob = sendKnobs[(size_t) slot];
+    knob.dimmed = ! knob.dimmed;
+    knob.repaint();
+    for (auto* s : linkedStrips())
+    {
+        auto& k = s->sendKnobs[(size_t) slot];
+        if (k.dimmed != knob.dimmed)
+        {
+            k.dimmed = knob.dimmed;
+            k.repaint();
+        }
+    }
+}
+
+void ChannelStrip::insertSlotChanged (int slot)
+{
+    // A choice the user made in one strip's slot also goes to the same slot of the
+    // linked strips that offer it; the guard keeps those changes from spreading again.
+    static bool propagating = false;
+    auto& box = insertBoxes[(size_t) slot];
+    const auto id = box.getSelectedId();
+    if (id <= 1)
+        bypassButtons[(size_t) slot].setToggleState (false, juce::dontSendNotification);
+    updateVisibleInsertRowsFromSlots();
+    if (! insertChosenByUser[(size_t) slot])
+        return;
+    insertChosenByUser[(size_t) slot] = false;
+    if (propagating)
+        return;
+    const auto text = box.getText();
+    int changed = 0;
+    propagating = true;
+    for (auto* s : linkedStrips())
+    {
+        auto& other = s->insertBoxes[(size_t) slot];
+        if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
+            continue;
+        if (slot == 0 && s->type == Instrument && type != Instrument)
+            continue;
+        other.setSelectedId (id, juce::sendNotificationSync);
+        ++changed;
+    }
+    propagating = false;
+    if (changed > 0)
+        A11y::announce ((id <= 1 ? tr ("Slot also cleared in ") : tr ("Plug-in also put in ")) + juce::String (changed)
+                        + (changed == 1 ? tr (" other channel") : tr (" other channels")));
+}
+
 void ChannelStrip::stepFader (double delta)
 {
     const auto v = std::clamp (std::round ((fader.getValue() + delta) * 10.0) / 10.0, -96.0, 6.0);
@@ -1043,14 +1115,12 @@ void ChannelStrip::wireCallbacks()
     {
         auto& box = insertBoxes[(size_t) i];
         box.beforePopup = [this, i]
-        { refreshInsertSlotMenu (i); };
-        box.onChange = [this, i]
         {
-            auto& b = insertBoxes[(size_t) i];
-            if (b.getSelectedId() <= 1)
-                bypassButtons[(size_t) i].setToggleState (false, juce::dontSendNotification);
-            updateVisibleInsertRowsFromSlots();
+            insertChosenByUser[(size_t) i] = true;
+            refreshInsertSlotMenu (i);
         };
+        box.onChange = [this, i]
+        { insertSlotChanged (i); };
         box.bodyClick = [this, i]
         { return openInsertEditor (i); };
         box.contextClick = [this, i]
@@ -1120,8 +1190,48 @@ void ChannelStrip::wireCallbacks()
             sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
         };
         hoverRelays[(size_t) (4 + i)].callback = box.hover;
-        sendKnobs[(size_t) i].onInteraction = [this]
+        auto& knob = sendKnobs[(size_t) i];
+        knob.onInteraction = [this]
         { repaint(); };
+        knob.onResetToDefault = [this, i]
+        {
+            for (auto* s : linkedStrips())
+            {
+                auto& k = s->sendKnobs[(size_t) i];
+                k.setLevel (std::clamp (k.getDefault(), k.getMinimum(), k.getMaximum()));
+            }
+        };
+        knob.onUserDelta = [this, i] (float d)
+        {
+            for (auto* s : linkedStrips())
+            {
+                auto& k = s->sendKnobs[(size_t) i];
+                k.setLevel (std::clamp (k.getLevel() + d, k.getMinimum(), k.getMaximum()));
+            }
+        };
+        knob.onCommandClick = [this, i]
+        { flipSendMute (i); };
+        knob.onPopupMenu = [this, self, i]
+        {
+            buildSendKnobMenu (i).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sendKnobs[(size_t) i]),
+                                                 [self, i] (int result)
+                                                 {
+                                                     if (auto* s = self.getComponent(); s != nullptr && (result == 1 || result == 2))
+                                                         s->setSendPre (i, result == 1);
+                                                 });
+        };
+        sendMuteButtons[(size_t) i].onClick = [this, i]
+        {
+            flipSendMute (i);
+            const auto muted = sendKnobs[(size_t) i].dimmed;
+            sendMuteButtons[(size_t) i].setToggleState (muted, juce::dontSendNotification);
+            if (Mods::option (juce::ModifierKeys::getCurrentModifiers()))
+            {
+                for (int k = 0; k < 4; ++k)
+                    setSlotState (true, k, muted);
+                A11y::announce (tr (muted ? "All sends muted" : "All sends unmuted"));
+            }
+        };
     }
 
     // Output, pan and fader.

@@ -457,6 +457,15 @@ public:
     void applyRoutingToSelection (int, int, bool) {}
     void setMidiInputForSelection (int, bool) {}
 
+    /** The menu of a send knob: its position (1 Pre Fader, 2 Post Fader); learn items join it later. */
+    juce::PopupMenu buildSendKnobMenu (int slot) const;
+    /** Sets send slot's position on this strip and its linked strips. */
+    void setSendPre (int slot, bool pre);
+    /** Flips the mute of a send here and gives the linked strips the same state. */
+    void flipSendMute (int slot);
+    /** Slots whose box was opened by the user since their last change. */
+    std::array<bool, 4> insertChosenByUser {};
+
     // ---- slot paint-drag --------------------------------------------------------------------------
     bool slotState (bool sends, int slot) const;
     void setSlotState (bool sends, int slot, bool state);
@@ -591,6 +600,7 @@ private:
     void filterChanged (int filter);
     void setFilterLabel (int filter);
     void stepFader (double delta);
+    void insertSlotChanged (int slot);
     void layoutChildren();
     juce::Rectangle<int> layoutRect (juce::Rectangle<int>& r, int n, bool fromTop);
 

@@ -55,6 +55,21 @@ struct Row : StripFixture
     std::array<ChannelStrip*, 3> row {};
 };
 
+/** "# header|id text [ticked]" for each item of a flat menu. */
+juce::String dumpMenuLines (const juce::PopupMenu& menu)
+{
+    juce::StringArray lines;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader)
+            lines.add ("# " + item.text);
+        else if (! item.isSeparator)
+            lines.add (juce::String (item.itemID) + " " + item.text + (item.isTicked ? " ticked" : ""));
+    }
+    return lines.joinIntoString ("|");
+}
+
 void fillSlots (ChannelStrip& s)
 {
     for (auto& box : s.insertBoxes)
@@ -227,4 +242,39 @@ TEST_F (Row, gainAndPanChangesReachTheLinkedStrips)
     EXPECT_TRUE (row[2]->panKnob.widthMode);
     row[0]->panKnob.onReset (true);
     EXPECT_EQ (row[1]->panKnob.pan, 0.0f);
+}
+
+TEST_F (Row, sendKnobsShareLevelMuteAndPositionWithTheLinkedStrips)
+{
+    for (auto* s : row)
+        s->setSelected (true);
+    row[1]->sendKnobs[2].setLevel (10.0f);
+    row[0]->sendKnobs[2].setLevelFromUser (-90.0f); // +6 from the floor
+    EXPECT_EQ (row[1]->sendKnobs[2].getLevel(), 12.0f);
+    EXPECT_EQ (row[2]->sendKnobs[2].getLevel(), -90.0f);
+    row[0]->sendKnobs[2].onCommandClick();
+    for (auto* s : row)
+        EXPECT_TRUE (s->sendKnobs[2].dimmed);
+    row[0]->setSendPre (2, true);
+    EXPECT_TRUE (row[2]->sendPrePostButtons[2].getToggleState());
+    EXPECT_TRUE (row[2]->engineChannel.sendPre[2].load());
+    EXPECT_EQ (dumpMenuLines (row[0]->buildSendKnobMenu (2)), "# Send position|1 Pre Fader ticked|2 Post Fader");
+}
+
+TEST_F (Row, aSlotChosenByTheUserGoesToTheLinkedStripsThatOfferIt)
+{
+    for (auto* s : row)
+    {
+        s->insertBoxes[1].addItem ("EQ", 2);
+        s->setSelected (true);
+    }
+    row[2]->insertBoxes[1].changeItemText (2, "Delay"); // does not hold that item
+    row[0]->insertBoxes[1].beforePopup();
+    row[0]->insertBoxes[1].setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (row[1]->insertBoxes[1].getSelectedId(), 2);
+    EXPECT_EQ (row[2]->insertBoxes[1].getSelectedId(), 1);
+    EXPECT_EQ (announced().back(), "Plug-in also put in 1 other channel");
+
+    row[0]->insertBoxes[1].setSelectedId (1, juce::sendNotificationSync); // set by code: stays here
+    EXPECT_EQ (row[1]->insertBoxes[1].getSelectedId(), 2);
 }
