@@ -30,7 +30,9 @@ CrossDeviceFifo::CrossDeviceFifo()
 
 void CrossDeviceFifo::write (const float* interleaved, int numFrames, int numChannels) noexcept
 {
-    if (interleaved == nullptr || numFrames <= 0)
+    // A stride of 0 would repeat the first sample, a negative one would read
+    // before the buffer: such a source writes nothing.
+    if (interleaved == nullptr || numFrames <= 0 || numChannels <= 0)
         return;
 
     const uint64_t start = written.load (std::memory_order_relaxed); // only this thread writes it

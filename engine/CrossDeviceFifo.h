@@ -37,9 +37,9 @@ public:
     CrossDeviceFifo& operator= (const CrossDeviceFifo&) = delete;
 
     /** Writer thread. Stores numFrames frames of interleaved samples with
-        numChannels channels: a source with fewer than 2 channels feeds left and
-        right alike, otherwise the first two channels are taken. Never waits;
-        overwrites the oldest audio. */
+        numChannels channels: a mono source feeds left and right alike,
+        otherwise the first two channels are taken; 0 or fewer channels write
+        nothing. Never waits; overwrites the oldest audio. */
     void write (const float* interleaved, int numFrames, int numChannels) noexcept;
 
     /** Reader thread. Fills numFrames frames of left and right (both required)

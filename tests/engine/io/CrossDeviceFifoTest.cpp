@@ -154,6 +154,36 @@ TEST (CrossDeviceFifo, MonoSourceFeedsBothSides)
     EXPECT_EQ (l, r);
 }
 
+TEST (CrossDeviceFifo, WideSourceKeepsItsFirstTwoChannelsAndBadStridesWriteNothing)
+{
+    // Four channels: the first two carry the sine (inverted on the right), the
+    // other two a loud constant that must not reach the ring.
+    CrossDeviceFifo fifo;
+    std::vector<float> wide (2048 * 4);
+    for (size_t i = 0; i < 2048; ++i)
+    {
+        const float v = 0.5f * (float) std::sin (0.05 * (double) i);
+        wide[i * 4] = v;
+        wide[i * 4 + 1] = -v;
+        wide[i * 4 + 2] = wide[i * 4 + 3] = 8.0f;
+    }
+    fifo.write (wide.data(), 2048, 4);
+    EXPECT_EQ (fifo.written.load(), 2048u);
+    std::vector<float> l (256), r (256);
+    fifo.read (l.data(), r.data(), 256, 48000.0);
+    EXPECT_GT (testkit::peak (l), 0.4);
+    EXPECT_LT (testkit::peak (l), 0.6);
+    for (size_t i = 0; i < l.size(); ++i)
+        EXPECT_FLOAT_EQ (l[i], -r[i]);
+
+    // Regression: a stride of 0 repeated sample 0 and a negative one read before the buffer.
+    for (int stride : { 0, -1, -4 })
+    {
+        fifo.write (wide.data() + 4, 64, stride);
+        EXPECT_EQ (fifo.written.load(), 2048u) << stride;
+    }
+}
+
 TEST (CrossDeviceFifo, WriteAndReadAllocateNothing)
 {
     (void) Resampler::filterBankForRatio (1.0); // banks are built once, up front
