@@ -173,7 +173,9 @@ void MeterEditor::paint (juce::Graphics& g)
         g.drawText (tr (names[i]), row, juce::Justification::centredLeft, false);
         g.setColour (juce::Colour (textBright));
         g.setFont (juce::Font (13.0f, juce::Font::bold));
-        g.drawText (i == 3 ? juce::String (display[i], 1) + " LU" : lufsText (display[i]) + " LUFS", row, juce::Justification::centredRight, false);
+        // The range is never negative; below 0 it has not been measured yet.
+        const auto value = i == 3 ? (display[i] < 0.0f ? juce::String ("-") : juce::String (display[i], 1)) + " LU" : lufsText (display[i]) + " LUFS";
+        g.drawText (value, row, juce::Justification::centredRight, false);
     }
 
     // The momentary history against the target.

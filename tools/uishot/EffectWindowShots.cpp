@@ -1,0 +1,170 @@
+// Shots of the effect window's content: the EQ and loudness meter editors
+// playing a signal, a frame too narrow for its preset bar (fx.window-narrow),
+// and the frame around the factory's editor of every built-in effect
+// (fx.window.CODE) at the size its window opens at, with a preset name and a
+// bypassed slot on a few.
+
+#include "tools/uishot/UiShotRegistry.h"
+
+#include "effects/metering/MeterEffect.h"
+#include "effects/registry/EffectRegistry.h"
+#include "ui/controls/BypassFrame.h"
+#include "ui/controls/EffectEditorFactory.h"
+#include "ui/controls/EqEditor.h"
+#include "ui/controls/MeterEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using uishot::Placement;
+
+/** Owns the effect and the component showing it; the component goes first. */
+class Holder : public juce::Component
+{
+public:
+    explicit Holder (std::unique_ptr<InsertEffect> fx) : effect (std::move (fx)) {}
+
+    void hold (std::unique_ptr<juce::Component> c)
+    {
+        child = std::move (c);
+        addAndMakeVisible (*child);
+        setSize (child->getWidth(), child->getHeight());
+    }
+
+    void resized() override
+    {
+        if (child != nullptr)
+            child->setBounds (getLocalBounds());
+    }
+
+    std::unique_ptr<InsertEffect> effect;
+    std::unique_ptr<juce::Component> child;
+    bool bypassed = false;
+};
+
+std::unique_ptr<Holder> holderFor (int code)
+{
+    std::unique_ptr<InsertEffect> fx;
+    createInsertEffect (fx, code);
+    auto holder = std::make_unique<Holder> (std::move (fx));
+    if (holder->effect != nullptr)
+    {
+        holder->effect->prepare (48000.0, 512);
+        holder->effect->allocateMeteringBuffers();
+    }
+    return holder;
+}
+
+/** Runs a few blocks of a chord with some noise through the effect. */
+void play (InsertEffect& fx, int blocks)
+{
+    juce::Random random (7);
+    std::vector<float> left (512), right (512);
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const auto t = (float) (b * 512 + (int) i) / 48000.0f;
+            const auto s = 0.3f * std::sin (juce::MathConstants<float>::twoPi * 220.0f * t)
+                           + 0.15f * std::sin (juce::MathConstants<float>::twoPi * 1320.0f * t);
+            left[i] = s + (random.nextFloat() - 0.5f) * 0.05f;
+            right[i] = 0.8f * s + (random.nextFloat() - 0.5f) * 0.05f;
+        }
+        fx.processMetered (left.data(), right.data(), left.data(), right.data(), (int) left.size());
+    }
+}
+
+std::unique_ptr<juce::Component> eqShot()
+{
+    auto holder = holderFor (3);
+    auto& fx = *holder->effect;
+    const auto b2 = EqBandParams::of (2), b4 = EqBandParams::of (4);
+    fx.setParamClamped (b2.gain, 4.5f);
+    fx.setParamClamped (b4.gain, -3.0f);
+    fx.setParamClamped (0, 1.0f);
+    play (fx, 20);
+    auto editor = std::make_unique<EqEditor> (fx);
+    editor->stopTimer();
+    editor->selectBand (2);
+    editor->timerCallback();
+    if (editor->graph.analyserCurve.empty())
+    {
+        // Without an analyser feed the graph still shows a plausible curve.
+        const float w = (float) editor->graph.getWidth(), h = (float) editor->graph.getHeight();
+        for (int x = 0; x < (int) w; x += 2)
+            editor->graph.analyserCurve.emplace_back ((float) x, h * (0.45f + 0.25f * (float) x / w + 0.05f * std::sin ((float) x * 0.07f)));
+    }
+    holder->hold (std::move (editor));
+    return holder;
+}
+
+std::unique_ptr<juce::Component> meterShot()
+{
+    auto holder = holderFor (13);
+    auto* meter = dynamic_cast<MeterEffect*> (holder->effect.get());
+    if (meter == nullptr)
+        return std::make_unique<juce::Component>();
+    play (*meter, 200);
+    auto editor = std::make_unique<MeterEditor> (*meter);
+    editor->stopTimer();
+    for (int i = 0; i < 60; ++i)
+    {
+        play (*meter, 2);
+        editor->timerCallback();
+    }
+    holder->hold (std::move (editor));
+    return holder;
+}
+
+std::unique_ptr<juce::Component> frameShot (int code, int width)
+{
+    auto holder = holderFor (code);
+    if (holder->effect == nullptr)
+        return std::make_unique<juce::Component>();
+    auto& fx = *holder->effect;
+    play (fx, 12);
+    if (code % 3 == 0)
+        fx.presetName = "Lead Vocal";
+    holder->bypassed = code % 5 == 0;
+    auto* h = holder.get();
+    auto frame = std::make_unique<BypassFrame> (
+        createEffectEditor (fx), &fx, [h]
+        { return h->bypassed; },
+        [h] (bool b)
+        { h->bypassed = b; });
+    frame->stopTimer();
+    frame->timerCallback();
+    if (width > 0)
+        frame->setSize (width, frame->getHeight());
+    else if (frame->naturalWidth > 0 && frame->naturalHeight > 0)
+    {
+        // The size the window opens at on a 1920 x 1050 user area.
+        const double s = std::max (0.6, std::min ({ 1920.0 / frame->naturalWidth, 1.28,
+                                                    (1050.0 - BypassFrame::barHeight - 40.0) / frame->naturalHeight }));
+        frame->setSize ((int) std::lround (frame->naturalWidth * s),
+                        (int) std::lround (frame->naturalHeight * s) + BypassFrame::barHeight);
+    }
+    holder->hold (std::move (frame));
+    return holder;
+}
+
+const uishot::Registration eq ({ "fx.eq-editor", { 712, 388 }, Placement::window, eqShot });
+const uishot::Registration meter ({ "fx.meter-editor", { 819, 278 }, Placement::window, meterShot });
+const uishot::Registration narrow ({ "fx.window-narrow", { 226, 300 }, Placement::window, []
+                                     { return frameShot (4, 226); } });
+
+const bool windowShots = []
+{
+    for (const auto& row : insertEffectTypes())
+    {
+        if (row.create == nullptr)
+            continue;
+        const auto code = row.code;
+        uishot::registerShot ({ "fx.window." + juce::String (code), { 700, 400 }, Placement::window, [code]
+                                { return frameShot (code, 0); } });
+    }
+    return true;
+}();
+} // namespace
