@@ -82,7 +82,7 @@ struct AdaaTanh
         {
             const Double2 v { x[i], i + 1 < n ? x[i + 1] : 0.0 };
             const Double2 a = v < 0.0 ? -v : v;
-            const Double2 small = a > 19.0 ? Double2 { 19.0, 19.0 } : a; // keeps the power of two in range
+            const Double2 small = a < 19.0 ? a : Double2 { 19.0, 19.0 }; // keeps the power of two in range (NaN too)
             const Double2 t = -2.0 * small;
             const Double2 kd = (t * invLn2 + shifter) - shifter;
             const Double2 r = (t - kd * ln2Hi) - kd * ln2Lo;

@@ -69,7 +69,7 @@ inline Float4 fastLog10 (Float4 x) noexcept
     Taylor polynomial of the remainder. NaN lanes give NaN. */
 inline Float4 fastExp (Float4 x) noexcept
 {
-    const Float4 y = x < -87.0f ? splat4 (-87.0f) : (x > 88.0f ? splat4 (88.0f) : x);
+    const Float4 y = x < -87.0f ? splat4 (-87.0f) : (x > 88.0f ? splat4 (88.0f) : (x == x ? x : Float4 {})); // NaN lanes work on 0
     constexpr float shifter = 12582912.0f; // 1.5 x 2^23: adding it rounds to a whole number
     const Float4 k = (y * 1.44269504f + shifter) - shifter;
     const Float4 r = (y - k * 0.693145752f) - k * 1.42860677e-6f;
