@@ -40,6 +40,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class InsertEffect;
@@ -101,6 +102,22 @@ public:
         std::function<void()> onMenu;
         std::function<void (const juce::MouseEvent&)> onOptionClick;
         std::function<void()> onDoubleClick;
+
+        // Gestures (FaderSlider.cpp): the right button opens the menu, Option resets, a
+        // plain press drags only within 23 px of the handle, Command drags a quarter as
+        // fast, Shift + wheel steps 1 dB (0.1 with Command) and a plain wheel scrolls on.
+        bool dragAccepted = false;
+        bool fineDragActive = false;
+        float fineAnchorY = 0.0f;
+        double fineAnchorProportion = 0.0;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void mouseDoubleClick (const juce::MouseEvent& e) override;
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+        /** The level a typed text asks for ("-inf", "inf", "-3 dB"), clamped; nothing for text
+            without a number or a reading that is not finite. */
+        static std::optional<double> parseTyped (const juce::String& text);
     };
 
     /** The readout under the fader. */
@@ -119,6 +136,15 @@ public:
         void refresh();
         /** Draws displayText, so the readout follows the fader without a notification. */
         void paint (juce::Graphics& g) override;
+
+        // Gestures (FaderSlider.cpp): Option-click sets 0 dB through the normal change (linked
+        // strips follow by the difference), a double-click types a level, the wheel goes to
+        // the fader; the typed text is applied on Return or focus loss, Escape keeps the level.
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDoubleClick (const juce::MouseEvent& e) override;
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+        void editorShown (juce::TextEditor* editor) override;
+        void textWasEdited() override;
     };
 
     /** The small "SC" chip of a filter; orange while the filter's sidechain is on. */

@@ -220,6 +220,7 @@ void ChannelStrip::FaderValueBox::startEdit()
     if (onStartEdit != nullptr)
         onStartEdit();
     refresh();
+    showEditor();
 }
 
 //==================================================================================================

@@ -1,0 +1,238 @@
+#include "tests/support/MessagePump.h"
+#include "tests/ui/controls/ControlEvents.h"
+#include "tests/ui/strip/StripFixture.h"
+#include "ui/controls/KnobFlags.h"
+
+#include <cmath>
+
+using namespace controltest;
+
+namespace
+{
+/** A fader set up as the strip sets it, 246 px high, in a parent that counts the wheels it is passed. */
+struct FaderTest : ::testing::Test
+{
+    struct Scroller : juce::Component
+    {
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
+        int wheels = 0;
+    };
+
+    FaderTest()
+    {
+        fader.setSliderStyle (juce::Slider::LinearVertical);
+        fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        fader.setValue (0.0, juce::dontSendNotification);
+        parent.setSize (100, 300);
+        parent.addAndMakeVisible (fader);
+        fader.setBounds (10, 10, 30, 246);
+    }
+    ~FaderTest() override { reverseWheel = false; }
+
+    float handleY() const { return fader.getPositionOfValue (fader.getValue()); }
+    double proportion() { return fader.valueToProportionOfLength (fader.getValue()); }
+
+    Scroller parent;
+    ChannelStrip::FaderSlider fader;
+};
+} // namespace
+
+TEST_F (FaderTest, theLawMapsBothWaysAndClampsItsEnds)
+{
+    struct Case
+    {
+        double proportion, db;
+    };
+    for (const auto& c : { Case { 0.75, -1.5 }, Case { 0.05, -68.0 }, Case { 0.85, 1.5 }, Case { 0.0, -96.0 }, Case { 1.0, 6.0 },
+                           Case { 0.8, 0.0 }, Case { -0.5, -96.0 }, Case { 2.0, 6.0 } })
+        EXPECT_NEAR (fader.proportionOfLengthToValue (c.proportion), c.db, 1e-9) << c.proportion;
+    for (const auto& c : { Case { 0.0821428571, -50.0 }, Case { 0.46, -12.0 }, Case { 0.0, -96.0 }, Case { 1.0, 6.0 },
+                           Case { 0.0, -200.0 }, Case { 1.0, 20.0 } })
+        EXPECT_NEAR (fader.valueToProportionOfLength (c.db), c.proportion, 1e-9) << c.db;
+}
+
+TEST_F (FaderTest, typedLevelsAreReadOrIgnored)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<double> db;
+    };
+    const Case cases[] = {
+        { "-inf", -96.0 },
+        { "-I", -96.0 },
+        { " -Inf ", -96.0 },
+        { "inf", -96.0 },
+        { "-100", -96.0 },
+        { "12", 6.0 },
+        { "-3 dB", -3.0 },
+        { "1e-1", 0.1 },
+        { "x5", 0.0 },
+        { "abc", std::nullopt },
+        { "", std::nullopt },
+        { "nan5", std::nullopt },
+        { "1e999", std::nullopt },
+        { "-1e999", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ChannelStrip::FaderSlider::parseTyped (c.text), c.db) << '"' << c.text << '"';
+}
+
+TEST_F (FaderTest, onlyAPressOnTheHandleDragsAndTheHandleComesUnderThePointer)
+{
+    const auto y = handleY();
+    fader.mouseDown (mouseAt (fader, { 15.0f, y + 24.0f }, left));
+    EXPECT_FALSE (fader.dragAccepted);
+    fader.mouseDrag (mouseAt (fader, { 15.0f, y + 60.0f }, left));
+    fader.mouseUp (mouseAt (fader, { 15.0f, y + 60.0f }, {}));
+    EXPECT_EQ (fader.getValue(), 0.0);
+
+    fader.mouseDown (mouseAt (fader, { 15.0f, y - 23.0f }, left));
+    EXPECT_TRUE (fader.dragAccepted);
+    EXPECT_GT (fader.getValue(), 0.0); // jumped by the 23 px
+    fader.mouseUp (mouseAt (fader, { 15.0f, y - 23.0f }, {}));
+    EXPECT_FALSE (fader.dragAccepted);
+
+    // In knob mode every plain press drags.
+    fader.knobMode = true;
+    fader.mouseDown (mouseAt (fader, { 15.0f, 240.0f }, left));
+    EXPECT_TRUE (fader.dragAccepted);
+    fader.mouseUp (mouseAt (fader, { 15.0f, 240.0f }, {}));
+}
+
+TEST_F (FaderTest, commandDragMovesAQuarterAsFastWithoutAJump)
+{
+    struct Case
+    {
+        bool knob;
+        double movedProportion;
+    };
+    for (const auto& c : { Case { false, 0.125 }, Case { true, 0.1 } })
+    {
+        fader.knobMode = c.knob;
+        fader.setSliderStyle (c.knob ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);
+        fader.setValue (-10.0, juce::dontSendNotification);
+        const auto start = proportion();
+        const auto y = handleY();
+        fader.mouseDown (mouseAt (fader, { 15.0f, y }, leftCommand));
+        EXPECT_EQ (fader.getValue(), -10.0); // a Command press does not move it
+        EXPECT_TRUE (fader.dragAccepted);
+        fader.mouseDrag (mouseAt (fader, { 15.0f, y }, leftCommand)); // the fine mode anchors here
+        EXPECT_EQ (fader.getValue(), -10.0);
+        fader.mouseDrag (mouseAt (fader, { 15.0f, y - 100.0f }, leftCommand));
+        EXPECT_NEAR (proportion() - start, c.movedProportion, 0.002) << (c.knob ? "knob" : "fader");
+        fader.mouseUp (mouseAt (fader, { 15.0f, y - 100.0f }, {}));
+        EXPECT_FALSE (fader.fineDragActive);
+    }
+}
+
+TEST_F (FaderTest, shiftWheelStepsOneDecibelAndAPlainWheelScrollsTheParent)
+{
+    struct Case
+    {
+        double from;
+        float delta;
+        int mods;
+        bool reverse;
+        double expected;
+    };
+    const Case cases[] = {
+        { 0.0, 1.0f, shift, false, -1.0 },
+        { 0.0, 1.0f, shift | command, false, -0.1 },
+        { 0.0, 1.0f, shift, true, 1.0 },
+        { 0.0, 0.3f, shift, false, -1.0 },
+        { 6.0, -1.0f, shift, false, 6.0 },
+        { -96.0, 1.0f, shift, false, -96.0 },
+    };
+    for (const auto& c : cases)
+    {
+        reverseWheel = c.reverse;
+        fader.setValue (c.from, juce::dontSendNotification);
+        fader.mouseWheelMove (mouseAt (fader, { 15.0f, 100.0f }, juce::ModifierKeys (c.mods)), notch (c.delta));
+        EXPECT_NEAR (fader.getValue(), c.expected, 1e-9) << c.from << " " << c.delta << " mods " << c.mods;
+    }
+    reverseWheel = false;
+
+    fader.setValue (0.0, juce::dontSendNotification);
+    fader.mouseWheelMove (mouseAt (fader, { 15.0f, 100.0f }, {}), notch (1.0f));
+    EXPECT_EQ (parent.wheels, 1);
+    EXPECT_EQ (fader.getValue(), 0.0);
+}
+
+namespace
+{
+struct FaderStrips : StripFixture
+{
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        parent.setSize (300, 800);
+        for (int i = 0; i < 3; ++i)
+        {
+            auto& s = make (ChannelStrip::Audio, i + 1, 100, 800);
+            s.setTopLeftPosition (i * 100, 0);
+            parent.addAndMakeVisible (s);
+            row[(size_t) i] = &s;
+        }
+        parent.addToDesktop (0);
+        parent.setVisible (true);
+    }
+    juce::Component parent;
+    std::array<ChannelStrip*, 3> row {};
+};
+} // namespace
+
+TEST_F (FaderStrips, optionClickOnTheReadoutMovesLinkedStripsByTheDifference)
+{
+    for (auto* s : row)
+        s->setSelected (true);
+    row[0]->fader.setValue (-6.0, juce::dontSendNotification);
+    row[0]->lastFaderDb = -6.0;
+    row[1]->fader.setValue (-10.0, juce::dontSendNotification);
+    row[2]->fader.setValue (2.0, juce::dontSendNotification);
+
+    auto& box = row[0]->faderValueBox;
+    box.mouseDown (mouseAt (box, { 5.0f, 5.0f }, leftOption));
+    EXPECT_DOUBLE_EQ (row[0]->fader.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), -4.0);
+    EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), 6.0);
+    EXPECT_EQ (announced().back(), "0.0 dB");
+
+    // Option-click on the fader itself sets all three to 0 dB.
+    row[1]->fader.setValue (-10.0, juce::dontSendNotification);
+    row[2]->fader.setValue (2.0, juce::dontSendNotification);
+    row[0]->fader.setValue (-6.0, juce::dontSendNotification);
+    row[0]->fader.mouseDown (mouseAt (row[0]->fader, { 5.0f, 5.0f }, leftOption));
+    for (auto* s : row)
+        EXPECT_DOUBLE_EQ (s->fader.getValue(), 0.0);
+}
+
+TEST_F (FaderStrips, theReadoutTypesALevelAndEscapeKeepsIt)
+{
+    auto& s = *row[0];
+    auto& box = s.faderValueBox;
+    struct Case
+    {
+        const char* text;
+        bool escape;
+        double expected;
+    };
+    for (const auto& c : { Case { "-3 dB", false, -3.0 }, Case { "abc", false, -3.0 }, Case { "nan5", false, -3.0 },
+                           Case { "-inf", false, -96.0 }, Case { "12", true, -96.0 }, Case { "1e-1", false, 0.1 } })
+    {
+        s.fader.mouseDoubleClick (mouseAt (s.fader, { 5.0f, 5.0f }, left, 2));
+        auto* editor = box.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr) << c.text;
+        EXPECT_EQ (editor->getText(), box.editText());
+        editor->setText (c.text, juce::dontSendNotification);
+        editor->keyPressed (juce::KeyPress (c.escape ? juce::KeyPress::escapeKey : juce::KeyPress::returnKey));
+        testkit::pumpUntil ([&]
+                            { return box.getCurrentTextEditor() == nullptr; });
+        EXPECT_DOUBLE_EQ (s.fader.getValue(), c.expected) << c.text;
+    }
+    EXPECT_EQ (box.displayText(), "0.1");
+
+    // Double-click with Option does not open the entry.
+    s.fader.mouseDoubleClick (mouseAt (s.fader, { 5.0f, 5.0f }, leftOption, 2));
+    EXPECT_EQ (box.getCurrentTextEditor(), nullptr);
+}
