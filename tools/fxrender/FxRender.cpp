@@ -353,7 +353,21 @@ public:
         else if (bytes == 1)
             encodeInteger<1> (channels, n);
         else if (bytes == 2)
+        {
+#if JUCE_LITTLE_ENDIAN
+            // 16-bit, the common case: whole int16 values, a loop the compiler vectorises.
+            samples16.resize ((size_t) (n * layout.channels));
+            if (layout.channels == 1)
+                encode16<1> (channels, n);
+            else
+                encode16<2> (channels, n);
+            written += n;
+            ok = ok && out.write (samples16.data(), samples16.size() * sizeof (int16_t));
+            return ok;
+#else
             encodeInteger<2> (channels, n);
+#endif
+        }
         else
             encodeInteger<3> (channels, n);
         written += n;
@@ -395,6 +409,23 @@ private:
             encodeInteger<Bytes, 2> (channels, n);
     }
 
+    /** The 16-bit form of encodeInteger (the same rounding and clipping). */
+    template <int Channels>
+    void encode16 (const float* const* channels, int n) noexcept
+    {
+        constexpr double full = 32768.0;
+        int16_t* q = samples16.data();
+        for (int c = 0; c < Channels; ++c)
+        {
+            const float* x = channels[c];
+            for (int i = 0; i < n; ++i)
+            {
+                const double v = std::isfinite (x[i]) ? std::clamp ((double) x[i] * full, -full, full - 1.0) : 0.0;
+                q[i * Channels + c] = (int16_t) (int32_t) (v + std::copysign (0.5, v));
+            }
+        }
+    }
+
     template <int Bytes, int Channels>
     void encodeInteger (const float* const* channels, int n) noexcept
     {
@@ -425,6 +456,7 @@ private:
     juce::int64 frames, written = 0;
     juce::FileOutputStream out;
     std::vector<uint8_t> scratch;
+    std::vector<int16_t> samples16;
     bool ok = false;
 };
 
