@@ -317,3 +317,55 @@ TEST (OpenEffectWindow, opensAtTheScaleTheDisplayAllowsAndRestoresARememberedSiz
     EXPECT_GT (reported, 0);
 }
 } // namespace
+
+namespace
+{
+TEST (OpenEffectWindow, aResizablePluginEditorDecidesTheWindowSizeAndAFixedOneKeepsItFixed)
+{
+    auto fixed = makeHosted ("fake:Verb;editor=300x200");
+    EffectWindowSetup setup;
+    setup.title = "T";
+    setup.isBypassed = []
+    { return false; };
+    setup.setBypassed = [] (bool) {};
+    auto fixedWindow = openEffectWindow (*fixed, setup);
+    EXPECT_EQ (fixedWindow->constrainer, nullptr);
+    EXPECT_FALSE (fixedWindow->getFrame()->isBuiltInEditor());
+
+    auto resizable = makeHosted ("fake:Verb;editor=r300x200", firstPluginTypeCode + 8);
+    auto window = openEffectWindow (*resizable, setup);
+    ASSERT_NE (dynamic_cast<PluginFrameConstrainer*> (window->constrainer.get()), nullptr);
+    auto* pluginEditor = resizable->instance->getActiveEditor();
+    ASSERT_NE (pluginEditor, nullptr);
+    ASSERT_NE (pluginEditor->getConstrainer(), nullptr);
+    pluginEditor->getConstrainer()->setSizeLimits (250, 150, 600, 400);
+
+    // The plug-in's limits apply to the editor; the bar and chrome stay on top of them.
+    const auto chrome = window->getBounds().getHeight() - pluginEditor->getHeight();
+    auto b = window->getBounds().withSize (2000, 2000);
+    window->constrainer->checkBounds (b, window->getBounds(), { 0, 0, 10000, 10000 }, false, false, true, true);
+    EXPECT_EQ (b.getWidth() - (window->getWidth() - pluginEditor->getWidth()), 600);
+    EXPECT_EQ (b.getHeight() - chrome, 400);
+}
+
+TEST (OpenEffectWindow, aPluginWithASideChainInputGetsTheKeySourceBox)
+{
+    auto side = makeHosted ("fake:Duck;layout=side");
+    ASSERT_TRUE (side->hasKeyInput);
+    BypassFrame frame (
+        nullptr, side.get(), []
+        { return false; },
+        [] (bool) {});
+    ASSERT_NE (frame.getKeySourceBox(), nullptr);
+    frame.setSize (700, 300);
+    EXPECT_TRUE (frame.getKeySourceBox()->isVisible());
+    EXPECT_GT (frame.getKeySourceBox()->getWidth(), 0);
+
+    auto plain = makeHosted ("fake:Verb");
+    BypassFrame without (
+        nullptr, plain.get(), []
+        { return false; },
+        [] (bool) {});
+    EXPECT_EQ (without.getKeySourceBox(), nullptr);
+}
+} // namespace
