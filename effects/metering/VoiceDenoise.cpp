@@ -16,6 +16,7 @@
 // allocates.
 
 #include "effects/core/RadixTwoFft.h"
+#include "effects/core/VectorMath.h"
 #include "effects/metering/MeteringEffects.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -544,7 +545,22 @@ private:
             const float xi = 0.9f * state + 0.1f * std::max (ratio - 1.0f, 0.0f);
             const float g = xi / (xi + 1.0f);
             state = std::isfinite (g * g * ratio) ? g * g * ratio : 0.0f;
-            rawGain[(size_t) k] = amount > 0.0f ? std::pow (std::max (g, floorGain), amount) : 1.0f;
+            rawGain[(size_t) k] = std::max (g, floorGain);
+        }
+
+        // rawGain ^ amount over the bins, four at a time: exp (amount ln g) by fastExp and
+        // fastLog10 (within about 1e-6 relative of pow; the gains lie in floorGain..1).
+        // Amount 0 leaves every bin open and amount 1 leaves the gains as they are.
+        float* gains = rawGain.data();
+        if (! (amount > 0.0f))
+            std::fill (gains, gains + B, 1.0f);
+        else if (amount != 1.0f)
+        {
+            int k = 0;
+            for (; k + 4 <= B; k += 4)
+                dsp::store4 (gains + k, dsp::fastExp (amount * 2.30258509f * dsp::fastLog10 (dsp::load4 (gains + k))));
+            for (; k < B; ++k)
+                gains[k] = std::pow (gains[k], amount);
         }
     }
 
