@@ -435,6 +435,42 @@ TEST_F (PresetBar, saveOverwritesTheCurrentPresetWithoutAsking)
     EXPECT_EQ (read.values[0], 9.0f);
 }
 
+/** The alert window on top of the modal stack, or null. */
+juce::AlertWindow* topAlert()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+}
+
+TEST_F (PresetBar, savePresetAsksForANameAndBeforeReplacingAFile)
+{
+    savePresetFile ("Taken", 1.0f);
+    Frame f (fx.get());
+    fx->setParamClamped (0, 3.0f);
+    f.frame.applyMenuResult (BypassFrame::menuSave, {});
+    auto* dialog = topAlert();
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_NE (dialog->getTextEditor ("name"), nullptr);
+    dialog->getTextEditor ("name")->setText (" New: One ");
+    dialog->exitModalState (1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_EQ (f.frame.getPresetName(), "New One");
+    EXPECT_TRUE (EffectPresets::fileFor ("Test Comp", "New One").existsAsFile());
+
+    // An existing name asks first; Cancel keeps the old file.
+    f.frame.askPresetName();
+    topAlert()->getTextEditor ("name")->setText ("Taken");
+    topAlert()->exitModalState (1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    auto* question = topAlert();
+    ASSERT_NE (question, nullptr);
+    question->exitModalState (0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EffectPreset read;
+    ASSERT_TRUE (EffectPresets::load ("Test Comp", 900, "Taken", read));
+    EXPECT_EQ (read.values[0], 1.0f);
+    EXPECT_EQ (f.frame.getPresetName(), "New One");
+}
+
 TEST_F (PresetBar, renameKeepsTheNameWhenTheTargetIsTakenOrTheMoveFails)
 {
     savePresetFile ("A", 1.0f);
