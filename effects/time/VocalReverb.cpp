@@ -79,6 +79,9 @@ public:
         const auto releaseCoefficient = (float) timefx::timeCoefficient (std::max (0.05f, timefx::finiteOr (getParam (7), 400.0f)) * 0.001, rate);
         const auto mix = timefx::EqualPowerMix::fromPercent (getParam (11));
 
+        const float fullDuck = std::pow (10.0f, -duckDb * 1.0f / 20.0f), noDuck = std::pow (10.0f, -duckDb * 0.0f / 20.0f);
+        constexpr float wholeDuckAbove = 0.01590f; // 10^(-1.8) = 0.015849: e clamps to 1 above it
+        constexpr float noDuckBelow = 0.003970f; // 10^(-2.4) = 0.003981: e clamps to 0 below it
         float lowestDuck = 1.0f, largestDeEss = 0.0f;
         for (int offset = 0; offset < n; offset += chunkLength)
         {
@@ -113,8 +116,16 @@ public:
             {
                 const float full = fullLevel[i];
                 duckEnv = full + (duckEnv - full) * (full > duckEnv ? duckAttackCoefficient : releaseCoefficient);
-                const float e = std::clamp ((20.0f * std::log10 (duckEnv + 1.0e-9f) + 48.0f) / 12.0f, 0.0f, 1.0f);
-                const float target = std::pow (10.0f, -duckDb * e / 20.0f);
+                // Well above -36 dB the ducking depth is whole (e = 1) and well below -48 dB
+                // it is none (e = 0): those targets are the block's constants, computed with
+                // the same operations; only the 12 dB between needs the level in dB.
+                const float x = duckEnv + 1.0e-9f;
+                float target = fullDuck;
+                if (! (x > wholeDuckAbove))
+                {
+                    const float e = std::clamp ((20.0f * std::log10 (x) + 48.0f) / 12.0f, 0.0f, 1.0f);
+                    target = x < noDuckBelow ? noDuck : std::pow (10.0f, -duckDb * e / 20.0f);
+                }
                 duckGain = target + (duckGain - target) * (duckGain > target ? duckAttackCoefficient : releaseCoefficient);
 
                 l[i] = l[i] * mix.dry + wetL[i] * mix.wet * duckGain;
