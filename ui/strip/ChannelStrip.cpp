@@ -328,7 +328,7 @@ void ChannelStrip::buildChildren()
     // Step 12: insert area.
     insertViewport.setViewedComponent (&insertContent, false);
     insertViewport.setScrollBarsShown (false, false, true, false);
-    insertViewport.smoothScroll = true;
+    insertViewport.allowVerticalWithoutScrollbar = insertViewport.passHorizontalGestures = true;
     addAndMakeVisible (insertViewport);
     outsButton.setButtonText (tr ("OUTS"));
     outsButton.setTitle (tr ("Instrument outputs"));
@@ -360,7 +360,7 @@ void ChannelStrip::buildChildren()
     // Step 13: dividers.
     sendViewport.setViewedComponent (&sendContent, false);
     sendViewport.setScrollBarsShown (false, false, true, false);
-    sendViewport.smoothScroll = true;
+    sendViewport.allowVerticalWithoutScrollbar = sendViewport.passHorizontalGestures = true;
     addAndMakeVisible (sendViewport);
     insertSendsSplitHandle = std::make_unique<SplitHandle> (
         []

@@ -11,11 +11,6 @@
 //==================================================================================================
 PresetComboBox::PresetComboBox() = default;
 
-SmoothViewport::SmoothViewport()
-{
-    setScrollBarsShown (false, false, true, false);
-}
-
 SplitHandle::SplitHandle (std::function<int()> getter, std::function<void (int)> setter, std::function<juce::String()> text,
                           const juce::String& title, const juce::String& help, int defaultValueIn, int directionIn, int stepIn)
     : getValue (std::move (getter)), setValue (std::move (setter)), valueText (std::move (text)), defaultValue (defaultValueIn),

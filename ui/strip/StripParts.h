@@ -1,8 +1,8 @@
 #pragma once
 
-// The free-standing child controls of a channel strip: the preset box, the
-// smooth viewport of the slot lists and the divider handle (the filter knob
-// and the pan control have their own files). Each is the least working form the strip needs (members,
+// The free-standing child controls of a channel strip: the preset box and the
+// divider handle (the filter knob, the pan control and the smooth viewport of
+// the slot lists have their own files). Each is the least working form the strip needs (members,
 // callback slots, defaults and painting); their mouse and key gestures are
 // filled in with the strip's mouse handling. Message thread.
 
@@ -10,6 +10,7 @@
 #include "ui/controls/SteppedSlider.h"
 #include "ui/strip/FilterKnob.h"
 #include "ui/strip/PanKnob.h"
+#include "ui/strip/SmoothViewport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,15 +28,6 @@ public:
     std::function<void (const juce::String& name)> renameRequest;
     std::function<void()> saveRequest;
     std::function<void()> revealRequest;
-};
-
-/** A viewport over a content component that the owner keeps, scroll bars off. */
-class SmoothViewport : public juce::Viewport
-{
-public:
-    SmoothViewport();
-
-    bool smoothScroll = true;
 };
 
 /** A divider line between two sections: a focusable strip 9 px high with the
