@@ -3,11 +3,18 @@
 //   uishot --list
 //   uishot NAME out.png [--size WxH] [--theme NAME] [--lang en|id]
 //
+// uishot is also its own plug-in scanning child: started with the scanner's
+// command line (the plug-in shots scan the installed plug-ins through it) it
+// serves scan requests and draws nothing.
+//
 // The look is ZantuMixLookAndFeel with the theme of that name (from the
 // theme list, built-in or the user's); --lang sets the interface language
 // the shots' texts are translated into. Needs an X display (xvfb-run).
 
 #include "tools/uishot/UiShotRegistry.h"
+
+#include "plugins/OutOfProcessScanner.h"
+#include "plugins/PluginHost.h"
 
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
@@ -182,6 +189,18 @@ int main (int argc, char** argv)
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
+
+    if (const auto commandLine = args.joinIntoString (" "); PluginScanning::isScannerCommandLine (commandLine))
+    {
+        prepareX11ForShots();
+        juce::ScopedJuceInitialiser_GUI juce;
+        // LV2 state files of the child go to a folder of its own, not the user's data.
+        const auto addFormats = [] (juce::AudioPluginFormatManager& formats)
+        { PluginHost::addStandardFormats (formats, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("uishot-scan")); };
+        if (PluginScanning::startScannerChildIfAsked (commandLine, addFormats))
+            juce::MessageManager::getInstance()->runDispatchLoop();
+        return 0;
+    }
 
     if (args.size() == 1 && args[0] == "--list")
         return run (args);
