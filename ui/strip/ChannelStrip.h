@@ -418,6 +418,23 @@ public:
     int presetCount = 0, presetSelectedId = 1;
     std::unique_ptr<juce::TextEditor> nameEditor;
 
+    // ---- name and colour editors (StripEditors.cpp) -------------------------------------------
+    /** Opens the in-place name editor over the name area; nothing while one is open. */
+    void showNameEditor();
+    /** Closes it; with commit the trimmed text becomes the name unless it is empty. */
+    void closeNameEditor (bool commit);
+    /** Opens the "Channel Colour" selector in a call-out box under the strip; the colour applies live. */
+    void showColourPicker();
+    /** The screen area the colour call-out points at: the strip's bottom 24 px (all of it when lower). */
+    juce::Rectangle<int> colourCallOutArea() const;
+    /** The open colour call-out; the strip dismisses it when it goes, and the selector holds only a
+        weak reference to the strip. */
+    struct CallOutCloser
+    {
+        juce::Component::SafePointer<juce::CallOutBox> box;
+        ~CallOutCloser();
+    } colourCallOut;
+
     // ---- per-strip view and layout state ------------------------------------------------------
     bool selected = false;
     int stripNumber = 0, stripCount = 0;
@@ -461,7 +478,6 @@ public:
     void updateVisibleSendRowsFromSlots();
 
     // Openers of the menus and dialogs of the later subsystems (they open nothing yet).
-    void showNameEditor() {}
     void showStripMenu (juce::Rectangle<int>) {}
     void showIconPicker() {}
     void showIconMenu() {}

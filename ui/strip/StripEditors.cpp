@@ -1,0 +1,130 @@
+// The strip's in-place name editor and its "Channel Colour" call-out.
+
+#include "platform/JuceCompat.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <algorithm>
+
+namespace
+{
+/** The selector of the call-out; it applies every change through a function that holds only a
+    weak reference to its strip, so a strip deleted while the box is open (scene recall, undo, the
+    web remote) is never written. */
+class ChannelColourSelector : public juce::ColourSelector, private juce::ChangeListener
+{
+public:
+    explicit ChannelColourSelector (std::function<void (juce::Colour)> applyIn) : apply (std::move (applyIn))
+    {
+        addChangeListener (this);
+    }
+    ~ChannelColourSelector() override { removeChangeListener (this); }
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        if (apply)
+            apply (getCurrentColour());
+    }
+
+    std::function<void (juce::Colour)> apply;
+};
+} // namespace
+
+ChannelStrip::CallOutCloser::~CallOutCloser()
+{
+    if (auto* open = box.getComponent())
+        open->dismiss();
+}
+
+void ChannelStrip::showNameEditor()
+{
+    if (nameEditor != nullptr)
+        return;
+
+    nameEditor = std::make_unique<juce::TextEditor>();
+    auto& ed = *nameEditor;
+    ed.setTitle (tr ("Rename ") + name);
+    ed.setDescription (tr ("Type a new channel name. Enter confirms, Escape cancels."));
+    ed.setText (name, juce::dontSendNotification);
+    ed.setJustification (juce::Justification::centred);
+    ed.setFont (juce::Font (juce::FontOptions (12.0f).withStyle ("Bold")));
+    ed.setColour (juce::TextEditor::backgroundColourId, juce::Colour (topbarBg));
+    ed.setColour (juce::TextEditor::textColourId, juce::Colour (textBright));
+    ed.setColour (juce::TextEditor::outlineColourId, juce::Colour (textDim));
+    ed.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (accentBlue));
+    ed.setColour (juce::TextEditor::highlightColourId, juce::Colour (selection));
+    ed.onReturnKey = [this]
+    { closeNameEditor (true); };
+    ed.onFocusLost = [this]
+    { closeNameEditor (true); };
+    ed.onEscapeKey = [this]
+    { closeNameEditor (false); };
+
+    const auto area = nameArea.reduced (2);
+    ed.setBounds (area.getX(), area.getY(), std::max (area.getWidth(), 0), std::max (area.getHeight(), 0));
+    addAndMakeVisible (ed);
+    if (nameProxy != nullptr)
+        nameProxy->setVisible (false);
+    ed.grabKeyboardFocus();
+    ed.selectAll();
+}
+
+void ChannelStrip::closeNameEditor (bool commit)
+{
+    if (nameEditor == nullptr)
+        return;
+
+    // The editor may be in its own key or focus callback: it goes on the next turn.
+    std::unique_ptr<juce::TextEditor> closing (nameEditor.release());
+    const auto typed = closing->getText().trim();
+    closing->setVisible (false);
+    if (commit && typed.isNotEmpty() && typed != name)
+    {
+        name = typed;
+        refreshAccessibleTitles();
+        repaint();
+    }
+    if (nameProxy != nullptr)
+        nameProxy->setVisible (true);
+    juce::MessageManager::callAsync ([editor = std::shared_ptr<juce::TextEditor> (std::move (closing))] {});
+}
+
+juce::Rectangle<int> ChannelStrip::colourCallOutArea() const
+{
+    const auto screen = getScreenBounds();
+    return screen.withTop (screen.getBottom() - std::min (screen.getHeight(), 24));
+}
+
+void ChannelStrip::showColourPicker()
+{
+    juce::Component::SafePointer<ChannelStrip> weak (this);
+    auto selector = std::make_unique<ChannelColourSelector> (
+        [weak] (juce::Colour chosen)
+        {
+            auto* strip = weak.getComponent();
+            if (strip == nullptr)
+                return;
+            const auto argb = chosen.withAlpha (1.0f).getARGB();
+            const auto& selection = ChannelStrip::selectedStrips;
+            const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
+            const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
+            for (auto* s : targets)
+                if (s->colour != argb)
+                {
+                    s->colour = argb;
+                    s->repaint (s->nameArea);
+                }
+        });
+    selector->setName ("Channel Colour");
+    selector->setCurrentColour (juce::Colour (colour), juce::dontSendNotification);
+    selector->setColour (juce::ColourSelector::backgroundColourId, juce::Colour (sectionBg));
+    selector->setSize (300, 300);
+
+    if (auto* open = colourCallOut.box.getComponent())
+        open->dismiss();
+    colourCallOut.box = &juce::CallOutBox::launchAsynchronously (std::move (selector), colourCallOutArea(), nullptr);
+}
