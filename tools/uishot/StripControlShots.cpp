@@ -1,0 +1,171 @@
+// Shots of the strip's controls on their own: the fader with its readout and
+// nudge buttons (and as a knob), the pan control in both views and modes, the
+// filter knobs with an open entry and the sidechain chips, and a strip with
+// its name editor open.
+
+#include "platform/JuceCompat.h"
+#include "tools/uishot/UiShotRegistry.h"
+#include "ui/look/LookVariables.h"
+#include "ui/strip/ChannelStrip.h"
+
+namespace
+{
+using uishot::Placement;
+
+/** Controls on the section background with small captions. */
+class Board : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (sectionBg));
+        g.setColour (juce::Colour (textDim));
+        g.setFont (juce::Font (juce::FontOptions (10.0f)));
+        for (const auto& [text, area] : captions)
+            g.drawText (text, area, juce::Justification::centred, true);
+    }
+
+    void caption (const juce::String& text, juce::Rectangle<int> area) { captions.emplace_back (text, area); }
+
+private:
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> captions;
+};
+
+class FaderBoard : public Board
+{
+public:
+    FaderBoard()
+    {
+        for (auto* f : { &fader, &knob })
+        {
+            f->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+            f->setValue (-4.5, juce::dontSendNotification);
+            addAndMakeVisible (*f);
+        }
+        fader.setSliderStyle (juce::Slider::LinearVertical);
+        knob.knobMode = true;
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setValue (-12.0, juce::dontSendNotification);
+        for (auto* c : std::initializer_list<juce::Component*> { &box, &knobBox, &down, &up, &learning })
+            addAndMakeVisible (*c);
+        box.refresh();
+        knobBox.refresh();
+        learning.learnWaiting = true;
+        learning.refresh();
+
+        fader.setBounds (20, 20, 40, 246);
+        box.setBounds (14, 272, 52, 18);
+        down.setBounds (14, 296, 24, 20);
+        up.setBounds (42, 296, 24, 20);
+        knob.setBounds (100, 40, 64, 64);
+        knobBox.setBounds (106, 110, 52, 18);
+        learning.setBounds (106, 150, 52, 18);
+        caption ("fader", { 0, 320, 80, 14 });
+        caption ("knob", { 90, 130, 84, 14 });
+        caption ("learning", { 90, 170, 84, 14 });
+    }
+
+private:
+    ChannelStrip::FaderSlider fader, knob;
+    ChannelStrip::FaderValueBox box { fader }, knobBox { knob }, learning { knob };
+    ChannelStrip::GlyphButton down { juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) }, up { "+" };
+};
+
+/** The pan control drawn in both views: "Pan as Slider" is program-wide, so each control is drawn
+    with the view it stands for. */
+class PanBoard : public Board
+{
+public:
+    PanBoard()
+    {
+        for (size_t i = 0; i < knobs.size(); ++i)
+        {
+            auto& k = knobs[i];
+            const bool slider = i >= 2, stereo = i % 2 == 1;
+            k.widthMode = stereo;
+            k.pan = stereo ? 20.0f : -30.0f;
+            k.width = stereo ? 40.0f : 100.0f;
+            if (slider)
+                k.setBounds (20 + (int) (i - 2) * 110, 110, 96, 34);
+            else
+            {
+                k.setBounds (20 + (int) i * 110, 10, 96, 76);
+                k.knobAreaHeight = 56;
+                k.knobTop = 2;
+            }
+            caption ((slider ? "slider, " : "knob, ") + juce::String (stereo ? "Stereo Pan" : "Balance"),
+                     { k.getX() - 5, k.getBottom() + 1, 106, 12 });
+        }
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        Board::paint (g);
+        const auto before = panSlider2;
+        for (size_t i = 0; i < knobs.size(); ++i)
+        {
+            panSlider2 = i >= 2;
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (knobs[i].getPosition());
+            knobs[i].paintEntireComponent (g, false);
+        }
+        panSlider2 = before;
+    }
+
+private:
+    std::array<PanKnob, 4> knobs;
+};
+
+class FilterBoard : public Board
+{
+public:
+    FilterBoard()
+    {
+        for (auto* k : { &hpf, &lpf })
+        {
+            k->setRange (20.0, 20000.0, 0.0);
+            k->setSkewFactor (std::log (0.5) / std::log ((1000.0 - 20.0) / (20000.0 - 20.0)));
+            k->setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
+            addAndMakeVisible (*k);
+        }
+        hpf.setValue (120.0, juce::dontSendNotification);
+        lpf.setValue (12500.0, juce::dontSendNotification);
+        lpf.getProperties().set ("arcFromEnd", true);
+        hpf.setBounds (30, 20, 40, 40);
+        lpf.setBounds (110, 20, 40, 40);
+        lit.stateQuery = []
+        { return true; };
+        dim.stateQuery = []
+        { return false; };
+        addAndMakeVisible (lit);
+        addAndMakeVisible (dim);
+        lit.setBounds (36, 70, 28, 14);
+        dim.setBounds (116, 70, 28, 14);
+        caption ("HPF, entry open, SC lit", { 0, 88, 100, 12 });
+        caption ("LPF, SC dim", { 90, 88, 80, 12 });
+        lpf.beginEdit();
+    }
+
+private:
+    FilterKnob hpf, lpf;
+    ChannelStrip::ScChip lit, dim;
+};
+
+std::unique_ptr<juce::Component> nameEditorStrip()
+{
+    stripWidth = 100;
+    auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
+    strip->name = "Lead Vocal";
+    strip->setSize (100, 800);
+    strip->showNameEditor();
+    return strip;
+}
+
+const uishot::Registration fader ({ "strip-fader", { 200, 340 }, Placement::fill, []
+                                    { return std::make_unique<FaderBoard>(); } });
+const uishot::Registration pan ({ "strip-pan", { 250, 170 }, Placement::fill, []
+                                  { return std::make_unique<PanBoard>(); } });
+const uishot::Registration filters ({ "strip-filter-knobs", { 180, 110 }, Placement::fill, []
+                                      { return std::make_unique<FilterBoard>(); } });
+const uishot::Registration nameEditor ({ "strip-name-editor", { 100, 800 }, Placement::fill, nameEditorStrip });
+} // namespace
