@@ -1,5 +1,7 @@
 #include "document/plist/Plist.h"
 
+#include "platform/TextFiles.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -89,15 +91,7 @@ juce::int64 readInteger (const juce::String& text)
 
 juce::String readCappedText (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxPlistFileBytes)
-        return {};
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-    juce::MemoryBlock data;
-    if (in.readIntoMemoryBlock (data, maxPlistFileBytes + 1) > (size_t) maxPlistFileBytes)
-        return {};
-    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    return platform::readTextFile (file, maxPlistFileBytes).value_or (juce::String());
 }
 } // namespace
 
@@ -222,19 +216,7 @@ bool writePlistFile (const juce::File& target, const juce::var& value)
     if (! target.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    juce::TemporaryFile temp (target);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-            return false;
-        const auto utf8 = text.toUTF8();
-        if (! out.write (utf8.getAddress(), utf8.sizeInBytes() - 1))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temp.overwriteTargetFileWithTemporary();
+    return platform::writeTextFile (target, text);
 }
 
 juce::var readPlistText (const juce::String& text)

@@ -1,6 +1,7 @@
 #include "ui/controls/EffectPresets.h"
 
 #include "platform/PlatformPaths.h"
+#include "platform/TextFiles.h"
 #include "ui/look/JsonText.h"
 #include "ui/look/Translation.h"
 
@@ -186,16 +187,7 @@ juce::String save (const juce::String& effectName, int typeCode, const juce::Str
         return failure;
 
     const auto text = toJson (typeCode, preset);
-    juce::TemporaryFile temp (file);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk() || ! out.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
-            return failure;
-        out.flush();
-        if (out.getStatus().failed())
-            return failure;
-    }
-    if (! temp.overwriteTargetFileWithTemporary())
+    if (! platform::writeTextFile (file, text))
         return failure;
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "platform/A11y.h"
 #include "platform/PlatformPaths.h"
+#include "platform/TextFiles.h"
 #include "ui/controls/ClearableText.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/controls/Mods.h"
@@ -46,9 +47,10 @@ public:
 private:
     void load()
     {
-        if (! file.existsAsFile() || file.getSize() > maxBytes)
+        const auto text = platform::readTextFile (file, maxBytes);
+        if (! text.has_value())
             return;
-        const auto xml = juce::parseXML (file.loadFileAsString().substring (0, (int) maxBytes));
+        const auto xml = juce::parseXML (*text);
         if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
             return;
         for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
@@ -67,8 +69,7 @@ private:
         }
         if (! file.getParentDirectory().createDirectory())
             return;
-        juce::TemporaryFile temp (file);
-        if (temp.getFile().replaceWithText (xml.toString()) && temp.overwriteTargetFileWithTemporary())
+        if (platform::writeTextFile (file, xml.toString()))
             dirty = false;
     }
 

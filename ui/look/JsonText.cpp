@@ -1,5 +1,7 @@
 #include "ui/look/JsonText.h"
 
+#include "platform/TextFiles.h"
+
 namespace JsonText
 {
 bool nestsTooDeeply (const juce::String& text, int maxDepth)
@@ -35,19 +37,7 @@ bool nestsTooDeeply (const juce::String& text, int maxDepth)
 
 std::optional<juce::String> readCapped (const juce::File& file, size_t maxBytes)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxBytes)
-        return std::nullopt;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return std::nullopt;
-
-    // One byte past the cap, so a file that grew after its size was taken is refused too.
-    juce::MemoryBlock data;
-    const auto got = in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
-    if (got > maxBytes)
-        return std::nullopt;
-    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    return platform::readTextFile (file, (juce::int64) std::min<size_t> (maxBytes, (size_t) std::numeric_limits<juce::int64>::max()));
 }
 
 juce::var parseShallow (const juce::String& text)

@@ -3,10 +3,10 @@
 #include "ui/look/JsonText.h"
 
 #include "platform/PlatformPaths.h"
+#include "platform/TextFiles.h"
 
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 namespace
 {
@@ -155,22 +155,7 @@ juce::File themeFolder()
 std::optional<juce::String> readThemeFileText (const juce::File& file)
 {
     // Only regular files: opening a named pipe or a device would block the menu that lists the themes.
-    struct stat info
-    {
-    };
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return std::nullopt;
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return std::nullopt;
-
-    // Read one byte past the cap so a file that grew after its size was taken is refused too.
-    juce::MemoryBlock data;
-    const auto got = in.readIntoMemoryBlock (data, maxThemeFileBytes + 1);
-    if (got > (size_t) maxThemeFileBytes)
-        return std::nullopt;
-    return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    return platform::readTextFile (file, maxThemeFileBytes);
 }
 
 void readThemeLook (ThemeValues& values, const juce::String& text, juce::String* name)

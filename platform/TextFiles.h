@@ -1,0 +1,21 @@
+#pragma once
+
+// Text files read from outside the program and written without losing the old
+// copy: the one reader and the one writer that settings, presets, themes,
+// plists and markers go through. Any thread (one file at a time).
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace platform
+{
+/** The text of a regular file of at most maxBytes (UTF-8, or UTF-16 with its byte-order mark).
+    Nothing for a missing file, a folder, a named pipe or device (opening one could block), an
+    unreadable file, or one larger than the cap, also when it grew while being read. */
+std::optional<juce::String> readTextFile (const juce::File& file, juce::int64 maxBytes);
+
+/** Writes the text as UTF-8 to a temporary file beside the target and moves it over the
+    target only when the whole text was written; false leaves the old file as it was. */
+bool writeTextFile (const juce::File& file, const juce::String& text);
+} // namespace platform
