@@ -378,7 +378,8 @@ void ChannelStrip::paint (juce::Graphics& g)
             const auto badge = badgeText (f);
             g.setColour (badge.isNotEmpty() ? juce::Colour (0xffff9f1c) : juce::Colour (textNormal));
             const auto text = tr (f == 0 ? "HPF" : "LPF") + (badge.isNotEmpty() ? " " + badge : juce::String());
-            g.drawFittedText (text, f == 0 ? hpfTextArea : lpfTextArea, juce::Justification::centred, 1);
+            // One pixel kept free at each side, so the two captions of a narrow strip never touch.
+            g.drawFittedText (text, (f == 0 ? hpfTextArea : lpfTextArea).reduced (1, 0), juce::Justification::centred, 1);
         }
     }
 
