@@ -5,24 +5,14 @@
 #include "app/ShellFiles.h"
 #include "tests/support/TempDataFolder.h"
 
+#include "tests/app/ShellTestFiles.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-/** Writes a text file, making its folders first. */
-void put (const juce::File& f, const juce::String& text)
-{
-    f.getParentDirectory().createDirectory();
-    f.replaceWithText (text, false, false, nullptr);
-}
-
-juce::StringArray lines (std::initializer_list<juce::String> items)
-{
-    juce::StringArray a;
-    for (auto& s : items)
-        a.add (s);
-    return a;
-}
+using shelltest::lines;
+using shelltest::put;
 
 const char* const allKeys[] = { "audioDeviceState", "hardwareSetup", "ioNames", "namesFollowHardware", "defaultMasterOut",
                                 "midiDisabledPorts", "clockPort", "keyCommands", "faderKeyMap", "recentFiles",

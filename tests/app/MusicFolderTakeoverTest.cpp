@@ -6,24 +6,14 @@
 #include "document/plist/Plist.h"
 #include "tests/support/TempDataFolder.h"
 
+#include "tests/app/ShellTestFiles.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-/** Writes a text file, making its folders first. */
-void put (const juce::File& f, const juce::String& text)
-{
-    f.getParentDirectory().createDirectory();
-    f.replaceWithText (text, false, false, nullptr);
-}
-
-juce::StringArray lines (std::initializer_list<juce::String> items)
-{
-    juce::StringArray a;
-    for (auto& s : items)
-        a.add (s);
-    return a;
-}
+using shelltest::lines;
+using shelltest::put;
 
 juce::var scene (const juce::String& name, int state)
 {
