@@ -15,7 +15,8 @@
 //
 // Files, in pluginDataFolder(): "KnownPlugins.xml" (the scanned list and its
 // blacklist), "PluginPrefs.xml" (the preferences; read when the host is made
-// and rewritten whole on every change) and the one-time shell-retry marker.
+// and rewritten whole on every change), the one-time shell-retry marker and
+// the Plug-In Manager's crash list "ScanDeadMans.txt".
 
 #include "plugins/OutOfProcessScanner.h"
 

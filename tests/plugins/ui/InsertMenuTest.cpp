@@ -68,6 +68,13 @@ TEST_F (InsertMenu, anUnknownMenuViewArrangesByManufacturerAndTicksNoArrangement
     pluginui::expectGolden (dump (false, 4), "effect-view-2-builtin-current.txt");
 }
 
+TEST_F (InsertMenu, withTheAudioUnitsFilteredOutTheirRecentEntryGoesAndTheVst3TwinLosesItsSuffix)
+{
+    host.formatFilter = 2;
+    host.rebuildLists();
+    pluginui::expectGolden (dump (false, bigVerbVst3), "effect-vst3-only.txt");
+}
+
 TEST_F (InsertMenu, instrumentSlotListsInstrumentsWithoutBuiltInsOrTheGroupingRow)
 {
     pluginui::expectGolden (dump (true, piano, false), "instrument.txt");

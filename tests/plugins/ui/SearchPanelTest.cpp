@@ -219,8 +219,15 @@ TEST (SearchPanel, theFieldTakesTheFocusWhenThePanelIsPutIntoAWindow)
     holder.toFront (true);
     pump (50);
     SearchPanel panel (sampleEntries(), 0, false, {});
-    holder.addAndMakeVisible (panel);
-    for (int i = 0; i < 50 && ! panel.searchBox.hasKeyboardFocus (false); ++i)
-        pump (10);
+    // Another test process on the same display may hold the X focus: a few tries.
+    for (int attempt = 0; attempt < 3 && ! panel.searchBox.hasKeyboardFocus (false); ++attempt)
+    {
+        holder.removeChildComponent (&panel);
+        holder.toFront (true);
+        pump (20);
+        holder.addAndMakeVisible (panel);
+        for (int i = 0; i < 30 && ! panel.searchBox.hasKeyboardFocus (false); ++i)
+            pump (10);
+    }
     EXPECT_TRUE (panel.searchBox.hasKeyboardFocus (false));
 }

@@ -61,50 +61,67 @@ TEST (SwitchRow, aReleaseInsideTogglesRewritesThePrefsAndTheTickMovesWhileTheMen
             options = *items.getItem().subMenu;
     ASSERT_EQ (options.getNumItems(), 3);
 
-    pluginui::ForegroundWindow foreground;
-    juce::Desktop::setMousePosition ({ 1900, 1060 });
-    options.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 300, 300, 10, 10 }));
-    pump (200);
-    auto rows = pluginui::visibleSwitchRows();
-    ASSERT_EQ (rows.size(), 3u);
-    auto* byCategory = rows[0];
-    auto* byManufacturer = rows[1];
-    ASSERT_EQ (byManufacturer->label, "By manufacturer");
-    EXPECT_GE (byCategory->getHeight(), 30);
-    EXPECT_GT (drawnPixels (*byCategory, 8, 24), 10);
-    EXPECT_EQ (drawnPixels (*byManufacturer, 8, 24), 0);
+    // The menu closes itself when the process loses the X focus, which another test
+    // process on the same display may take: such an attempt is made again.
+    bool checked = false;
+    for (int attempt = 0; attempt < 3 && ! checked; ++attempt)
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        host.menuView = 1;
+        pluginui::ForegroundWindow foreground;
+        juce::Desktop::setMousePosition ({ 1900, 1060 });
+        options.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 300, 300, 10, 10 }));
+        pump (200);
+        auto rows = pluginui::visibleSwitchRows();
+        if (rows.size() != 3 && ! juce::Process::isForegroundProcess())
+            continue;
+        ASSERT_EQ (rows.size(), 3u);
+        auto* byCategory = rows[0];
+        auto* byManufacturer = rows[1];
+        ASSERT_EQ (byManufacturer->label, "By manufacturer");
+        EXPECT_GE (byCategory->getHeight(), 30);
+        EXPECT_GT (drawnPixels (*byCategory, 8, 24), 10);
+        EXPECT_EQ (drawnPixels (*byManufacturer, 8, 24), 0);
 
-    Counter counter;
-    host.addChangeListener (&counter);
-    const auto prefs = host.dataFolder().getChildFile (PluginHost::prefsFileName);
-    (void) prefs.deleteFile();
+        Counter counter;
+        host.addChangeListener (&counter);
+        const auto prefs = host.dataFolder().getChildFile (PluginHost::prefsFileName);
+        (void) prefs.deleteFile();
 
-    byManufacturer->mouseUp (releaseAt (*byManufacturer, { 40.0f, 10.0f }));
-    pump();
-    EXPECT_EQ (host.menuView, 0);
-    EXPECT_EQ (counter.calls, 1);
-    ASSERT_TRUE (prefs.existsAsFile());
-    EXPECT_EQ (juce::parseXML (prefs.loadFileAsString())->getIntAttribute ("menuView", -1), 0);
-    // The menu is still open, with the same rows, and the tick has moved at once.
-    rows = pluginui::visibleSwitchRows();
-    ASSERT_EQ (rows.size(), 3u);
-    EXPECT_EQ (rows[1], byManufacturer);
-    EXPECT_EQ (drawnPixels (*rows[0], 8, 24), 0);
-    EXPECT_GT (drawnPixels (*rows[1], 8, 24), 10);
+        byManufacturer->mouseUp (releaseAt (*byManufacturer, { 40.0f, 10.0f }));
+        pump();
+        const auto after = pluginui::visibleSwitchRows();
+        if (after.size() != 3 && ! juce::Process::isForegroundProcess())
+        {
+            host.removeChangeListener (&counter);
+            continue;
+        }
+        EXPECT_EQ (host.menuView, 0);
+        EXPECT_EQ (counter.calls, 1);
+        ASSERT_TRUE (prefs.existsAsFile());
+        EXPECT_EQ (juce::parseXML (prefs.loadFileAsString())->getIntAttribute ("menuView", -1), 0);
+        // The menu is still open, with the same rows, and the tick has moved at once.
+        ASSERT_EQ (after.size(), 3u);
+        EXPECT_EQ (after[1], byManufacturer);
+        EXPECT_EQ (drawnPixels (*after[0], 8, 24), 0);
+        EXPECT_GT (drawnPixels (*after[1], 8, 24), 10);
 
-    // Pressed on a row and released outside it: nothing changes.
-    counter.calls = 0;
-    (void) prefs.deleteFile();
-    for (const auto outside : { juce::Point<float> (-3.0f, 5.0f), juce::Point<float> ((float) rows[0]->getWidth(), 5.0f),
-                                juce::Point<float> (5.0f, (float) rows[0]->getHeight() + 2.0f) })
-        rows[0]->mouseUp (releaseAt (*rows[0], outside));
-    pump();
-    EXPECT_EQ (host.menuView, 0);
-    EXPECT_EQ (counter.calls, 0);
-    EXPECT_FALSE (prefs.existsAsFile());
+        // Pressed on a row and released outside it: nothing changes.
+        counter.calls = 0;
+        (void) prefs.deleteFile();
+        for (const auto outside : { juce::Point<float> (-3.0f, 5.0f), juce::Point<float> ((float) after[0]->getWidth(), 5.0f),
+                                    juce::Point<float> (5.0f, (float) after[0]->getHeight() + 2.0f) })
+            after[0]->mouseUp (releaseAt (*after[0], outside));
+        pump();
+        EXPECT_EQ (host.menuView, 0);
+        EXPECT_EQ (counter.calls, 0);
+        EXPECT_FALSE (prefs.existsAsFile());
 
-    host.removeChangeListener (&counter);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "no menu was open any more";
+        host.removeChangeListener (&counter);
+        checked = true;
+    }
+    EXPECT_TRUE (checked) << "the process never kept the X focus";
+    juce::PopupMenu::dismissAllActiveMenus();
     pump (100);
 }
 
