@@ -70,7 +70,10 @@ protected:
         addDescription (host, fakeDescription ("Squeeze Comp", "Acme", "AudioUnit", "Effect"));
         addDescription (host, fakeDescription ("Super Comp", "Beta", "VST3", "Fx|Dynamics"));
         addDescription (host, fakeDescription ("Poly Synth", "Acme", "VST3", "Instrument|Synth", true));
-        host.knownList.addToBlacklist ("fake:Crash comp vst3;scan=crash");
+        // A plug-in file that crashes its scan (in the scanner child) becomes a crash-list row.
+        juce::OwnedArray<juce::PluginDescription> found;
+        host.knownList.scanAndAddFile ("fake:Crash comp vst3;scan=crash", true, found, *pluginui::fakeFormat (host, "AudioUnit"));
+        host.knownList.scanFinished();
         content = std::make_unique<ManagerContent> (host, host.formatManager, host.knownList, host.dataFolder().getChildFile ("ScanDeadMans.txt"));
         content->setSize (ManagerContent::contentWidth, ManagerContent::contentHeight);
         pump(); // the header sorts the list by name asynchronously
@@ -113,6 +116,7 @@ TEST_F (Manager, columnsFollowTheTable)
     EXPECT_EQ (content->pluginList.getTableListBox().getRowHeight(), 20);
     EXPECT_EQ (content->pluginList.getTableListBox().getHeaderHeight(), 22);
     // Four plug-ins and the crash-list file.
+    EXPECT_EQ (host.knownList.getBlacklistedFiles(), juce::StringArray ("fake:Crash comp vst3;scan=crash"));
     EXPECT_EQ (content->model->getNumRows(), 5);
 }
 
