@@ -1,0 +1,159 @@
+// The main window's construction on the offline device with empty settings,
+// its hooks, and its destruction at any time after construction.
+
+#include "MainFixture.h"
+
+#include "engine/RoutingIds.h"
+#include "ui/controls/LearnActions.h"
+#include "ui/main/ProgramHooks.h"
+
+using MainWindow = MainFixture;
+
+TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
+{
+    main = std::make_unique<MainComponent>();
+
+    const struct
+    {
+        int type, index;
+        const char* name;
+    } expected[] = { { 0, 1, "Audio 1" }, { 0, 2, "Audio 2" }, { 0, 3, "Audio 3" }, { 0, 4, "Audio 4" }, { 1, 1, "Inst 1" }, { 2, 1, "Aux 1" }, { 3, 1, "Group 1" }, { 4, 1, "Master" } };
+    ASSERT_EQ (main->strips.size(), 8);
+    for (int i = 0; i < 8; ++i)
+    {
+        auto* strip = main->strips[i];
+        EXPECT_EQ (strip->type, expected[i].type) << i;
+        EXPECT_EQ (strip->index, expected[i].index) << i;
+        EXPECT_EQ (strip->name, expected[i].name) << i;
+        EXPECT_TRUE (strip->engineChannel.ready.load()) << i;
+        EXPECT_EQ (strip->getParentComponent(), &main->stripContainer) << i;
+        const auto& channels = main->engine.channels;
+        EXPECT_NE (std::find (channels.begin(), channels.end(), &strip->engineChannel), channels.end()) << i;
+    }
+    ASSERT_EQ (main->scenes.size(), 1u);
+    EXPECT_EQ (main->scenes.front().name, "Init Scene");
+    EXPECT_EQ (main->undoSnapshots.size(), 1u);
+    EXPECT_EQ (main->getWidth(), 1400);
+    EXPECT_EQ (main->getHeight(), 800);
+    EXPECT_TRUE (main->isTimerRunning());
+    EXPECT_EQ (main->getTimerInterval(), 33);
+    EXPECT_EQ (main->getTitle(), "Mixer");
+    EXPECT_EQ (main->tempoBpm, 120.0);
+    EXPECT_EQ (programEngine, &main->engine);
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &main->lookAndFeel);
+
+    // The offline device is open and runs the engine.
+    auto* device = main->deviceManager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getName(), "Offline Device");
+    EXPECT_TRUE (main->statusText().contains ("256"));
+    ASSERT_EQ (main->hardwareSetup.devices.size(), 1u);
+    EXPECT_EQ (main->hardwareSetup.devices.front().name, "Offline Device");
+
+    // The in-window menu buttons stay hidden; the title and account button are shown.
+    for (auto* b : { &main->fileButton, &main->editButton, &main->viewButton, &main->setupButton, &main->helpButton,
+                     &main->aboutButton })
+        EXPECT_FALSE (b->isVisible());
+    EXPECT_EQ (main->titleLabel.getText(), "Zantu Mix Duvu");
+    EXPECT_TRUE (main->accountButton.isVisible());
+    EXPECT_EQ (main->stripRail.sectionKeys.size(), 11);
+    EXPECT_NE (main->tooltipWindow, nullptr); // help balloons are on at a first start
+
+    main.reset();
+    EXPECT_EQ (programEngine, nullptr);
+    EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), nullptr);
+}
+
+TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
+{
+    const struct
+    {
+        const char* name;
+        std::function<bool()> isSet;
+    } hooks[] = {
+        { "learnedKeysHook", []
+          { return KeyCommands::learnedKeysHook() != nullptr; } },
+        { "assignKeyHook", []
+          { return KeyCommands::assignKeyHook() != nullptr; } },
+        { "commandForKeyHook", []
+          { return KeyCommands::commandForKeyHook() != nullptr; } },
+        { "padKeyTextHook", []
+          { return PadKeys::keyTextHook() != nullptr; } },
+        { "padAssignKeyHook", []
+          { return PadKeys::assignKeyHook() != nullptr; } },
+        { "saveDisabledHook", []
+          { return MidiPorts::saveDisabledHook() != nullptr; } },
+        { "auxNameHook", []
+          { return ChannelNames::auxNameHook() != nullptr; } },
+        { "masterNameHook", []
+          { return ChannelNames::masterNameHook() != nullptr; } },
+        { "ioNamesChangedHook", []
+          { return IoNames::changedHook() != nullptr; } },
+        { "deviceChannelOwnerHook", []
+          { return DeviceChannels::deviceChannelOwnerHook() != nullptr; } },
+        { "selectionChangedHook", []
+          { return ChannelStrip::onSelectionChanged != nullptr; } },
+        { "LearnActions::padKeyHook", []
+          { return LearnActions::padKeyHook != nullptr; } },
+        { "LearnActions::learnedListHook", []
+          { return LearnActions::learnedListHook != nullptr; } },
+        { "LearnActions::mainWindowReady", []
+          { return LearnActions::mainWindowReady; } },
+    };
+
+    main = std::make_unique<MainComponent>();
+    for (const auto& h : hooks)
+        EXPECT_TRUE (h.isSet()) << h.name;
+
+    // The filled hooks answer from this window.
+    EXPECT_EQ (ChannelNames::auxNameHook() (1), "Aux 1");
+    EXPECT_EQ (ChannelNames::masterNameHook() (1), "Master");
+    EXPECT_EQ (ChannelNames::masterNameHook() (2), "");
+    main->strips[0]->engineChannel.inputId.store (3 /* mono device input 3 */);
+    EXPECT_EQ (DeviceChannels::deviceChannelOwnerHook() (3, true), "Audio 1");
+    EXPECT_EQ (DeviceChannels::deviceChannelOwnerHook() (4, true), "");
+    PadKeys::assignKeyHook() (5, "a");
+    EXPECT_EQ (PadKeys::keyTextHook() (5), "A");
+
+    main.reset();
+    for (const auto& h : hooks)
+        EXPECT_FALSE (h.isSet()) << h.name;
+}
+
+TEST_F (MainWindow, deletedAtAnyTimeTheDelayedTasksDoNothing)
+{
+    for (int afterMs : { 0, 50, 1900 })
+    {
+        MainComponent::delayedTasksRun = 0;
+        main = std::make_unique<MainComponent>();
+        if (afterMs > 0)
+            runMessages (afterMs);
+        main.reset();
+        runMessages (2300 - afterMs);
+        EXPECT_EQ (MainComponent::delayedTasksRun, 0) << afterMs;
+    }
+
+    // Kept alive, the account task runs after two seconds.
+    MainComponent::delayedTasksRun = 0;
+    main = std::make_unique<MainComponent>();
+    runMessages (2300);
+    EXPECT_EQ (MainComponent::delayedTasksRun, 1);
+    EXPECT_NE (main->tokenStore, nullptr);
+}
+
+TEST_F (MainWindow, developerInputGivesTheFirstAudioChannelItsInput)
+{
+    const struct
+    {
+        const char* value;
+        int expectedInput;
+    } cases[] = { { "9", 9 }, { "1", 1 }, { "0", 17 }, { "-3", 17 }, { "abc", 17 }, { "99999999999", 17 } };
+    for (const auto& c : cases)
+    {
+        setenv ("ZANTU_DEV_INPUT", c.value, 1);
+        main = std::make_unique<MainComponent>();
+        EXPECT_EQ (main->strips[0]->engineChannel.inputId.load(), c.expectedInput) << c.value;
+        EXPECT_EQ (main->strips[1]->engineChannel.inputId.load(), 17) << c.value;
+        main.reset();
+    }
+}

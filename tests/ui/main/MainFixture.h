@@ -1,0 +1,33 @@
+#pragma once
+
+// A main window on the offline device with empty settings in a temporary home.
+
+#include "tests/support/TempDataFolder.h"
+#include "ui/main/MainComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+struct MainFixture : ::testing::Test
+{
+    void SetUp() override
+    {
+        setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
+        home = std::make_unique<testkit::TempDataFolder>();
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        home.reset();
+        unsetenv ("ZANTU_AUDIO_DEVICES");
+        unsetenv ("ZANTU_DEV_INPUT");
+    }
+
+    static void runMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    std::unique_ptr<testkit::TempDataFolder> home;
+    std::unique_ptr<MainComponent> main;
+};

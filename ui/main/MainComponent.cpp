@@ -1,0 +1,824 @@
+#include "ui/main/MainComponent.h"
+
+#include "app/DataFolders.h"
+#include "app/KeyboardGlue.h"
+#include "app/MenuBlur.h"
+#include "app/QuitScripts.h"
+#include "engine/Resampler.h"
+#include "engine/RoutingIds.h"
+#include "hardware/DeviceOpening.h"
+#include "hardware/OfflineDeviceType.h"
+#include "platform/A11y.h"
+#include "plugins/PluginHost.h"
+#include "ui/controls/LearnActions.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
+#include "ui/look/Translation.h"
+#include "ui/main/ProgramHooks.h"
+
+#include <cstdlib>
+
+namespace
+{
+constexpr int settingsSaveDelayMs = 3000;
+constexpr int maxRecentFiles = 10;
+constexpr int toolbarGap = 4;
+
+/** The default set of a new mixer, in order. */
+constexpr std::pair<ChannelStrip::ChannelType, int> defaultChannels[] = {
+    { ChannelStrip::Audio, 1 },
+    { ChannelStrip::Audio, 2 },
+    { ChannelStrip::Audio, 3 },
+    { ChannelStrip::Audio, 4 },
+    { ChannelStrip::Instrument, 1 },
+    { ChannelStrip::Aux, 1 },
+    { ChannelStrip::Group, 1 },
+    { ChannelStrip::Master, 1 },
+};
+} // namespace
+
+bool blockedByRemoteHelp()
+{
+    return false; // remote help is not part of the program yet
+}
+
+std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<void()>)>& MainComponent::aboutBoxMaker()
+{
+    static std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<void()>)> maker;
+    return maker;
+}
+
+MainComponent::MainComponent()
+{
+    // Step 1: the members' own set-up in the order of the table.
+    juce::Desktop::getInstance().addFocusChangeListener (&clearableTextInstaller);
+    juce::Desktop::getInstance().addGlobalMouseListener (&presetModeWatcher);
+    recentFiles.setMaxNumberOfItems (maxRecentFiles);
+    {
+        auto options = makeMainSettingsOptions();
+        options.millisecondsBeforeSaving = settingsSaveDelayMs;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        appProperties.setStorageParameters (options);
+    }
+    addAudioDeviceTypes (deviceManager);
+    if (auto* s = settings())
+    {
+        const auto themeName = s->getValue ("theme");
+        if (themeName.isNotEmpty())
+            for (auto& theme : buildThemeList())
+                if (theme.name == themeName)
+                    applyThemeLook (theme.values);
+    }
+    lookAndFeel.installColours();
+
+    // Step 2.
+    setLookAndFeel (&lookAndFeel);
+
+    // Step 3 (and the hooks of steps 8, 21 and 22: none of them is called before a strip exists).
+    fillHooks();
+
+    // Step 4.
+    LearnActions::mainWindowReady = true;
+
+    // Step 5.
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    MenuBlur::install();
+
+    // Step 6.
+    programEngine = &engine;
+
+    // Step 7.
+    PluginHost::instance().knownList.addChangeListener (&pluginListWatcher);
+
+    // Step 9: title and account button.
+    titleLabel.setText ("Zantu Mix Duvu", juce::dontSendNotification);
+    titleLabel.setJustificationType (juce::Justification::centredRight);
+    titleLabel.setFont (ZantuLook::font (14.0f, "Bold"));
+    addAndMakeVisible (titleLabel);
+    setupAccountButton();
+
+    // Step 10: the resampler banks the engine will ask for.
+    for (double ratio : { 0.5, 1.1, 2.0 })
+        (void) Resampler::filterBankForRatio (ratio);
+
+    // Step 11: the in-window menu buttons, hidden: the window's menu bar shows the menus.
+    setupMenuButton (fileButton, "File");
+    setupMenuButton (editButton, "Edit");
+    setupMenuButton (viewButton, "View");
+    setupMenuButton (setupButton, "Setup");
+    setupMenuButton (helpButton, "Help");
+    setupMenuButton (aboutButton, "About");
+    setupButton.onClick = [this]
+    { showSetupMenu(); };
+    helpButton.onClick = [this]
+    { showHelpMenu(); };
+    aboutButton.onClick = [this]
+    { showAbout(); };
+    for (auto* b : { &fileButton, &editButton, &viewButton, &setupButton, &helpButton, &aboutButton })
+        b->setVisible (false);
+
+    // Step 12: the menu bar model (the shell's window shows it above this component).
+    menuBarModel = std::make_unique<MacMenuBar> (this);
+
+    // Steps 13 to 16: the toolbar and its widgets.
+    stripRail.sectionShownQuery = [] (int section)
+    { return section >= 0 && section < (int) ChannelStrip::sectionShown.size() && ChannelStrip::sectionShown[(size_t) section]; };
+    stripRail.onSectionKey = [] (int section)
+    {
+        if (section >= 0 && section < (int) ChannelStrip::sectionShown.size())
+            ChannelStrip::setSectionShown (section, ! ChannelStrip::sectionShown[(size_t) section]);
+    };
+    stripRail.onFoldChanged = [this]
+    { layoutContent(); };
+    addAndMakeVisible (stripRail);
+    addChildComponent (rightBar);
+    addChildComponent (meterSplitter);
+    for (auto* b : toolbarButtons())
+        addAndMakeVisible (b);
+    for (auto* b : { &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
+        addAndMakeVisible (b);
+    undoButton.onClick = [this]
+    { undo(); };
+    redoButton.onClick = [this]
+    { redo(); };
+    addAndMakeVisible (undoButton);
+    addAndMakeVisible (redoButton);
+    sceneBox.setTitle (tr ("Scene"));
+    addAndMakeVisible (sceneBox);
+    tempoLabel.setText (juce::String (tempoBpm, 1) + tr (" BPM"), juce::dontSendNotification);
+    tempoLabel.setEditable (false, true);
+    addAndMakeVisible (tempoLabel);
+    addAndMakeVisible (updateNoticeLabel);
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
+    addAndMakeVisible (statusLabel);
+    cpuMeter.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    cpuMeter.snapshotSource = [this]
+    {
+        CpuMeter::Snapshot s;
+        s.load = engine.peakLoad.load (std::memory_order_relaxed);
+        s.overruns = (int) engine.overrunCount.load (std::memory_order_relaxed);
+        s.skippedBlocks = (int) engine.skippedBlockCount.load (std::memory_order_relaxed);
+        return s;
+    };
+    cpuMeter.onResetXruns = [this]
+    { engine.resetPeaksAndXruns(); };
+    addAndMakeVisible (cpuMeter);
+    ccLabel.setText ("CC", juce::dontSendNotification);
+    ccLabel.setFont (ZantuLook::font (11.0f, "Bold"));
+    addAndMakeVisible (ccLabel);
+    rateIndicator.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (syncIndicator);
+    addAndMakeVisible (rateIndicator);
+    addChannelButton.onClick = [this]
+    { addChannel (ChannelStrip::Audio); };
+    deleteChannelButton.onClick = [this]
+    { deleteSelectedChannel(); };
+
+    // Step 17: the strips in their viewport, the first scene and the undo history.
+    stripViewport.setViewedComponent (&stripContainer, false);
+    stripViewport.setScrollBarsShown (false, true);
+    addAndMakeVisible (stripViewport);
+    addDefaultChannels();
+    scenes.push_back ({ "Init Scene", captureMixerState (true), false });
+    activeScene = 0;
+    sceneBox.addItem (tr ("Import from other scene"), 9001);
+    sceneBox.addItem (scenes.front().name, 1);
+    sceneBox.setSelectedId (1, juce::dontSendNotification);
+    resetUndoHistory();
+
+    // Step 18: the menu actions of the toolbar.
+    fileButton.onClick = [this]
+    { showFileMenu(); };
+    editButton.onClick = [this]
+    { showEditMenu(); };
+    viewButton.onClick = [this]
+    { showViewMenu(); };
+
+    // Step 19: help settings (with the delayed update check) and the restored settings.
+    if (auto* s = settings())
+    {
+        helpBalloonsEnabled = s->getBoolValue ("helpBalloons", true);
+        const auto language = s->getValue ("helpLang", uiLanguage.load() == 1 ? "id" : "en");
+        uiLanguage.store (language == "id" ? 1 : 0);
+        setMenuStyle (juce::jlimit (0, 2, s->getIntValue ("menuStyle", 2)));
+        IoNames::fromVar (juce::JSON::parse (s->getValue ("ioNames")));
+        IoNames::namesFollowHardware() = s->getBoolValue ("namesFollowHardware", false);
+        recentFiles.restoreFromString (s->getValue ("recentFiles"));
+    }
+    applyHelpSettings (false);
+    juce::Timer::callAfterDelay (updateCheckDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
+                                 {
+                                     if (safe != nullptr)
+                                         safe->checkForUpdates (false); });
+
+    // Step 20: the audio device.
+    openAudioDevice();
+
+    // Step 22: the key monitor gives the mixer's keys precedence in other windows.
+    installAppKeyMonitor ({ [this] (juce::Component& top)
+                            { return &top == getTopLevelComponent(); },
+                            [this] (bool isRedo)
+                            {
+                                if (isRedo)
+                                    redo();
+                                else
+                                    undo();
+                            },
+                            [] (int, int)
+                            { return false; } });
+
+    // Step 23: the engine becomes the audio callback.
+    deviceManager.addChangeListener (this);
+    deviceManager.addAudioCallback (&engine);
+    refreshAudioStatus();
+
+    // Step 24.
+    startTimer (timerIntervalMs);
+
+    // Step 25.
+    setupWebRemote();
+
+    // Step 27.
+    setSize (defaultWidth, defaultHeight);
+    setWantsKeyboardFocus (true);
+    addKeyListener (this);
+    setTitle ("Mixer");
+
+    applyDeveloperInput();
+}
+
+MainComponent::~MainComponent()
+{
+    // Nothing may reach this window once it starts to go: the engine, the hooks, the listeners
+    // registered with longer-lived owners and both uses of the look and feel go first.
+    stopTimer();
+    webRemote.reset();
+    deviceManager.removeAudioCallback (&engine);
+    deviceManager.removeChangeListener (this);
+    deviceManager.closeAudioDevice();
+    emptyHooks();
+    removeAppKeyMonitor();
+    LearnActions::mainWindowReady = false;
+    juce::Desktop::getInstance().removeFocusChangeListener (&clearableTextInstaller);
+    juce::Desktop::getInstance().removeGlobalMouseListener (&presetModeWatcher);
+    PluginHost::instance().knownList.removeChangeListener (&pluginListWatcher);
+    removeKeyListener (this);
+    aboutBox.reset();
+    tooltipWindow.reset();
+    // The strips leave the engine while it is still the program's engine.
+    strips.clear();
+    if (programEngine == &engine)
+        programEngine = nullptr;
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+    if (auto* s = settings())
+        s->saveIfNeeded();
+}
+
+//==================================================================================================
+void MainComponent::fillHooks()
+{
+    KeyCommands::learnedKeysHook() = []
+    { return learnedKeyList(); };
+    KeyCommands::assignKeyHook() = [] (const juce::String& target, const juce::String& key)
+    { assignLearnedKey (target, key); };
+    PadKeys::keyTextHook() = [this] (int pad)
+    { return padKeyText (engine.pads, pad); };
+    PadKeys::assignKeyHook() = [this] (int pad, const juce::String& key)
+    { assignPadKey (engine.pads, pad, key); };
+    LearnActions::padKeyHook = PadKeys::keyTextHook();
+    LearnActions::learnedListHook = KeyCommands::learnedKeysHook();
+
+    MidiPorts::saveDisabledHook() = [this]
+    {
+        if (auto* s = settings())
+        {
+            juce::StringArray ids;
+            for (auto& id : MidiPorts::disabledPorts())
+                ids.add (id);
+            s->setValue ("midiDisabledPorts", ids.joinIntoString ("\n"));
+            s->saveIfNeeded();
+        }
+    };
+    ChannelNames::auxNameHook() = [this] (int n)
+    { return auxChannelName (stripList(), n); };
+    ChannelNames::masterNameHook() = [this] (int n)
+    { return masterChannelName (stripList(), n); };
+    IoNames::changedHook() = [this]
+    {
+        if (auto* s = settings())
+        {
+            s->setValue ("ioNames", juce::JSON::toString (IoNames::toVar(), true));
+            s->setValue ("namesFollowHardware", IoNames::namesFollowHardware());
+            s->saveIfNeeded();
+        }
+        for (auto* strip : strips)
+        {
+            ListRebuildQueue::queue (*strip, true);
+            strip->repaint();
+        }
+    };
+    KeyCommands::commandForKeyHook() = [] (const juce::KeyPress&)
+    { return juce::String(); };
+    DeviceChannels::deviceChannelOwnerHook() = [this] (int channel, bool isInput)
+    {
+        for (auto* strip : strips)
+        {
+            if (! isInput)
+                continue;
+            const auto input = RoutingIds::decodeInput (strip->engineChannel.inputId.load());
+            if ((input.kind == RoutingIds::InputKind::deviceMono && input.number == channel)
+                || (input.kind == RoutingIds::InputKind::devicePair && (input.number * 2 - 1 == channel || input.number * 2 == channel)))
+                return strip->name;
+        }
+        return juce::String();
+    };
+    ChannelStrip::onSelectionChanged = [this]
+    { deleteChannelButton.setEnabled (! ChannelStrip::selectedStrips.empty()); };
+}
+
+void MainComponent::emptyHooks()
+{
+    KeyCommands::learnedKeysHook() = nullptr;
+    KeyCommands::assignKeyHook() = nullptr;
+    KeyCommands::commandForKeyHook() = nullptr;
+    PadKeys::keyTextHook() = nullptr;
+    PadKeys::assignKeyHook() = nullptr;
+    LearnActions::padKeyHook = nullptr;
+    LearnActions::learnedListHook = nullptr;
+    MidiPorts::saveDisabledHook() = nullptr;
+    ChannelNames::auxNameHook() = nullptr;
+    ChannelNames::masterNameHook() = nullptr;
+    IoNames::changedHook() = nullptr;
+    DeviceChannels::deviceChannelOwnerHook() = nullptr;
+    ChannelStrip::onSelectionChanged = nullptr;
+    engine.pads.onChange = nullptr;
+}
+
+std::vector<ChannelStrip*> MainComponent::stripList() const
+{
+    return { strips.begin(), strips.end() };
+}
+
+std::vector<juce::TextButton*> MainComponent::toolbarButtons()
+{
+    return { &channelsButton, &helpBalloonsButton, &padsButton, &mediaButton, &metersButton, &visualiserButton,
+             &duckingButton, &panicButton, &keyDownButton, &keyButton, &keyUpButton, &themePrevButton, &themeButton,
+             &themeNextButton, &uiZoomButton, &scenePrevButton, &sceneNextButton, &storeSceneButton, &newSceneButton,
+             &tapButton, &addChannelButton, &deleteChannelButton };
+}
+
+void MainComponent::setupMenuButton (juce::TextButton& button, const juce::String& text)
+{
+    button.setButtonText (tr (text));
+    button.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    button.getProperties().set ("menuFont", true);
+    addAndMakeVisible (button);
+}
+
+void MainComponent::setupAccountButton()
+{
+    accountButton.setName ("Account");
+    accountButton.hasSignIn = [this]
+    { return tokenStore != nullptr && tokenStore->refreshToken.isNotEmpty(); };
+    accountButton.displayName = []
+    { return juce::String(); };
+    accountButton.accountText = []
+    { return juce::String(); };
+    accountButton.signInState = [this]
+    { return tokenStore != nullptr && tokenStore->refreshToken.isNotEmpty() ? 1 : 0; };
+    accountButton.roomName = []
+    { return juce::String(); };
+    accountButton.updateStatus = [this]
+    { return settings() != nullptr ? settings()->getValue ("updateFound") : juce::String(); };
+    accountButton.checkForUpdates = [this]
+    { checkForUpdates (true); };
+    accountButton.maySupport = []
+    { return false; };
+    accountButton.pendingCount = []
+    { return 0; };
+    accountButton.relayout = [this]
+    { resized(); };
+    juce::Timer::callAfterDelay (accountTaskDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
+                                 {
+                                     if (safe == nullptr || safe->tokenStore != nullptr)
+                                         return;
+                                     ++delayedTasksRun;
+                                     // The kept sign-in lives in memory until the keychain layer arrives.
+                                     safe->tokenStore = std::make_unique<AccountTokenStore>(); });
+    addAndMakeVisible (accountButton);
+}
+
+//==================================================================================================
+void MainComponent::openAudioDevice()
+{
+    juce::String stateText, setupText;
+    if (auto* s = settings())
+    {
+        stateText = s->getValue ("audioDeviceState");
+        setupText = s->getValue ("hardwareSetup");
+    }
+    auto& layer = systemHardwareLayer();
+    auto plan = planDeviceOpening (layer, stateText, setupText);
+    deviceManager.initialise (512, 512, plan.stateForDeviceManager(), true);
+
+    if (! plan.setup.devices.empty() && deviceManager.getCurrentAudioDevice() != nullptr)
+    {
+        hardwareSetup = plan.setup;
+        refreshHardwarePorts();
+    }
+    else
+    {
+        syncHardwareSetupWithDevice();
+    }
+}
+
+void MainComponent::syncHardwareSetupWithDevice()
+{
+    hardwareSetup = {};
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        hardwareSetup.devices.push_back ({ device->getName(), device->getInputChannelNames().size(),
+                                           device->getOutputChannelNames().size() });
+    if (! hardwareSetup.devices.empty())
+        hardwareSetup.masterName = hardwareSetup.devices.front().name;
+    refreshHardwarePorts();
+}
+
+void MainComponent::refreshHardwarePorts()
+{
+    if (IoNames::changedHook() != nullptr)
+        IoNames::changedHook()();
+}
+
+void MainComponent::refreshAudioStatus()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+    {
+        statusLabel.setText (tr ("No Device | --- samples | --- ms"), juce::dontSendNotification);
+        rateIndicator.setRate (0.0);
+        return;
+    }
+    const double rate = device->getCurrentSampleRate();
+    const int buffer = device->getCurrentBufferSizeSamples();
+    const int latency = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
+    const double rttMs = rate > 0.0 ? (2.0 * buffer + latency) * 1000.0 / rate : 0.0;
+    rateIndicator.setRate (rate);
+    statusLabel.setText (device->getName() + " | " + juce::String (buffer) + tr (" smp") + tr (" | RTT ")
+                             + juce::String (rttMs, 1) + " ms",
+                         juce::dontSendNotification);
+}
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &deviceManager)
+        refreshAudioStatus();
+}
+
+void MainComponent::saveAudioDeviceState()
+{
+    if (auto* s = settings())
+        if (auto state = deviceManager.createStateXml())
+        {
+            s->setValue ("audioDeviceState", state->toString());
+            s->saveIfNeeded();
+        }
+}
+
+void MainComponent::setupWebRemote()
+{
+    auto remote = std::make_unique<WebRemote>();
+    remote->loadSettings();
+    WebRemote::ignoreBrokenPipes();
+    webRemote = std::move (remote);
+    webRemote->commandHandler = [safe = juce::Component::SafePointer<MainComponent> (this)] (const juce::var&)
+    {
+        // Remote commands arrive with the remote-control layer.
+        juce::ignoreUnused (safe);
+    };
+    if (webRemote->enabled)
+        webRemote->start();
+}
+
+void MainComponent::applyDeveloperInput()
+{
+    // A developer's run check: ZANTU_DEV_INPUT=<input routing id> gives the first Audio channel
+    // that input, as its input menu would. Ids that name no input are ignored.
+    const char* text = std::getenv ("ZANTU_DEV_INPUT");
+    if (text == nullptr)
+        return;
+    const juce::String value (text);
+    if (! value.trim().containsOnly ("0123456789") || value.trim().isEmpty() || value.trim().length() > 9)
+        return;
+    const int id = value.trim().getIntValue();
+    if (RoutingIds::decodeInput (id).kind == RoutingIds::InputKind::none)
+        return;
+    for (auto* strip : strips)
+        if (strip->type == ChannelStrip::Audio)
+        {
+            if (strip->inputBox.indexOfItemId (id) < 0)
+                strip->inputBox.addItem (juce::String (id), id);
+            strip->inputBox.setSelectedId (id, juce::dontSendNotification);
+            strip->engineChannel.inputId.store (id);
+            engine.requestOrderUpdate();
+            return;
+        }
+}
+
+//==================================================================================================
+void MainComponent::addDefaultChannels()
+{
+    for (auto [type, number] : defaultChannels)
+    {
+        auto* strip = strips.add (new ChannelStrip (type, number));
+        strip->setVisible (true);
+        stripContainer.addAndMakeVisible (strip);
+        setupStripCallbacks (strip);
+    }
+    layoutStrips (false);
+}
+
+ChannelStrip* MainComponent::addChannel (ChannelStrip::ChannelType type)
+{
+    int highest = 0;
+    for (auto* s : strips)
+        if (s->type == type)
+            highest = juce::jmax (highest, s->index);
+    auto* strip = new ChannelStrip (type, highest + 1);
+    int position = strips.size();
+    if (type != ChannelStrip::Master)
+    {
+        int lastSelected = -1;
+        for (int i = 0; i < strips.size(); ++i)
+            if (strips[i]->selected)
+                lastSelected = i;
+        if (lastSelected >= 0)
+            position = strips[lastSelected]->type == ChannelStrip::Master ? lastSelected : lastSelected + 1;
+        else if (! strips.isEmpty() && strips.getLast()->type == ChannelStrip::Master)
+            position = strips.size() - 1;
+    }
+    strips.insert (position, strip);
+    stripContainer.addAndMakeVisible (strip);
+    setupStripCallbacks (strip);
+    layoutStrips (false);
+    return strip;
+}
+
+void MainComponent::setupStripCallbacks (ChannelStrip* strip)
+{
+    juce::Component::SafePointer<MainComponent> safe (this);
+    strip->onAddChannel = [safe]
+    {
+        if (safe != nullptr)
+            safe->addChannel (ChannelStrip::Audio);
+    };
+    strip->onDeleteChannel = [safe]
+    {
+        if (safe != nullptr)
+            safe->deleteSelectedChannel();
+    };
+}
+
+void MainComponent::deleteSelectedChannel()
+{
+    pushUndoIfChanged();
+    for (int i = strips.size(); --i >= 0;)
+        if (strips[i]->selected)
+            strips.remove (i);
+    layoutStrips (true);
+    pushUndoIfChanged();
+}
+
+std::vector<int> MainComponent::stripWidths() const
+{
+    std::vector<int> widths;
+    for (auto* s : strips)
+        widths.push_back (s->getWidth() > 0 ? s->getWidth() : stripWidth);
+    return widths;
+}
+
+juce::var MainComponent::captureMixerState (bool) const
+{
+    juce::Array<juce::var> list;
+    for (auto* s : strips)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("type", s->type);
+        o->setProperty ("index", s->index);
+        o->setProperty ("name", s->name);
+        list.add (juce::var (o));
+    }
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("strips", list);
+    return juce::var (root);
+}
+
+void MainComponent::resetUndoHistory()
+{
+    undoSnapshots = { juce::JSON::toString (captureMixerState (false), true) };
+    undoIndex = 0;
+}
+
+void MainComponent::pushUndoIfChanged()
+{
+    const auto now = juce::JSON::toString (captureMixerState (false), true);
+    if (undoIndex >= 0 && undoIndex < (int) undoSnapshots.size() && undoSnapshots[(size_t) undoIndex] == now)
+        return;
+    undoSnapshots.resize ((size_t) (undoIndex + 1));
+    undoSnapshots.push_back (now);
+    undoIndex = (int) undoSnapshots.size() - 1;
+}
+
+void MainComponent::undo()
+{
+    // Applying a snapshot arrives with the mixer document; the history steps already.
+    if (undoIndex > 0)
+        --undoIndex;
+}
+
+void MainComponent::redo()
+{
+    if (undoIndex + 1 < (int) undoSnapshots.size())
+        ++undoIndex;
+}
+
+//==================================================================================================
+void MainComponent::applyHelpSettings (bool save)
+{
+    if (helpBalloonsEnabled)
+    {
+        if (tooltipWindow == nullptr)
+            tooltipWindow = std::make_unique<EffectUi::FallbackTooltipWindow>();
+    }
+    else
+    {
+        tooltipWindow.reset();
+    }
+    helpBalloonsButton.setColour (juce::TextButton::textColourOffId, juce::Colour (helpBalloonsEnabled ? accentBlue : textDim));
+    if (save)
+        if (auto* s = settings())
+        {
+            s->setValue ("helpBalloons", helpBalloonsEnabled);
+            s->setValue ("helpLang", uiLanguage.load() == 1 ? "id" : "en");
+            s->setValue ("langChosen", true);
+            s->saveIfNeeded();
+        }
+}
+
+void MainComponent::checkForUpdates (bool manual)
+{
+    // The update service is not part of this program yet: nothing to check.
+    if (! manual)
+        ++delayedTasksRun;
+}
+
+void MainComponent::requestQuit()
+{
+    if (blockedByRemoteHelp())
+        return;
+    saveAudioDeviceState();
+    confirmUnsaved ([]
+                    { juce::JUCEApplicationBase::quit(); });
+}
+
+void MainComponent::requestRestart()
+{
+    restartRequested = true;
+    juce::JUCEApplicationBase::quit();
+}
+
+void MainComponent::confirmUnsaved (std::function<void()> continuation)
+{
+    if (continuation)
+        continuation();
+}
+
+void MainComponent::showAbout()
+{
+    if (aboutBox != nullptr || aboutBoxMaker() == nullptr)
+        return;
+    juce::Component::SafePointer<MainComponent> safe (this);
+    aboutBox = aboutBoxMaker() (getTopLevelComponent(), [safe]
+                                {
+                                    if (safe != nullptr)
+                                        juce::MessageManager::callAsync ([safe]
+                                                                         {
+                                                                             if (safe != nullptr)
+                                                                                 safe->aboutBox.reset();
+                                                                         }); });
+}
+
+void MainComponent::PluginListWatcher::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    for (auto* strip : owner->strips)
+        ListRebuildQueue::queue (*strip, true);
+}
+
+//==================================================================================================
+bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Pad keys, learned keys and command keys arrive with the key commands; Delete removes the
+    // selected channels already.
+    if (key == juce::KeyPress::deleteKey || key == juce::KeyPress::backspaceKey)
+    {
+        if (ChannelStrip::selectedStrips.empty())
+            return false;
+        deleteSelectedChannel();
+        return true;
+    }
+    return false;
+}
+
+void MainComponent::timerCallback()
+{
+    ++timerTicks;
+    if (timerTicks % 15 == 7)
+        cpuMeter.repaint();
+    juce::String text = "XR " + juce::String (engine.overrunCount.load() + engine.skippedBlockCount.load());
+    if (cpuMeter.statusText != text)
+    {
+        cpuMeter.statusText = text;
+        cpuMeter.repaint();
+    }
+    for (auto* strip : strips)
+        strip->meterOverlay.repaint();
+}
+
+//==================================================================================================
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (bodyBg));
+    g.setColour (juce::Colour (topbarBg));
+    g.fillRect (getLocalBounds().removeFromTop (toolbarHeight));
+}
+
+void MainComponent::resized()
+{
+    auto r = getLocalBounds();
+    auto bar = r.removeFromTop (toolbarHeight).reduced (toolbarGap, 4);
+    titleLabel.setBounds (bar.removeFromRight (130));
+    accountButton.setBounds (bar.removeFromRight (90));
+    auto place = [&bar] (juce::Component& c, int width)
+    {
+        c.setBounds (bar.removeFromLeft (juce::jmin (width, bar.getWidth())));
+        bar.removeFromLeft (juce::jmin (toolbarGap, bar.getWidth()));
+    };
+    place (channelsButton, 70);
+    place (undoButton, 28);
+    place (redoButton, 28);
+    place (scenePrevButton, 24);
+    place (sceneBox, 120);
+    place (sceneNextButton, 24);
+    place (tapButton, 40);
+    place (tempoLabel, 70);
+    for (auto* c : std::initializer_list<juce::Component*> { &retroRecordButton, &retroPlayButton, &retroStopButton,
+                                                             &retroRewindButton, &retroForwardButton })
+        place (*c, 24);
+    place (padsButton, 44);
+    place (mediaButton, 50);
+    place (metersButton, 54);
+    place (duckingButton, 64);
+    place (panicButton, 48);
+    place (addChannelButton, 40);
+    place (deleteChannelButton, 40);
+    place (themeButton, 58);
+    place (uiZoomButton, 64);
+    place (helpBalloonsButton, 24);
+    place (syncIndicator, 20);
+    place (rateIndicator, 60);
+    place (cpuMeter, 90);
+    place (ccLabel, 26);
+    place (statusLabel, 260);
+    for (auto* c : std::initializer_list<juce::Component*> { &visualiserButton, &keyDownButton, &keyButton, &keyUpButton,
+                                                             &themePrevButton, &themeNextButton, &storeSceneButton,
+                                                             &newSceneButton, &updateNoticeLabel })
+        c->setBounds ({});
+    layoutContent();
+    layoutStrips (false);
+}
+
+void MainComponent::layoutContent()
+{
+    auto r = getLocalBounds().withTrimmedTop (toolbarHeight);
+    const int railWidth = juce::jmin (r.getWidth(), stripRail.collapsed ? SideDocks::StripRail::collapsedWidth
+                                                                        : SideDocks::StripRail::openWidth);
+    stripRail.setBounds (r.removeFromLeft (railWidth));
+    r.removeFromLeft (juce::jmin (r.getWidth(), 2));
+    stripViewport.setBounds (r);
+}
+
+void MainComponent::layoutStrips (bool)
+{
+    const int height = juce::jmax (200, stripViewport.getMaximumVisibleHeight());
+    int x = 0;
+    for (auto* strip : strips)
+    {
+        const int width = stripWidth;
+        strip->setBounds (x, 0, width, height);
+        x += width;
+    }
+    stripContainer.setSize (juce::jmax (x, 1), height);
+}

@@ -1,0 +1,281 @@
+#pragma once
+
+// ui/main: the main window's content, MainComponent, the hub of the program.
+// It owns the settings file, the audio device manager, the engine, the strips
+// in their viewport, the toolbar, the docks, the menu bar model and the web
+// remote; its constructor builds them in a fixed order, fills the program-wide
+// hooks (ProgramHooks.h), opens the audio device, makes the engine the device's
+// audio callback and starts the 30 Hz main timer. Depends on the engine,
+// hardware, plugins, ui/look, ui/controls, ui/strip and the shell's data and
+// key libraries. Message thread; delayed work holds SafePointers.
+//
+// Design note
+// -----------
+// Members are declared (and so built) in the order the program relies on:
+// the widgets first, then the settings, device manager and engine, then the
+// strips and the look and feel. The reverse order of destruction would free
+// the look and feel first and leave the engine running into freed strips, so
+// the destructor first detaches the engine, empties the hooks, removes the
+// listeners registered with longer-lived owners and clears both uses of the
+// look and feel, and only then lets the members go.
+
+#include "engine/AudioEngine.h"
+#include "hardware/HardwareSetup.h"
+#include "ui/controls/ClearableText.h"
+#include "ui/controls/TransportButton.h"
+#include "ui/controls/UndoRedoButton.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/main/FallbackTooltipWindow.h"
+#include "ui/main/SideDocks.h"
+#include "ui/main/ToolbarWidgets.h"
+#include "ui/main/WebRemote.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/** True while remote help runs (it then shows its own notice); a quit is refused. */
+bool blockedByRemoteHelp();
+
+class MainComponent : public juce::Component,
+                      public juce::KeyListener,
+                      public juce::ChangeListener,
+                      public juce::Timer
+{
+public:
+    static constexpr int timerIntervalMs = 33;
+    static constexpr int accountTaskDelayMs = 2000;
+    static constexpr int updateCheckDelayMs = 10000;
+    static constexpr int defaultWidth = 1400, defaultHeight = 800;
+    static constexpr int toolbarHeight = 36;
+    static constexpr int menuBarHeight = 24;
+
+    MainComponent();
+    ~MainComponent() override;
+
+    //==============================================================================================
+    /** A scene: a name, the captured mixer, a lock. */
+    struct Scene
+    {
+        juce::String name;
+        juce::var state;
+        bool locked = false;
+    };
+
+    /** The menu bar model: the same five menus as the menu builders, with key equivalents for
+        items whose shortcut names Cmd, and Edit items acting on a focused text field. */
+    class MacMenuBar : public juce::MenuBarModel
+    {
+    public:
+        explicit MacMenuBar (MainComponent* ownerIn) : owner (ownerIn) {}
+
+        juce::StringArray getMenuBarNames() override;
+        juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+        void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+        /** "Cmd+Shift+s" and "Shift+Cmd+S" give Command+Shift+S; none for no key or several
+            characters ("Cmd+Up"). */
+        static std::optional<juce::KeyPress> parseShortcut (const juce::String& text);
+
+        /** The command manager of a menu, made on first need. */
+        juce::ApplicationCommandManager& commandManagerFor (int index);
+        /** Copies the selection to the clipboard (not from a password field), then deletes it. */
+        static void cutToClipboard (juce::TextEditor& editor);
+
+        MainComponent* owner;
+        std::array<std::function<void (int)>, 5> resultHandlers;
+        std::array<std::unique_ptr<juce::ApplicationCommandManager>, 5> commandManagers;
+
+        /** The captured menu with key equivalents for the items whose shortcut names Cmd. */
+        juce::PopupMenu convert (const juce::PopupMenu& menu, int index);
+        /** Edit item id on a text field: true when the field took it (Delete Channel and
+            Deselect never do). */
+        static bool editText (juce::TextEditor& editor, int id);
+    };
+
+    //==============================================================================================
+    // The shell's calls.
+
+    /** Saves the device state, then asks the framework to quit (refused while remote help runs). */
+    void requestQuit();
+    /** Sets restartRequested and asks the framework to quit. */
+    void requestRestart();
+    /** Opens the About box; ignored while one is open. */
+    void showAbout();
+    void saveAudioDeviceState();
+    /** Runs the continuation when nothing is unsaved. */
+    void confirmUnsaved (std::function<void()> continuation);
+    /** The widths of the strips in order. */
+    std::vector<int> stripWidths() const;
+    juce::Component* getAboutBox() const noexcept { return aboutBox.get(); }
+    /** Makes the About box (the shell's splash in its About form); it calls closed when it goes. */
+    static std::function<std::unique_ptr<juce::Component> (juce::Component* parent, std::function<void()> closed)>& aboutBoxMaker();
+    /** The status readout's text. */
+    juce::String statusText() const { return statusLabel.getText(); }
+
+    //==============================================================================================
+    // Channels and the mixer document.
+
+    /** Appends Audio 1-4, Instrument 1, Aux 1, Group 1, Master 1. */
+    void addDefaultChannels();
+    /** Makes a strip of the type numbered after the highest of its type: a Master at the end,
+        another type after the last selected strip or before a trailing Master. */
+    ChannelStrip* addChannel (ChannelStrip::ChannelType type);
+    void setupStripCallbacks (ChannelStrip* strip);
+    /** Removes the selected channels (the confirmation arrives with the channel flows). */
+    void deleteSelectedChannel();
+    /** The mixer as one value: each strip's identity. */
+    juce::var captureMixerState (bool full) const;
+    void resetUndoHistory();
+    void pushUndoIfChanged();
+    void undo();
+    void redo();
+
+    //==============================================================================================
+    // Menus: with the capture target set they hand over the menu and its handler.
+
+    void showFileMenu();
+    void showEditMenu();
+    void showViewMenu();
+    void showSetupMenu();
+    void showHelpMenu();
+    juce::MenuBarModel* getMenuBarModel() const noexcept { return menuBarModel.get(); }
+
+    //==============================================================================================
+    void refreshAudioStatus();
+    void refreshHardwarePorts();
+    void syncHardwareSetupWithDevice();
+    void applyHelpSettings (bool save);
+    void checkForUpdates (bool manual);
+    void layoutContent();
+    void layoutStrips (bool dropGoneLinks);
+
+    //==============================================================================================
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override { return keyPressed (key, this); }
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyStateChanged (bool, juce::Component*) override { return false; }
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+
+    /** Delayed start-up tasks that ran (the account task, the update check); they never run for
+        a window that is gone. */
+    static inline int delayedTasksRun = 0;
+    /** Edit menu choices that reached the mixer's handler. */
+    int editCommandsRun = 0;
+
+    //==============================================================================================
+    // Members, in construction order.
+
+    /** Watches presses for the preset mode (registered with the desktop while the window lives). */
+    class PresetModeWatcher : public juce::MouseListener
+    {
+    };
+    /** Rebuilds the strips' lists when the known plug-ins change. */
+    class PluginListWatcher : public juce::ChangeListener
+    {
+    public:
+        explicit PluginListWatcher (MainComponent* o) : owner (o) {}
+        MainComponent* owner;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    };
+    /** Animates the strip viewport's scroll position. */
+    struct ScrollAnim
+    {
+        MainComponent* owner;
+    };
+
+    std::unique_ptr<juce::DocumentWindow> channelsWindow;
+    std::unique_ptr<juce::Component> channelsPanel;
+    bool channelsDocked = false;
+    int channelDockWidth = 220, channelDockHeight = 220;
+    PresetModeWatcher presetModeWatcher;
+    juce::TextButton channelsButton { "Channels" };
+    SideDocks::StripRail stripRail;
+    SideDocks::RightBar rightBar;
+    bool playerPinned = false, visualiserPinnedFlag = false;
+    ScrollAnim scrollAnim { this };
+    juce::Label titleLabel;
+    AccountUi::Button accountButton;
+    ClearableText::Installer clearableTextInstaller;
+    juce::TextButton fileButton, editButton, viewButton, setupButton, helpButton;
+    UndoRedoButton undoButton { false }, redoButton { true };
+    juce::TextButton scenePrevButton { "<" }, sceneNextButton { ">" };
+    juce::ComboBox sceneBox;
+    std::unique_ptr<EffectUi::FallbackTooltipWindow> tooltipWindow;
+    juce::TextButton storeSceneButton, newSceneButton;
+    juce::TextButton helpBalloonsButton { "?" };
+    juce::Label updateNoticeLabel;
+    juce::TextButton tapButton { "Tap" };
+    /** The account token store: the kept sign-in (in memory until the keychain layer arrives). */
+    struct AccountTokenStore
+    {
+        juce::CriticalSection lock;
+        juce::String refreshToken;
+    };
+    std::unique_ptr<AccountTokenStore> tokenStore;
+    juce::Label tempoLabel;
+    std::vector<juce::String> undoSnapshots;
+    int undoIndex = -1;
+    int activeScene = -1;
+    double tempoBpm = 120.0;
+    std::vector<Scene> scenes;
+    RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
+        retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
+    SideDocks::HSplitter meterSplitter;
+    double startTimeMs = juce::Time::getMillisecondCounterHiRes();
+    juce::RecentlyOpenedFilesList recentFiles;
+    std::unique_ptr<MacMenuBar> menuBarModel;
+    /** While the menu bar builds a menu: where the builders put it and its handler. */
+    juce::PopupMenu* captureMenu = nullptr;
+    std::function<void (int)>* captureHandler = nullptr;
+    juce::TextButton addChannelButton { "Add" }, deleteChannelButton { "Del" };
+    juce::Label statusLabel;
+    CpuMeter cpuMeter;
+    juce::Label ccLabel;
+    int timerTicks = 0;
+    std::unique_ptr<juce::ApplicationProperties> appPropertiesHolder = std::make_unique<juce::ApplicationProperties>();
+    juce::ApplicationProperties& appProperties = *appPropertiesHolder;
+    juce::AudioDeviceManager deviceManager;
+    AudioEngine engine;
+    HardwareSetup hardwareSetup;
+    juce::TextButton aboutButton;
+    juce::TextButton padsButton { "Pads" }, mediaButton { "Media" }, metersButton { "Meters" },
+        visualiserButton { "Visualiser" }, duckingButton { "Ducking" };
+    juce::TextButton keyDownButton { "-" }, keyButton { "Key" }, keyUpButton { "+" };
+    juce::TextButton themeNextButton { ">" }, themeButton { "Theme" }, themePrevButton { "<" };
+    juce::TextButton uiZoomButton { "UI 100%" };
+    juce::TextButton panicButton { "Panic" };
+    SyncIndicator syncIndicator;
+    SampleRateIndicator rateIndicator;
+    PluginListWatcher pluginListWatcher { this };
+    std::unique_ptr<WebRemote> webRemote;
+    juce::Viewport stripViewport;
+    juce::Component stripContainer;
+    juce::OwnedArray<ChannelStrip> strips;
+    ZantuMixLookAndFeel lookAndFeel;
+    std::unique_ptr<juce::Component> aboutBox;
+
+private:
+    juce::PropertiesFile* settings() const { return appProperties.getUserSettings(); }
+    /** Shows the menu at its toolbar button, or hands it to the capture target. */
+    void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);
+    void setupMenuButton (juce::TextButton& button, const juce::String& text);
+    void setupAccountButton();
+    void fillHooks();
+    void emptyHooks();
+    void openAudioDevice();
+    void setupWebRemote();
+    void applyDeveloperInput();
+    std::vector<ChannelStrip*> stripList() const;
+    void handleEditMenu (int id);
+
+    std::vector<juce::TextButton*> toolbarButtons();
+};

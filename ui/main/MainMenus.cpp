@@ -1,0 +1,336 @@
+// The main window's menu builders and the menu bar model that shows them in
+// the window's menu bar. Each builder ends in finishMenu: with the capture
+// target set it hands the menu and its result handler to the menu bar,
+// otherwise it shows the menu at its toolbar button. The builders write
+// "Ctrl+" for the keys, so the menu bar shows the texts and the window's key
+// handling acts on the keys.
+
+#include "ui/main/MainComponent.h"
+
+#include "ui/look/Translation.h"
+#include "ui/main/ProgramHooks.h"
+
+namespace
+{
+constexpr int menuItemHeight = 30;
+
+juce::PopupMenu::Item item (int id, const juce::String& text, const juce::String& shortcut = {})
+{
+    juce::PopupMenu::Item i (text);
+    i.itemID = id;
+    i.shortcutKeyDescription = shortcut;
+    return i;
+}
+} // namespace
+
+void MainComponent::finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor)
+{
+    if (captureMenu != nullptr && captureHandler != nullptr)
+    {
+        *captureMenu = std::move (menu);
+        *captureHandler = std::move (handler);
+        return;
+    }
+    lookAndFeel.beginBigMenu();
+    juce::Component::SafePointer<MainComponent> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor).withStandardItemHeight (menuItemHeight),
+                        [safe, handler] (int result)
+                        {
+                            if (safe != nullptr && result != 0 && handler != nullptr)
+                                handler (result);
+                        });
+}
+
+void MainComponent::showFileMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (item (1, tr ("New Project"), "Ctrl+N"));
+    menu.addItem (item (2, tr ("Open Project..."), "Ctrl+O"));
+    menu.addItem (item (3, tr ("Save Project"), "Ctrl+S"));
+    menu.addItem (item (4, tr ("Save Project As..."), "Shift+Ctrl+S"));
+    menu.addSeparator();
+    menu.addItem (item (9, tr ("Quit"), "Ctrl+Q"));
+    juce::Component::SafePointer<MainComponent> safe (this);
+    finishMenu (
+        std::move (menu), [safe] (int id)
+        {
+                    if (safe != nullptr && id == 9)
+                        safe->requestQuit(); },
+        fileButton);
+}
+
+void MainComponent::showEditMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (item (1, tr ("Undo"), "Ctrl+Z"));
+    menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z"));
+    menu.addSeparator();
+    menu.addItem (item (3, tr ("Copy Channel"), "Ctrl+C"));
+    menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V"));
+    menu.addItem (item (8, tr ("Cut Channel"), "Ctrl+X"));
+    menu.addItem (item (5, tr ("Delete Channel"), "Delete"));
+    menu.addSeparator();
+    menu.addItem (item (6, tr ("Select All Channels"), "Ctrl+A"));
+    menu.addItem (item (7, tr ("Deselect")));
+    juce::Component::SafePointer<MainComponent> safe (this);
+    finishMenu (
+        std::move (menu), [safe] (int id)
+        {
+                    if (safe != nullptr)
+                        safe->handleEditMenu (id); },
+        editButton);
+}
+
+void MainComponent::handleEditMenu (int id)
+{
+    ++editCommandsRun;
+    switch (id)
+    {
+        case 1:
+            undo();
+            break;
+        case 2:
+            redo();
+            break;
+        case 3:
+            if (! ChannelStrip::selectedStrips.empty())
+                ChannelStrip::selectedStrips.front()->copyToClipboard (ChannelStrip::copyPartsMask);
+            break;
+        case 4:
+            ChannelStrip::pasteToSelection();
+            break;
+        case 8:
+            if (! ChannelStrip::selectedStrips.empty())
+            {
+                ChannelStrip::selectedStrips.front()->copyToClipboard (ChannelStrip::copyPartsMask);
+                deleteSelectedChannel();
+            }
+            break;
+        case 5:
+            deleteSelectedChannel();
+            break;
+        case 6:
+            for (auto* s : strips)
+                s->setSelected (true);
+            break;
+        case 7:
+            ChannelStrip::clearSelection();
+            break;
+        default:
+            break;
+    }
+}
+
+void MainComponent::showViewMenu()
+{
+    juce::PopupMenu menu;
+    ChannelStrip::fillViewMenu (menu, 100);
+    finishMenu (
+        std::move (menu), [] (int id)
+        { ChannelStrip::performViewCommand (id, -1, 100); },
+        viewButton);
+}
+
+void MainComponent::showSetupMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (item (1, tr ("Audio and MIDI Devices...")));
+    menu.addItem (item (2, tr ("Help balloons"), {}).setTicked (helpBalloonsEnabled));
+    juce::Component::SafePointer<MainComponent> safe (this);
+    finishMenu (
+        std::move (menu), [safe] (int id)
+        {
+                    if (safe != nullptr && id == 2)
+                    {
+                        helpBalloonsEnabled = ! helpBalloonsEnabled;
+                        safe->applyHelpSettings (true);
+                    } },
+        setupButton);
+}
+
+void MainComponent::showHelpMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (item (1, tr ("Help balloons"), {}).setTicked (helpBalloonsEnabled));
+    menu.addSeparator();
+    menu.addItem (item (99, tr ("About Zantu Mix Duvu")));
+    juce::Component::SafePointer<MainComponent> safe (this);
+    finishMenu (
+        std::move (menu), [safe] (int id)
+        {
+                    if (safe == nullptr)
+                        return;
+                    if (id == 1)
+                    {
+                        helpBalloonsEnabled = ! helpBalloonsEnabled;
+                        safe->applyHelpSettings (true);
+                    }
+                    else if (id == 99)
+                    {
+                        safe->showAbout();
+                    } },
+        helpButton);
+}
+
+//==================================================================================================
+juce::StringArray MainComponent::MacMenuBar::getMenuBarNames()
+{
+    return { tr ("File"), tr ("Edit"), tr ("View"), tr ("Setup"), tr ("Help") };
+}
+
+juce::PopupMenu MainComponent::MacMenuBar::getMenuForIndex (int index, const juce::String&)
+{
+    if (index < 0 || index >= 5 || owner == nullptr)
+        return {};
+    juce::PopupMenu captured;
+    // The capture target is put back whatever the builder does.
+    struct Restore
+    {
+        MainComponent& o;
+        juce::PopupMenu* menu;
+        std::function<void (int)>* handler;
+        ~Restore()
+        {
+            o.captureMenu = menu;
+            o.captureHandler = handler;
+        }
+    } restore { *owner, owner->captureMenu, owner->captureHandler };
+    owner->captureMenu = &captured;
+    owner->captureHandler = &resultHandlers[(size_t) index];
+    switch (index)
+    {
+        case 0:
+            owner->showFileMenu();
+            break;
+        case 1:
+            owner->showEditMenu();
+            break;
+        case 2:
+            owner->showViewMenu();
+            break;
+        case 3:
+            owner->showSetupMenu();
+            break;
+        default:
+            owner->showHelpMenu();
+            break;
+    }
+    return convert (captured, index);
+}
+
+juce::ApplicationCommandManager& MainComponent::MacMenuBar::commandManagerFor (int index)
+{
+    auto& manager = commandManagers[(size_t) index];
+    if (manager == nullptr)
+        manager = std::make_unique<juce::ApplicationCommandManager>();
+    return *manager;
+}
+
+std::optional<juce::KeyPress> MainComponent::MacMenuBar::parseShortcut (const juce::String& text)
+{
+    auto rest = text;
+    int mods = 0;
+    for (bool found = true; found;)
+    {
+        found = false;
+        const std::pair<const char*, int> prefixes[] = { { "Cmd+", juce::ModifierKeys::commandModifier },
+                                                         { "Shift+", juce::ModifierKeys::shiftModifier },
+                                                         { "Option+", juce::ModifierKeys::altModifier },
+                                                         { "Opt+", juce::ModifierKeys::altModifier },
+                                                         { "Ctrl+", juce::ModifierKeys::ctrlModifier } };
+        for (auto [prefix, flag] : prefixes)
+            if (rest.startsWith (prefix))
+            {
+                rest = rest.substring ((int) std::strlen (prefix));
+                mods |= flag;
+                found = true;
+            }
+    }
+    if (rest.length() != 1)
+        return std::nullopt;
+    const auto c = juce::CharacterFunctions::toUpperCase (rest[0]);
+    return juce::KeyPress ((int) c, juce::ModifierKeys (mods), 0);
+}
+
+juce::PopupMenu MainComponent::MacMenuBar::convert (const juce::PopupMenu& menu, int index)
+{
+    juce::PopupMenu result;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        auto copy = it.getItem();
+        if (copy.subMenu != nullptr)
+            copy.subMenu = std::make_unique<juce::PopupMenu> (convert (*copy.subMenu, index));
+        if (copy.itemID != 0 && copy.shortcutKeyDescription.contains ("Cmd"))
+            if (auto key = parseShortcut (copy.shortcutKeyDescription))
+            {
+                auto& manager = commandManagerFor (index);
+                const auto id = (juce::CommandID) copy.itemID;
+                if (manager.getCommandForID (id) == nullptr)
+                {
+                    juce::ApplicationCommandInfo info (id);
+                    info.setInfo (copy.text, copy.text, "Menu", 0);
+                    manager.registerCommand (info);
+                }
+                manager.getKeyMappings()->clearAllKeyPresses (id);
+                manager.getKeyMappings()->addKeyPress (id, *key);
+                copy.commandManager = &manager;
+            }
+        result.addItem (std::move (copy));
+    }
+    return result;
+}
+
+void MainComponent::MacMenuBar::cutToClipboard (juce::TextEditor& editor)
+{
+    // The framework's cut only deletes; the text would be lost. copy() leaves the clipboard alone
+    // for a password field, so there Cut only deletes.
+    editor.copy();
+    editor.cut();
+}
+
+bool MainComponent::MacMenuBar::editText (juce::TextEditor& textEditor, int id)
+{
+    auto* editor = &textEditor;
+    const bool editable = ! editor->isReadOnly() && editor->isEnabled();
+    switch (id)
+    {
+        case 1:
+            if (editable)
+                editor->undo();
+            return true;
+        case 2:
+            if (editable)
+                editor->redo();
+            return true;
+        case 3:
+            // copy() leaves the clipboard alone for a password field.
+            editor->copy();
+            return true;
+        case 4:
+            if (editable && juce::SystemClipboard::getTextFromClipboard().isNotEmpty())
+                editor->paste();
+            return true;
+        case 6:
+            editor->selectAll();
+            return true;
+        case 8:
+            if (editable)
+                cutToClipboard (*editor);
+            return true;
+        default:
+            return false; // Delete Channel and Deselect still reach the mixer
+    }
+}
+
+void MainComponent::MacMenuBar::menuItemSelected (int id, int index)
+{
+    if (index == 1)
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()))
+            if (editText (*editor, id))
+                return;
+    if (id != 0 && index >= 0 && index < 5 && resultHandlers[(size_t) index] != nullptr)
+    {
+        auto handler = resultHandlers[(size_t) index];
+        handler (id);
+    }
+}

@@ -1,0 +1,268 @@
+#include "ui/main/ProgramHooks.h"
+
+#include "engine/SamplePads.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <algorithm>
+
+namespace KeyCommands
+{
+std::function<std::vector<Learned>()>& learnedKeysHook()
+{
+    static std::function<std::vector<Learned>()> hook;
+    return hook;
+}
+
+std::function<void (const juce::String&, const juce::String&)>& assignKeyHook()
+{
+    static std::function<void (const juce::String&, const juce::String&)> hook;
+    return hook;
+}
+
+std::function<juce::String (const juce::KeyPress&)>& commandForKeyHook()
+{
+    static std::function<juce::String (const juce::KeyPress&)> hook;
+    return hook;
+}
+} // namespace KeyCommands
+
+namespace PadKeys
+{
+std::function<juce::String (int)>& keyTextHook()
+{
+    static std::function<juce::String (int)> hook;
+    return hook;
+}
+
+std::function<void (int, const juce::String&)>& assignKeyHook()
+{
+    static std::function<void (int, const juce::String&)> hook;
+    return hook;
+}
+} // namespace PadKeys
+
+namespace MidiPorts
+{
+std::set<juce::String>& disabledPorts()
+{
+    static std::set<juce::String> ports;
+    return ports;
+}
+
+std::function<void()>& saveDisabledHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace MidiPorts
+
+namespace ChannelNames
+{
+std::function<juce::String (int)>& auxNameHook()
+{
+    static std::function<juce::String (int)> hook;
+    return hook;
+}
+
+std::function<juce::String (int)>& masterNameHook()
+{
+    static std::function<juce::String (int)> hook;
+    return hook;
+}
+} // namespace ChannelNames
+
+namespace DeviceChannels
+{
+std::function<juce::String (int, bool)>& deviceChannelOwnerHook()
+{
+    static std::function<juce::String (int, bool)> hook;
+    return hook;
+}
+} // namespace DeviceChannels
+
+namespace IoNames
+{
+std::map<juce::String, juce::String>& names()
+{
+    static std::map<juce::String, juce::String> map;
+    return map;
+}
+
+bool& namesFollowHardware()
+{
+    static bool follow = false;
+    return follow;
+}
+
+std::function<void()>& changedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+juce::var toVar()
+{
+    auto* object = new juce::DynamicObject();
+    for (auto& [key, name] : names())
+        object->setProperty (key, name);
+    return juce::var (object);
+}
+
+void fromVar (const juce::var& value)
+{
+    names().clear();
+    if (auto* object = value.getDynamicObject())
+        for (auto& property : object->getProperties())
+        {
+            const auto text = property.value.toString();
+            if (text.isNotEmpty())
+                names()[property.name.toString()] = text;
+        }
+}
+} // namespace IoNames
+
+namespace FaderMidi
+{
+std::map<juce::String, juce::String>& keyMap()
+{
+    static std::map<juce::String, juce::String> map;
+    return map;
+}
+
+bool& keyMapChanged()
+{
+    static bool changed = false;
+    return changed;
+}
+
+void setKeyShortcut (const juce::String& target, const juce::String& keyText)
+{
+    if (keyText.isEmpty())
+        keyMap().erase (target);
+    else
+        keyMap()[target] = keyText;
+    keyMapChanged() = true;
+}
+
+std::function<juce::String (const juce::String&)>& targetNameHook()
+{
+    static std::function<juce::String (const juce::String&)> hook;
+    return hook;
+}
+} // namespace FaderMidi
+
+bool helpBalloonsEnabled = true;
+
+bool isButtonLikeTarget (const juce::String& target)
+{
+    const auto last = target.fromLastOccurrenceOf ("/", false, false);
+    for (const char* exact : { "mute", "solo", "safe", "inv", "__bypass", "ducking", "transposeUp", "transposeDown", "padStop" })
+        if (last == exact)
+            return true;
+    for (const char* prefix : { "scene", "sendmute", "bypass" })
+        if (last.startsWith (prefix))
+            return true;
+    return false;
+}
+
+namespace
+{
+juce::String appTargetFixedName (const juce::String& rest)
+{
+    if (rest == "ducking")
+        return tr ("Ducking on or off");
+    if (rest == "scenePrev")
+        return tr ("Previous scene");
+    if (rest == "sceneNext")
+        return tr ("Next scene");
+    if (rest == "transposeUp")
+        return tr ("Key up one note");
+    if (rest == "transposeDown")
+        return tr ("Key down one note");
+    if (rest.startsWith ("scene"))
+        return tr ("Recall scene ") + rest.substring (5);
+    return {};
+}
+} // namespace
+
+std::vector<KeyCommands::Learned> learnedKeyList()
+{
+    std::vector<KeyCommands::Learned> list;
+    for (auto& [target, key] : FaderMidi::keyMap())
+    {
+        auto& naming = FaderMidi::targetNameHook();
+        auto name = naming != nullptr ? naming (target) : target;
+        if (name == target && target.startsWith ("app/"))
+        {
+            const auto fixed = appTargetFixedName (target.substring (4));
+            if (fixed.isNotEmpty())
+                name = fixed;
+        }
+        if (! isButtonLikeTarget (target))
+            name += tr (" (key: up, Shift: down, Option: reset)");
+        list.push_back ({ target, name, key });
+    }
+    std::stable_sort (list.begin(), list.end(), [] (const KeyCommands::Learned& a, const KeyCommands::Learned& b)
+                      { return a.name.trim().compareNatural (b.name.trim(), false) < 0; });
+    return list;
+}
+
+void assignLearnedKey (const juce::String& target, const juce::String& keyText)
+{
+    if (keyText.isEmpty())
+    {
+        FaderMidi::setKeyShortcut (target, {});
+        return;
+    }
+    auto key = juce::KeyPress::createFromDescription (keyText);
+    if (! isButtonLikeTarget (target))
+    {
+        const auto mods = key.getModifiers().withoutFlags (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier);
+        key = juce::KeyPress (key.getKeyCode(), mods, key.getTextCharacter());
+    }
+    FaderMidi::setKeyShortcut (target, key.getTextDescription());
+}
+
+juce::String padKeyText (const SamplePads& pads, int padIndex)
+{
+    if (padIndex < 0 || padIndex >= SamplePads::numPads)
+        return {};
+    const int code = pads.pads[(size_t) padIndex].key;
+    if (code == 0)
+        return {};
+    return juce::KeyPress (code).getTextDescription();
+}
+
+void assignPadKey (SamplePads& pads, int padIndex, const juce::String& keyText)
+{
+    // Indices below 0 wrote in front of the pad array; both ends are ignored.
+    if (padIndex < 0 || padIndex >= SamplePads::numPads)
+        return;
+    int code = juce::KeyPress::createFromDescription (keyText).getKeyCode();
+    if (code >= 'a' && code <= 'z')
+        code -= 32;
+    if (code != 0)
+        for (auto& pad : pads.pads)
+            if (pad.key == code)
+                pad.key = 0;
+    pads.pads[(size_t) padIndex].key = code;
+    if (pads.onChange != nullptr)
+        pads.onChange();
+}
+
+juce::String auxChannelName (const std::vector<ChannelStrip*>& strips, int auxNumber)
+{
+    for (auto* s : strips)
+        if (s != nullptr && s->type == ChannelStrip::Aux && s->index == auxNumber)
+            return s->name;
+    return tr ("Aux ") + juce::String (auxNumber);
+}
+
+juce::String masterChannelName (const std::vector<ChannelStrip*>& strips, int masterNumber)
+{
+    for (auto* s : strips)
+        if (s != nullptr && s->type == ChannelStrip::Master && s->index == masterNumber)
+            return s->name;
+    return {};
+}

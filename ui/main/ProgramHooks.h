@@ -1,0 +1,112 @@
+#pragma once
+
+// The program-wide hooks through which other parts of the program ask the
+// main window for answers (learned keys, pad keys, channel names) or tell it
+// that something changed (port names, disabled MIDI ports), without knowing
+// MainComponent. Each hook is a std::function in a function-local static,
+// empty until the main window fills it and again after it is destroyed; a
+// caller treats an empty hook as "no answer". The hooks' bodies are the free
+// functions below, so they are tested without a window.
+// Also here: the program-wide learned-key map, the user names of ports and
+// buses (IoNames) and their value form. Message thread only.
+
+#include "ui/controls/KeyCommandTable.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+class ChannelStrip;
+class SamplePads;
+
+namespace KeyCommands
+{
+/** The learned key shortcuts, sorted by display name in natural order. */
+std::function<std::vector<Learned>()>& learnedKeysHook();
+/** Assigns (or, with an empty text, clears) the key of a learn target. */
+std::function<void (const juce::String& target, const juce::String& keyText)>& assignKeyHook();
+/** The command id whose key equals the key press, empty when none. */
+std::function<juce::String (const juce::KeyPress&)>& commandForKeyHook();
+} // namespace KeyCommands
+
+namespace PadKeys
+{
+std::function<juce::String (int padIndex)>& keyTextHook();
+std::function<void (int padIndex, const juce::String& keyText)>& assignKeyHook();
+} // namespace PadKeys
+
+namespace MidiPorts
+{
+/** Device identifiers of the MIDI inputs the user switched off. */
+std::set<juce::String>& disabledPorts();
+std::function<void()>& saveDisabledHook();
+} // namespace MidiPorts
+
+namespace ChannelNames
+{
+std::function<juce::String (int auxNumber)>& auxNameHook();
+std::function<juce::String (int masterNumber)>& masterNameHook();
+} // namespace ChannelNames
+
+namespace DeviceChannels
+{
+/** The name of the strip that uses a device channel (input when isInput), empty when none. */
+std::function<juce::String (int channel, bool isInput)>& deviceChannelOwnerHook();
+} // namespace DeviceChannels
+
+namespace IoNames
+{
+/** User names keyed "im:3", "ip:1", "om:2", "op:4", "b:7", "g:2". */
+std::map<juce::String, juce::String>& names();
+/** Whether port names follow the hardware's own names. */
+bool& namesFollowHardware();
+std::function<void()>& changedHook();
+
+/** One property per entry, named by the key. */
+juce::var toVar();
+/** Empties the map, then copies every property of an object whose value is a non-empty text. */
+void fromVar (const juce::var& value);
+} // namespace IoNames
+
+namespace FaderMidi
+{
+/** Learn target id to key description text, in key order. */
+std::map<juce::String, juce::String>& keyMap();
+/** Stores the key of a target, or removes it for an empty text; marks the map changed. */
+void setKeyShortcut (const juce::String& target, const juce::String& keyText);
+/** Set by setKeyShortcut; the main timer saves the maps and clears it. */
+bool& keyMapChanged();
+/** The display name of a learn target, or the target id itself; may be empty. */
+std::function<juce::String (const juce::String& target)>& targetNameHook();
+} // namespace FaderMidi
+
+/** The help balloons switch of the toolbar (on at start). */
+extern bool helpBalloonsEnabled;
+
+/** True for targets whose last path element is mute, solo, safe, inv, __bypass, ducking,
+    transposeUp, transposeDown or padStop, or begins with scene, sendmute or bypass. */
+bool isButtonLikeTarget (const juce::String& target);
+
+//==================================================================================================
+// The hooks' bodies.
+
+/** The learned key list: names from the naming hook (fixed names for "app/" ids), the
+    continuous-control suffix, sorted in natural order. */
+std::vector<KeyCommands::Learned> learnedKeyList();
+
+/** Stores a learned key: Shift and Option dropped for continuous controls. */
+void assignLearnedKey (const juce::String& target, const juce::String& keyText);
+
+/** The key of pad 0..63 without modifiers; empty for another index or no key. */
+juce::String padKeyText (const SamplePads& pads, int padIndex);
+
+/** Gives pad 0..63 the key (lower-case letters upper-cased) and takes it from every other pad;
+    an index outside 0..63 does nothing. Runs the kit's change callback. */
+void assignPadKey (SamplePads& pads, int padIndex, const juce::String& keyText);
+
+/** The name of the first Aux (or Master) strip with the number; "Aux n" (or empty) when none. */
+juce::String auxChannelName (const std::vector<ChannelStrip*>& strips, int auxNumber);
+juce::String masterChannelName (const std::vector<ChannelStrip*>& strips, int masterNumber);

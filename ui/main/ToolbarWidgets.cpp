@@ -1,0 +1,88 @@
+#include "ui/main/ToolbarWidgets.h"
+
+#include "ui/look/LookVariables.h"
+#include "ui/look/Translation.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+
+namespace AccountUi
+{
+Button::Button() : juce::Button ("Account")
+{
+    setTooltip (tr ("Your account, Orvix Link, updates and settings."));
+    startTimer (pollMs);
+}
+
+Button::~Button()
+{
+    stopTimer();
+}
+
+void Button::timerCallback()
+{
+    const bool signedIn = hasSignIn != nullptr && hasSignIn();
+    auto text = signedIn && displayName != nullptr ? displayName() : juce::String();
+    if (text.isEmpty())
+        text = tr ("Sign in");
+    if (text != shownText)
+    {
+        shownText = text;
+        repaint();
+    }
+}
+
+void Button::paintButton (juce::Graphics& g, bool highlighted, bool)
+{
+    g.setColour (juce::Colour (highlighted ? textBright : textNormal));
+    g.setFont (ZantuLook::font (13.0f, "Regular"));
+    g.drawText (shownText.isEmpty() ? tr ("Sign in") : shownText, getLocalBounds(), juce::Justification::centred);
+}
+} // namespace AccountUi
+
+void CpuMeter::paint (juce::Graphics& g)
+{
+    const auto snapshot = snapshotSource != nullptr ? snapshotSource() : Snapshot {};
+    auto r = getLocalBounds().toFloat().reduced (1.0f);
+    g.setColour (juce::Colour (sectionBg).darker (0.3f));
+    g.fillRoundedRectangle (r, 3.0f);
+    const float load = std::isfinite (snapshot.load) ? juce::jlimit (0.0f, 1.0f, snapshot.load) : 0.0f;
+    g.setColour (juce::Colour (accentBlue).withAlpha (0.6f));
+    g.fillRoundedRectangle (r.withWidth (r.getWidth() * load), 3.0f);
+    g.setColour (juce::Colour (textNormal));
+    g.setFont (ZantuLook::font (11.0f, "Regular"));
+    g.drawText (juce::String (juce::roundToInt (load * 100.0f)) + "% " + statusText, r, juce::Justification::centred);
+}
+
+void SyncIndicator::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (synced ? accentBlue : textDim));
+    g.fillEllipse (getLocalBounds().toFloat().reduced (4.0f));
+}
+
+void SyncIndicator::mouseUp (const juce::MouseEvent&)
+{
+    if (onClick != nullptr)
+        onClick();
+}
+
+void SampleRateIndicator::setRate (double newRateHz)
+{
+    if (newRateHz != rateHz)
+    {
+        rateHz = newRateHz;
+        repaint();
+    }
+}
+
+void SampleRateIndicator::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (rateHz > 0.0 ? textNormal : textDim));
+    g.setFont (ZantuLook::font (12.0f, "Regular"));
+    const auto text = rateHz > 0.0 ? juce::String (rateHz / 1000.0, 1) + " kHz" : juce::String ("--");
+    g.drawText (text, getLocalBounds(), juce::Justification::centred);
+}
+
+void SampleRateIndicator::mouseUp (const juce::MouseEvent&)
+{
+    if (onClick != nullptr)
+        onClick();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// The toolbar widgets the main window builds before their own subsystems
+// arrive: the account button with its callback slots, the CPU meter with its
+// snapshot source, and the sync and sample-rate indicators. Each paints its
+// plain state; their menus and windows come with their subsystems.
+// Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace AccountUi
+{
+class Button : public juce::Button, private juce::Timer
+{
+public:
+    static constexpr int pollMs = 500;
+
+    Button();
+    ~Button() override;
+
+    // The fifteen slots, in the main window's order.
+    std::function<bool()> hasSignIn;
+    std::function<juce::String()> displayName, accountText;
+    std::function<int()> signInState;
+    std::function<juce::String()> roomName, updateStatus;
+    std::function<void()> openRooms, openRoomsFromMenu, checkForUpdates, startRemoteHelp;
+    std::function<bool()> maySupport;
+    std::function<void()> openSupport;
+    std::function<int()> pendingCount;
+    std::function<void()> openRoomsFromBadge, relayout;
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+private:
+    void timerCallback() override;
+    juce::String shownText;
+};
+} // namespace AccountUi
+
+class CpuMeter : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    struct Snapshot
+    {
+        float load = 0.0f; // 0..1 of the block time
+        int overruns = 0;
+        int skippedBlocks = 0;
+    };
+
+    std::function<Snapshot()> snapshotSource;
+    std::function<void()> onResetXruns;
+    std::function<void (bool)> onDetailsChanged;
+    bool detailsShown = false;
+    juce::String statusText;
+
+    void paint (juce::Graphics& g) override;
+};
+
+class SyncIndicator : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    std::function<void()> onClick;
+    bool synced = false;
+    void paint (juce::Graphics& g) override;
+    void mouseUp (const juce::MouseEvent&) override;
+};
+
+class SampleRateIndicator : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    std::function<void()> onClick;
+    double rateHz = 0.0;
+    void setRate (double newRateHz);
+    void paint (juce::Graphics& g) override;
+    void mouseUp (const juce::MouseEvent&) override;
+};
