@@ -68,6 +68,8 @@ void PitchShiftCore::prepare (double newSampleRate)
     decimatedRing.assign (decimatedSize, 0.0f);
     frameBuffer.assign (decimatedSize, 0.0f);
     frameDouble.assign (decimatedSize, 0.0);
+    differenceSums.assign (decimatedSize, 0.0);
+    extendedFrame.assign (decimatedSize + 64, 0.0);
     cmnd.assign (decimatedSize, 0.0f);
     frames.assign (numFrames, Frame {});
     marks.assign (numMarks, Mark {});
@@ -122,6 +124,8 @@ void PitchShiftCore::reset()
     inputCount = 0;
     decimatedCount = 0;
     decimatedFill = 0;
+    differenceSumsAt = -1;
+    framesSinceExact = 0;
     decimationPhase = 0;
     for (auto& s : antiAlias)
         s.s1 = s.s2 = 0.0;
@@ -223,6 +227,7 @@ float PitchShiftCore::analyseFrame() noexcept
 
     if (decimatedFill < frameLength)
     {
+        differenceSumsAt = -1;
         writeUnvoiced();
         return r.note;
     }
@@ -240,18 +245,47 @@ float PitchShiftCore::analyseFrame() noexcept
     r.rms = (float) rms;
     if (! (20.0 * std::log10 (rms + 1e-9) >= gateDb))
     {
+        differenceSumsAt = -1;
         writeUnvoiced();
         return r.note;
     }
+
+    // The difference function. From one frame to the next the window moves by the few
+    // decimated samples that arrived, so it is updated: the terms that left the window
+    // are taken off and those that entered are added (each term is exact in double, so
+    // the sums drift only by the rounding of those additions); every 32nd frame, and
+    // whenever the previous frame's sums are missing or too far back, it is computed
+    // afresh.
+    double* d = differenceSums.data();
+    const int64_t shift = decimatedCount - differenceSumsAt;
+    const bool slide = differenceSumsAt >= 0 && shift >= 1 && shift <= 64 && framesSinceExact < 32
+                       && (int64_t) frameLength + shift <= (int64_t) decimatedSize;
+    if (slide)
+    {
+        double* ext = extendedFrame.data();
+        const int64_t first = decimatedCount - frameLength - shift;
+        const int length = frameLength + (int) shift;
+        for (int j = 0; j < length; ++j)
+            ext[j] = (double) decimatedRing[(size_t) ((first + j) & (decimatedSize - 1))];
+        for (int tau = 1; tau <= maxLag; ++tau)
+            d[tau] = d[tau] - squaredDifference (ext, ext + tau, (int) shift) + squaredDifference (ext + window, ext + window + tau, (int) shift);
+        ++framesSinceExact;
+    }
+    else
+    {
+        for (int tau = 1; tau <= maxLag; ++tau)
+            d[tau] = squaredDifference (fd, fd + tau, window);
+        framesSinceExact = 0;
+    }
+    differenceSumsAt = decimatedCount;
 
     // Cumulative mean normalised difference.
     cmnd[0] = 1.0f;
     double runningSum = 0.0;
     for (int tau = 1; tau <= maxLag; ++tau)
     {
-        const double d = squaredDifference (fd, fd + tau, window);
-        runningSum += d;
-        cmnd[(size_t) tau] = runningSum > 1e-12 ? (float) (d * tau / runningSum) : 1.0f;
+        runningSum += d[tau];
+        cmnd[(size_t) tau] = runningSum > 1e-12 ? (float) (d[tau] * tau / runningSum) : 1.0f;
     }
 
     const int tauMin = std::max (2, (int) (decimatedRate / 1000.0));

@@ -175,6 +175,9 @@ private:
     int64_t inputMask = 0;
     std::vector<float> decimatedRing, frameBuffer, cmnd;
     std::vector<double> frameDouble; // frameBuffer widened once per frame for the difference function
+    std::vector<double> differenceSums, extendedFrame; // the difference function, carried from frame to frame
+    int64_t differenceSumsAt = -1; // decimatedCount of the frame differenceSums belongs to; -1: none
+    int framesSinceExact = 0;
     int64_t inputCount = 0;
     int64_t decimatedCount = 0;
     int decimatedFill = 0;
