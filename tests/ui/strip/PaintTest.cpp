@@ -192,3 +192,84 @@ TEST_F (Paint, aCollapsedVcaMasterShowsItsCountBadge)
     EXPECT_TRUE (s.presetArea.isEmpty());
     EXPECT_FALSE (s.latencyArea.isEmpty()); // the row that holds the member count
 }
+
+TEST_F (Paint, aLiftedSectionShowsItsPlaceTheDropLineAndTheImageKeptInside)
+{
+    auto& s = make (ChannelStrip::Audio, 1, 100, 800);
+    const juce::Colour orange (0xffe8963a);
+    s.lifting = true;
+    s.liftedSection = 3;
+    s.liftDropBefore = -1;
+    auto image = render (s);
+    const auto lineY = s.nameArea.getY() - 4;
+    EXPECT_EQ (px (image, 50, lineY), orange);
+    EXPECT_EQ (px (image, 50, lineY + 2), orange);
+    EXPECT_NE (px (image, 50, lineY + 3), orange);
+
+    s.liftDropBefore = -2;
+    s.repaint();
+    image = render (s);
+    EXPECT_NE (px (image, 50, lineY), orange);
+
+    // The snapshot follows the pointer but stays inside the strip: above it, at the top.
+    s.liftImage = juce::Image (juce::Image::ARGB, 92, 40, true);
+    s.liftImage.clear (s.liftImage.getBounds(), juce::Colours::white);
+    s.liftPointerY = -300;
+    s.liftGrabOffset = 10;
+    s.repaint();
+    image = render (s);
+    const auto outline = px (image, 40, 1); // its orange outline, 1 px in from the top of the image
+    EXPECT_GT (outline.getRed(), 200);
+    EXPECT_LT (outline.getBlue(), 160);
+    EXPECT_GT (px (image, 40, 20).getBrightness(), 0.7f);
+    s.liftPointerY = 5000;
+    s.repaint();
+    image = render (s);
+    EXPECT_GT (px (image, 40, 800 - 20).getBrightness(), 0.7f);
+}
+
+TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
+{
+    auto& s = make (ChannelStrip::Audio, 1, 100, 800);
+    const juce::Point<int> vcaProbe (s.faderArea.getX() + 6, s.faderArea.getBottom() - 30);
+    s.vcaOf = 2;
+    s.vcaLevelDb = 999.0; // no level: no mark
+    auto image = render (s);
+    EXPECT_NE (px (image, vcaProbe.x, vcaProbe.y), juce::Colour (0xff1a1a1e));
+    s.vcaLevelDb = -3.5;
+    s.repaint();
+    image = render (s);
+    EXPECT_EQ (px (image, vcaProbe.x, vcaProbe.y), juce::Colour (0xff1a1a1e));
+
+    // A sidechain source with the chip hidden marks the knob's top right corner.
+    s.hpfSc.src = 203;
+    s.hpfScChip.setVisible (false);
+    s.repaint();
+    image = render (s);
+    const auto k = s.hpfKnob.getBounds();
+    EXPECT_EQ (px (image, k.getRight() - 3, k.getY() + 3), juce::Colour (0xffe8963a));
+}
+
+TEST_F (Paint, iconsOutsideTheSetDrawNothing)
+{
+    auto& s = make (ChannelStrip::Audio, 1, 100, 800);
+    const auto area = s.iconArea;
+    auto inkIn = [&] (const juce::Image& image)
+    {
+        int n = 0;
+        for (int y = area.getY() + 4; y < area.getBottom() - 4; ++y)
+            for (int x = area.getX() + 4; x < area.getRight() - 4; ++x)
+                if (px (image, x, y).getBrightness() > 0.5f)
+                    ++n;
+        return n;
+    };
+    s.icon = 12;
+    EXPECT_GT (inkIn (render (s)), 0);
+    s.icon = 235;
+    s.repaint();
+    EXPECT_EQ (inkIn (render (s)), 0);
+    s.icon = 12;
+    s.iconPreview = 0; // the picker hovering "no icon" hides the current one
+    s.repaint();
+    EXPECT_EQ (inkIn (render (s)), 0);
+}

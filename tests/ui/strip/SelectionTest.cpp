@@ -3,6 +3,8 @@
 #include "MenuDump.h"
 #include "StripFixture.h"
 
+#include "ui/strip/PresetPartsChooser.h"
+
 using Selection = StripFixture;
 
 TEST_F (Selection, aSoleSelectionIsAnnouncedWithItsPosition)
@@ -108,4 +110,16 @@ TEST_F (Selection, aDeletedStripLeavesTheSelectionAndTheAnchor)
     EXPECT_EQ (ChannelStrip::selectionAnchor, nullptr);
     EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &a }));
     EXPECT_EQ (ChannelStrip::allStrips, (std::vector<ChannelStrip*> { &a }));
+}
+
+TEST (PresetPartsChooser, ticksFromTheMaskAndGivesOneBitPerTickedPart)
+{
+    PresetParts::Chooser all (1, 63);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE (all.isTicked (i));
+    PresetParts::Chooser some (1, 0b000101);
+    EXPECT_EQ (some.resultMask(), 0b000101);
+    some.boxes[1]->setToggleState (true, juce::dontSendNotification);
+    some.boxes[0]->setToggleState (false, juce::dontSendNotification);
+    EXPECT_EQ (some.resultMask(), 0b000110);
 }
