@@ -17,10 +17,25 @@ void ArrowSafeComboBox::openFromOverride()
         } });
 }
 
+void ArrowSafeComboBox::mouseEnter (const juce::MouseEvent& e)
+{
+    juce::ComboBox::mouseEnter (e);
+    if (onHover != nullptr)
+        onHover();
+}
+
+void ArrowSafeComboBox::mouseExit (const juce::MouseEvent& e)
+{
+    juce::ComboBox::mouseExit (e);
+    if (onHover != nullptr)
+        onHover();
+}
+
 void ArrowSafeComboBox::mouseDown (const juce::MouseEvent& e)
 {
     if (Mods::command (e.mods) && ! Mods::popupClick (e) && onCommandClick != nullptr)
     {
+        commandDragging = true;
         onCommandClick (e);
         return;
     }
@@ -32,14 +47,37 @@ void ArrowSafeComboBox::mouseDown (const juce::MouseEvent& e)
         juce::ComboBox::mouseDown (e);
         return;
     }
-    if (isEnabled() && ! Mods::popupClick (e))
+    if (enabledWithParents() && ! Mods::popupClick (e))
         openFromOverride();
+}
+
+void ArrowSafeComboBox::mouseDrag (const juce::MouseEvent& e)
+{
+    if (commandDragging)
+    {
+        if (onCommandDrag != nullptr)
+            onCommandDrag (e);
+        return;
+    }
+    juce::ComboBox::mouseDrag (e);
+}
+
+void ArrowSafeComboBox::mouseUp (const juce::MouseEvent& e)
+{
+    if (commandDragging)
+    {
+        commandDragging = false;
+        if (onCommandRelease != nullptr)
+            onCommandRelease();
+        return;
+    }
+    juce::ComboBox::mouseUp (e);
 }
 
 bool ArrowSafeComboBox::keyPressed (const juce::KeyPress& key)
 {
     const auto code = key.getKeyCode();
-    if ((code == juce::KeyPress::spaceKey || code == juce::KeyPress::returnKey) && openHook != nullptr && isEnabled())
+    if ((code == juce::KeyPress::spaceKey || code == juce::KeyPress::returnKey) && openHook != nullptr && enabledWithParents())
     {
         openFromOverride();
         return true;
@@ -47,11 +85,10 @@ bool ArrowSafeComboBox::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
     {
-        if (Mods::command (key.getModifiers()) || plainLeftRightSteps)
-        {
-            stepSelection (code == juce::KeyPress::rightKey ? 1 : -1);
-            return true;
-        }
+        if (! Mods::command (key.getModifiers()) && ! plainLeftRightSteps)
+            return false; // left for the window around the box
+        stepSelection (code == juce::KeyPress::rightKey ? 1 : -1);
+        return true;
     }
 
     if (leaveUpDownToParent && (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
@@ -65,6 +102,14 @@ void ArrowSafeComboBox::showPopup()
     if (openHook != nullptr && openHook())
         return;
     juce::ComboBox::showPopup();
+}
+
+bool ArrowSafeComboBox::enabledWithParents() const
+{
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (! c->isEnabled())
+            return false;
+    return true;
 }
 
 bool ArrowSafeComboBox::stepSelection (int direction)

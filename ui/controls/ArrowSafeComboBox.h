@@ -17,8 +17,15 @@ public:
     std::function<bool()> openHook;
     /** A right click; true when handled. */
     std::function<bool (const juce::MouseEvent&)> onPopupClick;
-    /** A Command click (Ctrl here). */
+    /** A Command click (Ctrl here); the drags and the release that follow it go to
+        onCommandDrag and onCommandRelease instead of the box. */
     std::function<void (const juce::MouseEvent&)> onCommandClick;
+    std::function<void (const juce::MouseEvent&)> onCommandDrag;
+    std::function<void()> onCommandRelease;
+    /** The mouse entered or left the box. */
+    std::function<void()> onHover;
+    /** A Command press is in progress. */
+    bool commandDragging = false;
 
     /** Up and Down go to the parent instead of changing the selection. */
     bool leaveUpDownToParent = false;
@@ -29,11 +36,16 @@ public:
         is still there, showing and not already open. Only called with an open hook set. */
     void openFromOverride();
 
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void showPopup() override;
 
 private:
+    bool enabledWithParents() const;
     /** Selects the previous or next item with a non-zero id; false at the ends. */
     bool stepSelection (int direction);
 };

@@ -133,11 +133,14 @@ void GlassPopup::paint (juce::Graphics& g)
     }
     else
     {
+        // Glass over the blur the hook put behind the window: mode 1 frosted, mode 2 clear.
         const auto liquid = effectiveMenuStyle() == 2;
+        const auto panel = juce::Colour (topbarBg);
         corner = liquid ? 14.0f : 10.0f;
-        g.setColour (juce::Colour (topbarBg).withAlpha ((juce::uint8) (liquid ? 0x52 : 0xd6)));
+        g.setColour (panel.withAlpha ((juce::uint8) (liquid ? 0x52 : 0xd6)));
         g.fillRoundedRectangle (bounds, corner);
-        g.setColour (juce::Colours::white.withAlpha (isLightTheme() ? 0.55f : 0.18f));
+        const auto rim = liquid ? (perceivedBrightness (panel) > 0.5f ? 178 : 76) : 0x24;
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) rim));
         g.drawRoundedRectangle (inset, corner, liquid ? 1.2f : 1.0f);
     }
 
@@ -158,7 +161,8 @@ bool GlassPopup::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::escapeKey && ! key.getModifiers().isAnyModifierKeyDown())
     {
-        exitModalState (0);
+        if (isCurrentlyModal (false))
+            exitModalState (0);
         return true;
     }
     return false;
@@ -166,5 +170,6 @@ bool GlassPopup::keyPressed (const juce::KeyPress& key)
 
 void GlassPopup::inputAttemptWhenModal()
 {
-    exitModalState (0);
+    if (isCurrentlyModal (false))
+        exitModalState (0);
 }

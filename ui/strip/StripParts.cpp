@@ -9,7 +9,11 @@
 #include <algorithm>
 
 //==================================================================================================
-PresetComboBox::PresetComboBox() = default;
+PresetComboBox::PresetComboBox()
+{
+    // Up and Down belong to the window around a preset bar; Left and Right step only with Command.
+    leaveUpDownToParent = true;
+}
 
 SplitHandle::SplitHandle (std::function<int()> getter, std::function<void (int)> setter, std::function<juce::String()> text,
                           const juce::String& title, const juce::String& help, int defaultValueIn, int directionIn, int stepIn)
