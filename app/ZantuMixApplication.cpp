@@ -236,8 +236,12 @@ void ZantuMixApplication::createMainWindow()
 
     auto window = std::make_unique<MainWindow>();
     window->setUsingNativeTitleBar (true);
+    MainComponent::aboutBoxMaker() = [] (juce::Component* parent, std::function<void()> closed)
+    { return std::make_unique<ZantuSplash> (std::move (closed), true, std::function<void()> {}, parent, false); };
     auto* content = new MainComponent();
     window->setContentOwned (content, true);
+    // The menus of the content's menu bar model, in a bar above the content.
+    window->setMenuBar (content->getMenuBarModel(), MainComponent::menuBarHeight);
     DialogUtil::anchorWindow = window.get();
     window->addKeyListener (content);
     window->setResizeLimits (600, 400, 8000, 4000);

@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr int settingsSaveDelayMs = 3000;
 constexpr int maxRecentFiles = 10;
 constexpr int toolbarGap = 4;
 
@@ -36,6 +35,8 @@ constexpr std::pair<ChannelStrip::ChannelType, int> defaultChannels[] = {
     { ChannelStrip::Master, 1 },
 };
 } // namespace
+
+std::function<bool (void*)> mainWindowTest;
 
 bool blockedByRemoteHelp()
 {
@@ -54,12 +55,7 @@ MainComponent::MainComponent()
     juce::Desktop::getInstance().addFocusChangeListener (&clearableTextInstaller);
     juce::Desktop::getInstance().addGlobalMouseListener (&presetModeWatcher);
     recentFiles.setMaxNumberOfItems (maxRecentFiles);
-    {
-        auto options = makeMainSettingsOptions();
-        options.millisecondsBeforeSaving = settingsSaveDelayMs;
-        options.storageFormat = juce::PropertiesFile::storeAsXML;
-        appProperties.setStorageParameters (options);
-    }
+    appProperties = openMainSettings();
     addAudioDeviceTypes (deviceManager);
     if (auto* s = settings())
     {
@@ -238,6 +234,12 @@ MainComponent::MainComponent()
     // Step 25.
     setupWebRemote();
 
+    mainWindowTest = [this] (void* native)
+    {
+        auto* peer = getPeer();
+        return peer != nullptr && native != nullptr && peer->getNativeHandle() == native;
+    };
+
     // Step 27.
     setSize (defaultWidth, defaultHeight);
     setWantsKeyboardFocus (true);
@@ -257,6 +259,7 @@ MainComponent::~MainComponent()
     deviceManager.removeChangeListener (this);
     deviceManager.closeAudioDevice();
     emptyHooks();
+    mainWindowTest = nullptr;
     removeAppKeyMonitor();
     LearnActions::mainWindowReady = false;
     juce::Desktop::getInstance().removeFocusChangeListener (&clearableTextInstaller);

@@ -40,6 +40,10 @@
 #include <optional>
 #include <vector>
 
+/** Recognises the main window among the program's native windows; installed by MainComponent
+    while it lives. */
+extern std::function<bool (void* nativeWindow)> mainWindowTest;
+
 /** True while remote help runs (it then shows its own notice); a quit is refused. */
 bool blockedByRemoteHelp();
 
@@ -241,8 +245,8 @@ public:
     CpuMeter cpuMeter;
     juce::Label ccLabel;
     int timerTicks = 0;
-    std::unique_ptr<juce::ApplicationProperties> appPropertiesHolder = std::make_unique<juce::ApplicationProperties>();
-    juce::ApplicationProperties& appProperties = *appPropertiesHolder;
+    /** The main settings file ("Zantu Mix Duvu.settings", XML, saved 3000 ms after a change). */
+    std::unique_ptr<juce::PropertiesFile> appProperties;
     juce::AudioDeviceManager deviceManager;
     AudioEngine engine;
     HardwareSetup hardwareSetup;
@@ -264,7 +268,7 @@ public:
     std::unique_ptr<juce::Component> aboutBox;
 
 private:
-    juce::PropertiesFile* settings() const { return appProperties.getUserSettings(); }
+    juce::PropertiesFile* settings() const { return appProperties.get(); }
     /** Shows the menu at its toolbar button, or hands it to the capture target. */
     void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);
     void setupMenuButton (juce::TextButton& button, const juce::String& text);
