@@ -8,6 +8,13 @@ std::function<juce::String (void*, const juce::String&)> fxLearnPathHook;
 
 void showMenuAtMouse (const juce::String&) {}
 
+void addLearnItems (juce::PopupMenu&, const juce::String&, int) {}
+
+bool startLearn (const juce::String&, int, int)
+{
+    return false;
+}
+
 ParamClicker::~ParamClicker()
 {
     for (auto& [key, entry] : paths)

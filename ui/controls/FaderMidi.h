@@ -31,6 +31,14 @@ public:
     part of the program). */
 void showMenuAtMouse (const juce::String& learnPath);
 
+/** Adds the learn items of a path to a menu, ids from firstId (none while learning is not part
+    of the program). */
+void addLearnItems (juce::PopupMenu& menu, const juce::String& learnPath, int firstId);
+
+/** Runs the learn item id of a menu built with addLearnItems; false when it is none (always,
+    while learning is not part of the program). */
+bool startLearn (const juce::String& learnPath, int id, int firstId);
+
 /** Gives attached controls (and their children) a right-click learn menu for their path. */
 class ParamClicker : public juce::MouseListener
 {

@@ -222,6 +222,12 @@ public:
         explicit LearnClicker (ChannelStrip* s) : owner (s) {}
         ChannelStrip* owner;
         std::map<juce::Component*, juce::String> names;
+
+        // StripClicks.cpp: a right-button press on a registered control, or on anything inside
+        // one, opens its learn menu (the filter menu for "hpf" and "lpf").
+        void mouseDown (const juce::MouseEvent& e) override;
+        /** The learn name of the registered control the component is, or is inside; empty for none. */
+        juce::String nameFor (juce::Component* clicked) const;
     };
 
     /** A small text button ("−", "+") drawn as a glyph. */
@@ -237,6 +243,9 @@ public:
     public:
         explicit ChildClickSelect (ChannelStrip* s) : owner (s) {}
         ChannelStrip* owner;
+
+        // StripClicks.cpp: a plain click on a child of an unselected strip selects it alone.
+        void mouseDown (const juce::MouseEvent& e) override;
     };
 
     class MenuKey : public juce::KeyListener
@@ -427,6 +436,13 @@ public:
     void showColourPicker();
     /** The screen area the colour call-out points at: the strip's bottom 24 px (all of it when lower). */
     juce::Rectangle<int> colourCallOutArea() const;
+    /** The right-click menus of learnable controls: the filter menu ("MIDI" learn items and
+        200 "Sidechain", ticked while the filter has a key source) and the learn menu (900
+        "Solo Safe" first on solo). The result handlers do nothing once the strip is gone. */
+    juce::PopupMenu filterScMenu (int which) const;
+    juce::PopupMenu learnMenu (const juce::String& key) const;
+    void handleFilterScResult (int which, int id);
+    void handleLearnResult (const juce::String& key, int id);
     /** The open colour call-out; the strip dismisses it when it goes, and the selector holds only a
         weak reference to the strip. */
     struct CallOutCloser
