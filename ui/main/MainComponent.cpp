@@ -146,6 +146,7 @@ MainComponent::MainComponent()
     addAndMakeVisible (tempoLabel);
     addAndMakeVisible (updateNoticeLabel);
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
+    statusLabel.setFont (ZantuLook::font (12.0f, "Regular"));
     addAndMakeVisible (statusLabel);
     cpuMeter.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     cpuMeter.snapshotSource = [this]
@@ -247,6 +248,7 @@ MainComponent::MainComponent()
     setTitle ("Mixer");
 
     applyDeveloperInput();
+    stripRail.rebuild();
 }
 
 MainComponent::~MainComponent()
@@ -470,9 +472,10 @@ void MainComponent::refreshAudioStatus()
     const int latency = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
     const double rttMs = rate > 0.0 ? (2.0 * buffer + latency) * 1000.0 / rate : 0.0;
     rateIndicator.setRate (rate);
-    statusLabel.setText (device->getName() + " | " + juce::String (buffer) + tr (" smp") + tr (" | RTT ")
-                             + juce::String (rttMs, 1) + " ms",
+    statusLabel.setText (juce::String (buffer) + tr (" smp") + tr (" | RTT ") + juce::String (rttMs, 1) + " ms",
                          juce::dontSendNotification);
+    statusLabel.setTooltip (device->getName() + tr ("\nRound trip = 2 x buffer + device latency (") + juce::String (latency)
+                            + tr (" samples)."));
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -762,8 +765,12 @@ void MainComponent::resized()
 {
     auto r = getLocalBounds();
     auto bar = r.removeFromTop (toolbarHeight).reduced (toolbarGap, 4);
-    titleLabel.setBounds (bar.removeFromRight (130));
-    accountButton.setBounds (bar.removeFromRight (90));
+    titleLabel.setBounds (bar.removeFromRight (120));
+    accountButton.setBounds (bar.removeFromRight (64));
+    statusLabel.setBounds (bar.removeFromRight (170));
+    ccLabel.setBounds (bar.removeFromRight (24));
+    cpuMeter.setBounds (bar.removeFromRight (80).reduced (0, 3));
+    bar.removeFromRight (toolbarGap);
     auto place = [&bar] (juce::Component& c, int width)
     {
         c.setBounds (bar.removeFromLeft (juce::jmin (width, bar.getWidth())));
@@ -773,7 +780,7 @@ void MainComponent::resized()
     place (undoButton, 28);
     place (redoButton, 28);
     place (scenePrevButton, 24);
-    place (sceneBox, 120);
+    place (sceneBox, 110);
     place (sceneNextButton, 24);
     place (tapButton, 40);
     place (tempoLabel, 70);
@@ -792,9 +799,6 @@ void MainComponent::resized()
     place (helpBalloonsButton, 24);
     place (syncIndicator, 20);
     place (rateIndicator, 60);
-    place (cpuMeter, 90);
-    place (ccLabel, 26);
-    place (statusLabel, 260);
     for (auto* c : std::initializer_list<juce::Component*> { &visualiserButton, &keyDownButton, &keyButton, &keyUpButton,
                                                              &themePrevButton, &themeNextButton, &storeSceneButton,
                                                              &newSceneButton, &updateNoticeLabel })

@@ -46,7 +46,7 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     auto* device = main->deviceManager.getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getName(), "Offline Device");
-    EXPECT_TRUE (main->statusText().contains ("256"));
+    EXPECT_EQ (main->statusText(), "256 smp | RTT 10.7 ms");
     ASSERT_EQ (main->hardwareSetup.devices.size(), 1u);
     EXPECT_EQ (main->hardwareSetup.devices.front().name, "Offline Device");
 
