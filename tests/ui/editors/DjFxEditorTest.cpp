@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace DjFxUi;
 
 namespace
@@ -270,4 +272,41 @@ TEST_F (DjFx, lampsAndCurvePixels)
             }
     EXPECT_NEAR (top, 9, 2);
     EXPECT_NEAR (topX, 42, 3);
+}
+
+TEST_F (DjFx, aHoldPressOnGaterReachesTheSound)
+{
+    ProgramFlags::beatClockRunning.store (true);
+    ProgramFlags::programTempo.store (120.0f);
+    fx->setParamClamped (7, 100.0f); // Gater Depth
+    fx->setParamClamped (paramPadMode, 0.0f);
+    const int beat = 24000; // one beat at 120 BPM
+    auto levelOverABeat = [&]
+    {
+        std::vector<float> l (512), r (512);
+        double sum = 0.0;
+        long long n = 0;
+        static long long phase = 0;
+        for (int done = 0; done < beat; done += 512)
+        {
+            for (int i = 0; i < 512; ++i, ++phase)
+                l[(size_t) i] = r[(size_t) i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) phase / 48000.0);
+            fx->process (l.data(), r.data(), 512);
+            // The engine moves the beat clock once per block.
+            ProgramFlags::beatPosition.store (ProgramFlags::beatPosition.load() + 512.0 / (double) beat);
+            for (float s : l)
+                sum += (double) s * s;
+            n += 512;
+        }
+        return 10.0 * std::log10 (sum / (double) n + 1.0e-30);
+    };
+    levelOverABeat();
+    const double open = levelOverABeat();
+    auto& pad = *editor->cells[1]->pad;
+    pad.mouseDown (event (pad, { 20.0f, 20.0f }, left));
+    const double gated = levelOverABeat();
+    EXPECT_LT (gated, open - 2.0);
+    pad.mouseUp (event (pad, { 20.0f, 20.0f }, juce::ModifierKeys()));
+    levelOverABeat();
+    EXPECT_NEAR (levelOverABeat(), open, 0.5);
 }
