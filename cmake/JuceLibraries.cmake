@@ -111,3 +111,9 @@ function(zantu_use_pch target)
         <juce_audio_basics/juce_audio_basics.h>
         <juce_dsp/juce_dsp.h>)
 endfunction()
+
+# The program's JACK client is "ZantuMix" (the framework would take the
+# application's name, which differs between the program and its tools).
+set_source_files_properties(${ZANTU_JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp
+    TARGET_DIRECTORY zantu_juce_audio
+    PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"ZantuMix\"")
