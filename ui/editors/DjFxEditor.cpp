@@ -537,30 +537,41 @@ void DjFxEditor::stepBeatValue (int slot, int direction)
     updateSlots();
 }
 
-void DjFxEditor::showNoteMenu (int slot)
+juce::PopupMenu DjFxEditor::noteMenu (int slot) const
 {
+    juce::PopupMenu menu;
     const auto& row = djFxSlots[(size_t) slot];
     if (row.rateParam < 0)
-        return;
+        return menu;
     const int current = beatChoiceOf (effect.getParam (row.rateParam));
-    juce::PopupMenu menu;
     for (int p = 0; p < 17; ++p)
     {
         const int c = beatValueAtPosition (p);
         menu.addItem (c + 1, beatValueNames()[c], true, c == current);
     }
+    return menu;
+}
+
+void DjFxEditor::applyNoteResult (juce::Component::SafePointer<DjFxEditor> editor, int slot, int result)
+{
+    auto* self = editor.getComponent();
+    if (self == nullptr || result <= 0 || result > 17)
+        return;
+    setParam (self->effect, djFxSlots[(size_t) slot].rateParam, (float) (result - 1));
+    self->updateSlots();
+}
+
+void DjFxEditor::showNoteMenu (int slot)
+{
+    if (slot < 0 || slot >= 10 || djFxSlots[(size_t) slot].rateParam < 0)
+        return;
+    auto menu = noteMenu (slot);
     selectSlot (slot);
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     juce::Component::SafePointer<DjFxEditor> safe (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&cells[slot]->valueButton).withStandardItemHeight (30),
                         [safe, slot] (int result)
-                        {
-                            auto* self = safe.getComponent();
-                            if (self == nullptr || result == 0)
-                                return;
-                            setParam (self->effect, djFxSlots[(size_t) slot].rateParam, (float) (result - 1));
-                            self->updateSlots();
-                        });
+                        { applyNoteResult (safe, slot, result); });
 }
 
 int DjFxEditor::beatLamp (bool running, double position)

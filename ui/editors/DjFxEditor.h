@@ -128,6 +128,10 @@ public:
     void updateSlots();
     void stepBeatValue (int slot, int direction);
     void showNoteMenu (int slot);
+    /** The note menu of a cell: the beat values longest first, the current one ticked. */
+    juce::PopupMenu noteMenu (int slot) const;
+    /** What a closed note menu does: nothing for 0 or a deleted editor, else writes result - 1. */
+    static void applyNoteResult (juce::Component::SafePointer<DjFxEditor> editor, int slot, int result);
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
 

@@ -201,6 +201,29 @@ TEST_F (DjFx, stepperPresetsAndRefresh)
     EXPECT_EQ (editor->cells[0]->valueButton.getButtonText(), "1 bar");
 }
 
+TEST_F (DjFx, noteMenuTicksTheCurrentValueAndWritesThePick)
+{
+    fx->setParamClamped (3, 1.0f); // 1/4
+    int ticked = 0, items = 0, first = -1;
+    for (juce::PopupMenu::MenuItemIterator it (editor->noteMenu (0)); it.next();)
+    {
+        ++items;
+        if (first < 0)
+            first = it.getItem().itemID;
+        if (it.getItem().isTicked)
+            ticked = it.getItem().itemID;
+    }
+    EXPECT_EQ (items, 17);
+    EXPECT_EQ (first, 17) << "64 bars first";
+    EXPECT_EQ (ticked, 2);
+    juce::Component::SafePointer<DjFxEditor> safe (editor.get());
+    DjFxEditor::applyNoteResult (safe, 0, 0);
+    EXPECT_EQ (fx->getParam (3), 1.0f) << "dismissed";
+    DjFxEditor::applyNoteResult (safe, 0, 11); // "1 bar"
+    EXPECT_EQ (fx->getParam (3), 10.0f);
+    EXPECT_EQ (editor->cells[0]->valueButton.getButtonText(), "1 bar");
+}
+
 TEST_F (DjFx, noteMenu)
 {
     editor->addToDesktop (0);

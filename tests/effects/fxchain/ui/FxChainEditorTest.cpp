@@ -271,6 +271,10 @@ TEST_F (Chain, chipsMoveSlotsAndTheirMenuEnds)
     EXPECT_EQ (model.slotKind (2), kindLimiter);
     EXPECT_EQ (model.slotKind (3), kindGate);
     EXPECT_EQ (lastAnnouncement(), "Gate moved to slot 4");
+    // A chip dropped on another chip moves its slot there.
+    editor->chips[3]->onDrop (editor->chips[0]->getScreenBounds().getCentre());
+    EXPECT_EQ (model.slotKind (0), kindGate);
+    EXPECT_EQ (model.slotKind (3), kindLimiter);
     for (auto [from, to] : { std::pair { -1, 2 }, { 2, 2 }, { 0, 6 } })
     {
         const auto count = sink.entries.size();
