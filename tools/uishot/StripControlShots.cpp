@@ -1,11 +1,14 @@
 // Shots of the strip's controls on their own: the fader with its readout and
 // nudge buttons (and as a knob), the pan control in both views and modes, the
-// filter knobs with an open entry and the sidechain chips, and a strip with
-// its name editor open.
+// filter knobs with an open entry and the sidechain chips, the slot boxes in
+// their states, the glass popup in its three styles, and a strip with its
+// name editor open.
 
 #include "platform/JuceCompat.h"
 #include "tools/uishot/UiShotRegistry.h"
+#include "ui/controls/GlassPopup.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/strip/ChannelStrip.h"
 
 namespace
@@ -151,6 +154,80 @@ private:
     ChannelStrip::ScChip lit, dim;
 };
 
+/** The slot boxes of a strip in each of their states. */
+class SlotBoard : public Board
+{
+public:
+    SlotBoard()
+    {
+        const char* texts[] = { "- Empty -", "Compressor", "Reverb", "Aux 1", "EQ", "Loading..." };
+        const char* captions[] = { "empty", "filled", "bypassed", "muted send", "selected", "loading" };
+        for (size_t i = 0; i < boxes.size(); ++i)
+        {
+            auto& b = boxes[i];
+            b.addItem (texts[i], i == 0 ? 1 : 2 + (int) i);
+            b.setSelectedItemIndex (0, juce::dontSendNotification);
+            b.setBounds (10, 10 + (int) i * 34, 92, 20);
+            addAndMakeVisible (b);
+            caption (captions[i], { 104, 10 + (int) i * 34, 70, 20 });
+        }
+        boxes[2].getProperties().set ("slotOff", 1);
+        boxes[3].getProperties().set ("slotOff", 2);
+        boxes[4].getProperties().set ("slotSel", true);
+        boxes[1].getProperties().set ("fxOpen", true);
+    }
+
+private:
+    std::array<ChannelStrip::InsertSlotBox, 6> boxes;
+};
+
+/** Glass popups in the three menu styles: plain (no blur hook, as on this system), and modes 1 and
+    2 with a stand-in hook; the style is program-wide, so each popup is drawn with its own. */
+class GlassBoard : public Board
+{
+public:
+    GlassBoard()
+    {
+        for (auto& p : popups)
+        {
+            auto content = std::make_unique<juce::Label> ("", "Glass popup");
+            content->setJustificationType (juce::Justification::centred);
+            content->setColour (juce::Label::textColourId, juce::Colour (textNormal));
+            content->setSize (110, 48);
+            p = GlassPopup::makeUnlaunched (std::move (content));
+        }
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        // A striped backdrop stands for what a blur would show through the glass.
+        g.fillAll (juce::Colour (sectionBg));
+        for (int x = 0; x < getWidth(); x += 16)
+        {
+            g.setColour (juce::Colour (x % 32 == 0 ? accentBlue : monoOrange).withAlpha (0.6f));
+            g.fillRect (x, 0, 8, getHeight());
+        }
+        const auto hookBefore = menuBackdropHook;
+        const auto styleBefore = menuStyle;
+        for (size_t i = 0; i < popups.size(); ++i)
+        {
+            menuBackdropHook = i == 0 ? nullptr : std::function<void (juce::Component&, int, bool)> ([] (juce::Component&, int, bool) {});
+            menuStyle = (int) i;
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin ({ 10 + (int) i * 134, 14 });
+            popups[i]->paintEntireComponent (g, false);
+            g.setColour (juce::Colours::white);
+            g.setFont (juce::Font (juce::FontOptions (10.0f)));
+            g.drawText ("mode " + juce::String ((int) i), 0, 64, popups[i]->getWidth(), 14, juce::Justification::centred);
+        }
+        menuBackdropHook = hookBefore;
+        menuStyle = styleBefore;
+    }
+
+private:
+    std::array<std::unique_ptr<GlassPopup>, 3> popups;
+};
+
 std::unique_ptr<juce::Component> nameEditorStrip()
 {
     stripWidth = 100;
@@ -167,5 +244,9 @@ const uishot::Registration pan ({ "strip-pan", { 250, 170 }, Placement::fill, []
                                   { return std::make_unique<PanBoard>(); } });
 const uishot::Registration filters ({ "strip-filter-knobs", { 180, 110 }, Placement::fill, []
                                       { return std::make_unique<FilterBoard>(); } });
+const uishot::Registration slots ({ "strip-slot-boxes", { 180, 210 }, Placement::fill, []
+                                    { return std::make_unique<SlotBoard>(); } });
+const uishot::Registration glass ({ "glass-popup-modes", { 420, 100 }, Placement::fill, []
+                                    { return std::make_unique<GlassBoard>(); } });
 const uishot::Registration nameEditor ({ "strip-name-editor", { 100, 800 }, Placement::fill, nameEditorStrip });
 } // namespace
