@@ -26,22 +26,6 @@ namespace
 constexpr int firstChannelCommand = 9901;
 constexpr int lastChannelCommand = 9906;
 
-/** Places a dialog next to where the user is looking, now and again on the next
-    message-loop turn (its size may still change before it shows). */
-void placeNearMouseSoon (juce::Component& dialog)
-{
-    auto place = [] (juce::Component& c)
-    {
-        const auto p = DialogUtil::anchorPoint();
-        c.setTopLeftPosition (p.x + 8, p.y + 8);
-    };
-    place (dialog);
-    juce::Component::SafePointer<juce::Component> weak (&dialog);
-    juce::MessageManager::callAsync ([weak, place]
-                                     {
-                                         if (auto* c = weak.getComponent())
-                                             place (*c); });
-}
 } // namespace
 
 void ChannelStrip::setSelected (bool shouldBeSelected)
@@ -129,7 +113,7 @@ void ChannelStrip::showCopyPartsDialog()
     window->addCustomComponent (chooser.get());
     window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     window->addButton (tr ("Copy"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    placeNearMouseSoon (*window);
+    DialogUtil::placeNearMouseSoon (*window);
     const auto self = weakSelf;
     window->enterModalState (true, juce::ModalCallbackFunction::create ([self, chooser] (int result)
                                                                         {
