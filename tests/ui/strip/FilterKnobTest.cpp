@@ -215,6 +215,16 @@ TEST_F (FilterKnobTest, shiftWheelStepsByFivePercentOrOneWithCommandAndAPlainWhe
     wheel (notch (0.0f, -1.0f), shiftOnly);
     EXPECT_EQ (knob.getValue(), 100.0);
 
+    // On a narrow range (steps of 0.1) a change below half a step still moves one whole step.
+    FilterKnob narrow;
+    narrow.setRange (0.0, 1.0, 0.0);
+    narrow.setValue (0.5, juce::dontSendNotification);
+    narrow.mouseWheelMove (mouseAt (narrow, { 5.0f, 5.0f }, shiftOnly), notch (-1.0f));
+    EXPECT_NEAR (narrow.getValue(), 0.6, 1e-9);
+    narrow.setValue (0.0, juce::dontSendNotification);
+    narrow.mouseWheelMove (mouseAt (narrow, { 5.0f, 5.0f }, shiftOnly), notch (-1.0f));
+    EXPECT_NEAR (narrow.getValue(), 0.1, 1e-9);
+
     // Without Shift the parent gets the wheel and the value stays.
     struct Scroller : juce::Component
     {
