@@ -3,6 +3,7 @@
 
 #include "MainFixture.h"
 
+#include "app/DataFolders.h"
 #include "engine/RoutingIds.h"
 #include "ui/controls/LearnActions.h"
 #include "ui/main/ProgramHooks.h"
@@ -154,6 +155,36 @@ TEST_F (MainWindow, developerInputGivesTheFirstAudioChannelItsInput)
         main = std::make_unique<MainComponent>();
         EXPECT_EQ (main->strips[0]->engineChannel.inputId.load(), c.expectedInput) << c.value;
         EXPECT_EQ (main->strips[1]->engineChannel.inputId.load(), 17) << c.value;
+        main.reset();
+    }
+}
+
+TEST_F (MainWindow, savedDevicesThatAreGoneStillGiveAWorkingWindow)
+{
+    const struct
+    {
+        const char* state;
+        const char* setup;
+    } cases[] = {
+        { R"(<DEVICESETUP deviceType="Offline" audioOutputDeviceName="Gone" audioInputDeviceName="Gone"/>)",
+          R"({"devices":[{"name":"Gone","ins":2,"outs":2}],"master":"Gone"})" },
+        { R"(<OTHER deviceType="Nowhere"/>)", "{not json" },
+        { "not xml at all", "" },
+    };
+    for (const auto& c : cases)
+    {
+        {
+            auto settings = openMainSettings();
+            settings->setValue ("audioDeviceState", c.state);
+            settings->setValue ("hardwareSetup", c.setup);
+            settings->saveIfNeeded();
+        }
+        main = std::make_unique<MainComponent>();
+        ASSERT_NE (main->deviceManager.getCurrentAudioDevice(), nullptr) << c.state;
+        EXPECT_EQ (main->deviceManager.getCurrentAudioDevice()->getName(), "Offline Device") << c.state;
+        ASSERT_EQ (main->hardwareSetup.devices.size(), 1u) << c.state;
+        EXPECT_EQ (main->hardwareSetup.devices.front().name, "Offline Device") << c.state;
+        EXPECT_EQ (main->strips.size(), 8) << c.state;
         main.reset();
     }
 }
