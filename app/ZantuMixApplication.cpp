@@ -69,10 +69,18 @@ ZantuMixApplication::Services realServices()
 
 bool canOpenXDisplay()
 {
-    if (auto* display = XOpenDisplay (nullptr))
+    // A connection can be refused for a moment while the server is busy accepting
+    // others (seen under a loaded virtual server): try a few times before giving up.
+    for (int attempt = 0; attempt < 5; ++attempt)
     {
-        XCloseDisplay (display);
-        return true;
+        if (auto* display = XOpenDisplay (nullptr))
+        {
+            XCloseDisplay (display);
+            return true;
+        }
+        if (std::getenv ("DISPLAY") == nullptr)
+            return false;
+        juce::Thread::sleep (100);
     }
     return false;
 }
@@ -123,14 +131,18 @@ void ZantuMixApplication::initialise (const juce::String& commandLine)
         return;
 
     // A scanner command line whose pipe did not connect starts the main
-    // application, which needs a display the scanner child did not.
-    if (! canOpenXDisplay())
+    // application, which needs a display the scanner child did not (any other
+    // command line had its display checked before the application started).
+    if (isScannerChildCommandLine (commandLine) && ! canOpenXDisplay())
     {
         std::fprintf (stderr, "Zantu Mix Duvu needs an X display: none could be opened.\n");
         setApplicationReturnValue (1);
         quit();
         return;
     }
+
+    startLook = std::make_unique<ZantuMixLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel (startLook.get());
 
     focusForwarder = std::make_unique<A11y::WindowFocusForwarder>();
     juce::Desktop::getInstance().addFocusChangeListener (focusForwarder.get());
@@ -317,4 +329,7 @@ void ZantuMixApplication::shutdown()
     mainWindow.reset();
     contextMenuKey.reset();
     focusForwarder.reset();
+    if (startLook != nullptr && &juce::LookAndFeel::getDefaultLookAndFeel() == startLook.get())
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    startLook.reset();
 }

@@ -17,6 +17,8 @@
 #include "app/ZantuSplash.h"
 #include "platform/SingleInstance.h"
 
+#include "ui/look/ZantuMixLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -89,6 +91,9 @@ private:
 
     bool mainWindowRevealed = false;
     bool shuttingDown = false;
+    // The program's look for what shows before the main window's content owns one (the first-start
+    // language question, the splash); declared first so that it goes last.
+    std::unique_ptr<ZantuMixLookAndFeel> startLook;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<ZantuSplash> splash;
     std::unique_ptr<A11y::WindowFocusForwarder> focusForwarder;
