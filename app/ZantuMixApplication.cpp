@@ -1,6 +1,7 @@
 #include "app/ZantuMixApplication.h"
 
 #include "app/AppVersion.h"
+#include "app/DedicatedEditors.h"
 #include "app/ExitWatchdog.h"
 #include "app/FactoryReset.h"
 #include "app/JuceTranslations.h"
@@ -143,6 +144,7 @@ void ZantuMixApplication::initialise (const juce::String& commandLine)
 
     startLook = std::make_unique<ZantuMixLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (startLook.get());
+    installDedicatedEffectEditors();
 
     focusForwarder = std::make_unique<A11y::WindowFocusForwarder>();
     juce::Desktop::getInstance().addFocusChangeListener (focusForwarder.get());

@@ -13,6 +13,8 @@
 
 #include "tools/uishot/UiShotRegistry.h"
 
+#include "app/DedicatedEditors.h"
+
 #include "plugins/OutOfProcessScanner.h"
 #include "plugins/PluginHost.h"
 
@@ -209,6 +211,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        installDedicatedEffectEditors(); // as the program does at start-up
         result = run (args);
         juce::DeletedAtShutdown::deleteAll();
     }

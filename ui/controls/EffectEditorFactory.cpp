@@ -11,6 +11,8 @@
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/controls/MeterEditor.h"
 
+#include <map>
+
 std::unique_ptr<juce::Component> makeFallbackEditor (InsertEffect& effect)
 {
     return std::make_unique<GenericEffectEditor> (effect);
@@ -50,8 +52,30 @@ std::unique_ptr<juce::Component> makeVinylNoiseEditor (InsertEffect& e) { return
 std::unique_ptr<juce::Component> makeTapeStopEditor (InsertEffect& e) { return genericIf<TapeStopEffect> (e); }
 std::unique_ptr<juce::Component> makeMultibandCompEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 
+namespace
+{
+std::map<int, EffectEditorMaker>& registeredMakers()
+{
+    static std::map<int, EffectEditorMaker> makers;
+    return makers;
+}
+} // namespace
+
+void registerEffectEditorMaker (int typeCode, EffectEditorMaker maker)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (maker)
+        registeredMakers()[typeCode] = std::move (maker);
+    else
+        registeredMakers().erase (typeCode);
+}
+
 std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
 {
+    // A registered dedicated editor answers for its code, as the stand-in of that row would.
+    if (const auto found = registeredMakers().find (effect.typeCode()); found != registeredMakers().end())
+        return found->second (effect);
+
     switch (effect.typeCode())
     {
         case 3:

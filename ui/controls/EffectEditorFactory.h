@@ -15,11 +15,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 /** A new editor for the effect, or null when a maker refuses the effect. The caller owns it
     and deletes it before the effect. */
 std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect);
+
+/** A maker of a dedicated editor. */
+using EffectEditorMaker = std::function<std::unique_ptr<juce::Component> (InsertEffect&)>;
+
+/** Lets an editor library above this one give the editor of one type code: the program registers
+    its dedicated editors at start-up, and they then take the place of the stand-ins below.
+    Message thread; registering a code again replaces its maker, an empty maker removes it. */
+void registerEffectEditorMaker (int typeCode, EffectEditorMaker maker);
 
 /** The frame's and the window's fallback: the generic editor of the effect. */
 std::unique_ptr<juce::Component> makeFallbackEditor (InsertEffect& effect);

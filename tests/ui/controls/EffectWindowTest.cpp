@@ -49,6 +49,26 @@ std::unique_ptr<EffectWindow> windowOfSize (int w, int h)
     return window;
 }
 
+TEST (EffectEditorFactory, aRegisteredMakerAnswersForItsCodeUntilRemoved)
+{
+    auto chain = make (37);
+    ASSERT_NE (chain, nullptr);
+    int calls = 0;
+    registerEffectEditorMaker (37, [&calls] (InsertEffect&)
+                               {
+        ++calls;
+        return std::make_unique<juce::Label>(); });
+    EXPECT_NE (dynamic_cast<juce::Label*> (createEffectEditor (*chain).get()), nullptr);
+    EXPECT_EQ (calls, 1);
+
+    auto eq = make (3); // other codes keep their rows
+    EXPECT_NE (dynamic_cast<EqEditor*> (createEffectEditor (*eq).get()), nullptr);
+
+    registerEffectEditorMaker (37, nullptr);
+    EXPECT_NE (dynamic_cast<GenericEffectEditor*> (createEffectEditor (*chain).get()), nullptr);
+    EXPECT_EQ (calls, 1);
+}
+
 TEST (EffectEditorFactory, choosesByCodeThenByClass)
 {
     for (int code : { 2, 4 })
