@@ -48,9 +48,16 @@ function(zantu_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LINK})
     zantu_target_defaults(${name})
     zantu_use_pch(${name})
+    # GUI tests share the test run's one X display; windows of parallel test
+    # processes would take the keyboard focus from each other, so they carry the
+    # label "gui" and scripts/test runs them one after another.
+    set(labels "")
+    if(ARG_GUI)
+        set(labels LABELS gui)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         NO_PRETTY_VALUES
-        PROPERTIES ENVIRONMENT "ZANTU_TEST_BINARY=${name}")
+        PROPERTIES ENVIRONMENT "ZANTU_TEST_BINARY=${name}" ${labels})
 endfunction()

@@ -136,21 +136,35 @@ TEST (ContextMenuKey, saysNoMenuHereWhenNothingOpened)
     ClickRecorder target;
     target.setBounds (10, 10, 80, 30);
     w.top.addAndMakeVisible (target);
-    target.grabKeyboardFocus();
-    testkit::pumpUntil ([&]
-                        { return target.hasKeyboardFocus (false); },
-                        1000);
-    ASSERT_TRUE (target.hasKeyboardFocus (false));
 
-    A11y::ContextMenuKey::trigger (&target);
-    testkit::pumpFor (200);
-    EXPECT_TRUE (sink.entries.empty()); // not before 350 ms
-    testkit::pumpUntil ([&]
-                        { return ! sink.entries.empty(); },
-                        1000);
-    ASSERT_EQ (sink.entries.size(), 1u);
-    EXPECT_EQ (sink.entries[0].text, "No menu here");
-    EXPECT_EQ (sink.entries[0].priority, 50);
+    // The test processes share one X display, and another one's window may take the keyboard
+    // focus while this one waits; an attempt that lost the focus is made again.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        sink.entries.clear();
+        w.top.toFront (true);
+        target.grabKeyboardFocus();
+        if (! testkit::pumpUntil ([&]
+                                  { return target.hasKeyboardFocus (false); },
+                                  1000))
+            continue;
+
+        A11y::ContextMenuKey::trigger (&target);
+        testkit::pumpFor (200);
+        const auto early = sink.entries.size();
+        testkit::pumpUntil ([&]
+                            { return ! sink.entries.empty(); },
+                            1000);
+        if (sink.entries.empty() && ! target.hasKeyboardFocus (false))
+            continue;
+
+        EXPECT_EQ (early, 0u); // not before 350 ms
+        ASSERT_EQ (sink.entries.size(), 1u);
+        EXPECT_EQ (sink.entries[0].text, "No menu here");
+        EXPECT_EQ (sink.entries[0].priority, 50);
+        break;
+    }
+    EXPECT_FALSE (sink.entries.empty()) << "the window never kept the keyboard focus";
 
     A11y::setSink (previous);
 }

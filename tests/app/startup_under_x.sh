@@ -46,8 +46,14 @@ pid=$!
 shown_ms=""
 for i in $(seq 1 60); do
     if window_shown; then
-        shown_ms=$(( ($(date +%s%N) - start) / 1000000 ))
-        break
+        # The framework maps a hidden window for a moment when it changes its title bar; only a
+        # window that stays mapped counts as shown.
+        seen_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+        sleep 0.3
+        if window_shown; then
+            shown_ms=$seen_ms
+            break
+        fi
     fi
     sleep 0.2
 done
