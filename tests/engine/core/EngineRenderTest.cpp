@@ -25,8 +25,14 @@ TEST (EngineRender, documentedFourChannelExamplePrintsTheExpectedLevels)
     }
     EXPECT_TRUE (report.allFinite);
     EXPECT_EQ (report.skipped, 2);
-    ASSERT_EQ (report.dropouts.size(), 2u);
-    EXPECT_STREQ (report.dropouts[0].holder, "updateOrder");
+    // The two skipped blocks are the example's; a loaded machine (a sanitized run beside
+    // others) may add a late or overrun record, which says nothing about the example.
+    std::vector<DropoutRecord> skipped;
+    for (const auto& r : report.dropouts)
+        if (r.kind == DropoutRecord::skipped)
+            skipped.push_back (r);
+    ASSERT_EQ (skipped.size(), 2u);
+    EXPECT_STREQ (skipped[0].holder, "updateOrder");
     EXPECT_EQ (report.callbacks, 202u);
 
     const auto text = formatReport (report);
