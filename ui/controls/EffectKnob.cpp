@@ -193,17 +193,10 @@ void EffectKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhe
     if (delta == 0.0f)
         return;
 
-    if (wheel.isSmooth)
-    {
-        wheelAccumulator += delta;
-        if (std::abs (wheelAccumulator) < 0.12f)
-            return;
-        wheelAccumulator = 0.0f;
-    }
-
-    auto d = delta < 0.0f ? 1.0 : -1.0;
-    if (reverseWheel)
-        d = -d;
+    const auto wheelStep = wheelStepDirection (delta, wheel.isSmooth, wheelAccumulator);
+    if (wheelStep == 0)
+        return;
+    const auto d = static_cast<double> (wheelStep);
 
     const auto command = Mods::command (e.mods);
     const auto q = snapInterval (command);

@@ -364,17 +364,10 @@ void SendLevelKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::Mouse
             return juce::Component::mouseWheelMove (e, wheel);
     }
 
-    if (wheel.isSmooth)
-    {
-        wheelAccumulator += delta;
-        if (std::abs (wheelAccumulator) < 0.12f)
-            return;
-        wheelAccumulator = 0.0f;
-    }
-
-    auto direction = delta < 0.0f ? 1.0 : -1.0;
-    if (reverseWheel)
-        direction = -direction;
+    const auto wheelStep = wheelStepDirection (delta, wheel.isSmooth, wheelAccumulator);
+    if (wheelStep == 0)
+        return;
+    const auto direction = static_cast<double> (wheelStep);
     const auto g = gridFor (Mods::command (e.mods));
     userStep (direction * g, g);
 }

@@ -483,17 +483,10 @@ void PanKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
     if (! std::isfinite (delta))
         return;
 
-    if (wheel.isSmooth)
-    {
-        wheelAccumulator += delta;
-        if (std::abs (wheelAccumulator) < 0.12f)
-            return;
-        wheelAccumulator = 0.0f;
-    }
-
-    auto direction = delta > 0.0f ? -1.0f : 1.0f;
-    if (reverseWheel)
-        direction = -direction;
+    const auto wheelStep = wheelStepDirection (delta, wheel.isSmooth, wheelAccumulator);
+    if (wheelStep == 0)
+        return;
+    const auto direction = static_cast<float> (wheelStep);
     const auto before = pan;
     if (writePan (pan + direction * (Mods::command (e.mods) ? 1.0f : 4.0f)) && onPanDelta != nullptr)
         onPanDelta (pan - before);
