@@ -11,14 +11,7 @@ struct ClicksTest : StripFixture
     void SetUp() override
     {
         StripFixture::SetUp();
-        parent.setSize (300, 800);
-        for (int i = 0; i < 3; ++i)
-        {
-            auto& s = make (ChannelStrip::Audio, i + 1, 100, 800);
-            s.setTopLeftPosition (i * 100, 0);
-            parent.addAndMakeVisible (s);
-            row[(size_t) i] = &s;
-        }
+        placeRowOfThree (parent, row, RowPlacement::offDesktop);
     }
 
     static void click (juce::Component& target, juce::ModifierKeys mods, juce::MouseListener& listener)

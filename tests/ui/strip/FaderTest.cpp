@@ -166,16 +166,7 @@ struct FaderStrips : StripFixture
     void SetUp() override
     {
         StripFixture::SetUp();
-        parent.setSize (300, 800);
-        for (int i = 0; i < 3; ++i)
-        {
-            auto& s = make (ChannelStrip::Audio, i + 1, 100, 800);
-            s.setTopLeftPosition (i * 100, 0);
-            parent.addAndMakeVisible (s);
-            row[(size_t) i] = &s;
-        }
-        parent.addToDesktop (0);
-        parent.setVisible (true);
+        placeRowOfThree (parent, row, RowPlacement::onDesktop);
     }
     juce::Component parent;
     std::array<ChannelStrip*, 3> row {};

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,30 @@ struct StripFixture : ::testing::Test
         juce::Graphics g (image);
         c.paintEntireComponent (g, true);
         return image;
+    }
+
+    enum class RowPlacement
+    {
+        offDesktop,
+        onDesktop
+    };
+
+    /** Three Audio strips 1..3, 100 x 800 each, side by side in a 300 x 800 parent. */
+    void placeRowOfThree (juce::Component& parent, std::array<ChannelStrip*, 3>& row, RowPlacement placement)
+    {
+        parent.setSize (300, 800);
+        for (int i = 0; i < 3; ++i)
+        {
+            auto& s = make (ChannelStrip::Audio, i + 1, 100, 800);
+            s.setTopLeftPosition (i * 100, 0);
+            parent.addAndMakeVisible (s);
+            row[(size_t) i] = &s;
+        }
+        if (placement == RowPlacement::onDesktop)
+        {
+            parent.addToDesktop (0);
+            parent.setVisible (true);
+        }
     }
 
     A11y::RecordingSink sink;
