@@ -9,12 +9,7 @@
 
 namespace
 {
-struct SoundCase
-{
-    int code;
-    CreateFunction create;
-    testkit::SoundMatch match;
-};
+using testkit::SoundCase;
 
 constexpr SoundCase rewritten[] = {
     // The lane-parallel half-band oversampler renders as the framework's did; the

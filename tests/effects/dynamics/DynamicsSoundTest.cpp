@@ -9,12 +9,7 @@
 
 namespace
 {
-struct SoundCase
-{
-    int code;
-    CreateFunction create;
-    testkit::SoundMatch match;
-};
+using testkit::SoundCase;
 
 constexpr SoundCase rewritten[] = {
     // Both channels' crossovers in two lanes, the four bands' gain computers in

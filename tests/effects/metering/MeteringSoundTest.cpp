@@ -10,12 +10,7 @@
 
 namespace
 {
-struct SoundCase
-{
-    int code;
-    CreateFunction create;
-    testkit::SoundMatch match;
-};
+using testkit::SoundCase;
 
 constexpr SoundCase rewritten[] = {
     // The frame transforms are RadixTwoFft (float rounding differs from the

@@ -9,11 +9,7 @@
 
 namespace
 {
-struct SoundCase
-{
-    int code;
-    CreateFunction create;
-};
+using testkit::SoundCase;
 
 // The pitch detector's difference function (Harmonizer, Pitch Corrector, Voice
 // Changer) and the chord analyser's transform (Harmonizer).

@@ -9,12 +9,7 @@
 
 namespace
 {
-struct SoundCase
-{
-    int code;
-    CreateFunction create;
-    testkit::SoundMatch match;
-};
+using testkit::SoundCase;
 
 constexpr SoundCase rewritten[] = {
     // The shared reverb core's block form: the same arithmetic per sample.

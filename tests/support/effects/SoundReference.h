@@ -76,4 +76,12 @@ enum class SoundMatch
 };
 ::testing::AssertionResult soundMatchesReference (int code, CreateFunction create, SoundMatch match = SoundMatch::within, double maxErrorDb = -90.0,
                                                   std::span<const ParamOverride> overrides = {});
+
+/** One row of a family's table of rewritten effects. */
+struct SoundCase
+{
+    int code;
+    CreateFunction create;
+    SoundMatch match = SoundMatch::within;
+};
 } // namespace testkit
