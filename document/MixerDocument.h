@@ -1,0 +1,148 @@
+#pragma once
+
+// document: the mixer document. The whole mixer as one value (a mixer state)
+// in two forms, its capture and its six-step apply with per-strip fades and a
+// timing log, the undo history of working-form snapshots with its change
+// check, the unsaved-changes flag and the window title, and the channel
+// selection commands. It reaches the mixer only through MixerHost, so it
+// depends on juce_core, the hardware setup and the platform paths, and builds
+// and tests without a display. Message thread only; the audio thread follows
+// the fade targets the apply sets, nothing else.
+//
+// Design note
+// -----------
+// The two forms (see captureMixerState) are compared as one-line JSON texts:
+// the key order, the strip order and the exact text of every value are part
+// of the format. A state handed to capture, apply or the history is shared
+// (scenes, duplicates, snapshots) and never modified here.
+//
+// The apply fades down only strips whose inserts are replaced. The engine
+// ramps a channel's gain to its fade target in 6 ms, but it only reads the
+// target once per device block, so waitForEngineFade waits for two blocks
+// (bounded) rather than a fixed 8 ms before the inserts are swapped. The
+// fade-up runs 80 ms later on a one-shot timer; only the newest apply's timer
+// acts (fadeInGeneration), and it brings up every strip still waiting.
+
+#include "document/MixerHost.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/** The timing record of one apply: step lines ("label: N ms") since the start. */
+struct LoadTiming
+{
+    double startMs = 0.0;
+    double lastMs = 0.0;
+    juce::String text;
+};
+
+class MixerDocument
+{
+public:
+    static constexpr int maxUndoSnapshots = 100;
+    static constexpr int stableForMs = 500;
+    static constexpr int baselineMs = 12000;
+    static constexpr int fadeUpDelayMs = 80;
+    static constexpr int minFadeWaitMs = 8;
+    /** The timing log restarts when it has grown past this. */
+    static constexpr juce::int64 maxLoadTimingBytes = 1024 * 1024;
+
+    explicit MixerDocument (MixerHost& host);
+    ~MixerDocument();
+
+    MixerDocument (const MixerDocument&) = delete;
+    MixerDocument& operator= (const MixerDocument&) = delete;
+
+    //==============================================================================================
+    // The mixer state.
+
+    /** The running mixer as a new state: the scene form (device, port names, ducking, player
+        volume, key, hardware; plug-in states whole) or the working form (the pad kit; pooled
+        plug-in references). Changes nothing but fullPluginStates, which it restores. */
+    juce::var captureMixerState (bool forScene);
+
+    /** Brings the mixer to the state (either form); applies what it can, reports nothing. */
+    void applyMixerState (const juce::var& state);
+    bool isApplyingMixerState() const noexcept { return applyingMixerState; }
+
+    /** One-line JSON, the form in which states are compared. */
+    static juce::String toJson (const juce::var& state);
+
+    /** Waits until the engine has run two blocks since the call: at least 8 ms, at most
+        max (8 ms, 2.5 blocks); 8 ms when no device runs. */
+    void waitForEngineFade();
+
+    /** Appends the record to "load-timing.txt" (nothing for an empty record). */
+    void writeLoadTiming (LoadTiming& timing);
+    static juce::File loadTimingFile();
+    /** "20 Dec 2026 5:09:06pm" in local time. */
+    static juce::String formatLogTime (juce::int64 wallMs);
+
+    //==============================================================================================
+    // Undo history.
+
+    void resetUndoHistory();
+    void pushUndoSnapshot (const juce::var& state, const juce::String& json);
+    void pushUndoIfChanged();
+    void undo();
+    void redo();
+    bool canRedo();
+    /** True when undo would do something: an earlier snapshot or uncommitted changes. */
+    bool canUndo();
+    void finishUndoStep();
+    /** The change check that the main timer runs every third tick. */
+    void runChangeCheck();
+    /** One tick of the 30 Hz main timer: the title, and the change check every third tick. */
+    void timerTick();
+    /** Notes a user action that the mouse record misses (a key press in a program window, a
+        learned MIDI or web-remote action), so edits early after a reset are not folded. */
+    void noteUserInput();
+    void updateWindowTitle();
+
+    //==============================================================================================
+    // Selection commands.
+
+    void selectAllChannels();
+    void groupSelectedChannels (bool ungroup);
+
+    //==============================================================================================
+    // The history's state (read by the main window and the tests).
+
+    std::vector<juce::var> undoSnapshots;
+    int undoIndex = 0;
+    juce::String undoJson, pendingJson;
+    juce::uint32 pendingSince = 0;
+    std::uint64_t changeSignature = 0;
+    juce::uint32 lastCheckTime = 0;
+    double captureDurationMs = 0.0;
+    bool differsFromUndo = false;
+    bool unsavedChanges = false;
+    juce::uint32 baselineUntil = 0;
+    juce::int64 baselineWallTime = 0;
+
+    /** The strips whose fade-up is still due, and the generation of the newest fade-up timer. */
+    std::vector<MixerHost::WeakStrip> pendingFadeIns;
+    int fadeInGeneration = 0;
+
+private:
+    MixerHost& host;
+    bool applyingMixerState = false;
+    int ticks = 0;
+    juce::int64 lastNotedInputWallMs = 0;
+    juce::String lastTitle;
+    /** Delayed work holds a weak copy and does nothing once the document has gone. */
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    juce::String workingJson();
+    juce::int64 lastUserInputWallMs();
+    void stepLine (LoadTiming& timing, const juce::String& label);
+    bool applyDeviceStep (const juce::var& state, HardwareSetup& fullSetup, HardwareSetup& keptSetup);
+    void applyGroups (const juce::var& groups);
+    bool stripNeedsFade (MixerHost::StripKey strip, const juce::var& entry);
+    void applyGlobals (const juce::var& state, bool readHardware, const HardwareSetup& fullSetup,
+                       const HardwareSetup& keptSetup);
+    void scheduleFadeUp (std::vector<MixerHost::WeakStrip> faded);
+};

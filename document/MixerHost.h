@@ -1,0 +1,183 @@
+#pragma once
+
+// The narrow interface through which the mixer document reaches the running
+// mixer: its strips, the engine's fade fields, the audio device, the hardware
+// setup, the program-wide values the mixer state carries, the clock and the
+// main window. The main window implements it; the tests implement it with a
+// fake mixer. Message thread only, like every caller of it.
+//
+// Strips are named by StripKey, the strip object's address. The document only
+// compares keys and hands them back; it never dereferences one, and it keeps
+// one across an asynchronous step only through a WeakStrip, which answers
+// nullptr once the strip has gone.
+
+#include "hardware/HardwareSetup.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/** One insert slot as the document compares it before an apply. */
+struct InsertSlotState
+{
+    /** 0 empty, 1 a placeholder, 2..0x3FFFFFFF a built-in effect, 0x40000000 and above a hosted plug-in. */
+    int typeCode = 0;
+    bool bypassed = false;
+    std::vector<double> paramValues;
+    /** A hosted plug-in's state: whole base64 text, a pooled "#ps:" reference or empty. */
+    juce::String stateText;
+};
+
+/** One channel group of the program-wide group list. */
+struct TrackGroupRecord
+{
+    int id = 0;
+    juce::String name;
+    juce::uint32 colour = 0;
+    bool disabled = false;
+};
+
+class MixerHost
+{
+public:
+    using StripKey = const void*;
+    /** Gives the strip while it lives, nullptr once it has gone. */
+    using WeakStrip = std::function<StripKey()>;
+
+    virtual ~MixerHost() = default;
+
+    //==============================================================================================
+    // Strips.
+
+    /** The strips in the main window's order (the order on screen). */
+    virtual std::vector<StripKey> strips() = 0;
+    virtual WeakStrip weakRef (StripKey strip) = 0;
+    /** 0 Audio, 1 Instrument, 2 Aux, 3 Group, 4 Master. */
+    virtual int stripType (StripKey strip) = 0;
+    virtual int stripIndex (StripKey strip) = 0;
+    /** The id of the strip's channel group, 0 for none. */
+    virtual int stripGroup (StripKey strip) = 0;
+    /** The strip's saved object; plug-in states follow fullPluginStates. */
+    virtual juce::var writeIdentity (StripKey strip) = 0;
+    /** Builds a strip, appends it to the strip list, shows it in the strip container and wires
+        its callbacks. */
+    virtual StripKey createStrip (int type, int index) = 0;
+    /** Takes a strip back from a removal under way: visible, pendingRemoval cleared and
+        removalGeneration raised, so the removal leaves it alone. */
+    virtual void reclaimStrip (StripKey strip) = 0;
+    /** Fades the strips out and removes them later (each only while its removal generation is
+        the one this call raised it to). */
+    virtual void fadeOutThenRemove (const std::vector<StripKey>& strips) = 0;
+    /** Moves the strip at position from to position to, shifting the strips between. */
+    virtual void moveStrip (int from, int to) = 0;
+    virtual void layoutStrips (bool dropGoneLinks) = 0;
+    /** The insert slots of the settings object read over the strip's current settings. */
+    virtual std::vector<InsertSlotState> insertsOf (StripKey strip, const juce::var& settings) = 0;
+    /** The strip's live insert slots (plug-in states as fullPluginStates asks). */
+    virtual std::vector<InsertSlotState> currentInserts (StripKey strip) = 0;
+    /** The state of the hosted plug-in running in the slot; nothing when the slot holds no loaded
+        hosted plug-in. */
+    virtual std::optional<juce::String> runningPluginState (StripKey strip, int slot) = 0;
+    /** The pool's full text for a "#ps:" reference (empty when gone); other texts as they are. */
+    virtual juce::String resolveParamString (const juce::String& text) = 0;
+    virtual void restoreState (StripKey strip, const juce::var& entry) = 0;
+    /** Recomputes the visible insert and send rows of all strips through the given one, without
+        scrolling any strip, then refreshes the source lists when they changed. */
+    virtual void refreshStripRows (StripKey first) = 0;
+    /** The target that the strip's engine channel ramps its output gain to (1 normally). */
+    virtual void setFadeTarget (StripKey strip, float target) = 0;
+    /** Raises or lowers the batch counter of strip changes (list rebuilds are queued inside). */
+    virtual void beginStripBatch() = 0;
+    virtual void endStripBatch() = 0;
+    virtual bool fullPluginStates() = 0;
+    virtual void setFullPluginStates (bool full) = 0;
+
+    //==============================================================================================
+    // Selection and groups.
+
+    /** The selected strips, oldest selection first. */
+    virtual std::vector<StripKey> selectedStrips() = 0;
+    virtual void setSelected (StripKey strip, bool selected) = 0;
+    /** nullptr for no anchor. */
+    virtual void setSelectionAnchor (StripKey strip) = 0;
+    /** Sets the strips' group (0 none) and drops the groups no strip uses any more. */
+    virtual void assignGroup (const std::vector<StripKey>& strips, int group) = 0;
+    /** Asks for a new group's name and puts the strips into it. */
+    virtual void promptNewTrackGroup (const std::vector<StripKey>& strips) = 0;
+    virtual std::vector<TrackGroupRecord> groups() = 0;
+    virtual void setGroups (const std::vector<TrackGroupRecord>& groups) = 0;
+
+    //==============================================================================================
+    // Engine, device and hardware.
+
+    virtual std::uint64_t engineCallbackCount() = 0;
+    /** The length of one device block in milliseconds; 0 when no device runs. */
+    virtual double engineBlockMs() = 0;
+    /** The device manager's saved explicit settings (the "DEVICESETUP" element), if any. */
+    virtual std::unique_ptr<juce::XmlElement> savedDeviceSettings() = 0;
+    virtual double deviceSampleRate() = 0;
+    virtual int deviceBufferSize() = 0;
+    /** Sets the device's rate and buffer size as the user's chosen device; errors are ignored. */
+    virtual void setDeviceFormat (double sampleRate, int bufferSize) = 0;
+    /** Opens the device from saved settings (512 ins and outs, the default device when the saved
+        one fails); errors are ignored. */
+    virtual void initialiseDevice (const juce::XmlElement& settings) = 0;
+    virtual void syncHardwareSetupWithDevice() = 0;
+    virtual HardwareSetup hardwareSetup() = 0;
+    virtual HardwareLayer& hardwareLayer() = 0;
+    virtual void openHardware (const HardwareSetup& setup) = 0;
+    virtual void reportNotConnectedDevices (const juce::StringArray& names) = 0;
+    virtual void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to) = 0;
+
+    //==============================================================================================
+    // The program-wide values of the mixer state.
+
+    virtual double tempo() = 0;
+    /** Stores the tempo, publishes it to the beat clock with the internal source, refreshes the
+        readout and repaints. */
+    virtual void setTempo (double bpm) = 0;
+    /** The port names as one-line JSON ("{}" for none). */
+    virtual juce::String ioNamesJson() = 0;
+    /** Loads the port names from JSON text and runs their change callback. */
+    virtual void setIoNamesJson (const juce::String& json) = 0;
+    virtual bool ducking() = 0;
+    /** Sets the ducking flag and refreshes its button. */
+    virtual void setDucking (bool on) = 0;
+    virtual float playerGain() = 0;
+    /** Sets the player gain, the Media window's slider (no notification) and the setting
+        "playerVolumeDb". */
+    virtual void setPlayerVolume (float gain, double sliderDb, double settingDb) = 0;
+    virtual int transposeKey() = 0;
+    /** Sets the key, forgets the transpose link's linked transposers and refreshes the readout. */
+    virtual void setTransposeKey (int semitones) = 0;
+    virtual juce::var samplePads() = 0;
+    virtual void setSamplePads (const juce::var& kit) = 0;
+
+    //==============================================================================================
+    // Clock, timers and the window.
+
+    /** The monotonic millisecond counter (may wrap). */
+    virtual juce::uint32 millisecondCounter() = 0;
+    /** Monotonic milliseconds with a fraction, for measuring durations. */
+    virtual double hiResMs() = 0;
+    /** Milliseconds since 1970. */
+    virtual juce::int64 wallClockMs() = 0;
+    /** Milliseconds since 1970 of the latest mouse-button press, 0 for none. */
+    virtual juce::int64 lastMouseDownWallMs() = 0;
+    /** Blocks the message thread. */
+    virtual void sleepMs (int ms) = 0;
+    /** Runs the function once on the message thread after the delay. */
+    virtual void callAfterDelay (int ms, std::function<void()> function) = 0;
+    virtual juce::String translate (const juce::String& text) = 0;
+    /** Sets the title of the enclosing document window; false when there is none. */
+    virtual bool setWindowTitle (const juce::String& title) = 0;
+    /** The project file, or none. */
+    virtual juce::File projectFile() = 0;
+    /** Enables the toolbar's undo and redo buttons (each changed only when it differs). */
+    virtual void setUndoRedoEnabled (bool undo, bool redo) = 0;
+    virtual void refreshSceneList() = 0;
+};

@@ -1,0 +1,194 @@
+// The undo history of working-form snapshots, its change check, the window
+// title and the channel selection commands (MixerDocument, second source).
+
+#include "document/MixerDocument.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr double minCheckIntervalMs = 100.0, maxCheckIntervalMs = 5000.0;
+constexpr double idleCheckIntervalMs = 3000.0;
+constexpr juce::int64 idleAfterMs = 2500;
+constexpr int checkEveryTicks = 3;
+
+/** Counter differences, so the millisecond counter may wrap. */
+juce::int32 since (juce::uint32 now, juce::uint32 then) { return (juce::int32) (now - then); }
+} // namespace
+
+juce::String MixerDocument::workingJson() { return toJson (captureMixerState (false)); }
+
+juce::int64 MixerDocument::lastUserInputWallMs() { return std::max (host.lastMouseDownWallMs(), lastNotedInputWallMs); }
+
+void MixerDocument::noteUserInput() { lastNotedInputWallMs = host.wallClockMs(); }
+
+void MixerDocument::resetUndoHistory()
+{
+    undoSnapshots.clear();
+    undoSnapshots.push_back (captureMixerState (false));
+    undoIndex = 0;
+    undoJson = pendingJson = workingJson();
+    pendingSince = host.millisecondCounter();
+    baselineWallTime = host.wallClockMs();
+    baselineUntil = host.millisecondCounter() + (juce::uint32) baselineMs;
+}
+
+void MixerDocument::pushUndoSnapshot (const juce::var& state, const juce::String& json)
+{
+    if (! undoSnapshots.empty())
+        undoSnapshots.resize ((size_t) std::clamp (undoIndex + 1, 0, (int) undoSnapshots.size()));
+    undoSnapshots.push_back (state);
+    if ((int) undoSnapshots.size() > maxUndoSnapshots)
+        undoSnapshots.erase (undoSnapshots.begin(), undoSnapshots.end() - maxUndoSnapshots);
+    undoIndex = (int) undoSnapshots.size() - 1;
+    pendingJson = undoJson = json;
+}
+
+void MixerDocument::pushUndoIfChanged()
+{
+    const auto json = workingJson();
+    if (json == undoJson)
+        return;
+    pushUndoSnapshot (captureMixerState (false), json);
+    unsavedChanges = true;
+}
+
+void MixerDocument::finishUndoStep()
+{
+    pendingJson = undoJson = workingJson();
+    pendingSince = host.millisecondCounter();
+    unsavedChanges = true;
+    updateWindowTitle();
+    host.refreshSceneList();
+}
+
+void MixerDocument::undo()
+{
+    if (undoSnapshots.empty())
+        return;
+    if (workingJson() != undoJson)
+    {
+        applyMixerState (undoSnapshots[(size_t) undoIndex]);
+    }
+    else
+    {
+        if (undoIndex <= 0)
+            return;
+        --undoIndex;
+        applyMixerState (undoSnapshots[(size_t) undoIndex]);
+    }
+    finishUndoStep();
+}
+
+bool MixerDocument::canRedo() { return undoIndex + 1 < (int) undoSnapshots.size() && workingJson() == undoJson; }
+
+bool MixerDocument::canUndo() { return ! undoSnapshots.empty() && (undoIndex > 0 || workingJson() != undoJson); }
+
+void MixerDocument::redo()
+{
+    if (! canRedo())
+        return;
+    ++undoIndex;
+    applyMixerState (undoSnapshots[(size_t) undoIndex]);
+    finishUndoStep();
+}
+
+void MixerDocument::runChangeCheck()
+{
+    if (undoSnapshots.empty())
+        return;
+
+    const auto strips = host.strips();
+    std::uint64_t signature = strips.size();
+    for (auto* strip : strips)
+        signature = signature * 31u + (std::uint64_t) reinterpret_cast<std::uintptr_t> (strip);
+
+    const juce::int64 wallNow = host.wallClockMs();
+    double intervalMs = std::clamp (4.0 * captureDurationMs, minCheckIntervalMs, maxCheckIntervalMs);
+    if (wallNow - lastUserInputWallMs() >= idleAfterMs && ! differsFromUndo)
+        intervalMs = std::max (intervalMs, idleCheckIntervalMs);
+
+    const auto now = host.millisecondCounter();
+    if (signature == changeSignature && since (now, lastCheckTime) < intervalMs)
+        return;
+    changeSignature = signature;
+    lastCheckTime = now;
+
+    const double startMs = host.hiResMs();
+    const auto json = workingJson();
+    captureDurationMs = std::max (0.0, host.hiResMs() - startMs);
+
+    differsFromUndo = json != undoJson;
+    host.setUndoRedoEnabled (undoIndex > 0 || differsFromUndo, undoIndex + 1 < (int) undoSnapshots.size() && ! differsFromUndo);
+
+    if (! differsFromUndo)
+    {
+        pendingJson = json;
+        return;
+    }
+    if (json != pendingJson)
+    {
+        pendingJson = json;
+        pendingSince = now;
+        return;
+    }
+    if (since (now, pendingSince) < stableForMs)
+        return;
+
+    // Settling right after a reset (plug-ins reporting their state, lists filling) is folded
+    // into the starting point, unless the user has acted since the reset.
+    if (since (now, baselineUntil) < 0 && lastUserInputWallMs() < baselineWallTime)
+    {
+        undoSnapshots[(size_t) undoIndex] = captureMixerState (false);
+        pendingJson = undoJson = json;
+        return;
+    }
+    pushUndoSnapshot (captureMixerState (false), json);
+    unsavedChanges = true;
+}
+
+void MixerDocument::timerTick()
+{
+    updateWindowTitle();
+    if (++ticks >= checkEveryTicks)
+    {
+        ticks = 0;
+        runChangeCheck();
+    }
+}
+
+void MixerDocument::updateWindowTitle()
+{
+    const auto file = host.projectFile();
+    const auto name = file == juce::File() ? juce::String ("Untitled") : file.getFileNameWithoutExtension();
+    const auto title = host.translate ("Zantu Mix Duvu - ") + name + (unsavedChanges ? " *" : "");
+    if (title != lastTitle && host.setWindowTitle (title))
+        lastTitle = title;
+}
+
+//==================================================================================================
+void MixerDocument::selectAllChannels()
+{
+    for (size_t guard = host.selectedStrips().size(); guard > 0; --guard)
+    {
+        const auto selected = host.selectedStrips();
+        if (selected.empty())
+            break;
+        host.setSelected (selected.back(), false);
+    }
+    const auto strips = host.strips();
+    for (auto* strip : strips)
+        host.setSelected (strip, true);
+    host.setSelectionAnchor (strips.empty() ? nullptr : strips.front());
+}
+
+void MixerDocument::groupSelectedChannels (bool ungroup)
+{
+    const auto selected = host.selectedStrips();
+    if (selected.empty())
+        return;
+    if (ungroup)
+        host.assignGroup (selected, 0);
+    else
+        host.promptNewTrackGroup (selected);
+}

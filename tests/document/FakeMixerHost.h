@@ -1,0 +1,190 @@
+#pragma once
+
+// A fake mixer behind MixerHost for the mixer document's tests: strips that
+// write and restore a small saved object (name, group, fader and eight insert
+// slots), a plug-in state pool, a removal that completes 20 ms after it was
+// asked for (unless the strip was taken back), a device and hardware setup
+// that count their calls, and one clock that moves only when the test moves
+// it. The engine runs one callback per block of engineBlockMs while the clock
+// moves, also while the message thread sleeps; timers fire only from advance,
+// never during a sleep (a sleeping message thread runs no timers).
+
+#include "document/MixerHost.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+struct FakeStrip
+{
+    static constexpr int numSlots = 8;
+
+    int type = 0, index = 1;
+    juce::String name;
+    int group = 0;
+    double faderDb = 0.0;
+    std::vector<InsertSlotState> inserts = std::vector<InsertSlotState> (numSlots);
+    /** Per slot: a hosted plug-in that is loaded (its running state is the slot's text). */
+    std::vector<bool> pluginLoaded = std::vector<bool> (numSlots, true);
+    bool visible = true, pendingRemoval = false;
+    int removalGeneration = 0;
+    float fadeTarget = 1.0f;
+    int restores = 0;
+    /** The fade target and engine callbacks seen at the latest restore. */
+    float fadeTargetAtRestore = -1.0f;
+    std::uint64_t callbacksAtRestore = 0, callbacksAtFadeDown = 0;
+};
+
+class FakeMixerHost : public MixerHost
+{
+public:
+    static constexpr int removalDelayMs = 20;
+
+    FakeMixerHost();
+
+    //==============================================================================================
+    // Test helpers.
+
+    FakeStrip& addStrip (int type, int index, const juce::String& name = {});
+    FakeStrip& strip (size_t position) { return *stripList.at (position); }
+    FakeStrip* find (int type, int index);
+    /** Moves the clock and runs due timers in time order. */
+    void advance (double ms);
+    juce::String pool (const juce::String& text);
+    int totalRestores() const;
+    int fadedDownCount() const;
+
+    std::vector<std::unique_ptr<FakeStrip>> stripList;
+    std::map<juce::String, juce::String> pluginPool;
+    bool full = false;
+    int batchDepth = 0, maxBatchDepth = 0;
+    int created = 0, removed = 0, removalsAsked = 0, moves = 0, layouts = 0, rowRefreshes = 0;
+    std::vector<StripKey> selected;
+    StripKey anchor = reinterpret_cast<StripKey> (1);
+    std::vector<std::vector<StripKey>> groupAssignments;
+    int groupPrompts = 0;
+    std::vector<TrackGroupRecord> groupList;
+
+    double nowMs = 1000.0;
+    juce::int64 wallOffsetMs = 1798000000000;
+    juce::int64 mouseDownWallMs = 0;
+    double blockMs = 0.0;
+    std::uint64_t callbacks = 0;
+    double engineClockMs = 0.0;
+    struct Timer
+    {
+        double dueMs;
+        int sequence;
+        std::function<void()> function;
+    };
+    std::vector<Timer> timers;
+    int timerSequence = 0;
+
+    std::unique_ptr<juce::XmlElement> savedDevice;
+    double rate = 48000.0;
+    int bufferSize = 512;
+    int formatCalls = 0, initialiseCalls = 0, syncCalls = 0;
+
+    struct Layer : HardwareLayer
+    {
+        std::vector<HardwareDevice> devices;
+        std::vector<HardwareDevice> connectedDevices() override { return devices; }
+    } layer;
+    HardwareSetup setup;
+    int openHardwareCalls = 0, remapCalls = 0;
+    juce::StringArray notConnected;
+
+    double tempoBpm = 120.0;
+    int tempoSets = 0;
+    juce::String ioNames = "{}";
+    int ioNameLoads = 0;
+    bool duckingOn = false;
+    float gain = 1.0f;
+    double sliderDb = 0.0, settingDb = 0.0;
+    int volumeSets = 0;
+    int key = 0, keySets = 0;
+    juce::var pads;
+    int padLoads = 0;
+
+    bool hasWindow = true;
+    juce::String title;
+    int titleSets = 0;
+    juce::File project;
+    bool undoEnabled = false, redoEnabled = false;
+    int sceneRefreshes = 0;
+
+    //==============================================================================================
+    std::vector<StripKey> strips() override;
+    WeakStrip weakRef (StripKey s) override;
+    int stripType (StripKey s) override { return get (s).type; }
+    int stripIndex (StripKey s) override { return get (s).index; }
+    int stripGroup (StripKey s) override { return get (s).group; }
+    juce::var writeIdentity (StripKey s) override;
+    StripKey createStrip (int type, int index) override;
+    void reclaimStrip (StripKey s) override;
+    void fadeOutThenRemove (const std::vector<StripKey>& list) override;
+    void moveStrip (int from, int to) override;
+    void layoutStrips (bool) override { ++layouts; }
+    std::vector<InsertSlotState> insertsOf (StripKey s, const juce::var& settings) override;
+    std::vector<InsertSlotState> currentInserts (StripKey s) override;
+    std::optional<juce::String> runningPluginState (StripKey s, int slot) override;
+    juce::String resolveParamString (const juce::String& text) override;
+    void restoreState (StripKey s, const juce::var& entry) override;
+    void refreshStripRows (StripKey) override { ++rowRefreshes; }
+    void setFadeTarget (StripKey s, float target) override;
+    void beginStripBatch() override { maxBatchDepth = std::max (maxBatchDepth, ++batchDepth); }
+    void endStripBatch() override { --batchDepth; }
+    bool fullPluginStates() override { return full; }
+    void setFullPluginStates (bool f) override { full = f; }
+
+    std::vector<StripKey> selectedStrips() override { return selected; }
+    void setSelected (StripKey s, bool on) override;
+    void setSelectionAnchor (StripKey s) override { anchor = s; }
+    void assignGroup (const std::vector<StripKey>& list, int group) override;
+    void promptNewTrackGroup (const std::vector<StripKey>&) override { ++groupPrompts; }
+    std::vector<TrackGroupRecord> groups() override { return groupList; }
+    void setGroups (const std::vector<TrackGroupRecord>& g) override { groupList = g; }
+
+    std::uint64_t engineCallbackCount() override { return callbacks; }
+    double engineBlockMs() override { return blockMs; }
+    std::unique_ptr<juce::XmlElement> savedDeviceSettings() override;
+    double deviceSampleRate() override { return rate; }
+    int deviceBufferSize() override { return bufferSize; }
+    void setDeviceFormat (double r, int b) override;
+    void initialiseDevice (const juce::XmlElement& settings) override;
+    void syncHardwareSetupWithDevice() override { ++syncCalls; }
+    HardwareSetup hardwareSetup() override { return setup; }
+    HardwareLayer& hardwareLayer() override { return layer; }
+    void openHardware (const HardwareSetup& s) override;
+    void reportNotConnectedDevices (const juce::StringArray& names) override { notConnected.addArray (names); }
+    void remapPortsToSetup (const HardwareSetup&, const HardwareSetup&) override { ++remapCalls; }
+
+    double tempo() override { return tempoBpm; }
+    void setTempo (double bpm) override;
+    juce::String ioNamesJson() override { return ioNames; }
+    void setIoNamesJson (const juce::String& json) override;
+    bool ducking() override { return duckingOn; }
+    void setDucking (bool on) override { duckingOn = on; }
+    float playerGain() override { return gain; }
+    void setPlayerVolume (float g, double slider, double setting) override;
+    int transposeKey() override { return key; }
+    void setTransposeKey (int k) override;
+    juce::var samplePads() override { return pads; }
+    void setSamplePads (const juce::var& kit) override;
+
+    juce::uint32 millisecondCounter() override { return (juce::uint32) (juce::int64) nowMs; }
+    double hiResMs() override { return nowMs; }
+    juce::int64 wallClockMs() override { return wallOffsetMs + (juce::int64) nowMs; }
+    juce::int64 lastMouseDownWallMs() override { return mouseDownWallMs; }
+    void sleepMs (int ms) override { moveClock (ms); }
+    void callAfterDelay (int ms, std::function<void()> function) override;
+    juce::String translate (const juce::String& text) override { return text; }
+    bool setWindowTitle (const juce::String& t) override;
+    juce::File projectFile() override { return project; }
+    void setUndoRedoEnabled (bool u, bool r) override;
+    void refreshSceneList() override { ++sceneRefreshes; }
+
+private:
+    FakeStrip& get (StripKey s);
+    void moveClock (double ms);
+};

@@ -1,0 +1,272 @@
+// The undo history: when the change check makes a step, the 100-snapshot
+// limit, undo of uncommitted changes, canRedo, the fold of early changes
+// after a reset, the check interval; then the window title and the selection
+// commands.
+
+#include "document/MixerDocument.h"
+#include "tests/document/FakeMixerHost.h"
+#include "tests/support/TempDataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct UndoFixture : ::testing::Test
+{
+    testkit::TempDataFolder home;
+    FakeMixerHost host;
+    MixerDocument doc { host };
+
+    void SetUp() override
+    {
+        host.addStrip (0, 1, "Audio 1");
+        host.addStrip (4, 1, "Master 1");
+        doc.resetUndoHistory();
+        clickNow();
+        host.advance (MixerDocument::baselineMs + 1); // past the fold
+    }
+
+    void clickNow() { host.mouseDownWallMs = host.wallClockMs(); }
+
+    /** Runs the main timer for the given time, 30 ticks a second. */
+    void runTimer (double ms)
+    {
+        for (double t = 0; t < ms; t += MixerDocument::stableForMs / 15.0)
+        {
+            doc.timerTick();
+            host.advance (MixerDocument::stableForMs / 15.0);
+        }
+    }
+
+    void moveFader (double db) { host.strip (0).faderDb = db; }
+};
+} // namespace
+
+TEST_F (UndoFixture, aHeldFaderMakesNoStepAndARestMakesOne)
+{
+    for (int i = 0; i < 40; ++i) // 4 s of a fader moving at every check
+    {
+        clickNow();
+        moveFader (-i * 0.5);
+        runTimer (100);
+    }
+    EXPECT_EQ (doc.undoSnapshots.size(), 1u);
+    EXPECT_TRUE (host.undoEnabled) << "uncommitted changes can be undone";
+
+    runTimer (700);
+    EXPECT_EQ (doc.undoSnapshots.size(), 2u);
+    EXPECT_EQ (doc.undoIndex, 1);
+    EXPECT_TRUE (doc.unsavedChanges);
+    EXPECT_EQ ((double) doc.undoSnapshots[1]["strips"][0]["settings"]["fader"], -19.5);
+
+    runTimer (3000);
+    EXPECT_EQ (doc.undoSnapshots.size(), 2u) << "a resting mixer makes no more steps";
+}
+
+TEST_F (UndoFixture, theHundredAndFirstSnapshotDropsTheOldest)
+{
+    for (int i = 1; i <= 100; ++i)
+    {
+        moveFader (-i);
+        doc.pushUndoIfChanged();
+    }
+    ASSERT_EQ (doc.undoSnapshots.size(), 100u);
+    EXPECT_EQ (doc.undoIndex, 99);
+    EXPECT_EQ ((double) doc.undoSnapshots.front()["strips"][0]["settings"]["fader"], -1.0);
+    EXPECT_EQ ((double) doc.undoSnapshots.back()["strips"][0]["settings"]["fader"], -100.0);
+}
+
+TEST_F (UndoFixture, undoOfUncommittedChangesKeepsTheIndexThenStepsBack)
+{
+    moveFader (-3.0);
+    doc.pushUndoIfChanged();
+    moveFader (-9.0);
+    EXPECT_FALSE (doc.canRedo());
+
+    doc.undo();
+    EXPECT_EQ (doc.undoIndex, 1);
+    EXPECT_EQ (host.strip (0).faderDb, -3.0);
+    EXPECT_FALSE (doc.canRedo()) << "nothing later than the current snapshot";
+
+    doc.undo();
+    EXPECT_EQ (doc.undoIndex, 0);
+    EXPECT_EQ (host.strip (0).faderDb, 0.0);
+    EXPECT_TRUE (doc.canRedo());
+
+    moveFader (-1.0); // an uncommitted change hides redo
+    EXPECT_FALSE (doc.canRedo());
+    doc.redo();
+    EXPECT_EQ (doc.undoIndex, 0);
+    moveFader (0.0);
+
+    doc.redo();
+    EXPECT_EQ (doc.undoIndex, 1);
+    EXPECT_EQ (host.strip (0).faderDb, -3.0);
+
+    doc.undo();
+    moveFader (-5.0);
+    doc.pushUndoIfChanged();
+    EXPECT_FALSE (doc.canRedo()) << "a push drops the redo steps";
+    EXPECT_EQ (doc.undoSnapshots.size(), 2u);
+}
+
+TEST_F (UndoFixture, undoAtTheOldestSnapshotDoesNothing)
+{
+    doc.unsavedChanges = false;
+    const int titles = host.titleSets;
+    doc.undo();
+    EXPECT_EQ (doc.undoIndex, 0);
+    EXPECT_FALSE (doc.unsavedChanges);
+    EXPECT_EQ (host.titleSets, titles);
+    EXPECT_EQ (host.totalRestores(), 0);
+}
+
+TEST_F (UndoFixture, earlyChangesAfterAResetAreFoldedUnlessTheUserActed)
+{
+    struct Case
+    {
+        const char* what;
+        bool click, key;
+        bool pushed;
+    };
+    const Case cases[] = {
+        { "no input", false, false, false },
+        { "a mouse press", true, false, true },
+        { "a key edit", false, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        doc.unsavedChanges = false;
+        doc.resetUndoHistory();
+        host.advance (10);
+        if (c.click)
+            clickNow();
+        if (c.key)
+            doc.noteUserInput();
+        moveFader (host.strip (0).faderDb - 1.0);
+        runTimer (1000);
+        EXPECT_EQ (doc.undoSnapshots.size(), c.pushed ? 2u : 1u) << c.what;
+        EXPECT_EQ (doc.unsavedChanges, c.pushed) << c.what;
+        EXPECT_EQ (doc.undoJson, MixerDocument::toJson (doc.captureMixerState (false))) << c.what;
+        host.advance (MixerDocument::baselineMs);
+    }
+}
+
+TEST_F (UndoFixture, checkIntervalFollowsTheCaptureTimeAndIdles)
+{
+    struct SlowHost : FakeMixerHost
+    {
+        double captureCostMs = 0.0;
+        juce::var writeIdentity (StripKey s) override
+        {
+            nowMs += captureCostMs;
+            return FakeMixerHost::writeIdentity (s);
+        }
+    };
+    struct Case
+    {
+        double costPerStripMs;
+        bool idle;
+        double expectedMs;
+    };
+    // Two strips: the capture costs twice the per-strip time; four times that is the interval.
+    const Case cases[] = { { 0.0, false, 100.0 }, { 100.0, false, 800.0 }, { 2000.0, false, 5000.0 }, { 0.0, true, 3000.0 }, { 500.0, true, 4000.0 } };
+    for (const auto& c : cases)
+    {
+        SlowHost slow;
+        slow.addStrip (0, 1);
+        slow.addStrip (4, 1);
+        MixerDocument d (slow);
+        d.resetUndoHistory();
+        slow.captureCostMs = c.costPerStripMs;
+        d.runChangeCheck(); // the first check always runs: it measures the capture
+        const auto first = d.lastCheckTime;
+        for (int step = 0; step < 600 && d.lastCheckTime == first; ++step)
+        {
+            if (! c.idle)
+                slow.mouseDownWallMs = slow.wallClockMs();
+            slow.advance (10);
+            d.runChangeCheck();
+        }
+        const double interval = (double) (juce::int32) (d.lastCheckTime - first);
+        EXPECT_NEAR (interval, c.expectedMs + 10.0, 10.0) << c.costPerStripMs << " idle " << c.idle;
+    }
+}
+
+TEST_F (UndoFixture, aNewStripForcesTheCheck)
+{
+    doc.runChangeCheck();
+    host.advance (10);
+    const auto before = doc.lastCheckTime;
+    doc.runChangeCheck();
+    EXPECT_EQ (doc.lastCheckTime, before) << "inside the interval nothing is checked";
+    host.addStrip (1, 1);
+    doc.runChangeCheck();
+    EXPECT_NE (doc.lastCheckTime, before);
+    EXPECT_TRUE (doc.differsFromUndo);
+}
+
+TEST_F (UndoFixture, windowTitleShowsTheFileAndUnsavedMark)
+{
+    struct Case
+    {
+        const char* file;
+        bool unsaved;
+        const char* title;
+    };
+    const Case cases[] = { { "", false, "Zantu Mix Duvu - Untitled" },
+                           { "", true, "Zantu Mix Duvu - Untitled *" },
+                           { "Live Show.zantulite", false, "Zantu Mix Duvu - Live Show" },
+                           { "Live Show.zantulite", true, "Zantu Mix Duvu - Live Show *" } };
+    for (const auto& c : cases)
+    {
+        host.project = *c.file ? home.root().getChildFile (c.file) : juce::File();
+        doc.unsavedChanges = c.unsaved;
+        doc.updateWindowTitle();
+        EXPECT_EQ (host.title, c.title);
+    }
+    const int sets = host.titleSets;
+    doc.updateWindowTitle();
+    EXPECT_EQ (host.titleSets, sets) << "an unchanged title is not set again";
+
+    host.hasWindow = false;
+    doc.unsavedChanges = false;
+    doc.updateWindowTitle();
+    host.hasWindow = true;
+    doc.updateWindowTitle();
+    EXPECT_EQ (host.title, "Zantu Mix Duvu - Live Show") << "a title that found no window is set later";
+}
+
+TEST_F (UndoFixture, selectAllAnchorsTheFirstStripAndGroupCommandsNeedASelection)
+{
+    host.addStrip (0, 2);
+    host.selected = { host.strips()[2], host.strips()[0] };
+    doc.selectAllChannels();
+    EXPECT_EQ (host.selected, host.strips());
+    EXPECT_EQ (host.anchor, host.strips().front());
+
+    host.selected.clear();
+    doc.groupSelectedChannels (false);
+    doc.groupSelectedChannels (true);
+    EXPECT_EQ (host.groupPrompts, 0);
+    EXPECT_TRUE (host.groupAssignments.empty());
+
+    host.groupList = { { 1, "Pair", 0xff00ff00, false }, { 2, "Other", 0, false } };
+    host.strip (0).group = 1;
+    host.strip (2).group = 1;
+    host.strip (1).group = 2;
+    host.selected = { host.strips()[2], host.strips()[0] };
+    doc.groupSelectedChannels (true);
+    ASSERT_EQ (host.groupAssignments.size(), 1u);
+    EXPECT_EQ (host.groupAssignments[0], host.selected) << "in selection order";
+    ASSERT_EQ (host.groupList.size(), 1u);
+    EXPECT_EQ (host.groupList[0].id, 2) << "the emptied group is pruned";
+
+    doc.groupSelectedChannels (false);
+    EXPECT_EQ (host.groupPrompts, 1);
+
+    host.stripList.clear();
+    doc.selectAllChannels();
+    EXPECT_TRUE (host.selected.empty());
+    EXPECT_EQ (host.anchor, nullptr);
+}
