@@ -153,7 +153,9 @@ std::unique_ptr<juce::Component> iconPickerShot()
 
     struct Shown : juce::Component
     {
-        IconStripSide strip;
+        struct Strip : juce::Component, IconStripSide
+        {
+        } strip;
         std::unique_ptr<IconPicker> picker;
         juce::File folder;
         ~Shown() override

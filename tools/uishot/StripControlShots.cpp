@@ -136,9 +136,9 @@ public:
         lpf.getProperties().set ("arcFromEnd", true);
         hpf.setBounds (30, 20, 40, 40);
         lpf.setBounds (110, 20, 40, 40);
-        lit.stateQuery = []
+        lit.isActive = []
         { return true; };
-        dim.stateQuery = []
+        dim.isActive = []
         { return false; };
         addAndMakeVisible (lit);
         addAndMakeVisible (dim);

@@ -20,26 +20,26 @@ void ArrowSafeComboBox::openFromOverride()
 void ArrowSafeComboBox::mouseEnter (const juce::MouseEvent& e)
 {
     juce::ComboBox::mouseEnter (e);
-    if (onHover != nullptr)
-        onHover();
+    if (hoverHook != nullptr)
+        hoverHook();
 }
 
 void ArrowSafeComboBox::mouseExit (const juce::MouseEvent& e)
 {
     juce::ComboBox::mouseExit (e);
-    if (onHover != nullptr)
-        onHover();
+    if (hoverHook != nullptr)
+        hoverHook();
 }
 
 void ArrowSafeComboBox::mouseDown (const juce::MouseEvent& e)
 {
-    if (Mods::command (e.mods) && ! Mods::popupClick (e) && onCommandClick != nullptr)
+    if (Mods::command (e.mods) && ! Mods::popupClick (e) && commandPressHook != nullptr)
     {
         commandDragging = true;
-        onCommandClick (e);
+        commandPressHook (e);
         return;
     }
-    if (Mods::popupClick (e) && onPopupClick != nullptr && onPopupClick (e))
+    if (Mods::popupClick (e) && contextHook != nullptr && contextHook (e))
         return;
 
     if (openHook == nullptr)
@@ -55,8 +55,8 @@ void ArrowSafeComboBox::mouseDrag (const juce::MouseEvent& e)
 {
     if (commandDragging)
     {
-        if (onCommandDrag != nullptr)
-            onCommandDrag (e);
+        if (commandDragHook != nullptr)
+            commandDragHook (e);
         return;
     }
     juce::ComboBox::mouseDrag (e);
@@ -67,8 +67,8 @@ void ArrowSafeComboBox::mouseUp (const juce::MouseEvent& e)
     if (commandDragging)
     {
         commandDragging = false;
-        if (onCommandRelease != nullptr)
-            onCommandRelease();
+        if (commandReleaseHook != nullptr)
+            commandReleaseHook();
         return;
     }
     juce::ComboBox::mouseUp (e);
@@ -85,13 +85,13 @@ bool ArrowSafeComboBox::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)
     {
-        if (! Mods::command (key.getModifiers()) && ! plainLeftRightSteps)
+        if (! Mods::command (key.getModifiers()) && ! leftRightAlwaysStep)
             return false; // left for the window around the box
         stepSelection (code == juce::KeyPress::rightKey ? 1 : -1);
         return true;
     }
 
-    if (leaveUpDownToParent && (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
+    if (upDownPassThrough && (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey))
         return false;
 
     return juce::ComboBox::keyPressed (key);

@@ -13,24 +13,23 @@ class ArrowSafeComboBox : public juce::ComboBox
 public:
     using juce::ComboBox::ComboBox;
 
+    /** Left and Right step the selection without Command. */
+    bool leftRightAlwaysStep = false;
+    /** Up and Down go to the parent instead of changing the selection. */
+    bool upDownPassThrough = false;
     /** Asked before the popup opens; true when it opened something else instead. */
     std::function<bool()> openHook;
     /** A right click; true when handled. */
-    std::function<bool (const juce::MouseEvent&)> onPopupClick;
-    /** A Command click (Ctrl here); the drags and the release that follow it go to
-        onCommandDrag and onCommandRelease instead of the box. */
-    std::function<void (const juce::MouseEvent&)> onCommandClick;
-    std::function<void (const juce::MouseEvent&)> onCommandDrag;
-    std::function<void()> onCommandRelease;
+    std::function<bool (const juce::MouseEvent&)> contextHook;
+    /** A Command press (Ctrl here); the drags and the release that follow it go to
+        commandDragHook and commandReleaseHook instead of the box. */
+    std::function<void (const juce::MouseEvent&)> commandPressHook;
+    std::function<void (const juce::MouseEvent&)> commandDragHook;
+    std::function<void()> commandReleaseHook;
     /** The mouse entered or left the box. */
-    std::function<void()> onHover;
+    std::function<void()> hoverHook;
     /** A Command press is in progress. */
     bool commandDragging = false;
-
-    /** Up and Down go to the parent instead of changing the selection. */
-    bool leaveUpDownToParent = false;
-    /** Left and Right step the selection without Command. */
-    bool plainLeftRightSteps = false;
 
     /** Opens the popup when the open hook declines: the framework's own menu, posted, if the box
         is still there, showing and not already open. Only called with an open hook set. */

@@ -14,6 +14,8 @@ bool blurActive()
 }
 } // namespace
 
+std::function<void (int, std::function<void()>)> GlassPopup::scheduleCall;
+
 GlassPopup::GlassPopup (std::unique_ptr<juce::Component> contentIn) : content (std::move (contentIn))
 {
     setOpaque (false);
@@ -103,11 +105,19 @@ void GlassPopup::launch (std::unique_ptr<juce::Component> content, juce::Rectang
     {
         const auto light = perceivedBrightness (juce::Colour (topbarBg)) > 0.5f;
         juce::Component::SafePointer<GlassPopup> weak (popup);
+        // The window's backdrop may not be ready at once, so the hook is asked again twice.
         for (const auto delayMs : { 0, 60, 250 })
-            juce::Timer::callAfterDelay (delayMs, [weak, light]
-                                         {
+        {
+            std::function<void()> call = [weak, light]
+            {
                 if (weak != nullptr && menuBackdropHook != nullptr)
-                    menuBackdropHook (*weak, 3, light); });
+                    menuBackdropHook (*weak, 3, light);
+            };
+            if (scheduleCall != nullptr)
+                scheduleCall (delayMs, std::move (call));
+            else
+                juce::Timer::callAfterDelay (delayMs, std::move (call));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class GlassPopup : public juce::Component
@@ -39,6 +40,10 @@ public:
     static juce::Rectangle<int> userAreaFor (juce::Point<int> point);
 
     juce::Component* getContent() const { return content.get(); }
+
+    /** Runs a call after a delay in milliseconds: the backdrop calls that follow a launch go
+        through it. Empty: the framework's delayed call; tests put a fake clock here. */
+    static std::function<void (int delayMs, std::function<void()> call)> scheduleCall;
 
     /** Drawn as an opaque menu-coloured panel instead of glass. */
     bool plainStyle = false;

@@ -112,9 +112,9 @@ int leadingNumber (juce::String::CharPointerType p)
     return (int) (negative ? -value : value);
 }
 
-juce::Rectangle<int> stripIconAreaOf (const IconStripSide& strip)
+juce::Rectangle<int> stripIconAreaOf (const IconStripSide& side, const juce::Component& strip)
 {
-    return strip.iconArea.getIntersection (strip.getLocalBounds());
+    return side.iconArea.getIntersection (strip.getLocalBounds());
 }
 } // namespace
 
@@ -192,7 +192,7 @@ bool IconPicker::SearchField::keyPressed (const juce::KeyPress& key)
 }
 
 IconPicker::IconPicker (IconStripSide& stripIn, std::function<void (int)> onPickIn)
-    : currentIcon (stripIn.iconId), strip (&stripIn), onPick (std::move (onPickIn)), grid (*this), cats (*this), scrollFollow (*this)
+    : currentIcon (stripIn.iconId), strip (dynamic_cast<juce::Component*> (&stripIn)), onPick (std::move (onPickIn)), grid (*this), cats (*this), scrollFollow (*this)
 {
     setTitle (tr ("Channel icon"));
     setWantsKeyboardFocus (true);
@@ -245,10 +245,10 @@ IconPicker::IconPicker (IconStripSide& stripIn, std::function<void (int)> onPick
 IconPicker::~IconPicker()
 {
     viewport.getVerticalScrollBar().removeListener (&scrollFollow);
-    if (auto* s = strip.getComponent())
+    if (auto* s = stripSide())
     {
         s->iconPreviewId = -1;
-        s->repaint (stripIconAreaOf (*s));
+        repaintStripIcon();
     }
 }
 
@@ -343,15 +343,20 @@ void IconPicker::pickIcon (int id)
     close();
 }
 
+IconStripSide* IconPicker::stripSide() const
+{
+    return dynamic_cast<IconStripSide*> (strip.getComponent());
+}
+
 void IconPicker::repaintStripIcon()
 {
-    if (auto* s = strip.getComponent())
-        s->repaint (stripIconAreaOf (*s));
+    if (auto* s = stripSide())
+        strip->repaint (stripIconAreaOf (*s, *strip));
 }
 
 void IconPicker::close()
 {
-    if (auto* s = strip.getComponent(); s != nullptr && s->iconPreviewId != -1)
+    if (auto* s = stripSide(); s != nullptr && s->iconPreviewId != -1)
     {
         s->iconPreviewId = -1;
         repaintStripIcon();
@@ -373,7 +378,7 @@ void IconPicker::setPreviewIcon (int id)
     if (id == previewIcon)
         return;
     previewIcon = id;
-    if (auto* s = strip.getComponent())
+    if (auto* s = stripSide())
     {
         s->iconPreviewId = id;
         repaintStripIcon();

@@ -18,11 +18,14 @@
 #include <memory>
 #include <vector>
 
-/** What the icon picker reads and sets on the channel strip that opened it; the strip derives
-    from it. */
-class IconStripSide : public juce::Component
+/** What the icon picker reads and sets on the channel strip that opened it. The strip derives
+    from it beside its component base; the picker finds it again through the component, so it
+    never reaches a strip that has gone. */
+class IconStripSide
 {
 public:
+    virtual ~IconStripSide() = default;
+
     /** The channel's icon id, 0 for none. */
     int iconId = 0;
     /** While not -1 the strip draws this icon in place of its own. */
@@ -128,6 +131,7 @@ public:
     static constexpr int maxRecent = 8;
     static constexpr juce::uint32 scrollFollowPauseMs = 150;
 
+    /** The strip must be a component too (the channel strip is). */
     IconPicker (IconStripSide& strip, std::function<void (int)> onPick);
     ~IconPicker() override;
 
@@ -191,7 +195,9 @@ private:
     void repaintStripIcon();
 
     int currentIcon = 0;
-    juce::Component::SafePointer<IconStripSide> strip;
+    /** The strip that opened the picker, while it exists, and its icon side. */
+    juce::Component::SafePointer<juce::Component> strip;
+    IconStripSide* stripSide() const;
     std::function<void (int)> onPick;
     std::vector<Row> rows;
     SearchField search;

@@ -102,7 +102,7 @@ int ChannelStrip::defaultIcon (int type)
 //==================================================================================================
 ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
     : muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue), armButton ("R", armColour),
-      type ((int) typeIn), index (indexIn), name (defaultName ((int) typeIn, indexIn)), colour (0xff4a4a50), icon (0)
+      type ((int) typeIn), index (indexIn), name (defaultName ((int) typeIn, indexIn)), colour (0xff4a4a50)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     extraInputIds.fill (-1);
@@ -252,7 +252,7 @@ void ChannelStrip::buildChildren()
 
     // Step 8: input row.
     listInputSources (*this, RoutingIds::noInputId, 1, 0);
-    icon = defaultIcon (type);
+    iconId = defaultIcon (type);
     inputBox.getProperties().set ("recessed", true);
     addAndMakeVisible (inputBox);
     appButton.setTooltip (tr ("App Capture: pick an application as this channel's input, or add more to sum them together."));
@@ -1050,7 +1050,7 @@ void ChannelStrip::wireCallbacks()
         showInputMenu();
         return true;
     };
-    inputBox.onPopupClick = [] (const juce::MouseEvent&)
+    inputBox.contextHook = [] (const juce::MouseEvent&)
     { return false; };
     appButton.onClick = [this]
     { showAppCaptureMenu(); };
@@ -1091,9 +1091,9 @@ void ChannelStrip::wireCallbacks()
     { filterChanged (0); };
     lpfKnob.onValueChange = [this]
     { filterChanged (1); };
-    hpfScChip.stateQuery = [this]
+    hpfScChip.isActive = [this]
     { return hpfSc.src > 0; };
-    lpfScChip.stateQuery = [this]
+    lpfScChip.isActive = [this]
     { return lpfSc.src > 0; };
     hpfScChip.onClick = [this]
     { showFilterScPanel (0); };
@@ -1114,32 +1114,32 @@ void ChannelStrip::wireCallbacks()
     for (int i = 0; i < 4; ++i)
     {
         auto& box = insertBoxes[(size_t) i];
-        box.beforePopup = [this, i]
+        box.onBeforePopup = [this, i]
         {
             insertChosenByUser[(size_t) i] = true;
             refreshInsertSlotMenu (i);
         };
         box.onChange = [this, i]
         { insertSlotChanged (i); };
-        box.bodyClick = [this, i]
+        box.onSlotClick = [this, i]
         { return openInsertEditor (i); };
-        box.contextClick = [this, i]
+        box.onSlotMenu = [this, i]
         {
             showInsertSlotMenu (i);
             return true;
         };
-        box.commandDown = [this, i] (const juce::MouseEvent&)
+        box.commandPressHook = [this, i] (const juce::MouseEvent&)
         { beginSlotPaintDrag (false, i); };
-        box.commandDrag = [this] (const juce::MouseEvent& e)
+        box.commandDragHook = [this] (const juce::MouseEvent& e)
         { continueSlotPaintDrag (e.getEventRelativeTo (&insertContent).getPosition().y); };
-        box.commandUp = [this]
+        box.commandReleaseHook = [this]
         { endSlotPaintDrag(); };
-        box.hover = [this, i]
+        box.hoverHook = [this, i]
         {
             bypassButtons[(size_t) i].setAlpha (0.0f);
             bypassButtons[(size_t) i].setInterceptsMouseClicks (false, false);
         };
-        hoverRelays[(size_t) i].callback = box.hover;
+        hoverRelays[(size_t) i].callback = box.hoverHook;
         bypassButtons[(size_t) i].onClick = [this, i]
         {
             const auto state = bypassButtons[(size_t) i].getToggleState();
@@ -1173,23 +1173,23 @@ void ChannelStrip::wireCallbacks()
             showSendMenu (i);
             return true;
         };
-        box.onPopupClick = [this, i] (const juce::MouseEvent&)
+        box.contextHook = [this, i] (const juce::MouseEvent&)
         {
             showSendSlotMenu (i);
             return true;
         };
-        box.commandDown = [this, i] (const juce::MouseEvent&)
+        box.commandPressHook = [this, i] (const juce::MouseEvent&)
         { beginSlotPaintDrag (true, i); };
-        box.commandDrag = [this] (const juce::MouseEvent& e)
+        box.commandDragHook = [this] (const juce::MouseEvent& e)
         { continueSlotPaintDrag (e.getEventRelativeTo (&sendContent).getPosition().y); };
-        box.commandUp = [this]
+        box.commandReleaseHook = [this]
         { endSlotPaintDrag(); };
-        box.hover = [this, i]
+        box.hoverHook = [this, i]
         {
             sendMuteButtons[(size_t) i].setAlpha (0.0f);
             sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
         };
-        hoverRelays[(size_t) (4 + i)].callback = box.hover;
+        hoverRelays[(size_t) (4 + i)].callback = box.hoverHook;
         auto& knob = sendKnobs[(size_t) i];
         knob.onInteraction = [this]
         { repaint(); };
@@ -1247,7 +1247,7 @@ void ChannelStrip::wireCallbacks()
         showOutputMenu();
         return true;
     };
-    outputBox.onPopupClick = [] (const juce::MouseEvent&)
+    outputBox.contextHook = [] (const juce::MouseEvent&)
     { return false; };
     outsButton.onClick = [this]
     {

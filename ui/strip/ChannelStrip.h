@@ -29,6 +29,7 @@
 #include "engine/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
 #include "ui/controls/ArrowSafeComboBox.h"
+#include "ui/controls/IconPicker.h"
 #include "ui/controls/ListRebuildQueue.h"
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/strip/ChannelSettings.h"
@@ -45,7 +46,7 @@
 
 class InsertEffect;
 
-class ChannelStrip : public ListRebuildTarget, public juce::TooltipClient
+class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient
 {
 public:
     enum ChannelType
@@ -152,36 +153,46 @@ public:
     {
     public:
         ScChip() : juce::Button ("SC") {}
-        ~ScChip() override { stateQuery = nullptr; }
-        std::function<bool()> stateQuery;
+        ~ScChip() override { isActive = nullptr; }
+        /** True while the filter has a key source (the chip lights). */
+        std::function<bool()> isActive;
         void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
     };
 
-    /** An insert or send slot: a combo box with the slot's hooks. A Command
-        press (Ctrl here) without the right button starts a Command-drag. */
+    /** The chooser of an insert or send slot (ChannelStripParts.cpp). It opens its menu on the release
+        of a plain click, not on the press; a press that moves 5 px drags the slot's content
+        instead; Shift-, right- and text-part clicks go to the strip's hooks, a Command press
+        (Ctrl here) to the base's Command hooks. Id 1 is the empty slot. */
     class InsertSlotBox : public ArrowSafeComboBox
     {
     public:
         InsertSlotBox();
         ~InsertSlotBox() override;
-        std::function<void()> beforePopup;
-        std::function<bool()> bodyClick;
-        std::function<bool()> contextClick;
-        std::function<void (const juce::MouseEvent&)> dragStart, dragMove, dragEnd;
-        std::function<void()> click, clickRelease;
-        std::function<void (const juce::MouseEvent&)> commandDown, commandDrag;
-        std::function<void()> commandUp;
-        std::function<void()> hover;
+        std::function<void()> onBeforePopup;
+        /** A plain click released on the text part of a non-empty box; true: handled, no menu. */
+        std::function<bool()> onSlotClick;
+        /** A right click; true: handled. */
+        std::function<bool()> onSlotMenu;
+        std::function<void (const juce::MouseEvent&)> onSlotDragStart, onSlotDragMove, onSlotDrop;
+        std::function<void()> onShiftClick;
+        /** The release of a plain click, before the menu decision. */
+        std::function<void()> onClickRelease;
+
+        /** The distance a press moves before it drags, and the width of the arrow part. */
+        static constexpr int dragThreshold = 5;
+        static constexpr int arrowWidth = 18;
 
         bool inUse() const { return getSelectedId() >= 2; }
 
+        void mouseDown (const juce::MouseEvent& e) override;
         void mouseDrag (const juce::MouseEvent& e) override;
         void mouseUp (const juce::MouseEvent& e) override;
-        void mouseEnter (const juce::MouseEvent& e) override;
-        void mouseExit (const juce::MouseEvent& e) override;
+        void showPopup() override;
 
     private:
-        bool commandDragging = false;
+        juce::Point<int> pressPos;
+        bool dragging = false;
+        bool pressed = false;
     };
 
     /** Calls its callback on mouse enter and exit of the component it listens to. */
@@ -230,7 +241,7 @@ public:
         juce::String nameFor (juce::Component* clicked) const;
     };
 
-    /** A small text button ("−", "+") drawn as a glyph. */
+    /** A text-less button ("−", "+") that draws its name as one large glyph. */
     class GlyphButton : public juce::Button
     {
     public:
@@ -256,12 +267,31 @@ public:
         bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
     };
 
+    /** The 40 ms poll that lifts a section held still for 500 ms (StripClicks.cpp). */
     class LiftTimer : public juce::Timer
     {
     public:
         explicit LiftTimer (ChannelStrip* s) : owner (s) {}
         ChannelStrip* owner;
-        void timerCallback() override { stopTimer(); }
+
+        static constexpr int intervalMs = 40;
+        static constexpr juce::uint32 holdMs = 500;
+        /** A move this far from the press cancels the lift. */
+        static constexpr int cancelDistance = 7;
+
+        /** What a tick reads of the world: the millisecond counter, the mouse in screen
+            coordinates and whether the button is still down on the strip. An empty one is the
+            real one; tests put a fake clock and mouse here. */
+        struct Probe
+        {
+            std::function<juce::uint32()> now;
+            std::function<juce::Point<float>()> mouseOnScreen;
+            std::function<bool (const ChannelStrip&)> buttonDown;
+        };
+        static Probe probe;
+        static juce::uint32 now();
+
+        void timerCallback() override;
     };
 
     /** The level bars and the held peak number, laid over the meter column in
@@ -323,7 +353,8 @@ public:
 
     // ---- layout results --------------------------------------------------------------------------
     juce::Rectangle<int> presetArea, inputArea, filterArea, hpfCell, lpfCell, hpfTextArea, lpfTextArea, insertArea,
-        sendsArea, outputArea, panArea, faderArea, controlArea, latencyArea, nameArea, iconArea, groupArea;
+        sendsArea, outputArea, panArea, faderArea, controlArea, latencyArea, nameArea, groupArea;
+    // iconArea, iconId and iconPreviewId (the icon under the mouse in the picker) are IconStripSide's.
     juce::Rectangle<int> monoStereoArea;
     std::array<juce::Rectangle<int>, 4> insertSlotAreas;
     juce::Rectangle<int> peakArea, meterArea;
@@ -373,10 +404,6 @@ public:
     SmoothViewport sendViewport;
     std::array<std::unique_ptr<SplitHandle>, 6> sectionSplitHandles;
     LiftTimer liftTimer { this };
-    bool lifting = false;
-    int liftedSection = -1, liftDropBefore = -2;
-    juce::Image liftImage;
-    int liftGrabOffset = 0, liftPointerY = 0;
     std::unique_ptr<SplitHandle> insertSendsSplitHandle;
     std::array<InsertSlotBox, 4> sendBoxes;
     std::array<SendLevelKnob, 4> sendKnobs { SendLevelKnob (-96.0f, 12.0f, -96.0f), SendLevelKnob (-96.0f, 12.0f, -96.0f),
@@ -408,9 +435,6 @@ public:
     bool hidden = false;
     juce::String name;
     juce::uint32 colour;
-    int icon;
-    /** The icon under the mouse in the icon picker, -1 when none. */
-    int iconPreview = -1;
     std::unique_ptr<A11y::Proxy> nameProxy;
     std::array<std::unique_ptr<A11y::Proxy>, 7> sectionProxies;
     std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;
@@ -427,11 +451,43 @@ public:
     int presetCount = 0, presetSelectedId = 1;
     std::unique_ptr<juce::TextEditor> nameEditor;
 
+    // ---- press and lift (StripClicks.cpp) ------------------------------------------------------
+    // A plain press held still on a section lifts it; dragging then picks the place in the
+    // shared section order, the release moves it there. The rest of the strip's own press
+    // handling (selection, menus, drags) joins these members later.
+    juce::Point<int> pressPos;
+    /** What a left press grabbed: 0 nothing, 1 Insert header, 2 Sends header, 3 icon. */
+    int pressTarget = 0;
+    bool pressMoved = false;
+    /** The section under a plain left press; -1 none. */
+    int pressedSection = -1;
+    juce::uint32 pressTimeMs = 0;
+    bool sectionLifted = false;
+    /** While lifted: the section the lifted one would land before; -1 at the end; -2 no place yet. */
+    int dropBeforeSection = -2;
+    juce::Image liftImage;
+    int liftGrabOffset = 0, liftMouseY = 0;
+    bool groupPressPending = false, dragSelectArmed = false, dragSelectActive = false, deselectOnRelease = false;
+
+    /** The first section in section order whose area holds the point; -1 for none. */
+    int sectionAt (juce::Point<int> p) const;
+    /** Lifts the pressed section at the mouse y (strip coordinates). */
+    void liftSection (int mouseY);
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
     // ---- name and colour editors (StripEditors.cpp) -------------------------------------------
     /** Opens the in-place name editor over the name area; nothing while one is open. */
     void showNameEditor();
     /** Closes it; with commit the trimmed text becomes the name unless it is empty. */
     void closeNameEditor (bool commit);
+    /** Opens the icon picker in a glass popup under the icon; a pick goes to every selected strip
+        when this one is among several selected, else to this strip. */
+    void showIconPicker();
+    /** Sets the icon (0 none; ids outside the table give none). A default name, or the old
+        icon's name, follows the new icon. */
+    void setIcon (int id);
     /** Opens the "Channel Colour" selector in a call-out box under the strip; the colour applies live. */
     void showColourPicker();
     /** The screen area the colour call-out points at: the strip's bottom 24 px (all of it when lower). */
@@ -495,7 +551,6 @@ public:
 
     // Openers of the menus and dialogs of the later subsystems (they open nothing yet).
     void showStripMenu (juce::Rectangle<int>) {}
-    void showIconPicker() {}
     void showIconMenu() {}
     void showGroupMenu() {}
     void showSectionMenu (int) {}

@@ -273,7 +273,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         fillGlassPanel (g, iconArea, 3.0f);
         g.setColour (juce::Colour (sectionBorder));
         strokeOutline (g, iconArea, 3.0f, 1.0f);
-        const auto id = iconPreview >= 0 ? iconPreview : icon;
+        const auto id = iconPreviewId >= 0 ? iconPreviewId : iconId;
         if (id >= 1 && id <= 234)
         {
             const auto fit = iconOpticalFit (id);
@@ -298,7 +298,7 @@ void ChannelStrip::paint (juce::Graphics& g)
                 }
             }
         }
-        else if (id <= 0 && iconPreview != 0)
+        else if (id <= 0 && iconPreviewId != 0)
         {
             g.setColour (juce::Colour (sectionBorder));
             g.setFont (plainFont (16.0f));
@@ -540,20 +540,20 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     };
 
     // 1. Lifted section.
-    if (lifting && liftedSection >= 0)
+    if (sectionLifted && pressedSection >= 0)
     {
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
-        g.fillRoundedRectangle (sectionArea (liftedSection).toFloat(), 4.0f);
-        if (liftDropBefore != -2)
+        g.fillRoundedRectangle (sectionArea (pressedSection).toFloat(), 4.0f);
+        if (dropBeforeSection != -2)
         {
-            const auto ty = liftDropBefore >= 0 ? sectionArea (liftDropBefore).getY() : nameArea.getY();
+            const auto ty = dropBeforeSection >= 0 ? sectionArea (dropBeforeSection).getY() : nameArea.getY();
             g.setColour (orange);
             g.fillRoundedRectangle (2.0f, (float) (ty - 4), (float) (W - 4), 3.0f, 1.5f);
         }
         if (liftImage.isValid())
         {
-            const auto x = sectionArea (liftedSection).getX();
-            const auto y = std::clamp (liftPointerY - liftGrabOffset, 0, std::max (H - liftImage.getHeight(), 0));
+            const auto x = sectionArea (pressedSection).getX();
+            const auto y = std::clamp (liftMouseY - liftGrabOffset, 0, std::max (H - liftImage.getHeight(), 0));
             juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x99), 10, { 0, 4 })
                 .drawForRectangle (g, Rect (x, y, liftImage.getWidth(), liftImage.getHeight()));
             g.setOpacity (0.85f);

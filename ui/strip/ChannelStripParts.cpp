@@ -224,57 +224,103 @@ void ChannelStrip::FaderValueBox::startEdit()
 }
 
 //==================================================================================================
-void ChannelStrip::ScChip::paintButton (juce::Graphics& g, bool highlighted, bool)
+void ChannelStrip::ScChip::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const bool on = stateQuery != nullptr && stateQuery();
-    const auto box = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (on ? juce::Colour (0xffe8963a) : juce::Colour (highlighted ? ::buttonHover : ::buttonBg));
-    g.fillRoundedRectangle (box, 3.0f);
-    g.setColour (juce::Colour (buttonBorder));
-    g.drawRoundedRectangle (box, 3.0f, 1.0f);
-    g.setColour (on ? juce::Colours::black : juce::Colour (textDim));
-    g.setFont (juce::Font (juce::FontOptions (8.0f, juce::Font::bold)));
+    const bool on = isActive != nullptr && isActive();
+    const juce::Rectangle<float> r (0.5f, 0.5f, (float) std::max (0, getWidth() - 1), (float) std::max (0, getHeight() - 1));
+
+    const auto chipBase = juce::Colour (textBright);
+    g.setColour (on ? juce::Colour (down ? 0xf2e8963au : 0xd9e8963au)
+                    : chipBase.withAlpha ((juce::uint8) (down ? 0x33 : highlighted ? 0x24
+                                                                                   : 0x12)));
+    g.fillRoundedRectangle (r, 3.0f);
+    g.setColour (juce::Colour (on ? 0xffe8963au : 0xff5a5a64u));
+    g.drawRoundedRectangle (r, 3.0f, 1.0f);
+
+    // Off, the text keeps to the theme's secondary colour on a light panel; on a dark one a fixed
+    // light grey stays readable over the faint chip.
+    const auto lightPanel = perceivedBrightness (juce::Colour (sectionBg)) > 0.6f;
+    g.setColour (on ? juce::Colour (0xff201408u) : lightPanel ? juce::Colour (textDim)
+                                                              : juce::Colour (0xffb0b0b8u));
+    g.setFont (juce::Font (juce::FontOptions (10.0f, juce::Font::bold)));
     g.drawText ("SC", getLocalBounds(), juce::Justification::centred, false);
 }
 
 void ChannelStrip::GlyphButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    const auto box = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (juce::Colour (down ? ::buttonDown : highlighted ? ::buttonHover
-                                                                 : ::buttonBg));
-    g.fillRoundedRectangle (box, 3.0f);
-    g.setColour (juce::Colour (buttonBorder));
-    g.drawRoundedRectangle (box, 3.0f, 1.0f);
-    g.setColour (juce::Colour (textNormal));
-    g.setFont (juce::Font (juce::FontOptions (12.0f, juce::Font::bold)));
-    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
+    // The glyph alone, one pixel higher than the bounds so that "+" and the minus sign sit on the
+    // optical centre of the button.
+    const auto alpha = down ? 1.0 : highlighted ? 0.95
+                                                : 0.7;
+    g.setColour (juce::Colour (textBright).withAlpha ((juce::uint8) std::lround (255.0 * alpha)));
+    g.setFont (juce::Font (juce::FontOptions (15.0f, juce::Font::bold)));
+    g.drawText (getName(), juce::Rectangle<int> (0, -1, getWidth(), getHeight()), juce::Justification::centred, false);
 }
 
 //==================================================================================================
-ChannelStrip::InsertSlotBox::InsertSlotBox()
-{
-    // The Command press is Ctrl here: a Ctrl press with the left button starts the
-    // slot paint-drag (ArrowSafeComboBox already leaves out the right button).
-    onCommandClick = [this] (const juce::MouseEvent& e)
-    {
-        if (getNumItems() < 2 || commandDown == nullptr)
-            return;
-        commandDragging = true;
-        commandDown (e);
-    };
-}
+ChannelStrip::InsertSlotBox::InsertSlotBox() = default;
 
 ChannelStrip::InsertSlotBox::~InsertSlotBox() = default;
+
+void ChannelStrip::InsertSlotBox::mouseDown (const juce::MouseEvent& e)
+{
+    const auto shift = Mods::shift (e.mods), command = Mods::command (e.mods), control = Mods::control (e.mods);
+    const auto popup = Mods::popupClick (e);
+
+    if (shift && ! control && ! command && ! popup && inUse() && onShiftClick != nullptr)
+    {
+        pressed = false;
+        onShiftClick();
+        return;
+    }
+    if (command && ! control && ! popup && commandPressHook != nullptr)
+    {
+        commandDragging = true;
+        pressed = false;
+        commandPressHook (e);
+        return;
+    }
+    if (popup || control)
+    {
+        pressed = false;
+        if (onSlotMenu != nullptr && onSlotMenu())
+            return;
+        if (contextHook != nullptr && contextHook (e))
+            return;
+        if (openHook == nullptr)
+            juce::ComboBox::mouseDown (e);
+        return;
+    }
+    // The menu waits for the release: the press may still turn into a drag. Events of the
+    // box's label arrive here too, so positions are taken in the box's own coordinates.
+    pressPos = e.getEventRelativeTo (this).getPosition();
+    pressed = true;
+    dragging = false;
+}
 
 void ChannelStrip::InsertSlotBox::mouseDrag (const juce::MouseEvent& e)
 {
     if (commandDragging)
     {
-        if (commandDrag != nullptr)
-            commandDrag (e);
+        if (commandDragHook != nullptr)
+            commandDragHook (e);
         return;
     }
-    ArrowSafeComboBox::mouseDrag (e);
+    if (! pressed)
+        return;
+    if (! dragging)
+    {
+        const auto d = e.getEventRelativeTo (this).getPosition() - pressPos;
+        const auto distance = (int) std::hypot ((double) d.x, (double) d.y);
+        if (distance < dragThreshold || ! inUse())
+            return;
+        dragging = true;
+        if (onSlotDragStart != nullptr)
+            onSlotDragStart (e);
+    }
+    setMouseCursor (Mods::option (e.mods) ? juce::MouseCursor::CopyingCursor : juce::MouseCursor::DraggingHandCursor);
+    if (onSlotDragMove != nullptr)
+        onSlotDragMove (e);
 }
 
 void ChannelStrip::InsertSlotBox::mouseUp (const juce::MouseEvent& e)
@@ -282,25 +328,52 @@ void ChannelStrip::InsertSlotBox::mouseUp (const juce::MouseEvent& e)
     if (commandDragging)
     {
         commandDragging = false;
-        if (commandUp != nullptr)
-            commandUp();
+        if (commandReleaseHook != nullptr)
+            commandReleaseHook();
         return;
     }
-    ArrowSafeComboBox::mouseUp (e);
+    if (dragging)
+    {
+        dragging = false;
+        pressed = false;
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+        if (onSlotDrop != nullptr)
+            onSlotDrop (e);
+        return;
+    }
+    if (! pressed)
+        return;
+    pressed = false;
+
+    // The hook may delete or disable the box (the strip rebuilds its rows).
+    juce::Component::SafePointer<InsertSlotBox> self (this);
+    if (onClickRelease != nullptr)
+        onClickRelease();
+    if (self == nullptr)
+        return;
+
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (! c->isEnabled())
+            return;
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    if (! getLocalBounds().contains (p))
+        return;
+    if (inUse() && p.x < getWidth() - arrowWidth && onSlotClick != nullptr && onSlotClick())
+        return;
+    if (self != nullptr)
+        showPopup();
 }
 
-void ChannelStrip::InsertSlotBox::mouseEnter (const juce::MouseEvent& e)
+void ChannelStrip::InsertSlotBox::showPopup()
 {
-    ArrowSafeComboBox::mouseEnter (e);
-    if (hover != nullptr)
-        hover();
-}
-
-void ChannelStrip::InsertSlotBox::mouseExit (const juce::MouseEvent& e)
-{
-    ArrowSafeComboBox::mouseExit (e);
-    if (hover != nullptr)
-        hover();
+    juce::Component::SafePointer<InsertSlotBox> self (this);
+    if (onBeforePopup != nullptr)
+        onBeforePopup();
+    if (self == nullptr)
+        return;
+    if (openHook != nullptr && openHook())
+        return;
+    juce::ComboBox::showPopup();
 }
 
 //==================================================================================================

@@ -1,14 +1,18 @@
 // The strip's click listeners: the right-click learn menus of its learnable
-// controls, and a plain click on any child selecting the strip alone.
+// controls, a plain click on any child selecting the strip alone, and the
+// strip's own press that lifts a section held still and moves it in the
+// shared section order.
 
 #include "platform/A11y.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/Mods.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -116,4 +120,142 @@ void ChannelStrip::ChildClickSelect::mouseDown (const juce::MouseEvent& e)
         (*it)->setSelected (false);
     owner->setSelected (true);
     ChannelStrip::selectionAnchor = owner;
+}
+
+//==================================================================================================
+ChannelStrip::LiftTimer::Probe ChannelStrip::LiftTimer::probe;
+
+juce::uint32 ChannelStrip::LiftTimer::now()
+{
+    return probe.now != nullptr ? probe.now() : juce::Time::getMillisecondCounter();
+}
+
+void ChannelStrip::LiftTimer::timerCallback()
+{
+    auto& s = *owner;
+    const auto buttonDown = probe.buttonDown != nullptr ? probe.buttonDown (s) : s.isMouseButtonDown (false);
+    if (s.pressedSection < 0 || ! buttonDown)
+    {
+        stopTimer();
+        return;
+    }
+    const auto screen = probe.mouseOnScreen != nullptr ? probe.mouseOnScreen() : juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    const auto mouse = s.getLocalPoint (nullptr, screen).roundToInt();
+    const auto d = mouse - s.pressPos;
+    if ((int) std::hypot ((double) d.x, (double) d.y) >= cancelDistance)
+    {
+        s.pressedSection = -1;
+        stopTimer();
+        return;
+    }
+    // The counter wraps after 49 days; the unsigned difference still measures the hold.
+    if (now() - s.pressTimeMs < holdMs)
+        return;
+    stopTimer();
+    s.liftSection (mouse.y);
+}
+
+int ChannelStrip::sectionAt (juce::Point<int> p) const
+{
+    for (const auto id : sectionOrder())
+    {
+        const auto area = sectionArea (id);
+        if (area.getWidth() > 0 && area.getHeight() > 0 && area.contains (p))
+            return id;
+    }
+    return -1;
+}
+
+void ChannelStrip::liftSection (int mouseY)
+{
+    const auto area = sectionArea (pressedSection);
+    liftImage = area.isEmpty() ? juce::Image() : createComponentSnapshot (area, true);
+    liftMouseY = mouseY;
+    liftGrabOffset = mouseY - area.getY();
+    sectionLifted = true;
+    groupPressPending = false;
+    dropBeforeSection = -2;
+    pressTarget = 0;
+    pressMoved = false;
+    dragSelectArmed = false;
+    deselectOnRelease = false;
+    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    repaint();
+    A11y::announce (tr ("Section lifted: drag it, then release"));
+}
+
+void ChannelStrip::mouseDown (const juce::MouseEvent& e)
+{
+    pressPos = e.getPosition();
+    pressMoved = false;
+    dragSelectArmed = false;
+    dragSelectActive = false;
+    if (Mods::popupClick (e))
+    {
+        pressTarget = 0;
+        return;
+    }
+    const auto inHeader = [this] (juce::Rectangle<int> r)
+    { return r.contains (pressPos) && pressPos.y < r.getY() + 16; };
+    pressTarget = inHeader (insertArea) ? 1 : inHeader (sendsArea) ? 2
+                                                                   : 0;
+    sectionLifted = false;
+    dropBeforeSection = -2;
+
+    const auto plain = ! Mods::shift (e.mods) && ! Mods::option (e.mods) && ! Mods::command (e.mods);
+    pressedSection = plain ? sectionAt (pressPos) : -1;
+    pressTimeMs = LiftTimer::now();
+    if (pressedSection >= 0)
+        liftTimer.startTimer (LiftTimer::intervalMs);
+}
+
+void ChannelStrip::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! sectionLifted)
+        return;
+    liftMouseY = e.y;
+    auto place = -1;
+    for (const auto id : sectionOrder())
+    {
+        const auto a = sectionArea (id);
+        if (id != pressedSection && a.getWidth() > 0 && a.getHeight() > 0 && a.getY() + a.getHeight() / 2 > e.y)
+        {
+            place = id;
+            break;
+        }
+    }
+    dropBeforeSection = place;
+    repaint();
+}
+
+void ChannelStrip::mouseUp (const juce::MouseEvent&)
+{
+    liftTimer.stopTimer();
+    if (sectionLifted)
+    {
+        const auto lifted = pressedSection, place = dropBeforeSection;
+        liftImage = {};
+        sectionLifted = false;
+        pressedSection = -1;
+        dropBeforeSection = -2;
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+        repaint();
+        if (lifted >= 0 && place != -2)
+        {
+            const auto& order = sectionOrder();
+            const auto it = std::find (order.begin(), order.end(), lifted);
+            // Dropped right back where it was: nothing moves.
+            const auto unchanged = it != order.end()
+                                   && ((place == -1 && std::next (it) == order.end())
+                                       || (std::next (it) != order.end() && *std::next (it) == place));
+            if (! unchanged)
+                placeSection (lifted, place);
+        }
+        pressTarget = 0;
+        dragSelectArmed = false;
+        dragSelectActive = false;
+        deselectOnRelease = false;
+        return;
+    }
+    pressedSection = -1;
 }

@@ -1,6 +1,9 @@
-// The strip's in-place name editor and its "Channel Colour" call-out.
+// The strip's in-place name editor, its icon picker and its "Channel Colour" call-out.
 
 #include "platform/JuceCompat.h"
+#include "ui/controls/GlassPopup.h"
+#include "ui/controls/IconPicker.h"
+#include "ui/look/ChannelIcons.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -127,4 +130,35 @@ void ChannelStrip::showColourPicker()
     if (auto* open = colourCallOut.box.getComponent())
         open->dismiss();
     colourCallOut.box = &juce::CallOutBox::launchAsynchronously (std::move (selector), colourCallOutArea(), nullptr);
+}
+
+void ChannelStrip::setIcon (int id)
+{
+    const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
+    if (newId == iconId)
+        return;
+    // A name the user has not chosen (the default one, or the old icon's name) follows the icon;
+    // removing the icon leaves the name as it is.
+    const auto nameFollows = newId > 0 && (name == defaultName (type, index) || (iconId > 0 && name == channelIconName (iconId)));
+    iconId = newId;
+    if (nameFollows)
+        name = channelIconName (newId);
+    refreshAccessibleTitles();
+    repaint();
+}
+
+void ChannelStrip::showIconPicker()
+{
+    juce::Component::SafePointer<ChannelStrip> weak (this);
+    auto picker = std::make_unique<IconPicker> (*this, [weak] (int id)
+                                                {
+        auto* strip = weak.getComponent();
+        if (strip == nullptr)
+            return;
+        const auto& selection = ChannelStrip::selectedStrips;
+        const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
+        const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
+        for (auto* s : targets)
+            s->setIcon (id); });
+    GlassPopup::launch (std::move (picker), localAreaToGlobal (iconArea));
 }

@@ -12,7 +12,7 @@
 PresetComboBox::PresetComboBox()
 {
     // Up and Down belong to the window around a preset bar; Left and Right step only with Command.
-    leaveUpDownToParent = true;
+    upDownPassThrough = true;
 }
 
 SplitHandle::SplitHandle (std::function<int()> getter, std::function<void (int)> setter, std::function<juce::String()> text,

@@ -15,6 +15,7 @@ struct GlassPopupTest : ::testing::Test
 {
     ~GlassPopupTest() override
     {
+        GlassPopup::scheduleCall = nullptr;
         menuBackdropHook = nullptr;
         menuStyle = before;
         while (auto* modal = juce::Component::getCurrentlyModalComponent())
@@ -107,35 +108,44 @@ TEST_F (GlassPopupTest, escapeAndAnOutsideClickDismissButCommandEscapeDoesNot)
 
 TEST_F (GlassPopupTest, theBlurHookRunsAtZeroSixtyAndTwoHundredFiftyMillisecondsOnlyInGlassModes)
 {
+    // A fake clock: the scheduled calls wait here until the test runs them.
+    std::vector<std::pair<int, std::function<void()>>> scheduled;
+    GlassPopup::scheduleCall = [&] (int delayMs, std::function<void()> call)
+    { scheduled.emplace_back (delayMs, std::move (call)); };
+
     for (const int mode : { 0, 1, 2 })
     {
-        std::vector<double> calls;
+        scheduled.clear();
         std::vector<int> kinds;
         menuStyle = mode;
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         menuBackdropHook = [&] (juce::Component& c, int kind, bool)
         {
             EXPECT_NE (dynamic_cast<GlassPopup*> (&c), nullptr);
-            calls.push_back (juce::Time::getMillisecondCounterHiRes() - start);
             kinds.push_back (kind);
         };
         GlassPopup::launch (panel(), { 300, 300, 80, 20 });
-        testkit::pumpFor (400);
-        if (mode == 0)
+        std::vector<int> delays;
+        for (auto& [delay, call] : scheduled)
         {
-            EXPECT_TRUE (calls.empty());
+            delays.push_back (delay);
+            call();
         }
-        else
+        const auto glass = mode != 0;
+        EXPECT_EQ (delays, glass ? (std::vector<int> { 0, 60, 250 }) : (std::vector<int> {})) << "mode " << mode;
+        EXPECT_EQ (kinds, glass ? (std::vector<int> { 3, 3, 3 }) : (std::vector<int> {})) << "mode " << mode;
+
+        // A call that comes due after the popup closed, or after the hook went, does nothing.
+        if (mode == 2)
         {
-            // The framework's timer thread can fire a delayed call a little early when it was
-            // busy (seen 15 ms early on a loaded machine), so the bounds leave room for that
-            // while still telling the three calls apart.
-            ASSERT_EQ (calls.size(), 3u) << "mode " << mode;
-            EXPECT_LT (calls[0], 30.0);
-            EXPECT_GE (calls[1], 30.0);
-            EXPECT_LT (calls[1], 200.0);
-            EXPECT_GE (calls[2], 200.0);
-            EXPECT_EQ (kinds, (std::vector<int> { 3, 3, 3 }));
+            kinds.clear();
+            GlassPopup::current()->exitModalState (0);
+            ASSERT_TRUE (testkit::pumpUntil ([]
+                                             { return GlassPopup::current() == nullptr; }));
+            scheduled[1].second();
+            EXPECT_TRUE (kinds.empty());
+            GlassPopup::launch (panel(), { 300, 300, 80, 20 });
+            menuBackdropHook = nullptr;
+            scheduled.back().second();
         }
         if (auto* popup = GlassPopup::current())
             popup->exitModalState (0);
@@ -194,7 +204,7 @@ TEST_F (ComboTest, aDecliningOpenHookOpensTheNormalPopupOnClickSpaceAndReturn)
 
     // A right-click declined by the context hook opens nothing beside an open hook.
     bool contextAsked = false;
-    box.onPopupClick = [&] (const juce::MouseEvent&)
+    box.contextHook = [&] (const juce::MouseEvent&)
     {
         contextAsked = true;
         return false;
@@ -213,13 +223,13 @@ TEST_F (ComboTest, aDecliningOpenHookOpensTheNormalPopupOnClickSpaceAndReturn)
 TEST_F (ComboTest, aCommandPressRoutesItsDragAndReleaseToTheHooks)
 {
     std::vector<juce::String> events;
-    box.onCommandClick = [&] (const juce::MouseEvent&)
+    box.commandPressHook = [&] (const juce::MouseEvent&)
     { events.push_back ("press"); };
-    box.onCommandDrag = [&] (const juce::MouseEvent&)
+    box.commandDragHook = [&] (const juce::MouseEvent&)
     { events.push_back ("drag"); };
-    box.onCommandRelease = [&]
+    box.commandReleaseHook = [&]
     { events.push_back ("release"); };
-    box.onHover = [&]
+    box.hoverHook = [&]
     { events.push_back ("hover"); };
 
     box.mouseDown (mouseAt (box, { 5.0f, 5.0f }, leftCommand));

@@ -16,7 +16,10 @@ struct IconPickerTest : ::testing::Test
     testkit::TempDataFolder folder;
     A11y::RecordingSink sink;
     A11y::Sink* previous = nullptr;
-    IconStripSide strip;
+    /** A stand-in for the channel strip: a component with the icon side. */
+    struct Strip : juce::Component, IconStripSide
+    {
+    } strip;
     std::vector<int> picked;
 
     void SetUp() override

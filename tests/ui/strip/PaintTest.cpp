@@ -197,16 +197,16 @@ TEST_F (Paint, aLiftedSectionShowsItsPlaceTheDropLineAndTheImageKeptInside)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
     const juce::Colour orange (0xffe8963a);
-    s.lifting = true;
-    s.liftedSection = 3;
-    s.liftDropBefore = -1;
+    s.sectionLifted = true;
+    s.pressedSection = 3;
+    s.dropBeforeSection = -1;
     auto image = render (s);
     const auto lineY = s.nameArea.getY() - 4;
     EXPECT_EQ (px (image, 50, lineY), orange);
     EXPECT_EQ (px (image, 50, lineY + 2), orange);
     EXPECT_NE (px (image, 50, lineY + 3), orange);
 
-    s.liftDropBefore = -2;
+    s.dropBeforeSection = -2;
     s.repaint();
     image = render (s);
     EXPECT_NE (px (image, 50, lineY), orange);
@@ -214,7 +214,7 @@ TEST_F (Paint, aLiftedSectionShowsItsPlaceTheDropLineAndTheImageKeptInside)
     // The snapshot follows the pointer but stays inside the strip: above it, at the top.
     s.liftImage = juce::Image (juce::Image::ARGB, 92, 40, true);
     s.liftImage.clear (s.liftImage.getBounds(), juce::Colours::white);
-    s.liftPointerY = -300;
+    s.liftMouseY = -300;
     s.liftGrabOffset = 10;
     s.repaint();
     image = render (s);
@@ -222,7 +222,7 @@ TEST_F (Paint, aLiftedSectionShowsItsPlaceTheDropLineAndTheImageKeptInside)
     EXPECT_GT (outline.getRed(), 200);
     EXPECT_LT (outline.getBlue(), 160);
     EXPECT_GT (px (image, 40, 20).getBrightness(), 0.7f);
-    s.liftPointerY = 5000;
+    s.liftMouseY = 5000;
     s.repaint();
     image = render (s);
     EXPECT_GT (px (image, 40, 800 - 20).getBrightness(), 0.7f);
@@ -263,13 +263,13 @@ TEST_F (Paint, iconsOutsideTheSetDrawNothing)
                     ++n;
         return n;
     };
-    s.icon = 12;
+    s.iconId = 12;
     EXPECT_GT (inkIn (render (s)), 0);
-    s.icon = 235;
+    s.iconId = 235;
     s.repaint();
     EXPECT_EQ (inkIn (render (s)), 0);
-    s.icon = 12;
-    s.iconPreview = 0; // the picker hovering "no icon" hides the current one
+    s.iconId = 12;
+    s.iconPreviewId = 0; // the picker hovering "no icon" hides the current one
     s.repaint();
     EXPECT_EQ (inkIn (render (s)), 0);
 }

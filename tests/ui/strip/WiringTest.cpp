@@ -260,7 +260,7 @@ TEST_F (Row, aSlotChosenByTheUserGoesToTheLinkedStripsThatOfferIt)
         s->setSelected (true);
     }
     row[2]->insertBoxes[1].changeItemText (2, "Delay"); // does not hold that item
-    row[0]->insertBoxes[1].beforePopup();
+    row[0]->insertBoxes[1].onBeforePopup();
     row[0]->insertBoxes[1].setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (row[1]->insertBoxes[1].getSelectedId(), 2);
     EXPECT_EQ (row[2]->insertBoxes[1].getSelectedId(), 1);
