@@ -36,14 +36,14 @@ int nextPowerOfTwoOrder (int size) noexcept
 void TempoAnalysis::Transform::prepareFor (const TempoAnalysis& analysis)
 {
     const int order = analysis.fftOrder();
-    fft = std::make_unique<juce::dsp::FFT> (order);
+    fft = std::make_unique<dsp::RadixTwoFft>();
+    fft->prepare (order);
     buffer.assign ((size_t) (2 << order), 0.0f);
 }
 
 bool TempoAnalysis::Transform::isReadyFor (const TempoAnalysis& analysis) const noexcept
 {
-    return fft != nullptr && fft->getSize() == (1 << analysis.fftOrder())
-           && buffer.size() >= (size_t) (2 * fft->getSize());
+    return fft != nullptr && fft->size() == (1 << analysis.fftOrder()) && buffer.size() >= (size_t) (2 * fft->size());
 }
 
 //==============================================================================
@@ -80,7 +80,6 @@ void TempoAnalysis::prepare (double rate)
         window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (twoPi * (double) i / (double) (frameSize - 1)));
 
     ring.assign ((size_t) frameSize, 0.0f);
-    frame.assign ((size_t) frameSize, 0.0f);
     prevLogMag.assign ((size_t) frameSize / 2, 0.0f);
     onsetEnvelope.assign (envelopeLength, 0.0f);
     envelopeLinear.assign (envelopeLength, 0.0f);
@@ -139,14 +138,14 @@ void TempoAnalysis::process (const float* left, const float* right, int n, const
 
 void TempoAnalysis::analyseHop (const Detection& detection, Transform& transform) noexcept
 {
-    const int mask = frameSize - 1;
-    for (int i = 0; i < frameSize; ++i)
-        frame[(size_t) i] = ring[(size_t) ((ringPos + i) & mask)] * window[(size_t) i];
-
+    // The ring from its oldest sample, windowed: two contiguous runs.
     float* buffer = transform.buffer.data();
-    std::copy (frame.begin(), frame.end(), buffer);
-    std::fill (buffer + frameSize, buffer + transform.buffer.size(), 0.0f);
-    transform.fft->performFrequencyOnlyForwardTransform (buffer);
+    const int firstRun = frameSize - ringPos;
+    for (int i = 0; i < firstRun; ++i)
+        buffer[i] = ring[(size_t) (ringPos + i)] * window[(size_t) i];
+    for (int i = firstRun; i < frameSize; ++i)
+        buffer[i] = ring[(size_t) (i - firstRun)] * window[(size_t) i];
+    transform.fft->performRealOnlyForwardTransform (buffer); // (re, im) pairs
 
     const int lo = std::max (1, (int) ((double) frameSize * 40.0 / sampleRate));
     const int hi = std::min ((int) ((double) frameSize * 6000.0 / sampleRate), frameSize / 2 - 1);
@@ -155,7 +154,10 @@ void TempoAnalysis::analyseHop (const Detection& detection, Transform& transform
     float flux = 0.0f;
     for (int k = lo; k <= hi; ++k)
     {
-        const float v = std::log1p (3.0f * buffer[k] * scale);
+        // The magnitude as the C library's hypotf forms it (in double, rounded once).
+        const double re = buffer[2 * k], im = buffer[2 * k + 1];
+        const auto magnitude = (float) std::sqrt (re * re + im * im);
+        const float v = std::log1p (3.0f * magnitude * scale);
         flux += std::max (0.0f, v - prevLogMag[(size_t) k]);
         prevLogMag[(size_t) k] = v;
     }
@@ -242,17 +244,36 @@ void TempoAnalysis::stepAutocorrelation() noexcept
     const double norm = acEnergy / (double) envelopeLength;
     const float* d = envelopeDetrended.data();
 
+    // The lags go by at the same pace whichever are computed, so the pick comes
+    // at the same hop; only those pickTempo reads (j, 2j and 4j for j in
+    // minLag..maxLag) are computed.
     for (int done = 0; done < maxLagsPerHop && nextLag <= lagLimit; ++done, ++nextLag)
     {
         const int lag = nextLag;
+        const bool read = lag <= maxLag || (lag % 2 == 0 && lag / 2 >= minLag && lag / 2 <= maxLag)
+                          || (lag % 4 == 0 && lag / 4 >= minLag && lag / 4 <= maxLag);
+        if (! read)
+            continue;
         if (lag > envelopeLength - 1)
         {
             autocorr[(size_t) lag] = 0.0f;
             continue;
         }
-        double sum = 0.0;
-        for (int i = 0; i < envelopeLength - lag; ++i)
-            sum += (double) d[i] * (double) d[i + lag];
+        // Four partial sums (two-lane loops); the products are exact in double,
+        // so only the order of the additions differs from one running sum.
+        const int count = envelopeLength - lag;
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            s0 += (double) d[i] * (double) d[i + lag];
+            s1 += (double) d[i + 1] * (double) d[i + 1 + lag];
+            s2 += (double) d[i + 2] * (double) d[i + 2 + lag];
+            s3 += (double) d[i + 3] * (double) d[i + 3 + lag];
+        }
+        for (; i < count; ++i)
+            s0 += (double) d[i] * (double) d[i + lag];
+        const double sum = (s0 + s1) + (s2 + s3);
         autocorr[(size_t) lag] = (float) (sum / (double) (envelopeLength - lag) / norm);
     }
 

@@ -19,9 +19,10 @@
 // the engine can keep them beside its monitor analysis. Nothing allocates
 // after prepare.
 
-#include <juce_dsp/juce_dsp.h>
+#include "effects/core/RadixTwoFft.h"
 
 #include <array>
+#include <juce_dsp/juce_dsp.h>
 #include <memory>
 #include <vector>
 
@@ -46,7 +47,7 @@ public:
         needs. prepareFor makes both for an analysis (message thread). */
     struct Transform
     {
-        std::unique_ptr<juce::dsp::FFT> fft;
+        std::unique_ptr<dsp::RadixTwoFft> fft;
         std::vector<float> buffer;
 
         void prepareFor (const TempoAnalysis& analysis);
@@ -103,7 +104,7 @@ private:
     int frameSize = 1024;
     float hopsPerSecond = 187.5f;
 
-    std::vector<float> window, ring, frame, prevLogMag;
+    std::vector<float> window, ring, prevLogMag;
     int ringPos = 0;
     int hopCounter = 0;
 

@@ -2,8 +2,10 @@
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Signals.h"
 
+#include <array>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace
@@ -144,5 +146,78 @@ TEST (TempoAnalysis, LockedTrackerTakesOverATenPercentJumpOnlyAfterAgreeingEstim
     runAnalysis (analysis, transform, rest);
     EXPECT_TRUE (analysis.lockedOut);
     EXPECT_NEAR (analysis.tempo, 140.8, 1.41);
+}
+} // namespace
+
+namespace
+{
+/** The result after 2, 4, 6 and 8 seconds of clicks over pink noise. */
+struct TempoReadout
+{
+    float tempo, confidence;
+    int onsets;
+    bool locked;
+};
+
+std::array<TempoReadout, 4> readoutsOfClicksOverNoise (double bpm, double rate, const TempoAnalysis::Detection& detection)
+{
+    TempoAnalysis analysis;
+    analysis.prepare (rate);
+    TempoAnalysis::Transform transform;
+    transform.prepareFor (analysis);
+
+    const int secondSamples = (int) rate;
+    auto signal = clickTrack (bpm, rate, 8.0);
+    const auto noise = testkit::pinkNoise ((int) signal.size(), 7, 0.05f);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] += noise[i];
+
+    std::array<TempoReadout, 4> readouts {};
+    for (size_t r = 0; r < readouts.size(); ++r)
+    {
+        const auto from = signal.begin() + (std::ptrdiff_t) (2 * r * (size_t) secondSamples);
+        runAnalysis (analysis, transform, std::vector<float> (from, from + 2 * secondSamples), detection);
+        readouts[r] = { analysis.tempo, analysis.confidence, analysis.onsetCount, analysis.lockedOut };
+    }
+    return readouts;
+}
+
+// The transform and the autocorrelation were rewritten for speed (a radix-two
+// transform in place of the framework's, partial sums, only the lags the pick
+// reads); the readouts are those the framework-transform build gave for the
+// same signals (recorded from it with this test's printout).
+TEST (TempoAnalysis, ReadoutsMatchTheFrameworkTransformBuild)
+{
+    TempoAnalysis::Detection wide;
+    wide.onsetMultiplier = 2.5f;
+    wide.minBpm = 60.0f;
+    wide.maxBpm = 200.0f;
+    struct Case
+    {
+        double bpm, rate;
+        TempoAnalysis::Detection detection;
+        std::array<TempoReadout, 4> expected;
+    };
+    const Case cases[] = {
+        { 128.0, 48000.0, TempoAnalysis::monitorDetection(), { { { 127.845901f, 1.0f, 5, false }, { 127.868217f, 1.0f, 9, true }, { 127.878922f, 1.0f, 13, true }, { 127.887009f, 1.0f, 19, true } } } },
+        { 97.0, 44100.0, wide, { { { 96.867020f, 0.830919f, 4, false }, { 96.831848f, 1.0f, 7, true }, { 96.868332f, 1.0f, 10, true }, { 96.877136f, 1.0f, 13, true } } } },
+        { 141.0, 96000.0, TempoAnalysis::monitorDetection(), { { { 140.802872f, 0.159425f, 7, false }, { 140.777145f, 0.260972f, 17, false }, { 140.775360f, 0.324818f, 28, true }, { 140.780380f, 0.358485f, 38, true } } } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto got = readoutsOfClicksOverNoise (c.bpm, c.rate, c.detection);
+        bool same = true;
+        for (size_t r = 0; r < got.size(); ++r)
+        {
+            const auto& e = c.expected[r];
+            same = same && std::abs (got[r].tempo - e.tempo) <= 1e-3f * e.tempo && std::abs (got[r].confidence - e.confidence) <= 1e-3f
+                   && got[r].onsets == e.onsets && got[r].locked == e.locked;
+        }
+        std::string rows;
+        for (const auto& g : got)
+            rows += "{ " + std::to_string (g.tempo) + "f, " + std::to_string (g.confidence) + "f, " + std::to_string (g.onsets) + ", "
+                    + (g.locked ? "true" : "false") + " }, ";
+        EXPECT_TRUE (same) << c.bpm << " BPM at " << c.rate << " Hz gave " << rows;
+    }
 }
 } // namespace
