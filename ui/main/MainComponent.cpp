@@ -606,51 +606,6 @@ std::vector<int> MainComponent::stripWidths() const
     return widths;
 }
 
-juce::var MainComponent::captureMixerState (bool) const
-{
-    juce::Array<juce::var> list;
-    for (auto* s : strips)
-    {
-        auto* o = new juce::DynamicObject();
-        o->setProperty ("type", s->type);
-        o->setProperty ("index", s->index);
-        o->setProperty ("name", s->name);
-        list.add (juce::var (o));
-    }
-    auto* root = new juce::DynamicObject();
-    root->setProperty ("strips", list);
-    return juce::var (root);
-}
-
-void MainComponent::resetUndoHistory()
-{
-    undoSnapshots = { juce::JSON::toString (captureMixerState (false), true) };
-    undoIndex = 0;
-}
-
-void MainComponent::pushUndoIfChanged()
-{
-    const auto now = juce::JSON::toString (captureMixerState (false), true);
-    if (undoIndex >= 0 && undoIndex < (int) undoSnapshots.size() && undoSnapshots[(size_t) undoIndex] == now)
-        return;
-    undoSnapshots.resize ((size_t) (undoIndex + 1));
-    undoSnapshots.push_back (now);
-    undoIndex = (int) undoSnapshots.size() - 1;
-}
-
-void MainComponent::undo()
-{
-    // Applying a snapshot arrives with the mixer document; the history steps already.
-    if (undoIndex > 0)
-        --undoIndex;
-}
-
-void MainComponent::redo()
-{
-    if (undoIndex + 1 < (int) undoSnapshots.size())
-        ++undoIndex;
-}
-
 //==================================================================================================
 void MainComponent::applyHelpSettings (bool save)
 {
@@ -726,6 +681,7 @@ void MainComponent::PluginListWatcher::changeListenerCallback (juce::ChangeBroad
 //==================================================================================================
 bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    document->noteUserInput();
     // Pad keys, learned keys and command keys arrive with the key commands; Delete removes the
     // selected channels already.
     if (key == juce::KeyPress::deleteKey || key == juce::KeyPress::backspaceKey)
@@ -741,6 +697,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 void MainComponent::timerCallback()
 {
     ++timerTicks;
+    document->timerTick();
     if (timerTicks % 15 == 7)
         cpuMeter.repaint();
     juce::String text = "XR " + juce::String (engine.overrunCount.load() + engine.skippedBlockCount.load());

@@ -19,6 +19,7 @@
 // listeners registered with longer-lived owners and clears both uses of the
 // look and feel, and only then lets the members go.
 
+#include "document/MixerDocument.h"
 #include "engine/AudioEngine.h"
 #include "hardware/HardwareSetup.h"
 #include "ui/controls/ClearableText.h"
@@ -26,6 +27,7 @@
 #include "ui/controls/UndoRedoButton.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/FallbackTooltipWindow.h"
+#include "ui/main/MainMixerHost.h"
 #include "ui/main/SideDocks.h"
 #include "ui/main/ToolbarWidgets.h"
 #include "ui/main/WebRemote.h"
@@ -134,12 +136,18 @@ public:
     void setupStripCallbacks (ChannelStrip* strip);
     /** Removes the selected channels (the confirmation arrives with the channel flows). */
     void deleteSelectedChannel();
-    /** The mixer as one value: each strip's identity. */
-    juce::var captureMixerState (bool full) const;
-    void resetUndoHistory();
-    void pushUndoIfChanged();
-    void undo();
-    void redo();
+    // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
+    juce::var captureMixerState (bool forScene) const { return document->captureMixerState (forScene); }
+    void applyMixerState (const juce::var& state) { document->applyMixerState (state); }
+    bool isApplyingMixerState() const noexcept { return document != nullptr && document->isApplyingMixerState(); }
+    void resetUndoHistory() { document->resetUndoHistory(); }
+    void pushUndoIfChanged() { document->pushUndoIfChanged(); }
+    void undo() { document->undo(); }
+    void redo() { document->redo(); }
+    bool canRedo() { return document->canRedo(); }
+    void updateWindowTitle() { document->updateWindowTitle(); }
+    void selectAllChannels() { document->selectAllChannels(); }
+    void groupSelectedChannels (bool ungroup) { document->groupSelectedChannels (ungroup); }
 
     //==============================================================================================
     // Menus: with the capture target set they hand over the menu and its handler.
@@ -226,8 +234,6 @@ public:
     };
     std::unique_ptr<AccountTokenStore> tokenStore;
     juce::Label tempoLabel;
-    std::vector<juce::String> undoSnapshots;
-    int undoIndex = -1;
     int activeScene = -1;
     double tempoBpm = 120.0;
     std::vector<Scene> scenes;
@@ -266,6 +272,10 @@ public:
     juce::OwnedArray<ChannelStrip> strips;
     ZantuMixLookAndFeel lookAndFeel;
     std::unique_ptr<juce::Component> aboutBox;
+    /** The mixer document and its view of this window; made before the first capture and gone
+        before the strips. */
+    MainMixerHost mixerHost { *this };
+    std::unique_ptr<MixerDocument> document = std::make_unique<MixerDocument> (mixerHost);
 
 private:
     juce::PropertiesFile* settings() const { return appProperties.get(); }

@@ -110,8 +110,7 @@ void MainComponent::handleEditMenu (int id)
             deleteSelectedChannel();
             break;
         case 6:
-            for (auto* s : strips)
-                s->setSelected (true);
+            selectAllChannels();
             break;
         case 7:
             ChannelStrip::clearSelection();

@@ -33,7 +33,7 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     }
     ASSERT_EQ (main->scenes.size(), 1u);
     EXPECT_EQ (main->scenes.front().name, "Init Scene");
-    EXPECT_EQ (main->undoSnapshots.size(), 1u);
+    EXPECT_EQ (main->document->undoSnapshots.size(), 1u);
     EXPECT_EQ (main->getWidth(), 1400);
     EXPECT_EQ (main->getHeight(), 800);
     EXPECT_TRUE (main->isTimerRunning());

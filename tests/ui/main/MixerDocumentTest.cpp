@@ -1,0 +1,117 @@
+// The mixer document on the real main window: the two forms as this window
+// writes them, an apply that brings back removed, renamed and surplus strips
+// with their engine channels, undo through the window, the title of the
+// enclosing window and select all.
+
+#include "MainFixture.h"
+
+#include "engine/ProgramFlags.h"
+
+namespace
+{
+juce::StringArray keysOf (const juce::var& state)
+{
+    juce::StringArray keys;
+    for (auto& p : state.getDynamicObject()->getProperties())
+        keys.add (p.name.toString());
+    return keys;
+}
+
+juce::StringArray stripNames (MainComponent& main)
+{
+    juce::StringArray names;
+    for (auto* s : main.strips)
+        names.add (s->name);
+    return names;
+}
+
+bool registered (MainComponent& main, ChannelStrip& strip)
+{
+    const auto& channels = main.engine.channels;
+    return std::find (channels.begin(), channels.end(), &strip.engineChannel) != channels.end();
+}
+} // namespace
+
+using MainDocument = MainFixture;
+
+TEST_F (MainDocument, theWindowWritesBothFormsInTableOrder)
+{
+    main = std::make_unique<MainComponent>();
+    const auto scene = main->captureMixerState (true);
+    juce::String expected = "strips trackGroups tempo ";
+    if (main->deviceManager.createStateXml() != nullptr)
+        expected << "audioDevice ";
+    expected << "ioNames ducking playerVolumeDb toolbarKey hardware";
+    EXPECT_EQ (keysOf (scene).joinIntoString (" "), expected);
+    EXPECT_EQ (scene["strips"].size(), 8);
+    EXPECT_EQ ((double) scene["playerVolumeDb"], 0.0);
+    EXPECT_EQ (scene["hardware"]["devices"][0]["name"].toString(), "Offline Device");
+
+    const auto working = main->captureMixerState (false);
+    EXPECT_EQ (keysOf (working).joinIntoString (" "), "strips trackGroups tempo samplePads");
+    EXPECT_EQ (MixerDocument::toJson (working), MixerDocument::toJson (main->captureMixerState (false)));
+}
+
+TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
+{
+    main = std::make_unique<MainComponent>();
+    const auto before = main->captureMixerState (false);
+    const auto names = stripNames (*main);
+
+    main->strips[0]->name = "Renamed";
+    main->strips.remove (5); // Aux 1
+    main->addChannel (ChannelStrip::Instrument);
+    main->strips.move (0, 3);
+    main->applyMixerState (before);
+
+    EXPECT_EQ (stripNames (*main), names);
+    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (before));
+    for (auto* strip : main->strips)
+    {
+        EXPECT_TRUE (registered (*main, *strip)) << strip->name;
+        EXPECT_EQ (strip->getParentComponent(), &main->stripContainer) << strip->name;
+        EXPECT_EQ (strip->engineChannel.loadGainTarget.load(), 1.0f) << strip->name;
+    }
+    EXPECT_FALSE (main->isApplyingMixerState());
+
+    ProgramFlags::tempoSource.store (2);
+    main->applyMixerState (juce::JSON::parse (R"({"strips": [{"type": 4, "index": 1, "name": "Master"}], "tempo": 999})"));
+    EXPECT_EQ (main->tempoBpm, 300.0);
+    EXPECT_EQ (ProgramFlags::programTempo.load(), 300.0f);
+    EXPECT_EQ (ProgramFlags::tempoSource.load(), 0);
+    EXPECT_EQ (main->strips.size(), 1);
+}
+
+TEST_F (MainDocument, undoAndTitleRunThroughTheWindow)
+{
+    main = std::make_unique<MainComponent>();
+    juce::DocumentWindow window ("", juce::Colours::black, juce::DocumentWindow::allButtons);
+    window.setContentNonOwned (main.get(), true);
+
+    main->updateWindowTitle();
+    EXPECT_EQ (window.getName(), "Zantu Mix Duvu - Untitled");
+
+    main->strips[1]->name = "Bass";
+    main->pushUndoIfChanged();
+    EXPECT_EQ (main->document->undoSnapshots.size(), 2u);
+    main->undo();
+    EXPECT_EQ (main->strips[1]->name, "Audio 2");
+    EXPECT_TRUE (main->canRedo());
+    EXPECT_EQ (window.getName(), "Zantu Mix Duvu - Untitled *");
+    main->redo();
+    EXPECT_EQ (main->strips[1]->name, "Bass");
+
+    window.clearContentComponent();
+}
+
+TEST_F (MainDocument, selectAllAnchorsTheFirstStrip)
+{
+    main = std::make_unique<MainComponent>();
+    main->strips[4]->setSelected (true);
+    main->selectAllChannels();
+    ASSERT_EQ (ChannelStrip::selectedStrips.size(), (size_t) main->strips.size());
+    for (int i = 0; i < main->strips.size(); ++i)
+        EXPECT_EQ (ChannelStrip::selectedStrips[(size_t) i], main->strips[i]);
+    EXPECT_EQ (ChannelStrip::selectionAnchor, main->strips[0]);
+    ChannelStrip::clearSelection();
+}

@@ -1,0 +1,344 @@
+#include "ui/main/MainMixerHost.h"
+
+#include "engine/ProgramFlags.h"
+#include "plugins/HostedPluginEffect.h"
+#include "ui/look/DialogUtil.h"
+#include "ui/look/Translation.h"
+#include "ui/main/MainComponent.h"
+#include "ui/main/ProgramHooks.h"
+
+#include <algorithm>
+
+namespace
+{
+/** The strip behind a key, looked up again in the strip list (nullptr once it has gone). */
+ChannelStrip* findStrip (MainComponent& main, MixerHost::StripKey key)
+{
+    for (auto* strip : main.strips)
+        if (strip == key)
+            return strip;
+    return nullptr;
+}
+} // namespace
+
+MainMixerHost::MainMixerHost (MainComponent& m) : main (m) {}
+
+//==================================================================================================
+std::vector<MixerHost::StripKey> MainMixerHost::strips()
+{
+    std::vector<StripKey> keys;
+    for (auto* strip : main.strips)
+        keys.push_back (strip);
+    return keys;
+}
+
+MixerHost::WeakStrip MainMixerHost::weakRef (StripKey key)
+{
+    juce::Component::SafePointer<ChannelStrip> safe (findStrip (main, key));
+    return [safe]() -> StripKey
+    { return safe.getComponent(); };
+}
+
+int MainMixerHost::stripType (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? strip->type : -1;
+}
+
+int MainMixerHost::stripIndex (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? strip->index : 0;
+}
+
+int MainMixerHost::stripGroup (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? strip->group : 0;
+}
+
+juce::var MainMixerHost::writeIdentity (StripKey key)
+{
+    // The least saved strip until the channel state writes the whole one.
+    auto* o = new juce::DynamicObject();
+    if (auto* strip = findStrip (main, key))
+    {
+        o->setProperty ("type", strip->type);
+        o->setProperty ("index", strip->index);
+        o->setProperty ("name", strip->name);
+        o->setProperty ("group", strip->group);
+    }
+    return juce::var (o);
+}
+
+MixerHost::StripKey MainMixerHost::createStrip (int type, int index)
+{
+    auto* strip = main.strips.add (new ChannelStrip ((ChannelStrip::ChannelType) type, index));
+    main.stripContainer.addAndMakeVisible (strip);
+    main.setupStripCallbacks (strip);
+    return strip;
+}
+
+void MainMixerHost::reclaimStrip (StripKey key)
+{
+    if (auto* strip = findStrip (main, key))
+        strip->setVisible (true);
+}
+
+void MainMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
+{
+    // The strips go at once until the main window fades them out first.
+    for (auto* key : list)
+        if (auto* strip = findStrip (main, key))
+        {
+            strip->setSelected (false);
+            if (ChannelStrip::selectionAnchor == strip)
+                ChannelStrip::selectionAnchor = nullptr;
+            main.strips.removeObject (strip);
+        }
+}
+
+void MainMixerHost::moveStrip (int from, int to) { main.strips.move (from, to); }
+
+void MainMixerHost::layoutStrips (bool dropGoneLinks) { main.layoutStrips (dropGoneLinks); }
+
+juce::String MainMixerHost::resolveParamString (const juce::String& text) { return HostedPluginEffect::resolveParamString (text); }
+
+void MainMixerHost::restoreState (StripKey key, const juce::var& entry)
+{
+    auto* strip = findStrip (main, key);
+    if (strip == nullptr)
+        return;
+    if (entry.hasProperty ("name"))
+        strip->name = entry["name"].toString();
+    strip->group = std::max (0, (int) entry.getProperty ("group", 0));
+    strip->repaint();
+}
+
+void MainMixerHost::refreshStripRows (StripKey first)
+{
+    if (auto* strip = findStrip (main, first))
+    {
+        strip->updateVisibleInsertRowsFromSlots();
+        strip->updateVisibleSendRowsFromSlots();
+    }
+}
+
+void MainMixerHost::setFadeTarget (StripKey key, float target)
+{
+    if (auto* strip = findStrip (main, key))
+        strip->engineChannel.loadGainTarget.store (target);
+}
+
+//==================================================================================================
+std::vector<MixerHost::StripKey> MainMixerHost::selectedStrips()
+{
+    return { ChannelStrip::selectedStrips.begin(), ChannelStrip::selectedStrips.end() };
+}
+
+void MainMixerHost::setSelected (StripKey key, bool selected)
+{
+    if (auto* strip = findStrip (main, key))
+        strip->setSelected (selected);
+}
+
+void MainMixerHost::setSelectionAnchor (StripKey key) { ChannelStrip::selectionAnchor = findStrip (main, key); }
+
+void MainMixerHost::assignGroup (const std::vector<StripKey>& list, int group)
+{
+    for (auto* key : list)
+        if (auto* strip = findStrip (main, key))
+        {
+            strip->group = group;
+            strip->repaint();
+        }
+    std::erase_if (groupList, [this] (const TrackGroupRecord& g)
+                   { return std::none_of (main.strips.begin(), main.strips.end(), [&] (ChannelStrip* s)
+                                          { return s->group == g.id; }); });
+}
+
+void MainMixerHost::promptNewTrackGroup (const std::vector<StripKey>& list)
+{
+    std::vector<WeakStrip> members;
+    for (auto* key : list)
+        members.push_back (weakRef (key));
+
+    auto* dialog = new juce::AlertWindow (tr ("New Channel Group"), {}, juce::MessageBoxIconType::NoIcon, &main);
+    dialog->addTextEditor ("name", {}, "Name:");
+    dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialog->addButton (tr ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    DialogUtil::placeNearMouseSoon (*dialog);
+
+    juce::Component::SafePointer<MainComponent> safe (&main);
+    juce::Component::SafePointer<juce::AlertWindow> weakDialog (dialog);
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([this, safe, weakDialog, members] (int result)
+                                                                        {
+        if (result != 1 || safe == nullptr || weakDialog == nullptr)
+            return;
+        const auto name = weakDialog->getTextEditorContents ("name").trim();
+        if (name.isEmpty())
+            return;
+        int id = 1;
+        for (const auto& g : groupList)
+            id = std::max (id, g.id + 1);
+        groupList.push_back ({ id, name, 0xff70a0e0, false });
+        std::vector<StripKey> living;
+        for (const auto& weak : members)
+            if (auto key = weak())
+                living.push_back (key);
+        assignGroup (living, id); }),
+                             true);
+}
+
+//==================================================================================================
+std::uint64_t MainMixerHost::engineCallbackCount() { return main.engine.callbackCount.load(); }
+
+double MainMixerHost::engineBlockMs()
+{
+    auto* device = main.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || ! device->isPlaying())
+        return 0.0;
+    const double rate = device->getCurrentSampleRate();
+    return rate > 0.0 ? 1000.0 * device->getCurrentBufferSizeSamples() / rate : 0.0;
+}
+
+std::unique_ptr<juce::XmlElement> MainMixerHost::savedDeviceSettings() { return main.deviceManager.createStateXml(); }
+
+double MainMixerHost::deviceSampleRate() { return main.deviceManager.getAudioDeviceSetup().sampleRate; }
+
+int MainMixerHost::deviceBufferSize() { return main.deviceManager.getAudioDeviceSetup().bufferSize; }
+
+void MainMixerHost::setDeviceFormat (double sampleRate, int bufferSize)
+{
+    auto setup = main.deviceManager.getAudioDeviceSetup();
+    setup.sampleRate = sampleRate;
+    setup.bufferSize = bufferSize;
+    main.deviceManager.setAudioDeviceSetup (setup, true);
+}
+
+void MainMixerHost::initialiseDevice (const juce::XmlElement& settings)
+{
+    main.deviceManager.initialise (512, 512, &settings, true, {}, nullptr);
+}
+
+void MainMixerHost::syncHardwareSetupWithDevice() { main.syncHardwareSetupWithDevice(); }
+
+HardwareSetup MainMixerHost::hardwareSetup() { return main.hardwareSetup; }
+
+HardwareLayer& MainMixerHost::hardwareLayer() { return systemHardwareLayer(); }
+
+void MainMixerHost::openHardware (const HardwareSetup& setup)
+{
+    // One device opens as itself; several need an aggregate device, which this system's layer
+    // does not make.
+    if (setup.devices.size() != 1)
+    {
+        if (createAggregateDevice (hardwareLayer(), setup).isEmpty())
+            DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
+                                                     .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                                     .withTitle (tr ("Audio hardware"))
+                                                     .withMessage (tr ("The devices could not be combined."))
+                                                     .withButton ("OK")
+                                                     .withAssociatedComponent (&main),
+                                                 nullptr);
+        return;
+    }
+    auto device = main.deviceManager.getAudioDeviceSetup();
+    device.inputDeviceName = device.outputDeviceName = setup.devices.front().name;
+    if (main.deviceManager.setAudioDeviceSetup (device, true).isEmpty())
+    {
+        main.hardwareSetup = setup;
+        main.refreshHardwarePorts();
+    }
+}
+
+void MainMixerHost::reportNotConnectedDevices (const juce::StringArray& names)
+{
+    DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
+                                             .withIconType (juce::MessageBoxIconType::InfoIcon)
+                                             .withTitle (tr ("Audio hardware"))
+                                             .withMessage (tr ("Not connected: ") + names.joinIntoString (", ") + ".\n"
+                                                           + tr ("Their ports are set to None until the device is back."))
+                                             .withButton ("OK")
+                                             .withAssociatedComponent (&main),
+                                         nullptr);
+}
+
+//==================================================================================================
+double MainMixerHost::tempo() { return main.tempoBpm; }
+
+void MainMixerHost::setTempo (double bpm)
+{
+    main.tempoBpm = bpm;
+    ProgramFlags::programTempo.store ((float) bpm);
+    ProgramFlags::tempoSource.store (0);
+    main.tempoLabel.setText (juce::String (bpm, 1) + tr (" BPM"), juce::dontSendNotification);
+    main.repaint();
+}
+
+juce::String MainMixerHost::ioNamesJson() { return juce::JSON::toString (IoNames::toVar(), true); }
+
+void MainMixerHost::setIoNamesJson (const juce::String& json)
+{
+    IoNames::fromVar (juce::JSON::parse (json));
+    if (auto& changed = IoNames::changedHook())
+        changed();
+}
+
+bool MainMixerHost::ducking() { return ProgramFlags::duckingEnabled.load(); }
+
+void MainMixerHost::setDucking (bool on)
+{
+    ProgramFlags::duckingEnabled.store (on);
+    main.duckingButton.repaint();
+}
+
+float MainMixerHost::playerGain() { return main.engine.playerGainTarget.load(); }
+
+void MainMixerHost::setPlayerVolume (float gain, double, double settingDb)
+{
+    main.engine.playerGainTarget.store (gain);
+    if (auto* s = main.appProperties.get())
+        s->setValue ("playerVolumeDb", settingDb);
+}
+
+//==================================================================================================
+juce::uint32 MainMixerHost::millisecondCounter() { return juce::Time::getMillisecondCounter(); }
+
+double MainMixerHost::hiResMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+juce::int64 MainMixerHost::wallClockMs() { return juce::Time::currentTimeMillis(); }
+
+juce::int64 MainMixerHost::lastMouseDownWallMs()
+{
+    return juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime().toMilliseconds();
+}
+
+void MainMixerHost::sleepMs (int ms) { juce::Thread::sleep (ms); }
+
+void MainMixerHost::callAfterDelay (int ms, std::function<void()> function)
+{
+    juce::Timer::callAfterDelay (ms, [safe = juce::Component::SafePointer<MainComponent> (&main), function = std::move (function)]
+                                 {
+        if (safe != nullptr)
+            function(); });
+}
+
+juce::String MainMixerHost::translate (const juce::String& text) { return tr (text); }
+
+bool MainMixerHost::setWindowTitle (const juce::String& title)
+{
+    auto* window = main.findParentComponentOfClass<juce::DocumentWindow>();
+    if (window == nullptr)
+        return false;
+    window->setName (title);
+    return true;
+}
+
+void MainMixerHost::setUndoRedoEnabled (bool undo, bool redo)
+{
+    if (main.undoButton.isEnabled() != undo)
+        main.undoButton.setEnabled (undo);
+    if (main.redoButton.isEnabled() != redo)
+        main.redoButton.setEnabled (redo);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+// The main window as the mixer document sees it: MixerHost over MainComponent's
+// strips, engine, device manager, hardware setup, toolbar and window. Where the
+// channel state, the group list, the pad kit, the transpose key and the Media
+// window do not exist yet, the host keeps the least stand-in (a saved strip of
+// type, index and name; a group list; the kit as it was given; the key), so
+// the document runs unchanged when they arrive. Message thread.
+
+#include "document/MixerHost.h"
+
+#include <vector>
+
+class MainComponent;
+
+class MainMixerHost : public MixerHost
+{
+public:
+    explicit MainMixerHost (MainComponent& main);
+
+    std::vector<StripKey> strips() override;
+    WeakStrip weakRef (StripKey strip) override;
+    int stripType (StripKey strip) override;
+    int stripIndex (StripKey strip) override;
+    int stripGroup (StripKey strip) override;
+    juce::var writeIdentity (StripKey strip) override;
+    StripKey createStrip (int type, int index) override;
+    void reclaimStrip (StripKey strip) override;
+    void fadeOutThenRemove (const std::vector<StripKey>& list) override;
+    void moveStrip (int from, int to) override;
+    void layoutStrips (bool dropGoneLinks) override;
+    std::vector<InsertSlotState> insertsOf (StripKey, const juce::var&) override { return {}; }
+    std::vector<InsertSlotState> currentInserts (StripKey) override { return {}; }
+    std::optional<juce::String> runningPluginState (StripKey, int) override { return std::nullopt; }
+    juce::String resolveParamString (const juce::String& text) override;
+    void restoreState (StripKey strip, const juce::var& entry) override;
+    void refreshStripRows (StripKey first) override;
+    void setFadeTarget (StripKey strip, float target) override;
+    void beginStripBatch() override { ++batchDepth; }
+    void endStripBatch() override { --batchDepth; }
+    bool fullPluginStates() override { return fullStates; }
+    void setFullPluginStates (bool full) override { fullStates = full; }
+
+    std::vector<StripKey> selectedStrips() override;
+    void setSelected (StripKey strip, bool selected) override;
+    void setSelectionAnchor (StripKey strip) override;
+    void assignGroup (const std::vector<StripKey>& list, int group) override;
+    void promptNewTrackGroup (const std::vector<StripKey>& list) override;
+    std::vector<TrackGroupRecord> groups() override { return groupList; }
+    void setGroups (const std::vector<TrackGroupRecord>& list) override { groupList = list; }
+
+    std::uint64_t engineCallbackCount() override;
+    double engineBlockMs() override;
+    std::unique_ptr<juce::XmlElement> savedDeviceSettings() override;
+    double deviceSampleRate() override;
+    int deviceBufferSize() override;
+    void setDeviceFormat (double sampleRate, int bufferSize) override;
+    void initialiseDevice (const juce::XmlElement& settings) override;
+    void syncHardwareSetupWithDevice() override;
+    HardwareSetup hardwareSetup() override;
+    HardwareLayer& hardwareLayer() override;
+    void openHardware (const HardwareSetup& setup) override;
+    void reportNotConnectedDevices (const juce::StringArray& names) override;
+    void remapPortsToSetup (const HardwareSetup&, const HardwareSetup&) override {}
+
+    double tempo() override;
+    void setTempo (double bpm) override;
+    juce::String ioNamesJson() override;
+    void setIoNamesJson (const juce::String& json) override;
+    bool ducking() override;
+    void setDucking (bool on) override;
+    float playerGain() override;
+    void setPlayerVolume (float gain, double sliderDb, double settingDb) override;
+    int transposeKey() override { return key; }
+    void setTransposeKey (int semitones) override { key = semitones; }
+    juce::var samplePads() override { return padKit; }
+    void setSamplePads (const juce::var& kit) override { padKit = kit; }
+
+    juce::uint32 millisecondCounter() override;
+    double hiResMs() override;
+    juce::int64 wallClockMs() override;
+    juce::int64 lastMouseDownWallMs() override;
+    void sleepMs (int ms) override;
+    void callAfterDelay (int ms, std::function<void()> function) override;
+    juce::String translate (const juce::String& text) override;
+    bool setWindowTitle (const juce::String& title) override;
+    juce::File projectFile() override { return {}; }
+    void setUndoRedoEnabled (bool undo, bool redo) override;
+    void refreshSceneList() override {}
+
+    /** The program-wide channel groups, in creation order. */
+    std::vector<TrackGroupRecord> groupList;
+    int batchDepth = 0;
+
+private:
+    MainComponent& main;
+    bool fullStates = false;
+    int key = 0;
+    juce::var padKit { new juce::DynamicObject() };
+};
