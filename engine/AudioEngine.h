@@ -137,6 +137,8 @@ public:
 
     /** Replaces the clock used for timing, dropouts and the beat clock (tests). */
     void setTickSource (TickSource source) noexcept { tickSource = source; }
+    /** The clock the beat clock compares MIDI clock stamps with, in milliseconds. Any thread. */
+    double clockNowMs() const noexcept { return (double) tickSource() * 1.0e-6; }
 
     /** Copies up to maxRecords dropout records, oldest first; returns how many.
         A record rewritten during the copy is dropped. Message thread. */

@@ -66,6 +66,15 @@ public:
                                                          juce::String& error) = 0;
     /** The capture device's nominal rate, or fallback when it cannot be read. */
     virtual double nominalSampleRate (uint32_t deviceId, double fallback) const = 0;
+
+    /** One application that plays audio: its process, its stable key and its display name. */
+    struct AudioApplication
+    {
+        int processId = 0;
+        juce::String key, name;
+    };
+    /** The applications that can be captured now; empty where isSupported() is false. */
+    virtual std::vector<AudioApplication> listApplications() const { return {}; }
 };
 
 /** The backend of this system. */

@@ -1,6 +1,7 @@
 #include "ui/main/MainComponent.h"
 
 #include "app/DataFolders.h"
+#include "app/DefaultsInstaller.h"
 #include "app/KeyboardGlue.h"
 #include "app/MenuBlur.h"
 #include "app/QuitScripts.h"
@@ -15,6 +16,7 @@
 #include "ui/look/Themes.h"
 #include "ui/look/Translation.h"
 #include "ui/main/ProgramHooks.h"
+#include "ui/main/StartupHooks.h"
 
 #include <cstdlib>
 
@@ -72,6 +74,7 @@ MainComponent::MainComponent()
 
     // Step 3 (and the hooks of steps 8, 21 and 22: none of them is called before a strip exists).
     fillHooks();
+    fillKeyHooks();
 
     // Step 4.
     LearnActions::mainWindowReady = true;
@@ -149,16 +152,18 @@ MainComponent::MainComponent()
     statusLabel.setFont (ZantuLook::font (12.0f, "Regular"));
     addAndMakeVisible (statusLabel);
     cpuMeter.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    cpuMeter.snapshotSource = [this]
-    {
-        CpuMeter::Snapshot s;
-        s.load = engine.peakLoad.load (std::memory_order_relaxed);
-        s.overruns = (int) engine.overrunCount.load (std::memory_order_relaxed);
-        s.skippedBlocks = (int) engine.skippedBlockCount.load (std::memory_order_relaxed);
-        return s;
-    };
+    cpuMeter.snapshotSource = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    { return cpuSnapshot (safe); };
     cpuMeter.onResetXruns = [this]
-    { engine.resetPeaksAndXruns(); };
+    { resetCpuFigures(); };
+    cpuMeter.onDetailsChanged = [this] (bool shown)
+    {
+        if (auto* s = settings())
+        {
+            s->setValue ("cpuDetails", shown);
+            s->saveIfNeeded();
+        }
+    };
     addAndMakeVisible (cpuMeter);
     ccLabel.setText ("CC", juce::dontSendNotification);
     ccLabel.setFont (ZantuLook::font (11.0f, "Bold"));
@@ -191,38 +196,18 @@ MainComponent::MainComponent()
     viewButton.onClick = [this]
     { showViewMenu(); };
 
-    // Step 19: help settings (with the delayed update check) and the restored settings.
-    if (auto* s = settings())
-    {
-        helpBalloonsEnabled = s->getBoolValue ("helpBalloons", true);
-        const auto language = s->getValue ("helpLang", uiLanguage.load() == 1 ? "id" : "en");
-        uiLanguage.store (language == "id" ? 1 : 0);
-        setMenuStyle (juce::jlimit (0, 2, s->getIntValue ("menuStyle", 2)));
-        IoNames::fromVar (juce::JSON::parse (s->getValue ("ioNames")));
-        IoNames::namesFollowHardware() = s->getBoolValue ("namesFollowHardware", false);
-        recentFiles.restoreFromString (s->getValue ("recentFiles"));
-    }
-    applyHelpSettings (false);
-    juce::Timer::callAfterDelay (updateCheckDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
-                                 {
-                                     if (safe != nullptr)
-                                         safe->checkForUpdates (false); });
+    // Step 19: the settings restored at start-up (with the update check 10 s later).
+    restoreStartupSettings();
 
     // Step 20: the audio device.
     openAudioDevice();
 
-    // Step 22: the key monitor gives the mixer's keys precedence in other windows.
-    installAppKeyMonitor ({ [this] (juce::Component& top)
-                            { return &top == getTopLevelComponent(); },
-                            [this] (bool isRedo)
-                            {
-                                if (isRedo)
-                                    redo();
-                                else
-                                    undo();
-                            },
-                            [] (int, int)
-                            { return false; } });
+    // Step 22: Output Router outputs, strip and effect-window settings with the learned maps,
+    // the last callbacks and lookup hooks, and the key monitor.
+    loadDeviceOuts();
+    restoreStripSettings();
+    finishStartup();
+    installKeyMonitor();
 
     // Step 23: the engine becomes the audio callback.
     deviceManager.addChangeListener (this);
@@ -232,8 +217,14 @@ MainComponent::MainComponent()
     // Step 24.
     startTimer (timerIntervalMs);
 
-    // Step 25.
+    // Step 25: the web remote, the key commands and the last project.
     setupWebRemote();
+    if (auto* s = settings())
+        KeyCommands::loadKeyCommands (*s);
+    if (const auto last = recentFiles.getFile (0); recentFiles.getNumFiles() > 0 && last.existsAsFile())
+        openFile (last);
+    else if (defaultProjectFile != juce::File() && defaultProjectFile.existsAsFile())
+        openFile (defaultProjectFile);
 
     mainWindowTest = [this] (void* native)
     {
@@ -256,11 +247,16 @@ MainComponent::~MainComponent()
     // Nothing may reach this window once it starts to go: the engine, the hooks, the listeners
     // registered with longer-lived owners and both uses of the look and feel go first.
     stopTimer();
+    // The router's inputs write into the engine's pads and sync fields: they close first.
+    midiRouter.closeAll();
+    appCaptureManager.reset();
     webRemote.reset();
     deviceManager.removeAudioCallback (&engine);
+    engine.setOutputRouter (nullptr);
     deviceManager.removeChangeListener (this);
     deviceManager.closeAudioDevice();
     emptyHooks();
+    emptyStartupHooks();
     mainWindowTest = nullptr;
     removeAppKeyMonitor();
     LearnActions::mainWindowReady = false;
@@ -699,7 +695,15 @@ void MainComponent::timerCallback()
     ++timerTicks;
     document->timerTick();
     if (timerTicks % 15 == 7)
+    {
         cpuMeter.repaint();
+        rebuildMidiRoutes();
+    }
+    const auto lastMidi = midiRouter.lastMessageMs();
+    const bool midiActive = lastMidi != 0 && juce::Time::getMillisecondCounter() - lastMidi < 150;
+    const auto ccColour = juce::Colour (midiActive ? meterGreen : textDim);
+    if (ccLabel.findColour (juce::Label::textColourId) != ccColour)
+        ccLabel.setColour (juce::Label::textColourId, ccColour);
     juce::String text = "XR " + juce::String (engine.overrunCount.load() + engine.skippedBlockCount.load());
     if (cpuMeter.statusText != text)
     {

@@ -20,14 +20,18 @@
 // look and feel, and only then lets the members go.
 
 #include "document/MixerDocument.h"
+#include "effects/metering/CableOut.h"
 #include "engine/AudioEngine.h"
 #include "hardware/HardwareSetup.h"
 #include "ui/controls/ClearableText.h"
 #include "ui/controls/TransportButton.h"
 #include "ui/controls/UndoRedoButton.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/main/AppCaptureManager.h"
 #include "ui/main/FallbackTooltipWindow.h"
 #include "ui/main/MainMixerHost.h"
+#include "ui/main/MainSettings.h"
+#include "ui/main/MidiRouter.h"
 #include "ui/main/SideDocks.h"
 #include "ui/main/ToolbarWidgets.h"
 #include "ui/main/WebRemote.h"
@@ -169,6 +173,57 @@ public:
     void layoutStrips (bool dropGoneLinks);
 
     //==============================================================================================
+    // Start-up steps and the hooks they fill (MainStartup.cpp).
+
+    /** The settings restored at start-up (the help settings, layout, docks, tempo, flags, theme,
+        zoom, port names, applications, player outputs, recent files). */
+    void restoreStartupSettings();
+    /** The four Output Router outputs from the settings, with their hooks filled first. */
+    void loadDeviceOuts();
+    void showDeviceOutMenu (int n, std::function<void()> done);
+    juce::PopupMenu buildDeviceOutMenu (int n, int state);
+    void chooseDeviceOut (int n, int result, std::function<void()> done);
+    /** The gain (or delay) dialog's result: stores the clamped number on OK, then always saves
+        and calls done. */
+    void finishDeviceOutDialog (int n, bool gain, int result, const juce::String& text, std::function<void()> done);
+    void saveDeviceOuts();
+    /** Strip, player and effect-window settings, each save hook filled after its value. */
+    void restoreStripSettings();
+    /** The learned MIDI and key maps, the default scene keys and the disabled MIDI ports. */
+    void restoreLearnedMaps();
+    void fillKeyHooks();
+    void installKeyMonitor();
+    /** The key monitor's key callback: true when the key was used. */
+    bool handleMonitorKey (int keyCode, int modifiers);
+    /** The key monitor's Command+Z: the active effect window's undo, else the mixer's. */
+    void handleMonitorUndo (bool redo);
+    /** The project, the posted restores and the lookup hooks at the end of construction. */
+    void finishStartup();
+    void emptyStartupHooks();
+    /** The route list of the strips, pads, learn and sync source, and the ports they need. */
+    void rebuildMidiRoutes();
+    /** Opens a project file (nothing yet: the mixer document records the request). */
+    void openFile (const juce::File& file);
+    /** The CPU meter's figures now; all zero once the window is gone. */
+    static CpuMeter::Snapshot cpuSnapshot (juce::Component::SafePointer<MainComponent> window);
+    void resetCpuFigures();
+
+    static std::function<void (bool redo)>& undoRedoHook();
+    static std::function<bool (const juce::KeyPress&)>& keyForwardHook();
+    static std::function<juce::String (bool isInput, int channel)>& deviceChannelOwnerHook();
+    static std::function<std::vector<int>()>& roomPeersHook();
+    static std::function<juce::String (int id)>& roomPeerNameHook();
+
+    /** The values read at start-up, for members whose docks and panels arrive later. */
+    StartupSettings startup;
+    int uiZoomPercent = 100;
+    /** The project file openFile was last asked for. */
+    juce::File projectOpenRequest;
+    std::unique_ptr<AppCaptureManager> appCaptureManager;
+    /** The Output Router outputs, installed in the engine while the window lives. */
+    CableOut::Router outputRouter;
+
+    //==============================================================================================
     void paint (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override { return keyPressed (key, this); }
@@ -251,6 +306,9 @@ public:
     CpuMeter cpuMeter;
     juce::Label ccLabel;
     int timerTicks = 0;
+    /** The MIDI inputs of the system; the router opens the ports its routes need. */
+    std::unique_ptr<MidiInputPorts> midiPorts = MidiInputPorts::createSystemPorts();
+    MidiRouter midiRouter;
     /** The main settings file ("Zantu Mix Duvu.settings", XML, saved 3000 ms after a change). */
     std::unique_ptr<juce::PropertiesFile> appProperties;
     juce::AudioDeviceManager deviceManager;

@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 namespace AccountUi
@@ -42,11 +43,17 @@ private:
 class CpuMeter : public juce::Component, public juce::SettableTooltipClient
 {
 public:
+    /** The audio load figures of one moment; a default snapshot is all zeros and empty texts. */
     struct Snapshot
     {
         float load = 0.0f; // 0..1 of the block time
-        int overruns = 0;
-        int skippedBlocks = 0;
+        float worstBlock = 0.0f; // the largest block since the reset, as a fraction of its duration
+        int32_t xruns = 0; // overruns plus skipped blocks since the reset
+        int32_t helpers = 0; // audio helper threads, 0..255
+        std::array<int64_t, 256> busyTicks {}; // per thread (0 = the audio thread, left 0)
+        uint64_t stamp = 0; // host ticks when taken
+        juce::String meterText, serialText;
+        float avgBlockMs = 0.0f, avgPoolMs = 0.0f, blockMs = 0.0f;
     };
 
     std::function<Snapshot()> snapshotSource;

@@ -1,0 +1,120 @@
+#pragma once
+
+// Program-wide hooks the main window fills during start-up, beyond those of
+// ProgramHooks.h: the Output Router outputs (DeviceOuts), the key and learn
+// hooks (who owns a key, freeing one, asking before taking one), the key
+// monitor's own-window test, and the lookup of learn targets by key
+// (keyPressLookupNames). Each hook is a std::function in a function-local
+// static, empty until the main window fills it and again once it is gone; a
+// caller treats an empty hook as "no answer". Message thread only.
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace DeviceOuts
+{
+/** Device name of Output Router n (1..4); empty outside. */
+std::function<juce::String (int n)>& nameHook();
+/** Shows Output Router n's menu on its own; done runs when it is finished. */
+std::function<void (int n, std::function<void()> done)>& showMenuHook();
+/** The menu of Output Router n: state -1 on its own, 0 or 1 inside a channel's output menu. */
+std::function<juce::PopupMenu (int n, int state)>& menuHook();
+/** Runs a result of that menu. */
+std::function<void (int n, int result, std::function<void()> done)>& chooseHook();
+} // namespace DeviceOuts
+
+namespace KeyCommands
+{
+std::function<juce::String (const juce::KeyPress&)>& keyOwnerHook();
+std::function<bool (const juce::KeyPress&)>& releaseKeyHook();
+std::function<void (const juce::String& keyText, const juce::String& owner, std::function<void()> action)>& confirmReplaceHook();
+std::function<bool (const juce::KeyPress&)>& keyTakenHook();
+
+/** The command id bound to the key: the user's key where they changed it, else the default. */
+juce::String commandForKey (const juce::KeyPress& key);
+/** Gives a command id a key (an empty text removes its key). */
+void setKey (const juce::String& id, const juce::String& keyText);
+/** The user's command keys from "keyCommands" (a JSON object id -> key text). */
+void loadKeyCommands (const juce::PropertiesFile& file);
+void saveKeyCommands (juce::PropertiesFile& file);
+} // namespace KeyCommands
+
+namespace FaderMidi
+{
+/** True while a control waits for a MIDI message or a key to learn. */
+bool& learnPending();
+} // namespace FaderMidi
+
+namespace KeyMonitor
+{
+/** True when a native window is one of the program's effect or Sample Pads windows. */
+std::function<bool (void* nativeWindow)>& isOwnWindowHook();
+} // namespace KeyMonitor
+
+/** The learn targets whose stored key matches the key press: button-like targets by the full
+    description, continuous controls without Shift and Option (which step and reset them). */
+std::vector<juce::String> keyPressLookupNames (const juce::KeyPress& key);
+
+/** The owner's name of a virtual device channel: the device (from the hardware setup's list)
+    that holds channel (1-based), when its name is one of ours ("Zantu - ", "Zantu Stream ",
+    "Zantu-" and digits); empty otherwise. */
+struct DeviceChannelCounts
+{
+    juce::String name;
+    int inputs = 0, outputs = 0;
+};
+juce::String virtualDeviceOwner (const std::vector<DeviceChannelCounts>& devices, bool isInput, int channel);
+
+/** A room participant record as the networking library fills it: the id at byte 0, the name as
+    UTF-8 at byte 64, NUL-terminated within its 264 bytes (read bounded all the same). */
+struct RoomPeerRecord
+{
+    static constexpr size_t size = 328, nameOffset = 64, nameBytes = size - nameOffset;
+    unsigned char bytes[size] {};
+    int id() const;
+    juce::String name() const;
+};
+
+/** The networking library's participant list: fills up to max records, returns the count. Answers
+    0 until the online client arrives. */
+int orvixlink_peers (RoomPeerRecord* records, int max);
+
+/** One channel of a wave with its processing time in the last block (microseconds). */
+struct SerialChannelTime
+{
+    int type = 0; // 0 Audio .. 4 Master
+    int index = 0;
+    float micros = 0.0f;
+};
+/** Which channels the worker pool cannot spread: "Serial channels: n, x.xx ms" and, when the
+    largest is at least 5 us, the three largest in "  (Type index x.xx, ... ms)". Waves of two or
+    more channels taking 60 us or more run on the pool and are left out. */
+juce::String serialChannelsReport (const std::vector<std::vector<SerialChannelTime>>& waves);
+
+/** The instrument safety buffer of the setup menu, in milliseconds (0..24). */
+inline std::atomic<float> instrumentSafetyMs { 0.0f };
+
+namespace RecordFlags
+{
+/** Recording files are 32-bit float (setting "rec32Float"). */
+inline std::atomic<bool> float32Files { true };
+} // namespace RecordFlags
+
+namespace Karaoke
+{
+/** The lyrics engine: only its switch until the lyrics arrive. */
+class Engine
+{
+public:
+    static Engine& instance();
+    void setEnabled (bool on) { enabled.store (on); }
+    bool isEnabled() const { return enabled.load(); }
+
+private:
+    std::atomic<bool> enabled { true };
+};
+} // namespace Karaoke
