@@ -450,8 +450,13 @@ void MainComponent::syncHardwareSetupWithDevice()
 
 void MainComponent::refreshHardwarePorts()
 {
-    if (IoNames::changedHook() != nullptr)
-        IoNames::changedHook()();
+    // The port names themselves did not change, so nothing is saved: the strips' lists follow
+    // the device's ports.
+    for (auto* strip : strips)
+    {
+        ListRebuildQueue::queue (*strip, true);
+        strip->repaint();
+    }
 }
 
 void MainComponent::refreshAudioStatus()

@@ -181,7 +181,8 @@ void KeyCommands::loadKeyCommands (const juce::PropertiesFile& file)
     const auto text = file.getValue ("keyCommands");
     if (text.length() > 1024 * 1024)
         return;
-    if (auto* object = juce::JSON::parse (text).getDynamicObject())
+    const auto parsed = juce::JSON::parse (text);
+    if (auto* object = parsed.getDynamicObject())
         for (const auto& p : object->getProperties())
         {
             const auto id = p.name.toString();

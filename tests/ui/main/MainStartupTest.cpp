@@ -1,0 +1,203 @@
+// The main window's start-up steps on a seeded settings file, the hooks they
+// fill (Output Router, keys, lookups) and the CPU figures.
+
+#include "MainFixture.h"
+
+#include "app/DataFolders.h"
+#include "app/DefaultsInstaller.h"
+#include "engine/ProgramFlags.h"
+#include "ui/look/Translation.h"
+#include "ui/main/ProgramHooks.h"
+#include "ui/main/StartupHooks.h"
+
+namespace
+{
+juce::File seedSettings (std::initializer_list<std::pair<const char*, juce::String>> values)
+{
+    auto settings = openMainSettings();
+    for (const auto& [key, value] : values)
+        settings->setValue (key, value);
+    settings->saveIfNeeded();
+    return settings->getFile();
+}
+
+struct StartupWindow : MainFixture
+{
+    void TearDown() override
+    {
+        MainFixture::TearDown();
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        applyThemeLook ({});
+        FaderMidi::keyMap().clear();
+        FaderMidi::midiMap().clear();
+        MidiPorts::disabledPorts().clear();
+        KeyCommands::keyOverrides.clear();
+        uiLanguage.store (0);
+    }
+};
+} // namespace
+
+TEST_F (StartupWindow, seededSettingsAreAppliedAndTheFileKeepsItsBytes)
+{
+    const auto file = seedSettings ({ { "tempoBpm", "500" },
+                                      { "panLawDb", "-4.5" },
+                                      { "stripWidth", "40" },
+                                      { "helpLang", "id" },
+                                      { "liveMode", "0" },
+                                      { "playerOutIds", "3005,0,x,4005,-2" },
+                                      { "playerVolumeDb", "10" },
+                                      { "deviceOut2Gain", "20" },
+                                      { "deviceOut3Delay", "5000" },
+                                      { "faderCcMap", R"({"1:2": 7})" },
+                                      { "midiDisabledPorts", "hw:1\n\nhw:2" },
+                                      { "stripShowM / S / Safe", "0" },
+                                      { "recentFiles", "/nonexistent/project.zmix" } });
+    const auto before = file.loadFileAsString();
+
+    main = std::make_unique<MainComponent>();
+    EXPECT_EQ (main->tempoBpm, 300.0);
+    EXPECT_EQ (ProgramFlags::programTempo.load(), 300.0f);
+    EXPECT_EQ (ProgramFlags::panLawDb.load(), -4.5f);
+    EXPECT_EQ (stripWidth, 52);
+    EXPECT_EQ (uiLanguage.load(), 1);
+    EXPECT_FALSE (ProgramFlags::liveMode.load());
+    EXPECT_EQ (main->engine.playerOutIds[0].load(), 3005);
+    EXPECT_EQ (main->engine.playerOutIds[1].load(), 4005);
+    EXPECT_EQ (main->engine.playerOutIds[2].load(), 0);
+    EXPECT_NEAR (main->engine.playerGainTarget.load(), 1.995f, 0.001f);
+    EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), 12.0f);
+    EXPECT_EQ (main->outputRouter.routes[2].delayMs.load(), 1000.0f);
+    EXPECT_EQ (FaderMidi::midiMap().at ("1:2/fader"), 7);
+    EXPECT_EQ (FaderMidi::keyMap().size(), 10u) << "the default scene keys";
+    EXPECT_EQ (MidiPorts::disabledPorts(), (std::set<juce::String> { "hw:1", "hw:2" }));
+    EXPECT_FALSE (ChannelStrip::sectionShown[10]);
+    EXPECT_EQ (main->projectOpenRequest, juce::File()) << "a missing recent file is skipped";
+    EXPECT_NE (main->appCaptureManager, nullptr);
+
+    main.reset();
+    EXPECT_EQ (file.loadFileAsString(), before) << "restoring writes nothing back";
+    ChannelStrip::sectionShown.fill (true);
+    stripWidth = 100;
+    ProgramFlags::liveMode.store (true);
+    ProgramFlags::panLawDb.store (-6.0f);
+}
+
+TEST_F (StartupWindow, theProjectIsTheRecentFileThenTheDefaultProject)
+{
+    const auto recent = home->root().getChildFile ("recent.zmix");
+    const auto installed = home->root().getChildFile ("default.zmix");
+    ASSERT_TRUE (recent.replaceWithText ("{}") && installed.replaceWithText ("{}"));
+
+    defaultProjectFile = installed;
+    seedSettings ({ { "recentFiles", recent.getFullPathName() } });
+    main = std::make_unique<MainComponent>();
+    EXPECT_EQ (main->projectOpenRequest, recent);
+
+    main.reset();
+    seedSettings ({ { "recentFiles", "" } });
+    main = std::make_unique<MainComponent>();
+    EXPECT_EQ (main->projectOpenRequest, installed);
+
+    main.reset();
+    defaultProjectFile = juce::File();
+    main = std::make_unique<MainComponent>();
+    EXPECT_EQ (main->projectOpenRequest, juce::File());
+    EXPECT_EQ (main->strips.size(), 8) << "the default channels stay";
+}
+
+TEST_F (StartupWindow, outputRouterHooksAndValueDialog)
+{
+    main = std::make_unique<MainComponent>();
+    main->outputRouter.setDevice (0, "Some Device");
+    EXPECT_EQ (DeviceOuts::nameHook() (1), "Some Device");
+    EXPECT_EQ (DeviceOuts::nameHook() (0), "");
+    EXPECT_EQ (DeviceOuts::nameHook() (5), "");
+
+    int done = 0;
+    DeviceOuts::showMenuHook() (5, [&done]
+                                { ++done; });
+    EXPECT_EQ (done, 1) << "an output outside 1..4 still finishes";
+
+    main->finishDeviceOutDialog (2, true, 1, "-100", [&done]
+                                 { ++done; });
+    EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), -60.0f);
+    main->finishDeviceOutDialog (2, true, 1, "3.25 dB", nullptr);
+    EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), 3.25f);
+    main->finishDeviceOutDialog (2, false, 1, "1500", nullptr);
+    EXPECT_EQ (main->outputRouter.routes[1].delayMs.load(), 1000.0f);
+
+    main->finishDeviceOutDialog (2, true, 0, "9", [&done]
+                                 { ++done; });
+    EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), 3.25f) << "Cancel keeps the gain";
+    EXPECT_EQ (done, 3) << "and still finishes";
+    auto settings = openMainSettings();
+    EXPECT_EQ (settings->getDoubleValue ("deviceOut2Gain"), 3.25) << "and still saves";
+    EXPECT_EQ (settings->getValue ("deviceOut1Name"), "Some Device");
+
+    main.reset();
+    EXPECT_EQ (DeviceOuts::nameHook(), nullptr);
+}
+
+TEST_F (StartupWindow, keyOwnersPadKeysLearnWaitsAndTargetNames)
+{
+    main = std::make_unique<MainComponent>();
+    const auto newKey = juce::KeyPress::createFromDescription (KeyCommands::defaultCommands[0].defaultKey);
+    ASSERT_TRUE (newKey.isValid());
+    EXPECT_EQ (KeyCommands::keyOwnerHook() (newKey), "Key Command: " + juce::String (KeyCommands::defaultCommands[0].id));
+
+    main->engine.pads.pads[5].key = 'Q';
+    EXPECT_EQ (KeyCommands::keyOwnerHook() (juce::KeyPress ('q')), "Sample Pad key");
+    EXPECT_EQ (KeyCommands::keyOwnerHook() (juce::KeyPress ('Q', juce::ModifierKeys::shiftModifier, 0)), "");
+
+    const juce::KeyPress plainY ('Y');
+    EXPECT_FALSE (KeyCommands::keyTakenHook() (plainY));
+    FaderMidi::learnPending() = true;
+    EXPECT_TRUE (KeyCommands::keyTakenHook() (plainY)) << "every key while a learn waits";
+    FaderMidi::learnPending() = false;
+
+    EXPECT_TRUE (KeyCommands::releaseKeyHook() (newKey));
+    EXPECT_EQ (KeyCommands::keyOwnerHook() (newKey), "") << "the freed key is stored";
+    EXPECT_FALSE (KeyCommands::releaseKeyHook() (plainY));
+
+    main->strips[0]->name = "Keys";
+    const auto key = main->strips[0]->channelKey();
+    EXPECT_EQ (FaderMidi::targetNameHook() (key + "/fader"), "Keys - fader");
+    EXPECT_EQ (FaderMidi::targetNameHook() ("9:9/fader"), "9:9/fader");
+
+    // The monitor hands a key on only when a learned target or a command has it.
+    EXPECT_FALSE (main->handleMonitorKey ('Y', 0));
+    juce::TextEditor editor;
+    main->addAndMakeVisible (editor);
+    FaderMidi::keyMap()["1:0/fader"] = "Y";
+    editor.grabKeyboardFocus();
+    if (editor.hasKeyboardFocus (false))
+    {
+        EXPECT_FALSE (main->handleMonitorKey ('Y', 0)) << "typing goes to the text editor";
+    }
+    main->removeChildComponent (&editor);
+}
+
+TEST_F (StartupWindow, cpuSnapshotAndReset)
+{
+    main = std::make_unique<MainComponent>();
+    main->engine.overrunCount.store (3);
+    main->engine.skippedBlockCount.store (2);
+    main->engine.peakLoad.store (0.7f);
+    auto snap = main->cpuMeter.snapshotSource();
+    EXPECT_EQ (snap.xruns, 5);
+    EXPECT_FLOAT_EQ (snap.worstBlock, 0.7f);
+    EXPECT_TRUE (snap.serialText.isEmpty()) << "no helpers";
+    EXPECT_GT (snap.blockMs, 0.0f);
+
+    main->cpuMeter.onResetXruns();
+    snap = main->cpuMeter.snapshotSource();
+    EXPECT_EQ (snap.xruns, 0);
+    EXPECT_EQ (snap.worstBlock, 0.0f);
+
+    const auto source = main->cpuMeter.snapshotSource;
+    main.reset();
+    snap = source();
+    EXPECT_EQ (snap.xruns, 0);
+    EXPECT_EQ (snap.blockMs, 0.0f);
+    EXPECT_TRUE (snap.meterText.isEmpty());
+}
