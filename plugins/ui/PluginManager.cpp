@@ -329,8 +329,11 @@ ManagerContent::ManagerContent (PluginHost& h, juce::AudioPluginFormatManager& f
 ManagerContent::~ManagerContent()
 {
     searchBox.removeListener (this);
-    // The table goes with the list component; it must not call the wrapper on its way.
-    pluginList.getTableListBox().setModel (model->inner);
+    // The table goes with the list component; it must not call the wrapper on its way,
+    // nor the framework's model: given the On and Category boxes to refresh, that model
+    // returns none and deletes none (they would leak). With no model the table deletes
+    // its cell components itself.
+    pluginList.getTableListBox().setModel (nullptr);
 }
 
 void ManagerContent::paint (juce::Graphics& g)

@@ -201,6 +201,25 @@ TEST_F (Manager, unTickingHidesThePluginAndDimsItsTextCellsButNotItsBoxes)
     EXPECT_EQ (host.effectCodes.count (reverb), 1u);
 }
 
+TEST_F (Manager, theTablesOnAndCategoryBoxesGoWithTheManager)
+{
+    // Regression: the manager handed the table back to the framework's model on its
+    // way out, which takes the boxes to refresh and deletes none: every box leaked.
+    auto& table = content->pluginList.getTableListBox();
+    table.updateContent();
+    std::vector<juce::Component::SafePointer<juce::Component>> boxes;
+    for (const auto column : { ManagerContent::onColumnId, ManagerContent::categoryColumnId })
+        for (int row = 0; row < host.knownList.getNumTypes(); ++row)
+            boxes.emplace_back (table.getCellComponent (column, row));
+    ASSERT_EQ (boxes.size(), (size_t) (2 * host.knownList.getNumTypes()));
+    for (const auto& box : boxes)
+        ASSERT_NE (box.getComponent(), nullptr);
+
+    content.reset();
+    for (const auto& box : boxes)
+        EXPECT_EQ (box.getComponent(), nullptr);
+}
+
 TEST_F (Manager, typeTagsAreColouredByFormatAndCrashRowsGetNoBoxTagOrSearchHit)
 {
     const auto vst3Row = rowNamed (host.knownList, "Hall Verb");
