@@ -4,6 +4,7 @@
 // Voice count, depth and delay changes glide with a factor of 0.002 per sample.
 
 #include "effects/core/InsertEffect.h"
+#include "effects/core/VectorMath.h"
 #include "effects/time/NoteDivisions.h"
 #include "effects/time/TimeDsp.h"
 #include "effects/time/TimeEffects.h"
@@ -15,6 +16,11 @@
 
 namespace
 {
+using dsp::Float4;
+using dsp::Int4;
+using dsp::load4;
+using dsp::store4;
+
 const std::array<ParamInfo, 10> chorusParams { {
     { "Rate", 0.05f, 10, 0.6f, "Hz", 1, 2, "MODULATION", 0 },
     { "Depth", 0, 100, 50, "%", 0, 0, "MODULATION", 0 },
@@ -117,6 +123,7 @@ public:
             const int m = std::min (chunk, n - offset);
             alignas (16) float depthMs[chunkLength], delayMsAt[chunkLength], sPrimeAt[chunkLength], normAt[chunkLength], phaseAt[chunkLength];
             alignas (16) float gainAt[4][chunkLength];
+            std::array<bool, 4> sounding {}; // a voice sounds in the chunk while its gain is not below 0.0005
             for (int i = 0; i < m; ++i)
             {
                 smoothedDepth += (depthTarget - smoothedDepth) * 0.002f;
@@ -126,6 +133,7 @@ public:
                     voiceGain[k] += (gainTarget[k] - voiceGain[k]) * 0.002f;
                     sum += voiceGain[k];
                     gainAt[k][i] = voiceGain[k];
+                    sounding[k] = sounding[k] || ! (voiceGain[k] < 0.0005f);
                 }
                 const float sPrime = std::max (sum, 1.0f);
                 normGain += (1.0f / std::sqrt (sPrime) - normGain) * 0.002f;
@@ -139,36 +147,76 @@ public:
                 lfoPhase -= (float) timefx::floorToInt (lfoPhase);
             }
 
+            // The voices' reads run four samples at a time, the chunk padded to a
+            // whole number of vectors with copies of its last sample (whose results
+            // are dropped), so every lane works on real values.
+            const int padded = (m + 3) & ~3;
+            for (int i = m; i < padded; ++i)
+            {
+                depthMs[i] = depthMs[m - 1];
+                delayMsAt[i] = delayMsAt[m - 1];
+                sPrimeAt[i] = sPrimeAt[m - 1];
+                phaseAt[i] = phaseAt[m - 1];
+                for (auto& row : gainAt)
+                    row[i] = row[m - 1];
+            }
+            alignas (16) float rightOffset[chunkLength], voiceOffset[4][chunkLength];
+            for (int i = 0; i < padded; ++i)
+                rightOffset[i] = spread * 0.5f / sPrimeAt[i];
+            for (size_t k = 0; k < 4; ++k)
+                for (int i = 0; i < padded; ++i)
+                    voiceOffset[k][i] = (float) k / sPrimeAt[i];
+
             alignas (16) float wet[2][chunkLength];
             for (size_t c = 0; c < 2; ++c)
             {
-                std::fill (wet[c], wet[c] + m, 0.0f);
+                std::fill (wet[c], wet[c] + padded, 0.0f);
                 const float* line = lines[c].data();
                 for (size_t k = 0; k < 4; ++k)
                 {
-                    bool any = false;
-                    for (int i = 0; i < m; ++i)
-                        any = any || ! (gainAt[k][i] < 0.0005f);
-                    if (! any)
+                    if (! sounding[k])
                         continue;
                     alignas (16) float sine[chunkLength];
-                    for (int i = 0; i < m; ++i)
+                    for (int q = 0; q < padded; q += 4)
                     {
-                        const float voiceOffset = c == 0 ? 0.0f : spread * 0.5f / sPrimeAt[i];
-                        float phase = phaseAt[i] + voiceOffset + (float) k / sPrimeAt[i];
-                        phase -= (float) timefx::floorToInt (phase);
-                        sine[i] = 2.0f * std::numbers::pi_v<float> * phase;
+                        const Float4 offsetQ = c == 0 ? Float4 {} : load4 (rightOffset + q);
+                        Float4 phase = load4 (phaseAt + q) + offsetQ + load4 (voiceOffset[k] + q);
+                        const Int4 truncated = __builtin_convertvector(phase, Int4);
+                        const Int4 floorQ = truncated + (Int4) (__builtin_convertvector(truncated, Float4) > phase); // true is -1
+                        phase -= __builtin_convertvector(floorQ, Float4);
+                        store4 (sine + q, 2.0f * std::numbers::pi_v<float> * phase);
                     }
-                    for (int i = 0; i < m; ++i)
+                    for (int i = 0; i < padded; ++i)
                         sine[i] = std::sin (sine[i]);
-                    for (int i = 0; i < m; ++i)
+
+                    // readCubicMasked at (write index - d), d the delay in samples (at
+                    // least one): its floor is the write index - ceil (d) and its fraction
+                    // ceil (d) - d, which float subtraction gives as exactly as the
+                    // double difference rounded to float.
+                    for (int q = 0; q < padded; q += 4)
                     {
-                        if (gainAt[k][i] < 0.0005f)
-                            continue;
-                        const float delayMs = sine[i] * depthMs[i] + delayMsAt[i];
-                        const uint32_t at = (writeIndex + (uint32_t) i) & mask;
-                        const double position = (double) at - (double) (delayMs * samplesPerMs);
-                        wet[c][i] += timefx::readCubicMasked (line, mask, position) * gainAt[k][i];
+                        const Float4 d = (load4 (sine + q) * load4 (depthMs + q) + load4 (delayMsAt + q)) * samplesPerMs;
+                        const Int4 truncated = __builtin_convertvector(d, Int4);
+                        const Int4 ceilD = truncated - (Int4) (__builtin_convertvector(truncated, Float4) < d); // true is -1
+                        const Float4 fraction = __builtin_convertvector(ceilD, Float4) - d;
+                        const Int4 writeAt = ((Int4) { 0, 1, 2, 3 } + (int32_t) (writeIndex + (uint32_t) q)) & (int32_t) mask;
+                        const Int4 base = writeAt - ceilD;
+                        Float4 ym1, y0, y1, y2;
+                        for (int l = 0; l < 4; ++l)
+                        {
+                            const auto i0 = (uint32_t) base[l] & mask;
+                            ym1[l] = line[(i0 - 1) & mask];
+                            y0[l] = line[i0];
+                            y1[l] = line[(i0 + 1) & mask];
+                            y2[l] = line[(i0 + 2) & mask];
+                        }
+                        const Float4 c1 = 0.5f * (y1 - ym1);
+                        const Float4 c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+                        const Float4 c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+                        const Float4 gainQ = load4 (gainAt[k] + q);
+                        const Float4 read = (((c3 * fraction + c2) * fraction + c1) * fraction + y0) * gainQ;
+                        // A silent voice's sample adds zero (the sum starts at +0, so never becomes -0).
+                        store4 (wet[c] + q, load4 (wet[c] + q) + (gainQ < 0.0005f ? Float4 {} : read));
                     }
                 }
             }
