@@ -25,6 +25,16 @@ inline Float4 load4 (const float* p) noexcept
 
 inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
+inline Int4 load4i (const int32_t* p) noexcept
+{
+    Int4 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+/** True when any lane of a comparison result is set. */
+inline bool any4 (Int4 lanes) noexcept { return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0; }
+
 inline Float4 splat4 (float x) noexcept { return Float4 { x, x, x, x }; }
 
 inline Int4 bitsOf (Float4 v) noexcept

@@ -14,6 +14,7 @@
 
 #include "effects/core/Biquad.h"
 #include "effects/core/InsertEffect.h"
+#include "effects/core/VectorMath.h"
 #include "effects/time/LfoWaves.h"
 #include "effects/time/NoteDivisions.h"
 #include "effects/time/TimeDsp.h"
@@ -26,6 +27,13 @@
 
 namespace
 {
+using dsp::any4;
+using dsp::Float4;
+using dsp::Int4;
+using dsp::load4;
+using dsp::load4i;
+using dsp::store4;
+
 using noteDivisions::choices;
 
 const std::array<ParamInfo, 26> haloParams { {
@@ -138,7 +146,10 @@ public:
         preL.assign ((size_t) preLength, 0.0f);
         preR.assign ((size_t) preLength, 0.0f);
         for (size_t j = 0; j < tank.size(); ++j)
+        {
             tank[j].assign ((size_t) ((int) (tankBaseSeconds[j] * rate * 2.0 * 1.15) + 8), 0.0f);
+            tankSize[j] = (float) tank[j].size();
+        }
         for (auto& s : shifters)
         {
             s.window = (float) (0.06 * rate);
@@ -191,7 +202,7 @@ public:
         const float size = std::clamp (timefx::finiteOr (getParam (0), 62.0f), 0.0f, 100.0f);
         const float sf = 0.4f + 1.6f * size / 100.0f;
         const float decay = std::max (0.3f, timefx::finiteOr (getParam (1), 3.2f));
-        std::array<float, 8> len {}, gain {};
+        alignas (16) std::array<float, 8> len {}, gain {};
         for (size_t j = 0; j < 8; ++j)
         {
             len[j] = (float) (tankBaseSeconds[j] * rate) * sf;
@@ -255,7 +266,7 @@ public:
         const double panIncrement = (double) timefx::finiteOr (getParam (14), 0.5f) / rate;
         const double tremoloIncrement = (double) timefx::finiteOr (getParam (20), 2.0f) / rate;
 
-        std::array<float, 8> lfoStep {}; // the tank LFOs' phase steps, (float) (rate / sample rate) as before
+        alignas (16) std::array<float, 8> lfoStep {}; // the tank LFOs' phase steps, (float) (rate / sample rate) as before
         for (size_t j = 0; j < 8; ++j)
             lfoStep[j] = (float) (tankLfoHz[j] / rate);
 
@@ -296,17 +307,45 @@ public:
                 eR *= shimmerGain;
             }
 
-            // 6: tank reads
-            std::array<float, 8> t {};
-            for (size_t j = 0; j < 8; ++j)
+            // 6: tank reads, the eight lines as two four-lane vectors (readLinear's
+            // arithmetic lane by lane; the sines and the reads themselves are scalar)
+            alignas (16) std::array<float, 8> t {};
+            for (size_t q = 0; q < 8; q += 4)
             {
-                lfoPhase[j] += lfoStep[j];
-                if (lfoPhase[j] >= 1.0f)
-                    lfoPhase[j] -= 1.0f;
-                const float delay = len[j] + std::sin (twoPiF * lfoPhase[j]) * lfoDepth;
-                const float y = readLinear (tank[j], tankWrite[j], delay);
-                damp[j] += (y - damp[j]) * cD;
-                t[j] = (gain[j] + freezeAmount * (0.99995f - gain[j])) * (freezeAmount * y + (1.0f - freezeAmount) * damp[j]);
+                Float4 phase = load4 (lfoPhase.data() + q) + load4 (lfoStep.data() + q);
+                phase = phase >= 1.0f ? phase - 1.0f : phase;
+                store4 (lfoPhase.data() + q, phase);
+                alignas (16) float sine[4];
+                store4 (sine, twoPiF * phase);
+                for (float& v : sine)
+                    v = std::sin (v);
+                const Float4 delay = load4 (len.data() + q) + load4 (sine) * lfoDepth;
+                Float4 pos = __builtin_convertvector(load4i (tankWrite.data() + q), Float4) - delay;
+                const Float4 sizes = load4 (tankSize.data() + q);
+                while (any4 (pos < 0.0f))
+                    pos = pos < 0.0f ? pos + sizes : pos;
+                const Int4 whole = __builtin_convertvector(pos, Int4); // pos is at least 0: the floor
+                const Float4 frac = pos - __builtin_convertvector(whole, Float4);
+                Float4 y0, y1;
+                for (int l = 0; l < 4; ++l)
+                {
+                    const auto& line = tank[q + (size_t) l];
+                    const int size = (int) line.size();
+                    // A non-finite position converts to a negative index: read from 0 instead.
+                    int i0 = std::max (whole[l], 0);
+                    if (i0 >= size)
+                        i0 %= size;
+                    const int next = i0 + 1;
+                    const int i1 = next >= size ? next % size : next;
+                    y0[l] = line[(size_t) i0];
+                    y1[l] = line[(size_t) i1];
+                }
+                const Float4 y = y0 + (y1 - y0) * frac;
+                Float4 dampQ = load4 (damp.data() + q);
+                dampQ += (y - dampQ) * cD;
+                store4 (damp.data() + q, dampQ);
+                const Float4 gainQ = load4 (gain.data() + q);
+                store4 (t.data() + q, (gainQ + freezeAmount * (0.99995f - gainQ)) * (freezeAmount * y + (1.0f - freezeAmount) * dampQ));
             }
 
             // 7: tank output
@@ -381,8 +420,9 @@ private:
     std::vector<float> preL, preR;
     int32_t preLength = 0, preWrite = 0;
     std::array<std::vector<float>, 8> tank;
-    std::array<int32_t, 8> tankWrite {};
-    std::array<float, 8> damp {}, lfoPhase {};
+    alignas (16) std::array<int32_t, 8> tankWrite {};
+    alignas (16) std::array<float, 8> tankSize {}; // each line's length as a float
+    alignas (16) std::array<float, 8> damp {}, lfoPhase {};
     std::array<PitchShifter, 4> shifters; // octave L, fifth L, octave R, fifth R
     std::array<dsp::Biquad, 2> lowCut, highCut;
     std::array<float, 2> tiltState {};

@@ -80,18 +80,30 @@ inline double timeCoefficient (double seconds, double rate) noexcept
     return dsp::onePoleCoefficient (seconds, rate);
 }
 
-/** In-place 8-point Sylvester Hadamard transform by butterflies (no scaling). */
+/** In-place 8-point Sylvester Hadamard transform by butterflies (no scaling):
+    spans 1, 2 and 4, written out (the loop form was not unrolled and cost more
+    than the additions). */
 template <typename T>
 inline void hadamard8 (T* v) noexcept
 {
-    for (int span = 1; span < 8; span <<= 1)
-        for (int i = 0; i < 8; i += span << 1)
-            for (int j = i; j < i + span; ++j)
-            {
-                const T a = v[j], b = v[j + span];
-                v[j] = a + b;
-                v[j + span] = a - b;
-            }
+    const auto butterfly = [v] (int j, int span) noexcept
+    {
+        const T a = v[j], b = v[j + span];
+        v[j] = a + b;
+        v[j + span] = a - b;
+    };
+    butterfly (0, 1);
+    butterfly (2, 1);
+    butterfly (4, 1);
+    butterfly (6, 1);
+    butterfly (0, 2);
+    butterfly (1, 2);
+    butterfly (4, 2);
+    butterfly (5, 2);
+    butterfly (0, 4);
+    butterfly (1, 4);
+    butterfly (2, 4);
+    butterfly (3, 4);
 }
 
 /** Wraps an index that is at most one length out of 0..length-1. */
