@@ -1,8 +1,8 @@
 // Shots of the strip's controls on their own: the fader with its readout and
 // nudge buttons (and as a knob), the pan control in both views and modes, the
 // filter knobs with an open entry and the sidechain chips, the slot boxes in
-// their states, the glass popup in its three styles, and a strip with its
-// name editor open.
+// their states, the glass popup in its three styles, a strip with its
+// name editor open, and a strip with its Pan section lifted over the Output.
 
 #include "platform/JuceCompat.h"
 #include "tools/uishot/UiShotRegistry.h"
@@ -238,6 +238,20 @@ std::unique_ptr<juce::Component> nameEditorStrip()
     return strip;
 }
 
+/** The Pan section held until it lifted, then dragged up over the Output section. */
+std::unique_ptr<juce::Component> liftedSectionStrip()
+{
+    stripWidth = 100;
+    auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
+    strip->name = "Lead Vocal";
+    strip->setSize (100, 800);
+    strip->pressedSection = 7;
+    strip->liftSection (strip->panArea.getCentreY());
+    strip->liftMouseY = strip->outputArea.getY() + 4;
+    strip->dropBeforeSection = 6;
+    return strip;
+}
+
 const uishot::Registration fader ({ "strip-fader", { 200, 340 }, Placement::fill, []
                                     { return std::make_unique<FaderBoard>(); } });
 const uishot::Registration pan ({ "strip-pan", { 250, 170 }, Placement::fill, []
@@ -249,4 +263,5 @@ const uishot::Registration slots ({ "strip-slot-boxes", { 180, 210 }, Placement:
 const uishot::Registration glass ({ "glass-popup-modes", { 420, 100 }, Placement::fill, []
                                     { return std::make_unique<GlassBoard>(); } });
 const uishot::Registration nameEditor ({ "strip-name-editor", { 100, 800 }, Placement::fill, nameEditorStrip });
+const uishot::Registration lifted ({ "strip-section-lifted", { 100, 800 }, Placement::fill, liftedSectionStrip });
 } // namespace

@@ -151,16 +151,16 @@ A11y::Proxy* ChannelStrip::makeActionProxy (std::unique_ptr<A11y::Proxy>& holder
 
 void ChannelStrip::registerLearnable (juce::Component& control, const juce::String& learnName)
 {
-    const bool known = learnClicker.names.count (&control) != 0;
-    learnClicker.names[&control] = learnName;
+    const bool known = learnClicker.targets.count (&control) != 0;
+    learnClicker.targets[&control] = learnName;
     if (! known)
         control.addMouseListener (&learnClicker, true);
 }
 
 juce::String ChannelStrip::learnNameOf (juce::Component& control) const
 {
-    const auto it = learnClicker.names.find (&control);
-    return it == learnClicker.names.end() ? juce::String() : it->second;
+    const auto it = learnClicker.targets.find (&control);
+    return it == learnClicker.targets.end() ? juce::String() : it->second;
 }
 
 juce::String ChannelStrip::channelKey() const

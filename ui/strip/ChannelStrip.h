@@ -230,9 +230,10 @@ public:
     class LearnClicker : public juce::MouseListener
     {
     public:
-        explicit LearnClicker (ChannelStrip* s) : owner (s) {}
-        ChannelStrip* owner;
-        std::map<juce::Component*, juce::String> names;
+        explicit LearnClicker (ChannelStrip* s) : strip (s) {}
+        ChannelStrip* strip;
+        /** The registered controls and their learn keys. */
+        std::map<juce::Component*, juce::String> targets;
 
         // StripClicks.cpp: a right-button press on a registered control, or on anything inside
         // one, opens its learn menu (the filter menu for "hpf" and "lpf").
@@ -252,8 +253,8 @@ public:
     class ChildClickSelect : public juce::MouseListener
     {
     public:
-        explicit ChildClickSelect (ChannelStrip* s) : owner (s) {}
-        ChannelStrip* owner;
+        explicit ChildClickSelect (ChannelStrip* s) : strip (s) {}
+        ChannelStrip* strip;
 
         // StripClicks.cpp: a plain click on a child of an unselected strip selects it alone.
         void mouseDown (const juce::MouseEvent& e) override;

@@ -20,12 +20,13 @@ constexpr int sidechainItem = 200;
 constexpr int soloSafeItem = 900;
 constexpr int firstLearnItem = 1;
 
-/** Shows a strip menu at the pointer; the result runs only while the strip exists and for a real choice. */
+/** Shows a strip menu at the pointer (or the keyboard menu point); the result runs only while the strip exists and for a real choice. */
 void showAtPointer (ChannelStrip& strip, juce::PopupMenu menu, std::function<void (ChannelStrip&, int)> onResult)
 {
     if (auto* look = dynamic_cast<ZantuMixLookAndFeel*> (&strip.getLookAndFeel()))
         look->beginBigMenu();
-    const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    // At the keyboard menu point while the mouse stays where it was when that was set.
+    const auto mouse = ChannelStrip::elementMenuPoint();
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ mouse.x, mouse.y, 1, 1 }).withStandardItemHeight (30),
                         [weak = juce::Component::SafePointer<ChannelStrip> (&strip), onResult] (int id)
                         {
@@ -38,14 +39,14 @@ void showAtPointer (ChannelStrip& strip, juce::PopupMenu menu, std::function<voi
 juce::String ChannelStrip::LearnClicker::nameFor (juce::Component* clicked) const
 {
     for (auto* c = clicked; c != nullptr; c = c->getParentComponent())
-        if (const auto it = names.find (c); it != names.end())
+        if (const auto it = targets.find (c); it != targets.end())
             return it->second;
     return {};
 }
 
 void ChannelStrip::LearnClicker::mouseDown (const juce::MouseEvent& e)
 {
-    if (owner == nullptr || ! (Mods::popupClick (e) || Mods::control (e.mods)))
+    if (strip == nullptr || ! (Mods::popupClick (e) || Mods::control (e.mods)))
         return;
 
     const auto key = nameFor (e.originalComponent);
@@ -55,11 +56,11 @@ void ChannelStrip::LearnClicker::mouseDown (const juce::MouseEvent& e)
     if (key == "hpf" || key == "lpf")
     {
         const auto which = key == "hpf" ? 0 : 1;
-        showAtPointer (*owner, owner->filterScMenu (which), [which] (ChannelStrip& s, int id)
+        showAtPointer (*strip, strip->filterScMenu (which), [which] (ChannelStrip& s, int id)
                        { s.handleFilterScResult (which, id); });
         return;
     }
-    showAtPointer (*owner, owner->learnMenu (key), [key] (ChannelStrip& s, int id)
+    showAtPointer (*strip, strip->learnMenu (key), [key] (ChannelStrip& s, int id)
                    { s.handleLearnResult (key, id); });
 }
 
@@ -108,18 +109,18 @@ void ChannelStrip::handleLearnResult (const juce::String& key, int id)
 
 void ChannelStrip::ChildClickSelect::mouseDown (const juce::MouseEvent& e)
 {
-    if (owner == nullptr || e.eventComponent == owner)
+    if (strip == nullptr || e.eventComponent == strip)
         return; // the strip's own press handles that
     if (Mods::shift (e.mods) || Mods::control (e.mods) || Mods::option (e.mods) || Mods::command (e.mods) || Mods::popupClick (e))
         return;
-    if (owner->selected || ! owner->isVisible())
+    if (strip->selected || ! strip->isVisible())
         return;
 
     const auto selection = ChannelStrip::selectedStrips;
     for (auto it = selection.rbegin(); it != selection.rend(); ++it)
         (*it)->setSelected (false);
-    owner->setSelected (true);
-    ChannelStrip::selectionAnchor = owner;
+    strip->setSelected (true);
+    ChannelStrip::selectionAnchor = strip;
 }
 
 //==================================================================================================

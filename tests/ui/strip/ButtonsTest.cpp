@@ -1,4 +1,4 @@
-// The round toggles and the send buttons, by the colours they paint.
+// The round toggles, the send buttons, the sidechain chips and the glyph buttons, by the colours they paint.
 
 #include "StripFixture.h"
 
@@ -75,4 +75,102 @@ TEST_F (Buttons, sectionMenusOpenAtTheKeyboardPointWhileTheMouseStaysPut)
     keyboardMenuPoint.mousePosition = mouse + juce::Point<float> (3.0f, 0.0f);
     EXPECT_EQ (ChannelStrip::elementMenuPoint(), mouse.roundToInt());
     keyboardMenuPoint = {};
+}
+
+namespace
+{
+/** The button's own painting in a state, on a transparent image. */
+template <typename ButtonType>
+juce::Image paintedIn (ButtonType& b, bool highlighted, bool down)
+{
+    juce::Image image (juce::Image::ARGB, b.getWidth(), b.getHeight(), true);
+    juce::Graphics g (image);
+    b.paintButton (g, highlighted, down);
+    return image;
+}
+
+/** Whether some pixel of the area is opaque and within the tolerance of the colour. */
+bool holdsColour (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto p = image.getPixelAt (x, y); p.getAlpha() == 255 && near (p, colour, tolerance))
+                return true;
+    return false;
+}
+} // namespace
+
+TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
+{
+    auto& s = make();
+    auto& chip = s.hpfScChip;
+    chip.setSize (24, 14);
+    const juce::Colour orange (0xffe8963a);
+    const juce::Rectangle<int> text (6, 2, 12, 10);
+
+    s.hpfSc.src = 3;
+    for (const auto& [down, fillAlpha] : { std::pair { false, 0xd9 }, std::pair { true, 0xf2 } })
+    {
+        const auto lit = paintedIn (chip, false, down);
+        EXPECT_EQ (lit.getPixelAt (2, 7).getAlpha(), fillAlpha) << "down " << down;
+        EXPECT_TRUE (near (lit.getPixelAt (2, 7), orange, 3));
+        EXPECT_EQ (lit.getPixelAt (0, 7).getARGB(), orange.getARGB()); // the outline
+        EXPECT_TRUE (holdsColour (lit, text, juce::Colour (0xff201408), 6));
+    }
+
+    // No key source: white at 0x12 (0x24 under the pointer, 0x33 pressed), a grey rim and light
+    // grey text on the dark panel.
+    s.hpfSc.src = 0;
+    struct Case
+    {
+        bool highlighted, down;
+        int alpha;
+    };
+    for (const auto& c : { Case { false, false, 0x12 }, Case { true, false, 0x24 }, Case { false, true, 0x33 } })
+    {
+        const auto dim = paintedIn (chip, c.highlighted, c.down);
+        EXPECT_EQ (dim.getPixelAt (2, 7).getAlpha(), c.alpha) << c.highlighted << c.down;
+        EXPECT_EQ (dim.getPixelAt (0, 7).getARGB(), 0xff5a5a64u);
+        EXPECT_TRUE (holdsColour (dim, text, juce::Colour (0xffb0b0b8), 6));
+        EXPECT_FALSE (holdsColour (dim, text, juce::Colour (0xff201408), 30));
+    }
+
+    // On a light panel the dim text takes the theme's secondary text colour.
+    sectionBg = 0xffe4e4e8;
+    textDim = 0xff505058;
+    EXPECT_TRUE (holdsColour (paintedIn (chip, false, false), text, juce::Colour (textDim), 6));
+
+    // The lower filter's chip reads its own settings.
+    s.lpfScChip.setSize (24, 14);
+    s.lpfSc.src = 0;
+    s.hpfSc.src = 2;
+    EXPECT_EQ (paintedIn (s.lpfScChip, false, false).getPixelAt (0, 7).getARGB(), 0xff5a5a64u);
+}
+
+TEST_F (Buttons, theNudgeGlyphsShowAtSeventyNinetyFiveAndFullOpacityWithoutABackground)
+{
+    auto& s = make();
+    for (auto* button : { &s.faderDownButton, &s.faderUpButton })
+    {
+        button->setSize (20, 20);
+        struct Case
+        {
+            bool highlighted, down;
+            int alpha; // 255 x 0.7, x 0.95, x 1, rounded
+        };
+        for (const auto& c : { Case { false, false, 179 }, Case { true, false, 242 }, Case { false, true, 255 } })
+        {
+            const auto image = paintedIn (*button, c.highlighted, c.down);
+            auto strongest = juce::Colour();
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x)
+                    if (const auto p = image.getPixelAt (x, y); p.getAlpha() > strongest.getAlpha())
+                        strongest = p;
+            EXPECT_EQ (strongest.getAlpha(), c.alpha) << button->getName() << " " << c.highlighted << c.down;
+            EXPECT_TRUE (near (strongest, juce::Colour (textBright), 2));
+            EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0); // no background, no border
+            EXPECT_EQ (image.getPixelAt (19, 19).getAlpha(), 0);
+        }
+    }
+    EXPECT_EQ (s.faderDownButton.getName(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
 }

@@ -106,3 +106,136 @@ TEST_F (ClicksTest, theUpButtonStopsAtSixDecibelsAndAnnouncesTheLevel)
     s.faderUpButton.onClick();
     EXPECT_DOUBLE_EQ (s.fader.getValue(), 6.0);
 }
+
+namespace
+{
+/** The lift timer on a fake clock and mouse: a press on a section at 1000 ms, then ticks. */
+struct LiftTest : ClicksTest
+{
+    void SetUp() override
+    {
+        ClicksTest::SetUp();
+        ChannelStrip::LiftTimer::probe = { [this]
+                                           { return nowMs; },
+                                           [this]
+                                           { return mouseOnScreen; },
+                                           [this] (const ChannelStrip&)
+                                           { return buttonDown; } };
+    }
+
+    void TearDown() override
+    {
+        ChannelStrip::LiftTimer::probe = {};
+        ClicksTest::TearDown();
+    }
+
+    void press (ChannelStrip& s, juce::Point<int> p, juce::ModifierKeys mods = left)
+    {
+        nowMs = 1000;
+        buttonDown = true;
+        mouseOnScreen = s.localPointToGlobal (p).toFloat();
+        s.mouseDown (mouseAt (s, p.toFloat(), mods));
+    }
+
+    /** One tick with the mouse at p (strip coordinates), ms after the press. */
+    void tickAt (ChannelStrip& s, juce::uint32 ms, juce::Point<int> p)
+    {
+        nowMs = 1000 + ms;
+        mouseOnScreen = s.localPointToGlobal (p).toFloat();
+        s.liftTimer.timerCallback();
+    }
+
+    juce::uint32 nowMs = 0;
+    juce::Point<float> mouseOnScreen;
+    bool buttonDown = true;
+};
+} // namespace
+
+TEST_F (LiftTest, aSectionHeldWithinSevenPixelsForHalfASecondLifts)
+{
+    auto& s = *row[0];
+    const auto pan = s.panArea;
+    const auto at = pan.getCentre();
+    struct Case
+    {
+        juce::uint32 ms;
+        int dx, dy;
+        bool lifted, stillPressed;
+    };
+    const Case cases[] = {
+        { 499, 0, 0, false, true }, { 500, 0, 0, true, true }, { 500, 6, 0, true, true }, { 500, 4, 5, true, true }, { 300, 7, 0, false, false }, { 300, 5, 5, false, false }, // 7.07 truncates to 7
+    };
+    for (const auto& c : cases)
+    {
+        press (s, at);
+        ASSERT_EQ (s.pressedSection, 7); // Pan
+        EXPECT_TRUE (s.liftTimer.isTimerRunning());
+        sink.entries.clear();
+        tickAt (s, c.ms, at + juce::Point<int> (c.dx, c.dy));
+        EXPECT_EQ (s.sectionLifted, c.lifted) << c.ms << " ms, " << c.dx << "/" << c.dy;
+        EXPECT_EQ (s.pressedSection >= 0, c.stillPressed) << c.ms << " ms, " << c.dx << "/" << c.dy;
+        EXPECT_EQ (s.liftTimer.isTimerRunning(), ! c.lifted && c.stillPressed);
+        if (c.lifted)
+        {
+            EXPECT_EQ (s.liftGrabOffset, at.y + c.dy - pan.getY());
+            EXPECT_EQ (s.liftMouseY, at.y + c.dy);
+            EXPECT_EQ (s.liftImage.getBounds().getWidth(), pan.getWidth());
+            EXPECT_EQ (s.dropBeforeSection, -2);
+            EXPECT_EQ (s.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
+            EXPECT_EQ (announced(), (std::vector<juce::String> { "Section lifted: drag it, then release" }));
+        }
+        s.mouseUp (mouseAt (s, at.toFloat(), {}));
+        EXPECT_FALSE (s.liftTimer.isTimerRunning());
+        EXPECT_FALSE (s.sectionLifted);
+    }
+
+    // A released button stops the poll; a Shift press or one outside every section never starts it.
+    press (s, at);
+    buttonDown = false;
+    tickAt (s, 600, at);
+    EXPECT_FALSE (s.sectionLifted);
+    EXPECT_FALSE (s.liftTimer.isTimerRunning());
+    s.mouseUp (mouseAt (s, at.toFloat(), {}));
+    press (s, at, left.withFlags (juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (s.pressedSection, -1);
+    EXPECT_FALSE (s.liftTimer.isTimerRunning());
+    s.mouseUp (mouseAt (s, at.toFloat(), {}));
+}
+
+TEST_F (LiftTest, aLiftedSectionDropsBeforeTheSectionUnderTheMouseAndNotWhereItWas)
+{
+    auto& s = *row[0];
+    const auto before = ChannelStrip::sectionOrderText();
+    auto lift = [&]
+    {
+        press (s, s.panArea.getCentre());
+        tickAt (s, 500, s.panArea.getCentre());
+        ASSERT_TRUE (s.sectionLifted);
+    };
+
+    // Released without a drag, or dragged within its own place: the order stays.
+    lift();
+    s.mouseUp (mouseAt (s, s.panArea.getCentre().toFloat(), {}));
+    lift();
+    s.mouseDrag (mouseAt (s, { 50.0f, (float) s.panArea.getY() + 2.0f }, left));
+    EXPECT_EQ (s.dropBeforeSection, 9); // the fader, which already follows the pan
+    s.mouseUp (mouseAt (s, s.panArea.getCentre().toFloat(), {}));
+    EXPECT_EQ (ChannelStrip::sectionOrderText(), before);
+    const auto texts = announced();
+    EXPECT_EQ (std::count (texts.begin(), texts.end(), juce::String ("Section moved")), 0);
+
+    // Dragged above the upper half of the output section: the pan lands before it.
+    lift();
+    s.mouseDrag (mouseAt (s, { 50.0f, (float) s.outputArea.getY() + 2.0f }, left));
+    EXPECT_EQ (s.dropBeforeSection, 6);
+    s.mouseUp (mouseAt (s, { 50.0f, (float) s.outputArea.getY() + 2.0f }, {}));
+    EXPECT_FALSE (s.sectionLifted);
+    EXPECT_EQ (s.pressedSection, -1);
+    EXPECT_FALSE (s.liftImage.isValid());
+    const auto& order = ChannelStrip::sectionOrder();
+    const auto panAt = std::find (order.begin(), order.end(), 7);
+    ASSERT_NE (panAt, order.end());
+    ASSERT_NE (std::next (panAt), order.end());
+    EXPECT_EQ (*std::next (panAt), 6);
+    EXPECT_EQ (announced().back(), "Section moved");
+}

@@ -1,5 +1,9 @@
 #include "tests/support/MessagePump.h"
+#include "tests/support/TempDataFolder.h"
 #include "tests/ui/strip/StripFixture.h"
+#include "ui/controls/GlassPopup.h"
+#include "ui/controls/IconPicker.h"
+#include "ui/look/ChannelIcons.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -127,4 +131,93 @@ TEST_F (EditorsTest, aStripDeletedWithItsCallOutOpenIsNeverWritten)
     selector->sendSynchronousChangeMessage();
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return box.getComponent() == nullptr; }));
+}
+
+namespace
+{
+/** The icon picker a strip opened, or null. */
+IconPicker* openPicker()
+{
+    auto* popup = GlassPopup::current();
+    return popup != nullptr ? dynamic_cast<IconPicker*> (popup->getContent()) : nullptr;
+}
+} // namespace
+
+TEST_F (EditorsTest, anIconPickedOnOneOfSeveralSelectedStripsGoesToAllOfThem)
+{
+    testkit::TempDataFolder folder; // the picker keeps its recent icons in a file
+    IconPicker::closeSettingsFile();
+
+    auto& s = *row[0];
+    s.setIcon (12);
+    for (auto* strip : { row[0], row[1] })
+        strip->setSelected (true);
+    s.showIconPicker();
+    auto* picker = openPicker();
+    ASSERT_NE (picker, nullptr);
+    EXPECT_EQ (picker->getCurrentIcon(), 12);
+    EXPECT_EQ (picker->getTitle(), "Channel icon");
+    // Beside the icon on the screen (below it, centred and kept on the display).
+    const auto icon = s.localAreaToGlobal (s.iconArea);
+    EXPECT_FALSE (icon.isEmpty());
+    auto* popup = GlassPopup::current();
+    EXPECT_EQ (popup->getBounds(), GlassPopup::placeBeside ({ popup->getWidth(), popup->getHeight() }, icon,
+                                                            GlassPopup::userAreaFor (icon.getCentre())));
+
+    // The picker's preview shows on the strip until it closes.
+    picker->setPreviewIcon (30);
+    EXPECT_EQ (s.iconPreviewId, 30);
+    picker->pickIcon (40);
+    EXPECT_TRUE (testkit::pumpUntil ([]
+                                     { return GlassPopup::current() == nullptr; }));
+    EXPECT_EQ (s.iconPreviewId, -1);
+    EXPECT_EQ (row[0]->iconId, 40);
+    EXPECT_EQ (row[1]->iconId, 40);
+    EXPECT_NE (row[2]->iconId, 40);
+
+    // An unselected strip while others are selected: only itself.
+    row[2]->showIconPicker();
+    ASSERT_NE (openPicker(), nullptr);
+    openPicker()->pickIcon (41);
+    EXPECT_EQ (row[2]->iconId, 41);
+    EXPECT_EQ (row[0]->iconId, 40);
+
+    // A strip deleted while its picker is open is never written.
+    row[2]->showIconPicker();
+    juce::Component::SafePointer<IconPicker> last (openPicker());
+    ASSERT_NE (last.getComponent(), nullptr);
+    strips.pop_back();
+    row[2] = nullptr;
+    last->setPreviewIcon (50);
+    last->pickIcon (50);
+    EXPECT_TRUE (testkit::pumpUntil ([]
+                                     { return GlassPopup::current() == nullptr; }));
+    IconPicker::closeSettingsFile();
+}
+
+TEST_F (EditorsTest, aDefaultNameFollowsTheIconAndAChosenOneStays)
+{
+    auto& s = *row[0];
+    const auto defaultName = s.name;
+    struct Case
+    {
+        juce::String name;
+        int from, to, iconAfter;
+        bool follows;
+    };
+    const Case cases[] = {
+        { defaultName, 0, 12, 12, true },
+        { channelIconName (12), 12, 30, 30, true }, // the old icon's name was not chosen either
+        { "Lead", 12, 30, 30, false },
+        { defaultName, 12, 0, 0, false }, // removing the icon keeps the name
+        { defaultName, 0, 999, 0, false }, // not an icon
+    };
+    for (const auto& c : cases)
+    {
+        s.iconId = c.from;
+        s.name = c.name;
+        s.setIcon (c.to);
+        EXPECT_EQ (s.iconId, c.iconAfter) << c.to;
+        EXPECT_EQ (s.name, c.follows ? channelIconName (c.to) : c.name) << c.from << " -> " << c.to;
+    }
 }
