@@ -105,7 +105,6 @@ ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
       type ((int) typeIn), index (indexIn), name (defaultName ((int) typeIn, indexIn)), colour (0xff4a4a50)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    extraInputIds.fill (-1);
     if (type >= Audio && type <= Group)
         colour = defaultColour (type);
     setBufferedToImage (true);
@@ -436,7 +435,7 @@ void ChannelStrip::buildChildren()
         sendContent.addChildComponent (mute);
         registerLearnable (mute, "sendmute" + juce::String (i));
     }
-    refreshSendChoices ({ 1, 1, 1, 1 }, false);
+    refreshSendChoices (nullptr, false);
 
     // Step 15: output.
     outputBox.addItem ("Master 1", RoutingIds::masterOneOutput);
@@ -580,42 +579,15 @@ juce::File ChannelStrip::presetFolder() const
     return presetFolder (type == Instrument);
 }
 
-void ChannelStrip::refreshPresetList (const juce::String& nameToSelect)
-{
-    presetBox.clear (juce::dontSendNotification);
-    juce::StringArray names;
-    for (const auto& f : presetFolder().findChildFiles (juce::File::findFiles, false, "*.plist"))
-        names.add (f.getFileNameWithoutExtension());
-    names.sortNatural();
-    int id = 1;
-    for (const auto& n : names)
-        presetBox.addItem (n, id++);
-    presetCount = names.size();
-    if (nameToSelect.isNotEmpty() && names.contains (nameToSelect))
-        presetBox.setSelectedId (names.indexOf (nameToSelect) + 1, juce::dontSendNotification);
-}
-
 void ChannelStrip::refreshExtraApps()
 {
     appButton.setVisible (inputBox.isVisible());
     int count = 0;
     for (auto h : extraAppHashes)
-        if (h != 0)
+        if (h != -1)
             ++count;
     appButton.getProperties().set ("extraCount", count);
     appButton.setTooltip (tr ("Add more applications (") + juce::String (count) + ")");
-}
-
-void ChannelStrip::refreshSendChoices (const std::array<int, 4>& keepIds, bool)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        auto& box = sendBoxes[(size_t) i];
-        const auto keep = keepIds[(size_t) i] > 0 ? keepIds[(size_t) i] : box.getSelectedId();
-        box.clear (juce::dontSendNotification);
-        box.addItem (tr ("None"), 1);
-        box.setSelectedId (keep == 1 ? 1 : 1, juce::dontSendNotification);
-    }
 }
 
 void listInputSources (ChannelStrip& strip, int selectId, int, int)
@@ -645,61 +617,15 @@ std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
 
 void ChannelStrip::updateVisibleInsertRowsFromSlots()
 {
-    resized();
+    updateVisibleInsertSlots (this);
 }
 
 void ChannelStrip::updateVisibleSendRowsFromSlots()
 {
-    resized();
+    updateVisibleSendSlots (this);
 }
 
 //==================================================================================================
-ChannelSettings ChannelStrip::currentSettings() const
-{
-    ChannelSettings s;
-    s.input = inputBox.getSelectedId();
-    s.output = outputBox.getSelectedId();
-    s.gainDb = gainKnob.getLevel();
-    s.phaseInvert = invButton.getToggleState();
-    s.hpfHz = hpfKnob.getValue();
-    s.lpfHz = lpfKnob.getValue();
-    s.faderDb = fader.getValue();
-    s.pan = panKnob.pan;
-    for (int i = 0; i < 4; ++i)
-        s.sendDb[(size_t) i] = sendKnobs[(size_t) i].getLevel();
-    s.mute = muteButton.getToggleState();
-    s.solo = soloButton.getToggleState();
-    s.safe = safeButton.getToggleState();
-    s.arm = armButton.getToggleState();
-    return s;
-}
-
-void ChannelStrip::applySettings (const ChannelSettings& s)
-{
-    applyingSettings = true;
-    if (s.input >= 0 && inputBox.indexOfItemId (s.input) >= 0)
-        inputBox.setSelectedId (s.input, juce::dontSendNotification);
-    gainKnob.setLevel ((float) s.gainDb);
-    invButton.setToggleState (s.phaseInvert, juce::dontSendNotification);
-    hpfKnob.setValue (s.hpfHz, juce::dontSendNotification);
-    lpfKnob.setValue (s.lpfHz, juce::dontSendNotification);
-    filterChanged (0);
-    filterChanged (1);
-    linkGuard = true;
-    fader.setValue (s.faderDb, juce::sendNotificationSync);
-    linkGuard = false;
-    panKnob.pan = s.pan;
-    panKnob.repaint();
-    for (int i = 0; i < 4; ++i)
-        sendKnobs[(size_t) i].setLevel (s.sendDb[(size_t) i]);
-    muteButton.setToggleState (s.mute, juce::dontSendNotification);
-    soloButton.setToggleState (s.solo, juce::dontSendNotification);
-    safeButton.setToggleState (s.safe, juce::dontSendNotification);
-    armButton.setToggleState (s.arm, juce::dontSendNotification);
-    applyingSettings = false;
-    repaint();
-}
-
 //==================================================================================================
 // Filters.
 
@@ -982,11 +908,11 @@ void ChannelStrip::wireCallbacks()
             return;
         presetSelectedId = id;
         const auto presetName = presetBox.getText();
-        loadPresetFile (presetFolder().getChildFile (presetName + ".plist"));
-        refreshPresetTooltip();
+        loadPresetFile (presetName);
+        refreshPresetTooltip (this);
         for (auto* s : linkedStrips())
         {
-            s->loadPresetFile (s->presetFolder().getChildFile (presetName + ".plist"));
+            s->loadPresetFile (presetName);
             bool found = false;
             for (int i = 0; i < s->presetBox.getNumItems(); ++i)
                 if (s->presetBox.getItemText (i) == presetName)
@@ -997,7 +923,7 @@ void ChannelStrip::wireCallbacks()
                 }
             if (! found)
                 s->presetBox.setText (presetName, juce::dontSendNotification);
-            s->refreshPresetTooltip();
+            refreshPresetTooltip (s);
         }
     };
     auto stepPreset = [this] (int direction)
@@ -1037,9 +963,9 @@ void ChannelStrip::wireCallbacks()
         }
         for (auto& e : extraInputIds)
             if (e != RoutingIds::padsInput && e != RoutingIds::mediaInput)
-                e = -1;
+                e = 0;
             else if (e == id)
-                e = -1;
+                e = 0;
         refreshExtraApps();
         const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiers());
         post (self, [option] (ChannelStrip& s)

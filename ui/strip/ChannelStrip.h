@@ -305,15 +305,7 @@ public:
         void paint (juce::Graphics& g) override;
     };
 
-    struct FilterScSettings
-    {
-        int src = 0;
-        double amount = 0.0;
-        double range = 3.0;
-        double thresh = -34.0;
-        double attack = 15.0;
-        double release = 400.0;
-    };
+    using FilterScSettings = ChannelSettings::FilterSc;
 
     struct StackLevel
     {
@@ -366,8 +358,10 @@ public:
     ArrowSafeComboBox inputBox;
     SendLevelKnob gainKnob { -24.0f, 6.0f, 0.0f };
     juce::TextButton invButton { "INV" }, monoButton { "STEREO" }, appButton { "APP" };
-    std::array<int, 7> extraInputIds;
-    std::array<int, 15> extraAppHashes {};
+    /** Further device inputs summed into the input; 0 = none. */
+    std::array<int, 15> extraInputIds {};
+    /** Further captured applications summed into the input; -1 = none. */
+    std::array<int, 7> extraAppHashes { -1, -1, -1, -1, -1, -1, -1 };
     bool appMono = false;
     ArrowSafeComboBox midiPortBox, midiChannelBox;
     juce::StringArray midiPortNames;
@@ -532,18 +526,16 @@ public:
     void refreshAccessibleTitles();
     void refreshHelpTexts();
     void refreshPresetList (const juce::String& nameToSelect);
-    void refreshPresetTooltip() {}
     void refreshExtraApps();
     void refreshMidiPortMenu() {}
     void refreshMidiPortHelp() {}
-    void refreshSendChoices (const std::array<int, 4>& keepIds, bool flag);
+    /** Rebuilds the four send lists, keeping each row's target (or taking keepIds when given). */
+    void refreshSendChoices (const int* keepIds, bool quick);
     void refreshInsertSlotMenu (int) {}
     void isLiveFeedbackDue();
     juce::File presetFolder() const;
     static juce::File presetFolder (bool instrument);
-    void loadPresetFile (const juce::File&) {}
     void resetPeakHold();
-    ChannelSettings currentSettings() const;
     void applySettings (const ChannelSettings& settings);
     std::vector<ChannelStrip*> linkedStrips() const;
     std::vector<ChannelStrip*> collectVcaMasters() const { return {}; }
@@ -597,6 +589,123 @@ public:
     void copyToggleToLinked (RoundToggle ChannelStrip::*toggle);
     /** Command: on everywhere else and off here; Option: on here only. */
     bool exclusiveToggle (RoundToggle ChannelStrip::*toggle, const juce::MouseEvent& e, const juce::String& title);
+
+    //==============================================================================================
+    // Channel state: settings capture (StripState.cpp); the codec is ChannelSettings.
+
+    /** The strip's current settings. */
+    ChannelSettings captureSettings() const;
+    static juce::var writeSettings (const ChannelSettings& settings) { return ChannelSettings::write (settings); }
+    static ChannelSettings readSettings (const juce::var& object) { return ChannelSettings::read (object); }
+    /** As readSettings; an object marked "partial" is completed from the strip's current settings. */
+    ChannelSettings readSettingsOverCurrent (const juce::var& object) const;
+
+    /** Hidden insert slots 5 to 8: a stored id stands in for the chooser. */
+    struct HiddenInsert
+    {
+        int id = 1;
+        bool bypassed = false;
+    };
+    std::array<HiddenInsert, 4> hiddenInserts;
+    /** The id insert slot k (0..7) should hold, and its bypass. */
+    int insertSlotId (int k) const;
+    bool insertSlotBypassed (int k) const;
+
+    /** Plug-in load bookkeeping per insert slot (0..7). */
+    std::array<int, EngineChannel::numInserts> pluginLoadId {}, absentPluginId {}, pluginLoadGeneration {};
+    std::array<juce::String, EngineChannel::numInserts> queuedPluginState, absentPluginState, absentPluginName;
+    std::array<std::vector<double>, EngineChannel::numInserts> queuedPluginParams;
+    /** Remembered editor window size (width, height) of insert slots 0..3; 0 = none. */
+    std::array<std::pair<int, int>, 4> insertEditorSize {};
+    /** Cleared whenever the slots' effects change under the sync (its per-slot reference). */
+    std::array<InsertEffect*, EngineChannel::numInserts> lastSeenInserts {};
+
+    // ---- the channel document (ChannelDocument.cpp) ---------------------------------------------
+    /** The whole channel as a document: identity, links, buttons, settings, preset, editor sizes. */
+    juce::var writeIdentity() const;
+    /** True, with both outputs set, for an object whose "type" is 0..4 and "index" above 0. */
+    static bool readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut);
+
+    // ---- restoring (StripRestore.cpp) ------------------------------------------------------------
+    /** Applies a channel document; anything that is not an object is ignored. */
+    void restoreState (const juce::var& document);
+    /** The preset whose file holds the current settings (first in listing order), or empty. */
+    juce::String matchPresetName() const;
+    /** Step 12 of applySettings for one insert slot (0..7). */
+    void applyInsertSlot (int k, const ChannelSettings& settings);
+
+    // ---- insert effects and plug-in loading (StripInserts.cpp) -----------------------------------
+    /** Puts an effect (or nothing) into insert slot k (0..7), publishing it to the audio
+        thread and retiring the old one through the engine's deferred deletion. */
+    void setInsertEffect (int k, std::unique_ptr<InsertEffect> effect);
+    /** Asks for a hosted plug-in for slot k without waiting; state and values apply on arrival. */
+    void startPluginLoad (int k, int code, const juce::String& pluginName, const juce::String& state,
+                          std::vector<double> values, bool openEditor);
+    /** The load's completion; drops results of an older request or for a gone strip. */
+    static void pluginLoadFinished (juce::Component::SafePointer<ChannelStrip> strip, int k, int code, int generation,
+                                    bool openEditor, std::unique_ptr<InsertEffect> effect);
+    /** Creates plug-in effects asynchronously; PluginHost's by default, tests replace it. */
+    static std::function<void (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>)> pluginCreator;
+    /** Makes the built-in effects; createInsertEffect by default, tests replace it. */
+    static std::function<std::unique_ptr<InsertEffect> (int code)> effectCreator;
+    /** Shows the warning of a plug-in that did not load; DialogUtil's box by default. */
+    static std::function<void (const juce::String& title, const juce::String& message)> warningBox;
+    /** Restores a built-in effect's values from a stored vector with np leading parameters
+        (0: a vector from before the count was stored); values that are not finite are skipped. */
+    static void restoreEffectValues (InsertEffect& effect, const std::vector<double>& values, int np);
+    /** Restores a hosted plug-in's key parameter and key sources (limit values from np, or the
+        parameter count when np is 0). */
+    static void restoreHostedKeyValues (InsertEffect& effect, const std::vector<double>& values, int np);
+    /** Selects id in insert slot k's chooser (the stored id for 5..8) and sets its bypass, no notifications. */
+    void setInsertSlotChoice (int k, int id, bool bypassed);
+    /** Adds an item for id (with the plug-in's name when known) to slot k's chooser when it lacks one. */
+    void ensureInsertSlotItem (int k, int id, const juce::String& pluginName);
+
+    // ---- lists and rows (StripLists.cpp) ---------------------------------------------------------
+    static void queueListRebuild (ChannelStrip* strip, bool sends);
+    static void refreshSourceListsIfChanged (ChannelStrip* strip);
+    static void updateVisibleInsertSlots (ChannelStrip* strip);
+    static void updateVisibleSendSlots (ChannelStrip* strip);
+    static void refreshPresetTooltip (ChannelStrip* strip);
+    /** Selects the given input and output (-1 keeps the current one) in the routing choosers. */
+    void refreshRoutingChoices (int inputId, int outputId, bool quick);
+    /** This strip's part of the source-list signature. */
+    void appendRoutingSignature (juce::String& signature) const;
+    /** Whether changing this strip's routing so would feed its audio back to itself. */
+    bool wouldCreateLoop (int kind, int slot, int value) const;
+    /** The text of a send target id; empty for ids that name nothing. */
+    static juce::String sendTargetName (int id);
+    /** Program-wide: raised while many strips are changed in a row. */
+    static int bulkApplyDepth;
+    /** Program-wide insert and send rows every strip shows (1..4). */
+    static int mixerInsertRows, mixerSendRows;
+    static juce::String lastSourceSignature;
+    int lastUsedInsertSlot = -1, lastUsedSendSlot = -1;
+    bool slotScrollSuppressed = false;
+
+    // ---- sidechain following of the filters (StripSidechain.cpp) ---------------------------------
+    void setFilterScSettings (int filter, const FilterScSettings& settings);
+    void refreshFilterScLive();
+    std::array<float, 2> filterLiveHz {};
+    std::array<juce::String, 2> filterBadgeText;
+    bool filterHandlersQuiet = false;
+
+    // ---- sections and channel paste (StripSections.cpp) ------------------------------------------
+    static std::vector<juce::String> sectionKeys (int section);
+    static void resetSectionSettings (ChannelStrip& strip, int section);
+    static void copySectionSettings (ChannelStrip& strip, int section);
+    static void pasteSectionSettings (ChannelStrip& strip, int section);
+    static void pasteChannel (ChannelStrip& target);
+    static juce::var sectionClipboard;
+    static int sectionClipboardSection;
+    static juce::var channelClipboard;
+    static int channelClipboardType;
+
+    // ---- preset files (StripPresets.cpp) ---------------------------------------------------------
+    void loadPresetFile (const juce::String& presetName);
+    /** Saves the settings (limited to presetPartsMask) as a preset; false, with a warning, when it failed. */
+    bool savePresetFile (const juce::String& presetName);
+    void selectAdjacentPreset (int delta);
 
     //==============================================================================================
     // Layout (ChannelStripLayout.cpp).
@@ -682,7 +791,6 @@ public:
     static int copyPartsMask;
     /** Whether the channel clipboard holds a channel (filled by the copy command). */
     static bool clipboardHoldsChannel;
-    static ChannelSettings clipboardSettings;
 
     void setSelected (bool shouldBeSelected);
     static void clearSelection();
@@ -692,7 +800,7 @@ public:
     static void pasteToSelection();
     void resetChannelOrSelection();
     void resetChannel();
-    void copyToClipboard (int mask);
+    void copyToClipboard (unsigned mask);
     void pasteFromClipboard();
 
     /** The program-wide insert-slot drag. */
@@ -754,3 +862,15 @@ extern int stripWidth;
 class AudioEngine;
 /** The program's engine; null while there is none (strips then stay unregistered). */
 extern AudioEngine* programEngine;
+
+/** Active output channels of the open audio device (written by the main window). */
+extern int deviceOutputCount;
+/** The output id a Master's Output reset selects (setting "defaultMasterOut"; 10 until read). */
+extern int defaultMasterOut;
+/** The bus number and head name of every stack; empty (no stacks) until the main window installs it. */
+extern std::function<std::vector<std::pair<int, juce::String>>()> stackBusProvider;
+
+/** Name of Sum bus n: "Bus n" up to 256, above it the owning stack's name or "Sum n - 256". */
+juce::String busDisplayName (int n);
+/** Name of device output pair p as a send target ("HW Out 3-4"). */
+juce::String deviceOutputName (int p);

@@ -180,9 +180,10 @@ void ChannelStrip::resized()
     const auto shown = [] (int id)
     { return sectionShown[(size_t) id]; };
 
-    // 1. Row counts, from this strip's own boxes.
-    visibleInsertRows = rowsInUse (insertBoxes);
-    visibleSendRows = rowsInUse (sendBoxes);
+    // 1. Row counts: the mixer-wide counts in a strip container, this strip's own boxes alone.
+    const bool inContainer = getParentComponent() != nullptr;
+    visibleInsertRows = inContainer ? mixerInsertRows : rowsInUse (insertBoxes);
+    visibleSendRows = inContainer ? mixerSendRows : rowsInUse (sendBoxes);
 
     // 2. Heights pass, outer rows.
     const bool g = shown (3) || shown (4);

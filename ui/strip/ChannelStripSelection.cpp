@@ -15,7 +15,6 @@ ChannelStrip* ChannelStrip::selectionAnchor = nullptr;
 std::function<void()> ChannelStrip::onSelectionChanged;
 int ChannelStrip::copyPartsMask = 63;
 bool ChannelStrip::clipboardHoldsChannel = false;
-ChannelSettings ChannelStrip::clipboardSettings;
 ChannelStrip::SlotDrag ChannelStrip::slotDrag;
 juce::Component::SafePointer<ChannelStrip> ChannelStrip::iconDropTarget;
 std::function<bool (const SendLevelKnob&)> ChannelStrip::knobShowsBubble = [] (const SendLevelKnob& k)
@@ -123,20 +122,14 @@ void ChannelStrip::showCopyPartsDialog()
                                                                               const auto mask = chooser->resultMask();
                                                                               copyPartsMask = mask;
                                                                               if (mask != 0)
-                                                                                  s->copyToClipboard (mask); }),
+                                                                                  s->copyToClipboard ((unsigned) mask); }),
                              true);
-}
-
-void ChannelStrip::copyToClipboard (int)
-{
-    clipboardSettings = currentSettings();
-    clipboardHoldsChannel = true;
 }
 
 void ChannelStrip::pasteFromClipboard()
 {
     if (clipboardHoldsChannel)
-        applySettings (clipboardSettings);
+        pasteChannel (*this);
 }
 
 void ChannelStrip::pasteToSelection()
@@ -164,7 +157,9 @@ void ChannelStrip::resetChannelOrSelection()
 void ChannelStrip::resetChannel()
 {
     ChannelSettings defaults;
-    defaults.input = type == Audio ? 1 : 17;
+    defaults.inputId = type == Audio ? 1 : 17;
+    if (type == Master)
+        defaults.outputId = defaultMasterOut;
     applySettings (defaults);
     if (! presetFolder().getChildFile ("Default.plist").existsAsFile())
         presetBox.setSelectedId (1, juce::dontSendNotification);

@@ -1,26 +1,25 @@
 #include "ui/strip/PresetPartsChooser.h"
 
-#include "ui/look/Translation.h"
-#include "ui/strip/ChannelSettings.h"
+#include "ui/strip/ChannelDocument.h"
 
 namespace PresetParts
 {
-const char* partName (int part)
+Chooser::Chooser (int copyModeIn, int mask) : copyMode (copyModeIn)
 {
-    static const char* const names[numParts] = { "Input and Output", "Filters", "Inserts", "Sends", "Fader and Pan",
-                                                 "Mute, Solo and Safe" };
-    return part >= 0 && part < numParts ? names[part] : "";
-}
-
-Chooser::Chooser (int, int mask)
-{
+    int shown = 0;
     for (int i = 0; i < numParts; ++i)
     {
-        boxes[(size_t) i] = std::make_unique<juce::ToggleButton> (tr (partName (i)));
+        const auto& part = list()[(size_t) i];
+        boxes[(size_t) i] = std::make_unique<juce::ToggleButton> (part.label);
+        boxes[(size_t) i]->setTooltip (part.description);
         boxes[(size_t) i]->setToggleState ((mask & (1 << i)) != 0, juce::dontSendNotification);
-        addAndMakeVisible (*boxes[(size_t) i]);
+        if (offers (i))
+        {
+            addAndMakeVisible (*boxes[(size_t) i]);
+            ++shown;
+        }
     }
-    setSize (240, numParts * 24);
+    setSize (240, shown * 24);
 }
 
 bool Chooser::isTicked (int part) const
@@ -30,7 +29,7 @@ bool Chooser::isTicked (int part) const
 
 bool Chooser::offers (int part) const
 {
-    return part >= 0 && part < numParts;
+    return part >= 0 && part < numParts && (copyMode == 1 || ! list()[(size_t) part].copyOnly);
 }
 
 int Chooser::resultMask() const
@@ -44,7 +43,9 @@ int Chooser::resultMask() const
 
 void Chooser::resized()
 {
+    int row = 0;
     for (int i = 0; i < numParts; ++i)
-        boxes[(size_t) i]->setBounds (0, i * 24, getWidth(), 22);
+        if (offers (i))
+            boxes[(size_t) i]->setBounds (0, 24 * row++, getWidth(), 22);
 }
 } // namespace PresetParts

@@ -13,15 +13,17 @@ namespace PresetParts
 class Chooser : public juce::Component
 {
 public:
-    /** copyMode 1: the copy dialog; mask: bit i ticks part i. */
+    /** copyMode 1: the copy dialog (every part); otherwise the preset dialog, which
+        leaves out the copy-only parts. mask: bit i ticks part i. */
     Chooser (int copyMode, int mask);
 
     bool isTicked (int part) const;
-    /** Whether the chooser offers the part (every part, in this form). */
+    /** Whether the chooser offers the part. */
     bool offers (int part) const;
     /** One bit per part that is ticked or not offered. */
     int resultMask() const;
 
+    const int copyMode;
     std::array<std::unique_ptr<juce::ToggleButton>, 6> boxes;
 
     void resized() override;

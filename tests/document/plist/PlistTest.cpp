@@ -175,3 +175,32 @@ TEST (Plist, refusesWhatIsNotAPropertyListObject)
     // Other children before the root dict are skipped.
     EXPECT_EQ ((juce::int64) readPlistText (wrap ("<string>x</string><dict><key>k</key><integer>5</integer></dict>"))["k"], 5);
 }
+
+TEST (Plist, aDoctypeNamingOutsideFilesIsNeverFollowed)
+{
+    // An external DTD or entity naming /dev/zero (endless) or a real file must not be
+    // opened: the text is parsed as it is, and the read returns at once.
+    testkit::TempDataFolder temp;
+    auto secret = temp.root().getChildFile ("secret.txt");
+    secret.replaceWithText ("private");
+    const juce::String doc = "<?xml version=\"1.0\"?>\n"
+                             "<!DOCTYPE plist SYSTEM \"/dev/zero\" [\n"
+                             "  <!ENTITY zero SYSTEM \"/dev/zero\">\n"
+                             "  <!ENTITY leak SYSTEM \""
+                             + secret.getFullPathName()
+                             + "\">\n"
+                               "  <!ENTITY % p SYSTEM \"/dev/zero\"> %p;\n"
+                               "]>\n"
+                               "<plist version=\"1.0\"><dict><key>a</key><string>[&zero;][&leak;]</string><key>b</key><integer>4</integer></dict></plist>";
+    auto file = temp.root().getChildFile ("doctype.plist");
+    file.replaceWithText (doc);
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto v = readPlistFile (file);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+    if (v.isObject())
+    {
+        EXPECT_FALSE (v["a"].toString().contains ("private"));
+        EXPECT_EQ ((juce::int64) v["b"], 4);
+    }
+}

@@ -50,6 +50,19 @@ struct StripFixture : ::testing::Test
         panSlider2 = true;
         stripWidth = 100;
         programEngine = nullptr;
+        ChannelStrip::bulkApplyDepth = 0;
+        ChannelStrip::mixerInsertRows = ChannelStrip::mixerSendRows = 1;
+        ChannelStrip::lastSourceSignature = juce::String();
+        ChannelStrip::sectionClipboard = juce::var();
+        ChannelStrip::sectionClipboardSection = -1;
+        ChannelStrip::channelClipboard = juce::var();
+        capturePluginStateInFull = true;
+        deviceOutputCount = 0;
+        defaultMasterOut = 10;
+        stackBusProvider = nullptr;
+        ChannelStrip::warningBox = [this] (const juce::String& title, const juce::String& message)
+        { warnings.push_back (title + ": " + message); };
+        warnings.clear();
         sink.entries.clear();
         sink.active = true;
         A11y::setSink (&sink);
@@ -104,5 +117,7 @@ struct StripFixture : ::testing::Test
     }
 
     A11y::RecordingSink sink;
+    /** The warning boxes shown, as "title: message". */
+    std::vector<juce::String> warnings;
     std::vector<std::unique_ptr<ChannelStrip>> strips;
 };

@@ -1,0 +1,239 @@
+// Insert slots while an engine renders: replacing an effect (tail effects ring
+// out at the channel's gain, others are deferred), plug-in loads and their
+// stale results, and the known-list miss that ends at once.
+
+#include "StripFixture.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/OfflineAudioDevice.h"
+#include "engine/ProgramFlags.h"
+#include "plugins/HostedPluginEffect.h"
+#include "tests/plugins/FakePluginFormat.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+struct PendingLoad
+{
+    int code = 0;
+    std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done;
+};
+
+struct InsertStrips : StripFixture
+{
+    InsertStrips() : device (2, 2, 48000.0, 256)
+    {
+        ProgramFlags::processing64.store (true);
+        engine.retro.enabled.store (false);
+        engine.audioDeviceAboutToStart (&device);
+        for (auto& v : inputs)
+            v.assign (256, 0.0f);
+        for (auto& v : outputs)
+            v.assign (256, 0.0f);
+    }
+
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        programEngine = &engine;
+        savedCreator = ChannelStrip::pluginCreator;
+        ChannelStrip::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        { pending.push_back ({ code, std::move (done) }); };
+    }
+
+    void TearDown() override
+    {
+        pending.clear();
+        strips.clear();
+        ChannelStrip::pluginCreator = savedCreator;
+        StripFixture::TearDown();
+    }
+
+    void render()
+    {
+        const float* in[2] = { inputs[0].data(), inputs[1].data() };
+        float* out[2] = { outputs[0].data(), outputs[1].data() };
+        engine.audioDeviceIOCallbackWithContext (in, 2, out, 2, 256, {});
+    }
+
+    static std::unique_ptr<InsertEffect> fake (int code, const juce::String& id = "fake:Fake")
+    {
+        return std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse (id)), code,
+                                                     false);
+    }
+
+    void put (ChannelStrip& s, int k, int code)
+    {
+        s.ensureInsertSlotItem (k, code, {});
+        s.setInsertSlotChoice (k, code, false);
+        s.setInsertEffect (k, ChannelStrip::effectCreator (code));
+    }
+
+    AudioEngine engine;
+    OfflineAudioDevice device;
+    std::array<std::vector<float>, 2> inputs, outputs;
+    std::vector<PendingLoad> pending;
+    decltype (ChannelStrip::pluginCreator) savedCreator;
+};
+} // namespace
+
+TEST_F (InsertStrips, aReplacedTailEffectRingsOutAtTheChannelsGainOthersAreDeferred)
+{
+    const struct
+    {
+        int code;
+        bool bypassed, muted;
+        bool ringsOut;
+        float gain;
+    } cases[] = {
+        { 5, false, false, true, 0.5f }, // Reverb, unmuted: the fader's gain
+        { 5, false, true, true, 0.0f }, // muted: heard at 0
+        { 5, true, false, false, 0.0f }, // bypassed: no tail
+        { 6, false, false, true, 0.5f }, // Delay
+        { 40, false, false, true, 0.5f }, // Vocal Reverb
+        { 4, false, false, false, 0.0f }, // Compressor
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        auto& s = make();
+        put (s, 0, c.code);
+        ASSERT_NE (s.insertEffects[0], nullptr);
+        EXPECT_EQ (s.engineChannel.inserts[0].load(), s.insertEffects[0].get());
+        s.engineChannel.insertBypassed[0].store (c.bypassed);
+        s.engineChannel.muted.store (c.muted);
+        s.engineChannel.faderGain.store (0.5f);
+        s.insertEditorSize[0] = { 300, 200 };
+
+        const auto fadingBefore = engine.deletion.fadeQueue.size();
+        const auto buriedBefore = engine.deletion.graveyardSize();
+        s.setInsertEffect (0, ChannelStrip::effectCreator (9));
+        EXPECT_EQ (s.engineChannel.inserts[0].load(), s.insertEffects[0].get());
+        EXPECT_EQ (s.insertEditorSize[0], std::make_pair (0, 0));
+        if (c.ringsOut)
+        {
+            ASSERT_EQ (engine.deletion.fadeQueue.size(), fadingBefore + 1);
+            EXPECT_EQ (engine.deletion.fadeQueueGain.back(), c.gain);
+        }
+        else
+        {
+            EXPECT_EQ (engine.deletion.fadeQueue.size(), fadingBefore);
+            EXPECT_EQ (engine.deletion.graveyardSize(), buriedBefore + 1);
+        }
+    }
+    // Nothing in and nothing out: no change at all.
+    auto& empty = make();
+    empty.setInsertEffect (1, nullptr);
+    EXPECT_EQ (empty.insertEffects[1], nullptr);
+}
+
+TEST_F (InsertStrips, ofTwoQuickLoadsOnlyTheSecondInstallsWhicheverCompletesLast)
+{
+    for (const bool firstFinishesLast : { false, true })
+    {
+        SCOPED_TRACE (firstFinishesLast);
+        pending.clear();
+        auto& s = make();
+        const int a = 0x40000010, b = 0x40000020;
+        s.ensureInsertSlotItem (0, a, "A");
+        s.setInsertSlotChoice (0, a, false);
+        s.startPluginLoad (0, a, "A", {}, {}, false);
+        EXPECT_NEAR (s.insertBoxes[0].getAlpha(), 0.55f, 0.01f);
+        s.ensureInsertSlotItem (0, b, "B");
+        s.setInsertSlotChoice (0, b, false);
+        s.startPluginLoad (0, b, "B", juce::MemoryBlock ("bee", 3).toBase64Encoding(), {}, false);
+        ASSERT_EQ (pending.size(), 2u);
+
+        auto finish = [this] (int i)
+        { pending[(size_t) i].done (fake (pending[(size_t) i].code), {}); };
+        if (firstFinishesLast)
+        {
+            finish (1);
+            finish (0);
+        }
+        else
+        {
+            finish (0);
+            finish (1);
+        }
+        ASSERT_NE (s.insertEffects[0], nullptr);
+        EXPECT_EQ (s.insertEffects[0]->typeCode(), b);
+        auto* hosted = dynamic_cast<HostedPluginEffect*> (s.insertEffects[0].get());
+        EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "bee");
+        EXPECT_EQ (s.pluginLoadId[0], 0);
+        EXPECT_EQ (s.insertBoxes[0].getAlpha(), 1.0f);
+        EXPECT_TRUE (s.absentPluginState[0].isEmpty());
+        EXPECT_TRUE (warnings.empty());
+    }
+}
+
+TEST_F (InsertStrips, choosingEmptyBeforeTheLoadEndsDropsThePlugin)
+{
+    auto& s = make();
+    const int code = 0x40000030;
+    s.ensureInsertSlotItem (0, code, "P");
+    s.setInsertSlotChoice (0, code, false);
+    s.startPluginLoad (0, code, "P", {}, {}, false);
+    s.setInsertSlotChoice (0, 1, false);
+    ASSERT_EQ (pending.size(), 1u);
+    const auto before = fakeplugins::FakeInstance::liveInstances.load();
+    pending[0].done (fake (code), {});
+    EXPECT_EQ (s.insertEffects[0], nullptr);
+    EXPECT_EQ (fakeplugins::FakeInstance::liveInstances.load(), before); // made for the completion and dropped
+
+    // A strip deleted during a load drops the result too.
+    auto& gone = make (ChannelStrip::Audio, 2);
+    gone.ensureInsertSlotItem (1, code, "P");
+    gone.setInsertSlotChoice (1, code, false);
+    gone.startPluginLoad (1, code, "P", {}, {}, false);
+    strips.pop_back();
+    pending.back().done (fake (code), {});
+    EXPECT_TRUE (warnings.empty());
+}
+
+TEST_F (InsertStrips, anUnknownCodeEndsAbsentBeforeTheRequestReturnsAndIsNotRetried)
+{
+    // The real host: the code is not in its known list, so its completion runs at once.
+    ChannelStrip::pluginCreator = savedCreator;
+    auto& s = make();
+    ChannelSettings settings;
+    settings.insertId[0] = 0x4ABCDEF1;
+    settings.insertPluginName[0] = "Gone";
+    settings.insertPluginState[0] = "c3RhdGU=";
+    s.applySettings (settings);
+    EXPECT_EQ (s.absentPluginId[0], 0x4ABCDEF1);
+    EXPECT_EQ (s.pluginLoadId[0], 0);
+    ASSERT_EQ (warnings.size(), 1u);
+    EXPECT_EQ (warnings[0], "Plug-In: Could not load the plug-in. It may be unsupported, damaged, or not an effect.");
+    EXPECT_EQ (s.insertBoxes[0].getSelectedId(), 0x4ABCDEF1);
+
+    s.applySettings (settings);
+    EXPECT_EQ (warnings.size(), 1u); // not retried
+    const auto captured = s.captureSettings();
+    EXPECT_EQ (captured.insertPluginName[0], "Gone");
+    EXPECT_EQ (captured.insertPluginState[0], "c3RhdGU=");
+}
+
+TEST_F (InsertStrips, replacingEffectsWhileAudioRunsIsClean)
+{
+    // Run under the ASan and TSan builds: the audio thread follows the slot pointer
+    // while the message thread replaces the effect a thousand times.
+    auto& s = make();
+    ASSERT_TRUE (s.engineChannel.ready.load());
+    std::atomic<bool> stop { false };
+    std::thread audio ([this, &stop]
+                       {
+                           while (! stop.load())
+                               render(); });
+    for (int i = 0; i < 1000; ++i)
+    {
+        s.engineChannel.insertBypassed[0].store (i % 3 == 0);
+        s.setInsertEffect (0, ChannelStrip::effectCreator (i % 2 == 0 ? 5 : 4));
+    }
+    stop.store (true);
+    audio.join();
+    s.setInsertEffect (0, nullptr);
+    SUCCEED();
+}

@@ -1,0 +1,310 @@
+// The channel document and restoring it: the keys written, readTypeAndIndex,
+// the parts filter, and restoreState / applySettings on a live strip
+// (partial documents, editor sizes, plug-ins restored during their load,
+// stored value layouts, channel types that take no input).
+
+#include "StripFixture.h"
+
+#include "document/plist/Plist.h"
+#include "effects/core/InsertEffect.h"
+#include "plugins/HostedPluginEffect.h"
+#include "tests/plugins/FakePluginFormat.h"
+#include "tests/support/TempDataFolder.h"
+#include "ui/strip/ChannelDocument.h"
+
+namespace
+{
+juce::var parse (const juce::String& json)
+{
+    return juce::JSON::parse (json);
+}
+
+juce::StringArray keysOf (const juce::var& v)
+{
+    juce::StringArray keys;
+    if (auto* o = v.getDynamicObject())
+        for (auto& p : o->getProperties())
+            keys.add (p.name.toString());
+    return keys;
+}
+
+/** An effect with 12 parameters whose stored index j maps to 11 - j, with two extra values. */
+struct MappedEffect : InsertEffect
+{
+    int typeCode() const override { return 99; }
+    juce::String name() const override { return "Mapped"; }
+    int numParams() const override { return 12; }
+    const ParamInfo* paramInfo (int) const override
+    {
+        static const ParamInfo info { "P", 0.0f, 100.0f, 0.0f };
+        return &info;
+    }
+    void prepare (double, int) override {}
+    void reset() override {}
+    void process (float*, float*, int) override {}
+    int mapStoredParamIndex (int j) const override { return 11 - j; }
+    int stateValueCount() const override { return 2; }
+    double stateValue (int i) const override { return extra[(size_t) i]; }
+    void setStateValue (int i, double v) override { extra[(size_t) i] = v; }
+    std::array<double, 2> extra {};
+};
+
+struct Restore : StripFixture
+{
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        savedCreator = ChannelStrip::pluginCreator;
+        savedEffects = ChannelStrip::effectCreator;
+        ChannelStrip::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        { pending.push_back ({ code, std::move (done) }); };
+        ChannelStrip::effectCreator = [this] (int code) -> std::unique_ptr<InsertEffect>
+        {
+            if (code == 99)
+            {
+                auto effect = std::make_unique<MappedEffect>();
+                effect->setParamsToDefaults();
+                return effect;
+            }
+            return savedEffects (code);
+        };
+    }
+    void TearDown() override
+    {
+        pending.clear();
+        strips.clear();
+        ChannelStrip::pluginCreator = savedCreator;
+        ChannelStrip::effectCreator = savedEffects;
+        StripFixture::TearDown();
+    }
+
+    struct Pending
+    {
+        int code;
+        std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done;
+    };
+    std::vector<Pending> pending;
+    decltype (ChannelStrip::pluginCreator) savedCreator;
+    decltype (ChannelStrip::effectCreator) savedEffects;
+    testkit::TempDataFolder temp;
+};
+} // namespace
+
+TEST_F (Restore, theDocumentWritesItsKeysAndOnlyTheOptionalOnesThatHold)
+{
+    auto& s = make (ChannelStrip::Aux, 3);
+    s.colour = 0;
+    s.presetBox.setSelectedId (0, juce::dontSendNotification);
+    auto doc = s.writeIdentity();
+    EXPECT_EQ (doc["colour"].toString(), "0");
+    EXPECT_EQ (keysOf (doc), (juce::StringArray { "type", "index", "name", "colour", "icon", "group", "mute", "solo", "safe", "arm", "settings" }));
+
+    s.colour = 0xff000000;
+    s.vcaFolder = true; // not a VCA master: not written
+    s.stackOf = 2;
+    s.insertEditorSize[0] = { 0, 300 };
+    doc = s.writeIdentity();
+    EXPECT_EQ (doc["colour"].toString(), "ff000000");
+    EXPECT_FALSE (doc.getDynamicObject()->hasProperty ("vcaFolder"));
+    EXPECT_FALSE (doc.getDynamicObject()->hasProperty ("fxWin")); // width 0 only
+    EXPECT_EQ ((int) doc["stackOf"], 2);
+
+    s.insertEditorSize[0] = { 0, 0 };
+    s.insertEditorSize[2] = { 640, 480 };
+    EXPECT_EQ (juce::JSON::toString (s.writeIdentity()["fxWin"], true), "[0, 0, 0, 0, 640, 480, 0, 0]");
+}
+
+TEST (ChannelDocument, readTypeAndIndexAcceptsOnlyChannels)
+{
+    ChannelStrip::ChannelType type = ChannelStrip::Audio;
+    int index = 7;
+    for (const auto* bad : { R"({"type": 5, "index": 1})", R"({"type": -1, "index": 2})", R"({"type": 0, "index": 0})", R"([1])",
+                             R"({"index": 3})" })
+        EXPECT_FALSE (ChannelStrip::readTypeAndIndex (parse (bad), type, index)) << bad;
+    EXPECT_EQ (index, 7);
+    EXPECT_TRUE (ChannelStrip::readTypeAndIndex (parse (R"({"type": 4, "index": 1})"), type, index));
+    EXPECT_EQ (type, ChannelStrip::Master);
+    EXPECT_EQ (index, 1);
+}
+
+TEST (ChannelDocument, applyMaskKeepsAllCopiesPartsOrKeepsOnlyKeysOfNoPart)
+{
+    const auto doc = parse (R"({"type": 0, "index": 1, "name": "Vox", "colour": "ff00ff00", "icon": 3, "group": 2, "arm": true,
+        "mute": true, "preset": "Warm", "fxWin": [1, 2, 0, 0, 0, 0, 0, 0], "stackOf": 4,
+        "settings": {"version": 1, "noteOrder": 1, "fmt": 2, "extraInputIds": [0], "fader": -3.0, "insertId": [4], "meterSrc": 1,
+                     "inputId": 9, "sendId": [2]}})");
+    EXPECT_EQ (PresetParts::applyMask (doc, 63).getDynamicObject(), doc.getDynamicObject()); // the same object
+
+    const auto without = PresetParts::applyMask (doc, 62);
+    EXPECT_NE (without.getDynamicObject(), doc.getDynamicObject());
+    for (auto* key : { "name", "colour", "icon", "preset" })
+        EXPECT_FALSE (without.getDynamicObject()->hasProperty (key)) << key;
+    EXPECT_TRUE ((bool) without["partial"]);
+    EXPECT_TRUE ((bool) without["settings"]["partial"]);
+    EXPECT_EQ (doc["name"].toString(), "Vox"); // the input is untouched
+
+    const auto none = PresetParts::applyMask (doc, 0);
+    EXPECT_EQ (keysOf (none), (juce::StringArray { "type", "index", "group", "arm", "stackOf", "settings", "partial" }));
+    EXPECT_EQ (keysOf (none["settings"]), (juce::StringArray { "version", "noteOrder", "fmt", "extraInputIds", "partial" }));
+
+    const auto flat = PresetParts::applyMask (parse (R"({"type": 0, "settings": 5})"), 1);
+    EXPECT_EQ ((int) flat["settings"], 5);
+    EXPECT_TRUE ((bool) flat["partial"]);
+}
+
+TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
+{
+    auto& s = make();
+    s.muteButton.setToggleState (true, juce::dontSendNotification);
+    s.insertEditorSize[1] = { 400, 300 };
+    s.restoreState (parse (R"({"partial": true, "settings": {"partial": true, "fader": -5.0}})"));
+    EXPECT_TRUE (s.muteButton.getToggleState());
+    EXPECT_EQ (s.insertEditorSize[1], std::make_pair (400, 300));
+    EXPECT_EQ (s.fader.getValue(), -5.0);
+
+    s.restoreState (parse (R"({"partial": true, "mute": false, "solo": true})"));
+    EXPECT_FALSE (s.muteButton.getToggleState());
+    EXPECT_TRUE (s.soloButton.getToggleState());
+    EXPECT_FALSE (s.armButton.getToggleState());
+
+    // Not partial: fxWin of three elements sets slot 0 only; no fxWin clears every size.
+    s.insertEditorSize = { { { 9, 9 }, { 9, 9 }, { 9, 9 }, { 9, 9 } } };
+    s.restoreState (parse (R"({"fxWin": [640, 480, 700]})"));
+    EXPECT_EQ (s.insertEditorSize[0], std::make_pair (640, 480));
+    EXPECT_EQ (s.insertEditorSize[1], std::make_pair (0, 0));
+    s.restoreState (parse (R"({"name": ""})"));
+    EXPECT_EQ (s.insertEditorSize[0], std::make_pair (0, 0));
+
+    // Identity: an empty name or colour keeps them, a missing group is 0, links only with their heads.
+    s.name = "Keep";
+    s.colour = 0xff112233;
+    s.group = 4;
+    s.restoreState (parse (R"({"name": "", "colour": "", "stackParent": 5, "vcaFolder": true, "vcaNum": 3})"));
+    EXPECT_EQ (s.name, "Keep");
+    EXPECT_EQ (s.colour, 0xff112233u);
+    EXPECT_EQ (s.group, 0);
+    EXPECT_EQ (s.stackParent, 0);
+    EXPECT_FALSE (s.vcaFolder);
+    EXPECT_EQ (s.vcaNum, 0);
+}
+
+TEST_F (Restore, aDocumentWithoutPresetFindsThePresetHoldingItsSettingsOnce)
+{
+    auto& s = make();
+    const auto folder = ChannelStrip::presetFolder (false);
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    ChannelSettings warm;
+    warm.fader = -4.0;
+    ASSERT_TRUE (writePlistFile (folder.getChildFile ("Warm.plist"), ChannelSettings::write (warm)));
+    s.refreshPresetList ({});
+    s.restoreState (parse (R"({"settings": {"fader": -4.0, "faderMin": -96.0}})"));
+    EXPECT_EQ (s.presetBox.getText(), "Warm");
+    EXPECT_EQ (s.presetBox.getTooltip().upToFirstOccurrenceOf ("\n", false, false), "Warm");
+
+    // Touching the file makes it read again.
+    warm.fader = -6.0;
+    ASSERT_TRUE (writePlistFile (folder.getChildFile ("Warm.plist"), ChannelSettings::write (warm)));
+    folder.getChildFile ("Warm.plist").setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
+    s.presetBox.setSelectedId (1, juce::dontSendNotification); // "Default"
+    s.restoreState (parse (R"({"settings": {"fader": -4.0, "faderMin": -96.0}})"));
+    EXPECT_EQ (s.presetBox.getText(), "Default");
+    s.restoreState (parse (R"({"settings": {"fader": -6.0, "faderMin": -96.0}})"));
+    EXPECT_EQ (s.presetBox.getText(), "Warm");
+}
+
+TEST_F (Restore, aPluginRestoredTwiceDuringItsLoadLoadsOnceWithTheSecondState)
+{
+    auto& s = make();
+    const int code = 0x40000555;
+    auto doc = [code] (const char* state)
+    {
+        return parse (juce::String (R"({"settings": {"insertId": [)") + juce::String (code) + R"(], "insertPluginName": ["Fake"],
+            "insertPluginState": [")"
+                      + juce::MemoryBlock (state, strlen (state)).toBase64Encoding() + R"("]}})");
+    };
+    s.restoreState (doc ("first"));
+    s.restoreState (doc ("second"));
+    ASSERT_EQ (pending.size(), 1u);
+    pending[0].done (std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake")),
+                                                           code, false),
+                     {});
+    auto* hosted = dynamic_cast<HostedPluginEffect*> (s.insertEffects[0].get());
+    ASSERT_NE (hosted, nullptr);
+    EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "second");
+
+    // A pooled reference the pool lost is no state: the plug-in keeps its own.
+    s.restoreState (parse (juce::String (R"({"settings": {"insertId": [)") + juce::String (code)
+                           + R"(], "insertPluginState": ["#ps:lost"]}})"));
+    EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "second");
+    EXPECT_EQ (pending.size(), 1u);
+}
+
+TEST_F (Restore, storedValuesMapThroughTheEffectAndSkipWhatIsNotFinite)
+{
+    auto& s = make();
+    ChannelSettings settings;
+    settings.insertId[1] = 99;
+    settings.insertNp[1] = 10;
+    for (int j = 0; j < 10; ++j)
+        settings.insertParams[1].push_back (j * 10.0);
+    settings.insertParams[1][3] = std::numeric_limits<double>::quiet_NaN();
+    settings.insertParams[1].push_back (1.5); // extra values from index 10
+    settings.insertParams[1].push_back (2.5);
+    s.applySettings (settings);
+    auto* effect = dynamic_cast<MappedEffect*> (s.insertEffects[1].get());
+    ASSERT_NE (effect, nullptr);
+    EXPECT_EQ (effect->getParam (11), 0.0f);
+    EXPECT_EQ (effect->getParam (9), 20.0f);
+    EXPECT_EQ (effect->getParam (2), 90.0f);
+    EXPECT_EQ (effect->getParam (8), 0.0f); // the NaN was skipped (the default stays)
+    EXPECT_EQ (effect->extra, (std::array<double, 2> { 1.5, 2.5 }));
+}
+
+TEST_F (Restore, aGroupFromAudioSettingsTakesNoInput)
+{
+    ChannelSettings audio;
+    audio.inputId = 5;
+    audio.inputGain = -6.0;
+    audio.phase = true;
+    audio.extraAppHashes[0] = 77;
+    audio.extraInputIds[4] = 3;
+    auto& g = make (ChannelStrip::Group, 1);
+    g.applySettings (audio);
+    EXPECT_EQ (g.inputBox.getSelectedId(), 17);
+    EXPECT_EQ (g.gainKnob.getLevel(), 0.0f);
+    EXPECT_FALSE (g.invButton.getToggleState());
+    EXPECT_EQ (g.extraAppHashes[0], -1);
+    EXPECT_EQ (g.extraInputIds[4], 0);
+
+    // A width of 40 in Stereo Pan on a knob in Balance: Stereo Pan, then 40.
+    ChannelSettings pan;
+    pan.panMode = 1;
+    pan.panWidth = 40.0;
+    pan.panValue = -12.5;
+    g.applySettings (pan);
+    EXPECT_TRUE (g.panKnob.widthMode);
+    EXPECT_EQ (g.panKnob.width, 40.0f);
+    EXPECT_EQ (g.panKnob.pan, -13.0f);
+}
+
+TEST_F (Restore, anEightSlotDocumentRoundTripsAndItsFifthInsertRunsInEngineSlotFour)
+{
+    auto& s = make();
+    ChannelSettings settings;
+    settings.insertId[4] = 4;
+    settings.insertBypassed[4] = true;
+    settings.sendId[6] = 3;
+    settings.sendLevel[6] = -8.0;
+    s.applySettings (settings);
+    ASSERT_NE (s.insertEffects[4], nullptr);
+    EXPECT_EQ (s.engineChannel.inserts[4].load(), s.insertEffects[4].get());
+    EXPECT_TRUE (s.engineChannel.insertBypassed[4].load());
+
+    auto& copy = make (ChannelStrip::Audio, 2);
+    copy.restoreState (s.writeIdentity());
+    const auto a = s.captureSettings(), b = copy.captureSettings();
+    EXPECT_TRUE (a == b);
+    EXPECT_EQ (b.insertId[4], 4);
+    EXPECT_EQ (b.sendLevel[6], -8.0);
+    EXPECT_EQ (ChannelSettings::write (b)["insertId"].size(), 8);
+}

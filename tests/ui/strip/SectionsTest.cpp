@@ -1,0 +1,296 @@
+// Section reset, copy and paste, channel copy and paste, and channel preset
+// files in a temporary music folder.
+
+#include "StripFixture.h"
+
+#include "document/plist/Plist.h"
+#include "plugins/HostedPluginEffect.h"
+#include "tests/plugins/FakePluginFormat.h"
+#include "tests/support/TempDataFolder.h"
+
+#include <cstdlib>
+
+namespace
+{
+struct Sections : StripFixture
+{
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        savedCreator = ChannelStrip::pluginCreator;
+        ChannelStrip::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        { pending.push_back ({ code, std::move (done) }); };
+    }
+    void TearDown() override
+    {
+        pending.clear();
+        strips.clear();
+        ChannelStrip::pluginCreator = savedCreator;
+        StripFixture::TearDown();
+    }
+
+    static std::unique_ptr<HostedPluginEffect> fake (int code, const juce::String& state)
+    {
+        auto e = std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake")),
+                                                       code, false);
+        e->setStateString (juce::MemoryBlock (state.toRawUTF8(), state.getNumBytesAsUTF8()).toBase64Encoding());
+        return e;
+    }
+
+    static juce::String stateOf (ChannelStrip& s, int k)
+    {
+        auto* hosted = dynamic_cast<HostedPluginEffect*> (s.insertEffects[(size_t) k].get());
+        return hosted == nullptr ? juce::String ("(none)") : dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state;
+    }
+
+    std::vector<juce::String> presetItems (ChannelStrip& s)
+    {
+        std::vector<juce::String> items;
+        for (int i = 0; i < s.presetBox.getNumItems(); ++i)
+            items.push_back (s.presetBox.getItemText (i));
+        return items;
+    }
+
+    struct Pending
+    {
+        int code;
+        std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done;
+    };
+    std::vector<Pending> pending;
+    decltype (ChannelStrip::pluginCreator) savedCreator;
+    testkit::TempDataFolder temp;
+};
+} // namespace
+
+TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
+{
+    std::array<ChannelStrip*, 3> row {};
+    juce::Component parent;
+    placeRowOfThree (parent, row, RowPlacement::offDesktop);
+    auto& source = make (ChannelStrip::Audio, 9);
+    source.fader.setValue (-10.0, juce::dontSendNotification);
+    source.panKnob.pan = 40.0f;
+    ChannelStrip::copySectionSettings (source, 0);
+    EXPECT_EQ (announced().back(), "Fader copied");
+
+    row[1]->panKnob.pan = -20.0f;
+    row[1]->setSelected (true);
+    row[2]->setSelected (true);
+    ChannelStrip::pasteSectionSettings (*row[1], 0);
+    EXPECT_EQ (row[1]->fader.getValue(), -10.0);
+    EXPECT_EQ (row[2]->fader.getValue(), -10.0);
+    EXPECT_EQ (row[0]->fader.getValue(), 0.0);
+    EXPECT_EQ (row[1]->panKnob.pan, -20.0f);
+    EXPECT_EQ (ChannelStrip::bulkApplyDepth, 0);
+    EXPECT_EQ (announced().back(), "Fader pasted");
+
+    // Opened on a strip outside the selection: that strip alone.
+    ChannelStrip::pasteSectionSettings (*row[0], 0);
+    EXPECT_EQ (row[0]->fader.getValue(), -10.0);
+
+    // Sends copied, pasted into the Insert section: nothing at all.
+    ChannelStrip::copySectionSettings (source, 3);
+    const auto said = announced().size();
+    row[0]->fader.setValue (-1.0, juce::dontSendNotification);
+    ChannelStrip::pasteSectionSettings (*row[0], 4);
+    EXPECT_EQ (row[0]->fader.getValue(), -1.0);
+    EXPECT_EQ (announced().size(), said);
+}
+
+TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
+{
+    auto& s = make();
+    s.panKnob.widthMode = true;
+    s.panKnob.pan = -40.0f;
+    s.panKnob.width = 30.0f;
+    ChannelStrip::resetSectionSettings (s, 1);
+    EXPECT_TRUE (s.panKnob.widthMode);
+    EXPECT_EQ (s.panKnob.pan, 0.0f);
+    EXPECT_EQ (s.panKnob.width, 100.0f);
+    EXPECT_EQ (announced().back(), "Pan reset");
+
+    auto& master = make (ChannelStrip::Master, 1);
+    master.refreshRoutingChoices (-1, 12, false);
+    master.outputExtra[0] = 13;
+    ChannelStrip::resetSectionSettings (master, 2);
+    EXPECT_EQ (master.outputBox.getSelectedId(), 10);
+    EXPECT_EQ (master.outputExtra[0], 0);
+    s.refreshRoutingChoices (-1, 12, false);
+    ChannelStrip::resetSectionSettings (s, 2);
+    EXPECT_EQ (s.outputBox.getSelectedId(), 1);
+}
+
+TEST_F (Sections, anInsertCopyCarriesAPluginsFullState)
+{
+    auto& source = make();
+    const int code = 0x40000999;
+    source.ensureInsertSlotItem (0, code, "Fake");
+    source.setInsertSlotChoice (0, code, false);
+    source.setInsertEffect (0, fake (code, "tone"));
+    capturePluginStateInFull = false; // as while undo snapshots are taken
+    ChannelStrip::copySectionSettings (source, 4);
+    EXPECT_FALSE (capturePluginStateInFull);
+    EXPECT_FALSE (ChannelStrip::sectionClipboard["insertPluginState"][0].toString().startsWith ("#ps:"));
+
+    auto& holding = make (ChannelStrip::Audio, 2);
+    holding.ensureInsertSlotItem (0, code, "Fake");
+    holding.setInsertSlotChoice (0, code, false);
+    holding.setInsertEffect (0, fake (code, "other"));
+    ChannelStrip::pasteSectionSettings (holding, 4);
+    EXPECT_EQ (stateOf (holding, 0), "tone"); // given at once
+    EXPECT_TRUE (pending.empty());
+
+    auto& loading = make (ChannelStrip::Audio, 3);
+    ChannelStrip::pasteSectionSettings (loading, 4);
+    ASSERT_EQ (pending.size(), 1u);
+    pending[0].done (fake (code, "initial"), {});
+    EXPECT_EQ (stateOf (loading, 0), "tone");
+}
+
+TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
+{
+    auto& source = make (ChannelStrip::Audio, 1);
+    source.name = "Lead";
+    source.colour = 0xff336699;
+    source.fader.setValue (-12.0, juce::dontSendNotification);
+    source.stackOf = 3;
+    source.copyToClipboard (63);
+    EXPECT_TRUE (ChannelStrip::clipboardHoldsChannel);
+
+    auto& vca = make (ChannelStrip::Aux, 1);
+    vca.name = "VCA 1";
+    vca.vcaHead = true;
+    vca.vcaNum = 2;
+    vca.group = 5;
+    ChannelStrip::pasteChannel (vca);
+    EXPECT_EQ (vca.name, "VCA 1");
+    EXPECT_TRUE (vca.vcaHead);
+    EXPECT_EQ (vca.vcaNum, 2);
+    EXPECT_EQ (vca.group, 5);
+    EXPECT_EQ (vca.stackOf, 0);
+    EXPECT_EQ (vca.fader.getValue(), -12.0);
+    EXPECT_EQ (vca.colour, 0xff336699u);
+
+    // A copy without the name part keeps the target's colour too.
+    source.copyToClipboard (62);
+    auto& other = make (ChannelStrip::Audio, 2);
+    other.colour = 0xff010203;
+    ChannelStrip::pasteChannel (other);
+    EXPECT_EQ (other.colour, 0xff010203u);
+    EXPECT_EQ (other.fader.getValue(), -12.0);
+}
+
+//==================================================================================================
+TEST_F (Sections, thePresetListSortsByteWiseAfterDefault)
+{
+    auto& audio = make();
+    audio.refreshPresetList ({});
+    EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default" }));
+    EXPECT_EQ (audio.presetBox.getSelectedId(), 1);
+
+    audio.gainKnob.setLevel (-3.0f);
+    audio.loadPresetFile ("Default");
+    EXPECT_EQ (audio.inputBox.getSelectedId(), 1);
+    auto& aux = make (ChannelStrip::Aux, 1);
+    aux.loadPresetFile ("Default");
+    EXPECT_EQ (aux.inputBox.getSelectedId(), 17);
+
+    const auto folder = ChannelStrip::presetFolder (false);
+    for (auto* n : { "b", "Z", "a" })
+        ASSERT_TRUE (writePlistFile (folder.getChildFile (juce::String (n) + ".plist"), ChannelSettings::write ({})));
+    folder.getChildFile ("sub.plist").createDirectory();
+    audio.refreshPresetList ("a");
+    EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default", "Z", "a", "b" }));
+    EXPECT_EQ (audio.presetBox.getText(), "a");
+
+    ChannelSettings fromFile;
+    fromFile.fader = -20.0;
+    ASSERT_TRUE (writePlistFile (folder.getChildFile ("Default.plist"), ChannelSettings::write (fromFile)));
+    audio.refreshPresetList ({});
+    EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default", "Z", "a", "b" }));
+    EXPECT_EQ (audio.presetBox.getItemId (0), 1);
+    audio.loadPresetFile ("Default");
+    EXPECT_EQ (audio.fader.getValue(), -20.0);
+
+    // Stepping wraps both ways.
+    audio.refreshPresetList ("b");
+    audio.selectAdjacentPreset (1);
+    EXPECT_EQ (audio.presetBox.getText(), "Default");
+    audio.selectAdjacentPreset (-1);
+    EXPECT_EQ (audio.presetBox.getText(), "b");
+}
+
+TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
+{
+    auto& s = make();
+    s.fader.setValue (-6.0, juce::dontSendNotification);
+    ChannelSettings inserts;
+    inserts.insertId[0] = 4;
+    s.applySettings (inserts);
+    s.fader.setValue (-6.0, juce::dontSendNotification);
+    s.presetPartsMask = 1 << 3;
+    ASSERT_TRUE (s.savePresetFile ("Comp/Only?"));
+    EXPECT_EQ (s.presetPartsMask, 63);
+    const auto file = ChannelStrip::presetFolder (false).getChildFile (juce::File::createLegalFileName ("Comp/Only?") + ".plist");
+    const auto saved = readPlistFile (file);
+    ASSERT_TRUE (saved.isObject());
+    EXPECT_TRUE ((bool) saved["partial"]);
+    EXPECT_TRUE (saved.getDynamicObject()->hasProperty ("insertId"));
+    for (auto* key : { "fader", "panValue", "hpf", "outputId", "sendId", "meterSrc" })
+        EXPECT_FALSE (saved.getDynamicObject()->hasProperty (key)) << key;
+    EXPECT_EQ (s.presetBox.getText(), file.getFileNameWithoutExtension());
+
+    auto& target = make (ChannelStrip::Audio, 2);
+    target.fader.setValue (-30.0, juce::dontSendNotification);
+    target.panKnob.pan = 25.0f;
+    target.loadPresetFile (file.getFileNameWithoutExtension());
+    EXPECT_EQ (target.insertBoxes[0].getSelectedId(), 4);
+    EXPECT_NE (target.insertEffects[0], nullptr);
+    EXPECT_EQ (target.fader.getValue(), -30.0);
+    EXPECT_EQ (target.panKnob.pan, 25.0f);
+
+    // Python's plistlib reads the saved file with the settings object's types.
+    s.presetPartsMask = 63;
+    ASSERT_TRUE (s.savePresetFile ("Full"));
+    const auto full = ChannelStrip::presetFolder (false).getChildFile ("Full.plist");
+    if (std::system ("command -v python3 > /dev/null 2>&1") == 0)
+    {
+        const auto command = "python3 -c \"import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb'));"
+                             " assert type(d['inputId']) is int and type(d['fader']) is float and type(d['phase']) is bool;"
+                             " assert type(d['hpfSc']['src']) is int and type(d['hpfSc']['range']) is float;"
+                             " assert all(type(v) is bool for v in d['insertBypassed']) and type(d['insertParams'][0][0]) is float\" '"
+                             + full.getFullPathName() + "'";
+        EXPECT_EQ (std::system (command.toRawUTF8()), 0);
+    }
+}
+
+TEST_F (Sections, aBadPresetFileChangesNothingAndAFailedSaveSaysSo)
+{
+    auto& s = make();
+    const auto folder = ChannelStrip::presetFolder (false);
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    folder.getChildFile ("Broken.plist").replaceWithText ("<plist><dict><key>fader</key><real>-50");
+    folder.getChildFile ("Nan.plist").replaceWithText ("<plist><dict><key>fader</key><real>nan</real><key>faderMin</key><real>-96</real>"
+                                                       "<key>panValue</key><real>inf</real></dict></plist>");
+    s.fader.setValue (-2.0, juce::dontSendNotification);
+    s.panKnob.pan = 10.0f;
+    s.loadPresetFile ("Broken");
+    EXPECT_EQ (s.fader.getValue(), -2.0);
+    s.loadPresetFile ("Nan");
+    EXPECT_EQ (s.fader.getValue(), 0.0); // a complete preset: the number that is not finite reads as the default
+    EXPECT_EQ (s.panKnob.pan, 0.0f);
+    s.loadPresetFile ("Missing");
+    EXPECT_EQ (s.fader.getValue(), 0.0);
+
+    // Regression: a failed save looked like a success.
+    s.refreshPresetList ({});
+    const auto itemsBefore = presetItems (s);
+    // (A folder in the file's place makes the write fail even for root, whom a read-only
+    // folder does not stop.)
+    ASSERT_TRUE (folder.getChildFile ("New.plist").getChildFile ("inside").createDirectory().wasOk());
+    EXPECT_FALSE (s.savePresetFile ("New"));
+    ASSERT_EQ (warnings.size(), 1u);
+    EXPECT_EQ (warnings[0], "Preset: Could not save the preset.");
+    EXPECT_EQ (presetItems (s), itemsBefore);
+    EXPECT_TRUE (folder.getChildFile ("New.plist").isDirectory());
+}

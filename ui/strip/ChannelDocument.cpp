@@ -1,0 +1,169 @@
+#include "ui/strip/ChannelDocument.h"
+
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <cmath>
+
+namespace PresetParts
+{
+const std::vector<Part>& list()
+{
+    static const std::vector<Part> parts {
+        { tr ("Name, colour, icon"), tr ("The channel name, colour and icon"), { "name", "colour", "icon" }, true },
+        { tr ("Fader, pan, mute, solo"),
+          tr ("Fader level, pan, mute, solo and safe"),
+          { "fader", "faderMin", "panValue", "panWidth", "panMode", "mute", "solo", "safe" },
+          false },
+        { tr ("INPUT and OUTPUT"),
+          tr ("Input, input gain, phase, filters and the output choices"),
+          { "inputId", "extraAppHashes", "appMono", "inputGain", "midiPort", "midiChannel", "phase", "hpf", "lpf", "hpfSc", "lpfSc",
+            "outputId", "outputExtra" },
+          false },
+        { tr ("INSERT (plug-ins, settings, bypass)"),
+          tr ("The insert slots with their plug-ins, settings and bypass"),
+          { "insertId", "insertBypassed", "insertParams", "insertNp", "insertPluginName", "insertPluginState", "insertPresetName",
+            "fxWin" },
+          false },
+        { tr ("SEND (destination, level, pre / post)"),
+          tr ("The send slots with destination, level, pre / post and mute"),
+          { "sendId", "sendLevel", "sendPre", "sendMuted" },
+          false },
+        { tr ("Meter source"), tr ("Input, pre fader or post fader"), { "meterSrc" }, false },
+    };
+    return parts;
+}
+
+namespace
+{
+void removeUnticked (juce::DynamicObject& object, unsigned mask)
+{
+    const auto& parts = list();
+    for (int i = 0; i < numParts; ++i)
+        if ((mask & (1u << i)) == 0)
+            for (const auto& key : parts[(size_t) i].keys)
+                object.removeProperty (key);
+}
+} // namespace
+
+juce::var applyMask (const juce::var& document, unsigned mask)
+{
+    if (mask == allParts || ! document.isObject() || document.getDynamicObject() == nullptr)
+        return document;
+
+    auto copy = document.clone();
+    auto* object = copy.getDynamicObject();
+    removeUnticked (*object, mask);
+    object->setProperty ("partial", true);
+    if (object->hasProperty ("settings"))
+    {
+        auto settings = object->getProperty ("settings").clone();
+        if (auto* inner = settings.getDynamicObject())
+        {
+            removeUnticked (*inner, mask);
+            inner->setProperty ("partial", true);
+        }
+        object->setProperty ("settings", settings);
+    }
+    object->removeProperty ("preset");
+    return copy;
+}
+} // namespace PresetParts
+
+//==================================================================================================
+// The channel document of a strip.
+
+namespace
+{
+/** Lower-case hexadecimal digits without prefix or leading zeros ("0" for 0). */
+juce::String colourText (juce::uint32 value)
+{
+    static const char digits[] = "0123456789abcdef";
+    juce::String reversed;
+    do
+    {
+        reversed += juce::String::charToString ((juce::juce_wchar) digits[value & 15u]);
+        value >>= 4;
+    } while (value != 0);
+    juce::String text;
+    for (int i = reversed.length(); --i >= 0;)
+        text += juce::String::charToString (reversed[i]);
+    return text;
+}
+} // namespace
+
+juce::var ChannelStrip::writeIdentity() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* o = new juce::DynamicObject();
+    juce::var doc (o);
+    o->setProperty ("type", type);
+    o->setProperty ("index", index);
+    o->setProperty ("name", name);
+    o->setProperty ("colour", colourText (colour));
+    o->setProperty ("icon", icon);
+    o->setProperty ("group", group);
+    auto flag = [o] (const char* key, bool on)
+    {
+        if (on)
+            o->setProperty (key, true);
+    };
+    auto number = [o] (const char* key, int v)
+    {
+        if (v > 0)
+            o->setProperty (key, v);
+    };
+    flag ("hidden", hidden);
+    number ("stackOf", stackOf);
+    flag ("stackHead", stackHead);
+    number ("stackParent", stackParent);
+    flag ("padsChannel", padsChannel);
+    flag ("mediaChannel", mediaChannel);
+    flag ("linkChannel", linkChannel);
+    flag ("stackCollapsed", stackCollapsed);
+    flag ("vstiCollapsed", vstiCollapsed);
+    number ("stackPrevOut", stackPrevOut);
+    flag ("vcaHead", vcaHead);
+    number ("vcaNum", vcaNum);
+    number ("vcaOf", vcaOf);
+    flag ("vcaCollapsed", vcaCollapsed);
+    flag ("vcaFolder", vcaHead && vcaFolder);
+    o->setProperty ("mute", muteButton.getToggleState());
+    o->setProperty ("solo", soloButton.getToggleState());
+    o->setProperty ("safe", safeButton.getToggleState());
+    o->setProperty ("arm", armButton.getToggleState());
+    o->setProperty ("settings", writeSettings (captureSettings()));
+    if (presetBox.getSelectedId() > 0)
+        o->setProperty ("preset", presetBox.getText());
+    bool anyWidth = false;
+    juce::Array<juce::var> sizes;
+    for (const auto& [w, h] : insertEditorSize)
+    {
+        anyWidth = anyWidth || w > 0;
+        sizes.add (w);
+        sizes.add (h);
+    }
+    if (anyWidth)
+        o->setProperty ("fxWin", sizes);
+    return doc;
+}
+
+bool ChannelStrip::readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut)
+{
+    if (! document.isObject() || document.getDynamicObject() == nullptr)
+        return false;
+    auto intOf = [&document] (const char* key, int fallback)
+    {
+        const auto v = document.getProperty (key, fallback);
+        if (v.isDouble())
+            return std::isfinite ((double) v) ? (int) juce::jlimit (-1.0e9, 1.0e9, (double) v) : fallback;
+        return (int) juce::jlimit ((juce::int64) -1000000000, (juce::int64) 1000000000, (juce::int64) v);
+    };
+    const int t = intOf ("type", -1);
+    const int i = intOf ("index", 0);
+    if ((unsigned) t > 4u || i <= 0)
+        return false;
+    typeOut = (ChannelType) t;
+    indexOut = i;
+    return true;
+}

@@ -1,0 +1,387 @@
+// Restoring a strip: a channel document back into a live strip
+// (restoreState), and a settings record into the strip's widgets, effects and
+// plug-ins (applySettings). Widgets are set without their change
+// notifications; the engine learns the values on the next sync tick, except
+// insert effects, which setInsertEffect hands over at once. Hosted plug-ins
+// are only requested here: a restore never waits for one, and restoring again
+// while a load runs only replaces what that load will apply.
+// Message thread.
+
+#include "document/plist/Plist.h"
+#include "engine/AudioEngine.h"
+#include "plugins/HostedPluginEffect.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+constexpr int firstHostedCode = 0x40000000;
+
+/** Halves away from zero. */
+double roundHalfAway (double v)
+{
+    return v < 0.0 ? -std::floor (-v + 0.5) : std::floor (v + 0.5);
+}
+
+double clampFinite (double v, double lo, double hi, double fallback)
+{
+    return std::isfinite (v) ? juce::jlimit (lo, hi, v) : fallback;
+}
+
+ChannelStrip::FilterScSettings clampedSc (ChannelStrip::FilterScSettings sc)
+{
+    const ChannelStrip::FilterScSettings d;
+    sc.amount = clampFinite (sc.amount, -100.0, 100.0, d.amount);
+    sc.range = clampFinite (sc.range, 0.5, 6.0, d.range);
+    sc.thresh = clampFinite (sc.thresh, -60.0, 0.0, d.thresh);
+    sc.attack = clampFinite (sc.attack, 1.0, 200.0, d.attack);
+    sc.release = clampFinite (sc.release, 10.0, 3000.0, d.release);
+    return sc;
+}
+
+/** Preset files already compared: full path to (modification time in ms, settings text). */
+std::map<juce::String, std::pair<juce::int64, juce::String>>& presetMatchCache()
+{
+    static std::map<juce::String, std::pair<juce::int64, juce::String>> cache;
+    return cache;
+}
+} // namespace
+
+//==================================================================================================
+void ChannelStrip::applySettings (const ChannelSettings& s)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const bool inputCapable = type == Audio || type == Aux;
+    const bool bulk = bulkApplyDepth > 0;
+
+    // 1-3. Routing.
+    outputExtra = s.outputExtra;
+    if (inputCapable)
+    {
+        extraAppHashes = s.extraAppHashes;
+        extraInputIds = s.extraInputIds;
+    }
+    else
+    {
+        extraAppHashes.fill (-1);
+        extraInputIds.fill (0);
+    }
+    appMono = inputCapable && s.appMono;
+    const int in = inputCapable ? (s.inputId < 2 ? 1 : s.inputId) : 17;
+    const int out = s.outputId < 2 ? 1 : s.outputId;
+    refreshRoutingChoices (in, out, bulk);
+    refreshExtraApps();
+
+    // 4. Input gain.
+    const auto gain = (float) clampFinite (inputCapable ? s.inputGain : 0.0, gainKnob.getMinimum(), gainKnob.getMaximum(), 0.0);
+    if (! juce::approximatelyEqual (gain, gainKnob.getLevel()))
+        gainKnob.setLevel (gain);
+
+    // 5. MIDI input of an instrument.
+    if (type == Instrument)
+    {
+        midiPortName = s.midiPort;
+        refreshMidiPortMenu();
+        midiChannelBox.setSelectedId (juce::jlimit (0, 16, s.midiChannel) + 1, juce::dontSendNotification);
+    }
+
+    // 6-7. Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.
+    invButton.setToggleState (inputCapable && s.phase, juce::dontSendNotification);
+    hpfKnob.setValue (clampFinite (s.hpf, 20.0, 20000.0, 20.0), juce::dontSendNotification);
+    lpfKnob.setValue (clampFinite (s.lpf, 20.0, 20000.0, 20000.0), juce::dontSendNotification);
+    filterHandlersQuiet = applyingSettings = true;
+    filterChanged (0);
+    filterChanged (1);
+    filterHandlersQuiet = applyingSettings = false;
+
+    // 8. Sidechain following (the source is kept as it is).
+    hpfSc = clampedSc (s.hpfSc);
+    refreshFilterScLive();
+    lpfSc = clampedSc (s.lpfSc);
+    refreshFilterScLive();
+
+    // 9. Pan: no pan callback runs, so linked strips do not follow.
+    const bool stereoPan = s.panMode > 0;
+    if (stereoPan != panKnob.widthMode)
+    {
+        panKnob.widthMode = stereoPan;
+        if (stereoPan)
+            panKnob.width = 100.0f;
+        panKnob.repaint();
+    }
+    if (std::isfinite (s.panValue))
+        if (const auto pan = (float) juce::jlimit (-100.0, 100.0, roundHalfAway (s.panValue)); pan != panKnob.pan)
+        {
+            panKnob.pan = pan;
+            panKnob.repaint();
+        }
+    if (std::isfinite (s.panWidth))
+        if (const auto width = (float) juce::jlimit (0.0, 100.0, roundHalfAway (s.panWidth)); width != panKnob.width)
+        {
+            panKnob.width = width;
+            panKnob.repaint();
+        }
+
+    // 10. Fader, without notification: nothing spreads to linked strips.
+    lastFaderDb = clampFinite (s.fader, -96.0, 6.0, fader.getValue());
+    fader.setValue (lastFaderDb, juce::dontSendNotification);
+    faderValueBox.repaint();
+
+    // 11. Meter source.
+    meterSrc = s.meterSrc <= 0 ? 0 : s.meterSrc == 1 ? 1
+                                                     : 2;
+    repaint();
+    meterOverlay.repaint();
+
+    // 12. Inserts.
+    for (int k = 0; k < ChannelSettings::numInserts; ++k)
+        applyInsertSlot (k, s);
+
+    // 13. Sends.
+    {
+        int ids[4];
+        for (int i = 0; i < 4; ++i)
+            ids[i] = std::max (1, s.sendId[(size_t) i]);
+        refreshSendChoices (ids, bulk);
+        if (bulk)
+            queueListRebuild (this, true);
+    }
+    for (int i = 0; i < ChannelSettings::numSends; ++i)
+    {
+        const auto level = (float) clampFinite (s.sendLevel[(size_t) i], -96.0, 12.0, -96.0);
+        if (i < 4)
+        {
+            auto& knob = sendKnobs[(size_t) i];
+            const auto clamped = juce::jlimit (knob.getMinimum(), knob.getMaximum(), level);
+            if (! juce::approximatelyEqual (clamped, knob.getLevel()))
+                knob.setLevel (clamped);
+            sendPrePostButtons[(size_t) i].setToggleState (s.sendPre[(size_t) i], juce::dontSendNotification);
+            sendMuteButtons[(size_t) i].setToggleState (s.sendMuted[(size_t) i], juce::dontSendNotification);
+            if (knob.dimmed != s.sendMuted[(size_t) i])
+            {
+                knob.dimmed = s.sendMuted[(size_t) i];
+                knob.repaint();
+            }
+        }
+        else
+        {
+            hiddenSends[(size_t) (i - 4)] = { std::max (1, s.sendId[(size_t) i]), level, s.sendPre[(size_t) i], s.sendMuted[(size_t) i] };
+        }
+    }
+
+    // 14. Rows and source lists, unless whoever raised bulkApplyDepth does them at the end.
+    if (! bulk)
+    {
+        slotScrollSuppressed = true;
+        updateVisibleInsertSlots (this);
+        updateVisibleSendSlots (this);
+        slotScrollSuppressed = false;
+        refreshSourceListsIfChanged (this);
+    }
+
+    // 15. The restored values are the sync's new reference, not edits to spread.
+    lastSeenInserts.fill (nullptr);
+    repaint();
+}
+
+void ChannelStrip::applyInsertSlot (int k, const ChannelSettings& s)
+{
+    const auto slot = (size_t) k;
+    const int id = s.insertId[slot];
+    const auto& values = s.insertParams[slot];
+    const int np = s.insertNp[slot];
+
+    if (id >= 2)
+        ensureInsertSlotItem (k, id, s.insertPluginName[slot]);
+    setInsertSlotChoice (k, std::max (id, 1), s.insertBypassed[slot]);
+
+    if (id <= 1)
+    {
+        setInsertEffect (k, nullptr);
+        absentPluginId[slot] = 0;
+        absentPluginState[slot].clear();
+        absentPluginName[slot].clear();
+        return;
+    }
+
+    if (id < firstHostedCode)
+    {
+        if (insertEffects[slot] == nullptr || insertEffects[slot]->typeCode() != id)
+        {
+            auto effect = effectCreator (id);
+            if (effect != nullptr)
+                if (auto* engine = programEngine)
+                    effect->prepare (engine->sampleRate, std::max (1, (int) engine->blockMax));
+            setInsertEffect (k, std::move (effect));
+        }
+        if (auto* effect = insertEffects[slot].get())
+        {
+            effect->presetName = s.insertPresetName[slot];
+            restoreEffectValues (*effect, values, np);
+        }
+        return;
+    }
+
+    // A pooled reference the pool no longer holds is no state: nothing is applied
+    // and the text the slot already has stays.
+    bool resolved = true;
+    const auto state = HostedPluginEffect::resolveParamString (s.insertPluginState[slot], &resolved);
+    const bool holdsIt = insertEffects[slot] != nullptr && insertEffects[slot]->typeCode() == id;
+    if (! holdsIt)
+    {
+        if (pluginLoadId[slot] == id)
+        {
+            if (resolved)
+            {
+                queuedPluginState[slot] = state;
+                absentPluginState[slot] = state;
+            }
+            queuedPluginParams[slot] = values;
+        }
+        else if (absentPluginId[slot] != id)
+        {
+            startPluginLoad (k, id, s.insertPluginName[slot], state, values, false);
+        }
+    }
+
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (insertEffects[slot].get()))
+    {
+        if (state.isNotEmpty() && state != hosted->getStateString())
+            hosted->setStateString (state);
+        hosted->presetName = s.insertPresetName[slot];
+        if (hosted->keyParamIndex() >= 0)
+            restoreHostedKeyValues (*hosted, values, np);
+        absentPluginId[slot] = 0;
+        absentPluginState[slot].clear();
+        absentPluginName[slot].clear();
+    }
+    else if (pluginLoadId[slot] != id)
+    {
+        absentPluginId[slot] = id;
+        absentPluginName[slot] = s.insertPluginName[slot];
+        if (state.isNotEmpty())
+            absentPluginState[slot] = state;
+    }
+}
+
+//==================================================================================================
+void ChannelStrip::restoreState (const juce::var& doc)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (! doc.isObject() || doc.getDynamicObject() == nullptr)
+        return;
+    auto has = [&doc] (const char* key)
+    { return doc.getDynamicObject()->hasProperty (key); };
+    auto intOf = [&doc] (const char* key, int fallback)
+    {
+        const auto v = doc.getProperty (key, fallback);
+        if (v.isDouble() && ! std::isfinite ((double) v))
+            return fallback;
+        if (v.isDouble())
+            return (int) juce::jlimit (-2147483648.0, 2147483647.0, (double) v);
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(),
+                                   (juce::int64) v);
+    };
+    auto boolOf = [&doc] (const char* key)
+    {
+        const auto v = doc.getProperty (key, false);
+        return v.isDouble() ? std::isfinite ((double) v) && (double) v != 0.0 : (bool) v;
+    };
+
+    // 1-2.
+    const bool partial = boolOf ("partial");
+    applySettings (readSettingsOverCurrent (doc.getProperty ("settings", {})));
+
+    // 3-4. Preset selection.
+    juce::String presetName;
+    if (! partial)
+        presetName = has ("preset") ? doc.getProperty ("preset", {}).toString() : matchPresetName();
+    if (presetName.isNotEmpty())
+        for (int i = 0; i < presetBox.getNumItems(); ++i)
+            if (presetBox.getItemText (i) == presetName)
+            {
+                presetSelectedId = presetBox.getItemId (i);
+                presetBox.setSelectedId (presetSelectedId, juce::dontSendNotification);
+                refreshPresetTooltip (this);
+                break;
+            }
+
+    // 5. Editor window sizes.
+    if (! partial || has ("fxWin"))
+    {
+        const auto* sizes = doc.getProperty ("fxWin", {}).getArray();
+        for (int k = 0; k < 4; ++k)
+        {
+            insertEditorSize[(size_t) k] = { 0, 0 };
+            if (sizes != nullptr && sizes->size() > 2 * k + 1)
+            {
+                auto dim = [] (const juce::var& v)
+                {
+                    const auto d = (double) v;
+                    return std::isfinite (d) ? (int) juce::jlimit (0.0, 100000.0, d) : 0;
+                };
+                insertEditorSize[(size_t) k] = { dim (sizes->getReference (2 * k)), dim (sizes->getReference (2 * k + 1)) };
+            }
+        }
+    }
+
+    // 6-9. Identity.
+    if (const auto newName = doc.getProperty ("name", {}).toString(); newName.isNotEmpty())
+        name = newName;
+    refreshAccessibleTitles();
+    if (const auto text = doc.getProperty ("colour", {}).toString(); text.isNotEmpty())
+        colour = (juce::uint32) text.getHexValue32();
+    if (has ("icon"))
+        icon = intOf ("icon", icon);
+    group = intOf ("group", 0);
+    hidden = boolOf ("hidden");
+
+    // 10. Links.
+    stackOf = intOf ("stackOf", 0);
+    stackHead = boolOf ("stackHead");
+    stackParent = stackHead ? intOf ("stackParent", 0) : 0;
+    padsChannel = boolOf ("padsChannel");
+    mediaChannel = boolOf ("mediaChannel");
+    linkChannel = boolOf ("linkChannel");
+    stackCollapsed = boolOf ("stackCollapsed");
+    vstiCollapsed = boolOf ("vstiCollapsed");
+    stackPrevOut = intOf ("stackPrevOut", 0);
+    vcaHead = boolOf ("vcaHead");
+    vcaNum = vcaHead ? intOf ("vcaNum", 0) : 0;
+    vcaOf = intOf ("vcaOf", 0);
+    vcaCollapsed = vcaHead && boolOf ("vcaCollapsed");
+    vcaFolder = vcaHead && boolOf ("vcaFolder");
+
+    // 11. The four buttons.
+    if (! partial || has ("mute"))
+    {
+        muteButton.setToggleState (boolOf ("mute"), juce::dontSendNotification);
+        soloButton.setToggleState (boolOf ("solo"), juce::dontSendNotification);
+        safeButton.setToggleState (boolOf ("safe"), juce::dontSendNotification);
+        armButton.setToggleState (boolOf ("arm"), juce::dontSendNotification);
+    }
+    repaint();
+}
+
+juce::String ChannelStrip::matchPresetName() const
+{
+    const auto current = ChannelSettings::compactText (writeSettings (captureSettings()));
+    auto& cache = presetMatchCache();
+    for (const auto& file : presetFolder().findChildFiles (juce::File::findFiles, false, "*.plist"))
+    {
+        const auto path = file.getFullPathName();
+        const auto modified = path.isEmpty() ? (juce::int64) 0 : file.getLastModificationTime().toMilliseconds();
+        auto found = cache.find (path);
+        if (found == cache.end() || found->second.first != modified)
+        {
+            const auto object = readPlistFile (file);
+            const auto text = object.isObject() ? ChannelSettings::compactText (writeSettings (readSettings (object))) : juce::String();
+            found = cache.insert_or_assign (path, std::make_pair (modified, text)).first;
+        }
+        if (found->second.second.isNotEmpty() && found->second.second == current)
+            return file.getFileNameWithoutExtension();
+    }
+    return {};
+}

@@ -1,0 +1,178 @@
+// Section reset, copy and paste, and channel paste. A section is a group of
+// settings keys (the fader, pan, output, sends, inserts, input, filters); the
+// section clipboard holds the keys of one section, the channel clipboard a
+// whole (possibly partial) channel document. Reset and paste act on every
+// selected strip when the clicked strip is one of two or more selected; each
+// target reads a "partial" object over its own settings, so only the
+// section's keys change. Message thread.
+
+#include "platform/A11y.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+juce::var ChannelStrip::sectionClipboard;
+int ChannelStrip::sectionClipboardSection = -1;
+juce::var ChannelStrip::channelClipboard;
+int ChannelStrip::channelClipboardType = 0;
+
+namespace
+{
+const char* sectionName (int section)
+{
+    static const char* const names[] = { "Fader", "Pan", "Output", "Sends", "Insert", "Input", "Filter" };
+    return section >= 0 && section <= 6 ? names[section] : "";
+}
+
+std::vector<ChannelStrip*> targetsOf (ChannelStrip& clicked)
+{
+    if (clicked.selected && ChannelStrip::selectedStrips.size() > 1)
+        return ChannelStrip::selectedStrips;
+    return { &clicked };
+}
+
+/** A new object with the section's keys that settings holds (values shared). */
+juce::var sectionPart (const juce::var& settings, int section)
+{
+    auto* part = new juce::DynamicObject();
+    juce::var result (part);
+    for (const auto& key : ChannelStrip::sectionKeys (section))
+        if (settings.getDynamicObject()->hasProperty (key))
+            part->setProperty (key, settings.getProperty (key, {}));
+    return result;
+}
+
+void applyPartial (ChannelStrip& target, const juce::var& part)
+{
+    auto copy = part.clone();
+    copy.getDynamicObject()->setProperty ("partial", true);
+    target.applySettings (target.readSettingsOverCurrent (copy));
+}
+
+void refreshAfterBulk (ChannelStrip& clicked)
+{
+    clicked.slotScrollSuppressed = true;
+    ChannelStrip::updateVisibleInsertSlots (&clicked);
+    ChannelStrip::updateVisibleSendSlots (&clicked);
+    clicked.slotScrollSuppressed = false;
+    ChannelStrip::refreshSourceListsIfChanged (&clicked);
+}
+
+struct BulkApply
+{
+    BulkApply() { ++ChannelStrip::bulkApplyDepth; }
+    ~BulkApply() { --ChannelStrip::bulkApplyDepth; }
+};
+} // namespace
+
+std::vector<juce::String> ChannelStrip::sectionKeys (int section)
+{
+    switch (section)
+    {
+        case 0:
+            return { "fader", "faderMin" };
+        case 1:
+            return { "panValue", "panWidth", "panMode" };
+        case 2:
+            return { "outputId", "outputExtra" };
+        case 3:
+            return { "sendId", "sendLevel", "sendPre", "sendMuted" };
+        case 4:
+            return { "insertId", "insertBypassed", "insertParams", "insertNp", "insertPluginName", "insertPresetName", "insertPluginState" };
+        case 5:
+            return { "inputId", "extraAppHashes", "extraInputIds", "appMono", "inputGain", "midiPort", "midiChannel", "phase" };
+        case 6:
+            return { "hpf", "lpf", "hpfSc", "lpfSc" };
+        default:
+            return {};
+    }
+}
+
+void ChannelStrip::copySectionSettings (ChannelStrip& strip, int section)
+{
+    juce::var settings;
+    {
+        const ScopedPluginCaptureMode full (true);
+        settings = writeSettings (strip.captureSettings());
+    }
+    sectionClipboardSection = section;
+    sectionClipboard = sectionPart (settings, section);
+    A11y::announce (juce::String (sectionName (section)) + tr (" copied"));
+}
+
+void ChannelStrip::pasteSectionSettings (ChannelStrip& strip, int section)
+{
+    if (section != sectionClipboardSection || sectionClipboard.getDynamicObject() == nullptr)
+        return;
+    juce::Component::SafePointer<ChannelStrip> clicked (&strip);
+    {
+        const BulkApply bulk;
+        for (auto* target : targetsOf (strip))
+            applyPartial (*target, sectionClipboard);
+    }
+    if (clicked != nullptr)
+        refreshAfterBulk (*clicked);
+    A11y::announce (juce::String (sectionName (section)) + tr (" pasted"));
+}
+
+void ChannelStrip::resetSectionSettings (ChannelStrip& strip, int section)
+{
+    juce::Component::SafePointer<ChannelStrip> clicked (&strip);
+    {
+        const BulkApply bulk;
+        for (auto* target : targetsOf (strip))
+        {
+            ChannelSettings defaults;
+            if (target->type == Master)
+                defaults.outputId = defaultMasterOut;
+            auto part = sectionPart (writeSettings (defaults), section);
+            if (section == 1)
+                part.getDynamicObject()->removeProperty ("panMode"); // a reset keeps the pan mode
+            applyPartial (*target, part);
+        }
+    }
+    if (clicked != nullptr)
+        refreshAfterBulk (*clicked);
+    A11y::announce (juce::String (sectionName (section)) + tr (" reset"));
+}
+
+void ChannelStrip::pasteChannel (ChannelStrip& target)
+{
+    if (channelClipboard.getDynamicObject() == nullptr)
+        return;
+    auto copy = channelClipboard.clone();
+    auto* o = copy.getDynamicObject();
+
+    // The target keeps its own identity and links.
+    o->setProperty ("group", target.group);
+    for (auto* key : { "name", "stackOf", "stackHead", "stackParent", "stackCollapsed", "vstiCollapsed", "stackPrevOut", "padsChannel",
+                       "mediaChannel", "linkChannel", "vcaHead", "vcaNum", "vcaOf", "vcaCollapsed", "vcaFolder" })
+        o->removeProperty (key);
+    auto flag = [o] (const char* key, bool on)
+    {
+        if (on)
+            o->setProperty (key, true);
+    };
+    auto number = [o] (const char* key, int v)
+    {
+        if (v > 0)
+            o->setProperty (key, v);
+    };
+    flag ("vstiCollapsed", target.vstiCollapsed);
+    flag ("padsChannel", target.padsChannel);
+    flag ("mediaChannel", target.mediaChannel);
+    flag ("linkChannel", target.linkChannel);
+    number ("stackOf", target.stackOf);
+    flag ("stackHead", target.stackHead);
+    number ("stackParent", target.stackParent);
+    flag ("stackCollapsed", target.stackCollapsed);
+    number ("stackPrevOut", target.stackPrevOut);
+    flag ("vcaHead", target.vcaHead);
+    number ("vcaNum", target.vcaNum);
+    number ("vcaOf", target.vcaOf);
+    flag ("vcaCollapsed", target.vcaCollapsed);
+    flag ("vcaFolder", target.vcaHead && target.vcaFolder);
+
+    // restoreState takes the name only when the document has one; the target keeps its own.
+    target.restoreState (copy);
+    target.repaint();
+}

@@ -1,0 +1,108 @@
+// The sidechain following of a strip's two filters: storing clamped settings
+// (written to the engine record at once, not only on the next sync tick) and
+// keeping the knobs' accessible descriptions, live-cutoff markers and the
+// badges above them in step with what the engine reports. Texts and
+// properties are set only when they changed. Message thread.
+
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <cmath>
+
+namespace
+{
+/** Halves away from zero, for a finite value. */
+long long roundHalfAway (double v)
+{
+    return (long long) (v < 0.0 ? -std::floor (-v + 0.5) : std::floor (v + 0.5));
+}
+
+void writeFollower (FilterSidechain& out, const ChannelStrip::FilterScSettings& sc)
+{
+    out.amount.store ((float) (sc.amount / 100.0));
+    out.range.store ((float) sc.range);
+    out.thresh.store ((float) sc.thresh);
+    out.attack.store ((float) sc.attack);
+    out.release.store ((float) sc.release);
+    out.src.store (sc.src);
+}
+
+/** The display name of a key source channel code. */
+juce::String scSourceName (int code)
+{
+    if (code <= 0)
+        return tr ("None");
+    if (code >= 5001 && code <= 5384)
+        return busDisplayName (code - 5000);
+    for (auto* s : ChannelStrip::allStrips)
+    {
+        const int own = s->index < 100 ? s->type * 100 + s->index + 1 : s->type * 300 + s->index + 500;
+        if (own == code)
+            return s->name;
+    }
+    return tr ("Channel ") + juce::String (code);
+}
+} // namespace
+
+void ChannelStrip::setFilterScSettings (int filter, const FilterScSettings& settings)
+{
+    auto& sc = filter == 0 ? hpfSc : lpfSc;
+    sc = settings;
+    auto clampField = [] (double& v, double lo, double hi, double fallback)
+    { v = std::isfinite (v) ? juce::jlimit (lo, hi, v) : fallback; };
+    const FilterScSettings defaults;
+    clampField (sc.amount, -100.0, 100.0, defaults.amount);
+    clampField (sc.range, 0.5, 6.0, defaults.range);
+    clampField (sc.thresh, -60.0, 0.0, defaults.thresh);
+    clampField (sc.attack, 1.0, 200.0, defaults.attack);
+    clampField (sc.release, 10.0, 3000.0, defaults.release);
+    writeFollower (engineChannel.hpfSc, hpfSc);
+    writeFollower (engineChannel.lpfSc, lpfSc);
+    refreshFilterScLive();
+}
+
+void ChannelStrip::refreshFilterScLive()
+{
+    for (int f = 0; f < 2; ++f)
+    {
+        const auto& sc = f == 0 ? hpfSc : lpfSc;
+        auto& knob = f == 0 ? hpfKnob : lpfKnob;
+        const auto& follower = f == 0 ? engineChannel.hpfSc : engineChannel.lpfSc;
+        float live = sc.src >= 1 && sc.amount != 0.0 ? follower.liveCutoff.load() : 0.0f;
+        if (! std::isfinite (live))
+            live = 0.0f;
+
+        auto description = tr ("Right-click: MIDI Learn. The SC button under the knob opens the sidechain. Sidechain: ");
+        if (sc.src < 1)
+        {
+            description << "off";
+        }
+        else
+        {
+            description << scSourceName (sc.src) << tr (", amount ") << juce::String (roundHalfAway (sc.amount)) << tr (" percent");
+            if (live > 0.0f)
+                description << tr (", cutoff now ") << juce::String (roundHalfAway (live)) << tr (" hertz");
+        }
+        if (description != knob.getDescription())
+            knob.setDescription (description);
+
+        const float v = std::max (live, 0.0f);
+        if (std::abs (v - filterLiveHz[(size_t) f]) > 0.5f)
+        {
+            filterLiveHz[(size_t) f] = v;
+            if (live > 0.0f)
+                knob.getProperties().set ("liveProp", (double) (float) knob.valueToProportionOfLength (live));
+            else
+                knob.getProperties().remove ("liveProp");
+            knob.repaint();
+        }
+
+        const auto badge = badgeText (f);
+        if (badge != filterBadgeText[(size_t) f])
+        {
+            filterBadgeText[(size_t) f] = badge;
+            repaint ((f == 0 ? hpfTextArea : lpfTextArea).getIntersection (getLocalBounds()));
+        }
+    }
+    isLiveFeedbackDue();
+}

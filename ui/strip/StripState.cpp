@@ -1,0 +1,161 @@
+// The strip's side of its settings record: capturing the live strip into a
+// ChannelSettings and reading a partial object over the current settings.
+// Slots 5 to 8 (inserts and sends) are the channel's hidden slots; they are
+// captured like 1 to 4, from the stored ids in place of the choosers.
+
+#include "effects/registry/EffectRegistry.h"
+#include "plugins/HostedPluginEffect.h"
+#include "ui/strip/ChannelStrip.h"
+
+namespace
+{
+constexpr int firstHostedCode = 0x40000000;
+
+/** The plug-in's state as a full text, asked of the plug-in now. */
+juce::String fullPluginState (HostedPluginEffect& effect)
+{
+    if (effect.instance == nullptr)
+        return {};
+    juce::MemoryBlock block;
+    effect.instance->getStateInformation (block);
+    return block.isEmpty() ? juce::String() : block.toBase64Encoding();
+}
+
+/** A remembered state text in the capture's form: a full capture never holds a
+    pooled reference (one the pool lost is no state), a pooled capture keeps one. */
+juce::String rememberedState (const juce::String& text)
+{
+    if (capturePluginStateInFull)
+        return HostedPluginEffect::resolveParamString (text);
+    if (text.startsWith ("#ps:"))
+        return text;
+    return HostedPluginEffect::poolParamString (text);
+}
+} // namespace
+
+int ChannelStrip::insertSlotId (int k) const
+{
+    if (k >= 0 && k < 4)
+        return insertBoxes[(size_t) k].getSelectedId();
+    if (k >= 4 && k < EngineChannel::numInserts)
+        return hiddenInserts[(size_t) (k - 4)].id;
+    return 1;
+}
+
+bool ChannelStrip::insertSlotBypassed (int k) const
+{
+    if (k >= 0 && k < 4)
+        return bypassButtons[(size_t) k].getToggleState();
+    if (k >= 4 && k < EngineChannel::numInserts)
+        return hiddenInserts[(size_t) (k - 4)].bypassed;
+    return false;
+}
+
+ChannelSettings ChannelStrip::captureSettings() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    ChannelSettings s;
+    s.inputId = inputBox.getSelectedId();
+    s.extraAppHashes = extraAppHashes;
+    s.extraInputIds = extraInputIds;
+    s.appMono = appMono;
+    s.inputGain = gainKnob.getLevel();
+    s.midiPort = midiPortName;
+    s.midiChannel = midiChannelBox.getSelectedId() - 1;
+    s.phase = invButton.getToggleState();
+    s.hpf = hpfKnob.getValue();
+    s.lpf = lpfKnob.getValue();
+    s.hpfSc = hpfSc;
+    s.lpfSc = lpfSc;
+    s.outputId = outputBox.getSelectedId();
+    s.outputExtra = outputExtra;
+    s.panValue = panKnob.pan;
+    s.panWidth = panKnob.width;
+    s.panMode = panKnob.widthMode ? 1 : 0;
+    s.fader = fader.getValue();
+    s.meterSrc = meterSrc;
+
+    for (int j = 0; j < ChannelSettings::numInserts; ++j)
+    {
+        const auto i = (size_t) j;
+        s.insertId[i] = insertSlotId (j);
+        s.insertBypassed[i] = insertSlotBypassed (j);
+        auto* effect = insertEffects[i].get();
+        if (effect != nullptr)
+            s.insertPresetName[i] = effect->presetName;
+
+        if (s.insertId[i] >= firstHostedCode)
+        {
+            if (auto* hosted = dynamic_cast<HostedPluginEffect*> (effect))
+            {
+                s.insertPluginName[i] = hosted->name();
+                if (capturePluginStateInFull)
+                {
+                    s.insertPluginState[i] = fullPluginState (*hosted);
+                }
+                else
+                {
+                    hosted->getStateString();
+                    s.insertPluginState[i] = hosted->stateKey;
+                }
+            }
+            else
+            {
+                s.insertPluginName[i] = absentPluginName[i];
+                s.insertPluginState[i] = rememberedState (absentPluginState[i]);
+            }
+        }
+
+        if (effect != nullptr)
+        {
+            const int np = effect->numParams();
+            s.insertNp[i] = np;
+            auto& values = s.insertParams[i];
+            for (int p = 0; p < np; ++p)
+                values.push_back ((double) effect->getParam (p));
+            const int extra = effect->stateValueCount();
+            for (int e = 0; e < extra; ++e)
+                values.push_back (effect->stateValue (e));
+            bool anyKey = false;
+            for (auto& k : effect->extraKeySources)
+                anyKey = anyKey || k.load() >= 0;
+            if (extra == 0 && effect->keyParamIndex() >= 0 && anyKey)
+                for (auto& k : effect->extraKeySources)
+                    values.push_back ((double) k.load());
+        }
+    }
+
+    for (int k = 0; k < ChannelSettings::numSends; ++k)
+    {
+        const auto i = (size_t) k;
+        if (k < 4)
+        {
+            s.sendId[i] = sendBoxes[i].getSelectedId();
+            s.sendLevel[i] = sendKnobs[i].getLevel();
+            s.sendPre[i] = sendPrePostButtons[i].getToggleState();
+            s.sendMuted[i] = sendKnobs[i].dimmed;
+        }
+        else
+        {
+            const auto& h = hiddenSends[i - 4];
+            s.sendId[i] = h.target;
+            s.sendLevel[i] = h.levelDb;
+            s.sendPre[i] = h.pre;
+            s.sendMuted[i] = h.mute;
+        }
+    }
+    return s;
+}
+
+ChannelSettings ChannelStrip::readSettingsOverCurrent (const juce::var& object) const
+{
+    if (auto* partial = object.getDynamicObject(); partial != nullptr && (bool) object.getProperty ("partial", false))
+    {
+        auto base = writeSettings (captureSettings());
+        auto* target = base.getDynamicObject();
+        for (auto& property : partial->getProperties())
+            target->setProperty (property.name, property.value);
+        return readSettings (base);
+    }
+    return readSettings (object);
+}
