@@ -282,20 +282,20 @@ juce::String virtualDeviceOwner (const std::vector<DeviceChannelCounts>& devices
 //==================================================================================================
 void MainComponent::restoreStartupSettings()
 {
+    // The automatic update check runs 10 s later, with or without a settings file.
+    juce::Timer::callAfterDelay (updateCheckDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
+                                 {
+                                     if (safe != nullptr)
+                                         safe->checkForUpdates (false); });
     auto* s = settings();
     if (s == nullptr)
         return;
     startup = readStartupSettings (*s);
 
-    // Help settings, then the automatic update check 10 s later.
     helpBalloonsEnabled = startup.helpBalloons;
     if (startup.language.has_value())
         uiLanguage.store (*startup.language);
     applyHelpSettings (false);
-    juce::Timer::callAfterDelay (updateCheckDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
-                                 {
-                                     if (safe != nullptr)
-                                         safe->checkForUpdates (false); });
 
     setMenuStyle (startup.menuStyle);
     lookAndFeel.installColours();
@@ -639,7 +639,7 @@ void MainComponent::fillKeyHooks()
     };
     KeyCommands::confirmReplaceHook() = [] (const juce::String& keyText, const juce::String& owner, std::function<void()> action)
     {
-        const auto message = tr ("The key \"") + keyText + tr ("\" is already used by:\n\n") + owner + tr ("\n\nReplace it with this control?");
+        const auto message = confirmReplaceMessage (keyText, owner);
         juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                           .withIconType (juce::MessageBoxIconType::WarningIcon)
                                           .withTitle (tr ("Shortcut already used"))
@@ -685,15 +685,24 @@ void MainComponent::fillKeyHooks()
 }
 
 //==================================================================================================
-bool MainComponent::handleMonitorKey (int keyCode, int modifiers)
+juce::String confirmReplaceMessage (const juce::String& keyText, const juce::String& owner)
+{
+    return tr ("The key \"") + keyText + tr ("\" is already used by:\n\n") + owner + tr ("\n\nReplace it with this control?");
+}
+
+juce::KeyPress monitorKeyPress (int keyCode, int modifiers)
 {
     if (keyCode == 3)
-        keyCode = juce::KeyPress::returnKey;
-    const int mods = modifiers & 15;
-    const int flags = ((mods & 1) != 0 ? juce::ModifierKeys::shiftModifier : 0) | ((mods & 2) != 0 ? juce::ModifierKeys::ctrlModifier : 0)
-                      | ((mods & 4) != 0 ? juce::ModifierKeys::altModifier : 0) | ((mods & 8) != 0 ? juce::ModifierKeys::commandModifier : 0);
-    const juce::KeyPress key (keyCode, juce::ModifierKeys (flags), 0);
+        keyCode = juce::KeyPress::returnKey; // the keypad's Enter
+    const int flags = ((modifiers & 1) != 0 ? juce::ModifierKeys::shiftModifier : 0) | ((modifiers & 2) != 0 ? juce::ModifierKeys::ctrlModifier : 0)
+                      | ((modifiers & 4) != 0 ? juce::ModifierKeys::altModifier : 0) | ((modifiers & 8) != 0 ? juce::ModifierKeys::commandModifier : 0);
+    return juce::KeyPress (keyCode, juce::ModifierKeys (flags), 0);
+}
 
+bool MainComponent::handleMonitorKey (int keyCode, int modifiers)
+{
+    const auto key = monitorKeyPress (keyCode, modifiers);
+    const int mods = modifiers & 15;
     if ((mods & (2 | 8)) == 0 && dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
         return false;
 

@@ -55,6 +55,13 @@ namespace KeyMonitor
 std::function<bool (void* nativeWindow)>& isOwnWindowHook();
 } // namespace KeyMonitor
 
+/** The question of the "Shortcut already used" box. */
+juce::String confirmReplaceMessage (const juce::String& keyText, const juce::String& owner);
+
+/** The key press the key monitor hands on: code 3 (the keypad's Enter) as Return, the modifier
+    bits Shift 1, Control 2, Option 4, Command 8, no text character. */
+juce::KeyPress monitorKeyPress (int keyCode, int modifiers);
+
 /** The learn targets whose stored key matches the key press: button-like targets by the full
     description, continuous controls without Shift and Option (which step and reset them). */
 std::vector<juce::String> keyPressLookupNames (const juce::KeyPress& key);

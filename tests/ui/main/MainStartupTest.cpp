@@ -201,3 +201,81 @@ TEST_F (StartupWindow, cpuSnapshotAndReset)
     EXPECT_EQ (snap.blockMs, 0.0f);
     EXPECT_TRUE (snap.meterText.isEmpty());
 }
+
+namespace
+{
+juce::AlertWindow* findAlert (const juce::String& title)
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (alert->getName() == title)
+                return alert;
+    return nullptr;
+}
+
+juce::Button* buttonOf (juce::AlertWindow& alert, const juce::String& text)
+{
+    for (auto* child : alert.getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (StartupWindow, captureErrorsShowOneApplicationAudioBox)
+{
+    main = std::make_unique<MainComponent>();
+    ASSERT_NE (main->appCaptureManager, nullptr);
+    EXPECT_FALSE (main->appCaptureManager->isSupported());
+    EXPECT_TRUE (main->appCaptureManager->applications().empty()) << "no per-application capture here";
+
+    main->appCaptureManager->startCapture (1234);
+    runMessages (50);
+    auto* alert = findAlert ("Application audio");
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getNumButtons(), 1);
+    EXPECT_NE (buttonOf (*alert, "OK"), nullptr);
+    alert->exitModalState (0);
+    runMessages (20);
+
+    // Once the window is gone nothing is shown.
+    auto onError = main->appCaptureManager->onError;
+    main.reset();
+    onError ("There is no output device to clock the capture.");
+    runMessages (20);
+    EXPECT_EQ (findAlert ("Application audio"), nullptr);
+}
+
+TEST_F (StartupWindow, replacingAKeyAsksFirstAndCancelChangesNothing)
+{
+    main = std::make_unique<MainComponent>();
+    for (auto [button, replaced] : { std::pair<const char*, bool> { "Cancel", false }, { "Replace", true } })
+    {
+        bool ran = false;
+        KeyCommands::confirmReplaceHook() ("F", "Key Command: file.new", [&ran]
+                                           { ran = true; });
+        runMessages (30);
+        auto* alert = findAlert ("Shortcut already used");
+        ASSERT_NE (alert, nullptr);
+        auto* choice = buttonOf (*alert, button);
+        ASSERT_NE (choice, nullptr) << button;
+        choice->triggerClick();
+        runMessages (30);
+        EXPECT_EQ (ran, replaced) << button;
+        EXPECT_EQ (findAlert ("Shortcut already used"), nullptr);
+    }
+}
+
+TEST (KeyMonitorKeys, theReplaceQuestionNamesTheKeyAndItsOwner)
+{
+    EXPECT_EQ (confirmReplaceMessage ("F", "Key Command: file.new"),
+               "The key \"F\" is already used by:\n\nKey Command: file.new\n\nReplace it with this control?");
+}
+
+TEST (KeyMonitorKeys, keypadEnterIsReturnAndModifierBitsMap)
+{
+    EXPECT_EQ (monitorKeyPress (3, 0), juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_EQ (monitorKeyPress ('Z', 8 | 1), juce::KeyPress ('Z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (monitorKeyPress ('F', 4 | 2), juce::KeyPress ('F', juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (monitorKeyPress ('A', 16), juce::KeyPress ('A')) << "bits above Command are not modifiers";
+}
