@@ -4,16 +4,29 @@
 // channel's input stage (audio thread or one worker); allocates nothing.
 
 #include "effects/core/InsertEffect.h"
+#include "effects/core/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
+/** The largest |x| of the block, 0 at least; NaN samples are passed over (as
+    std::max (p, NaN) keeps p). Four running maxima, each lane as the one-lane
+    form, so the result is the same. */
 float blockPeak (const float* x, int n) noexcept
 {
+    dsp::Float4 lanes {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const dsp::Float4 v = dsp::abs4 (dsp::load4 (x + i));
+        lanes = lanes < v ? v : lanes;
+    }
     float p = 0.0f;
-    for (int i = 0; i < n; ++i)
+    for (int l = 0; l < 4; ++l)
+        p = std::max (p, lanes[l]);
+    for (; i < n; ++i)
         p = std::max (p, std::abs (x[i]));
     return p;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -156,4 +157,32 @@ TEST (InsertEffect, processWithKeyWithoutKeyParameterEqualsProcess)
     b->processWithKey (bL.data(), bR.data(), key.data(), key.data(), 64);
     EXPECT_EQ (aL, bL);
     EXPECT_EQ (aR, bR);
+}
+
+TEST (InsertEffect, processMeteredPeaksFindTheLargestMagnitudeAnywhereAndPassOverNaN)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        int length, peakAt, nanAt; // nanAt -1: none; peakAt -1: every sample NaN; 12, 1, 5: a NaN after the peak in its lane
+    };
+    for (const auto& c : { Case { 1, 0, -1 }, Case { 3, 2, -1 }, Case { 8, 5, 0 }, Case { 64, 0, 63 }, Case { 67, 66, 3 }, Case { 7, 4, 6 }, Case { 12, 1, 5 },
+                           Case { 5, -1, -1 } })
+    {
+        auto fx = makePlain();
+        fx->setParamClamped (0, 0.0f); // unity gain: the right channel passes unchanged
+        fx->prepare (48000.0, 128);
+        std::vector<float> left ((size_t) c.length, 0.0f), right ((size_t) c.length);
+        for (int i = 0; i < c.length; ++i)
+            right[(size_t) i] = c.peakAt < 0 ? nan : (i % 2 == 0 ? 0.1f : -0.2f);
+        if (c.peakAt >= 0)
+            right[(size_t) c.peakAt] = -0.75f;
+        if (c.nanAt >= 0)
+            right[(size_t) c.nanAt] = nan;
+
+        fx->processMetered (left.data(), right.data(), nullptr, nullptr, c.length);
+        const float expected = c.peakAt < 0 ? 0.0f : 0.75f;
+        EXPECT_EQ (fx->outPeakR.load(), expected) << c.length << " samples, peak at " << c.peakAt;
+        EXPECT_NEAR (fx->inLevelDb.load(), c.peakAt < 0 ? -100.0f : 20.0f * std::log10 (0.75f), 1e-4f) << c.length << " samples";
+    }
 }
