@@ -160,5 +160,7 @@ void ChannelStrip::showIconPicker()
         const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
         for (auto* s : targets)
             s->setIcon (id); });
+    // Opened from a strip the search words sit in the middle of the field, under the icon.
+    picker->getSearch().setJustification (juce::Justification::centred);
     GlassPopup::launch (std::move (picker), localAreaToGlobal (iconArea));
 }

@@ -157,6 +157,7 @@ TEST_F (EditorsTest, anIconPickedOnOneOfSeveralSelectedStripsGoesToAllOfThem)
     ASSERT_NE (picker, nullptr);
     EXPECT_EQ (picker->getCurrentIcon(), 12);
     EXPECT_EQ (picker->getTitle(), "Channel icon");
+    EXPECT_EQ (picker->getSearch().getJustificationType(), juce::Justification (juce::Justification::centred));
     // Beside the icon on the screen (below it, centred and kept on the display).
     const auto icon = s.localAreaToGlobal (s.iconArea);
     EXPECT_FALSE (icon.isEmpty());
