@@ -72,7 +72,11 @@ bool sameElement (const juce::XmlElement& a, const juce::XmlElement& b)
 
 MixerDocument::MixerDocument (MixerHost& h) : host (h) {}
 
-MixerDocument::~MixerDocument() { *alive = false; }
+MixerDocument::~MixerDocument()
+{
+    *alive = false;
+    releaseHistory();
+}
 
 juce::String MixerDocument::toJson (const juce::var& state) { return juce::JSON::toString (state, true); }
 

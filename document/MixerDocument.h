@@ -16,6 +16,10 @@
 // of the format. A state handed to capture, apply or the history is shared
 // (scenes, duplicates, snapshots) and never modified here.
 //
+// Working-form snapshots name plug-in states by pooled reference; the history
+// holds each reference while a snapshot in it names it, so the pool's
+// eviction never takes a text that an undo step will need.
+//
 // The apply fades down only strips whose inserts are replaced. The engine
 // ramps a channel's gain to its fade target in 6 ms, but it only reads the
 // target once per device block, so waitForEngineFade waits for two blocks
@@ -137,6 +141,10 @@ private:
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     juce::String workingJson();
+    /** Holds or releases every pooled plug-in reference a snapshot names: an undo step must
+        still find its plug-in texts when the pool has evicted the rest. */
+    void holdSnapshot (const juce::var& snapshot, bool hold);
+    void releaseHistory();
     juce::int64 lastUserInputWallMs();
     void stepLine (LoadTiming& timing, const juce::String& label);
     bool applyDeviceStep (const juce::var& state, HardwareSetup& fullSetup, HardwareSetup& keptSetup);

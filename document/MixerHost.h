@@ -84,6 +84,10 @@ public:
     virtual std::optional<juce::String> runningPluginState (StripKey strip, int slot) = 0;
     /** The pool's full text for a "#ps:" reference (empty when gone); other texts as they are. */
     virtual juce::String resolveParamString (const juce::String& text) = 0;
+    /** Holds a pooled "#ps:" reference, so the pool keeps its text while a snapshot names it;
+        counted, one release per hold. */
+    virtual void retainPooledState (const juce::String& reference) = 0;
+    virtual void releasePooledState (const juce::String& reference) = 0;
     virtual void restoreState (StripKey strip, const juce::var& entry) = 0;
     /** Recomputes the visible insert and send rows of all strips through the given one, without
         scrolling any strip, then refreshes the source lists when they changed. */

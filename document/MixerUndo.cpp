@@ -14,7 +14,44 @@ constexpr int checkEveryTicks = 3;
 
 /** Counter differences, so the millisecond counter may wrap. */
 juce::int32 since (juce::uint32 now, juce::uint32 then) { return (juce::int32) (now - then); }
+
+template <typename Function>
+void forEachPooledReference (const juce::var& value, Function&& function)
+{
+    if (value.isString())
+    {
+        if (value.toString().startsWith ("#ps:"))
+            function (value.toString());
+    }
+    else if (auto* array = value.getArray())
+    {
+        for (const auto& element : *array)
+            forEachPooledReference (element, function);
+    }
+    else if (auto* object = value.getDynamicObject())
+    {
+        for (const auto& property : object->getProperties())
+            forEachPooledReference (property.value, function);
+    }
+}
 } // namespace
+
+void MixerDocument::holdSnapshot (const juce::var& snapshot, bool hold)
+{
+    forEachPooledReference (snapshot, [this, hold] (const juce::String& reference)
+                            {
+        if (hold)
+            host.retainPooledState (reference);
+        else
+            host.releasePooledState (reference); });
+}
+
+void MixerDocument::releaseHistory()
+{
+    for (const auto& snapshot : undoSnapshots)
+        holdSnapshot (snapshot, false);
+    undoSnapshots.clear();
+}
 
 juce::String MixerDocument::workingJson() { return toJson (captureMixerState (false)); }
 
@@ -24,8 +61,9 @@ void MixerDocument::noteUserInput() { lastNotedInputWallMs = host.wallClockMs();
 
 void MixerDocument::resetUndoHistory()
 {
-    undoSnapshots.clear();
+    releaseHistory();
     undoSnapshots.push_back (captureMixerState (false));
+    holdSnapshot (undoSnapshots.back(), true);
     undoIndex = 0;
     undoJson = pendingJson = workingJson();
     pendingSince = host.millisecondCounter();
@@ -35,11 +73,17 @@ void MixerDocument::resetUndoHistory()
 
 void MixerDocument::pushUndoSnapshot (const juce::var& state, const juce::String& json)
 {
-    if (! undoSnapshots.empty())
-        undoSnapshots.resize ((size_t) std::clamp (undoIndex + 1, 0, (int) undoSnapshots.size()));
+    const auto keep = (size_t) std::clamp (undoIndex + 1, 0, (int) undoSnapshots.size());
+    for (size_t i = keep; i < undoSnapshots.size(); ++i)
+        holdSnapshot (undoSnapshots[i], false);
+    undoSnapshots.resize (keep);
+    holdSnapshot (state, true);
     undoSnapshots.push_back (state);
-    if ((int) undoSnapshots.size() > maxUndoSnapshots)
-        undoSnapshots.erase (undoSnapshots.begin(), undoSnapshots.end() - maxUndoSnapshots);
+    while ((int) undoSnapshots.size() > maxUndoSnapshots)
+    {
+        holdSnapshot (undoSnapshots.front(), false);
+        undoSnapshots.erase (undoSnapshots.begin());
+    }
     undoIndex = (int) undoSnapshots.size() - 1;
     pendingJson = undoJson = json;
 }
@@ -139,7 +183,10 @@ void MixerDocument::runChangeCheck()
     // into the starting point, unless the user has acted since the reset.
     if (since (now, baselineUntil) < 0 && lastUserInputWallMs() < baselineWallTime)
     {
-        undoSnapshots[(size_t) undoIndex] = captureMixerState (false);
+        auto folded = captureMixerState (false);
+        holdSnapshot (folded, true);
+        holdSnapshot (undoSnapshots[(size_t) undoIndex], false);
+        undoSnapshots[(size_t) undoIndex] = folded;
         pendingJson = undoJson = json;
         return;
     }

@@ -56,6 +56,7 @@ public:
 
     std::vector<std::unique_ptr<FakeStrip>> stripList;
     std::map<juce::String, juce::String> pluginPool;
+    std::map<juce::String, int> poolHolds;
     bool full = false;
     int batchDepth = 0, maxBatchDepth = 0;
     int created = 0, removed = 0, removalsAsked = 0, moves = 0, layouts = 0, rowRefreshes = 0;
@@ -129,6 +130,8 @@ public:
     std::vector<InsertSlotState> currentInserts (StripKey s) override;
     std::optional<juce::String> runningPluginState (StripKey s, int slot) override;
     juce::String resolveParamString (const juce::String& text) override;
+    void retainPooledState (const juce::String& reference) override { ++poolHolds[reference]; }
+    void releasePooledState (const juce::String& reference) override { --poolHolds[reference]; }
     void restoreState (StripKey s, const juce::var& entry) override;
     void refreshStripRows (StripKey) override { ++rowRefreshes; }
     void setFadeTarget (StripKey s, float target) override;

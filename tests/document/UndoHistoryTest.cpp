@@ -110,6 +110,51 @@ TEST_F (UndoFixture, undoOfUncommittedChangesKeepsTheIndexThenStepsBack)
     EXPECT_EQ (doc.undoSnapshots.size(), 2u);
 }
 
+TEST_F (UndoFixture, pooledPluginStatesAreHeldWhileASnapshotNamesThem)
+{
+    // A pool that evicted a snapshot's plug-in text would undo that plug-in to an empty state.
+    auto holdsOf = [this] (int step)
+    { return host.poolHolds[host.pool ("STATE" + juce::String (step))]; };
+    auto setPlugin = [this] (int step)
+    { host.strip (0).inserts[0] = { 0x40000001, false, {}, "STATE" + juce::String (step) }; };
+
+    for (int step = 1; step <= 3; ++step)
+    {
+        setPlugin (step);
+        doc.pushUndoIfChanged();
+    }
+    EXPECT_EQ (holdsOf (1), 1);
+    EXPECT_EQ (holdsOf (3), 1);
+
+    doc.undo();
+    doc.undo();
+    setPlugin (4);
+    doc.pushUndoIfChanged();
+    EXPECT_EQ (holdsOf (2), 0) << "redo steps cut by a push let go of their states";
+    EXPECT_EQ (holdsOf (3), 0);
+    EXPECT_EQ (holdsOf (1), 1);
+    EXPECT_EQ (holdsOf (4), 1);
+
+    for (int step = 5; step <= 105; ++step)
+    {
+        setPlugin (step);
+        doc.pushUndoIfChanged();
+    }
+    EXPECT_EQ (holdsOf (4), 0) << "a snapshot dropped off the end lets go";
+    EXPECT_EQ (holdsOf (105), 1);
+
+    {
+        MixerDocument other (host);
+        other.resetUndoHistory();
+        EXPECT_EQ (holdsOf (105), 2);
+        other.resetUndoHistory();
+        EXPECT_EQ (holdsOf (105), 2) << "a reset lets go of the old history";
+    }
+    EXPECT_EQ (holdsOf (105), 1) << "a document that goes lets go of its history";
+    for (auto& [reference, holds] : host.poolHolds)
+        EXPECT_GE (holds, 0) << reference;
+}
+
 TEST_F (UndoFixture, undoAtTheOldestSnapshotDoesNothing)
 {
     doc.unsavedChanges = false;

@@ -62,8 +62,8 @@ void MainComponent::showFileMenu()
 void MainComponent::showEditMenu()
 {
     juce::PopupMenu menu;
-    menu.addItem (item (1, tr ("Undo"), "Ctrl+Z"));
-    menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z"));
+    menu.addItem (item (1, tr ("Undo"), "Ctrl+Z").setEnabled (document->canUndo()));
+    menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z").setEnabled (canRedo()));
     menu.addSeparator();
     menu.addItem (item (3, tr ("Copy Channel"), "Ctrl+C"));
     menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V"));

@@ -104,6 +104,10 @@ void MainMixerHost::layoutStrips (bool dropGoneLinks) { main.layoutStrips (dropG
 
 juce::String MainMixerHost::resolveParamString (const juce::String& text) { return HostedPluginEffect::resolveParamString (text); }
 
+void MainMixerHost::retainPooledState (const juce::String& reference) { HostedPluginEffect::retainParamString (reference); }
+
+void MainMixerHost::releasePooledState (const juce::String& reference) { HostedPluginEffect::releaseParamString (reference); }
+
 void MainMixerHost::restoreState (StripKey key, const juce::var& entry)
 {
     auto* strip = findStrip (main, key);

@@ -33,6 +33,8 @@ public:
     std::vector<InsertSlotState> currentInserts (StripKey) override { return {}; }
     std::optional<juce::String> runningPluginState (StripKey, int) override { return std::nullopt; }
     juce::String resolveParamString (const juce::String& text) override;
+    void retainPooledState (const juce::String& reference) override;
+    void releasePooledState (const juce::String& reference) override;
     void restoreState (StripKey strip, const juce::var& entry) override;
     void refreshStripRows (StripKey first) override;
     void setFadeTarget (StripKey strip, float target) override;
