@@ -42,6 +42,29 @@ inline Float4 load4 (const float* p) noexcept
 inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 inline void store4i (int32_t* p, Int4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
+/** True when any lane of a comparison result is set. */
+inline bool any4 (Int4 lanes) noexcept { return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0; }
+
+// Two-lane double vectors for the network's damping state.
+using Float2 = float __attribute__ ((vector_size (8)));
+using Double2 = double __attribute__ ((vector_size (16)));
+
+inline Float2 load2 (const float* p) noexcept
+{
+    Float2 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline Double2 load2d (const double* p) noexcept
+{
+    Double2 v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+
+inline void store2d (double* p, Double2 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
 inline Float4 abs4 (Float4 v) noexcept
 {
     Int4 bits;
@@ -338,11 +361,22 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
                     const Float4 frac = pos - __builtin_convertvector(fl, Float4);
                     const float* line = k < 5 ? pr : pl;
                     Float4 y0, y1;
-                    for (int l = 0; l < 4; ++l)
+                    // The four samples' taps are mostly consecutive and inside the ring:
+                    // then two plain loads read what the gathers would.
+                    const uint32_t first = (uint32_t) fl[0] & pMask;
+                    if (! any4 (fl != fl[0] + lane) && first + 4 <= pMask)
                     {
-                        const uint32_t i0 = (uint32_t) fl[l] & pMask;
-                        y0[l] = line[i0];
-                        y1[l] = line[(i0 + 1) & pMask];
+                        y0 = load4 (line + first);
+                        y1 = load4 (line + first + 1);
+                    }
+                    else
+                    {
+                        for (int l = 0; l < 4; ++l)
+                        {
+                            const uint32_t i0 = (uint32_t) fl[l] & pMask;
+                            y0[l] = line[i0];
+                            y1[l] = line[(i0 + 1) & pMask];
+                        }
                     }
                     const Float4 read = y0 * (1.0f - frac) + y1 * frac;
                     if (k < 5)
@@ -473,20 +507,29 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
                 store4 (frac + q, pos - __builtin_convertvector(fl, Float4));
             }
 
-            alignas (16) float ym1[N], y0[N], y1[N], y2[N];
-            for (int i = 0; i < N; ++i)
-            {
-                const uint32_t i0 = (uint32_t) base[i] & lMask;
-                const float* line = lineData[i];
-                ym1[i] = line[(i0 - 1) & lMask];
-                y0[i] = line[i0];
-                y1[i] = line[(i0 + 1) & lMask];
-                y2[i] = line[(i0 + 2) & lMask];
-            }
-
+            // Each line's four neighbours are one load where they do not wrap; four
+            // lines' neighbours, transposed, are the cubic's four lane vectors.
             for (int q = 0; q < N; q += 4)
             {
-                const Float4 f = load4 (frac + q), a = load4 (ym1 + q), b = load4 (y0 + q), c = load4 (y1 + q), d = load4 (y2 + q);
+                Float4 rows[4];
+                for (int r = 0; r < 4; ++r)
+                {
+                    const uint32_t i0 = (uint32_t) base[q + r] & lMask;
+                    const float* line = lineData[q + r];
+                    if (i0 >= 1 && i0 + 2 <= lMask)
+                        rows[r] = load4 (line + i0 - 1);
+                    else
+                        rows[r] = Float4 { line[(i0 - 1) & lMask], line[i0], line[(i0 + 1) & lMask], line[(i0 + 2) & lMask] };
+                }
+                const Float4 t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
+                const Float4 t1 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
+                const Float4 t2 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
+                const Float4 t3 = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
+                const Float4 a = __builtin_shufflevector (t0, t1, 0, 1, 4, 5); // the lines' y-1
+                const Float4 b = __builtin_shufflevector (t0, t1, 2, 3, 6, 7); // y0
+                const Float4 c = __builtin_shufflevector (t2, t3, 0, 1, 4, 5); // y1
+                const Float4 d = __builtin_shufflevector (t2, t3, 2, 3, 6, 7); // y2
+                const Float4 f = load4 (frac + q);
                 const Float4 c1 = 0.5f * (c - a);
                 const Float4 c2 = a - 2.5f * b + 2.0f * c - 0.5f * d;
                 const Float4 c3 = 0.5f * (d - a) + 1.5f * (b - c);
@@ -494,10 +537,13 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
             }
 
             alignas (16) double v[N];
-            for (int i = 0; i < N; ++i)
+            for (int i = 0; i < N; i += 2) // two-lane double vectors, each lane as the scalar form
             {
-                damp[i] += ((double) tap[i] - damp[i]) * dampK;
-                v[i] = damp[i] * (double) gain[i];
+                const Double2 t = __builtin_convertvector(load2 (tap + i), Double2);
+                Double2 d = load2d (damp + i);
+                d += (t - d) * dampK;
+                store2d (damp + i, d);
+                store2d (v + i, d * __builtin_convertvector(load2 (gain + i), Double2));
             }
             double sum = 0.0;
             for (int i = 0; i < N; ++i)
