@@ -101,7 +101,7 @@ juce::var ChannelStrip::writeIdentity() const
     o->setProperty ("index", index);
     o->setProperty ("name", name);
     o->setProperty ("colour", colourText (colour));
-    o->setProperty ("icon", icon);
+    o->setProperty ("icon", iconId);
     o->setProperty ("group", group);
     auto flag = [o] (const char* key, bool on)
     {

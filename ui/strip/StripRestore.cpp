@@ -334,7 +334,7 @@ void ChannelStrip::restoreState (const juce::var& doc)
     if (const auto text = doc.getProperty ("colour", {}).toString(); text.isNotEmpty())
         colour = (juce::uint32) text.getHexValue32();
     if (has ("icon"))
-        icon = intOf ("icon", icon);
+        iconId = intOf ("icon", iconId);
     group = intOf ("group", 0);
     hidden = boolOf ("hidden");
 
