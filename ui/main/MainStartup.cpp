@@ -15,9 +15,15 @@
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
+#include "ui/strip/PanKnob.h"
 
 #include <cmath>
 #include <cstring>
+
+// The FX chain editor's layout setting and its save hook (its header's namespace ChannelStrip
+// would clash with the strip class here).
+extern bool fxChainHorizontalDefault;
+extern std::function<void (bool horizontal)> fxChainLayoutHook;
 
 namespace
 {
@@ -117,6 +123,23 @@ std::function<juce::String (int)>& MainComponent::roomPeerNameHook()
 {
     static std::function<juce::String (int)> hook;
     return hook;
+}
+
+juce::Colour& PlayerLib::waveColour()
+{
+    static juce::Colour colour (0xff5b8fe0);
+    return colour;
+}
+
+std::function<void (juce::Colour)>& PlayerLib::waveColourHook()
+{
+    static std::function<void (juce::Colour)> hook;
+    return hook;
+}
+
+juce::String waveColourText (juce::Colour colour)
+{
+    return juce::String::toHexString ((juce::int64) colour.getARGB()).toLowerCase();
 }
 
 Karaoke::Engine& Karaoke::Engine::instance()
@@ -521,6 +544,36 @@ void MainComponent::restoreStripSettings()
     auto* s = settings();
     if (s != nullptr)
     {
+        panSlider2 = s->getBoolValue ("panSlider2", true);
+        PlayerLib::waveColour() = juce::Colour (parseThemeColour (s->getValue ("playerWaveColour", "ff5b8fe0")));
+        PlayerLib::waveColourHook() = [safe = juce::Component::SafePointer<MainComponent> (this)] (juce::Colour colour)
+        {
+            PlayerLib::waveColour() = colour;
+            if (safe == nullptr)
+                return;
+            if (auto* settingsFile = safe->settings())
+            {
+                settingsFile->setValue ("playerWaveColour", waveColourText (colour));
+                settingsFile->saveIfNeeded();
+            }
+            safe->rightBar.repaint();
+        };
+        PanKnob::panStyleHook = [safe = juce::Component::SafePointer<MainComponent> (this)]
+        {
+            if (safe == nullptr)
+                return;
+            if (auto* settingsFile = safe->settings())
+            {
+                settingsFile->setValue ("panSlider2", panSlider2);
+                settingsFile->saveIfNeeded();
+            }
+            for (auto* strip : safe->strips)
+            {
+                strip->resized();
+                strip->repaint();
+            }
+            safe->resized();
+        };
         engine.playerGainTarget.store (playerGainFor (readClampedDouble (*s, "playerVolumeDb", 0.0, -60.0, 6.0)));
         restoreLearnedMaps();
     }
@@ -586,7 +639,24 @@ void MainComponent::restoreStripSettings()
 
         cpuMeter.detailsShown = s->getBoolValue ("cpuDetails", false);
         pluginWindowsOnTop = s->getBoolValue ("fxWindowsOnTop", true);
+        fxChainHorizontalDefault = s->getBoolValue ("fxChainHorizontal", true);
     }
+    onPluginWindowsOnTopChanged = [this] (bool onTop)
+    {
+        if (auto* settingsFile = settings())
+        {
+            settingsFile->setValue ("fxWindowsOnTop", onTop);
+            settingsFile->saveIfNeeded();
+        }
+    };
+    fxChainLayoutHook = [this] (bool horizontal)
+    {
+        if (auto* settingsFile = settings())
+        {
+            settingsFile->setValue ("fxChainHorizontal", horizontal);
+            settingsFile->saveIfNeeded();
+        }
+    };
 }
 
 void MainComponent::restoreLearnedMaps()
@@ -891,6 +961,10 @@ void MainComponent::emptyStartupHooks()
     ChannelStrip::onFadersAsKnobsChanged = nullptr;
     ChannelStrip::onSectionOrderChanged = nullptr;
     ChannelStrip::onSectionVisibilityChanged = nullptr;
+    PlayerLib::waveColourHook() = nullptr;
+    PanKnob::panStyleHook = nullptr;
+    onPluginWindowsOnTopChanged = nullptr;
+    fxChainLayoutHook = nullptr;
     if (appCaptureManager != nullptr)
         appCaptureManager->onError = nullptr;
 }

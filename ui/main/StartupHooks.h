@@ -111,6 +111,17 @@ namespace RecordFlags
 inline std::atomic<bool> float32Files { true };
 } // namespace RecordFlags
 
+namespace PlayerLib
+{
+/** The colour of the media player's waveform (setting "playerWaveColour"). */
+juce::Colour& waveColour();
+/** Stores a waveform colour the user chose. */
+std::function<void (juce::Colour)>& waveColourHook();
+} // namespace PlayerLib
+
+/** "playerWaveColour" as stored: lower-case hexadecimal ARGB without leading zeros. */
+juce::String waveColourText (juce::Colour colour);
+
 namespace Karaoke
 {
 /** The lyrics engine: only its switch until the lyrics arrive. */

@@ -6,9 +6,13 @@
 #include "app/DataFolders.h"
 #include "app/DefaultsInstaller.h"
 #include "engine/ProgramFlags.h"
+#include "platform/A11y.h"
+#include "ui/controls/BypassFrame.h"
+#include "ui/controls/EffectWindow.h"
 #include "ui/look/Translation.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
+#include "ui/strip/PanKnob.h"
 
 namespace
 {
@@ -278,4 +282,66 @@ TEST (KeyMonitorKeys, keypadEnterIsReturnAndModifierBitsMap)
     EXPECT_EQ (monitorKeyPress ('Z', 8 | 1), juce::KeyPress ('Z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0));
     EXPECT_EQ (monitorKeyPress ('F', 4 | 2), juce::KeyPress ('F', juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_EQ (monitorKeyPress ('A', 16), juce::KeyPress ('A')) << "bits above Command are not modifiers";
+}
+
+TEST_F (StartupWindow, stripAndEffectWindowSettingsAndTheirSaveHooks)
+{
+    seedSettings ({ { "playerWaveColour", "#FF00FF00" }, { "panSlider2", "0" }, { "fxWindowsOnTop", "0" }, { "stripSizeFader", "12" } });
+    main = std::make_unique<MainComponent>();
+    EXPECT_EQ (PlayerLib::waveColour().getARGB(), 0xff00ff00u);
+    EXPECT_FALSE (panSlider2);
+    EXPECT_FALSE (pluginWindowsOnTop);
+    EXPECT_EQ (main->engine.workerCount, 0) << "start-up runs every channel on the audio thread";
+
+    PlayerLib::waveColourHook() (juce::Colour (0xff5b8fe0));
+    onPluginWindowsOnTopChanged (true);
+    ChannelStrip::onSectionSizeChanged (9, 30); // no key for this index: nothing stored
+    auto settings = openMainSettings();
+    EXPECT_EQ (settings->getValue ("playerWaveColour"), "ff5b8fe0");
+    EXPECT_TRUE (settings->getBoolValue ("fxWindowsOnTop", false));
+    EXPECT_EQ (settings->getAllProperties().size(), 4) << "only the hooks' own keys were written";
+
+    main.reset();
+    EXPECT_EQ (PlayerLib::waveColourHook(), nullptr);
+    EXPECT_EQ (onPluginWindowsOnTopChanged, nullptr);
+    panSlider2 = true;
+    pluginWindowsOnTop = true;
+    PlayerLib::waveColour() = juce::Colour (0xff5b8fe0);
+    ChannelStrip::resetAllSectionSizes();
+}
+
+TEST_F (StartupWindow, commandZInAnActiveEffectWindowStepsThatEffectsUndo)
+{
+    main = std::make_unique<MainComponent>();
+    A11y::RecordingSink sink;
+    auto* previous = A11y::setSink (&sink);
+    auto previousQuery = A11y::setForegroundQuery ([]
+                                                   { return true; });
+    {
+        EffectWindow window ("Effect", [] {});
+        auto editor = std::make_unique<juce::Component>();
+        editor->setSize (300, 120);
+        window.setContentOwned (new BypassFrame (
+                                    std::move (editor), nullptr, []
+                                    { return false; },
+                                    [] (bool) {}),
+                                true);
+        window.setVisible (true);
+        window.toFront (true);
+        runMessages (100);
+        if (window.isActiveWindow())
+        {
+            main->handleMonitorUndo (false);
+            ASSERT_FALSE (sink.entries.empty());
+            EXPECT_EQ (sink.entries.back().text, "Nothing to undo") << "the effect's own undo answered";
+            const void* native = window.getPeer() != nullptr ? window.getPeer()->getNativeHandle() : nullptr;
+            EXPECT_TRUE (KeyMonitor::isOwnWindowHook() (const_cast<void*> (native)));
+        }
+        else
+        {
+            ADD_FAILURE() << "the effect window did not become active on this display";
+        }
+    }
+    A11y::setSink (previous);
+    A11y::setForegroundQuery (previousQuery);
 }
