@@ -19,6 +19,20 @@ ChannelStrip* findStrip (MainComponent& main, MixerHost::StripKey key)
             return strip;
     return nullptr;
 }
+
+/** The insert slots of a settings record as the document compares them. */
+std::vector<InsertSlotState> slotsOf (const ChannelSettings& settings)
+{
+    std::vector<InsertSlotState> slots (ChannelSettings::numInserts);
+    for (size_t k = 0; k < slots.size(); ++k)
+    {
+        slots[k].typeCode = settings.insertId[k];
+        slots[k].bypassed = settings.insertBypassed[k];
+        slots[k].paramValues = settings.insertParams[k];
+        slots[k].stateText = settings.insertPluginState[k];
+    }
+    return slots;
+}
 } // namespace
 
 MainMixerHost::MainMixerHost (MainComponent& m) : main (m) {}
@@ -59,16 +73,8 @@ int MainMixerHost::stripGroup (StripKey key)
 
 juce::var MainMixerHost::writeIdentity (StripKey key)
 {
-    // The least saved strip until the channel state writes the whole one.
-    auto* o = new juce::DynamicObject();
-    if (auto* strip = findStrip (main, key))
-    {
-        o->setProperty ("type", strip->type);
-        o->setProperty ("index", strip->index);
-        o->setProperty ("name", strip->name);
-        o->setProperty ("group", strip->group);
-    }
-    return juce::var (o);
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? strip->writeIdentity() : juce::var (new juce::DynamicObject());
 }
 
 MixerHost::StripKey MainMixerHost::createStrip (int type, int index)
@@ -110,23 +116,53 @@ void MainMixerHost::releasePooledState (const juce::String& reference) { HostedP
 
 void MainMixerHost::restoreState (StripKey key, const juce::var& entry)
 {
-    auto* strip = findStrip (main, key);
-    if (strip == nullptr)
-        return;
-    if (entry.hasProperty ("name"))
-        strip->name = entry["name"].toString();
-    strip->group = std::max (0, (int) entry.getProperty ("group", 0));
-    strip->repaint();
+    if (auto* strip = findStrip (main, key))
+        strip->restoreState (entry);
 }
 
 void MainMixerHost::refreshStripRows (StripKey first)
 {
-    if (auto* strip = findStrip (main, first))
-    {
-        strip->updateVisibleInsertRowsFromSlots();
-        strip->updateVisibleSendRowsFromSlots();
-    }
+    auto* strip = findStrip (main, first);
+    if (strip == nullptr)
+        return;
+    // The rows are recomputed for all strips at once; none scrolls to a new row.
+    const bool wasSuppressed = strip->slotScrollSuppressed;
+    strip->slotScrollSuppressed = true;
+    ChannelStrip::updateVisibleInsertSlots (strip);
+    ChannelStrip::updateVisibleSendSlots (strip);
+    strip->slotScrollSuppressed = wasSuppressed;
+    ChannelStrip::refreshSourceListsIfChanged (strip);
 }
+
+std::vector<InsertSlotState> MainMixerHost::insertsOf (StripKey key, const juce::var& settings)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? slotsOf (strip->readSettingsOverCurrent (settings)) : std::vector<InsertSlotState> {};
+}
+
+std::vector<InsertSlotState> MainMixerHost::currentInserts (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? slotsOf (strip->captureSettings()) : std::vector<InsertSlotState> {};
+}
+
+std::optional<juce::String> MainMixerHost::runningPluginState (StripKey key, int slot)
+{
+    auto* strip = findStrip (main, key);
+    if (strip == nullptr || slot < 0 || slot >= (int) strip->insertEffects.size())
+        return std::nullopt;
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->insertEffects[(size_t) slot].get()))
+        return hosted->getStateString();
+    return std::nullopt;
+}
+
+void MainMixerHost::beginStripBatch() { ++ChannelStrip::bulkApplyDepth; }
+
+void MainMixerHost::endStripBatch() { --ChannelStrip::bulkApplyDepth; }
+
+bool MainMixerHost::fullPluginStates() { return capturePluginStateInFull; }
+
+void MainMixerHost::setFullPluginStates (bool full) { capturePluginStateInFull = full; }
 
 void MainMixerHost::setFadeTarget (StripKey key, float target)
 {

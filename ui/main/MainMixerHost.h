@@ -1,11 +1,12 @@
 #pragma once
 
 // The main window as the mixer document sees it: MixerHost over MainComponent's
-// strips, engine, device manager, hardware setup, toolbar and window. Where the
-// channel state, the group list, the pad kit, the transpose key and the Media
-// window do not exist yet, the host keeps the least stand-in (a saved strip of
-// type, index and name; a group list; the kit as it was given; the key), so
-// the document runs unchanged when they arrive. Message thread.
+// strips and their channel state, the engine, device manager, hardware setup,
+// toolbar and window. Where the group list, the pad kit, the transpose key, the
+// Media window and the faded removal do not exist yet, the host keeps the
+// least stand-in (a group list; the kit as it was given; the key; strips
+// removed at once), so the document runs unchanged when they arrive. Message
+// thread.
 
 #include "document/MixerHost.h"
 
@@ -29,19 +30,19 @@ public:
     void fadeOutThenRemove (const std::vector<StripKey>& list) override;
     void moveStrip (int from, int to) override;
     void layoutStrips (bool dropGoneLinks) override;
-    std::vector<InsertSlotState> insertsOf (StripKey, const juce::var&) override { return {}; }
-    std::vector<InsertSlotState> currentInserts (StripKey) override { return {}; }
-    std::optional<juce::String> runningPluginState (StripKey, int) override { return std::nullopt; }
+    std::vector<InsertSlotState> insertsOf (StripKey strip, const juce::var& settings) override;
+    std::vector<InsertSlotState> currentInserts (StripKey strip) override;
+    std::optional<juce::String> runningPluginState (StripKey strip, int slot) override;
     juce::String resolveParamString (const juce::String& text) override;
     void retainPooledState (const juce::String& reference) override;
     void releasePooledState (const juce::String& reference) override;
     void restoreState (StripKey strip, const juce::var& entry) override;
     void refreshStripRows (StripKey first) override;
     void setFadeTarget (StripKey strip, float target) override;
-    void beginStripBatch() override { ++batchDepth; }
-    void endStripBatch() override { --batchDepth; }
-    bool fullPluginStates() override { return fullStates; }
-    void setFullPluginStates (bool full) override { fullStates = full; }
+    void beginStripBatch() override;
+    void endStripBatch() override;
+    bool fullPluginStates() override;
+    void setFullPluginStates (bool full) override;
 
     std::vector<StripKey> selectedStrips() override;
     void setSelected (StripKey strip, bool selected) override;
@@ -92,11 +93,9 @@ public:
 
     /** The program-wide channel groups, in creation order. */
     std::vector<TrackGroupRecord> groupList;
-    int batchDepth = 0;
 
 private:
     MainComponent& main;
-    bool fullStates = false;
     int key = 0;
     juce::var padKit { new juce::DynamicObject() };
 };

@@ -104,6 +104,26 @@ TEST_F (MainDocument, undoAndTitleRunThroughTheWindow)
     window.clearContentComponent();
 }
 
+TEST_F (MainDocument, faderChangeIsOneUndoStepAndRestoresWithoutFade)
+{
+    main = std::make_unique<MainComponent>();
+    auto* strip = main->strips[2];
+    const bool fullBefore = capturePluginStateInFull;
+    const auto before = main->captureMixerState (false);
+    strip->fader.setValue (-12.0, juce::sendNotificationSync);
+    ASSERT_EQ (strip->captureSettings().fader, -12.0);
+    main->pushUndoIfChanged();
+    EXPECT_EQ (main->document->undoSnapshots.size(), 2u);
+
+    main->undo();
+    EXPECT_EQ (strip->captureSettings().fader, 0.0);
+    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (before));
+    EXPECT_EQ (strip->engineChannel.loadGainTarget.load(), 1.0f) << "a fader change swaps no insert";
+    EXPECT_EQ (main->document->pendingFadeIns.size(), 0u);
+    EXPECT_EQ (capturePluginStateInFull, fullBefore) << "the capture and the apply put the flag back";
+    EXPECT_EQ (ChannelStrip::bulkApplyDepth, 0);
+}
+
 TEST_F (MainDocument, selectAllAnchorsTheFirstStrip)
 {
     main = std::make_unique<MainComponent>();
