@@ -10,6 +10,7 @@
 #include "document/plist/Plist.h"
 #include "engine/AudioEngine.h"
 #include "plugins/HostedPluginEffect.h"
+#include "ui/look/ChannelIcons.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <cmath>
@@ -333,8 +334,9 @@ void ChannelStrip::restoreState (const juce::var& doc)
     refreshAccessibleTitles();
     if (const auto text = doc.getProperty ("colour", {}).toString(); text.isNotEmpty())
         colour = (juce::uint32) text.getHexValue32();
-    if (has ("icon"))
-        iconId = intOf ("icon", iconId);
+    // An id outside the icon table keeps the icon.
+    if (const auto id = intOf ("icon", iconId); has ("icon") && id >= 0 && id <= numChannelIcons)
+        iconId = id;
     group = intOf ("group", 0);
     hidden = boolOf ("hidden");
 
