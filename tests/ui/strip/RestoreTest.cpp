@@ -308,3 +308,14 @@ TEST_F (Restore, anEightSlotDocumentRoundTripsAndItsFifthInsertRunsInEngineSlotF
     EXPECT_EQ (b.sendLevel[6], -8.0);
     EXPECT_EQ (ChannelSettings::write (b)["insertId"].size(), 8);
 }
+
+TEST_F (Restore, anIconIdOutsideTheIconTableKeepsTheIcon)
+{
+    auto& s = make();
+    for (const auto& [text, expected] : { std::pair { "3", 3 }, std::pair { "234", 234 }, std::pair { "235", 234 },
+                                          std::pair { "-1", 234 }, std::pair { "1e12", 234 }, std::pair { "0", 0 } })
+    {
+        s.restoreState (parse (juce::String (R"({"partial": true, "icon": )") + text + "}"));
+        EXPECT_EQ (s.iconId, expected) << text;
+    }
+}
