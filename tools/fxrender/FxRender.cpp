@@ -355,7 +355,7 @@ public:
         else if (bytes == 2)
         {
 #if JUCE_LITTLE_ENDIAN
-            // 16-bit, the common case: whole int16 values, a loop the compiler vectorises.
+            // 16-bit, the common case: whole int16 values, four samples per step in vector lanes.
             samples16.resize ((size_t) (n * layout.channels));
             if (layout.channels == 1)
                 encode16<1> (channels, n);
@@ -413,17 +413,60 @@ private:
     template <int Channels>
     void encode16 (const float* const* channels, int n) noexcept
     {
-        constexpr double full = 32768.0;
         int16_t* q = samples16.data();
-        for (int c = 0; c < Channels; ++c)
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
         {
-            const float* x = channels[c];
-            for (int i = 0; i < n; ++i)
+            using Short4 = int16_t __attribute__ ((vector_size (8)));
+            using Short8 = int16_t __attribute__ ((vector_size (16)));
+            const Short4 a = __builtin_convertvector(round16 (load4 (channels[0] + i)), Short4);
+            if constexpr (Channels == 1)
             {
-                const double v = std::isfinite (x[i]) ? std::clamp ((double) x[i] * full, -full, full - 1.0) : 0.0;
-                q[i * Channels + c] = (int16_t) (int32_t) (v + std::copysign (0.5, v));
+                std::memcpy (q + i, &a, sizeof (a));
+            }
+            else
+            {
+                const Short4 b = __builtin_convertvector(round16 (load4 (channels[1] + i)), Short4);
+                const Short8 interleaved = __builtin_shufflevector (a, b, 0, 4, 1, 5, 2, 6, 3, 7);
+                std::memcpy (q + 2 * i, &interleaved, sizeof (interleaved));
             }
         }
+        constexpr double full = 32768.0;
+        for (; i < n; ++i)
+            for (int c = 0; c < Channels; ++c)
+            {
+                const float x = channels[c][i];
+                const double v = std::isfinite (x) ? std::clamp ((double) x * full, -full, full - 1.0) : 0.0;
+                q[i * Channels + c] = (int16_t) (int32_t) (v + std::copysign (0.5, v));
+            }
+    }
+
+    using Float4 = float __attribute__ ((vector_size (16)));
+    using Int4 = int32_t __attribute__ ((vector_size (16)));
+
+    static Float4 load4 (const float* p) noexcept
+    {
+        Float4 v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    }
+
+    /** The 16-bit encoding of four samples in float lanes, the same integers:
+        clipping x to [-1, 1 - 2^-15] before the exact scaling by 2^15 is clipping
+        after it; the truncation t and the remainder v - t are exact, so rounding
+        half away from zero is t plus the sign where |v - t| is at least one half.
+        Non-finite lanes give 0. */
+    static Int4 round16 (Float4 x) noexcept
+    {
+        const Int4 finite = (std::bit_cast<Int4> (x) & 0x7fffffff) < 0x7f800000;
+        Float4 v = x < -1.0f ? Float4 {} - 1.0f : x;
+        v = 0.999969482421875f < v ? Float4 {} + 0.999969482421875f : v;
+        v = finite ? v * 32768.0f : Float4 {};
+        const Int4 t = __builtin_convertvector(v, Int4);
+        const Float4 remainder = v - __builtin_convertvector(t, Float4);
+        const Int4 roundsAway = (std::bit_cast<Int4> (remainder) & 0x7fffffff) >= std::bit_cast<int32_t> (0.5f);
+        const Int4 negative = v < 0.0f; // -1 where true
+        return t + (roundsAway & (negative | 1));
     }
 
     template <int Bytes, int Channels>

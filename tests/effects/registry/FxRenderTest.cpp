@@ -177,43 +177,59 @@ TEST_F (FxRender, helpPrintsTheUsageAndParamsListsEveryParameter)
 
 TEST_F (FxRender, renderLongerThanOneFileBlockMatchesTheEffectRunInProcess)
 {
-    // 100000 frames span two of the tool's 65536-frame file blocks, and the
-    // effect block (300) does not divide them.
-    constexpr int frames = 100000, block = 300;
+    // 100003 frames span two of the tool's 65536-frame file blocks and end off the
+    // encoder's four-sample step, and the effect block (300) does not divide them.
+    // The compressor gives arbitrary values, the utility's +12 dB clips the noise.
+    constexpr int frames = 100003, block = 300;
     writeWav (in, 48000.0, 2, 16, frames);
-    const auto result = runFxRender ({ "--code", "4", "--param", "0=-30", "--block", juce::String (block), in.getFullPathName(), out.getFullPathName() });
-    std::unique_ptr<InsertEffect> compressor;
-    createInsertEffect (compressor, 4);
-    if (compressor == nullptr)
-        GTEST_SKIP() << "the compressor is not registered";
-    ASSERT_EQ (result.exitCode, 0) << result.output;
+    struct Case
+    {
+        int code;
+        float param0;
+    };
+    for (const auto& c : { Case { 4, -30.0f }, Case { 49, 12.0f } })
+    {
+        std::unique_ptr<InsertEffect> effect;
+        createInsertEffect (effect, c.code);
+        if (effect == nullptr)
+            continue; // not registered in this build
+        const auto result = runFxRender (
+            { "--code", juce::String (c.code), "--param", "0=" + juce::String (c.param0), "--block", juce::String (block), in.getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> source (formats.createReaderFor (in)), rendered (formats.createReaderFor (out));
-    ASSERT_NE (source, nullptr);
-    ASSERT_NE (rendered, nullptr);
-    ASSERT_EQ (rendered->lengthInSamples, frames);
-    juce::AudioBuffer<float> expected (2, frames), actual (2, frames);
-    ASSERT_TRUE (source->read (&expected, 0, frames, 0, true, true));
-    ASSERT_TRUE (rendered->read (&actual, 0, frames, 0, true, true));
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> source (formats.createReaderFor (in)), rendered (formats.createReaderFor (out));
+        ASSERT_NE (source, nullptr);
+        ASSERT_NE (rendered, nullptr);
+        ASSERT_EQ (rendered->lengthInSamples, frames);
+        juce::AudioBuffer<float> expected (2, frames), actual (2, frames);
+        ASSERT_TRUE (source->read (&expected, 0, frames, 0, true, true));
+        ASSERT_TRUE (rendered->read (&actual, 0, frames, 0, true, true));
 
-    compressor->setParamClamped (0, -30.0f);
-    compressor->prepare (48000.0, block);
-    compressor->messageThreadTick();
-    for (int offset = 0; offset < frames; offset += block)
-        compressor->process (expected.getWritePointer (0) + offset, expected.getWritePointer (1) + offset, std::min (block, frames - offset));
+        effect->setParamClamped (0, c.param0);
+        effect->prepare (48000.0, block);
+        effect->messageThreadTick();
+        for (int offset = 0; offset < frames; offset += block)
+            effect->process (expected.getWritePointer (0) + offset, expected.getWritePointer (1) + offset, std::min (block, frames - offset));
 
-    int differing = 0;
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < frames; ++i)
+        int differing = 0, clipped = 0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < frames; ++i)
+            {
+                // 16-bit encoding: rounded half away from zero, clipped to -32768..32767.
+                const double want = juce::jlimit (-32768.0, 32767.0, std::round ((double) expected.getSample (ch, i) * 32768.0));
+                if ((double) actual.getSample (ch, i) * 32768.0 != want)
+                    ++differing;
+                if (std::abs (want) >= 32767.0)
+                    ++clipped;
+            }
+        EXPECT_EQ (differing, 0) << "code " << c.code;
+        if (c.code == 49)
         {
-            // 16-bit encoding: rounded half away from zero, clipped to -32768..32767.
-            const double want = juce::jlimit (-32768.0, 32767.0, std::round ((double) expected.getSample (c, i) * 32768.0));
-            if ((double) actual.getSample (c, i) * 32768.0 != want)
-                ++differing;
+            EXPECT_GT (clipped, frames / 10) << "the utility's gain should clip";
         }
-    EXPECT_EQ (differing, 0);
+    }
 }
 
 TEST_F (FxRender, passThroughCodeAtDefaultsWritesABitIdenticalFile)
