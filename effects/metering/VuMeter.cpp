@@ -4,6 +4,7 @@
 // relative to the chosen calibration level, and a peak lamp lit by any sample
 // at or above 0.966 for "Peak Hold" seconds counted in whole blocks.
 
+#include "effects/core/VectorMath.h"
 #include "effects/metering/MeteringEffects.h"
 
 #include <algorithm>
@@ -76,25 +77,29 @@ public:
         const float release = std::exp (-1.0f / (ballistics.releaseSeconds * (float) rate));
         const int holdLength = (int) (rate * (double) getParam (pPeakHold));
 
-        const float* channels[2] = { left, right };
+        // The two channels' envelopes in two lanes of one vector (each lane the
+        // one-channel recursion), and their largest magnitudes for the lamps (a NaN
+        // sample lights nothing, as a failed comparison did).
+        dsp::Float4 env { envelope[0], envelope[1], 0.0f, 0.0f };
+        dsp::Float4 peak {};
+        const float oneLessAttack = 1.0f - attack, oneLessRelease = 1.0f - release;
+        for (int i = 0; i < n; ++i)
+        {
+            const dsp::Float4 u = dsp::abs4 (dsp::Float4 { left[i], right[i], 0.0f, 0.0f });
+            const dsp::Float4 step = env < u ? dsp::splat4 (oneLessAttack) : dsp::splat4 (oneLessRelease);
+            env += step * (u - env);
+            peak = peak < u ? u : peak;
+        }
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            const float* x = channels[ch];
-            float env = envelope[ch];
-            bool over = false;
-            for (int i = 0; i < n; ++i)
-            {
-                const float u = std::abs (x[i]);
-                const float c = env < u ? attack : release;
-                env += (1.0f - c) * (u - env);
-                over = over || u >= lampThreshold;
-            }
-            if (! std::isfinite (env))
-                env = 0.0f;
-            envelope[ch] = env;
+            float e = env[ch];
+            if (! std::isfinite (e))
+                e = 0.0f;
+            envelope[ch] = e;
+            const bool over = peak[ch] >= lampThreshold;
             holdCounter[ch] = over ? holdLength : std::max (0, holdCounter[ch] - std::max (0, n));
 
-            readouts[ch].store (20.0f * std::log10 (std::max (env * ballistics.scale, 1e-6f)) + offsetDb, std::memory_order_relaxed);
+            readouts[ch].store (20.0f * std::log10 (std::max (e * ballistics.scale, 1e-6f)) + offsetDb, std::memory_order_relaxed);
             readouts[2 + ch].store (holdCounter[ch] >= 1 ? 1.0f : 0.0f, std::memory_order_relaxed);
         }
     }

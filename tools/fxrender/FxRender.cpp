@@ -647,9 +647,13 @@ int render (const Options& options)
     TemporaryFileGuard temporary { outFile.getSiblingFile (".fxrender-" + outFile.getFileName()).getNonexistentSibling() };
     std::unique_ptr<SampleSink> sink;
     const auto layout = readWavLayout (inFile);
+    bool direct16 = false; // 16-bit samples of a plain WAV decoded here, without the reader
     if (layout && layout->blockAlign > 0 && layout->dataSize / layout->blockAlign == length
         && SameLayoutSink::canWrite (*layout, channels, bits, reader->usesFloatingPointData))
+    {
         sink = std::make_unique<SameLayoutSink> (inFile, *layout, length, temporary.file);
+        direct16 = JUCE_LITTLE_ENDIAN && layout->formatTag == 1 && bits == 16;
+    }
     else if (auto fresh = std::make_unique<NewWavSink> (temporary.file, rate, channels, bits); fresh->isOpen())
         sink = std::move (fresh);
     else
@@ -667,19 +671,36 @@ int render (const Options& options)
     const bool floats = reader->usesFloatingPointData;
     const auto toFloat = [floats] (int raw)
     { return floats ? std::bit_cast<float> (raw) : (float) raw * 0x1p-31f; };
+    juce::FileInputStream samples (inFile);
+    std::vector<int16_t> raw16 (direct16 ? (size_t) (ioBlockFrames * channels) : 0);
     for (juce::int64 pos = 0; pos < length;)
     {
         const int n = (int) std::min<juce::int64> (ioBlockFrames, length - pos);
-        int* raw[] = { rawLeft.data(), rawRight.data(), nullptr };
-        if (! reader->read (raw, channels, pos, n, false))
-            throw UsageError { "reading the input failed" };
-        for (int i = 0; i < n; ++i)
-            left[(size_t) i] = toFloat (rawLeft[(size_t) i]);
+        if (direct16)
+        {
+            // The reader's 16-bit values are s x 2^16, scaled by 2^-31: s x 2^-15 exactly.
+            const int bytes = n * channels * (int) sizeof (int16_t);
+            if (! samples.setPosition (layout->dataStart + pos * layout->blockAlign) || samples.read (raw16.data(), bytes) != bytes)
+                throw UsageError { "reading the input failed" };
+            for (int i = 0; i < n; ++i)
+                left[(size_t) i] = (float) raw16[(size_t) (i * channels)] * 0x1p-15f;
+            if (channels == 2)
+                for (int i = 0; i < n; ++i)
+                    right[(size_t) i] = (float) raw16[(size_t) (2 * i + 1)] * 0x1p-15f;
+        }
+        else
+        {
+            int* raw[] = { rawLeft.data(), rawRight.data(), nullptr };
+            if (! reader->read (raw, channels, pos, n, false))
+                throw UsageError { "reading the input failed" };
+            for (int i = 0; i < n; ++i)
+                left[(size_t) i] = toFloat (rawLeft[(size_t) i]);
+            if (channels == 2)
+                for (int i = 0; i < n; ++i)
+                    right[(size_t) i] = toFloat (rawRight[(size_t) i]);
+        }
         if (channels == 1)
             std::copy_n (left.data(), n, right.data());
-        else
-            for (int i = 0; i < n; ++i)
-                right[(size_t) i] = toFloat (rawRight[(size_t) i]);
 
         for (int offset = 0; offset < n; offset += options.block)
             fx->process (left.data() + offset, right.data() + offset, std::min (options.block, n - offset));
