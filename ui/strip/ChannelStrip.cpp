@@ -110,6 +110,7 @@ ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
     setBufferedToImage (true);
     meterOverlay.setInterceptsMouseClicks (false, false);
 
+    installListRebuildHooks();
     buildChildren();
 }
 

@@ -663,6 +663,8 @@ public:
 
     // ---- lists and rows (StripLists.cpp) ---------------------------------------------------------
     static void queueListRebuild (ChannelStrip* strip, bool sends);
+    /** Points the rebuild queue at the strips' list rebuilds (once; whoever queues a strip). */
+    static void installListRebuildHooks();
     static void refreshSourceListsIfChanged (ChannelStrip* strip);
     static void updateVisibleInsertSlots (ChannelStrip* strip);
     static void updateVisibleSendSlots (ChannelStrip* strip);

@@ -149,6 +149,12 @@ void ChannelStrip::queueListRebuild (ChannelStrip* strip, bool sends)
     JUCE_ASSERT_MESSAGE_THREAD
     if (strip == nullptr)
         return;
+    installListRebuildHooks();
+    ListRebuildQueue::queue (*strip, sends);
+}
+
+void ChannelStrip::installListRebuildHooks()
+{
     auto& queue = ListRebuildQueue::instance();
     if (! queue.rebuildInputs)
         queue.rebuildInputs = [] (ListRebuildTarget& t)
@@ -162,7 +168,6 @@ void ChannelStrip::queueListRebuild (ChannelStrip* strip, bool sends)
             if (auto* s = dynamic_cast<ChannelStrip*> (&t))
                 s->refreshSendChoices (nullptr, false);
         };
-    ListRebuildQueue::queue (*strip, sends);
 }
 
 void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)

@@ -294,3 +294,49 @@ TEST_F (Sections, aBadPresetFileChangesNothingAndAFailedSaveSaysSo)
     EXPECT_EQ (presetItems (s), itemsBefore);
     EXPECT_TRUE (folder.getChildFile ("New.plist").isDirectory());
 }
+
+TEST_F (Sections, aStripSavedCopiedPastedResetAndRestoredEndsAsItWas)
+{
+    auto& s = make();
+    ChannelSettings start;
+    start.fader = -8.5;
+    start.panMode = 1;
+    start.panValue = 30.0;
+    start.panWidth = 50.0;
+    start.hpf = 150.0;
+    start.hpfSc = { 5002, 25.0, 2.0, -30.0, 12.0, 500.0 };
+    start.insertId[0] = 4;
+    start.sendId[1] = 3;
+    start.sendLevel[1] = -9.0;
+    s.applySettings (start);
+    const int code = 0x40000321;
+    s.ensureInsertSlotItem (1, code, "Fake");
+    s.setInsertSlotChoice (1, code, false);
+    s.setInsertEffect (1, fake (code, "plugged"));
+    const auto document = s.writeIdentity();
+    const auto before = s.captureSettings();
+
+    ASSERT_TRUE (s.savePresetFile ("Mine"));
+    s.copyToClipboard (63);
+    for (int section = 0; section <= 6; ++section)
+        ChannelStrip::resetSectionSettings (s, section);
+    EXPECT_FALSE (s.captureSettings() == before);
+
+    s.loadPresetFile ("Mine");
+    ASSERT_EQ (pending.size(), 1u); // the reset emptied the plug-in slot: the preset loads it again
+    pending[0].done (fake (code, "initial"), {});
+    EXPECT_TRUE (s.captureSettings() == before);
+    EXPECT_EQ (stateOf (s, 1), "plugged");
+
+    for (int section = 0; section <= 6; ++section)
+        ChannelStrip::resetSectionSettings (s, section);
+    ChannelStrip::pasteChannel (s);
+    pending.back().done (fake (code, "initial"), {});
+    EXPECT_TRUE (s.captureSettings() == before);
+
+    ChannelStrip::resetSectionSettings (s, 4);
+    s.restoreState (document);
+    pending.back().done (fake (code, "initial"), {});
+    EXPECT_TRUE (s.captureSettings() == before);
+    EXPECT_EQ (stateOf (s, 1), "plugged");
+}
