@@ -38,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -714,8 +715,11 @@ int render (const Options& options)
         throw UsageError { "writing the output failed" };
     sink.reset();
 
-    outFile.deleteFile();
-    if (! temporary.file.moveFileTo (outFile))
+    // rename replaces an existing output in one step: no moment without it, and
+    // the old file stays when the move fails.
+    std::error_code moveError;
+    std::filesystem::rename (temporary.file.getFullPathName().toStdString(), outFile.getFullPathName().toStdString(), moveError);
+    if (moveError)
         throw UsageError { "cannot write " + outFile.getFullPathName().toStdString() };
 
     if (options.readouts)
