@@ -100,17 +100,99 @@ target_include_directories(zantu_juce_gui SYSTEM PUBLIC
 # GUI translation units see every module as available; the audio library's
 # definitions must not override that, so the gui library lists both sets.
 
-# zantu_use_pch(target): precompile the JUCE headers a target can see.
+# zantu_use_pch(target): the target compiles with the JUCE headers precompiled.
+# A precompiled header is about 200 MB and a long compile; made per target, fifty
+# of them would fill the disk of a build folder. Targets that compile alike share
+# one: the choice waits for the end of the configuration, when every target's
+# links are known (the JUCE library a target sees sets the module definitions,
+# and executables are position-independent executables, libraries plain PIC).
 function(zantu_use_pch target)
-    if(NOT ZANTU_USE_PCH)
+    if(ZANTU_USE_PCH)
+        set_property(GLOBAL APPEND PROPERTY ZANTU_PCH_USERS ${target})
+    endif()
+endfunction()
+
+# zantu_sees_juce_gui(target out): whether target links zantu_juce_gui, directly
+# or through its libraries.
+function(zantu_sees_juce_gui target out)
+    set(queue ${target})
+    set(seen)
+    set(${out} FALSE PARENT_SCOPE)
+    while(queue)
+        list(POP_FRONT queue t)
+        if(t IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${t})
+        if(t STREQUAL "zantu_juce_gui")
+            set(${out} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        get_target_property(imported ${t} IMPORTED)
+        set(libs)
+        if(NOT imported)
+            get_target_property(direct ${t} LINK_LIBRARIES)
+            if(direct)
+                list(APPEND libs ${direct})
+            endif()
+        endif()
+        get_target_property(interface ${t} INTERFACE_LINK_LIBRARIES)
+        if(interface)
+            list(APPEND libs ${interface})
+        endif()
+        foreach(lib IN LISTS libs)
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+            if(TARGET ${lib})
+                get_target_property(aliased ${lib} ALIASED_TARGET)
+                if(aliased)
+                    set(lib ${aliased})
+                endif()
+                list(APPEND queue ${lib})
+            endif()
+        endforeach()
+    endwhile()
+endfunction()
+
+function(zantu_pch_owner name kind juce)
+    if(TARGET ${name})
         return()
     endif()
-    target_precompile_headers(${target} PRIVATE
+    set(source ${CMAKE_BINARY_DIR}/zantu_pch_owner.cpp)
+    if(NOT EXISTS ${source})
+        file(WRITE ${source} "int main() { return 0; }\n")
+    endif()
+    if(kind STREQUAL "exe")
+        add_executable(${name} EXCLUDE_FROM_ALL ${source})
+    else()
+        add_library(${name} OBJECT EXCLUDE_FROM_ALL ${source})
+    endif()
+    target_link_libraries(${name} PRIVATE ${juce})
+    target_precompile_headers(${name} PRIVATE
         <juce_core/juce_core.h>
         <juce_events/juce_events.h>
         <juce_audio_basics/juce_audio_basics.h>
         <juce_dsp/juce_dsp.h>)
 endfunction()
+
+function(zantu_apply_pch)
+    get_property(users GLOBAL PROPERTY ZANTU_PCH_USERS)
+    foreach(target IN LISTS users)
+        zantu_sees_juce_gui(${target} gui)
+        set(juce zantu_juce_audio)
+        if(gui)
+            set(juce zantu_juce_gui)
+        endif()
+        get_target_property(type ${target} TYPE)
+        set(kind lib)
+        if(type STREQUAL "EXECUTABLE")
+            set(kind exe)
+        endif()
+        set(owner zantu_pch_${juce}_${kind})
+        zantu_pch_owner(${owner} ${kind} ${juce})
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL zantu_apply_pch)
 
 # The program's JACK client is "ZantuMix" (the framework would take the
 # application's name, which differs between the program and its tools).
