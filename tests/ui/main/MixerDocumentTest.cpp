@@ -25,6 +25,26 @@ juce::StringArray stripNames (MainComponent& main)
     return names;
 }
 
+/** A state of the window with strip k's settings edited. */
+juce::var withSettings (MainComponent& main, int k, const std::function<void (ChannelSettings&)>& edit)
+{
+    auto state = main.captureMixerState (true).clone();
+    auto entry = state["strips"][k].clone();
+    auto settings = main.strips[k]->captureSettings();
+    edit (settings);
+    entry.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));
+    state["strips"].getArray()->set (k, entry);
+    return state;
+}
+
+int insertCode (ChannelStrip& strip, int slot)
+{
+    auto& effect = strip.insertEffects[(size_t) slot];
+    return effect != nullptr ? effect->typeCode() : 0;
+}
+
+constexpr int eqCode = 3, compressorCode = 4, delayCode = 6, limiterCode = 9;
+
 bool registered (MainComponent& main, ChannelStrip& strip)
 {
     const auto& channels = main.engine.channels;
@@ -122,6 +142,68 @@ TEST_F (MainDocument, faderChangeIsOneUndoStepAndRestoresWithoutFade)
     EXPECT_EQ (main->document->pendingFadeIns.size(), 0u);
     EXPECT_EQ (capturePluginStateInFull, fullBefore) << "the capture and the apply put the flag back";
     EXPECT_EQ (ChannelStrip::bulkApplyDepth, 0);
+}
+
+TEST_F (MainDocument, swappedInsertsFadeTheStripDownAndUpAfter80ms)
+{
+    main = std::make_unique<MainComponent>();
+    for (int slot : { 1, 5 })
+    {
+        auto* strip = main->strips[0];
+        main->applyMixerState (withSettings (*main, 0, [slot] (ChannelSettings& s)
+                                             { s.insertId[(size_t) slot] = compressorCode; }));
+        runMessages (200);
+        ASSERT_EQ (insertCode (*strip, slot), compressorCode) << slot;
+
+        main->applyMixerState (withSettings (*main, 0, [slot] (ChannelSettings& s)
+                                             { s.insertId[(size_t) slot] = delayCode; }));
+        EXPECT_EQ (insertCode (*strip, slot), delayCode) << slot;
+        EXPECT_EQ (strip->engineChannel.loadGainTarget.load(), 0.0f) << slot;
+        EXPECT_EQ (main->strips[1]->engineChannel.loadGainTarget.load(), 1.0f) << "unchanged strips are not faded";
+        runMessages (200);
+        EXPECT_EQ (strip->engineChannel.loadGainTarget.load(), 1.0f) << slot;
+    }
+
+    main->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
+                                         { s.fader = -4.0; }));
+    EXPECT_EQ (main->strips[0]->engineChannel.loadGainTarget.load(), 1.0f) << "a fader change is not faded";
+    EXPECT_EQ (main->strips[0]->captureSettings().fader, -4.0);
+}
+
+TEST_F (MainDocument, aSceneStateRebuildsTheMixerInAFreshWindow)
+{
+    main = std::make_unique<MainComponent>();
+    main->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
+                                         {
+        s.insertId[0] = compressorCode;
+        s.insertId[5] = eqCode;
+        s.fader = -3.5;
+        s.panValue = -40.0; }));
+    main->applyMixerState (withSettings (*main, 1, [] (ChannelSettings& s)
+                                         {
+        s.outputId = 2; // Group 1
+        s.insertId[0] = delayCode; }));
+    main->applyMixerState (withSettings (*main, 7, [] (ChannelSettings& s)
+                                         { s.insertId[0] = limiterCode; }));
+    main->applyMixerState ([this]
+                           {
+        auto state = main->captureMixerState (true).clone();
+        state.getDynamicObject()->setProperty ("tempo", 97.0);
+        return state; }());
+    runMessages (200);
+    const auto scene = MixerDocument::toJson (main->captureMixerState (true));
+    const auto working = MixerDocument::toJson (main->captureMixerState (false));
+    main.reset();
+
+    main = std::make_unique<MainComponent>();
+    const auto fresh = MixerDocument::toJson (main->captureMixerState (false));
+    ASSERT_NE (fresh, working);
+    main->applyMixerState (juce::JSON::parse (scene));
+    runMessages (200);
+    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), working);
+    EXPECT_EQ (insertCode (*main->strips[0], 5), eqCode);
+    EXPECT_EQ (insertCode (*main->strips[7], 0), limiterCode);
+    EXPECT_EQ (main->tempoBpm, 97.0);
 }
 
 TEST_F (MainDocument, selectAllAnchorsTheFirstStrip)
