@@ -448,8 +448,9 @@ public:
 
     // ---- press and lift (StripClicks.cpp) ------------------------------------------------------
     // A plain press held still on a section lifts it; dragging then picks the place in the
-    // shared section order, the release moves it there. The rest of the strip's own press
-    // handling (selection, menus, drags) joins these members later.
+    // shared section order, the release moves it there. A click on the icon opens the icon
+    // picker, a double-click on the name the name editor. The rest of the strip's own press
+    // handling (selection, menus, where drags land) joins these members later.
     juce::Point<int> pressPos;
     /** What a left press grabbed: 0 nothing, 1 Insert header, 2 Sends header, 3 icon. */
     int pressTarget = 0;
@@ -471,6 +472,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
 
     // ---- name and colour editors (StripEditors.cpp) -------------------------------------------
     /** Opens the in-place name editor over the name area; nothing while one is open. */

@@ -1,7 +1,8 @@
 // The strip's click listeners: the right-click learn menus of its learnable
 // controls, a plain click on any child selecting the strip alone, and the
 // strip's own press that lifts a section held still and moves it in the
-// shared section order.
+// shared section order, opens the icon picker on a click on the icon and
+// the name editor on a double-click on the name.
 
 #include "platform/A11y.h"
 #include "ui/controls/FaderMidi.h"
@@ -208,10 +209,33 @@ void ChannelStrip::mouseDown (const juce::MouseEvent& e)
     pressTimeMs = LiftTimer::now();
     if (pressedSection >= 0)
         liftTimer.startTimer (LiftTimer::intervalMs);
+
+    // A click on the icon opens the picker on release, unless the press turns into a drag.
+    if (iconArea.contains (pressPos))
+        pressTarget = 3;
 }
 
 void ChannelStrip::mouseDrag (const juce::MouseEvent& e)
 {
+    if (! sectionLifted && pressTarget != 0)
+    {
+        if (! pressMoved)
+        {
+            const auto d = e.getPosition() - pressPos;
+            if ((int) std::hypot ((double) d.x, (double) d.y) < 5)
+                return;
+            pressMoved = true;
+            dragSelectArmed = false;
+            deselectOnRelease = false;
+        }
+        setMouseCursor (Mods::option (e.mods) ? juce::MouseCursor::CopyingCursor : juce::MouseCursor::DraggingHandCursor);
+        if (pressTarget == 3 && ! iconPressDragging)
+        {
+            iconPressDragging = true;
+            repaint (iconArea);
+        }
+        return;
+    }
     if (! sectionLifted)
         return;
     liftMouseY = e.y;
@@ -259,4 +283,32 @@ void ChannelStrip::mouseUp (const juce::MouseEvent&)
         return;
     }
     pressedSection = -1;
+
+    if (pressMoved)
+    {
+        // Where an icon or slot drag lands is decided by the strip's drag handling; here the
+        // drag only ends.
+        pressMoved = false;
+        pressTarget = 0;
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+        if (iconPressDragging)
+        {
+            iconPressDragging = false;
+            repaint (iconArea);
+        }
+        return;
+    }
+    if (pressTarget == 3)
+    {
+        pressTarget = 0;
+        showIconPicker();
+        return;
+    }
+    pressTarget = 0;
+}
+
+void ChannelStrip::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (nameArea.contains (e.getPosition()))
+        showNameEditor();
 }

@@ -1,5 +1,6 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
+#include "tests/ui/controls/ControlEvents.h"
 #include "tests/ui/strip/StripFixture.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/controls/IconPicker.h"
@@ -221,4 +222,42 @@ TEST_F (EditorsTest, aDefaultNameFollowsTheIconAndAChosenOneStays)
         EXPECT_EQ (s.iconId, c.iconAfter) << c.to;
         EXPECT_EQ (s.name, c.follows ? channelIconName (c.to) : c.name) << c.from << " -> " << c.to;
     }
+}
+
+TEST_F (EditorsTest, aClickOnTheIconOpensThePickerADragDoesNotAndADoubleClickOnTheNameRenames)
+{
+    testkit::TempDataFolder folder;
+    IconPicker::closeSettingsFile();
+    auto& s = *row[0];
+    ASSERT_FALSE (s.iconArea.isEmpty());
+    const auto icon = s.iconArea.getCentre().toFloat();
+    const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+
+    // Pressed and moved 5 px: a drag, no picker.
+    s.mouseDown (controltest::mouseAt (s, icon, leftButton));
+    s.mouseDrag (controltest::mouseAt (s, icon + juce::Point<float> (3, 4), leftButton));
+    EXPECT_TRUE (s.iconPressDragging);
+    s.mouseUp (controltest::mouseAt (s, icon + juce::Point<float> (3, 4), {}));
+    EXPECT_FALSE (s.iconPressDragging);
+    testkit::pumpFor (20);
+    EXPECT_EQ (openPicker(), nullptr);
+
+    // A right click opens no picker either; a plain click does.
+    s.mouseDown (controltest::mouseAt (s, icon, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+    s.mouseUp (controltest::mouseAt (s, icon, {}));
+    EXPECT_EQ (openPicker(), nullptr);
+    s.mouseDown (controltest::mouseAt (s, icon + juce::Point<float> (2, 2), leftButton));
+    s.mouseUp (controltest::mouseAt (s, icon + juce::Point<float> (2, 2), {}));
+    EXPECT_NE (openPicker(), nullptr);
+    GlassPopup::current()->exitModalState (0);
+    EXPECT_TRUE (testkit::pumpUntil ([]
+                                     { return GlassPopup::current() == nullptr; }));
+
+    s.mouseDoubleClick (controltest::mouseAt (s, s.iconArea.getCentre().toFloat(), leftButton, 2));
+    EXPECT_EQ (s.nameEditor, nullptr);
+    s.mouseDoubleClick (controltest::mouseAt (s, s.nameArea.getCentre().toFloat(), leftButton, 2));
+    EXPECT_NE (s.nameEditor, nullptr);
+    s.closeNameEditor (false);
+    testkit::pumpFor (20);
+    IconPicker::closeSettingsFile();
 }
