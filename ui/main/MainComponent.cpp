@@ -156,6 +156,7 @@ MainComponent::MainComponent()
     { return cpuSnapshot (safe); };
     cpuMeter.onResetXruns = [this]
     { resetCpuFigures(); };
+    cpuMeter.addMouseListener (&cpuMeterClick, false);
     cpuMeter.onDetailsChanged = [this] (bool shown)
     {
         if (auto* s = settings())
@@ -250,6 +251,8 @@ MainComponent::~MainComponent()
     // The router's inputs write into the engine's pads and sync fields: they close first.
     midiRouter.closeAll();
     appCaptureManager.reset();
+    cpuWindow.reset();
+    cpuMeter.removeMouseListener (&cpuMeterClick);
     webRemote.reset();
     deviceManager.removeAudioCallback (&engine);
     engine.setOutputRouter (nullptr);

@@ -28,6 +28,7 @@
 #include "ui/controls/UndoRedoButton.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/AppCaptureManager.h"
+#include "ui/main/CpuPanel.h"
 #include "ui/main/FallbackTooltipWindow.h"
 #include "ui/main/MainMixerHost.h"
 #include "ui/main/MainSettings.h"
@@ -222,6 +223,15 @@ public:
     std::unique_ptr<AppCaptureManager> appCaptureManager;
     /** The Output Router outputs, installed in the engine while the window lives. */
     CableOut::Router outputRouter;
+    /** The CPU meter's detail window, opened by a click on the meter. */
+    std::unique_ptr<CpuWindow> cpuWindow;
+    struct CpuMeterClick : juce::MouseListener
+    {
+        explicit CpuMeterClick (MainComponent& o) : owner (o) {}
+        void mouseUp (const juce::MouseEvent& e) override;
+        MainComponent& owner;
+    } cpuMeterClick { *this };
+    void toggleCpuWindow();
 
     //==============================================================================================
     void paint (juce::Graphics& g) override;

@@ -7,6 +7,7 @@
 #include "app/DefaultsInstaller.h"
 #include "app/KeyboardGlue.h"
 #include "engine/ProgramFlags.h"
+#include "platform/HostClock.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectWindow.h"
 #include "ui/controls/FaderMidi.h"
@@ -860,7 +861,9 @@ CpuMeter::Snapshot MainComponent::cpuSnapshot (juce::Component::SafePointer<Main
     snap.worstBlock = e.peakLoad.load();
     snap.xruns = e.overrunCount.load() + e.skippedBlockCount.load();
     snap.helpers = juce::jlimit (0, 255, e.workerCount);
-    snap.stamp = (uint64_t) juce::Time::getHighResolutionTicks();
+    snap.stamp = platform::HostClock::nowTicks();
+    for (int k = 1; k <= snap.helpers; ++k)
+        snap.busyTicks[(size_t) k] = (int64_t) e.workerPool.getBusyTicks (k);
     snap.meterText = w->cpuMeter.statusText;
     if (snap.helpers > 0)
     {
@@ -879,6 +882,32 @@ CpuMeter::Snapshot MainComponent::cpuSnapshot (juce::Component::SafePointer<Main
     if (auto* device = w->deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentSampleRate() > 0.0)
         snap.blockMs = (float) (device->getCurrentBufferSizeSamples() * 1000.0 / device->getCurrentSampleRate());
     return snap;
+}
+
+void MainComponent::CpuMeterClick::mouseUp (const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu() && e.mouseWasClicked())
+        owner.toggleCpuWindow();
+}
+
+void MainComponent::toggleCpuWindow()
+{
+    if (cpuWindow != nullptr)
+    {
+        cpuWindow.reset();
+        return;
+    }
+    cpuWindow = std::make_unique<CpuWindow> (cpuMeter);
+    cpuWindow->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    {
+        // Deleting the window from inside its own close button waits for the next turn.
+        juce::MessageManager::callAsync ([safe]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->cpuWindow.reset(); });
+    };
+    cpuWindow->centreAroundComponent (this, cpuWindow->getWidth(), cpuWindow->getHeight());
+    cpuWindow->setVisible (true);
 }
 
 void MainComponent::resetCpuFigures()

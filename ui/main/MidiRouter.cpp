@@ -53,7 +53,14 @@ public:
         std::unique_ptr<juce::MidiInput> input;
     };
 
-    juce::Array<juce::MidiDeviceInfo> availableDevices() override { return juce::MidiInput::getAvailableDevices(); }
+    juce::Array<juce::MidiDeviceInfo> availableDevices() override
+    {
+        // Without the ALSA sequencer every listing fails and the ALSA library prints an error;
+        // the routes are rebuilt twice a second, so the list is simply empty then.
+        if (! juce::File ("/dev/snd/seq").exists())
+            return {};
+        return juce::MidiInput::getAvailableDevices();
+    }
 
     std::unique_ptr<OpenPort> open (const juce::String& identifier, juce::MidiInputCallback& callback) override
     {

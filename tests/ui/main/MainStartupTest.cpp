@@ -1,6 +1,7 @@
 // The main window's start-up steps on a seeded settings file, the hooks they
 // fill (Output Router, keys, lookups) and the CPU figures.
 
+#include "FakeMidiPorts.h"
 #include "MainFixture.h"
 
 #include "app/DataFolders.h"
@@ -344,4 +345,34 @@ TEST_F (StartupWindow, commandZInAnActiveEffectWindowStepsThatEffectsUndo)
     }
     A11y::setSink (previous);
     A11y::setForegroundQuery (previousQuery);
+}
+
+TEST_F (StartupWindow, theWindowsRoutesOpenTheirPortsAndFeedLearnAndTheSyncPort)
+{
+    seedSettings ({ { "midiDisabledPorts", "id-off" } });
+    main = std::make_unique<MainComponent>();
+    auto fake = std::make_unique<miditest::FakePorts>();
+    auto* ports = fake.get();
+    ports->devices = { juce::MidiDeviceInfo ("Keys", "id-keys"), juce::MidiDeviceInfo ("Off", "id-off"),
+                       juce::MidiDeviceInfo ("Clock", "id-clock") };
+    main->midiPorts = std::move (fake);
+
+    main->rebuildMidiRoutes();
+    EXPECT_EQ (ports->opened, (std::set<juce::String> { "id-keys", "id-clock" })) << "the disabled port stays closed";
+    EXPECT_EQ (main->midiRouter.routeCount(), 2u) << "pads and learn";
+
+    auto& table = MidiLearnTable::instance();
+    const int sequence = table.sequence.load();
+    main->midiRouter.dispatch ("id-keys", "Keys", juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90));
+    EXPECT_EQ (table.value[128 + 61].load(), 90);
+    EXPECT_EQ (table.sequence.load(), sequence + 1);
+
+    main->engine.syncPort = "id-clock";
+    main->engine.externalSync.store (true);
+    main->rebuildMidiRoutes();
+    EXPECT_EQ (main->midiRouter.routeCount(), 3u);
+    main->midiRouter.dispatch ("id-keys", "Keys", juce::MidiMessage::midiStart());
+    EXPECT_FALSE (main->engine.clockRunning.load()) << "only the chosen sync port drives the clock";
+    main->midiRouter.dispatch ("id-clock", "Clock", juce::MidiMessage::midiStart());
+    EXPECT_TRUE (main->engine.clockRunning.load());
 }

@@ -1,4 +1,5 @@
 #include "ui/main/MidiRouter.h"
+#include "FakeMidiPorts.h"
 #include "engine/OfflineAudioDevice.h"
 #include "engine/ProgramFlags.h"
 #include "tests/support/FakeClock.h"
@@ -7,32 +8,10 @@
 
 #include <thread>
 
+using miditest::FakePorts;
+
 namespace
 {
-/** Ports that are listed and opened on demand; an open port disappears from `opened` when the
-    router closes it. */
-struct FakePorts : MidiInputPorts
-{
-    struct Port : OpenPort
-    {
-        Port (FakePorts& o, juce::String i) : owner (o), id (std::move (i)) { owner.opened.insert (id); }
-        ~Port() override { owner.opened.erase (id); }
-        FakePorts& owner;
-        juce::String id;
-    };
-
-    juce::Array<juce::MidiDeviceInfo> availableDevices() override { return devices; }
-    std::unique_ptr<OpenPort> open (const juce::String& id, juce::MidiInputCallback&) override
-    {
-        if (failing.count (id) != 0)
-            return {};
-        return std::make_unique<Port> (*this, id);
-    }
-
-    juce::Array<juce::MidiDeviceInfo> devices;
-    std::set<juce::String> opened, failing;
-};
-
 struct Recorder
 {
     MidiRouter::Route route (juce::String name, int channel)
