@@ -8,6 +8,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -160,7 +161,7 @@ class SlotBoard : public Board
 public:
     SlotBoard()
     {
-        const char* texts[] = { "- Empty -", "Compressor", "Reverb", "Aux 1", "EQ", "Loading..." };
+        const juce::String texts[] = { tr ("- Empty -"), "Compressor", "Reverb", "Aux 1", "EQ", "Tape Echo" };
         const char* captions[] = { "empty", "filled", "bypassed", "muted send", "selected", "loading" };
         for (size_t i = 0; i < boxes.size(); ++i)
         {
@@ -175,6 +176,9 @@ public:
         boxes[3].getProperties().set ("slotOff", 2);
         boxes[4].getProperties().set ("slotSel", true);
         boxes[1].getProperties().set ("fxOpen", true);
+        // A plug-in that is loading shows its name faded, as the strip draws it until it arrives.
+        boxes[5].setAlpha (0.55f);
+        boxes[5].setTooltip (tr ("Loading plug-in"));
     }
 
 private:

@@ -333,6 +333,7 @@ TEST_F (Sections, aStripSavedCopiedPastedResetAndRestoredEndsAsItWas)
     ChannelStrip::pasteChannel (s);
     pending.back().done (fake (code, "initial"), {});
     EXPECT_TRUE (s.captureSettings() == before);
+    EXPECT_EQ (stateOf (s, 1), "plugged");
 
     ChannelStrip::resetSectionSettings (s, 4);
     s.restoreState (document);
