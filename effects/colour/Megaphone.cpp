@@ -102,14 +102,14 @@ private:
         const float o = dsp::dbToGainOrZero (outDb);
         const float offset = (float) std::tanh (0.1);
 
-        // A run at a time: the hiss and both chains up to the shaper, the anti-aliased
-        // tanh over the run (its antiderivatives two at a time), then the chains after
-        // it; every filter sees the same inputs in the same order as sample by sample.
+        // A run at a time, filter by filter: the hiss, both chains up to the shaper
+        // (left and right in the lanes of each filter's loop), the anti-aliased tanh
+        // over the run (its antiderivatives two at a time), then the chains after it;
+        // every filter sees the same inputs in the same order as sample by sample.
         for (int start = 0; start < count; start += runLength)
         {
             const int n = std::min (runLength, count - start);
-            float hiss[runLength];
-            double u[2][runLength];
+            float hiss[runLength], y[2][runLength];
             for (int i = 0; i < n; ++i)
             {
                 float t = 0.0f;
@@ -121,33 +121,29 @@ private:
                 }
                 hiss[i] = t;
                 const float xL = ch0[start + i], xR = ch1[start + i];
-                const float dry[2] = { xL, xR };
-                for (int c = 0; c < 2; ++c)
-                {
-                    auto& ch = chains[c];
-                    float y = mono ? (xL + xR) * 0.5f : dry[c];
-                    y = run (ch.highPass1, y);
-                    y = run (ch.highPass2, y);
-                    y = run (ch.lowPass1, y);
-                    y = run (ch.lowPass2, y);
-                    y = run (ch.horn, y);
-                    u[c][i] = (double) y * g + 0.1;
-                }
+                y[0][i] = mono ? (xL + xR) * 0.5f : xL;
+                y[1][i] = mono ? (xL + xR) * 0.5f : xR;
             }
+            for (auto filter : { &Chain::highPass1, &Chain::highPass2, &Chain::lowPass1, &Chain::lowPass2, &Chain::horn })
+                dsp::Biquad::processPair (chains[0].*filter, chains[1].*filter, y[0], y[1], n);
+            double u[2][runLength];
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    u[c][i] = (double) y[c][i] * g + 0.1;
             for (int c = 0; c < 2; ++c)
                 chains[c].tanh.processRun (u[c], n);
-            for (int i = 0; i < n; ++i)
-            {
-                float* outs[2] = { ch0 + start + i, ch1 + start + i };
-                for (int c = 0; c < 2; ++c)
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    y[c][i] = (float) u[c][i] - offset;
+            for (auto filter : { &Chain::postHighPass, &Chain::postLowPass })
+                dsp::Biquad::processPair (chains[0].*filter, chains[1].*filter, y[0], y[1], n);
+            float* outs[2] = { ch0 + start, ch1 + start };
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
                 {
-                    auto& ch = chains[c];
-                    const float d = *outs[c];
-                    const float w = (float) u[c][i] - offset;
-                    const float z = run (ch.postLowPass, run (ch.postHighPass, w));
-                    *outs[c] = (m * (normaliser * z + hiss[i] - d) + d) * o;
+                    const float d = outs[c][i];
+                    outs[c][i] = (m * (normaliser * y[c][i] + hiss[i] - d) + d) * o;
                 }
-            }
         }
     }
 
