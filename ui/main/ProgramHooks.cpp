@@ -3,6 +3,7 @@
 #include "engine/SamplePads.h"
 #include "ui/look/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/RouteNames.h"
 
 #include <algorithm>
 
@@ -59,16 +60,15 @@ std::function<void()>& saveDisabledHook()
 
 namespace ChannelNames
 {
+// The strips' route names read these hooks (ui/strip/RouteNames.h).
 std::function<juce::String (int)>& auxNameHook()
 {
-    static std::function<juce::String (int)> hook;
-    return hook;
+    return ::auxNameHook;
 }
 
 std::function<juce::String (int)>& masterNameHook()
 {
-    static std::function<juce::String (int)> hook;
-    return hook;
+    return ::masterNameHook;
 }
 } // namespace ChannelNames
 
@@ -80,47 +80,6 @@ std::function<juce::String (int, bool)>& deviceChannelOwnerHook()
     return hook;
 }
 } // namespace DeviceChannels
-
-namespace IoNames
-{
-std::map<juce::String, juce::String>& names()
-{
-    static std::map<juce::String, juce::String> map;
-    return map;
-}
-
-bool& namesFollowHardware()
-{
-    static bool follow = false;
-    return follow;
-}
-
-std::function<void()>& changedHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
-juce::var toVar()
-{
-    auto* object = new juce::DynamicObject();
-    for (auto& [key, name] : names())
-        object->setProperty (key, name);
-    return juce::var (object);
-}
-
-void fromVar (const juce::var& value)
-{
-    names().clear();
-    if (auto* object = value.getDynamicObject())
-        for (auto& property : object->getProperties())
-        {
-            const auto text = property.value.toString();
-            if (text.isNotEmpty())
-                names()[property.name.toString()] = text;
-        }
-}
-} // namespace IoNames
 
 namespace FaderMidi
 {

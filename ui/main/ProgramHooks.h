@@ -11,6 +11,7 @@
 // buses (IoNames) and their value form. Message thread only.
 
 #include "ui/controls/KeyCommandTable.h"
+#include "ui/strip/IoNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,19 +58,7 @@ namespace DeviceChannels
 std::function<juce::String (int channel, bool isInput)>& deviceChannelOwnerHook();
 } // namespace DeviceChannels
 
-namespace IoNames
-{
-/** User names keyed "im:3", "ip:1", "om:2", "op:4", "b:7", "g:2". */
-std::map<juce::String, juce::String>& names();
-/** Whether port names follow the hardware's own names. */
-bool& namesFollowHardware();
-std::function<void()>& changedHook();
-
-/** One property per entry, named by the key. */
-juce::var toVar();
-/** Empties the map, then copies every property of an object whose value is a non-empty text. */
-void fromVar (const juce::var& value);
-} // namespace IoNames
+// IoNames (the user names of ports and buses) lives with the strips: ui/strip/IoNames.h.
 
 namespace FaderMidi
 {

@@ -33,6 +33,7 @@
 #include "ui/controls/ListRebuildQueue.h"
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/strip/ChannelSettings.h"
+#include "ui/strip/RouteNames.h"
 #include "ui/strip/StripParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -675,8 +676,32 @@ public:
     void refreshRoutingChoices (int inputId, int outputId, bool quick);
     /** This strip's part of the source-list signature. */
     void appendRoutingSignature (juce::String& signature) const;
-    /** Whether changing this strip's routing so would feed its audio back to itself. */
-    bool wouldCreateLoop (int kind, int slot, int value) const;
+    // ---- routing (StripRouting*.cpp) --------------------------------------------------------------
+    /** One strip as the loop test sees it. */
+    struct RoutingNode
+    {
+        int type = 0, index = 0, inBus = 0, outBus = 0;
+        std::array<int, 4> sendBus {};
+        std::vector<int> keySources;
+        int groupOut = 0, auxIn = 0;
+        std::vector<int> extraInBuses, extraInAux, extraOutGroups, extraOutBuses;
+    };
+    struct RoutingGraph
+    {
+        std::vector<RoutingNode> nodes;
+        int self = -1;
+        bool built = false;
+    };
+    /** Installed by a caller that tests many candidates in a row; null otherwise. */
+    RoutingGraph* routingGraphCache = nullptr;
+    RoutingNode routingNode() const;
+    void buildRoutingGraph (RoutingGraph& graph) const;
+    /** Whether the proposed change would make this strip's signal reach itself. With keySlot -1 a
+        routing change: kind 0 the input (bus n as n, Aux n as -n), 1 the output (bus n, Group n as
+        -n), 2 send slot (value the bus). keySlot 0..3 tests an insert's key source, 4 a filter's. */
+    bool wouldCreateLoop (int kind, int slot, int value, int keySlot = -1, int keySource = 0) const;
+    /** The name of a sidechain source code: "None" for 0 or less, "(not here)" for an unknown one. */
+    juce::String scSourceName (int code) const;
     /** The text of a send target id; empty for ids that name nothing. */
     static juce::String sendTargetName (int id);
     /** Program-wide: raised while many strips are changed in a row. */
@@ -867,14 +892,7 @@ class AudioEngine;
 /** The program's engine; null while there is none (strips then stay unregistered). */
 extern AudioEngine* programEngine;
 
-/** Active output channels of the open audio device (written by the main window). */
-extern int deviceOutputCount;
 /** The output id a Master's Output reset selects (setting "defaultMasterOut"; 10 until read). */
 extern int defaultMasterOut;
-/** The bus number and head name of every stack; empty (no stacks) until the main window installs it. */
-extern std::function<std::vector<std::pair<int, juce::String>>()> stackBusProvider;
-
-/** Name of Sum bus n: "Bus n" up to 256, above it the owning stack's name or "Sum n - 256". */
-juce::String busDisplayName (int n);
-/** Name of device output pair p as a send target ("HW Out 3-4"). */
-juce::String deviceOutputName (int p);
+/** The name of a key source code: "Internal" for 0 or less, a sibling strip's or a bus name, else empty. */
+juce::String keySourceName (const ChannelStrip& strip, int code);

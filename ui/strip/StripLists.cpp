@@ -20,7 +20,6 @@ int ChannelStrip::mixerSendRows = 1;
 juce::String ChannelStrip::lastSourceSignature;
 int deviceOutputCount = 0;
 int defaultMasterOut = 10;
-std::function<std::vector<std::pair<int, juce::String>>()> stackBusProvider;
 
 namespace
 {
@@ -70,20 +69,6 @@ int sendIdOfPair (int p)
     return p <= 2 ? p + 9 : p + 8000;
 }
 
-/** The stacks' bus numbers, plus current when it is above 256 and not among them, ascending. */
-std::vector<int> routeIdList (int current)
-{
-    std::vector<int> ids;
-    if (stackBusProvider)
-        for (const auto& [bus, name] : stackBusProvider())
-            ids.push_back (bus);
-    if (current > 256 && std::find (ids.begin(), ids.end(), current) == ids.end())
-        ids.push_back (current);
-    std::sort (ids.begin(), ids.end());
-    ids.erase (std::unique (ids.begin(), ids.end()), ids.end());
-    return ids;
-}
-
 template <size_t N>
 int highestUsedSlot (const std::array<ChannelStrip::InsertSlotBox, N>& boxes)
 {
@@ -117,22 +102,6 @@ void updateRows (ChannelStrip* strip, Boxes ChannelStrip::*boxes, int& mixerRows
     strip->*lastUsed = own;
 }
 } // namespace
-
-juce::String busDisplayName (int n)
-{
-    if (n <= 256)
-        return tr ("Bus ") + juce::String (n);
-    if (stackBusProvider)
-        for (const auto& [bus, name] : stackBusProvider())
-            if (bus == n)
-                return name;
-    return "Sum " + juce::String (n - 256);
-}
-
-juce::String deviceOutputName (int p)
-{
-    return tr ("HW Out ") + juce::String (2 * p - 1) + "-" + juce::String (2 * p);
-}
 
 juce::String ChannelStrip::sendTargetName (int id)
 {
@@ -178,8 +147,8 @@ void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
     const auto strips = siblingStrips (*strip);
     for (auto* s : strips)
         s->appendRoutingSignature (signature);
-    if (stackBusProvider)
-        for (const auto& [bus, name] : stackBusProvider())
+    if (busOwnerListHook)
+        for (const auto& [bus, name] : busOwnerListHook())
             signature << "S" << bus << "=" << name << "|";
     if (signature == lastSourceSignature)
         return;
@@ -237,11 +206,6 @@ void ChannelStrip::appendRoutingSignature (juce::String& signature) const
                 signature << ";" << key.load();
     }
     signature << "|";
-}
-
-bool ChannelStrip::wouldCreateLoop (int, int, int) const
-{
-    return false;
 }
 
 void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)

@@ -27,21 +27,6 @@ void writeFollower (FilterSidechain& out, const ChannelStrip::FilterScSettings& 
     out.src.store (sc.src);
 }
 
-/** The display name of a key source channel code. */
-juce::String scSourceName (int code)
-{
-    if (code <= 0)
-        return tr ("None");
-    if (code >= 5001 && code <= 5384)
-        return busDisplayName (code - 5000);
-    for (auto* s : ChannelStrip::allStrips)
-    {
-        const int own = s->index < 100 ? s->type * 100 + s->index + 1 : s->type * 300 + s->index + 500;
-        if (own == code)
-            return s->name;
-    }
-    return tr ("Channel ") + juce::String (code);
-}
 } // namespace
 
 void ChannelStrip::setFilterScSettings (int filter, const FilterScSettings& settings)

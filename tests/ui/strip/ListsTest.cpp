@@ -82,7 +82,7 @@ TEST_F (Lists, aRenamedStackHeadQueuesEveryStripAndTheSameNameNothing)
     juce::Component parent;
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     juce::String headName = "Drums";
-    stackBusProvider = [&headName]
+    busOwnerListHook = [&headName]
     { return std::vector<std::pair<int, juce::String>> { { 257, headName } }; };
     ChannelStrip::refreshSourceListsIfChanged (row[0]);
     while (ListRebuildQueue::instance().queuedCount() > 0)

@@ -59,7 +59,7 @@ struct StripFixture : ::testing::Test
         capturePluginStateInFull = true;
         deviceOutputCount = 0;
         defaultMasterOut = 10;
-        stackBusProvider = nullptr;
+        busOwnerListHook = nullptr;
         ChannelStrip::warningBox = [this] (const juce::String& title, const juce::String& message)
         { warnings.push_back (title + ": " + message); };
         warnings.clear();

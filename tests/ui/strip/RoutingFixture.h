@@ -1,0 +1,60 @@
+#pragma once
+
+// The strip fixture plus the routing's program-wide state: the name hooks,
+// the I/O names, the application registry, the device counts and hardware
+// names, the channel groups. Everything is emptied around every test.
+
+#include "StripFixture.h"
+
+#include "ui/strip/IoNames.h"
+#include "ui/strip/RouteNames.h"
+
+struct RoutingFixture : StripFixture
+{
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        resetRouting();
+    }
+
+    void TearDown() override
+    {
+        StripFixture::TearDown();
+        resetRouting();
+    }
+
+    static void resetRouting()
+    {
+        auxNameHook = nullptr;
+        masterNameHook = nullptr;
+        roomMemberNameHook = nullptr;
+        routerSinkNameHook = nullptr;
+        busOwnerListHook = nullptr;
+        cableNameHook = nullptr;
+        IoNames::onChange = nullptr;
+        IoNames::names().clear();
+        IoNames::namesFollowHardware() = true;
+        hardwareInputNames.clear();
+        hardwareOutputNames.clear();
+        AppRegistry::records().clear();
+        deviceInputCount = 0;
+        deviceOutputCount = 0;
+    }
+
+    /** A strip of the container, routed with one-item lists (no list rebuild). */
+    ChannelStrip& add (juce::Component& container, ChannelStrip::ChannelType type, int index, int input, int output,
+                       std::array<int, 4> sends = { 1, 1, 1, 1 })
+    {
+        auto& s = make (type, index);
+        s.setTopLeftPosition (container.getNumChildComponents() * 100, 0);
+        container.addAndMakeVisible (s);
+        route (s, input, output, sends);
+        return s;
+    }
+
+    static void route (ChannelStrip& s, int input, int output, std::array<int, 4> sends = { 1, 1, 1, 1 })
+    {
+        s.refreshRoutingChoices (input, output, true);
+        s.refreshSendChoices (sends.data(), true);
+    }
+};
