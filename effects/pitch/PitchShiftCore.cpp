@@ -1,6 +1,7 @@
 #include "effects/pitch/PitchShiftCore.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -39,6 +40,62 @@ double squaredDifference (const double* a, const double* b, int n) noexcept
         s0 += d * d;
     }
     return (s0 + s1) + (s2 + s3);
+}
+
+/** For every lag tau in 1..maxLag, d[tau] += squaredDifference (x + window, x + window + tau, n)
+    - squaredDifference (x, x + tau, n), computed as (d[tau] - leaving) + entering.
+    Four lags at a time, in the lanes of two vectors sharing each a[j]; each lane
+    does squaredDifference's operations in its order (the same four partial sums,
+    the same tail and the same final pairing), so every d[tau] is the same to the
+    bit. */
+void slideDifferenceSums (double* d, const double* x, int window, int n, int maxLag) noexcept
+{
+    using Double2 = double __attribute__ ((vector_size (16)));
+    struct Lanes
+    {
+        Double2 low, high; // lags tau, tau + 1 and tau + 2, tau + 3
+    };
+    const auto load = [] (const double* p)
+    {
+        Lanes v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    };
+    const auto square = [] (double a, const Lanes& b)
+    {
+        const Double2 low = a - b.low, high = a - b.high;
+        return Lanes { low * low, high * high };
+    };
+    const auto add = [] (Lanes& s, const Lanes& t)
+    {
+        s.low += t.low;
+        s.high += t.high;
+    };
+    const auto sum = [&] (const double* a, const double* b)
+    {
+        Lanes s0 {}, s1 {}, s2 {}, s3 {};
+        int j = 0;
+        for (; j + 4 <= n; j += 4)
+        {
+            add (s0, square (a[j], load (b + j)));
+            add (s1, square (a[j + 1], load (b + j + 1)));
+            add (s2, square (a[j + 2], load (b + j + 2)));
+            add (s3, square (a[j + 3], load (b + j + 3)));
+        }
+        for (; j < n; ++j)
+            add (s0, square (a[j], load (b + j)));
+        return Lanes { (s0.low + s1.low) + (s2.low + s3.low), (s0.high + s1.high) + (s2.high + s3.high) };
+    };
+    int tau = 1;
+    for (; tau + 3 <= maxLag; tau += 4)
+    {
+        const Lanes leaving = sum (x, x + tau), entering = sum (x + window, x + window + tau);
+        const Lanes old = load (d + tau);
+        const Lanes updated { (old.low - leaving.low) + entering.low, (old.high - leaving.high) + entering.high };
+        std::memcpy (d + tau, &updated, sizeof (updated));
+    }
+    for (; tau <= maxLag; ++tau)
+        d[tau] = d[tau] - squaredDifference (x, x + tau, n) + squaredDifference (x + window, x + window + tau, n);
 }
 
 float noteOfPeriod (double sampleRate, double period)
@@ -267,8 +324,7 @@ float PitchShiftCore::analyseFrame() noexcept
         const int length = frameLength + (int) shift;
         for (int j = 0; j < length; ++j)
             ext[j] = (double) decimatedRing[(size_t) ((first + j) & (decimatedSize - 1))];
-        for (int tau = 1; tau <= maxLag; ++tau)
-            d[tau] = d[tau] - squaredDifference (ext, ext + tau, (int) shift) + squaredDifference (ext + window, ext + window + tau, (int) shift);
+        slideDifferenceSums (d, ext, window, (int) shift, maxLag);
         ++framesSinceExact;
     }
     else
