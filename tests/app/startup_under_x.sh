@@ -24,9 +24,10 @@ echo take > "$XDG_MUSIC_DIR/ZantuMix-Pro/Recording/take.wav"
 echo 128 > "$lib/reset_request.txt"
 
 fail() { echo "FAIL: $*"; exit 1; }
-# Whether the main window (the one titled "Zantu Mix Duvu") is mapped.
+# Whether the main window (titled "Zantu Mix Duvu", then "Zantu Mix Duvu - " and the
+# document's name) is mapped.
 window_shown() {
-    id=$(xwininfo -root -tree | grep '"Zantu Mix Duvu":' | awk '{ print $1 }' | head -n 1)
+    id=$(xwininfo -root -tree | grep -E '"Zantu Mix Duvu( - [^"]*)?":' | awk '{ print $1 }' | head -n 1)
     [ -n "$id" ] && xwininfo -id "$id" | grep -q "IsViewable"
 }
 
