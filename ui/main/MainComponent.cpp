@@ -127,11 +127,10 @@ MainComponent::MainComponent()
         if (section >= 0 && section < (int) ChannelStrip::sectionShown.size())
             ChannelStrip::setSectionShown (section, ! ChannelStrip::sectionShown[(size_t) section]);
     };
-    stripRail.onFoldChanged = [this]
-    { layoutContent(); };
     addAndMakeVisible (stripRail);
     addChildComponent (rightBar);
-    addChildComponent (meterSplitter);
+    setupDockCallbacks();
+    setupRightColumnDivider();
     for (auto* b : toolbarButtons())
         addAndMakeVisible (b);
     for (auto* b : { &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
@@ -173,14 +172,12 @@ MainComponent::MainComponent()
     addAndMakeVisible (syncIndicator);
     addAndMakeVisible (rateIndicator);
     addChannelButton.onClick = [this]
-    { addChannel (ChannelStrip::Audio); };
+    { showNewTrackWizard(); };
     deleteChannelButton.onClick = [this]
     { deleteSelectedChannel(); };
 
     // Step 17: the strips in their viewport, the first scene and the undo history.
-    stripViewport.setViewedComponent (&stripContainer, false);
-    stripViewport.setScrollBarsShown (false, true);
-    addAndMakeVisible (stripViewport);
+    setupStripViewport();
     addDefaultChannels();
     scenes.push_back ({ "Init Scene", captureMixerState (true), false });
     activeScene = 0;
@@ -199,6 +196,7 @@ MainComponent::MainComponent()
 
     // Step 19: the settings restored at start-up (with the update check 10 s later).
     restoreStartupSettings();
+    restoreDockSettings();
 
     // Step 20: the audio device.
     openAudioDevice();
@@ -270,7 +268,9 @@ MainComponent::~MainComponent()
     aboutBox.reset();
     tooltipWindow.reset();
     // The strips leave the engine while it is still the program's engine.
+    cancelStripDrag();
     strips.clear();
+    retiredStrips.clear();
     if (programEngine == &engine)
         programEngine = nullptr;
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
@@ -309,6 +309,8 @@ void MainComponent::fillHooks()
     { return auxChannelName (stripList(), n); };
     ChannelNames::masterNameHook() = [this] (int n)
     { return masterChannelName (stripList(), n); };
+    ChannelNames::folderListHook() = [this]
+    { return folderList(); };
     IoNames::changedHook() = [this]
     {
         if (auto* s = settings())
@@ -323,8 +325,6 @@ void MainComponent::fillHooks()
             strip->repaint();
         }
     };
-    KeyCommands::commandForKeyHook() = [] (const juce::KeyPress&)
-    { return juce::String(); };
     DeviceChannels::deviceChannelOwnerHook() = [this] (int channel, bool isInput)
     {
         for (auto* strip : strips)
@@ -354,6 +354,7 @@ void MainComponent::emptyHooks()
     MidiPorts::saveDisabledHook() = nullptr;
     ChannelNames::auxNameHook() = nullptr;
     ChannelNames::masterNameHook() = nullptr;
+    ChannelNames::folderListHook() = nullptr;
     IoNames::changedHook() = nullptr;
     DeviceChannels::deviceChannelOwnerHook() = nullptr;
     ChannelStrip::onSelectionChanged = nullptr;
@@ -551,57 +552,6 @@ void MainComponent::addDefaultChannels()
     layoutStrips (false);
 }
 
-ChannelStrip* MainComponent::addChannel (ChannelStrip::ChannelType type)
-{
-    int highest = 0;
-    for (auto* s : strips)
-        if (s->type == type)
-            highest = juce::jmax (highest, s->index);
-    auto* strip = new ChannelStrip (type, highest + 1);
-    int position = strips.size();
-    if (type != ChannelStrip::Master)
-    {
-        int lastSelected = -1;
-        for (int i = 0; i < strips.size(); ++i)
-            if (strips[i]->selected)
-                lastSelected = i;
-        if (lastSelected >= 0)
-            position = strips[lastSelected]->type == ChannelStrip::Master ? lastSelected : lastSelected + 1;
-        else if (! strips.isEmpty() && strips.getLast()->type == ChannelStrip::Master)
-            position = strips.size() - 1;
-    }
-    strips.insert (position, strip);
-    stripContainer.addAndMakeVisible (strip);
-    setupStripCallbacks (strip);
-    layoutStrips (false);
-    return strip;
-}
-
-void MainComponent::setupStripCallbacks (ChannelStrip* strip)
-{
-    juce::Component::SafePointer<MainComponent> safe (this);
-    strip->onAddChannel = [safe]
-    {
-        if (safe != nullptr)
-            safe->addChannel (ChannelStrip::Audio);
-    };
-    strip->onDeleteChannel = [safe]
-    {
-        if (safe != nullptr)
-            safe->deleteSelectedChannel();
-    };
-}
-
-void MainComponent::deleteSelectedChannel()
-{
-    pushUndoIfChanged();
-    for (int i = strips.size(); --i >= 0;)
-        if (strips[i]->selected)
-            strips.remove (i);
-    layoutStrips (true);
-    pushUndoIfChanged();
-}
-
 std::vector<int> MainComponent::stripWidths() const
 {
     std::vector<int> widths;
@@ -674,12 +624,6 @@ void MainComponent::showAbout()
                                                                              if (safe != nullptr)
                                                                                  safe->aboutBox.reset();
                                                                          }); });
-}
-
-void MainComponent::PluginListWatcher::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    for (auto* strip : owner->strips)
-        ListRebuildQueue::queue (*strip, true);
 }
 
 //==================================================================================================
@@ -774,27 +718,4 @@ void MainComponent::resized()
         c->setBounds ({});
     layoutContent();
     layoutStrips (false);
-}
-
-void MainComponent::layoutContent()
-{
-    auto r = getLocalBounds().withTrimmedTop (toolbarHeight);
-    const int railWidth = juce::jmin (r.getWidth(), stripRail.collapsed ? SideDocks::StripRail::collapsedWidth
-                                                                        : SideDocks::StripRail::openWidth);
-    stripRail.setBounds (r.removeFromLeft (railWidth));
-    r.removeFromLeft (juce::jmin (r.getWidth(), 2));
-    stripViewport.setBounds (r);
-}
-
-void MainComponent::layoutStrips (bool)
-{
-    const int height = juce::jmax (200, stripViewport.getMaximumVisibleHeight());
-    int x = 0;
-    for (auto* strip : strips)
-    {
-        const int width = stripWidth;
-        strip->setBounds (x, 0, width, height);
-        x += width;
-    }
-    stripContainer.setSize (juce::jmax (x, 1), height);
 }

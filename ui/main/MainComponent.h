@@ -33,10 +33,14 @@
 #include "ui/main/MainMixerHost.h"
 #include "ui/main/MainSettings.h"
 #include "ui/main/MidiRouter.h"
+#include "ui/main/NewTrack.h"
+#include "ui/main/PadDockDivider.h"
 #include "ui/main/SideDocks.h"
+#include "ui/main/StripContainer.h"
 #include "ui/main/ToolbarWidgets.h"
 #include "ui/main/WebRemote.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/SmoothViewport.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -139,7 +143,8 @@ public:
         another type after the last selected strip or before a trailing Master. */
     ChannelStrip* addChannel (ChannelStrip::ChannelType type);
     void setupStripCallbacks (ChannelStrip* strip);
-    /** Removes the selected channels (the confirmation arrives with the channel flows). */
+    /** Removes the selected channels after the repairs of repairBeforeDeleting (the question
+        and the fade-out arrive with the mixer behaviour); the first Master is never removed. */
     void deleteSelectedChannel();
     // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
     juce::var captureMixerState (bool forScene) const { return document->captureMixerState (forScene); }
@@ -170,7 +175,11 @@ public:
     void syncHardwareSetupWithDevice();
     void applyHelpSettings (bool save);
     void checkForUpdates (bool manual);
+    /** Shares the content area out between the docks, their dividers and the strip viewport. */
     void layoutContent();
+    /** Relinks the VCAs (with the flag, links to heads that are gone are dropped first), marks
+        the instrument-output Aux channels, hides the strips of folded stacks, folders and
+        instruments and places the visible strips side by side. */
     void layoutStrips (bool dropGoneLinks);
 
     //==============================================================================================
@@ -233,6 +242,94 @@ public:
     } cpuMeterClick { *this };
     void toggleCpuWindow();
 
+    // Channels, the strip area and the docks (MainChannels.cpp, StripDrag.cpp, StripArea.cpp,
+    // MainDocks.cpp, MainNewTrack.cpp).
+
+    using PadDockDivider = ::PadDockDivider;
+
+    /** Puts a new strip into the list at the position, shows it in the container and wires it. */
+    void insertStrip (ChannelStrip* strip, int position);
+    /** Takes a strip out of the list and hides it; it is deleted on a later message-loop turn, so
+        a strip's own callback may retire it. */
+    void retireStrip (ChannelStrip* strip);
+    /** Links each strip with vcaOf above 0 to the VCA head with that vcaNum. */
+    void relinkVcas();
+    /** True when the strip lies in the head's stack, directly or through nested stacks. */
+    bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) const;
+    /** The number of stacks enclosing a stack head, at most 384. */
+    int stackDepth (const ChannelStrip* head) const;
+    /** Gives the head's members their output from before they joined (else the head's output)
+        and takes them out of the stack; heads among `removed` are skipped. */
+    void dissolveStack (ChannelStrip* head, const juce::Array<ChannelStrip*>& removed);
+    /** The strip's VCA masters that are not folders. */
+    std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) const;
+    /** (folder number, head name) of every stack head in display order. */
+    std::vector<std::pair<int, juce::String>> folderList() const;
+    /** Whether any strip uses the Sum bus as input, output, extra output or send. */
+    bool sumBusInUse (int bus) const;
+
+    void removeVca (ChannelStrip* strip);
+    void removeFromFolder (ChannelStrip* strip);
+    void toggleVcaFold (ChannelStrip* strip);
+    void toggleInstrumentFold (ChannelStrip* strip);
+    void toggleStackFold (ChannelStrip* strip);
+    /** Puts the selected channels under a new VCA (true) or into a new folder (false). */
+    void putSelectedInFolderOrVca (bool vca);
+    void showVstiOutsMenu (ChannelStrip* strip);
+    /** An Aux channel reading Sum bus 1..256 when none reads it. */
+    void createAuxForSumBus (int bus);
+    /** Group channel g (1..16) when there is none. */
+    void createGroupForBus (int g);
+    void duplicateSelected();
+    /** Copies the insert effects of all eight slots into the empty slots of the copy. */
+    void copyInsertEffects (const ChannelStrip& from, ChannelStrip& to);
+    /** Sums the selected channels into a new stack on the first free Sum bus 257..384. */
+    void makeStack();
+    /** Removes the stack the head heads (nothing for a strip that heads none). */
+    void removeStack (ChannelStrip* head);
+    /** What deleting the channels of the list leaves behind: stacks headed in it dissolve
+        (deepest first), members of its VCA folders move up, outputs to its Groups are rerouted. */
+    void repairBeforeDeleting (const juce::Array<ChannelStrip*>& list);
+
+    // The strip drag.
+    void beginStripDrag (ChannelStrip* source);
+    void updateStripDrag (ChannelStrip* source, juce::Point<int> screen);
+    void dropStrips (ChannelStrip* source, juce::Point<int> screen);
+    void cancelStripDrag();
+    /** The drop slot among the visible strips for a screen position. */
+    int dropSlotAt (juce::Point<int> screen) const;
+    /** The slot of x among strips of the given widths: the first whose running sum exceeds x. */
+    static int slotForX (const std::vector<int>& visibleWidths, int x);
+    /** Where the dragged block lands for a list position: the position less the dragged strips
+        before it, kept inside the list. */
+    static int insertionFor (int listPosition, const std::vector<int>& dragIndices, int listLength);
+    std::vector<ChannelStrip*> visibleStrips() const;
+    void paintOverChildren (juce::Graphics& g) override;
+
+    // The strip area.
+    void setupStripViewport();
+    juce::PopupMenu buildEmptyAreaMenu() const;
+    void showEmptyAreaMenu();
+    void handleEmptyAreaMenu (int result);
+
+    // The new-track flow.
+    void showNewTrackWizard();
+    /** Makes the requested channels, at most 8 per message-loop turn; then selects them. */
+    void createNewChannels (const std::vector<NewTrackRequest>& requests);
+    int channelCapacity (int type) const;
+    int nextChannelNumber (int type) const;
+
+    // The docks.
+    void setupDockCallbacks();
+    void setupRightColumnDivider();
+    void restoreDockSettings();
+    void updateMeterStripDivider (bool folded);
+    void updateChannelsDivider (bool folded);
+    void updateRightBarDivider (bool folded);
+    void loadKeyCommands();
+    /** The command whose key equals the key press ("pad." ids first), empty when none. */
+    static juce::String commandForKey (const juce::KeyPress& key);
+
     //==============================================================================================
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -273,6 +370,15 @@ public:
     std::unique_ptr<juce::Component> channelsPanel;
     bool channelsDocked = false;
     int channelDockWidth = 220, channelDockHeight = 220;
+    /** The docked Channels list and Meter Strip (not owned here), null while not docked. */
+    juce::Component* channelsDock = nullptr;
+    juce::Component* meterDock = nullptr;
+    int channelDragStartWidth = 220, channelLiveWidth = 0;
+    bool channelDockCollapsed = false;
+    int padDockWidth = 260, rightBarLiveWidth = 260, rightBarDragStartWidth = 260;
+    bool rightBarCollapsed = false;
+    int meterDockHeight = 300, meterDragStartHeight = 300;
+    bool meterDockCollapsed = false;
     PresetModeWatcher presetModeWatcher;
     juce::TextButton channelsButton { "Channels" };
     SideDocks::StripRail stripRail;
@@ -324,6 +430,7 @@ public:
     juce::AudioDeviceManager deviceManager;
     AudioEngine engine;
     HardwareSetup hardwareSetup;
+    PadDockDivider rightBarDivider, channelsDivider;
     juce::TextButton aboutButton;
     juce::TextButton padsButton { "Pads" }, mediaButton { "Media" }, metersButton { "Meters" },
         visualiserButton { "Visualiser" }, duckingButton { "Ducking" };
@@ -335,9 +442,19 @@ public:
     SampleRateIndicator rateIndicator;
     PluginListWatcher pluginListWatcher { this };
     std::unique_ptr<WebRemote> webRemote;
-    juce::Viewport stripViewport;
-    juce::Component stripContainer;
+    SmoothViewport stripViewport;
+    StripContainer stripContainer;
     juce::OwnedArray<ChannelStrip> strips;
+    /** Strips taken out of the list, deleted on the next message-loop turn. */
+    juce::OwnedArray<ChannelStrip> retiredStrips;
+
+    // The strip drag: the grabbed strip, the strips that move and where they were.
+    juce::Component::SafePointer<ChannelStrip> stripDragSource;
+    std::vector<juce::Component::SafePointer<ChannelStrip>> stripDragList;
+    std::vector<int> stripDragIndices;
+    int stripDropSlot = -1;
+    juce::Image stripDragImage;
+    int stripDragGrabX = 0, stripDragPointerX = 0;
     ZantuMixLookAndFeel lookAndFeel;
     std::unique_ptr<juce::Component> aboutBox;
     /** The mixer document and its view of this window; made before the first capture and gone
@@ -357,6 +474,15 @@ private:
     void setupWebRemote();
     void applyDeveloperInput();
     std::vector<ChannelStrip*> stripList() const;
+    bool stripDragIntact() const;
+    void updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved);
+    struct NewTrackRun;
+    static void newTrackStep (juce::Component::SafePointer<MainComponent> safe, std::shared_ptr<NewTrackRun> run);
+    void resizeChannelsDock (int width);
+    void resizeRightBar (int width);
+    void layoutDocks();
+    juce::Rectangle<int> contentArea() const;
+    void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
     void handleEditMenu (int id);
 
     std::vector<juce::TextButton*> toolbarButtons();

@@ -70,6 +70,12 @@ std::function<juce::String (int)>& masterNameHook()
 {
     return ::masterNameHook;
 }
+
+std::function<std::vector<std::pair<int, juce::String>>()>& folderListHook()
+{
+    static std::function<std::vector<std::pair<int, juce::String>>()> hook;
+    return hook;
+}
 } // namespace ChannelNames
 
 namespace DeviceChannels

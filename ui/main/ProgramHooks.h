@@ -50,6 +50,8 @@ namespace ChannelNames
 {
 std::function<juce::String (int auxNumber)>& auxNameHook();
 std::function<juce::String (int masterNumber)>& masterNameHook();
+/** (folder number, head name) of every stack head in display order; empty when unset. */
+std::function<std::vector<std::pair<int, juce::String>>()>& folderListHook();
 } // namespace ChannelNames
 
 namespace DeviceChannels

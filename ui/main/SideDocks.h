@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class ChannelStrip;
+
 namespace SideDocks
 {
 /** The small arrow key of the bar. */
@@ -41,6 +43,8 @@ public:
     juce::OwnedArray<ArrowButton> sectionKeys;
     /** Runs when section key i is clicked. */
     std::function<void (int section)> onSectionKey;
+    /** The strip whose sections the keys stand for: the first visible one, null when none. */
+    std::function<ChannelStrip*()> referenceStrip;
 
     void setCollapsed (bool shouldCollapse);
     /** Shows the section keys (while open) with their shown or hidden state. */
@@ -64,6 +68,13 @@ public:
     std::function<void (int)> onPageChanged;
     std::function<void()> onLayoutChanged;
     std::function<void (int)> onBottomTabChanged;
+    /** A splitter of the column moved: its index and its position 0..1. */
+    std::function<void (int index, float position)> onSplitterMoved;
+    /** The Media window's content when that window exists, else null. */
+    std::function<juce::Component*()> mediaContent;
+    std::function<void()> onOpenMediaWindow;
+    /** The column asks to take the pinned player out again. */
+    std::function<void()> onUnpinPlayer;
 
     /** True while it holds a panel (nothing yet: the panels arrive with the docks). */
     bool holdsPanel() const { return padsShown && padPanelSlot != nullptr; }

@@ -251,7 +251,7 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (presetNextButton);
 
     // Step 8: input row.
-    listInputSources (*this, RoutingIds::noInputId, 1, 0);
+    listInputSources (*this, RoutingIds::noInputId, -1, 0);
     iconId = defaultIcon (type);
     inputBox.getProperties().set ("recessed", true);
     addAndMakeVisible (inputBox);
@@ -589,14 +589,6 @@ void ChannelStrip::refreshExtraApps()
             ++count;
     appButton.getProperties().set ("extraCount", count);
     appButton.setTooltip (tr ("Add more applications (") + juce::String (count) + ")");
-}
-
-void listInputSources (ChannelStrip& strip, int selectId, int, int)
-{
-    strip.inputBox.clear (juce::dontSendNotification);
-    strip.inputBox.addItem (tr ("None"), RoutingIds::noInputId);
-    strip.inputBox.setSelectedId (selectId == RoutingIds::noInputId ? RoutingIds::noInputId : RoutingIds::noInputId,
-                                  juce::dontSendNotification);
 }
 
 void ChannelStrip::resetPeakHold()

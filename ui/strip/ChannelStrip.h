@@ -534,14 +534,39 @@ public:
     void refreshMidiPortHelp() {}
     /** Rebuilds the four send lists, keeping each row's target (or taking keepIds when given). */
     void refreshSendChoices (const int* keepIds, bool quick);
-    void refreshInsertSlotMenu (int) {}
+    /** Rebuilds the effect menu of an insert slot (0..3); the least form marks it built. */
+    void refreshInsertSlotMenu (int slot)
+    {
+        if (slot >= 0 && slot < 4)
+        {
+            insertMenuBuilt[(size_t) slot] = true;
+            ++insertMenuBuilds[(size_t) slot];
+        }
+    }
+    /** Whether each insert slot's effect menu has been built, and how often it was. */
+    std::array<bool, 4> insertMenuBuilt {};
+    std::array<int, 4> insertMenuBuilds {};
     void isLiveFeedbackDue();
     juce::File presetFolder() const;
     static juce::File presetFolder (bool instrument);
     void resetPeakHold();
     void applySettings (const ChannelSettings& settings);
     std::vector<ChannelStrip*> linkedStrips() const;
-    std::vector<ChannelStrip*> collectVcaMasters() const { return {}; }
+    /** The VCA masters above this strip, nearest first, following the vcaMaster links (renewed
+        by the main window's relink); a loop in the links ends the walk. */
+    std::vector<ChannelStrip*> collectVcaMasters() const;
+    /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
+    juce::Component::SafePointer<ChannelStrip> vcaMaster;
+
+    // ---- routing and name setters (ChannelStripRouting.cpp) -----------------------------------
+    /** The main output followed by the seven extra outputs (0 = none). */
+    std::array<int, 8> outputIds() const;
+    /** Sets the main output on the box and the engine record. */
+    void setOutputId (int id);
+    /** Sets the extra outputs (0 = none) on the strip and the engine record. */
+    void setExtraOutputs (const std::array<int, 7>& ids);
+    /** Renames the channel and renews its accessible titles. */
+    void setChannelName (const juce::String& newName);
     void updateVisibleInsertRowsFromSlots();
     void updateVisibleSendRowsFromSlots();
 
@@ -880,8 +905,10 @@ double faderPositionToDb (double position);
 /** Title case for a caption written in capitals, keeping technical abbreviations. */
 juce::String readableTitle (const juce::String& text);
 
-/** Fills a strip's input box: "None" (17) first; selects the given id. */
-void listInputSources (ChannelStrip& strip, int selectId, int, int);
+/** Fills a strip's input box ("None" (17) first) and selects the input id (-1 keeps the
+    current one); an output id above 0 is selected too (-1 keeps the output). Both reach the
+    engine record. The last argument (defer while a list batch runs) is not used yet. */
+void listInputSources (ChannelStrip& strip, int selectId, int outputId, int deferred);
 
 /** Whether faders show the pan control as a slider (setting "panSlider2"; true at start). */
 extern bool panSlider2;

@@ -1,0 +1,185 @@
+// Stacks on the Sum buses 257-384 and the repairs made before channels are
+// deleted.
+
+#include "ChannelsFixture.h"
+
+using Stacks = ChannelsFixture;
+
+namespace
+{
+int modalCount()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+} // namespace
+
+TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
+{
+    auto& a = at (1);
+    auto& b = at (3);
+    a.setExtraOutputs ({ 9302, 6, 0, 0, 0, 0, 0 });
+    selectOnly ({ &b, &a });
+    a.onSumSelected();
+
+    EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Sum 1", "Audio 2", "Audio 4", "Audio 3", "Inst 1", "Aux 1", "Group 1", "Master" }));
+    auto& head = at (1);
+    EXPECT_TRUE (head.stackHead);
+    EXPECT_EQ (head.stackOf, 257);
+    EXPECT_EQ (head.engineChannel.inputId.load(), 5257);
+    EXPECT_EQ (head.outputIds()[0], RoutingIds::masterOneOutput);
+    for (auto* m : { &a, &b })
+    {
+        EXPECT_EQ (m->stackOf, 257);
+        EXPECT_EQ (m->stackPrevOut, RoutingIds::masterOneOutput);
+        EXPECT_EQ (m->outputIds()[0], 7257);
+        EXPECT_EQ (m->outputIds()[1], 0) << "extra outputs are cleared";
+        EXPECT_TRUE (main->isInStack (m, &head));
+    }
+    EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { &head });
+    EXPECT_TRUE (heard ("Stack Sum 1 made with 2 channels"));
+
+    // Two members of that stack make a stack inside it, on the next free bus.
+    selectOnly ({ &a, &b });
+    a.onSumSelected();
+    auto& inner = at (2);
+    EXPECT_EQ (inner.name, "Sum 2");
+    EXPECT_EQ (inner.stackOf, 258);
+    EXPECT_EQ (inner.stackParent, 257);
+    EXPECT_EQ (inner.outputIds()[0], 7257);
+    EXPECT_EQ (a.stackOf, 258);
+    EXPECT_EQ (a.stackPrevOut, 7257);
+    EXPECT_EQ (main->stackDepth (&inner), 1);
+    EXPECT_TRUE (main->isInStack (&a, &head)) << "through the nested stack";
+    EXPECT_TRUE (heard ("Stack Sum 2 made with 2 channels, inside stack Sum 1"));
+
+    // Folding the outer stack hides the inner one and its members.
+    head.onToggleStackCollapsed();
+    EXPECT_TRUE (heard ("Stack Sum 1 collapsed"));
+    for (auto* s : { &inner, &a, &b })
+        EXPECT_FALSE (s->isVisible());
+    EXPECT_TRUE (head.isVisible());
+}
+
+TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
+{
+    selectOnly ({ &at (0), &at (6) }); // a Group is no candidate
+    at (0).onSumSelected();
+    EXPECT_TRUE (heard ("Select at least two channels to sum"));
+    EXPECT_EQ (modalCount(), 1);
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    runMessages (10);
+
+    // Every stack bus in use: extra outputs and sends of a row of channels cover 257..384.
+    int bus = 257;
+    while (bus <= 384)
+    {
+        auto* s = main->addChannel (ChannelStrip::Audio);
+        std::array<int, 7> extra {};
+        for (auto& id : extra)
+            if (bus <= 384)
+                id = 7000 + bus++;
+        s->setExtraOutputs (extra);
+        for (auto& send : s->hiddenSends)
+            if (bus <= 384)
+                send.target = 6000 + bus++;
+    }
+    const int count = main->strips.size();
+    selectOnly ({ &at (0), &at (1) });
+    at (0).onSumSelected();
+    EXPECT_TRUE (heard ("No free Sum bus left"));
+    EXPECT_EQ (modalCount(), 1);
+    EXPECT_EQ (main->strips.size(), count);
+    EXPECT_EQ (at (0).stackOf, 0);
+}
+
+TEST_F (Stacks, removingAStackRestoresTheOutputsAndOnAPlainStripDoesNothing)
+{
+    at (0).setOutputId (4); // Group 3
+    selectOnly ({ &at (0), &at (1) });
+    at (0).onSumSelected();
+    auto& head = at (0);
+    ASSERT_TRUE (head.stackHead);
+    EXPECT_EQ (head.outputIds()[0], 4) << "the head takes the first member's output";
+
+    at (2).onDissolveStack(); // Audio 2 heads nothing
+    EXPECT_EQ (main->strips.size(), 9);
+    EXPECT_EQ (at (2).stackOf, 257);
+
+    juce::Component::SafePointer<ChannelStrip> gone (&head);
+    head.onDissolveStack();
+    EXPECT_EQ (main->strips.size(), 8);
+    EXPECT_EQ (find ("Audio 1")->outputIds()[0], 4);
+    EXPECT_EQ (find ("Audio 2")->outputIds()[0], RoutingIds::masterOneOutput);
+    EXPECT_EQ (find ("Audio 2")->stackOf, 0);
+    EXPECT_TRUE (heard ("Stack Sum 1 removed"));
+    EXPECT_NE (gone, nullptr);
+    runMessages (20);
+    EXPECT_EQ (gone, nullptr);
+}
+
+TEST_F (Stacks, deletionRepairsStacksFoldersAndGroupOutputs)
+{
+    // Group 3 with a channel on it plus Master 2 and device output 1, and one only on it.
+    at (0).onCreateGroup (3);
+    auto* group3 = find ("Group 3");
+    ASSERT_NE (group3, nullptr);
+    at (0).setOutputId (4);
+    at (0).setExtraOutputs ({ 9302, 6, 0, 0, 0, 0, 0 });
+    at (1).setOutputId (4);
+
+    // VCA folders 3 > 4 > 5 on Aux 1, Inst 1 and Audio 4; Audio 3 is in folder 5.
+    auto folder = [] (ChannelStrip& s, int num, int of)
+    {
+        s.vcaHead = s.vcaFolder = true;
+        s.vcaNum = num;
+        s.vcaOf = of;
+    };
+    folder (*find ("Aux 1"), 3, 0);
+    folder (*find ("Inst 1"), 4, 3);
+    folder (*find ("Audio 4"), 5, 4);
+    find ("Audio 3")->vcaOf = 5;
+
+    main->repairBeforeDeleting ({ group3, find ("Audio 4"), find ("Inst 1") });
+
+    EXPECT_EQ (at (0).outputIds()[0], 9302);
+    EXPECT_EQ (at (0).outputIds()[1], 6);
+    EXPECT_EQ (at (0).outputIds()[2], 0);
+    EXPECT_EQ (at (1).outputIds()[0], RoutingIds::masterOneOutput);
+    EXPECT_EQ (find ("Audio 3")->vcaOf, 3);
+}
+
+TEST_F (Stacks, aDeletedStackInsideAnotherDeletedOneDissolvesFirst)
+{
+    auto& a = at (0);
+    auto& b = at (1);
+    selectOnly ({ &a, &b });
+    a.onSumSelected();
+    auto* outer = find ("Sum 1");
+    selectOnly ({ &a, &b });
+    a.onSumSelected();
+    auto* inner = find ("Sum 2");
+    ASSERT_EQ (a.stackPrevOut, 7257);
+
+    // Outer first in the list: the inner one must still be dissolved first, so its members
+    // go back to the outer stack and from there to the outer head's output.
+    main->repairBeforeDeleting ({ outer, inner });
+    for (auto* m : { &a, &b })
+    {
+        EXPECT_EQ (m->outputIds()[0], RoutingIds::masterOneOutput);
+        EXPECT_EQ (m->stackOf, 0);
+    }
+}
+
+TEST_F (Stacks, deleteKeepsTheFirstMasterAndRemovesTheRestLater)
+{
+    selectOnly ({ &at (0), &at (7) });
+    main->deleteSelectedChannel();
+    EXPECT_EQ (main->strips.size(), 8);
+
+    juce::Component::SafePointer<ChannelStrip> gone (&at (0));
+    selectOnly ({ &at (0) });
+    main->deleteSelectedChannel();
+    EXPECT_EQ (main->strips.size(), 7);
+    runMessages (20);
+    EXPECT_EQ (gone, nullptr);
+}

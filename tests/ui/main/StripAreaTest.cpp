@@ -1,0 +1,92 @@
+// The strip area: the viewport, the sweep selection and empty-area menu of the
+// strip container, and the plug-in list watcher.
+
+#include "ChannelsFixture.h"
+
+using StripArea = ChannelsFixture;
+
+namespace
+{
+juce::MouseEvent pressAt (StripContainer& c, int x, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const juce::Point<float> p ((float) x, 30.0f);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                             juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
+}
+} // namespace
+
+TEST_F (StripArea, theViewportScrollsTheContainerWithThinBarsInBothDirections)
+{
+    EXPECT_EQ (main->stripViewport.getViewedComponent(), &main->stripContainer);
+    EXPECT_EQ (main->stripViewport.getScrollBarThickness(), 10);
+    EXPECT_TRUE (main->stripViewport.allowHorizontalWithoutScrollbar);
+    EXPECT_TRUE (main->stripViewport.allowVerticalWithoutScrollbar);
+    EXPECT_NE (main->stripContainer.onEmptyAreaMenu, nullptr);
+}
+
+TEST_F (StripArea, aSweepOfMoreThanFourPixelsSelectsTheStripsUnderIt)
+{
+    auto& c = main->stripContainer;
+    c.mouseDown (pressAt (c, 150));
+    c.mouseDrag (pressAt (c, 154));
+    EXPECT_FALSE (c.dragSelecting);
+    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
+    c.mouseDrag (pressAt (c, 155));
+    EXPECT_TRUE (c.dragSelecting);
+    EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { &at (1) });
+    c.mouseDrag (pressAt (c, 320)); // the selection follows the pointer, leftwards too
+    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &at (1), &at (2), &at (3) }));
+    c.mouseDrag (pressAt (c, 40));
+    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &at (0), &at (1) }));
+    EXPECT_EQ (ChannelStrip::selectionAnchor, &at (0));
+    c.mouseUp (pressAt (c, 40));
+    EXPECT_FALSE (c.dragSelecting);
+}
+
+TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheMaster)
+{
+    int opened = 0;
+    main->stripContainer.onEmptyAreaMenu = [&opened]
+    { ++opened; };
+    main->stripContainer.mouseDown (pressAt (main->stripContainer, 900, juce::ModifierKeys::rightButtonModifier));
+    main->stripContainer.mouseDown (pressAt (main->stripContainer, 900));
+    EXPECT_EQ (opened, 1);
+
+    ChannelStrip::clipboardHoldsChannel = false;
+    const auto empty = main->buildEmptyAreaMenu();
+    juce::PopupMenu::MenuItemIterator items (empty);
+    juce::StringArray texts;
+    while (items.next())
+        texts.add (juce::String (items.getItem().itemID) + (items.getItem().isEnabled ? " " : " (off) ") + items.getItem().text);
+    EXPECT_EQ (texts, juce::StringArray ({ "0 Channel", "6 (off) Paste Channel", "1 Add Channel" }));
+    main->handleEmptyAreaMenu (6);
+    EXPECT_EQ (main->strips.size(), 8);
+
+    auto& aux = at (5);
+    aux.fader.setValue (-20.0, juce::dontSendNotification);
+    aux.copyToClipboard (63);
+    selectOnly ({ &at (0) });
+    main->handleEmptyAreaMenu (6);
+    ASSERT_EQ (main->strips.size(), 9);
+    auto& pasted = at (7);
+    EXPECT_EQ (pasted.type, ChannelStrip::Aux);
+    EXPECT_EQ (pasted.name, "Aux 2");
+    EXPECT_DOUBLE_EQ (pasted.fader.getValue(), -20.0);
+    EXPECT_EQ (at (8).type, ChannelStrip::Master);
+    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
+    ChannelStrip::clipboardHoldsChannel = false;
+}
+
+TEST_F (StripArea, aPluginScanRebuildsOnlyTheInsertMenusAlreadyBuilt)
+{
+    at (0).insertMenuBuilt[1] = true;
+    at (3).insertMenuBuilt[0] = true;
+    main->pluginListWatcher.changeListenerCallback (nullptr);
+    for (int i = 0; i < main->strips.size(); ++i)
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            const bool built = (i == 0 && slot == 1) || (i == 3 && slot == 0);
+            EXPECT_EQ (at (i).insertMenuBuilds[(size_t) slot], built ? 1 : 0) << i << " " << slot;
+            EXPECT_EQ (at (i).insertMenuBuilt[(size_t) slot], built) << i << " " << slot;
+        }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The component that holds the channel strips side by side inside the main
+// window's strip viewport. A press on the container itself (outside every
+// strip) opens the empty-area menu with the popup button, and a sideways drag
+// of more than 4 px selects the strips it sweeps over. Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class StripContainer : public juce::Component
+{
+public:
+    /** How far a press must move sideways before it selects strips. */
+    static constexpr int dragSelectThreshold = 4;
+
+    StripContainer();
+
+    /** Run by a popup click on the container; the main window shows its empty-area menu. */
+    std::function<void()> onEmptyAreaMenu;
+    int pressScreenX = 0;
+    bool dragSelecting = false;
+
+    /** The visible strips of the container whose horizontal extent meets the screen span
+        from x1 to x2 become the selection, the first of them the anchor. */
+    static void selectStripsInSpan (juce::Component& container, int screenX1, int screenX2);
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripContainer)
+};

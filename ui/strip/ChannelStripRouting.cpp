@@ -1,0 +1,121 @@
+// The routing and name setters the main window's channel flows use, the
+// routing selection of listInputSources and the walk up the VCA masters.
+
+#include "engine/RoutingIds.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <algorithm>
+
+namespace
+{
+/** The text a routing choice shows until the strip's own menus name it. */
+juce::String routingText (int id, bool output)
+{
+    if (! output)
+    {
+        const auto in = RoutingIds::decodeInput (id);
+        switch (in.kind)
+        {
+            case RoutingIds::InputKind::deviceMono:
+                return tr ("In ") + juce::String (in.number);
+            case RoutingIds::InputKind::devicePair:
+                return tr ("In ") + juce::String (in.number * 2 - 1) + "/" + juce::String (in.number * 2);
+            case RoutingIds::InputKind::sumBus:
+                return tr ("Sum ") + juce::String (in.number);
+            case RoutingIds::InputKind::pads:
+                return tr ("Sample Pads");
+            case RoutingIds::InputKind::media:
+                return tr ("Media");
+            default:
+                return id == RoutingIds::noInputId ? tr ("None") : juce::String (id);
+        }
+    }
+    if (id == RoutingIds::masterOneOutput)
+        return "Master 1";
+    if (id >= 9302 && id <= 9332)
+        return "Master " + juce::String (id - 9300);
+    if (id >= 2 && id <= 5)
+        return tr ("Group ") + juce::String (id - 1);
+    if (id >= 14 && id <= 25)
+        return tr ("Group ") + juce::String (id - 9);
+    if (id > 7000 && id <= 7384)
+        return tr ("Sum ") + juce::String (id - 7000);
+    if (id == RoutingIds::noOutput)
+        return tr ("None");
+    return juce::String (id);
+}
+
+void selectRouting (juce::ComboBox& box, int id, bool output)
+{
+    if (box.indexOfItemId (id) < 0)
+        box.addItem (routingText (id, output), id);
+    box.setSelectedId (id, juce::dontSendNotification);
+}
+} // namespace
+
+void listInputSources (ChannelStrip& strip, int selectId, int outputId, int)
+{
+    // The least list: "None", the current input and the chosen one. The full source lists
+    // arrive with the strip's routing menus; the selection already reaches the engine.
+    const int keepInput = selectId >= 0 ? selectId : strip.inputBox.getSelectedId();
+    strip.inputBox.clear (juce::dontSendNotification);
+    strip.inputBox.addItem (tr ("None"), RoutingIds::noInputId);
+    const int input = keepInput > 0 ? keepInput : RoutingIds::noInputId;
+    selectRouting (strip.inputBox, input, false);
+    strip.engineChannel.inputId.store (input);
+    if (outputId > 0)
+        strip.setOutputId (outputId);
+}
+
+std::array<int, 8> ChannelStrip::outputIds() const
+{
+    std::array<int, 8> ids {};
+    ids[0] = outputBox.getSelectedId() > 0 ? outputBox.getSelectedId() : engineChannel.outputId.load();
+    for (size_t k = 0; k < outputExtra.size(); ++k)
+        ids[k + 1] = outputExtra[k];
+    return ids;
+}
+
+void ChannelStrip::setOutputId (int id)
+{
+    if (id <= 0)
+        return;
+    selectRouting (outputBox, id, true);
+    engineChannel.outputId.store (id);
+    repaint();
+}
+
+void ChannelStrip::setExtraOutputs (const std::array<int, 7>& ids)
+{
+    for (size_t k = 0; k < ids.size(); ++k)
+    {
+        outputExtra[k] = ids[k] > 0 ? ids[k] : 0;
+        engineChannel.extraOutputs[k].store (outputExtra[k]);
+    }
+    int count = 0;
+    for (auto id : outputExtra)
+        if (id > 0)
+            ++count;
+    outputBox.getProperties().set ("extraCount", count);
+    repaint();
+}
+
+void ChannelStrip::setChannelName (const juce::String& newName)
+{
+    name = newName;
+    refreshAccessibleTitles();
+    repaint();
+}
+
+std::vector<ChannelStrip*> ChannelStrip::collectVcaMasters() const
+{
+    std::vector<ChannelStrip*> masters;
+    for (auto* m = vcaMaster.getComponent(); m != nullptr && m != this; m = m->vcaMaster.getComponent())
+    {
+        if (std::find (masters.begin(), masters.end(), m) != masters.end())
+            break;
+        masters.push_back (m);
+    }
+    return masters;
+}
