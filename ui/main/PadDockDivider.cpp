@@ -9,6 +9,9 @@ constexpr juce::uint32 focusColour = 0xFFE8963A;
 constexpr juce::uint32 gripColour = 0xFF555555;
 } // namespace
 
+std::function<bool (const PadDockDivider&)> PadDockDivider::focusQuery = [] (const PadDockDivider& d)
+{ return d.hasKeyboardFocus (false); };
+
 PadDockDivider::PadDockDivider()
 {
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
@@ -75,7 +78,7 @@ bool PadDockDivider::keyPressed (const juce::KeyPress& key)
 void PadDockDivider::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (dividerBg));
-    g.setColour (juce::Colour (hasKeyboardFocus (false) ? focusColour : gripColour));
+    g.setColour (juce::Colour (focusQuery != nullptr && focusQuery (*this) ? focusColour : gripColour));
     const float cx = (float) getWidth() * 0.5f, cy = (float) getHeight() * 0.5f;
     if (! folded)
     {

@@ -36,6 +36,9 @@ public:
     int mouseDownX = 0;
     bool dragging = false;
 
+    /** Whether a divider draws itself focused: it has the keyboard focus. Pictures replace it. */
+    static std::function<bool (const PadDockDivider&)> focusQuery;
+
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;

@@ -1,0 +1,135 @@
+// Shots of the main window's strip area and docks: the strips with a folded
+// stack, a folder and a selected strip; a strip drag with its drop marker and
+// picture; and the dock dividers open, folded and focused. The windows are
+// built in a temporary home on the offline device.
+
+#include "tools/uishot/UiShotRegistry.h"
+#include "ui/look/LookVariables.h"
+#include "ui/main/MainComponent.h"
+
+#include <cstdlib>
+
+namespace
+{
+using uishot::Placement;
+
+/** A main window in a temporary home on the offline device; the set-up runs once it has its size. */
+class StripAreaShot : public juce::Component
+{
+public:
+    explicit StripAreaShot (bool dragging) : drag (dragging)
+    {
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("uishot-strips", {});
+        home.createDirectory();
+        setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+        setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
+        main = std::make_unique<MainComponent>();
+        addAndMakeVisible (*main);
+    }
+
+    ~StripAreaShot() override
+    {
+        main.reset();
+        home.deleteRecursively();
+    }
+
+    void resized() override
+    {
+        main->setBounds (getLocalBounds());
+        if (! prepared)
+            prepare();
+    }
+
+private:
+    void prepare()
+    {
+        prepared = true;
+        auto& strips = main->strips;
+        // Audio 2 and Audio 3 summed into a stack, folded; Aux 1 heads a folder holding Group 1.
+        ChannelStrip::clearSelection();
+        strips[1]->setSelected (true);
+        strips[2]->setSelected (true);
+        strips[1]->onSumSelected();
+        for (auto* s : strips)
+            if (s->stackHead)
+                s->onToggleStackCollapsed();
+        ChannelStrip::clearSelection();
+        for (auto* s : strips)
+            if (s->type == ChannelStrip::Group)
+                s->setSelected (true);
+        main->putSelectedInFolderOrVca (false);
+        ChannelStrip::clearSelection();
+        strips[0]->setSelected (true);
+        main->layoutStrips (true);
+        if (! drag)
+            return;
+        auto* grabbed = strips[0];
+        grabbed->onStripDragStart (grabbed);
+        grabbed->onStripDragMove (grabbed, main->stripContainer.localPointToGlobal (juce::Point<int> (470, 200)));
+        main->stripDragGrabX = 40;
+    }
+
+    bool drag, prepared = false;
+    juce::File home;
+    std::unique_ptr<MainComponent> main;
+};
+
+/** The dividers in their states, each beside a strip of panel colour. */
+class DividerBoard : public juce::Component
+{
+public:
+    DividerBoard()
+    {
+        PadDockDivider::focusQuery = [this] (const PadDockDivider& d)
+        { return &d == &focused; };
+        folded.folded = foldedLeft.folded = true;
+        foldedLeft.panelOnLeft = true;
+        for (auto* d : { &open, &folded, &foldedLeft, &focused })
+            addAndMakeVisible (d);
+        for (auto* l : { &openLabel, &foldedLabel, &foldedLeftLabel, &focusedLabel })
+        {
+            l->setColour (juce::Label::textColourId, juce::Colour (textDim));
+            l->setJustificationType (juce::Justification::centredTop);
+            addAndMakeVisible (l);
+        }
+    }
+
+    ~DividerBoard() override
+    {
+        PadDockDivider::focusQuery = [] (const PadDockDivider& d)
+        { return d.hasKeyboardFocus (false); };
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (bodyBg)); }
+
+    void resized() override
+    {
+        auto r = getLocalBounds().reduced (16);
+        const int cell = r.getWidth() / 4;
+        PadDockDivider* dividers[] = { &open, &folded, &foldedLeft, &focused };
+        juce::Label* labels[] = { &openLabel, &foldedLabel, &foldedLeftLabel, &focusedLabel };
+        for (int i = 0; i < 4; ++i)
+        {
+            auto c = r.removeFromLeft (cell);
+            labels[i]->setBounds (c.removeFromTop (20));
+            const int width = dividers[i]->folded ? 12 : 6;
+            dividers[i]->setBounds (c.withSizeKeepingCentre (width, c.getHeight()));
+        }
+    }
+
+private:
+    PadDockDivider open, folded, foldedLeft, focused;
+    juce::Label openLabel { {}, "open" }, foldedLabel { {}, "folded (right panel)" }, foldedLeftLabel { {}, "folded (left panel)" },
+        focusedLabel { {}, "open, focused" };
+};
+
+const uishot::Registration stripArea ({ "strip-area", { 1400, 800 }, Placement::fill, []
+                                        { return std::make_unique<StripAreaShot> (false); } });
+
+const uishot::Registration stripDrag ({ "strip-drag", { 1400, 800 }, Placement::fill, []
+                                        { return std::make_unique<StripAreaShot> (true); } });
+
+const uishot::Registration dockDividers ({ "dock-dividers", { 640, 300 }, Placement::fill, []
+                                           { return std::make_unique<DividerBoard>(); } });
+} // namespace
