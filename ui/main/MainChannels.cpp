@@ -530,7 +530,11 @@ void MainComponent::duplicateSelected()
     for (auto* original : originals)
     {
         auto* copy = addChannel ((ChannelStrip::ChannelType) original->type);
-        auto state = original->writeIdentity();
+        juce::var state;
+        {
+            const ScopedPluginCaptureMode full (true);
+            state = original->writeIdentity();
+        }
         if (auto* o = state.getDynamicObject())
         {
             o->setProperty ("group", 0);
