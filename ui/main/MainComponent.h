@@ -66,7 +66,8 @@ class MainComponent : public juce::Component,
 public:
     static constexpr int timerIntervalMs = 33;
     static constexpr int accountTaskDelayMs = 2000;
-    static constexpr int updateCheckDelayMs = 10000;
+    /** When the automatic update check runs after start-up (tests shorten it). */
+    static inline int updateCheckDelayMs = 10000;
     static constexpr int defaultWidth = 1400, defaultHeight = 800;
     static constexpr int toolbarHeight = 36;
     static constexpr int menuBarHeight = 24;

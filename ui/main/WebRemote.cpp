@@ -1,6 +1,7 @@
 #include "ui/main/WebRemote.h"
 
 #include "app/DataFolders.h"
+#include "ui/look/JsonText.h"
 
 #include <cmath>
 #include <csignal>
@@ -31,11 +32,9 @@ juce::File WebRemote::settingsFile() const
 
 void WebRemote::loadSettings()
 {
-    juce::String text;
-    const auto file = settingsFile();
-    if (file.existsAsFile() && file.getSize() <= maxSettingsBytes)
-        text = file.loadFileAsString();
-    const auto json = juce::JSON::parse (text);
+    // Read within its cap and refused when it nests too deeply for the parser's recursion.
+    const auto text = JsonText::readCapped (settingsFile(), (size_t) maxSettingsBytes);
+    const auto json = JsonText::parseShallow (text.value_or (juce::String()));
 
     enabled = (bool) json["enabled"];
     const auto portValue = json["port"];

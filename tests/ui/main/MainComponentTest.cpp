@@ -123,7 +123,9 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
 
 TEST_F (MainWindow, deletedAtAnyTimeTheDelayedTasksDoNothing)
 {
-    for (int afterMs : { 0, 50, 1900 })
+    // The update check comes at 1 s here instead of 10 s, the account task at 2 s.
+    const auto updateDelay = std::exchange (MainComponent::updateCheckDelayMs, 1000);
+    for (int afterMs : { 0, 50, 900 })
     {
         MainComponent::delayedTasksRun = 0;
         main = std::make_unique<MainComponent>();
@@ -134,12 +136,15 @@ TEST_F (MainWindow, deletedAtAnyTimeTheDelayedTasksDoNothing)
         EXPECT_EQ (MainComponent::delayedTasksRun, 0) << afterMs;
     }
 
-    // Kept alive, the account task runs after two seconds.
+    // Kept alive, the update check runs after one second and the account task after two.
     MainComponent::delayedTasksRun = 0;
     main = std::make_unique<MainComponent>();
-    runMessages (2300);
+    runMessages (1300);
     EXPECT_EQ (MainComponent::delayedTasksRun, 1);
+    runMessages (1000);
+    EXPECT_EQ (MainComponent::delayedTasksRun, 2);
     EXPECT_NE (main->tokenStore, nullptr);
+    MainComponent::updateCheckDelayMs = updateDelay;
 }
 
 TEST_F (MainWindow, developerInputGivesTheFirstAudioChannelItsInput)

@@ -25,6 +25,8 @@ TEST (WebRemoteSettings, valuesAreCheckedAsTheyAreRead)
 {
     testkit::TempDataFolder home;
     const auto file = home.root().getChildFile ("webremote.json");
+    // Within the size cap, but deeper than the parser's recursion can take.
+    const auto deepBrackets = juce::String::repeatedString ("[", 300000);
     const struct
     {
         const char* json;
@@ -43,6 +45,7 @@ TEST (WebRemoteSettings, valuesAreCheckedAsTheyAreRead)
         { R"({"tokens":"t1"})", false, 8787, nullptr, 0 },
         { R"({"tokens":["t1","","t1"]})", false, 8787, nullptr, 2 },
         { "not json", false, 8787, nullptr, 0 },
+        { deepBrackets.toRawUTF8(), false, 8787, nullptr, 0 },
     };
     for (const auto& c : cases)
     {

@@ -1,0 +1,106 @@
+#!/bin/sh
+# The whole program on JACK's dummy back end, as scripts/run starts it on a machine without a sound
+# card, in a temporary home seeded with a settings file (a theme whose backgrounds are #103050) and
+# "webremote.json" (enabled, port 70000):
+#   the main window shows in the seeded colour, the web remote listens on the clamped
+#   port 65535, the outputs stay below -80 dBFS until a 240 Hz tone reaches the first two inputs
+#   (ZANTU_DEV_INPUT=9 gives Audio 1 device inputs 1 and 2) and then carry it within 6 dB, and
+#   SIGTERM ends the program with status 0.
+# Usage: run_with_jack.sh PROGRAM (run with DISPLAY set, e.g. under xvfb-run).
+set -u
+program="$1"
+root=$(mktemp -d)
+pid=""
+jack=""
+tone=""
+cleanup() {
+    for p in $pid $tone $jack; do
+        kill "$p" 2>/dev/null
+        wait "$p" 2>/dev/null
+    done
+    rm -rf "$root"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; tail -n 20 "$root/app.log"; exit 1; }
+
+export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share"
+export XDG_MUSIC_DIR="$root/home/Music" TMPDIR="$root/tmp" XDG_RUNTIME_DIR=""
+lib="$XDG_DATA_HOME/ZantuMixDuvu"
+main_config="$XDG_CONFIG_HOME/ZantuMixDuvu"
+mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$main_config" "$lib" "$TMPDIR" "$XDG_MUSIC_DIR"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="helpLang" val="en"/>\n</PROPERTIES>\n' \
+    > "$XDG_CONFIG_HOME/ZantuMix/Zantu Mix.settings"
+theme='{"bodyBg": "#FF103050", "topbarBg": "#FF103050", "stripAreaBg": "#FF103050"}'
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="theme" val="%s"/>\n</PROPERTIES>\n' \
+    "$(printf '%s' "$theme" | sed 's/"/\&quot;/g')" > "$main_config/Zantu Mix Duvu.settings"
+printf '{"enabled": true, "port": 70000, "pin": "123456", "tokens": []}\n' > "$main_config/webremote.json"
+: > "$lib/donation_shown"
+: > "$lib/startup_sound_off"
+
+# A JACK server of our own; clients never start one by themselves.
+export JACK_DEFAULT_SERVER="zantu-run-$$" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$root/jackd.log" 2>&1 &
+jack=$!
+for i in $(seq 1 50); do jack_wait -c 2>/dev/null | grep -q '^running' && break; sleep 0.1; done
+jack_wait -c 2>/dev/null | grep -q '^running' || fail "the JACK dummy server did not start"
+
+ZANTU_DEV_INPUT=9 "$program" > "$root/app.log" 2>&1 &
+pid=$!
+
+window_id() { xwininfo -root -tree | grep '"Zantu Mix Duvu - ' | awk '{ print $1 }' | head -n 1; }
+shown=""
+for i in $(seq 1 75); do
+    id=$(window_id)
+    if [ -n "$id" ] && xwininfo -id "$id" | grep -q "IsViewable"; then
+        sleep 0.5
+        xwininfo -id "$id" | grep -q "IsViewable" && { shown=$id; break; }
+    fi
+    sleep 0.2
+done
+[ -n "$shown" ] || fail "the main window is not shown after 15 s"
+
+# Right of the eight strips the window shows its own background, in the seeded theme's colour.
+import -window "$shown" "$root/window.png" || fail "no picture of the window"
+width=$(xwininfo -id "$shown" | sed -n 's/.*Width: //p')
+height=$(xwininfo -id "$shown" | sed -n 's/.*Height: //p')
+top=$(convert "$root/window.png" -format "%[hex:p{$((width - 10)),$((height / 2))}]" info: | cut -c 1-6)
+[ "$top" = "103050" ] || fail "the background is #$top, not the seeded #103050"
+
+ss -ltnp 2>/dev/null | grep ":65535 " | grep -q "pid=$pid," || fail "the web remote does not listen on port 65535"
+
+for i in $(seq 1 50); do jack_lsp | grep -q '^ZantuMix:out_2$' && break; sleep 0.1; done
+jack_lsp | grep -q '^ZantuMix:in_2$' || fail "the program has no JACK ports"
+
+# Peak level in dBFS of a recording ("-inf" for digital silence).
+peak() { ffmpeg -hide_banner -nostats -i "$1" -af volumedetect -f null - 2>&1 | sed -n 's/.*max_volume: \([^ ]*\) dB.*/\1/p'; }
+mean() { ffmpeg -hide_banner -nostats -i "$1" -af volumedetect -f null - 2>&1 | sed -n 's/.*mean_volume: \([^ ]*\) dB.*/\1/p'; }
+
+jack_simple_client > "$root/tone.log" 2>&1 &
+tone=$!
+for i in $(seq 1 50); do jack_lsp | grep -q '^jack_simple_client:output2$' && break; sleep 0.1; done
+jack_lsp | grep -q '^jack_simple_client:output2$' || fail "the tone client did not start"
+
+jack_rec -f "$root/before.wav" -d 1 ZantuMix:out_1 ZantuMix:out_2 > /dev/null 2>&1 || fail "jack_rec failed"
+quiet=$(peak "$root/before.wav")
+[ -n "$quiet" ] || fail "no level of the recording before the tone"
+awk -v p="$quiet" 'BEGIN { exit !(p == "-inf" || p + 0 < -80) }' || fail "before the tone the outputs peak at $quiet dBFS"
+
+jack_connect jack_simple_client:output1 ZantuMix:in_1 && jack_connect jack_simple_client:output2 ZantuMix:in_2 || fail "the tone could not be connected"
+sleep 0.5
+jack_rec -f "$root/tone.wav" -d 1 jack_simple_client:output1 jack_simple_client:output2 > /dev/null 2>&1 &
+rec=$!
+jack_rec -f "$root/after.wav" -d 1 ZantuMix:out_1 ZantuMix:out_2 > /dev/null 2>&1 || fail "jack_rec failed"
+wait $rec
+source_level=$(mean "$root/tone.wav")
+output_level=$(mean "$root/after.wav")
+[ -n "$source_level" ] && [ -n "$output_level" ] || fail "no level of the tone recordings"
+awk -v a="$source_level" -v b="$output_level" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 6) }' \
+    || fail "the outputs carry the tone at $output_level dB, the tone is $source_level dB"
+echo "window shown, background #$top, web remote on 65535, silence $quiet dBFS, tone $source_level dB in and $output_level dB out"
+
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" = 0 ] || fail "SIGTERM gave status $status"
+echo "PASS"
