@@ -39,7 +39,7 @@ set(ZANTU_JUCE_CONFIG
     JUCE_INCLUDE_PNGLIB_CODE=0
     JUCE_INCLUDE_JPEGLIB_CODE=0
     JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_LV2=1
+    JUCE_PLUGINHOST_LV2=0
     JUCE_PLUGINHOST_AU=0
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
@@ -79,23 +79,16 @@ zantu_juce_library(zantu_juce_gui
     MODULES ${ZANTU_JUCE_GUI_MODULES}
     AVAILABLE ${ZANTU_JUCE_AUDIO_MODULES} ${ZANTU_JUCE_GUI_MODULES}
     EXTRA_SOURCES
-        ${ZANTU_JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_lv2_libs.cpp
         ${ZANTU_JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors_ara.cpp
     LINK zantu_juce_audio PkgConfig::ZANTU_GUI_DEPS)
 
-# Plug-in hosting needs the VST3 SDK and the LV2 host libraries that ship
-# inside the module folder.
+# VST3 hosting needs the VST3 SDK that ships inside the module folder. The
+# framework's LV2 host is compiled out (with the copy of lilv, serd, sord and
+# sratom it bundles): LV2 plug-ins are hosted by zantu_plugins on Debian's
+# lilv and suil.
 set(ZANTU_PLUGIN_SDK ${ZANTU_JUCE_MODULES_DIR}/juce_audio_processors/format_types)
 target_include_directories(zantu_juce_gui SYSTEM PUBLIC
-    ${ZANTU_PLUGIN_SDK}/VST3_SDK
-    ${ZANTU_PLUGIN_SDK}/LV2_SDK
-    ${ZANTU_PLUGIN_SDK}/LV2_SDK/lv2
-    ${ZANTU_PLUGIN_SDK}/LV2_SDK/serd
-    ${ZANTU_PLUGIN_SDK}/LV2_SDK/sord
-    ${ZANTU_PLUGIN_SDK}/LV2_SDK/sord/src
-    ${ZANTU_PLUGIN_SDK}/LV2_SDK/sratom
-    ${ZANTU_PLUGIN_SDK}/LV2_SDK/lilv
-    ${ZANTU_PLUGIN_SDK}/LV2_SDK/lilv/src)
+    ${ZANTU_PLUGIN_SDK}/VST3_SDK)
 
 # GUI translation units see every module as available; the audio library's
 # definitions must not override that, so the gui library lists both sets.

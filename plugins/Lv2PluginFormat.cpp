@@ -1,5 +1,6 @@
 #include "plugins/Lv2PluginFormat.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
@@ -13,8 +14,10 @@
 #include <lv2/port-props/port-props.h>
 #include <lv2/resize-port/resize-port.h>
 #include <lv2/state/state.h>
+#include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
+#include <suil/suil.h>
 
 #include <algorithm>
 #include <atomic>
@@ -158,6 +161,8 @@ struct World
     LilvNode* midiEvent = node (LV2_MIDI__MidiEvent);
     LilvNode* minimumSize = node (LV2_RESIZE_PORT_PREFIX "minimumSize");
     LilvNode* workerInterface = node (LV2_WORKER__interface);
+    LilvNode* x11Ui = node (LV2_UI__X11UI);
+    LilvNode* requiredFeature = node (LV2_CORE__requiredFeature);
 
 private:
     World() { lilv_world_load_all (world); }
@@ -403,6 +408,7 @@ private:
 
 //==============================================================================
 class Lv2Instance;
+class Lv2UiEditor;
 
 /** A control input port as a parameter; the value is the port's own (plain) value. */
 class PortParameter : public juce::AudioPluginInstance::HostedParameter
@@ -611,7 +617,9 @@ public:
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return midiInput >= 0; }
     bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return new juce::GenericAudioProcessorEditor (*this); }
+    /** The plug-in's own X11 editor through suil when it has one the console can
+        embed, else the generic editor. */
+    juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -635,6 +643,8 @@ public:
     }
 
 private:
+    friend class Lv2UiEditor;
+
     Lv2Instance (const LilvPlugin* p, const juce::File& folder, std::vector<PortInfo> portsToUse,
                  const std::vector<std::vector<uint32_t>>& inputs, const std::vector<std::vector<uint32_t>>& outputs,
                  const BusesProperties& buses)
@@ -665,6 +675,8 @@ private:
                 parameterOfPort[port.index] = parameter.get();
                 addHostedParameter (std::move (parameter));
             }
+            if (port.kind == PortInfo::Kind::control && ! port.input)
+                controlOutputs.push_back (port.index);
             if (port.latency && latencyPort < 0)
                 latencyPort = (int) port.index;
             if (port.kind == PortInfo::Kind::atom)
@@ -823,6 +835,8 @@ private:
         }
 
         lilv_instance_run (instance, (uint32_t) n);
+        for (const auto index : controlOutputs)
+            publishedOutputs[index].store (controlValues[index], std::memory_order_relaxed);
         if (latencyPort >= 0)
             reportedLatency.store (latencyOf (controlValues[(size_t) latencyPort]), std::memory_order_relaxed);
 
@@ -1035,6 +1049,10 @@ private:
     std::vector<float> controlValues;
     std::vector<int> channelOfPort;
     std::vector<PortParameter*> parameterOfPort;
+    /** Control outputs, and their values after the last run (audio thread writes, the editor reads). */
+    std::vector<uint32_t> controlOutputs;
+    std::unique_ptr<std::atomic<float>[]> publishedOutputs
+    { new std::atomic<float>[ports.size()] {} };
     std::vector<std::vector<uint64_t>> atomBuffers;
     std::vector<float> scratchIn, scratchOut;
     BusesLayout declaredLayout;
@@ -1068,6 +1086,239 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (Lv2Instance)
 };
+
+//==============================================================================
+/** The plug-in's own X11 editor, loaded through suil into a window of ours
+    that the framework embeds (XEmbed). The editor and the plug-in only talk
+    through ports: a control the editor writes sets the parameter exactly (so
+    the host counts the change, with the editor's touch as the gesture), and a
+    timer sends the editor every control value that moved (inputs from the
+    parameters, outputs from the last run) and gives it its idle call. Editors
+    that need the plug-in's instance itself (instance or data access) are not
+    offered: the instance may be replaced while the editor is open.
+    Message thread only. */
+class Lv2UiEditor : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    static constexpr int idleMs = 33, maxSide = 8192, defaultWidth = 480, defaultHeight = 320;
+
+    /** The editor of this instance, or nothing when its plug-in has no X11
+        editor the console can embed (or the editor failed to start). */
+    static std::unique_ptr<Lv2UiEditor> create (Lv2Instance& owner)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+        auto& w = World::get();
+        std::lock_guard<std::recursive_mutex> worldGuard (w.lock);
+        auto* uis = lilv_plugin_get_uis (owner.plugin);
+        if (uis == nullptr)
+            return {};
+        std::unique_ptr<Lv2UiEditor> editor;
+        LILV_FOREACH (uis, i, uis)
+        {
+            const auto* ui = lilv_uis_get (uis, i);
+            const LilvNode* uiType = nullptr;
+            if (lilv_ui_is_supported (ui, suil_ui_supported, w.x11Ui, &uiType) == 0 || uiType == nullptr || ! featuresProvided (ui))
+                continue;
+            editor.reset (new Lv2UiEditor (owner));
+            if (editor->start (ui, uiType))
+                break;
+            editor.reset();
+        }
+        lilv_uis_free (uis);
+        return editor;
+    }
+
+    ~Lv2UiEditor() override
+    {
+        stopTimer();
+        // The editor's own window goes before the window it sits in.
+        if (suilInstance != nullptr)
+            suil_instance_free (suilInstance);
+        if (suilHost != nullptr)
+            suil_host_free (suilHost);
+    }
+
+    void resized() override { embed.setBounds (getLocalBounds()); }
+
+    /** An editor that sizes its own window (without the resize feature) sizes this one. */
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child == &embed && embed.getWidth() > 0 && embed.getHeight() > 0 && embed.getBounds() != getLocalBounds())
+            uiAskedForSize (embed.getWidth(), embed.getHeight());
+    }
+
+    /** A value the editor wrote to a port (float protocol only): the control's parameter takes it. */
+    void portWritten (uint32_t index, uint32_t size, uint32_t protocol, const void* buffer)
+    {
+        if (protocol != 0 || size != sizeof (float) || buffer == nullptr || index >= owner.ports.size())
+            return;
+        auto* parameter = owner.parameterOfPort[index];
+        float value = 0.0f;
+        std::memcpy (&value, buffer, sizeof (value));
+        if (parameter == nullptr || ! std::isfinite (value))
+            return;
+        parameter->setPlainNotifyingHost (value);
+        lastSent[index] = parameter->plain.load (std::memory_order_relaxed);
+    }
+
+private:
+    explicit Lv2UiEditor (Lv2Instance& o)
+        : juce::AudioProcessorEditor (o), owner (o), lastSent (o.ports.size(), std::numeric_limits<float>::quiet_NaN())
+    {
+        addAndMakeVisible (embed);
+        setSize (defaultWidth, defaultHeight);
+    }
+
+    static bool featuresProvided (const LilvUI* ui)
+    {
+        static const char* const provided[] = { LV2_URID__map, LV2_URID__unmap, LV2_UI__parent, LV2_UI__resize, LV2_UI__idleInterface,
+                                                LV2_UI_PREFIX "makeResident", LV2_OPTIONS__options, LV2_LOG__log };
+        auto& w = World::get();
+        auto* required = lilv_world_find_nodes (w.world, lilv_ui_get_uri (ui), w.requiredFeature, nullptr);
+        bool all = true;
+        LILV_FOREACH (nodes, i, required)
+        {
+            const auto uri = textOf (lilv_nodes_get (required, i));
+            all = all && std::any_of (std::begin (provided), std::end (provided), [&] (const char* p)
+                                      { return uri == p; });
+        }
+        lilv_nodes_free (required);
+        return all;
+    }
+
+    /** Loads the editor into our window. World lock held. */
+    bool start (const LilvUI* ui, const LilvNode* uiType)
+    {
+        auto& urids = UridTable::get();
+        auto* bundle = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (ui)), nullptr);
+        auto* binary = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (ui)), nullptr);
+        if (bundle == nullptr || binary == nullptr)
+        {
+            lilv_free (bundle);
+            lilv_free (binary);
+            return false;
+        }
+
+        rate = (float) owner.optionRate;
+        options = {
+            { LV2_OPTIONS_INSTANCE, 0, urid (LV2_PARAMETERS__sampleRate), sizeof (float), urid (LV2_ATOM__Float), &rate },
+            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+        };
+        resize = { this, [] (LV2UI_Feature_Handle h, int width, int height)
+                   {
+                       static_cast<Lv2UiEditor*> (h)->uiAskedForSize (width, height);
+                       return 0;
+                   } };
+        log = { this, &discardLog, &discardLogList };
+        featureList = {
+            { LV2_URID__map, &urids.mapFeature },
+            { LV2_URID__unmap, &urids.unmapFeature },
+            { LV2_UI__parent, reinterpret_cast<void*> ((uintptr_t) embed.getHostWindowID()) },
+            { LV2_UI__resize, &resize },
+            { LV2_UI__idleInterface, nullptr },
+            { LV2_UI_PREFIX "makeResident", nullptr },
+            { LV2_OPTIONS__options, options.data() },
+            { LV2_LOG__log, &log },
+        };
+        for (auto& f : featureList)
+            features.push_back (&f);
+        features.push_back (nullptr);
+
+        suilHost = suil_host_new (&Lv2UiEditor::writePort, &Lv2UiEditor::portIndex, nullptr, nullptr);
+        suil_host_set_touch_func (suilHost, &Lv2UiEditor::touch);
+        suilInstance = suil_instance_new (suilHost, this, LV2_UI__X11UI, lilv_node_as_uri (lilv_plugin_get_uri (owner.plugin)),
+                                          lilv_node_as_uri (lilv_ui_get_uri (ui)), lilv_node_as_uri (uiType), bundle, binary, features.data());
+        lilv_free (bundle);
+        lilv_free (binary);
+        if (suilInstance == nullptr)
+            return false;
+        idle = static_cast<const LV2UI_Idle_Interface*> (suil_instance_extension_data (suilInstance, LV2_UI__idleInterface));
+        sendMovedValues();
+        startTimer (idleMs);
+        return true;
+    }
+
+    void uiAskedForSize (int width, int height)
+    {
+        if (width > 0 && height > 0 && width <= maxSide && height <= maxSide)
+            setSize (width, height);
+    }
+
+    static void writePort (SuilController controller, uint32_t index, uint32_t size, uint32_t protocol, const void* buffer)
+    {
+        static_cast<Lv2UiEditor*> (controller)->portWritten (index, size, protocol, buffer);
+    }
+
+    static uint32_t portIndex (SuilController controller, const char* symbol)
+    {
+        const auto& self = *static_cast<Lv2UiEditor*> (controller);
+        const auto wanted = juce::String::fromUTF8 (symbol != nullptr ? symbol : "");
+        for (const auto& port : self.owner.ports)
+            if (port.symbol == wanted)
+                return port.index;
+        return LV2UI_INVALID_PORT_INDEX;
+    }
+
+    static void touch (SuilController controller, uint32_t index, bool grabbed)
+    {
+        auto& self = *static_cast<Lv2UiEditor*> (controller);
+        if (index >= self.owner.ports.size())
+            return;
+        if (auto* parameter = self.owner.parameterOfPort[index])
+        {
+            if (grabbed)
+                parameter->beginChangeGesture();
+            else
+                parameter->endChangeGesture();
+        }
+    }
+
+    /** Tells the editor every control value that differs from what it was last told. */
+    void sendMovedValues()
+    {
+        for (const auto& port : owner.ports)
+        {
+            if (port.kind != PortInfo::Kind::control)
+                continue;
+            const auto* parameter = owner.parameterOfPort[port.index];
+            float value = parameter != nullptr ? parameter->plain.load (std::memory_order_relaxed)
+                                               : owner.publishedOutputs[port.index].load (std::memory_order_relaxed);
+            if (! std::isfinite (value) || value == lastSent[port.index])
+                continue;
+            lastSent[port.index] = value;
+            suil_instance_port_event (suilInstance, port.index, sizeof (float), 0, &value);
+        }
+    }
+
+    void timerCallback() override
+    {
+        sendMovedValues();
+        if (idle != nullptr && idle->idle != nullptr && idle->idle (suil_instance_get_handle (suilInstance)) != 0)
+            idle = nullptr;
+    }
+
+    Lv2Instance& owner;
+    juce::XEmbedComponent embed { true, true };
+    SuilHost* suilHost = nullptr;
+    SuilInstance* suilInstance = nullptr;
+    const LV2UI_Idle_Interface* idle = nullptr;
+    std::vector<float> lastSent;
+    float rate = 48000.0f;
+    std::vector<LV2_Options_Option> options;
+    LV2UI_Resize resize {};
+    LV2_Log_Log log {};
+    std::vector<LV2_Feature> featureList;
+    std::vector<const LV2_Feature*> features;
+
+    JUCE_DECLARE_NON_COPYABLE (Lv2UiEditor)
+};
+
+juce::AudioProcessorEditor* Lv2Instance::createEditor()
+{
+    if (auto editor = Lv2UiEditor::create (*this))
+        return editor.release();
+    return new juce::GenericAudioProcessorEditor (*this);
+}
 } // namespace
 
 //==============================================================================

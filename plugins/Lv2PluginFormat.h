@@ -25,6 +25,13 @@
 // place for the plug-in's files (state:mapPath). The latency port is read
 // after every run and passed on by a timer on the message thread.
 //
+// The editor is the plug-in's own X11 editor, loaded through suil into a
+// window the framework embeds, when the plug-in has one that needs nothing but
+// its ports (a GTK or Qt editor cannot go into an X11 window here, and one
+// that reaches into the instance could outlive it); any other plug-in gets
+// the generic editor. Everything is hosted on Debian's lilv and suil: the
+// framework's own LV2 host is compiled out.
+//
 // The scan of a plug-in (in the scanner child) also instantiates, activates,
 // runs one silent block, deactivates and frees it, so a plug-in that crashes
 // there is blacklisted before it is ever inserted.

@@ -9,6 +9,7 @@
 #include "tests/support/AllocationGuard.h"
 
 #include <cmath>
+#include <cstring>
 
 using plugintests::HostFixture;
 
@@ -274,25 +275,112 @@ TEST_F (Lv2Fixture, midiReachesAnInstrumentThroughItsAtomPort)
     instance->releaseResources();
 }
 
-// Channels saved while the framework's LV2 host ran hold its state texts.
+// Channels saved while the framework's LV2 host ran hold its state texts: lilv
+// state with the plug-in's URI + "/savedState" as subject (that host is no
+// longer compiled in; the text is the form it wrote for mda Stereo).
 TEST_F (Lv2Fixture, stateSavedByTheFrameworksLv2HostRestores)
 {
     auto d = describe ("http://drobilla.net/plugins/mda/Stereo");
     if (d == nullptr)
         GTEST_SKIP() << "mda-lv2 is not installed";
-    juce::LV2PluginFormat framework;
-    juce::String error;
-    auto old = framework.createInstanceFromDescription (*d, rateHz, 512, error);
-    ASSERT_NE (old, nullptr) << error;
-    auto* width = old->getParameters()[0];
-    juce::MemoryBlock block;
-    old->getStateInformation (block);
-    ASSERT_GT (block.getSize(), 0u);
+    const char* saved = R"(@prefix atom: <http://lv2plug.in/ns/ext/atom#> .
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .
+@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
+@prefix state: <http://lv2plug.in/ns/ext/state#> .
+@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .
 
+<http://drobilla.net/plugins/mda/Stereo/savedState>
+	a pset:Preset ;
+	lv2:appliesTo <http://drobilla.net/plugins/mda/Stereo> ;
+	lv2:port [
+		lv2:symbol "balance" ;
+		pset:value 0.5
+	] , [
+		lv2:symbol "delay" ;
+		pset:value 0.43
+	] , [
+		lv2:symbol "mod" ;
+		pset:value 0.0
+	] , [
+		lv2:symbol "rate" ;
+		pset:value 0.5
+	] , [
+		lv2:symbol "width" ;
+		pset:value 0.25
+	] .
+)";
     auto ours = create (*d);
     ASSERT_NE (ours, nullptr);
-    ASSERT_EQ (ours->getParameters()[0]->getName (32), width->getName (32));
-    ours->getParameters()[0]->setValue (0.1f);
-    ours->setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_NEAR (ours->getParameters()[0]->getValue(), width->getValue(), 1.0e-3f) << block.toString();
+    auto* width = parameterNamed (*ours, "Width");
+    ASSERT_NE (width, nullptr);
+    width->setValue (0.9f);
+    ours->setStateInformation (saved, (int) std::strlen (saved));
+    EXPECT_NEAR (width->getValue(), 0.25f, 1.0e-6f);
+    EXPECT_NEAR (parameterNamed (*ours, "Delay")->getValue(), 0.43f, 1.0e-6f);
+}
+
+TEST_F (Lv2Fixture, pluginsWithAnX11EditorShowItThroughSuilAndOthersTheGenericEditor)
+{
+    struct Case
+    {
+        const char* uri;
+        bool ownEditor;
+    };
+    const Case cases[] = {
+        { "http://guitarix.sourceforge.net/plugins/gxts9#ts9sim", true }, // X11 editor, idle interface required
+        { "http://gareus.org/oss/lv2/balance", true }, // X11 editor on OpenGL
+        { "http://lsp-plug.in/plugins/lv2/compressor_stereo", true },
+        { "http://calf.sourceforge.net/plugins/Reverb", false }, // a GTK editor only: nothing to embed in X11
+        { "http://plugin.org.uk/swh-plugins/ulaw", false }, // no editor
+    };
+    for (const auto& c : cases)
+    {
+        auto d = describe (c.uri);
+        if (d == nullptr)
+            continue;
+        SCOPED_TRACE (c.uri);
+        auto instance = create (*d);
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (rateHz, 256);
+        // Opened twice: the editor's window and library go cleanly with it.
+        for (int round = 0; round < 2; ++round)
+        {
+            juce::Component window;
+            window.setOpaque (true);
+            std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()) == nullptr, c.ownEditor);
+            window.addAndMakeVisible (*editor);
+            window.setSize (editor->getWidth(), editor->getHeight());
+            window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            window.setVisible (true);
+
+            // Controls moved by the host and by the audio reach the editor on its timer.
+            if (auto* p = instance->getParameters()[0])
+                p->setValueNotifyingHost (0.75f);
+            juce::AudioBuffer<float> buffer (juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), 256);
+            juce::MidiBuffer midi;
+            for (int block = 0; block < 8; ++block)
+            {
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    for (int i = 0; i < buffer.getNumSamples(); ++i)
+                        buffer.setSample (ch, i, 0.3f * std::sin (0.05f * (float) (i + 256 * block)));
+                instance->processBlock (buffer, midi);
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+            if (c.ownEditor)
+            {
+                EXPECT_NE (editor->getLocalBounds(), juce::Rectangle<int> (480, 320)) << "the editor takes the size its plug-in asks for";
+            }
+            EXPECT_GE (editor->getWidth(), 60);
+            EXPECT_GE (editor->getHeight(), 40);
+            window.removeChildComponent (editor.get());
+            editor.reset();
+            EXPECT_EQ (instance->getActiveEditor(), nullptr);
+        }
+        instance->releaseResources();
+    }
 }
