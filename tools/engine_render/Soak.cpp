@@ -339,12 +339,14 @@ public:
         for (const auto& row : insertEffectTypes())
             if (row.create != nullptr)
                 codes.push_back (row.code);
+        codes.insert (codes.end(), o.hostedCodes.begin(), o.hostedCodes.end());
     }
 
     int run()
     {
-        std::printf ("soak: %.0f s at %.0f Hz, %d-sample blocks, %d channels with random effects of %d kinds, seed %u\n", options.seconds,
-                     options.sampleRate, options.blockSize, options.channels, (int) codes.size(), options.seed);
+        std::printf ("soak: %.0f s at %.0f Hz, %d-sample blocks, %d channels with random effects of %d kinds (%d hosted), seed %u\n",
+                     options.seconds, options.sampleRate, options.blockSize, options.channels, (int) codes.size(),
+                     (int) options.hostedCodes.size(), options.seed);
         measureEffectCosts();
         createInsertEffect (referenceEffect, referenceCode); // at its defaults, drawing nothing from the seed
         if (referenceEffect == nullptr)

@@ -9,7 +9,8 @@
 // loop) makes random structural changes for a set time: channels added and
 // removed, routing and sends changed, effects inserted, replaced and removed
 // (ring-out ones among them), the worker count changed, effect states
-// restored. The effects are random within a cost budget measured on the
+// restored. With --hosted, hosted LV2 plug-ins (HostedPlugins) are among the
+// kinds inserted, replaced and removed. The effects are random within a cost budget measured on the
 // machine at the start. It reports dropouts by kind, the SKIPPED records by the
 // operation named in each, the graveyard and memory over time, and fails on
 // a SKIPPED record that names no structural operation, a non-finite device
@@ -28,6 +29,7 @@
 // Threads: both run on the message thread and start their own audio thread.
 
 #include <cstdint>
+#include <vector>
 
 namespace EngineSoak
 {
@@ -55,6 +57,8 @@ struct SoakOptions
     /** Report the drain and memory without judging them (sanitized builds run
         so slowly that ring-outs outlast the drain). */
     bool lenient = false;
+    /** Type codes of hosted plug-ins inserted among the built-in kinds (--hosted). */
+    std::vector<int> hostedCodes;
 };
 
 /** Runs the soak and prints its report; 0 when it passed, 1 when not. */

@@ -2,6 +2,7 @@
 // the audio engine on an offline device; see --help.
 
 #include "tools/engine_render/EngineRenderer.h"
+#include "tools/engine_render/HostedPlugins.h"
 #include "tools/engine_render/Soak.h"
 
 #include <cstdlib>
@@ -10,7 +11,7 @@
 
 namespace
 {
-/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--workers min-max] [--budget f] [--report s] [--strict | --lenient]
+/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--workers min-max] [--budget f] [--report s] [--strict | --lenient] [--hosted]
     and engine_render --bench [--quick]; the message manager exists. */
 int runSoakOrBench (int argc, char** argv)
 {
@@ -24,6 +25,7 @@ int runSoakOrBench (int argc, char** argv)
     }
 
     EngineSoak::SoakOptions options;
+    bool hosted = false;
     for (int i = 2; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -32,6 +34,8 @@ int runSoakOrBench (int argc, char** argv)
         { return juce::String (argv[++i]); };
         if (arg == "--strict")
             options.strict = true;
+        else if (arg == "--hosted")
+            hosted = true;
         else if (arg == "--lenient")
             options.lenient = true;
         else if (arg == "--block" && hasValue)
@@ -60,7 +64,19 @@ int runSoakOrBench (int argc, char** argv)
     }
     // Cable Out effects open fake devices clocked by their own threads.
     setenv ("ZANTU_OUTPUT_DEVICES", "fake", 0);
-    return EngineSoak::runSoak (options);
+    if (! hosted)
+        return EngineSoak::runSoak (options);
+    EngineSoak::HostedPlugins plugins;
+    options.hostedCodes = plugins.load();
+    if (options.hostedCodes.empty())
+    {
+        std::cerr << "engine_render: --hosted found none of its LV2 plug-ins (lsp-plugins-lv2, calf-plugins)" << std::endl;
+        return 1;
+    }
+    const auto status = EngineSoak::runSoak (options);
+    // The host and its plug-ins go before their folder does.
+    juce::DeletedAtShutdown::deleteAll();
+    return status;
 }
 } // namespace
 
