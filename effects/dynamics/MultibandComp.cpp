@@ -147,6 +147,7 @@ public:
         for (auto& f : split.filters)
             f.reset();
         appliedCrossovers = { -1.0f, -1.0f, -1.0f };
+        settingsValid = false;
         reductionL.fill (0.0f);
         reductionR.fill (0.0f);
     }
@@ -163,6 +164,45 @@ public:
 
     void process (float* left, float* right, int numSamples) override
     {
+        updateSettings();
+        Float4 reduceL = dsp::load4 (reductionL.data()), reduceR = dsp::load4 (reductionR.data());
+        for (int i = 0; i < numSamples; ++i)
+        {
+            std::array<Float2, numBands> split2;
+            const Float2 in { left[i], right[i] };
+            split.split (in, split2);
+            const Float4 bandL { split2[0][0], split2[1][0], split2[2][0], split2[3][0] };
+            const Float4 bandR { split2[0][1], split2[1][1], split2[2][1], split2[3][1] };
+            const Float2 wet = bandSums (heardBands (bandL, reduceL, lanes), heardBands (bandR, reduceR, lanes)) * outputGain;
+            const Float2 out = in + (wet - in) * mix;
+            left[i] = out[0];
+            right[i] = out[1];
+        }
+        dsp::store4 (reductionL.data(), reduceL);
+        dsp::store4 (reductionR.data(), reduceR);
+
+        reductionDb().store (std::min ({ 0.0f, reductionL[0], reductionL[1], reductionL[2], reductionL[3] }), std::memory_order_relaxed);
+    }
+
+private:
+    struct BandLanes
+    {
+        Float4 threshold, slope, attack, release, gain;
+        dsp::Int4 audible; // -1 where the band reaches the sum (no solo, or soloed)
+    };
+
+    /** The crossovers, the four bands' gain computers and the output stage from
+        the parameters, recomputed only when one of them changed since the last block. */
+    void updateSettings() noexcept
+    {
+        std::array<float, numMultibandParams> raw;
+        for (int p = 0; p < numMultibandParams; ++p)
+            raw[(size_t) p] = getParam (p);
+        if (settingsValid && raw == settingsFrom)
+            return;
+        settingsFrom = raw;
+        settingsValid = true;
+
         const auto crossovers = orderedCrossovers (readParam (*this, 0), readParam (*this, 1), readParam (*this, 2));
         if (crossovers != appliedCrossovers)
         {
@@ -187,12 +227,11 @@ public:
             s.solo = readParam (*this, base + 5) >= 0.5f;
             anySolo = anySolo || s.solo;
         }
-        const float mix = readParam (*this, pMix) / 100.0f;
+        mix = readParam (*this, pMix) / 100.0f;
         const float outputDb = readParam (*this, pOutput);
-        const float outputGain = outputDb <= -100.0f ? 0.0f : std::pow (10.0f, outputDb * 0.05f);
+        outputGain = outputDb <= -100.0f ? 0.0f : std::pow (10.0f, outputDb * 0.05f);
 
         // The four bands of a channel are the four lanes of the gain computer.
-        BandLanes lanes;
         for (size_t b = 0; b < (size_t) numBands; ++b)
         {
             lanes.threshold[b] = bands[b].threshold;
@@ -202,32 +241,11 @@ public:
             lanes.gain[b] = bands[b].gain;
             lanes.audible[b] = ! anySolo || bands[b].solo ? -1 : 0;
         }
-        Float4 reduceL = dsp::load4 (reductionL.data()), reduceR = dsp::load4 (reductionR.data());
-        for (int i = 0; i < numSamples; ++i)
-        {
-            std::array<Float2, numBands> split2;
-            split.split (Float2 { left[i], right[i] }, split2);
-            const Float4 bandL { split2[0][0], split2[1][0], split2[2][0], split2[3][0] };
-            const Float4 bandR { split2[0][1], split2[1][1], split2[2][1], split2[3][1] };
-            left[i] = processSample (left[i], bandL, reduceL, lanes, outputGain, mix);
-            right[i] = processSample (right[i], bandR, reduceR, lanes, outputGain, mix);
-        }
-        dsp::store4 (reductionL.data(), reduceL);
-        dsp::store4 (reductionR.data(), reduceR);
-
-        reductionDb().store (std::min ({ 0.0f, reductionL[0], reductionL[1], reductionL[2], reductionL[3] }), std::memory_order_relaxed);
     }
 
-private:
-    struct BandLanes
-    {
-        Float4 threshold, slope, attack, release, gain;
-        dsp::Int4 audible; // -1 where the band reaches the sum (no solo, or soloed)
-    };
-
     /** One channel's sample: the four bands' soft-knee gain computers side by side
-        (log10 and exp as fastLog10 and fastExp), then the sum in band order. */
-    static float processSample (float in, Float4 band, Float4& reduction, const BandLanes& s, float outputGain, float mix) noexcept
+        (log10 and exp as fastLog10 and fastExp); the bands as they reach the sum. */
+    static Float4 heardBands (Float4 band, Float4& reduction, const BandLanes& s) noexcept
     {
         const Float4 over = 20.0f * dsp::fastLog10 (dsp::abs4 (band) + 1.0e-9f) - s.threshold;
         const Float4 knee = s.slope * (over + 3.0f) * (over + 3.0f) / 12.0f;
@@ -240,19 +258,29 @@ private:
         reduction = r;
 
         const Float4 contribution = band * dsp::fastExp (r * 0.11512925f) * s.gain;
-        const Float4 heard = s.audible ? contribution : Float4 {};
-        float sum = 0.0f;
-        for (int b = 0; b < numBands; ++b)
-            sum += heard[b];
+        return s.audible ? contribution : Float4 {};
+    }
 
-        const float wet = sum * outputGain;
-        return in + (wet - in) * mix;
+    /** Each channel's bands summed in band order from 0 (left in lane 0, right in lane 1). */
+    static Float2 bandSums (Float4 left, Float4 right) noexcept
+    {
+        const Float4 low = __builtin_shufflevector (left, right, 0, 4, 1, 5);
+        const Float4 high = __builtin_shufflevector (left, right, 2, 6, 3, 7);
+        Float2 sum = Float2 {} + __builtin_shufflevector (low, low, 0, 1);
+        sum += __builtin_shufflevector (low, low, 2, 3);
+        sum += __builtin_shufflevector (high, high, 0, 1);
+        sum += __builtin_shufflevector (high, high, 2, 3);
+        return sum;
     }
 
     double rate = 48000.0;
     ChannelSplit split; // both channels
     std::array<float, 3> appliedCrossovers { -1.0f, -1.0f, -1.0f };
     std::array<float, numBands> reductionL {}, reductionR {};
+    std::array<float, numMultibandParams> settingsFrom {}; // the raw values the settings below were made from
+    bool settingsValid = false;
+    BandLanes lanes {};
+    float mix = 1.0f, outputGain = 1.0f;
 };
 } // namespace
 

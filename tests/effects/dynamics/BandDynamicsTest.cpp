@@ -129,6 +129,24 @@ TEST (MultibandComp, SoloingLowAndHighPassesOnlyThoseBands)
     EXPECT_LT (testkit::differenceDb (l, expected), -110.0);
 }
 
+TEST (MultibandComp, ASoloSwitchedBetweenBlocksAppliesFromTheNextBlock)
+{
+    // The band settings are kept from block to block while no parameter moves.
+    const auto in = testkit::whiteNoise (9600, 34, 0.5f);
+    const auto bands = referenceBands (in, 120.0, 500.0, 3000.0);
+    constexpr size_t half = 4800;
+    auto fx = dyntest::make (createMultibandComp, rate, (int) half);
+    setAllRatiosToOne (*fx);
+    auto l = in, r = in;
+    fx->process (l.data(), r.data(), (int) half);
+    set (*fx, "Low Solo", 1.0f);
+    fx->process (l.data() + half, r.data() + half, (int) half);
+    std::vector<float> expected (in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        expected[i] = i < half ? bands[0][i] + bands[1][i] + bands[2][i] + bands[3][i] : bands[0][i];
+    EXPECT_LT (testkit::differenceDb (l, expected), -110.0);
+}
+
 namespace
 {
 /** 6 kHz in cosine phase: at a 6 kHz band centre the band-pass leaves it
