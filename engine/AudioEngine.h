@@ -417,7 +417,10 @@ public:
     float mediaFade = 0.0f;
 
     // ---- external sync (MIDI input callbacks and the sync-source choice) --------------------
-    juce::String syncPort, syncSource;
+    /** The port the follower listens to ("*" any) and the chosen source as saved; the message
+        thread swaps each as one pointer, the MIDI input threads load them (never null). */
+    std::atomic<std::shared_ptr<const juce::String>> syncPort { std::make_shared<const juce::String>() },
+        syncSource { std::make_shared<const juce::String>() };
     std::array<int32_t, 8> mtcQuarterFrames {};
     std::array<double, 48> clockIntervals {};
     int32_t clockIntervalPos = 0, clockIntervalCount = 0;

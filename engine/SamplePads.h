@@ -150,6 +150,20 @@ public:
     };
     std::vector<RetiredSample> retiredSamples;
 
+    /** How long a replaced sample stays alive after it was replaced. */
+    static constexpr uint32_t retireMs = 2500;
+
+    /** Message thread: publishes sample (may be empty) for the slot; the slot's old sample
+        joins retiredSamples with the time now. Slots outside 0..63 are ignored. */
+    void setSlotSample (int slot, std::shared_ptr<const PadSample> sample);
+
+    /** Message thread (the main timer): frees retired samples older than retireMs; the rest
+        keep their order. */
+    void purgeRetiredSamples();
+
+    /** The millisecond clock of the retirement times; empty = the framework's monotonic counter. */
+    std::function<uint32_t()> clockMs;
+
     std::array<int32_t, 128> ccLastTime {};
     std::atomic<int32_t> learnIndex { -1 };
     std::atomic<int32_t> stopNote { -1 };

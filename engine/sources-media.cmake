@@ -5,4 +5,5 @@ list(APPEND ZANTU_ENGINE_SOURCES
     EngineMediaServices.cpp
     MediaInput.cpp
     PadVoices.cpp
-    RecordSourceCodes.cpp)
+    RecordSourceCodes.cpp
+    SamplePads.cpp)

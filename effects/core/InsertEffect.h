@@ -163,6 +163,10 @@ public:
 
     // ---- state held by the base (every effect carries it) --------------------------------
 
+    /** A number no other effect of this run had: tells an effect apart from one made later
+        where a deleted one lived (the first is 1). */
+    const uint64_t serial = nextSerial();
+
     float processMicros = 0.0f;
     juce::String presetName;
     /** Written on the message thread, read by the engine's insert run. */
@@ -196,6 +200,12 @@ public:
     int32_t accSamples = 0;
 
 protected:
+    static uint64_t nextSerial() noexcept
+    {
+        static std::atomic<uint64_t> counter { 0 };
+        return counter.fetch_add (1, std::memory_order_relaxed) + 1;
+    }
+
     InsertEffect (const InsertEffect&) = delete;
     InsertEffect& operator= (const InsertEffect&) = delete;
 };

@@ -9,6 +9,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -20,7 +21,14 @@ struct Theme
 {
     juce::String name;
     ThemeValues values; // keys it lacks take their default when applied; empty is the default look
+
+    /** Filled by the main window: recolours what is not painted from the look variables and
+        stores the look; empty while no main window lives. */
+    static std::function<void()>& changedHook();
 };
+
+/** Tells the main window that the look variables changed (through Theme::changedHook). */
+void notifyThemeChanged();
 
 /** A theme file larger than this counts as unreadable (it gives a theme with no values). */
 constexpr juce::int64 maxThemeFileBytes = 256 * 1024;
@@ -50,3 +58,23 @@ std::optional<juce::String> readThemeFileText (const juce::File& file);
 
 /** Hexadecimal digits of a text in order, other characters skipped, the last eight kept. */
 juce::uint32 parseThemeColour (const juce::String& text);
+
+/** The look of a new installation: every one of the 47 keys. */
+ThemeValues defaultThemeLook();
+
+/** The look variables as they are now: every one of the 47 keys. */
+ThemeValues captureCurrentLook();
+
+/** A look as multi-line JSON: "name" first when not empty, then the keys in map (byte) order,
+    panel values as integers and colours as 8 lower-case hexadecimal digits. */
+juce::String writeThemeLook (const ThemeValues& values, const juce::String& name);
+
+/** True when the built-in look overlaid with values equals the look variables now. */
+bool themeLookIsCurrent (const ThemeValues& values);
+
+/** The name of the theme the user picked last ("" until one is picked). */
+juce::String& lastChosenThemeName();
+
+/** Index of the theme named lastChosenThemeName() whose look is current, else of the first
+    theme whose look is current, else -1. */
+int currentThemeIndex (const std::vector<Theme>& themes);

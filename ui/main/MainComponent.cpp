@@ -59,14 +59,6 @@ MainComponent::MainComponent()
     recentFiles.setMaxNumberOfItems (maxRecentFiles);
     appProperties = openMainSettings();
     addAudioDeviceTypes (deviceManager);
-    if (auto* s = settings())
-    {
-        const auto themeName = s->getValue ("theme");
-        if (themeName.isNotEmpty())
-            for (auto& theme : buildThemeList())
-                if (theme.name == themeName)
-                    applyThemeLook (theme.values);
-    }
     lookAndFeel.installColours();
 
     // Step 2.
@@ -143,7 +135,7 @@ MainComponent::MainComponent()
     addAndMakeVisible (redoButton);
     sceneBox.setTitle (tr ("Scene"));
     addAndMakeVisible (sceneBox);
-    tempoLabel.setText (juce::String (tempoBpm, 1) + tr (" BPM"), juce::dontSendNotification);
+    updateTempoDisplay (false, currentTempoBpm);
     tempoLabel.setEditable (false, true);
     addAndMakeVisible (tempoLabel);
     addAndMakeVisible (updateNoticeLabel);
@@ -176,14 +168,14 @@ MainComponent::MainComponent()
     deleteChannelButton.onClick = [this]
     { deleteSelectedChannel(); };
 
+    setupToolbar();
+
     // Step 17: the strips in their viewport, the first scene and the undo history.
     setupStripViewport();
     addDefaultChannels();
-    scenes.push_back ({ "Init Scene", captureMixerState (true), false });
+    scenes.push_back ({ tr ("Init Scene"), captureMixerState (true), false });
     activeScene = 0;
-    sceneBox.addItem (tr ("Import from other scene"), 9001);
-    sceneBox.addItem (scenes.front().name, 1);
-    sceneBox.setSelectedId (1, juce::dontSendNotification);
+    refreshSceneList();
     resetUndoHistory();
 
     // Step 18: the menu actions of the toolbar.
@@ -197,6 +189,7 @@ MainComponent::MainComponent()
     // Step 19: the settings restored at start-up (with the update check 10 s later).
     restoreStartupSettings();
     restoreDockSettings();
+    restoreToolbarSettings();
 
     // Step 20: the audio device.
     openAudioDevice();
@@ -239,6 +232,8 @@ MainComponent::MainComponent()
 
     applyDeveloperInput();
     stripRail.rebuild();
+    if (padsPinned && settings() != nullptr && settings()->getBoolValue ("padDockShown", false))
+        showPadDock (true);
 }
 
 MainComponent::~MainComponent()
@@ -359,6 +354,8 @@ void MainComponent::emptyHooks()
     DeviceChannels::deviceChannelOwnerHook() = nullptr;
     ChannelStrip::onSelectionChanged = nullptr;
     engine.pads.onChange = nullptr;
+    engine.pads.listRecordSources = nullptr;
+    Theme::changedHook() = nullptr;
 }
 
 std::vector<ChannelStrip*> MainComponent::stripList() const
@@ -644,6 +641,8 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 
 void MainComponent::timerCallback()
 {
+    syncTransposeLink();
+    engine.pads.purgeRetiredSamples();
     ++timerTicks;
     document->timerTick();
     if (timerTicks % 15 == 7)

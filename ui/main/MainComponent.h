@@ -24,6 +24,7 @@
 #include "engine/AudioEngine.h"
 #include "hardware/HardwareSetup.h"
 #include "ui/controls/ClearableText.h"
+#include "ui/controls/ScenePicker.h"
 #include "ui/controls/TransportButton.h"
 #include "ui/controls/UndoRedoButton.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -34,10 +35,13 @@
 #include "ui/main/MainSettings.h"
 #include "ui/main/MidiRouter.h"
 #include "ui/main/NewTrack.h"
+#include "ui/main/PadDock.h"
 #include "ui/main/PadDockDivider.h"
 #include "ui/main/SideDocks.h"
 #include "ui/main/StripContainer.h"
+#include "ui/main/ToolbarLogic.h"
 #include "ui/main/ToolbarWidgets.h"
+#include "ui/main/TransposeLink.h"
 #include "ui/main/WebRemote.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/SmoothViewport.h"
@@ -330,6 +334,105 @@ public:
     void loadKeyCommands();
     /** The command whose key equals the key press ("pad." ids first), empty when none. */
     static juce::String commandForKey (const juce::KeyPress& key);
+    // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).
+
+    /** Opens the learn menu of its target on a popup click on its button. */
+    class SingleButtonLearnClicker : public juce::MouseListener
+    {
+    public:
+        SingleButtonLearnClicker (juce::Button& b, juce::String t) : button (b), target (std::move (t)) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+        juce::Button& button;
+        juce::String target;
+    };
+    /** The Tap button's learn menu ("app/tapTempo") on a popup click. */
+    class TapLearn : public juce::MouseListener
+    {
+    public:
+        void mouseDown (const juce::MouseEvent& e) override;
+    };
+
+    void setupToolbar();
+    /** The pads and the toolbar layout from the start-up values, the theme hook, then the saved
+        sync source. */
+    void restoreToolbarSettings();
+    void updateDuckingButton();
+    void toggleDucking();
+    /** Queues the 80 reset messages on every instrument plug-in and stops every pad. */
+    void midiPanic();
+    void showSampleRateMenu();
+    /** Items 1.. of the rates, the current one ticked. */
+    static juce::PopupMenu buildSampleRateMenu (const juce::Array<double>& rates, double current);
+    /** The insert effects of every strip in display order, slots 0 to 3. */
+    std::vector<InsertEffect*> transposeSlots() const;
+    void syncTransposeLink();
+    void bumpTranspose (int delta);
+    void updateTransposeDisplay();
+    void runLearnedAppAction (const juce::String& target, int value, bool pressed);
+    void setTempoBpm (double bpm, bool save);
+    void setSyncSource (const juce::String& choice, bool save);
+    /** The sync menu of these MIDI inputs (built and answered without showing, for tests too). */
+    juce::PopupMenu buildSyncMenu (const juce::Array<juce::MidiDeviceInfo>& inputs) const;
+    void handleSyncMenuResult (int result, const juce::Array<juce::MidiDeviceInfo>& inputs);
+    void showSyncMenu();
+    void updateTempoDisplay (bool automatic, double bpm);
+    void tapTempo();
+    void typedTempo();
+    void loadToolbarLayout();
+    void applyToolbarVisibility();
+    std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id);
+    void retroRecord();
+    void retroPlay();
+    void retroStop();
+    void retroStep (double seconds);
+    std::vector<std::pair<int, juce::String>> retroSourceItems() const;
+    juce::PopupMenu buildRetroSourceMenu() const;
+    void handleRetroSourceResult (int result, const std::vector<std::pair<int, juce::String>>& items);
+    void setRetroSource (int code);
+    void retroSaveLast();
+    void updateRecIndicators();
+    void showUiZoomMenu();
+    juce::PopupMenu buildUiZoomMenu() const;
+    void setUiZoom (int percent, bool announce);
+    void uiZoomLabel();
+    void stepTheme (int delta);
+    void showThemeMenu();
+    std::vector<ScenePicker::Row> themeMenuRows() const;
+    void chooseTheme (int id);
+    void refreshThemeButtonLabel();
+    /** The delayed theme refresh (70 ms after the first of a burst of changes). */
+    void refreshThemeColours();
+    static constexpr int themeRefreshDelayMs = 70;
+    void scheduleThemeRefresh (int delayMs);
+    void refreshSceneList();
+    void recallScene (int index);
+    void storeSceneAt (int index, const juce::String& name);
+    /** The store flow of a typed name: empty stores nothing, a known name asks first. */
+    void confirmAndStoreScene (const juce::String& name);
+    void showStoreSceneDialog();
+    /** The name the Store dialog proposes. */
+    juce::String proposedSceneName() const;
+    void handleSceneBoxChange();
+    void chooseSceneToImportFrom();
+    juce::PopupMenu buildImportSceneMenu() const;
+    bool moveScene (int from, int to);
+    void ensureSamplePadsChannel();
+    void ensureMediaChannel();
+    void showPadDock (bool show);
+    void showPadEditorWindow();
+    void setPadsPinned (bool pinned);
+    std::vector<KeyOption> padRecordSources() const;
+    void showRecorder (bool show);
+    void showMeterStrip();
+    void showVisualiser();
+    void toggleSidebar();
+    void showNewTrackWizard();
+
+    /** The scene list popup's row callbacks. */
+    std::function<bool (const juce::String&)> sceneDeleteTest;
+    std::function<void (const juce::String&)> sceneDelete, sceneLockToggle, sceneRename;
+    std::function<bool (const juce::String&)> sceneLockQuery;
+    std::function<void (int, int)> sceneMove;
 
     //==============================================================================================
     void paint (juce::Graphics& g) override;
@@ -407,7 +510,7 @@ public:
     std::unique_ptr<AccountTokenStore> tokenStore;
     juce::Label tempoLabel;
     int activeScene = -1;
-    double tempoBpm = 120.0;
+    double currentTempoBpm = 120.0;
     std::vector<Scene> scenes;
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
         retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
@@ -462,6 +565,24 @@ public:
         before the strips. */
     MainMixerHost mixerHost { *this };
     std::unique_ptr<MixerDocument> document = std::make_unique<MixerDocument> (mixerHost);
+
+    // Toolbar, themes and pads.
+    TransposeLink transposeLink;
+    SingleButtonLearnClicker duckingLearn { duckingButton, "app/ducking" }, keyDownLearn { keyDownButton, "app/transposeDown" },
+        keyUpLearn { keyUpButton, "app/transposeUp" };
+    TapLearn tapLearn;
+    Toolbar::TapTempo tapTimes;
+    juce::StringArray toolbarOrder, toolbarHidden, toolbarBottom;
+    bool themeRefreshPending = false;
+    double themeRefreshDueMs = 0.0;
+    /** Theme refreshes run (for tests). */
+    int themeRefreshCount = 0;
+    bool documentChanged = false;
+    std::unique_ptr<PadDock> padDock;
+    bool padDockShown = false, padsPinned = false;
+    float padWinScale = 1.0f;
+    int padDockWidth = 260, rightBarLiveWidth = 260;
+    std::unique_ptr<juce::DocumentWindow> padWindow, recorderWindow, meterStripWindow, visualiserWindow;
 
 private:
     juce::PropertiesFile* settings() const { return appProperties.get(); }

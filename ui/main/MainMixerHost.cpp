@@ -305,15 +305,11 @@ void MainMixerHost::reportNotConnectedDevices (const juce::StringArray& names)
 }
 
 //==================================================================================================
-double MainMixerHost::tempo() { return main.tempoBpm; }
+double MainMixerHost::tempo() { return main.currentTempoBpm; }
 
 void MainMixerHost::setTempo (double bpm)
 {
-    main.tempoBpm = bpm;
-    ProgramFlags::programTempo.store ((float) bpm);
-    ProgramFlags::tempoSource.store (0);
-    main.tempoLabel.setText (juce::String (bpm, 1) + tr (" BPM"), juce::dontSendNotification);
-    main.repaint();
+    main.setTempoBpm (bpm, false);
 }
 
 juce::String MainMixerHost::ioNamesJson() { return juce::JSON::toString (IoNames::toVar(), true); }
@@ -330,7 +326,7 @@ bool MainMixerHost::ducking() { return ProgramFlags::duckingEnabled.load(); }
 void MainMixerHost::setDucking (bool on)
 {
     ProgramFlags::duckingEnabled.store (on);
-    main.duckingButton.repaint();
+    main.updateDuckingButton();
 }
 
 float MainMixerHost::playerGain() { return main.engine.playerGainTarget.load(); }
@@ -381,4 +377,15 @@ void MainMixerHost::setUndoRedoEnabled (bool undo, bool redo)
         main.undoButton.setEnabled (undo);
     if (main.redoButton.isEnabled() != redo)
         main.redoButton.setEnabled (redo);
+}
+
+int MainMixerHost::transposeKey()
+{
+    return main.transposeLink.getKey();
+}
+
+void MainMixerHost::setTransposeKey (int semitones)
+{
+    main.transposeLink.setKey (semitones);
+    main.updateTransposeDisplay();
 }

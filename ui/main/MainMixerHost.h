@@ -2,11 +2,11 @@
 
 // The main window as the mixer document sees it: MixerHost over MainComponent's
 // strips and their channel state, the engine, device manager, hardware setup,
-// toolbar and window. Where the group list, the pad kit, the transpose key, the
-// Media window and the faded removal do not exist yet, the host keeps the
-// least stand-in (a group list; the kit as it was given; the key; strips
-// removed at once), so the document runs unchanged when they arrive. Message
-// thread.
+// toolbar (tempo, ducking and the transposer key) and window. Where the group
+// list, the pad kit, the Media window and the faded removal do not exist yet,
+// the host keeps the least stand-in (a group list; the kit as it was given;
+// strips removed at once), so the document runs unchanged when they arrive.
+// Message thread.
 
 #include "document/MixerHost.h"
 
@@ -74,8 +74,8 @@ public:
     void setDucking (bool on) override;
     float playerGain() override;
     void setPlayerVolume (float gain, double sliderDb, double settingDb) override;
-    int transposeKey() override { return key; }
-    void setTransposeKey (int semitones) override { key = semitones; }
+    int transposeKey() override;
+    void setTransposeKey (int semitones) override;
     juce::var samplePads() override { return padKit; }
     void setSamplePads (const juce::var& kit) override { padKit = kit; }
 
@@ -96,6 +96,5 @@ public:
 
 private:
     MainComponent& main;
-    int key = 0;
     juce::var padKit { new juce::DynamicObject() };
 };

@@ -125,51 +125,17 @@ ThemeValues replacedThemeLook()
     };
 }
 
-ThemeValues captureCurrentLook()
-{
-    ThemeValues look;
-    for (const auto& row : themeColourKeys)
-        look[row.key] = (int) *row.colour;
-    look["panelDepth"] = panelDepth;
-    look["panelGradient"] = panelGradient;
-    look["panelTexture"] = panelTexture;
-    return look;
-}
-
-juce::String writeThemeLook (const ThemeValues& look, const juce::String& name)
-{
-    auto* object = new juce::DynamicObject();
-    if (name.isNotEmpty())
-        object->setProperty ("name", name);
-    for (const auto& row : themeColourKeys)
-        if (const auto found = look.find (row.key); found != look.end())
-            object->setProperty (row.key, "#" + juce::String::toHexString ((int) found->second).paddedLeft ('0', 8).toUpperCase());
-    for (const auto* key : { "panelDepth", "panelGradient", "panelTexture" })
-        if (const auto found = look.find (key); found != look.end())
-            object->setProperty (key, found->second);
-    return juce::JSON::toString (juce::var (object), true);
-}
-
-bool themeLookIsCurrent (const ThemeValues& look)
-{
-    const auto now = captureCurrentLook();
-    applyThemeLook (look);
-    const auto candidate = captureCurrentLook();
-    applyThemeLook (now);
-    return candidate == now;
-}
-
 std::optional<juce::String> restoreThemeText (const juce::String& stored)
 {
     ThemeValues look;
     const bool hasText = stored.trim().isNotEmpty();
     if (hasText)
         readThemeLook (look, stored);
-    applyThemeLook (look);
+    applyThemeLook (hasText ? look : defaultThemeLook());
 
     if (! hasText || ! themeLookIsCurrent (replacedThemeLook()))
         return std::nullopt;
-    applyThemeLook ({});
+    applyThemeLook (defaultThemeLook());
     return writeThemeLook (captureCurrentLook(), {});
 }
 

@@ -72,13 +72,6 @@ std::array<int, 8> parsePlayerOutIds (const juce::String& text);
 
 /** The 25 colours of the retired theme that start-up replaces by the default look. */
 ThemeValues replacedThemeLook();
-/** The look now in use: the 44 colours and the three panel values. */
-ThemeValues captureCurrentLook();
-/** The look as the JSON text stored under "theme"; a name is written when not empty. */
-juce::String writeThemeLook (const ThemeValues& look, const juce::String& name);
-/** True when the default look overlaid with the given values is the look in use. */
-bool themeLookIsCurrent (const ThemeValues& look);
-
 /** Applies the stored theme text (the default look for an empty text); when that is the retired
     theme, applies the default look and returns the text to store in its place. */
 std::optional<juce::String> restoreThemeText (const juce::String& stored);

@@ -330,10 +330,7 @@ void MainComponent::restoreStartupSettings()
     if (engine.retro.enabled.exchange (false))
         engine.retro.rebuild();
 
-    tempoBpm = startup.tempoBpm;
-    ProgramFlags::programTempo.store ((float) tempoBpm);
-    ProgramFlags::tempoSource.store (ProgramFlags::tempoFromUser);
-    tempoLabel.setText (juce::String (tempoBpm, 1) + tr (" BPM"), juce::dontSendNotification);
+    setTempoBpm (startup.tempoBpm, false);
     ProgramFlags::liveMode.store (startup.liveMode);
     Karaoke::Engine::instance().setEnabled (startup.karaokeLyrics);
     ProgramFlags::processing64.store (startup.processing64);
@@ -350,12 +347,13 @@ void MainComponent::restoreStartupSettings()
 
     if (auto replaced = restoreThemeText (startup.theme))
         s->setValue ("theme", *replaced);
+    refreshThemeButtonLabel();
     lookAndFeel.installColours();
 
     if (startup.uiZoom.has_value())
     {
         uiZoomPercent = *startup.uiZoom;
-        uiZoomButton.setButtonText ("UI " + juce::String (uiZoomPercent) + "%");
+        uiZoomLabel();
         juce::Desktop::getInstance().setGlobalScaleFactor ((float) uiZoomPercent / 100.0f);
     }
 

@@ -370,8 +370,9 @@ std::vector<MidiRouter::Route> buildMidiRoutes (const std::vector<ChannelStrip*>
                         { MidiHandlers::pads (e->pads, m, juce::Time::getMillisecondCounter()); } });
     routes.push_back ({ "*", {}, 0, nullptr, [] (const juce::MidiMessage& m)
                         { MidiHandlers::learn (MidiLearnTable::instance(), m); } });
-    if (engine.externalSync.load() && engine.syncPort.isNotEmpty())
-        routes.push_back ({ {}, engine.syncPort, 0, nullptr, [e] (const juce::MidiMessage& m)
+    const auto syncPort = *engine.syncPort.load();
+    if (engine.externalSync.load() && syncPort.isNotEmpty())
+        routes.push_back ({ {}, syncPort, 0, nullptr, [e] (const juce::MidiMessage& m)
                             { MidiHandlers::clock (*e, m, e->clockNowMs()); } });
     return routes;
 }

@@ -103,7 +103,7 @@ TEST (StartupSettings, playerOutputsTakeThePositiveLeadingIntegers)
 TEST (StartupSettings, theRetiredThemeIsReplacedAndRewrittenButAChangedCopyStays)
 {
     applyThemeLook ({});
-    const auto defaultBody = bodyBg;
+    const auto defaultBody = (juce::uint32) defaultThemeLook().at ("bodyBg");
 
     const auto retired = writeThemeLook (replacedThemeLook(), {});
     const auto rewritten = restoreThemeText (retired);

@@ -60,7 +60,7 @@ TEST_F (StartupWindow, seededSettingsAreAppliedAndTheFileKeepsItsBytes)
     const auto before = file.loadFileAsString();
 
     main = std::make_unique<MainComponent>();
-    EXPECT_EQ (main->tempoBpm, 300.0);
+    EXPECT_EQ (main->currentTempoBpm, 300.0);
     EXPECT_EQ (ProgramFlags::programTempo.load(), 300.0f);
     EXPECT_EQ (ProgramFlags::panLawDb.load(), -4.5f);
     EXPECT_EQ (stripWidth, 52);

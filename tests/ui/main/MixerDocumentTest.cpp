@@ -96,7 +96,7 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
 
     ProgramFlags::tempoSource.store (2);
     main->applyMixerState (juce::JSON::parse (R"({"strips": [{"type": 4, "index": 1, "name": "Master"}], "tempo": 999})"));
-    EXPECT_EQ (main->tempoBpm, 300.0);
+    EXPECT_EQ (main->currentTempoBpm, 300.0);
     EXPECT_EQ (ProgramFlags::programTempo.load(), 300.0f);
     EXPECT_EQ (ProgramFlags::tempoSource.load(), 0);
     EXPECT_EQ (main->strips.size(), 1);

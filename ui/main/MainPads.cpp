@@ -1,0 +1,196 @@
+// The Sample Pads' two places (the sidebar dock and the floating window), and
+// the small windows of the Media, Meter Strip and Visualiser buttons until
+// their own subsystems arrive.
+
+#include "ui/main/MainComponent.h"
+
+#include "engine/RoutingIds.h"
+#include "platform/A11y.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/Translation.h"
+#include "ui/main/ProgramHooks.h"
+
+namespace
+{
+/** A plain window that hides on close and keeps its content. */
+class SmallWindow : public juce::DocumentWindow
+{
+public:
+    SmallWindow (const juce::String& title, std::unique_ptr<juce::Component> content)
+        : juce::DocumentWindow (title, juce::Colour (bodyBg), juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (true);
+        setContentOwned (content.release(), true);
+        setResizable (true, false);
+    }
+    void closeButtonPressed() override { setVisible (false); }
+};
+
+/** The placeholder content of a window whose subsystem is still to come. */
+class NoticeContent : public juce::Component
+{
+public:
+    NoticeContent (juce::String t, int w, int h) : text (std::move (t)) { setSize (w, h); }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (bodyBg));
+        g.setColour (juce::Colour (textDim));
+        g.drawFittedText (text, getLocalBounds().reduced (12), juce::Justification::centred, 3);
+    }
+    juce::String text;
+};
+
+void openWindow (std::unique_ptr<juce::DocumentWindow>& window, const juce::String& title, const juce::String& notice)
+{
+    if (window == nullptr)
+    {
+        window = std::make_unique<SmallWindow> (title, std::make_unique<NoticeContent> (notice, 420, 240));
+        window->centreWithSize (window->getWidth(), window->getHeight());
+    }
+    window->setVisible (true);
+    window->toFront (true);
+}
+} // namespace
+
+void MainComponent::ensureSamplePadsChannel()
+{
+    for (auto* strip : strips)
+        if (RoutingIds::decodeInput (strip->engineChannel.inputId.load()).kind == RoutingIds::InputKind::pads)
+            return;
+    auto* strip = addChannel (ChannelStrip::Audio);
+    strip->name = "Sample Pad";
+    strip->engineChannel.inputId.store (RoutingIds::padsInput);
+    engine.requestOrderUpdate();
+    A11y::announce (tr ("Sample Pad channel added"));
+}
+
+void MainComponent::ensureMediaChannel()
+{
+    for (auto* strip : strips)
+        if (RoutingIds::decodeInput (strip->engineChannel.inputId.load()).kind == RoutingIds::InputKind::media)
+            return;
+    auto* strip = addChannel (ChannelStrip::Audio);
+    strip->name = "Media";
+    strip->engineChannel.inputId.store (RoutingIds::mediaInput);
+    engine.requestOrderUpdate();
+    A11y::announce (tr ("Media channel added"));
+}
+
+std::vector<KeyOption> MainComponent::padRecordSources() const
+{
+    std::vector<Toolbar::SourceChannel> channels;
+    for (auto* strip : strips)
+        channels.push_back ({ (int) strip->type, strip->index, strip->name });
+    return Toolbar::padRecordSources (channels, [] (int bus) -> juce::String
+                                      {
+                                          const auto found = IoNames::names().find ("b:" + juce::String (bus));
+                                          return found != IoNames::names().end() && found->second.isNotEmpty() ? found->second : "Bus " + juce::String (bus); });
+}
+
+void MainComponent::showPadDock (bool show)
+{
+    juce::Component::SafePointer<MainComponent> safe (this);
+    if (show && padDock == nullptr)
+    {
+        padDock = std::make_unique<PadDock> (
+            engine.pads, [safe]
+            {
+                if (safe != nullptr)
+                    safe->setPadsPinned (false); },
+            [safe]
+            {
+                if (safe != nullptr)
+                    safe->showPadEditorWindow(); },
+            [safe]
+            {
+                if (safe != nullptr)
+                    safe->showPadDock (false); });
+        rightBar.padPanelSlot = padDock.get();
+        if (padDock->getParentComponent() != &rightBar)
+            rightBar.addAndMakeVisible (*padDock);
+        rightBar.resized();
+        if (rightBar.onLayoutChanged != nullptr)
+            rightBar.onLayoutChanged();
+    }
+    padDockShown = show && padDock != nullptr;
+    rightBarLiveWidth = padDockWidth;
+    rightBar.padsShown = padDockShown;
+    rightBar.setVisible (rightBar.holdsPanel());
+    if (padDock != nullptr)
+        padDock->setVisible (padDockShown);
+    rightBar.resized();
+    if (rightBar.onLayoutChanged != nullptr)
+        rightBar.onLayoutChanged();
+    if (padDockShown)
+        rightBar.page = 1;
+    if (auto* s = settings())
+    {
+        s->setValue ("padDockShown", padDockShown);
+        s->saveIfNeeded();
+    }
+    resized();
+}
+
+void MainComponent::showPadEditorWindow()
+{
+    if (padWindow == nullptr)
+    {
+        juce::Component::SafePointer<MainComponent> safe (this);
+        auto content = std::make_unique<PadWindow> (
+            engine.pads, [safe]
+            {
+                if (safe != nullptr)
+                    safe->setPadsPinned (true); },
+            [safe] (float scale)
+            {
+                if (safe == nullptr)
+                    return;
+                safe->padWinScale = scale;
+                if (auto* s = safe->settings())
+                    s->setValue ("padWinScale", scale); },
+            padWinScale);
+        engine.pads.listRecordSources = [safe]
+        { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
+        padWindow = std::make_unique<SmallWindow> (tr ("Sample Pads"), std::move (content));
+        padWindow->centreWithSize (padWindow->getWidth(), padWindow->getHeight());
+    }
+    padWindow->setVisible (true);
+    padWindow->toFront (true);
+}
+
+void MainComponent::setPadsPinned (bool pinned)
+{
+    padsPinned = pinned;
+    if (auto* s = settings())
+    {
+        s->setValue ("padsPinned", pinned);
+        s->saveIfNeeded();
+    }
+    if (pinned)
+    {
+        if (padWindow != nullptr)
+            padWindow->setVisible (false);
+        showPadDock (true);
+    }
+    else
+    {
+        showPadDock (false);
+        showPadEditorWindow();
+    }
+}
+
+void MainComponent::showRecorder (bool show)
+{
+    if (show)
+        openWindow (recorderWindow, tr ("Media"), tr ("The Media window: the recorder and player."));
+}
+
+void MainComponent::showMeterStrip()
+{
+    openWindow (meterStripWindow, tr ("Meter Strip"), tr ("The Meter Strip."));
+}
+
+void MainComponent::showVisualiser()
+{
+    openWindow (visualiserWindow, tr ("Visualiser"), tr ("The Visualiser."));
+}

@@ -1,0 +1,884 @@
+// The main window's toolbar: the indicators and buttons, the transposer
+// link, tempo and sync, the toolbar layout, the retrospective transport, the
+// UI zoom and the scene group.
+
+#include "ui/main/MainComponent.h"
+
+#include "engine/ProgramFlags.h"
+#include "engine/RecordSourceCodes.h"
+#include "platform/A11y.h"
+#include "plugins/HostedPluginEffect.h"
+#include "ui/controls/FaderMidi.h"
+#include "ui/controls/Mods.h"
+#include "ui/look/DialogUtil.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
+#include "ui/look/Translation.h"
+#include "ui/main/ProgramHooks.h"
+
+namespace
+{
+constexpr int menuItemHeight = 30;
+constexpr int firstRetroSourceId = 300, maxRetroSources = 99;
+constexpr int syncInternalId = 1, syncAnyClockId = 2, syncFirstClockPortId = 3, syncAnyMtcId = 500, syncFirstMtcPortId = 501;
+constexpr int importSceneIdBase = 100, importSceneItemId = 9001;
+constexpr int uiZoomSizes[] = { 80, 90, 100, 110, 125, 150 };
+
+juce::PopupMenu::Options menuOptions (juce::Component& target)
+{
+    ZantuMixLookAndFeel::beginBigMenuOnDefault();
+    return juce::PopupMenu::Options().withTargetComponent (&target).withStandardItemHeight (menuItemHeight);
+}
+} // namespace
+
+//==================================================================================================
+void MainComponent::SingleButtonLearnClicker::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &button && Mods::popupClick (e))
+        FaderMidi::showMenuAtMouse (target);
+}
+
+void MainComponent::TapLearn::mouseDown (const juce::MouseEvent& e)
+{
+    if (Mods::popupClick (e))
+        FaderMidi::showMenuAtMouse ("app/tapTempo");
+}
+
+//==================================================================================================
+void MainComponent::setupToolbar()
+{
+    using SafeMain = juce::Component::SafePointer<MainComponent>;
+
+    // Indicators and the first row of buttons.
+    syncIndicator.setTooltip (tr ("Sync: INT = internal clock, EXT = MIDI Clock from a DAW or drum machine. Click to choose the port."));
+    rateIndicator.setTooltip (tr ("Sample rate the audio device is running at. Click to choose a rate the hardware supports."));
+    padsButton.setButtonText (tr ("Pads"));
+    padsButton.setTooltip (tr ("Sample Pads: creates the \"Sample Pad\" channel (if missing) and opens the pad window"));
+    mediaButton.setButtonText (tr ("Media"));
+    channelsButton.setButtonText (tr ("Channels"));
+    channelsButton.setTooltip (tr ("Channels sidebar: show or hide channels in the mixer"));
+    metersButton.setButtonText (tr ("Meters"));
+    visualiserButton.setButtonText (tr ("Visualiser"));
+    duckingButton.setButtonText (tr ("Ducking"));
+    duckingButton.setTooltip (tr ("Ducking: turns every Ducking effect on every channel on/off at once. Right-click to map a MIDI CC or note."));
+    panicButton.setButtonText (tr ("Panic"));
+    panicButton.setTooltip (tr ("MIDI panic: stops every hanging note (all notes / sound off, sustain off, pitch bend reset on all 16 MIDI channels of every instrument) and cuts all sounding sample pads"));
+    for (auto* b : { &helpBalloonsButton, &padsButton, &mediaButton, &channelsButton, &metersButton, &visualiserButton,
+                     &duckingButton, &panicButton })
+        b->getProperties().set ("menuFont", true);
+    duckingButton.getProperties().set ("keepColours", true);
+    panicButton.getProperties().set ("keepColours", true);
+    updateNoticeLabel.setJustificationType (juce::Justification::centredRight);
+    updateNoticeLabel.setFont (ZantuLook::font (12.0f, "Bold"));
+    updateNoticeLabel.setColour (juce::Label::textColourId, juce::Colour (accentBlue));
+    updateNoticeLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    updateNoticeLabel.addMouseListener (this, false);
+
+    syncIndicator.onClick = [this]
+    { showSyncMenu(); };
+    rateIndicator.onClick = [this]
+    { showSampleRateMenu(); };
+    helpBalloonsButton.onClick = [this]
+    {
+        helpBalloonsEnabled = ! helpBalloonsEnabled;
+        applyHelpSettings (true);
+    };
+    padsButton.onClick = [this]
+    {
+        ensureSamplePadsChannel();
+        if (padsPinned)
+            showPadDock (true);
+        else
+            showPadEditorWindow();
+    };
+    mediaButton.onClick = [this]
+    {
+        ensureMediaChannel();
+        showRecorder (true);
+    };
+    channelsButton.onClick = [this]
+    { toggleSidebar(); };
+    metersButton.onClick = [this]
+    { showMeterStrip(); };
+    visualiserButton.onClick = [this]
+    { showVisualiser(); };
+    duckingButton.onClick = [this]
+    { toggleDucking(); };
+    panicButton.onClick = [this]
+    { midiPanic(); };
+    duckingButton.addMouseListener (&duckingLearn, false);
+    updateDuckingButton();
+    panicButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
+
+    // Transpose.
+    keyDownButton.setTooltip (tr ("Key down: lowers every Transposer effect by one note (semitone). Right-click to map a MIDI CC, note or key."));
+    keyButton.setTooltip (tr ("The key of the Transposer effects (notes up or down). Click = back to 0. Add a Transposer in an INSERT slot first."));
+    keyUpButton.setTooltip (tr ("Key up: raises every Transposer effect by one note (semitone). Right-click to map a MIDI CC, note or key."));
+    keyButton.setButtonText (tr ("Key 0"));
+    keyDownButton.getProperties().set ("menuFont", true);
+    keyUpButton.getProperties().set ("menuFont", true);
+    keyDownButton.onClick = [this]
+    { bumpTranspose (-1); };
+    keyUpButton.onClick = [this]
+    { bumpTranspose (1); };
+    keyButton.onClick = [this]
+    { bumpTranspose (0); };
+    keyDownButton.addMouseListener (&keyDownLearn, false);
+    keyUpButton.addMouseListener (&keyUpLearn, false);
+    updateTransposeDisplay();
+
+    // The retrospective transport.
+    retroRecordButton.setTooltip (tr ("Record: while it is lit, the last 5 minutes of the chosen source (Master unless you chose another) are kept in memory. Right-click = choose the source. Stop shows what was recorded."));
+    retroPlayButton.setTooltip (tr ("Play the recording through the INPUT \"Media\" of a channel."));
+    retroStopButton.setTooltip (tr ("Stop: stops the playback. When nothing plays, it stops recording and shows the recording."));
+    retroRewindButton.setTooltip (tr ("Rewind 5 seconds"));
+    retroForwardButton.setTooltip (tr ("Forward 5 seconds"));
+    retroRecordButton.onClick = [this]
+    { retroRecord(); };
+    retroRecordButton.onPopupMenu = [this]
+    {
+        const auto items = retroSourceItems();
+        buildRetroSourceMenu().showMenuAsync (menuOptions (retroRecordButton), [safe = SafeMain (this), items] (int result)
+                                              {
+                                                  if (safe != nullptr)
+                                                      safe->handleRetroSourceResult (result, items); });
+    };
+    retroPlayButton.onClick = [this]
+    { retroPlay(); };
+    retroStopButton.onClick = [this]
+    { retroStop(); };
+    retroRewindButton.onClick = [this]
+    { retroStep (-5.0); };
+    retroForwardButton.onClick = [this]
+    { retroStep (5.0); };
+    updateRecIndicators();
+
+    // Undo and redo.
+    undoButton.setTooltip (tr ("Undo (Ctrl+Z)"));
+    redoButton.setTooltip (tr ("Redo (Shift+Ctrl+Z)"));
+    undoButton.setEnabled (false);
+    redoButton.setEnabled (false);
+
+    // The theme trio and the UI zoom.
+    themePrevButton.setTitle (tr ("Previous theme"));
+    themePrevButton.setTooltip (tr ("Previous theme"));
+    themeNextButton.setTitle (tr ("Next theme"));
+    themeNextButton.setTooltip (tr ("Next theme"));
+    themeButton.setTitle (tr ("Theme"));
+    themeButton.setTooltip (tr ("Theme: choose a colour theme (View > Theme, Setup > Theme to edit)"));
+    themeButton.getProperties().set ("dropArrow", true);
+    themePrevButton.onClick = [this]
+    { stepTheme (-1); };
+    themeNextButton.onClick = [this]
+    { stepTheme (1); };
+    themeButton.onClick = [this]
+    { showThemeMenu(); };
+    uiZoomButton.setTitle (tr ("UI Zoom"));
+    uiZoomButton.setTooltip (tr ("UI Zoom: the size of the whole app. Click for the sizes; Ctrl + Shift + = bigger, Ctrl + Shift + - smaller (Key Commands)."));
+    uiZoomButton.onClick = [this]
+    { showUiZoomMenu(); };
+    uiZoomLabel();
+    refreshThemeButtonLabel();
+
+    // The scene group.
+    storeSceneButton.setButtonText (tr ("Store"));
+    storeSceneButton.setTooltip (tr ("Store current mixer into this scene and save the file (Ctrl+S)"));
+    newSceneButton.setButtonText (tr ("New"));
+    newSceneButton.setTooltip (tr ("Create a new scene from the current mixer, after the active one"));
+    sceneBox.getProperties().set ("centredBig", true);
+    storeSceneButton.onClick = [this]
+    { showStoreSceneDialog(); };
+    scenePrevButton.onClick = [this]
+    { recallScene (activeScene - 1); };
+    sceneNextButton.onClick = [this]
+    { recallScene (activeScene + 1); };
+    newSceneButton.onClick = [this]
+    { storeSceneAt (-1, tr ("Scene") + " " + juce::String ((int) scenes.size() + 1)); };
+    sceneBox.onChange = [this]
+    { handleSceneBoxChange(); };
+    const auto firstNamed = [this] (const juce::String& name)
+    {
+        for (size_t i = 0; i < scenes.size(); ++i)
+            if (scenes[i].name == name)
+                return (int) i;
+        return -1;
+    };
+    sceneDeleteTest = [this] (const juce::String& name)
+    { return scenes.size() > 1 && name != "Import from other scene"; };
+    sceneDelete = [this, firstNamed] (const juce::String& name)
+    {
+        juce::MessageManager::callAsync ([safe = SafeMain (this), index = firstNamed (name)]
+                                         {
+                                             if (safe == nullptr || index < 0 || index >= (int) safe->scenes.size()
+                                                 || safe->scenes.size() < 2)
+                                                 return;
+                                             // The confirmation arrives with the mixer document.
+                                             safe->scenes.erase (safe->scenes.begin() + index);
+                                             if (safe->activeScene >= index && safe->activeScene > 0)
+                                                 --safe->activeScene;
+                                             safe->documentChanged = true;
+                                             safe->refreshSceneList(); });
+    };
+    sceneMove = [this] (int from, int to)
+    { moveScene (from, to); };
+    sceneLockToggle = [this, firstNamed] (const juce::String& name)
+    {
+        const int i = firstNamed (name);
+        if (i < 0)
+            return;
+        scenes[(size_t) i].locked = ! scenes[(size_t) i].locked;
+        documentChanged = true;
+    };
+    sceneLockQuery = [this, firstNamed] (const juce::String& name)
+    {
+        const int i = firstNamed (name);
+        return i >= 0 && scenes[(size_t) i].locked;
+    };
+    sceneRename = [] (const juce::String&)
+    {
+        // The rename dialog arrives with the mixer document.
+    };
+
+    // Tap, the typed tempo, Add and Del, the status readout.
+    tapButton.setTooltip (tr ("Tap tempo (shortcut: /). Right-click = MIDI / Key Learn: a MIDI note, a CC or a key of the computer taps too."));
+    tapButton.addMouseListener (&tapLearn, false);
+    tapButton.onClick = [this]
+    { tapTempo(); };
+    tempoLabel.setJustificationType (juce::Justification::centred);
+    tempoLabel.setFont (ZantuLook::font (12.0f, "Regular"));
+    tempoLabel.setEditable (false, true, false);
+    tempoLabel.setColour (juce::Label::textColourId, juce::Colour (0xffd8d8dc));
+    tempoLabel.onTextChange = [this]
+    { typedTempo(); };
+    addChannelButton.setButtonText (uiLanguage.load() == 1 ? "Tbh" : "Add");
+    deleteChannelButton.setButtonText (uiLanguage.load() == 1 ? "Hps" : "Del");
+    addChannelButton.onClick = [this]
+    { showNewTrackWizard(); };
+    for (auto* b : { &themePrevButton, &themeButton, &themeNextButton, &uiZoomButton, &scenePrevButton, &sceneNextButton,
+                     &storeSceneButton, &newSceneButton, &tapButton, &addChannelButton, &deleteChannelButton })
+        b->getProperties().set ("menuFont", true);
+    statusLabel.setJustificationType (juce::Justification::centredLeft);
+    statusLabel.addMouseListener (this, false);
+    ccLabel.setJustificationType (juce::Justification::centred);
+}
+
+//==================================================================================================
+void MainComponent::updateDuckingButton()
+{
+    const bool on = ProgramFlags::duckingEnabled.load();
+    duckingButton.setColour (juce::TextButton::buttonColourId, juce::Colour (on ? buttonBg : muteRed));
+    const auto text = juce::Colour (on ? monoOrange : 0xffffffffu);
+    duckingButton.setColour (juce::TextButton::textColourOffId, text);
+    duckingButton.setColour (juce::TextButton::textColourOnId, text);
+}
+
+void MainComponent::toggleDucking()
+{
+    ProgramFlags::duckingEnabled.store (! ProgramFlags::duckingEnabled.load());
+    updateDuckingButton();
+}
+
+void MainComponent::midiPanic()
+{
+    const double stamp = juce::Time::getMillisecondCounterHiRes() / 1000.0;
+    for (auto* strip : strips)
+    {
+        if (strip->type != ChannelStrip::Instrument)
+            continue;
+        auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->insertEffects[0].get());
+        if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)
+            continue;
+        for (auto message : Toolbar::panicMessages())
+        {
+            message.setTimeStamp (stamp);
+            hosted->midiCollector->addMessageToQueue (message);
+        }
+    }
+    engine.pads.stopAll.exchange (true);
+}
+
+juce::PopupMenu MainComponent::buildSampleRateMenu (const juce::Array<double>& rates, double current)
+{
+    juce::PopupMenu menu;
+    for (int i = 0; i < rates.size(); ++i)
+        menu.addItem (i + 1, Toolbar::sampleRateItemText (rates[i]), true, std::abs (rates[i] - current) < 0.5);
+    return menu;
+}
+
+void MainComponent::showSampleRateMenu()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    const auto rates = device->getAvailableSampleRates();
+    buildSampleRateMenu (rates, device->getCurrentSampleRate()).showMenuAsync (menuOptions (rateIndicator), [safe = juce::Component::SafePointer<MainComponent> (this), rates] (int result)
+                                                                               {
+                            if (safe == nullptr || result < 1 || result > rates.size())
+                                return;
+                            if (safe->deviceManager.getCurrentAudioDevice() == nullptr)
+                                return;
+                            auto setup = safe->deviceManager.getAudioDeviceSetup();
+                            setup.sampleRate = rates[result - 1];
+                            const auto error = safe->deviceManager.setAudioDeviceSetup (setup, true);
+                            if (error.isNotEmpty())
+                                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, tr ("Sample rate"), error); });
+}
+
+//==================================================================================================
+std::vector<InsertEffect*> MainComponent::transposeSlots() const
+{
+    std::vector<InsertEffect*> slots;
+    for (auto* strip : strips)
+        for (size_t k = 0; k < 4; ++k)
+            slots.push_back (strip->insertEffects[k].get());
+    return slots;
+}
+
+void MainComponent::syncTransposeLink()
+{
+    if (transposeLink.sync (transposeSlots()))
+        updateTransposeDisplay();
+}
+
+void MainComponent::bumpTranspose (int delta)
+{
+    transposeLink.bump (transposeSlots(), delta);
+    updateTransposeDisplay();
+}
+
+void MainComponent::updateTransposeDisplay()
+{
+    const int key = transposeLink.getKey();
+    const auto text = TransposeLink::readout (key);
+    if (keyButton.getButtonText() != text)
+    {
+        keyButton.setButtonText (text);
+        keyButton.setDescription (tr ("Current key: ") + juce::String (key) + tr (" notes"));
+        keyButton.repaint();
+    }
+    for (auto* b : { &keyDownButton, &keyButton, &keyUpButton })
+        b->setEnabled (true);
+}
+
+void MainComponent::runLearnedAppAction (const juce::String& target, int, bool)
+{
+    if (target == "app/ducking")
+        toggleDucking();
+    else if (target == "app/transposeUp")
+        bumpTranspose (1);
+    else if (target == "app/transposeDown")
+        bumpTranspose (-1);
+    else if (target == "app/padStop")
+        engine.pads.stopAll.exchange (true);
+    else if (target == "app/tapTempo")
+        tapTempo();
+}
+
+//==================================================================================================
+void MainComponent::setTempoBpm (double bpm, bool save)
+{
+    if (! std::isfinite (bpm))
+        return;
+    currentTempoBpm = juce::jlimit (Toolbar::minTempo, Toolbar::maxTempo, bpm);
+    ProgramFlags::programTempo.exchange ((float) currentTempoBpm);
+    ProgramFlags::tempoSource.exchange (ProgramFlags::tempoFromUser);
+    updateTempoDisplay (false, currentTempoBpm);
+    if (save)
+        if (auto* s = settings())
+        {
+            s->setValue ("tempoBpm", currentTempoBpm);
+            s->saveIfNeeded();
+        }
+}
+
+void MainComponent::setSyncSource (const juce::String& choice, bool save)
+{
+    engine.syncSource.store (std::make_shared<const juce::String> (choice));
+    const bool mtc = choice.startsWith ("mtc:");
+    engine.mtcMode.store (mtc);
+    const auto port = mtc ? choice.fromFirstOccurrenceOf ("mtc:", false, false) : choice;
+    engine.syncPort.store (std::make_shared<const juce::String> (port));
+    engine.externalSync.store (port.isNotEmpty());
+    engine.clockRunning.store (false);
+    engine.clockTicks.store (0);
+    engine.lastClockMs.store (0.0);
+    if (choice.isEmpty())
+    {
+        ProgramFlags::beatClockRunning.exchange (true);
+        currentTempoBpm = juce::jlimit (Toolbar::minTempo, Toolbar::maxTempo, currentTempoBpm);
+        ProgramFlags::programTempo.exchange ((float) currentTempoBpm);
+        ProgramFlags::tempoSource.exchange (ProgramFlags::tempoFromUser);
+        updateTempoDisplay (false, currentTempoBpm);
+    }
+    syncIndicator.synced = port.isNotEmpty();
+    syncIndicator.repaint();
+    if (save)
+        if (auto* s = settings())
+        {
+            s->setValue ("clockPort", choice);
+            s->saveIfNeeded();
+        }
+}
+
+juce::PopupMenu MainComponent::buildSyncMenu (const juce::Array<juce::MidiDeviceInfo>& inputs) const
+{
+    const auto choice = *engine.syncSource.load();
+    juce::PopupMenu menu;
+    menu.addItem (syncInternalId, tr ("Internal clock (no sync)"), true, choice.isEmpty());
+    menu.addSeparator();
+    menu.addItem (syncAnyClockId, tr ("MIDI Clock: all ports"), true, choice == "*");
+    for (int k = 0; k < inputs.size(); ++k)
+        menu.addItem (syncFirstClockPortId + k, tr ("MIDI Clock: ") + inputs[k].name, true, choice == inputs[k].identifier);
+    menu.addSeparator();
+    menu.addItem (syncAnyMtcId, tr ("MTC: all ports"), true, choice == "mtc:*");
+    for (int k = 0; k < inputs.size(); ++k)
+        menu.addItem (syncFirstMtcPortId + k, tr ("MTC: ") + inputs[k].name, true, choice == "mtc:" + inputs[k].identifier);
+    return menu;
+}
+
+void MainComponent::handleSyncMenuResult (int result, const juce::Array<juce::MidiDeviceInfo>& inputs)
+{
+    // MIDI Clock ports take ids 3 up to below the MTC items; ids past the list are ignored.
+    if (result == syncInternalId)
+        setSyncSource ({}, true);
+    else if (result == syncAnyClockId)
+        setSyncSource ("*", true);
+    else if (result == syncAnyMtcId)
+        setSyncSource ("mtc:*", true);
+    else if (result >= syncFirstMtcPortId && result - syncFirstMtcPortId < inputs.size())
+        setSyncSource ("mtc:" + inputs[result - syncFirstMtcPortId].identifier, true);
+    else if (result >= syncFirstClockPortId && result < syncAnyMtcId && result - syncFirstClockPortId < inputs.size())
+        setSyncSource (inputs[result - syncFirstClockPortId].identifier, true);
+}
+
+void MainComponent::showSyncMenu()
+{
+    const auto inputs = juce::MidiInput::getAvailableDevices();
+    buildSyncMenu (inputs).showMenuAsync (menuOptions (syncIndicator), [safe = juce::Component::SafePointer<MainComponent> (this), inputs] (int result)
+                                          {
+                                              if (safe != nullptr && result != 0)
+                                                  safe->handleSyncMenuResult (result, inputs); });
+}
+
+void MainComponent::updateTempoDisplay (bool automatic, double bpm)
+{
+    tempoLabel.setText (juce::String (bpm, 1) + tr (" BPM"), juce::dontSendNotification);
+    tempoLabel.setTooltip (automatic || ProgramFlags::tempoSource.load() != ProgramFlags::tempoFromUser
+                               ? tr ("Tempo from the music or the MIDI clock. Double-click to type a tempo.")
+                               : tr ("Tempo in BPM. Double-click to type a tempo; Tap to tap it."));
+}
+
+void MainComponent::tapTempo()
+{
+    if (auto bpm = tapTimes.tap (juce::Time::getMillisecondCounterHiRes()))
+        setTempoBpm (*bpm, true);
+    ProgramFlags::beatResetRequest.store (true);
+}
+
+void MainComponent::typedTempo()
+{
+    if (auto bpm = Toolbar::parseTypedTempo (tempoLabel.getText()))
+    {
+        setTempoBpm (*bpm, true);
+        return;
+    }
+    const float shared = ProgramFlags::programTempo.load();
+    const double t = std::isfinite (shared) ? juce::jlimit (Toolbar::minTempo, Toolbar::maxTempo, (double) shared) : currentTempoBpm;
+    currentTempoBpm = t;
+    ProgramFlags::programTempo.exchange ((float) t);
+    ProgramFlags::tempoSource.exchange (ProgramFlags::tempoFromUser);
+    updateTempoDisplay (false, t);
+}
+
+//==================================================================================================
+void MainComponent::loadToolbarLayout()
+{
+    auto layout = Toolbar::readLayout (settings());
+    toolbarOrder = layout.order;
+    toolbarHidden = layout.hidden;
+    toolbarBottom = layout.bottom;
+    // The drag that moves the groups arrives with the toolbar's own behaviour.
+    applyToolbarVisibility();
+}
+
+std::vector<juce::Component*> MainComponent::toolbarGroupComponents (const juce::String& id)
+{
+    if (id == "undo")
+        return { &undoButton, &redoButton };
+    if (id == "channels")
+        return { &deleteChannelButton, &addChannelButton, &channelsButton };
+    if (id == "scenes")
+        return { &scenePrevButton, &sceneBox, &sceneNextButton, &storeSceneButton, &newSceneButton };
+    if (id == "pads")
+        return { &padsButton, &mediaButton };
+    if (id == "meters")
+        return { &metersButton };
+    if (id == "visualiser")
+        return { &visualiserButton };
+    if (id == "ducking")
+        return { &duckingButton };
+    if (id == "transpose")
+        return { &keyDownButton, &keyButton, &keyUpButton };
+    if (id == "cpu")
+        return { &cpuMeter };
+    if (id == "status")
+        return { &ccLabel, &rateIndicator, &statusLabel };
+    if (id == "tempo")
+        return { &tapButton, &tempoLabel, &syncIndicator, &uiZoomButton };
+    if (id == "theme")
+        return { &themeNextButton, &themeButton, &themePrevButton };
+    if (id == "panic")
+        return { &panicButton };
+    return {};
+}
+
+void MainComponent::applyToolbarVisibility()
+{
+    for (const auto& id : Toolbar::groupIds())
+        for (auto* c : toolbarGroupComponents (id))
+            c->setVisible (! toolbarHidden.contains (id));
+    resized();
+}
+
+//==================================================================================================
+void MainComponent::retroRecord()
+{
+    if (! engine.retro.enabled.load())
+    {
+        engine.retro.enabled.exchange (true);
+        engine.retro.rebuild();
+    }
+    updateRecIndicators();
+}
+
+void MainComponent::retroPlay()
+{
+    if (! Toolbar::loadedTake (engine))
+        return;
+    Toolbar::retroPlay (engine);
+    updateRecIndicators();
+}
+
+void MainComponent::retroStop()
+{
+    if (Toolbar::retroStopPlayback (engine))
+        updateRecIndicators();
+    else
+        retroSaveLast();
+}
+
+void MainComponent::retroStep (double seconds)
+{
+    Toolbar::retroStep (engine, seconds);
+}
+
+std::vector<std::pair<int, juce::String>> MainComponent::retroSourceItems() const
+{
+    std::vector<std::pair<int, juce::String>> items;
+    for (auto* strip : strips)
+        if (strip->type != ChannelStrip::Master)
+            if (const int code = RecordSourceCodes::encodeChannel (strip->type, strip->index); code != 0)
+                items.emplace_back (code, strip->name);
+    for (int bus = 1; bus <= 4; ++bus)
+        items.emplace_back (RecordSourceCodes::encodeSumBus (bus), "Bus " + juce::String (bus));
+    return items;
+}
+
+juce::PopupMenu MainComponent::buildRetroSourceMenu() const
+{
+    const int current = engine.retro.source.load();
+    juce::PopupMenu menu;
+    menu.addSectionHeader (tr ("Recording source"));
+    menu.addItem (firstRetroSourceId, tr ("Master"), true, current == 0);
+    const auto items = retroSourceItems();
+    for (size_t j = 0; j < items.size() && (int) j < maxRetroSources; ++j)
+        menu.addItem (firstRetroSourceId + 1 + (int) j, items[j].second, true, current == items[j].first);
+    return menu;
+}
+
+void MainComponent::handleRetroSourceResult (int result, const std::vector<std::pair<int, juce::String>>& items)
+{
+    if (result == firstRetroSourceId)
+        setRetroSource (0);
+    else if (result > firstRetroSourceId && result - firstRetroSourceId - 1 < (int) items.size())
+        setRetroSource (items[(size_t) (result - firstRetroSourceId - 1)].first);
+}
+
+void MainComponent::setRetroSource (int code)
+{
+    if (engine.retro.source.exchange (code) != code)
+        engine.retro.rebuild();
+    if (auto* s = settings())
+        s->setValue ("retroSource", code);
+}
+
+void MainComponent::retroSaveLast()
+{
+    // Stops recording and keeps the held minutes as the take the transport plays; the take file
+    // and the Media window arrive with the recorder.
+    engine.retro.enabled.exchange (false);
+    auto take = std::make_shared<RetroRecorder::Take>();
+    const int frames = engine.retro.copyRecent (take->buffer);
+    if (auto* ring = engine.retro.ring.load())
+        take->rate = ring->sampleRate;
+    engine.retro.rebuild();
+    if (frames > 0)
+    {
+        engine.mediaPlaying.exchange (false);
+        engine.takeSource.store (take.get());
+        // The previous take stays alive with the recorder's grace: a block may still read it.
+        auto previous = std::move (engine.takeHolder);
+        engine.takeHolder = std::move (take);
+        if (previous != nullptr)
+            juce::Timer::callAfterDelay (RetroRecorder::releaseDelayMs, [previous] {});
+    }
+    updateRecIndicators();
+}
+
+void MainComponent::updateRecIndicators()
+{
+    retroRecordButton.setActive (engine.retro.enabled.load());
+    retroPlayButton.setActive (engine.mediaPlaying.load() && Toolbar::loadedTake (engine).has_value());
+    for (auto* b : { &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
+        b->setEnabled (true);
+}
+
+//==================================================================================================
+juce::PopupMenu MainComponent::buildUiZoomMenu() const
+{
+    juce::PopupMenu menu;
+    for (int size : uiZoomSizes)
+        menu.addItem (size, juce::String (size) + " %", true, size == uiZoomPercent);
+    return menu;
+}
+
+void MainComponent::showUiZoomMenu()
+{
+    buildUiZoomMenu().showMenuAsync (menuOptions (uiZoomButton), [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
+                                     {
+                                         if (safe != nullptr && result > 0)
+                                             safe->setUiZoom (result, true); });
+}
+
+void MainComponent::setUiZoom (int percent, bool announce)
+{
+    percent = juce::jlimit (80, 150, percent);
+    if (percent == uiZoomPercent)
+        return;
+    uiZoomPercent = percent;
+    if (auto* s = settings())
+        s->setValue ("uiZoom", percent);
+    juce::Desktop::getInstance().setGlobalScaleFactor ((float) percent / 100.0f);
+    uiZoomLabel();
+    if (announce)
+        A11y::announce (tr ("UI Zoom") + ": " + juce::String (percent) + " %");
+}
+
+void MainComponent::uiZoomLabel()
+{
+    uiZoomButton.setButtonText ("UI " + juce::String (uiZoomPercent) + "%");
+    uiZoomButton.setDescription (juce::String (uiZoomPercent) + " %");
+}
+
+//==================================================================================================
+void MainComponent::refreshSceneList()
+{
+    if (scenes.empty())
+        activeScene = -1;
+    else
+        activeScene = juce::jlimit (0, (int) scenes.size() - 1, activeScene);
+    sceneBox.clear (juce::dontSendNotification);
+    sceneBox.addItem ("Import from other scene", importSceneItemId);
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i].name.isNotEmpty())
+            sceneBox.addItem (scenes[i].name, (int) i + 1);
+    sceneBox.setSelectedId (activeScene + 1, juce::dontSendNotification);
+    scenePrevButton.setEnabled (activeScene > 0);
+    sceneNextButton.setEnabled (activeScene >= 0 && activeScene + 1 < (int) scenes.size());
+}
+
+void MainComponent::recallScene (int index)
+{
+    if (index < 0 || index >= (int) scenes.size())
+        return;
+    // Applying the stored mixer arrives with the mixer document; the scene becomes the active one.
+    activeScene = index;
+    refreshSceneList();
+}
+
+void MainComponent::storeSceneAt (int index, const juce::String& name)
+{
+    if (index < 0)
+    {
+        scenes.push_back ({ name, captureMixerState (true), false });
+        activeScene = (int) scenes.size() - 1;
+    }
+    else
+    {
+        if (index >= (int) scenes.size())
+            return;
+        activeScene = index;
+        if (scenes[(size_t) index].locked)
+        {
+            refreshSceneList();
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, tr ("Scene locked"),
+                                                    tr ("This scene is locked. Unlock it first (the padlock in the scene list)."),
+                                                    "OK", this);
+            return;
+        }
+        scenes[(size_t) index].state = captureMixerState (true);
+    }
+    documentChanged = true;
+    refreshSceneList();
+}
+
+void MainComponent::confirmAndStoreScene (const juce::String& typed)
+{
+    const auto name = typed.trim();
+    if (name.isEmpty())
+        return;
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i].name == name)
+        {
+            const int index = (int) i;
+            DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
+                                                     .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                                     .withTitle (tr ("Replace Scene"))
+                                                     .withMessage (tr ("A scene with this name exists. Replace it?"))
+                                                     .withButton (tr ("Replace"))
+                                                     .withButton (tr ("Cancel"))
+                                                     .withAssociatedComponent (this),
+                                                 [safe = juce::Component::SafePointer<MainComponent> (this), index, name] (int result)
+                                                 {
+                                                     if (safe != nullptr && result == 1 && index < (int) safe->scenes.size()
+                                                         && safe->scenes[(size_t) index].name == name)
+                                                         safe->storeSceneAt (index, name);
+                                                 });
+            return;
+        }
+    storeSceneAt (-1, name);
+}
+
+juce::String MainComponent::proposedSceneName() const
+{
+    if (activeScene >= 0 && activeScene < (int) scenes.size())
+        return scenes[(size_t) activeScene].name;
+    return "Scene 1";
+}
+
+void MainComponent::showStoreSceneDialog()
+{
+    auto* window = new juce::AlertWindow ("Store Scene", "Scene name:", juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor ("name", proposedSceneName(), "Name:");
+    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    window->addButton ("Store", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    DialogUtil::placeNearMouseSoon (*window);
+    juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this), safeWindow] (int result)
+                                                                        {
+                                                                            if (safe == nullptr || safeWindow == nullptr || result != 1)
+                                                                                return;
+                                                                            safe->confirmAndStoreScene (safeWindow->getTextEditorContents ("name")); }),
+                             true);
+}
+
+void MainComponent::handleSceneBoxChange()
+{
+    const int id = sceneBox.getSelectedId();
+    if (id == importSceneItemId)
+    {
+        sceneBox.setSelectedId (activeScene + 1, juce::dontSendNotification);
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->chooseSceneToImportFrom(); });
+        return;
+    }
+    if (id > 0 && id != activeScene + 1)
+        recallScene (id - 1);
+}
+
+juce::PopupMenu MainComponent::buildImportSceneMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (tr ("Import from scene:"));
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if ((int) i != activeScene)
+            menu.addItem ((int) i + importSceneIdBase, scenes[i].name);
+    return menu;
+}
+
+void MainComponent::chooseSceneToImportFrom()
+{
+    if (blockedByRemoteHelp())
+        return;
+    if (scenes.size() > 1)
+    {
+        buildImportSceneMenu().showMenuAsync (menuOptions (sceneBox).withMinimumWidth (sceneBox.getWidth()),
+                                              [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
+                                              {
+                                                  // Importing the channels arrives with the mixer document.
+                                                  juce::ignoreUnused (safe, result); });
+        return;
+    }
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, tr ("Import from other scene"),
+                                            tr ("There is no other scene in this project to import from."), "OK", this);
+}
+
+bool MainComponent::moveScene (int from, int to)
+{
+    if (! Toolbar::moveItem (scenes, activeScene, from, to))
+        return false;
+    documentChanged = true;
+    refreshSceneList();
+    return true;
+}
+
+//==================================================================================================
+void MainComponent::toggleSidebar()
+{
+    // The Channels list arrives with the side docks; its button already answers.
+}
+
+void MainComponent::showNewTrackWizard()
+{
+    // The new-track wizard arrives with the channel flows; Add makes one Audio channel meanwhile.
+    addChannel (ChannelStrip::Audio);
+}
+
+//==================================================================================================
+void MainComponent::restoreToolbarSettings()
+{
+    auto* s = settings();
+    padsPinned = startup.padsPinned;
+    padWinScale = startup.padWinScale;
+    padDockWidth = rightBarLiveWidth = startup.padDockWidth;
+    loadToolbarLayout();
+
+    // Filled after the start-up look was applied, so restoring it never writes it back.
+    Theme::changedHook() = [this]
+    {
+        if (themeRefreshPending)
+            return;
+        themeRefreshPending = true;
+        themeRefreshDueMs = juce::Time::getMillisecondCounterHiRes() + themeRefreshDelayMs;
+        scheduleThemeRefresh (themeRefreshDelayMs);
+    };
+
+    setSyncSource (s != nullptr ? s->getValue ("clockPort") : juce::String(), false);
+}
+
+void MainComponent::scheduleThemeRefresh (int delayMs)
+{
+    juce::Timer::callAfterDelay (delayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
+                                 {
+                                     if (safe == nullptr)
+                                         return;
+                                     // The framework's timer may fire a delayed call early; the refresh
+                                     // waits for the whole window, so a burst of changes costs one.
+                                     const double left = safe->themeRefreshDueMs - juce::Time::getMillisecondCounterHiRes();
+                                     if (left >= 1.0)
+                                         safe->scheduleThemeRefresh ((int) std::ceil (left));
+                                     else
+                                         safe->refreshThemeColours(); });
+}
