@@ -23,7 +23,6 @@
 namespace
 {
 constexpr int maxRecentFiles = 10;
-constexpr int toolbarGap = 4;
 
 /** The default set of a new mixer, in order. */
 constexpr std::pair<ChannelStrip::ChannelType, int> defaultChannels[] = {
@@ -670,51 +669,12 @@ void MainComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (bodyBg));
     g.setColour (juce::Colour (topbarBg));
-    g.fillRect (getLocalBounds().removeFromTop (toolbarHeight));
+    g.fillRect (getLocalBounds().removeFromTop (toolbarAreaHeight()));
 }
 
 void MainComponent::resized()
 {
-    auto r = getLocalBounds();
-    auto bar = r.removeFromTop (toolbarHeight).reduced (toolbarGap, 4);
-    titleLabel.setBounds (bar.removeFromRight (120));
-    accountButton.setBounds (bar.removeFromRight (64));
-    statusLabel.setBounds (bar.removeFromRight (170));
-    ccLabel.setBounds (bar.removeFromRight (24));
-    cpuMeter.setBounds (bar.removeFromRight (80).reduced (0, 3));
-    bar.removeFromRight (toolbarGap);
-    auto place = [&bar] (juce::Component& c, int width)
-    {
-        c.setBounds (bar.removeFromLeft (juce::jmin (width, bar.getWidth())));
-        bar.removeFromLeft (juce::jmin (toolbarGap, bar.getWidth()));
-    };
-    place (channelsButton, 70);
-    place (undoButton, 28);
-    place (redoButton, 28);
-    place (scenePrevButton, 24);
-    place (sceneBox, 110);
-    place (sceneNextButton, 24);
-    place (tapButton, 40);
-    place (tempoLabel, 70);
-    for (auto* c : std::initializer_list<juce::Component*> { &retroRecordButton, &retroPlayButton, &retroStopButton,
-                                                             &retroRewindButton, &retroForwardButton })
-        place (*c, 24);
-    place (padsButton, 44);
-    place (mediaButton, 50);
-    place (metersButton, 54);
-    place (duckingButton, 64);
-    place (panicButton, 48);
-    place (addChannelButton, 40);
-    place (deleteChannelButton, 40);
-    place (themeButton, 58);
-    place (uiZoomButton, 64);
-    place (helpBalloonsButton, 24);
-    place (syncIndicator, 20);
-    place (rateIndicator, 60);
-    for (auto* c : std::initializer_list<juce::Component*> { &visualiserButton, &keyDownButton, &keyButton, &keyUpButton,
-                                                             &themePrevButton, &themeNextButton, &storeSceneButton,
-                                                             &newSceneButton, &updateNoticeLabel })
-        c->setBounds ({});
+    layoutToolbar();
     layoutContent();
     layoutStrips (false);
 }

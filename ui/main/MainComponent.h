@@ -53,6 +53,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 /** Recognises the main window among the program's native windows; installed by MainComponent
@@ -342,14 +343,19 @@ public:
     public:
         SingleButtonLearnClicker (juce::Button& b, juce::String t) : button (b), target (std::move (t)) {}
         void mouseDown (const juce::MouseEvent& e) override;
+        /** True once after a popup press: the button's click that follows it is not a click. */
+        bool takePopupPress() { return std::exchange (popupPress, false); }
         juce::Button& button;
         juce::String target;
+        bool popupPress = false;
     };
     /** The Tap button's learn menu ("app/tapTempo") on a popup click. */
     class TapLearn : public juce::MouseListener
     {
     public:
         void mouseDown (const juce::MouseEvent& e) override;
+        bool takePopupPress() { return std::exchange (popupPress, false); }
+        bool popupPress = false;
     };
 
     void setupToolbar();
@@ -379,6 +385,12 @@ public:
     void tapTempo();
     void typedTempo();
     void loadToolbarLayout();
+    /** One toolbar row, or two while a shown group sits in the bottom row. */
+    int toolbarAreaHeight() const;
+    /** Places the groups in their rows in the saved order; the fixed widgets keep their places. */
+    void layoutToolbar();
+    /** The identifiers of the rows' groups in display order (the order completed by the table). */
+    juce::StringArray toolbarRowGroups (bool bottomRow) const;
     void applyToolbarVisibility();
     std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id);
     void retroRecord();

@@ -343,7 +343,7 @@ void MainComponent::updateRightBarDivider (bool folded)
 //==================================================================================================
 juce::Rectangle<int> MainComponent::contentArea() const
 {
-    return getLocalBounds().withTrimmedTop (toolbarHeight);
+    return getLocalBounds().withTrimmedTop (toolbarAreaHeight());
 }
 
 void MainComponent::layoutContent()

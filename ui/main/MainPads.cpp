@@ -66,6 +66,8 @@ void MainComponent::ensureSamplePadsChannel()
 
 void MainComponent::ensureMediaChannel()
 {
+    if (isApplyingMixerState())
+        return;
     for (auto* strip : strips)
         if (RoutingIds::decodeInput (strip->engineChannel.inputId.load()).kind == RoutingIds::InputKind::media)
             return;
@@ -164,6 +166,7 @@ void MainComponent::setPadsPinned (bool pinned)
     if (auto* s = settings())
     {
         s->setValue ("padsPinned", pinned);
+        s->setValue ("padWinScale", padWinScale);
         s->saveIfNeeded();
     }
     if (pinned)
@@ -171,11 +174,13 @@ void MainComponent::setPadsPinned (bool pinned)
         if (padWindow != nullptr)
             padWindow->setVisible (false);
         showPadDock (true);
+        A11y::announce (tr ("Sample Pads pinned to the right of the master"));
     }
     else
     {
         showPadDock (false);
         showPadEditorWindow();
+        A11y::announce (tr ("Sample Pads are a floating window again"));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/controls/FaderMidi.h"
+#include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/LookVariables.h"
@@ -34,13 +35,15 @@ juce::PopupMenu::Options menuOptions (juce::Component& target)
 //==================================================================================================
 void MainComponent::SingleButtonLearnClicker::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.eventComponent == &button && Mods::popupClick (e))
+    popupPress = e.eventComponent == &button && Mods::popupClick (e);
+    if (popupPress)
         FaderMidi::showMenuAtMouse (target);
 }
 
 void MainComponent::TapLearn::mouseDown (const juce::MouseEvent& e)
 {
-    if (Mods::popupClick (e))
+    popupPress = Mods::popupClick (e);
+    if (popupPress)
         FaderMidi::showMenuAtMouse ("app/tapTempo");
 }
 
@@ -103,7 +106,10 @@ void MainComponent::setupToolbar()
     visualiserButton.onClick = [this]
     { showVisualiser(); };
     duckingButton.onClick = [this]
-    { toggleDucking(); };
+    {
+        if (! duckingLearn.takePopupPress())
+            toggleDucking();
+    };
     panicButton.onClick = [this]
     { midiPanic(); };
     duckingButton.addMouseListener (&duckingLearn, false);
@@ -118,9 +124,15 @@ void MainComponent::setupToolbar()
     keyDownButton.getProperties().set ("menuFont", true);
     keyUpButton.getProperties().set ("menuFont", true);
     keyDownButton.onClick = [this]
-    { bumpTranspose (-1); };
+    {
+        if (! keyDownLearn.takePopupPress())
+            bumpTranspose (-1);
+    };
     keyUpButton.onClick = [this]
-    { bumpTranspose (1); };
+    {
+        if (! keyUpLearn.takePopupPress())
+            bumpTranspose (1);
+    };
     keyButton.onClick = [this]
     { bumpTranspose (0); };
     keyDownButton.addMouseListener (&keyDownLearn, false);
@@ -243,11 +255,13 @@ void MainComponent::setupToolbar()
     tapButton.setTooltip (tr ("Tap tempo (shortcut: /). Right-click = MIDI / Key Learn: a MIDI note, a CC or a key of the computer taps too."));
     tapButton.addMouseListener (&tapLearn, false);
     tapButton.onClick = [this]
-    { tapTempo(); };
+    {
+        if (! tapLearn.takePopupPress())
+            tapTempo();
+    };
     tempoLabel.setJustificationType (juce::Justification::centred);
     tempoLabel.setFont (ZantuLook::font (12.0f, "Regular"));
     tempoLabel.setEditable (false, true, false);
-    tempoLabel.setColour (juce::Label::textColourId, juce::Colour (0xffd8d8dc));
     tempoLabel.onTextChange = [this]
     { typedTempo(); };
     addChannelButton.setButtonText (uiLanguage.load() == 1 ? "Tbh" : "Add");
@@ -463,14 +477,20 @@ void MainComponent::showSyncMenu()
 void MainComponent::updateTempoDisplay (bool automatic, double bpm)
 {
     tempoLabel.setText (juce::String (bpm, 1) + tr (" BPM"), juce::dontSendNotification);
-    tempoLabel.setTooltip (automatic || ProgramFlags::tempoSource.load() != ProgramFlags::tempoFromUser
-                               ? tr ("Tempo from the music or the MIDI clock. Double-click to type a tempo.")
-                               : tr ("Tempo in BPM. Double-click to type a tempo; Tap to tap it."));
+    tempoLabel.setColour (juce::Label::textColourId, juce::Colour (automatic ? accentBlue : textNormal));
+    const auto key = ProgramFlags::tempoSource.load() == ProgramFlags::tempoFromMidiClock ? "h.tb.bpmExt"
+                     : automatic                                                          ? "h.tb.bpmAuto"
+                                                                                          : "h.tb.bpm";
+    tempoLabel.setTooltip (helpText (key));
 }
 
 void MainComponent::tapTempo()
 {
-    if (auto bpm = tapTimes.tap (juce::Time::getMillisecondCounterHiRes()))
+    // A running MIDI Clock sets the tempo itself.
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    if (engine.externalSync.load() && ! engine.mtcMode.load() && now - engine.lastClockMs.load() < 500.0)
+        return;
+    if (auto bpm = tapTimes.tap (now))
         setTempoBpm (*bpm, true);
     ProgramFlags::beatResetRequest.store (true);
 }
@@ -670,13 +690,17 @@ void MainComponent::setUiZoom (int percent, bool announce)
         s->setValue ("uiZoom", percent);
     juce::Desktop::getInstance().setGlobalScaleFactor ((float) percent / 100.0f);
     uiZoomLabel();
+    resized();
     if (announce)
         A11y::announce (tr ("UI Zoom") + ": " + juce::String (percent) + " %");
 }
 
 void MainComponent::uiZoomLabel()
 {
-    uiZoomButton.setButtonText ("UI " + juce::String (uiZoomPercent) + "%");
+    const auto text = "UI " + juce::String (uiZoomPercent) + "%";
+    if (uiZoomButton.getButtonText() == text)
+        return;
+    uiZoomButton.setButtonText (text);
     uiZoomButton.setDescription (juce::String (uiZoomPercent) + " %");
 }
 
@@ -881,4 +905,116 @@ void MainComponent::scheduleThemeRefresh (int delayMs)
                                          safe->scheduleThemeRefresh ((int) std::ceil (left));
                                      else
                                          safe->refreshThemeColours(); });
+}
+
+//==================================================================================================
+namespace
+{
+constexpr int toolbarGap = 4;
+
+int widgetWidth (const MainComponent& m, const juce::Component* c)
+{
+    const std::pair<const juce::Component*, int> widths[] = {
+        { &m.undoButton, 26 },
+        { &m.redoButton, 26 },
+        { &m.deleteChannelButton, 36 },
+        { &m.addChannelButton, 36 },
+        { &m.channelsButton, 64 },
+        { &m.scenePrevButton, 20 },
+        { &m.sceneBox, 104 },
+        { &m.sceneNextButton, 20 },
+        { &m.storeSceneButton, 42 },
+        { &m.newSceneButton, 38 },
+        { &m.padsButton, 40 },
+        { &m.mediaButton, 46 },
+        { &m.metersButton, 50 },
+        { &m.visualiserButton, 64 },
+        { &m.duckingButton, 60 },
+        { &m.keyDownButton, 22 },
+        { &m.keyButton, 58 },
+        { &m.keyUpButton, 22 },
+        { &m.cpuMeter, 80 },
+        { &m.ccLabel, 24 },
+        { &m.rateIndicator, 60 },
+        { &m.statusLabel, 170 },
+        { &m.tapButton, 40 },
+        { &m.tempoLabel, 74 },
+        { &m.syncIndicator, 30 },
+        { &m.uiZoomButton, 64 },
+        { &m.themePrevButton, 20 },
+        { &m.themeButton, 96 },
+        { &m.themeNextButton, 20 },
+        { &m.panicButton, 48 },
+    };
+    for (auto [component, width] : widths)
+        if (component == c)
+            return width;
+    return 40;
+}
+} // namespace
+
+juce::StringArray MainComponent::toolbarRowGroups (bool bottomRow) const
+{
+    // The saved order, completed by the groups it lacks in table order.
+    auto order = toolbarOrder;
+    for (const auto& id : Toolbar::groupIds())
+        if (! order.contains (id))
+            order.add (id);
+    juce::StringArray row;
+    for (const auto& id : order)
+        if (Toolbar::groupIds().contains (id) && ! toolbarHidden.contains (id) && toolbarBottom.contains (id) == bottomRow)
+            row.addIfNotAlreadyThere (id);
+    return row;
+}
+
+int MainComponent::toolbarAreaHeight() const
+{
+    return toolbarRowGroups (true).isEmpty() ? toolbarHeight : 2 * toolbarHeight;
+}
+
+void MainComponent::layoutToolbar()
+{
+    auto area = getLocalBounds().removeFromTop (toolbarAreaHeight());
+    auto top = area.removeFromTop (toolbarHeight).reduced (toolbarGap, 4);
+    auto bottom = area.reduced (toolbarGap, 4);
+
+    // The fixed right end of the top row.
+    titleLabel.setBounds (top.removeFromRight (120));
+    accountButton.setBounds (top.removeFromRight (64));
+    helpBalloonsButton.setBounds (top.removeFromRight (24));
+    top.removeFromRight (toolbarGap);
+    updateNoticeLabel.setBounds (updateNoticeLabel.getText().isEmpty() ? juce::Rectangle<int>() : top.removeFromRight (120));
+
+    for (auto* c : std::initializer_list<juce::Component*> { &panicButton, &retroRecordButton, &retroPlayButton, &retroStopButton,
+                                                             &retroRewindButton, &retroForwardButton })
+        c->setBounds ({});
+    const auto place = [] (juce::Rectangle<int>& row, juce::Component& c, int width)
+    {
+        c.setBounds (row.removeFromLeft (juce::jmin (width, row.getWidth())));
+        row.removeFromLeft (juce::jmin (toolbarGap, row.getWidth()));
+    };
+    for (bool bottomRow : { false, true })
+    {
+        auto& row = bottomRow ? bottom : top;
+        for (const auto& id : toolbarRowGroups (bottomRow))
+        {
+            auto widgets = toolbarGroupComponents (id);
+            // Groups whose table lists their widgets right to left show them left to right.
+            if (id == "channels" || id == "theme")
+                std::reverse (widgets.begin(), widgets.end());
+            for (auto* c : widgets)
+                place (row, *c, widgetWidth (*this, c));
+            if (id == "pads")
+                for (auto* c : std::initializer_list<juce::Component*> { &retroRecordButton, &retroPlayButton, &retroStopButton,
+                                                                         &retroRewindButton, &retroForwardButton })
+                    place (row, *c, 22);
+            if (id == "ducking")
+                place (row, panicButton, widgetWidth (*this, &panicButton));
+            row.removeFromLeft (juce::jmin (toolbarGap, row.getWidth()));
+        }
+    }
+    // A hidden group's widgets keep no place.
+    for (const auto& id : toolbarHidden)
+        for (auto* c : toolbarGroupComponents (id))
+            c->setBounds ({});
 }

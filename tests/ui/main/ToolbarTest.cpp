@@ -400,3 +400,45 @@ TEST_F (Toolbar, widgetsCarryTheirTextsAndLayout)
     EXPECT_EQ (main->helpBalloonsButton.findColour (juce::TextButton::textColourOffId).getARGB(), textDim);
 }
 } // namespace
+
+namespace
+{
+TEST_F (Toolbar, clickedOnTheDesktopTheMenusAndDialogsOpen)
+{
+    main->addToDesktop (0);
+    main->setVisible (true);
+    runMessages (50);
+
+    // UI zoom opens its menu; dismissing it changes nothing.
+    click (main->uiZoomButton);
+    runMessages (50);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    runMessages (50);
+    EXPECT_EQ (main->uiZoomPercent, 100);
+
+    // The theme button opens the picker in its own window.
+    const int windows = juce::Desktop::getInstance().getNumComponents();
+    click (main->themeButton);
+    runMessages (100);
+    EXPECT_GT (juce::Desktop::getInstance().getNumComponents(), windows);
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    runMessages (100);
+
+    // The Store dialog proposes the active scene's name; Escape's result stores nothing.
+    click (main->storeSceneButton);
+    runMessages (50);
+    auto* modal = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (modal, nullptr);
+    EXPECT_EQ (modal->getTextEditorContents ("name"), "Init Scene");
+    modal->exitModalState (0);
+    runMessages (50);
+    EXPECT_EQ (main->scenes.size(), 1u);
+
+    // Two taps half a second apart give 120 BPM.
+    click (main->tapButton);
+    runMessages (480);
+    click (main->tapButton);
+    EXPECT_NEAR (main->currentTempoBpm, 120.0, 6.0);
+    main->removeFromDesktop();
+}
+} // namespace
