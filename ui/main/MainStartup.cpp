@@ -349,6 +349,9 @@ void MainComponent::restoreStartupSettings()
         s->setValue ("theme", *replaced);
     refreshThemeButtonLabel();
     lookAndFeel.installColours();
+    // The toolbar's own colours were set from the look before it was restored.
+    panicButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
+    updateDuckingButton();
 
     if (startup.uiZoom.has_value())
     {

@@ -203,7 +203,7 @@ TEST_F (MainDocument, aSceneStateRebuildsTheMixerInAFreshWindow)
     EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), working);
     EXPECT_EQ (insertCode (*main->strips[0], 5), eqCode);
     EXPECT_EQ (insertCode (*main->strips[7], 0), limiterCode);
-    EXPECT_EQ (main->tempoBpm, 97.0);
+    EXPECT_EQ (main->currentTempoBpm, 97.0);
 }
 
 TEST_F (MainDocument, selectAllAnchorsTheFirstStrip)

@@ -204,6 +204,8 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     auto& engine = main->engine;
     // The device's blocks would take the seek and move the position.
     main->deviceManager.removeAudioCallback (&engine);
+    click (main->retroRecordButton);
+    ASSERT_TRUE (engine.retro.enabled.load());
     main->retroStep (5.0);
     main->retroPlay();
     EXPECT_FALSE (engine.mediaPlaying.load());
@@ -232,6 +234,7 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     // Nothing plays: Stop saves the held minutes, which stops recording.
     click (main->retroStopButton);
     EXPECT_FALSE (engine.retro.enabled.load());
+    EXPECT_FALSE (main->retroRecordButton.isActive());
     click (main->retroRecordButton);
     EXPECT_TRUE (engine.retro.enabled.load());
     EXPECT_TRUE (main->retroRecordButton.isActive());
