@@ -438,7 +438,6 @@ public:
     void showMeterStrip();
     void showVisualiser();
     void toggleSidebar();
-    void showNewTrackWizard();
 
     /** The scene list popup's row callbacks. */
     std::function<bool (const juce::String&)> sceneDeleteTest;
@@ -593,7 +592,6 @@ public:
     std::unique_ptr<PadDock> padDock;
     bool padDockShown = false, padsPinned = false;
     float padWinScale = 1.0f;
-    int padDockWidth = 260, rightBarLiveWidth = 260;
     std::unique_ptr<juce::DocumentWindow> padWindow, recorderWindow, meterStripWindow, visualiserWindow;
 
 private:

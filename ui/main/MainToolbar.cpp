@@ -864,19 +864,12 @@ void MainComponent::toggleSidebar()
     // The Channels list arrives with the side docks; its button already answers.
 }
 
-void MainComponent::showNewTrackWizard()
-{
-    // The new-track wizard arrives with the channel flows; Add makes one Audio channel meanwhile.
-    addChannel (ChannelStrip::Audio);
-}
-
 //==================================================================================================
 void MainComponent::restoreToolbarSettings()
 {
     auto* s = settings();
     padsPinned = startup.padsPinned;
     padWinScale = startup.padWinScale;
-    padDockWidth = rightBarLiveWidth = startup.padDockWidth;
     loadToolbarLayout();
 
     // Filled after the start-up look was applied, so restoring it never writes it back.

@@ -367,7 +367,7 @@ TEST_F (StartupWindow, theWindowsRoutesOpenTheirPortsAndFeedLearnAndTheSyncPort)
     EXPECT_EQ (table.value[128 + 61].load(), 90);
     EXPECT_EQ (table.sequence.load(), sequence + 1);
 
-    main->engine.syncPort = "id-clock";
+    main->engine.syncPort.store (std::make_shared<const juce::String> ("id-clock"));
     main->engine.externalSync.store (true);
     main->rebuildMidiRoutes();
     EXPECT_EQ (main->midiRouter.routeCount(), 3u);
