@@ -354,7 +354,8 @@ void MainComponent::layoutStrips (bool dropGoneLinks)
         s->stackProxy->setVisible (s->stackHead);
         x += width;
     }
-    stripContainer.setSize (juce::jmax (x, 1), height);
+    // The container fills the view, so a click right of the last strip reaches it.
+    stripContainer.setSize (juce::jmax (x, stripViewport.getMaximumVisibleWidth(), 1), height);
     repaint();
 }
 

@@ -465,6 +465,8 @@ public:
     juce::Image liftImage;
     int liftGrabOffset = 0, liftMouseY = 0;
     bool groupPressPending = false, dragSelectArmed = false, dragSelectActive = false, deselectOnRelease = false;
+    /** A left press on the name that may become a strip drag, and whether it has (5 px moved). */
+    bool stripDragArmed = false, stripDragActive = false;
 
     /** The first section in section order whose area holds the point; -1 for none. */
     int sectionAt (juce::Point<int> p) const;

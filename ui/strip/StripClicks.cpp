@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -192,11 +193,14 @@ void ChannelStrip::mouseDown (const juce::MouseEvent& e)
     pressMoved = false;
     dragSelectArmed = false;
     dragSelectActive = false;
+    stripDragActive = false;
+    stripDragArmed = false;
     if (Mods::popupClick (e))
     {
         pressTarget = 0;
         return;
     }
+    stripDragArmed = nameArea.contains (pressPos);
     const auto inHeader = [this] (juce::Rectangle<int> r)
     { return r.contains (pressPos) && pressPos.y < r.getY() + 16; };
     pressTarget = inHeader (insertArea) ? 1 : inHeader (sendsArea) ? 2
@@ -236,6 +240,24 @@ void ChannelStrip::mouseDrag (const juce::MouseEvent& e)
         }
         return;
     }
+    if (! sectionLifted && stripDragArmed)
+    {
+        // A drag from the name moves the strip among the strips; the main window places it.
+        if (! stripDragActive)
+        {
+            const auto d = e.getPosition() - pressPos;
+            if ((int) std::hypot ((double) d.x, (double) d.y) < 5)
+                return;
+            stripDragActive = true;
+            pressedSection = -1;
+            liftTimer.stopTimer();
+            if (onStripDragStart)
+                onStripDragStart (this);
+        }
+        if (onStripDragMove)
+            onStripDragMove (this, e.getScreenPosition());
+        return;
+    }
     if (! sectionLifted)
         return;
     liftMouseY = e.y;
@@ -253,9 +275,18 @@ void ChannelStrip::mouseDrag (const juce::MouseEvent& e)
     repaint();
 }
 
-void ChannelStrip::mouseUp (const juce::MouseEvent&)
+void ChannelStrip::mouseUp (const juce::MouseEvent& e)
 {
     liftTimer.stopTimer();
+    stripDragArmed = false;
+    if (std::exchange (stripDragActive, false))
+    {
+        pressTarget = 0;
+        pressedSection = -1;
+        if (onStripDrop)
+            onStripDrop (this, e.getScreenPosition());
+        return;
+    }
     if (sectionLifted)
     {
         const auto lifted = pressedSection, place = dropBeforeSection;

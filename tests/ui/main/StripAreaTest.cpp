@@ -90,3 +90,15 @@ TEST_F (StripArea, aPluginScanRebuildsOnlyTheInsertMenusAlreadyBuilt)
             EXPECT_EQ (at (i).insertMenuBuilt[(size_t) slot], built) << i << " " << slot;
         }
 }
+
+TEST_F (StripArea, theAreaRightOfTheLastStripBelongsToTheContainer)
+{
+    main->setVisible (true);
+    main->setBounds (0, 0, 1472, 1000);
+    runMessages (5);
+    const auto last = main->strips.getLast()->getBounds();
+    const auto inContainer = juce::Point<int> (last.getRight() + 200, 500);
+    const auto inMain = main->getLocalPoint (&main->stripContainer, inContainer);
+    auto* hit = main->getComponentAt (inMain);
+    EXPECT_EQ (hit, &main->stripContainer);
+}

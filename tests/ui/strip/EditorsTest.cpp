@@ -261,3 +261,45 @@ TEST_F (EditorsTest, aClickOnTheIconOpensThePickerADragDoesNotAndADoubleClickOnT
     testkit::pumpFor (20);
     IconPicker::closeSettingsFile();
 }
+
+TEST_F (EditorsTest, aLeftDragFromTheNameMovesTheStripOnceItPassesFivePixels)
+{
+    auto& s = *row[1];
+    std::vector<juce::String> calls;
+    s.onStripDragStart = [&] (ChannelStrip* strip)
+    { calls.push_back ("start " + strip->name); };
+    s.onStripDragMove = [&] (ChannelStrip*, juce::Point<int> screen)
+    { calls.push_back ("move " + screen.toString()); };
+    s.onStripDrop = [&] (ChannelStrip*, juce::Point<int> screen)
+    { calls.push_back ("drop " + screen.toString()); };
+    const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto name = s.nameArea.getCentre().toFloat();
+    auto screenOf = [&] (juce::Point<float> p)
+    { return s.localPointToGlobal (p.roundToInt()).toString(); };
+
+    // 4 px is still a click; at 5 px the drag starts and follows the mouse on the screen.
+    s.mouseDown (controltest::mouseAt (s, name, leftButton));
+    s.mouseDrag (controltest::mouseAt (s, name + juce::Point<float> (0, 4), leftButton));
+    EXPECT_TRUE (calls.empty());
+    s.mouseDrag (controltest::mouseAt (s, name + juce::Point<float> (3, 4), leftButton));
+    s.mouseDrag (controltest::mouseAt (s, name + juce::Point<float> (40, 4), leftButton));
+    s.mouseUp (controltest::mouseAt (s, name + juce::Point<float> (40, 4), {}));
+    const std::vector<juce::String> expected { "start " + s.name, "move " + screenOf (name + juce::Point<float> (3, 4)),
+                                               "move " + screenOf (name + juce::Point<float> (40, 4)),
+                                               "drop " + screenOf (name + juce::Point<float> (40, 4)) };
+    EXPECT_EQ (calls, expected);
+
+    // A right-button drag from the name, a drag from elsewhere and a plain click move nothing.
+    calls.clear();
+    const auto rightButton = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    s.mouseDown (controltest::mouseAt (s, name, rightButton));
+    s.mouseDrag (controltest::mouseAt (s, name + juce::Point<float> (30, 0), rightButton));
+    s.mouseUp (controltest::mouseAt (s, name + juce::Point<float> (30, 0), {}));
+    const auto body = s.faderArea.getCentre().toFloat();
+    s.mouseDown (controltest::mouseAt (s, body, leftButton));
+    s.mouseDrag (controltest::mouseAt (s, body + juce::Point<float> (30, 0), leftButton));
+    s.mouseUp (controltest::mouseAt (s, body + juce::Point<float> (30, 0), {}));
+    s.mouseDown (controltest::mouseAt (s, name, leftButton));
+    s.mouseUp (controltest::mouseAt (s, name, {}));
+    EXPECT_TRUE (calls.empty());
+}
