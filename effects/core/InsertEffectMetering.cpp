@@ -11,26 +11,6 @@
 
 namespace
 {
-/** The largest |x| of the block, 0 at least; NaN samples are passed over (as
-    std::max (p, NaN) keeps p). Four running maxima, each lane as the one-lane
-    form, so the result is the same. */
-float blockPeak (const float* x, int n) noexcept
-{
-    dsp::Float4 lanes {};
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        const dsp::Float4 v = dsp::abs4 (dsp::load4 (x + i));
-        lanes = lanes < v ? v : lanes;
-    }
-    float p = 0.0f;
-    for (int l = 0; l < 4; ++l)
-        p = std::max (p, lanes[l]);
-    for (; i < n; ++i)
-        p = std::max (p, std::abs (x[i]));
-    return p;
-}
-
 /** Peak level in dB with a floor of -100 dB (0 and non-finite peaks read -100). */
 float peakToDb (float peakLinear) noexcept
 {
@@ -56,8 +36,8 @@ void InsertEffect::processMetered (float* left, float* right, const float* keyL,
     if (n < 1 || left == nullptr || right == nullptr)
         return;
 
-    const float inPeak = std::max (blockPeak (left, n), blockPeak (right, n));
-    const float keyPeak = (keyL != nullptr && keyR != nullptr) ? std::max (blockPeak (keyL, n), blockPeak (keyR, n)) : inPeak;
+    const float inPeak = std::max (dsp::blockPeak (left, n), dsp::blockPeak (right, n));
+    const float keyPeak = (keyL != nullptr && keyR != nullptr) ? std::max (dsp::blockPeak (keyL, n), dsp::blockPeak (keyR, n)) : inPeak;
 
     const int m = mixParamIndex();
     if (m < 0 || m >= numParams() || m >= maxParams)
@@ -113,8 +93,8 @@ void InsertEffect::processMetered (float* left, float* right, const float* keyL,
         }
     }
 
-    const float outL = blockPeak (left, n);
-    const float outR = blockPeak (right, n);
+    const float outL = dsp::blockPeak (left, n);
+    const float outR = dsp::blockPeak (right, n);
     raiseMax (outPeakL, outL);
     raiseMax (outPeakR, outR);
 

@@ -8,6 +8,8 @@
 // relative error near 1e-7 is inaudible and the library call per sample is not.
 // Audio thread; nothing here allocates.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -53,6 +55,41 @@ inline Float4 fromBits (Int4 i) noexcept
 
 /** |v| per lane (the sign bit cleared, as std::abs). */
 inline Float4 abs4 (Float4 v) noexcept { return fromBits (bitsOf (v) & 0x7fffffff); }
+
+/** Every non-finite sample of x[0..n) becomes 0 (finite ones keep their bits), four at a time. */
+inline void zeroNonFinite (float* x, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const Int4 bits = bitsOf (load4 (x + i));
+        const Int4 finite = (bits & 0x7f800000) != 0x7f800000;
+        store4 (x + i, fromBits (bits & finite));
+    }
+    for (; i < n; ++i)
+        if (! std::isfinite (x[i]))
+            x[i] = 0.0f;
+}
+
+/** The largest |x| of x[0..n), 0 at least; NaN samples are passed over (as
+    std::max (p, NaN) keeps p). Four running maxima, each lane as the one-lane
+    form, so the result is the same. */
+inline float blockPeak (const float* x, int n) noexcept
+{
+    Float4 lanes {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const Float4 v = abs4 (load4 (x + i));
+        lanes = lanes < v ? v : lanes;
+    }
+    float p = 0.0f;
+    for (int l = 0; l < 4; ++l)
+        p = std::max (p, lanes[l]);
+    for (; i < n; ++i)
+        p = std::max (p, std::abs (x[i]));
+    return p;
+}
 
 /** log10 per lane for finite positive normal values, within about 3e-7 relative
     (ln of the mantissa reduced to [sqrt(1/2), sqrt 2) by a degree-9 odd series

@@ -8,6 +8,7 @@
 // steps write each voice's shift into the frame record, then the core renders
 // the voices and the mixer adds them to the delayed dry signal.
 
+#include "effects/core/VectorMath.h"
 #include "effects/pitch/HarmonyAnalysis.h"
 #include "effects/pitch/PitchEffects.h"
 #include "effects/pitch/PitchParams.h"
@@ -213,13 +214,8 @@ public:
         if (dryL.empty() || n <= 0)
             return;
 
-        for (int i = 0; i < n; ++i)
-        {
-            if (! std::isfinite (left[i]))
-                left[i] = 0.0f;
-            if (! std::isfinite (right[i]))
-                right[i] = 0.0f;
-        }
+        dsp::zeroNonFinite (left, n);
+        dsp::zeroNonFinite (right, n);
         if (keyL != nullptr)
         {
             for (int i = 0; i < n && keyL != nullptr; ++i)

@@ -5,6 +5,7 @@
 // and replaces both sides by "Mix" against the dry signal delayed by the
 // shifter's latency.
 
+#include "effects/core/VectorMath.h"
 #include "effects/pitch/HarmonyAnalysis.h"
 #include "effects/pitch/PitchCorrectorCore.h"
 #include "effects/pitch/PitchEffects.h"
@@ -114,13 +115,8 @@ public:
             return;
 
         // Non-finite input would reach the shifter's rings and every later grain.
-        for (int i = 0; i < n; ++i)
-        {
-            if (! std::isfinite (left[i]))
-                left[i] = 0.0f;
-            if (! std::isfinite (right[i]))
-                right[i] = 0.0f;
-        }
+        dsp::zeroNonFinite (left, n);
+        dsp::zeroNonFinite (right, n);
 
         const int range = rangeInUse();
         if (range != cachedRange)

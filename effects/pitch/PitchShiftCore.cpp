@@ -123,7 +123,6 @@ void PitchShiftCore::prepare (double newSampleRate)
     inputRing.assign ((size_t) inputSize, 0.0f);
     inputMask = inputSize - 1;
     decimatedRing.assign (decimatedSize, 0.0f);
-    frameBuffer.assign (decimatedSize, 0.0f);
     frameDouble.assign (decimatedSize, 0.0);
     differenceSums.assign (decimatedSize, 0.0);
     extendedFrame.assign (decimatedSize + 64, 0.0);
@@ -254,6 +253,17 @@ void PitchShiftCore::pushInput (const float* samples, int n) noexcept
     inputCount += n;
 }
 
+void PitchShiftCore::readDecimated (int64_t start, int n, double* out) const noexcept
+{
+    const int first = (int) (start & (decimatedSize - 1));
+    const int run = std::min (n, decimatedSize - first);
+    const float* ring = decimatedRing.data();
+    for (int j = 0; j < run; ++j)
+        out[j] = (double) ring[first + j];
+    for (int j = run; j < n; ++j)
+        out[j] = (double) ring[j - run];
+}
+
 void PitchShiftCore::writeHeld (Frame& r) noexcept
 {
     if (lastVoiced && holdCount <= 5)
@@ -289,15 +299,11 @@ float PitchShiftCore::analyseFrame() noexcept
         return r.note;
     }
 
-    float* f = frameBuffer.data();
     double* fd = frameDouble.data();
+    readDecimated (decimatedCount - frameLength, frameLength, fd);
     double sumSquares = 0.0;
     for (int j = 0; j < frameLength; ++j)
-    {
-        f[j] = decimatedRing[(size_t) ((decimatedCount - frameLength + j) & (decimatedSize - 1))];
-        fd[j] = (double) f[j];
         sumSquares += fd[j] * fd[j];
-    }
     const double rms = std::sqrt (sumSquares / frameLength);
     r.rms = (float) rms;
     if (! (20.0 * std::log10 (rms + 1e-9) >= gateDb))
@@ -322,8 +328,7 @@ float PitchShiftCore::analyseFrame() noexcept
         double* ext = extendedFrame.data();
         const int64_t first = decimatedCount - frameLength - shift;
         const int length = frameLength + (int) shift;
-        for (int j = 0; j < length; ++j)
-            ext[j] = (double) decimatedRing[(size_t) ((first + j) & (decimatedSize - 1))];
+        readDecimated (first, length, ext);
         slideDifferenceSums (d, ext, window, (int) shift, maxLag);
         ++framesSinceExact;
     }

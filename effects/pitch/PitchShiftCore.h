@@ -153,6 +153,8 @@ private:
     Frame* frameForPosition (int64_t q) noexcept;
     float inputAt (int64_t i) const noexcept { return inputRing[(size_t) (i & inputMask)]; }
     void computeAntiAlias() noexcept;
+    /** decimatedRing[(start + j) mod its size] widened, for j < n (n at most the ring size). */
+    void readDecimated (int64_t start, int n, double* out) const noexcept;
     void writeHeld (Frame& r) noexcept;
     void writeUnvoiced() noexcept;
 
@@ -173,8 +175,8 @@ private:
 
     std::vector<float> inputRing;
     int64_t inputMask = 0;
-    std::vector<float> decimatedRing, frameBuffer, cmnd;
-    std::vector<double> frameDouble; // frameBuffer widened once per frame for the difference function
+    std::vector<float> decimatedRing, cmnd;
+    std::vector<double> frameDouble; // the frame's decimated samples, widened for the difference function
     std::vector<double> differenceSums, extendedFrame; // the difference function, carried from frame to frame
     int64_t differenceSumsAt = -1; // decimatedCount of the frame differenceSums belongs to; -1: none
     int framesSinceExact = 0;

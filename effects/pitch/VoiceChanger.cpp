@@ -7,6 +7,7 @@
 
 #include "effects/core/Biquad.h"
 #include "effects/core/DspHelpers.h"
+#include "effects/core/VectorMath.h"
 #include "effects/pitch/PitchCorrectorCore.h"
 #include "effects/pitch/PitchEffects.h"
 #include "effects/pitch/PitchParams.h"
@@ -118,15 +119,9 @@ public:
             return;
         }
 
-        float inputPeak = 0.0f;
-        for (int i = 0; i < n; ++i)
-        {
-            if (! std::isfinite (left[i]))
-                left[i] = 0.0f;
-            if (! std::isfinite (right[i]))
-                right[i] = 0.0f;
-            inputPeak = std::max ({ inputPeak, std::abs (left[i]), std::abs (right[i]) });
-        }
+        dsp::zeroNonFinite (left, n);
+        dsp::zeroNonFinite (right, n);
+        const float inputPeak = std::max (dsp::blockPeak (left, n), dsp::blockPeak (right, n));
         reductionDb().store (std::clamp (inputPeak, 0.0f, 1.0f), std::memory_order_relaxed);
 
         const int range = roundedClamp (getParam (pRange), 0, 2);
