@@ -64,9 +64,40 @@ bool slotNeedsFadeByValues (const InsertSlotState& a, const InsertSlotState& b)
     return false;
 }
 
+/** The same tag names, the same attributes in any order, the same children. */
 bool sameElement (const juce::XmlElement& a, const juce::XmlElement& b)
 {
-    return a.isEquivalentTo (&b, false);
+    return a.isEquivalentTo (&b, true);
+}
+
+/** The "audioDevice" element of a state; null when missing, empty or not clean XML. */
+std::unique_ptr<juce::XmlElement> parseDeviceXml (const juce::var& state)
+{
+    if (! isPresent (state, "audioDevice"))
+        return nullptr;
+    const auto text = state["audioDevice"].toString();
+    if (text.isEmpty() || text.length() > maxDeviceXmlChars)
+        return nullptr;
+    // The framework's parser is lenient and returns what it read of a cut-off text without an
+    // error; only a clean parse of a text that ends its last tag counts.
+    juce::XmlDocument document (text);
+    auto element = document.getDocumentElement();
+    if (document.getLastParseError().isNotEmpty() || ! text.trimEnd().endsWithChar ('>'))
+        return nullptr;
+    return element;
+}
+
+/** The rate and buffer size a device element names; numbers from a file that are not finite or
+    not plausible count as missing (0). */
+std::pair<double, int> deviceFormatOf (const juce::XmlElement& device)
+{
+    double rate = device.getDoubleAttribute ("audioDeviceRate", 0.0);
+    if (! std::isfinite (rate) || rate <= 0.0 || rate > maxDeviceRateHz)
+        rate = 0.0;
+    int buffer = device.getIntAttribute ("audioDeviceBufferSize", 0);
+    if (buffer <= 0 || buffer > maxDeviceBufferSize)
+        buffer = 0;
+    return { rate, buffer };
 }
 } // namespace
 
@@ -147,20 +178,7 @@ void MixerDocument::stepLine (LoadTiming& timing, const juce::String& label)
 bool MixerDocument::applyDeviceStep (const juce::var& state, HardwareSetup& fullSetup, HardwareSetup& keptSetup)
 {
     bool readHardware = false;
-    std::unique_ptr<juce::XmlElement> deviceXml;
-    if (isPresent (state, "audioDevice"))
-    {
-        const auto text = state["audioDevice"].toString();
-        if (text.isNotEmpty() && text.length() <= maxDeviceXmlChars)
-        {
-            // The framework's parser is lenient and returns what it read of a cut-off text without
-            // an error; only a clean parse of a text that ends its last tag counts.
-            juce::XmlDocument document (text);
-            deviceXml = document.getDocumentElement();
-            if (document.getLastParseError().isNotEmpty() || ! text.trimEnd().endsWithChar ('>'))
-                deviceXml.reset();
-        }
-    }
+    const auto deviceXml = parseDeviceXml (state);
 
     if (isPresent (state, "hardware"))
     {
@@ -175,15 +193,7 @@ bool MixerDocument::applyDeviceStep (const juce::var& state, HardwareSetup& full
 
         if (deviceXml != nullptr)
         {
-            // Numbers from a file: a rate or size that is not finite or not plausible counts as
-            // missing.
-            double rate = deviceXml->getDoubleAttribute ("audioDeviceRate", 0.0);
-            if (! std::isfinite (rate) || rate <= 0.0 || rate > maxDeviceRateHz)
-                rate = 0.0;
-            int buffer = deviceXml->getIntAttribute ("audioDeviceBufferSize", 0);
-            if (buffer <= 0 || buffer > maxDeviceBufferSize)
-                buffer = 0;
-
+            const auto [rate, buffer] = deviceFormatOf (*deviceXml);
             const double currentRate = host.deviceSampleRate();
             const int currentBuffer = host.deviceBufferSize();
             if (rate > 0.0 && std::abs (rate - currentRate) > 0.5)
@@ -207,6 +217,25 @@ bool MixerDocument::applyDeviceStep (const juce::var& state, HardwareSetup& full
         }
     }
     return readHardware;
+}
+
+bool MixerDocument::stateChangesDevice (const juce::var& state)
+{
+    const auto deviceXml = parseDeviceXml (state);
+    if (isPresent (state, "hardware"))
+    {
+        const auto kept = keepConnectedDevices (host.hardwareLayer(), hardwareSetupFromJson (state["hardware"]), nullptr);
+        if (! kept.devices.empty() && ! (kept == host.hardwareSetup()))
+            return true;
+        if (deviceXml == nullptr)
+            return false;
+        const auto [rate, buffer] = deviceFormatOf (*deviceXml);
+        return (rate > 0.0 && std::abs (rate - host.deviceSampleRate()) > 0.5) || (buffer > 0 && buffer != host.deviceBufferSize());
+    }
+    if (deviceXml == nullptr)
+        return false;
+    const auto saved = host.savedDeviceSettings();
+    return saved == nullptr || ! sameElement (*saved, *deviceXml);
 }
 
 void MixerDocument::applyGroups (const juce::var& groupsValue)

@@ -70,6 +70,9 @@ public:
 
     /** Brings the mixer to the state (either form); applies what it can, reports nothing. */
     void applyMixerState (const juce::var& state);
+    /** True when applying the state would change the audio device, the hardware setup, the
+        sample rate or the buffer size. */
+    bool stateChangesDevice (const juce::var& state);
     bool isApplyingMixerState() const noexcept { return applyingMixerState; }
 
     /** One-line JSON, the form in which states are compared. */
@@ -124,6 +127,8 @@ public:
     double captureDurationMs = 0.0;
     bool differsFromUndo = false;
     bool unsavedChanges = false;
+    /** The project file; none while the document is untitled. */
+    juce::File currentFile;
     juce::uint32 baselineUntil = 0;
     juce::int64 baselineWallTime = 0;
 

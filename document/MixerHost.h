@@ -179,8 +179,6 @@ public:
     virtual juce::String translate (const juce::String& text) = 0;
     /** Sets the title of the enclosing document window; false when there is none. */
     virtual bool setWindowTitle (const juce::String& title) = 0;
-    /** The project file, or none. */
-    virtual juce::File projectFile() = 0;
     /** Enables the toolbar's undo and redo buttons (each changed only when it differs). */
     virtual void setUndoRedoEnabled (bool undo, bool redo) = 0;
     virtual void refreshSceneList() = 0;

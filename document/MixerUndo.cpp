@@ -206,8 +206,7 @@ void MixerDocument::timerTick()
 
 void MixerDocument::updateWindowTitle()
 {
-    const auto file = host.projectFile();
-    const auto name = file == juce::File() ? juce::String ("Untitled") : file.getFileNameWithoutExtension();
+    const auto name = currentFile == juce::File() ? juce::String ("Untitled") : currentFile.getFileNameWithoutExtension();
     const auto title = host.translate ("Zantu Mix Duvu - ") + name + (unsavedChanges ? " *" : "");
     if (title != lastTitle && host.setWindowTitle (title))
         lastTitle = title;

@@ -23,8 +23,8 @@ juce::File absoluteFromEnv (const char* name)
     return {};
 }
 
-// XDG_MUSIC_DIR from ~/.config/user-dirs.dirs: a line XDG_MUSIC_DIR="$HOME/Music".
-juce::File musicFromUserDirs (const juce::File& configRoot, const juce::File& homeDir)
+// An XDG user folder from ~/.config/user-dirs.dirs: a line such as XDG_MUSIC_DIR="$HOME/Music".
+juce::File fromUserDirs (const juce::String& key, const juce::File& configRoot, const juce::File& homeDir)
 {
     auto file = configRoot.getChildFile ("user-dirs.dirs");
     if (! file.existsAsFile() || file.getSize() > 64 * 1024)
@@ -35,7 +35,7 @@ juce::File musicFromUserDirs (const juce::File& configRoot, const juce::File& ho
     for (auto& raw : lines)
     {
         auto line = raw.trim();
-        if (! line.startsWith ("XDG_MUSIC_DIR="))
+        if (! line.startsWith (key + "="))
             continue;
         auto value = line.fromFirstOccurrenceOf ("=", false, false).trim().unquoted();
         if (value.startsWith ("$HOME"))
@@ -72,9 +72,18 @@ juce::File PlatformPaths::musicRoot()
 {
     if (auto f = absoluteFromEnv ("XDG_MUSIC_DIR"); f != juce::File())
         return f;
-    if (auto f = musicFromUserDirs (applicationSupportRoot(), home()); f != juce::File())
+    if (auto f = fromUserDirs ("XDG_MUSIC_DIR", applicationSupportRoot(), home()); f != juce::File())
         return f;
     return home().getChildFile ("Music");
+}
+
+juce::File PlatformPaths::documentsRoot()
+{
+    if (auto f = absoluteFromEnv ("XDG_DOCUMENTS_DIR"); f != juce::File())
+        return f;
+    if (auto f = fromUserDirs ("XDG_DOCUMENTS_DIR", applicationSupportRoot(), home()); f != juce::File())
+        return f;
+    return home().getChildFile ("Documents");
 }
 
 juce::File PlatformPaths::temporaryRoot()

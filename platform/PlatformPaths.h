@@ -7,6 +7,7 @@
 //   application support  $XDG_CONFIG_HOME            (default ~/.config)
 //   library              $XDG_DATA_HOME              (default ~/.local/share)
 //   music                XDG_MUSIC_DIR (env or user-dirs.dirs), else ~/Music
+//   documents            XDG_DOCUMENTS_DIR (env or user-dirs.dirs), else ~/Documents
 //   temporary            $TMPDIR                     (default /tmp)
 //
 // The environment is read on every call (cheap, and tests may change it).
@@ -22,6 +23,7 @@ struct PlatformPaths
     static juce::File applicationSupportRoot();
     static juce::File libraryRoot();
     static juce::File musicRoot();
+    static juce::File documentsRoot();
     static juce::File temporaryRoot();
 
     /** The program's own folders, e.g. applicationSupport ("ZantuMix"). Not created. */

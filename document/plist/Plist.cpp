@@ -19,7 +19,7 @@ bool isTextElement (const juce::String& tag)
     return tag == "key" || tag == "string" || tag == "integer" || tag == "real";
 }
 
-void appendEscaped (juce::String& out, const juce::String& text)
+void appendEscaped (juce::OutputStream& out, const juce::String& text)
 {
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
@@ -33,13 +33,15 @@ void appendEscaped (juce::String& out, const juce::String& text)
         else if (c == '>')
             out << "&gt;";
         else if (c == '\n' || c == '\r' || (c >= 32 && c <= 126 && c != '^' && c != '`'))
-            out << juce::String::charToString ((juce::juce_wchar) c);
+            out.writeByte ((char) c);
         else
             out << "&#" << juce::String ((juce::int64) c) << ";";
     }
 }
 
-void writeElement (juce::String& out, const juce::XmlElement& e, int indent)
+// The text goes to a stream: appending to a juce::String reallocates as it grows, which made
+// a large project's write take minutes.
+void writeElement (juce::OutputStream& out, const juce::XmlElement& e, int indent)
 {
     out << juce::String::repeatedString (" ", indent) << "<" << e.getTagName();
     for (int i = 0; i < e.getNumAttributes(); ++i)
@@ -203,9 +205,10 @@ juce::String plistDocumentText (const juce::var& value)
     root.setAttribute ("version", "1.0");
     root.addChildElement (dict.release());
 
-    juce::String out (documentHead);
+    juce::MemoryOutputStream out;
+    out << documentHead;
     writeElement (out, root, 0);
-    return out;
+    return out.toUTF8();
 }
 
 bool writePlistFile (const juce::File& target, const juce::var& value)

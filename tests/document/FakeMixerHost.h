@@ -110,7 +110,6 @@ public:
     bool hasWindow = true;
     juce::String title;
     int titleSets = 0;
-    juce::File project;
     bool undoEnabled = false, redoEnabled = false;
     int sceneRefreshes = 0;
 
@@ -183,7 +182,6 @@ public:
     void callAfterDelay (int ms, std::function<void()> function) override;
     juce::String translate (const juce::String& text) override { return text; }
     bool setWindowTitle (const juce::String& t) override;
-    juce::File projectFile() override { return project; }
     void setUndoRedoEnabled (bool u, bool r) override;
     void refreshSceneList() override { ++sceneRefreshes; }
 

@@ -265,7 +265,7 @@ TEST_F (UndoFixture, windowTitleShowsTheFileAndUnsavedMark)
                            { "Live Show.zantulite", true, "Zantu Mix Duvu - Live Show *" } };
     for (const auto& c : cases)
     {
-        host.project = *c.file ? home.root().getChildFile (c.file) : juce::File();
+        doc.currentFile = *c.file ? home.root().getChildFile (c.file) : juce::File();
         doc.unsavedChanges = c.unsaved;
         doc.updateWindowTitle();
         EXPECT_EQ (host.title, c.title);

@@ -24,17 +24,21 @@ TEST (PlatformPaths, fallsBackToHomeWhenVariablesAreUnsetOrRelative)
     unsetenv ("XDG_CONFIG_HOME");
     setenv ("XDG_DATA_HOME", "relative/path", 1);
     unsetenv ("XDG_MUSIC_DIR");
+    unsetenv ("XDG_DOCUMENTS_DIR");
 
     EXPECT_EQ (PlatformPaths::applicationSupportRoot(), home.getChildFile (".config"));
     EXPECT_EQ (PlatformPaths::libraryRoot(), home.getChildFile (".local/share"));
     EXPECT_EQ (PlatformPaths::musicRoot(), home.getChildFile ("Music"));
+    EXPECT_EQ (PlatformPaths::documentsRoot(), home.getChildFile ("Documents"));
 }
 
-TEST (PlatformPaths, readsTheMusicFolderFromUserDirs)
+TEST (PlatformPaths, readsTheMusicAndDocumentsFoldersFromUserDirs)
 {
     testkit::TempDataFolder temp;
     unsetenv ("XDG_MUSIC_DIR");
+    unsetenv ("XDG_DOCUMENTS_DIR");
     auto config = temp.home().getChildFile (".config");
-    config.getChildFile ("user-dirs.dirs").replaceWithText ("# comment\nXDG_MUSIC_DIR=\"$HOME/Musik\"\n");
+    config.getChildFile ("user-dirs.dirs").replaceWithText ("# comment\nXDG_MUSIC_DIR=\"$HOME/Musik\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumen\"\n");
     EXPECT_EQ (PlatformPaths::musicRoot(), temp.home().getChildFile ("Musik"));
+    EXPECT_EQ (PlatformPaths::documentsRoot(), temp.home().getChildFile ("Dokumen"));
 }

@@ -8,7 +8,7 @@ namespace testkit
 {
 namespace
 {
-const char* const variables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_MUSIC_DIR", "TMPDIR" };
+const char* const variables[] = { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_MUSIC_DIR", "XDG_DOCUMENTS_DIR", "TMPDIR" };
 } // namespace
 
 TempDataFolder::TempDataFolder()
@@ -33,6 +33,7 @@ TempDataFolder::TempDataFolder()
         { "XDG_CONFIG_HOME", homeDir.getChildFile (".config") },
         { "XDG_DATA_HOME", homeDir.getChildFile (".local/share") },
         { "XDG_MUSIC_DIR", homeDir.getChildFile ("Music") },
+        { "XDG_DOCUMENTS_DIR", homeDir.getChildFile ("Documents") },
         { "TMPDIR", folder.getChildFile ("tmp") },
     };
     for (auto& [name, dir] : targets)

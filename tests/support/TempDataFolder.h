@@ -1,7 +1,7 @@
 #pragma once
 
 // A temporary home for one test: HOME, XDG_CONFIG_HOME, XDG_DATA_HOME,
-// XDG_MUSIC_DIR and TMPDIR point into a fresh folder for the fixture's
+// XDG_MUSIC_DIR, XDG_DOCUMENTS_DIR and TMPDIR point into a fresh folder for the fixture's
 // lifetime, so nothing the program writes reaches the real user folders.
 
 #include <juce_core/juce_core.h>

@@ -87,7 +87,6 @@ public:
     void callAfterDelay (int ms, std::function<void()> function) override;
     juce::String translate (const juce::String& text) override;
     bool setWindowTitle (const juce::String& title) override;
-    juce::File projectFile() override { return {}; }
     void setUndoRedoEnabled (bool undo, bool redo) override;
     void refreshSceneList() override {}
 

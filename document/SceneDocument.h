@@ -1,0 +1,149 @@
+#pragma once
+
+// document: the scene list and the project file. The mixer document's scenes
+// (named scene-form mixer states with a padlock) and the active one, their
+// operations from the toolbar's scene group and the scene menu, the recall
+// behind an output fade when the audio device changes, and the ".zantulite"
+// project file with the file commands, the unsaved-changes prompt and the
+// recent files. It works on the running mixer through MixerDocument (capture,
+// apply, undo, title) and on the program around it through SceneHost. No GUI;
+// message thread only.
+//
+// Design note
+// -----------
+// Once the main window exists the list is never empty, and activeScene is
+// clamped into it by every refresh. Dialog answers and chooser results arrive
+// later: each holds a weak token of the document and checks again what it
+// depends on (the list may have changed under an open dialog).
+//
+// Menus are returned as plain item lists (SceneMenuItem) that the main window
+// turns into popup menus; the ids are those of the scene menu. The File menu
+// holds the same items shifted by fileMenuSceneOffset so that they never meet
+// the File menu's own ids (its commands, and recent files from 1000).
+
+#include "document/MixerDocument.h"
+#include "document/SceneHost.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** A scene: a name (need not be unique), a scene-form mixer state and the padlock. */
+struct Scene
+{
+    juce::String name;
+    juce::var state;
+    bool locked = false;
+};
+
+/** One item of a scene menu; a separator has id 0 and no text. */
+struct SceneMenuItem
+{
+    int id = 0;
+    juce::String text;
+    bool enabled = true, ticked = false;
+    std::vector<SceneMenuItem> submenu;
+    juce::String submenuName;
+};
+
+class SceneDocument
+{
+public:
+    static constexpr int importFromOtherSceneId = 9001;
+    static constexpr int sceneMenuBase = 100, importMenuBase = 700;
+    static constexpr int maxMenuScenes = 600, maxImportMenuScenes = 300, maxBoxScenes = 9000;
+    /** Added to the scene menu's ids inside the File menu (a free range there). */
+    static constexpr int fileMenuSceneOffset = 20000;
+    static constexpr int savedLabelMs = 1000;
+    static constexpr int fadeInDelayMs = 75;
+    static constexpr int maxRecentFiles = 10;
+    static constexpr const char* projectExtension = ".zantulite";
+
+    SceneDocument (MixerDocument& mixer, MixerHost& mixerHost, SceneHost& host);
+    ~SceneDocument();
+
+    SceneDocument (const SceneDocument&) = delete;
+    SceneDocument& operator= (const SceneDocument&) = delete;
+
+    //==============================================================================================
+    // The scene list.
+
+    std::vector<Scene> scenes;
+    int activeScene = 0;
+    int sceneFadeGeneration = 0;
+
+    /** One unlocked "Init Scene" holding the mixer as it is; the active one. */
+    void startWithInitScene();
+    /** Clamps activeScene, refills the scene box and enables the previous and next buttons. */
+    void refreshSceneList();
+    /** Makes scene n the running mixer (behind an output fade when the device changes). */
+    void recallScene (int n);
+    /** Fades the output back in 75 ms from now, unless a newer fade has started by then. */
+    void endSceneFade (int generation);
+
+    /** "scene.store": the mixer into the active scene, without asking or saving. */
+    void storeCurrentScene();
+    void showStoreSceneDialog();
+    void confirmAndStoreScene (const juce::String& name);
+    /** Stores into scene n, or into a new scene of the name at the end when n < 0. */
+    void storeSceneAt (int n, const juce::String& name);
+    /** n < 0 renames the active scene. */
+    void showRenameSceneDialog (int n);
+    void confirmDeleteScene (int n);
+    void duplicateActiveScene();
+    /** Moves the scene at box id from to box id to (both from 1). */
+    void moveScene (int fromId, int toId);
+
+    // The scene box's requests, by item text (the first scene of that name).
+    void sceneBoxChanged (int id);
+    bool canDeleteSceneItem (const juce::String& text) const;
+    void deleteSceneItem (const juce::String& text);
+    void renameSceneItem (const juce::String& text);
+    void toggleSceneLock (const juce::String& text);
+    bool isSceneLocked (const juce::String& text) const;
+
+    /** The scene menu; every id raised by idOffset. */
+    std::vector<SceneMenuItem> sceneMenuItems (int idOffset = 0) const;
+    void handleSceneMenu (int id);
+    /** Runs when the scene box asks for a scene to import channels from (none until imports exist). */
+    std::function<void()> onChooseSceneToImportFrom;
+
+    //==============================================================================================
+    // The project file.
+
+    juce::StringArray recentFiles;
+
+    /** The document as the project file's root object (the active scene captured unless locked). */
+    juce::var projectObject();
+    bool writeProjectFile (const juce::File& target);
+    void saveFile();
+    void saveFileAs();
+    void openFileDialog();
+    /** Opens a project file; false (with "Open Failed" shown) when it is not one. */
+    bool openFile (const juce::File& file);
+    void newFile();
+    /** Runs the continuation unless the user keeps unsaved changes or saving fails. */
+    void confirmUnsaved (std::function<void()> continuation);
+    /** Puts the path at the front of the recent files (an exact match moves) and saves the list. */
+    void addRecentFile (const juce::File& file);
+    /** Reads the setting "recentFiles". */
+    void loadRecentFiles();
+
+    /** The name with the project extension (letter case ignored), another extension replaced. */
+    static juce::File withProjectExtension (const juce::File& chosen);
+
+private:
+    MixerDocument& mixer;
+    MixerHost& mixerHost;
+    SceneHost& host;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    std::weak_ptr<bool> token() const { return alive; }
+    juce::String tr (const juce::String& text) const { return mixerHost.translate (text); }
+    void changed();
+    int firstSceneNamed (const juce::String& name) const;
+    void saveAsTo (const juce::File& target);
+    void openFailed (const juce::File& file);
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+// What the scene list and the project file need of the program around them:
+// the toolbar's scene group, dialogs and file choosers answered through
+// callbacks, the settings file, the engine's output fade, the announcement
+// sink and a posted message. The main window implements it; the tests script
+// it. Message thread only.
+//
+// Every callback handed to the host may run later or never. The host drops it
+// when its window has gone; the document checks its own lifetime as well.
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+/** A message box: an icon, a title, a message and its buttons (text, result). */
+struct SceneQuestion
+{
+    enum Icon
+    {
+        noIcon,
+        info,
+        warning,
+        question
+    };
+    Icon icon = warning;
+    juce::String title, message;
+    std::vector<std::pair<juce::String, int>> buttons;
+};
+
+/** A dialog with one text field "name" (label "Name:"), Cancel and one confirming button. */
+struct SceneTextPrompt
+{
+    juce::String title, message, initialText, confirmButton;
+};
+
+/** A native file chooser launched asynchronously. */
+struct SceneFileRequest
+{
+    bool save = false;
+    juce::String title;
+    juce::File initial;
+    juce::String pattern;
+};
+
+class SceneHost
+{
+public:
+    virtual ~SceneHost() = default;
+
+    /** Fills the scene box (id, text) in order, selects an id without notification, sets its
+        tooltip and enables the previous and next buttons. */
+    virtual void showSceneList (const std::vector<std::pair<int, juce::String>>& items, int selectedId,
+                                const juce::String& tooltip, bool previousEnabled, bool nextEnabled) = 0;
+    /** Sets the Store button's text, repainting only when it changes. */
+    virtual void setStoreButtonText (const juce::String& text) = 0;
+
+    /** Asks the question near the mouse; the answer arrives later (0 when the box is closed). */
+    virtual void ask (const SceneQuestion& box, std::function<void (int result)> answer) = 0;
+    /** Shows an information or warning box with the single button "OK". */
+    virtual void tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& message) = 0;
+    /** The text prompt; confirmed calls back with the field's text as typed, cancel never. */
+    virtual void askText (const SceneTextPrompt& prompt, std::function<void (const juce::String& text)> confirmed) = 0;
+    /** Launches a chooser (replacing the previous one); the first chosen file, or an empty File
+        when cancelled. */
+    virtual void chooseFile (const SceneFileRequest& request, std::function<void (const juce::File& chosen)> done) = 0;
+
+    virtual juce::String readSetting (const juce::String& key) = 0;
+    /** Sets the value and saves the settings file when it changed. */
+    virtual void writeSetting (const juce::String& key, const juce::String& value) = 0;
+
+    /** The spoken announcement (medium priority), only while a screen reader runs. */
+    virtual void announce (const juce::String& text) = 0;
+
+    /** The device rate the engine published at its start, 0 before. */
+    virtual double publishedSampleRate() = 0;
+    /** The engine's output fade: the per-sample step first, then the target. */
+    virtual void setSceneFade (float step, float target) = 0;
+
+    /** Clears the selection, removes every strip (last first) and makes the default strips,
+        laid out with links to strips that are gone dropped. */
+    virtual void replaceWithDefaultChannels() = 0;
+
+    /** True when remote help stops a file chooser (its own notice is then shown). */
+    virtual bool remoteHelpStopsFileDialog() = 0;
+
+    /** Runs the function from a posted message. */
+    virtual void post (std::function<void()> function) = 0;
+};
