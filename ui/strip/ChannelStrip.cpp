@@ -580,17 +580,6 @@ juce::File ChannelStrip::presetFolder() const
     return presetFolder (type == Instrument);
 }
 
-void ChannelStrip::refreshExtraApps()
-{
-    appButton.setVisible (inputBox.isVisible());
-    int count = 0;
-    for (auto h : extraAppHashes)
-        if (h != -1)
-            ++count;
-    appButton.getProperties().set ("extraCount", count);
-    appButton.setTooltip (tr ("Add more applications (") + juce::String (count) + ")");
-}
-
 void ChannelStrip::resetPeakHold()
 {
     peakHold = -100.0f;

@@ -34,6 +34,7 @@
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/strip/ChannelSettings.h"
 #include "ui/strip/RouteNames.h"
+#include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripParts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 class InsertEffect;
@@ -532,8 +534,8 @@ public:
     void refreshHelpTexts();
     void refreshPresetList (const juce::String& nameToSelect);
     void refreshExtraApps();
-    void refreshMidiPortMenu() {}
-    void refreshMidiPortHelp() {}
+    void refreshMidiPortMenu();
+    void refreshMidiPortHelp();
     /** Rebuilds the four send lists, keeping each row's target (or taking keepIds when given). */
     void refreshSendChoices (const int* keepIds, bool quick);
     /** Rebuilds the effect menu of an insert slot (0..3); the least form marks it built. */
@@ -699,7 +701,9 @@ public:
     static void updateVisibleInsertSlots (ChannelStrip* strip);
     static void updateVisibleSendSlots (ChannelStrip* strip);
     static void refreshPresetTooltip (ChannelStrip* strip);
-    /** Selects the given input and output (-1 keeps the current one) in the routing choosers. */
+    /** Rebuilds the input and output lists and selects the given input and output (below 1 keeps
+        the current one); quick lists hold only the current choices. Corrects routing that has
+        become invalid and compacts the extra outputs. */
     void refreshRoutingChoices (int inputId, int outputId, bool quick);
     /** This strip's part of the source-list signature. */
     void appendRoutingSignature (juce::String& signature) const;
@@ -729,6 +733,22 @@ public:
     bool wouldCreateLoop (int kind, int slot, int value, int keySlot = -1, int keySource = 0) const;
     /** The name of a sidechain source code: "None" for 0 or less, "(not here)" for an unknown one. */
     juce::String scSourceName (int code) const;
+    /** Adds the virtual cables of a strip's main input to inputCables, and those of its outputs
+        and device-pair sends to outputCables. */
+    static void collectCableNames (const ChannelStrip& strip, std::set<juce::String>& inputCables,
+                                   std::set<juce::String>& outputCables);
+    /** A device output other than the current one whose cable some strip takes its input from. */
+    static bool cableOutputBlocked (int id, int currentOutput, const std::set<juce::String>& inputCables);
+    static void disableCableOutput (RoutingListModel& list, int id, int currentOutput,
+                                    const std::set<juce::String>& inputCables);
+    void refreshInputList (int input, bool quick, const std::vector<ChannelStrip*>& strips);
+    void refreshOutputList (int output, bool quick, const std::vector<ChannelStrip*>& strips);
+    struct MidiPort
+    {
+        juce::String name, identifier;
+    };
+    /** The MIDI input devices; JUCE's (ALSA) list by default, tests replace it. */
+    static std::function<std::vector<MidiPort>()> midiInputLister;
     /** The text of a send target id; empty for ids that name nothing. */
     static juce::String sendTargetName (int id);
     /** Program-wide: raised while many strips are changed in a row. */

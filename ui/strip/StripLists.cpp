@@ -208,31 +208,19 @@ void ChannelStrip::appendRoutingSignature (juce::String& signature) const
     signature << "|";
 }
 
-void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
-{
-    auto select = [quick] (juce::ComboBox& box, int id, const juce::String& text)
-    {
-        if (id < 1)
-            id = box.getSelectedId();
-        if (id < 1)
-            return;
-        if (quick)
-            box.clear (juce::dontSendNotification);
-        if (box.indexOfItemId (id) < 0)
-            box.addItem (text, id);
-        box.setSelectedId (id, juce::dontSendNotification);
-    };
-    const auto in = inputId >= 1 ? inputId : inputBox.getSelectedId();
-    select (inputBox, inputId, in == 17 ? tr ("None") : tr ("Input ") + juce::String (in));
-    const auto out = outputId >= 1 ? outputId : outputBox.getSelectedId();
-    select (outputBox, outputId,
-            out == 1    ? juce::String ("Master 1")
-            : out == 26 ? tr ("- None -")
-                        : tr ("Output ") + juce::String (out));
-}
-
 void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
 {
+    // One routing graph for the loop tests of all four lists, and the cables that strips take
+    // their input from (a send into such a cable's output would feed it back).
+    RoutingGraph graph;
+    const bool ownGraph = ! quick && routingGraphCache == nullptr;
+    if (ownGraph)
+        routingGraphCache = &graph;
+    std::set<juce::String> inputCables, outputCables;
+    if (! quick)
+        for (auto* s : siblingStrips (*this))
+            collectCableNames (*s, inputCables, outputCables);
+
     for (int s = 0; s < 4; ++s)
     {
         auto& box = sendBoxes[(size_t) s];
@@ -242,13 +230,16 @@ void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
         box.clear (juce::dontSendNotification);
         box.addItem (tr ("- None -"), 1);
 
-        auto addTarget = [&box, d, this, s] (int id, const juce::String& text)
+        auto addTarget = [&box, &inputCables, d, this, s] (int id, const juce::String& text)
         {
             if (text.isEmpty())
                 return;
             box.addItem (text, id);
-            if (id != d && wouldCreateLoop (2, s, busOfSendId (id)))
+            if (id != d && busOfSendId (id) > 0 && wouldCreateLoop (2, s, busOfSendId (id)))
                 box.setItemEnabled (id, false);
+            if (const int p = pairOfSendId (id); p > 0 && id != d)
+                if (const auto cable = cableNameOfChannel (false, 2 * p - 1); cable.isNotEmpty() && inputCables.count (cable) > 0)
+                    box.setItemEnabled (id, false);
         };
 
         if (! quick)
@@ -302,4 +293,6 @@ void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
         }
         box.setSelectedId (std::max (d, 1), juce::dontSendNotification);
     }
+    if (ownGraph)
+        routingGraphCache = nullptr;
 }

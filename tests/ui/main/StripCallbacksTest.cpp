@@ -154,7 +154,7 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     original.soloButton.setToggleState (true, juce::dontSendNotification);
     original.fader.setValue (-12.0, juce::dontSendNotification);
     original.hiddenSends[2] = { 6012, -6.0f, true, false }; // send slot 7 to Sum bus 12
-    original.setExtraOutputs ({ 9302, 0, 0, 0, 0, 0, 0 });
+    original.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
     at (4).setChannelName ("Piano");
     selectOnly ({ &original, &at (4) });
 
@@ -170,7 +170,7 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     EXPECT_EQ (copy.hiddenSends[2].target, 6012);
     EXPECT_FLOAT_EQ (copy.hiddenSends[2].levelDb, -6.0f);
     EXPECT_TRUE (copy.hiddenSends[2].pre);
-    EXPECT_EQ (copy.outputIds()[1], 9302);
+    EXPECT_EQ (copy.outputIds()[1], 10);
     EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &copy, &at (6) }));
     EXPECT_EQ (ChannelStrip::selectionAnchor, &copy);
     EXPECT_TRUE (undoStrip ("Piano").isObject()) << "the undo step was taken before the copies";

@@ -60,6 +60,8 @@ struct StripFixture : ::testing::Test
         deviceOutputCount = 0;
         defaultMasterOut = 10;
         busOwnerListHook = nullptr;
+        ChannelStrip::midiInputLister = []
+        { return std::vector<ChannelStrip::MidiPort>(); };
         ChannelStrip::warningBox = [this] (const juce::String& title, const juce::String& message)
         { warnings.push_back (title + ": " + message); };
         warnings.clear();

@@ -1,0 +1,256 @@
+// The input and output lists: sections and ids by device size and strip type,
+// corrections, greyed items (loops, cables, mono against pair, the room's own
+// send), the extra-output compaction and the current choice's own item.
+
+#include "RoutingFixture.h"
+
+namespace
+{
+struct Row
+{
+    int id;
+    bool enabled;
+    bool heading;
+};
+
+/** The box's rows in order; separators read as id 0. */
+std::vector<Row> rowsOf (juce::ComboBox& box)
+{
+    std::vector<Row> rows;
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        rows.push_back ({ item.isSeparator ? 0 : item.itemID, item.isEnabled, item.isSectionHeader });
+    }
+    return rows;
+}
+
+std::vector<int> idsOf (juce::ComboBox& box)
+{
+    std::vector<int> ids;
+    for (const auto& r : rowsOf (box))
+        ids.push_back (r.id);
+    return ids;
+}
+
+bool hasId (juce::ComboBox& box, int id)
+{
+    return box.indexOfItemId (id) >= 0;
+}
+
+bool enabledId (juce::ComboBox& box, int id)
+{
+    return box.isItemEnabled (id);
+}
+
+using RoutingLists = RoutingFixture;
+} // namespace
+
+TEST_F (RoutingLists, inputListsFollowTheDeviceSize)
+{
+    juce::Component mixer;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+
+    deviceInputCount = 4;
+    a.refreshRoutingChoices (17, -1, false);
+    const std::vector<int> four { 17, 0, 1, 2, 3, 4, 0, 9, 10, 0, 13, 14, 15, 16, 0, 9001, 9002, 0, 999997, 0x58000010 };
+    EXPECT_EQ (idsOf (a.inputBox), four);
+    EXPECT_TRUE (rowsOf (a.inputBox)[18].heading);
+    EXPECT_FALSE (rowsOf (a.inputBox)[18].enabled);
+
+    deviceInputCount = 10;
+    a.refreshRoutingChoices (17, -1, false);
+    const std::vector<int> ten { 17, 0, 1, 2, 3, 4, 5, 6, 7, 8, 1009, 1010, 0, 9, 10, 11, 12, 2005, 0, 13, 14, 15, 16,
+                                 0, 9001, 9002, 0, 999997, 0x58000010 };
+    EXPECT_EQ (idsOf (a.inputBox), ten);
+
+    // Bus 7 lists buses 5..7; an owned bus 300 gets its own section; an unknown input stays, marked.
+    busOwnerListHook = []
+    { return std::vector<std::pair<int, juce::String>> { { 300, "Drums" } }; };
+    a.refreshRoutingChoices (5007, -1, false);
+    EXPECT_TRUE (hasId (a.inputBox, 5005) && hasId (a.inputBox, 5007) && hasId (a.inputBox, 5300));
+    EXPECT_FALSE (hasId (a.inputBox, 5008));
+    EXPECT_EQ (a.inputBox.getSelectedId(), 5007);
+    a.refreshRoutingChoices (1500, -1, false);
+    EXPECT_EQ (a.inputBox.getSelectedId(), 1500);
+    EXPECT_EQ (a.inputBox.getText(), "In 500 (n/a)");
+}
+
+TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
+{
+    juce::Component mixer;
+    deviceInputCount = 4;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    auto& aux = add (mixer, ChannelStrip::Aux, 2, 1, 1);
+    roomMemberNameHook = [] (int k)
+    { return k == 1 ? juce::String ("Dewi") : juce::String(); };
+    AppRegistry::refresh ({ { "b.app", "beta" }, { "a.app", "Alpha" } });
+
+    aux.refreshRoutingChoices (3, -1, false);
+    EXPECT_EQ (aux.inputBox.getSelectedId(), 17) << "a device input is corrected to None";
+    const std::vector<int> auxIds { 17, 0, 13, 14, 15, 16 };
+    EXPECT_EQ (idsOf (aux.inputBox), auxIds) << "no device, Aux, pads, application or room section";
+
+    aux.name = "Verb";
+    a.refreshRoutingChoices (17, -1, false);
+    const auto ids = idsOf (a.inputBox);
+    auto at = [&ids] (int id)
+    { return std::find (ids.begin(), ids.end(), id) - ids.begin(); };
+    ASSERT_TRUE (hasId (a.inputBox, 0x61000002));
+    EXPECT_EQ (a.inputBox.getItemText (a.inputBox.indexOfItemId (0x61000002)), "Verb");
+    EXPECT_LT (at (999998), at (0x61000002));
+    EXPECT_LT (at (999999), at (0x50000000 + appCodeOf ("a.app")));
+    EXPECT_LT (at (0x50000000 + appCodeOf ("a.app")), at (0x50000000 + appCodeOf ("b.app"))) << "by name, ignoring case";
+    EXPECT_TRUE (hasId (a.inputBox, 0x58000001));
+    EXPECT_FALSE (hasId (a.inputBox, 0x58000000));
+
+    // An Aux whose name is empty is still the current input: it keeps its item and stays selected.
+    aux.name = {};
+    a.refreshRoutingChoices (0x61000002, -1, false);
+    EXPECT_EQ (a.inputBox.getSelectedId(), 0x61000002);
+    a.refreshRoutingChoices (-1, -1, false);
+    EXPECT_EQ (a.inputBox.getSelectedId(), 0x61000002) << "the next rebuild keeps it (not pair 1)";
+}
+
+TEST_F (RoutingLists, outputCorrectionsByStripType)
+{
+    juce::Component mixer;
+    deviceOutputCount = 4;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    auto& master = add (mixer, ChannelStrip::Master, 1, 17, 10);
+    auto& group = add (mixer, ChannelStrip::Group, 1, 17, 1);
+
+    struct Case
+    {
+        ChannelStrip* strip;
+        int asked, expected;
+        const char* what;
+    };
+    for (const auto& c : std::vector<Case> {
+             { &master, 9302, 10, "a Master into Master 2" },
+             { &master, 9400, 10, "a Master into the room" },
+             { &master, 26, 26, "a Master with no output" },
+             { &master, 7, 7, "a Master into a device channel" },
+             { &group, 3, 1, "a Group into Group 2" },
+             { &a, 9302, 1, "Master 2 does not exist" },
+         })
+    {
+        c.strip->refreshRoutingChoices (-1, c.asked, false);
+        EXPECT_EQ (c.strip->outputBox.getSelectedId(), c.expected) << c.what;
+    }
+    EXPECT_FALSE (hasId (group.outputBox, 2)) << "a Group lists no Groups";
+    EXPECT_FALSE (hasId (master.outputBox, 1));
+
+    add (mixer, ChannelStrip::Master, 3, 17, 10);
+    a.refreshRoutingChoices (-1, 9303, false);
+    EXPECT_EQ (a.outputBox.getSelectedId(), 9303);
+    EXPECT_TRUE (hasId (a.outputBox, 9302) && hasId (a.outputBox, 9303));
+}
+
+TEST_F (RoutingLists, extraOutputsAreCompacted)
+{
+    juce::Component mixer;
+    auto& master = add (mixer, ChannelStrip::Master, 1, 17, 10);
+    master.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 };
+    master.refreshRoutingChoices (-1, 10, false);
+    EXPECT_EQ ((int) master.outputBox.getProperties()["extraCount"], 0);
+    EXPECT_EQ (master.outputExtra, (std::array<int, 7> {}));
+
+    add (mixer, ChannelStrip::Master, 2, 17, 10);
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    a.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 };
+    a.refreshRoutingChoices (-1, 1, false);
+    EXPECT_EQ ((int) a.outputBox.getProperties()["extraCount"], 2);
+    EXPECT_EQ (a.outputExtra, (std::array<int, 7> { 10, 9302, 0, 0, 0, 0, 0 }));
+}
+
+TEST_F (RoutingLists, clashingOutputsAreGreyedOut)
+{
+    juce::Component mixer;
+    deviceInputCount = 4;
+    deviceOutputCount = 4;
+    // Device channels 3 and 4 on both sides belong to a virtual cable.
+    cableNameHook = [] (bool, int channel)
+    { return channel >= 3 ? juce::String ("Cable 1") : juce::String(); };
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 6); // mono out 1
+    auto& b = add (mixer, ChannelStrip::Audio, 2, 17, 1);
+    a.outputExtra[0] = 10; // pair 1
+
+    a.refreshRoutingChoices (-1, -1, false);
+    EXPECT_FALSE (enabledId (a.outputBox, 7)) << "channel 2 of pair 1 in use";
+    EXPECT_TRUE (enabledId (a.outputBox, 6) && enabledId (a.outputBox, 10)) << "the outputs in use themselves";
+    EXPECT_TRUE (enabledId (a.outputBox, 11)) << "pair 2 is fine";
+    EXPECT_TRUE (enabledId (a.outputBox, 8));
+
+    // A takes channel 3 (of the cable) in: nobody may play into the cable's outputs.
+    a.refreshRoutingChoices (3, -1, false);
+    b.refreshRoutingChoices (-1, -1, false);
+    EXPECT_FALSE (enabledId (b.outputBox, 8));
+    EXPECT_FALSE (enabledId (b.outputBox, 11));
+    EXPECT_TRUE (enabledId (b.outputBox, 7));
+    b.refreshSendChoices (nullptr, false);
+    EXPECT_FALSE (enabledId (b.sendBoxes[0], 11)) << "a send into the cable's pair";
+
+    // B plays into channel 4 of the cable: the cable's inputs are greyed, except A's own.
+    b.refreshRoutingChoices (-1, 9, false);
+    a.refreshRoutingChoices (-1, -1, false);
+    b.refreshRoutingChoices (-1, -1, false);
+    EXPECT_TRUE (enabledId (a.inputBox, 3)) << "A's current input";
+    EXPECT_FALSE (enabledId (a.inputBox, 4));
+    EXPECT_FALSE (enabledId (b.inputBox, 3));
+    EXPECT_TRUE (enabledId (b.inputBox, 1));
+
+    // The room's own audio never goes back into the room.
+    a.refreshRoutingChoices (0x58000010, -1, false);
+    EXPECT_FALSE (enabledId (a.outputBox, 9400));
+    a.refreshRoutingChoices (17, 9400, false);
+    a.extraInputIds[0] = 0x58000003;
+    a.refreshRoutingChoices (-1, -1, false);
+    EXPECT_TRUE (enabledId (a.outputBox, 9400)) << "the current output is never greyed";
+}
+
+TEST_F (RoutingLists, itemsThatWouldLoopAreGreyedOut)
+{
+    juce::Component mixer;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 5005, 1); // input bus 5
+    auto& group = add (mixer, ChannelStrip::Group, 1, 17, 7005); // Group 1 into bus 5
+    (void) group;
+    a.refreshRoutingChoices (-1, -1, false);
+    EXPECT_FALSE (enabledId (a.outputBox, 2)) << "Group 1 leads back into bus 5";
+    EXPECT_FALSE (enabledId (a.outputBox, 7005));
+    EXPECT_TRUE (enabledId (a.outputBox, 7001));
+    a.refreshSendChoices (nullptr, false);
+    EXPECT_FALSE (enabledId (a.sendBoxes[0], 6005));
+    EXPECT_TRUE (enabledId (a.sendBoxes[0], 2));
+    EXPECT_EQ (a.routingGraphCache, nullptr) << "the rebuild's graph is removed";
+}
+
+TEST_F (RoutingLists, quickListsHoldOnlyTheCurrentChoices)
+{
+    auto& a = make();
+    a.refreshRoutingChoices (-1, -1, true);
+    EXPECT_EQ (idsOf (a.inputBox), (std::vector<int> { 17 }));
+    EXPECT_EQ (idsOf (a.outputBox), (std::vector<int> { 1 }));
+    EXPECT_EQ (a.outputBox.getSelectedId(), 1);
+}
+
+TEST_F (RoutingLists, theInputBadgeCountsExtraInputsAndApplications)
+{
+    auto& a = make();
+    a.extraAppHashes[2] = 0x123;
+    a.extraInputIds[4] = 3;
+    a.refreshExtraApps();
+    EXPECT_EQ ((int) a.inputBox.getProperties()["extraCount"], 2);
+
+    ChannelStrip::midiInputLister = []
+    { return std::vector<ChannelStrip::MidiPort> { { "Keys", "hw:1" } }; };
+    a.midiPortName = "hw:9";
+    a.refreshMidiPortMenu();
+    EXPECT_EQ (a.midiPortBox.getText(), "(missing device)");
+    a.midiPortName = "*";
+    a.refreshMidiPortMenu();
+    EXPECT_EQ (a.midiPortBox.getSelectedId(), 2);
+    a.midiPortName = "hw:1";
+    a.refreshMidiPortMenu();
+    EXPECT_EQ (a.midiPortBox.getText(), "Keys");
+}

@@ -1,0 +1,592 @@
+// The strip's input and output lists: corrections of routing that has become
+// invalid, the sections of each list, the items greyed out because they would
+// loop or clash (virtual cables, mono against pair, the room's own send), the
+// compaction of the extra outputs and the badges; plus the application
+// button's count and the MIDI port list.
+//
+// Lists are first built as a plain item list (RoutingListModel) so that
+// separators never lead, trail or double, then copied into the combo box.
+// While a full rebuild runs, one routing graph is shared by all its loop
+// tests (routingGraphCache). Message thread.
+
+#include "ui/controls/HelpText.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/RouteNames.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+using namespace RouteIds;
+
+std::vector<ChannelStrip*> stripsBeside (ChannelStrip& strip)
+{
+    std::vector<ChannelStrip*> strips;
+    if (auto* parent = strip.getParentComponent())
+    {
+        for (auto* child : parent->getChildren())
+            if (auto* s = dynamic_cast<ChannelStrip*> (child))
+                strips.push_back (s);
+    }
+    else
+    {
+        strips.push_back (&strip);
+    }
+    return strips;
+}
+
+bool isDeviceOutput (int id)
+{
+    return outMonoOf (id) > 0 || outPairOf (id) > 0;
+}
+
+/** The first device channel of a device input id (mono n: n, pair p: 2p - 1), else 0. */
+int firstInputChannel (int id)
+{
+    if (const int n = inMonoOf (id); n > 0)
+        return n;
+    if (const int p = inPairOf (id); p > 0)
+        return 2 * p - 1;
+    return 0;
+}
+
+int firstOutputChannel (int id)
+{
+    if (const int n = outMonoOf (id); n > 0)
+        return n;
+    if (const int p = outPairOf (id); p > 0)
+        return 2 * p - 1;
+    return 0;
+}
+
+/** Installs a routing graph on the strip for the loop tests of one rebuild. */
+struct GraphScope
+{
+    GraphScope (ChannelStrip& s, bool active) : strip (s)
+    {
+        if (active && strip.routingGraphCache == nullptr)
+        {
+            strip.routingGraphCache = &graph;
+            installed = true;
+        }
+    }
+    ~GraphScope()
+    {
+        if (installed)
+            strip.routingGraphCache = nullptr;
+    }
+    ChannelStrip& strip;
+    ChannelStrip::RoutingGraph graph;
+    bool installed = false;
+};
+} // namespace
+
+//==================================================================================================
+void RoutingListModel::separator()
+{
+    if (! items.empty() && ! items.back().separator)
+        items.push_back ({ {}, 0, true, true, false });
+}
+
+bool RoutingListModel::add (const juce::String& text, int id, bool always)
+{
+    if (has (id))
+        return true;
+    if (text.isEmpty() && ! always)
+        return false;
+    items.push_back ({ text, id, true, false, false });
+    return true;
+}
+
+void RoutingListModel::heading (const juce::String& text, int id)
+{
+    items.push_back ({ text, id, false, false, true });
+}
+
+bool RoutingListModel::has (int id) const
+{
+    return std::any_of (items.begin(), items.end(), [id] (const Item& i)
+                        { return ! i.separator && i.id == id; });
+}
+
+void RoutingListModel::disable (int id)
+{
+    for (auto& i : items)
+        if (! i.separator && ! i.heading && i.id == id)
+            i.enabled = false;
+}
+
+void RoutingListModel::fill (juce::ComboBox& box) const
+{
+    box.clear (juce::dontSendNotification);
+    auto& menu = *box.getRootMenu();
+    for (size_t k = 0; k < items.size(); ++k)
+    {
+        const auto& i = items[k];
+        if (i.separator)
+        {
+            if (k + 1 < items.size())
+                menu.addSeparator();
+            continue;
+        }
+        juce::PopupMenu::Item item (i.text);
+        item.itemID = i.id;
+        item.isEnabled = i.enabled;
+        item.isSectionHeader = i.heading;
+        menu.addItem (std::move (item));
+    }
+}
+
+//==================================================================================================
+void ChannelStrip::collectCableNames (const ChannelStrip& strip, std::set<juce::String>& inputCables,
+                                      std::set<juce::String>& outputCables)
+{
+    auto insert = [] (std::set<juce::String>& set, const juce::String& name)
+    {
+        if (name.isNotEmpty())
+            set.insert (name);
+    };
+    if (const int ch = firstInputChannel (strip.inputBox.getSelectedId()); ch > 0)
+        insert (inputCables, cableNameOfChannel (true, ch));
+
+    std::vector<int> outputs { strip.outputBox.getSelectedId() };
+    outputs.insert (outputs.end(), strip.outputExtra.begin(), strip.outputExtra.end());
+    for (auto id : outputs)
+        if (const int ch = firstOutputChannel (id); ch > 0)
+            insert (outputCables, cableNameOfChannel (false, ch));
+    for (auto& box : strip.sendBoxes)
+        if (const int p = sendPairOf (box.getSelectedId()); p > 0)
+            insert (outputCables, cableNameOfChannel (false, 2 * p - 1));
+}
+
+bool ChannelStrip::cableOutputBlocked (int id, int currentOutput, const std::set<juce::String>& inputCables)
+{
+    if (id == currentOutput || ! isDeviceOutput (id))
+        return false;
+    const auto cable = cableNameOfChannel (false, firstOutputChannel (id));
+    return cable.isNotEmpty() && inputCables.count (cable) > 0;
+}
+
+void ChannelStrip::disableCableOutput (RoutingListModel& list, int id, int currentOutput,
+                                       const std::set<juce::String>& inputCables)
+{
+    if (cableOutputBlocked (id, currentOutput, inputCables))
+        list.disable (id);
+}
+
+//==================================================================================================
+void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
+{
+    GraphScope graphScope (*this, ! quick);
+
+    // The input, corrected for Aux strips (only a Sum bus or "None").
+    int in = inputId >= 1 ? inputId : inputBox.getSelectedId();
+    if (type == Aux && (isRoom (in) || auxOf (in) > 0 || (in >= auxBase + 1 && in <= 0x610FFFFF) || in == pads || in == media || inMonoOf (in) > 0 || inPairOf (in) > 0 || ((unsigned) in >> 28) == 5u))
+        in = noInput;
+
+    // The output and the extra outputs, corrected.
+    const auto strips = stripsBeside (*this);
+    int out = outputId >= 1 ? outputId : outputBox.getSelectedId();
+    int liveMasters = 0, anyMasters = 1;
+    for (auto* s : strips)
+        if (s->type == Master)
+        {
+            anyMasters = std::max (anyMasters, s->index);
+            if (! s->engineChannel.removing.load())
+                liveMasters = std::max (liveMasters, s->index);
+        }
+    if (type == Master)
+    {
+        if (! isDeviceOutput (out) && out != noOutput)
+            out = 10;
+    }
+    else
+    {
+        if (const int n = masterOf (out); n > 1 && n > liveMasters)
+            out = 1;
+        for (auto& extra : outputExtra)
+            if (const int n = masterOf (extra); n > 1 && n > liveMasters)
+                extra = 0;
+        if (type == Group && outGroupOf (out) > 0)
+            out = 1;
+    }
+
+    if (graphScope.installed)
+    {
+        buildRoutingGraph (graphScope.graph);
+        auto& self = graphScope.graph.nodes[(size_t) graphScope.graph.self];
+        self.inBus = type == Group ? 0 : inBusOf (in);
+        self.auxIn = type == Group ? 0 : auxOf (in);
+    }
+
+    refreshInputList (in, quick, strips);
+    refreshOutputList (out, quick, strips);
+}
+
+void ChannelStrip::refreshInputList (int in, bool quick, const std::vector<ChannelStrip*>& strips)
+{
+    RoutingListModel list;
+    inputBox.setEnabled (true);
+
+    if ((in >> 16) == 0x6000)
+    {
+        // An instrument's extra output feeding this Aux: shown, never changed here.
+        list.add (inputDisplayName (in), in);
+        list.fill (inputBox);
+        inputBox.setSelectedId (in, juce::dontSendNotification);
+        inputBox.setEnabled (false);
+        refreshExtraApps();
+        return;
+    }
+
+    if (quick)
+    {
+        const int id = in > 0 ? in : inPairId (1);
+        list.add (inputDisplayName (id), id, true);
+        list.fill (inputBox);
+        inputBox.setSelectedId (id, juce::dontSendNotification);
+        refreshExtraApps();
+        return;
+    }
+
+    std::set<juce::String> inputCables, outputCables;
+    for (auto* s : strips)
+        collectCableNames (*s, inputCables, outputCables);
+
+    list.add (tr ("None"), noInput);
+    std::vector<int> devices, buses, auxes;
+    if (type != Aux)
+    {
+        list.separator();
+        for (int k = 1; k <= deviceInputCount; ++k)
+            if (list.add (inputDisplayName (inMonoId (k)), inMonoId (k)))
+                devices.push_back (inMonoId (k));
+        if (deviceInputCount >= 2)
+        {
+            list.separator();
+            for (int p = 1; p <= deviceInputCount / 2; ++p)
+                if (list.add (inputDisplayName (inPairId (p)), inPairId (p)))
+                    devices.push_back (inPairId (p));
+        }
+    }
+
+    list.separator();
+    const int currentBus = inBusOf (in);
+    const int lastBus = currentBus >= 5 && currentBus <= 256 ? currentBus : 4;
+    for (int n = 1; n <= lastBus; ++n)
+        if (list.add (busDisplayName (n), inBusId (n)))
+            buses.push_back (n);
+    if (const auto owned = routeIdList (currentBus); ! owned.empty())
+    {
+        list.separator();
+        for (auto n : owned)
+            if (! list.has (inBusId (n)) && list.add (busDisplayName (n), inBusId (n)))
+                buses.push_back (n);
+    }
+
+    if ((type == Audio || (type != Aux && auxOf (in) > 0)) && getParentComponent() != nullptr)
+    {
+        std::vector<ChannelStrip*> auxStrips;
+        for (auto* s : strips)
+            if (s != this && s->type == Aux)
+                auxStrips.push_back (s);
+        std::sort (auxStrips.begin(), auxStrips.end(), [] (auto* a, auto* b)
+                   { return a->index < b->index; });
+        if (! auxStrips.empty())
+        {
+            list.separator();
+            list.heading (tr ("- Aux Channels -"), auxHeading);
+            for (auto* s : auxStrips)
+                if (list.add (s->name, auxBase + s->index, auxBase + s->index == in))
+                    auxes.push_back (s->index);
+        }
+    }
+
+    if (type == Audio || in == pads || in == media)
+    {
+        list.separator();
+        list.add (tr ("Sample Pads"), pads);
+        list.add (tr ("Media"), media);
+    }
+
+    if (type == Audio)
+    {
+        std::vector<int> codes;
+        for (const auto& [code, record] : AppRegistry::records())
+            if (record.running || appBase + code == in)
+                codes.push_back (code);
+        std::stable_sort (codes.begin(), codes.end(),
+                          [] (int a, int b)
+                          {
+                              const auto& records = AppRegistry::records();
+                              return records.at (a).displayName.compareIgnoreCase (records.at (b).displayName) < 0;
+                          });
+        if (! codes.empty())
+        {
+            list.separator();
+            list.heading (tr ("- Applications -"), appHeading);
+            for (auto code : codes)
+                list.add (appDisplayName (code), appBase + code, appBase + code == in);
+        }
+
+        list.separator();
+        list.heading (tr ("- Orvix Link -"), roomHeading);
+        list.add (tr ("Orvix Link: Everyone"), roomEveryone);
+        for (int k = 0; k < 16; ++k)
+        {
+            const bool member = roomMemberNameHook && roomMemberNameHook (k).isNotEmpty();
+            if (member || roomBase + k == in)
+                list.add (inputDisplayName (roomBase + k), roomBase + k, true);
+        }
+    }
+
+    if (in > 0 && ! list.has (in))
+    {
+        list.separator();
+        list.add (inputDisplayName (in) + " (n/a)", in, true);
+    }
+
+    for (auto id : devices)
+        if (id != in)
+            if (const auto cable = cableNameOfChannel (true, firstInputChannel (id));
+                cable.isNotEmpty() && outputCables.count (cable) > 0)
+                list.disable (id);
+    for (auto n : buses)
+        if (inBusId (n) != in && wouldCreateLoop (0, 0, n))
+            list.disable (inBusId (n));
+    for (auto k : auxes)
+        if (auxBase + k != in && ((type == Aux && index == k) || wouldCreateLoop (0, 0, -k)))
+            list.disable (auxBase + k);
+
+    list.fill (inputBox);
+    inputBox.setSelectedId (in > 0 ? in : inPairId (1), juce::dontSendNotification);
+    refreshExtraApps();
+}
+
+void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<ChannelStrip*>& strips)
+{
+    RoutingListModel list;
+    if (quick)
+    {
+        const int id = out >= 2 ? out : 1;
+        list.add (outputDisplayName (id), id, true);
+    }
+    else
+    {
+        std::set<juce::String> inputCables, outputCables;
+        for (auto* s : strips)
+            collectCableNames (*s, inputCables, outputCables);
+
+        int highestMaster = 1;
+        for (auto* s : strips)
+            if (s->type == Master)
+                highestMaster = std::max (highestMaster, s->index);
+
+        bool found = out == 1 || out == noOutput || (out >= 9302 && out <= 9332);
+        auto add = [&list, &found, out] (int id)
+        {
+            list.add (outputDisplayName (id), id, id == out);
+            found = found || id == out;
+        };
+
+        list.add (tr ("- None -"), noOutput);
+        if (type != Master)
+        {
+            list.separator();
+            list.add (outputDisplayName (1), 1, out == 1);
+            for (int n = 2; n <= std::min (highestMaster, 32); ++n)
+                list.add (outputDisplayName (masterId (n)), masterId (n), out == masterId (n));
+            list.separator();
+        }
+        std::vector<int> groups, buses, devices;
+        if (type != Master && type != Group)
+        {
+            for (int g = 1; g <= 16; ++g)
+            {
+                add (outGroupId (g));
+                groups.push_back (g);
+            }
+            list.separator();
+        }
+        for (int k = 1; k <= deviceOutputCount; ++k)
+        {
+            add (outMonoId (k));
+            devices.push_back (outMonoId (k));
+        }
+        if (deviceOutputCount >= 2)
+        {
+            list.separator();
+            for (int p = 1; p <= deviceOutputCount / 2; ++p)
+            {
+                add (outPairId (p));
+                devices.push_back (outPairId (p));
+            }
+        }
+        if (type == Audio || type == Instrument || type == Aux)
+        {
+            list.separator();
+            const int currentBus = outBusOf (out);
+            const int lastBus = currentBus >= 5 && currentBus <= 256 ? currentBus : 4;
+            for (int n = 1; n <= lastBus; ++n)
+            {
+                add (7000 + n);
+                buses.push_back (n);
+            }
+            if (const auto owned = routeIdList (currentBus); ! owned.empty())
+            {
+                list.separator();
+                for (auto n : owned)
+                    if (n <= 999 && ! list.has (7000 + n))
+                    {
+                        add (7000 + n);
+                        buses.push_back (n);
+                    }
+            }
+        }
+        if (type != Master)
+        {
+            list.separator();
+            add (roomSend);
+        }
+        list.separator();
+        for (int k = 1; k <= 4; ++k)
+            list.add (outputDisplayName (9450 + k), 9450 + k, 9450 + k == out);
+        if (out >= 1 && (out < 9451 || out > 9454) && ! found)
+        {
+            list.separator();
+            list.add (outputDisplayName (out) + " (n/a)", out, true);
+        }
+
+        // Greyed out: loops, cables, channels of a pair in use (and pairs of a channel), the room's own send.
+        std::vector<int> used;
+        if (out >= 1 && out != noOutput)
+            used.push_back (out);
+        for (auto e : outputExtra)
+            if (e != 0)
+                used.push_back (e);
+        auto isUsed = [&used] (int id)
+        { return std::find (used.begin(), used.end(), id) != used.end(); };
+
+        for (auto g : groups)
+            if (outGroupId (g) != out && wouldCreateLoop (1, 0, -g))
+                list.disable (outGroupId (g));
+        for (auto id : devices)
+        {
+            if (id == out)
+                continue;
+            disableCableOutput (list, id, out, inputCables);
+            if (isUsed (id))
+                continue;
+            if (const int k = outMonoOf (id); k > 0 && isUsed (outPairId ((k + 1) / 2)))
+                list.disable (id);
+            if (const int p = outPairOf (id); p > 0 && (isUsed (outMonoId (2 * p - 1)) || isUsed (outMonoId (2 * p))))
+                list.disable (id);
+        }
+        for (auto n : buses)
+            if (7000 + n != out && wouldCreateLoop (1, 0, n))
+                list.disable (7000 + n);
+        bool roomInput = isRoom (inputBox.getSelectedId());
+        for (auto e : extraInputIds)
+            roomInput = roomInput || isRoom (e);
+        if (roomInput && out != roomSend)
+            list.disable (roomSend);
+    }
+
+    list.fill (outputBox);
+    outputBox.setSelectedId (out >= 2 ? out : 1, juce::dontSendNotification);
+    const int r = outputBox.getSelectedId();
+
+    std::vector<int> kept;
+    for (auto v : outputExtra)
+    {
+        if (v < 1 || v == r || kept.size() >= 7 || std::find (kept.begin(), kept.end(), v) != kept.end() || v == noOutput)
+            continue;
+        const bool feedsBus = outGroupOf (v) > 0 || outBusOf (v) > 0;
+        const bool always = isDeviceOutput (v) || v == roomSend || sinkOf (v) > 0;
+        if (always)
+            kept.push_back (v);
+        else if (feedsBus)
+        {
+            if ((type == Audio || type == Instrument || type == Aux) && (outBusOf (v) == 0 || outBusOf (v) <= 256))
+                kept.push_back (v);
+        }
+        else if (type != Master)
+            kept.push_back (v);
+    }
+    outputExtra.fill (0);
+    std::copy (kept.begin(), kept.end(), outputExtra.begin());
+    outputBox.getProperties().set ("extraCount", (int) kept.size());
+    repaint();
+    refreshExtraApps();
+}
+
+//==================================================================================================
+void ChannelStrip::refreshExtraApps()
+{
+    appButton.setVisible (inputBox.isVisible());
+    int count = 0;
+    for (auto h : extraAppHashes)
+        if (h != -1)
+            ++count;
+    for (auto id : extraInputIds)
+        if (id != 0)
+            ++count;
+    inputBox.getProperties().set ("extraCount", count);
+
+    const bool app = isApp (inputBox.getSelectedId());
+    if (app && count > 0)
+        appButton.setTooltip (tr ("Add more applications (") + juce::String (count)
+                              + tr (" added): their audio is summed into this channel's input."));
+    else if (app)
+        appButton.setTooltip (tr ("Add more applications: their audio is summed into this channel's input."));
+    else
+        appButton.setTooltip (tr ("App Capture: pick an application as this channel's input."));
+}
+
+void ChannelStrip::refreshMidiPortMenu()
+{
+    midiPortBox.clear (juce::dontSendNotification);
+    midiPortNames.clear();
+    midiPortNames.add ({});
+    midiPortBox.addItem (tr ("None"), 1);
+    midiPortNames.add ("*");
+    midiPortBox.addItem (tr ("All"), 2);
+    midiPortBox.addSeparator();
+    for (const auto& device : midiInputLister())
+    {
+        midiPortNames.add (device.identifier);
+        midiPortBox.addItem (device.name.isNotEmpty() ? device.name : device.identifier, midiPortNames.size());
+    }
+    int chosen = midiPortNames.indexOf (midiPortName) + 1;
+    if (chosen < 1)
+    {
+        midiPortBox.addSeparator();
+        midiPortNames.add (midiPortName);
+        midiPortBox.addItem (tr ("(missing device)"), midiPortNames.size());
+        chosen = midiPortNames.size();
+    }
+    midiPortBox.setSelectedId (chosen, juce::dontSendNotification);
+    refreshMidiPortHelp();
+}
+
+void ChannelStrip::refreshMidiPortHelp()
+{
+    const auto shown = midiPortBox.getText();
+    const auto tip = (shown.isNotEmpty() ? shown + "\n" : juce::String()) + helpText ("h.s.midiPort");
+    midiPortBox.setTooltip (tip);
+    for (auto* child : midiPortBox.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            label->setTooltip (tip);
+}
+
+std::function<std::vector<ChannelStrip::MidiPort>()> ChannelStrip::midiInputLister = []
+{
+    std::vector<MidiPort> ports;
+    for (const auto& device : juce::MidiInput::getAvailableDevices())
+        ports.push_back ({ device.name, device.identifier });
+    return ports;
+};
