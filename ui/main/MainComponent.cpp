@@ -15,6 +15,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/Translation.h"
+#include "ui/main/KeyBindings.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
 
@@ -210,8 +211,7 @@ MainComponent::MainComponent()
 
     // Step 25: the web remote, the key commands and the last project.
     setupWebRemote();
-    if (auto* s = settings())
-        KeyCommands::loadKeyCommands (*s);
+    loadKeyCommands();
     if (const auto last = recentFiles.getFile (0); recentFiles.getNumFiles() > 0 && last.existsAsFile())
         openFile (last);
     else if (defaultProjectFile != juce::File() && defaultProjectFile.existsAsFile())
@@ -626,6 +626,15 @@ void MainComponent::showAbout()
 bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     document->noteUserInput();
+    // A control waiting for its key takes the next one; Escape cancels the learn.
+    if (FaderMidi::pendingLearn() != nullptr)
+    {
+        if (key == juce::KeyPress::escapeKey)
+            FaderMidi::cancelLearn();
+        else
+            FaderMidi::learnKey (key);
+        return true;
+    }
     // Pad keys, learned keys and command keys arrive with the key commands; Delete removes the
     // selected channels already.
     if (key == juce::KeyPress::deleteKey || key == juce::KeyPress::backspaceKey)

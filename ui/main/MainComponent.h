@@ -332,7 +332,11 @@ public:
     void updateMeterStripDivider (bool folded);
     void updateChannelsDivider (bool folded);
     void updateRightBarDivider (bool folded);
+    /** Reads the user's command keys from the settings, once for this window. */
     void loadKeyCommands();
+    /** Writes the user's command keys to the settings. */
+    void saveKeyCommands();
+    bool keyCommandsLoaded = false;
     /** The command whose key equals the key press ("pad." ids first), empty when none. */
     static juce::String commandForKey (const juce::KeyPress& key);
     // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).

@@ -24,7 +24,6 @@ constexpr int foldedSideWidth = 12, openDividerWidth = 6;
 constexpr int foldedSplitterHeight = 14, openSplitterHeight = 8;
 constexpr int mixerKeepsHeight = 240;
 constexpr int railGap = 2;
-constexpr int maxKeyCommandsText = 1 << 20;
 } // namespace
 
 //==================================================================================================
@@ -72,64 +71,6 @@ void MainComponent::setupDockCallbacks()
         return commandForKey (key);
     };
     rightBar.onOpenMediaWindow = [] {};
-}
-
-void MainComponent::loadKeyCommands()
-{
-    KeyCommands::keyOverrides.clear();
-    auto* s = settings();
-    if (s == nullptr)
-        return;
-    const auto text = s->getValue ("keyCommands", "{}");
-    if (text.length() > maxKeyCommandsText)
-        return;
-    const auto parsed = juce::JSON::parse (text);
-    if (auto* o = parsed.getDynamicObject())
-        for (auto& p : o->getProperties())
-        {
-            const auto id = p.name.toString();
-            if (id.startsWith ("pad.") || id.startsWith ("learn:") || ! p.value.isString())
-                continue;
-            KeyCommands::keyOverrides[id] = p.value.toString();
-        }
-}
-
-juce::String MainComponent::commandForKey (const juce::KeyPress& key)
-{
-    if (! key.isValid())
-        return {};
-    auto matches = [&key] (const juce::String& text)
-    { return text.isNotEmpty() && juce::KeyPress::createFromDescription (text) == key; };
-    juce::String first;
-    auto consider = [&] (const juce::String& id, const juce::String& text)
-    {
-        if (! matches (text))
-            return false;
-        if (id.startsWith ("pad."))
-        {
-            first = id;
-            return true;
-        }
-        if (first.isEmpty())
-            first = id;
-        return false;
-    };
-    for (auto& def : KeyCommands::defaultCommands)
-    {
-        const juce::String id (def.id);
-        const auto over = KeyCommands::keyOverrides.find (id);
-        if (consider (id, over != KeyCommands::keyOverrides.end() ? over->second : juce::String (def.defaultKey)))
-            return first;
-    }
-    for (auto& [id, text] : KeyCommands::keyOverrides)
-    {
-        bool known = false;
-        for (auto& def : KeyCommands::defaultCommands)
-            known = known || id == def.id;
-        if (! known && consider (id, text))
-            return first;
-    }
-    return first;
 }
 
 //==================================================================================================

@@ -13,6 +13,7 @@
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/Translation.h"
+#include "ui/main/KeyBindings.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
@@ -179,49 +180,6 @@ juce::String keyDescriptionWithout (const juce::KeyPress& key, int dropped)
     return juce::KeyPress (key.getKeyCode(), mods, key.getTextCharacter()).getTextDescription();
 }
 } // namespace
-
-juce::String KeyCommands::commandForKey (const juce::KeyPress& key)
-{
-    if (! key.isValid())
-        return {};
-    for (const auto& [id, text] : keyOverrides)
-        if (text.isNotEmpty() && juce::KeyPress::createFromDescription (text) == key)
-            return id;
-    for (const auto& row : defaultCommands)
-        if (row.defaultKey != nullptr && row.defaultKey[0] != 0 && keyOverrides.count (row.id) == 0
-            && juce::KeyPress::createFromDescription (row.defaultKey) == key)
-            return row.id;
-    return {};
-}
-
-void KeyCommands::setKey (const juce::String& id, const juce::String& keyText)
-{
-    keyOverrides[id] = keyText;
-}
-
-void KeyCommands::loadKeyCommands (const juce::PropertiesFile& file)
-{
-    keyOverrides.clear();
-    const auto text = file.getValue ("keyCommands");
-    if (text.length() > 1024 * 1024)
-        return;
-    const auto parsed = juce::JSON::parse (text);
-    if (auto* object = parsed.getDynamicObject())
-        for (const auto& p : object->getProperties())
-        {
-            const auto id = p.name.toString();
-            if (id.isNotEmpty() && ! id.startsWith ("pad.") && ! id.startsWith ("learn:"))
-                keyOverrides[id] = p.value.toString();
-        }
-}
-
-void KeyCommands::saveKeyCommands (juce::PropertiesFile& file)
-{
-    auto* object = new juce::DynamicObject();
-    for (const auto& [id, text] : keyOverrides)
-        object->setProperty (id, text);
-    file.setValue ("keyCommands", juce::JSON::toString (juce::var (object), true));
-}
 
 std::vector<juce::String> keyPressLookupNames (const juce::KeyPress& key)
 {
@@ -678,35 +636,20 @@ void MainComponent::fillKeyHooks()
 {
     KeyCommands::keyOwnerHook() = [this] (const juce::KeyPress& key) -> juce::String
     {
-        if (auto* s = settings())
-            KeyCommands::loadKeyCommands (*s);
-        if (const auto id = KeyCommands::commandForKey (key); id.isNotEmpty())
-            return tr ("Key Command: ") + id;
-        const auto mods = key.getModifiers();
-        int code = key.getKeyCode();
-        if (code == 0 || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
-            return {};
-        if (code >= 'a' && code <= 'z')
-            code -= 'a' - 'A';
-        for (const auto& pad : engine.pads.pads)
-            if (pad.key == code)
-                return tr ("Sample Pad key");
-        return {};
+        loadKeyCommands();
+        const auto id = KeyCommands::commandForKey (key);
+        if (id.startsWith ("pad."))
+            return tr ("Sample Pad key");
+        return id.isNotEmpty() ? tr ("Key Command: ") + id : juce::String();
     };
     KeyCommands::releaseKeyHook() = [this] (const juce::KeyPress& key)
     {
-        auto* s = settings();
-        if (s != nullptr)
-            KeyCommands::loadKeyCommands (*s);
+        loadKeyCommands();
         const auto id = KeyCommands::commandForKey (key);
-        if (id.isEmpty())
+        if (id.isEmpty() || id.startsWith ("pad."))
             return false;
-        KeyCommands::setKey (id, {});
-        if (s != nullptr)
-        {
-            KeyCommands::saveKeyCommands (*s);
-            s->saveIfNeeded();
-        }
+        setCommandKey (id, {});
+        saveKeyCommands();
         return true;
     };
     KeyCommands::confirmReplaceHook() = [] (const juce::String& keyText, const juce::String& owner, std::function<void()> action)
@@ -728,8 +671,7 @@ void MainComponent::fillKeyHooks()
     {
         if (FaderMidi::learnPending() || ! keyPressLookupNames (key).empty())
             return true;
-        if (auto* s = settings())
-            KeyCommands::loadKeyCommands (*s);
+        loadKeyCommands();
         return KeyCommands::commandForKey (key).isNotEmpty();
     };
     FaderMidi::fxLearnPathHook = [this] (void* effect, const juce::String& paramId)
@@ -780,8 +722,7 @@ bool MainComponent::handleMonitorKey (int keyCode, int modifiers)
 
     if (! FaderMidi::learnPending() && keyPressLookupNames (key).empty())
     {
-        if (auto* s = settings())
-            KeyCommands::loadKeyCommands (*s);
+        loadKeyCommands();
         if (KeyCommands::commandForKey (key).isEmpty())
             return false;
     }

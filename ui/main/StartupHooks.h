@@ -34,13 +34,6 @@ std::function<bool (const juce::KeyPress&)>& releaseKeyHook();
 std::function<void (const juce::String& keyText, const juce::String& owner, std::function<void()> action)>& confirmReplaceHook();
 std::function<bool (const juce::KeyPress&)>& keyTakenHook();
 
-/** The command id bound to the key: the user's key where they changed it, else the default. */
-juce::String commandForKey (const juce::KeyPress& key);
-/** Gives a command id a key (an empty text removes its key). */
-void setKey (const juce::String& id, const juce::String& keyText);
-/** The user's command keys from "keyCommands" (a JSON object id -> key text). */
-void loadKeyCommands (const juce::PropertiesFile& file);
-void saveKeyCommands (juce::PropertiesFile& file);
 } // namespace KeyCommands
 
 namespace FaderMidi

@@ -5,6 +5,7 @@
 #include "ChannelsFixture.h"
 
 #include "ui/controls/KeyCommandTable.h"
+#include "ui/main/KeyBindings.h"
 #include "ui/main/ProgramHooks.h"
 
 namespace
@@ -275,7 +276,7 @@ TEST_F (DockDividers, theRailAndRightColumnCallbacksReadTheMixerAndStoreTheirLay
     EXPECT_EQ (main->stripRail.getWidth(), SideDocks::StripRail::collapsedWidth);
 }
 
-TEST_F (DockDividers, theKeyCommandHookReadsTheSavedKeysEachTime)
+TEST_F (DockDividers, theKeyCommandHookAnswersWithTheUsersKeys)
 {
     auto& hook = KeyCommands::commandForKeyHook();
     ASSERT_NE (hook, nullptr);
@@ -283,8 +284,10 @@ TEST_F (DockDividers, theKeyCommandHookReadsTheSavedKeysEachTime)
     EXPECT_EQ (hook (undoKey), "edit.undo");
     EXPECT_EQ (hook (juce::KeyPress ('q', juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier, 0)), "");
 
-    main->appProperties->setValue ("keyCommands", R"({"edit.undo": "", "edit.redo": "command + Z"})");
+    // The window read the setting once; the keys changed since are the ones that count.
+    setCommandKey ("edit.undo", "");
+    setCommandKey ("edit.redo", "command + Z");
     EXPECT_EQ (hook (undoKey), "edit.redo");
-    main->appProperties->setValue ("keyCommands", "not json");
+    KeyCommands::keyOverrides.clear();
     EXPECT_EQ (hook (undoKey), "edit.undo");
 }

@@ -1,0 +1,321 @@
+#include "ui/main/KeyBindings.h"
+
+#include "platform/A11y.h"
+#include "ui/controls/LearnActions.h"
+#include "ui/look/DialogUtil.h"
+#include "ui/look/JsonText.h"
+#include "ui/look/Translation.h"
+#include "ui/main/ProgramHooks.h"
+#include "ui/main/StartupHooks.h"
+
+namespace
+{
+constexpr int keyCommandsTextCap = 1024 * 1024;
+constexpr int highPriority = 90;
+
+bool isPadId (const juce::String& id) { return id.startsWith ("pad."); }
+bool isLearnId (const juce::String& id) { return id.startsWith ("learn:"); }
+
+juce::String defaultKeyOf (const juce::String& id)
+{
+    LearnActions::rebuild();
+    for (const auto& row : LearnActions::catalogue)
+        if (id == row.id)
+            return juce::String::fromUTF8 (row.defaultKey);
+    return {};
+}
+
+bool isCatalogueId (const juce::String& id)
+{
+    LearnActions::rebuild();
+    for (const auto& row : LearnActions::catalogue)
+        if (id == row.id)
+            return true;
+    return false;
+}
+
+juce::String iconText (const juce::String& keyText)
+{
+    return juce::KeyPress::createFromDescription (keyText).getTextDescriptionWithIcons();
+}
+} // namespace
+
+//==================================================================================================
+NormalisedKey normaliseKeyPress (const juce::KeyPress& key)
+{
+    const auto raw = key.getModifiers().getRawFlags();
+    const bool shift = (raw & juce::ModifierKeys::shiftModifier) != 0;
+    const bool control = (raw & juce::ModifierKeys::ctrlModifier) != 0;
+    const bool option = (raw & juce::ModifierKeys::altModifier) != 0;
+    int code = key.getKeyCode();
+
+    // A control character typed with Control is its letter (8, 9 and 13 are real keys).
+    if (control && code >= 1 && code <= 26 && code != 8 && code != 9 && code != 13)
+        code |= 0x40;
+
+    int bits = (shift ? 1 : 0) | (control ? 2 : 0) | (option ? 4 : 0)
+               | ((raw & juce::ModifierKeys::commandModifier) != 0 ? 2 : 0);
+    if (code == 127)
+        code = 0xF728; // forward delete
+
+    const int withoutShift = bits & ~1;
+    if (! option)
+    {
+        if (code == ')' && shift)
+            code = '0';
+        else if (code == '+')
+            code = '=';
+        else if (code == '_')
+            code = '-';
+    }
+    else
+    {
+        if (code == ')' && shift)
+            code = '0';
+        else if (code == '+' || code == 0xB1 || code == 0x2260)
+            code = '=', bits = withoutShift;
+        else if (code == '_' || code == 0x2013 || code == 0x2014)
+            code = '-', bits = withoutShift;
+        else if (code == 0xB0 || code == 0xBA)
+            code = '0';
+        else if (code == '-' || code == '=')
+            bits = withoutShift;
+    }
+
+    if (code >= 1 && code <= 255 && code >= 'A' && code <= 'Z')
+        code += 'a' - 'A';
+    return { bits, code };
+}
+
+bool keyTextMatches (const juce::String& keyText, const juce::KeyPress& key)
+{
+    if (keyText.isEmpty())
+        return false;
+    const auto parsed = juce::KeyPress::createFromDescription (keyText);
+    return parsed.isValid() && normaliseKeyPress (parsed) == normaliseKeyPress (key);
+}
+
+bool setCommandKey (const juce::String& id, const juce::String& keyText)
+{
+    if (isPadId (id))
+    {
+        const int pad = LearnActions::padIndexFromId (id);
+        auto& setter = PadKeys::assignKeyHook();
+        if (setter == nullptr || pad < 0 || pad >= 64)
+            return false;
+        setter (pad, keyText);
+        return true;
+    }
+    if (isLearnId (id))
+    {
+        auto& setter = KeyCommands::assignKeyHook();
+        if (setter == nullptr)
+            return false;
+        setter (id.substring (6), keyText);
+        return true;
+    }
+
+    // A key written back by the framework ("ctrl + S") that names the default key is no change.
+    const auto defaultKey = defaultKeyOf (id);
+    const bool isDefault = keyText.isEmpty() ? defaultKey.isEmpty()
+                                             : keyTextMatches (defaultKey, juce::KeyPress::createFromDescription (keyText));
+    if (isDefault)
+        KeyCommands::keyOverrides.erase (id);
+    else
+        KeyCommands::keyOverrides[id] = keyText;
+    return true;
+}
+
+bool hasKeyConflict (const juce::String& id)
+{
+    const auto keyText = LearnActions::keyTextFor (id);
+    if (keyText.isEmpty())
+        return false;
+    const auto key = juce::KeyPress::createFromDescription (keyText);
+    if (! key.isValid())
+        return false;
+
+    LearnActions::rebuild();
+    for (const auto& row : LearnActions::catalogue)
+        if (id != row.id && keyTextMatches (LearnActions::keyTextFor (row.id), key))
+            return true;
+    if (LearnActions::learnedListHook != nullptr)
+        for (const auto& learned : LearnActions::learnedListHook())
+            if ("learn:" + learned.id != id && keyTextMatches (learned.key, key))
+                return true;
+    return false;
+}
+
+//==================================================================================================
+juce::String KeyCommands::commandForKey (const juce::KeyPress& key)
+{
+    if (! key.isValid())
+        return {};
+    LearnActions::rebuild();
+    juce::String first;
+    for (const auto& row : LearnActions::catalogue)
+    {
+        const juce::String id (row.id);
+        if (! keyTextMatches (LearnActions::keyTextFor (id), key))
+            continue;
+        if (isPadId (id))
+            return id;
+        if (first.isEmpty())
+            first = id;
+    }
+    return first;
+}
+
+void KeyCommands::loadKeyCommands (const juce::PropertiesFile& file)
+{
+    const auto text = file.getValue ("keyCommands", "{}");
+    keyOverrides.clear();
+    if (text.length() > keyCommandsTextCap)
+        return;
+    const auto parsed = JsonText::parseShallow (text);
+    auto* object = parsed.getDynamicObject();
+    if (object == nullptr)
+        return;
+    for (const auto& property : object->getProperties())
+    {
+        const auto id = property.name.toString();
+        if (property.value.isString() && isCatalogueId (id))
+            setCommandKey (id, property.value.toString());
+    }
+}
+
+void KeyCommands::saveKeyCommands (juce::PropertiesFile& file)
+{
+    auto* object = new juce::DynamicObject();
+    for (const auto& [id, text] : keyOverrides)
+        object->setProperty (id, text);
+    file.setValue ("keyCommands", juce::JSON::toString (juce::var (object), true));
+}
+
+//==================================================================================================
+std::unique_ptr<FaderMidi::ActiveLearn>& FaderMidi::pendingLearn()
+{
+    static std::unique_ptr<ActiveLearn> learn;
+    return learn;
+}
+
+void FaderMidi::startKeyLearn (const juce::String& target, std::function<void (bool)> done)
+{
+    pendingLearn() = std::make_unique<ActiveLearn> (ActiveLearn { target, std::move (done) });
+    learnPending() = true;
+}
+
+namespace
+{
+/** Ends the waiting learn and runs its completion. */
+void endLearn (bool cancelled)
+{
+    auto learn = std::move (FaderMidi::pendingLearn());
+    FaderMidi::learnPending() = false;
+    if (learn != nullptr && learn->done != nullptr)
+        learn->done (cancelled);
+}
+
+juce::String learnTargetName (const juce::String& target)
+{
+    auto& hook = FaderMidi::targetNameHook();
+    const auto name = hook != nullptr ? hook (target) : juce::String();
+    return name.isNotEmpty() ? name : target;
+}
+
+void announceLearned (const juce::String& target, const juce::String& keyText)
+{
+    A11y::announce (learnTargetName (target) + tr (": key ") + iconText (keyText), highPriority);
+}
+} // namespace
+
+void FaderMidi::cancelLearn()
+{
+    if (pendingLearn() == nullptr)
+        return;
+    const auto target = pendingLearn()->target;
+    endLearn (true);
+    A11y::announce (tr ("Learn cancelled: ") + learnTargetName (target));
+}
+
+bool FaderMidi::isToggleTarget (const juce::String& target)
+{
+    return isButtonLikeTarget (target);
+}
+
+std::function<void (const juce::String&, const juce::String&)>& FaderMidi::conflictAlert()
+{
+    static std::function<void (const juce::String&, const juce::String&)> alert = [] (const juce::String& keyText,
+                                                                                      const juce::String& usedBy)
+    {
+        DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
+                                                 .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                                 .withTitle (tr ("Shortcut already used"))
+                                                 .withMessage (tr ("The key \"") + keyText + tr ("\" is already used by:\n\n") + usedBy
+                                                               + tr ("\n\nPress another key, or Esc to cancel."))
+                                                 .withButton (tr ("OK")),
+                                             nullptr);
+    };
+    return alert;
+}
+
+void FaderMidi::learnKey (const juce::KeyPress& key)
+{
+    if (pendingLearn() == nullptr)
+        return;
+    const auto target = pendingLearn()->target;
+
+    // Shift and Option choose the direction of a continuous control's key, so they are no part of it.
+    juce::String keyText = key.getTextDescription();
+    if (! isToggleTarget (target))
+    {
+        const auto mods = key.getModifiers().getRawFlags() & ~(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier);
+        keyText = juce::KeyPress (key.getKeyCode(), juce::ModifierKeys (mods), 0).getTextDescription();
+    }
+
+    juce::String usedBy, otherTarget;
+    for (const auto& [other, otherKey] : keyMap())
+        if (other != target && otherKey == keyText)
+        {
+            otherTarget = other;
+            usedBy = learnTargetName (other);
+            break;
+        }
+    if (usedBy.isEmpty())
+        if (auto& owner = KeyCommands::keyOwnerHook(); owner != nullptr)
+            usedBy = owner (key);
+
+    if (usedBy.isEmpty())
+    {
+        setKeyShortcut (target, keyText);
+        announceLearned (target, keyText);
+        endLearn (false);
+        return;
+    }
+
+    std::function<void()> release;
+    if (otherTarget.isNotEmpty())
+        release = [otherTarget]
+        { setKeyShortcut (otherTarget, {}); };
+    else if (usedBy.startsWith ("Key Command") && KeyCommands::releaseKeyHook() != nullptr)
+        release = [key]
+        {
+            if (auto& free = KeyCommands::releaseKeyHook(); free != nullptr)
+                free (key);
+        };
+
+    auto& prompt = KeyCommands::confirmReplaceHook();
+    if (release != nullptr && prompt != nullptr)
+    {
+        prompt (keyText, usedBy, [release, target, keyText]
+                {
+                    release();
+                    setKeyShortcut (target, keyText);
+                    announceLearned (target, keyText);
+                    if (pendingLearn() != nullptr && pendingLearn()->target == target)
+                        endLearn (false); });
+        return;
+    }
+    if (auto& alert = conflictAlert(); alert != nullptr)
+        alert (keyText, usedBy);
+}

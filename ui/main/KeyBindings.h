@@ -1,0 +1,82 @@
+#pragma once
+
+// Keys bound to ids: the key commands of the catalogue (the user's changes in
+// KeyCommands::keyOverrides, stored in the setting "keyCommands"), the sample
+// pads' keys ("pad.N") and the keys learned for controls ("learn:PATH"). Keys
+// are compared as key presses made canonical by normaliseKeyPress, never as
+// texts: the framework writes "ctrl + S" where the table says "command + S".
+// A computer-key learn gives a control a key of its own (FaderMidi::learnKey).
+// Message thread only.
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** The comparison form of a key press: Shift 1, Control 2, Option 4, Command 8 (Command is
+    Control here) and the key code, control characters back to their letters, shifted symbols
+    to their base key, codes up to 255 in lower case. */
+struct NormalisedKey
+{
+    int modifiers = 0;
+    int code = 0;
+    bool operator== (const NormalisedKey& other) const { return modifiers == other.modifiers && code == other.code; }
+    bool operator!= (const NormalisedKey& other) const { return ! operator== (other); }
+};
+
+NormalisedKey normaliseKeyPress (const juce::KeyPress& key);
+
+/** True when the key text names the key press (an empty text names none). */
+bool keyTextMatches (const juce::String& keyText, const juce::KeyPress& key);
+
+/** Gives an id a key (an empty text: no key): "pad.N" to pad N's key, "learn:PATH" to the
+    learned control, any other id to the key overrides (a key equal to the default removes the
+    override). True when the key was stored; false when no setter for its kind is installed or
+    the pad number names no pad. */
+bool setCommandKey (const juce::String& id, const juce::String& keyText);
+
+/** True when another catalogue entry or learned key has the id's present key. */
+bool hasKeyConflict (const juce::String& id);
+
+namespace KeyCommands
+{
+/** The id a key press starts: a pad's key wins over a command, the earlier catalogue row over
+    a later one; empty when none. */
+juce::String commandForKey (const juce::KeyPress& key);
+/** Reads "keyCommands" (a JSON object id -> key text) into the overrides through setCommandKey:
+    ids of the catalogue with string values only; malformed text leaves no overrides. */
+void loadKeyCommands (const juce::PropertiesFile& file);
+/** Writes the overrides to "keyCommands" on one line, in id order. */
+void saveKeyCommands (juce::PropertiesFile& file);
+} // namespace KeyCommands
+
+namespace FaderMidi
+{
+/** The learn that waits for a key (or a MIDI message): its target path and what to run when it
+    ends (with false: it was not cancelled). */
+struct ActiveLearn
+{
+    juce::String target;
+    std::function<void (bool cancelled)> done;
+};
+
+/** The waiting learn, empty when none; at most one exists. */
+std::unique_ptr<ActiveLearn>& pendingLearn();
+
+/** Starts a learn for a target path (replacing a waiting one). */
+void startKeyLearn (const juce::String& target, std::function<void (bool cancelled)> done = {});
+/** Ends the waiting learn without a key, announced. */
+void cancelLearn();
+
+/** True for switch-like targets, whose learned key keeps Shift and Option. */
+bool isToggleTarget (const juce::String& target);
+
+/** Learns a key press (not Escape) for the waiting learn: a free key is stored and ends the
+    learn; a taken key asks to take it over (when its owner can give it up) or explains why not,
+    and the learn keeps waiting. */
+void learnKey (const juce::KeyPress& key);
+
+/** Shows why a key cannot be learned (key text, used-by text); a message box by default. */
+std::function<void (const juce::String& keyText, const juce::String& usedBy)>& conflictAlert();
+} // namespace FaderMidi
