@@ -103,6 +103,13 @@ public:
         ringLength = (int) std::ceil (0.06 * rate) + 8;
         for (auto& r : rings)
             r.assign ((size_t) ringLength, 0.0f);
+        // The rumble's two one-poles at 38 Hz and the level that normalises them, the
+        // tick's 900 Hz smoothing and its 4 ms decay: fixed by the rate.
+        rumbleCoefficient = (float) (1.0 - std::exp (-twoPi * 38.0 / rate));
+        const double oneMinusA = 1.0 - rumbleCoefficient;
+        rumbleNormaliser = (float) (1.0 / std::sqrt (std::pow ((double) rumbleCoefficient, 4.0) * (1.0 + oneMinusA * oneMinusA) / std::pow (1.0 - oneMinusA * oneMinusA, 3.0)));
+        tickSmoothing = (float) (1.0 - std::exp (-twoPi * 900.0 / rate));
+        tickDecay = (float) dsp::onePoleCoefficient (0.004, rate);
         reset();
     }
 
@@ -174,11 +181,7 @@ public:
             }
         }
 
-        const float a = (float) (1.0 - std::exp (-twoPi * 38.0 / F));
-        const double oneMinusA = 1.0 - a;
-        const float Nr = (float) (1.0 / std::sqrt (std::pow ((double) a, 4.0) * (1.0 + oneMinusA * oneMinusA) / std::pow (1.0 - oneMinusA * oneMinusA, 3.0)));
-        const float kk = (float) (1.0 - std::exp (-twoPi * 900.0 / F));
-        const float cd = (float) dsp::onePoleCoefficient (0.004, F);
+        const float a = rumbleCoefficient, Nr = rumbleNormaliser, kk = tickSmoothing, cd = tickDecay;
         if (n < 1)
             return;
 
@@ -187,125 +190,155 @@ public:
         // cosine of the accumulated phase, so they track the phases' own sines to
         // about 1e-13; the hum's harmonics follow from its fundamental by the
         // Chebyshev recurrence sin (k t) = 2 cos t sin ((k - 1) t) - sin ((k - 2) t).
-        Phasor rotation (twoPi * rotationPhase, twoPi * (rotationRate / F));
-        Phasor humPhasor (twoPi * humPhase, twoPi * (humHz / F));
-        Phasor warp (twoPi * warpPhase, twoPi * (warpRate / F));
+        const double rotationStep = rotationRate / F, humStep = humHz / F, warpStep = warpRate / F;
+        Phasor rotation (twoPi * rotationPhase, twoPi * rotationStep);
+        Phasor humPhasor (twoPi * humPhase, twoPi * humStep);
+        Phasor warp (twoPi * warpPhase, twoPi * warpStep);
+        float harmonicWeight[9] {};
+        for (int k = 2; k <= 8; ++k)
+            harmonicWeight[k] = H / k;
 
+        // A run at a time: the noise and the warped read of each sample first, then
+        // both channels' age filters in the two lanes of one vector (each filter sees
+        // the same inputs in the same order as sample by sample), then the mix.
         float* io[2] = { left, right };
-        for (int i = 0; i < n; ++i)
+        for (int start = 0; start < n; start += runLength)
         {
-            rotationPhase += rotationRate / F;
-            rotation.advance();
-            noiseGain += (noiseTarget - noiseGain) * 0.002f;
-            mixGain += (mixTarget - mixGain) * 0.002f;
-            outGain += (outTarget - outGain) * 0.002f;
-            warpDepth += (warpTarget - warpDepth) * 0.0005f;
-
-            if (rotationPhase >= 1.0)
+            const int m = std::min (runLength, n - start);
+            double aged[2][runLength];
+            float noiseOf[2][runLength], mixOf[runLength], outOf[runLength];
+            for (int j = 0; j < m; ++j)
             {
-                rotationPhase -= 1.0;
-                tickImpulse = tickLevel;
-            }
-            tickFilter += (tickImpulse - tickFilter) * kk;
-            tickImpulse *= cd;
-            if (tickImpulse < 0.000000001f)
-                tickImpulse = 0.0f;
-            if (std::abs (tickFilter) < 0.000000001f)
-                tickFilter = 0.0f;
+                rotationPhase += rotationStep;
+                rotation.advance();
+                noiseGain += (noiseTarget - noiseGain) * 0.002f;
+                mixGain += (mixTarget - mixGain) * 0.002f;
+                outGain += (outTarget - outGain) * 0.002f;
+                warpDepth += (warpTarget - warpDepth) * 0.0005f;
+                mixOf[j] = mixGain;
+                outOf[j] = outGain;
 
-            const float rv = 2.0f * uniform (step (sharedState)) - 1.0f;
-            rumble1 += (rv - rumble1) * a;
-            rumble2 += (rumble1 - rumble2) * a;
-            const float rumble = rumble2 * Nr * rumbleGain * (float) (1.0 + 0.4 * rotation.sine);
-
-            float hum = 0.0f;
-            if (humGain > 0.0f)
-            {
-                humPhase += humHz / F;
-                humPhase -= std::floor (humPhase);
-                humPhasor.advance();
-                double sum = humPhasor.sine;
-                if (H > 0.0f)
+                if (rotationPhase >= 1.0)
                 {
-                    const double twoCos = 2.0 * humPhasor.cosine;
-                    double previous = 0.0, current = humPhasor.sine; // sin (0 t), sin (1 t)
-                    for (int k = 2; k <= 8; ++k)
+                    rotationPhase -= 1.0;
+                    tickImpulse = tickLevel;
+                }
+                tickFilter += (tickImpulse - tickFilter) * kk;
+                tickImpulse *= cd;
+                if (tickImpulse < 0.000000001f)
+                    tickImpulse = 0.0f;
+                if (std::abs (tickFilter) < 0.000000001f)
+                    tickFilter = 0.0f;
+
+                const float rv = 2.0f * uniform (step (sharedState)) - 1.0f;
+                rumble1 += (rv - rumble1) * a;
+                rumble2 += (rumble1 - rumble2) * a;
+                const float rumble = rumble2 * Nr * rumbleGain * (float) (1.0 + 0.4 * rotation.sine);
+
+                float hum = 0.0f;
+                if (humGain > 0.0f)
+                {
+                    humPhase = wrapPhase (humPhase + humStep);
+                    humPhasor.advance();
+                    double sum = humPhasor.sine;
+                    if (H > 0.0f)
                     {
-                        const double next = twoCos * current - previous;
-                        previous = current;
-                        current = next;
-                        sum += (H / k) * current;
+                        const double twoCos = 2.0 * humPhasor.cosine;
+                        double previous = 0.0, current = humPhasor.sine; // sin (0 t), sin (1 t)
+                        for (int k = 2; k <= 8; ++k)
+                        {
+                            const double next = twoCos * current - previous;
+                            previous = current;
+                            current = next;
+                            sum += harmonicWeight[k] * current;
+                        }
                     }
+                    hum = (float) sum * humGain;
                 }
-                hum = (float) sum * humGain;
+                const float common = rumble + tickFilter + hum;
+
+                warpPhase = wrapPhase (warpPhase + warpStep);
+                warp.advance();
+                double d = (warp.sine + 1.0) * (warpDepth / (twoPi * warpRate)) * F;
+                d = std::clamp (d, 0.0, (double) (ringLength - 4));
+                double r = writeIndex - d;
+                if (r < 0.0)
+                    r += ringLength;
+                if (r >= ringLength)
+                    r -= ringLength;
+                const int ri = std::clamp ((int) r, 0, ringLength - 1);
+                const int rj = ri + 1 >= ringLength ? 0 : ri + 1;
+                const float t = (float) (r - ri);
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    auto& s = channelState[ch];
+                    if (halfA > 0.0f && uniform (step (s)) < p)
+                    {
+                        const float u2 = uniform (step (s));
+                        const float u3 = uniform (step (s));
+                        float amplitude;
+                        if (u3 < q)
+                            amplitude = std::min (halfA * (1.0f + 1.5f * uniform (step (s))) + 0.05f, 0.9f);
+                        else
+                            amplitude = halfA * u2 * u2;
+                        crackleImpulse[ch] = uniform (step (s)) < 0.5f ? -amplitude : amplitude;
+                    }
+                    crackleFilter[ch] += (crackleImpulse[ch] - crackleFilter[ch]) * kt;
+                    crackleImpulse[ch] *= c;
+                    if (std::abs (crackleImpulse[ch]) < 0.000000001f)
+                        crackleImpulse[ch] = 0.0f;
+                    if (std::abs (crackleFilter[ch]) < 0.000000001f)
+                        crackleFilter[ch] = 0.0f;
+
+                    const float v = 2.0f * uniform (step (s)) - 1.0f;
+                    auto& z = colourState[ch];
+                    z += (v - z) * 0.18f;
+                    float h = v;
+                    if (C < 0.0f)
+                        h = v * (1.0f + C) - 3.1797972f * C * z;
+                    else if (C > 0.0f)
+                        h = v * (1.0f - C) + C * (v - z);
+                    noiseOf[ch][j] = (h * hissGain + crackleFilter[ch] + common) * noiseGain;
+
+                    auto& ring = rings[ch];
+                    ring[(size_t) writeIndex] = io[ch][start + j];
+                    aged[ch][j] = ring[(size_t) ri] + (ring[(size_t) rj] - ring[(size_t) ri]) * t;
+                }
+                if (++writeIndex >= ringLength)
+                    writeIndex = 0;
             }
-            const float common = rumble + tickFilter + hum;
 
-            warpPhase += warpRate / F;
-            warpPhase -= std::floor (warpPhase);
-            warp.advance();
-            double d = (warp.sine + 1.0) * (warpDepth / (twoPi * warpRate)) * F;
-            d = std::clamp (d, 0.0, (double) (ringLength - 4));
-            double r = writeIndex - d;
-            if (r < 0.0)
-                r += ringLength;
-            if (r >= ringLength)
-                r -= ringLength;
-            const int ri = std::clamp ((int) r, 0, ringLength - 1);
-            const int rj = ri + 1 >= ringLength ? 0 : ri + 1;
-            const float t = (float) (r - ri);
-
-            for (int ch = 0; ch < 2; ++ch)
+            if (noiseOnly)
             {
-                const float x = io[ch][i];
-                auto& s = channelState[ch];
-                if (halfA > 0.0f && uniform (step (s)) < p)
-                {
-                    const float u2 = uniform (step (s));
-                    const float u3 = uniform (step (s));
-                    float amplitude;
-                    if (u3 < q)
-                        amplitude = std::min (halfA * (1.0f + 1.5f * uniform (step (s))) + 0.05f, 0.9f);
-                    else
-                        amplitude = halfA * u2 * u2;
-                    crackleImpulse[ch] = uniform (step (s)) < 0.5f ? -amplitude : amplitude;
-                }
-                crackleFilter[ch] += (crackleImpulse[ch] - crackleFilter[ch]) * kt;
-                crackleImpulse[ch] *= c;
-                if (std::abs (crackleImpulse[ch]) < 0.000000001f)
-                    crackleImpulse[ch] = 0.0f;
-                if (std::abs (crackleFilter[ch]) < 0.000000001f)
-                    crackleFilter[ch] = 0.0f;
-
-                const float v = 2.0f * uniform (step (s)) - 1.0f;
-                auto& z = colourState[ch];
-                z += (v - z) * 0.18f;
-                float h = v;
-                if (C < 0.0f)
-                    h = v * (1.0f + C) - 3.1797972f * C * z;
-                else if (C > 0.0f)
-                    h = v * (1.0f - C) + C * (v - z);
-                const float noise = (h * hissGain + crackleFilter[ch] + common) * noiseGain;
-
-                auto& ring = rings[ch];
-                ring[(size_t) writeIndex] = x;
-                if (noiseOnly)
-                {
-                    io[ch][i] = noise * outGain;
-                    continue;
-                }
-                double aged = ring[(size_t) ri] + (ring[(size_t) rj] - ring[(size_t) ri]) * t;
-                if (highPassOn)
-                    aged = ageHighPass[ch].processSample (aged);
-                if (lowPassOn)
-                    aged = ageLowPass[ch].processSample (aged);
-                io[ch][i] = (x + (noise + (float) aged - x) * mixGain) * outGain;
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int j = 0; j < m; ++j)
+                        io[ch][start + j] = noiseOf[ch][j] * outOf[j];
+                continue;
             }
-            if (++writeIndex >= ringLength)
-                writeIndex = 0;
+            if (highPassOn)
+                dsp::Biquad::processPair (ageHighPass[0], ageHighPass[1], aged[0], aged[1], m);
+            if (lowPassOn)
+                dsp::Biquad::processPair (ageLowPass[0], ageLowPass[1], aged[0], aged[1], m);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int j = 0; j < m; ++j)
+                {
+                    const float x = io[ch][start + j];
+                    io[ch][start + j] = (x + (noiseOf[ch][j] + (float) aged[ch][j] - x) * mixOf[j]) * outOf[j];
+                }
         }
     }
 
+    /** A phase in [0, 1) after a step: phase - floor (phase), with the subtraction of
+        1 done directly in the usual case of a phase below 2. */
+    static double wrapPhase (double phase) noexcept
+    {
+        if (phase >= 0.0 && phase < 2.0)
+            return phase >= 1.0 ? phase - 1.0 : phase;
+        return phase - std::floor (phase);
+    }
+
+    static constexpr int runLength = 64; // samples per run, on the stack
 private:
     double rate = 48000.0;
     int ringLength = 0;
@@ -317,6 +350,7 @@ private:
     float rumble1 = 0, rumble2 = 0, tickImpulse = 0, tickFilter = 0;
     double warpPhase = 0, humPhase = 0, rotationPhase = 0;
     float noiseGain = -1, mixGain = -1, outGain = -1, warpDepth = 0;
+    float rumbleCoefficient = 0, rumbleNormaliser = 0, tickSmoothing = 0, tickDecay = 0; // set by prepare
     dsp::Biquad ageLowPass[2], ageHighPass[2];
     float lowPassCorner[2] = { -1, -1 }, highPassCorner[2] = { -1, -1 };
 };

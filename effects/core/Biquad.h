@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace dsp
 {
@@ -165,12 +166,13 @@ public:
 
     /** Two filters (one per channel, each with its own coefficients and state) over
         their channels' runs in the two lanes of one vector: each lane exactly as
-        process, so the results are those of first.process (a, n) and
-        second.process (b, n). */
-    static void processPair (Biquad& first, Biquad& second, float* a, float* b, int n) noexcept
+        processSample (float samples widened on the way in and rounded on the way
+        out, as process does), so the results are those of running each filter
+        over its own channel. */
+    template <typename Sample>
+    static void processPair (Biquad& first, Biquad& second, Sample* a, Sample* b, int n) noexcept
     {
         using Double2 = double __attribute__ ((vector_size (16)));
-        using Float2 = float __attribute__ ((vector_size (8)));
         const Double2 b0 { first.k.b0, second.k.b0 }, b1 { first.k.b1, second.k.b1 }, b2 { first.k.b2, second.k.b2 };
         const Double2 a1 { first.k.a1, second.k.a1 }, a2 { first.k.a2, second.k.a2 };
         Double2 s1 { first.z1, second.z1 }, s2 { first.z2, second.z2 };
@@ -180,9 +182,18 @@ public:
             const Double2 y = b0 * x + s1;
             s1 = b1 * x - a1 * y + s2;
             s2 = b2 * x - a2 * y;
-            const Float2 out = __builtin_convertvector(y, Float2);
-            a[i] = out[0];
-            b[i] = out[1];
+            if constexpr (std::is_same_v<Sample, float>)
+            {
+                using Float2 = float __attribute__ ((vector_size (8)));
+                const Float2 out = __builtin_convertvector(y, Float2);
+                a[i] = out[0];
+                b[i] = out[1];
+            }
+            else
+            {
+                a[i] = y[0];
+                b[i] = y[1];
+            }
         }
         first.z1 = s1[0];
         second.z1 = s1[1];

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <vector>
 
-TEST (Biquad, PairRunsEachLaneAsItsOwnFilterBitForBit)
+namespace
 {
-    // Different designs and states per lane, runs of uneven lengths carried on.
+/** Runs of uneven lengths through a pair and through two single filters (different
+    designs and states per lane, carried from run to run); the outputs must agree. */
+template <typename Sample>
+void expectPairMatchesSingles()
+{
     dsp::Biquad left, right, pairLeft, pairRight;
     left.setCoefficients (dsp::rbj::peaking (1400.0, 96000.0, 2.0, 6.0));
     right.setCoefficients (dsp::rbj::highPass (450.0, 96000.0));
@@ -19,18 +23,28 @@ TEST (Biquad, PairRunsEachLaneAsItsOwnFilterBitForBit)
     uint32_t seed = 7;
     for (const int n : { 1, 63, 0, 200 })
     {
-        std::vector<float> a (n), b (n);
+        std::vector<Sample> a ((size_t) n), b ((size_t) n);
         for (int i = 0; i < n; ++i)
         {
             seed = seed * 1664525u + 1013904223u;
-            a[i] = (float) (seed >> 8) / 8388608.0f - 1.0f;
-            b[i] = -0.5f * a[i];
+            a[(size_t) i] = (Sample) ((float) (seed >> 8) / 8388608.0f - 1.0f);
+            b[(size_t) i] = (Sample) -0.5 * a[(size_t) i];
         }
         auto pairA = a, pairB = b;
-        left.process (a.data(), n);
-        right.process (b.data(), n);
+        for (int i = 0; i < n; ++i)
+        {
+            a[(size_t) i] = (Sample) left.processSample (a[(size_t) i]);
+            b[(size_t) i] = (Sample) right.processSample (b[(size_t) i]);
+        }
         dsp::Biquad::processPair (pairLeft, pairRight, pairA.data(), pairB.data(), n);
         EXPECT_EQ (pairA, a) << "run of " << n;
         EXPECT_EQ (pairB, b) << "run of " << n;
     }
+}
+} // namespace
+
+TEST (Biquad, PairRunsEachLaneAsItsOwnFilterBitForBit)
+{
+    expectPairMatchesSingles<float>();
+    expectPairMatchesSingles<double>();
 }
