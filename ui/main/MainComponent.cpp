@@ -201,7 +201,10 @@ MainComponent::MainComponent()
     finishStartup();
     installKeyMonitor();
 
-    // Step 23: the engine becomes the audio callback.
+    // Step 23: the engine becomes the audio callback, with every strip's record written once
+    // so the restored mixer plays from the first block.
+    for (auto* strip : strips)
+        strip->syncToEngine();
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (&engine);
     refreshAudioStatus();
@@ -669,8 +672,14 @@ void MainComponent::timerCallback()
         cpuMeter.statusText = text;
         cpuMeter.repaint();
     }
+    // The strips' values reach their engine records, then the order follows the routing.
     for (auto* strip : strips)
+    {
+        strip->syncToEngine();
         strip->meterOverlay.repaint();
+    }
+    engine.updateOrder();
+    engine.updatePdc();
 }
 
 //==================================================================================================

@@ -117,7 +117,7 @@ ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
 ChannelStrip::~ChannelStrip()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (programEngine != nullptr && engineChannel.ready.load())
+    if (programEngine != nullptr && engineRegistered)
         programEngine->removeChannel (&engineChannel);
 
     allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
@@ -518,10 +518,11 @@ void ChannelStrip::registerWithEngine()
         return;
     engineChannel.type.store (type);
     engineChannel.index.store (index);
-    engineChannel.ready.store (true, std::memory_order_release);
     // The engine sizes the record's block buffers under its lock and requests
-    // the one order update that a burst of new strips shares.
+    // the one order update that a burst of new strips shares. It skips the
+    // record until the first sync has written it and set it ready.
     engine->addChannel (&engineChannel);
+    engineRegistered = true;
 }
 
 void ChannelStrip::refreshAccessibleTitles()
@@ -583,18 +584,9 @@ juce::File ChannelStrip::presetFolder() const
 void ChannelStrip::resetPeakHold()
 {
     peakHold = -100.0f;
+    peakHoldTicks = 0;
     peakLabel.setText ("-inf", juce::dontSendNotification);
     meterOverlay.repaint();
-}
-
-std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
-{
-    std::vector<ChannelStrip*> linked;
-    if (selected)
-        for (auto* s : selectedStrips)
-            if (s != this)
-                linked.push_back (s);
-    return linked;
 }
 
 void ChannelStrip::updateVisibleInsertRowsFromSlots()
@@ -844,6 +836,7 @@ void ChannelStrip::insertSlotChanged (int slot)
             continue;
         if (slot == 0 && s->type == Instrument && type != Instrument)
             continue;
+        s->suppressEditorOpen[(size_t) slot] = true; // the editor opens on the strip the user chose on
         other.setSelectedId (id, juce::sendNotificationSync);
         ++changed;
     }

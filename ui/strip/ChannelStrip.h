@@ -131,6 +131,8 @@ public:
         explicit FaderValueBox (FaderSlider& f);
         FaderSlider& fader;
         bool learnWaiting = false;
+        /** The text the last sync tick found shown (it repaints on a change). */
+        juce::String shownText;
         std::function<void()> onStartEdit, onCommit, onCancel;
         /** "CC?" while learning, "-inf" at or below -95.95 dB, else one decimal. */
         juce::String displayText() const;
@@ -439,6 +441,8 @@ public:
     MenuKey menuKey { this };
     ChildClickSelect childClickSelect { this };
     EngineChannel engineChannel;
+    /** The record is in the engine's lists (it plays from the first sync on). */
+    bool engineRegistered = false;
     double lastFaderDb = 0.0;
     bool linkGuard = false;
     float meterLevelL = -100.0f, meterLevelR = -100.0f;
@@ -621,6 +625,50 @@ public:
     void copyToggleToLinked (RoundToggle ChannelStrip::*toggle);
     /** Command: on everywhere else and off here; Option: on here only. */
     bool exclusiveToggle (RoundToggle ChannelStrip::*toggle, const juce::MouseEvent& e, const juce::String& title);
+
+    //==============================================================================================
+    // Strip to engine (StripSync.cpp) and the readouts of each tick (StripReadouts.cpp).
+
+    /** Writes every value the strip shows into its engine record (making, loading and removing
+        insert effects on a change of choice), refreshes the meters and readouts from the engine,
+        then marks the record ready: a new channel is silent until its first call. Message
+        thread; the main window's 30 Hz timer calls it for every strip. */
+    void syncToEngine();
+    /** Slots whose next made effect opens no editor (a choice copied from a linked strip). */
+    std::array<bool, EngineChannel::numInserts> suppressEditorOpen {};
+    /** Parameter values of slots 1-4 as seen on the last tick (lastSeenInserts names the effect). */
+    std::array<std::vector<float>, 4> insertParamCache;
+    /** Bit 0: rows hidden above, bit 1: rows hidden below. */
+    int insertScrollHint = 0, sendScrollHint = 0;
+    int peakHoldTicks = 0;
+    /** What the tick's texts were last built from: a text is built, compared and set only when
+        its key changes, so unchanged ticks allocate nothing. */
+    struct ReadoutKeys
+    {
+        juce::int64 peak = -1, fader = -1, latency = -1;
+        std::array<juce::int64, 2> filterLive { -1, -1 };
+    } readoutKeys;
+    /** Program-wide: seconds a raised peak hold stays (setting "peakHoldSec"; 0 = until reset). */
+    static int peakHoldSec;
+
+    /** A channel group: strips with the same group id are edited together while it is enabled. */
+    struct TrackGroup
+    {
+        int id = 0;
+        juce::String name;
+        juce::uint32 colour = 0;
+        bool disabled = false;
+    };
+    /** The program-wide channel group list, in creation order. */
+    static std::vector<TrackGroup> groupList;
+
+    void syncLinkedInsertParams();
+    void syncScrollHints();
+    void syncLatencyReadout();
+    void syncSoloSafeMark();
+    void syncSendRowMarks (int slot);
+    void syncInsertMarks();
+    void syncMeters();
 
     //==============================================================================================
     // Channel state: settings capture (StripState.cpp); the codec is ChannelSettings.
@@ -916,6 +964,13 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelStrip)
 };
+
+/** A chooser's selected id, read from its value: getSelectedId walks the items and allocates,
+    which the per-tick readers of the sync must not. */
+inline int currentIdOf (juce::ComboBox& box)
+{
+    return (int) box.getSelectedIdAsValue().getValue();
+}
 
 /** The meter law: a level in dB to a bar height 0..1 (0 dB and above give 1; NaN gives 0). */
 double dbToMeterPosition (double levelDb);

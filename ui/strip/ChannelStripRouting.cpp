@@ -1,5 +1,5 @@
 // The routing and name setters the main window's channel flows use, the
-// routing selection of listInputSources and the walk up the VCA masters.
+// routing selection of listInputSources.
 
 #include "engine/RoutingIds.h"
 #include "ui/look/Translation.h"
@@ -106,16 +106,4 @@ void ChannelStrip::setChannelName (const juce::String& newName)
     name = newName;
     refreshAccessibleTitles();
     repaint();
-}
-
-std::vector<ChannelStrip*> ChannelStrip::collectVcaMasters() const
-{
-    std::vector<ChannelStrip*> masters;
-    for (auto* m = vcaMaster.getComponent(); m != nullptr && m != this; m = m->vcaMaster.getComponent())
-    {
-        if (std::find (masters.begin(), masters.end(), m) != masters.end())
-            break;
-        masters.push_back (m);
-    }
-    return masters;
 }

@@ -57,6 +57,21 @@ void ChannelStrip::refreshFilterScLive()
         if (! std::isfinite (live))
             live = 0.0f;
 
+        // The texts below are built only when what they show moved (a quarter hertz is finer
+        // than the marker's half-hertz step; the source's name by its hash), so the sync
+        // tick allocates nothing while they hold. Sum-bus names are made anew each time, so a
+        // Sum-bus source rebuilds them on every tick.
+        const auto sourceName = sc.src >= 1 ? scSourceName (sc.src) : juce::String();
+        // (Unsigned arithmetic: the mix wraps instead of overflowing.)
+        auto key = ((juce::uint64) (juce::uint32) sc.src * 1000003u + (juce::uint64) std::llround (sc.amount * 100.0)) * 1000003u
+                   + (juce::uint64) std::llround (live * 4.0);
+        key = key * 31u + (juce::uint64) uiLanguage.load();
+        key = key * 1000003u + (juce::uint64) sourceName.hashCode64();
+        const auto signedKey = sc.src >= 5001 ? juce::int64 (-1) : (juce::int64) (key >> 1);
+        if (signedKey != -1 && signedKey == readoutKeys.filterLive[(size_t) f])
+            continue;
+        readoutKeys.filterLive[(size_t) f] = signedKey;
+
         auto description = tr ("Right-click: MIDI Learn. The SC button under the knob opens the sidechain. Sidechain: ");
         if (sc.src < 1)
         {
@@ -64,7 +79,7 @@ void ChannelStrip::refreshFilterScLive()
         }
         else
         {
-            description << scSourceName (sc.src) << tr (", amount ") << juce::String (roundHalfAway (sc.amount)) << tr (" percent");
+            description << sourceName << tr (", amount ") << juce::String (roundHalfAway (sc.amount)) << tr (" percent");
             if (live > 0.0f)
                 description << tr (", cutoff now ") << juce::String (roundHalfAway (live)) << tr (" hertz");
         }

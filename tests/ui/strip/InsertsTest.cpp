@@ -221,6 +221,7 @@ TEST_F (InsertStrips, replacingEffectsWhileAudioRunsIsClean)
     // Run under the ASan and TSan builds: the audio thread follows the slot pointer
     // while the message thread replaces the effect a thousand times.
     auto& s = make();
+    s.syncToEngine(); // the record plays from its first sync
     ASSERT_TRUE (s.engineChannel.ready.load());
     std::atomic<bool> stop { false };
     std::thread audio ([this, &stop]

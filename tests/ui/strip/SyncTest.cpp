@@ -1,0 +1,385 @@
+// The strip's engine record after a sync tick: pan matrices on the pan law,
+// the VCA fold-in, sends and gains, the insert effects following their
+// choosers, and the readouts that come back (meters, peak hold, latency,
+// marks, linked parameters).
+
+#include "StripFixture.h"
+
+#include "effects/core/InsertEffect.h"
+#include "engine/AudioEngine.h"
+#include "engine/OfflineAudioDevice.h"
+#include "engine/ProgramFlags.h"
+#include "tests/support/AllocationGuard.h"
+#include "ui/strip/PanMatrix.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr float c6 = 0.5011872f, c3 = 0.70794576f;
+
+struct SyncStrips : StripFixture
+{
+    SyncStrips() : device (2, 4, 48000.0, 256)
+    {
+        ProgramFlags::processing64.store (true);
+        engine.retro.enabled.store (false);
+        engine.audioDeviceAboutToStart (&device);
+    }
+
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        programEngine = &engine;
+        ProgramFlags::panLawDb.store (-6.0f);
+        ChannelStrip::peakHoldSec = 0;
+        ChannelStrip::groupList.clear();
+    }
+
+    void TearDown() override
+    {
+        strips.clear();
+        ProgramFlags::panLawDb.store (-6.0f);
+        ChannelStrip::peakHoldSec = 0;
+        ChannelStrip::groupList.clear();
+        StripFixture::TearDown();
+    }
+
+    static PanMatrix::Gains matrix (const ChannelStrip& s, int which)
+    {
+        PanMatrix::Gains g {};
+        for (size_t i = 0; i < 4; ++i)
+            g[i] = s.engineChannel.panMatrix[(size_t) which][i].load();
+        return g;
+    }
+
+    static void choose (ChannelStrip& s, int k, int code)
+    {
+        s.ensureInsertSlotItem (k, code, {});
+        s.setInsertSlotChoice (k, code, false);
+    }
+
+    AudioEngine engine;
+    OfflineAudioDevice device;
+};
+
+void expectGains (const PanMatrix::Gains& actual, const PanMatrix::Gains& expected, const char* what)
+{
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR (actual[i], expected[i], 2.0e-6f) << what << " element " << i;
+}
+} // namespace
+
+TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
+{
+    const float q = (float) std::cos (std::numbers::pi / 4.0);
+    struct Case
+    {
+        const char* what;
+        int input;
+        bool appMono, stereoPan;
+        float pan, width, lawDb;
+        PanMatrix::Gains direct, withInserts;
+    };
+    const Case cases[] = {
+        { "mono input 3, -6 dB", 3, false, false, 0, 100, -6, { c6, 0, c6, 0 }, { c6, 0, 0, c6 } },
+        { "mono input 3, -3 dB", 3, false, false, 0, 100, -3, { c3, 0, c3, 0 }, { c3, 0, 0, c3 } },
+        { "stereo, Stereo Pan, width 0", 9, false, true, 0, 0, -6, { 0.25118861f, 0.25118861f, 0.25118861f, 0.25118861f }, { 0.25118861f, 0.25118861f, 0.25118861f, 0.25118861f } },
+        { "stereo, Stereo Pan, width 100", 9, false, true, 0, 100, -6, { 1, 0, 0, 1 }, { 1, 0, 0, 1 } },
+        { "stereo, Balance +50", 9, false, false, 50, 30, -3, { q, 0, 0, 1 }, { q, 0, 0, 1 } },
+        { "room input with appMono is stereo", 0x58000003, true, false, 0, 100, -6, { 1, 0, 0, 1 }, { 1, 0, 0, 1 } },
+        { "application with appMono is mono", 0x50000123, true, false, 0, 100, -6, { c6, 0, c6, 0 }, { c6, 0, 0, c6 } },
+        { "application without appMono is stereo", 0x50000123, false, false, 0, 100, -6, { 1, 0, 0, 1 }, { 1, 0, 0, 1 } },
+        { "mono hard left", 1, false, false, -100, 100, -6, { 1, 0, 0, 0 }, { c6, 0, 0, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        auto& s = make();
+        s.refreshRoutingChoices (c.input, 1, false);
+        s.appMono = c.appMono;
+        s.panKnob.widthMode = c.stereoPan;
+        s.panKnob.pan = c.pan;
+        s.panKnob.width = c.width;
+        ProgramFlags::panLawDb.store (c.lawDb);
+        s.syncToEngine();
+        expectGains (matrix (s, 0), c.direct, c.what);
+        expectGains (matrix (s, 1), c.withInserts, c.what);
+    }
+
+    // A pan law outside -6..-3, or not finite, is used as the nearer end (-6 for NaN).
+    EXPECT_DOUBLE_EQ (PanMatrix::clampedLawDb (-1.0), -3.0);
+    EXPECT_DOUBLE_EQ (PanMatrix::clampedLawDb (-9.0), -6.0);
+    EXPECT_DOUBLE_EQ (PanMatrix::clampedLawDb (std::nan ("")), -6.0);
+}
+
+TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
+{
+    auto& s = make();
+    s.refreshRoutingChoices (3, 1, false);
+    s.fader.setValue (-6.0, juce::dontSendNotification);
+    s.gainKnob.setLevel (-12.0f);
+    s.invButton.setToggleState (true, juce::dontSendNotification);
+    s.muteButton.setToggleState (true, juce::dontSendNotification);
+    s.outputExtra[2] = 11;
+    s.hpfKnob.setValue (120.0, juce::dontSendNotification);
+    EXPECT_FALSE (s.engineChannel.ready.load());
+
+    s.syncToEngine();
+    const auto& r = s.engineChannel;
+    EXPECT_TRUE (r.ready.load());
+    EXPECT_EQ (r.inputId.load(), 3);
+    EXPECT_EQ (r.outputId.load(), 1);
+    EXPECT_EQ (r.extraOutputs[2].load(), 11);
+    EXPECT_NEAR (r.faderGain.load(), 0.5011872f, 1e-6f);
+    EXPECT_NEAR (r.inputGain.load(), 0.25118864f, 1e-6f);
+    EXPECT_TRUE (r.phaseInvert.load());
+    EXPECT_TRUE (r.muted.load());
+    EXPECT_FLOAT_EQ (r.hpfFreq.load(), 120.0f);
+
+    // At the fader's floor the gain is 0; a send at its floor, within 0.01 dB, sends nothing.
+    s.fader.setValue (-96.0, juce::dontSendNotification);
+    s.sendKnobs[0].setLevel (s.sendKnobs[0].getMinimum() + 0.01f);
+    s.sendKnobs[1].setLevel (-6.0f);
+    s.sendPrePostButtons[1].setToggleState (true, juce::dontSendNotification);
+    s.syncToEngine();
+    EXPECT_EQ (r.faderGain.load(), 0.0f);
+    EXPECT_EQ (r.sendLevel[0].load(), 0.0f);
+    EXPECT_NEAR (r.sendLevel[1].load(), 0.5011872f, 1e-6f);
+    EXPECT_TRUE (r.sendPre[1].load());
+
+    // Hidden send rows are written from their stored values.
+    s.hiddenSends[0] = { 3, 0.0f, true, true };
+    s.syncToEngine();
+    EXPECT_EQ (r.sendTarget[4].load(), 3);
+    EXPECT_FLOAT_EQ (r.sendLevel[4].load(), 1.0f);
+    EXPECT_TRUE (r.sendPre[4].load() && r.sendMute[4].load());
+}
+
+TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
+{
+    auto& member = make (ChannelStrip::Audio, 1);
+    auto& near = make (ChannelStrip::Audio, 2);
+    auto& far = make (ChannelStrip::Audio, 3);
+    near.vcaHead = far.vcaHead = true;
+    near.fader.setValue (-10.0, juce::dontSendNotification);
+    far.fader.setValue (3.0, juce::dontSendNotification);
+    member.vcaOf = 1;
+    member.vcaMaster = &near;
+    near.vcaOf = 2;
+    near.vcaMaster = &far;
+    EXPECT_EQ (member.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
+
+    member.syncToEngine();
+    EXPECT_NEAR (member.engineChannel.faderGain.load(), (float) std::pow (10.0, -7.0 / 20.0), 1e-6f);
+    EXPECT_NEAR (member.vcaLevelDb, -7.0, 1e-9);
+
+    // A head at -96 silences its members although the sum alone would still give a gain.
+    far.fader.setValue (-96.0, juce::dontSendNotification);
+    member.syncToEngine();
+    EXPECT_EQ (member.engineChannel.faderGain.load(), 0.0f);
+
+    // A folder head passes on only its mute and solo.
+    far.fader.setValue (-20.0, juce::dontSendNotification);
+    far.vcaFolder = true;
+    far.muteButton.setToggleState (true, juce::dontSendNotification);
+    far.soloButton.setToggleState (true, juce::dontSendNotification);
+    member.syncToEngine();
+    EXPECT_NEAR (member.engineChannel.faderGain.load(), (float) std::pow (10.0, -10.0 / 20.0), 1e-6f);
+    EXPECT_TRUE (member.engineChannel.muted.load());
+    EXPECT_TRUE (member.engineChannel.solo.load());
+    EXPECT_FALSE (member.muteButton.getToggleState());
+
+    // Heads that point at each other, or back at the member, end the walk at the repeat.
+    far.vcaOf = 1;
+    far.vcaMaster = &near;
+    EXPECT_EQ (member.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
+    far.vcaMaster = &member;
+    EXPECT_EQ (member.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
+
+    // A head that has gone is not found.
+    strips.erase (strips.begin() + 1);
+    EXPECT_TRUE (member.collectVcaMasters().empty());
+    member.syncToEngine();
+    EXPECT_EQ (member.vcaLevelDb, 1000.0);
+}
+
+TEST_F (SyncStrips, unchangedTicksAllocateNothing)
+{
+    auto& s = make();
+    s.refreshRoutingChoices (3, 1, false);
+    s.hpfSc.src = 102;
+    s.hpfSc.amount = 40.0;
+    for (int i = 0; i < 3; ++i)
+        s.syncToEngine();
+    EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
+                                                           { s.syncToEngine(); }),
+               0);
+}
+
+TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypassed)
+{
+    auto& s = make();
+    choose (s, 0, 27); // Test Tone
+    EXPECT_EQ (s.insertEffects[0], nullptr);
+    s.syncToEngine();
+    ASSERT_NE (s.insertEffects[0], nullptr);
+    EXPECT_EQ (s.insertEffects[0]->typeCode(), 27);
+    EXPECT_EQ (s.engineChannel.inserts[0].load(), s.insertEffects[0].get());
+    EXPECT_TRUE (s.engineChannel.generatorActive.load());
+    auto* made = s.insertEffects[0].get();
+    s.syncToEngine();
+    EXPECT_EQ (s.insertEffects[0].get(), made); // the same choice makes nothing new
+
+    s.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    s.syncToEngine();
+    EXPECT_FALSE (s.engineChannel.generatorActive.load());
+    EXPECT_TRUE (s.engineChannel.insertBypassed[0].load());
+    EXPECT_EQ ((int) s.insertBoxes[0].getProperties()["slotOff"], 1);
+
+    // "- Empty -" retires the effect and clears a missing plug-in's id.
+    s.absentPluginId[0] = 0x40000123;
+    s.setInsertSlotChoice (0, 1, true);
+    s.syncToEngine();
+    EXPECT_EQ (s.insertEffects[0], nullptr);
+    EXPECT_EQ (s.engineChannel.inserts[0].load(), nullptr);
+    EXPECT_EQ (s.absentPluginId[0], 0);
+    EXPECT_EQ ((int) s.insertBoxes[0].getProperties()["slotOff"], 0); // bypassed but empty: no mark
+
+    // A hidden slot is installed from its stored id.
+    s.hiddenInserts[0] = { 49, false };
+    s.syncToEngine();
+    ASSERT_NE (s.insertEffects[4], nullptr);
+    EXPECT_EQ (s.insertEffects[4]->typeCode(), 49);
+
+    // While the strip fades out before removal its slots are left alone.
+    s.engineChannel.removing.store (true);
+    s.hiddenInserts[0] = { 1, false };
+    s.syncToEngine();
+    EXPECT_NE (s.insertEffects[4], nullptr);
+}
+
+TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
+{
+    juce::Component parent;
+    std::array<ChannelStrip*, 3> row {};
+    placeRowOfThree (parent, row, RowPlacement::offDesktop);
+    auto& a = *row[0];
+    auto& b = *row[1];
+    auto& other = *row[2];
+    ChannelStrip::groupList.push_back ({ 7, "Drums", 0, false });
+    a.group = b.group = 7;
+    for (auto* s : row)
+    {
+        choose (*s, 1, s == &other ? 5 : 4); // Compressor, a Reverb on the third strip
+        s->syncToEngine();
+    }
+    ASSERT_EQ (a.linkedStrips(), (std::vector<ChannelStrip*> { &b }));
+    auto& fa = *a.insertEffects[1];
+    auto& fb = *b.insertEffects[1];
+    const float otherBefore = other.insertEffects[1]->getParam (0);
+    const float keyBefore = fb.getParam (9);
+
+    fa.setParamClamped (0, -30.0f);
+    fa.setParamClamped (9, 205.0f); // the key source
+    ASSERT_NE (fa.getParam (9), keyBefore);
+    a.syncToEngine();
+    EXPECT_FLOAT_EQ (fb.getParam (0), -30.0f);
+    EXPECT_EQ (fb.getParam (9), keyBefore);
+    EXPECT_EQ (other.insertEffects[1]->getParam (0), otherBefore);
+
+    // B's own tick sends nothing back: a change made on A in between stays A's.
+    fa.setParamClamped (0, -20.0f);
+    b.syncToEngine();
+    EXPECT_FLOAT_EQ (fa.getParam (0), -20.0f);
+    a.syncToEngine();
+    EXPECT_FLOAT_EQ (fb.getParam (0), -20.0f);
+
+    // A disabled group links nothing; a selection still does.
+    ChannelStrip::groupList[0].disabled = true;
+    EXPECT_TRUE (a.linkedStrips().empty());
+    a.setSelected (true);
+    other.setSelected (true);
+    EXPECT_EQ (a.linkedStrips(), (std::vector<ChannelStrip*> { &other }));
+}
+
+TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
+{
+    auto& s = make();
+    ChannelStrip::peakHoldSec = 2;
+    s.engineChannel.peakL.store (1.0f); // 0 dB
+    s.engineChannel.peakR.store (0.5f);
+    s.engineChannel.inputPeakL.store (0.9f);
+    s.syncToEngine();
+    EXPECT_FLOAT_EQ (s.meterLevelL, 0.0f);
+    EXPECT_NEAR (s.meterLevelR, -6.0206f, 1e-3f);
+    EXPECT_EQ (s.peakLabel.getText(), "0.0");
+    EXPECT_EQ (s.engineChannel.inputPeakL.load(), 0.0f); // the taps not shown are cleared too
+
+    const float quiet = 0.1f; // -20 dB
+    for (int tick = 1; tick <= 60; ++tick)
+    {
+        s.engineChannel.peakL.store (quiet);
+        s.syncToEngine();
+        if (tick == 1)
+        {
+            EXPECT_FLOAT_EQ (s.meterLevelL, -1.5f);
+        }
+        EXPECT_EQ (s.peakLabel.getText(), "0.0") << "tick " << tick;
+    }
+    s.engineChannel.peakL.store (quiet);
+    s.syncToEngine();
+    EXPECT_EQ (s.peakLabel.getText(), "-20.0");
+
+    // A VCA head meters the loudest of itself and its members.
+    auto& head = make (ChannelStrip::Audio, 2);
+    head.vcaHead = true;
+    s.vcaOf = 1;
+    s.vcaMaster = &head;
+    head.syncToEngine();
+    EXPECT_FLOAT_EQ (head.meterLevelL, s.meterLevelL);
+
+    // The hold shows "-inf" at -96 dB and below, tenths above.
+    ChannelStrip::peakHoldSec = 0;
+    s.resetPeakHold();
+    s.engineChannel.peakL.store (std::pow (10.0f, -95.9f / 20.0f));
+    s.syncToEngine();
+    EXPECT_EQ (s.peakLabel.getText(), "-95.9");
+}
+
+TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
+{
+    auto& s = make();
+    s.engineChannel.insertLatency = 128;
+    s.syncToEngine();
+    EXPECT_EQ (s.latencyLabel.getText(), "2.7 ms");
+    s.engineChannel.pdcDelay.store (256);
+    s.syncToEngine();
+    EXPECT_EQ (s.latencyLabel.getText(), "2.7 +5.3 ms");
+    EXPECT_TRUE (s.latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
+
+    s.safeButton.setToggleState (true, juce::dontSendNotification);
+    s.syncToEngine();
+    EXPECT_TRUE ((bool) s.soloButton.getProperties()["safeMark"]);
+    EXPECT_EQ (s.soloButton.getDescription(), "Solo Safe is on.");
+
+    // A muted send is marked only with a target.
+    s.sendKnobs[0].dimmed = true;
+    s.syncToEngine();
+    EXPECT_TRUE (s.sendMuteButtons[0].getToggleState());
+    EXPECT_EQ ((int) s.sendBoxes[0].getProperties()["slotOff"], 0);
+    s.refreshSendChoices (nullptr, false);
+    s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+    s.syncToEngine();
+    EXPECT_EQ ((int) s.sendBoxes[0].getProperties()["slotOff"], 2);
+    EXPECT_TRUE (s.engineChannel.sendMute[0].load());
+    EXPECT_EQ (s.engineChannel.sendTarget[0].load(), 3);
+
+    // The readout shows what the fader holds, "CC?" while it waits to learn.
+    s.fader.setValue (-95.95, juce::dontSendNotification);
+    s.syncToEngine();
+    EXPECT_EQ (s.faderValueBox.shownText, "-inf");
+    s.faderValueBox.learnWaiting = true;
+    s.syncToEngine();
+    EXPECT_EQ (s.faderValueBox.shownText, "CC?");
+}

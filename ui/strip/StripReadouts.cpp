@@ -1,0 +1,255 @@
+// What a sync tick brings back to the strip: insert parameter changes carried
+// to the same effect in the linked strips, the scroll hints of the slot lists,
+// the latency readout, the solo-safe mark, the bypass and mute marks of the
+// slots, and the meters with the peak hold. Every readout builds its value
+// first and sets a text, property or tooltip, and repaints, only on a change.
+// The engine's peak taps are the only engine fields touched: each is taken
+// with one exchange against 0, so no peak raised between two ticks is lost.
+// Message thread only.
+
+#include "effects/core/InsertEffect.h"
+#include "engine/AudioEngine.h"
+#include "ui/controls/HelpText.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+/** Only this many parameters of an effect are compared and carried over. */
+constexpr int maxLinkedParams = 1500;
+constexpr int scrollHintHeight = 14;
+/** The displayed level falls this far per tick (45 dB a second at 30 Hz). */
+constexpr float meterFallDb = 1.5f;
+constexpr int ticksPerSecond = 30;
+
+juce::String oneDecimal (double v)
+{
+    return juce::String (v, 1);
+}
+
+/** A peak tap's level in dB, -100 for silence. */
+float takePeakDb (std::atomic<float>& tap)
+{
+    const float v = tap.exchange (0.0f);
+    return v > 0.00001f && std::isfinite (v) ? std::max (-100.0f, 20.0f * std::log10 (v)) : -100.0f;
+}
+
+int scrollHintOf (const juce::Viewport& viewport)
+{
+    const auto* content = viewport.getViewedComponent();
+    if (content == nullptr || content->getHeight() <= viewport.getHeight())
+        return 0;
+    int hint = viewport.getViewPositionY() > 0 ? 1 : 0;
+    if (viewport.getViewPositionY() + viewport.getHeight() < content->getHeight() - 1)
+        hint += 2;
+    return hint;
+}
+} // namespace
+
+void ChannelStrip::syncLinkedInsertParams()
+{
+    const auto linked = linkedStrips();
+    for (size_t k = 0; k < 4; ++k)
+    {
+        auto* effect = insertEffects[k].get();
+        if (effect == nullptr)
+        {
+            lastSeenInserts[k] = nullptr;
+            continue;
+        }
+        const int n = std::min (effect->numParams(), maxLinkedParams);
+        auto& cache = insertParamCache[k];
+        if (lastSeenInserts[k] != effect)
+        {
+            // A new effect: remember its values, carry nothing this tick.
+            cache.resize ((size_t) n);
+            for (int i = 0; i < n; ++i)
+                cache[(size_t) i] = effect->getParam (i);
+            lastSeenInserts[k] = effect;
+            continue;
+        }
+        if (cache.size() < (size_t) n)
+            cache.resize ((size_t) n, std::numeric_limits<float>::quiet_NaN());
+        const int key = effect->keyParamIndex();
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = effect->getParam (i);
+            auto& seen = cache[(size_t) i];
+            if (v == seen) // a NaN on either side counts as a change
+                continue;
+            seen = v;
+            if (i == key)
+                continue;
+            for (auto* s : linked)
+            {
+                auto* other = s->insertEffects[k].get();
+                if (other == nullptr || other->typeCode() != effect->typeCode() || i >= other->numParams())
+                    continue;
+                other->setParamClamped (i, v);
+                // The follower must not send the change back on its own tick.
+                if (s->lastSeenInserts[k] == other && (size_t) i < s->insertParamCache[k].size())
+                    s->insertParamCache[k][(size_t) i] = other->getParam (i);
+            }
+        }
+    }
+}
+
+void ChannelStrip::syncScrollHints()
+{
+    auto update = [this] (const juce::Viewport& viewport, int& stored, juce::Rectangle<int> area)
+    {
+        const int hint = scrollHintOf (viewport);
+        if (hint == stored)
+            return;
+        stored = hint;
+        if (const auto r = area.withHeight (scrollHintHeight).getIntersection (getLocalBounds()); ! r.isEmpty())
+            repaint (r);
+    };
+    update (insertViewport, insertScrollHint, insertArea);
+    update (sendViewport, sendScrollHint, sendsArea);
+}
+
+void ChannelStrip::syncLatencyReadout()
+{
+    auto* engine = programEngine;
+    if (engine == nullptr)
+        return;
+    const double rate = engine->currentRate.load();
+    if (! (rate > 0.0))
+        return;
+    const int pdc = engineChannel.pdcDelay.load();
+    const auto key = ((juce::int64) engineChannel.insertLatency << 32) ^ ((juce::int64) pdc << 8) ^ (juce::int64) std::llround (rate)
+                     ^ ((juce::int64) uiLanguage.load() << 62);
+    if (key == readoutKeys.latency)
+        return;
+    readoutKeys.latency = key;
+    const double insMs = engineChannel.insertLatency * 1000.0 / rate;
+    const double pdcMs = pdc * 1000.0 / rate;
+    const auto text = pdc > 0 ? oneDecimal (insMs) + " +" + oneDecimal (pdcMs) + " ms" : oneDecimal (insMs) + " ms";
+    if (text == latencyLabel.getText())
+        return;
+    latencyLabel.setText (text, juce::dontSendNotification);
+    auto tip = helpText ("h.s.latency") + tr ("\nInsert latency: ") + oneDecimal (insMs) + " ms";
+    if (pdc > 0)
+        tip << tr ("\nPDC delay added: ") << oneDecimal (pdcMs) << " ms";
+    latencyLabel.setTooltip (tip);
+}
+
+void ChannelStrip::syncSoloSafeMark()
+{
+    const bool safe = safeButton.getToggleState();
+    if ((bool) soloButton.getProperties().getWithDefault ("safeMark", false) == safe)
+        return;
+    soloButton.getProperties().set ("safeMark", safe);
+    soloButton.setDescription (safe ? tr ("Solo Safe is on.") : juce::String());
+    soloButton.repaint();
+}
+
+void ChannelStrip::syncSendRowMarks (int slot)
+{
+    const auto i = (size_t) slot;
+    const bool muted = sendKnobs[i].dimmed;
+    if (sendMuteButtons[i].getToggleState() != muted)
+        sendMuteButtons[i].setToggleState (muted, juce::dontSendNotification);
+    auto& box = sendBoxes[i];
+    const int mark = muted && currentIdOf (box) >= 2 ? 2 : 0;
+    if ((int) box.getProperties().getWithDefault ("slotOff", 0) != mark)
+    {
+        box.getProperties().set ("slotOff", mark);
+        box.repaint();
+    }
+}
+
+void ChannelStrip::syncInsertMarks()
+{
+    for (size_t k = 0; k < 4; ++k)
+    {
+        auto& box = insertBoxes[k];
+        const int mark = bypassButtons[k].getToggleState() && currentIdOf (box) >= 2 ? 1 : 0;
+        if ((int) box.getProperties().getWithDefault ("slotOff", 0) != mark)
+        {
+            box.getProperties().set ("slotOff", mark);
+            box.repaint();
+        }
+    }
+}
+
+void ChannelStrip::syncMeters()
+{
+    auto& rec = engineChannel;
+    const int tap = meterSrc == 0 ? 0 : meterSrc == 1 ? 1
+                                                      : 2;
+    std::atomic<float>* taps[3][2] = { { &rec.inputPeakL, &rec.inputPeakR },
+                                       { &rec.preFaderPeakL, &rec.preFaderPeakR },
+                                       { &rec.peakL, &rec.peakR } };
+    float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
+    if (vcaHead)
+        for (auto* s : allStrips)
+            if (s != this && s->vcaMaster.getComponent() == this)
+            {
+                db[0] = std::max (db[0], s->meterLevelL);
+                db[1] = std::max (db[1], s->meterLevelR);
+            }
+    const float oldL = meterLevelL, oldR = meterLevelR;
+    meterLevelL = std::max (meterLevelL - meterFallDb, db[0]);
+    meterLevelR = std::max (meterLevelR - meterFallDb, db[1]);
+    for (int t = 0; t < 3; ++t)
+        if (t != tap)
+        {
+            taps[t][0]->exchange (0.0f);
+            taps[t][1]->exchange (0.0f);
+        }
+
+    const float m = std::max (db[0], db[1]);
+    if (m > peakHold)
+    {
+        peakHold = m;
+        peakHoldTicks = 0;
+    }
+    else if (peakHoldSec > 0)
+    {
+        if (peakHoldTicks >= peakHoldSec * ticksPerSecond)
+        {
+            peakHold = m;
+            peakHoldTicks = 0;
+        }
+        else
+        {
+            ++peakHoldTicks;
+        }
+    }
+
+    // The texts are built only when the value they show moved by a shown step.
+    bool meterChanged = std::abs (meterLevelL - oldL) > 0.01f || std::abs (meterLevelR - oldR) > 0.01f;
+    const auto peakKey = peakHold <= -96.0f || ! std::isfinite (peakHold) ? juce::int64 (-1000000) : (juce::int64) std::llround (peakHold * 100.0f);
+    if (peakKey != readoutKeys.peak)
+    {
+        readoutKeys.peak = peakKey;
+        const auto peakText = peakKey == -1000000 ? juce::String ("-inf") : oneDecimal (peakHold);
+        if (peakText != peakLabel.getText())
+        {
+            peakLabel.setText (peakText, juce::dontSendNotification);
+            meterChanged = true;
+        }
+    }
+
+    const double faderDb = faderValueBox.fader.getValue();
+    const auto faderKey = faderValueBox.learnWaiting  ? juce::int64 (-2000000)
+                          : ! std::isfinite (faderDb) ? juce::int64 (-3000000)
+                                                      : (juce::int64) std::llround (faderDb * 100.0);
+    if (faderKey != readoutKeys.fader)
+    {
+        readoutKeys.fader = faderKey;
+        if (const auto shown = faderValueBox.displayText(); shown != faderValueBox.shownText)
+        {
+            faderValueBox.shownText = shown;
+            faderValueBox.repaint();
+        }
+    }
+    if (meterChanged)
+        meterOverlay.repaint();
+}

@@ -1,0 +1,253 @@
+// The strip's engine record, written on every 30 Hz tick: the insert effects
+// follow the slot choosers, every shown value becomes its engine field (the VCA
+// heads above the strip folded into mute, solo and the fader gain; the pan law
+// into two pan matrices), and the readouts come back (StripReadouts.cpp).
+//
+// Every field is written on every call, with no change detection: the engine
+// ramps what changed and a tick costs a few dozen atomic stores. Effects are
+// made, loaded or removed only when a chooser's id differs from what its slot
+// holds. An effect leaves its slot only through setInsertEffect, which hands it
+// to the engine's deferred deletion while audio may still run it. Message
+// thread only; `ready` is stored last, with release, so the audio thread never
+// starts a new channel on half-written values.
+
+#include "effects/core/InsertEffect.h"
+#include "effects/registry/EffectRegistry.h"
+#include "engine/AudioEngine.h"
+#include "engine/ProgramFlags.h"
+#include "plugins/HostedPluginEffect.h"
+#include "plugins/PluginHost.h"
+#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/PanMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+
+int ChannelStrip::peakHoldSec = 0;
+std::vector<ChannelStrip::TrackGroup> ChannelStrip::groupList;
+
+namespace
+{
+/** A fader at this level or lower is off, and a VCA head there silences its members. */
+constexpr double faderOffDb = -95.99;
+constexpr int maxVcaDepth = 8;
+
+double dbToGainOrZero (double db)
+{
+    return std::isfinite (db) && db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
+}
+
+/** The send gain of a level on a knob whose floor is minimum: nothing at the floor. */
+float sendGainOf (float levelDb, float minimumDb)
+{
+    return levelDb > -100.0f && levelDb > minimumDb + 0.01f ? (float) dbToGainOrZero (levelDb) : 0.0f;
+}
+} // namespace
+
+std::vector<ChannelStrip*> ChannelStrip::collectVcaMasters() const
+{
+    std::vector<ChannelStrip*> masters;
+    const ChannelStrip* current = this;
+    while (current->vcaOf > 0 && masters.size() < (size_t) maxVcaDepth)
+    {
+        auto* m = current->vcaMaster.getComponent();
+        if (m == nullptr || m == this || std::find (masters.begin(), masters.end(), m) != masters.end())
+            break;
+        masters.push_back (m);
+        current = m;
+    }
+    return masters;
+}
+
+std::vector<ChannelStrip*> ChannelStrip::linkedStrips() const
+{
+    std::vector<ChannelStrip*> linked;
+    if (selected && selectedStrips.size() >= 2)
+        for (auto* s : selectedStrips)
+            if (s != this)
+                linked.push_back (s);
+
+    if (group <= 0)
+        return linked;
+    const auto g = std::find_if (groupList.begin(), groupList.end(), [this] (const TrackGroup& t)
+                                 { return t.id == group; });
+    if (g == groupList.end() || g->disabled)
+        return linked;
+    if (auto* parent = getParentComponent())
+        for (auto* child : parent->getChildren())
+            if (auto* s = dynamic_cast<ChannelStrip*> (child);
+                s != nullptr && s != this && s->group == group && std::find (linked.begin(), linked.end(), s) == linked.end())
+                linked.push_back (s);
+    return linked;
+}
+
+void ChannelStrip::syncToEngine()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto& rec = engineChannel;
+    auto* engine = programEngine;
+
+    // 1. The insert slots follow their choosers (not while the strip fades out before removal).
+    if (! rec.removing.load())
+    {
+        for (int k = 0; k < EngineChannel::numInserts; ++k)
+        {
+            const auto slot = (size_t) k;
+            const int id = k < 4 ? currentIdOf (insertBoxes[slot]) : hiddenInserts[slot - 4].id;
+            auto* current = insertEffects[slot].get();
+            const int currentCode = current != nullptr ? current->typeCode() : 0;
+            if (id <= 1)
+            {
+                if (current != nullptr)
+                    setInsertEffect (k, nullptr);
+                absentPluginId[slot] = 0;
+            }
+            else if (id == currentCode)
+            {
+            }
+            else if (id < firstPluginTypeCode)
+            {
+                auto effect = effectCreator (id);
+                if (effect != nullptr && engine != nullptr)
+                    effect->prepare (engine->currentRate.load(), engine->currentBlockMax.load());
+                setInsertEffect (k, std::move (effect)); // nothing made: the slot empties, the next tick tries again
+                if (! suppressEditorOpen[slot] && k < 4)
+                    openInsertEditor (k);
+                suppressEditorOpen[slot] = false;
+            }
+            else if (id == absentPluginId[slot])
+            {
+                if (current != nullptr)
+                    setInsertEffect (k, nullptr);
+            }
+            else if (id != pluginLoadId[slot])
+            {
+                startPluginLoad (k, id, PluginHost::instance().nameForCode (id), {}, {}, ! suppressEditorOpen[slot] && k < 4);
+            }
+            rec.insertBypassed[slot].store (insertSlotBypassed (k));
+        }
+    }
+
+    // 2.-3. Linked parameters, then the effects' own message-thread work.
+    syncLinkedInsertParams();
+    for (auto& effect : insertEffects)
+        if (effect != nullptr)
+            effect->messageThreadTick();
+
+    // 4. Whether the chain makes sound of its own (the engine then runs it without input).
+    bool generates = false;
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (insertEffects[0].get()); type == Instrument && hosted != nullptr)
+        generates = hosted->isInstrument;
+    if (! generates)
+        for (int k = 0; k < EngineChannel::numInserts; ++k)
+            if (auto* effect = insertEffects[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! insertSlotBypassed (k))
+                generates = true;
+    rec.generatorActive.store (generates);
+
+    // 5. Scroll hints and the latency readout.
+    syncScrollHints();
+    syncLatencyReadout();
+
+    // 6.-8. Identity, routing, phase.
+    const int inputId = currentIdOf (inputBox);
+    rec.type.store (type);
+    rec.index.store (index);
+    rec.inputId.store (inputId);
+    rec.outputId.store (currentIdOf (outputBox));
+    for (size_t i = 0; i < extraAppHashes.size(); ++i)
+        rec.extraAppHashes[i].store (extraAppHashes[i], std::memory_order_relaxed);
+    for (size_t i = 0; i < extraInputIds.size(); ++i)
+        rec.extraInputs[i].store (extraInputIds[i], std::memory_order_relaxed);
+    rec.appMono.store (appMono, std::memory_order_relaxed);
+    for (size_t i = 0; i < outputExtra.size(); ++i)
+        rec.extraOutputs[i].store (outputExtra[i], std::memory_order_relaxed);
+    rec.phaseInvert.store (invButton.getToggleState());
+
+    // 9. The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.
+    double vcaSum = 0.0;
+    bool haveSum = false, silenced = false, anyMute = false, anySolo = false;
+    for (auto* m : collectVcaMasters())
+    {
+        if (! (m->vcaHead && m->vcaFolder))
+        {
+            const double d = m->fader.getValue();
+            silenced = silenced || d <= faderOffDb;
+            vcaSum += d;
+            haveSum = true;
+        }
+        anyMute = anyMute || m->muteButton.getToggleState();
+        anySolo = anySolo || m->soloButton.getToggleState();
+    }
+    const double offset = haveSum ? vcaSum : 1000.0;
+    if (std::abs (vcaLevelDb - offset) > 0.05)
+    {
+        vcaLevelDb = offset;
+        repaint();
+    }
+
+    // 10.-11. Switches and the solo-safe mark.
+    rec.muted.store (muteButton.getToggleState() || anyMute);
+    rec.masterMono.store (type == Master && monoButton.getToggleState());
+    rec.solo.store (soloButton.getToggleState() || anySolo);
+    rec.soloSafe.store (safeButton.getToggleState());
+    syncSoloSafeMark();
+
+    // 12. Sends: rows 1-4 from their controls, 5-8 from the stored values.
+    for (int s = 0; s < EngineChannel::numSends; ++s)
+    {
+        const auto i = (size_t) s;
+        if (s < 4)
+        {
+            const auto& knob = sendKnobs[i];
+            rec.sendTarget[i].store (currentIdOf (sendBoxes[i]));
+            rec.sendLevel[i].store (sendGainOf (knob.getLevel(), knob.getMinimum()));
+            rec.sendPre[i].store (sendPrePostButtons[i].getToggleState());
+            rec.sendMute[i].store (knob.dimmed);
+            syncSendRowMarks (s);
+        }
+        else
+        {
+            const auto& h = hiddenSends[i - 4];
+            rec.sendTarget[i].store (h.target);
+            rec.sendLevel[i].store (sendGainOf (h.levelDb, -96.0f));
+            rec.sendPre[i].store (h.pre);
+            rec.sendMute[i].store (h.mute);
+        }
+    }
+
+    // 13. Insert slot marks.
+    syncInsertMarks();
+
+    // 14.-15. Input gain, filters and their followers.
+    rec.inputGain.store ((float) dbToGainOrZero (gainKnob.getLevel()));
+    rec.hpfFreq.store ((float) hpfKnob.getValue());
+    rec.lpfFreq.store ((float) lpfKnob.getValue());
+    for (int f = 0; f < 2; ++f)
+    {
+        const auto& sc = f == 0 ? hpfSc : lpfSc;
+        auto& follower = f == 0 ? rec.hpfSc : rec.lpfSc;
+        follower.amount.store ((float) (sc.amount / 100.0));
+        follower.range.store ((float) sc.range);
+        follower.thresh.store ((float) sc.thresh);
+        follower.attack.store ((float) sc.attack);
+        follower.release.store ((float) sc.release);
+        follower.src.store (sc.src);
+    }
+    refreshFilterScLive();
+
+    // 16. The fader gain with the VCA levels added.
+    const double faderDb = fader.getValue();
+    rec.faderGain.store (faderDb <= faderOffDb || silenced ? 0.0f : (float) dbToGainOrZero (faderDb + vcaSum));
+
+    // 17. The pan matrices: [1] while an insert is active, [0] otherwise.
+    const auto pan = PanMatrix::compute (panKnob.widthMode, panKnob.pan, panKnob.width, PanMatrix::isMonoSource (type, inputId, appMono),
+                                         ProgramFlags::panLawDb.load());
+    for (size_t i = 0; i < 4; ++i)
+        rec.panMatrix[1][i].store (pan.withInserts[i]);
+    for (size_t i = 0; i < 4; ++i)
+        rec.panMatrix[0][i].store (pan.direct[i]);
+
+    // 18.-19. Meters and readouts, then the record is ready.
+    syncMeters();
+    rec.ready.store (true, std::memory_order_release);
+}
