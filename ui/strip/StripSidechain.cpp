@@ -6,6 +6,7 @@
 
 #include "ui/look/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/RouteNames.h"
 
 #include <cmath>
 
@@ -27,6 +28,16 @@ void writeFollower (FilterSidechain& out, const ChannelStrip::FilterScSettings& 
     out.src.store (sc.src);
 }
 
+/** A hash of the name a key source code shows (the strips beside this one are walked in
+    place, allocating nothing); 0 when no strip beside it has the code. */
+juce::uint64 sourceNameHash (const ChannelStrip& strip, int code)
+{
+    if (auto* parent = strip.getParentComponent(); parent != nullptr && code >= 1 && code < 5000)
+        for (auto* child : parent->getChildren())
+            if (auto* s = dynamic_cast<const ChannelStrip*> (child); s != nullptr && s != &strip && channelCode (s->type, s->index) == code)
+                return (juce::uint64) s->name.hashCode64();
+    return 0;
+}
 } // namespace
 
 void ChannelStrip::setFilterScSettings (int filter, const FilterScSettings& settings)
@@ -59,14 +70,13 @@ void ChannelStrip::refreshFilterScLive()
 
         // The texts below are built only when what they show moved (a quarter hertz is finer
         // than the marker's half-hertz step; the source's name by its hash), so the sync
-        // tick allocates nothing while they hold. Sum-bus names are made anew each time, so a
-        // Sum-bus source rebuilds them on every tick.
-        const auto sourceName = sc.src >= 1 ? scSourceName (sc.src) : juce::String();
+        // tick allocates nothing while they hold. A Sum-bus source's name has no such key: its
+        // texts are rebuilt on every tick.
         // (Unsigned arithmetic: the mix wraps instead of overflowing.)
         auto key = ((juce::uint64) (juce::uint32) sc.src * 1000003u + (juce::uint64) std::llround (sc.amount * 100.0)) * 1000003u
                    + (juce::uint64) std::llround (live * 4.0);
         key = key * 31u + (juce::uint64) uiLanguage.load();
-        key = key * 1000003u + (juce::uint64) sourceName.hashCode64();
+        key = key * 1000003u + sourceNameHash (*this, sc.src);
         const auto signedKey = sc.src >= 5001 ? juce::int64 (-1) : (juce::int64) (key >> 1);
         if (signedKey != -1 && signedKey == readoutKeys.filterLive[(size_t) f])
             continue;
@@ -79,7 +89,7 @@ void ChannelStrip::refreshFilterScLive()
         }
         else
         {
-            description << sourceName << tr (", amount ") << juce::String (roundHalfAway (sc.amount)) << tr (" percent");
+            description << scSourceName (sc.src) << tr (", amount ") << juce::String (roundHalfAway (sc.amount)) << tr (" percent");
             if (live > 0.0f)
                 description << tr (", cutoff now ") << juce::String (roundHalfAway (live)) << tr (" hertz");
         }

@@ -102,8 +102,16 @@ TEST_F (Toolbar, panicStopsThePadsAndSendsBuiltInsNothing)
 
 TEST_F (Toolbar, keyButtonsMoveLinkedTransposersAndTheReadout)
 {
-    auto& slot = main->strips[0]->insertEffects[1];
-    createTransposerEffect (slot);
+    // The effect is chosen in the slot, as a user picks it: the strip's sync keeps what its
+    // chooser holds.
+    auto* strip = main->strips[0];
+    auto& slot = strip->insertEffects[1];
+    std::unique_ptr<InsertEffect> transposer;
+    createTransposerEffect (transposer);
+    const int code = transposer->typeCode();
+    strip->ensureInsertSlotItem (1, code, {});
+    strip->setInsertSlotChoice (1, code, false);
+    strip->setInsertEffect (1, std::move (transposer));
     slot->setParamClamped (4, 1.0f);
     EXPECT_EQ (main->keyButton.getButtonText(), "Key 0");
     click (main->keyUpButton);

@@ -206,15 +206,24 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
 
 TEST_F (SyncStrips, unchangedTicksAllocateNothing)
 {
-    auto& s = make();
+    juce::Component parent;
+    std::array<ChannelStrip*, 3> row {};
+    placeRowOfThree (parent, row, RowPlacement::offDesktop);
+    auto& s = *row[0];
     s.refreshRoutingChoices (3, 1, false);
-    s.hpfSc.src = 102;
+    s.hpfSc.src = 3; // Audio 2 beside it, named in the filter's description
     s.hpfSc.amount = 40.0;
     for (int i = 0; i < 3; ++i)
         s.syncToEngine();
+    EXPECT_TRUE (s.hpfKnob.getDescription().contains (row[1]->name));
     EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
                                                            { s.syncToEngine(); }),
                0);
+
+    // A renamed source is named on the next tick.
+    row[1]->name = "Kick In";
+    s.syncToEngine();
+    EXPECT_TRUE (s.hpfKnob.getDescription().contains ("Kick In"));
 }
 
 TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypassed)
