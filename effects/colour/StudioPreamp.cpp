@@ -175,6 +175,25 @@ Double2 abs2 (Double2 v) noexcept
 
 /** (1 + cn)^(1/exponent) per lane: three square roots for the eighth root (the
     model the preamp starts in), the library's pow otherwise. */
+/** c to the exponent, by repeated multiplication from the left (as the one-channel
+    loop forms it); the models' own exponents unrolled at compile time. */
+Double2 power (Double2 c, int exponent) noexcept
+{
+    Double2 cn = c;
+    for (int e = 1; e < exponent; ++e)
+        cn *= c;
+    return cn;
+}
+
+template <int Exponent>
+Double2 power (Double2 c) noexcept
+{
+    Double2 cn = c;
+    for (int e = 1; e < Exponent; ++e)
+        cn *= c;
+    return cn;
+}
+
 Double2 kneeRoot (Double2 base, int exponent) noexcept
 {
     if (exponent == 8)
@@ -235,9 +254,9 @@ void StudioPreamp::processStages (float* upL, float* upR, int count, const Targe
         }
 
         const Double2 v = x / k.driveAmplitude, c = abs2 (v);
-        Double2 cn = c;
-        for (int e = 1; e < exponent; ++e)
-            cn *= c;
+        const Double2 cn = exponent == 8 ? power<8> (c) : exponent == 10 ? power<10> (c)
+                                                      : exponent == 5    ? power<5> (c)
+                                                                         : power (c, exponent);
         const Double2 knee = v / kneeRoot (1.0 + cn, exponent);
         const Double2 s = c > 1000000.0 ? (v > 0.0 ? Double2 { 1.0, 1.0 } : Double2 { -1.0, -1.0 }) : knee;
         Double2 y = k.driveAmplitude * (s + k.even * s * s - k.odd * s * s * s);
