@@ -393,7 +393,9 @@ private:
                 auto& d = smoothedDelay[(size_t) v];
                 g += (targetGain[(size_t) v] - g) * 0.002f;
                 d += (targetDelay[(size_t) v] - d) * 0.0005f;
-                const int64_t whole = (int64_t) std::floor (d);
+                int64_t whole = (int64_t) d; // floor (d), without the library call
+                if ((float) whole > d)
+                    --whole;
                 const float a = d - (float) whole;
                 const float y = ((1.0f - a) * ring[(size_t) ((voiceWrite - whole) & voiceRingMask)]
                                  + a * ring[(size_t) ((voiceWrite - whole - 1) & voiceRingMask)])
