@@ -86,6 +86,19 @@ void butterflies (float* __restrict ar, float* __restrict ai, float* __restrict 
         ai[k] = xi + ti;
     }
 }
+/** The first halves of a run of butterflies alone (a += w b), for a stage whose
+    second halves no later stage reads. */
+void lowerButterflies (float* __restrict ar, float* __restrict ai, const float* __restrict br, const float* __restrict bi,
+                       const float* __restrict wr, const float* __restrict wi, int count) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const float tr = wr[k] * br[k] - wi[k] * bi[k];
+        const float ti = wr[k] * bi[k] + wi[k] * br[k];
+        ar[k] += tr;
+        ai[k] += ti;
+    }
+}
 } // namespace
 
 void ChromaAnalyser::prepare (double newSampleRate)
@@ -99,9 +112,8 @@ void ChromaAnalyser::prepare (double newSampleRate)
     window.resize ((size_t) fftSize);
     for (int i = 0; i < fftSize; ++i)
         window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * i / fftSize));
-    frame.assign ((size_t) fftSize, 0.0f);
     const int bins = fftSize / 2 + 1;
-    magnitude.assign ((size_t) bins, 0.0f);
+    highestBin = 0;
     binWeight.assign ((size_t) bins, 0.0f);
     binClass.assign ((size_t) bins, -1);
     for (int j = 1; j <= fftSize / 2; ++j)
@@ -113,6 +125,7 @@ void ChromaAnalyser::prepare (double newSampleRate)
         const double r = std::floor (m + 0.5);
         binClass[(size_t) j] = ((int) r % 12 + 12) % 12;
         binWeight[(size_t) j] = (float) std::max (0.15, 1.0 - 1.4 * std::abs (m - r));
+        highestBin = j;
     }
     spectrumRe.assign ((size_t) fftSize, 0.0f);
     spectrumIm.assign ((size_t) fftSize, 0.0f);
@@ -174,10 +187,9 @@ void ChromaAnalyser::computeFrame() noexcept
     for (int i = 0; i < fftSize; ++i)
     {
         const int at = i < firstRun ? writeIndex + i : i - firstRun;
-        frame[(size_t) i] = ring[(size_t) at] * window[(size_t) i];
-        re[bitReversed[(size_t) i]] = frame[(size_t) i];
-        im[bitReversed[(size_t) i]] = 0.0f;
+        re[bitReversed[(size_t) i]] = ring[(size_t) at] * window[(size_t) i];
     }
+    std::fill (im, im + fftSize, 0.0f);
     // The first two stages inline (runs of one and two butterflies), with the same
     // arithmetic as butterflies() and the same twiddles.
     int firstHalf = 1;
@@ -214,29 +226,32 @@ void ChromaAnalyser::computeFrame() noexcept
         }
         firstHalf = 4;
     }
+    // Only bins up to highestBin are read: once a stage's butterflies span more than
+    // that, every later stage (and the bins) reads only the first highestBin + 1
+    // outputs of each of its runs, so their first halves alone are computed.
     for (int half = firstHalf; half < fftSize; half <<= 1)
     {
         const float* wr = stageTwiddleRe.data() + (half - 1);
         const float* wi = stageTwiddleIm.data() + (half - 1);
+        const bool lowerOnly = half > highestBin;
         for (int start = 0; start < fftSize; start += 2 * half)
         {
-            butterflies (re + start, im + start, re + start + half, im + start + half, wr, wi, half);
+            if (lowerOnly)
+                lowerButterflies (re + start, im + start, re + start + half, im + start + half, wr, wi, highestBin + 1);
+            else
+                butterflies (re + start, im + start, re + start + half, im + start + half, wr, wi, half);
         }
     }
     // Only the bins folded into a pitch class are read; the magnitude is
     // computed as hypotf does (in double, rounded once).
-    for (int j = 1; j <= fftSize / 2; ++j)
-        if (binClass[(size_t) j] >= 0)
-            magnitude[(size_t) j] = (float) std::sqrt ((double) re[j] * re[j] + (double) im[j] * im[j]);
-
     double energy = 0.0;
     double acc[12] {};
-    for (int j = 1; j <= fftSize / 2; ++j)
+    for (int j = 1; j <= highestBin; ++j)
     {
         const int c = binClass[(size_t) j];
         if (c < 0)
             continue;
-        const double mag = magnitude[(size_t) j];
+        const double mag = (float) std::sqrt ((double) re[j] * re[j] + (double) im[j] * im[j]);
         energy += mag * mag;
         acc[c] += binWeight[(size_t) j] * std::pow (mag, 0.7);
     }

@@ -61,7 +61,8 @@ private:
     int hop = 2064;
     int writeIndex = 0;
     int hopCounter = 0;
-    std::vector<float> ring, window, frame, magnitude, binWeight;
+    std::vector<float> ring, window, binWeight;
+    int highestBin = 0; // the highest bin folded into a pitch class (0: none)
     std::vector<int32_t> binClass;
     // Our own radix-2 transform: it needs no scratch memory at any size, so a
     // frame never allocates on the audio thread (at 176.4 kHz and above the
