@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -734,36 +735,62 @@ void PitchShiftCore::renderVoice (int v, int64_t limit, const VoiceParams& p) no
         // Window index scaled in floating point so every grain length gets the full Hann shape.
         const double windowScale = 1024.0 / half;
         const int64_t newestReadable = inputCount - 2;
-        for (int k = -half; k < half; ++k)
+        // Output positions before readPos are already read out: the grain starts at
+        // the first one that is not. Each position gets its share of two grain
+        // samples, the second half of one (carried in a register) and then the first
+        // half of the next, added in that order as separate updates would add them.
+        const int first = (int) std::clamp<int64_t> (voice.readPos - o0 - half, -half, half);
+        const float nearShare = 1.0f - frac;
+        const auto grain = [&] (auto unitRate)
         {
-            const int64_t o = o0 + k + half;
-            if (o < voice.readPos)
-                continue;
-            const float w = grainWindow[(size_t) std::min (1024, (int) (std::abs (k) * windowScale))];
-            float y = 0.0f;
-            if (readRate == 1.0)
+            float carriedSample = 0.0f, carriedWeight = 0.0f;
+            for (int k = first; k < half; ++k)
             {
-                const int64_t at = mark.position + k;
-                if (at <= newestReadable)
-                    y = inputAt (at);
-            }
-            else
-            {
-                const double q = (double) mark.position + k * readRate;
-                const double qFloor = std::floor (q);
-                const int64_t at = (int64_t) qFloor;
-                if (at < newestReadable)
+                const float w = grainWindow[(size_t) std::min (1024, (int) (std::abs (k) * windowScale))];
+                float y = 0.0f;
+                if constexpr (decltype (unitRate)::value)
                 {
-                    const float a = (float) (q - qFloor);
-                    y = inputAt (at) + (inputAt (at + 1) - inputAt (at)) * a;
+                    const int64_t at = mark.position + k;
+                    if (at <= newestReadable)
+                        y = inputAt (at);
                 }
+                else
+                {
+                    const double q = (double) mark.position + k * readRate;
+                    const double qFloor = std::floor (q);
+                    const int64_t at = (int64_t) qFloor;
+                    if (at < newestReadable)
+                    {
+                        const float a = (float) (q - qFloor);
+                        y = inputAt (at) + (inputAt (at + 1) - inputAt (at)) * a;
+                    }
+                }
+                const float yw = y * w * gain;
+                const size_t o = (size_t) ((o0 + k + half) & voiceMask);
+                if (k == first)
+                {
+                    accum[o] += yw * nearShare;
+                    weight[o] += w * nearShare;
+                }
+                else
+                {
+                    accum[o] = (accum[o] + carriedSample) + yw * nearShare;
+                    weight[o] = (weight[o] + carriedWeight) + w * nearShare;
+                }
+                carriedSample = yw * frac;
+                carriedWeight = w * frac;
             }
-            const float yw = y * w * gain;
-            accum[(size_t) (o & voiceMask)] += yw * (1.0f - frac);
-            accum[(size_t) ((o + 1) & voiceMask)] += yw * frac;
-            weight[(size_t) (o & voiceMask)] += w * (1.0f - frac);
-            weight[(size_t) ((o + 1) & voiceMask)] += w * frac;
-        }
+            if (first < half)
+            {
+                const size_t o = (size_t) ((o0 + 2 * (int64_t) half) & voiceMask);
+                accum[o] += carriedSample;
+                weight[o] += carriedWeight;
+            }
+        };
+        if (readRate == 1.0)
+            grain (std::true_type {});
+        else
+            grain (std::false_type {});
 
         voice.synthTime += outSpacing;
     }
