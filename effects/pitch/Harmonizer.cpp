@@ -18,10 +18,12 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
+constexpr float nanFloat = std::numeric_limits<float>::quiet_NaN();
 constexpr int chunkSize = 512;
 
 enum Param
@@ -287,6 +289,22 @@ private:
     /** Level in dB (at most +6, the parameters' maximum) to gain; -59.9 dB and below is off. */
     static float dbGain (float db) { return std::isfinite (db) && db > -59.9f ? std::pow (10.0f, std::min (db, 6.0f) / 20.0f) : 0.0f; }
 
+    /** dbGain of a level parameter, converted again only when the level moved. */
+    struct LevelGain
+    {
+        float db = nanFloat, gain = 0.0f;
+
+        float operator() (float newDb) noexcept
+        {
+            if (! (newDb == db))
+            {
+                db = newDb;
+                gain = dbGain (newDb);
+            }
+            return gain;
+        }
+    };
+
     void readParameters()
     {
         const int newRange = roundedClamp (getParam (pRange), 0, 2);
@@ -309,8 +327,8 @@ private:
         for (int v = 0; v < 4; ++v)
             intervals[(size_t) v] = roundedClamp (getParam (pV1Interval + 3 * v), -24, 24);
 
-        const float dryGainNow = dbGain (getParam (pDry));
-        const float harmonyGain = dbGain (getParam (pHarmony));
+        const float dryGainNow = dryLevel (getParam (pDry));
+        const float harmonyGain = harmonyLevel (getParam (pHarmony));
         bool anySolo = false;
         for (int v = 0; v < voices; ++v)
             anySolo = anySolo || getParam (pV1Solo + v) > 0.5f;
@@ -320,11 +338,15 @@ private:
             const bool muted = getParam (pV1Mute + v) > 0.5f;
             const bool soloedOut = anySolo && ! (getParam (pV1Solo + v) > 0.5f);
             const float level = getParam (pV1Level + 3 * v);
-            targetGain[(size_t) v] = (muted || soloedOut) ? 0.0f : dbGain (level) * harmonyGain;
+            targetGain[(size_t) v] = (muted || soloedOut) ? 0.0f : voiceLevels[(size_t) v](level) * harmonyGain;
             const float pan = std::isfinite (getParam (pV1Pan + 3 * v)) ? std::clamp (getParam (pV1Pan + 3 * v), -100.0f, 100.0f) : 0.0f;
-            const double theta = (pan * 0.01 + 1.0) * pi / 4.0;
-            panL[(size_t) v] = (float) std::cos (theta);
-            panR[(size_t) v] = (float) std::sin (theta);
+            if (pan != panFrom[(size_t) v]) // the pan law only when the pan moved
+            {
+                const double theta = (pan * 0.01 + 1.0) * pi / 4.0;
+                panL[(size_t) v] = (float) std::cos (theta);
+                panR[(size_t) v] = (float) std::sin (theta);
+                panFrom[(size_t) v] = pan;
+            }
             targetDelay[(size_t) v] = (float) (humanize * 0.006 * (v + 1) * r);
         }
         dryGain = dryGainNow;
@@ -540,6 +562,9 @@ private:
     std::array<std::vector<float>, 4> voiceRings;
     int64_t voiceWrite = 0, voiceRingMask = 0;
     std::array<float, 4> smoothedGain {}, smoothedDelay {}, targetGain {}, targetDelay {}, panL {}, panR {};
+    LevelGain dryLevel, harmonyLevel;
+    std::array<LevelGain, 4> voiceLevels;
+    std::array<float, 4> panFrom { nanFloat, nanFloat, nanFloat, nanFloat }; // the pans panL and panR were made from
     float dryGain = 1.0f;
     PitchShiftCore::VoiceParams params;
 

@@ -103,6 +103,39 @@ TEST (Harmonizer, VoicesComeOutAtTheirTargetPitch)
     EXPECT_NEAR (centsBetween (measuredHz (right, 48000.0, 24000), 196.0 * std::exp2 (7.0 / 12.0)), 0.0, 5.0);
 }
 
+TEST (Harmonizer, PanAndLevelMovedBetweenBlocksApplyFromTheNextBlock)
+{
+    // Pans and levels are converted again only when they move.
+    auto fx = makeHarmonizer();
+    setParam (*fx, "Key Mode", 0);
+    setParam (*fx, "Voices", 1);
+    setParam (*fx, "Dry", -60);
+    setParam (*fx, "V1 Pan", 100);
+    const auto tone = harmonicTone (220.0, 48000.0, 4 * 24000);
+    struct Segment
+    {
+        const char* param;
+        float value;
+        bool leftSounds, rightSounds;
+    };
+    const Segment segments[] { { "V1 Pan", 100, false, true }, { "V1 Pan", -100, true, false }, { "V1 Level", -60, false, false } };
+    size_t start = 24000; // the first half second lets the detector lock
+    auto left = std::vector<float> (tone.begin(), tone.begin() + (long) start), right = left;
+    runBlocks (*fx, left, right, 512);
+    for (const auto& segment : segments)
+    {
+        setParam (*fx, segment.param, segment.value);
+        left.assign (tone.begin() + (long) start, tone.begin() + (long) start + 24000);
+        right = left;
+        runBlocks (*fx, left, right, 512);
+        const double leftDb = testkit::rmsDb (std::span<const float> (left).subspan (12000));
+        const double rightDb = testkit::rmsDb (std::span<const float> (right).subspan (12000));
+        EXPECT_EQ (leftDb > -40.0, segment.leftSounds) << segment.param << " " << segment.value << ": " << leftDb << " dB";
+        EXPECT_EQ (rightDb > -40.0, segment.rightSounds) << segment.param << " " << segment.value << ": " << rightDb << " dB";
+        start += 24000;
+    }
+}
+
 TEST (Harmonizer, LatencyFollowsRangeAndMatchesTheDryDelay)
 {
     const int expected[] { 2102, 1528, 993 };
