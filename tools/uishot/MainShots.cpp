@@ -4,64 +4,14 @@
 // a temporary home so no settings of the user are read or written; the look
 // the tool was given is stored there as the saved look, so the window keeps it.
 
-#include "app/DataFolders.h"
 #include "engine/ProgramFlags.h"
+#include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/UiShotRegistry.h"
-#include "ui/look/Themes.h"
-#include "ui/main/MainComponent.h"
-
-#include <cstdlib>
 
 namespace
 {
+using uishot::MainWindowShot;
 using uishot::Placement;
-
-/** A main window in a temporary home on the offline device, with its menu bar above it when asked. */
-class MainWindowShot : public juce::Component
-{
-public:
-    explicit MainWindowShot (bool withMenuBar)
-    {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("uishot-main", {});
-        home.createDirectory();
-        setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
-        setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
-        if (auto settings = openMainSettings())
-        {
-            settings->setValue ("theme", writeThemeLook (captureCurrentLook(), {}));
-            settings->saveIfNeeded();
-        }
-        main = std::make_unique<MainComponent>();
-        if (withMenuBar)
-        {
-            menuBar = std::make_unique<juce::MenuBarComponent> (main->getMenuBarModel());
-            addAndMakeVisible (*menuBar);
-        }
-        addAndMakeVisible (*main);
-    }
-
-    ~MainWindowShot() override
-    {
-        menuBar.reset();
-        main.reset();
-        home.deleteRecursively();
-    }
-
-    void resized() override
-    {
-        auto r = getLocalBounds();
-        if (menuBar != nullptr)
-            menuBar->setBounds (r.removeFromTop (MainComponent::menuBarHeight));
-        main->setBounds (r);
-    }
-
-    juce::File home;
-    std::unique_ptr<MainComponent> main;
-
-private:
-    std::unique_ptr<juce::MenuBarComponent> menuBar;
-};
 
 const uishot::Registration mainWindow ({ "main-window", { 1400, 800 }, Placement::fill, []
                                          { return std::make_unique<MainWindowShot> (false); } });
@@ -78,7 +28,7 @@ public:
         shot.main->setTempoBpm (128.0, false);
     }
     ~ToolbarShot() override { ProgramFlags::duckingEnabled.store (true); }
-    void resized() override { shot.setBounds (0, 0, getWidth(), MainComponent::defaultHeight); }
+    void resized() override { shot.setBounds (getLocalBounds()); }
 
 private:
     MainWindowShot shot { false };
@@ -112,7 +62,7 @@ private:
     std::unique_ptr<ScenePicker::Holder> holder;
 };
 
-const uishot::Registration toolbar ({ "toolbar", { 1400, 2 * MainComponent::toolbarHeight }, Placement::fill, []
+const uishot::Registration toolbar ({ "toolbar", { 1400, ToolbarGroups::topBarHeight + ToolbarGroups::bottomRowHeight }, Placement::fill, []
                                       { return std::make_unique<ToolbarShot>(); } });
 
 const uishot::Registration themePicker ({ "theme-picker", { 320, 320 }, Placement::window, []

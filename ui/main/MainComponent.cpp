@@ -485,7 +485,10 @@ void MainComponent::refreshAudioStatus()
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &deviceManager)
+    {
         refreshAudioStatus();
+        saveAudioDeviceState();
+    }
 }
 
 void MainComponent::saveAudioDeviceState()
@@ -685,14 +688,12 @@ void MainComponent::timerCallback()
 //==================================================================================================
 void MainComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (bodyBg));
-    g.setColour (juce::Colour (topbarBg));
-    g.fillRect (getLocalBounds().removeFromTop (toolbarAreaHeight()));
+    paintFrame (g);
 }
 
 void MainComponent::resized()
 {
-    layoutToolbar();
+    layoutFrame();
     layoutContent();
-    layoutStrips (false);
+    layoutStrips (true);
 }

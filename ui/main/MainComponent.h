@@ -39,6 +39,7 @@
 #include "ui/main/PadDockDivider.h"
 #include "ui/main/SideDocks.h"
 #include "ui/main/StripContainer.h"
+#include "ui/main/ToolbarGroups.h"
 #include "ui/main/ToolbarLogic.h"
 #include "ui/main/ToolbarWidgets.h"
 #include "ui/main/TransposeLink.h"
@@ -74,7 +75,6 @@ public:
     /** When the automatic update check runs after start-up (tests shorten it). */
     static inline int updateCheckDelayMs = 10000;
     static constexpr int defaultWidth = 1400, defaultHeight = 800;
-    static constexpr int toolbarHeight = 36;
     static constexpr int menuBarHeight = 24;
 
     MainComponent();
@@ -389,14 +389,53 @@ public:
     void tapTempo();
     void typedTempo();
     void loadToolbarLayout();
-    /** One toolbar row, or two while a shown group sits in the bottom row. */
-    int toolbarAreaHeight() const;
-    /** Places the groups in their rows in the saved order; the fixed widgets keep their places. */
-    void layoutToolbar();
-    /** The identifiers of the rows' groups in display order (the order completed by the table). */
-    juce::StringArray toolbarRowGroups (bool bottomRow) const;
     void applyToolbarVisibility();
     std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id);
+
+    // The frame: toolbar rows, content area, painting, toolbar menu and drag (MainFrame.cpp).
+
+    /** Moves a toolbar group to another place with Command (Ctrl) held, the right button up. */
+    struct ToolbarDragger : juce::MouseListener
+    {
+        explicit ToolbarDragger (MainComponent& o) : owner (o) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
+        MainComponent& owner;
+        juce::String dragGroupId;
+        int dragX = -1;
+        /** 0 none, 1 the top row, 2 the bottom row. */
+        int dropRow = 0;
+        bool dragging = false;
+    };
+    ToolbarGroups::Row toolbarRowOf (const juce::String& id) const;
+    /** The union of the group's visible components, empty when none shows. */
+    juce::Rectangle<int> toolbarGroupBounds (const juce::String& id);
+    /** Places a group's components from the left of row, consuming it. */
+    void layoutToolbarGroup (const juce::String& id, juce::Rectangle<int>& row, int rowHeight);
+    void moveToolbarGroup (const juce::String& id, int newIndex);
+    /** Row 0 hides the group, 1 puts it in the top row, 2 in the bottom row; saves. */
+    void placeToolbarGroup (const juce::String& id, int row);
+    void saveToolbarLists();
+    void addToolbarMenuItems (juce::PopupMenu& menu);
+    /** True when the id was a toolbar item. */
+    bool handleToolbarMenuResult (int result);
+    void showToolbarMenu (juce::Point<int> at);
+    /** What lies between the two toolbar rows. */
+    juce::Rectangle<int> frameContentArea() const;
+    /** The rows and the fixed widgets of the frame. */
+    void layoutFrame();
+    void paintFrame (juce::Graphics& g);
+    void paintToolbarDropMarker (juce::Graphics& g);
+    /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
+    static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
+    static constexpr int maxBufferMenuSize = 1024;
+    void showBufferMenu();
+    void handleBufferMenuResult (int chosen, int previous);
+    /** The frame's clicks: the audio status opens the buffer menu, a right-click on the top
+        row's background the toolbar menu. */
+    void mouseDown (const juce::MouseEvent& e) override;
     void retroRecord();
     void retroPlay();
     void retroStop();
@@ -588,6 +627,7 @@ public:
     TapLearn tapLearn;
     Toolbar::TapTempo tapTimes;
     juce::StringArray toolbarOrder, toolbarHidden, toolbarBottom;
+    ToolbarDragger toolbarDragger { *this };
     bool themeRefreshPending = false;
     double themeRefreshDueMs = 0.0;
     /** Theme refreshes run (for tests). */

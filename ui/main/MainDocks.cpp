@@ -284,7 +284,7 @@ void MainComponent::updateRightBarDivider (bool folded)
 //==================================================================================================
 juce::Rectangle<int> MainComponent::contentArea() const
 {
-    return getLocalBounds().withTrimmedTop (toolbarAreaHeight());
+    return frameContentArea();
 }
 
 void MainComponent::layoutContent()

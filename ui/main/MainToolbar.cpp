@@ -517,7 +517,12 @@ void MainComponent::loadToolbarLayout()
     toolbarOrder = layout.order;
     toolbarHidden = layout.hidden;
     toolbarBottom = layout.bottom;
-    // The drag that moves the groups arrives with the toolbar's own behaviour.
+    for (const auto& group : ToolbarGroups::table())
+        for (auto* c : toolbarGroupComponents (group.id))
+        {
+            c->removeMouseListener (&toolbarDragger);
+            c->addMouseListener (&toolbarDragger, true);
+        }
     applyToolbarVisibility();
 }
 
@@ -546,7 +551,7 @@ std::vector<juce::Component*> MainComponent::toolbarGroupComponents (const juce:
     if (id == "tempo")
         return { &tapButton, &tempoLabel, &syncIndicator, &uiZoomButton };
     if (id == "theme")
-        return { &themeNextButton, &themeButton, &themePrevButton };
+        return { &themePrevButton, &themeButton, &themeNextButton };
     if (id == "panic")
         return { &panicButton };
     return {};
@@ -554,9 +559,12 @@ std::vector<juce::Component*> MainComponent::toolbarGroupComponents (const juce:
 
 void MainComponent::applyToolbarVisibility()
 {
-    for (const auto& id : Toolbar::groupIds())
+    for (const auto* id : { "undo", "channels", "scenes", "pads", "meters", "visualiser", "ducking", "transpose", "cpu", "panic", "theme", "status", "tempo" })
         for (auto* c : toolbarGroupComponents (id))
-            c->setVisible (! toolbarHidden.contains (id));
+            c->setVisible (juce::String (id) != "panic" && ! toolbarHidden.contains (id));
+    // Panic answers its learned control and the transport its commands; neither shows.
+    for (auto* b : { &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
+        b->setVisible (false);
     resized();
 }
 
@@ -898,116 +906,4 @@ void MainComponent::scheduleThemeRefresh (int delayMs)
                                          safe->scheduleThemeRefresh ((int) std::ceil (left));
                                      else
                                          safe->refreshThemeColours(); });
-}
-
-//==================================================================================================
-namespace
-{
-constexpr int toolbarGap = 4;
-
-int widgetWidth (const MainComponent& m, const juce::Component* c)
-{
-    const std::pair<const juce::Component*, int> widths[] = {
-        { &m.undoButton, 26 },
-        { &m.redoButton, 26 },
-        { &m.deleteChannelButton, 36 },
-        { &m.addChannelButton, 36 },
-        { &m.channelsButton, 64 },
-        { &m.scenePrevButton, 20 },
-        { &m.sceneBox, 104 },
-        { &m.sceneNextButton, 20 },
-        { &m.storeSceneButton, 42 },
-        { &m.newSceneButton, 38 },
-        { &m.padsButton, 40 },
-        { &m.mediaButton, 46 },
-        { &m.metersButton, 50 },
-        { &m.visualiserButton, 64 },
-        { &m.duckingButton, 60 },
-        { &m.keyDownButton, 22 },
-        { &m.keyButton, 58 },
-        { &m.keyUpButton, 22 },
-        { &m.cpuMeter, 80 },
-        { &m.ccLabel, 24 },
-        { &m.rateIndicator, 60 },
-        { &m.statusLabel, 170 },
-        { &m.tapButton, 40 },
-        { &m.tempoLabel, 74 },
-        { &m.syncIndicator, 30 },
-        { &m.uiZoomButton, 64 },
-        { &m.themePrevButton, 20 },
-        { &m.themeButton, 96 },
-        { &m.themeNextButton, 20 },
-        { &m.panicButton, 48 },
-    };
-    for (auto [component, width] : widths)
-        if (component == c)
-            return width;
-    return 40;
-}
-} // namespace
-
-juce::StringArray MainComponent::toolbarRowGroups (bool bottomRow) const
-{
-    // The saved order, completed by the groups it lacks in table order.
-    auto order = toolbarOrder;
-    for (const auto& id : Toolbar::groupIds())
-        if (! order.contains (id))
-            order.add (id);
-    juce::StringArray row;
-    for (const auto& id : order)
-        if (Toolbar::groupIds().contains (id) && ! toolbarHidden.contains (id) && toolbarBottom.contains (id) == bottomRow)
-            row.addIfNotAlreadyThere (id);
-    return row;
-}
-
-int MainComponent::toolbarAreaHeight() const
-{
-    return toolbarRowGroups (true).isEmpty() ? toolbarHeight : 2 * toolbarHeight;
-}
-
-void MainComponent::layoutToolbar()
-{
-    auto area = getLocalBounds().removeFromTop (toolbarAreaHeight());
-    auto top = area.removeFromTop (toolbarHeight).reduced (toolbarGap, 4);
-    auto bottom = area.reduced (toolbarGap, 4);
-
-    // The fixed right end of the top row.
-    titleLabel.setBounds (top.removeFromRight (120));
-    accountButton.setBounds (top.removeFromRight (64));
-    helpBalloonsButton.setBounds (top.removeFromRight (24));
-    top.removeFromRight (toolbarGap);
-    updateNoticeLabel.setBounds (updateNoticeLabel.getText().isEmpty() ? juce::Rectangle<int>() : top.removeFromRight (120));
-
-    for (auto* c : std::initializer_list<juce::Component*> { &panicButton, &retroRecordButton, &retroPlayButton, &retroStopButton,
-                                                             &retroRewindButton, &retroForwardButton })
-        c->setBounds ({});
-    const auto place = [] (juce::Rectangle<int>& row, juce::Component& c, int width)
-    {
-        c.setBounds (row.removeFromLeft (juce::jmin (width, row.getWidth())));
-        row.removeFromLeft (juce::jmin (toolbarGap, row.getWidth()));
-    };
-    for (bool bottomRow : { false, true })
-    {
-        auto& row = bottomRow ? bottom : top;
-        for (const auto& id : toolbarRowGroups (bottomRow))
-        {
-            auto widgets = toolbarGroupComponents (id);
-            // Groups whose table lists their widgets right to left show them left to right.
-            if (id == "channels" || id == "theme")
-                std::reverse (widgets.begin(), widgets.end());
-            for (auto* c : widgets)
-                place (row, *c, widgetWidth (*this, c));
-            if (id == "pads")
-                for (auto* c : std::initializer_list<juce::Component*> { &retroRecordButton, &retroPlayButton, &retroStopButton,
-                                                                         &retroRewindButton, &retroForwardButton })
-                    place (row, *c, 22);
-            if (id == "ducking")
-                place (row, panicButton, widgetWidth (*this, &panicButton));
-            row.removeFromLeft (juce::jmin (toolbarGap, row.getWidth()));
-        }
-    }
-    // A hidden group's widgets keep no place.
-    for (const auto& id : toolbarHidden)
-        for (auto* c : toolbarGroupComponents (id))
-            c->setBounds ({});
 }

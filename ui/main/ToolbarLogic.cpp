@@ -68,6 +68,11 @@ juce::String defaultOrder()
     return "undo,channels,scenes,pads,meters,visualiser,ducking,theme,cpu,transpose,status,tempo";
 }
 
+juce::String defaultBottomRow()
+{
+    return "transpose,status,tempo";
+}
+
 namespace
 {
 juce::StringArray splitList (const juce::String& text)
@@ -87,7 +92,7 @@ Layout readLayout (const juce::PropertiesFile* settings)
     const auto value = [settings] (const char* key, const juce::String& fallback)
     { return settings != nullptr ? settings->getValue (key, fallback) : fallback; };
     layout.hidden = splitList (value ("toolbarHidden", {}));
-    layout.bottom = splitList (value ("toolbarBottom", "transpose,status,tempo"));
+    layout.bottom = splitList (value ("toolbarBottom", defaultBottomRow()));
     // A stored order counts whenever it is there: a drag saves the order alone.
     if (settings != nullptr)
         layout.order = splitList (settings->containsKey ("toolbarOrder") ? settings->getValue ("toolbarOrder") : defaultOrder());

@@ -68,6 +68,8 @@ struct Layout
 const juce::StringArray& groupIds();
 /** The default display order. */
 juce::String defaultOrder();
+/** The default bottom row. */
+juce::String defaultBottomRow();
 /** Reads toolbarHidden, toolbarBottom and toolbarOrder (the saved order whenever one is
     stored); adds "visualiser" after "meters" (or at the end) to an order that lacks it. */
 Layout readLayout (const juce::PropertiesFile* settings);

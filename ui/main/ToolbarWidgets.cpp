@@ -55,7 +55,9 @@ void CpuMeter::paint (juce::Graphics& g)
 void SyncIndicator::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colour (synced ? accentBlue : textDim));
-    g.fillEllipse (getLocalBounds().toFloat().reduced (4.0f));
+    const auto area = getLocalBounds().toFloat().reduced (4.0f);
+    const float d = juce::jmin (area.getWidth(), area.getHeight());
+    g.fillEllipse (area.withSizeKeepingCentre (d, d));
 }
 
 void SyncIndicator::mouseUp (const juce::MouseEvent&)

@@ -33,6 +33,8 @@ public:
     std::function<void()> openRoomsFromBadge, relayout;
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    /** The account text shown now (empty before the first poll or while signed out). */
+    const juce::String& shownAccountText() const { return shownText; }
 
 private:
     void timerCallback() override;

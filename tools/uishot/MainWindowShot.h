@@ -1,0 +1,62 @@
+#pragma once
+
+// A main window for shots: built in a temporary home on the offline device,
+// so no settings of the user are read or written, with the look the tool was
+// given stored there as the saved look, and the shell's menu bar above it
+// when asked.
+
+#include "app/DataFolders.h"
+#include "ui/look/Themes.h"
+#include "ui/main/MainComponent.h"
+
+#include <cstdlib>
+
+namespace uishot
+{
+/** A main window in a temporary home on the offline device, with its menu bar above it when asked. */
+class MainWindowShot : public juce::Component
+{
+public:
+    explicit MainWindowShot (bool withMenuBar)
+    {
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("uishot-main", {});
+        home.createDirectory();
+        setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+        setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
+        if (auto settings = openMainSettings())
+        {
+            settings->setValue ("theme", writeThemeLook (captureCurrentLook(), {}));
+            settings->saveIfNeeded();
+        }
+        main = std::make_unique<MainComponent>();
+        if (withMenuBar)
+        {
+            menuBar = std::make_unique<juce::MenuBarComponent> (main->getMenuBarModel());
+            addAndMakeVisible (*menuBar);
+        }
+        addAndMakeVisible (*main);
+    }
+
+    ~MainWindowShot() override
+    {
+        menuBar.reset();
+        main.reset();
+        home.deleteRecursively();
+    }
+
+    void resized() override
+    {
+        auto r = getLocalBounds();
+        if (menuBar != nullptr)
+            menuBar->setBounds (r.removeFromTop (MainComponent::menuBarHeight));
+        main->setBounds (r);
+    }
+
+    juce::File home;
+    std::unique_ptr<MainComponent> main;
+
+private:
+    std::unique_ptr<juce::MenuBarComponent> menuBar;
+};
+} // namespace uishot
