@@ -19,9 +19,10 @@
 // Output: one line per plug-in, then
 //   plugins N: created C, refused R, crashed X, hung H, bad output B, state failures S
 // where bad output counts plug-ins whose audio left the effect non-finite or
-// beyond +-1000, or did not come back after the NaN, and state failures
-// counts round trips that differed and changes without a gesture that were
-// lost. The exit status is 0 when X, H, B and S are 0 and every named
+// beyond +-1000, or did not come back after the NaN (not asked of a plug-in
+// the host silenced in most blocks before it: its output is not audio), and
+// state failures counts round trips that differed and changes without a
+// gesture that were lost. The exit status is 0 when X, H, B and S are 0 and every named
 // plug-in was found and did what its NAME expects.
 
 #include "plugins/HostedPluginEffect.h"
@@ -188,16 +189,20 @@ int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
     Feeder feeder (description.createIdentifierString().hashCode64());
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     double maxMs = 0.0;
-    int badBlocks = 0;
+    int badBlocks = 0, blocksRun = 0;
     for (int done = 0; done < noiseSamples;)
     {
         const int n = juce::jmin (feeder.nextLength(), noiseSamples - done);
         feeder.fill (left, right, n);
+        blocksRun += hosted.isAwaitingRecovery() ? 0 : 1;
         const auto start = juce::Time::getMillisecondCounterHiRes();
         effect->process (left.data(), right.data(), n);
         maxMs = juce::jmax (maxMs, juce::Time::getMillisecondCounterHiRes() - start);
         badBlocks += blockIsBad (left, right, n) ? 1 : 0;
-        tickIfAsked (hosted);
+        // What the recovery timer's tick does, without waiting for it (a
+        // plug-in silenced in every block would take a tick per block); the
+        // timer itself is what brings the plug-in back after the NaN below.
+        hosted.recoverIfAsked();
         done += n;
     }
     report.set ("maxMs", juce::String (maxMs, 2));
@@ -205,6 +210,10 @@ int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
 
     report.stage ("NaN");
     const int cleanedBefore = hosted.badOutputBlocks.load();
+    // A plug-in whose output is not audio (a frequency tracker's output is
+    // in Hz) is silenced in most blocks whether poisoned or not: whether it
+    // comes back after the NaN cannot be told.
+    const bool outOfRangeAnyway = cleanedBefore * 2 > blocksRun;
     feeder.fill (left, right, blockSize);
     left[100] = std::numeric_limits<float>::quiet_NaN();
     effect->process (left.data(), right.data(), blockSize);
@@ -225,7 +234,9 @@ int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
             recoveredAfter = block - goodBlocksToRecover + 1;
     }
     report.set ("badBlocks", juce::String (badBlocks));
-    if (recoveredAfter < 0)
+    if (recoveredAfter < 0 && outOfRangeAnyway)
+        report.set ("nan", "n/a (out of range in most blocks before it)");
+    else if (recoveredAfter < 0)
         report.set ("nan", "not recovered");
     else if (! poisoned)
         report.set ("nan", "absorbed");
@@ -246,7 +257,11 @@ int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
         restored.setStateString (saved);
         feeder.fill (left, right, blockSize);
         second->process (left.data(), right.data(), blockSize);
-        report.set ("state", stateOf (*restored.instance) == saved ? "exact" : "differs");
+        // Some plug-ins stamp their state with the clock (Gxlivelooper's file
+        // name): a text equal to the first instance's own state saved again
+        // now is as exact a round trip.
+        const auto restoredText = stateOf (*restored.instance);
+        report.set ("state", restoredText == saved || restoredText == stateOf (*hosted.instance) ? "exact" : "differs");
     }
 
     report.stage ("change");
