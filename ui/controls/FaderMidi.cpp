@@ -8,10 +8,16 @@ std::function<juce::String (void*, const juce::String&)> fxLearnPathHook;
 
 void showMenuAtMouse (const juce::String&) {}
 
-void addLearnItems (juce::PopupMenu&, const juce::String&, int) {}
+LearnRecord lastLearnItems, lastStartLearn;
 
-bool startLearn (const juce::String&, int, int)
+void addLearnItems (juce::PopupMenu&, const juce::String& learnPath, int firstId)
 {
+    lastLearnItems = { learnPath, firstId, 0 };
+}
+
+bool startLearn (const juce::String& learnPath, int id, int firstId)
+{
+    lastStartLearn = { learnPath, firstId, id };
     return false;
 }
 

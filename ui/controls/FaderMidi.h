@@ -35,6 +35,16 @@ void showMenuAtMouse (const juce::String& learnPath);
     of the program). */
 void addLearnItems (juce::PopupMenu& menu, const juce::String& learnPath, int firstId);
 
+/** What the stand-in was last given by addLearnItems and startLearn (tests read them), until
+    learning is part of the program. */
+struct LearnRecord
+{
+    juce::String path;
+    int firstId = 0;
+    int id = 0;
+};
+extern LearnRecord lastLearnItems, lastStartLearn;
+
 /** Runs the learn item id of a menu built with addLearnItems; false when it is none (always,
     while learning is not part of the program). */
 bool startLearn (const juce::String& learnPath, int id, int firstId);

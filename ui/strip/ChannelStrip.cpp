@@ -926,33 +926,15 @@ void ChannelStrip::wireCallbacks()
     { stepPreset (1); };
 
     // Input row.
-    inputBox.onChange = [this, self]
-    {
-        repaint();
-        const auto id = inputBox.getSelectedId();
-        const auto kind = RoutingIds::decodeInput (id).kind;
-        if (appMono && kind != RoutingIds::InputKind::application)
-        {
-            appMono = false;
-            engineChannel.appMono.store (false);
-        }
-        for (auto& e : extraInputIds)
-            if (e != RoutingIds::padsInput && e != RoutingIds::mediaInput)
-                e = 0;
-            else if (e == id)
-                e = 0;
-        refreshExtraApps();
-        const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiers());
-        post (self, [option] (ChannelStrip& s)
-              { s.applyRoutingToSelection (0, 0, option); });
-    };
+    inputBox.onChange = [this]
+    { inputBoxChanged (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
     inputBox.openHook = [this]
     {
         showInputMenu();
         return true;
     };
-    inputBox.contextHook = [] (const juce::MouseEvent&)
-    { return false; };
+    inputBox.contextHook = [this] (const juce::MouseEvent&)
+    { return showBoxRenameMenu (false); };
     appButton.onClick = [this]
     { showAppCaptureMenu(); };
     midiChannelBox.onChange = [this]
@@ -1075,10 +1057,7 @@ void ChannelStrip::wireCallbacks()
             return true;
         };
         box.contextHook = [this, i] (const juce::MouseEvent&)
-        {
-            showSendSlotMenu (i);
-            return true;
-        };
+        { return showSendSlotMenu (i); };
         box.commandPressHook = [this, i] (const juce::MouseEvent&)
         { beginSlotPaintDrag (true, i); };
         box.commandDragHook = [this] (const juce::MouseEvent& e)
@@ -1148,8 +1127,8 @@ void ChannelStrip::wireCallbacks()
         showOutputMenu();
         return true;
     };
-    outputBox.contextHook = [] (const juce::MouseEvent&)
-    { return false; };
+    outputBox.contextHook = [this] (const juce::MouseEvent&)
+    { return showBoxRenameMenu (true); };
     outsButton.onClick = [this]
     {
         if (onShowInstrumentOutputs != nullptr)

@@ -33,6 +33,7 @@
 #include "ui/controls/ListRebuildQueue.h"
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/strip/ChannelSettings.h"
+#include "ui/strip/IoNames.h"
 #include "ui/strip/RouteNames.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripParts.h"
@@ -48,6 +49,8 @@
 #include <vector>
 
 class InsertEffect;
+class OutputPickerHolder;
+struct OutputPickerEntry;
 
 class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient
 {
@@ -585,16 +588,10 @@ public:
     void showSectionMenu (int) {}
     void showFaderMenu() {}
     void showInsertSlotMenu (int) {}
-    void showInputMenu() {}
-    void showOutputMenu() {}
-    void showSendMenu (int) {}
-    void showSendSlotMenu (int) {}
-    void showAppCaptureMenu() {}
     void showSavePresetDialog() {}
     void showRenamePresetDialog (const juce::String&) {}
     void confirmAndDeletePreset (const juce::String&) {}
     void showFilterScPanel (int) {}
-    void toggleInputStereo() {}
     bool openInsertEditor (int) { return false; }
     void applyRoutingToSelection (int, int, bool) {}
     void setMidiInputForSelection (int, bool) {}
@@ -797,6 +794,54 @@ public:
     };
     /** The MIDI input devices; JUCE's (ALSA) list by default, tests replace it. */
     static std::function<std::vector<MidiPort>()> midiInputLister;
+
+    // ---- routing menus (StripRoutingMenus.cpp) -----------------------------------------------------
+    using PickerEntries = std::vector<OutputPickerEntry>;
+    /** The main output (unless none) and the used extra outputs, in slot order. */
+    std::vector<int> routedOutputIds() const;
+    PickerEntries outputMenuItems();
+    /** Adds, removes or replaces one output of this strip, then rebuilds its lists. */
+    void toggleOutput (int id);
+    /** Makes this strip and its linked Audio, Instrument and Aux strips use the sink or not. */
+    void applyRouterSinkUse (int sinkId, bool use);
+    bool showOutputMenu();
+    PickerEntries inputMenuItems();
+    /** The main input, the extra application entries (as routing ids), the extra inputs. */
+    std::vector<int> inputIds() const;
+    /** What a click on an input row does (not the pads and media rows). */
+    void chooseInput (int id);
+    /** Adds or removes one application entry (a code, or the pads or media code). */
+    void setAppInput (int entry);
+    void toggleInputStereo();
+    /** The input box's change handler; option: Alt was held when the change was made. */
+    void inputBoxChanged (bool option);
+    bool showInputMenu();
+    PickerEntries appCaptureMenuItems() const;
+    std::vector<int> appCaptureIds() const;
+    void chooseAppEntry (int id);
+    void showAppCaptureMenu();
+    PickerEntries sendMenuItems (int k);
+    bool showSendMenu (int k);
+    juce::PopupMenu sendSlotMenu (int k) const;
+    void handleSendSlotResult (int k, int result);
+    bool showSendSlotMenu (int k);
+    static juce::PopupMenu ioRenameMenu (IoNames::Kind kind, int n);
+    void showIoRenameMenu (IoNames::Kind kind, int n, std::function<void()> done);
+    void showIoRenameDialog (IoNames::Kind kind, int n, std::function<void()> done);
+    void showRenameForPickerId (bool output, int id, std::function<void()> done);
+    /** The right-click on the input or output box: the rename menu of its current port or bus. */
+    bool showBoxRenameMenu (bool output);
+    /** done, after this strip's queued list rebuild has run now. */
+    std::function<void()> rebuildThen (std::function<void()> done);
+    /** Selects a main input, rebuilding the list first when it lacks the id (no notification). */
+    void setMainInput (int id);
+    /** The last picker and rename dialog this strip opened (tests and pictures look at them). */
+    std::weak_ptr<OutputPickerHolder> lastPicker;
+    juce::Component::SafePointer<juce::Component> lastDialog;
+    /** Output Router hooks (the main window installs them; empty until then). */
+    static std::function<juce::PopupMenu (int sink, int used)> routerSinkMenuHook;
+    static std::function<void (int sink, int action, std::function<void()> done)> routerSinkActionHook;
+    static std::function<void (int sink, std::function<void()> done)> routerSinkEditHook;
     /** The text of a send target id; empty for ids that name nothing. */
     static juce::String sendTargetName (int id);
     /** Program-wide: raised while many strips are changed in a row. */

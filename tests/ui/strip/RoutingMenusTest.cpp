@@ -1,0 +1,290 @@
+// The output, input, application and send menus as their choices act on the
+// strips: the output toggling rules by strip type, choices carried to the
+// selection, Output Router submenu results, the input sequences and the
+// mono/stereo switch, application entries, send targets and the send slot
+// menu.
+
+#include "MenuDump.h"
+#include "RoutingFixture.h"
+
+#include "tests/support/MessagePump.h"
+#include "ui/controls/FaderMidi.h"
+#include "ui/strip/OutputPickerHolder.h"
+
+namespace
+{
+struct RoutingMenus : RoutingFixture
+{
+    void SetUp() override
+    {
+        RoutingFixture::SetUp();
+        deviceInputCount = 10;
+        deviceOutputCount = 8;
+    }
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        testkit::pumpFor (20);
+        ChannelStrip::routerSinkMenuHook = nullptr;
+        ChannelStrip::routerSinkActionHook = nullptr;
+        ChannelStrip::routerSinkEditHook = nullptr;
+        RoutingFixture::TearDown();
+    }
+
+    static std::vector<int> outs (const ChannelStrip& s) { return s.routedOutputIds(); }
+
+    static std::shared_ptr<OutputPickerHolder> picker (ChannelStrip& s)
+    {
+        auto p = s.lastPicker.lock();
+        EXPECT_NE (p, nullptr);
+        return p;
+    }
+};
+} // namespace
+
+TEST_F (RoutingMenus, outputsToggleByTheRulesOfEachStripType)
+{
+    juce::Component mixer;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    auto& master = add (mixer, ChannelStrip::Master, 1, 17, 10);
+    a.refreshRoutingChoices (-1, -1, false);
+
+    a.toggleOutput (1);
+    EXPECT_EQ (a.outputBox.getSelectedId(), 26) << "the only output clicked again";
+    master.toggleOutput (10);
+    EXPECT_EQ (outs (master), (std::vector<int> { 10 })) << "a Master keeps its last output";
+
+    for (int id : { 1, 6, 11, 7001, 7002, 2, 9400, 9451 })
+        a.toggleOutput (id);
+    ASSERT_EQ (outs (a).size(), 8u);
+    a.toggleOutput (9452);
+    EXPECT_EQ (outs (a).size(), 8u) << "a ninth is ignored";
+    a.toggleOutput (9400);
+    a.toggleOutput (10);
+    EXPECT_EQ (outs (a).back(), 9451) << "pair 1 against mono output 1: refused";
+    a.toggleOutput (8);
+    EXPECT_EQ (outs (a).back(), 9451) << "mono output 3 against pair 2: refused";
+    a.toggleOutput (12);
+    EXPECT_EQ (outs (a).back(), 12) << "pair 3 is free";
+
+    a.toggleOutput (1);
+    EXPECT_EQ (a.outputBox.getSelectedId(), 6) << "removing the main output promotes the first extra";
+    EXPECT_EQ (a.outputExtra[0], 11);
+
+    a.toggleOutput (7257);
+    EXPECT_EQ (outs (a), (std::vector<int> { 7257 })) << "a bus above 256 stands alone";
+    a.toggleOutput (6);
+    EXPECT_EQ (outs (a), (std::vector<int> { 6 })) << "and any other output drops it";
+
+    auto& group = add (mixer, ChannelStrip::Group, 1, 17, 1);
+    group.refreshRoutingChoices (-1, -1, false);
+    group.toggleOutput (7003);
+    EXPECT_EQ (outs (group), (std::vector<int> { 7003 })) << "a Group replaces with a bus";
+}
+
+TEST_F (RoutingMenus, aChoiceInThePickerTogglesEveryLinkedStripOnItsOwn)
+{
+    juce::Component mixer;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    auto& b = add (mixer, ChannelStrip::Audio, 2, 17, 1);
+    auto& m = add (mixer, ChannelStrip::Master, 1, 17, 10);
+    for (auto* s : { &a, &b, &m })
+        s->refreshRoutingChoices (-1, -1, false);
+    a.toggleOutput (7001);
+    a.setSelected (true);
+    b.setSelected (true);
+    m.setSelected (true);
+
+    std::vector<int> groupsMade;
+    a.onCreateGroup = [&groupsMade] (int g)
+    { groupsMade.push_back (g); };
+    a.showOutputMenu();
+    auto p = picker (a);
+    p->onChoose (7001);
+    EXPECT_EQ (outs (a), (std::vector<int> { 1 }));
+    EXPECT_EQ (outs (b), (std::vector<int> { 1, 7001 })) << "B had no bus 1: it gets it";
+    EXPECT_EQ (outs (m), (std::vector<int> { 10 })) << "a Master takes no bus";
+    EXPECT_TRUE (std::find (p->selectedIds.begin(), p->selectedIds.end(), 7001) == p->selectedIds.end());
+
+    p->onChoose (4);
+    p->onChoose (4);
+    EXPECT_EQ (groupsMade, (std::vector<int> { 3 })) << "ticking Group 3 asks for it; unticking does not";
+
+    // "Use on this channel" sets both strips the same way; a device chosen for a sink routes to it.
+    ChannelStrip::routerSinkActionHook = [] (int, int, std::function<void()> done)
+    { done(); };
+    routerSinkNameHook = [] (int k)
+    { return k == 2 ? juce::String ("Speakers") : juce::String(); };
+    int reopens = 0;
+    auto reopen = [&reopens]
+    { ++reopens; };
+    p->onSubmenuResult (3001005, reopen);
+    auto uses = [] (ChannelStrip& s, int id)
+    { auto o = s.routedOutputIds(); return std::find (o.begin(), o.end(), id) != o.end(); };
+    EXPECT_TRUE (uses (a, 9451) && uses (b, 9451));
+    EXPECT_FALSE (uses (m, 9451));
+    p->onSubmenuResult (3001005, reopen);
+    EXPECT_FALSE (uses (a, 9451) || uses (b, 9451));
+    p->onSubmenuResult (3002100, reopen);
+    EXPECT_TRUE (uses (a, 9452) && uses (b, 9452));
+    p->onSubmenuResult (3002001, reopen);
+    EXPECT_FALSE (uses (a, 9452) || uses (b, 9452)) << "the sink turned off takes the strips off it";
+    EXPECT_EQ (reopens, 4);
+}
+
+TEST_F (RoutingMenus, theMasterPickerHasNoGroupsAndRouterSinksCarryTheirMenu)
+{
+    juce::Component mixer;
+    deviceOutputCount = 4;
+    auto& m = add (mixer, ChannelStrip::Master, 1, 17, 10);
+    m.refreshRoutingChoices (-1, -1, false);
+    ChannelStrip::routerSinkMenuHook = [] (int k, int used)
+    {
+        juce::PopupMenu menu;
+        menu.addItem (3000000 + k * 1000 + 5, "Use on this channel", true, used == 1);
+        return menu;
+    };
+    m.showOutputMenu();
+    const auto lines = dumpMenu (picker (m)->buildMenu());
+    EXPECT_EQ (lines.joinIntoString (","), "26||on|,10||on|,11||on|,-,6||on|,7||on|,8||on|,9||on|,"
+                                           "> Output Router 1,  3001005|Use on this channel|on|,"
+                                           "> Output Router 2,  3002005|Use on this channel|on|,"
+                                           "> Output Router 3,  3003005|Use on this channel|on|,"
+                                           "> Output Router 4,  3004005|Use on this channel|on|");
+}
+
+TEST_F (RoutingMenus, inputChoicesFollowTheMainAndExtraRules)
+{
+    juce::Component mixer;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 1, 1);
+    a.refreshRoutingChoices (-1, -1, false);
+    a.showInputMenu();
+    auto p = picker (a);
+
+    p->onChoose (3);
+    EXPECT_EQ (a.inputIds(), (std::vector<int> { 1, 3 }));
+    p->onChoose (1);
+    EXPECT_EQ (a.inputIds(), (std::vector<int> { 3 })) << "the extra input becomes the main one";
+
+    p->onChoose (9001);
+    EXPECT_EQ (a.inputIds(), (std::vector<int> { 3, 9001 }));
+    EXPECT_EQ (a.extraAppHashes[0], RouteIds::padsCode);
+    p->onChoose (9001);
+    EXPECT_EQ (a.inputIds(), (std::vector<int> { 3 }));
+
+    for (int id = 1; id <= 8; ++id)
+        p->onChoose (id == 3 ? 9 : id);
+    for (int id : { 10, 11, 12, 2005, 13, 14, 15, 16 })
+        p->onChoose (id);
+    const auto full = a.inputIds();
+    ASSERT_EQ (full.size(), 16u);
+    p->onChoose (1009);
+    EXPECT_EQ (a.inputIds(), full) << "a sixteenth extra input";
+
+    a.appMono = true;
+    p->onChoose (17);
+    EXPECT_EQ (a.inputIds(), (std::vector<int> { 17 })) << "None clears everything";
+    EXPECT_FALSE (a.appMono);
+    EXPECT_FALSE (a.engineChannel.appMono.load());
+
+    // Application A as main input with the pads in the first application slot: unticking A
+    // makes the pads bus the main input; unticking a main application falls back to an extra device input.
+    const int appA = 0x50000000 + 0x123, appB = 0x50000000 + 0x456;
+    p->onChoose (appA);
+    EXPECT_EQ (a.inputBox.getSelectedId(), appA);
+    p->onChoose (9001);
+    p->onChoose (appA);
+    EXPECT_EQ (a.inputIds(), (std::vector<int> { 9001 }));
+    p->onChoose (17);
+    p->onChoose (appB);
+    a.extraInputIds[0] = 4;
+    p->onChoose (appB);
+    EXPECT_EQ (a.inputIds(), (std::vector<int> { 4 }));
+}
+
+TEST_F (RoutingMenus, theStereoSwitchStepsBetweenMonoAndPair)
+{
+    juce::Component mixer;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 3, 1);
+    struct Case
+    {
+        int from, to;
+    };
+    for (const auto& c : std::vector<Case> { { 3, 10 }, { 10, 3 }, { 2005, 1009 }, { 1010, 2005 }, { 5007, 5007 }, { 17, 17 } })
+    {
+        a.refreshRoutingChoices (c.from, -1, false);
+        a.toggleInputStereo();
+        EXPECT_EQ (a.inputBox.getSelectedId(), c.to) << c.from;
+    }
+    a.refreshRoutingChoices (0x50000123, -1, false);
+    a.toggleInputStereo();
+    EXPECT_TRUE (a.appMono);
+    EXPECT_TRUE (a.engineChannel.appMono.load()) << "the engine mirror follows at once";
+}
+
+TEST_F (RoutingMenus, applicationEntriesOfTheAppMenu)
+{
+    juce::Component mixer;
+    AppRegistry::refresh ({ { "a", "Alpha" }, { "b", "Beta" } });
+    const int codeA = appCodeOf ("a"), codeB = appCodeOf ("b");
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    a.refreshRoutingChoices (-1, -1, false);
+    a.showAppCaptureMenu();
+    auto p = picker (a);
+
+    p->onChoose (codeA);
+    EXPECT_EQ (a.inputBox.getSelectedId(), 0x50000000 + codeA);
+    const auto items = a.appCaptureMenuItems();
+    const auto mainEntry = std::find_if (items.begin(), items.end(), [codeA] (const auto& e)
+                                         { return e.id == codeA; });
+    ASSERT_NE (mainEntry, items.end());
+    EXPECT_EQ (mainEntry->text, "Alpha  (main)");
+    EXPECT_FALSE (mainEntry->enabled);
+    EXPECT_TRUE (a.appCaptureIds().empty());
+
+    p->onChoose (codeB);
+    p->onChoose (RouteIds::mediaCode);
+    EXPECT_EQ (a.appCaptureIds(), (std::vector<int> { codeB, RouteIds::mediaCode }));
+    p->onChoose (-2);
+    EXPECT_EQ (a.appCaptureIds(), (std::vector<int> { RouteIds::mediaCode })) << "the media entry stays";
+
+    auto& aux = add (mixer, ChannelStrip::Aux, 1, 17, 1);
+    for (const auto& e : aux.appCaptureMenuItems())
+        EXPECT_TRUE (e.id != RouteIds::padsCode && e.id != RouteIds::mediaCode);
+}
+
+TEST_F (RoutingMenus, sendTargetsAndTheSendSlotMenu)
+{
+    juce::Component mixer;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    a.refreshSendChoices (nullptr, false);
+    a.showSendMenu (0);
+    auto p = picker (a);
+    p->onChoose (3);
+    EXPECT_EQ (a.sendBoxes[0].getSelectedId(), 3);
+    p->onChoose (3);
+    EXPECT_EQ (a.sendBoxes[0].getSelectedId(), 1) << "the ticked bus again";
+
+    auto& m = add (mixer, ChannelStrip::Master, 1, 17, 10);
+    m.refreshSendChoices (nullptr, false);
+    m.showSendMenu (1);
+    const auto lines = dumpMenu (picker (m)->buildMenu());
+    EXPECT_EQ (lines[0], "1||on|");
+    EXPECT_EQ (lines[1], "> Hardware");
+    EXPECT_EQ (lines.size(), 2 + 4) << "Hardware only: pairs 1 to 4";
+
+    a.refreshSendChoices (std::array<int, 4> { 1, 1, 1, 11 }.data(), false);
+    const auto menu = dumpMenu (a.sendSlotMenu (3));
+    EXPECT_EQ (menu[0], "# Send 4");
+    EXPECT_EQ (FaderMidi::lastLearnItems.path, "0:1/sendmute3");
+    EXPECT_EQ (FaderMidi::lastLearnItems.firstId, 20);
+    EXPECT_TRUE (menu.contains ("2|Rename \"Out 3-4\"|on|"));
+    EXPECT_TRUE (menu.contains ("3|Reset name|off|"));
+    a.handleSendSlotResult (3, 1);
+    EXPECT_EQ (announced().back(), "Send 4 muted");
+    a.handleSendSlotResult (3, 1);
+    EXPECT_EQ (announced().back(), "Send 4 on");
+    a.handleSendSlotResult (3, 21);
+    EXPECT_EQ (FaderMidi::lastStartLearn.id, 21);
+    EXPECT_FALSE (a.showSendSlotMenu (0)) << "an empty slot shows nothing";
+}

@@ -1,0 +1,1038 @@
+// The strip's routing menus, all opened through the routing picker: outputs
+// (up to eight, toggled), inputs (a main input plus extra inputs and
+// application entries), captured applications ("APP") and send targets; the
+// Output Router submenus; the rename menu and dialog of ports and buses; the
+// send slot menu; the mono/stereo switch of the input.
+//
+// Every callback holds a context with a safe pointer to the strip and a weak
+// pointer to its picker, and does nothing once the strip is gone. A choice
+// changes the strip's settings at once; the engine takes them on the next
+// sync tick. Message thread.
+
+#include "platform/A11y.h"
+#include "ui/controls/FaderMidi.h"
+#include "ui/controls/Mods.h"
+#include "ui/look/DialogUtil.h"
+#include "ui/look/Translation.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/IoNames.h"
+#include "ui/strip/OutputPickerHolder.h"
+#include "ui/strip/RouteNames.h"
+
+#include <algorithm>
+
+std::function<juce::PopupMenu (int sink, int used)> ChannelStrip::routerSinkMenuHook;
+std::function<void (int sink, int action, std::function<void()> done)> ChannelStrip::routerSinkActionHook;
+std::function<void (int sink, std::function<void()> done)> ChannelStrip::routerSinkEditHook;
+
+namespace
+{
+using namespace RouteIds;
+using Entry = OutputPickerHolder::Entry;
+
+struct PickerContext
+{
+    juce::Component::SafePointer<ChannelStrip> strip;
+    std::weak_ptr<OutputPickerHolder> picker;
+};
+
+bool optionHeld()
+{
+    return Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime());
+}
+
+juce::Rectangle<int> screenAreaOf (juce::Component& c)
+{
+    return c.getScreenBounds();
+}
+
+/** The top level of a box's list as picker entries (headings marked, never shown). */
+std::vector<Entry> boxEntries (juce::ComboBox& box)
+{
+    std::vector<Entry> entries;
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            entries.push_back ({ {}, 0, true, true, false });
+        else if (item.itemID > 0)
+            entries.push_back ({ item.text, item.itemID, item.isEnabled, false, item.isSectionHeader });
+    }
+    return entries;
+}
+
+template <typename Key>
+void sortEntries (std::vector<Entry>& entries, Key key)
+{
+    std::stable_sort (entries.begin(), entries.end(), [&key] (const Entry& a, const Entry& b)
+                      { return key (a.id) < key (b.id); });
+}
+
+//--------------------------------------------------------------------------------------------------
+// Output kinds.
+enum class OutKind
+{
+    none,
+    master,
+    group,
+    bus,
+    pair,
+    mono,
+    room,
+    sink,
+    other
+};
+
+OutKind outKind (int id)
+{
+    if (id == noOutput)
+        return OutKind::none;
+    if (masterOf (id) > 0)
+        return OutKind::master;
+    if (outGroupOf (id) > 0)
+        return OutKind::group;
+    if (outBusOf (id) > 0)
+        return OutKind::bus;
+    if (outPairOf (id) > 0)
+        return OutKind::pair;
+    if (outMonoOf (id) > 0)
+        return OutKind::mono;
+    if (id == roomSend)
+        return OutKind::room;
+    if (sinkOf (id) > 0)
+        return OutKind::sink;
+    return OutKind::other;
+}
+
+int outSortKey (int id)
+{
+    switch (outKind (id))
+    {
+        case OutKind::none:
+            return 0;
+        case OutKind::pair:
+            return 2;
+        case OutKind::mono:
+            return 3;
+        case OutKind::room:
+            return 4;
+        case OutKind::sink:
+            return 5;
+        default:
+            return 1;
+    }
+}
+
+int outGroup (int id)
+{
+    switch (outKind (id))
+    {
+        case OutKind::group:
+            return 0;
+        case OutKind::pair:
+        case OutKind::mono:
+            return 1;
+        case OutKind::bus:
+            return 2;
+        case OutKind::room:
+            return 3;
+        case OutKind::sink:
+            return 4;
+        default:
+            return -1;
+    }
+}
+
+int outSection (int id)
+{
+    const auto k = outKind (id);
+    return k == OutKind::pair ? 1 : k == OutKind::mono ? 2
+                                                       : 0;
+}
+
+bool outRenamable (int id)
+{
+    const auto k = outKind (id);
+    return k == OutKind::group || k == OutKind::bus || k == OutKind::pair || k == OutKind::mono || k == OutKind::sink;
+}
+
+//--------------------------------------------------------------------------------------------------
+// Input kinds.
+int inSortKey (int id)
+{
+    if (inMonoOf (id) > 0)
+        return 1;
+    if (inPairOf (id) > 0)
+        return 2;
+    if (inBusOf (id) > 0 || auxOf (id) > 0)
+        return 3;
+    if (id == pads || id == media)
+        return 4;
+    if (((unsigned) id >> 28) == 5u)
+        return 5;
+    return 0;
+}
+
+int inGroup (int id)
+{
+    if (inMonoOf (id) > 0 || inPairOf (id) > 0)
+        return 0;
+    if (inBusOf (id) > 0 || auxOf (id) > 0)
+        return 1;
+    if (isApp (id))
+        return 2;
+    if (id == pads || id == media || isRoom (id))
+        return 3;
+    return -1;
+}
+
+bool inRenamable (int id)
+{
+    return inMonoOf (id) > 0 || inPairOf (id) > 0 || inBusOf (id) > 0;
+}
+
+/** The store key of a renamable routing id; false for the others. */
+bool renameKeyOf (bool output, int id, IoNames::Kind& kind, int& n)
+{
+    auto take = [&] (IoNames::Kind k, int number)
+    {
+        if (number <= 0)
+            return false;
+        kind = k;
+        n = number;
+        return true;
+    };
+    if (! output)
+        return take (IoNames::InMono, inMonoOf (id)) || take (IoNames::InPair, inPairOf (id)) || take (IoNames::Bus, inBusOf (id));
+    return take (IoNames::Group, outGroupOf (id)) || take (IoNames::OutMono, outMonoOf (id))
+           || take (IoNames::OutPair, outPairOf (id)) || take (IoNames::Bus, outBusOf (id));
+}
+
+bool sendRenameKey (int id, IoNames::Kind& kind, int& n)
+{
+    if (const int b = sendBusOf (id); b > 0)
+    {
+        kind = IoNames::Bus;
+        n = b;
+        return true;
+    }
+    if (const int p = sendPairOf (id); p > 0)
+    {
+        kind = IoNames::OutPair;
+        n = p;
+        return true;
+    }
+    return false;
+}
+
+juce::String renameItemText (IoNames::Kind kind, int n)
+{
+    const auto current = IoNames::get (kind, n);
+    const auto shown = current.isNotEmpty() ? current : IoNames::defaultName (kind, n);
+    return tr ("Rename \"") + shown + "\"";
+}
+
+juce::PopupMenu::Options menuOptionsAtMouse()
+{
+    ZantuMixLookAndFeel::beginBigMenuOnDefault();
+    return juce::PopupMenu::Options()
+        .withTargetScreenArea (juce::Rectangle<int> (ChannelStrip::elementMenuPoint(), ChannelStrip::elementMenuPoint()).withSize (1, 1))
+        .withStandardItemHeight (30);
+}
+} // namespace
+
+//==================================================================================================
+// Outputs.
+
+std::vector<int> ChannelStrip::routedOutputIds() const
+{
+    std::vector<int> ids;
+    const int main = outputBox.getSelectedId();
+    if (main > 0 && main != noOutput)
+        ids.push_back (main);
+    for (auto e : outputExtra)
+        if (e > 0)
+            ids.push_back (e);
+    return ids;
+}
+
+ChannelStrip::PickerEntries ChannelStrip::outputMenuItems()
+{
+    auto entries = boxEntries (outputBox);
+    sortEntries (entries, outSortKey);
+    return entries;
+}
+
+void ChannelStrip::toggleOutput (int id)
+{
+    const auto kind = outKind (id);
+    const int bus = outBusOf (id);
+    const bool replace = kind == OutKind::none || bus > 256
+                         || (type == Master && (kind == OutKind::master || kind == OutKind::other))
+                         || ((type == Group || type == Master) && (kind == OutKind::group || (bus > 0 && bus <= 256)));
+    auto list = routedOutputIds();
+    if (replace)
+    {
+        list = list.size() == 1 && list[0] == id && type != Master ? std::vector<int>() : std::vector<int> { id };
+    }
+    else
+    {
+        std::erase_if (list, [] (int v)
+                       { return outBusOf (v) > 256; });
+        const auto it = std::find (list.begin(), list.end(), id);
+        if (it != list.end())
+        {
+            if (! (list.size() == 1 && type == Master))
+                list.erase (it);
+        }
+        else
+        {
+            if (! list.empty() && kind != OutKind::master && kind != OutKind::room && kind != OutKind::sink)
+            {
+                auto has = [&list] (int v)
+                { return std::find (list.begin(), list.end(), v) != list.end(); };
+                if (const int p = outPairOf (id); p > 0 && (has (outMonoId (2 * p - 1)) || has (outMonoId (2 * p))))
+                    return;
+                if (const int n = outMonoOf (id); n > 0 && has (outPairId ((n + 1) / 2)))
+                    return;
+            }
+            if (list.size() < 8)
+                list.push_back (id);
+        }
+    }
+
+    const int main = list.empty() ? (type == Master ? 10 : noOutput) : list[0];
+    outputExtra.fill (0);
+    for (size_t k = 1; k < list.size() && k <= outputExtra.size(); ++k)
+        outputExtra[k - 1] = list[k];
+    refreshRoutingChoices (-1, main, false);
+    repaint();
+}
+
+void ChannelStrip::applyRouterSinkUse (int sinkId, bool use)
+{
+    auto uses = [sinkId] (const ChannelStrip& s)
+    {
+        const auto ids = s.routedOutputIds();
+        return std::find (ids.begin(), ids.end(), sinkId) != ids.end();
+    };
+    if (uses (*this) != use)
+        toggleOutput (sinkId);
+    for (auto* s : linkedStrips())
+        if (s->type <= Aux && uses (*s) != use)
+            s->toggleOutput (sinkId);
+    refreshSourceListsIfChanged (this);
+}
+
+bool ChannelStrip::showOutputMenu()
+{
+    auto ctx = std::make_shared<PickerContext>();
+    ctx->strip = this;
+    auto picker = std::make_shared<OutputPickerHolder>();
+    ctx->picker = picker;
+
+    auto refresh = [ctx]
+    {
+        auto p = ctx->picker.lock();
+        if (p != nullptr && ctx->strip != nullptr)
+            p->setEntries (ctx->strip->outputMenuItems(), ctx->strip->routedOutputIds());
+    };
+
+    picker->entries = outputMenuItems();
+    picker->selectedIds = routedOutputIds();
+    picker->minWidth = std::max (190, outputBox.getWidth());
+    picker->sectionOf = outSection;
+    if (type != Master)
+    {
+        picker->groupOf = outGroup;
+        picker->groupNames = { tr ("Group"), tr ("Hardware"), tr ("Bus"), tr ("Internal"), tr ("Output Router") };
+    }
+    picker->canRename = [ctx] (int id)
+    { return ctx->strip != nullptr && outRenamable (id); };
+    picker->displayName = [] (int id)
+    { return outputDisplayName (id); };
+    picker->onRefresh = refresh;
+    picker->onChoose = [ctx, refresh] (int id)
+    {
+        auto* s = ctx->strip.getComponent();
+        if (s == nullptr)
+            return;
+        s->toggleOutput (id);
+        const auto kind = outKind (id);
+        for (auto* q : s->linkedStrips())
+        {
+            const bool takes = kind == OutKind::none || kind == OutKind::mono || kind == OutKind::pair
+                                   ? true
+                               : kind == OutKind::master || kind == OutKind::other ? q->type <= Group
+                                                                                   : q->type <= Aux;
+            if (takes)
+                q->toggleOutput (id);
+        }
+        refreshSourceListsIfChanged (s);
+        if (const int g = outGroupOf (id); g > 0 && s->onCreateGroup)
+        {
+            const auto ids = s->routedOutputIds();
+            if (std::find (ids.begin(), ids.end(), id) != ids.end())
+                s->onCreateGroup (g);
+        }
+        refresh();
+    };
+    picker->onRename = [ctx] (int id, std::function<void()> done)
+    {
+        auto* s = ctx->strip.getComponent();
+        if (s == nullptr)
+            return;
+        if (const int k = sinkOf (id); k > 0)
+        {
+            if (routerSinkEditHook)
+                routerSinkEditHook (k, std::move (done));
+            return;
+        }
+        s->showRenameForPickerId (true, id, std::move (done));
+    };
+    picker->hasSubmenu = [] (int id)
+    { return sinkOf (id) > 0 && routerSinkMenuHook != nullptr; };
+    picker->buildSubmenu = [ctx] (int id) -> std::unique_ptr<juce::PopupMenu>
+    {
+        auto* s = ctx->strip.getComponent();
+        if (s == nullptr || sinkOf (id) == 0 || ! routerSinkMenuHook)
+            return nullptr;
+        const auto ids = s->routedOutputIds();
+        const int used = std::find (ids.begin(), ids.end(), id) != ids.end() ? 1 : 0;
+        return std::make_unique<juce::PopupMenu> (routerSinkMenuHook (sinkOf (id), used));
+    };
+    picker->onSubmenuResult = [ctx, refresh] (int result, std::function<void()> reopen)
+    {
+        const int k = (result - OutputPickerHolder::firstSubmenuId) / 1000;
+        const int a = (result - OutputPickerHolder::firstSubmenuId) % 1000;
+        auto* s = ctx->strip.getComponent();
+        if (s == nullptr || result < 3001000 || k > 8)
+        {
+            reopen();
+            return;
+        }
+        const int sinkId = 9450 + k;
+        if (a == 5)
+        {
+            const auto ids = s->routedOutputIds();
+            s->applyRouterSinkUse (sinkId, std::find (ids.begin(), ids.end(), sinkId) == ids.end());
+            refresh();
+            reopen();
+            return;
+        }
+        if (! routerSinkActionHook)
+        {
+            reopen();
+            return;
+        }
+        routerSinkActionHook (k, a,
+                              [ctx, refresh, reopen, k, a, sinkId]
+                              {
+                                  if (auto* strip = ctx->strip.getComponent())
+                                  {
+                                      if (routerSinkNameHook && a >= 100 && routerSinkNameHook (k).isNotEmpty())
+                                          strip->applyRouterSinkUse (sinkId, true);
+                                      else if (a == 1)
+                                          strip->applyRouterSinkUse (sinkId, false);
+                                      refresh();
+                                  }
+                                  reopen();
+                              });
+    };
+    lastPicker = picker;
+    picker->launch (screenAreaOf (outputBox));
+    return true;
+}
+
+//==================================================================================================
+// Inputs.
+
+ChannelStrip::PickerEntries ChannelStrip::inputMenuItems()
+{
+    auto entries = boxEntries (inputBox);
+    sortEntries (entries, inSortKey);
+    return entries;
+}
+
+std::vector<int> ChannelStrip::inputIds() const
+{
+    std::vector<int> ids;
+    if (const int main = inputBox.getSelectedId(); main > 0)
+        ids.push_back (main);
+    for (auto e : extraAppHashes)
+        if (e != -1)
+            ids.push_back (appEntryToInput (e));
+    for (auto e : extraInputIds)
+        if (e != 0)
+            ids.push_back (e);
+    return ids;
+}
+
+void ChannelStrip::setMainInput (int id)
+{
+    if (inputBox.indexOfItemId (id) < 0)
+        refreshRoutingChoices (id, -1, false);
+    inputBox.setSelectedId (id, juce::dontSendNotification);
+}
+
+void ChannelStrip::chooseInput (int id)
+{
+    using namespace RouteIds;
+    if (isApp (id))
+    {
+        const int c = id - appBase;
+        const int main = inputBox.getSelectedId();
+        const int mainApp = isApp (main) ? main - appBase : -1;
+        auto firstUsed = [] (auto& slots, auto unused)
+        { return std::find_if (slots.begin(), slots.end(), [unused] (int v)
+                               { return v != unused; }); };
+        if (c == mainApp)
+        {
+            if (auto it = firstUsed (extraAppHashes, -1); it != extraAppHashes.end())
+            {
+                setMainInput (appEntryToInput (*it));
+                *it = -1;
+            }
+            else if (auto in = firstUsed (extraInputIds, 0); in != extraInputIds.end())
+            {
+                setMainInput (*in);
+                *in = 0;
+            }
+            else
+            {
+                setMainInput (noInput);
+            }
+        }
+        else if (auto it = std::find (extraAppHashes.begin(), extraAppHashes.end(), c); it != extraAppHashes.end())
+        {
+            *it = -1;
+        }
+        else if (mainApp < 0 && (main == noInput || main <= 0))
+        {
+            setMainInput (id);
+        }
+        else if (auto free = std::find (extraAppHashes.begin(), extraAppHashes.end(), -1); free != extraAppHashes.end())
+        {
+            *free = c;
+        }
+        refreshExtraApps();
+        refreshSourceListsIfChanged (this);
+        repaint();
+        return;
+    }
+
+    const int main = inputBox.getSelectedId();
+    if (selected && selectedStrips.size() > 1)
+    {
+        extraInputIds.fill (0);
+        if (id == main)
+        {
+            applyRoutingToSelection (0, 0, optionHeld());
+            refreshExtraApps();
+            repaint();
+        }
+        else
+        {
+            if (inputBox.indexOfItemId (id) < 0)
+                refreshRoutingChoices (id, -1, false);
+            inputBox.setSelectedId (id, juce::sendNotificationSync);
+            refreshExtraApps();
+        }
+        return;
+    }
+
+    if (id == noInput)
+    {
+        extraAppHashes.fill (-1);
+        extraInputIds.fill (0);
+        appMono = false;
+        engineChannel.appMono.store (false);
+        setMainInput (noInput);
+    }
+    else if (id == main)
+    {
+        if (auto in = std::find_if (extraInputIds.begin(), extraInputIds.end(), [] (int v)
+                                    { return v != 0; });
+            in != extraInputIds.end())
+        {
+            setMainInput (*in);
+            *in = 0;
+        }
+        else if (auto it = std::find_if (extraAppHashes.begin(), extraAppHashes.end(), [] (int v)
+                                         { return v != -1; });
+                 it != extraAppHashes.end())
+        {
+            setMainInput (appEntryToInput (*it));
+            *it = -1;
+        }
+        else
+        {
+            setMainInput (noInput);
+        }
+    }
+    else if (auto it = std::find (extraInputIds.begin(), extraInputIds.end(), id); it != extraInputIds.end())
+    {
+        *it = 0;
+    }
+    else if (main == noInput || main <= 0)
+    {
+        setMainInput (id);
+    }
+    else if (auto free = std::find (extraInputIds.begin(), extraInputIds.end(), 0); free != extraInputIds.end())
+    {
+        *free = id;
+    }
+    refreshExtraApps();
+    refreshSourceListsIfChanged (this);
+    repaint();
+}
+
+void ChannelStrip::setAppInput (int entry)
+{
+    const int r = appEntryToInput (entry);
+    const int main = inputBox.getSelectedId();
+    if (r == main)
+        setMainInput (noInput);
+    else if (auto it = std::find (extraAppHashes.begin(), extraAppHashes.end(), entry); it != extraAppHashes.end())
+        *it = -1;
+    else if (main == noInput || main <= 0)
+        setMainInput (r);
+    else if (auto free = std::find (extraAppHashes.begin(), extraAppHashes.end(), -1); free != extraAppHashes.end())
+        *free = entry;
+    refreshExtraApps();
+    refreshSourceListsIfChanged (this);
+    repaint();
+}
+
+void ChannelStrip::toggleInputStereo()
+{
+    const int main = inputBox.getSelectedId();
+    if (isApp (main))
+    {
+        appMono = ! appMono;
+        engineChannel.appMono.store (appMono);
+        repaint();
+        return;
+    }
+    int target = 0;
+    if (const int n = inMonoOf (main); n > 0)
+        target = inPairId ((n + 1) / 2);
+    else if (const int p = inPairOf (main); p > 0)
+        target = inMonoId (2 * p - 1);
+    if (target > 0 && inputBox.indexOfItemId (target) >= 0)
+        inputBox.setSelectedId (target, juce::sendNotificationSync);
+}
+
+void ChannelStrip::inputBoxChanged (bool option)
+{
+    repaint();
+    const int id = inputBox.getSelectedId();
+    if (appMono && ! isApp (id))
+    {
+        appMono = false;
+        engineChannel.appMono.store (false);
+    }
+    for (auto& e : extraAppHashes)
+        if ((e != padsCode && e != mediaCode) || (e == padsCode && id == pads) || (e == mediaCode && id == media))
+            e = -1;
+    refreshExtraApps();
+    juce::MessageManager::callAsync ([self = weakSelf, option]
+                                     {
+                                         if (auto* s = self.getComponent())
+                                         {
+                                             s->applyRoutingToSelection (0, 0, option);
+                                             refreshSourceListsIfChanged (s);
+                                         } });
+}
+
+bool ChannelStrip::showInputMenu()
+{
+    auto ctx = std::make_shared<PickerContext>();
+    ctx->strip = this;
+    auto picker = std::make_shared<OutputPickerHolder>();
+    ctx->picker = picker;
+    auto refresh = [ctx]
+    {
+        auto p = ctx->picker.lock();
+        if (p != nullptr && ctx->strip != nullptr)
+            p->setEntries (ctx->strip->inputMenuItems(), ctx->strip->inputIds());
+    };
+    picker->entries = inputMenuItems();
+    picker->selectedIds = inputIds();
+    picker->minWidth = std::max (190, inputBox.getWidth());
+    picker->groupOf = inGroup;
+    picker->groupNames = { tr ("Hardware"), tr ("Bus"), tr ("Application"), tr ("Internal") };
+    picker->sectionOf = [] (int id)
+    { return inMonoOf (id) > 0 ? 1 : inPairOf (id) > 0 ? 2
+                                                       : 0; };
+    picker->canRename = [ctx] (int id)
+    { return ctx->strip != nullptr && inRenamable (id); };
+    picker->displayName = [] (int id)
+    { return inputDisplayName (id); };
+    picker->onRename = [ctx] (int id, std::function<void()> done)
+    {
+        if (auto* s = ctx->strip.getComponent())
+            s->showRenameForPickerId (false, id, std::move (done));
+    };
+    picker->onRefresh = refresh;
+    picker->onChoose = [ctx, refresh] (int id)
+    {
+        auto* s = ctx->strip.getComponent();
+        if (s == nullptr)
+            return;
+        if (id == pads || id == media)
+        {
+            s->setAppInput (id == pads ? padsCode : mediaCode);
+            refresh();
+            return;
+        }
+        s->chooseInput (id);
+        refresh();
+        juce::MessageManager::callAsync (refresh);
+    };
+    lastPicker = picker;
+    picker->launch (screenAreaOf (inputBox));
+    return true;
+}
+
+//==================================================================================================
+// Captured applications.
+
+ChannelStrip::PickerEntries ChannelStrip::appCaptureMenuItems() const
+{
+    const int main = inputBox.getSelectedId();
+    const int mainApp = isApp (main) ? main - appBase : -1;
+    int used = 0;
+    for (auto e : extraAppHashes)
+        if (e != -1)
+            ++used;
+    auto isExtra = [this] (int code)
+    { return std::find (extraAppHashes.begin(), extraAppHashes.end(), code) != extraAppHashes.end(); };
+
+    std::vector<int> codes;
+    for (const auto& [code, record] : AppRegistry::records())
+        if (record.running || code == mainApp || isExtra (code))
+            codes.push_back (code);
+    std::stable_sort (codes.begin(), codes.end(),
+                      [] (int a, int b)
+                      {
+                          const auto& r = AppRegistry::records();
+                          return r.at (a).displayName.compareIgnoreCase (r.at (b).displayName) < 0;
+                      });
+
+    std::vector<Entry> entries;
+    if (type == Audio)
+    {
+        entries.push_back ({ juce::String ("Sample Pads") + (main == pads ? tr ("  (main)") : juce::String()), padsCode,
+                             main == pads || isExtra (padsCode) || used < 7 });
+        entries.push_back ({ juce::String ("Media") + (main == media ? tr ("  (main)") : juce::String()), mediaCode,
+                             main == media || isExtra (mediaCode) || used < 7 });
+        entries.push_back ({ {}, 0, true, true });
+    }
+    for (auto code : codes)
+    {
+        const bool isMain = code == mainApp;
+        entries.push_back ({ appDisplayName (code) + (isMain ? tr ("  (main)") : juce::String()), code,
+                             ! isMain && (isExtra (code) || mainApp < 0 || used < 7) });
+    }
+    if (mainApp >= 0)
+    {
+        bool anyApp = false;
+        for (auto e : extraAppHashes)
+            anyApp = anyApp || (e != -1 && e != padsCode && e != mediaCode);
+        entries.push_back ({ {}, 0, true, true });
+        entries.push_back ({ tr ("Clear extra applications"), -2, anyApp });
+    }
+    return entries;
+}
+
+std::vector<int> ChannelStrip::appCaptureIds() const
+{
+    std::vector<int> ids;
+    for (auto e : extraAppHashes)
+        if (e != -1)
+            ids.push_back (e);
+    const int main = inputBox.getSelectedId();
+    if (main == pads)
+        ids.push_back (padsCode);
+    if (main == media)
+        ids.push_back (mediaCode);
+    return ids;
+}
+
+void ChannelStrip::chooseAppEntry (int id)
+{
+    const int main = inputBox.getSelectedId();
+    if (id == -2)
+    {
+        for (auto& e : extraAppHashes)
+            if (e != padsCode && e != mediaCode)
+                e = -1;
+    }
+    else if (id == padsCode || id == mediaCode)
+    {
+        setAppInput (id);
+    }
+    else if (main != noInput && main > 0)
+    {
+        if (auto it = std::find (extraAppHashes.begin(), extraAppHashes.end(), id); it != extraAppHashes.end())
+            *it = -1;
+        else if (auto free = std::find (extraAppHashes.begin(), extraAppHashes.end(), -1); free != extraAppHashes.end())
+            *free = id;
+    }
+    else
+    {
+        const int routingId = appBase + (id & 0x0FFFFFFF);
+        if (inputBox.indexOfItemId (routingId) < 0)
+            refreshRoutingChoices (routingId, -1, false);
+        inputBox.setSelectedId (routingId, juce::sendNotificationSync);
+    }
+    refreshExtraApps();
+    repaint();
+}
+
+void ChannelStrip::showAppCaptureMenu()
+{
+    auto ctx = std::make_shared<PickerContext>();
+    ctx->strip = this;
+    auto picker = std::make_shared<OutputPickerHolder>();
+    ctx->picker = picker;
+    picker->entries = appCaptureMenuItems();
+    picker->selectedIds = appCaptureIds();
+    picker->minWidth = std::max (220, inputBox.getWidth());
+    picker->onChoose = [ctx] (int id)
+    {
+        auto* s = ctx->strip.getComponent();
+        if (s == nullptr)
+            return;
+        s->chooseAppEntry (id);
+        if (auto p = ctx->picker.lock(); p != nullptr && ctx->strip != nullptr)
+            p->setEntries (ctx->strip->appCaptureMenuItems(), ctx->strip->appCaptureIds());
+    };
+    lastPicker = picker;
+    picker->launch (screenAreaOf (inputBox));
+}
+
+//==================================================================================================
+// Sends.
+
+ChannelStrip::PickerEntries ChannelStrip::sendMenuItems (int k)
+{
+    if (k < 0 || k > 3)
+        return {};
+    return boxEntries (sendBoxes[(size_t) k]);
+}
+
+bool ChannelStrip::showSendMenu (int k)
+{
+    if (k < 0 || k > 3)
+        return true;
+    auto ctx = std::make_shared<PickerContext>();
+    ctx->strip = this;
+    auto picker = std::make_shared<OutputPickerHolder>();
+    ctx->picker = picker;
+    auto selectedOf = [k] (ChannelStrip& s)
+    {
+        const int id = s.sendBoxes[(size_t) k].getSelectedId();
+        return id >= 1 ? std::vector<int> { id } : std::vector<int>();
+    };
+    auto refresh = [ctx, k, selectedOf]
+    {
+        auto p = ctx->picker.lock();
+        if (p != nullptr && ctx->strip != nullptr)
+            p->setEntries (ctx->strip->sendMenuItems (k), selectedOf (*ctx->strip));
+    };
+    picker->entries = sendMenuItems (k);
+    picker->selectedIds = selectedOf (*this);
+    picker->minWidth = std::max (190, sendBoxes[(size_t) k].getWidth());
+    picker->onChoose = [ctx, k, refresh] (int id)
+    {
+        auto* s = ctx->strip.getComponent();
+        if (s == nullptr)
+            return;
+        auto& box = s->sendBoxes[(size_t) k];
+        if (id > 1 && id == box.getSelectedId())
+            id = 1;
+        box.setSelectedId (id, juce::sendNotificationAsync);
+        refresh();
+        juce::MessageManager::callAsync (refresh);
+    };
+    picker->canRename = [ctx] (int id)
+    {
+        IoNames::Kind kind;
+        int n = 0;
+        return ctx->strip != nullptr && sendRenameKey (id, kind, n);
+    };
+    picker->displayName = [] (int id)
+    {
+        if (const int b = sendBusOf (id); b > 0)
+            return busDisplayName (b);
+        if (const int p = sendPairOf (id); p > 0)
+            return deviceOutputName (p);
+        return juce::String();
+    };
+    picker->onRename = [ctx] (int id, std::function<void()> done)
+    {
+        IoNames::Kind kind;
+        int n = 0;
+        if (auto* s = ctx->strip.getComponent(); s != nullptr && sendRenameKey (id, kind, n))
+            s->showIoRenameMenu (kind, n, s->rebuildThen (std::move (done)));
+    };
+    picker->groupOf = [] (int id)
+    { return sendBusOf (id) > 0 ? 0 : sendPairOf (id) > 0 ? 1
+                                                          : -1; };
+    picker->groupNames = { tr ("Bus"), tr ("Hardware") };
+    picker->sectionOf = [] (int)
+    { return 0; };
+    picker->onRefresh = refresh;
+    lastPicker = picker;
+    picker->launch (screenAreaOf (sendBoxes[(size_t) k]));
+    return true;
+}
+
+juce::PopupMenu ChannelStrip::sendSlotMenu (int k) const
+{
+    juce::PopupMenu menu;
+    const int id = sendBoxes[(size_t) k].getSelectedId();
+    menu.addSectionHeader (tr ("Send ") + juce::String (k + 1));
+    menu.addItem (1, tr ("Mute this send"), true, sendKnobs[(size_t) k].dimmed);
+    menu.addSectionHeader (tr ("MIDI / Key Learn of the mute"));
+    FaderMidi::addLearnItems (menu, learnPath ("sendmute" + juce::String (k)), 20);
+    IoNames::Kind kind;
+    int n = 0;
+    if (sendRenameKey (id, kind, n))
+    {
+        menu.addSeparator();
+        menu.addItem (2, renameItemText (kind, n));
+        menu.addItem (3, tr ("Reset name"), IoNames::get (kind, n).isNotEmpty());
+    }
+    addChannelMenuItems (menu);
+    return menu;
+}
+
+void ChannelStrip::handleSendSlotResult (int k, int result)
+{
+    if (result <= 0 || performChannelCommand (result))
+        return;
+    IoNames::Kind kind;
+    int n = 0;
+    const bool named = sendRenameKey (sendBoxes[(size_t) k].getSelectedId(), kind, n);
+    if (result == 3 && named)
+        IoNames::rename (kind, n, {});
+    else if (result == 2 && named)
+        showIoRenameDialog (kind, n, nullptr);
+    else if (result == 1)
+    {
+        if (auto& click = sendMuteButtons[(size_t) k].onClick)
+            click();
+        const bool muted = sendKnobs[(size_t) k].dimmed;
+        A11y::announce (tr ("Send ") + juce::String (k + 1) + (muted ? tr (" muted") : juce::String (" on")));
+    }
+    else
+        FaderMidi::startLearn (learnPath ("sendmute" + juce::String (k)), result, 20);
+}
+
+bool ChannelStrip::showSendSlotMenu (int k)
+{
+    if (k < 0 || k > 3 || sendBoxes[(size_t) k].getSelectedId() <= 1)
+        return false;
+    sendSlotMenu (k).showMenuAsync (menuOptionsAtMouse(),
+                                    [self = weakSelf, k] (int result)
+                                    {
+                                        if (auto* s = self.getComponent())
+                                            s->handleSendSlotResult (k, result);
+                                    });
+    return true;
+}
+
+//==================================================================================================
+// Renaming ports and buses.
+
+juce::PopupMenu ChannelStrip::ioRenameMenu (IoNames::Kind kind, int n)
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, renameItemText (kind, n));
+    menu.addItem (2, tr ("Reset name"), IoNames::get (kind, n).isNotEmpty());
+    return menu;
+}
+
+void ChannelStrip::showIoRenameMenu (IoNames::Kind kind, int n, std::function<void()> done)
+{
+    ioRenameMenu (kind, n).showMenuAsync (menuOptionsAtMouse(),
+                                          [self = weakSelf, kind, n, done] (int result)
+                                          {
+                                              if (result == 1)
+                                              {
+                                                  if (auto* s = self.getComponent())
+                                                      s->showIoRenameDialog (kind, n, done);
+                                              }
+                                              else if (result == 2)
+                                              {
+                                                  IoNames::rename (kind, n, {});
+                                                  if (done)
+                                                      juce::MessageManager::callAsync (done);
+                                              }
+                                          });
+}
+
+void ChannelStrip::showIoRenameDialog (IoNames::Kind kind, int n, std::function<void()> done)
+{
+    const auto current = IoNames::get (kind, n);
+    const auto shown = current.isNotEmpty() ? current : IoNames::defaultName (kind, n);
+    auto* dialog = new juce::AlertWindow (tr ("Rename Port"), tr ("Name for \"") + shown + tr ("\" (empty = default):"),
+                                          juce::MessageBoxIconType::NoIcon, this);
+    dialog->addTextEditor ("name", current, "Name:");
+    dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialog->addButton (tr ("Rename"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    DialogUtil::placeNearMouseSoon (*dialog);
+    lastDialog = dialog;
+    juce::Component::SafePointer<juce::AlertWindow> weakDialog (dialog);
+    dialog->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [weakDialog, kind, n, done] (int result)
+                                 {
+                                     if (result == 1 && weakDialog != nullptr)
+                                         IoNames::rename (kind, n, weakDialog->getTextEditorContents ("name"));
+                                     if (done)
+                                         juce::MessageManager::callAsync (done);
+                                 }),
+                             true);
+}
+
+std::function<void()> ChannelStrip::rebuildThen (std::function<void()> done)
+{
+    return [self = weakSelf, done]
+    {
+        if (auto* s = self.getComponent(); s != nullptr && s->rebuildPending)
+        {
+            const bool sends = s->sendListsToo;
+            s->rebuildPending = false;
+            s->sendListsToo = false;
+            s->refreshRoutingChoices (-1, -1, false);
+            if (sends)
+                s->refreshSendChoices (nullptr, false);
+        }
+        if (done)
+            done();
+    };
+}
+
+void ChannelStrip::showRenameForPickerId (bool output, int id, std::function<void()> done)
+{
+    IoNames::Kind kind;
+    int n = 0;
+    if (! renameKeyOf (output, id, kind, n))
+        return;
+    showIoRenameMenu (kind, n, rebuildThen (std::move (done)));
+}
+
+bool ChannelStrip::showBoxRenameMenu (bool output)
+{
+    IoNames::Kind kind;
+    int n = 0;
+    if (! renameKeyOf (output, (output ? outputBox : inputBox).getSelectedId(), kind, n))
+        return false;
+    showIoRenameMenu (kind, n, nullptr);
+    return true;
+}
