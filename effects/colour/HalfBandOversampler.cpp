@@ -19,6 +19,83 @@ std::vector<float> sectionCoefficients (const juce::ReferenceCountedArray<juce::
         out.push_back (path.getObjectPointer (i)->coefficients[0]);
     return out;
 }
+/** Per lane: output = alpha x + s; s = x - alpha output; x = output, step after step,
+    exactly the framework's scalar recurrence; with an uneven count the last step runs
+    only in the active lanes (the direct paths). Steps is fixed at compile time, so the
+    coefficients and states of a run stay in registers. */
+template <int Steps, bool Uneven, typename Load, typename Store>
+void runChains (const Float4* alphaIn, Float4* stateIn, Int4 active, int n, Load load, Store store) noexcept
+{
+    Float4 alpha[Steps], state[Steps];
+    for (int k = 0; k < Steps; ++k)
+    {
+        alpha[k] = alphaIn[k];
+        state[k] = stateIn[k];
+    }
+    constexpr int common = Uneven ? Steps - 1 : Steps;
+    for (int i = 0; i < n; ++i)
+    {
+        Float4 x = load (i);
+        for (int k = 0; k < common; ++k)
+        {
+            const Float4 y = alpha[k] * x + state[k];
+            state[k] = x - alpha[k] * y;
+            x = y;
+        }
+        if constexpr (Uneven)
+        {
+            const Float4 y = alpha[Steps - 1] * x + state[Steps - 1];
+            const Float4 newState = x - alpha[Steps - 1] * y;
+            state[Steps - 1] = active ? newState : state[Steps - 1];
+            x = active ? y : x;
+        }
+        store (i, x);
+    }
+    for (int k = 0; k < Steps; ++k)
+        stateIn[k] = state[k];
+}
+
+/** runChains for any step count, with the states in memory. */
+template <typename Load, typename Store>
+void runChainsAnySteps (int steps, bool uneven, const Float4* alpha, Float4* state, Int4 active, int n, Load load, Store store) noexcept
+{
+    const int common = uneven ? steps - 1 : steps;
+    for (int i = 0; i < n; ++i)
+    {
+        Float4 x = load (i);
+        for (int k = 0; k < common; ++k)
+        {
+            const Float4 y = alpha[k] * x + state[k];
+            state[k] = x - alpha[k] * y;
+            x = y;
+        }
+        if (uneven)
+        {
+            const Float4 y = alpha[steps - 1] * x + state[steps - 1];
+            const Float4 newState = x - alpha[steps - 1] * y;
+            state[steps - 1] = active ? newState : state[steps - 1];
+            x = active ? y : x;
+        }
+        store (i, x);
+    }
+}
+
+/** One group of a stage's chains over a run: the designs' step counts (four uneven
+    and three uneven up, three and two even down) in registers, any other in memory. */
+template <typename Load, typename Store>
+void runGroup (int steps, bool uneven, const Float4* alpha, Float4* state, Int4 active, int n, Load load, Store store) noexcept
+{
+    if (uneven && steps == 4)
+        runChains<4, true> (alpha, state, active, n, load, store);
+    else if (uneven && steps == 3)
+        runChains<3, true> (alpha, state, active, n, load, store);
+    else if (! uneven && steps == 3)
+        runChains<3, false> (alpha, state, active, n, load, store);
+    else if (! uneven && steps == 2)
+        runChains<2, false> (alpha, state, active, n, load, store);
+    else
+        runChainsAnySteps (steps, uneven, alpha, state, active, n, load, store);
+}
 } // namespace
 
 void HalfBandOversampler::Chains::build (int numChannels, const std::vector<float>& direct, const std::vector<float>& delayed)
@@ -103,6 +180,7 @@ void HalfBandOversampler::prepare (int numChannels, int numStages, bool maximumQ
     }
     delayAlpha = (1 - delayFraction) / (1 + delayFraction);
     delays.assign ((size_t) channels, ThiranDelay {});
+    delayScratch.assign ((size_t) (std::max (1, maxBlock) + ThiranDelay::slots), 0.0f);
     reset();
 }
 
@@ -119,8 +197,6 @@ void HalfBandOversampler::reset() noexcept
     std::fill (delays.begin(), delays.end(), ThiranDelay {});
 }
 
-// Per lane: output = alpha x + s; s = x - alpha output; x = output, step after step,
-// exactly the framework's scalar recurrence.
 void HalfBandOversampler::upStage (Stage& stage, const float* const* input, int n) noexcept
 {
     auto& chains = stage.up;
@@ -128,7 +204,7 @@ void HalfBandOversampler::upStage (Stage& stage, const float* const* input, int 
     const bool uneven = chains.directSteps != chains.delayedSteps;
     for (int g = 0; g < chains.groups; ++g)
     {
-        Float4* alpha = chains.alpha.data() + g * steps;
+        const Float4* alpha = chains.alpha.data() + g * steps;
         Float4* state = chains.state.data() + g * steps;
         const Int4 active = chains.lastStepActive[(size_t) g];
         const int c0 = 2 * g, c1 = 2 * g + 1; // the group's two channels
@@ -137,31 +213,21 @@ void HalfBandOversampler::upStage (Stage& stage, const float* const* input, int 
         const float* in1 = second ? input[c1] : input[c0];
         float* out0 = stage.buffer[(size_t) c0].data();
         float* out1 = second ? stage.buffer[(size_t) c1].data() : nullptr;
-        for (int i = 0; i < n; ++i)
+        const auto load = [in0, in1] (int i)
         {
             const float a = in0[i], b = in1[i];
-            Float4 x { a, a, b, b };
-            const int common = uneven ? steps - 1 : steps;
-            for (int k = 0; k < common; ++k)
-            {
-                const Float4 output = alpha[k] * x + state[k];
-                state[k] = x - alpha[k] * output;
-                x = output;
-            }
-            if (uneven)
-            {
-                const Float4 output = alpha[steps - 1] * x + state[steps - 1];
-                const Float4 newState = x - alpha[steps - 1] * output;
-                state[steps - 1] = active ? newState : state[steps - 1];
-                x = active ? output : x;
-            }
-            // Lanes 0 and 1 are channel c0's two output samples, lanes 2 and 3 channel c1's.
+            return Float4 { a, a, b, b };
+        };
+        // Lanes 0 and 1 are channel c0's two output samples, lanes 2 and 3 channel c1's.
+        const auto store = [out0, out1, second] (int i, Float4 x)
+        {
             float lanes[4];
             std::memcpy (lanes, &x, sizeof (lanes));
             std::memcpy (out0 + 2 * i, lanes, 2 * sizeof (float));
             if (second)
                 std::memcpy (out1 + 2 * i, lanes + 2, 2 * sizeof (float));
-        }
+        };
+        runGroup (steps, uneven, alpha, state, active, n, load, store);
     }
     chains.snapToZero();
 }
@@ -173,7 +239,7 @@ void HalfBandOversampler::downStage (Stage& stage, float* const* output, int n) 
     const bool uneven = chains.directSteps != chains.delayedSteps;
     for (int g = 0; g < chains.groups; ++g)
     {
-        Float4* alpha = chains.alpha.data() + g * steps;
+        const Float4* alpha = chains.alpha.data() + g * steps;
         Float4* state = chains.state.data() + g * steps;
         const Int4 active = chains.lastStepActive[(size_t) g];
         const int c0 = 2 * g, c1 = 2 * g + 1;
@@ -183,27 +249,17 @@ void HalfBandOversampler::downStage (Stage& stage, float* const* output, int n) 
         float* out0 = output[c0];
         float* out1 = second ? output[c1] : nullptr;
         float delay0 = stage.delayDown[(size_t) c0], delay1 = second ? stage.delayDown[(size_t) c1] : 0.0f;
-        for (int i = 0; i < n; ++i)
+        const auto load = [in0, in1] (int i)
         {
             float lanes[4];
             std::memcpy (lanes, in0 + 2 * i, 2 * sizeof (float));
             std::memcpy (lanes + 2, in1 + 2 * i, 2 * sizeof (float));
             Float4 x;
             std::memcpy (&x, lanes, sizeof (x));
-            const int common = uneven ? steps - 1 : steps;
-            for (int k = 0; k < common; ++k)
-            {
-                const Float4 y = alpha[k] * x + state[k];
-                state[k] = x - alpha[k] * y;
-                x = y;
-            }
-            if (uneven)
-            {
-                const Float4 y = alpha[steps - 1] * x + state[steps - 1];
-                const Float4 newState = x - alpha[steps - 1] * y;
-                state[steps - 1] = active ? newState : state[steps - 1];
-                x = active ? y : x;
-            }
+            return x;
+        };
+        const auto store = [out0, out1, second, &delay0, &delay1] (int i, Float4 x)
+        {
             out0[i] = (delay0 + x[0]) * 0.5f;
             delay0 = x[1];
             if (second)
@@ -211,7 +267,8 @@ void HalfBandOversampler::downStage (Stage& stage, float* const* output, int n) 
                 out1[i] = (delay1 + x[2]) * 0.5f;
                 delay1 = x[3];
             }
-        }
+        };
+        runGroup (steps, uneven, alpha, state, active, n, load, store);
         stage.delayDown[(size_t) c0] = delay0;
         if (second)
             stage.delayDown[(size_t) c1] = delay1;
@@ -247,27 +304,37 @@ void HalfBandOversampler::processDown (float* const* output, int n) noexcept
 
     if (useIntegerLatency && fractionalDelay > 0.0f)
     {
+        // The delay line's ring holds the last `slots` inputs; here they are kept in
+        // order and read linearly from a copy followed by the block: the first value
+        // is the input delayWhole samples back, the second the one (delayWhole + 1) mod
+        // slots back (the slot the current input has just taken when delayWhole is the
+        // ring's last), as the ring reads them.
         constexpr int slots = ThiranDelay::slots;
+        const int lag1 = delayWhole, lag2 = (delayWhole + 1) % slots;
+        float* ext = delayScratch.data();
         for (int c = 0; c < channels; ++c)
         {
             auto& d = delays[(size_t) c];
             float* x = output[c];
-            for (int i = 0; i < n; ++i)
+            std::memcpy (ext, d.history, sizeof (d.history));
+            std::memcpy (ext + slots, x, (size_t) n * sizeof (float));
+            const float* now = ext + slots;
+            float state = d.state;
+            if (delayFraction == 0)
             {
-                d.buffer[d.writeAt] = x[i];
-                d.writeAt = d.writeAt == 0 ? slots - 1 : d.writeAt - 1;
-                int index1 = d.readAt + delayWhole, index2 = index1 + 1;
-                if (index2 >= slots)
-                {
-                    index1 %= slots;
-                    index2 %= slots;
-                }
-                const float value1 = d.buffer[index1], value2 = d.buffer[index2];
-                const float out = delayFraction == 0 ? value1 : value2 + delayAlpha * (value1 - d.state);
-                d.state = out;
-                x[i] = out;
-                d.readAt = d.readAt == 0 ? slots - 1 : d.readAt - 1;
+                for (int i = 0; i < n; ++i)
+                    x[i] = state = now[i - lag1];
             }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    state = now[i - lag2] + delayAlpha * (now[i - lag1] - state);
+                    x[i] = state;
+                }
+            }
+            d.state = state;
+            std::memcpy (d.history, ext + n, sizeof (d.history));
         }
     }
 }

@@ -81,16 +81,16 @@ private:
     float latency = 0.0f, fractionalDelay = 0.0f;
     bool useIntegerLatency = false;
     /** The framework's Thiran fractional delay line as its oversampler sets it up (room
-        for 8 samples, so 9 slots), one per channel, inlined: the same reads, writes and
-        allpass recurrence without a call per sample. */
+        for 8 samples, so 9 slots), one per channel, inlined: the same values read and
+        the same allpass recurrence without a call per sample. */
     struct ThiranDelay
     {
         static constexpr int slots = 9;
-        float buffer[slots] {};
-        int writeAt = 0, readAt = 0;
+        float history[slots] {}; // the last slots inputs, oldest first
         float state = 0.0f;
     };
     std::vector<ThiranDelay> delays;
+    std::vector<float> delayScratch; // a channel's history followed by its block
     int delayWhole = 0;
     float delayFraction = 0.0f, delayAlpha = 0.0f;
 };
