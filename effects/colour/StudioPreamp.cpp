@@ -168,9 +168,14 @@ namespace
 using Double2 = double __attribute__ ((vector_size (16)));
 using Long2 = int64_t __attribute__ ((vector_size (16)));
 
+/** std::abs per lane: the sign bit cleared. */
 Double2 abs2 (Double2 v) noexcept
 {
-    return v < 0.0 ? -v : v; // as std::abs for every finite value and the infinities
+    Long2 bits;
+    std::memcpy (&bits, &v, sizeof (bits));
+    bits &= INT64_MAX;
+    std::memcpy (&v, &bits, sizeof (v));
+    return v;
 }
 
 /** (1 + cn)^(1/exponent) per lane: three square roots for the eighth root (the
