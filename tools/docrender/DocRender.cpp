@@ -11,12 +11,19 @@
 //   --state-out FILE    writes a scene-form capture as one-line JSON
 //   --state-in FILE     applies a mixer state read from FILE
 //   --nudge-fader DB    moves Audio 1's fader by DB (a near miss for checks)
+//   --nudge             the same by 1 dB
+//   --save FILE         saves the project as FILE (the demo's project holds a
+//                       second, locked scene: a copy of the first)
+//   --open FILE         opens the project FILE
 //   --render OUT.wav    1 s of pre-roll, then 4 s of seeded noise on inputs
 //                       1-3; writes outputs 1-2 as 32-bit float
 //   --diff A.wav B.wav  prints the level of B - A relative to A's RMS, in dB
 //   --silent A.wav      exits 0 when every sample of A is zero, 1 otherwise
 //
-// Message thread only; needs an X display (run under xvfb-run).
+// Message boxes print their title and message to stderr. A failed open or save
+// sets the exit status 2 and the later actions still run; any other failure
+// stops with status 1. Message thread only; needs an X display (run under
+// xvfb-run).
 
 #include "document/MixerDocument.h"
 #include "platform/TextFiles.h"
@@ -95,6 +102,10 @@ void buildDemo (MainComponent& main)
     auto state = main.captureMixerState (true).clone();
     state.getDynamicObject()->setProperty ("tempo", 97.0);
     main.applyMixerState (state);
+
+    main.storeCurrentScene();
+    main.scenes.push_back ({ "Locked copy", main.scenes.front().state, true });
+    main.refreshSceneList();
 }
 
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
@@ -206,13 +217,19 @@ int run (const juce::StringArray& args)
     setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
 
     int result = 0;
+    bool boxShown = false;
+    MainSceneHost::messageSink() = [&boxShown] (const juce::String& title, const juce::String& message)
+    {
+        std::cerr << title << ": " << message << std::endl;
+        boxShown = true;
+    };
     {
         auto main = std::make_unique<MainComponent>();
         main->deviceManager.removeAudioCallback (&main->engine);
         auto file = [] (const juce::String& path)
         { return juce::File::getCurrentWorkingDirectory().getChildFile (path); };
 
-        for (int i = 0; i < args.size() && result == 0; ++i)
+        for (int i = 0; i < args.size() && result != 1; ++i)
         {
             const auto& action = args[i];
             const bool hasValue = i + 1 < args.size();
@@ -231,6 +248,23 @@ int run (const juce::StringArray& args)
                     result = fail ("no mixer state in " + args[i]);
                 else
                     main->applyMixerState (state);
+            }
+            else if (action == "--nudge")
+                editStrip (*main, stripPosition (*main, 0, 1), [] (ChannelSettings& s)
+                           { s.fader += 1.0; });
+            else if ((action == "--save" || action == "--open") && hasValue)
+            {
+                boxShown = false;
+                const auto target = file (args[++i]);
+                if (action == "--save")
+                {
+                    main->document->currentFile = target;
+                    main->saveFile();
+                }
+                else
+                    main->openFile (target);
+                if (boxShown)
+                    result = 2;
             }
             else if (action == "--nudge-fader" && hasValue)
             {
@@ -251,6 +285,7 @@ int run (const juce::StringArray& args)
         }
         main.reset();
     }
+    MainSceneHost::messageSink() = nullptr;
     home.deleteRecursively();
     return result;
 }

@@ -23,7 +23,6 @@
 
 namespace
 {
-constexpr int maxRecentFiles = 10;
 
 /** The default set of a new mixer, in order. */
 constexpr std::pair<ChannelStrip::ChannelType, int> defaultChannels[] = {
@@ -56,7 +55,6 @@ MainComponent::MainComponent()
     // Step 1: the members' own set-up in the order of the table.
     juce::Desktop::getInstance().addFocusChangeListener (&clearableTextInstaller);
     juce::Desktop::getInstance().addGlobalMouseListener (&presetModeWatcher);
-    recentFiles.setMaxNumberOfItems (maxRecentFiles);
     appProperties = openMainSettings();
     addAudioDeviceTypes (deviceManager);
     lookAndFeel.installColours();
@@ -173,8 +171,7 @@ MainComponent::MainComponent()
     // Step 17: the strips in their viewport, the first scene and the undo history.
     setupStripViewport();
     addDefaultChannels();
-    scenes.push_back ({ tr ("Init Scene"), captureMixerState (true), false });
-    activeScene = 0;
+    sceneDocument->startWithInitScene();
     refreshSceneList();
     resetUndoHistory();
 
@@ -215,7 +212,9 @@ MainComponent::MainComponent()
     // Step 25: the web remote, the key commands and the last project.
     setupWebRemote();
     loadKeyCommands();
-    if (const auto last = recentFiles.getFile (0); recentFiles.getNumFiles() > 0 && last.existsAsFile())
+    const auto& recent = sceneDocument->recentFiles;
+    if (const auto last = recent.isEmpty() || ! juce::File::isAbsolutePath (recent[0]) ? juce::File() : juce::File (recent[0]);
+        last.existsAsFile())
         openFile (last);
     else if (defaultProjectFile != juce::File() && defaultProjectFile.existsAsFile())
         openFile (defaultProjectFile);
@@ -607,11 +606,7 @@ void MainComponent::requestRestart()
     juce::JUCEApplicationBase::quit();
 }
 
-void MainComponent::confirmUnsaved (std::function<void()> continuation)
-{
-    if (continuation)
-        continuation();
-}
+void MainComponent::confirmUnsaved (std::function<void()> continuation) { sceneDocument->confirmUnsaved (std::move (continuation)); }
 
 void MainComponent::showAbout()
 {

@@ -20,6 +20,7 @@
 // look and feel, and only then lets the members go.
 
 #include "document/MixerDocument.h"
+#include "document/SceneDocument.h"
 #include "effects/metering/CableOut.h"
 #include "engine/AudioEngine.h"
 #include "hardware/HardwareSetup.h"
@@ -32,6 +33,7 @@
 #include "ui/main/CpuPanel.h"
 #include "ui/main/FallbackTooltipWindow.h"
 #include "ui/main/MainMixerHost.h"
+#include "ui/main/MainSceneHost.h"
 #include "ui/main/MainSettings.h"
 #include "ui/main/MidiRouter.h"
 #include "ui/main/NewTrack.h"
@@ -81,13 +83,8 @@ public:
     ~MainComponent() override;
 
     //==============================================================================================
-    /** A scene: a name, the captured mixer, a lock. */
-    struct Scene
-    {
-        juce::String name;
-        juce::var state;
-        bool locked = false;
-    };
+    /** A scene: a name, the captured mixer, a lock (document/SceneDocument.h). */
+    using Scene = ::Scene;
 
     /** The menu bar model: the same five menus as the menu builders, with key equivalents for
         items whose shortcut names Cmd, and Edit items acting on a focused text field. */
@@ -164,6 +161,19 @@ public:
     void updateWindowTitle() { document->updateWindowTitle(); }
     void selectAllChannels() { document->selectAllChannels(); }
     void groupSelectedChannels (bool ungroup) { document->groupSelectedChannels (ungroup); }
+    // The scene list and the project file (document/SceneDocument.h).
+    void storeCurrentScene() { sceneDocument->storeCurrentScene(); }
+    void showRenameSceneDialog (int index) { sceneDocument->showRenameSceneDialog (index); }
+    void confirmDeleteScene (int index) { sceneDocument->confirmDeleteScene (index); }
+    void handleSceneMenu (int id) { sceneDocument->handleSceneMenu (id); }
+    /** The scene menu, every id raised by idOffset. */
+    juce::PopupMenu addSceneMenuItems (int idOffset = 0) const;
+    void saveFile() { sceneDocument->saveFile(); }
+    void saveFileAs() { sceneDocument->saveFileAs(); }
+    void openFileDialog() { sceneDocument->openFileDialog(); }
+    void newFile() { sceneDocument->newFile(); }
+    bool unsavedChanges() const { return document->unsavedChanges; }
+    juce::File currentFile() const { return document->currentFile; }
 
     //==============================================================================================
     // Menus: with the capture target set they hand over the menu and its handler.
@@ -218,7 +228,7 @@ public:
     void emptyStartupHooks();
     /** The route list of the strips, pads, learn and sync source, and the ports they need. */
     void rebuildMidiRoutes();
-    /** Opens a project file (nothing yet: the mixer document records the request). */
+    /** Opens a project file (recorded in projectOpenRequest); "Open Failed" when it is not one. */
     void openFile (const juce::File& file);
     /** The CPU meter's figures now; all zero once the window is gone. */
     static CpuMeter::Snapshot cpuSnapshot (juce::Component::SafePointer<MainComponent> window);
@@ -563,14 +573,19 @@ public:
     };
     std::unique_ptr<AccountTokenStore> tokenStore;
     juce::Label tempoLabel;
-    int activeScene = -1;
+    /** The mixer document and its view of this window; made before the first capture and gone
+        after the strips have been cleared. Then the scene list and the project file. */
+    MainMixerHost mixerHost { *this };
+    std::unique_ptr<MixerDocument> document = std::make_unique<MixerDocument> (mixerHost);
+    MainSceneHost sceneHost { *this };
+    std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
+    int& activeScene = sceneDocument->activeScene;
     double currentTempoBpm = 120.0;
-    std::vector<Scene> scenes;
+    std::vector<Scene>& scenes = sceneDocument->scenes;
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
         retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
     SideDocks::HSplitter meterSplitter;
     double startTimeMs = juce::Time::getMillisecondCounterHiRes();
-    juce::RecentlyOpenedFilesList recentFiles;
     std::unique_ptr<MacMenuBar> menuBarModel;
     /** While the menu bar builds a menu: where the builders put it and its handler. */
     juce::PopupMenu* captureMenu = nullptr;
@@ -615,10 +630,6 @@ public:
     int stripDragGrabX = 0, stripDragPointerX = 0;
     ZantuMixLookAndFeel lookAndFeel;
     std::unique_ptr<juce::Component> aboutBox;
-    /** The mixer document and its view of this window; made before the first capture and gone
-        before the strips. */
-    MainMixerHost mixerHost { *this };
-    std::unique_ptr<MixerDocument> document = std::make_unique<MixerDocument> (mixerHost);
 
     // Toolbar, themes and pads.
     TransposeLink transposeLink;
@@ -660,6 +671,8 @@ private:
     juce::Rectangle<int> contentArea() const;
     void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
     void handleEditMenu (int id);
+    /** A File menu result; recent is the list the menu showed. */
+    void handleFileMenu (int id, const juce::StringArray& recent);
 
     std::vector<juce::TextButton*> toolbarButtons();
 };

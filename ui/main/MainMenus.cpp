@@ -13,6 +13,7 @@
 namespace
 {
 constexpr int menuItemHeight = 30;
+constexpr int recentFileBase = 1000;
 
 juce::PopupMenu::Item item (int id, const juce::String& text, const juce::String& shortcut = {})
 {
@@ -48,15 +49,63 @@ void MainComponent::showFileMenu()
     menu.addItem (item (2, tr ("Open Project..."), "Ctrl+O"));
     menu.addItem (item (3, tr ("Save Project"), "Ctrl+S"));
     menu.addItem (item (4, tr ("Save Project As..."), "Shift+Ctrl+S"));
+    const auto recent = sceneDocument->recentFiles;
+    if (! recent.isEmpty())
+    {
+        juce::PopupMenu recentMenu;
+        for (int i = 0; i < recent.size(); ++i)
+            recentMenu.addItem (recentFileBase + i, recent[i]);
+        menu.addSubMenu (tr ("Open Recent"), recentMenu);
+    }
+    menu.addSeparator();
+    menu.addSubMenu (tr ("Scene"), addSceneMenuItems (SceneDocument::fileMenuSceneOffset));
     menu.addSeparator();
     menu.addItem (item (9, tr ("Quit"), "Ctrl+Q"));
     juce::Component::SafePointer<MainComponent> safe (this);
     finishMenu (
-        std::move (menu), [safe] (int id)
+        std::move (menu), [safe, recent] (int id)
         {
-                    if (safe != nullptr && id == 9)
-                        safe->requestQuit(); },
+            if (safe != nullptr)
+                safe->handleFileMenu (id, recent); },
         fileButton);
+}
+
+void MainComponent::handleFileMenu (int id, const juce::StringArray& recent)
+{
+    if (id > SceneDocument::fileMenuSceneOffset)
+    {
+        handleSceneMenu (id - SceneDocument::fileMenuSceneOffset);
+        return;
+    }
+    if (id >= recentFileBase && id < recentFileBase + recent.size())
+    {
+        const auto path = recent[id - recentFileBase];
+        confirmUnsaved ([safe = juce::Component::SafePointer<MainComponent> (this), path]
+                        {
+            if (safe != nullptr)
+                safe->openFile (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File()); });
+        return;
+    }
+    switch (id)
+    {
+        case 1:
+            newFile();
+            break;
+        case 2:
+            openFileDialog();
+            break;
+        case 3:
+            saveFile();
+            break;
+        case 4:
+            saveFileAs();
+            break;
+        case 9:
+            requestQuit();
+            break;
+        default:
+            break;
+    }
 }
 
 void MainComponent::showEditMenu()

@@ -371,6 +371,8 @@ bool MainMixerHost::setWindowTitle (const juce::String& title)
     return true;
 }
 
+void MainMixerHost::refreshSceneList() { main.refreshSceneList(); }
+
 void MainMixerHost::setUndoRedoEnabled (bool undo, bool redo)
 {
     if (main.undoButton.isEnabled() != undo)

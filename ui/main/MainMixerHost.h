@@ -88,7 +88,7 @@ public:
     juce::String translate (const juce::String& text) override;
     bool setWindowTitle (const juce::String& title) override;
     void setUndoRedoEnabled (bool undo, bool redo) override;
-    void refreshSceneList() override {}
+    void refreshSceneList() override;
 
     /** The program-wide channel groups, in creation order. */
     std::vector<TrackGroupRecord> groupList;

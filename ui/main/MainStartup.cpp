@@ -357,9 +357,7 @@ void MainComponent::restoreStartupSettings()
                                       nullptr);
     };
 
-    recentFiles.setMaxNumberOfItems (10);
-    recentFiles.clear();
-    recentFiles.restoreFromString (startup.recentFiles);
+    sceneDocument->loadRecentFiles();
 }
 
 //==================================================================================================
@@ -864,6 +862,7 @@ void MainComponent::resetCpuFigures()
 void MainComponent::openFile (const juce::File& file)
 {
     projectOpenRequest = file;
+    sceneDocument->openFile (file);
 }
 
 void MainComponent::finishStartup()

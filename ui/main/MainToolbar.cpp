@@ -22,7 +22,7 @@ namespace
 constexpr int menuItemHeight = 30;
 constexpr int firstRetroSourceId = 300, maxRetroSources = 99;
 constexpr int syncInternalId = 1, syncAnyClockId = 2, syncFirstClockPortId = 3, syncAnyMtcId = 500, syncFirstMtcPortId = 501;
-constexpr int importSceneIdBase = 100, importSceneItemId = 9001;
+constexpr int importSceneIdBase = 100;
 constexpr int uiZoomSizes[] = { 80, 90, 100, 110, 125, 150 };
 
 juce::PopupMenu::Options menuOptions (juce::Component& target)
@@ -208,48 +208,20 @@ void MainComponent::setupToolbar()
     { storeSceneAt (-1, tr ("Scene") + " " + juce::String ((int) scenes.size() + 1)); };
     sceneBox.onChange = [this]
     { handleSceneBoxChange(); };
-    const auto firstNamed = [this] (const juce::String& name)
-    {
-        for (size_t i = 0; i < scenes.size(); ++i)
-            if (scenes[i].name == name)
-                return (int) i;
-        return -1;
-    };
     sceneDeleteTest = [this] (const juce::String& name)
-    { return scenes.size() > 1 && name != "Import from other scene"; };
-    sceneDelete = [this, firstNamed] (const juce::String& name)
-    {
-        juce::MessageManager::callAsync ([safe = SafeMain (this), index = firstNamed (name)]
-                                         {
-                                             if (safe == nullptr || index < 0 || index >= (int) safe->scenes.size()
-                                                 || safe->scenes.size() < 2)
-                                                 return;
-                                             // The confirmation arrives with the mixer document.
-                                             safe->scenes.erase (safe->scenes.begin() + index);
-                                             if (safe->activeScene >= index && safe->activeScene > 0)
-                                                 --safe->activeScene;
-                                             safe->documentChanged = true;
-                                             safe->refreshSceneList(); });
-    };
+    { return sceneDocument->canDeleteSceneItem (name); };
+    sceneDelete = [this] (const juce::String& name)
+    { sceneDocument->deleteSceneItem (name); };
     sceneMove = [this] (int from, int to)
     { moveScene (from, to); };
-    sceneLockToggle = [this, firstNamed] (const juce::String& name)
-    {
-        const int i = firstNamed (name);
-        if (i < 0)
-            return;
-        scenes[(size_t) i].locked = ! scenes[(size_t) i].locked;
-        documentChanged = true;
-    };
-    sceneLockQuery = [this, firstNamed] (const juce::String& name)
-    {
-        const int i = firstNamed (name);
-        return i >= 0 && scenes[(size_t) i].locked;
-    };
-    sceneRename = [] (const juce::String&)
-    {
-        // The rename dialog arrives with the mixer document.
-    };
+    sceneLockToggle = [this] (const juce::String& name)
+    { sceneDocument->toggleSceneLock (name); };
+    sceneLockQuery = [this] (const juce::String& name)
+    { return sceneDocument->isSceneLocked (name); };
+    sceneRename = [this] (const juce::String& name)
+    { sceneDocument->renameSceneItem (name); };
+    sceneDocument->onChooseSceneToImportFrom = [this]
+    { chooseSceneToImportFrom(); };
 
     // Tap, the typed tempo, Add and Del, the status readout.
     tapButton.setTooltip (tr ("Tap tempo (shortcut: /). Right-click = MIDI / Key Learn: a MIDI note, a CC or a key of the computer taps too."));
@@ -713,82 +685,16 @@ void MainComponent::uiZoomLabel()
 }
 
 //==================================================================================================
-void MainComponent::refreshSceneList()
-{
-    if (scenes.empty())
-        activeScene = -1;
-    else
-        activeScene = juce::jlimit (0, (int) scenes.size() - 1, activeScene);
-    sceneBox.clear (juce::dontSendNotification);
-    sceneBox.addItem ("Import from other scene", importSceneItemId);
-    for (size_t i = 0; i < scenes.size(); ++i)
-        if (scenes[i].name.isNotEmpty())
-            sceneBox.addItem (scenes[i].name, (int) i + 1);
-    sceneBox.setSelectedId (activeScene + 1, juce::dontSendNotification);
-    scenePrevButton.setEnabled (activeScene > 0);
-    sceneNextButton.setEnabled (activeScene >= 0 && activeScene + 1 < (int) scenes.size());
-}
+void MainComponent::refreshSceneList() { sceneDocument->refreshSceneList(); }
 
-void MainComponent::recallScene (int index)
-{
-    if (index < 0 || index >= (int) scenes.size())
-        return;
-    // Applying the stored mixer arrives with the mixer document; the scene becomes the active one.
-    activeScene = index;
-    refreshSceneList();
-}
+void MainComponent::recallScene (int index) { sceneDocument->recallScene (index); }
 
-void MainComponent::storeSceneAt (int index, const juce::String& name)
-{
-    if (index < 0)
-    {
-        scenes.push_back ({ name, captureMixerState (true), false });
-        activeScene = (int) scenes.size() - 1;
-    }
-    else
-    {
-        if (index >= (int) scenes.size())
-            return;
-        activeScene = index;
-        if (scenes[(size_t) index].locked)
-        {
-            refreshSceneList();
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, tr ("Scene locked"),
-                                                    tr ("This scene is locked. Unlock it first (the padlock in the scene list)."),
-                                                    "OK", this);
-            return;
-        }
-        scenes[(size_t) index].state = captureMixerState (true);
-    }
-    documentChanged = true;
-    refreshSceneList();
-}
+void MainComponent::storeSceneAt (int index, const juce::String& name) { sceneDocument->storeSceneAt (index, name); }
 
 void MainComponent::confirmAndStoreScene (const juce::String& typed)
 {
-    const auto name = typed.trim();
-    if (name.isEmpty())
-        return;
-    for (size_t i = 0; i < scenes.size(); ++i)
-        if (scenes[i].name == name)
-        {
-            const int index = (int) i;
-            DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
-                                                     .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                                     .withTitle (tr ("Replace Scene"))
-                                                     .withMessage (tr ("A scene with this name exists. Replace it?"))
-                                                     .withButton (tr ("Replace"))
-                                                     .withButton (tr ("Cancel"))
-                                                     .withAssociatedComponent (this),
-                                                 [safe = juce::Component::SafePointer<MainComponent> (this), index, name] (int result)
-                                                 {
-                                                     if (safe != nullptr && result == 1 && index < (int) safe->scenes.size()
-                                                         && safe->scenes[(size_t) index].name == name)
-                                                         safe->storeSceneAt (index, name);
-                                                 });
-            return;
-        }
-    storeSceneAt (-1, name);
+    if (const auto name = typed.trim(); name.isNotEmpty())
+        sceneDocument->confirmAndStoreScene (name);
 }
 
 juce::String MainComponent::proposedSceneName() const
@@ -798,37 +704,9 @@ juce::String MainComponent::proposedSceneName() const
     return "Scene 1";
 }
 
-void MainComponent::showStoreSceneDialog()
-{
-    auto* window = new juce::AlertWindow ("Store Scene", "Scene name:", juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("name", proposedSceneName(), "Name:");
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    window->addButton ("Store", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    DialogUtil::placeNearMouseSoon (*window);
-    juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this), safeWindow] (int result)
-                                                                        {
-                                                                            if (safe == nullptr || safeWindow == nullptr || result != 1)
-                                                                                return;
-                                                                            safe->confirmAndStoreScene (safeWindow->getTextEditorContents ("name")); }),
-                             true);
-}
+void MainComponent::showStoreSceneDialog() { sceneDocument->showStoreSceneDialog(); }
 
-void MainComponent::handleSceneBoxChange()
-{
-    const int id = sceneBox.getSelectedId();
-    if (id == importSceneItemId)
-    {
-        sceneBox.setSelectedId (activeScene + 1, juce::dontSendNotification);
-        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
-                                         {
-                                             if (safe != nullptr)
-                                                 safe->chooseSceneToImportFrom(); });
-        return;
-    }
-    if (id > 0 && id != activeScene + 1)
-        recallScene (id - 1);
-}
+void MainComponent::handleSceneBoxChange() { sceneDocument->sceneBoxChanged (sceneBox.getSelectedId()); }
 
 juce::PopupMenu MainComponent::buildImportSceneMenu() const
 {
@@ -849,7 +727,7 @@ void MainComponent::chooseSceneToImportFrom()
         buildImportSceneMenu().showMenuAsync (menuOptions (sceneBox).withMinimumWidth (sceneBox.getWidth()),
                                               [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
                                               {
-                                                  // Importing the channels arrives with the mixer document.
+                                                  // Importing the channels arrives with the channel import panel.
                                                   juce::ignoreUnused (safe, result); });
         return;
     }
@@ -859,11 +737,30 @@ void MainComponent::chooseSceneToImportFrom()
 
 bool MainComponent::moveScene (int from, int to)
 {
-    if (! Toolbar::moveItem (scenes, activeScene, from, to))
+    const int count = (int) scenes.size();
+    if (from == to || from < 1 || to < 1 || from > count || to > count)
         return false;
-    documentChanged = true;
-    refreshSceneList();
+    sceneDocument->moveScene (from, to);
     return true;
+}
+
+juce::PopupMenu MainComponent::addSceneMenuItems (int idOffset) const
+{
+    std::function<juce::PopupMenu (const std::vector<SceneMenuItem>&)> build = [&build] (const std::vector<SceneMenuItem>& items)
+    {
+        juce::PopupMenu menu;
+        for (const auto& item : items)
+        {
+            if (item.id == 0 && item.submenu.empty())
+                menu.addSeparator();
+            else if (! item.submenu.empty() || item.submenuName.isNotEmpty())
+                menu.addSubMenu (item.submenuName, build (item.submenu), item.enabled);
+            else
+                menu.addItem (item.id, item.text, item.enabled, item.ticked);
+        }
+        return menu;
+    };
+    return build (sceneDocument->sceneMenuItems (idOffset));
 }
 
 //==================================================================================================

@@ -6,6 +6,7 @@
 
 #include "app/DataFolders.h"
 #include "app/DefaultsInstaller.h"
+#include "document/plist/Plist.h"
 #include "engine/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "ui/controls/BypassFrame.h"
@@ -91,7 +92,9 @@ TEST_F (StartupWindow, theProjectIsTheRecentFileThenTheDefaultProject)
 {
     const auto recent = home->root().getChildFile ("recent.zmix");
     const auto installed = home->root().getChildFile ("default.zmix");
-    ASSERT_TRUE (recent.replaceWithText ("{}") && installed.replaceWithText ("{}"));
+    // Two small projects of one empty scene each.
+    const auto project = juce::JSON::parse ("{\"scenes\": [{\"name\": \"A\", \"state\": {\"strips\": []}}]}");
+    ASSERT_TRUE (writePlistFile (recent, project) && writePlistFile (installed, project));
 
     defaultProjectFile = installed;
     seedSettings ({ { "recentFiles", recent.getFullPathName() } });
@@ -105,6 +108,7 @@ TEST_F (StartupWindow, theProjectIsTheRecentFileThenTheDefaultProject)
 
     main.reset();
     defaultProjectFile = juce::File();
+    seedSettings ({ { "recentFiles", "" } }); // the opened default project became a recent file
     main = std::make_unique<MainComponent>();
     EXPECT_EQ (main->projectOpenRequest, juce::File());
     EXPECT_EQ (main->strips.size(), 8) << "the default channels stay";

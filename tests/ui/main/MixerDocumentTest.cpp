@@ -217,3 +217,92 @@ TEST_F (MainDocument, selectAllAnchorsTheFirstStrip)
     EXPECT_EQ (ChannelStrip::selectionAnchor, main->strips[0]);
     ChannelStrip::clearSelection();
 }
+
+TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
+{
+    juce::StringArray shown;
+    MainSceneHost::messageSink() = [&] (const juce::String& title, const juce::String&)
+    { shown.add (title); };
+    std::vector<SceneFileRequest> choosers;
+    juce::File chooseNext;
+    MainSceneHost::chooserLauncher() = [&] (const SceneFileRequest& request, std::function<void (const juce::File&)> done)
+    {
+        choosers.push_back (request);
+        done (chooseNext);
+    };
+
+    main = std::make_unique<MainComponent>();
+    ASSERT_EQ (main->scenes.size(), 1u);
+    EXPECT_EQ (main->sceneBox.getItemId (0), SceneDocument::importFromOtherSceneId);
+    EXPECT_EQ (main->sceneBox.getText(), "Init Scene");
+
+    // A second scene with Audio 1 at -9 dB, stored through the window; untitled, so Save As.
+    main->applyMixerState (withSettings (*main, 0, [] (ChannelSettings& s)
+                                         { s.fader = -9.0; }));
+    chooseNext = home->root().getChildFile ("Gig.txt");
+    main->confirmAndStoreScene ("Loud");
+    ASSERT_EQ (choosers.size(), 1u);
+    EXPECT_TRUE (choosers[0].save);
+    const auto project = home->root().getChildFile ("Gig.zantulite");
+    ASSERT_TRUE (project.existsAsFile());
+    EXPECT_EQ (main->currentFile(), project);
+    EXPECT_FALSE (main->unsavedChanges());
+    EXPECT_EQ (main->storeSceneButton.getButtonText(), "Saved");
+    EXPECT_EQ (main->sceneBox.getText(), "Loud");
+
+    // The File menu: recent files from 1000, the scene submenu in its own range.
+    juce::PopupMenu fileMenu;
+    std::function<void (int)> handler;
+    main->captureMenu = &fileMenu;
+    main->captureHandler = &handler;
+    main->showFileMenu();
+    main->captureMenu = nullptr;
+    main->captureHandler = nullptr;
+    std::vector<int> ids;
+    for (juce::PopupMenu::MenuItemIterator it (fileMenu, true); it.next();)
+        if (it.getItem().itemID != 0)
+            ids.push_back (it.getItem().itemID);
+    EXPECT_NE (std::find (ids.begin(), ids.end(), 1000), ids.end()) << "the project is the first recent file";
+    EXPECT_NE (std::find (ids.begin(), ids.end(), SceneDocument::fileMenuSceneOffset + SceneDocument::sceneMenuBase), ids.end());
+
+    // Recalling the first scene from the File menu brings back its fader.
+    handler (SceneDocument::fileMenuSceneOffset + SceneDocument::sceneMenuBase);
+    EXPECT_EQ (main->activeScene, 0);
+    EXPECT_EQ (main->strips[0]->captureSettings().fader, 0.0);
+    main->saveFile();
+    main.reset();
+
+    // A fresh window opens the last project at start-up, on the scene that was active.
+    main = std::make_unique<MainComponent>();
+    ASSERT_EQ (main->scenes.size(), 2u);
+    EXPECT_EQ (main->scenes[1].name, "Loud");
+    EXPECT_EQ (main->currentFile(), project);
+    main->recallScene (1);
+    EXPECT_EQ (main->strips[0]->captureSettings().fader, -9.0);
+
+    // New: one "Init Scene", untitled; the unsaved mixer asks first.
+    main->strips[0]->applySettings ([&]
+                                    {
+        auto s = main->strips[0]->captureSettings();
+        s.fader = -1.0;
+        return s; }());
+    main->newFile();
+    EXPECT_EQ (shown.joinIntoString ("|"), "Unsaved Changes") << "the sink answers Cancel: nothing happens";
+    EXPECT_EQ (main->scenes.size(), 2u);
+    main->sceneDocument->scenes[main->activeScene].state = main->captureMixerState (true);
+    main->saveFile();
+    main->newFile();
+    ASSERT_EQ (main->scenes.size(), 1u);
+    EXPECT_EQ (main->currentFile(), juce::File());
+    EXPECT_EQ (main->strips.size(), 8);
+
+    // A damaged project: "Open Failed", the document as it was.
+    const auto damaged = home->root().getChildFile ("x.zantulite");
+    damaged.replaceWithText ("<?xml version=\"1.0\"?><plist><dict><key>scenes</key>");
+    main->openFile (damaged);
+    EXPECT_EQ (shown[shown.size() - 1], "Open Failed");
+    EXPECT_EQ (main->scenes.size(), 1u);
+
+    MainSceneHost::messageSink() = nullptr;
+    MainSceneHost::chooserLauncher() = nullptr;
+}

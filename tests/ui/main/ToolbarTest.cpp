@@ -257,6 +257,9 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
 
 TEST_F (Toolbar, scenesStoreMoveAndImport)
 {
+    // A store saves the project: the Save As chooser of this untitled one is cancelled.
+    MainSceneHost::chooserLauncher() = [] (const SceneFileRequest&, std::function<void (const juce::File&)> done)
+    { done ({}); };
     EXPECT_EQ (main->proposedSceneName(), "Init Scene");
     main->confirmAndStoreScene ("   ");
     EXPECT_EQ (main->scenes.size(), 1u);
@@ -298,6 +301,7 @@ TEST_F (Toolbar, scenesStoreMoveAndImport)
     EXPECT_TRUE (main->sceneDeleteTest ("Chorus"));
     runMessages (50);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    MainSceneHost::chooserLauncher() = nullptr;
 }
 
 TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
