@@ -224,6 +224,29 @@ inline float fastTanh (float x) noexcept
     return c * p / q;
 }
 
+/** atan for floats without a library call: the argument reduced to |t| <= tan (pi / 8)
+    (atan x = pi / 2 + atan (-1 / x) above tan (3 pi / 8), pi / 4 + atan ((x - 1) / (x + 1))
+    between), then a degree-9 odd polynomial; within 2e-7 of atan everywhere, odd,
+    and NaN stays NaN. */
+inline float fastAtan (float x) noexcept
+{
+    const float a = std::abs (x);
+    float t = a, base = 0.0f;
+    if (a > 2.41421356f)
+    {
+        t = -1.0f / a;
+        base = 1.57079633f;
+    }
+    else if (a > 0.414213562f)
+    {
+        t = (a - 1.0f) / (a + 1.0f);
+        base = 0.785398163f;
+    }
+    const float z = t * t;
+    const float p = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * t + t;
+    return std::copysign (base + p, x);
+}
+
 /** fastTanh on four lanes: every lane does exactly fastTanh's float operations. */
 inline dsp::Float4 fastTanh4 (dsp::Float4 x) noexcept
 {

@@ -423,7 +423,7 @@ private:
             case 2:
             {
                 const float l0 = onePole (r.c0, r.s0, x);
-                const float a = (float) (2.0 / pi) * std::atan ((float) (pi / 2.0) * (2.0f * x - l0));
+                const float a = (float) (2.0 / pi) * fastAtan ((float) (pi / 2.0) * (2.0f * x - l0));
                 const float l1 = onePole (r.c1, r.s1, a);
                 const float y1 = 0.5f * a + 0.5f * l1;
                 const float l2 = onePole (r.c2, r.s2, y1);

@@ -22,7 +22,8 @@ constexpr SoundCase rewritten[] = {
     { 68, &createSubBooster, testkit::SoundMatch::bitExact },
     { 69, &createMegaphone, testkit::SoundMatch::within },
     { 121, &createStudioPreamp, testkit::SoundMatch::bitExact }, // and both channels in two lanes
-    // Its shaping also uses a rational tanh within 4e-7 of the library's.
+    // Its shaping also uses a rational tanh within 4e-7 of the library's and, in
+    // the tape style, an atan within 2e-7 (below -115 dB against the stored renders).
     { 114, &createVazadOzovi, testkit::SoundMatch::within },
 };
 } // namespace

@@ -1,5 +1,6 @@
 #include "ColourTestSupport.h"
 
+#include "effects/colour/ShapingBlocks.h"
 #include "tests/support/effects/EffectTestKit.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -226,4 +227,20 @@ TEST (VazadOzovi, collidingCrossoversArePushedApartAndKeptBelowPoint45OfTheRate)
     ASSERT_TRUE (testkit::allFinite (s.left));
     for (double hz = 20.0; hz <= 14000.0; hz *= 1.5)
         EXPECT_NEAR (magnitudeDb (s.left, hz, 32000.0), 0.0, 0.1) << hz;
+}
+
+TEST (VazadOzovi, fastAtanOfTheTapeStyleIsWithin2e7OfAtanAndOdd)
+{
+    // Across every reduction branch and far beyond the shaper's inputs.
+    double worst = 0.0;
+    for (double x = -60.0; x <= 60.0; x += 1.0e-4)
+    {
+        const float f = (float) x;
+        worst = std::max (worst, std::abs ((double) colour::fastAtan (f) - std::atan ((double) f)));
+        ASSERT_EQ (colour::fastAtan (-f), -colour::fastAtan (f)) << f;
+    }
+    EXPECT_LT (worst, 2.0e-7);
+    EXPECT_FLOAT_EQ (colour::fastAtan (INFINITY), (float) (std::numbers::pi / 2.0));
+    EXPECT_TRUE (std::signbit (colour::fastAtan (-0.0f)));
+    EXPECT_TRUE (std::isnan (colour::fastAtan (NAN)));
 }
