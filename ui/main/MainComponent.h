@@ -346,6 +346,8 @@ public:
     void loadKeyCommands();
     /** Writes the user's command keys to the settings. */
     void saveKeyCommands();
+    /** Opens the Key Commands window, or brings it to the front. */
+    void showKeyCommands();
     bool keyCommandsLoaded = false;
     /** The command whose key equals the key press ("pad." ids first), empty when none. */
     static juce::String commandForKey (const juce::KeyPress& key);
@@ -648,6 +650,7 @@ public:
     bool padDockShown = false, padsPinned = false;
     float padWinScale = 1.0f;
     std::unique_ptr<juce::DocumentWindow> padWindow, recorderWindow, meterStripWindow, visualiserWindow;
+    std::unique_ptr<juce::DocumentWindow> keyCommandsWindow;
 
 private:
     juce::PropertiesFile* settings() const { return appProperties.get(); }

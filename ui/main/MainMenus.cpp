@@ -184,6 +184,7 @@ void MainComponent::showSetupMenu()
     juce::PopupMenu menu;
     menu.addItem (item (1, tr ("Audio and MIDI Devices...")));
     menu.addItem (item (2, tr ("Help balloons"), {}).setTicked (helpBalloonsEnabled));
+    menu.addItem (item (3, tr ("Key Commands...")));
     juce::Component::SafePointer<MainComponent> safe (this);
     finishMenu (
         std::move (menu), [safe] (int id)
@@ -192,7 +193,9 @@ void MainComponent::showSetupMenu()
                     {
                         helpBalloonsEnabled = ! helpBalloonsEnabled;
                         safe->applyHelpSettings (true);
-                    } },
+                    }
+                    if (safe != nullptr && id == 3)
+                        safe->showKeyCommands(); },
         setupButton);
 }
 
