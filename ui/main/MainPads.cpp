@@ -59,7 +59,7 @@ void MainComponent::ensureSamplePadsChannel()
             return;
     auto* strip = addChannel (ChannelStrip::Audio);
     strip->name = "Sample Pad";
-    strip->engineChannel.inputId.store (RoutingIds::padsInput);
+    listInputSources (*strip, RoutingIds::padsInput, 0, 0); // the chooser, which the sync writes
     engine.requestOrderUpdate();
     A11y::announce (tr ("Sample Pad channel added"));
 }
@@ -73,7 +73,7 @@ void MainComponent::ensureMediaChannel()
             return;
     auto* strip = addChannel (ChannelStrip::Audio);
     strip->name = "Media";
-    strip->engineChannel.inputId.store (RoutingIds::mediaInput);
+    listInputSources (*strip, RoutingIds::mediaInput, 0, 0); // the chooser, which the sync writes
     engine.requestOrderUpdate();
     A11y::announce (tr ("Media channel added"));
 }

@@ -299,7 +299,7 @@ void MainComponent::restoreStartupSettings()
     for (auto* strip : strips)
         if (strip->type == ChannelStrip::Master && strip->index <= 1)
         {
-            strip->engineChannel.outputId.store (startup.defaultMasterOut);
+            strip->setOutputId (startup.defaultMasterOut); // the chooser, which the sync writes
             strip->repaint();
         }
 

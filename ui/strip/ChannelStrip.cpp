@@ -818,8 +818,14 @@ void ChannelStrip::insertSlotChanged (int slot)
     static bool propagating = false;
     auto& box = insertBoxes[(size_t) slot];
     const auto id = box.getSelectedId();
+    if (handleInsertMenuCommand (slot, id))
+        return;
     if (id <= 1)
+    {
         bypassButtons[(size_t) slot].setToggleState (false, juce::dontSendNotification);
+        insertEditorSize[(size_t) slot] = { 0, 0 };
+        absentPluginId[(size_t) slot] = 0;
+    }
     updateVisibleInsertRowsFromSlots();
     if (! insertChosenByUser[(size_t) slot])
         return;
@@ -836,7 +842,7 @@ void ChannelStrip::insertSlotChanged (int slot)
             continue;
         if (slot == 0 && s->type == Instrument && type != Instrument)
             continue;
-        s->suppressEditorOpen[(size_t) slot] = true; // the editor opens on the strip the user chose on
+        s->suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
         other.setSelectedId (id, juce::sendNotificationSync);
         ++changed;
     }
@@ -1023,11 +1029,21 @@ void ChannelStrip::wireCallbacks()
             bypassButtons[(size_t) i].setInterceptsMouseClicks (false, false);
         };
         hoverRelays[(size_t) i].callback = box.hoverHook;
+        box.onShiftClick = [this, i]
+        { toggleSlotSelected (false, i); };
+        box.onClickRelease = [this]
+        { clearSlotSelection(); };
+        box.onSlotDragStart = [this, i] (const juce::MouseEvent& e)
+        { beginInsertSlotDrag (i, e); };
+        box.onSlotDragMove = [this, i] (const juce::MouseEvent& e)
+        { trackInsertSlotDrag (i, e); };
+        box.onSlotDrop = [this, i] (const juce::MouseEvent& e)
+        { dropInsertSlots (i, e); };
         bypassButtons[(size_t) i].onClick = [this, i]
         {
             const auto state = bypassButtons[(size_t) i].getToggleState();
             engineChannel.insertBypassed[(size_t) i].store (state);
-            if (Mods::option (juce::ModifierKeys::getCurrentModifiers()))
+            if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
             {
                 for (int k = 0; k < 4; ++k)
                     setSlotState (false, k, state);

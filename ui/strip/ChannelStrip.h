@@ -668,6 +668,53 @@ public:
     void syncMeters();
 
     //==============================================================================================
+    // Insert slot actions (StripSlotActions.cpp).
+
+    /** A menu command reported as the slot's choice (view switches, search entries): the chooser
+        goes back to what the slot holds (a loading plug-in included); true when id was one. */
+    bool handleInsertMenuCommand (int k, int id);
+    /** Selection marks of insert slots 0..3 and send slots 4..7 (drawn as "slotSel"). */
+    std::array<bool, 8> slotSelected {};
+    void toggleSlotSelected (bool sends, int slot);
+    void clearSlotSelection();
+    void refreshSlotSelectionMarks();
+    /** Puts a copy of source's insert slot from (choice, bypass, values or plug-in state) into slot to. */
+    void copyInsertFrom (ChannelStrip& source, int from, int to, bool batch);
+    void moveInsert (int from, int to);
+    /** Empties insert slot k at once. */
+    void removeInsert (int k);
+    /** Carries source's slot (or its selected slots, keeping their spacing) onto target from
+        targetSlot, removing them from source unless copy; returns the source rows placed. */
+    static std::vector<int> dropInsertRows (ChannelStrip& source, int sourceSlot, ChannelStrip& target, int targetSlot, bool copy);
+    /** The strip beside this one whose insert list is under the screen point, and the row there. */
+    std::pair<ChannelStrip*, int> slotTargetAt (juce::Point<int> screenPos) const;
+    void beginInsertSlotDrag (int k, const juce::MouseEvent& e);
+    void trackInsertSlotDrag (int k, const juce::MouseEvent& e);
+    void dropInsertSlots (int k, const juce::MouseEvent& e);
+
+    //==============================================================================================
+    // Remote and learn (StripRemote.cpp). Message thread; values from outside are checked.
+
+    /** The web remote's object of this strip: t, i, n, mute, solo, fader, pan, gn, sf, ph, m0, m1,
+        ins (slots in use: s, n, id, by) and sd (sends with a target: s, n, db). */
+    juce::var writeRemoteState() const;
+    /** The remote's setters; a value that is not finite, or a slot, send or parameter out of
+        range, is ignored. */
+    void setFaderFromRemote (double db);
+    void setPanFromRemote (double pan);
+    void setInputGainFromRemote (double db);
+    void setSendLevelFromRemote (int send, double db);
+    void setInsertParamFromRemote (int slot, int param, double value);
+    void setToggleFromRemote (const juce::String& word, bool on);
+    /** A learned control's value 0..127 (press: a note's or key's rising edge, a controller
+        crossing 64) on the control a path word names ("fader", "pan", "send2", "fx1/Gain"...). */
+    void applyLearnTarget (const juce::String& path, int value, bool press);
+    /** On a press: flips the toggle, runs its click handler and announces the new state. */
+    void toggleFromLearn (bool press, juce::Button& toggle);
+    /** A filter key: steps of 2 % of the knob's travel, at least 1 Hz; 0 steps reset it. */
+    static void nudgeFilterKnob (int steps, juce::Slider& knob, double resetValue);
+
+    //==============================================================================================
     // Channel state: settings capture (StripState.cpp); the codec is ChannelSettings.
 
     /** The strip's current settings. */

@@ -1,0 +1,243 @@
+// The strip driven from the web remote and from learned controls: the state
+// object, the setters' rounding and range checks, the learned value mappings,
+// the path words (slot numbers taken only as plain digits 0..3) and the
+// filter-key nudge.
+
+#include "StripFixture.h"
+
+#include "effects/core/InsertEffect.h"
+
+#include <cmath>
+
+namespace
+{
+struct Remote : StripFixture
+{
+    /** A Compressor in slot k, chosen in the slot as a user picks it. */
+    static InsertEffect& compressorIn (ChannelStrip& s, int k)
+    {
+        s.ensureInsertSlotItem (k, 4, {});
+        s.setInsertSlotChoice (k, 4, false);
+        s.setInsertEffect (k, ChannelStrip::effectCreator (4));
+        return *s.insertEffects[(size_t) k];
+    }
+
+    static constexpr int mix = 6, keyListen = 8;
+};
+} // namespace
+
+TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
+{
+    auto& s = make();
+    const double nan = std::nan (""), inf = HUGE_VAL;
+    struct Case
+    {
+        double in, fader, pan, gain;
+    };
+    // Each row is applied after the one before: a value that is not finite keeps the last.
+    for (const auto& c : { Case { 3.14159, 3.1, 3.0, 3.1 }, Case { -200.0, -96.0, -100.0, -24.0 }, Case { 10.0, 6.0, 10.0, 6.0 },
+                           Case { nan, 6.0, 10.0, 6.0 }, Case { 2.5, 2.5, 3.0, 2.5 }, Case { -2.5, -2.5, -3.0, -2.5 },
+                           Case { 1.25, 1.3, 1.0, 1.3 }, Case { -inf, 1.3, 1.0, 1.3 } })
+    {
+        s.setFaderFromRemote (c.in);
+        s.setPanFromRemote (c.in);
+        s.setInputGainFromRemote (c.in);
+        EXPECT_DOUBLE_EQ (s.fader.getValue(), c.fader) << c.in;
+        EXPECT_FLOAT_EQ (s.panKnob.pan, (float) c.pan) << c.in;
+        EXPECT_FLOAT_EQ (s.gainKnob.getLevel(), (float) c.gain) << c.in;
+    }
+
+    // A folder VCA head ignores the fader; a send without a target and a hosted plug-in's
+    // parameters are not set.
+    s.vcaHead = s.vcaFolder = true;
+    s.setFaderFromRemote (-10.0);
+    EXPECT_DOUBLE_EQ (s.fader.getValue(), 1.3);
+    s.setSendLevelFromRemote (0, -10.0);
+    EXPECT_NE (s.sendKnobs[0].getLevel(), -10.0f);
+    s.refreshSendChoices (nullptr, false);
+    s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+    s.setSendLevelFromRemote (0, -10.04);
+    EXPECT_FLOAT_EQ (s.sendKnobs[0].getLevel(), -10.0f);
+
+    auto& fx = compressorIn (s, 1);
+    s.setInsertParamFromRemote (1, mix, 250.0);
+    EXPECT_FLOAT_EQ (fx.getParam (mix), 100.0f);
+    s.setInsertParamFromRemote (1, mix, 40.0);
+    for (const auto& [slot, param] : { std::pair { -1, mix }, std::pair { 4, mix }, std::pair { 1, -1 }, std::pair { 1, 99 } })
+        s.setInsertParamFromRemote (slot, param, 10.0);
+    s.setInsertParamFromRemote (1, mix, nan);
+    EXPECT_FLOAT_EQ (fx.getParam (mix), 40.0f);
+}
+
+TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
+{
+    auto& s = make();
+    s.name = "Lead";
+    s.fader.setValue (-3.3, juce::dontSendNotification);
+    s.panKnob.pan = 2.5f;
+    s.gainKnob.setLevel (1.25f);
+    s.meterLevelL = -12.35f;
+    auto& fx = compressorIn (s, 2);
+    s.bypassButtons[2].setToggleState (true, juce::dontSendNotification);
+    s.refreshSendChoices (nullptr, false);
+    s.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
+    s.sendKnobs[1].setLevel (-6.5f);
+
+    const auto state = s.writeRemoteState();
+    auto* o = state.getDynamicObject();
+    ASSERT_NE (o, nullptr);
+    juce::StringArray keys;
+    for (const auto& p : o->getProperties())
+        keys.add (p.name.toString());
+    EXPECT_EQ (keys.joinIntoString (","), "t,i,n,mute,solo,fader,pan,gn,sf,ph,m0,m1,ins,sd");
+    EXPECT_EQ (state["n"].toString(), "Lead");
+    EXPECT_DOUBLE_EQ ((double) state["fader"], s.fader.getValue());
+    EXPECT_EQ ((int) state["pan"], 2);
+    EXPECT_DOUBLE_EQ ((double) state["gn"], 1.2);
+    EXPECT_NEAR ((double) state["m0"], -12.4, 1e-9); // -12.35 as a float lies just below
+    ASSERT_EQ (state["ins"].size(), 1);
+    EXPECT_EQ ((int) state["ins"][0]["s"], 2);
+    EXPECT_EQ (state["ins"][0]["n"].toString(), fx.name());
+    EXPECT_EQ ((int) state["ins"][0]["id"], 4);
+    EXPECT_TRUE ((bool) state["ins"][0]["by"]);
+    ASSERT_EQ (state["sd"].size(), 1);
+    EXPECT_EQ ((int) state["sd"][0]["s"], 1);
+    EXPECT_EQ (state["sd"][0]["n"].toString(), s.sendBoxes[1].getText());
+    EXPECT_DOUBLE_EQ ((double) state["sd"][0]["db"], -6.5);
+}
+
+TEST_F (Remote, learnedValuesMapOntoTheirControls)
+{
+    auto& s = make();
+    struct Case
+    {
+        const char* path;
+        int value;
+        double expected;
+    };
+    auto read = [&s] (const juce::String& path) -> double
+    {
+        if (path == "fader")
+            return s.fader.getValue();
+        if (path == "pan")
+            return s.panKnob.pan;
+        if (path == "hpfsc")
+            return s.hpfSc.amount;
+        if (path == "lpf")
+            return s.lpfKnob.getValue();
+        if (path == "gain")
+            return s.gainKnob.getLevel();
+        return s.sendKnobs[2].getLevel();
+    };
+    for (const auto& c : { Case { "fader", 0, -96.0 }, Case { "fader", 64, -9.8 }, Case { "fader", 127, 6.0 }, Case { "fader", 300, 6.0 },
+                           Case { "pan", 63, 0.0 }, Case { "pan", 64, 0.0 }, Case { "pan", 0, -100.0 }, Case { "pan", 127, 100.0 },
+                           Case { "pan", 96, 51.0 }, Case { "hpfsc", 0, -100.0 }, Case { "hpfsc", 127, 100.0 }, Case { "lpf", 127, 20000.0 },
+                           Case { "gain", 0, -24.0 }, Case { "gain", 64, -8.9 }, Case { "send2", 127, 12.0 } })
+    {
+        s.applyLearnTarget (c.path, c.value, false);
+        EXPECT_NEAR (read (c.path), c.expected, 1e-4) << c.path << " " << c.value;
+    }
+
+    // A learned fader moves this strip only.
+    juce::Component parent;
+    std::array<ChannelStrip*, 3> row {};
+    placeRowOfThree (parent, row, RowPlacement::offDesktop);
+    row[0]->setSelected (true);
+    row[1]->setSelected (true);
+    row[0]->applyLearnTarget ("fader", 127, false);
+    EXPECT_DOUBLE_EQ (row[0]->fader.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), 0.0);
+}
+
+TEST_F (Remote, learnedEffectParametersStepOrFlipOnAPress)
+{
+    auto& s = make();
+    auto& fx = compressorIn (s, 1);
+    s.applyLearnTarget ("fx1/Mix", 127, false);
+    EXPECT_FLOAT_EQ (fx.getParam (mix), 100.0f);
+    s.applyLearnTarget ("fx1/Mix", 1, false);
+    EXPECT_FLOAT_EQ (fx.getParam (mix), 0.8f);
+
+    // A two-state parameter flips on each press; values without a press do nothing.
+    s.applyLearnTarget ("fx1/Key Listen", 127, true);
+    EXPECT_FLOAT_EQ (fx.getParam (keyListen), 1.0f);
+    s.applyLearnTarget ("fx1/Key Listen", 127, false);
+    EXPECT_FLOAT_EQ (fx.getParam (keyListen), 1.0f);
+    s.applyLearnTarget ("fx1/Key Listen", 0, true);
+    EXPECT_FLOAT_EQ (fx.getParam (keyListen), 0.0f);
+
+    // A learned bypass flips on a press and says so; an empty slot's bypass does nothing.
+    s.bypassButtons[1].setTitle ("Bypass 2");
+    s.applyLearnTarget ("fx1/__bypass", 0, true);
+    EXPECT_TRUE (s.bypassButtons[1].getToggleState());
+    EXPECT_EQ (announced().back(), "Bypass 2 on");
+    s.applyLearnTarget ("bypass1", 127, true);
+    EXPECT_FALSE (s.bypassButtons[1].getToggleState());
+    EXPECT_EQ (announced().back(), "Bypass 2 off");
+    s.applyLearnTarget ("bypass3", 127, true);
+    EXPECT_FALSE (s.bypassButtons[3].getToggleState());
+}
+
+TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
+{
+    // Regression: a sign was read as part of the number, so "bypass-1" reached slot -1.
+    auto& s = make();
+    auto& fx0 = compressorIn (s, 0);
+    compressorIn (s, 3);
+    s.refreshSendChoices (nullptr, false);
+    for (auto& box : s.sendBoxes)
+        box.setSelectedId (3, juce::dontSendNotification);
+    int muteClicks = 0;
+    for (auto& b : s.sendMuteButtons)
+        b.onClick = [&muteClicks]
+        { ++muteClicks; };
+    const auto levelsBefore = s.sendKnobs[0].getLevel();
+
+    for (const auto* path : { "bypass-1", "bypass+1", "bypass4", "bypass12", "sendmute-1", "send-1", "send9", "fx-1/Mix", "fx4/Mix", "fx0Mix", "fx0/Nothing", "faders", "" })
+    {
+        s.applyLearnTarget (path, 127, true);
+        s.setToggleFromRemote (path, true);
+    }
+    EXPECT_EQ (muteClicks, 0);
+    EXPECT_EQ (s.sendKnobs[0].getLevel(), levelsBefore);
+    for (auto& b : s.bypassButtons)
+        EXPECT_FALSE (b.getToggleState());
+    EXPECT_FLOAT_EQ (fx0.getParam (mix), 100.0f);
+    EXPECT_DOUBLE_EQ (s.fader.getValue(), 0.0);
+
+    // A word without digits is slot 0.
+    s.setToggleFromRemote ("bypass", true);
+    EXPECT_TRUE (s.bypassButtons[0].getToggleState());
+    s.applyLearnTarget ("sendmute3", 0, true);
+    EXPECT_EQ (muteClicks, 1);
+    s.applyLearnTarget ("fx3/Mix", 0, false);
+    EXPECT_FLOAT_EQ (s.insertEffects[3]->getParam (mix), 0.0f);
+
+    // A toggle already in the asked state is left alone.
+    s.muteButton.setToggleState (true, juce::dontSendNotification);
+    int clicks = 0;
+    s.muteButton.onClick = [&clicks]
+    { ++clicks; };
+    s.setToggleFromRemote ("mute", true);
+    EXPECT_EQ (clicks, 0);
+    s.setToggleFromRemote ("mute", false);
+    EXPECT_EQ (clicks, 1);
+    EXPECT_FALSE (s.muteButton.getToggleState());
+}
+
+TEST_F (Remote, aFilterKeyMovesTwoPercentOfTheTravelAndAtLeastOneHertz)
+{
+    auto& s = make();
+    auto& knob = s.hpfKnob;
+    knob.setValue (20.0, juce::dontSendNotification);
+    ChannelStrip::nudgeFilterKnob (1, knob, 20.0);
+    EXPECT_DOUBLE_EQ (knob.getValue(), 21.0); // the next 2 % lands below 20.5 Hz
+    knob.setValue (1000.0, juce::dontSendNotification);
+    const double expected = std::round (knob.proportionOfLengthToValue (knob.valueToProportionOfLength (1000.0) + 0.02));
+    ChannelStrip::nudgeFilterKnob (1, knob, 20.0);
+    EXPECT_DOUBLE_EQ (knob.getValue(), expected);
+    ChannelStrip::nudgeFilterKnob (0, knob, 20.0);
+    EXPECT_DOUBLE_EQ (knob.getValue(), 20.0);
+    ChannelStrip::nudgeFilterKnob (-1, knob, 20.0);
+    EXPECT_DOUBLE_EQ (knob.getValue(), 20.0); // at the end it stays
+}

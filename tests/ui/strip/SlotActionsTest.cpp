@@ -1,0 +1,207 @@
+// Slot and toggle actions across strips: menu commands that keep what a slot
+// holds, choices and toggles spreading to linked strips, and inserts dragged
+// onto another strip keeping their spacing.
+
+#include "StripFixture.h"
+
+#include "effects/core/InsertEffect.h"
+#include "plugins/PluginHost.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/TempDataFolder.h"
+
+namespace
+{
+struct SlotActions : StripFixture
+{
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        savedCreator = ChannelStrip::pluginCreator;
+        ChannelStrip::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        { pending.push_back ({ code, std::move (done) }); };
+        placeRowOfThree (parent, row, RowPlacement::offDesktop);
+    }
+
+    void TearDown() override
+    {
+        pending.clear();
+        strips.clear();
+        ChannelStrip::pluginCreator = savedCreator;
+        StripFixture::TearDown();
+    }
+
+    /** A built-in effect chosen in slot k and made by the sync. */
+    static InsertEffect& put (ChannelStrip& s, int k, int code)
+    {
+        s.ensureInsertSlotItem (k, code, {});
+        s.setInsertSlotChoice (k, code, false);
+        s.syncToEngine();
+        return *s.insertEffects[(size_t) k];
+    }
+
+    static int idIn (ChannelStrip& s, int k) { return s.insertBoxes[(size_t) k].getSelectedId(); }
+
+    struct PendingLoad
+    {
+        int code = 0;
+        std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done;
+    };
+    std::vector<PendingLoad> pending;
+    decltype (ChannelStrip::pluginCreator) savedCreator;
+    juce::Component parent;
+    std::array<ChannelStrip*, 3> row {};
+};
+
+constexpr int compressor = 4, utility = 49, testTone = 27;
+} // namespace
+
+TEST_F (SlotActions, aViewCommandKeepsTheEffectAndAPluginStillLoading)
+{
+    // Regression: the command put the chooser back to "- Empty -", so the next tick dropped
+    // a loading plug-in.
+    testkit::TempDataFolder folder; // the view preference is saved
+    auto& s = *row[0];
+    auto* effect = &put (s, 0, compressor);
+    auto& box = s.insertBoxes[0];
+    box.addItem ("Group built-in effects by category", 0x3FFFFF03);
+    box.addItem ("By category", 0x3FFFFF02);
+    const bool groupedBefore = PluginHost::instance().groupBuiltIn;
+    box.setSelectedId (0x3FFFFF03, juce::sendNotificationSync);
+    EXPECT_EQ (idIn (s, 0), compressor);
+    s.syncToEngine();
+    EXPECT_EQ (s.insertEffects[0].get(), effect);
+    testkit::pumpFor (20);
+    EXPECT_NE (PluginHost::instance().groupBuiltIn, groupedBefore); // after the popup closed
+    PluginHost::instance().setGroupBuiltIn (groupedBefore);
+
+    const int code = 0x40000456;
+    s.ensureInsertSlotItem (1, code, "Loader");
+    s.setInsertSlotChoice (1, code, false);
+    s.syncToEngine();
+    ASSERT_EQ (pending.size(), 1u);
+    auto& second = s.insertBoxes[1];
+    second.addItem ("By category", 0x3FFFFF02);
+    second.setSelectedId (0x3FFFFF02, juce::sendNotificationSync);
+    EXPECT_EQ (idIn (s, 1), code);
+    s.syncToEngine();
+    EXPECT_EQ (pending.size(), 1u); // the load under way goes on
+    EXPECT_EQ (s.pluginLoadId[1], code);
+    testkit::pumpFor (20);
+}
+
+TEST_F (SlotActions, aChoiceReachesTheLinkedStripsWhichOpenNoEditor)
+{
+    auto& a = *row[0];
+    for (auto* s : row)
+    {
+        put (*s, 2, compressor);
+        s->setSelected (true);
+    }
+    a.insertChosenByUser[2] = true;
+    a.insertBoxes[2].setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (announced().back(), "Slot also cleared in 2 other channels");
+    for (auto* s : row)
+        EXPECT_EQ (idIn (*s, 2), 1);
+
+    for (auto* s : row)
+        s->ensureInsertSlotItem (2, testTone, {});
+    a.insertChosenByUser[2] = true;
+    a.insertBoxes[2].setSelectedId (testTone, juce::sendNotificationSync);
+    EXPECT_FALSE (a.suppressEditorOpen[2]);
+    EXPECT_TRUE (row[1]->suppressEditorOpen[2] && row[2]->suppressEditorOpen[2]);
+    row[1]->syncToEngine();
+    EXPECT_FALSE (row[1]->suppressEditorOpen[2]); // cleared once the effect is made
+}
+
+TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutTheirHandlers)
+{
+    int otherClicks = 0;
+    for (auto* s : { row[1], row[2] })
+        s->muteButton.onClick = [&otherClicks]
+        { ++otherClicks; };
+    for (auto* s : row)
+        s->setSelected (true);
+    row[0]->muteButton.triggerClick();
+    testkit::pumpFor (10);
+    for (auto* s : row)
+        EXPECT_TRUE (s->muteButton.getToggleState());
+    EXPECT_EQ (otherClicks, 0);
+
+    // A group links while it is enabled, not once disabled.
+    ChannelStrip::clearSelection();
+    ChannelStrip::groupList = { { 3, "Vox", 0, false } };
+    row[0]->group = row[2]->group = 3;
+    row[0]->soloButton.triggerClick();
+    testkit::pumpFor (10);
+    EXPECT_TRUE (row[2]->soloButton.getToggleState());
+    EXPECT_FALSE (row[1]->soloButton.getToggleState());
+    ChannelStrip::groupList[0].disabled = true;
+    row[0]->soloButton.triggerClick();
+    testkit::pumpFor (10);
+    EXPECT_FALSE (row[0]->soloButton.getToggleState());
+    EXPECT_TRUE (row[2]->soloButton.getToggleState());
+    ChannelStrip::groupList.clear();
+}
+
+TEST_F (SlotActions, selectedInsertsDroppedOnAnotherStripKeepTheirSpacingAndOnlyPlacedRowsLeave)
+{
+    auto& a = *row[0];
+    auto& b = *row[1];
+    put (a, 1, compressor).setParamClamped (0, -30.0f);
+    put (a, 3, utility);
+    a.toggleSlotSelected (false, 1);
+    a.toggleSlotSelected (false, 3);
+    EXPECT_TRUE ((bool) a.insertBoxes[3].getProperties()["slotSel"]);
+
+    const auto placed = ChannelStrip::dropInsertRows (a, 1, b, 2, false);
+    EXPECT_EQ (placed, (std::vector<int> { 1, 3 }));
+    EXPECT_EQ (idIn (b, 2), compressor);
+    EXPECT_EQ (idIn (b, 3), utility);
+    ASSERT_NE (b.insertEffects[2], nullptr);
+    EXPECT_FLOAT_EQ (b.insertEffects[2]->getParam (0), -30.0f);
+    EXPECT_EQ (idIn (a, 1), 1);
+    EXPECT_EQ (idIn (a, 3), 1);
+    EXPECT_EQ (announced().back(), "2 inserts moved");
+
+    // Regression: rows past the last slot all landed in slot 3, overwriting one another, and a
+    // move emptied every carried row. Now a row with no free slot stays where it was.
+    auto& c = *row[2];
+    for (int k = 1; k <= 3; ++k)
+    {
+        put (a, k, k == 3 ? utility : compressor);
+        a.slotSelected[(size_t) k] = true;
+    }
+    EXPECT_EQ (ChannelStrip::dropInsertRows (a, 1, c, 2, false), (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (idIn (c, 2), compressor);
+    EXPECT_EQ (idIn (c, 3), compressor);
+    EXPECT_EQ (idIn (a, 3), utility);
+    EXPECT_EQ (idIn (a, 1), 1);
+
+    // A copy leaves the source as it was; an unselected row travels alone.
+    a.clearSlotSelection();
+    EXPECT_EQ (ChannelStrip::dropInsertRows (a, 3, c, 0, true), (std::vector<int> { 3 }));
+    EXPECT_EQ (idIn (c, 0), utility);
+    EXPECT_EQ (idIn (a, 3), utility);
+}
+
+TEST_F (SlotActions, aDragFindsTheRowUnderThePointerAndAMoveWithinAStripReordersIt)
+{
+    auto& a = *row[0];
+    auto& b = *row[1];
+    ChannelStrip::mixerInsertRows = 4; // all four rows in view
+    b.resized();
+    put (b, 0, compressor);
+    ASSERT_FALSE (b.insertViewport.getScreenBounds().isEmpty());
+    const auto rowOne = b.insertContent.localPointToGlobal (juce::Point<int> (10, 22 + 5));
+    EXPECT_EQ (a.slotTargetAt (rowOne), std::make_pair (&b, 1)); // one past the last filled slot
+    const auto rowFour = b.insertContent.localPointToGlobal (juce::Point<int> (10, 3 * 22 + 5));
+    EXPECT_EQ (a.slotTargetAt (rowFour).second, 1);
+    EXPECT_EQ (a.slotTargetAt ({ -50, -50 }).first, nullptr);
+
+    put (a, 0, utility);
+    a.moveInsert (0, 2);
+    EXPECT_EQ (idIn (a, 0), 1);
+    EXPECT_EQ (idIn (a, 2), utility);
+    EXPECT_EQ (a.insertEffects[0], nullptr);
+    ASSERT_NE (a.insertEffects[2], nullptr);
+}
