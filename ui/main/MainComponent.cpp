@@ -648,38 +648,6 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
     return false;
 }
 
-void MainComponent::timerCallback()
-{
-    syncTransposeLink();
-    engine.pads.purgeRetiredSamples();
-    ++timerTicks;
-    document->timerTick();
-    if (timerTicks % 15 == 7)
-    {
-        cpuMeter.repaint();
-        rebuildMidiRoutes();
-    }
-    const auto lastMidi = midiRouter.lastMessageMs();
-    const bool midiActive = lastMidi != 0 && juce::Time::getMillisecondCounter() - lastMidi < 150;
-    const auto ccColour = juce::Colour (midiActive ? meterGreen : textDim);
-    if (ccLabel.findColour (juce::Label::textColourId) != ccColour)
-        ccLabel.setColour (juce::Label::textColourId, ccColour);
-    juce::String text = "XR " + juce::String (engine.overrunCount.load() + engine.skippedBlockCount.load());
-    if (cpuMeter.statusText != text)
-    {
-        cpuMeter.statusText = text;
-        cpuMeter.repaint();
-    }
-    // The strips' values reach their engine records, then the order follows the routing.
-    for (auto* strip : strips)
-    {
-        strip->syncToEngine();
-        strip->meterOverlay.repaint();
-    }
-    engine.updateOrder();
-    engine.updatePdc();
-}
-
 //==================================================================================================
 void MainComponent::paint (juce::Graphics& g)
 {

@@ -440,6 +440,41 @@ public:
     void layoutFrame();
     void paintFrame (juce::Graphics& g);
     void paintToolbarDropMarker (juce::Graphics& g);
+
+    // The heartbeat (MainTimer.cpp).
+
+    /** The clocks and the pointer the tick reads; tests put their own in. */
+    struct FrameClocks
+    {
+        std::function<juce::uint32()> msCounter;
+        std::function<double()> hiResMs;
+        std::function<juce::int64()> wallMs;
+        /** Wall-clock time of the main pointer's last button press. */
+        std::function<juce::int64()> lastPressWallMs;
+        std::function<juce::Point<int>()> pointerScreen;
+        static FrameClocks system();
+    };
+    FrameClocks clocks = FrameClocks::system();
+    /** Told of every learned target the tick runs (the web remote's echo; tests). */
+    std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
+    int tickCount = 0;
+    std::array<int, 256> seenLearnCounters {}, seenLearnValues {};
+    const void* learnSeen = nullptr;
+    int learnStartSequence = 0;
+    float shownBpm = -1.0f;
+    bool shownBpmAuto = false;
+    /** Learned controls run their targets; a waiting learn takes the first control that moves. */
+    void runLearnedMidi();
+    void copySeenLearnTable();
+    void saveLearnedMaps();
+    /** Scrolls the strips while a strip drag nears the viewport's left or right edge. */
+    void edgeScrollDuringDrag();
+    /** 0 no external sync, 1 no clock within the timeout, 2 clock arriving, 3 and running (or MTC). */
+    int syncStateNow() const;
+    void updateSyncIndicator();
+    void updateWindowToggles();
+    void updateStatusBlock();
+    static juce::String cpuStatusText (int xr, int workers, bool processing64, bool live, bool pdc);
     /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
     static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
     static constexpr int maxBufferMenuSize = 1024;
@@ -596,7 +631,6 @@ public:
     juce::Label statusLabel;
     CpuMeter cpuMeter;
     juce::Label ccLabel;
-    int timerTicks = 0;
     /** The MIDI inputs of the system; the router opens the ports its routes need. */
     std::unique_ptr<MidiInputPorts> midiPorts = MidiInputPorts::createSystemPorts();
     MidiRouter midiRouter;

@@ -346,8 +346,13 @@ void MainComponent::updateTransposeDisplay()
         b->setEnabled (true);
 }
 
-void MainComponent::runLearnedAppAction (const juce::String& target, int, bool)
+void MainComponent::runLearnedAppAction (const juce::String& target, int value, bool pressed)
 {
+    if (learnedActionHook != nullptr)
+        learnedActionHook (target, value, pressed);
+    // The program's own targets act on a press; the release of a note or a button does nothing.
+    if (! pressed)
+        return;
     if (target == "app/ducking")
         toggleDucking();
     else if (target == "app/transposeUp")
@@ -448,6 +453,8 @@ void MainComponent::showSyncMenu()
 
 void MainComponent::updateTempoDisplay (bool automatic, double bpm)
 {
+    shownBpm = (float) bpm;
+    shownBpmAuto = automatic;
     tempoLabel.setText (juce::String (bpm, 1) + tr (" BPM"), juce::dontSendNotification);
     tempoLabel.setColour (juce::Label::textColourId, juce::Colour (automatic ? accentBlue : textNormal));
     const auto key = ProgramFlags::tempoSource.load() == ProgramFlags::tempoFromMidiClock ? "h.tb.bpmExt"
@@ -458,9 +465,12 @@ void MainComponent::updateTempoDisplay (bool automatic, double bpm)
 
 void MainComponent::tapTempo()
 {
-    // A running MIDI Clock sets the tempo itself.
-    const double now = juce::Time::getMillisecondCounterHiRes();
-    if (engine.externalSync.load() && ! engine.mtcMode.load() && now - engine.lastClockMs.load() < 500.0)
+    // An arriving MIDI Clock sets the tempo itself; under MTC, or after half a second without
+    // clock, taps count.
+    const double now = clocks.hiResMs();
+    // Clock messages are stamped with the engine's clock.
+    const double lastClock = engine.lastClockMs.load();
+    if (engine.externalSync.load() && ! engine.mtcMode.load() && lastClock > 0.0 && engine.clockNowMs() - lastClock < 500.0)
         return;
     if (auto bpm = tapTimes.tap (now))
         setTempoBpm (*bpm, true);

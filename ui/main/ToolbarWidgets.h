@@ -63,6 +63,9 @@ public:
     std::function<void (bool)> onDetailsChanged;
     bool detailsShown = false;
     juce::String statusText;
+    /** The figures the status block last showed. */
+    float load = 0.0f;
+    int xruns = 0;
 
     void paint (juce::Graphics& g) override;
 };
@@ -72,6 +75,10 @@ class SyncIndicator : public juce::Component, public juce::SettableTooltipClient
 public:
     std::function<void()> onClick;
     bool synced = false;
+    /** The source is MTC (else MIDI clock). */
+    bool mtc = false;
+    /** 0 off, 1 waiting for clock, 2 clock arriving, 3 running. */
+    int state = 0;
     void paint (juce::Graphics& g) override;
     void mouseUp (const juce::MouseEvent&) override;
 };

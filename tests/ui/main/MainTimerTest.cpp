@@ -1,0 +1,191 @@
+// The main window's tick on injected clocks: learned MIDI and a running
+// learn, the sync indicator's states, the readouts, the status text and taps.
+
+#include "MainFixture.h"
+
+#include "engine/ProgramFlags.h"
+#include "ui/look/LookVariables.h"
+#include "ui/main/KeyBindings.h"
+#include "ui/main/MidiRouter.h"
+#include "ui/main/ProgramHooks.h"
+
+namespace
+{
+struct MainTimer : MainFixture
+{
+    double nowMs = 100000.0;
+    static inline uint64_t engineNs = 0;
+    std::vector<std::tuple<juce::String, int, bool>> actions;
+
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        main = std::make_unique<MainComponent>();
+        main->stopTimer();
+        main->clocks.hiResMs = [this]
+        { return nowMs; };
+        main->clocks.msCounter = [this]
+        { return (juce::uint32) nowMs; };
+        main->learnedActionHook = [this] (const juce::String& target, int value, bool pressed)
+        { actions.emplace_back (target, value, pressed); };
+        engineNs = 1'000'000'000'000ull;
+        main->engine.setTickSource ([]() noexcept
+                                    { return engineNs; });
+        FaderMidi::midiMap().clear();
+        main->copySeenLearnTable();
+    }
+
+    void TearDown() override
+    {
+        FaderMidi::midiMap().clear();
+        FaderMidi::pendingLearn().reset();
+        ProgramFlags::tempoSource.store (ProgramFlags::tempoFromUser);
+        MainFixture::TearDown();
+    }
+
+    void tick() { main->timerCallback(); }
+    juce::PropertiesFile& settings() { return *main->appProperties; }
+};
+
+TEST_F (MainTimer, learnedControlsRunOncePerTickInMapOrder)
+{
+    auto& table = MidiLearnTable::instance();
+    FaderMidi::midiMap()["app/b"] = 128 + 60;
+    FaderMidi::midiMap()["app/a"] = 7;
+
+    table.store (128 + 60, 100);
+    tick();
+    table.store (128 + 60, 0);
+    tick();
+    // Both messages between two ticks: one call with the last value.
+    table.store (128 + 60, 100);
+    table.store (128 + 60, 0);
+    tick();
+    using A = std::tuple<juce::String, int, bool>;
+    EXPECT_EQ (actions, (std::vector<A> { { "app/b", 100, true }, { "app/b", 0, false }, { "app/b", 0, false } }));
+
+    // Two controls in one tick run in the map's order; a control change presses on crossing 64.
+    actions.clear();
+    table.store (7, 70);
+    table.store (128 + 60, 1);
+    tick();
+    table.store (7, 90);
+    tick();
+    EXPECT_EQ (actions, (std::vector<A> { { "app/a", 70, true }, { "app/b", 1, true }, { "app/a", 90, false } }));
+    tick();
+    EXPECT_EQ (actions.size(), 3u) << "nothing moved";
+}
+
+TEST_F (MainTimer, aWaitingLearnTakesTheFirstControlAndFiresNothing)
+{
+    auto& table = MidiLearnTable::instance();
+    bool cancelled = true;
+    FaderMidi::startKeyLearn ("app/ducking", [&] (bool c)
+                              { cancelled = c; });
+    tick();
+    EXPECT_EQ (main->ccLabel.getText(), "LRN");
+    tick();
+    EXPECT_NE (FaderMidi::pendingLearn(), nullptr) << "no MIDI yet: the learn waits";
+    table.store (7, 90);
+    tick();
+    EXPECT_EQ (FaderMidi::pendingLearn(), nullptr);
+    EXPECT_FALSE (cancelled);
+    EXPECT_EQ (FaderMidi::midiMap().at ("app/ducking"), 7);
+    EXPECT_TRUE (actions.empty()) << "the movement that taught the control triggers nothing";
+    tick();
+    EXPECT_EQ (main->ccLabel.getText(), "CC");
+    EXPECT_TRUE (settings().getValue ("faderCcMap").contains ("\"app/ducking\": 7"));
+    table.store (7, 10);
+    tick();
+    EXPECT_EQ (actions.size(), 1u);
+}
+
+TEST_F (MainTimer, syncIndicatorFollowsTheClockAndItsTimeouts)
+{
+    auto& e = main->engine;
+    const auto state = [&]
+    {
+        tick();
+        return main->syncIndicator.state;
+    };
+    EXPECT_EQ (state(), 0);
+    e.externalSync.store (true);
+    e.mtcMode.store (false);
+    e.lastClockMs.store (0.0);
+    EXPECT_EQ (state(), 1);
+    e.lastClockMs.store (e.clockNowMs() - 100.0);
+    EXPECT_EQ (state(), 2);
+    e.clockRunning.store (true);
+    EXPECT_EQ (state(), 3);
+    engineNs += 500'000'000ull;
+    EXPECT_EQ (state(), 1) << "half a second without clock";
+    e.mtcMode.store (true);
+    e.lastClockMs.store (e.clockNowMs() - 200.0);
+    EXPECT_EQ (state(), 3);
+    EXPECT_TRUE (main->syncIndicator.mtc);
+    engineNs += 60'000'000ull;
+    EXPECT_EQ (state(), 1) << "MTC times out after 250 ms";
+    e.externalSync.store (false);
+}
+
+TEST_F (MainTimer, readoutsAndTheStatusText)
+{
+    ProgramFlags::programTempo.store (97.0f);
+    ProgramFlags::tempoSource.store (ProgramFlags::tempoFromDetector);
+    tick();
+    EXPECT_EQ (main->tempoLabel.getText(), "97.0 BPM");
+    EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId).getARGB(), accentBlue);
+
+    EXPECT_EQ (MainComponent::cpuStatusText (3, 7, true, true, true), "XR 3  MC8  64  LIVE  PDC");
+    EXPECT_EQ (MainComponent::cpuStatusText (0, 0, false, false, false), "XR 0  32");
+    main->engine.overrunCount.store (2);
+    main->engine.skippedBlockCount.store (1);
+    for (int i = 0; i < 15; ++i)
+        tick();
+    EXPECT_TRUE (main->cpuMeter.statusText.startsWith ("XR 3"));
+    EXPECT_TRUE (main->cpuMeter.getDescription().endsWith (", 3 dropouts"));
+    EXPECT_TRUE (main->cpuMeter.getTooltip().contains ("Overruns: 2  Lock misses: 1"));
+}
+
+TEST_F (MainTimer, tapsSetTheTempoFromTheirMeanInterval)
+{
+    const auto taps = [&] (int n, double apartMs)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            main->tapTempo();
+            nowMs += apartMs;
+        }
+        nowMs += 3000.0;
+    };
+    taps (2, 500.0);
+    EXPECT_EQ (main->currentTempoBpm, 120.0);
+    EXPECT_EQ (settings().getDoubleValue ("tempoBpm"), 120.0);
+    EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId).getARGB(), textNormal);
+    taps (10, 400.0);
+    EXPECT_EQ (main->currentTempoBpm, 150.0);
+    taps (3, 100.0);
+    EXPECT_EQ (main->currentTempoBpm, 300.0);
+
+    // A tap after a long gap starts afresh: the tempo stays, the beat restarts.
+    ProgramFlags::beatResetRequest.store (false);
+    main->tapTempo();
+    EXPECT_EQ (main->currentTempoBpm, 300.0);
+    EXPECT_TRUE (ProgramFlags::beatResetRequest.exchange (false));
+
+    // An arriving MIDI Clock owns the tempo; MTC does not.
+    auto& e = main->engine;
+    e.externalSync.store (true);
+    e.mtcMode.store (false);
+    e.lastClockMs.store (e.clockNowMs() - 20.0);
+    nowMs += 500.0;
+    main->tapTempo();
+    EXPECT_FALSE (ProgramFlags::beatResetRequest.load());
+    EXPECT_EQ (main->currentTempoBpm, 300.0);
+    e.mtcMode.store (true);
+    main->tapTempo();
+    EXPECT_TRUE (ProgramFlags::beatResetRequest.exchange (false));
+    EXPECT_EQ (main->currentTempoBpm, 120.0);
+    e.externalSync.store (false);
+}
+} // namespace
