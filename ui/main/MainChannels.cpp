@@ -15,6 +15,7 @@
 #include "ui/look/Translation.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"
+#include "ui/main/StripLayout.h"
 
 #include <algorithm>
 
@@ -23,21 +24,9 @@ namespace
 constexpr int firstStackBus = 257;
 constexpr int lastStackBus = 384;
 constexpr int userBusLimit = 256;
-constexpr int instrumentOutputBase = 0x60000000;
 
-/** The stack a strip belongs to: its parent's bus for a head, else its own stack number. */
-int stackNumberOf (const ChannelStrip& s)
-{
-    return s.stackHead ? s.stackParent : s.stackOf;
-}
-
-void setStackNumber (ChannelStrip& s, int bus)
-{
-    if (s.stackHead)
-        s.stackParent = bus;
-    else
-        s.stackOf = bus;
-}
+using StripLayout::setStackNumber;
+using StripLayout::stackNumberOf;
 
 /** The Sum bus a send choice id stands for, 0 for none. */
 int sendChoiceBus (int id)
@@ -53,13 +42,6 @@ int sendChoiceBus (int id)
 int outputBus (int id)
 {
     return id > 7000 && id <= 7000 + lastStackBus ? id - 7000 : 0;
-}
-
-/** The Instrument channel number whose plug-in output an input id is, 0 for none. */
-int instrumentOfInput (int id)
-{
-    const auto offset = (juce::int64) id - instrumentOutputBase;
-    return offset >= 0 && offset < 0x10000 ? (int) (offset / 128) : 0;
 }
 
 bool listHolds (const juce::Array<ChannelStrip*>& list, const ChannelStrip* s)
@@ -183,89 +165,22 @@ void MainComponent::setupStripCallbacks (ChannelStrip* strip)
 //==================================================================================================
 void MainComponent::relinkVcas()
 {
-    for (auto* s : strips)
-        s->vcaMaster = nullptr;
-    for (auto* s : strips)
-    {
-        if (s->vcaOf <= 0)
-            continue;
-        for (auto* head : strips)
-            if (head != s && head->vcaHead && head->vcaNum == s->vcaOf)
-            {
-                s->vcaMaster = head;
-                break;
-            }
-    }
+    StripLayout::relinkVcas (stripList());
 }
 
 bool MainComponent::isInStack (const ChannelStrip* strip, const ChannelStrip* head) const
 {
-    if (strip == nullptr || head == nullptr || strip == head || ! head->stackHead || head->stackOf <= 0)
-        return false;
-    int n = stackNumberOf (*strip);
-    for (int step = 0; n > 0 && step <= lastStackBus; ++step)
-    {
-        if (n == head->stackOf)
-            return true;
-        const ChannelStrip* outer = nullptr;
-        for (auto* s : strips)
-            if (s->stackHead && s->stackOf == n)
-            {
-                outer = s;
-                break;
-            }
-        if (outer == nullptr)
-            return false;
-        n = outer->stackParent;
-    }
-    return false;
+    return StripLayout::isInStack (stripList(), strip, head);
 }
 
-int MainComponent::stackDepth (const ChannelStrip* head) const
+int MainComponent::stackDepth (const ChannelStrip* strip) const
 {
-    int depth = 0;
-    int n = head != nullptr ? head->stackParent : 0;
-    while (n > 0 && depth < lastStackBus)
-    {
-        ++depth;
-        const ChannelStrip* outer = nullptr;
-        for (auto* s : strips)
-            if (s->stackHead && s->stackOf == n)
-            {
-                outer = s;
-                break;
-            }
-        if (outer == nullptr)
-            break;
-        n = outer->stackParent;
-    }
-    return depth;
+    return StripLayout::stackDepth (stripList(), strip);
 }
 
 void MainComponent::dissolveStack (ChannelStrip* head, const juce::Array<ChannelStrip*>& removed)
 {
-    if (head == nullptr || head->stackOf <= 0)
-        return;
-    const int bus = head->stackOf;
-    const int headOutput = head->outputIds()[0];
-    for (auto* m : strips)
-    {
-        if (m == head || stackNumberOf (*m) != bus || (m->stackHead && listHolds (removed, m)))
-            continue;
-        const int restored = m->stackPrevOut > 0 ? m->stackPrevOut : headOutput;
-        m->setOutputId (restored);
-        m->stackPrevOut = 0;
-        setStackNumber (*m, 0);
-        // An output that is another stack's bus makes the member part of that stack (also of
-        // one that is about to be dissolved itself: it then passes the member on).
-        if (const int joined = outputBus (restored); joined > userBusLimit)
-            for (auto* other : strips)
-                if (other != head && other->stackHead && other->stackOf == joined)
-                {
-                    setStackNumber (*m, joined);
-                    break;
-                }
-    }
+    StripLayout::dissolveStack (stripList(), head, { removed.begin(), removed.end() });
 }
 
 std::vector<ChannelStrip*> MainComponent::collectLinkedStrips (const ChannelStrip* strip) const
@@ -288,74 +203,24 @@ std::vector<std::pair<int, juce::String>> MainComponent::folderList() const
 }
 
 //==================================================================================================
-void MainComponent::layoutStrips (bool dropGoneLinks)
+void MainComponent::layoutStrips (bool full)
 {
-    if (dropGoneLinks)
-        for (auto* s : strips)
-            if (s->vcaMaster != nullptr && strips.indexOf (s->vcaMaster.getComponent()) < 0)
-                s->vcaMaster = nullptr;
-    relinkVcas();
-
-    // Instrument-output Aux channels: counted on their Instrument and marked with its number.
-    for (auto* s : strips)
+    const auto list = stripList();
+    if (full)
     {
-        s->outsGroupOwner = 0;
-        if (s->type == ChannelStrip::Instrument)
-            s->extraOutAuxCount = 0;
+        StripLayout::repairAndFold (list);
+        if (! list.empty())
+            ChannelStrip::refreshSourceListsIfChanged (list.front());
     }
-    for (auto* s : strips)
-        if (s->type == ChannelStrip::Aux)
-            if (const int n = instrumentOfInput (s->engineChannel.inputId.load()); n > 0)
-                for (auto* inst : strips)
-                    if (inst->type == ChannelStrip::Instrument && inst->index == n)
-                    {
-                        s->outsGroupOwner = n;
-                        ++inst->extraOutAuxCount;
-                        break;
-                    }
-
-    auto foldedAway = [this] (const ChannelStrip* s)
+    else
     {
-        if (s->engineChannel.removing.load())
-            return true;
-        for (auto* head : strips)
-            if (head->stackHead && head->stackCollapsed && isInStack (s, head))
-                return true;
-        for (auto* m : s->collectVcaMasters())
-            if (m->vcaFolder && m->vcaCollapsed)
-                return true;
-        if (s->outsGroupOwner > 0)
-            for (auto* inst : strips)
-                if (inst->type == ChannelStrip::Instrument && inst->index == s->outsGroupOwner && inst->vstiCollapsed)
-                    return true;
-        return false;
-    };
-
-    const int height = juce::jmax (200, stripViewport.getMaximumVisibleHeight());
-    int x = 0, visibleCount = 0;
-    for (auto* s : strips)
-        if (! foldedAway (s))
-            ++visibleCount;
-    int number = 0;
-    for (auto* s : strips)
-    {
-        const bool shown = ! foldedAway (s);
-        s->setVisible (shown);
-        s->hidden = ! shown;
-        if (! shown)
-            continue;
-        const int ownWidth = (int) s->getProperties().getWithDefault ("ownWidth", 0);
-        const int width = ownWidth > 0 ? ownWidth : stripWidth;
-        s->setBounds (x, 0, width, height);
-        s->stripNumber = ++number;
-        s->stripCount = visibleCount;
-        if (s->stackHead)
-            s->stackProxy->setTitle (s->name + tr (" stack") + (s->stackCollapsed ? tr (", collapsed") : tr (", expanded")));
-        s->stackProxy->setVisible (s->stackHead);
-        x += width;
+        StripLayout::relinkVcas (list);
     }
     // The container fills the view, so a click right of the last strip reaches it.
-    stripContainer.setSize (juce::jmax (x, stripViewport.getMaximumVisibleWidth(), 1), height);
+    const auto size = StripLayout::containerSize (list, stripViewport.getWidth(), stripViewport.getHeight(),
+                                                  stripViewport.getScrollBarThickness());
+    stripContainer.setSize (size.width, size.height);
+    StripLayout::placeStrips (list, size.height);
     repaint();
 }
 

@@ -193,10 +193,10 @@ public:
     void checkForUpdates (bool manual);
     /** Shares the content area out between the docks, their dividers and the strip viewport. */
     void layoutContent();
-    /** Relinks the VCAs (with the flag, links to heads that are gone are dropped first), marks
-        the instrument-output Aux channels, hides the strips of folded stacks, folders and
-        instruments and places the visible strips side by side. */
-    void layoutStrips (bool dropGoneLinks);
+    /** Relinks the VCAs; in full also repairs the stack links, groups the instrument-output Aux
+        channels, folds and describes the stacks; then sizes the container and places the
+        visible strips side by side (StripLayout). */
+    void layoutStrips (bool full);
 
     //==============================================================================================
     // Start-up steps and the hooks they fill (MainStartup.cpp).
@@ -272,8 +272,8 @@ public:
     void relinkVcas();
     /** True when the strip lies in the head's stack, directly or through nested stacks. */
     bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) const;
-    /** The number of stacks enclosing a stack head, at most 384. */
-    int stackDepth (const ChannelStrip* head) const;
+    /** The number of stacks enclosing a strip, at most 384. */
+    int stackDepth (const ChannelStrip* strip) const;
     /** Gives the head's members their output from before they joined (else the head's output)
         and takes them out of the stack; heads among `removed` are skipped. */
     void dissolveStack (ChannelStrip* head, const juce::Array<ChannelStrip*>& removed);

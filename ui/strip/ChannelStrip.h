@@ -526,6 +526,18 @@ public:
     std::vector<StackLevel> stackLevels;
     int outsGroupRole = 0, outsGroupOwner = 0;
     int vcaGroupRole = 0, vcaMemberCount = 0;
+    /** On a VCA head: the strips that follow it, in display order (renewed by the relink). */
+    std::vector<juce::Component::SafePointer<ChannelStrip>> vcaMembers;
+    /** The last VCA look the relink saw: head 1, follows a head 2, folder head 4; -1 none yet. */
+    int vcaLook = -1;
+    /** Width while the focused channel zoom widens this strip; 0 = the common width. */
+    int focusWidth = 0;
+    /** The stack description the layout gave (ChannelStripRouting.cpp). */
+    juce::String stackDescription;
+    /** Keeps the description for assistive technology and renews the stack toggle's title. */
+    void stackToggleTitle (const juce::String& description);
+    /** Raised each time the strip is handed to a removal. */
+    std::atomic<int> removalCount { 0 };
     /** A press on the icon that has turned into a drag. */
     bool iconPressDragging = false;
     bool applyingSettings = false;

@@ -107,3 +107,13 @@ void ChannelStrip::setChannelName (const juce::String& newName)
     refreshAccessibleTitles();
     repaint();
 }
+
+void ChannelStrip::stackToggleTitle (const juce::String& description)
+{
+    stackDescription = description;
+    if (stackProxy == nullptr)
+        return;
+    stackProxy->setTitle (stackHead ? name + tr (" stack") + (stackCollapsed ? tr (", collapsed") : tr (", expanded")) : juce::String());
+    stackProxy->setDescription (description);
+    stackProxy->setVisible (stackHead);
+}

@@ -6,6 +6,7 @@
 #include "MainFixture.h"
 
 #include "platform/A11y.h"
+#include "ui/main/StripLayout.h"
 
 #include <algorithm>
 #include <set>
@@ -67,6 +68,18 @@ struct ChannelsFixture : MainFixture
                 if (strip["name"].toString() == name)
                     return strip;
         return {};
+    }
+    /** Makes head (an Aux strip) read Sum bus `bus` and head a stack of the members. */
+    static void stack (ChannelStrip& head, int bus, std::initializer_list<ChannelStrip*> members)
+    {
+        head.stackHead = true;
+        head.stackOf = bus;
+        listInputSources (head, StripLayout::sumBusInput (bus), -1, 0);
+        for (auto* m : members)
+        {
+            StripLayout::setStackNumber (*m, bus);
+            m->setOutputId (StripLayout::sumBusOutput (bus));
+        }
     }
     juce::StringArray names() const
     {

@@ -49,13 +49,11 @@ TEST (StripDragMaths, theBlockLandsAtThePositionLessTheDraggedStripsBeforeIt)
 
 TEST_F (StripDrag, theSlotOnScreenSkipsFoldedStripsAndUsesEachWidth)
 {
-    // Audio 1 heads a folded stack holding Audio 2; Audio 3 is 52 px and Audio 4 180 px wide.
-    at (0).stackHead = true;
-    at (0).stackOf = 257;
-    at (0).stackCollapsed = true;
-    at (1).stackOf = 257;
-    at (2).getProperties().set ("ownWidth", 52);
-    at (3).getProperties().set ("ownWidth", 180);
+    // Aux 1 heads a folded stack holding Audio 2; Audio 3 is 52 px and Audio 4 180 px wide.
+    stack (at (5), 257, { &at (1) });
+    at (5).stackCollapsed = true;
+    at (2).focusWidth = 52;
+    at (3).focusWidth = 180;
     main->layoutStrips (true);
     ASSERT_FALSE (at (1).isVisible());
     const struct
@@ -90,26 +88,26 @@ TEST_F (StripDrag, aDropOnItsOwnPlaceKeepsTheOrderAndAnnouncesThePosition)
 
 TEST_F (StripDrag, aDragCarriesStackMembersAndAnInstrumentsOutputAuxChannels)
 {
-    // Group 1 heads a stack holding Audio 4; Aux 1 plays output 2 of Inst 1.
-    auto& head = at (6);
-    head.stackHead = true;
-    head.stackOf = 300;
-    at (3).stackOf = 300;
-    listInputSources (at (5), 0x60000000 + 128 + 1, -1, 0);
+    // Aux 1 heads a stack holding Audio 4; Aux 2 plays output 3 of Inst 1.
+    auto& head = at (5);
+    stack (head, 300, { &at (3) });
+    ChannelStrip::clearSelection();
+    auto* outputAux = main->addChannel (ChannelStrip::Aux);
+    listInputSources (*outputAux, 0x60000000 + 128 + 3, -1, 0);
     main->layoutStrips (true);
-    ASSERT_EQ (at (5).outsGroupOwner, 1);
+    ASSERT_EQ (outputAux->outsGroupOwner, 1);
     ASSERT_EQ (at (4).extraOutAuxCount, 1);
 
     selectOnly ({ &at (0) }); // another strip is selected: the grabbed one moves alone
     head.onStripDragStart (&head);
     ASSERT_EQ (main->stripDragList.size(), 2u);
     head.onStripDrop (&head, overStrips (*main, 10));
-    EXPECT_EQ (names(), juce::StringArray ({ "Audio 4", "Group 1", "Audio 1", "Audio 2", "Audio 3", "Inst 1", "Aux 1", "Master" }));
+    EXPECT_EQ (names(), juce::StringArray ({ "Audio 4", "Aux 1", "Audio 1", "Audio 2", "Audio 3", "Inst 1", "Group 1", "Aux 2", "Master" }));
 
     auto& inst = at (5);
     inst.onStripDragStart (&inst);
     inst.onStripDrop (&inst, overStrips (*main, 10));
-    EXPECT_EQ (names(), juce::StringArray ({ "Inst 1", "Aux 1", "Audio 4", "Group 1", "Audio 1", "Audio 2", "Audio 3", "Master" }));
+    EXPECT_EQ (names(), juce::StringArray ({ "Inst 1", "Aux 2", "Audio 4", "Aux 1", "Audio 1", "Audio 2", "Audio 3", "Group 1", "Master" }));
 }
 
 TEST_F (StripDrag, aDropAfterAnOpenFolderHeadJoinsItAndAfterAFoldedOneDoesNot)

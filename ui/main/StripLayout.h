@@ -1,0 +1,123 @@
+#pragma once
+
+// The structure of the strip list: stacks, VCA links, folders and the Aux
+// strips of instrument outputs, and the geometry of the strip area. Each
+// function works on the strips in display order (the main window's list), so
+// it runs headless on strips of an offline engine; the main window calls them
+// from layoutStrips and its channel commands. Message thread.
+
+#include "ui/strip/ChannelStrip.h"
+
+#include <set>
+#include <vector>
+
+namespace StripLayout
+{
+using List = std::vector<ChannelStrip*>;
+
+/** Chains of nested stacks are followed this far. */
+constexpr int maxStackLevels = 384;
+/** The Sum buses stacks take. */
+constexpr int firstStackBus = 257, lastStackBus = 384;
+/** Instrument outputs as input ids: base + instrument index x 128 + output, +64 for a pair. */
+constexpr int instrumentOutputBase = 0x60000000;
+/** Outputs an Aux strip can take (the instrument's main pair is 1/2). */
+constexpr int firstExtraOutput = 3, lastExtraOutput = 32;
+/** The container's height when there are no strips. */
+constexpr int emptyHeight = 880;
+
+//==================================================================================================
+// Routing ids.
+
+/** The strip's selected input and output ids. */
+int inputIdOf (const ChannelStrip& s);
+int outputIdOf (const ChannelStrip& s);
+/** The Sum bus an input id names (13-16: buses 1-4; 5005-5999: 5-999), else 0. */
+int sumBusOfInput (int id);
+/** The input id of Sum bus n. */
+int sumBusInput (int bus);
+/** The output id of Sum bus n. */
+constexpr int sumBusOutput (int bus) { return 7000 + bus; }
+
+//==================================================================================================
+// Stacks.
+
+/** A head's parent stack, any other strip's own stack; 0 = none. */
+int stackNumberOf (const ChannelStrip& s);
+void setStackNumber (ChannelStrip& s, int n);
+/** The first strip heading stack n: stackHead, stackOf n, an Aux strip reading Sum bus n. */
+ChannelStrip* headOf (const List& strips, int n);
+/** The strip itself when it heads a stack, then the head of its stack, that head's parent head
+    and so on (at most 384 heads besides the strip). */
+List enclosingStacks (const List& strips, ChannelStrip* s);
+/** Whether head heads the strip's stack or one of the next 383 up its chain. */
+bool isInStack (const List& strips, const ChannelStrip* s, const ChannelStrip* head);
+/** How many stacks enclose the strip (0 when it is in none). */
+int stackDepth (const List& strips, const ChannelStrip* s);
+/** Gives the direct members of the head's stack their outputs back (their output before they
+    joined, else the head's, passed up through heads that go too); a member whose output is
+    another remaining stack's bus joins that stack. The caller lays out afterwards. */
+void dissolveStack (const List& strips, ChannelStrip* head, const List& removed);
+
+/** Members whose head is gone or whose output left the stack's bus leave it; a head in a
+    cycle leaves its parent; a head without members, or a second head of one stack, becomes
+    a member of its former parent. A repair can break a link the pass already checked (a
+    demoted head leaves its members headless), so the passes repeat until nothing changes.
+    True when anything changed. */
+bool repairStacks (const List& strips);
+
+/** The full layout's steps before the geometry: relink the VCAs, repair the stacks, group the
+    instrument outputs, fold, and write the stack levels and descriptions. */
+void repairAndFold (const List& strips);
+
+//==================================================================================================
+// VCAs and folders.
+
+/** Rebuilds vcaMaster, vcaMembers, vcaMemberCount and vcaGroupRole (runs: 1 on a top head, 2
+    on the strips after it that follow it, 3 on the last); a vcaOf that names no head becomes 0.
+    A strip whose VCA look changed lays its sections out again. */
+void relinkVcas (const List& strips);
+/** The VCA masters of the strip that are not folders. */
+std::set<ChannelStrip*> followedVcas (const ChannelStrip& s);
+
+//==================================================================================================
+// Instrument outputs.
+
+/** The input id of an instrument output (or of the pair starting there). */
+int instrumentOutputId (int instrumentIndex, int output, bool stereo);
+/** The instrument index an input id belongs to, 0 when it is no instrument output. */
+int instrumentOfInput (int id);
+/** The first Aux strip reading exactly that output or pair, or null. */
+ChannelStrip* findAuxForVstiOutput (const List& strips, int instrumentIndex, int output, bool stereo);
+/** Whether an Aux strip reads the output: mono, as the pair starting there, or (from output 4)
+    as the pair starting one below. */
+bool hasAuxForVstiOutput (const List& strips, int instrumentIndex, int output);
+/** "Keys 5" for an output, "Keys 5-6" for the pair starting at 5. */
+juce::String vstiOutputName (const juce::String& instrumentName, int output, bool stereo);
+/** Counts each instrument's Aux strips and marks them with its index (roles 1, 2, 3); an
+    instrument without any has vstiCollapsed cleared. */
+void groupInstrumentOutputs (const List& strips);
+
+//==================================================================================================
+// Folding, descriptions and geometry.
+
+/** Strips under a collapsed stack head, VCA master or instrument are made invisible and
+    deselected; the others are visible unless hidden. Strips being removed are left alone. */
+void applyFolds (const List& strips);
+/** Each strip's stack brackets (outermost first) and its stack description. */
+void describeStacks (const List& strips);
+/** The height the shown sections need at strip width w. */
+int minimumHeight (int w);
+/** A strip's width: its focused width when set, else the common width. */
+int widthOf (const ChannelStrip& s);
+
+struct Geometry
+{
+    int width = 0, height = 0;
+    bool verticalBar = false, horizontalBar = false;
+};
+/** The container's size for a viewport of the given size and scroll bar thickness. */
+Geometry containerSize (const List& strips, int viewWidth, int viewHeight, int barThickness);
+/** Places the visible strips side by side at the full height and renews their position titles. */
+void placeStrips (const List& strips, int height);
+} // namespace StripLayout
