@@ -29,9 +29,14 @@ void routingChanged (ChannelStrip& s)
         ChannelStrip::refreshSourceListsIfChanged (&s);
 }
 
+/** Selects the output in the strip's routing lists (the input left as it is). */
 void setOutput (ChannelStrip& s, int id)
 {
-    listInputSources (s, -1, id < 2 ? 1 : id, 0);
+    const int out = id < 2 ? 1 : id;
+    s.refreshRoutingChoices (-1, out, ChannelStrip::bulkApplyDepth > 0);
+    if (s.outputBox.getSelectedId() != out)
+        s.setOutputId (out); // a bus the lists do not show yet
+    s.engineChannel.outputId.store (s.outputIds()[0]);
     routingChanged (s);
 }
 } // namespace

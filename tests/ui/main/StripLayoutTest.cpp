@@ -42,7 +42,7 @@ struct StripList : ::testing::Test
                 ++number;
         owned.push_back (std::make_unique<ChannelStrip> (type, number));
         auto& s = *owned.back();
-        s.setVisible (true);
+        parent.addAndMakeVisible (s);
         if (name.isNotEmpty())
             s.name = name;
         return s;
@@ -76,6 +76,7 @@ struct StripList : ::testing::Test
     }
 
     AudioEngine engine;
+    juce::Component parent;
     std::vector<std::unique_ptr<ChannelStrip>> owned;
 };
 
@@ -326,6 +327,8 @@ TEST_F (StripList, dissolvingAStackGivesTheMembersTheirOutputsBack)
 {
     // Drums (257) sits in Band (258). Its members: one came from Band's bus, one from Master 2,
     // one from Group's bus 259 whose head goes in the same removal.
+    add (ChannelStrip::Master);
+    add (ChannelStrip::Master);
     auto& band = head ("Band", 258);
     auto& drums = head ("Drums", 257, 258);
     auto& group = head ("Bus", 259);
