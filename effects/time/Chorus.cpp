@@ -184,10 +184,8 @@ public:
                         const Int4 truncated = __builtin_convertvector(phase, Int4);
                         const Int4 floorQ = truncated + (Int4) (__builtin_convertvector(truncated, Float4) > phase); // true is -1
                         phase -= __builtin_convertvector(floorQ, Float4);
-                        store4 (sine + q, 2.0f * std::numbers::pi_v<float> * phase);
+                        store4 (sine + q, dsp::sin4 (2.0f * std::numbers::pi_v<float> * phase));
                     }
-                    for (int i = 0; i < padded; ++i)
-                        sine[i] = std::sin (sine[i]);
 
                     // readCubicMasked at (write index - d), d the delay in samples (at
                     // least one): its floor is the write index - ceil (d) and its fraction

@@ -308,18 +308,14 @@ public:
             }
 
             // 6: tank reads, the eight lines as two four-lane vectors (readLinear's
-            // arithmetic lane by lane; the sines and the reads themselves are scalar)
+            // arithmetic lane by lane, the LFO sines by sin4; the reads themselves are scalar)
             alignas (16) std::array<float, 8> t {};
             for (size_t q = 0; q < 8; q += 4)
             {
                 Float4 phase = load4 (lfoPhase.data() + q) + load4 (lfoStep.data() + q);
                 phase = phase >= 1.0f ? phase - 1.0f : phase;
                 store4 (lfoPhase.data() + q, phase);
-                alignas (16) float sine[4];
-                store4 (sine, twoPiF * phase);
-                for (float& v : sine)
-                    v = std::sin (v);
-                const Float4 delay = load4 (len.data() + q) + load4 (sine) * lfoDepth;
+                const Float4 delay = load4 (len.data() + q) + dsp::sin4 (twoPiF * phase) * lfoDepth;
                 Float4 pos = __builtin_convertvector(load4i (tankWrite.data() + q), Float4) - delay;
                 const Float4 sizes = load4 (tankSize.data() + q);
                 while (any4 (pos < 0.0f))

@@ -18,10 +18,12 @@ constexpr SoundCase rewritten[] = {
     { 40, &createVocalReverb, testkit::SoundMatch::bitExact },
     // The tap sums a chunk at a time, tap by tap: the same sums in the same order.
     { 39, &createNonLinReverb, testkit::SoundMatch::bitExact },
-    // The smoothing and the voices' reads a chunk (under 1 ms) at a time.
-    { 7, &createChorus, testkit::SoundMatch::bitExact },
-    // The tank and shimmer reads without an integer division per read.
-    { 106, &createHalo, testkit::SoundMatch::bitExact },
+    // The smoothing and the voices' reads a chunk (under 1 ms) at a time, and the
+    // LFO sines by dsp::sin4 (within one unit in the last place of the library's).
+    { 7, &createChorus, testkit::SoundMatch::within },
+    // The tank and shimmer reads without an integer division per read; the tank
+    // LFO sines by dsp::sin4.
+    { 106, &createHalo, testkit::SoundMatch::within },
 };
 } // namespace
 
