@@ -19,7 +19,7 @@ constexpr SoundCase rewritten[] = {
     // The tap sums a chunk at a time, tap by tap: the same sums in the same order.
     { 39, &createNonLinReverb, testkit::SoundMatch::bitExact },
     // The smoothing and the voices' reads a chunk (under 1 ms) at a time, and the
-    // LFO sines by dsp::sin4 (the stored renders still to the bit).(within one unit in the last place of the library's).
+    // LFO sines by dsp::sin4 (within one unit in the last place of the library's).
     { 7, &createChorus, testkit::SoundMatch::within },
     // The tank and shimmer reads without an integer division per read; the tank
     // LFO sines by dsp::sin4 (the stored renders still to the bit).
