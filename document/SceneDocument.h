@@ -134,6 +134,29 @@ public:
     /** The name with the project extension (letter case ignored), another extension replaced. */
     static juce::File withProjectExtension (const juce::File& chosen);
 
+    //==============================================================================================
+    // Scene templates.
+
+    static constexpr const char* templateExtension = ".zantulitetemplate";
+    /** Library/ZantuMixDuvu/SceneTemplates (not created). */
+    static juce::File sceneTemplateFolder();
+    /** The files directly in the folder, sorted by path without regard to letter case. */
+    static juce::Array<juce::File> listSceneTemplates();
+    /** The file's "name", else (missing, empty, unreadable) its name without the extension. */
+    static juce::String sceneTemplateName (const juce::File& file);
+    /** "Save as Template": asks for a name, asks again before replacing a template. */
+    void saveSceneAsTemplate();
+    /** The mixer without its device and port names, as the named template. */
+    void writeSceneTemplate (const juce::String& name);
+
+    //==============================================================================================
+    // Quit, restart and the processing precision.
+
+    void requestQuit();
+    void requestRestart();
+    /** Switches the precision from the next start: 64-bit when true. */
+    void chooseProcessing (bool use64);
+
 private:
     MixerDocument& mixer;
     MixerHost& mixerHost;

@@ -88,4 +88,14 @@ public:
 
     /** Runs the function from a posted message. */
     virtual void post (std::function<void()> function) = 0;
+
+    /** True while a remote-help session refuses a quit (it shows its own notice). */
+    virtual bool remoteHelpBlocksQuit() = 0;
+    /** Writes the audio device's state into the settings. */
+    virtual void saveAudioDeviceState() = 0;
+    /** Stops the message loop, so the shell shuts down; with restart set it starts the program
+        again afterwards. */
+    virtual void stopMessageLoop (bool restart) = 0;
+    /** The precision the engine runs with now. */
+    virtual bool runningProcessing64() = 0;
 };

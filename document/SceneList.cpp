@@ -315,6 +315,8 @@ std::vector<SceneMenuItem> SceneDocument::sceneMenuItems (int offset) const
     items.push_back ({ offset + 2, tr ("Duplicate Scene"), true, false, {}, {} });
     items.push_back ({ offset + 3, tr ("Delete Scene"), count > 1, false, {}, {} });
     items.push_back ({ offset + 4, tr ("Rename Scene"), true, false, {}, {} });
+    items.push_back ({});
+    items.push_back ({ offset + 5, tr ("Save as Template"), true, false, {}, {} });
     return items;
 }
 
@@ -337,6 +339,9 @@ void SceneDocument::handleSceneMenu (int id)
             break;
         case 4:
             showRenameSceneDialog (activeScene);
+            break;
+        case 5:
+            saveSceneAsTemplate();
             break;
         default:
             break;

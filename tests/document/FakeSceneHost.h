@@ -135,5 +135,16 @@ public:
     }
     void post (std::function<void()> function) override { posted.push_back (std::move (function)); }
 
+    bool remoteHelpBlocksQuit() override { return quitBlocked; }
+    void saveAudioDeviceState() override { ++deviceStateSaves; }
+    void stopMessageLoop (bool restart) override
+    {
+        ++loopStops;
+        restartRequested = restartRequested || restart;
+    }
+    bool runningProcessing64() override { return processing64; }
+
     double rate = 48000.0;
+    bool quitBlocked = false, restartRequested = false, processing64 = true;
+    int deviceStateSaves = 0, loopStops = 0;
 };

@@ -224,7 +224,7 @@ TEST_F (SceneFixture, theBoxAndTheMenusAddressEveryScene)
             EXPECT_TRUE (ids.insert (item.id).second) << item.id;
             EXPECT_GT (item.id, SceneDocument::fileMenuSceneOffset);
         }
-    EXPECT_EQ (ids.size(), 153u);
+    EXPECT_EQ (ids.size(), 154u);
     doc.handleSceneMenu (SceneDocument::sceneMenuBase + 149);
     EXPECT_EQ (doc.activeScene, 149);
 

@@ -591,20 +591,9 @@ void MainComponent::checkForUpdates (bool manual)
         ++delayedTasksRun;
 }
 
-void MainComponent::requestQuit()
-{
-    if (blockedByRemoteHelp())
-        return;
-    saveAudioDeviceState();
-    confirmUnsaved ([]
-                    { juce::JUCEApplicationBase::quit(); });
-}
+void MainComponent::requestQuit() { sceneDocument->requestQuit(); }
 
-void MainComponent::requestRestart()
-{
-    restartRequested = true;
-    juce::JUCEApplicationBase::quit();
-}
+void MainComponent::requestRestart() { sceneDocument->requestRestart(); }
 
 void MainComponent::confirmUnsaved (std::function<void()> continuation) { sceneDocument->confirmUnsaved (std::move (continuation)); }
 

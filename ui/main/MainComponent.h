@@ -120,10 +120,15 @@ public:
     //==============================================================================================
     // The shell's calls.
 
-    /** Saves the device state, then asks the framework to quit (refused while remote help runs). */
+    /** Saves the device state, then quits unless the user keeps unsaved changes (refused while
+        remote help runs). */
     void requestQuit();
-    /** Sets restartRequested and asks the framework to quit. */
+    /** The same, setting restartRequested before the quit. */
     void requestRestart();
+    /** Switches the processing precision from the next start (64-bit when true), offering a
+        restart. */
+    void chooseProcessing (bool use64) { sceneDocument->chooseProcessing (use64); }
+    void saveSceneAsTemplate() { sceneDocument->saveSceneAsTemplate(); }
     /** Opens the About box; ignored while one is open. */
     void showAbout();
     void saveAudioDeviceState();

@@ -185,17 +185,25 @@ void MainComponent::showSetupMenu()
     menu.addItem (item (1, tr ("Audio and MIDI Devices...")));
     menu.addItem (item (2, tr ("Help balloons"), {}).setTicked (helpBalloonsEnabled));
     menu.addItem (item (3, tr ("Key Commands...")));
+    menu.addSeparator();
+    const bool next64 = settings() == nullptr || settings()->getBoolValue ("processing64", true);
+    menu.addItem (item (4, tr ("64-bit (best quality)")).setTicked (next64));
+    menu.addItem (item (5, tr ("32-bit (light CPU)")).setTicked (! next64));
     juce::Component::SafePointer<MainComponent> safe (this);
     finishMenu (
         std::move (menu), [safe] (int id)
         {
-                    if (safe != nullptr && id == 2)
+                    if (safe == nullptr)
+                        return;
+                    if (id == 2)
                     {
                         helpBalloonsEnabled = ! helpBalloonsEnabled;
                         safe->applyHelpSettings (true);
                     }
-                    if (safe != nullptr && id == 3)
-                        safe->showKeyCommands(); },
+                    else if (id == 3)
+                        safe->showKeyCommands();
+                    else if (id == 4 || id == 5)
+                        safe->chooseProcessing (id == 4); },
         setupButton);
 }
 

@@ -1,6 +1,8 @@
 #include "ui/main/MainSceneHost.h"
 
+#include "app/QuitScripts.h"
 #include "document/RemoteHelpGate.h"
+#include "engine/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/Translation.h"
@@ -166,6 +168,28 @@ void MainSceneHost::replaceWithDefaultChannels()
 }
 
 bool MainSceneHost::remoteHelpStopsFileDialog() { return OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis()); }
+
+bool MainSceneHost::remoteHelpBlocksQuit() { return blockedByRemoteHelp(); }
+
+void MainSceneHost::saveAudioDeviceState() { main.saveAudioDeviceState(); }
+
+std::function<void()>& MainSceneHost::loopStopper()
+{
+    static std::function<void()> stopper;
+    return stopper;
+}
+
+void MainSceneHost::stopMessageLoop (bool restart)
+{
+    if (restart)
+        restartRequested = true;
+    if (auto& stopper = loopStopper())
+        stopper();
+    else
+        juce::JUCEApplicationBase::quit();
+}
+
+bool MainSceneHost::runningProcessing64() { return ProgramFlags::processing64.load(); }
 
 void MainSceneHost::post (std::function<void()> function)
 {

@@ -40,6 +40,13 @@ public:
     void replaceWithDefaultChannels() override;
     bool remoteHelpStopsFileDialog() override;
     void post (std::function<void()> function) override;
+    bool remoteHelpBlocksQuit() override;
+    void saveAudioDeviceState() override;
+    void stopMessageLoop (bool restart) override;
+    bool runningProcessing64() override;
+
+    /** Stops the message loop (the framework's quit); tests count instead. */
+    static std::function<void()>& loopStopper();
 
 private:
     MainComponent& main;
