@@ -45,25 +45,54 @@ struct AdaaTanh
 
     /** process over a run: x[i] becomes the output for input x[i]. The antiderivatives
         of the whole run come first, two lanes at a time (antiderivativeLanes), then the
-        quotients; the outputs are those of process within about 1e-10 absolute. */
+        quotients, also two at a time (each lane process's arithmetic, the tanh of the
+        mean where the step is too small); the outputs are those of process within
+        about 1e-10 absolute. */
     void processRun (double* x, int n) noexcept
     {
+        using Double2 = double __attribute__ ((vector_size (16)));
+        using Long2 = int64_t __attribute__ ((vector_size (16)));
+        const auto load2 = [] (const double* p)
+        {
+            Double2 v;
+            std::memcpy (&v, p, sizeof (v));
+            return v;
+        };
         constexpr int piece = 64;
-        double f[piece];
+        double w[piece + 1], g[piece + 1]; // each sample's input and antiderivative after the one before it
         for (int start = 0; start < n; start += piece)
         {
             const int m = std::min (piece, n - start);
             double* u = x + start;
-            antiderivativeLanes (u, f, m);
-            for (int i = 0; i < m; ++i)
+            w[0] = previousInput;
+            g[0] = previousAntiderivative;
+            std::memcpy (w + 1, u, (size_t) m * sizeof (double));
+            antiderivativeLanes (u, g + 1, m);
+            int i = 0;
+            for (; i + 2 <= m; i += 2)
             {
-                const double dx = u[i] - previousInput;
-                const double y = std::abs (dx) < 1.0e-6 ? std::tanh (0.5 * (u[i] + previousInput))
-                                                        : (f[i] - previousAntiderivative) / dx;
-                previousInput = u[i];
-                previousAntiderivative = f[i];
-                u[i] = y;
+                const Double2 before = load2 (w + i), now = load2 (w + i + 1);
+                const Double2 dx = now - before;
+                Double2 y = (load2 (g + i + 1) - load2 (g + i)) / dx;
+                Long2 dxBits;
+                std::memcpy (&dxBits, &dx, sizeof (dxBits));
+                Double2 size;
+                const Long2 sizeBits = dxBits & INT64_MAX;
+                std::memcpy (&size, &sizeBits, sizeof (size));
+                const Long2 small = size < 1.0e-6;
+                if (small[0] | small[1])
+                    for (int l = 0; l < 2; ++l)
+                        if (small[l])
+                            y[l] = std::tanh (0.5 * (now[l] + before[l]));
+                std::memcpy (u + i, &y, sizeof (y));
             }
+            for (; i < m; ++i)
+            {
+                const double dx = w[i + 1] - w[i];
+                u[i] = std::abs (dx) < 1.0e-6 ? std::tanh (0.5 * (w[i + 1] + w[i])) : (g[i + 1] - g[i]) / dx;
+            }
+            previousInput = w[m];
+            previousAntiderivative = g[m];
         }
     }
 
@@ -81,7 +110,11 @@ struct AdaaTanh
         for (int i = 0; i < n; i += 2)
         {
             const Double2 v { x[i], i + 1 < n ? x[i + 1] : 0.0 };
-            const Double2 a = v < 0.0 ? -v : v;
+            Long2 vBits;
+            std::memcpy (&vBits, &v, sizeof (vBits));
+            vBits &= INT64_MAX; // |v| (a negative zero gives the same sum either way)
+            Double2 a;
+            std::memcpy (&a, &vBits, sizeof (a));
             const Double2 small = a < 19.0 ? a : Double2 { 19.0, 19.0 }; // keeps the power of two in range (NaN too)
             const Double2 t = -2.0 * small;
             const Double2 kd = (t * invLn2 + shifter) - shifter;
