@@ -621,7 +621,7 @@ void ChannelStrip::filterChanged (int filter)
             (filter == 0 ? s->hpfKnob : s->lpfKnob).setValue (knob.getValue(), juce::sendNotificationSync);
     setFilterLabel (filter);
     if (! applyingSettings)
-        filterHoldUntilMs[(size_t) filter] = juce::Time::getMillisecondCounterHiRes() + filterHoldMs;
+        filterHoldUntilMs[(size_t) filter] = filterClockMs() + filterHoldMs;
     isLiveFeedbackDue();
     if (hpfKnob.getValue() > lpfKnob.getValue())
     {
@@ -630,9 +630,12 @@ void ChannelStrip::filterChanged (int filter)
     }
 }
 
+std::function<double()> ChannelStrip::filterClockMs = []
+{ return juce::Time::getMillisecondCounterHiRes(); };
+
 void ChannelStrip::isLiveFeedbackDue()
 {
-    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto now = filterClockMs();
     for (int f = 0; f < 2; ++f)
     {
         auto& knob = f == 0 ? hpfKnob : lpfKnob;
@@ -944,13 +947,16 @@ void ChannelStrip::wireCallbacks()
     appButton.onClick = [this]
     { showAppCaptureMenu(); };
     midiChannelBox.onChange = [this]
-    { setMidiInputForSelection (0, Mods::option (juce::ModifierKeys::getCurrentModifiers())); };
+    { setMidiInputForSelection (false, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime())); };
     midiPortBox.onChange = [this]
     {
-        const auto i = midiPortBox.getSelectedItemIndex();
-        midiPortName = juce::isPositiveAndBelow (i, midiPortNames.size()) ? midiPortNames[i] : juce::String();
-        refreshMidiPortHelp();
-        setMidiInputForSelection (1, Mods::option (juce::ModifierKeys::getCurrentModifiers()));
+        const auto i = midiPortBox.getSelectedId();
+        if (i > 0 && midiPortNames.size() >= i)
+        {
+            midiPortName = midiPortNames[i - 1];
+            refreshMidiPortHelp();
+        }
+        setMidiInputForSelection (true, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
     };
     gainKnob.onInteraction = [this]
     { repaint(); };

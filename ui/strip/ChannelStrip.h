@@ -50,6 +50,7 @@
 
 class InsertEffect;
 class OutputPickerHolder;
+class FilterScPanel;
 struct OutputPickerEntry;
 
 class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient
@@ -542,6 +543,8 @@ public:
     bool iconPressDragging = false;
     bool applyingSettings = false;
     std::array<double, 2> filterHoldUntilMs {};
+    /** The millisecond clock of the filters' live labels; tests put a fake one here. */
+    static std::function<double()> filterClockMs;
 
     //==============================================================================================
     // Construction helpers, registration, stubs of the later subsystems.
@@ -596,17 +599,43 @@ public:
     // Openers of the menus and dialogs of the later subsystems (they open nothing yet).
     void showStripMenu (juce::Rectangle<int>) {}
     void showIconMenu() {}
-    void showGroupMenu() {}
+    // ---- channel groups (StripGroups.cpp) -----------------------------------------------------------
+    /** The palette colour of a new group: by (id - 1) mod 8. */
+    static juce::uint32 groupColour (int id);
+    /** 1 + the largest id in the list; 1 when it is empty. */
+    static int nextGroupId();
+    /** Makes every strip a member of the group (0: of none), then drops groups left without members. */
+    static void assignGroup (const std::vector<ChannelStrip*>& strips, int id);
+    /** A set with any enabled group becomes all disabled, an all-disabled set all enabled. */
+    static void toggleGroupsEnabled (const std::vector<ChannelStrip*>& strips);
+    /** Asks for the name of a new group of the strips. */
+    static void promptNewTrackGroup (const std::vector<ChannelStrip*>& strips);
+    void promptRenameTrackGroup();
+    /** The strips the group menu acts on: the selection when this strip is among two or more, else this one. */
+    std::vector<ChannelStrip*> groupMenuStrips();
+    juce::PopupMenu groupMenu();
+    /** groupAtOpen: the id of the group the chosen "Add to" item named when the menu opened. */
+    void handleGroupMenuResult (int result, const std::vector<ChannelStrip*>& strips, int groupAtOpen);
+    void showGroupMenu();
+    /** The last group dialog opened (tests look at it). */
+    static inline juce::Component::SafePointer<juce::AlertWindow> lastGroupDialog;
     void showSectionMenu (int) {}
     void showFaderMenu() {}
     void showInsertSlotMenu (int) {}
     void showSavePresetDialog() {}
     void showRenamePresetDialog (const juce::String&) {}
     void confirmAndDeletePreset (const juce::String&) {}
-    void showFilterScPanel (int) {}
+    /** The sidechain panel of filter which (0 high-pass, 1 low-pass), wrapped at its shown scale. */
+    std::unique_ptr<juce::Component> makeFilterScPanel (int which);
+    /** Opens it in a call-out box at the filter's knob. */
+    void showFilterScPanel (int which);
+    juce::Component::SafePointer<FilterScPanel> lastScPanel;
     bool openInsertEditor (int) { return false; }
-    void applyRoutingToSelection (int, int, bool) {}
-    void setMidiInputForSelection (int, bool) {}
+    /** Carries this strip's input (kind 0), output (1) or send slot's target (2) over to its linked
+        strips; consecutive (Option held) steps each strip to the right to the next one. */
+    void applyRoutingToSelection (int kind, int sendSlot, bool consecutive);
+    /** Carries the MIDI port (port) or channel over to the linked Instrument strips. */
+    void setMidiInputForSelection (bool port, bool consecutive);
 
     /** The menu of a send knob: its position (1 Pre Fader, 2 Post Fader); learn items join it later. */
     juce::PopupMenu buildSendKnobMenu (int slot) const;

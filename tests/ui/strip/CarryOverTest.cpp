@@ -1,0 +1,115 @@
+// Routing carried over to the linked strips: the same choice on each strip
+// that can take it, or with Option the next one on each strip to the right,
+// skipping strips past the last channel; buses chosen for sends reported
+// once; the MIDI port and channel of linked Instrument strips.
+
+#include "RoutingFixture.h"
+
+namespace
+{
+struct CarryOver : RoutingFixture
+{
+    /** Strips side by side in one container, all selected. */
+    std::vector<ChannelStrip*> row (std::initializer_list<ChannelStrip::ChannelType> types)
+    {
+        std::vector<ChannelStrip*> strips;
+        int index = 1;
+        for (auto t : types)
+        {
+            auto& s = add (mixer, t, index++, 17, 1);
+            s.refreshRoutingChoices (-1, -1, false);
+            strips.push_back (&s);
+        }
+        for (auto* s : strips)
+            s->setSelected (true);
+        return strips;
+    }
+
+    juce::Component mixer;
+};
+} // namespace
+
+TEST_F (CarryOver, anInputReachesAudioAndAuxStripsOnly)
+{
+    deviceInputCount = 8;
+    auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Instrument, ChannelStrip::Aux, ChannelStrip::Group,
+                         ChannelStrip::Master, ChannelStrip::Audio });
+    strips[0]->refreshRoutingChoices (14, -1, false); // bus 2
+    strips[0]->applyRoutingToSelection (0, 0, false);
+    std::vector<int> inputs;
+    for (auto* s : strips)
+        inputs.push_back (s->inputBox.getSelectedId());
+    EXPECT_EQ (inputs, (std::vector<int> { 14, 17, 14, 17, 17, 14 }));
+}
+
+TEST_F (CarryOver, withOptionEachStripToTheRightTakesTheNextInput)
+{
+    deviceInputCount = 5;
+    auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Audio, ChannelStrip::Audio, ChannelStrip::Audio });
+    auto& left = add (mixer, ChannelStrip::Audio, 9, 17, 1);
+    left.setTopLeftPosition (-100, 0);
+    left.setSelected (true);
+
+    strips[0]->refreshRoutingChoices (3, -1, false);
+    strips[0]->applyRoutingToSelection (0, 0, true);
+    std::vector<int> inputs;
+    for (auto* s : strips)
+        inputs.push_back (s->inputBox.getSelectedId());
+    EXPECT_EQ (inputs, (std::vector<int> { 3, 4, 5, 17 })) << "the device has 5 inputs: the last keeps its own";
+    EXPECT_EQ (left.inputBox.getSelectedId(), 17) << "a strip to the left is not stepped";
+}
+
+TEST_F (CarryOver, groupOutputsStepToSixteenThenStop)
+{
+    auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Audio, ChannelStrip::Audio });
+    strips[0]->refreshRoutingChoices (-1, 24, false); // Group 15
+    strips[0]->applyRoutingToSelection (1, 0, true);
+    EXPECT_EQ (strips[1]->outputBox.getSelectedId(), 25);
+    EXPECT_EQ (strips[2]->outputBox.getSelectedId(), 1);
+
+    strips[0]->refreshRoutingChoices (-1, 7003, false);
+    strips[0]->applyRoutingToSelection (1, 0, false);
+    EXPECT_EQ (strips[2]->outputBox.getSelectedId(), 7003);
+}
+
+TEST_F (CarryOver, aSendBusIsReportedOncePerBus)
+{
+    auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Audio, ChannelStrip::Group });
+    std::vector<int> reported;
+    strips[0]->onCreateAux = [&reported] (int bus)
+    { reported.push_back (bus); };
+    strips[0]->refreshSendChoices (std::array<int, 4> { 1, 6, 1, 1 }.data(), false); // slot 1 to bus 5
+    strips[0]->applyRoutingToSelection (2, 1, false);
+    EXPECT_EQ (strips[1]->sendBoxes[1].getSelectedId(), 6);
+    EXPECT_EQ (reported, (std::vector<int> { 5 }));
+
+    reported.clear();
+    strips[0]->applyRoutingToSelection (2, 1, true);
+    EXPECT_EQ (strips[1]->sendBoxes[1].getSelectedId(), 7) << "bus 6";
+    EXPECT_EQ (strips[2]->sendBoxes[1].getSelectedId(), 8) << "a Group strip takes sends too: bus 7";
+    EXPECT_EQ (reported, (std::vector<int> { 6, 7 }));
+}
+
+TEST_F (CarryOver, midiChannelsFollowOrStep)
+{
+    auto strips = row ({ ChannelStrip::Instrument, ChannelStrip::Instrument, ChannelStrip::Audio, ChannelStrip::Instrument });
+    strips[0]->midiChannelBox.setSelectedId (6, juce::dontSendNotification); // channel 5
+    strips[0]->setMidiInputForSelection (false, false);
+    EXPECT_EQ (strips[1]->midiChannelBox.getSelectedId(), 6);
+    EXPECT_EQ (strips[3]->midiChannelBox.getSelectedId(), 6);
+    strips[0]->setMidiInputForSelection (false, true);
+    EXPECT_EQ (strips[1]->midiChannelBox.getSelectedId(), 7) << "channel 6";
+    EXPECT_EQ (strips[3]->midiChannelBox.getSelectedId(), 8);
+
+    ChannelStrip::midiInputLister = []
+    { return std::vector<ChannelStrip::MidiPort> { { "A", "a" }, { "B", "b" } }; };
+    for (auto* s : strips)
+        s->refreshMidiPortMenu();
+    strips[0]->midiPortBox.setSelectedId (2, juce::dontSendNotification); // All
+    strips[0]->setMidiInputForSelection (true, true);
+    EXPECT_EQ (strips[1]->midiPortName, "*") << "All is copied, not stepped";
+    strips[0]->midiPortBox.setSelectedId (3, juce::dontSendNotification);
+    strips[0]->setMidiInputForSelection (true, true);
+    EXPECT_EQ (strips[1]->midiPortName, "b");
+    EXPECT_EQ (strips[3]->midiPortName, "*") << "no third device: unchanged";
+}

@@ -1,0 +1,104 @@
+// The strip's side of the sidechain filter panel: its defaults, the sources
+// it offers, a source that would loop on a linked strip, the filters'
+// crossing rule, "off" texts and the live labels' hold on a fake clock.
+
+#include "RoutingFixture.h"
+
+#include "ui/controls/FilterScPanel.h"
+#include "ui/controls/TextHelpers.h"
+
+namespace
+{
+struct ScPanel : RoutingFixture
+{
+    void TearDown() override
+    {
+        ChannelStrip::filterClockMs = []
+        { return juce::Time::getMillisecondCounterHiRes(); };
+        RoutingFixture::TearDown();
+    }
+    juce::Component mixer;
+};
+} // namespace
+
+TEST_F (ScPanel, aNewStripsPanelShowsTheDefaultsAndTheSourcesItMayUse)
+{
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 7003); // into bus 3
+    auto& fed = add (mixer, ChannelStrip::Audio, 2, 15, 1); // from bus 3
+    auto& free = add (mixer, ChannelStrip::Audio, 3, 17, 1);
+    add (mixer, ChannelStrip::Group, 1, 17, 1);
+    add (mixer, ChannelStrip::Master, 1, 17, 10);
+    add (mixer, ChannelStrip::Audio, 4, 17, 1).name = {};
+
+    auto shown = a.makeFilterScPanel (0);
+    EXPECT_EQ (shown->getWidth(), 290);
+    EXPECT_EQ (shown->getHeight(), 335);
+    auto* panel = a.lastScPanel.getComponent();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getSourceBox().getText(), "None");
+    const auto& s = panel->getSettings();
+    EXPECT_EQ (s.source, 0);
+    EXPECT_EQ ((std::array<double, 5> { s.amount, s.range, s.threshold, s.attack, s.release }),
+               (std::array<double, 5> { 0.0, 3.0, -34.0, 15.0, 400.0 }));
+    EXPECT_TRUE (panel->getCaption().getParentComponent() != nullptr);
+
+    auto& box = panel->getSourceBox();
+    EXPECT_EQ (box.getNumItems(), 3) << "None, the fed strip and the free one; no self, Group, Master or nameless strip";
+    EXPECT_EQ (box.getItemText (1), fed.name);
+    EXPECT_FALSE (box.isItemEnabled (100)) << "A feeds it";
+    EXPECT_EQ (box.getItemText (2), free.name);
+    EXPECT_TRUE (box.isItemEnabled (101));
+}
+
+TEST_F (ScPanel, aSourceThatWouldLoopOnALinkedStripLeavesItsSettings)
+{
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    auto& b = add (mixer, ChannelStrip::Audio, 2, 17, 1);
+    a.setSelected (true);
+    b.setSelected (true);
+    auto shown = b.makeFilterScPanel (1);
+    auto& box = b.lastScPanel->getSourceBox();
+    box.setSelectedId (100, juce::sendNotificationSync); // A
+    EXPECT_EQ (b.lpfSc.src, channelCode (0, 1));
+    EXPECT_EQ (a.lpfSc.src, 0) << "A would listen to itself";
+}
+
+TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)
+{
+    double now = 10000.0;
+    ChannelStrip::filterClockMs = [&now]
+    { return now; };
+    auto& a = make();
+    a.filterHoldUntilMs = {};
+
+    struct Case
+    {
+        int filter;
+        double hz;
+        const char* text;
+    };
+    for (const auto& c : std::vector<Case> { { 0, 20.5, "off" }, { 0, 21.0, "21 Hz" }, { 1, 19950.0, "off" }, { 0, 440.0, "440 Hz" } })
+    {
+        (c.filter == 0 ? a.hpfKnob : a.lpfKnob).setValue (c.hz, juce::sendNotificationSync);
+        EXPECT_EQ ((c.filter == 0 ? a.hpfLabel : a.lpfLabel).getText(), c.text) << c.hz;
+    }
+
+    a.filterHoldUntilMs = {};
+    a.lpfKnob.setValue (1000.0, juce::dontSendNotification);
+    a.hpfKnob.setValue (2000.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (a.lpfKnob.getValue(), 2000.0) << "the low-pass is pushed up";
+    EXPECT_EQ (a.lpfLabel.getText(), formatFrequency (2000.0));
+    EXPECT_EQ (a.filterHoldUntilMs[1], 0.0) << "the knob moved by the rule gets no hold";
+    EXPECT_TRUE (a.hpfLabel.isVisible());
+    now += 1499.0;
+    a.isLiveFeedbackDue();
+    EXPECT_TRUE (a.hpfLabel.isVisible());
+    now += 2.0;
+    a.isLiveFeedbackDue();
+    EXPECT_FALSE (a.hpfLabel.isVisible()) << "1.5 s after the change";
+
+    auto settings = a.captureSettings();
+    settings.hpf = 300.0;
+    a.applySettings (settings);
+    EXPECT_FALSE (a.hpfLabel.isVisible()) << "a restore shows no label";
+}

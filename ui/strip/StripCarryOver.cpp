@@ -1,0 +1,181 @@
+// Routing choices carried over to the linked strips: the same main input,
+// main output or send target on each, or, with Option held, the next
+// channel, pair, bus or Group on each strip to the right; and the MIDI port
+// and channel of linked Instrument strips. A strip for which the choice
+// would close a loop, or that cannot take it, is skipped. Message thread.
+
+#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/RouteNames.h"
+
+#include <algorithm>
+
+namespace
+{
+using namespace RouteIds;
+
+/** f0 stepped by t for kind (0 input, 1 output, 2 send); 0 means skip the strip. */
+int steppedId (int kind, int f0, int t)
+{
+    if (kind == 0)
+    {
+        if (const int n = inMonoOf (f0); n > 0)
+            return n + t > deviceInputCount ? 0 : inMonoId (n + t);
+        if (const int p = inPairOf (f0); p > 0)
+            return p + t > deviceInputCount / 2 ? 0 : inPairId (p + t);
+        if (const int n = inBusOf (f0); n > 0)
+            return n > 256 || n + t > 256 ? 0 : inBusId (n + t);
+        return f0;
+    }
+    if (kind == 1)
+    {
+        if (const int g = outGroupOf (f0); g > 0)
+            return g + t > 16 ? 0 : outGroupId (g + t);
+        if (const int n = outMonoOf (f0); n > 0)
+            return n + t > deviceOutputCount ? 0 : outMonoId (n + t);
+        if (const int p = outPairOf (f0); p > 0)
+            return p + t > deviceOutputCount / 2 ? 0 : outPairId (p + t);
+        if (const int n = outBusOf (f0); n > 0)
+            return n > 256 || n + t > 256 ? 0 : 7000 + n + t;
+        return f0;
+    }
+    if (const int b = sendBusOf (f0); b > 0)
+        return b > 256 || b + t > 256 ? 0 : sendBusId (b + t);
+    if (const int p = sendPairOf (f0); p > 0)
+        return p + t > std::max (2, deviceOutputCount / 2) ? 0 : sendPairId (p + t);
+    if (f0 <= 1)
+        return f0;
+    return 0;
+}
+
+bool outputTakenBy (int type, int id)
+{
+    if (type <= ChannelStrip::Aux)
+        return true;
+    const bool device = outMonoOf (id) > 0 || outPairOf (id) > 0;
+    if (type == ChannelStrip::Master)
+        return device || id == noOutput;
+    // Group strips: Masters, device outputs, none and ids of no kind.
+    return ! (outGroupOf (id) > 0 || outBusOf (id) > 0 || id == roomSend || sinkOf (id) > 0);
+}
+} // namespace
+
+void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecutive)
+{
+    auto linked = linkedStrips();
+    if (linked.empty())
+        return;
+    const int f0 = kind == 0   ? inputBox.getSelectedId()
+                   : kind == 1 ? outputBox.getSelectedId()
+                               : sendBoxes[(size_t) juce::jlimit (0, 3, sendSlot)].getSelectedId();
+    std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)
+                      { return a->getX() < b->getX(); });
+
+    std::vector<int> chosenBuses;
+    int k = 0;
+    for (auto* q : linked)
+    {
+        int id = f0;
+        if (consecutive)
+        {
+            if (q->getX() <= getX())
+                continue;
+            id = steppedId (kind, f0, k + 1);
+            if (id == 0)
+                continue;
+        }
+
+        if (kind == 0)
+        {
+            if (q->type != Audio && q->type != Aux)
+                continue;
+            if (const int n = inBusOf (id); n > 0 && q->wouldCreateLoop (0, 0, n))
+                continue;
+            if (const int n = auxOf (id); n > 0 && ((q->type == Aux && q->index == n) || q->wouldCreateLoop (0, 0, -n)))
+                continue;
+            q->refreshRoutingChoices (id, -1, false);
+        }
+        else if (kind == 1)
+        {
+            if (! outputTakenBy (q->type, id))
+                continue;
+            if (const int n = outBusOf (id); n > 0 && q->wouldCreateLoop (1, 0, n))
+                continue;
+            q->refreshRoutingChoices (-1, id, false);
+        }
+        else
+        {
+            const int s = juce::jlimit (0, 3, sendSlot);
+            const int bus = sendBusOf (id);
+            if (bus > 0 && q->wouldCreateLoop (2, s, bus))
+                continue;
+            std::array<int, 4> ids {};
+            for (int i = 0; i < 4; ++i)
+                ids[(size_t) i] = q->sendBoxes[(size_t) i].getSelectedId();
+            ids[(size_t) s] = id;
+            q->refreshSendChoices (ids.data(), false);
+            updateVisibleSendSlots (q);
+            if (bus > 0 && std::find (chosenBuses.begin(), chosenBuses.end(), bus) == chosenBuses.end())
+                chosenBuses.push_back (bus);
+        }
+        q->repaint();
+        ++k;
+    }
+    refreshSourceListsIfChanged (this);
+    if (onCreateAux)
+        for (auto bus : chosenBuses)
+            onCreateAux (bus);
+}
+
+void ChannelStrip::setMidiInputForSelection (bool port, bool consecutive)
+{
+    auto linked = linkedStrips();
+    if (linked.empty())
+        return;
+    std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)
+                      { return a->getX() < b->getX(); });
+    const int c = midiPortBox.getSelectedId();
+    const int h = midiChannelBox.getSelectedId();
+    const bool general = port ? c < 3 : h < 2;
+
+    int j = 0;
+    for (auto* q : linked)
+    {
+        if (q->type != Instrument)
+            continue;
+        if (! consecutive || general)
+        {
+            if (port)
+            {
+                if (c > 0 && q->midiPortNames.size() >= c)
+                {
+                    q->midiPortName = q->midiPortNames[c - 1];
+                    q->midiPortBox.setSelectedId (c, juce::dontSendNotification);
+                    q->refreshMidiPortHelp();
+                }
+            }
+            else
+            {
+                q->midiChannelBox.setSelectedId (h, juce::dontSendNotification);
+            }
+            q->repaint();
+            continue;
+        }
+        if (q->getX() <= getX())
+            continue;
+        if (port)
+        {
+            if (q->midiPortNames.size() > c + j && q->midiPortNames[c + j].isNotEmpty())
+            {
+                q->midiPortName = q->midiPortNames[c + j];
+                q->midiPortBox.setSelectedId (c + j + 1, juce::dontSendNotification);
+                q->refreshMidiPortHelp();
+            }
+        }
+        else if (h + 1 + j <= 17)
+        {
+            q->midiChannelBox.setSelectedId (h + 1 + j, juce::dontSendNotification);
+        }
+        q->repaint();
+        ++j;
+    }
+}

@@ -1,0 +1,138 @@
+// The strip's side of the sidechain filter panel: opening it for the high- or
+// low-pass filter with the strips that may key it (the strip itself, Groups
+// and Masters are not offered; strips it feeds are listed but disabled),
+// storing its changes on this strip and on the linked strips for which the
+// source would not close a loop, and its knob-row menu. The panel works on
+// its own copy of the settings and holds only weak references to the strip.
+// Message thread.
+
+#include "ui/controls/FaderMidi.h"
+#include "ui/controls/FilterScPanel.h"
+#include "ui/look/Translation.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/RouteNames.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float panelScale = 0.78f;
+
+FilterScSettings toPanel (const ChannelStrip::FilterScSettings& s)
+{
+    return { s.src, s.amount, s.range, s.thresh, s.attack, s.release };
+}
+
+ChannelStrip::FilterScSettings fromPanel (const FilterScSettings& s)
+{
+    ChannelStrip::FilterScSettings out;
+    out.src = s.source;
+    out.amount = s.amount;
+    out.range = s.range;
+    out.thresh = s.threshold;
+    out.attack = s.attack;
+    out.release = s.release;
+    return out;
+}
+
+/** Owns the panel and shows it at 0.78 of its size (290 x 335). */
+class Scaled : public juce::Component
+{
+public:
+    explicit Scaled (std::unique_ptr<FilterScPanel> p) : panel (std::move (p))
+    {
+        addAndMakeVisible (*panel);
+        panel->setTransform (juce::AffineTransform::scale (panelScale));
+        setSize ((int) std::lround (panel->getWidth() * panelScale), (int) std::lround (panel->getHeight() * panelScale));
+    }
+
+    std::unique_ptr<FilterScPanel> panel;
+};
+} // namespace
+
+std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
+{
+    which = which == 0 ? 0 : 1;
+    const auto title = tr (which == 0 ? "HPF" : "LPF") + tr (" SIDECHAIN - ") + name;
+    juce::Component::SafePointer<ChannelStrip> self (this);
+
+    auto onChange = [self, which] (const ::FilterScSettings& edited)
+    {
+        auto* s = self.getComponent();
+        if (s == nullptr)
+            return;
+        const auto record = fromPanel (edited);
+        s->setFilterScSettings (which, record);
+        for (auto* q : s->linkedStrips())
+            if (record.src < 1 || ! q->wouldCreateLoop (0, -1, 0, 4, record.src))
+                q->setFilterScSettings (which, record);
+    };
+    auto nameOf = [self] (int code)
+    {
+        auto* s = self.getComponent();
+        return s != nullptr ? s->scSourceName (code) : juce::String();
+    };
+    auto live = [self, which] (float& levelDb, float& cutoffHz)
+    {
+        if (auto* s = self.getComponent())
+        {
+            const auto& follower = which == 0 ? s->engineChannel.hpfSc : s->engineChannel.lpfSc;
+            levelDb = follower.levelDb.load();
+            cutoffHz = follower.liveCutoff.load();
+        }
+    };
+
+    auto panel = std::make_unique<FilterScPanel> (title, toPanel (which == 0 ? hpfSc : lpfSc), onChange, nameOf, live);
+    std::vector<KeyOption> sources;
+    if (auto* parent = getParentComponent())
+        for (auto* child : parent->getChildren())
+            if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && s != this && s->type != Group && s->type != Master)
+            {
+                const int code = channelCode (s->type, s->index);
+                sources.push_back ({ code, s->name, ! wouldCreateLoop (0, -1, 0, 4, code) });
+            }
+    panel->setSourceOptions (std::move (sources));
+    panel->fallbackCutoff = (float) (which == 0 ? hpfKnob : lpfKnob).getValue();
+
+    juce::Component::SafePointer<FilterScPanel> weakPanel (panel.get());
+    panel->onRowMenu = [self, weakPanel, which] (int row)
+    {
+        if (self == nullptr || weakPanel == nullptr)
+            return;
+        const auto path = self->learnPath (which == 0 ? "hpfsc" : "lpfsc");
+        juce::PopupMenu menu;
+        menu.addItem (900, tr ("Reset to the default value"));
+        if (row == 0)
+        {
+            menu.addSectionHeader (tr ("MIDI"));
+            FaderMidi::addLearnItems (menu, path, 1);
+        }
+        ZantuMixLookAndFeel::beginBigMenuOnDefault();
+        const auto at = elementMenuPoint();
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (30),
+                            [self, weakPanel, row, path] (int result)
+                            {
+                                if (self == nullptr || result <= 0)
+                                    return;
+                                if (result == 900)
+                                {
+                                    if (weakPanel != nullptr)
+                                    {
+                                        auto& knob = weakPanel->getRow (row).knob;
+                                        knob.setValue (knob.getDoubleClickReturnValue(), juce::sendNotificationSync);
+                                    }
+                                    return;
+                                }
+                                FaderMidi::startLearn (path, result, 1);
+                            });
+    };
+    lastScPanel = panel.get();
+    return std::make_unique<Scaled> (std::move (panel));
+}
+
+void ChannelStrip::showFilterScPanel (int which)
+{
+    auto& knob = which == 0 ? hpfKnob : lpfKnob;
+    juce::CallOutBox::launchAsynchronously (makeFilterScPanel (which), knob.getScreenBounds(), nullptr);
+}
