@@ -79,27 +79,29 @@ private:
         if (mode == 0 || mode == 2)
         {
             // The tanh modes: the shaper's inputs of a run first, the anti-aliased tanh
-            // over the run (its antiderivatives two at a time), then the filters.
+            // over the run (its antiderivatives two at a time), then the filters, both
+            // channels in the two lanes of one vector.
             const double scale = mode == 0 ? b : 1.5 * b, offset = mode == 0 ? c : 2.0 * c;
-            for (int k = 0; k < 2; ++k)
+            for (int start = 0; start < count; start += runLength)
             {
-                auto& ch = channels[k];
-                float* x = buffers[k];
-                for (int start = 0; start < count; start += runLength)
+                const int n = std::min (runLength, count - start);
+                float v[2][runLength];
+                for (int k = 0; k < 2; ++k)
                 {
-                    const int n = std::min (runLength, count - start);
+                    const float* x = buffers[k] + start;
                     double u[runLength];
                     for (int i = 0; i < n; ++i)
-                        u[i] = scale * x[start + i] + offset;
-                    ch.tanh.processRun (u, n);
+                        u[i] = scale * x[i] + offset;
+                    channels[k].tanh.processRun (u, n);
                     for (int i = 0; i < n; ++i)
-                    {
-                        const float in = x[start + i];
-                        const float v = mode == 0 ? (float) u[i] : (float) (u[i] > 0.0 ? u[i] : 0.55 * u[i]);
-                        const float dcOut = (float) ch.dc.process (v);
-                        const float toned = (float) ch.tone.process (dcOut);
-                        x[start + i] = in * (1.0f - m) + toned * o * m;
-                    }
+                        v[k][i] = mode == 0 ? (float) u[i] : (float) (u[i] > 0.0 ? u[i] : 0.55 * u[i]);
+                }
+                dcThenTonePair (channels[0].dc, channels[1].dc, channels[0].tone, channels[1].tone, v[0], v[1], n);
+                for (int k = 0; k < 2; ++k)
+                {
+                    float* x = buffers[k] + start;
+                    for (int i = 0; i < n; ++i)
+                        x[i] = x[i] * (1.0f - m) + v[k][i] * o * m;
                 }
             }
             return;

@@ -77,28 +77,30 @@ private:
         if (mode == 0 || mode == 1)
         {
             // One shaper per channel: its inputs of a run first, the anti-aliased tanh
-            // over the run (its antiderivatives two at a time), then the filters.
+            // over the run (its antiderivatives two at a time), then the filters, both
+            // channels in the two lanes of one vector.
             const double offset = mode == 0 ? 0.04 : 0.18;
             const float after = mode == 0 ? 0.0f : tubeOffset;
-            for (int ci = 0; ci < 2; ++ci)
+            for (int start = 0; start < count; start += runLength)
             {
-                auto& c = channels[ci];
-                float* x = buffers[ci];
-                for (int start = 0; start < count; start += runLength)
+                const int n = std::min (runLength, count - start);
+                float v[2][runLength];
+                for (int ci = 0; ci < 2; ++ci)
                 {
-                    const int n = std::min (runLength, count - start);
+                    const float* x = buffers[ci] + start;
                     double u[runLength];
                     for (int i = 0; i < n; ++i)
-                        u[i] = b * x[start + i] + offset;
-                    c.main.processRun (u, n);
+                        u[i] = b * x[i] + offset;
+                    channels[ci].main.processRun (u, n);
                     for (int i = 0; i < n; ++i)
-                    {
-                        const float in = x[start + i];
-                        const float v = mode == 0 ? (float) u[i] : (float) u[i] - after;
-                        const float dcOut = (float) c.dc.process (v);
-                        const float soft = (float) c.soften.process (dcOut);
-                        x[start + i] = in * (1.0f - m) + soft * w * m;
-                    }
+                        v[ci][i] = mode == 0 ? (float) u[i] : (float) u[i] - after;
+                }
+                dcThenTonePair (channels[0].dc, channels[1].dc, channels[0].soften, channels[1].soften, v[0], v[1], n);
+                for (int ci = 0; ci < 2; ++ci)
+                {
+                    float* x = buffers[ci] + start;
+                    for (int i = 0; i < n; ++i)
+                        x[i] = x[i] * (1.0f - m) + v[ci][i] * w * m;
                 }
             }
             return;

@@ -234,6 +234,35 @@ struct ToneLowPass
     void reset() noexcept { state = 0.0; }
 };
 
+/** The DC blocker and then the one-pole low-pass of two channels over their runs, in
+    place, in the two lanes of one vector: each lane dc.process then tone.process with
+    the rounding to float after each, as a channel's own loop forms them. */
+inline void dcThenTonePair (DcBlocker& dc0, DcBlocker& dc1, ToneLowPass& tone0, ToneLowPass& tone1, float* v0, float* v1, int n) noexcept
+{
+    using Double2 = double __attribute__ ((vector_size (16)));
+    using Float2 = float __attribute__ ((vector_size (8)));
+    Double2 input { dc0.previousInput, dc1.previousInput }, output { dc0.previousOutput, dc1.previousOutput };
+    Double2 state { tone0.state, tone1.state };
+    const Double2 coefficient { tone0.coefficient, tone1.coefficient };
+    for (int i = 0; i < n; ++i)
+    {
+        const Double2 x { (double) v0[i], (double) v1[i] };
+        output = 0.995 * output + (x - input);
+        input = x;
+        const Float2 dcOut = __builtin_convertvector(output, Float2);
+        state += (__builtin_convertvector(dcOut, Double2) - state) * coefficient;
+        const Float2 toned = __builtin_convertvector(state, Float2);
+        v0[i] = toned[0];
+        v1[i] = toned[1];
+    }
+    dc0.previousInput = input[0];
+    dc1.previousInput = input[1];
+    dc0.previousOutput = output[0];
+    dc1.previousOutput = output[1];
+    tone0.state = state[0];
+    tone1.state = state[1];
+}
+
 /** tanh for floats as a rational function (odd degree 13 over even degree 6,
     the input clamped to +-7.90531 where it reaches 1 in float): within 4e-7
     of tanh everywhere, no library call and no branch, so loops over it
