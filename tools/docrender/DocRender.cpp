@@ -117,7 +117,11 @@ bool render (MainComponent& main, const juce::File& target)
         return false;
     const int block = device->getCurrentBufferSizeSamples();
     main.engine.audioDeviceAboutToStart (device);
-    pump (300); // plug-in loads, fades and the processing order settle
+    // What the strips show reaches their engine records as the main window's 30 Hz tick does it;
+    // then plug-in loads, fades and the processing order the new routing asks for settle.
+    for (auto* strip : main.strips)
+        strip->syncToEngine();
+    pump (300);
 
     juce::AudioBuffer<float> ins (numDeviceChannels, block), outs (numDeviceChannels, block);
     const int preRollBlocks = (int) (preRollSeconds * renderRateHz) / block;
