@@ -335,7 +335,10 @@ void MainComponent::fillHooks()
         return juce::String();
     };
     ChannelStrip::onSelectionChanged = [this]
-    { deleteChannelButton.setEnabled (! ChannelStrip::selectedStrips.empty()); };
+    {
+        deleteChannelButton.setEnabled (! ChannelStrip::selectedStrips.empty());
+        selectionChangedForFocus();
+    };
 }
 
 void MainComponent::emptyHooks()

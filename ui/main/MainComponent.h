@@ -32,6 +32,7 @@
 #include "ui/main/AppCaptureManager.h"
 #include "ui/main/CpuPanel.h"
 #include "ui/main/FallbackTooltipWindow.h"
+#include "ui/main/FrameZoom.h"
 #include "ui/main/MainMixerHost.h"
 #include "ui/main/MainSceneHost.h"
 #include "ui/main/MainSettings.h"
@@ -480,6 +481,30 @@ public:
     void updateWindowToggles();
     void updateStatusBlock();
     static juce::String cpuStatusText (int xr, int workers, bool processing64, bool live, bool pdc);
+
+    // Strip width, focused zoom, selection stepping and UI zoom (MainZoom.cpp).
+
+    /** The displays zoom and fit place the window on; tests put their own in. */
+    std::function<std::vector<FrameZoom::Display>()> displaySource = &MainComponent::systemDisplays;
+    static std::vector<FrameZoom::Display> systemDisplays();
+    bool focusZoomOn = false, focusZoomUpdatePending = false, pendingFocusScroll = false;
+    /** The focused strip's width (setting "focusZoomWidth"); 0 or less is automatic. */
+    int focusZoomWidth = 0;
+    /** Strip layouts the focus update ran (tests). */
+    int focusLayouts = 0;
+    juce::Component::SafePointer<ChannelStrip> keyboardCursor;
+    void setStripWidth (int width);
+    void stepStripWidth (int dir);
+    /** The last selected strip while focus zoom is on. */
+    ChannelStrip* focusedStrip() const;
+    bool toggleFocusZoom();
+    bool stepFocusZoomWidth (int dir);
+    void updateFocusZoom (bool scroll);
+    /** One focus update for all the selection changes of a message-loop pass. */
+    void selectionChangedForFocus();
+    void selectAdjacentChannel (int dir, bool extend);
+    void stepUiZoom (int dir);
+    void fitWindowToScreen();
     /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
     static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
     static constexpr int maxBufferMenuSize = 1024;
@@ -571,9 +596,17 @@ public:
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
     };
     /** Animates the strip viewport's scroll position. */
-    struct ScrollAnim
+    /** Eases the strip viewport over 260 ms until the strip stands in its middle. */
+    struct ScrollAnim : juce::Timer
     {
-        MainComponent* owner;
+        explicit ScrollAnim (MainComponent* o) : owner (*o) {}
+        /** Starts, or retargets a running scroll from where the view is now. */
+        void start (ChannelStrip* strip);
+        void timerCallback() override;
+
+        MainComponent& owner;
+        juce::Component::SafePointer<ChannelStrip> target;
+        double startX = 0.0, startMs = 0.0;
     };
 
     std::unique_ptr<juce::DocumentWindow> channelsWindow;

@@ -670,30 +670,6 @@ void MainComponent::showUiZoomMenu()
                                              safe->setUiZoom (result, true); });
 }
 
-void MainComponent::setUiZoom (int percent, bool announce)
-{
-    percent = juce::jlimit (80, 150, percent);
-    if (percent == uiZoomPercent)
-        return;
-    uiZoomPercent = percent;
-    if (auto* s = settings())
-        s->setValue ("uiZoom", percent);
-    juce::Desktop::getInstance().setGlobalScaleFactor ((float) percent / 100.0f);
-    uiZoomLabel();
-    resized();
-    if (announce)
-        A11y::announce (tr ("UI Zoom") + ": " + juce::String (percent) + " %");
-}
-
-void MainComponent::uiZoomLabel()
-{
-    const auto text = "UI " + juce::String (uiZoomPercent) + "%";
-    if (uiZoomButton.getButtonText() == text)
-        return;
-    uiZoomButton.setButtonText (text);
-    uiZoomButton.setDescription (juce::String (uiZoomPercent) + " %");
-}
-
 //==================================================================================================
 void MainComponent::refreshSceneList() { sceneDocument->refreshSceneList(); }
 
@@ -786,6 +762,8 @@ void MainComponent::restoreToolbarSettings()
     padsPinned = startup.padsPinned;
     padWinScale = startup.padWinScale;
     loadToolbarLayout();
+    if (s != nullptr)
+        focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));
 
     // Filled after the start-up look was applied, so restoring it never writes it back.
     Theme::changedHook() = [this]
