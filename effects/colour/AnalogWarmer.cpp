@@ -88,45 +88,55 @@ private:
         const float e = 0.06f * w;
 
         float* buffers[2] = { ch0, ch1 };
-        for (int ci = 0; ci < 2; ++ci)
+        if (saturate)
         {
-            auto& c = channels[ci];
-            float* x = buffers[ci];
-            float driftGain = 1.0f;
-            if (saturate)
+            // A run at a time (runs start where the drift is updated, every 64 samples):
+            // the low shelf of both channels in the two lanes of one vector, each
+            // channel's shaper inputs and anti-aliased tanh over the run (its
+            // antiderivatives two at a time), then the DC blocker, high shelf and
+            // low-pass of both channels in two lanes; each lane the channel's own arithmetic.
+            for (int start = 0; start < count; start += runLength)
             {
-                // The shaper's inputs of a run first, the anti-aliased tanh over the run
-                // (its antiderivatives two at a time), then the filters; runs start where
-                // the drift is updated, every 64 samples.
-                for (int start = 0; start < count; start += runLength)
+                const int n = std::min (runLength, count - start);
+                float y[2][runLength];
+                std::copy_n (ch0 + start, n, y[0]);
+                std::copy_n (ch1 + start, n, y[1]);
+                dsp::Biquad::processPair (channels[0].lowShelf, channels[1].lowShelf, y[0], y[1], n);
+                float driftGain[2];
+                for (int ci = 0; ci < 2; ++ci)
                 {
-                    const int n = std::min (runLength, count - start);
                     double u[runLength];
                     for (int i = 0; i < n; ++i)
                     {
-                        float v = (float) c.lowShelf.processSample (x[start + i]);
+                        float v = y[ci][i];
                         if (e > 0.0f)
                             v = v + e * v * v;
                         u[i] = k * v;
                     }
-                    c.tanh.processRun (u, n);
+                    channels[ci].tanh.processRun (u, n);
                     driftPhase[ci] += 64.0 * 0.05 / r;
                     const double p = driftPhase[ci] - std::floor (driftPhase[ci]);
                     const double p2 = 2.71 * driftPhase[ci];
                     driftValue[ci] = (float) (std::sin (2.0 * std::numbers::pi * p)
                                               + 0.5 * std::sin (2.0 * std::numbers::pi * (p2 - std::floor (p2))));
-                    driftGain = std::pow (10.0f, driftValue[ci] * d * 0.667f / 20.0f);
+                    driftGain[ci] = std::pow (10.0f, driftValue[ci] * d * 0.667f / 20.0f);
                     for (int i = 0; i < n; ++i)
-                    {
-                        const float shaped = (float) (u[i] * q);
-                        const float dcOut = (float) c.dc.process (shaped);
-                        const float shelved = (float) c.highShelf.processSample (dcOut);
-                        const float lp = (float) c.soften.process (shelved);
-                        x[start + i] = driftGain * lp * o;
-                    }
+                        y[ci][i] = (float) (u[i] * q);
                 }
-                continue;
+                dcPair (channels[0].dc, channels[1].dc, y[0], y[1], n);
+                dsp::Biquad::processPair (channels[0].highShelf, channels[1].highShelf, y[0], y[1], n);
+                tonePair (channels[0].soften, channels[1].soften, y[0], y[1], n);
+                for (int ci = 0; ci < 2; ++ci)
+                    for (int i = 0; i < n; ++i)
+                        buffers[ci][start + i] = driftGain[ci] * y[ci][i] * o;
             }
+            return;
+        }
+        for (int ci = 0; ci < 2; ++ci)
+        {
+            auto& c = channels[ci];
+            float* x = buffers[ci];
+            float driftGain = 1.0f;
             for (int i = 0; i < count; ++i)
             {
                 if ((i & 63) == 0)

@@ -263,6 +263,48 @@ inline void dcThenTonePair (DcBlocker& dc0, DcBlocker& dc1, ToneLowPass& tone0, 
     tone1.state = state[1];
 }
 
+/** The DC blocker of two channels over their runs, in place, in two lanes: each lane
+    (float) dc.process (v), as a channel's own loop forms it. */
+inline void dcPair (DcBlocker& dc0, DcBlocker& dc1, float* v0, float* v1, int n) noexcept
+{
+    using Double2 = double __attribute__ ((vector_size (16)));
+    using Float2 = float __attribute__ ((vector_size (8)));
+    Double2 input { dc0.previousInput, dc1.previousInput }, output { dc0.previousOutput, dc1.previousOutput };
+    for (int i = 0; i < n; ++i)
+    {
+        const Double2 x { (double) v0[i], (double) v1[i] };
+        output = 0.995 * output + (x - input);
+        input = x;
+        const Float2 out = __builtin_convertvector(output, Float2);
+        v0[i] = out[0];
+        v1[i] = out[1];
+    }
+    dc0.previousInput = input[0];
+    dc1.previousInput = input[1];
+    dc0.previousOutput = output[0];
+    dc1.previousOutput = output[1];
+}
+
+/** The one-pole low-pass of two channels over their runs, in place, in two lanes: each
+    lane (float) tone.process (v), as a channel's own loop forms it. */
+inline void tonePair (ToneLowPass& tone0, ToneLowPass& tone1, float* v0, float* v1, int n) noexcept
+{
+    using Double2 = double __attribute__ ((vector_size (16)));
+    using Float2 = float __attribute__ ((vector_size (8)));
+    Double2 state { tone0.state, tone1.state };
+    const Double2 coefficient { tone0.coefficient, tone1.coefficient };
+    for (int i = 0; i < n; ++i)
+    {
+        const Double2 x { (double) v0[i], (double) v1[i] };
+        state += (x - state) * coefficient;
+        const Float2 out = __builtin_convertvector(state, Float2);
+        v0[i] = out[0];
+        v1[i] = out[1];
+    }
+    tone0.state = state[0];
+    tone1.state = state[1];
+}
+
 /** tanh for floats as a rational function (odd degree 13 over even degree 6,
     the input clamped to +-7.90531 where it reaches 1 in float): within 4e-7
     of tanh everywhere, no library call and no branch, so loops over it
