@@ -102,10 +102,18 @@ private:
         const float o = dsp::dbToGainOrZero (outDb);
         const float offset = (float) std::tanh (0.1);
 
-        // A run at a time, filter by filter: the hiss, both chains up to the shaper
-        // (left and right in the lanes of each filter's loop), the anti-aliased tanh
-        // over the run (its antiderivatives two at a time), then the chains after it;
-        // every filter sees the same inputs in the same order as sample by sample.
+        // Each channel's filters before the shaper and after it, in order.
+        const std::array<dsp::Biquad*, 5> before[2] = {
+            { &chains[0].highPass1, &chains[0].highPass2, &chains[0].lowPass1, &chains[0].lowPass2, &chains[0].horn },
+            { &chains[1].highPass1, &chains[1].highPass2, &chains[1].lowPass1, &chains[1].lowPass2, &chains[1].horn },
+        };
+        const std::array<dsp::Biquad*, 2> after[2] = { { &chains[0].postHighPass, &chains[0].postLowPass },
+                                                       { &chains[1].postHighPass, &chains[1].postLowPass } };
+
+        // A run at a time: the hiss, both chains up to the shaper (left and right in
+        // the two lanes of one vector), the anti-aliased tanh over the run (its
+        // antiderivatives two at a time), then the chains after it; every filter sees
+        // the same inputs in the same order as sample by sample.
         for (int start = 0; start < count; start += runLength)
         {
             const int n = std::min (runLength, count - start);
@@ -124,8 +132,7 @@ private:
                 y[0][i] = mono ? (xL + xR) * 0.5f : xL;
                 y[1][i] = mono ? (xL + xR) * 0.5f : xR;
             }
-            for (auto filter : { &Chain::highPass1, &Chain::highPass2, &Chain::lowPass1, &Chain::lowPass2, &Chain::horn })
-                dsp::Biquad::processPair (chains[0].*filter, chains[1].*filter, y[0], y[1], n);
+            dsp::Biquad::processChainPair (before[0], before[1], y[0], y[1], n);
             double u[2][runLength];
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < n; ++i)
@@ -135,8 +142,7 @@ private:
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < n; ++i)
                     y[c][i] = (float) u[c][i] - offset;
-            for (auto filter : { &Chain::postHighPass, &Chain::postLowPass })
-                dsp::Biquad::processPair (chains[0].*filter, chains[1].*filter, y[0], y[1], n);
+            dsp::Biquad::processChainPair (after[0], after[1], y[0], y[1], n);
             float* outs[2] = { ch0 + start, ch1 + start };
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < n; ++i)

@@ -9,6 +9,7 @@
 // parameter change); nothing here allocates.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <type_traits>
@@ -199,6 +200,51 @@ public:
         second.z1 = s1[1];
         first.z2 = s2[0];
         second.z2 = s2[1];
+    }
+
+    /** Two channels' chains of Stages filters each over their runs, in place, in the
+        two lanes of one vector: every filter's output rounded to float before the next
+        takes it, so the results are those of running each channel's filters one after
+        another with process. The states stay in registers across the run. */
+    template <size_t Stages>
+    static void processChainPair (const std::array<Biquad*, Stages>& first, const std::array<Biquad*, Stages>& second, float* a, float* b,
+                                  int n) noexcept
+    {
+        using Double2 = double __attribute__ ((vector_size (16)));
+        using Float2 = float __attribute__ ((vector_size (8)));
+        Double2 b0[Stages], b1[Stages], b2[Stages], a1[Stages], a2[Stages], s1[Stages], s2[Stages];
+        for (size_t k = 0; k < Stages; ++k)
+        {
+            const auto &f = first[k]->k, &g = second[k]->k;
+            b0[k] = Double2 { f.b0, g.b0 };
+            b1[k] = Double2 { f.b1, g.b1 };
+            b2[k] = Double2 { f.b2, g.b2 };
+            a1[k] = Double2 { f.a1, g.a1 };
+            a2[k] = Double2 { f.a2, g.a2 };
+            s1[k] = Double2 { first[k]->z1, second[k]->z1 };
+            s2[k] = Double2 { first[k]->z2, second[k]->z2 };
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            Float2 v { a[i], b[i] };
+            for (size_t k = 0; k < Stages; ++k)
+            {
+                const Double2 x = __builtin_convertvector(v, Double2);
+                const Double2 y = b0[k] * x + s1[k];
+                s1[k] = b1[k] * x - a1[k] * y + s2[k];
+                s2[k] = b2[k] * x - a2[k] * y;
+                v = __builtin_convertvector(y, Float2);
+            }
+            a[i] = v[0];
+            b[i] = v[1];
+        }
+        for (size_t k = 0; k < Stages; ++k)
+        {
+            first[k]->z1 = s1[k][0];
+            second[k]->z1 = s1[k][1];
+            first[k]->z2 = s2[k][0];
+            second[k]->z2 = s2[k][1];
+        }
     }
 
 private:
