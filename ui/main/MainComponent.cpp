@@ -490,6 +490,25 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         refreshAudioStatus();
         saveAudioDeviceState();
+        // The strips' routing lists offer the device's active channels, named as the device names them.
+        juce::StringArray inputNames, outputNames;
+        int inputs = 0, outputs = 0;
+        if (auto* device = deviceManager.getCurrentAudioDevice())
+        {
+            const auto activeIn = device->getActiveInputChannels();
+            const auto activeOut = device->getActiveOutputChannels();
+            const auto allIn = device->getInputChannelNames();
+            const auto allOut = device->getOutputChannelNames();
+            for (int i = 0; i < allIn.size(); ++i)
+                if (activeIn[i])
+                    inputNames.add (allIn[i]);
+            for (int i = 0; i < allOut.size(); ++i)
+                if (activeOut[i])
+                    outputNames.add (allOut[i]);
+            inputs = inputNames.size();
+            outputs = outputNames.size();
+        }
+        ChannelStrip::setDeviceChannels (inputs, outputs, inputNames, outputNames);
     }
 }
 

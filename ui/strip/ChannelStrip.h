@@ -875,6 +875,10 @@ public:
     static void disableCableOutput (RoutingListModel& list, int id, int currentOutput,
                                     const std::set<juce::String>& inputCables);
     void refreshInputList (int input, bool quick, const std::vector<ChannelStrip*>& strips);
+    /** The open device's active channel counts and names (the main window, on every device change);
+        every strip's lists are rebuilt when they changed. */
+    static void setDeviceChannels (int inputs, int outputs, const juce::StringArray& inputNames,
+                                   const juce::StringArray& outputNames);
     void refreshOutputList (int output, bool quick, const std::vector<ChannelStrip*>& strips);
     struct MidiPort
     {

@@ -56,14 +56,12 @@ void selectRouting (juce::ComboBox& box, int id, bool output)
 
 void listInputSources (ChannelStrip& strip, int selectId, int outputId, int)
 {
-    // The least list: "None", the current input and the chosen one. The full source lists
-    // arrive with the strip's routing menus; the selection already reaches the engine.
+    // The strip's full routing lists with the chosen input (and output); the selection also
+    // reaches the engine at once.
     const int keepInput = selectId >= 0 ? selectId : strip.inputBox.getSelectedId();
-    strip.inputBox.clear (juce::dontSendNotification);
-    strip.inputBox.addItem (tr ("None"), RoutingIds::noInputId);
     const int input = keepInput > 0 ? keepInput : RoutingIds::noInputId;
-    selectRouting (strip.inputBox, input, false);
-    strip.engineChannel.inputId.store (input);
+    strip.refreshRoutingChoices (input, outputId > 0 ? outputId : -1, false);
+    strip.engineChannel.inputId.store (strip.inputBox.getSelectedId());
     if (outputId > 0)
         strip.setOutputId (outputId);
 }

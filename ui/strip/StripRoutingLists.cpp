@@ -525,6 +525,20 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
 }
 
 //==================================================================================================
+void ChannelStrip::setDeviceChannels (int inputs, int outputs, const juce::StringArray& inputNames,
+                                      const juce::StringArray& outputNames)
+{
+    const bool changed = inputs != deviceInputCount || outputs != deviceOutputCount || inputNames != hardwareInputNames
+                         || outputNames != hardwareOutputNames;
+    deviceInputCount = std::max (0, inputs);
+    deviceOutputCount = std::max (0, outputs);
+    hardwareInputNames = inputNames;
+    hardwareOutputNames = outputNames;
+    if (changed)
+        for (auto* s : allStrips)
+            queueListRebuild (s, true);
+}
+
 void ChannelStrip::refreshExtraApps()
 {
     appButton.setVisible (inputBox.isVisible());
