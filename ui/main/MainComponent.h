@@ -469,6 +469,10 @@ public:
     int learnStartSequence = 0;
     float shownBpm = -1.0f;
     bool shownBpmAuto = false;
+    static constexpr int nearViewMarginPx = 240;
+    /** The strips whose values go to the engine this tick: all on even ticks; on odd ticks the
+        selected ones and those within 240 px of the strip view. */
+    std::vector<ChannelStrip*> stripsToSync (bool oddTick) const;
     /** Learned controls run their targets; a waiting learn takes the first control that moves. */
     void runLearnedMidi();
     void copySeenLearnTable();

@@ -5,8 +5,7 @@
 // the window toggles; heavier steps run on their own phase of the tick count
 // (the undo change check on the document's own ticks, MIDI routes at 7 of 15,
 // the status block at 0 of 15 after the count moved) so they never share a tick.
-// The strips write their engine records as they change, so no tick carries
-// them; the kit is saved with the settings when it changes.
+// The kit is saved with the settings when it changes.
 
 #include "ui/main/MainComponent.h"
 
@@ -70,8 +69,11 @@ MainComponent::FrameClocks MainComponent::FrameClocks::system()
 //==================================================================================================
 void MainComponent::timerCallback()
 {
-    // 1-3: the transposer link, then the engine's order and delay compensation.
+    // 1-3: the transposer link, the strips' values into their engine records (strips off screen
+    // and unselected every second tick), then the engine's order and delay compensation.
     syncTransposeLink();
+    for (auto* strip : stripsToSync (tickCount % 2 == 1))
+        strip->syncToEngine();
     engine.updateOrder();
     engine.updatePdc();
 
@@ -113,6 +115,18 @@ void MainComponent::timerCallback()
     ++tickCount;
     if (tickCount % 15 == 0)
         updateStatusBlock();
+}
+
+std::vector<ChannelStrip*> MainComponent::stripsToSync (bool oddTick) const
+{
+    std::vector<ChannelStrip*> due;
+    // On odd ticks only what the user sees or works on: the view widened by 240 px each side.
+    auto near = stripViewport.getViewArea();
+    near = near.withX (near.getX() - nearViewMarginPx).withWidth (juce::jmax (0, near.getWidth() + 2 * nearViewMarginPx));
+    for (auto* strip : strips)
+        if (! oddTick || strip->selected || (strip->isVisible() && ! near.isEmpty() && strip->getBounds().intersects (near)))
+            due.push_back (strip);
+    return due;
 }
 
 void MainComponent::runLearnedMidi()

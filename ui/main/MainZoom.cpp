@@ -10,9 +10,8 @@
 
 namespace
 {
-/** The strip's own (focused) width, 0 for the common width. */
-int focusWidthOf (const ChannelStrip& s) { return (int) s.getProperties().getWithDefault ("ownWidth", 0); }
-void setFocusWidth (ChannelStrip& s, int width) { s.getProperties().set ("ownWidth", width); }
+int focusWidthOf (const ChannelStrip& s) { return s.focusWidth; }
+void setFocusWidth (ChannelStrip& s, int width) { s.focusWidth = width; }
 } // namespace
 
 std::vector<FrameZoom::Display> MainComponent::systemDisplays()

@@ -47,6 +47,25 @@ struct MainTimer : MainFixture
     juce::PropertiesFile& settings() { return *main->appProperties; }
 };
 
+TEST_F (MainTimer, oddTicksCarryOnlyTheStripsNearTheViewOrSelected)
+{
+    main->setSize (600, 400);
+    main->setStripWidth (180);
+    main->stripViewport.setViewPosition (0, 0);
+    const auto view = main->stripViewport.getViewArea();
+    ASSERT_LT (view.getRight() + 240, main->strips.getLast()->getX());
+    main->strips.getLast()->setSelected (true);
+    const auto odd = main->stripsToSync (true);
+    for (auto* strip : main->strips)
+    {
+        const bool near = strip->getX() < view.getRight() + 240;
+        const bool carried = std::find (odd.begin(), odd.end(), strip) != odd.end();
+        EXPECT_EQ (carried, near || strip == main->strips.getLast()) << strip->name;
+    }
+    EXPECT_EQ (main->stripsToSync (false).size(), (size_t) main->strips.size());
+    ChannelStrip::clearSelection();
+}
+
 TEST_F (MainTimer, learnedControlsRunOncePerTickInMapOrder)
 {
     auto& table = MidiLearnTable::instance();
