@@ -123,7 +123,11 @@ const juce::String ZantuMixApplication::getApplicationVersion()
 
 bool ZantuMixApplication::moreThanOneInstanceAllowed()
 {
-    return isScannerChildCommandLine (getCommandLineParameters());
+    // One instance per user is kept by main() (platform::passToRunningInstance, in the user's
+    // runtime folder) before the application starts. The framework's own lock is one file for
+    // the whole machine (/var/tmp): another user's running program made every later start end
+    // silently, without a window.
+    return true;
 }
 
 void ZantuMixApplication::initialise (const juce::String& commandLine)

@@ -59,12 +59,11 @@ for i in $(seq 1 75); do
 done
 [ -n "$shown" ] || fail "the main window is not shown after 15 s"
 
-# Right of the eight strips the window shows its own background, in the seeded theme's colour.
+# The seeded colour covers the window's own backgrounds (top and bottom bars, the gaps between
+# strips): at least 2 % of its pixels, where the default theme has none of it.
 import -window "$shown" "$root/window.png" || fail "no picture of the window"
-width=$(xwininfo -id "$shown" | sed -n 's/.*Width: //p')
-height=$(xwininfo -id "$shown" | sed -n 's/.*Height: //p')
-top=$(convert "$root/window.png" -format "%[hex:p{$((width - 10)),$((height / 2))}]" info: | cut -c 1-6)
-[ "$top" = "103050" ] || fail "the background is #$top, not the seeded #103050"
+share=$(convert "$root/window.png" -fill black +opaque "#103050" -fill white -opaque "#103050" -format "%[fx:mean]" info:)
+awk -v s="$share" 'BEGIN { exit !(s >= 0.02) }' || fail "the seeded background colour covers only $share of the window"
 
 ss -ltnp 2>/dev/null | grep ":65535 " | grep -q "pid=$pid," || fail "the web remote does not listen on port 65535"
 
@@ -96,7 +95,7 @@ output_level=$(mean "$root/after.wav")
 [ -n "$source_level" ] && [ -n "$output_level" ] || fail "no level of the tone recordings"
 awk -v a="$source_level" -v b="$output_level" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 6) }' \
     || fail "the outputs carry the tone at $output_level dB, the tone is $source_level dB"
-echo "window shown, background #$top, web remote on 65535, silence $quiet dBFS, tone $source_level dB in and $output_level dB out"
+echo "window shown, seeded colour on $share of it, web remote on 65535, silence $quiet dBFS, tone $source_level dB in and $output_level dB out"
 
 kill -TERM "$pid"
 wait "$pid"

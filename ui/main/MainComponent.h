@@ -354,6 +354,23 @@ public:
     void saveKeyCommands();
     /** Opens the Key Commands window, or brings it to the front. */
     void showKeyCommands();
+
+    // Window sets and the player's and pads' places (MainWindowSets.cpp).
+    void showPads();
+    void setPlayerPinned (bool pinned);
+    juce::var captureUiLayout();
+    juce::var captureWindowSet();
+    /** Stores the present arrangement under a name (the Save Window Set dialog's result). */
+    void saveWindowSet (const juce::String& name);
+    /** Applies saved set index on the next turn of the message loop; nothing for no such set. */
+    void recallWindowSet (int index);
+    void applyWindowSet (const juce::var& set);
+    void applyUiLayout (const juce::var& set);
+    void placeMainWindow (const juce::var& set);
+    /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
+    juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
+    /** The Media window is recording takes (a hidden one is then kept when the player is unpinned). */
+    bool mediaRecordingTakes = false;
     bool keyCommandsLoaded = false;
     /** The command whose key equals the key press ("pad." ids first), empty when none. */
     static juce::String commandForKey (const juce::KeyPress& key);

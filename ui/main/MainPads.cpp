@@ -40,13 +40,15 @@ public:
     juce::String text;
 };
 
-void openWindow (std::unique_ptr<juce::DocumentWindow>& window, const juce::String& title, const juce::String& notice)
+void openWindow (std::unique_ptr<juce::DocumentWindow>& window, const juce::String& title, const juce::String& notice, bool show = true)
 {
     if (window == nullptr)
     {
         window = std::make_unique<SmallWindow> (title, std::make_unique<NoticeContent> (notice, 420, 240));
         window->centreWithSize (window->getWidth(), window->getHeight());
     }
+    if (! show)
+        return;
     window->setVisible (true);
     window->toFront (true);
 }
@@ -186,8 +188,8 @@ void MainComponent::setPadsPinned (bool pinned)
 
 void MainComponent::showRecorder (bool show)
 {
-    if (show)
-        openWindow (recorderWindow, tr ("Media"), tr ("The Media window: the recorder and player."));
+    // Without show the window is made hidden when there is none; an existing one stays as it is.
+    openWindow (recorderWindow, tr ("Media"), tr ("The Media window: the recorder and player."), show);
 }
 
 void MainComponent::showMeterStrip()

@@ -1,0 +1,310 @@
+// Window sets and the UI layout object: the bounds parser, the saved list
+// (name matching, deletion), capture and apply of the layout settings, recall
+// on a later turn, older sets, and the player's and pads' places.
+
+#include "MainFixture.h"
+
+#include "platform/A11y.h"
+#include "ui/main/WindowSets.h"
+#include "ui/strip/ChannelStrip.h"
+
+namespace
+{
+std::unique_ptr<juce::PropertiesFile> settingsIn (const juce::File& folder)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "sets";
+    options.filenameSuffix = ".settings";
+    return std::make_unique<juce::PropertiesFile> (folder.getChildFile ("sets.settings"), options);
+}
+
+juce::var object (std::initializer_list<std::pair<const char*, juce::var>> values)
+{
+    auto* o = new juce::DynamicObject();
+    for (const auto& [key, value] : values)
+        o->setProperty (key, value);
+    return juce::var (o);
+}
+
+juce::StringArray names (const juce::Array<juce::var>& list)
+{
+    juce::StringArray result;
+    for (const auto& entry : list)
+        result.add (entry.getProperty ("name", {}).toString() + "=" + entry.getProperty ("set", {}).toString());
+    return result;
+}
+} // namespace
+
+TEST (WindowSetList, boundsTextNamesAndDeletion)
+{
+    const struct
+    {
+        const char* text;
+        juce::Rectangle<int> bounds;
+    } cases[] = {
+        { "10 20 300 200", { 10, 20, 300, 200 } },
+        { "10,20;300\t200", { 10, 20, 300, 200 } },
+        { "  10 20 300 200", { 10, 20, 300, 200 } },
+        { "1  2 3 4", { 1, 0, 2, 3 } }, // two separators in a row give an empty token
+        { "", {} },
+        { "a b c d", {} },
+        { "-5 x 3e2 9", { -5, 0, 3, 9 } },
+        { "99999999999 0 1 1", { std::numeric_limits<int>::max(), 0, 1, 1 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (WindowSets::parseBounds (c.text), c.bounds) << c.text;
+
+    testkit::TempDataFolder home;
+    auto settings = settingsIn (home.root());
+    EXPECT_TRUE (WindowSets::store (settings.get(), "Live", "A"));
+    EXPECT_TRUE (WindowSets::store (settings.get(), " Rehearsal ", "B"));
+    EXPECT_TRUE (WindowSets::store (settings.get(), "LIVE", "C")) << "a match ignoring case is replaced in place";
+    EXPECT_EQ (names (WindowSets::load (settings.get())), (juce::StringArray { "LIVE=C", "Rehearsal=B" }));
+    EXPECT_FALSE (settings->getValue ("windowSets").containsChar ('\n'));
+
+    for (const char* empty : { "", "   " })
+        EXPECT_FALSE (WindowSets::store (settings.get(), empty, "D"));
+    EXPECT_FALSE (WindowSets::store (nullptr, "Live", "D"));
+    EXPECT_EQ (WindowSets::load (settings.get()).size(), 2);
+
+    // Of two matching entries the later one is replaced.
+    settings->setValue ("windowSets", R"([{"name":"x","set":1},{"name":"X","set":2},{"name":"y","set":3}])");
+    WindowSets::store (settings.get(), "x", "new");
+    EXPECT_EQ (names (WindowSets::load (settings.get())), (juce::StringArray { "x=1", "x=new", "y=3" }));
+
+    EXPECT_TRUE (WindowSets::remove (settings.get(), 0));
+    EXPECT_EQ (names (WindowSets::load (settings.get())), (juce::StringArray { "x=new", "y=3" }));
+    EXPECT_FALSE (WindowSets::remove (settings.get(), 2));
+    EXPECT_FALSE (WindowSets::remove (settings.get(), -1));
+
+    for (const char* bad : { "not json", R"({"name":"x"})", "" })
+    {
+        settings->setValue ("windowSets", bad);
+        EXPECT_TRUE (WindowSets::load (settings.get()).isEmpty()) << bad;
+    }
+}
+
+TEST (UiLayoutObject, keysAndLenientNumbers)
+{
+    ASSERT_EQ (uiLayoutKeys().size(), 59);
+    EXPECT_EQ (uiLayoutKeys()[42], "stripShowInput");
+    EXPECT_EQ (uiLayoutKeys()[52], "stripShowM / S / Safe");
+    EXPECT_EQ (uiLayoutKeys()[58], "stripSizeFilter");
+
+    auto ui = object ({ { "n", 1 }, { "t", "1" }, { "f", 1.0 }, { "b", true }, { "q", "true" }, { "x", "abc" } });
+    for (const char* key : { "n", "t", "f", "b" })
+        EXPECT_EQ (layoutNumber (ui, key, 7.0), 1.0) << key;
+    EXPECT_EQ (layoutNumber (ui, "q", 7.0), 0.0);
+    EXPECT_EQ (layoutNumber (ui, "x", 7.0), 0.0);
+    EXPECT_EQ (layoutNumber (ui, "absent", 7.0), 7.0);
+
+    setLayoutValue (*ui.getDynamicObject(), "flag", true);
+    EXPECT_TRUE (ui["flag"].isInt());
+    EXPECT_EQ ((int) ui["flag"], 1);
+}
+
+//==================================================================================================
+namespace
+{
+struct WindowSetWindow : MainFixture
+{
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        main = std::make_unique<MainComponent>();
+        A11y::setSink (&sink);
+        previousQuery = A11y::setForegroundQuery ([]
+                                                  { return true; });
+    }
+
+    void TearDown() override
+    {
+        if (holder != nullptr)
+            holder->clearContentComponent();
+        holder.reset();
+        MainFixture::TearDown();
+        A11y::setForegroundQuery (previousQuery);
+        A11y::setSink (nullptr);
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        stripWidth = 100;
+        ChannelStrip::setInsertSendsSplit (0);
+    }
+
+    juce::PropertiesFile& settings() { return *main->appProperties; }
+
+    A11y::RecordingSink sink;
+    A11y::ForegroundQuery previousQuery = nullptr;
+    std::unique_ptr<juce::DocumentWindow> holder;
+};
+} // namespace
+
+TEST_F (WindowSetWindow, theLayoutObjectCarriesTheSettingsAndApplyClampsThem)
+{
+    settings().setValue ("toolbarOrder", "scenes,tempo");
+    settings().setValue ("stripWidth", "90");
+    const auto ui = main->captureUiLayout();
+    const auto& properties = ui.getDynamicObject()->getProperties();
+    ASSERT_GE (properties.size(), 3);
+    EXPECT_EQ (properties.getName (0).toString(), "stripWidth") << "settings-held keys first, in list order";
+    EXPECT_EQ (properties.getName (1).toString(), "toolbarOrder");
+    EXPECT_EQ (properties.getName (2).toString(), "channelsDocked");
+    EXPECT_TRUE (ui["channelsDocked"].isInt()) << "booleans as 0/1";
+    EXPECT_TRUE (juce::JSON::toString (ui, true).contains ("\"padsPinned\": 0"));
+    EXPECT_EQ (ui["toolbarOrder"].toString(), "scenes,tempo");
+
+    settings().removeValue ("toolbarOrder");
+    main->loadToolbarLayout();
+    const auto defaultOrder = main->toolbarOrder;
+    settings().setValue ("toolbarOrder", "scenes,tempo");
+    settings().setValue ("insertSendsSplit", 30);
+    ChannelStrip::setInsertSendsSplit (30);
+
+    const struct
+    {
+        double stripWidth;
+        int expected;
+    } widths[] = { { 10, 52 }, { 500, 180 }, { 120.5, 120 } };
+    for (const auto& w : widths)
+    {
+        const auto set = object ({ { "ui", object ({ { "stripWidth", w.stripWidth },
+                                                     { "channelDockWidth", 100 },
+                                                     { "meterDockHeight", 5000 },
+                                                     { "rightBarSplit0", 0.95 },
+                                                     { "rightBarSplit1", 0.01 },
+                                                     { "padsPinned", true } }) } });
+        main->applyWindowSet (set);
+        EXPECT_EQ (stripWidth, w.expected) << w.stripWidth;
+    }
+    EXPECT_EQ (main->channelDockWidth, 150);
+    EXPECT_EQ (main->meterDockHeight, 2000);
+    EXPECT_DOUBLE_EQ (settings().getDoubleValue ("rightBarSplit0"), 0.9);
+    EXPECT_DOUBLE_EQ (settings().getDoubleValue ("rightBarSplit1"), 0.1);
+    EXPECT_TRUE (main->padsPinned);
+    EXPECT_EQ (ChannelStrip::insertSendsSplit, 0) << "no offset in the set";
+    EXPECT_FALSE (settings().containsKey ("insertSendsSplit"));
+    EXPECT_FALSE (settings().containsKey ("toolbarOrder"));
+    EXPECT_EQ (main->toolbarOrder, defaultOrder) << "the default order is back";
+
+    // The settings hold exactly the set's keys, and the sidebar page and tab now in force.
+    const juce::StringArray kept { "stripWidth", "channelDockWidth", "meterDockHeight", "rightBarSplit0", "rightBarSplit1", "padsPinned",
+                                   "rightBarPage", "rightBottomTab" };
+    for (const auto& key : uiLayoutKeys())
+        EXPECT_EQ (settings().containsKey (key), kept.contains (key)) << key << " = " << settings().getValue (key);
+}
+
+TEST_F (WindowSetWindow, savedSetsAreRecalledOnALaterTurn)
+{
+    main->saveWindowSet ("  ");
+    EXPECT_TRUE (sink.entries.empty()) << "an empty name stores and says nothing";
+
+    main->showKeyCommands();
+    ASSERT_NE (main->keyCommandsWindow, nullptr);
+    main->keyCommandsWindow->setBounds (120, 110, 700, 540);
+    main->saveWindowSet ("Show");
+    ASSERT_FALSE (sink.entries.empty());
+    EXPECT_EQ (sink.entries.back().text, "Window Set saved: Show");
+    const auto saved = WindowSets::load (main->appProperties.get());
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (saved[0]["set"]["keys"].toString(), "120 110 700 540");
+    EXPECT_EQ (saved[0]["set"]["v"], juce::var (2));
+
+    // Without settings nothing is saved and nothing is announced.
+    auto kept = std::move (main->appProperties);
+    sink.entries.clear();
+    main->saveWindowSet ("Other");
+    EXPECT_TRUE (sink.entries.empty());
+    main->appProperties = std::move (kept);
+
+    main->keyCommandsWindow.reset();
+    for (int index : { -1, 1, 5 })
+        main->recallWindowSet (index);
+    runMessages (30);
+    EXPECT_TRUE (sink.entries.empty()) << "a set that is not there is silent";
+    EXPECT_EQ (main->keyCommandsWindow, nullptr);
+
+    main->recallWindowSet (0);
+    EXPECT_EQ (sink.entries.back().text, "Window Set Show");
+    EXPECT_EQ (main->keyCommandsWindow, nullptr) << "applied on a later turn";
+    runMessages (50);
+    ASSERT_NE (main->keyCommandsWindow, nullptr);
+    EXPECT_EQ (main->keyCommandsWindow->getBounds(), juce::Rectangle<int> (120, 110, 700, 540));
+
+    // A set without the window closes it; a page beyond the sidebar's is its last.
+    auto set = saved[0]["set"];
+    set.getDynamicObject()->setProperty ("keys", "");
+    set["ui"].getDynamicObject()->setProperty ("rightBarPage", 7);
+    main->applyWindowSet (set);
+    EXPECT_EQ (main->rightBar.page, 2);
+    EXPECT_EQ (settings().getIntValue ("rightBarPage"), 2);
+    runMessages (50);
+    EXPECT_EQ (main->keyCommandsWindow, nullptr);
+    set["ui"].getDynamicObject()->setProperty ("rightBarPage", -1);
+    main->applyWindowSet (set);
+    EXPECT_EQ (main->rightBar.page, 0);
+}
+
+TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWindows)
+{
+    main->applyWindowSet (object ({ { "ui", object ({ { "padsPinned", 1 }, { "channelsDocked", 1 } }) },
+                                    { "pads", "10 10 300 300" },
+                                    { "channels", "10 10 300 300" } }));
+    EXPECT_EQ (main->padWindow, nullptr) << "pinned pads never show their window";
+    EXPECT_EQ (main->channelsWindow, nullptr);
+
+    // An older set: placement flags, the main window and the seven windows; the CPU window and
+    // the sidebar page stay as they are.
+    main->toggleCpuWindow();
+    ASSERT_NE (main->cpuWindow, nullptr);
+    main->rightBar.page = 1;
+    main->applyWindowSet (object ({ { "pPin", false }, { "pads", "40 50 360 280" }, { "cpu", "" } }));
+    EXPECT_FALSE (main->padsPinned);
+    ASSERT_NE (main->padWindow, nullptr);
+    EXPECT_EQ (main->padWindow->getBounds(), juce::Rectangle<int> (40, 50, 360, 280));
+    EXPECT_NE (main->cpuWindow, nullptr);
+    EXPECT_EQ (main->rightBar.page, 1);
+
+    // The main window is kept on a display.
+    holder = std::make_unique<juce::DocumentWindow> ("holder", juce::Colours::black, 0);
+    holder->setContentNonOwned (main.get(), true);
+    holder->setBounds (0, 0, 800, 600);
+    main->applyWindowSet (object ({ { "main", "-9000 -9000 700 500" } }));
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    EXPECT_TRUE (display->userArea.contains (holder->getBounds())) << holder->getBounds().toString();
+    EXPECT_EQ (holder->getWidth(), 700);
+}
+
+TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
+{
+    const auto mediaChannels = [this]
+    { return std::count_if (main->strips.begin(), main->strips.end(), [] (ChannelStrip* s)
+                            { return s->name == "Media"; }); };
+
+    main->setPlayerPinned (true);
+    EXPECT_EQ (mediaChannels(), 0) << "within 20 s of start";
+    ASSERT_NE (main->recorderWindow, nullptr);
+    EXPECT_FALSE (main->recorderWindow->isVisible());
+    EXPECT_TRUE (settings().getBoolValue ("mediaPinned"));
+    main->setPlayerPinned (false);
+    EXPECT_EQ (main->recorderWindow, nullptr) << "a hidden Media window is built afresh";
+
+    main->createdAtMs -= 21000;
+    main->setPlayerPinned (true);
+    EXPECT_EQ (mediaChannels(), 1);
+    main->mediaRecordingTakes = true;
+    main->setPlayerPinned (false);
+    EXPECT_NE (main->recorderWindow, nullptr) << "a window recording takes stays";
+    EXPECT_EQ (sink.entries.back().text, "Player unpinned");
+
+    main->showPadEditorWindow();
+    auto* padWindow = main->padWindow.get();
+    main->showPads();
+    EXPECT_EQ (main->padWindow.get(), padWindow) << "one pad window";
+    main->setPadsPinned (true);
+    EXPECT_FALSE (padWindow->isVisible());
+    EXPECT_TRUE (main->padDockShown);
+    main->setPadsPinned (false);
+    EXPECT_EQ (main->padWindow.get(), padWindow);
+    EXPECT_TRUE (padWindow->isVisible());
+    EXPECT_FALSE (main->padDockShown);
+}

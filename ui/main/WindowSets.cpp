@@ -1,0 +1,177 @@
+#include "ui/main/WindowSets.h"
+
+#include "ui/look/JsonText.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <cstdlib>
+
+namespace
+{
+constexpr int windowSetsTextCap = 4 * 1024 * 1024;
+
+/** A C-style integer of one token: leading white space, an optional sign, digits (saturated). */
+int tokenInteger (const juce::String& token)
+{
+    const auto value = std::strtoll (token.toRawUTF8(), nullptr, 10);
+    return (int) juce::jlimit<long long> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), value);
+}
+} // namespace
+
+juce::Array<juce::var> WindowSets::load (const juce::PropertiesFile* settings)
+{
+    if (settings == nullptr)
+        return {};
+    const auto text = settings->getValue ("windowSets", "[]");
+    if (text.length() > windowSetsTextCap)
+        return {};
+    const auto parsed = JsonText::parseShallow (text);
+    if (const auto* list = parsed.getArray())
+        return *list;
+    return {};
+}
+
+void WindowSets::save (juce::PropertiesFile* settings, const juce::Array<juce::var>& list)
+{
+    if (settings == nullptr)
+        return;
+    settings->setValue ("windowSets", juce::JSON::toString (juce::var (list), true));
+    settings->saveIfNeeded();
+}
+
+bool WindowSets::store (juce::PropertiesFile* settings, const juce::String& name, const juce::var& set)
+{
+    const auto trimmed = name.trim();
+    if (settings == nullptr || trimmed.isEmpty())
+        return false;
+    auto list = load (settings);
+    int target = -1;
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].getProperty ("name", {}).toString().equalsIgnoreCase (trimmed))
+            target = i;
+
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("name", trimmed);
+    entry->setProperty ("set", set);
+    if (target >= 0)
+        list.set (target, juce::var (entry));
+    else
+        list.add (juce::var (entry));
+    save (settings, list);
+    return true;
+}
+
+bool WindowSets::remove (juce::PropertiesFile* settings, int index)
+{
+    auto list = load (settings);
+    if (index < 0 || index >= list.size())
+        return false;
+    list.remove (index);
+    save (settings, list);
+    return true;
+}
+
+juce::Rectangle<int> WindowSets::parseBounds (const juce::String& text)
+{
+    // Every separator ends a token, so two in a row give an empty token (read as 0).
+    juce::StringArray tokens;
+    juce::String current;
+    const auto trimmed = text.trimStart();
+    for (auto p = trimmed.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        {
+            tokens.add (current);
+            current.clear();
+        }
+        else
+        {
+            current += juce::String::charToString (c);
+        }
+    }
+    tokens.add (current);
+    const auto at = [&tokens] (int i)
+    { return i < tokens.size() ? tokenInteger (tokens[i]) : 0; };
+    return { at (0), at (1), at (2), at (3) };
+}
+
+juce::String WindowSets::boundsText (juce::Rectangle<int> r)
+{
+    return r.toString();
+}
+
+void WindowSets::applyWindowEntry (const juce::var& set, const juce::String& key, const std::function<juce::DocumentWindow*()>& getWindow,
+                                   const std::function<void()>& openWindow)
+{
+    const auto bounds = parseBounds (set.getProperty (key, juce::String()).toString());
+    const bool empty = bounds.getWidth() <= 0 || bounds.getHeight() <= 0;
+    auto* window = getWindow();
+    if (empty)
+    {
+        if (window != nullptr && window->isVisible())
+            window->closeButtonPressed();
+        return;
+    }
+    if (window != nullptr && window->isVisible())
+    {
+        window->setBounds (keepOnDisplay (bounds));
+        return;
+    }
+    openWindow();
+    if (auto* opened = getWindow())
+        opened->setBounds (keepOnDisplay (bounds));
+}
+
+juce::Rectangle<int> WindowSets::keepOnDisplay (juce::Rectangle<int> bounds)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = displays.getDisplayForRect (bounds);
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return bounds;
+    const auto area = display->userArea;
+    const auto size = juce::Rectangle<int> (juce::jmin (bounds.getWidth(), area.getWidth()), juce::jmin (bounds.getHeight(), area.getHeight()));
+    return size.withPosition (bounds.getPosition()).constrainedWithin (area);
+}
+
+//==================================================================================================
+const juce::StringArray& uiLayoutKeys()
+{
+    static const juce::StringArray keys = []
+    {
+        juce::StringArray list {
+            "channelsDocked", "channelDockWidth", "channelDockCollapsed", "channelsCollapsed", "channelsSizes", "channelsWindowBounds",
+            "channelsWindowOnTop", "meterDocked", "meterDockShown", "meterDockHeight", "meterStripBounds", "meterStripOnTop",
+            "meterStripLarge", "meterStripSizes", "meterStripZoom", "meterStripPanels", "meterStripColumns", "padsPinned",
+            "padDockShown", "padDockWidth", "padWinScale", "rightBarCollapsed", "rightBarPage", "rightBarSplit0", "rightBarSplit1",
+            "rightBottomTab", "mediaPinned", "visPinned", "visBounds", "visMode", "orvixDockShown", "stripWidth", "stripFaderKnob",
+            "stripRailFolded", "stripSectionOrder4", "insertSendsSplit", "toolbarHidden", "toolbarOrder", "toolbarBottom", "uiZoom",
+            "focusZoomWidth", "cpuDetails"
+        };
+        for (int section = 0; section < 11; ++section)
+            list.add (ChannelStrip::sectionSettingKey (section));
+        list.addArray ({ "stripSizePan", "stripSizeIcon", "stripSizeFader", "stripSizePreset", "stripSizeInput", "stripSizeFilter" });
+        return list;
+    }();
+    return keys;
+}
+
+void setLayoutValue (juce::DynamicObject& object, const juce::String& key, const juce::var& value)
+{
+    object.setProperty (key, value.isBool() ? juce::var ((bool) value ? 1 : 0) : value);
+}
+
+bool hasLayoutValue (const juce::var& object, const juce::String& key)
+{
+    const auto* o = object.getDynamicObject();
+    return o != nullptr && ! o->getProperty (key).isVoid();
+}
+
+double layoutNumber (const juce::var& object, const juce::String& key, double fallback)
+{
+    if (! hasLayoutValue (object, key))
+        return fallback;
+    const auto number = object.getProperty (key, {}).toString().getDoubleValue();
+    return std::isfinite (number) ? number : fallback;
+}

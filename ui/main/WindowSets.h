@@ -1,0 +1,56 @@
+#pragma once
+
+// Window sets: named snapshots of where the user keeps the program's windows,
+// stored as one JSON array in the setting "windowSets" ([{ "name", "set" }, ...],
+// in the user's order; entry 0 is "Window Set 1"). A set holds the main
+// window's bounds, the placement flags, the bounds of each pop-out window ("" =
+// not shown) and a "ui" object: a copy of the layout settings (dock sizes,
+// sidebar, strip look), booleans as 0/1. The list lives only in the settings
+// file: every operation reads it afresh and saves it at once. The main
+// window's side (capture, recall, apply) is in MainWindowSets.cpp.
+// Message thread only.
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace WindowSets
+{
+/** The saved sets; an empty list without settings or for text that is not a JSON array. */
+juce::Array<juce::var> load (const juce::PropertiesFile* settings);
+/** Writes the list on one line and saves the settings file. */
+void save (juce::PropertiesFile* settings, const juce::Array<juce::var>& list);
+
+/** Stores a set under a name (trimmed): the last entry whose name matches ignoring case is
+    replaced in place and takes the name as typed, else the set is appended. False (nothing
+    stored) for an empty name or without settings. */
+bool store (juce::PropertiesFile* settings, const juce::String& name, const juce::var& set);
+/** Removes entry index; the others keep their order. False when there is no such entry. */
+bool remove (juce::PropertiesFile* settings, int index);
+
+/** Bounds text "x y w h": tokens split at each of ",; \t\r\n" after leading white space, each
+    read as a C-style integer (missing or non-numeric: 0). */
+juce::Rectangle<int> parseBounds (const juce::String& text);
+/** The bounds text of a rectangle ("x y w h"). */
+juce::String boundsText (juce::Rectangle<int> r);
+
+/** Applies one pop-out window's bounds text: no positive size closes a shown window, otherwise
+    the window is opened when needed and moved there. */
+void applyWindowEntry (const juce::var& set, const juce::String& key, const std::function<juce::DocumentWindow*()>& getWindow,
+                       const std::function<void()>& openWindow);
+
+/** Keeps a window's bounds on a display: inside the user area of the display nearest to them. */
+juce::Rectangle<int> keepOnDisplay (juce::Rectangle<int> bounds);
+} // namespace WindowSets
+
+//==================================================================================================
+// The "ui" object of a set.
+
+/** The 59 layout settings a set carries, in their fixed order. */
+const juce::StringArray& uiLayoutKeys();
+/** Stores a value under a key, a boolean as the integer 0 or 1. */
+void setLayoutValue (juce::DynamicObject& object, const juce::String& key, const juce::var& value);
+bool hasLayoutValue (const juce::var& object, const juce::String& key);
+/** The value read as a number from its text form (a non-number gives 0); fallback when absent. */
+double layoutNumber (const juce::var& object, const juce::String& key, double fallback);
