@@ -150,6 +150,19 @@ public:
     void writeSceneTemplate (const juce::String& name);
 
     //==============================================================================================
+    // Scenes imported from another project file.
+
+    /** "Import Scene": a chooser for the project file, then the import dialog. */
+    void importScenes();
+    /** The file's usable scenes (an object "state"), named "Scene" without a name, unlocked. */
+    static std::vector<Scene> readImportableScenes (const juce::File& file);
+    /** The dialog for the scenes read from the file ("has no scenes to import" without any). */
+    void showImportScenesDialog (const juce::File& file, std::vector<Scene> incoming);
+    /** Inserts the ticked scenes as one block at the position's id (1 the top, i + 2 after scene
+        i, past the end the end), numbering names that clash; the count inserted. */
+    int insertImportedScenes (const std::vector<Scene>& incoming, const std::vector<bool>& ticked, int positionId);
+
+    //==============================================================================================
     // Quit, restart and the processing precision.
 
     void requestQuit();

@@ -45,6 +45,15 @@ struct SceneFileRequest
     juce::String pattern;
 };
 
+/** The scene import dialog: one tick box per label (all on) and the insert positions. */
+struct SceneImportRequest
+{
+    juce::String title, message;
+    juce::StringArray labels;
+    std::vector<std::pair<int, juce::String>> positions;
+    int selectedPosition = 0;
+};
+
 class SceneHost
 {
 public:
@@ -89,8 +98,8 @@ public:
     /** Runs the function from a posted message. */
     virtual void post (std::function<void()> function) = 0;
 
-    /** True while a remote-help session refuses a quit (it shows its own notice). */
-    virtual bool remoteHelpBlocksQuit() = 0;
+    /** True while a remote-help session refuses a quit or an import (it shows its own notice). */
+    virtual bool blockedByRemoteHelp() = 0;
     /** Writes the audio device's state into the settings. */
     virtual void saveAudioDeviceState() = 0;
     /** Stops the message loop, so the shell shuts down; with restart set it starts the program
@@ -98,4 +107,9 @@ public:
     virtual void stopMessageLoop (bool restart) = 0;
     /** The precision the engine runs with now. */
     virtual bool runningProcessing64() = 0;
+
+    /** Shows the scene import dialog; "Import" calls back with the tick boxes' states and the
+        chosen position's id. */
+    virtual void showImportScenesDialog (const SceneImportRequest& request,
+                                         std::function<void (const std::vector<bool>& ticked, int positionId)> confirmed) = 0;
 };

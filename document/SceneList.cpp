@@ -316,6 +316,7 @@ std::vector<SceneMenuItem> SceneDocument::sceneMenuItems (int offset) const
     items.push_back ({ offset + 3, tr ("Delete Scene"), count > 1, false, {}, {} });
     items.push_back ({ offset + 4, tr ("Rename Scene"), true, false, {}, {} });
     items.push_back ({});
+    items.push_back ({ offset + 6, tr ("Import Scene"), true, false, {}, {} });
     items.push_back ({ offset + 5, tr ("Save as Template"), true, false, {}, {} });
     return items;
 }
@@ -342,6 +343,9 @@ void SceneDocument::handleSceneMenu (int id)
             break;
         case 5:
             saveSceneAsTemplate();
+            break;
+        case 6:
+            importScenes();
             break;
         default:
             break;

@@ -86,7 +86,7 @@ void SceneDocument::writeSceneTemplate (const juce::String& name)
 //==================================================================================================
 void SceneDocument::requestQuit()
 {
-    if (host.remoteHelpBlocksQuit())
+    if (host.blockedByRemoteHelp())
         return;
     host.saveAudioDeviceState();
     confirmUnsaved ([this, weak = token()]
@@ -97,7 +97,7 @@ void SceneDocument::requestQuit()
 
 void SceneDocument::requestRestart()
 {
-    if (host.remoteHelpBlocksQuit())
+    if (host.blockedByRemoteHelp())
         return;
     host.saveAudioDeviceState();
     confirmUnsaved ([this, weak = token()]

@@ -7,6 +7,7 @@
 #include "document/SceneHost.h"
 
 #include <deque>
+#include <optional>
 #include <map>
 
 class FakeSceneHost : public SceneHost
@@ -135,7 +136,7 @@ public:
     }
     void post (std::function<void()> function) override { posted.push_back (std::move (function)); }
 
-    bool remoteHelpBlocksQuit() override { return quitBlocked; }
+    bool blockedByRemoteHelp() override { return quitBlocked; }
     void saveAudioDeviceState() override { ++deviceStateSaves; }
     void stopMessageLoop (bool restart) override
     {
@@ -144,6 +145,16 @@ public:
     }
     bool runningProcessing64() override { return processing64; }
 
+    void showImportScenesDialog (const SceneImportRequest& request, std::function<void (const std::vector<bool>&, int)> confirmed) override
+    {
+        imports.push_back (request);
+        if (importAnswer)
+            confirmed (importAnswer->first, importAnswer->second);
+    }
+
+    std::vector<SceneImportRequest> imports;
+    /** The tick boxes and the position the import dialog answers with; none cancels. */
+    std::optional<std::pair<std::vector<bool>, int>> importAnswer;
     double rate = 48000.0;
     bool quitBlocked = false, restartRequested = false, processing64 = true;
     int deviceStateSaves = 0, loopStops = 0;

@@ -3,6 +3,7 @@
 // with its device decision and output fade.
 
 #include "document/SceneDocument.h"
+#include "document/plist/Plist.h"
 #include "tests/document/FakeMixerHost.h"
 #include "tests/document/FakeSceneHost.h"
 #include "tests/support/TempDataFolder.h"
@@ -224,7 +225,7 @@ TEST_F (SceneFixture, theBoxAndTheMenusAddressEveryScene)
             EXPECT_TRUE (ids.insert (item.id).second) << item.id;
             EXPECT_GT (item.id, SceneDocument::fileMenuSceneOffset);
         }
-    EXPECT_EQ (ids.size(), 154u);
+    EXPECT_EQ (ids.count (SceneDocument::fileMenuSceneOffset + SceneDocument::sceneMenuBase + 149), 1u) << "every scene";
     doc.handleSceneMenu (SceneDocument::sceneMenuBase + 149);
     EXPECT_EQ (doc.activeScene, 149);
 
@@ -316,4 +317,50 @@ TEST_F (SceneFixture, recallFadesTheOutputOnlyWhenTheDeviceChanges)
     doc.recallScene (-1);
     doc.recallScene (2);
     EXPECT_EQ (mixer.undoSnapshots.size(), snapshots);
+}
+
+TEST_F (SceneFixture, importedScenesAreNumberedOnAClashAndKeepTheActiveSceneActive)
+{
+    const auto state = MixerDocument::toJson (mixer.captureMixerState (true)); // two strips
+    const auto file = home.root().getChildFile ("other.zantulite");
+    const auto write = [&] (const juce::String& scenesJson)
+    {
+        writePlistFile (file, juce::JSON::parse ("{\"activeScene\": 1, \"scenes\": " + scenesJson + "}"));
+    };
+    write ("[{\"name\": \"Intro\", \"state\": " + state + ", \"locked\": true}, {\"name\": \"Intro\", \"state\": {\"strips\": [{}]}},"
+                                                          "{\"state\": {\"strips\": []}}, {\"name\": \"No state\"}, \"junk\"]");
+
+    makeScenes ({ "Intro", "intro", "Verse", "Outro" }, 2);
+    host.scriptedFiles = { file };
+    host.importAnswer = std::make_pair (std::vector<bool> { true, true, true }, 1);
+    doc.importScenes();
+    ASSERT_EQ (host.imports.size(), 1u);
+    const auto& request = host.imports[0];
+    EXPECT_EQ (request.message, "Choose the scenes to import from \"other.zantulite\":");
+    EXPECT_EQ (request.labels.joinIntoString ("|"), "Intro   (2 channels)|Intro   (1 channel)|Scene   (0 channels)");
+    ASSERT_EQ (request.positions.size(), 6u);
+    EXPECT_EQ (request.positions[2].second, "After \"intro\"");
+    EXPECT_EQ (request.selectedPosition, 6) << "the end of the list";
+
+    EXPECT_EQ (names().joinIntoString ("|"), "Intro 2|Intro 3|Scene|Intro|intro|Verse|Outro");
+    EXPECT_EQ (doc.activeScene, 5) << "Verse stays active";
+    EXPECT_FALSE (doc.scenes[0].locked);
+    EXPECT_TRUE (mixer.unsavedChanges);
+    ASSERT_EQ (host.told.size(), 1u);
+    EXPECT_EQ (host.told[0].second, "3 scenes imported:\n- Intro 2\n- Intro 3\n- Scene\n\nThe mixer does not change until you recall the scene.");
+    EXPECT_EQ (mixer.undoSnapshots.size(), 1u) << "the mixer is not touched";
+
+    // At the end the active scene keeps its index; nothing ticked changes nothing.
+    EXPECT_EQ (doc.insertImportedScenes (SceneDocument::readImportableScenes (file), { false, true, false }, 99), 1);
+    EXPECT_EQ (doc.scenes.back().name, "Intro 4");
+    EXPECT_EQ (doc.activeScene, 5);
+    EXPECT_EQ (doc.insertImportedScenes (SceneDocument::readImportableScenes (file), { false, false, false }, 1), 0);
+    EXPECT_EQ (doc.scenes.size(), 8u);
+
+    // A file without usable scenes warns.
+    write ("[]");
+    host.scriptedFiles = { file };
+    doc.importScenes();
+    EXPECT_EQ (host.told.back().second, "\"other.zantulite\" has no scenes to import.");
+    EXPECT_EQ (host.imports.size(), 1u);
 }

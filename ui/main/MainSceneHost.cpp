@@ -6,6 +6,7 @@
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/Translation.h"
+#include "ui/main/ImportScenesDialog.h"
 #include "ui/main/MainComponent.h"
 
 namespace
@@ -169,7 +170,7 @@ void MainSceneHost::replaceWithDefaultChannels()
 
 bool MainSceneHost::remoteHelpStopsFileDialog() { return OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis()); }
 
-bool MainSceneHost::remoteHelpBlocksQuit() { return blockedByRemoteHelp(); }
+bool MainSceneHost::blockedByRemoteHelp() { return ::blockedByRemoteHelp(); }
 
 void MainSceneHost::saveAudioDeviceState() { main.saveAudioDeviceState(); }
 
@@ -190,6 +191,24 @@ void MainSceneHost::stopMessageLoop (bool restart)
 }
 
 bool MainSceneHost::runningProcessing64() { return ProgramFlags::processing64.load(); }
+
+void MainSceneHost::showImportScenesDialog (const SceneImportRequest& request, std::function<void (const std::vector<bool>&, int)> confirmed)
+{
+    auto list = std::make_shared<ImportScenesList> (request.labels);
+    auto picker = std::make_shared<ImportPositionPicker> (request);
+    auto* window = new juce::AlertWindow (request.title, request.message, juce::MessageBoxIconType::NoIcon, &main);
+    window->addCustomComponent (list.get());
+    window->addCustomComponent (picker.get());
+    window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    window->addButton (tr ("Import"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    DialogUtil::placeNearMouseSoon (*window);
+    window->enterModalState (true,
+                             juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (&main), list, picker, confirmed] (int result)
+                                                                  {
+                                                                      if (safe != nullptr && result == 1 && confirmed)
+                                                                          confirmed (list->ticked(), picker->positions.getSelectedId()); }),
+                             true);
+}
 
 void MainSceneHost::post (std::function<void()> function)
 {

@@ -40,10 +40,12 @@ public:
     void replaceWithDefaultChannels() override;
     bool remoteHelpStopsFileDialog() override;
     void post (std::function<void()> function) override;
-    bool remoteHelpBlocksQuit() override;
+    bool blockedByRemoteHelp() override;
     void saveAudioDeviceState() override;
     void stopMessageLoop (bool restart) override;
     bool runningProcessing64() override;
+    void showImportScenesDialog (const SceneImportRequest& request,
+                                 std::function<void (const std::vector<bool>&, int)> confirmed) override;
 
     /** Stops the message loop (the framework's quit); tests count instead. */
     static std::function<void()>& loopStopper();
