@@ -184,50 +184,39 @@ void MainMixerHost::setSelected (StripKey key, bool selected)
 
 void MainMixerHost::setSelectionAnchor (StripKey key) { ChannelStrip::selectionAnchor = findStrip (main, key); }
 
+// Channel groups live in the strips' program-wide list: the strip menus, the Edit commands and
+// the mixer document all see the same groups.
 void MainMixerHost::assignGroup (const std::vector<StripKey>& list, int group)
 {
+    std::vector<ChannelStrip*> strips;
     for (auto* key : list)
         if (auto* strip = findStrip (main, key))
-        {
-            strip->group = group;
-            strip->repaint();
-        }
-    std::erase_if (groupList, [this] (const TrackGroupRecord& g)
-                   { return std::none_of (main.strips.begin(), main.strips.end(), [&] (ChannelStrip* s)
-                                          { return s->group == g.id; }); });
+            strips.push_back (strip);
+    ChannelStrip::assignGroup (strips, group);
 }
 
 void MainMixerHost::promptNewTrackGroup (const std::vector<StripKey>& list)
 {
-    std::vector<WeakStrip> members;
+    std::vector<ChannelStrip*> strips;
     for (auto* key : list)
-        members.push_back (weakRef (key));
+        if (auto* strip = findStrip (main, key))
+            strips.push_back (strip);
+    ChannelStrip::promptNewTrackGroup (strips);
+}
 
-    auto* dialog = new juce::AlertWindow (tr ("New Channel Group"), {}, juce::MessageBoxIconType::NoIcon, &main);
-    dialog->addTextEditor ("name", {}, "Name:");
-    dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    dialog->addButton (tr ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    DialogUtil::placeNearMouseSoon (*dialog);
+std::vector<TrackGroupRecord> MainMixerHost::groups()
+{
+    std::vector<TrackGroupRecord> records;
+    for (const auto& g : ChannelStrip::groupList)
+        records.push_back ({ g.id, g.name, g.colour, g.disabled });
+    return records;
+}
 
-    juce::Component::SafePointer<MainComponent> safe (&main);
-    juce::Component::SafePointer<juce::AlertWindow> weakDialog (dialog);
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([this, safe, weakDialog, members] (int result)
-                                                                        {
-        if (result != 1 || safe == nullptr || weakDialog == nullptr)
-            return;
-        const auto name = weakDialog->getTextEditorContents ("name").trim();
-        if (name.isEmpty())
-            return;
-        int id = 1;
-        for (const auto& g : groupList)
-            id = std::max (id, g.id + 1);
-        groupList.push_back ({ id, name, 0xff70a0e0, false });
-        std::vector<StripKey> living;
-        for (const auto& weak : members)
-            if (auto key = weak())
-                living.push_back (key);
-        assignGroup (living, id); }),
-                             true);
+void MainMixerHost::setGroups (const std::vector<TrackGroupRecord>& list)
+{
+    ChannelStrip::groupList.clear();
+    for (const auto& g : list)
+        ChannelStrip::groupList.push_back ({ g.id, g.name, g.colour, g.disabled });
 }
 
 //==================================================================================================

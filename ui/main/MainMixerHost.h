@@ -49,8 +49,8 @@ public:
     void setSelectionAnchor (StripKey strip) override;
     void assignGroup (const std::vector<StripKey>& list, int group) override;
     void promptNewTrackGroup (const std::vector<StripKey>& list) override;
-    std::vector<TrackGroupRecord> groups() override { return groupList; }
-    void setGroups (const std::vector<TrackGroupRecord>& list) override { groupList = list; }
+    std::vector<TrackGroupRecord> groups() override;
+    void setGroups (const std::vector<TrackGroupRecord>& list) override;
 
     std::uint64_t engineCallbackCount() override;
     double engineBlockMs() override;
@@ -91,7 +91,6 @@ public:
     void refreshSceneList() override;
 
     /** The program-wide channel groups, in creation order. */
-    std::vector<TrackGroupRecord> groupList;
 
 private:
     MainComponent& main;
