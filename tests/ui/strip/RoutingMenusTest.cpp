@@ -288,3 +288,66 @@ TEST_F (RoutingMenus, sendTargetsAndTheSendSlotMenu)
     EXPECT_EQ (FaderMidi::lastStartLearn.id, 21);
     EXPECT_FALSE (a.showSendSlotMenu (0)) << "an empty slot shows nothing";
 }
+
+TEST_F (RoutingMenus, theRenameDialogRenamesAndRunsDoneEitherWay)
+{
+    auto& a = make();
+    IoNames::set (IoNames::InPair, 2, "Keys");
+    int done = 0;
+    a.showIoRenameDialog (IoNames::InPair, 2, [&done]
+                          { ++done; });
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (a.lastDialog.getComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "Keys");
+    dialog->getTextEditor ("name")->setText ({});
+    dialog->exitModalState (1);
+    ASSERT_TRUE (testkit::pumpUntil ([&done]
+                                     { return done == 1; }));
+    EXPECT_TRUE (IoNames::get (IoNames::InPair, 2).isEmpty()) << "an empty name returns the default";
+    EXPECT_EQ (inputDisplayName (10), "In 3-4");
+
+    a.showIoRenameDialog (IoNames::Bus, 3, [&done]
+                          { ++done; });
+    dialog = dynamic_cast<juce::AlertWindow*> (a.lastDialog.getComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->getTextEditorContents ("name").isEmpty()) << "the default name is not prefilled";
+    dialog->getTextEditor ("name")->setText ("FX");
+    dialog->exitModalState (0);
+    ASSERT_TRUE (testkit::pumpUntil ([&done]
+                                     { return done == 2; }))
+        << "Cancel still runs done";
+    EXPECT_TRUE (IoNames::get (IoNames::Bus, 3).isEmpty());
+
+    EXPECT_EQ (dumpMenu (ChannelStrip::ioRenameMenu (IoNames::Bus, 3)),
+               juce::StringArray ({ "1|Rename \"Bus 3\"|on|", "2|Reset name|off|" }));
+    EXPECT_FALSE (a.showBoxRenameMenu (false)) << "None has no name to change";
+}
+
+TEST_F (RoutingMenus, aRightClickOnARenamableRowAsksForItsRename)
+{
+    juce::Component mixer;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 1, 1);
+    a.refreshRoutingChoices (-1, -1, false);
+    a.showInputMenu();
+    auto p = picker (a);
+    std::vector<int> renamed;
+    p->onRename = [&renamed] (int id, std::function<void()>)
+    { renamed.push_back (id); };
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return ! p->liveRows.empty(); }));
+    for (auto& row : p->liveRows)
+        if (auto* item = dynamic_cast<OutputPickerHolder::Item*> (row.getComponent()))
+        {
+            const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+            const auto now = juce::Time::getCurrentTime();
+            const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 3.0f, 3.0f }, right, 1.0f, 0.0f, 0.0f,
+                                      0.0f, 0.0f, item, item, now, { 3.0f, 3.0f }, now, 1, false);
+            item->mouseDown (e);
+            item->mouseUp (e);
+        }
+    testkit::pumpFor (30);
+    auto has = [&renamed] (int id)
+    { return std::find (renamed.begin(), renamed.end(), id) != renamed.end(); };
+    EXPECT_TRUE (has (1) && has (9) && has (1009) && has (13)) << "device inputs, pairs and buses";
+    EXPECT_FALSE (has (17) || has (9001) || has (0x58000010)) << "None, the pads and the room are not renamable";
+}
