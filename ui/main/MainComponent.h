@@ -367,6 +367,12 @@ public:
     void applyWindowSet (const juce::var& set);
     void applyUiLayout (const juce::var& set);
     void placeMainWindow (const juce::var& set);
+    /** The View menu's "Window Sets" submenu (save, recall, delete) and its results. */
+    void addWindowSetItems (juce::PopupMenu& menu);
+    bool handleWindowSetMenu (int id);
+    void showSaveWindowSetDialog();
+    void windowSetDialogFinished (int result, juce::AlertWindow& dialog);
+    static constexpr int windowSetSaveId = 5000, windowSetRecallId = 5001, windowSetDeleteId = 5101, maxWindowSetItems = 40;
     /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
     juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
     /** The Media window is recording takes (a hidden one is then kept when the player is unpinned). */

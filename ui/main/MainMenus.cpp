@@ -173,9 +173,15 @@ void MainComponent::showViewMenu()
 {
     juce::PopupMenu menu;
     ChannelStrip::fillViewMenu (menu, 100);
+    menu.addSeparator();
+    addWindowSetItems (menu);
+    juce::Component::SafePointer<MainComponent> safe (this);
     finishMenu (
-        std::move (menu), [] (int id)
-        { ChannelStrip::performViewCommand (id, -1, 100); },
+        std::move (menu), [safe] (int id)
+        {
+            if (safe != nullptr && safe->handleWindowSetMenu (id))
+                return;
+            ChannelStrip::performViewCommand (id, -1, 100); },
         viewButton);
 }
 

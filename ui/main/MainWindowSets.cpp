@@ -107,6 +107,7 @@ juce::var MainComponent::captureUiLayout()
     live ("stripSectionOrder4", ChannelStrip::sectionOrderText());
     live ("insertSendsSplit", ChannelStrip::insertSendsSplit);
     live ("uiZoom", uiZoomPercent);
+    live ("focusZoomWidth", focusZoomWidth);
     live ("cpuDetails", cpuMeter.detailsShown);
     for (int section = 0; section < 11; ++section)
         live (ChannelStrip::sectionSettingKey (section), ChannelStrip::sectionShown[(size_t) section]);
@@ -306,6 +307,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
         }
     ChannelStrip::setInsertSendsSplit (roundedNumber (ui, "insertSendsSplit", 0));
     stripRail.setCollapsed (layoutFlag (ui, "stripRailFolded"));
+    focusZoomWidth = roundedNumber (ui, "focusZoomWidth", 0);
     cpuMeter.detailsShown = layoutFlag (ui, "cpuDetails");
     ChannelStrip::relayoutAll();
     loadToolbarLayout();
@@ -356,4 +358,71 @@ void MainComponent::applyUiLayout (const juce::var& set)
     for (const char* key : { "rightBarSplit0", "rightBarSplit1" })
         if (hasLayoutValue (ui, key))
             s->setValue (key, juce::jlimit (0.1, 0.9, layoutNumber (ui, key, 0.5)));
+}
+
+//==================================================================================================
+void MainComponent::addWindowSetItems (juce::PopupMenu& menu)
+{
+    juce::PopupMenu sets, deletions;
+    sets.addItem (windowSetSaveId, tr ("Save Window Set..."));
+    const auto list = WindowSets::load (settings());
+    if (! list.isEmpty())
+        sets.addSeparator();
+    for (int i = 0; i < juce::jmin (list.size(), maxWindowSetItems); ++i)
+    {
+        const auto name = list[i].getProperty ("name", {}).toString();
+        sets.addItem (windowSetRecallId + i, name);
+        deletions.addItem (windowSetDeleteId + i, name);
+    }
+    if (! list.isEmpty())
+        sets.addSubMenu (tr ("Delete Window Set"), deletions);
+    menu.addSubMenu (tr ("Window Sets"), sets);
+}
+
+bool MainComponent::handleWindowSetMenu (int id)
+{
+    if (id == windowSetSaveId)
+    {
+        showSaveWindowSetDialog();
+        return true;
+    }
+    if (id >= windowSetRecallId && id < windowSetRecallId + maxWindowSetItems)
+    {
+        recallWindowSet (id - windowSetRecallId);
+        return true;
+    }
+    if (id >= windowSetDeleteId && id < windowSetDeleteId + maxWindowSetItems)
+    {
+        const auto list = WindowSets::load (settings());
+        const int index = id - windowSetDeleteId;
+        const auto name = index < list.size() ? list[index].getProperty ("name", {}).toString() : juce::String();
+        if (WindowSets::remove (settings(), index))
+            A11y::announce (tr ("Window Set deleted: ") + name);
+        return true;
+    }
+    return false;
+}
+
+void MainComponent::showSaveWindowSetDialog()
+{
+    auto dialog = std::make_unique<juce::AlertWindow> (tr ("Save Window Set"), tr ("A name for the present arrangement of the windows:"),
+                                                       juce::MessageBoxIconType::NoIcon);
+    dialog->addTextEditor ("name", {});
+    dialog->addButton (tr ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    auto* shown = dialog.release();
+    juce::Component::SafePointer<MainComponent> safe (this);
+    shown->enterModalState (true, juce::ModalCallbackFunction::create ([safe, shown] (int result)
+                                                                       {
+                                                                           if (safe != nullptr)
+                                                                               safe->windowSetDialogFinished (result, *shown); }),
+                            true);
+}
+
+void MainComponent::windowSetDialogFinished (int result, juce::AlertWindow& dialog)
+{
+    const auto* field = dialog.getTextEditor ("name");
+    const auto name = field != nullptr ? field->getText().trim() : juce::String();
+    if (result == 1 && name.isNotEmpty())
+        saveWindowSet (name);
 }

@@ -345,11 +345,19 @@ TEST_F (MainFixture, theKeyCommandsWindowOpensOnceSavesAndCloses)
     ASSERT_GE (selected, 0);
     EXPECT_FALSE (window->content->rows[(size_t) selected].isHeading());
 
+    const auto removed = window->content->rows[(size_t) selected].id;
     window->content->removeKey (selected);
-    EXPECT_TRUE (main->appProperties->getValue ("keyCommands").contains (window->content->rows[(size_t) selected].id));
+    EXPECT_TRUE (main->appProperties->getValue ("keyCommands").contains (removed));
 
     window->content->closeButton.triggerClick();
     runMessages (50);
     EXPECT_EQ (main->keyCommandsWindow, nullptr);
+
+    // The next start reads the removed key back.
+    main.reset();
+    KeyCommands::keyOverrides.clear();
+    main = std::make_unique<MainComponent>();
+    ASSERT_EQ (KeyCommands::keyOverrides.count (removed), 1u) << removed;
+    EXPECT_EQ (KeyCommands::keyOverrides.at (removed), "");
     KeyCommands::keyOverrides.clear();
 }

@@ -5,6 +5,8 @@
 #include "MainFixture.h"
 
 #include "platform/A11y.h"
+#include "ui/controls/KeyCommandTable.h"
+#include "ui/main/KeyBindings.h"
 #include "ui/main/WindowSets.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -307,4 +309,53 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     EXPECT_EQ (main->padWindow.get(), padWindow);
     EXPECT_TRUE (padWindow->isVisible());
     EXPECT_FALSE (main->padDockShown);
+}
+
+TEST_F (WindowSetWindow, theViewMenuSavesRecallsAndDeletesSets)
+{
+    const auto dialogAnswer = [this] (const char* typed, const char* button)
+    {
+        EXPECT_TRUE (main->handleWindowSetMenu (MainComponent::windowSetSaveId));
+        runMessages (20);
+        juce::AlertWindow* dialog = nullptr;
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                if (alert->getName() == "Save Window Set")
+                    dialog = alert;
+        ASSERT_NE (dialog, nullptr);
+        dialog->getTextEditor ("name")->setText (typed);
+        for (auto* child : dialog->getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == button)
+                b->triggerClick();
+        runMessages (30);
+    };
+    dialogAnswer ("Show", "Cancel");
+    dialogAnswer ("   ", "Save");
+    EXPECT_TRUE (WindowSets::load (main->appProperties.get()).isEmpty());
+    EXPECT_TRUE (sink.entries.empty());
+    dialogAnswer (" Show ", "Save");
+    dialogAnswer ("Rehearsal", "Save");
+    ASSERT_EQ (WindowSets::load (main->appProperties.get()).size(), 2);
+    EXPECT_EQ (sink.entries.back().text, "Window Set saved: Rehearsal");
+
+    juce::PopupMenu view;
+    main->addWindowSetItems (view);
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it (view, true); it.next();)
+        texts.add (it.getItem().text);
+    EXPECT_TRUE (texts.contains ("Show") && texts.contains ("Rehearsal") && texts.contains ("Delete Window Set")) << texts.joinIntoString (", ");
+
+    // A key given to "windowset.2" recalls the second set.
+    setCommandKey ("windowset.2", "F7");
+    EXPECT_TRUE (main->keyPressed (juce::KeyPress (juce::KeyPress::F7Key)));
+    EXPECT_EQ (sink.entries.back().text, "Window Set Rehearsal");
+    KeyCommands::keyOverrides.clear();
+
+    EXPECT_TRUE (main->handleWindowSetMenu (MainComponent::windowSetDeleteId));
+    const auto left = WindowSets::load (main->appProperties.get());
+    ASSERT_EQ (left.size(), 1);
+    EXPECT_EQ (left[0]["name"].toString(), "Rehearsal");
+    EXPECT_TRUE (main->handleWindowSetMenu (MainComponent::windowSetRecallId));
+    EXPECT_EQ (sink.entries.back().text, "Window Set Rehearsal");
+    runMessages (30);
 }
