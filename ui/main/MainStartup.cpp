@@ -283,6 +283,13 @@ void MainComponent::restoreStartupSettings()
     lookAndFeel.installColours();
     channelsDocked = startup.channelsDocked;
     channelDockWidth = startup.channelDockWidth;
+    // The player goes back into the sidebar once the window is built (within the first 20 s, so
+    // no Media channel is added: the restored channels bring theirs).
+    if (startup.mediaPinned)
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->setPlayerPinned (true); });
 
     // The retrospective recorder starts from a fresh ring.
     if (engine.retro.enabled.exchange (false))

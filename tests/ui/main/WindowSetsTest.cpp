@@ -4,6 +4,7 @@
 
 #include "MainFixture.h"
 
+#include "app/DataFolders.h"
 #include "platform/A11y.h"
 #include "ui/controls/KeyCommandTable.h"
 #include "ui/main/KeyBindings.h"
@@ -358,4 +359,21 @@ TEST_F (WindowSetWindow, theViewMenuSavesRecallsAndDeletesSets)
     EXPECT_TRUE (main->handleWindowSetMenu (MainComponent::windowSetRecallId));
     EXPECT_EQ (sink.entries.back().text, "Window Set Rehearsal");
     runMessages (30);
+}
+
+TEST_F (MainFixture, aPinnedPlayerGoesBackIntoTheSidebarAtStart)
+{
+    {
+        auto settings = openMainSettings();
+        settings->setValue ("mediaPinned", true);
+        settings->saveIfNeeded();
+    }
+    main = std::make_unique<MainComponent>();
+    EXPECT_FALSE (main->playerPinned) << "posted, not during construction";
+    runMessages (30);
+    EXPECT_TRUE (main->playerPinned);
+    ASSERT_NE (main->recorderWindow, nullptr);
+    EXPECT_FALSE (main->recorderWindow->isVisible());
+    for (auto* strip : main->strips)
+        EXPECT_NE (strip->name, "Media");
 }
