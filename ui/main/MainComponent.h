@@ -611,8 +611,11 @@ public:
     // Members, in construction order.
 
     /** Watches presses for the preset mode (registered with the desktop while the window lives). */
+    /** Ends a strip's preset mode on any press outside the top 14 pixels of its preset row. */
     class PresetModeWatcher : public juce::MouseListener
     {
+    public:
+        void mouseDown (const juce::MouseEvent& e) override;
     };
     /** Rebuilds the strips' lists when the known plug-ins change. */
     class PluginListWatcher : public juce::ChangeListener

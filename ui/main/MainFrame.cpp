@@ -430,3 +430,21 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
     else if (e.eventComponent == this && popup && e.getPosition().y <= ToolbarGroups::topBarHeight - 1)
         showToolbarMenu (e.getPosition());
 }
+
+//==================================================================================================
+void MainComponent::PresetModeWatcher::mouseDown (const juce::MouseEvent& e)
+{
+    auto* strip = ChannelStrip::presetModeStrip.getComponent();
+    if (strip == nullptr)
+        return;
+    constexpr int presetRowTopPx = 14;
+    if (auto* hit = dynamic_cast<ChannelStrip*> (e.eventComponent); hit == strip)
+    {
+        const auto at = e.getPosition();
+        const auto& row = strip->presetArea;
+        if (at.x >= row.getX() && at.x < row.getRight() && at.y >= row.getY() && at.y < row.getY() + presetRowTopPx)
+            return;
+    }
+    ChannelStrip::presetModeStrip = nullptr;
+    strip->repaint();
+}

@@ -5,6 +5,7 @@
 
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
 
 namespace
 {
@@ -311,5 +312,70 @@ TEST_F (MainFrame, theDropMarkerStandsWhereTheGroupWouldGo)
     EXPECT_GT (image.getPixelAt (699, 3).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (701, 10).getAlpha(), 0);
     dragger.mouseUp (event (tap, { 700, 12 }, start));
+}
+TEST_F (MainFrame, aPressOutsideThePresetRowsTopEndsPresetMode)
+{
+    auto* strip = main->strips[0];
+    const auto row = strip->presetArea;
+    ASSERT_FALSE (row.isEmpty());
+    const auto pressAt = [&] (juce::Component& c, juce::Point<int> p)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        main->presetModeWatcher.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), juce::ModifierKeys::leftButtonModifier,
+                                                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p.toFloat(), now, 1, false));
+    };
+    ChannelStrip::presetModeStrip = strip;
+    pressAt (*strip, { row.getCentreX(), row.getY() + 13 });
+    EXPECT_EQ (ChannelStrip::presetModeStrip.getComponent(), strip) << "inside the top 14 pixels";
+    pressAt (*strip, { row.getCentreX(), row.getY() + 14 });
+    EXPECT_EQ (ChannelStrip::presetModeStrip.getComponent(), nullptr);
+    ChannelStrip::presetModeStrip = strip;
+    pressAt (*main->strips[1], { row.getCentreX(), row.getY() + 2 });
+    EXPECT_EQ (ChannelStrip::presetModeStrip.getComponent(), nullptr) << "another strip's preset row";
+}
+TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
+{
+    const LookSnapshot saved = LookSnapshot::capture();
+    const auto themes = buildThemeList();
+    const int n = (int) themes.size();
+    ASSERT_GE (n, 3);
+    main->chooseTheme (n);
+    main->stepTheme (1);
+    EXPECT_EQ (main->themeButton.getButtonText(), themes[0].name);
+    main->stepTheme (-1);
+    EXPECT_EQ (main->themeButton.getButtonText(), themes[(size_t) n - 1].name);
+
+    // A look changed by hand matches no theme: forward goes to the first, back to the last.
+    const auto handMade = [&]
+    {
+        auto look = captureCurrentLook();
+        look["bodyBg"] = (int) 0xff123456;
+        applyThemeLook (look);
+        ASSERT_LT (currentThemeIndex (themes), 0);
+    };
+    handMade();
+    main->stepTheme (1);
+    EXPECT_EQ (main->themeButton.getButtonText(), themes[0].name);
+    handMade();
+    main->stepTheme (-1);
+    EXPECT_EQ (main->themeButton.getButtonText(), themes[(size_t) n - 1].name);
+    runMessages (120);
+    saved.restore();
+    lastChosenThemeName() = {};
+}
+
+TEST_F (MainFrame, aDeviceChangeSavesOnlyAChosenSetup)
+{
+    settings().removeValue ("audioDeviceState");
+    main->changeListenerCallback (&main->deviceManager);
+    const bool explicitSetup = main->deviceManager.createStateXml() != nullptr;
+    EXPECT_EQ (settings().containsKey ("audioDeviceState"), explicitSetup);
+    // Once a setup is chosen, every device change writes it.
+    auto setup = main->deviceManager.getAudioDeviceSetup();
+    setup.bufferSize = setup.bufferSize == 256 ? 512 : 256;
+    main->deviceManager.setAudioDeviceSetup (setup, true);
+    main->changeListenerCallback (&main->deviceManager);
+    EXPECT_FALSE (explicitSetup) << "the offline device opens without a chosen setup";
+    EXPECT_TRUE (settings().getValue ("audioDeviceState").contains ("<DEVICESETUP"));
 }
 } // namespace
