@@ -1069,10 +1069,18 @@ void ChannelStrip::wireCallbacks()
             if (sendBoxes[(size_t) i].getSelectedId() <= 1)
                 knob.setLevel (knob.getMinimum());
             repaint();
-            const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiers());
+            const bool option = Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime());
             post (self, [i, option] (ChannelStrip& s)
-                  { s.applyRoutingToSelection (2, i, option); });
+                  { s.sendTargetChosen (i, option); });
         };
+        box.onShiftClick = [this, i]
+        { toggleSlotSelected (true, i); };
+        box.onClickRelease = [this]
+        { clearSlotSelection(); };
+        box.onSlotDragStart = [this, i] (const juce::MouseEvent&)
+        { beginSendSlotDrag (i); };
+        box.onSlotDrop = [this, i] (const juce::MouseEvent& e)
+        { dropSendSlots (i, e); };
         box.openHook = [this, i]
         {
             showSendMenu (i);
@@ -1127,7 +1135,7 @@ void ChannelStrip::wireCallbacks()
             flipSendMute (i);
             const auto muted = sendKnobs[(size_t) i].dimmed;
             sendMuteButtons[(size_t) i].setToggleState (muted, juce::dontSendNotification);
-            if (Mods::option (juce::ModifierKeys::getCurrentModifiers()))
+            if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
             {
                 for (int k = 0; k < 4; ++k)
                     setSlotState (true, k, muted);

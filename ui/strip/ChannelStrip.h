@@ -734,6 +734,45 @@ public:
     void dropInsertSlots (int k, const juce::MouseEvent& e);
 
     //==============================================================================================
+    // Identity and accessibility (StripIdentity.cpp).
+
+    /** A group for the screen reader: its show-menu action opens the strip menu at the strip's
+        bottom band; selectable, and focusable unless a foreign modal dialog blocks the strip. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    /** Whether a showing modal component that neither holds the component nor takes its events is up. */
+    static bool blockedByModal (const juce::Component& component);
+    /** Rebuilds the input, output and send lists, selecting the ids given (0 or less keeps a
+        choice); quick lists and a queued full rebuild while many strips change at once. */
+    void rebuildIoLists (int inputId, int outputId, const int* sendIds);
+    void rebuildRoutingLists (int outputId);
+    /** Takes the strip's help text and titles the stack fold button (shown on a stack head only). */
+    void stackToggleTitle (const juce::String& help);
+    juce::String stripHelpText;
+
+    //==============================================================================================
+    // Send row actions (StripSendActions.cpp).
+
+    /** A send's chosen Sum bus (1..999), told to the main window. */
+    std::function<void (int bus)> onSendTargetChosen;
+    /** After a send target choice (posted): the same choice for the selection, the source lists,
+        then onSendTargetChosen for a bus. */
+    void sendTargetChosen (int s, bool option);
+    /** Copies source's send row from (target, level clamped here, pre/post, mute) into row to;
+        false, with the row set to none, for an empty source or a target this row does not offer. */
+    bool copySendFrom (ChannelStrip& source, int from, int to);
+    /** Inserts source's row (or its selected rows) into target from targetRow, pushing the rows
+        below down; a move empties the rows copied. Returns the source rows copied. */
+    static std::vector<int> dropSendRows (ChannelStrip& source, int sourceRow, ChannelStrip& target, int targetRow, bool copy);
+    void beginSendSlotDrag (int s);
+    void dropSendSlots (int s, const juce::MouseEvent& e);
+    struct SendSlotDrag
+    {
+        juce::Component::SafePointer<ChannelStrip> source;
+        int row = -1;
+    };
+    static SendSlotDrag sendSlotDrag;
+
+    //==============================================================================================
     // Remote and learn (StripRemote.cpp). Message thread; values from outside are checked.
 
     /** The web remote's object of this strip: t, i, n, mute, solo, fader, pan, gn, sf, ph, m0, m1,

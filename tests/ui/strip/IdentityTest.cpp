@@ -1,0 +1,69 @@
+// The strip's accessibility handler under a foreign modal dialog, the list
+// rebuilds that keep the current choices, and the stack fold button's titles.
+
+#include "StripFixture.h"
+
+#include "tests/support/MessagePump.h"
+
+using Identity = StripFixture;
+
+TEST_F (Identity, theStripIsSelectableAlwaysAndFocusableOnlyWhenNoForeignModalBlocksIt)
+{
+    auto& s = make();
+    auto handler = s.createAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::group);
+    EXPECT_TRUE (handler->getActions().contains (juce::AccessibilityActionType::showMenu));
+    auto state = handler->getCurrentState();
+    EXPECT_TRUE (state.isSelectable() && state.isFocusable());
+    EXPECT_FALSE (state.isSelected());
+    s.setSelected (true);
+    EXPECT_TRUE (handler->getCurrentState().isSelected());
+
+    juce::Component dialog;
+    dialog.setBounds (0, 0, 200, 100);
+    dialog.addToDesktop (0);
+    dialog.setVisible (true);
+    dialog.enterModalState (false);
+    state = handler->getCurrentState();
+    EXPECT_TRUE (state.isSelectable() && state.isSelected());
+    EXPECT_FALSE (state.isFocusable());
+
+    // A modal that holds the strip does not block it.
+    dialog.addAndMakeVisible (s);
+    EXPECT_TRUE (handler->getCurrentState().isFocusable());
+    dialog.removeChildComponent (&s);
+    dialog.exitModalState (0);
+    testkit::pumpFor (10);
+    EXPECT_TRUE (handler->getCurrentState().isFocusable());
+}
+
+TEST_F (Identity, listRebuildsKeepTheChoicesAndTheStackButtonFollowsTheHead)
+{
+    auto& s = make();
+    s.refreshRoutingChoices (3, 1, false);
+    s.refreshSendChoices (nullptr, false);
+    s.sendBoxes[2].setSelectedId (10, juce::dontSendNotification);
+    s.rebuildIoLists (0, 0, nullptr);
+    EXPECT_EQ (s.inputBox.getSelectedId(), 3);
+    EXPECT_EQ (s.outputBox.getSelectedId(), 1);
+    EXPECT_EQ (s.sendBoxes[2].getSelectedId(), 10);
+    const int sends[4] = { 1, 11, 1, 1 };
+    s.rebuildIoLists (5, 0, sends);
+    EXPECT_EQ (s.inputBox.getSelectedId(), 5);
+    EXPECT_EQ (s.sendBoxes[1].getSelectedId(), 11);
+
+    s.name = "Drums";
+    s.stackHead = true;
+    s.stackCollapsed = true;
+    s.stackToggleTitle ("Stack help");
+    EXPECT_EQ (s.getDescription(), "Stack help");
+    EXPECT_TRUE (s.stackProxy->isVisible());
+    EXPECT_EQ (s.stackProxy->getTitle(), "Drums expand stack");
+    EXPECT_EQ (s.stackProxy->getDescription(), "Stack help. Press to show the channels of this stack.");
+    s.stackHead = false;
+    s.stackCollapsed = false;
+    s.stackToggleTitle ("Stack help");
+    EXPECT_FALSE (s.stackProxy->isVisible());
+    EXPECT_EQ (s.stackProxy->getTitle(), "Drums collapse stack");
+}

@@ -1,0 +1,121 @@
+// A strip as it reads live: an Audio strip and its Master on the offline
+// device, 30 sync ticks of a 1 kHz tone at -12 dBFS rendered through the
+// engine, so the meter, the peak hold and the readouts come from the engine's
+// own taps. The strip has a bypassed insert, a muted send, solo safe on, and
+// an insert latency with delay compensation added.
+
+#include "engine/AudioEngine.h"
+#include "engine/OfflineAudioDevice.h"
+#include "engine/ProgramFlags.h"
+#include "tools/uishot/UiShotRegistry.h"
+#include "ui/look/LookVariables.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+using uishot::Placement;
+
+class LiveStrips : public juce::Component
+{
+public:
+    LiveStrips() : device (2, 4, 48000.0, 256)
+    {
+        stripWidth = 100;
+        engine.retro.enabled.store (false);
+        programEngine = &engine;
+        deviceOutputCount = 4;
+        engine.audioDeviceAboutToStart (&device);
+
+        audio = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
+        master = std::make_unique<ChannelStrip> (ChannelStrip::Master, 1);
+        audio->name = "Lead Vocal";
+        for (auto* s : { audio.get(), master.get() })
+            addAndMakeVisible (*s);
+        setSize (200, 800);
+
+        auto& s = *audio;
+        s.refreshRoutingChoices (1, 1, false);
+        master->refreshRoutingChoices (-1, 10, false);
+        for (const auto& [slot, code] : { std::pair { 0, 4 }, std::pair { 1, 5 } }) // Compressor, Reverb
+        {
+            s.ensureInsertSlotItem (slot, code, {});
+            s.setInsertSlotChoice (slot, code, slot == 1);
+        }
+        s.suppressEditorOpen.fill (true);
+        ChannelStrip::mixerInsertRows = 2;
+        s.refreshSendChoices (nullptr, false);
+        s.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+        s.sendKnobs[0].setLevel (-10.0f);
+        s.sendKnobs[0].dimmed = true;
+        s.safeButton.setToggleState (true, juce::dontSendNotification);
+        s.fader.setValue (-3.0, juce::dontSendNotification);
+        ChannelStrip::updateVisibleInsertSlots (&s);
+        ChannelStrip::updateVisibleSendSlots (&s);
+
+        run (30);
+        // The delay compensation's figures as a plug-in with latency would leave them.
+        s.engineChannel.insertLatency = 128;
+        s.engineChannel.pdcDelay.store (256);
+        s.syncToEngine();
+    }
+
+    ~LiveStrips() override
+    {
+        audio.reset();
+        master.reset();
+        engine.audioDeviceStopped();
+        programEngine = nullptr;
+        ChannelStrip::mixerInsertRows = 1;
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (stripAreaBg)); }
+
+    void resized() override
+    {
+        audio->setBounds (0, 0, 100, getHeight());
+        master->setBounds (100, 0, 100, getHeight());
+    }
+
+private:
+    void run (int ticks)
+    {
+        std::vector<float> in1 (256), in2 (256, 0.0f);
+        std::array<std::vector<float>, 4> outs;
+        for (auto& o : outs)
+            o.assign (256, 0.0f);
+        const float* ins[2] = { in1.data(), in2.data() };
+        float* outPtrs[4] = { outs[0].data(), outs[1].data(), outs[2].data(), outs[3].data() };
+        const double amplitude = std::pow (10.0, -12.0 / 20.0);
+        double phase = 0.0;
+        juce::int64 rendered = 0;
+        for (int tick = 0; tick < ticks; ++tick)
+        {
+            audio->syncToEngine();
+            master->syncToEngine();
+            engine.updateOrder();
+            engine.updatePdc();
+            const auto due = (juce::int64) (tick + 1) * 48000 / 30;
+            for (; rendered < due; rendered += 256)
+            {
+                for (auto& x : in1)
+                {
+                    x = (float) (amplitude * std::sin (phase));
+                    phase = std::fmod (phase + 2.0 * std::numbers::pi * 1000.0 / 48000.0, 2.0 * std::numbers::pi);
+                }
+                engine.audioDeviceIOCallbackWithContext (ins, 2, outPtrs, 4, 256, {});
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+    }
+
+    AudioEngine engine;
+    OfflineAudioDevice device;
+    std::unique_ptr<ChannelStrip> audio, master;
+};
+
+const uishot::Registration live ({ "channel-strip-live", { 200, 800 }, Placement::fill, []
+                                   { return std::make_unique<LiveStrips>(); } });
+} // namespace

@@ -1,0 +1,104 @@
+// Small operations that describe or re-list a strip: its accessibility handler
+// (a group that opens the strip menu, selectable always, focusable unless a
+// foreign modal dialog blocks it), the rebuilds of its routing lists, and the
+// titles of its stack fold button. Message thread.
+
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+namespace
+{
+/** The strip's bottom band, where its menu opens for the screen reader. */
+constexpr int menuBandHeight = 24;
+
+class StripAccessibility : public juce::AccessibilityHandler
+{
+public:
+    explicit StripAccessibility (ChannelStrip& s)
+        : juce::AccessibilityHandler (s, juce::AccessibilityRole::group, actionsFor (s)), strip (s)
+    {
+    }
+
+    juce::String getTitle() const override { return strip.getTitle(); }
+    juce::String getDescription() const override { return strip.getDescription(); }
+    juce::String getHelp() const override { return strip.getHelpText(); }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        auto state = juce::AccessibleState().withSelectable();
+        if (strip.selected)
+            state = state.withSelected();
+        if (ChannelStrip::blockedByModal (strip))
+            return state;
+        state = state.withFocusable();
+        if (hasFocus (false))
+            state = state.withFocused();
+        return state;
+    }
+
+private:
+    static juce::AccessibilityActions actionsFor (ChannelStrip& s)
+    {
+        juce::Component::SafePointer<ChannelStrip> weak (&s);
+        return juce::AccessibilityActions().addAction (juce::AccessibilityActionType::showMenu, [weak]
+                                                       {
+                                                           if (auto* strip = weak.getComponent())
+                                                           {
+                                                               const auto bounds = strip->getScreenBounds();
+                                                               strip->showStripMenu (bounds.withTop (bounds.getBottom() - std::min (bounds.getHeight(), menuBandHeight)));
+                                                           } });
+    }
+
+    ChannelStrip& strip;
+};
+} // namespace
+
+bool ChannelStrip::blockedByModal (const juce::Component& strip)
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    if (modal == nullptr || ! modal->isShowing())
+        return false;
+    return ! modal->isParentOf (&strip) && ! modal->canModalEventBeSentToComponent (&strip);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ChannelStrip::createAccessibilityHandler()
+{
+    return std::make_unique<StripAccessibility> (*this);
+}
+
+void ChannelStrip::rebuildIoLists (int inputId, int outputId, const int* sendIds)
+{
+    const bool quick = bulkApplyDepth > 0;
+    refreshRoutingChoices (inputId > 0 ? inputId : -1, outputId > 0 ? outputId : -1, quick);
+    refreshSendChoices (sendIds, quick);
+    repaint();
+    if (quick)
+        queueListRebuild (this, true);
+    else
+        refreshSourceListsIfChanged (this);
+}
+
+void ChannelStrip::rebuildRoutingLists (int outputId)
+{
+    const bool quick = bulkApplyDepth > 0;
+    refreshRoutingChoices (-1, outputId > 0 ? outputId : -1, quick);
+    repaint();
+    if (quick)
+        queueListRebuild (this, false);
+    else
+        refreshSourceListsIfChanged (this);
+}
+
+void ChannelStrip::stackToggleTitle (const juce::String& help)
+{
+    if (help != stripHelpText || help != getDescription())
+    {
+        stripHelpText = help;
+        setDescription (help);
+    }
+    if (stackProxy == nullptr)
+        return;
+    stackProxy->setVisible (stackHead);
+    stackProxy->setTitle (name + (stackCollapsed ? tr (" expand stack") : tr (" collapse stack")));
+    stackProxy->setDescription (help + (stackCollapsed ? tr (". Press to show the channels of this stack.") : tr (". Press to hide the channels of this stack.")));
+}
