@@ -745,9 +745,6 @@ public:
         choice); quick lists and a queued full rebuild while many strips change at once. */
     void rebuildIoLists (int inputId, int outputId, const int* sendIds);
     void rebuildRoutingLists (int outputId);
-    /** Takes the strip's help text and titles the stack fold button (shown on a stack head only). */
-    void stackToggleTitle (const juce::String& help);
-    juce::String stripHelpText;
 
     //==============================================================================================
     // Send row actions (StripSendActions.cpp).

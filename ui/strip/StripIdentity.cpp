@@ -1,7 +1,7 @@
 // Small operations that describe or re-list a strip: its accessibility handler
 // (a group that opens the strip menu, selectable always, focusable unless a
-// foreign modal dialog blocks it), the rebuilds of its routing lists, and the
-// titles of its stack fold button. Message thread.
+// foreign modal dialog blocks it) and the rebuilds of its routing lists.
+// Message thread.
 
 #include "ui/look/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -87,18 +87,4 @@ void ChannelStrip::rebuildRoutingLists (int outputId)
         queueListRebuild (this, false);
     else
         refreshSourceListsIfChanged (this);
-}
-
-void ChannelStrip::stackToggleTitle (const juce::String& help)
-{
-    if (help != stripHelpText || help != getDescription())
-    {
-        stripHelpText = help;
-        setDescription (help);
-    }
-    if (stackProxy == nullptr)
-        return;
-    stackProxy->setVisible (stackHead);
-    stackProxy->setTitle (name + (stackCollapsed ? tr (" expand stack") : tr (" collapse stack")));
-    stackProxy->setDescription (help + (stackCollapsed ? tr (". Press to show the channels of this stack.") : tr (". Press to hide the channels of this stack.")));
 }

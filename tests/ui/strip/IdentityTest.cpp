@@ -1,5 +1,5 @@
-// The strip's accessibility handler under a foreign modal dialog, the list
-// rebuilds that keep the current choices, and the stack fold button's titles.
+// The strip's accessibility handler under a foreign modal dialog, and the list
+// rebuilds that keep the current choices.
 
 #include "StripFixture.h"
 
@@ -38,7 +38,7 @@ TEST_F (Identity, theStripIsSelectableAlwaysAndFocusableOnlyWhenNoForeignModalBl
     EXPECT_TRUE (handler->getCurrentState().isFocusable());
 }
 
-TEST_F (Identity, listRebuildsKeepTheChoicesAndTheStackButtonFollowsTheHead)
+TEST_F (Identity, listRebuildsKeepTheChoicesUnlessNewOnesAreGiven)
 {
     auto& s = make();
     s.refreshRoutingChoices (3, 1, false);
@@ -52,18 +52,4 @@ TEST_F (Identity, listRebuildsKeepTheChoicesAndTheStackButtonFollowsTheHead)
     s.rebuildIoLists (5, 0, sends);
     EXPECT_EQ (s.inputBox.getSelectedId(), 5);
     EXPECT_EQ (s.sendBoxes[1].getSelectedId(), 11);
-
-    s.name = "Drums";
-    s.stackHead = true;
-    s.stackCollapsed = true;
-    s.stackToggleTitle ("Stack help");
-    EXPECT_EQ (s.getDescription(), "Stack help");
-    EXPECT_TRUE (s.stackProxy->isVisible());
-    EXPECT_EQ (s.stackProxy->getTitle(), "Drums expand stack");
-    EXPECT_EQ (s.stackProxy->getDescription(), "Stack help. Press to show the channels of this stack.");
-    s.stackHead = false;
-    s.stackCollapsed = false;
-    s.stackToggleTitle ("Stack help");
-    EXPECT_FALSE (s.stackProxy->isVisible());
-    EXPECT_EQ (s.stackProxy->getTitle(), "Drums collapse stack");
 }
