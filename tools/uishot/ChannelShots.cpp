@@ -58,7 +58,7 @@ private:
         for (auto* s : strips)
             if (s->type == ChannelStrip::Group)
                 s->setSelected (true);
-        main->putSelectedInFolderOrVca (false);
+        main->putSelectedInFolderOrVca (true);
         ChannelStrip::clearSelection();
         strips[0]->setSelected (true);
         main->layoutStrips (true);

@@ -74,30 +74,6 @@ int groupOutputId (int g)
 }
 
 //==================================================================================================
-ChannelStrip* MainComponent::addChannel (ChannelStrip::ChannelType type)
-{
-    int highest = 0;
-    for (auto* s : strips)
-        if (s->type == type)
-            highest = juce::jmax (highest, s->index);
-    auto* strip = new ChannelStrip (type, highest + 1);
-    int position = strips.size();
-    if (type != ChannelStrip::Master)
-    {
-        int lastSelected = -1;
-        for (int i = 0; i < strips.size(); ++i)
-            if (strips[i]->selected)
-                lastSelected = i;
-        if (lastSelected >= 0)
-            position = strips[lastSelected]->type == ChannelStrip::Master ? lastSelected : lastSelected + 1;
-        else if (! strips.isEmpty() && strips.getLast()->type == ChannelStrip::Master)
-            position = strips.size() - 1;
-    }
-    insertStrip (strip, position);
-    layoutStrips (false);
-    return strip;
-}
-
 void MainComponent::insertStrip (ChannelStrip* strip, int position)
 {
     strips.insert (position, strip);
@@ -147,11 +123,11 @@ void MainComponent::setupStripCallbacks (ChannelStrip* strip)
     strip->onDissolveStack = [this, strip]
     { removeStack (strip); };
     strip->onPutSelectedInFolder = [this]
-    { putSelectedInFolderOrVca (false); };
+    { putSelectedInFolderOrVca (true); };
     strip->onRemoveFromVca = [this, strip]
     { removeVca (strip); };
     strip->onPutSelectedUnderVca = [this]
-    { putSelectedInFolderOrVca (true); };
+    { putSelectedInFolderOrVca (false); };
     strip->onRemoveFromFolderOrVca = [this, strip]
     { removeFromFolder (strip); };
     strip->onToggleVcaCollapsed = [this, strip]
@@ -297,46 +273,6 @@ void MainComponent::toggleStackFold (ChannelStrip* s)
     A11y::announce (tr ("Stack ") + s->name + (s->stackCollapsed ? tr (" collapsed") : tr (" expanded")));
 }
 
-void MainComponent::putSelectedInFolderOrVca (bool vca)
-{
-    // The least form: a new Aux channel heads the selected channels as a VCA (or a folder)
-    // and stands before the first of them.
-    std::vector<ChannelStrip*> members;
-    for (auto* s : strips)
-        if (s->selected && s->type != ChannelStrip::Master)
-            members.push_back (s);
-    if (members.empty())
-        return;
-    pushUndoIfChanged();
-    int number = 0;
-    for (auto* s : strips)
-        if (s->vcaHead)
-            number = juce::jmax (number, s->vcaNum);
-    const int position = strips.indexOf (members.front());
-    const int parent = members.front()->vcaOf;
-    int highest = 0;
-    for (auto* s : strips)
-        if (s->type == ChannelStrip::Aux)
-            highest = juce::jmax (highest, s->index);
-    auto* head = new ChannelStrip (ChannelStrip::Aux, highest + 1);
-    insertStrip (head, position);
-    head->vcaHead = true;
-    head->vcaNum = number + 1;
-    head->vcaFolder = ! vca;
-    head->vcaOf = parent;
-    head->setChannelName ((vca ? tr ("VCA ") : tr ("Folder ")) + juce::String (number + 1));
-    for (auto* m : members)
-        m->vcaOf = head->vcaNum;
-    relinkVcas();
-    layoutStrips (true);
-    A11y::announce (head->name + tr (" made with ") + juce::String ((int) members.size()) + tr (" channels"));
-}
-
-void MainComponent::showVstiOutsMenu (ChannelStrip*)
-{
-    // The instrument's extra outputs are known once plug-in instruments load into strips.
-}
-
 //==================================================================================================
 void MainComponent::createAuxForSumBus (int bus)
 {
@@ -417,7 +353,9 @@ void MainComponent::duplicateSelected()
             listInputSources (*copy, -1, createdOutput, 0);
             copy->setChannelName (tr ("Master ") + juce::String (copy->index));
         }
-        strips.move (strips.indexOf (copy), strips.indexOf (original) + 1);
+        // Right after the original (the new strip may stand before or after it).
+        const int from = strips.indexOf (copy), after = strips.indexOf (original) + 1;
+        strips.move (from, from < after ? after - 1 : after);
         copies.push_back (copy);
     }
     layoutStrips (true);
@@ -642,23 +580,4 @@ void MainComponent::repairBeforeDeleting (const juce::Array<ChannelStrip*>& list
             s->repaint();
         }
     }
-}
-
-void MainComponent::deleteSelectedChannel()
-{
-    // The question and the fade-out arrive with the mixer behaviour; the repairs are made now.
-    juce::Array<ChannelStrip*> list;
-    for (auto* s : ChannelStrip::selectedStrips)
-        if (strips.contains (s))
-            list.add (s);
-    if (list.isEmpty())
-        return;
-    for (auto* s : list)
-        if (s->type == ChannelStrip::Master && s->index <= 1)
-            return;
-    pushUndoIfChanged();
-    repairBeforeDeleting (list);
-    for (auto* s : list)
-        retireStrip (s);
-    layoutStrips (true);
 }

@@ -152,8 +152,8 @@ public:
         another type after the last selected strip or before a trailing Master. */
     ChannelStrip* addChannel (ChannelStrip::ChannelType type);
     void setupStripCallbacks (ChannelStrip* strip);
-    /** Removes the selected channels after the repairs of repairBeforeDeleting (the question
-        and the fade-out arrive with the mixer behaviour); the first Master is never removed. */
+    /** Asks, then removes the selected channels (and the Aux strips of selected instruments);
+        a list holding Master 1 is refused. */
     void deleteSelectedChannel();
     // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
     juce::var captureMixerState (bool forScene) const { return document->captureMixerState (forScene); }
@@ -295,9 +295,36 @@ public:
     void toggleVcaFold (ChannelStrip* strip);
     void toggleInstrumentFold (ChannelStrip* strip);
     void toggleStackFold (ChannelStrip* strip);
-    /** Puts the selected channels under a new VCA (true) or into a new folder (false). */
-    void putSelectedInFolderOrVca (bool vca);
+    /** Makes a new folder (true) or VCA (false) head for the selected channels
+        (MainChannelLife.cpp). */
+    void putSelectedInFolderOrVca (bool folder);
+
+    // Adding and removing channels, instrument outputs (MainChannelLife.cpp).
+
+    /** Hands the strips' ringing effect tails to the engine, hides them, and deletes them over
+        later message-loop turns (30 ms first, then slices of at most 10 ms, 1 ms apart); then
+        runs once at the end. Strips removed elsewhere meanwhile are passed over. */
+    void fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, std::function<void()> then);
+    /** The Delete answer: the repairs of repairBeforeDeleting on the strips still present,
+        their removal and a layout. */
+    void confirmDeleteChannels (const std::vector<juce::Component::SafePointer<ChannelStrip>>& list);
+    /** The strips a Delete takes: the selection and the Aux strips of selected instruments. */
+    juce::Array<ChannelStrip*> deletionCandidates() const;
+    static juce::String deleteQuestion (const juce::Array<ChannelStrip*>& list);
+    /** The Aux strip fed by the instrument's output (or pair), made when needed; null when the
+        output is out of range or taken. */
+    ChannelStrip* createAuxForVstiOutputs (ChannelStrip* instrument, int output, bool stereo);
+    bool hasAuxForVstiOutput (int instrumentIndex, int output) const;
     void showVstiOutsMenu (ChannelStrip* strip);
+    juce::PopupMenu buildVstiOutsMenu (const ChannelStrip& instrument, int pairs) const;
+    void handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int result);
+    /** The extra stereo output pairs an instrument's effect offers (none does yet: 0). */
+    static std::function<int (const InsertEffect&)>& extraOutputPairsQuery();
+    /** Strip peak holds and the engine's dropout counters back to zero. */
+    void resetPeaksAndXruns();
+    /** Each removal step reports how many strips it deleted (tests); and the clock it uses. */
+    static std::function<void (int)> removalStepHook;
+    static std::function<double()> removalClock;
     /** An Aux channel reading Sum bus 1..256 when none reads it. */
     void createAuxForSumBus (int bus);
     /** Group channel g (1..16) when there is none. */

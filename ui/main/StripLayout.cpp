@@ -370,6 +370,51 @@ void groupInstrumentOutputs (const List& strips)
 }
 
 //==================================================================================================
+int nextNumber (const List& strips, int type)
+{
+    int highest = 0;
+    for (auto* s : strips)
+        if (s->type == type)
+            highest = std::max (highest, s->index);
+    return highest + 1;
+}
+
+int placementFor (const List& strips, int type)
+{
+    const int n = (int) strips.size();
+    if (type == ChannelStrip::Master)
+        return n;
+    for (int i = n; --i >= 0;)
+        if (strips[(size_t) i]->selected)
+            return strips[(size_t) i]->type == ChannelStrip::Master ? i : i + 1;
+    return n > 0 && strips.back()->type == ChannelStrip::Master ? n - 1 : n;
+}
+
+int freeMasterOutput (const List& otherMasters, int deviceOutputs)
+{
+    std::set<int> used;
+    for (auto* m : otherMasters)
+        used.insert (outputIdOf (*m));
+    auto pairId = [] (int k)
+    { return k < 4 ? 10 + k : 4001 + k; };
+    if (deviceOutputs >= 2)
+    {
+        const int pairs = deviceOutputs / 2;
+        int lowestUsed = 0;
+        for (int k = 0; k < pairs && lowestUsed == 0; ++k)
+            if (used.count (pairId (k)) > 0)
+                lowestUsed = k + 1;
+        for (int j = 0; j < pairs; ++j)
+            if (const int id = pairId ((lowestUsed + j) % pairs); used.count (id) == 0)
+                return id;
+    }
+    for (int m = 1; m <= deviceOutputs; ++m)
+        if (const int id = m <= 4 ? 5 + m : 3000 + m; used.count (id) == 0)
+            return id;
+    return 10;
+}
+
+//==================================================================================================
 void applyFolds (const List& strips)
 {
     for (auto* s : strips)

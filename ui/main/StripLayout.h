@@ -99,6 +99,19 @@ juce::String vstiOutputName (const juce::String& instrumentName, int output, boo
 void groupInstrumentOutputs (const List& strips);
 
 //==================================================================================================
+// Adding channels.
+
+/** 1 + the highest number among the strips of the type (1 when there is none). */
+int nextNumber (const List& strips, int type);
+/** Where a new strip of the type goes: a Master at the end; another type after the last
+    selected strip, or before it when that is a Master; with none selected at the end, or
+    before a trailing Master. */
+int placementFor (const List& strips, int type);
+/** A new Master's output: the first free stereo pair from the one after the lowest used
+    (wrapping), else the first free mono output, else pair 1 (10). */
+int freeMasterOutput (const List& otherMasters, int deviceOutputs);
+
+//==================================================================================================
 // Folding, descriptions and geometry.
 
 /** Strips under a collapsed stack head, VCA master or instrument are made invisible and

@@ -74,6 +74,11 @@ TEST_F (MenuBar, menusComeFromTheBuildersAndTheCaptureTargetIsRestored)
     main->strips[0]->setSelected (true);
     bar.menuItemSelected (5, 1);
     EXPECT_EQ (main->editCommandsRun, 1);
+    auto* question = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (question, nullptr) << "the delete asks first";
+    question->exitModalState (1);
+    for (int i = 0; i < 100 && main->strips.size() == 8; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     EXPECT_EQ (main->strips.size(), 7);
     bar.menuItemSelected (0, 1);
     bar.menuItemSelected (5, 7);

@@ -90,7 +90,7 @@ TEST_F (NewTrackFlow, twentyChannelsArriveEightAtATimeAndEndSelected)
 TEST_F (NewTrackFlow, overlappingRunsNumberUniquelyAndAuxChannelsTakeOnlySumBuses)
 {
     main->createNewChannels ({ NewTrackRequest { 2, 10, 3, 1, false, false } });
-    main->createNewChannels ({ NewTrackRequest { 2, 10, 14, 1, false, false }, NewTrackRequest { 3, 3, 17, 24, false, true } });
+    main->createNewChannels ({ NewTrackRequest { 2, 10, 14, 1, false, false }, NewTrackRequest { 0, 3, 17, 24, false, true } });
     for (int i = 0; i < 100 && main->strips.size() < 31; ++i)
         runMessages (1);
     ASSERT_EQ (main->strips.size(), 31);
@@ -104,7 +104,7 @@ TEST_F (NewTrackFlow, overlappingRunsNumberUniquelyAndAuxChannelsTakeOnlySumBuse
             EXPECT_TRUE (auxNumbers.insert (s->index).second) << s->index;
             (s->engineChannel.inputId.load() == 14 ? onBus : onNone) += 1;
         }
-        if (s->type == ChannelStrip::Group && s->index > 1)
+        if (s->type == ChannelStrip::Audio && s->index > 4)
             groupOutputs.push_back (s->outputIds()[0]);
     }
     EXPECT_EQ (auxNumbers.size(), 20u);

@@ -170,16 +170,36 @@ TEST_F (Stacks, aDeletedStackInsideAnotherDeletedOneDissolvesFirst)
     }
 }
 
-TEST_F (Stacks, deleteKeepsTheFirstMasterAndRemovesTheRestLater)
+TEST_F (Stacks, deleteAsksRefusesTheFirstMasterAndRemovesTheRestLater)
 {
+    auto modalBox = []
+    { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()); };
     selectOnly ({ &at (0), &at (7) });
     main->deleteSelectedChannel();
+    ASSERT_NE (modalBox(), nullptr);
+    EXPECT_EQ (modalBox()->getName(), "Cannot Delete");
+    modalBox()->exitModalState (0);
+    runMessages (10);
     EXPECT_EQ (main->strips.size(), 8);
 
+    // One strip: its name in the question; Cancel leaves everything as it was.
     juce::Component::SafePointer<ChannelStrip> gone (&at (0));
     selectOnly ({ &at (0) });
+    EXPECT_EQ (MainComponent::deleteQuestion (main->deletionCandidates()), "Delete channel \"Audio 1\"?");
     main->deleteSelectedChannel();
-    EXPECT_EQ (main->strips.size(), 7);
-    runMessages (20);
+    ASSERT_NE (modalBox(), nullptr);
+    modalBox()->exitModalState (0);
+    runMessages (10);
+    EXPECT_EQ (main->strips.size(), 8);
+    EXPECT_TRUE (at (0).selected);
+
+    main->deleteSelectedChannel();
+    ASSERT_NE (modalBox(), nullptr);
+    modalBox()->exitModalState (1);
+    runMessages (10);
+    ASSERT_NE (gone, nullptr) << "hidden first, deleted 30 ms later";
+    EXPECT_FALSE (gone->isVisible());
+    runMessages (60);
     EXPECT_EQ (gone, nullptr);
+    EXPECT_EQ (main->strips.size(), 7);
 }

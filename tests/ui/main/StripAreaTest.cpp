@@ -73,7 +73,7 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     EXPECT_EQ (pasted.name, "Aux 2");
     EXPECT_DOUBLE_EQ (pasted.fader.getValue(), -20.0);
     EXPECT_EQ (at (8).type, ChannelStrip::Master);
-    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
+    EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { &pasted }) << "a new channel is selected";
     ChannelStrip::clipboardHoldsChannel = false;
 }
 

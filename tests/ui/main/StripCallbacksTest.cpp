@@ -188,7 +188,7 @@ TEST_F (StripCallbacks, aMasterDuplicateKeepsItsOwnOutputAndNumberedName)
     EXPECT_EQ (copy.type, ChannelStrip::Master);
     EXPECT_EQ (copy.index, 2);
     EXPECT_EQ (copy.name, "Master 2");
-    EXPECT_EQ (copy.outputIds()[0], RoutingIds::masterOneOutput);
+    EXPECT_EQ (copy.outputIds()[0], 13) << "the free pair it was made with, after the original's pair 3";
 }
 
 TEST_F (StripCallbacks, theFolderListNamesStackHeadsInDisplayOrder)
