@@ -2,6 +2,7 @@
 // detection, stereo link, hold and a gain floor, over a look-ahead delay. Key
 // filters, look-ahead and "Live Mode" as in KeyedDynamics.h.
 
+#include "effects/core/VectorMath.h"
 #include "effects/dynamics/DynamicsEffects.h"
 #include "effects/dynamics/KeyedDynamics.h"
 
@@ -115,72 +116,105 @@ public:
         const KeyInput key (left, right, keyL, keyR);
         float lowest = 1.0f;
 
-        for (int i = 0; i < numSamples; ++i)
+        // A chunk at a time: the detector runs first (its envelopes depend only on the
+        // key), then every sample's gain target is worked out four samples at a time,
+        // then the hold and the gain smoothing run sample by sample.
+        const dsp::Float4 levelScale = dsp::splat4 (rms ? 10.0f : 20.0f);
+        const float levelFloor = rms ? 1.0e-12f : 1.0e-6f;
+        constexpr float ln10Over20 = 0.115129255f;
+        for (int c0 = 0; c0 < numSamples; c0 += chunkLength)
         {
-            const std::array<float, 2> k { keyFilters.left.process (key.left[i]), keyFilters.right.process (key.right[i]) };
-            float dL = left[i], dR = right[i];
-            ring.process (dL, dR, delay);
-
-            std::array<float, 2> level {};
-            for (size_t ch = 0; ch < 2; ++ch)
+            const int m = std::min (chunkLength, numSamples - c0);
+            alignas (16) float kL[chunkLength], kR[chunkLength], dryL[chunkLength], dryR[chunkLength];
+            alignas (16) float envL[chunkLength], envR[chunkLength];
+            for (int i = 0; i < m; ++i)
             {
+                const float k0 = keyFilters.left.process (key.left[c0 + i]), k1 = keyFilters.right.process (key.right[c0 + i]);
+                float dL = left[c0 + i], dR = right[c0 + i];
+                ring.process (dL, dR, delay);
+                kL[i] = k0;
+                kR[i] = k1;
+                dryL[i] = dL;
+                dryR[i] = dR;
                 if (rms)
                 {
-                    env[ch] = env[ch] * rmsCoeff + (1.0f - rmsCoeff) * k[ch] * k[ch];
-                    level[ch] = 10.0f * std::log10 (env[ch] + 1.0e-12f);
+                    env[0] = env[0] * rmsCoeff + (1.0f - rmsCoeff) * k0 * k0;
+                    env[1] = env[1] * rmsCoeff + (1.0f - rmsCoeff) * k1 * k1;
                 }
                 else
                 {
-                    env[ch] = std::max (env[ch] * peakDecay, std::abs (k[ch]));
-                    level[ch] = 20.0f * std::log10 (env[ch] + 1.0e-6f);
+                    env[0] = std::max (env[0] * peakDecay, std::abs (k0));
+                    env[1] = std::max (env[1] * peakDecay, std::abs (k1));
                 }
+                envL[i] = env[0];
+                envR[i] = env[1];
             }
+            for (int i = m; i < ((m + 3) & ~3); ++i)
+                envL[i] = envR[i] = 1.0f;
 
-            const float loudest = std::max (level[0], level[1]);
-            for (size_t ch = 0; ch < 2; ++ch)
+            alignas (16) float targetL[chunkLength], targetR[chunkLength];
+            for (int i = 0; i < m; i += 4)
             {
-                const float lv = level[ch] + (loudest - level[ch]) * link;
-                const float x = lv - threshold;
-                float g = 0.0f;
-                if (knee <= 0.01f)
-                    g = x < 0.0f ? r * x : 0.0f;
-                else if (std::abs (x) <= halfKnee)
+                const dsp::Float4 levelL = levelScale * dsp::fastLog10 (dsp::load4 (envL + i) + levelFloor);
+                const dsp::Float4 levelR = levelScale * dsp::fastLog10 (dsp::load4 (envR + i) + levelFloor);
+                const dsp::Float4 loudest = levelL > levelR ? levelL : levelR;
+                const auto target = [&] (dsp::Float4 level)
                 {
-                    const float d = threshold + halfKnee - lv;
-                    g = -r * d * d / (2.0f * knee);
+                    const dsp::Float4 lv = level + (loudest - level) * link;
+                    const dsp::Float4 x = lv - threshold;
+                    dsp::Float4 g;
+                    if (knee <= 0.01f)
+                        g = x < 0.0f ? r * x : dsp::Float4 {};
+                    else
+                    {
+                        const dsp::Float4 d = threshold + halfKnee - lv;
+                        const dsp::Float4 inKnee = -r * d * d / (2.0f * knee);
+                        g = dsp::abs4 (x) <= halfKnee ? inKnee : (x < -halfKnee ? r * x : dsp::Float4 {});
+                    }
+                    const dsp::Float4 t = dsp::fastExp (g * ln10Over20);
+                    return t > floorGain ? t : dsp::splat4 (floorGain);
+                };
+                dsp::store4 (targetL + i, target (levelL));
+                dsp::store4 (targetR + i, target (levelR));
+            }
+
+            for (int i = 0; i < m; ++i)
+            {
+                const float targets[2] { targetL[i], targetR[i] };
+                for (size_t ch = 0; ch < 2; ++ch)
+                {
+                    const float t = targets[ch];
+                    if (t > 0.97f)
+                        hold[ch] = holdLength;
+
+                    if (gain[ch] < t)
+                        gain[ch] = gain[ch] * attack + t * (1.0f - attack);
+                    else if (hold[ch] >= 1)
+                        --hold[ch];
+                    else
+                        gain[ch] = gain[ch] * release + t * (1.0f - release);
                 }
-                else if (x < -halfKnee)
-                    g = r * x;
 
-                const float target = std::max (std::pow (10.0f, g / 20.0f), floorGain);
-                if (target > 0.97f)
-                    hold[ch] = holdLength;
-
-                if (gain[ch] < target)
-                    gain[ch] = gain[ch] * attack + target * (1.0f - attack);
-                else if (hold[ch] >= 1)
-                    --hold[ch];
+                if (listen)
+                {
+                    left[c0 + i] = kL[i];
+                    right[c0 + i] = kR[i];
+                }
                 else
-                    gain[ch] = gain[ch] * release + target * (1.0f - release);
+                {
+                    left[c0 + i] = dryL[i] * (1.0f - mix) + dryL[i] * gain[0] * mix;
+                    right[c0 + i] = dryR[i] * (1.0f - mix) + dryR[i] * gain[1] * mix;
+                }
+                lowest = std::min (lowest, std::min (gain[0], gain[1]));
             }
-
-            if (listen)
-            {
-                left[i] = k[0];
-                right[i] = k[1];
-            }
-            else
-            {
-                left[i] = dL * (1.0f - mix) + dL * gain[0] * mix;
-                right[i] = dR * (1.0f - mix) + dR * gain[1] * mix;
-            }
-            lowest = std::min (lowest, std::min (gain[0], gain[1]));
         }
 
         reductionDb().store (gainToDb (lowest), std::memory_order_relaxed);
     }
 
 private:
+    static constexpr int chunkLength = 64; // a multiple of four
+
     double rate = 48000.0;
     LookAheadRing ring;
     KeyFilterPair keyFilters;
