@@ -2,6 +2,7 @@
 // parallel mix and a high-passed key. The detector is the instantaneous key
 // peak; the gain change is smoothed in dB with attack and release.
 
+#include "effects/core/VectorMath.h"
 #include "effects/dynamics/DynamicsEffects.h"
 #include "effects/dynamics/KeyedDynamics.h"
 
@@ -82,28 +83,67 @@ public:
 
         const KeyInput key (left, right, keyL, keyR);
         float lowest = 0.0f;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float kL = keyFilters.left.process (key.left[i]);
-            const float kR = keyFilters.right.process (key.right[i]);
-            const float over = 20.0f * std::log10 (std::max (std::abs (kL), std::abs (kR)) + 1.0e-9f) - threshold;
-            const float target = compressorCurveDb (over, knee, ratio);
-            const float c = target < gainDb ? attack : release;
-            gainDb = gainDb * c + target * (1.0f - c);
-            const float g = dbToGain (gainDb + makeup);
 
-            if (listen)
+        // A chunk at a time: the key filters and the detector peaks first, then the
+        // curve's targets four samples at a time, the smoothing sample by sample, the
+        // gains four at a time, and last the mix.
+        const float slope = 1.0f / ratio - 1.0f;
+        const float halfKnee = knee * 0.5f;
+        const bool softKnee = knee > 0.0f;
+        constexpr float ln10Over20 = 0.11512925f;
+        for (int c0 = 0; c0 < numSamples; c0 += chunkLength)
+        {
+            const int m = std::min (chunkLength, numSamples - c0);
+            const int padded = (m + 3) & ~3;
+            alignas (16) float kL[chunkLength], kR[chunkLength], work[chunkLength];
+            for (int i = 0; i < m; ++i)
             {
-                left[i] = kL;
-                right[i] = kR;
+                kL[i] = keyFilters.left.process (key.left[c0 + i]);
+                kR[i] = keyFilters.right.process (key.right[c0 + i]);
+                work[i] = std::max (std::abs (kL[i]), std::abs (kR[i]));
             }
-            else
+            for (int i = m; i < padded; ++i)
+                work[i] = 1.0f;
+
+            for (int i = 0; i < padded; i += 4)
             {
-                const float xL = left[i], xR = right[i];
-                left[i] = xL + (xL * g - xL) * mix;
-                right[i] = xR + (xR * g - xR) * mix;
+                const dsp::Float4 over = 20.0f * dsp::fastLog10 (dsp::load4 (work + i) + 1.0e-9f) - threshold;
+                const dsp::Float4 x = over + halfKnee;
+                const dsp::Float4 inKnee = slope * x * x / (2.0f * knee);
+                const auto above = softKnee ? over >= halfKnee : (over >= halfKnee) | (over > 0.0f);
+                dsp::Float4 target = above ? slope * over : dsp::Float4 {};
+                if (softKnee)
+                    target = over > -halfKnee && over < halfKnee ? inKnee : target;
+                dsp::store4 (work + i, target);
             }
-            lowest = std::min (lowest, gainDb);
+
+            for (int i = 0; i < m; ++i)
+            {
+                const float target = work[i];
+                const float c = target < gainDb ? attack : release;
+                gainDb = gainDb * c + target * (1.0f - c);
+                work[i] = gainDb;
+                lowest = std::min (lowest, gainDb);
+            }
+
+            for (int i = 0; i < padded; i += 4)
+                dsp::store4 (work + i, dsp::fastExp ((dsp::load4 (work + i) + makeup) * ln10Over20));
+
+            for (int i = 0; i < m; ++i)
+            {
+                if (listen)
+                {
+                    left[c0 + i] = kL[i];
+                    right[c0 + i] = kR[i];
+                }
+                else
+                {
+                    const float g = work[i];
+                    const float xL = left[c0 + i], xR = right[c0 + i];
+                    left[c0 + i] = xL + (xL * g - xL) * mix;
+                    right[c0 + i] = xR + (xR * g - xR) * mix;
+                }
+            }
         }
 
         if (! std::isfinite (gainDb))
@@ -112,6 +152,8 @@ public:
     }
 
 private:
+    static constexpr int chunkLength = 64; // a multiple of four
+
     double rate = 48000.0;
     KeyFilterPair keyFilters;
     float gainDb = 0.0f;
