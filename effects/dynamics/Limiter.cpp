@@ -70,19 +70,17 @@ const std::array<Kernel, numKernels>& interpolationKernels()
     return kernels;
 }
 
-/** The kernels laid out for four-lane dot products: vector j of tap t holds
-    { kernel 2j [t], kernel 2j [t], kernel 2j+1 [t], kernel 2j+1 [t] }, against a
-    history vector { left [t], right [t], left [t], right [t] }. */
-using LaneKernels = std::array<std::array<dsp::Float4, historyTaps>, numKernels / 2>;
-const LaneKernels& laneKernels()
+/** The kernels' taps in all four lanes, against four consecutive samples' history. */
+using SplatKernels = std::array<std::array<dsp::Float4, historyTaps>, numKernels>;
+const SplatKernels& splatKernels()
 {
-    static const LaneKernels lanes = []
+    static const SplatKernels lanes = []
     {
-        LaneKernels v {};
+        SplatKernels v {};
         const auto& k = interpolationKernels();
         for (size_t j = 0; j < v.size(); ++j)
             for (size_t t = 0; t < (size_t) historyTaps; ++t)
-                v[j][t] = dsp::Float4 { k[2 * j][t], k[2 * j][t], k[2 * j + 1][t], k[2 * j + 1][t] };
+                v[j][t] = dsp::splat4 (k[j][t]);
         return v;
     }();
     return lanes;
@@ -91,7 +89,7 @@ const LaneKernels& laneKernels()
 class Limiter final : public InsertEffect
 {
 public:
-    Limiter() { laneKernels(); } // computed on the message thread, never on the audio thread
+    Limiter() { splatKernels(); } // computed on the message thread, never on the audio thread
 
     int typeCode() const override { return 9; }
     juce::String name() const override { return "Limiter"; }
@@ -166,7 +164,6 @@ public:
             truePeakWasOn = truePeak;
         }
 
-        const auto& kernels = laneKernels();
         const uint64_t window = (uint64_t) lookAhead;
         const double invLookAhead = 1.0 / lookAhead;
         float lowest = 1.0f;
@@ -181,7 +178,7 @@ public:
                 // is history [s + i + 1, s + i + 16], as the per-sample shift had it);
                 // the estimates of the chunk's samples then do not wait on each other.
                 int s = historyStart;
-                if (s + historyTaps + m > historyCapacity)
+                if (s + historyTaps + m + 3 > historyCapacity) // the last group of four reads up to three past the chunk
                 {
                     std::copy (historyL.begin() + s + 1, historyL.begin() + s + historyTaps, historyL.begin());
                     std::copy (historyR.begin() + s + 1, historyR.begin() + s + historyTaps, historyR.begin());
@@ -192,28 +189,33 @@ public:
                     historyL[(size_t) (s + i + historyTaps)] = left[c0 + i] * inputGain;
                     historyR[(size_t) (s + i + historyTaps)] = right[c0 + i] * inputGain;
                 }
-                for (int i = 0; i < m; ++i)
+                // Four consecutive samples' estimates in the four lanes: each of the six
+                // kernels and two channels is one accumulator summed over the taps in order
+                // from zero, as the one-lane sums were, so the peaks are the same.
+                const auto& kernels = splatKernels();
+                for (int i = 0; i < m; i += 4)
                 {
                     const float* hL = historyL.data() + s + i + 1;
                     const float* hR = historyR.data() + s + i + 1;
-                    float p = std::max (std::abs (hL[7]), std::abs (hR[7]));
-                    // Six kernels times two channels as twelve lanes, each summed over the
-                    // taps in order from zero, as the one-lane sums were.
-                    dsp::Float4 y[numKernels / 2] {};
+                    dsp::Float4 yL[numKernels] {}, yR[numKernels] {};
                     for (size_t t = 0; t < (size_t) historyTaps; ++t)
                     {
-                        const dsp::Float4 h { hL[t], hR[t], hL[t], hR[t] };
-                        for (size_t j = 0; j < (size_t) numKernels / 2; ++j)
-                            y[j] += kernels[j][t] * h;
+                        const dsp::Float4 l = dsp::load4 (hL + t), r = dsp::load4 (hR + t);
+                        for (size_t j = 0; j < (size_t) numKernels; ++j)
+                        {
+                            yL[j] += kernels[j][t] * l;
+                            yR[j] += kernels[j][t] * r;
+                        }
                     }
-                    for (const auto& pair : y)
-                    {
-                        p = std::max (p, std::max (std::abs (pair[0]), std::abs (pair[1])));
-                        p = std::max (p, std::max (std::abs (pair[2]), std::abs (pair[3])));
-                    }
-                    peakAt[i] = p;
-                    delayedL[i] = hL[7];
-                    delayedR[i] = hR[7];
+                    const dsp::Float4 centreL = dsp::load4 (hL + 7), centreR = dsp::load4 (hR + 7);
+                    const auto larger = [] (dsp::Float4 a, dsp::Float4 b)
+                    { return a < b ? b : a; };
+                    dsp::Float4 p = larger (dsp::abs4 (centreL), dsp::abs4 (centreR));
+                    for (size_t j = 0; j < (size_t) numKernels; ++j)
+                        p = larger (p, larger (dsp::abs4 (yL[j]), dsp::abs4 (yR[j])));
+                    dsp::store4 (peakAt + i, p);
+                    dsp::store4 (delayedL + i, centreL);
+                    dsp::store4 (delayedR + i, centreR);
                 }
                 historyStart = s + m;
             }
@@ -296,7 +298,7 @@ private:
     }
 
     static constexpr int chunkLength = 64; // samples whose true-peak estimates are made together
-    static constexpr int historyCapacity = 256; // the window of historyTaps slides along this (at least 16 + chunkLength)
+    static constexpr int historyCapacity = 256; // the window of historyTaps slides along this (at least 16 + chunkLength + 3)
     std::array<float, historyCapacity> historyL {}, historyR {};
     int historyStart = 0; // the window's oldest tap
 };
