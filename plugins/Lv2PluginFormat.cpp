@@ -24,9 +24,12 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <semaphore>
+#include <set>
+#include <string>
 #include <thread>
 #include <unordered_map>
 
@@ -138,9 +141,27 @@ struct World
         return nodes.back();
     }
 
+    /** Keeps the library of a plug-in that was instantiated loaded for the
+        rest of the process (one more reference, never given back). lilv
+        unloads a library with its last instance, and plug-in libraries
+        allocate at load what they do not free at unload (LSP and Calf among
+        them): a plug-in inserted and removed again and again would load its
+        library anew and lose that memory every time. Caller holds lock. */
+    void keepLoaded (const LilvPlugin* plugin)
+    {
+        const auto* uri = lilv_node_as_uri (lilv_plugin_get_library_uri (plugin));
+        if (uri == nullptr || keptLibraries.count (uri) > 0)
+            return;
+        auto* path = lilv_file_uri_parse (uri, nullptr);
+        if (path != nullptr && dlopen (path, RTLD_NOW | RTLD_NOLOAD) != nullptr)
+            keptLibraries.insert (uri);
+        lilv_free (path);
+    }
+
     std::recursive_mutex lock;
     LilvWorld* world = lilv_world_new();
     std::vector<LilvNode*> nodes;
+    std::set<std::string> keptLibraries;
     LilvNode* audioPort = node (LV2_CORE__AudioPort);
     LilvNode* controlPort = node (LV2_CORE__ControlPort);
     LilvNode* cvPort = node (LV2_CORE__CVPort);
@@ -748,6 +769,7 @@ private:
         instance = lilv_plugin_instantiate (plugin, rate, features.data());
         if (instance == nullptr)
             return false;
+        World::get().keepLoaded (plugin);
         instantiatedRate = rate;
         if (lilv_plugin_has_extension_data (plugin, World::get().workerInterface))
             workerInterface = static_cast<const LV2_Worker_Interface*> (lilv_instance_get_extension_data (instance, LV2_WORKER__interface));

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <dlfcn.h>
 
 using plugintests::HostFixture;
 
@@ -321,6 +322,27 @@ TEST_F (Lv2Fixture, stateSavedByTheFrameworksLv2HostRestores)
     EXPECT_NEAR (parameterNamed (*ours, "Delay")->getValue(), 0.43f, 1.0e-6f);
 }
 
+TEST_F (Lv2Fixture, aPluginsLibraryStaysLoadedAfterItsLastInstanceGoes)
+{
+    // Libraries that allocate at load and never free it at unload would lose
+    // that memory on every insert if each last instance unloaded them.
+    const juce::File library ("/usr/lib/lv2/mda.lv2/Overdrive.so");
+    auto d = describe ("http://drobilla.net/plugins/mda/Overdrive");
+    if (d == nullptr || ! library.existsAsFile())
+        GTEST_SKIP() << "mda-lv2 is missing";
+    for (int round = 0; round < 2; ++round)
+    {
+        auto instance = create (*d);
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (rateHz, 256);
+        instance->releaseResources();
+    }
+    auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE (handle, nullptr) << "the library went with its last instance";
+    if (handle != nullptr)
+        dlclose (handle);
+}
+
 TEST_F (Lv2Fixture, pluginsWithAnX11EditorShowItThroughSuilAndOthersTheGenericEditor)
 {
     struct Case
@@ -337,6 +359,13 @@ TEST_F (Lv2Fixture, pluginsWithAnX11EditorShowItThroughSuilAndOthersTheGenericEd
     };
     for (const auto& c : cases)
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // The editors leak in their own code (guitarix's editor library with
+        // its cairo and fontconfig objects, the GL driver under x42's editor),
+        // which a leak-checking build reports; they run in the other builds.
+        if (c.ownEditor)
+            continue;
+#endif
         auto d = describe (c.uri);
         if (d == nullptr)
             continue;
