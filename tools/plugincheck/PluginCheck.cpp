@@ -18,6 +18,8 @@
 //
 // Output: one line per plug-in, then
 //   plugins N: created C, refused R, crashed X, hung H, bad output B, state failures S
+// (a plug-in file whose scan crashed or hung the scanner child is a crash "in
+// scan", named by its file or identifier)
 // where bad output counts plug-ins whose audio left the effect non-finite or
 // beyond +-1000, or did not come back after the NaN (not asked of a plug-in
 // the host silenced in most blocks before it: its output is not audio), and
@@ -476,6 +478,20 @@ int runParent (const juce::StringArray& args)
                 outcomes.push_back (std::move (o));
             }
         }
+        // A file whose scan crashed or hung the scanner child is on the
+        // blacklist and in no list: it counts as a crash of its own.
+        for (const auto& file : host.knownList.getBlacklistedFiles())
+        {
+            Outcome o;
+            o.description.name = file;
+            o.description.fileOrIdentifier = file;
+            o.description.pluginFormatName = file.endsWithIgnoreCase (".vst3") ? "VST3" : "LV2";
+            o.crashed = true;
+            o.fields["stage"] = "scan";
+            if (all || std::any_of (wanted.begin(), wanted.end(), [&] (const Wanted& w)
+                                    { return w.accepts (o.description); }))
+                outcomes.push_back (std::move (o));
+        }
         host.knownList.setCustomScanner (nullptr);
     }
 
@@ -503,6 +519,12 @@ int runParent (const juce::StringArray& args)
     {
         while (next < outcomes.size() && (int) running.size() < jobs)
         {
+            if (outcomes[next].crashed) // in the scan
+            {
+                std::cout << outcomes[next].line() << std::endl;
+                ++next;
+                continue;
+            }
             const auto xmlFile = work.getChildFile ("run" + juce::String ((int) next) + ".xml");
             if (auto xml = outcomes[next].description.createXml())
                 (void) xmlFile.replaceWithText (xml->toString());
