@@ -107,8 +107,10 @@ public:
     /** The scene menu; every id raised by idOffset. */
     std::vector<SceneMenuItem> sceneMenuItems (int idOffset = 0) const;
     void handleSceneMenu (int id);
-    /** Runs when the scene box asks for a scene to import channels from (none until imports exist). */
+    /** Runs when the scene box asks for a scene to import channels from. */
     std::function<void()> onChooseSceneToImportFrom;
+    /** Runs for the scene menu's "Import from other scene" items, with the source scene. */
+    std::function<void (int sourceScene)> onImportChannelsFromScene;
 
     //==============================================================================================
     // The project file.

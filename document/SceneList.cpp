@@ -317,6 +317,13 @@ std::vector<SceneMenuItem> SceneDocument::sceneMenuItems (int offset) const
     items.push_back ({ offset + 4, tr ("Rename Scene"), true, false, {}, {} });
     items.push_back ({});
     items.push_back ({ offset + 6, tr ("Import Scene"), true, false, {}, {} });
+    SceneMenuItem others;
+    others.submenuName = tr ("Import from other scene");
+    others.enabled = count > 1;
+    for (size_t j = 0; j < std::min (count, (size_t) maxImportMenuScenes); ++j)
+        if ((int) j != activeScene)
+            others.submenu.push_back ({ offset + importMenuBase + (int) j, menuText (j, scenes[j].name), true, false, {}, {} });
+    items.push_back (others);
     items.push_back ({ offset + 5, tr ("Save as Template"), true, false, {}, {} });
     return items;
 }
@@ -324,7 +331,11 @@ std::vector<SceneMenuItem> SceneDocument::sceneMenuItems (int offset) const
 void SceneDocument::handleSceneMenu (int id)
 {
     if (id >= importMenuBase && id < importMenuBase + maxImportMenuScenes)
-        return; // channel imports arrive with their panel
+    {
+        if (onImportChannelsFromScene)
+            onImportChannelsFromScene (id - importMenuBase);
+        return;
+    }
     if (id >= sceneMenuBase && id < sceneMenuBase + maxMenuScenes)
     {
         recallScene (id - sceneMenuBase);

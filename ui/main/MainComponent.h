@@ -19,6 +19,7 @@
 // listeners registered with longer-lived owners and clears both uses of the
 // look and feel, and only then lets the members go.
 
+#include "document/ChannelImport.h"
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
 #include "effects/metering/CableOut.h"
@@ -130,6 +131,11 @@ public:
         restart. */
     void chooseProcessing (bool use64) { sceneDocument->chooseProcessing (use64); }
     void saveSceneAsTemplate() { sceneDocument->saveSceneAsTemplate(); }
+    /** Offers the channels of another scene as a tick list and brings the ticked ones into the
+        mixer with their routing repaired; the source scene is never changed. */
+    void importChannelsFromScene (int sourceScene);
+    /** The import of the ticked rows of the panel (the dialog's Import). */
+    void importChannels (const std::vector<ChannelImport::Item>& items, const std::vector<int>& order, const juce::Array<int>& ticked);
     /** Opens the About box; ignored while one is open. */
     void showAbout();
     void saveAudioDeviceState();

@@ -222,6 +222,8 @@ void MainComponent::setupToolbar()
     { sceneDocument->renameSceneItem (name); };
     sceneDocument->onChooseSceneToImportFrom = [this]
     { chooseSceneToImportFrom(); };
+    sceneDocument->onImportChannelsFromScene = [this] (int source)
+    { importChannelsFromScene (source); };
 
     // Tap, the typed tempo, Add and Del, the status readout.
     tapButton.setTooltip (tr ("Tap tempo (shortcut: /). Right-click = MIDI / Key Learn: a MIDI note, a CC or a key of the computer taps too."));
@@ -713,8 +715,8 @@ void MainComponent::chooseSceneToImportFrom()
         buildImportSceneMenu().showMenuAsync (menuOptions (sceneBox).withMinimumWidth (sceneBox.getWidth()),
                                               [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
                                               {
-                                                  // Importing the channels arrives with the channel import panel.
-                                                  juce::ignoreUnused (safe, result); });
+                                                  if (safe != nullptr && result >= importSceneIdBase)
+                                                      safe->importChannelsFromScene (result - importSceneIdBase); });
         return;
     }
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, tr ("Import from other scene"),

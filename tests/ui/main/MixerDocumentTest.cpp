@@ -306,3 +306,50 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     MainSceneHost::messageSink() = nullptr;
     MainSceneHost::chooserLauncher() = nullptr;
 }
+
+TEST_F (MainDocument, importedChannelsArriveAsNewStripsWithTheirRoutingRepaired)
+{
+    main = std::make_unique<MainComponent>();
+    // The source scene: Audio 1 to Group 1, Audio 2 to Group 1 as well, an Aux fed by output 2
+    // of Instrument 1, the Group itself.
+    auto source = withSettings (*main, 0, [] (ChannelSettings& s)
+                                { s.outputId = 2; });
+    auto entries = source["strips"].clone();
+    const auto entryOf = [&] (int type, int index)
+    {
+        for (const auto& e : *entries.getArray())
+            if ((int) e["type"] == type && (int) e["index"] == index)
+                return e;
+        return juce::var();
+    };
+    auto aux = entryOf (2, 1).clone();
+    auto auxSettings = aux["settings"].clone();
+    auxSettings.getDynamicObject()->setProperty ("inputId", 0x60000000 + 128 * 1 + 2);
+    aux.getDynamicObject()->setProperty ("settings", auxSettings);
+    auto state = source.clone();
+    state.getDynamicObject()->setProperty ("strips", juce::Array<juce::var> { entryOf (0, 1), entryOf (1, 1), aux, entryOf (3, 1) });
+    main->scenes.push_back ({ "Band", state, false });
+    const auto before = MixerDocument::toJson (main->scenes[1].state);
+
+    const auto items = ChannelImport::collect (main->scenes[1].state);
+    const auto rows = ChannelImport::buildRows (items, [] (const juce::String& t)
+                                                { return t; });
+    ASSERT_EQ (rows.rows.size(), 4u);
+    EXPECT_EQ (rows.rows[2].parent, 1) << "the Aux under its instrument";
+
+    // Audio 1 with the Instrument and its Aux, without the Group.
+    const int stripsBefore = main->strips.size();
+    main->importChannels (items, rows.order, { 0, 1, 2 });
+    ASSERT_EQ (main->strips.size(), stripsBefore + 3);
+    ASSERT_EQ (ChannelStrip::selectedStrips.size(), 3u);
+    auto* audio = ChannelStrip::selectedStrips[0];
+    auto* instrument = ChannelStrip::selectedStrips[1];
+    auto* importedAux = ChannelStrip::selectedStrips[2];
+    EXPECT_EQ (audio->index, 5) << "numbered above this mixer's Audio channels";
+    EXPECT_EQ (instrument->index, 2);
+    EXPECT_EQ (audio->captureSettings().outputId, 26) << "its Group did not come along";
+    EXPECT_EQ (importedAux->captureSettings().inputId, 0x60000000 + 128 * instrument->index + 2);
+    EXPECT_TRUE (main->unsavedChanges());
+    EXPECT_EQ (MixerDocument::toJson (main->scenes[1].state), before) << "the source scene is never changed";
+    ChannelStrip::clearSelection();
+}
