@@ -446,7 +446,8 @@ void MainComponent::handleSyncMenuResult (int result, const juce::Array<juce::Mi
 
 void MainComponent::showSyncMenu()
 {
-    const auto inputs = juce::MidiInput::getAvailableDevices();
+    // Without the ALSA sequencer there is no port to list (and listing prints an error).
+    const auto inputs = juce::File ("/dev/snd/seq").exists() ? juce::MidiInput::getAvailableDevices() : juce::Array<juce::MidiDeviceInfo>();
     buildSyncMenu (inputs).showMenuAsync (menuOptions (syncIndicator), [safe = juce::Component::SafePointer<MainComponent> (this), inputs] (int result)
                                           {
                                               if (safe != nullptr && result != 0)

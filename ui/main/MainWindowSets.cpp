@@ -322,6 +322,12 @@ void MainComponent::applyUiLayout (const juce::var& set)
     rightBar.collapsed = rightBarCollapsed;
     meterDockHeight = juce::jlimit (160, 2000, roundedNumber (ui, "meterDockHeight", 300));
     visualiserPinnedFlag = layoutFlag (ui, "visPinned");
+    channelsDivider.folded = channelDockCollapsed;
+    channelsDivider.setTitle (channelDockCollapsed ? tr ("Channels list (folded)") : tr ("Channels list width"));
+    rightBarDivider.folded = rightBarCollapsed;
+    rightBarDivider.setTitle (rightBarCollapsed ? tr ("Right sidebar (folded)") : tr ("Sample Pads panel width"));
+    channelsDivider.repaint();
+    rightBarDivider.repaint();
 
     // 5, 6. The main window's place and the Channels list.
     placeMainWindow (set);

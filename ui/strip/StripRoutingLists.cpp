@@ -600,6 +600,9 @@ void ChannelStrip::refreshMidiPortHelp()
 std::function<std::vector<ChannelStrip::MidiPort>()> ChannelStrip::midiInputLister = []
 {
     std::vector<MidiPort> ports;
+    // Without the ALSA sequencer the listing fails and the ALSA library prints an error each time.
+    if (! juce::File ("/dev/snd/seq").exists())
+        return ports;
     for (const auto& device : juce::MidiInput::getAvailableDevices())
         ports.push_back ({ device.name, device.identifier });
     return ports;

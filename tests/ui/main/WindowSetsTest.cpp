@@ -193,6 +193,13 @@ TEST_F (WindowSetWindow, theLayoutObjectCarriesTheSettingsAndApplyClampsThem)
                                    "rightBarPage", "rightBottomTab" };
     for (const auto& key : uiLayoutKeys())
         EXPECT_EQ (settings().containsKey (key), kept.contains (key)) << key << " = " << settings().getValue (key);
+
+    // Folded docks take their dividers' folded titles.
+    EXPECT_EQ (main->rightBarDivider.getTitle(), "Sample Pads panel width");
+    main->applyWindowSet (object ({ { "ui", object ({ { "rightBarCollapsed", 1 }, { "channelDockCollapsed", "1" } }) } }));
+    EXPECT_TRUE (main->rightBarCollapsed && main->channelDockCollapsed);
+    EXPECT_EQ (main->rightBarDivider.getTitle(), "Right sidebar (folded)");
+    EXPECT_EQ (main->channelsDivider.getTitle(), "Channels list (folded)");
 }
 
 TEST_F (WindowSetWindow, savedSetsAreRecalledOnALaterTurn)
