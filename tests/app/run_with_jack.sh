@@ -2,7 +2,7 @@
 # The whole program on JACK's dummy back end, as scripts/run starts it on a machine without a sound
 # card, in a temporary home seeded with a settings file (a theme whose backgrounds are #103050) and
 # "webremote.json" (enabled, port 70000):
-#   the main window shows in the seeded colour, the web remote listens on the clamped
+#   the main window shows in the seeded colour with both toolbar rows, the web remote listens on the clamped
 #   port 65535, the outputs stay below -80 dBFS until a 240 Hz tone reaches the first two inputs
 #   (ZANTU_DEV_INPUT=9 gives Audio 1 device inputs 1 and 2) and then carry it within 6 dB, and
 #   SIGTERM ends the program with status 0.
@@ -64,6 +64,16 @@ done
 import -window "$shown" "$root/window.png" || fail "no picture of the window"
 share=$(convert "$root/window.png" -fill black +opaque "#103050" -fill white -opaque "#103050" -format "%[fx:mean]" info:)
 awk -v s="$share" 'BEGIN { exit !(s >= 0.02) }' || fail "the seeded background colour covers only $share of the window"
+# Both toolbar rows: the band under the menu bar and the window's last rows are mostly bar.
+band_share() {
+    convert "$root/window.png" -crop "$1" +repage -fill black +opaque "#103050" -fill white -opaque "#103050" -format "%[fx:mean]" info:
+}
+width=$(xwininfo -id "$shown" | sed -n 's/.*Width: //p')
+height=$(xwininfo -id "$shown" | sed -n 's/.*Height: //p')
+top_row=$(band_share "${width}x16+0+32")
+bottom_row=$(band_share "${width}x16+0+$((height - 20))")
+awk -v t="$top_row" -v b="$bottom_row" 'BEGIN { exit !(t >= 0.2 && b >= 0.2) }' \
+    || fail "no two toolbar rows in the seeded colour (top $top_row, bottom $bottom_row)"
 
 ss -ltnp 2>/dev/null | grep ":65535 " | grep -q "pid=$pid," || fail "the web remote does not listen on port 65535"
 
