@@ -25,6 +25,7 @@
 #include "effects/metering/CableOut.h"
 #include "engine/AudioEngine.h"
 #include "hardware/HardwareSetup.h"
+#include "platform/FileReveal.h"
 #include "ui/controls/ClearableText.h"
 #include "ui/controls/ScenePicker.h"
 #include "ui/controls/TransportButton.h"
@@ -568,6 +569,16 @@ public:
     /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
     static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
     static constexpr int maxBufferMenuSize = 1024;
+    /** The version the update notice offers, empty when it offers none. */
+    juce::String offeredUpdateVersion;
+    /** Starts the program's launcher with an argument vector (the download page; tests). */
+    platform::ProcessLauncher urlLauncher = platform::defaultProcessLauncher();
+    static constexpr const char* downloadPageUrl = "https://zantumix.example/download";
+    /** The update check and offer; while the update service is absent, the download page. */
+    void startUpdate();
+    void showUpdateNoticeMenu();
+    /** 1 downloads, 2 skips the offered version for good. */
+    void handleUpdateNoticeResult (int result);
     void showBufferMenu();
     void handleBufferMenuResult (int chosen, int previous);
     /** The frame's clicks: the audio status opens the buffer menu, a right-click on the top

@@ -10,6 +10,7 @@
 #include "ui/main/MainComponent.h"
 
 #include "platform/A11y.h"
+#include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
 
@@ -422,10 +423,55 @@ void MainComponent::handleBufferMenuResult (int chosen, int previous)
     refreshAudioStatus();
 }
 
+void MainComponent::startUpdate()
+{
+    if (blockedByRemoteHelp())
+        return;
+    urlLauncher ({ "xdg-open", downloadPageUrl });
+}
+
+void MainComponent::showUpdateNoticeMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, helpText ("update.download"));
+    menu.addItem (2, helpText ("update.skip"));
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&updateNoticeLabel).withStandardItemHeight (30),
+                        [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
+                        {
+                            if (safe != nullptr && result != 0)
+                                safe->handleUpdateNoticeResult (result);
+                        });
+}
+
+void MainComponent::handleUpdateNoticeResult (int result)
+{
+    if (result == 1)
+    {
+        startUpdate();
+        return;
+    }
+    if (result != 2)
+        return;
+    if (auto* s = settings())
+    {
+        s->setValue ("updateSkipped", offeredUpdateVersion);
+        s->saveIfNeeded();
+    }
+    updateNoticeLabel.setVisible (false);
+    offeredUpdateVersion = {};
+}
+
 void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
     const bool popup = e.mods.isPopupMenu();
-    if (e.eventComponent == &statusLabel && ! popup)
+    if (e.eventComponent == &updateNoticeLabel)
+    {
+        if (popup)
+            showUpdateNoticeMenu();
+        else
+            startUpdate();
+    }
+    else if (e.eventComponent == &statusLabel && ! popup)
         showBufferMenu();
     else if (e.eventComponent == this && popup && e.getPosition().y <= ToolbarGroups::topBarHeight - 1)
         showToolbarMenu (e.getPosition());

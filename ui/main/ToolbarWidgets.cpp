@@ -49,7 +49,8 @@ void CpuMeter::paint (juce::Graphics& g)
     g.fillRoundedRectangle (r.withWidth (r.getWidth() * load), 3.0f);
     g.setColour (juce::Colour (textNormal));
     g.setFont (ZantuLook::font (11.0f, "Regular"));
-    g.drawText (juce::String (juce::roundToInt (load * 100.0f)) + "% " + statusText, r, juce::Justification::centred);
+    // The status text belongs to the CPU panel; the meter keeps to the load and the dropouts.
+    g.drawText (juce::String (juce::roundToInt (load * 100.0f)) + "% XR " + juce::String (juce::jmax (snapshot.xruns, xruns)), r, juce::Justification::centred);
 }
 
 void SyncIndicator::paint (juce::Graphics& g)

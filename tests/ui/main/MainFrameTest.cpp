@@ -378,4 +378,21 @@ TEST_F (MainFrame, aDeviceChangeSavesOnlyAChosenSetup)
     EXPECT_FALSE (explicitSetup) << "the offline device opens without a chosen setup";
     EXPECT_TRUE (settings().getValue ("audioDeviceState").contains ("<DEVICESETUP"));
 }
+TEST_F (MainFrame, theUpdateNoticeSkipsItsVersionOrOpensTheDownloadPage)
+{
+    juce::StringArray launched;
+    main->urlLauncher = [&] (const juce::StringArray& argv)
+    {
+        launched = argv;
+        return true;
+    };
+    main->offeredUpdateVersion = "2.6.0";
+    main->updateNoticeLabel.setVisible (true);
+    main->handleUpdateNoticeResult (1);
+    EXPECT_EQ (launched, (juce::StringArray { "xdg-open", MainComponent::downloadPageUrl }));
+    main->handleUpdateNoticeResult (2);
+    EXPECT_EQ (settings().getValue ("updateSkipped"), "2.6.0");
+    EXPECT_FALSE (main->updateNoticeLabel.isVisible());
+    EXPECT_TRUE (main->offeredUpdateVersion.isEmpty());
+}
 } // namespace
