@@ -351,6 +351,20 @@ inline float fastAtan (float x) noexcept
     return std::copysign (base + p, x);
 }
 
+/** fastAtan on four lanes: every lane does exactly fastAtan's float operations
+    (both reductions are worked out and the lane's own chosen), so the result is
+    fastAtan's to the bit. */
+inline dsp::Float4 fastAtan4 (dsp::Float4 x) noexcept
+{
+    const dsp::Float4 a = dsp::abs4 (x);
+    const auto outer = a > 2.41421356f, middle = a > 0.414213562f;
+    const dsp::Float4 t = outer ? -1.0f / a : (middle ? (a - 1.0f) / (a + 1.0f) : a);
+    const dsp::Float4 base = outer ? dsp::splat4 (1.57079633f) : (middle ? dsp::splat4 (0.785398163f) : dsp::Float4 {});
+    const dsp::Float4 z = t * t;
+    const dsp::Float4 p = (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * t + t;
+    return dsp::fromBits ((dsp::bitsOf (base + p) & 0x7fffffff) | (dsp::bitsOf (x) & (int32_t) 0x80000000));
+}
+
 /** fastTanh on four lanes: every lane does exactly fastTanh's float operations. */
 inline dsp::Float4 fastTanh4 (dsp::Float4 x) noexcept
 {

@@ -531,6 +531,37 @@ private:
                     v[i] = fastTanh (v[i] + bias[i]) - fastTanh (bias[i]);
             }
         }
+        else if constexpr (Style == 2)
+        {
+            // Tape: the first low-pass sample by sample, the atan four samples at a
+            // time (fastAtan4 lanes do fastAtan's operations), then the two low-passes
+            // after it sample by sample; the result is that of shape.
+            constexpr int piece = 64;
+            alignas (16) float curve[piece + 4];
+            constexpr float inScale = (float) (pi / 2.0), outScale = (float) (2.0 / pi);
+            for (int start = 0; start < count; start += piece)
+            {
+                const int n = std::min (piece, count - start);
+                float* v = x + start;
+                for (int i = 0; i < n; ++i)
+                {
+                    const float l0 = onePole (r.c0, r.s0, v[i]);
+                    curve[i] = inScale * (2.0f * v[i] - l0);
+                }
+                for (int i = n; i < ((n + 3) & ~3); ++i)
+                    curve[i] = 0.0f;
+                for (int i = 0; i < n; i += 4)
+                    dsp::store4 (curve + i, outScale * fastAtan4 (dsp::load4 (curve + i)));
+                for (int i = 0; i < n; ++i)
+                {
+                    const float a = curve[i];
+                    const float l1 = onePole (r.c1, r.s1, a);
+                    const float y1 = 0.5f * a + 0.5f * l1;
+                    const float l2 = onePole (r.c2, r.s2, y1);
+                    v[i] = y1 + (l2 - y1) * 0.5f * drive01Value;
+                }
+            }
+        }
         else if constexpr (Style == 3)
         {
             // Transformer: the low-pass sample by sample, then the curve pair in two

@@ -5,6 +5,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -238,9 +239,20 @@ TEST (VazadOzovi, fastAtanOfTheTapeStyleIsWithin2e7OfAtanAndOdd)
         const float f = (float) x;
         worst = std::max (worst, std::abs ((double) colour::fastAtan (f) - std::atan ((double) f)));
         ASSERT_EQ (colour::fastAtan (-f), -colour::fastAtan (f)) << f;
+        // The four-lane form gives the same bits in every lane.
+        const dsp::Float4 lanes = colour::fastAtan4 (dsp::Float4 { f, -f, 2.0f * f, 0.5f * f });
+        ASSERT_EQ (std::bit_cast<uint32_t> (lanes[0]), std::bit_cast<uint32_t> (colour::fastAtan (f))) << f;
+        ASSERT_EQ (std::bit_cast<uint32_t> (lanes[1]), std::bit_cast<uint32_t> (colour::fastAtan (-f))) << f;
+        ASSERT_EQ (std::bit_cast<uint32_t> (lanes[2]), std::bit_cast<uint32_t> (colour::fastAtan (2.0f * f))) << f;
+        ASSERT_EQ (std::bit_cast<uint32_t> (lanes[3]), std::bit_cast<uint32_t> (colour::fastAtan (0.5f * f))) << f;
     }
     EXPECT_LT (worst, 2.0e-7);
     EXPECT_FLOAT_EQ (colour::fastAtan (INFINITY), (float) (std::numbers::pi / 2.0));
     EXPECT_TRUE (std::signbit (colour::fastAtan (-0.0f)));
     EXPECT_TRUE (std::isnan (colour::fastAtan (NAN)));
+    const dsp::Float4 special = colour::fastAtan4 (dsp::Float4 { INFINITY, -0.0f, NAN, -INFINITY });
+    EXPECT_FLOAT_EQ (special[0], (float) (std::numbers::pi / 2.0));
+    EXPECT_TRUE (std::signbit (special[1]));
+    EXPECT_TRUE (std::isnan (special[2]));
+    EXPECT_FLOAT_EQ (special[3], (float) (-std::numbers::pi / 2.0));
 }
