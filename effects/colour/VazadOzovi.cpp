@@ -499,70 +499,108 @@ private:
         }
     }
 
+    /** The tube and tape styles over a run of both channels' samples: the serial
+        parts (the tube envelope, the tape low-passes) with the channels in two
+        lanes, the curves four samples at a time (fastTanh4 and fastAtan4 lanes do
+        fastTanh's and fastAtan's operations). Every lane does shape's arithmetic,
+        so the result is that of shape. */
+    template <int Style>
+    void shapePairRun (Record& rL, Record& rR, float* xL, float* xR, int count, float drive01Value) const noexcept
+    {
+        using dsp::Float4;
+        constexpr int piece = 64;
+        alignas (16) float curveL[piece + 4], curveR[piece + 4];
+        const auto pairOf = [] (const float* l, const float* r, int i)
+        { return Float4 { l[i], r[i], 0.0f, 0.0f }; };
+        const auto onePole2 = [] (Float4 g, Float4& state, Float4 u)
+        {
+            const Float4 v = (u - state) * g;
+            const Float4 out = state + v;
+            state = out + v;
+            return out;
+        };
+        for (int start = 0; start < count; start += piece)
+        {
+            const int n = std::min (piece, count - start);
+            const int padded = (n + 3) & ~3;
+            float* vL = xL + start;
+            float* vR = xR + start;
+            if constexpr (Style == 0 || Style == 1)
+            {
+                // The envelope and bias sample by sample, then tanh (x + bias) - tanh (bias).
+                Float4 envelope { rL.envelope, rR.envelope, 0.0f, 0.0f };
+                const Float4 attack = dsp::splat4 (attack5), release = dsp::splat4 (release80);
+                for (int i = 0; i < n; ++i)
+                {
+                    const Float4 a = dsp::abs4 (pairOf (vL, vR, i));
+                    envelope += (a - envelope) * (a > envelope ? attack : release);
+                    const Float4 e = 1.0f < envelope ? dsp::splat4 (1.0f) : envelope; // std::min (envelope, 1)
+                    const Float4 bias = Style == 0 ? 0.08f + 0.15f * e : 0.25f + 0.35f * e;
+                    curveL[i] = bias[0];
+                    curveR[i] = bias[1];
+                }
+                rL.envelope = envelope[0];
+                rR.envelope = envelope[1];
+                for (auto [v, bias] : { std::pair { vL, curveL }, std::pair { vR, curveR } })
+                {
+                    int i = 0;
+                    for (; i + 4 <= n; i += 4)
+                    {
+                        const auto b = dsp::load4 (bias + i);
+                        dsp::store4 (v + i, fastTanh4 (dsp::load4 (v + i) + b) - fastTanh4 (b));
+                    }
+                    for (; i < n; ++i)
+                        v[i] = fastTanh (v[i] + bias[i]) - fastTanh (bias[i]);
+                }
+            }
+            else
+            {
+                // Tape: the first low-pass, the atan, then the two low-passes after it.
+                static_assert (Style == 2);
+                constexpr float inScale = (float) (pi / 2.0), outScale = (float) (2.0 / pi);
+                Float4 s0 { rL.s0, rR.s0, 0.0f, 0.0f }, s1 { rL.s1, rR.s1, 0.0f, 0.0f }, s2 { rL.s2, rR.s2, 0.0f, 0.0f };
+                const Float4 c0 { rL.c0, rR.c0, 0.0f, 0.0f }, c1 { rL.c1, rR.c1, 0.0f, 0.0f }, c2 { rL.c2, rR.c2, 0.0f, 0.0f };
+                for (int i = 0; i < n; ++i)
+                {
+                    const Float4 x = pairOf (vL, vR, i);
+                    const Float4 l0 = onePole2 (c0, s0, x);
+                    const Float4 u = inScale * (2.0f * x - l0);
+                    curveL[i] = u[0];
+                    curveR[i] = u[1];
+                }
+                for (int i = n; i < padded; ++i)
+                    curveL[i] = curveR[i] = 0.0f;
+                for (int i = 0; i < n; i += 4)
+                {
+                    dsp::store4 (curveL + i, outScale * fastAtan4 (dsp::load4 (curveL + i)));
+                    dsp::store4 (curveR + i, outScale * fastAtan4 (dsp::load4 (curveR + i)));
+                }
+                for (int i = 0; i < n; ++i)
+                {
+                    const Float4 a = pairOf (curveL, curveR, i);
+                    const Float4 l1 = onePole2 (c1, s1, a);
+                    const Float4 y1 = 0.5f * a + 0.5f * l1;
+                    const Float4 l2 = onePole2 (c2, s2, y1);
+                    const Float4 y = y1 + (l2 - y1) * 0.5f * drive01Value;
+                    vL[i] = y[0];
+                    vR[i] = y[1];
+                }
+                rL.s0 = s0[0];
+                rR.s0 = s0[1];
+                rL.s1 = s1[0];
+                rR.s1 = s1[1];
+                rL.s2 = s2[0];
+                rR.s2 = s2[1];
+            }
+        }
+    }
+
     /** shape over a run of samples with the style fixed at compile time (the
         per-sample switch folds away). */
     template <int Style>
     void shapeRun (Record& r, float* x, int count, float drive01Value) const noexcept
     {
-        if constexpr (Style == 0 || Style == 1)
-        {
-            // The tube styles: the envelope and bias of a piece sample by sample, then
-            // tanh (x + bias) - tanh (bias) four samples at a time (fastTanh4 lanes do
-            // fastTanh's operations, so the result is that of shape).
-            constexpr int piece = 64;
-            alignas (16) float bias[piece + 4];
-            for (int start = 0; start < count; start += piece)
-            {
-                const int n = std::min (piece, count - start);
-                float* v = x + start;
-                for (int i = 0; i < n; ++i)
-                {
-                    follow (r.envelope, v[i], attack5, release80);
-                    const float e = std::min (r.envelope, 1.0f);
-                    bias[i] = Style == 0 ? 0.08f + 0.15f * e : 0.25f + 0.35f * e;
-                }
-                int i = 0;
-                for (; i + 4 <= n; i += 4)
-                {
-                    const auto b = dsp::load4 (bias + i);
-                    dsp::store4 (v + i, fastTanh4 (dsp::load4 (v + i) + b) - fastTanh4 (b));
-                }
-                for (; i < n; ++i)
-                    v[i] = fastTanh (v[i] + bias[i]) - fastTanh (bias[i]);
-            }
-        }
-        else if constexpr (Style == 2)
-        {
-            // Tape: the first low-pass sample by sample, the atan four samples at a
-            // time (fastAtan4 lanes do fastAtan's operations), then the two low-passes
-            // after it sample by sample; the result is that of shape.
-            constexpr int piece = 64;
-            alignas (16) float curve[piece + 4];
-            constexpr float inScale = (float) (pi / 2.0), outScale = (float) (2.0 / pi);
-            for (int start = 0; start < count; start += piece)
-            {
-                const int n = std::min (piece, count - start);
-                float* v = x + start;
-                for (int i = 0; i < n; ++i)
-                {
-                    const float l0 = onePole (r.c0, r.s0, v[i]);
-                    curve[i] = inScale * (2.0f * v[i] - l0);
-                }
-                for (int i = n; i < ((n + 3) & ~3); ++i)
-                    curve[i] = 0.0f;
-                for (int i = 0; i < n; i += 4)
-                    dsp::store4 (curve + i, outScale * fastAtan4 (dsp::load4 (curve + i)));
-                for (int i = 0; i < n; ++i)
-                {
-                    const float a = curve[i];
-                    const float l1 = onePole (r.c1, r.s1, a);
-                    const float y1 = 0.5f * a + 0.5f * l1;
-                    const float l2 = onePole (r.c2, r.s2, y1);
-                    v[i] = y1 + (l2 - y1) * 0.5f * drive01Value;
-                }
-            }
-        }
-        else if constexpr (Style == 3)
+        if constexpr (Style == 3)
         {
             // Transformer: the low-pass sample by sample, then the curve pair in two
             // double lanes (each lane does transformerCurve's operations).
@@ -578,8 +616,11 @@ private:
             {
                 const int n = std::min (piece, count - start);
                 float* v = x + start;
+                float s0 = r.s0; // a local, as the tube envelope
+                const float c0 = r.c0;
                 for (int i = 0; i < n; ++i)
-                    low[i] = onePole (r.c0, r.s0, v[i]);
+                    low[i] = onePole (c0, s0, v[i]);
+                r.s0 = s0;
                 int i = 0;
                 for (; i + 2 <= n; i += 2)
                 {
@@ -657,21 +698,26 @@ private:
                 crushScale = std::pow (2.0f, 11.0f - 8.0f * d01);
                 crushHold = 4 * (1 + (int) std::lround (15.0f * d01 * d01));
             }
+            if (s <= 2)
+            {
+                auto& rL = records[(size_t) b];
+                auto& rR = records[(size_t) (4 + b)];
+                float* xL = oversampler->channel (b);
+                float* xR = oversampler->channel (4 + b);
+                if (s == 0)
+                    shapePairRun<0> (rL, rR, xL, xR, count, d01);
+                else if (s == 1)
+                    shapePairRun<1> (rL, rR, xL, xR, count, d01);
+                else
+                    shapePairRun<2> (rL, rR, xL, xR, count, d01);
+                continue;
+            }
             for (int c = 0; c < 2; ++c)
             {
                 auto& r = records[(size_t) (4 * c + b)];
                 float* x = oversampler->channel (4 * c + b);
                 switch (s)
                 {
-                    case 0:
-                        shapeRun<0> (r, x, count, d01);
-                        break;
-                    case 1:
-                        shapeRun<1> (r, x, count, d01);
-                        break;
-                    case 2:
-                        shapeRun<2> (r, x, count, d01);
-                        break;
                     case 3:
                         shapeRun<3> (r, x, count, d01);
                         break;
