@@ -734,6 +734,48 @@ public:
     void dropInsertSlots (int k, const juce::MouseEvent& e);
 
     //==============================================================================================
+    // Presses on the painted surface (StripPress.cpp; the event order is StripClicks.cpp's).
+
+    /** What a popup press opens: the strip, group, meter, icon or fader menu, a section menu
+        (0 Fader, 1 Pan, 2 Output, 3 Sends, 4 Insert, 5 Input, 6 Filter) or an element menu. */
+    struct PopupTarget
+    {
+        enum class Kind
+        {
+            stripMenu,
+            groupMenu,
+            meterMenu,
+            sectionMenu,
+            iconMenu,
+            elementMenu,
+            faderMenu
+        } kind;
+        int arg = 0;
+        bool operator== (const PopupTarget& other) const { return kind == other.kind && arg == other.arg; }
+    };
+    PopupTarget popupTargetAt (juce::Point<int> p) const;
+    void openPopupTarget (PopupTarget target);
+    void showMeterMenu() {}
+    /** The peak readout (Option: every strip beside) and the fold toggle; true when the press was theirs. */
+    bool pressOnPaintedControl (const juce::MouseEvent& e);
+    /** The selection a left press makes: plain selects alone (an already selected strip waits
+        for the release), Shift a range from the anchor, Command toggles. */
+    void pressSelect (const juce::MouseEvent& e);
+    /** A drag from a plain press outside the name selects the strips it spans after 5 px
+        sideways; true while the drag is the selection's. */
+    bool continueDragSelect (const juce::MouseEvent& e);
+    /** The release: a click on the name of the only selected strip deselects it. */
+    void finishPressSelection();
+    /** The icon dragged onto the strip under the screen point, copied or moved. */
+    void dropIconAt (juce::Point<int> screenPos, bool copy);
+    static void selectStripsInSpan (juce::Component* container, int x1, int x2);
+    void selectRangeTo (ChannelStrip& other);
+    /** The strip whose press runs the drag selection; null otherwise. */
+    static ChannelStrip* dragSelectStrip;
+    int pressXInParent = 0;
+    bool pressOutsideName = false;
+
+    //==============================================================================================
     // Identity and accessibility (StripIdentity.cpp).
 
     /** A group for the screen reader: its show-menu action opens the strip menu at the strip's

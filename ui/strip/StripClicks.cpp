@@ -198,6 +198,7 @@ void ChannelStrip::mouseDown (const juce::MouseEvent& e)
     if (Mods::popupClick (e))
     {
         pressTarget = 0;
+        openPopupTarget (popupTargetAt (pressPos));
         return;
     }
     stripDragArmed = nameArea.contains (pressPos);
@@ -214,9 +215,25 @@ void ChannelStrip::mouseDown (const juce::MouseEvent& e)
     if (pressedSection >= 0)
         liftTimer.startTimer (LiftTimer::intervalMs);
 
+    if (pressOnPaintedControl (e))
+        return;
     // A click on the icon opens the picker on release, unless the press turns into a drag.
     if (iconArea.contains (pressPos))
+    {
         pressTarget = 3;
+        return;
+    }
+    if (groupArea.contains (pressPos))
+    {
+        groupPressPending = true;
+        return;
+    }
+    if ((type == Audio || type == Aux) && ! inputArea.isEmpty() && monoStereoArea.contains (pressPos))
+    {
+        toggleInputStereo();
+        return;
+    }
+    pressSelect (e);
 }
 
 void ChannelStrip::mouseDrag (const juce::MouseEvent& e)
@@ -240,6 +257,8 @@ void ChannelStrip::mouseDrag (const juce::MouseEvent& e)
         }
         return;
     }
+    if (! sectionLifted && continueDragSelect (e))
+        return;
     if (! sectionLifted && stripDragArmed)
     {
         // A drag from the name moves the strip among the strips; the main window places it.
@@ -283,6 +302,7 @@ void ChannelStrip::mouseUp (const juce::MouseEvent& e)
     {
         pressTarget = 0;
         pressedSection = -1;
+        deselectOnRelease = false;
         if (onStripDrop)
             onStripDrop (this, e.getScreenPosition());
         return;
@@ -314,6 +334,13 @@ void ChannelStrip::mouseUp (const juce::MouseEvent& e)
         return;
     }
     pressedSection = -1;
+    if (std::exchange (groupPressPending, false))
+    {
+        const auto d = e.getPosition() - pressPos;
+        if ((int) std::hypot ((double) d.x, (double) d.y) <= 5)
+            showGroupMenu();
+        return;
+    }
 
     if (pressMoved)
     {
@@ -326,6 +353,7 @@ void ChannelStrip::mouseUp (const juce::MouseEvent& e)
         {
             iconPressDragging = false;
             repaint (iconArea);
+            dropIconAt (e.getScreenPosition(), Mods::option (e.mods) || Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
         }
         return;
     }
@@ -336,6 +364,7 @@ void ChannelStrip::mouseUp (const juce::MouseEvent& e)
         return;
     }
     pressTarget = 0;
+    finishPressSelection();
 }
 
 void ChannelStrip::mouseDoubleClick (const juce::MouseEvent& e)

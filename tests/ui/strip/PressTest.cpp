@@ -1,0 +1,164 @@
+// Presses on the strip's painted surface: which menu a popup press opens in
+// each area, the click selection with Shift and Command, the release rule,
+// the drag selection across strips, and the icon dragged onto another strip.
+
+#include "tests/ui/controls/ControlEvents.h"
+#include "tests/ui/strip/StripFixture.h"
+
+using namespace controltest;
+
+namespace
+{
+struct Press : StripFixture
+{
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        placeRowOfThree (parent, row, RowPlacement::offDesktop);
+    }
+
+    void TearDown() override
+    {
+        ChannelStrip::LiftTimer::probe = {};
+        StripFixture::TearDown();
+    }
+
+    static void press (ChannelStrip& s, juce::Point<int> p, juce::ModifierKeys mods = left)
+    {
+        s.mouseDown (mouseAt (s, p.toFloat(), mods));
+        s.liftTimer.stopTimer();
+    }
+
+    static void click (ChannelStrip& s, juce::Point<int> p, juce::ModifierKeys mods = left)
+    {
+        press (s, p, mods);
+        s.mouseUp (mouseAt (s, p.toFloat(), mods));
+    }
+
+    std::vector<bool> selection() const
+    {
+        std::vector<bool> out;
+        for (auto* s : row)
+            out.push_back (s->selected);
+        return out;
+    }
+
+    static juce::Point<int> inFader (const ChannelStrip& s) { return s.faderArea.getCentre().withX (s.faderArea.getX() + 3); }
+
+    juce::Component parent;
+    std::array<ChannelStrip*, 3> row {};
+};
+
+using K = ChannelStrip::PopupTarget::Kind;
+} // namespace
+
+TEST_F (Press, aPopupPressOpensTheMenuOfTheAreaItLandsIn)
+{
+    auto& s = *row[0];
+    auto& master = make (ChannelStrip::Master, 1);
+    struct Case
+    {
+        const char* what;
+        const ChannelStrip* strip;
+        juce::Point<int> p;
+        ChannelStrip::PopupTarget expected;
+    };
+    const Case cases[] = {
+        { "Pan header", &s, s.panArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 1 } },
+        { "Pan body", &s, s.panArea.getBottomLeft() + juce::Point<int> (3, -3), { K::sectionMenu, 1 } },
+        { "Insert header", &s, s.insertArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 4 } },
+        { "Audio input header", &s, s.inputArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 5 } },
+        { "Master input", &master, master.inputArea.getTopLeft() + juce::Point<int> (3, 2), { K::elementMenu, 0 } },
+        { "fader head", &s, s.faderArea.getTopLeft() + juce::Point<int> (6, 6), { K::sectionMenu, 0 } },
+        { "name", &s, s.nameArea.getCentre(), { K::stripMenu } },
+        { "meter", &s, s.meterArea.getCentre(), { K::meterMenu } },
+        { "control", &s, s.controlArea.getTopLeft() + juce::Point<int> (2, 2), { K::elementMenu, 10 } },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_FALSE (c.p.isOrigin()) << c.what;
+        EXPECT_EQ (c.strip->popupTargetAt (c.p), c.expected) << c.what;
+    }
+}
+
+TEST_F (Press, clicksSelectAloneByRangeOrByToggleAndANameClickDeselectsTheOnlyStrip)
+{
+    auto& a = *row[0];
+    click (a, inFader (a));
+    EXPECT_EQ (selection(), (std::vector<bool> { true, false, false }));
+    EXPECT_EQ (ChannelStrip::selectionAnchor, &a);
+    click (*row[2], inFader (*row[2]), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (selection(), (std::vector<bool> { true, true, true }));
+    EXPECT_EQ (ChannelStrip::selectionAnchor, &a);
+
+    // A plain click on one of several selected strips keeps the selection.
+    click (*row[1], row[1]->nameArea.getCentre());
+    EXPECT_EQ (selection(), (std::vector<bool> { true, true, true }));
+
+    // A Shift-click into another container selects only the clicked strip.
+    juce::Component other;
+    other.setSize (100, 800);
+    auto& far = make();
+    other.addAndMakeVisible (far);
+    click (far, inFader (far), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (selection(), (std::vector<bool> { false, false, false }));
+    EXPECT_TRUE (far.selected);
+    EXPECT_EQ (ChannelStrip::selectionAnchor, &far);
+
+    // A Command-click on the sole anchor leaves no selection and no anchor.
+    click (far, inFader (far), leftCommand);
+    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
+    EXPECT_EQ (ChannelStrip::selectionAnchor, nullptr);
+
+    // A click on the name of the only selected strip, released in place, deselects it.
+    click (a, inFader (a));
+    click (a, a.nameArea.getCentre());
+    EXPECT_FALSE (a.selected);
+    EXPECT_EQ (ChannelStrip::selectionAnchor, nullptr);
+}
+
+TEST_F (Press, aDragSelectionStartsAfterFivePixelsSidewaysOnly)
+{
+    auto& a = *row[0];
+    const auto start = inFader (a);
+    press (a, start);
+    a.mouseDrag (mouseAt (a, (start + juce::Point<int> (0, 60)).toFloat(), left));
+    a.mouseDrag (mouseAt (a, (start + juce::Point<int> (4, 0)).toFloat(), left));
+    EXPECT_EQ (selection(), (std::vector<bool> { true, false, false }));
+    EXPECT_EQ (ChannelStrip::dragSelectStrip, nullptr);
+    a.mouseDrag (mouseAt (a, (start + juce::Point<int> (110, 0)).toFloat(), left));
+    EXPECT_EQ (selection(), (std::vector<bool> { true, true, false }));
+    EXPECT_EQ (ChannelStrip::dragSelectStrip, &a);
+    a.mouseUp (mouseAt (a, (start + juce::Point<int> (110, 0)).toFloat(), left));
+    EXPECT_EQ (ChannelStrip::dragSelectStrip, nullptr);
+    EXPECT_EQ (selection(), (std::vector<bool> { true, true, false }));
+}
+
+TEST_F (Press, theIconDraggedOntoAnotherStripIsCopiedWithOptionAndMovedWithout)
+{
+    auto& a = *row[0];
+    auto& b = *row[1];
+    auto& c = *row[2];
+    a.setIcon (12);
+    const auto from = a.iconArea.getCentre();
+    auto drag = [&] (ChannelStrip& onto, juce::ModifierKeys mods)
+    {
+        press (a, from, mods);
+        const auto to = a.getLocalPoint (&onto, onto.iconArea.getCentre()).toFloat();
+        a.mouseDrag (mouseAt (a, to, mods));
+        a.mouseUp (mouseAt (a, to, mods));
+    };
+    drag (b, leftOption);
+    EXPECT_EQ (b.iconId, 12);
+    EXPECT_EQ (a.iconId, 12);
+    ASSERT_FALSE (announced().empty());
+    EXPECT_EQ (announced().back(), "Icon copied to " + b.name);
+    drag (c, left);
+    EXPECT_EQ (c.iconId, 12);
+    EXPECT_EQ (a.iconId, 0);
+    EXPECT_EQ (announced().back(), "Icon moved to " + c.name);
+
+    // A strip without an icon drops nothing.
+    drag (b, left);
+    EXPECT_EQ (b.iconId, 12);
+}
