@@ -93,6 +93,9 @@ public:
     void showRenameSceneDialog (int n);
     void confirmDeleteScene (int n);
     void duplicateActiveScene();
+    /** The mixer as it is, as a new unlocked scene right after the active one, which it becomes
+        (the New button until the new-scene wizard takes it over). */
+    void addSceneAfterActive (const juce::String& name);
     /** Moves the scene at box id from to box id to (both from 1). */
     void moveScene (int fromId, int toId);
 

@@ -233,6 +233,16 @@ void SceneDocument::duplicateActiveScene()
     refreshSceneList();
 }
 
+void SceneDocument::addSceneAfterActive (const juce::String& name)
+{
+    mixer.pushUndoIfChanged();
+    const int at = scenes.empty() ? 0 : std::clamp (activeScene, 0, (int) scenes.size() - 1) + 1;
+    scenes.insert (scenes.begin() + at, { name, mixer.captureMixerState (true), false });
+    activeScene = at;
+    changed();
+    refreshSceneList();
+}
+
 void SceneDocument::moveScene (int a, int b)
 {
     const int count = (int) scenes.size();
