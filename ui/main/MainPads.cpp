@@ -10,6 +10,8 @@
 #include "ui/look/Translation.h"
 #include "ui/main/ProgramHooks.h"
 
+#include <algorithm>
+
 namespace
 {
 /** A plain window that hides on close and keeps its content. */
@@ -56,14 +58,29 @@ void openWindow (std::unique_ptr<juce::DocumentWindow>& window, const juce::Stri
 
 void MainComponent::ensureSamplePadsChannel()
 {
+    if (isApplyingMixerState())
+        return;
+    // The Sample Pads channel: marked so, reading the pads' bus, or holding them as an extra source.
+    ChannelStrip* pads = nullptr;
     for (auto* strip : strips)
-        if (RoutingIds::decodeInput (strip->engineChannel.inputId.load()).kind == RoutingIds::InputKind::pads)
-            return;
-    auto* strip = addChannel (ChannelStrip::Audio);
-    strip->name = "Sample Pad";
-    listInputSources (*strip, RoutingIds::padsInput, 0, 0); // the chooser, which the sync writes
-    engine.requestOrderUpdate();
-    A11y::announce (tr ("Sample Pad channel added"));
+        if (strip->padsChannel || RoutingIds::decodeInput (strip->engineChannel.inputId.load()).kind == RoutingIds::InputKind::pads
+            || std::find (strip->extraAppHashes.begin(), strip->extraAppHashes.end(), RoutingIds::padsAppHash) != strip->extraAppHashes.end())
+        {
+            pads = strip;
+            break;
+        }
+    if (pads == nullptr)
+    {
+        pads = addChannel (ChannelStrip::Audio);
+        pads->padsChannel = true;
+        listInputSources (*pads, RoutingIds::padsInput, 0, 0); // the chooser, which the sync writes
+        pads->setChannelName (tr ("Sample Pad"));
+        engine.requestOrderUpdate();
+        A11y::announce (tr ("Sample Pad channel added"));
+    }
+    ChannelStrip::clearSelection();
+    pads->setSelected (true);
+    stripViewport.setViewPosition (pads->getX(), stripViewport.getViewPositionY());
 }
 
 void MainComponent::ensureMediaChannel()

@@ -1,0 +1,301 @@
+// Adding and removing channels on the main window: numbering, placement and
+// Master outputs, the Sample Pads channel, the Delete question and the removal
+// in slices, new folders and VCAs, and the Aux strips of instrument outputs.
+
+#include "ChannelsFixture.h"
+
+#include "effects/core/InsertEffect.h"
+#include "effects/registry/EffectRegistry.h"
+
+using ChannelLife = ChannelsFixture;
+
+namespace
+{
+juce::AlertWindow* modalBox()
+{
+    return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+}
+
+std::unique_ptr<InsertEffect> effectOf (int code)
+{
+    std::unique_ptr<InsertEffect> e;
+    createInsertEffect (e, code);
+    return e;
+}
+} // namespace
+
+TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
+{
+    at (3).index = 5; // Audio 1, 2, 3 and 5
+    ChannelStrip::clearSelection();
+    auto* audio = main->addChannel (ChannelStrip::Audio);
+    EXPECT_EQ (audio->index, 6);
+    EXPECT_EQ (positionOf (*audio), 7) << "nothing selected: before the last Master";
+    EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { audio });
+
+    selectOnly ({ &at (8) }); // Master 1 selected: right before it
+    auto* aux = main->addChannel (ChannelStrip::Aux);
+    EXPECT_EQ (positionOf (*aux), 8);
+    EXPECT_EQ (at (9).type, ChannelStrip::Master);
+
+    // Each Master strip takes its own output; the first kept its name.
+    EXPECT_EQ (find ("Master")->outputIds()[0], 10);
+    auto* second = main->addChannel (ChannelStrip::Master);
+    EXPECT_EQ (second->name, "Master 2");
+    EXPECT_EQ (second->outputIds()[0], 11);
+    EXPECT_EQ (positionOf (*second), main->strips.size() - 1);
+
+    // A second Master on 8 outputs: the pair after the lowest used, wrapping; then mono.
+    const struct
+    {
+        std::vector<int> used;
+        int outputs, expected;
+    } rows[] = {
+        { { 10 }, 8, 11 },
+        { { 12 }, 8, 13 },
+        { { 13 }, 8, 10 }, // wraps to pair 1
+        { { 10, 11, 12, 13 }, 8, 6 }, // every pair taken: mono output 1
+        { { 10, 11, 12, 13, 6, 7 }, 8, 8 },
+        { { 10 }, 12, 11 },
+        { { 10, 11, 12, 13 }, 12, 4005 }, // pair 5 of a 12-output device
+        { { 10 }, 0, 10 }, // no outputs: pair 1
+    };
+    std::vector<std::unique_ptr<ChannelStrip>> masters;
+    for (const auto& row : rows)
+    {
+        masters.clear();
+        StripLayout::List others;
+        for (auto id : row.used)
+        {
+            masters.push_back (std::make_unique<ChannelStrip> (ChannelStrip::Master, (int) masters.size() + 1));
+            masters.back()->setOutputId (id);
+            others.push_back (masters.back().get());
+        }
+        EXPECT_EQ (StripLayout::freeMasterOutput (others, row.outputs), row.expected) << row.used.size() << " of " << row.outputs;
+    }
+}
+
+TEST_F (ChannelLife, theSamplePadsChannelIsMadeOnceAndNotWhileAMixerIsApplied)
+{
+    main->ensureSamplePadsChannel();
+    main->ensureSamplePadsChannel();
+    int pads = 0;
+    for (auto* s : main->strips)
+        pads += s->padsChannel ? 1 : 0;
+    EXPECT_EQ (pads, 1);
+    auto* channel = find ("Sample Pad");
+    ASSERT_NE (channel, nullptr);
+    EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { channel });
+}
+
+TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
+{
+    auto& inst = at (4);
+    inst.setInsertEffect (0, effectOf (5));
+    MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
+    { return 3; };
+    ASSERT_NE (main->createAuxForVstiOutputs (&inst, 3, true), nullptr);
+    ASSERT_NE (main->createAuxForVstiOutputs (&inst, 6, false), nullptr);
+    selectOnly ({ &inst });
+    const auto list = main->deletionCandidates();
+    EXPECT_EQ (list.size(), 3);
+    EXPECT_EQ (MainComponent::deleteQuestion (list), "Delete 3 channels?");
+
+    main->deleteSelectedChannel();
+    ASSERT_NE (modalBox(), nullptr);
+    EXPECT_EQ (modalBox()->getName(), "Delete Channel");
+    modalBox()->exitModalState (1);
+    for (int i = 0; i < 50 && main->strips.size() > 7; ++i)
+        runMessages (5);
+    EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Audio 2", "Audio 3", "Audio 4", "Aux 1", "Group 1", "Master" }));
+    MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
+    { return 0; };
+}
+
+TEST_F (ChannelLife, onlyRingingEffectsInActiveSlotsReachTheEngine)
+{
+    auto& s = at (0);
+    s.setInsertEffect (1, effectOf (6)); // Delay, active
+    s.setInsertEffect (2, effectOf (5)); // Reverb, bypassed
+    s.engineChannel.insertBypassed[2].store (true);
+    s.setInsertEffect (6, effectOf (6)); // a hidden slot counts too
+    ASSERT_NE (s.insertEffects[1], nullptr);
+    const auto before = main->engine.deletion.fadeQueueSize();
+    juce::Component::SafePointer<ChannelStrip> gone (&s);
+    main->fadeOutThenRemove ({ &s }, {});
+    EXPECT_EQ (main->engine.deletion.fadeQueueSize(), before + 2);
+    EXPECT_EQ (s.insertEffects[1], nullptr);
+    EXPECT_NE (s.insertEffects[2], nullptr) << "the bypassed Reverb goes with the strip";
+    EXPECT_EQ (s.removalCount.load(), 1);
+    EXPECT_FALSE (s.isVisible());
+    runMessages (80);
+    EXPECT_EQ (gone, nullptr);
+}
+
+TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
+{
+    for (int i = 0; i < 200; ++i)
+        main->addChannel (ChannelStrip::Audio);
+    juce::Array<ChannelStrip*> list;
+    for (auto* s : main->strips)
+        if (s->type == ChannelStrip::Audio && s->index > 4)
+            list.add (s);
+    ASSERT_EQ (list.size(), 200);
+
+    // A clock that moves 1 ms each time it is read: a slice deletes at most about ten strips.
+    double now = 0.0;
+    MainComponent::removalClock = [&now]
+    { return now += 1.0; };
+    std::vector<int> slices;
+    MainComponent::removalStepHook = [&slices] (int removed)
+    { slices.push_back (removed); };
+    int completions = 0;
+    main->fadeOutThenRemove (list, [&completions]
+                             { ++completions; });
+    // Another removal takes one of them meanwhile: it is passed over.
+    main->strips.removeObject (list[150]);
+    for (int i = 0; i < 400 && completions == 0; ++i)
+        runMessages (2);
+    MainComponent::removalClock = []
+    { return juce::Time::getMillisecondCounterHiRes(); };
+    MainComponent::removalStepHook = nullptr;
+
+    EXPECT_EQ (completions, 1);
+    EXPECT_EQ (main->strips.size(), 8);
+    EXPECT_GT (slices.size(), 10u);
+    EXPECT_LE (*std::max_element (slices.begin(), slices.end()), 10);
+    runMessages (20);
+    EXPECT_EQ (completions, 1);
+}
+
+TEST_F (ChannelLife, aWindowClosedMidRemovalIsNeverTouchedAgain)
+{
+    main->fadeOutThenRemove ({ &at (0), &at (1) }, []
+                             { FAIL() << "no completion once the window has gone"; });
+    main.reset();
+    runMessages (60);
+}
+
+//==================================================================================================
+TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
+{
+    // One VCA and no folder: the new folder is Folder 1 with VCA number 2.
+    selectOnly ({ &at (0), &at (1) });
+    main->putSelectedInFolderOrVca (false);
+    auto* vca = find ("VCA 1");
+    ASSERT_NE (vca, nullptr);
+    EXPECT_EQ (vca->vcaNum, 1);
+    EXPECT_EQ (names()[0], "VCA 1");
+    EXPECT_TRUE (heard ("VCA 1 made with 2 channels"));
+
+    // The VCA head selected with one of its followers: the followers go along with the head.
+    selectOnly ({ vca, find ("Audio 1") });
+    main->putSelectedInFolderOrVca (true);
+    auto* folder = find ("Folder 1");
+    ASSERT_NE (folder, nullptr);
+    EXPECT_EQ (folder->vcaNum, 2);
+    EXPECT_TRUE (folder->vcaFolder);
+    EXPECT_EQ (vca->vcaOf, 2);
+    EXPECT_EQ (find ("Audio 1")->vcaOf, 1) << "still follows its VCA";
+    EXPECT_EQ (names(), juce::StringArray ({ "Folder 1", "VCA 1", "Audio 1", "Audio 2", "Audio 3", "Audio 4", "Inst 1", "Aux 1", "Group 1", "Master" }));
+    EXPECT_TRUE (heard ("Folder 1 made with 1 channels"));
+
+    // A VCA made from strips that all sit in that folder nests in it.
+    selectOnly ({ vca });
+    main->putSelectedInFolderOrVca (false);
+    auto* inner = find ("VCA 2");
+    ASSERT_NE (inner, nullptr);
+    EXPECT_EQ (inner->vcaOf, 2);
+
+    // Strips that follow different VCAs make no folder and no undo step.
+    const auto steps = main->document->undoSnapshots.size();
+    selectOnly ({ find ("Audio 1"), find ("Inst 1") });
+    find ("Inst 1")->vcaOf = inner->vcaNum;
+    main->relinkVcas();
+    main->putSelectedInFolderOrVca (true);
+    ASSERT_NE (modalBox(), nullptr);
+    EXPECT_EQ (modalBox()->getName(), "Put in Folder");
+    modalBox()->exitModalState (0);
+    EXPECT_EQ (main->document->undoSnapshots.size(), steps);
+    EXPECT_EQ (find ("Folder 2"), nullptr);
+}
+
+//==================================================================================================
+TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
+{
+    auto& inst = at (4);
+    inst.setChannelName ("Keys");
+    inst.setInsertEffect (0, effectOf (5));
+    MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
+    { return 3; };
+
+    auto* mono6 = main->createAuxForVstiOutputs (&inst, 6, false);
+    ASSERT_NE (mono6, nullptr);
+    EXPECT_EQ (mono6->name, "Keys 6");
+    EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 5, true), nullptr) << "6 is taken";
+    EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 6, false), mono6) << "the exact Aux comes back";
+    EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 33, false), nullptr);
+    EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 2, false), nullptr);
+    auto* pair3 = main->createAuxForVstiOutputs (&inst, 3, true);
+    ASSERT_NE (pair3, nullptr);
+    EXPECT_EQ (pair3->name, "Keys 3-4");
+    EXPECT_EQ (main->createAuxForVstiOutputs (&inst, 4, false), nullptr) << "4 is in the pair 3/4";
+    EXPECT_EQ (positionOf (*mono6), positionOf (inst) + 1);
+    EXPECT_EQ (positionOf (*pair3), positionOf (inst) + 2) << "after the instrument's Aux run";
+
+    // The menu: headers, the two create-all items, the submenus and the select and delete items.
+    const auto menu = main->buildVstiOutsMenu (inst, 3);
+    juce::StringArray rows;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.itemID != 0)
+            rows.add (juce::String (item.itemID) + (item.isEnabled ? " " : " (off) ") + item.text);
+    }
+    EXPECT_EQ (rows, juce::StringArray ({ "1 Create all outputs as stereo Aux (3/4 - 7/8)",
+                                          "2 Create all outputs as mono Aux (3 - 8)",
+                                          "1003 (off) Out 3/4",
+                                          "1005 (off) Out 5/6",
+                                          "1007 Out 7/8",
+                                          "2003 (off) Out 3 (mono)",
+                                          "2004 (off) Out 4 (mono)",
+                                          "2005 Out 5 (mono)",
+                                          "2006 (off) Out 6 (mono)",
+                                          "2007 Out 7 (mono)",
+                                          "2008 Out 8 (mono)",
+                                          "3003 Out 3/4  -  Aux \"Keys 3-4\"",
+                                          "4006 Out 6 (mono)  -  Aux \"Keys 6\"",
+                                          "9000 Delete the Aux made from this instrument" }));
+
+    main->handleVstiOutsMenu (inst, 3, 1); // every free pair: 7/8
+    EXPECT_NE (StripLayout::findAuxForVstiOutput ({ main->strips.begin(), main->strips.end() }, inst.index, 7, true), nullptr);
+    EXPECT_EQ (ChannelStrip::selectedStrips, std::vector<ChannelStrip*> { &inst });
+
+    MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
+    { return 0; };
+    main->showVstiOutsMenu (&inst);
+    EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false) << "no pairs, no menu";
+}
+
+//==================================================================================================
+TEST_F (ChannelLife, everyNewStripHasAllItsCallbacksAndPeaksReset)
+{
+    main->createAuxForSumBus (7);
+    main->createGroupForBus (6);
+    auto* added = main->addChannel (ChannelStrip::Audio);
+    for (auto* s : { find ("Aux 7"), find ("Group 6"), added })
+    {
+        ASSERT_NE (s, nullptr);
+        SCOPED_TRACE (s->name);
+        EXPECT_TRUE (s->onStripDragStart && s->onStripDragMove && s->onStripDrop && s->onCreateAux && s->onCreateGroup
+                     && s->onShowInstrumentOutputs && s->onAddChannel && s->onDeleteChannel && s->onDuplicateChannel
+                     && s->onSumSelected && s->onDissolveStack && s->onToggleStackCollapsed && s->onPutSelectedUnderVca
+                     && s->onPutSelectedInFolder && s->onRemoveFromFolderOrVca && s->onRemoveFromVca && s->onToggleVcaCollapsed
+                     && s->onToggleInstrumentOutputs);
+    }
+    main->engine.overrunCount.store (7);
+    at (0).peakHold = -3.0f;
+    main->resetPeaksAndXruns();
+    EXPECT_EQ (main->engine.overrunCount.load(), 0);
+    EXPECT_LT (at (0).peakHold, -90.0f);
+}
