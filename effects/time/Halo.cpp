@@ -84,50 +84,73 @@ inline float softClip (float s) noexcept
     return std::copysign (2.0f + 2.0f * u / (1.0f + u), s);
 }
 
-/** Reads a ring at a fractional delay behind index, linearly interpolated. */
-float readLinear (const std::vector<float>& buffer, int writeIndex, float delay) noexcept
+/** Where a ring of `size` is read at a fractional delay behind writeIndex: the
+    two neighbouring indices and the fraction between them (linear interpolation). */
+struct LinearTap
 {
-    const int size = (int) buffer.size();
-    float pos = (float) writeIndex - delay;
-    while (pos < 0.0f)
-        pos += (float) size;
-    // pos is at least 0 here, so the remainders are needed only at the very top
-    // (an integer division per read otherwise dominated the tank's cost).
-    int i0 = (int) pos;
-    if (i0 >= size)
-        i0 %= size;
-    const float frac = pos - (float) timefx::floorToInt (pos);
-    const int next = i0 + 1;
-    const int i1 = next >= size ? next % size : next;
-    return buffer[(size_t) i0] + (buffer[(size_t) i1] - buffer[(size_t) i0]) * frac;
-}
+    int i0, i1;
+    float frac;
+
+    LinearTap (int size, int writeIndex, float delay) noexcept
+    {
+        float pos = (float) writeIndex - delay;
+        while (pos < 0.0f)
+            pos += (float) size;
+        // pos is at least 0 here, so the remainders are needed only at the very top
+        // (an integer division per read otherwise dominated the tank's cost).
+        i0 = (int) pos;
+        if (i0 >= size)
+            i0 %= size;
+        frac = pos - (float) timefx::floorToInt (pos);
+        const int next = i0 + 1;
+        i1 = next >= size ? next % size : next;
+    }
+
+    float read (const std::vector<float>& buffer) const noexcept
+    {
+        return buffer[(size_t) i0] + (buffer[(size_t) i1] - buffer[(size_t) i0]) * frac;
+    }
+};
 
 class Halo final : public InsertEffect
 {
 public:
+    /** A two-tap pitch shifter for both channels: the channels' rings are written
+        and read at the same places with the same window weights, so these are
+        worked out once per sample for the pair. */
     struct PitchShifter
     {
-        std::vector<float> buffer;
+        std::vector<float> left, right;
         int32_t size = 0;
         int32_t write = 0;
         float window = 1.0f;
         float phase = 0.0f;
 
-        float step (float x, float ratio) noexcept
+        std::array<float, 2> step (float xL, float xR, float ratio) noexcept
         {
-            buffer[(size_t) write] = x;
+            left[(size_t) write] = xL;
+            right[(size_t) write] = xR;
             float phase2 = phase + 0.5f;
             if (phase2 >= 1.0f)
                 phase2 -= 1.0f;
-            const float a = readLinear (buffer, write, (1.0f - phase) * window + 2.0f);
-            const float b = readLinear (buffer, write, (1.0f - phase2) * window + 2.0f);
-            const float out = (0.5f - 0.5f * std::cos (twoPiF * phase)) * a + (0.5f - 0.5f * std::cos (twoPiF * phase2)) * b;
+            const LinearTap a (size, write, (1.0f - phase) * window + 2.0f);
+            const LinearTap b (size, write, (1.0f - phase2) * window + 2.0f);
+            const float wa = 0.5f - 0.5f * std::cos (twoPiF * phase), wb = 0.5f - 0.5f * std::cos (twoPiF * phase2);
+            const std::array<float, 2> out { wa * a.read (left) + wb * b.read (left), wa * a.read (right) + wb * b.read (right) };
             phase += (ratio - 1.0f) / window;
             phase -= (float) timefx::floorToInt (phase);
             if (phase >= 1.0f)
                 phase = 0.0f;
             write = write + 1 >= size ? 0 : write + 1;
             return out;
+        }
+
+        void clear() noexcept
+        {
+            std::fill (left.begin(), left.end(), 0.0f);
+            std::fill (right.begin(), right.end(), 0.0f);
+            write = 0;
+            phase = 0.0f;
         }
     };
 
@@ -154,7 +177,8 @@ public:
         {
             s.window = (float) (0.06 * rate);
             s.size = (int32_t) (2.0f * s.window) + 8;
-            s.buffer.assign ((size_t) s.size, 0.0f);
+            s.left.assign ((size_t) s.size, 0.0f);
+            s.right.assign ((size_t) s.size, 0.0f);
             s.write = 0;
             s.phase = 0.0f;
         }
@@ -174,11 +198,7 @@ public:
             lfoPhase[j] = (float) j / 8.0f;
         }
         for (auto& s : shifters)
-        {
-            std::fill (s.buffer.begin(), s.buffer.end(), 0.0f);
-            s.write = 0;
-            s.phase = 0.0f;
-        }
+            s.clear();
         for (auto& f : lowCut)
             f.reset();
         for (auto& f : highCut)
@@ -295,19 +315,21 @@ public:
             {
                 if (octaveOn)
                 {
-                    eL += shifters[0].step (previousOut[0], octaveRatio) * voiceScale;
-                    eR += shifters[2].step (previousOut[1], octaveRatio) * voiceScale;
+                    const auto o = shifters[0].step (previousOut[0], previousOut[1], octaveRatio);
+                    eL += o[0] * voiceScale;
+                    eR += o[1] * voiceScale;
                 }
                 if (fifthOn)
                 {
-                    eL += shifters[1].step (previousOut[0], fifthRatio) * voiceScale;
-                    eR += shifters[3].step (previousOut[1], fifthRatio) * voiceScale;
+                    const auto f = shifters[1].step (previousOut[0], previousOut[1], fifthRatio);
+                    eL += f[0] * voiceScale;
+                    eR += f[1] * voiceScale;
                 }
                 eL *= shimmerGain;
                 eR *= shimmerGain;
             }
 
-            // 6: tank reads, the eight lines as two four-lane vectors (readLinear's
+            // 6: tank reads, the eight lines as two four-lane vectors (LinearTap's
             // arithmetic lane by lane, the LFO sines by sin4; the reads themselves are scalar)
             alignas (16) std::array<float, 8> t {};
             for (size_t q = 0; q < 8; q += 4)
@@ -419,7 +441,7 @@ private:
     alignas (16) std::array<int32_t, 8> tankWrite {};
     alignas (16) std::array<float, 8> tankSize {}; // each line's length as a float
     alignas (16) std::array<float, 8> damp {}, lfoPhase {};
-    std::array<PitchShifter, 4> shifters; // octave L, fifth L, octave R, fifth R
+    std::array<PitchShifter, 2> shifters; // octave, fifth
     std::array<dsp::Biquad, 2> lowCut, highCut;
     std::array<float, 2> tiltState {};
     float inputEnv = 0.0f, bloomEnv = 0.0f, freezeSwitch = 0.0f, freezeAmount = 0.0f, smoothedPan = 0.0f;
