@@ -1,8 +1,11 @@
 // Shots of the main window's strip area and docks: the strips with a folded
 // stack, a folder and a selected strip; a strip drag with its drop marker and
-// picture; and the dock dividers open, folded and focused. The windows are
-// built in a temporary home on the offline device.
+// picture; nested stacks, a folder holding a VCA and an instrument's Aux strips,
+// open and folded; and the dock dividers open, folded and focused. The windows
+// are built in a temporary home on the offline device.
 
+#include "effects/core/InsertEffect.h"
+#include "effects/registry/EffectRegistry.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/main/MainComponent.h"
@@ -75,6 +78,89 @@ private:
     std::unique_ptr<MainComponent> main;
 };
 
+/** Stacks, a folder and instrument Aux strips made through the window's own commands: a stack
+    (Audio 1, Audio 2) inside another with Audio 3, a folder holding a VCA over Audio 4, and Inst 1
+    with Aux strips on its outputs 3/4 and 5/6; folded, the outer stack and the instrument fold. */
+class StructureShot : public juce::Component
+{
+public:
+    explicit StructureShot (bool foldedView) : folded (foldedView)
+    {
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("uishot-structure", {});
+        home.createDirectory();
+        setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+        setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
+        main = std::make_unique<MainComponent>();
+        addAndMakeVisible (*main);
+    }
+
+    ~StructureShot() override
+    {
+        main.reset();
+        stripWidth = savedWidth;
+        home.deleteRecursively();
+    }
+
+    void resized() override
+    {
+        main->setBounds (getLocalBounds());
+        if (! prepared)
+            prepare();
+    }
+
+private:
+    ChannelStrip* named (const juce::String& name) const
+    {
+        for (auto* s : main->strips)
+            if (s->name == name)
+                return s;
+        return nullptr;
+    }
+
+    void selectOnly (std::initializer_list<const char*> names)
+    {
+        ChannelStrip::clearSelection();
+        for (auto* n : names)
+            if (auto* s = named (n))
+                s->setSelected (true);
+    }
+
+    void prepare()
+    {
+        prepared = true;
+        stripWidth = 72;
+        selectOnly ({ "Audio 1", "Audio 2" });
+        main->makeStack();
+        selectOnly ({ "Sum 1", "Audio 3" });
+        main->makeStack();
+        selectOnly ({ "Audio 4" });
+        main->putSelectedInFolderOrVca (false);
+        selectOnly ({ "VCA 1" });
+        main->putSelectedInFolderOrVca (true);
+        if (auto* inst = named ("Inst 1"))
+        {
+            std::unique_ptr<InsertEffect> instrument;
+            createInsertEffect (instrument, 5);
+            inst->setInsertEffect (0, std::move (instrument));
+            main->createAuxForVstiOutputs (inst, 3, true);
+            main->createAuxForVstiOutputs (inst, 5, true);
+            if (folded)
+                main->toggleInstrumentFold (inst);
+        }
+        if (folded)
+            if (auto* outer = named ("Sum 2"))
+                main->toggleStackFold (outer);
+        selectOnly ({ "Audio 3" });
+        main->layoutStrips (true);
+    }
+
+    bool folded, prepared = false;
+    int savedWidth = stripWidth;
+    juce::File home;
+    std::unique_ptr<MainComponent> main;
+};
+
 /** The dividers in their states, each beside a strip of panel colour. */
 class DividerBoard : public juce::Component
 {
@@ -129,6 +215,12 @@ const uishot::Registration stripArea ({ "strip-area", { 1400, 800 }, Placement::
 
 const uishot::Registration stripDrag ({ "strip-drag", { 1400, 800 }, Placement::fill, []
                                         { return std::make_unique<StripAreaShot> (true); } });
+
+const uishot::Registration stripsStacks ({ "strips-stacks", { 1200, 700 }, Placement::fill, []
+                                           { return std::make_unique<StructureShot> (false); } });
+
+const uishot::Registration stripsFolded ({ "strips-folded", { 1200, 700 }, Placement::fill, []
+                                           { return std::make_unique<StructureShot> (true); } });
 
 const uishot::Registration dockDividers ({ "dock-dividers", { 640, 300 }, Placement::fill, []
                                            { return std::make_unique<DividerBoard>(); } });
