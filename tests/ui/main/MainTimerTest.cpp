@@ -1,6 +1,7 @@
 // The main window's tick on injected clocks: learned MIDI and a running
 // learn, the sync indicator's states, the readouts, the status text and taps.
 
+#include "FakeMidiPorts.h"
 #include "MainFixture.h"
 
 #include "engine/ProgramFlags.h"
@@ -64,6 +65,44 @@ TEST_F (MainTimer, oddTicksCarryOnlyTheStripsNearTheViewOrSelected)
     }
     EXPECT_EQ (main->stripsToSync (false).size(), (size_t) main->strips.size());
     ChannelStrip::clearSelection();
+}
+
+TEST_F (MainTimer, eachPhaseRunsOnItsOwnTicks)
+{
+    struct CountingPorts : miditest::FakePorts
+    {
+        juce::Array<juce::MidiDeviceInfo> availableDevices() override
+        {
+            ++lists;
+            return devices;
+        }
+        int lists = 0;
+    };
+    auto fake = std::make_unique<CountingPorts>();
+    auto* ports = fake.get();
+    main->midiPorts = std::move (fake);
+    std::vector<int> routeTicks, statusTicks;
+    for (int t = 0; t < 120; ++t)
+    {
+        ASSERT_EQ (main->tickCount, t);
+        const int lists = ports->lists;
+        main->cpuMeter.setTooltip ({});
+        tick();
+        if (ports->lists != lists)
+            routeTicks.push_back (t);
+        if (main->cpuMeter.getTooltip().isNotEmpty())
+            statusTicks.push_back (t);
+    }
+    std::vector<int> expectedRoutes, expectedStatus;
+    for (int t = 0; t < 120; ++t)
+    {
+        if (t % 15 == 7)
+            expectedRoutes.push_back (t);
+        if ((t + 1) % 15 == 0)
+            expectedStatus.push_back (t);
+    }
+    EXPECT_EQ (routeTicks, expectedRoutes);
+    EXPECT_EQ (statusTicks, expectedStatus);
 }
 
 TEST_F (MainTimer, learnedControlsRunOncePerTickInMapOrder)
