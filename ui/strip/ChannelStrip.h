@@ -598,7 +598,6 @@ public:
 
     // Openers of the menus and dialogs of the later subsystems (they open nothing yet).
     void showStripMenu (juce::Rectangle<int>) {}
-    void showIconMenu() {}
     // ---- channel groups (StripGroups.cpp) -----------------------------------------------------------
     /** The palette colour of a new group: by (id - 1) mod 8. */
     static juce::uint32 groupColour (int id);
@@ -619,8 +618,6 @@ public:
     void showGroupMenu();
     /** The last group dialog opened (tests look at it). */
     static inline juce::Component::SafePointer<juce::AlertWindow> lastGroupDialog;
-    void showSectionMenu (int) {}
-    void showFaderMenu() {}
     void showInsertSlotMenu (int) {}
     void showSavePresetDialog() {}
     void showRenamePresetDialog (const juce::String&) {}
@@ -734,6 +731,35 @@ public:
     void dropInsertSlots (int k, const juce::MouseEvent& e);
 
     //==============================================================================================
+    // Area menus (StripMenus.cpp): built from the strip's state, shown at the menu point, and
+    // run only while the strip exists.
+
+    /** Whom a meter source choice reaches: this strip, it and its linked strips, or every strip beside it. */
+    enum class MeterScope
+    {
+        thisStrip,
+        selectedChannels,
+        allChannels
+    };
+    /** All channels while Option is held now, else the linked strips when there are any. */
+    MeterScope meterMenuScope() const;
+    juce::PopupMenu buildMeterMenu (MeterScope scope) const;
+    void setMeterSource (int src, MeterScope scope);
+    void showMeterMenu();
+    /** Section menu 0 Fader, 1 Pan, 2 Output, 3 Sends, 4 Insert, 5 Input, 6 Filter: reset, copy,
+        paste (only a copy of the same section), the section's view items and the channel items. */
+    juce::PopupMenu buildSectionMenu (int section) const;
+    /** Selects this strip alone first when it is not selected. */
+    void showSectionMenu (int section);
+    juce::PopupMenu buildIconMenu() const;
+    void handleIconMenuResult (int result);
+    void showIconMenu();
+    /** Reset to 0 dB, Copy Value, Paste Value (after a copy), the fader's learn and view items. */
+    juce::PopupMenu buildFaderMenu() const;
+    void handleFaderMenuResult (int result);
+    void showFaderMenu();
+
+    //==============================================================================================
     // Presses on the painted surface (StripPress.cpp; the event order is StripClicks.cpp's).
 
     /** What a popup press opens: the strip, group, meter, icon or fader menu, a section menu
@@ -755,7 +781,6 @@ public:
     };
     PopupTarget popupTargetAt (juce::Point<int> p) const;
     void openPopupTarget (PopupTarget target);
-    void showMeterMenu() {}
     /** The peak readout (Option: every strip beside) and the fold toggle; true when the press was theirs. */
     bool pressOnPaintedControl (const juce::MouseEvent& e);
     /** The selection a left press makes: plain selects alone (an already selected strip waits

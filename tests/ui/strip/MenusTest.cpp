@@ -1,0 +1,100 @@
+// The strip's area menus by their items: the meter source scope, section
+// paste only for a copy of the same section, the icon clipboard, and the
+// fader value clipboard reaching the linked strips.
+
+#include "tests/ui/strip/MenuDump.h"
+#include "tests/ui/strip/StripFixture.h"
+
+namespace
+{
+struct Menus : StripFixture
+{
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        placeRowOfThree (parent, row, RowPlacement::offDesktop);
+    }
+
+    /** The line of the item with this id ("id|text|on|ticked"). */
+    static juce::String item (const juce::PopupMenu& menu, int id)
+    {
+        for (const auto& line : dumpMenu (menu))
+            if (line.startsWith (juce::String (id) + "|"))
+                return line;
+        return {};
+    }
+
+    juce::Component parent;
+    std::array<ChannelStrip*, 3> row {};
+};
+} // namespace
+
+TEST_F (Menus, theMeterSourceMenuNamesItsScopeAndTheChoiceReachesIt)
+{
+    auto& a = *row[0];
+    using Scope = ChannelStrip::MeterScope;
+    EXPECT_EQ (a.meterMenuScope(), Scope::thisStrip);
+    auto lines = dumpMenu (a.buildMeterMenu (Scope::thisStrip));
+    EXPECT_EQ (lines[0], "# Meter Source");
+    EXPECT_EQ (lines[3], "3|Post Fader|on|ticked");
+    a.setSelected (true);
+    row[1]->setSelected (true);
+    EXPECT_EQ (a.meterMenuScope(), Scope::selectedChannels);
+    EXPECT_EQ (dumpMenu (a.buildMeterMenu (Scope::selectedChannels))[0], "# Meter Source (selected channels)");
+    EXPECT_EQ (dumpMenu (a.buildMeterMenu (Scope::allChannels))[0], "# Meter Source (all channels)");
+
+    a.setMeterSource (0, Scope::selectedChannels);
+    EXPECT_EQ (a.meterSrc, 0);
+    EXPECT_EQ (row[1]->meterSrc, 0);
+    EXPECT_EQ (row[2]->meterSrc, 2);
+    EXPECT_EQ (announced().back(), "Meter source Input, selected channels");
+    a.setMeterSource (1, Scope::allChannels);
+    for (auto* s : row)
+        EXPECT_EQ (s->meterSrc, 1);
+}
+
+TEST_F (Menus, aSectionPastesOnlyACopyOfTheSameSectionAndSelectsItsStripFirst)
+{
+    auto& a = *row[0];
+    EXPECT_EQ (item (a.buildSectionMenu (1), 3), "3|Paste Pan Settings|off|");
+    ChannelStrip::copySectionSettings (a, 1);
+    EXPECT_EQ (item (a.buildSectionMenu (1), 3), "3|Paste Pan Settings|on|");
+    EXPECT_EQ (item (a.buildSectionMenu (4), 3), "3|Paste Insert Settings|off|");
+    EXPECT_TRUE (a.buildSectionMenu (7).getNumItems() == 0);
+
+    row[1]->setSelected (true);
+    a.showSectionMenu (1);
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &a }));
+}
+
+TEST_F (Menus, theIconAndFaderClipboardsEnableTheirPasteItemsOnceFilled)
+{
+    auto& a = *row[0];
+    auto& b = *row[1];
+    a.setIcon (0);
+    EXPECT_EQ (item (a.buildIconMenu(), 1), "1|Copy Icon|off|");
+    EXPECT_EQ (item (a.buildIconMenu(), 3), "3|Delete Icon|off|");
+    b.setIcon (40);
+    b.handleIconMenuResult (1);
+    EXPECT_EQ (item (a.buildIconMenu(), 2), "2|Paste Icon|on|");
+    a.handleIconMenuResult (2);
+    EXPECT_EQ (a.iconId, 40);
+    EXPECT_EQ (announced().back(), "Icon pasted");
+
+    // "Paste Value" waits for a copy; the copied level reaches the linked strips once.
+    EXPECT_EQ (item (b.buildFaderMenu(), 3), "3|Paste Value|off|"); // no copy yet in this run
+    a.fader.setValue (-12.5, juce::dontSendNotification);
+    a.handleFaderMenuResult (2);
+    EXPECT_EQ (item (b.buildFaderMenu(), 3), "3|Paste Value|on|");
+    b.setSelected (true);
+    row[2]->setSelected (true);
+    row[2]->fader.setValue (-3.0, juce::dontSendNotification);
+    b.handleFaderMenuResult (3);
+    EXPECT_DOUBLE_EQ (b.fader.getValue(), -12.5);
+    EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), -12.5);
+    b.handleFaderMenuResult (1);
+    EXPECT_DOUBLE_EQ (b.fader.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (a.fader.getValue(), -12.5);
+}
