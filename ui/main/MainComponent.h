@@ -527,6 +527,12 @@ public:
     float shownBpm = -1.0f;
     bool shownBpmAuto = false;
     static constexpr int nearViewMarginPx = 240;
+    /** How long an "/api/state" request keeps the state built without socket clients. */
+    static constexpr juce::uint32 remotePollKeepMs = 5000;
+    juce::String buildRemoteState() const;
+    juce::String buildRemoteControlList() const;
+    /** Every third tick while a client listens or polled lately; the control list at 5 of 60. */
+    void publishRemoteState();
     /** The strips whose values go to the engine this tick: all on even ticks; on odd ticks the
         selected ones and those within 240 px of the strip view. */
     std::vector<ChannelStrip*> stripsToSync (bool oddTick) const;

@@ -93,6 +93,9 @@ void MainComponent::timerCallback()
     updateWindowToggles();
     updateRecIndicators();
 
+    // 13: the web remote's state while someone listens, and its list of controls.
+    publishRemoteState();
+
     // 14-15: the undo change check and the window title go through the document.
     document->timerTick();
 
@@ -115,6 +118,43 @@ void MainComponent::timerCallback()
     ++tickCount;
     if (tickCount % 15 == 0)
         updateStatusBlock();
+}
+
+juce::String MainComponent::buildRemoteState() const
+{
+    juce::Array<juce::var> channels;
+    for (auto* strip : strips)
+        channels.add (strip->writeRemoteState());
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("channels", channels);
+    object->setProperty ("tempo", (double) ProgramFlags::programTempo.load());
+    object->setProperty ("ducking", ProgramFlags::duckingEnabled.load());
+    return juce::JSON::toString (juce::var (object), true);
+}
+
+juce::String MainComponent::buildRemoteControlList() const
+{
+    juce::Array<juce::var> controls;
+    for (const auto& [target, entry] : FaderMidi::midiMap())
+        controls.add (target);
+    for (const auto* target : { "app/ducking", "app/transposeUp", "app/transposeDown", "app/padStop", "app/tapTempo" })
+        if (! controls.contains (target))
+            controls.add (target);
+    return juce::JSON::toString (juce::var (controls), true);
+}
+
+void MainComponent::publishRemoteState()
+{
+    if (webRemote == nullptr || ! webRemote->isRunning())
+        return;
+    if (tickCount % 3 == 0)
+    {
+        const auto poll = webRemote->lastStatePollMs.load();
+        if (webRemote->socketClients.load() > 0 || (poll != 0 && clocks.msCounter() - poll < remotePollKeepMs))
+            webRemote->publishState (buildRemoteState());
+    }
+    if (tickCount % 60 == 5)
+        webRemote->publishControlList (buildRemoteControlList());
 }
 
 std::vector<ChannelStrip*> MainComponent::stripsToSync (bool oddTick) const

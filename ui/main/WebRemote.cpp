@@ -145,3 +145,19 @@ void WebRemote::run()
         connection->close();
     }
 }
+
+bool WebRemote::publishState (const juce::String& text)
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+    if (text == stateText)
+        return false;
+    stateText = text;
+    ++stateVersion;
+    return true;
+}
+
+void WebRemote::publishControlList (const juce::String& text)
+{
+    const std::lock_guard<std::mutex> lock (stateLock);
+    controlListText = text;
+}

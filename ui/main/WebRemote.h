@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class WebRemote : public juce::Thread
 {
@@ -58,6 +59,20 @@ public:
     juce::StringArray tokens;
     /** Connections accepted so far (the stand-in serving closes each one). */
     std::atomic<int> acceptedConnections { 0 };
+
+    // What the main window's tick publishes for the clients, under stateLock: the state text with
+    // its version (bumped when the text changes; clients are sent a new version) and the list of
+    // controls.
+    std::mutex stateLock;
+    juce::String stateText, controlListText;
+    int stateVersion = 0;
+    /** Connected WebSocket clients, and the millisecond counter of the last "/api/state" request
+        (0 for never); written by the server's threads. */
+    std::atomic<int> socketClients { 0 };
+    std::atomic<juce::uint32> lastStatePollMs { 0 };
+    /** Stores a new state text; true (and a new version) when it differs from the stored one. */
+    bool publishState (const juce::String& text);
+    void publishControlList (const juce::String& text);
 
 private:
     void run() override;

@@ -105,6 +105,51 @@ TEST_F (MainTimer, eachPhaseRunsOnItsOwnTicks)
     EXPECT_EQ (statusTicks, expectedStatus);
 }
 
+TEST_F (MainTimer, theRemoteStateIsBuiltOnlyWhileSomeoneListens)
+{
+    ASSERT_NE (main->webRemote, nullptr);
+    auto& remote = *main->webRemote;
+    bool started = false;
+    for (int port = 38907; port < 38927 && ! started; ++port)
+    {
+        remote.port = port;
+        started = remote.start();
+    }
+    ASSERT_TRUE (started);
+    const auto version = [&]
+    {
+        const std::lock_guard<std::mutex> lock (remote.stateLock);
+        return remote.stateVersion;
+    };
+    for (int i = 0; i < 9; ++i)
+        tick();
+    EXPECT_EQ (version(), 0) << "no client, no poll: nothing is built";
+    EXPECT_TRUE (remote.controlListText.contains ("app/tapTempo"));
+
+    remote.lastStatePollMs.store ((juce::uint32) nowMs);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ (version(), 1);
+    EXPECT_TRUE (remote.stateText.contains ("\"channels\""));
+    for (int i = 0; i < 6; ++i)
+        tick();
+    EXPECT_EQ (version(), 1) << "the same state keeps its version";
+    ProgramFlags::duckingEnabled.store (! ProgramFlags::duckingEnabled.load());
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ (version(), 2);
+    ProgramFlags::duckingEnabled.store (true);
+    nowMs += 5000.0;
+    remote.socketClients.store (0);
+    const int before = version();
+    ProgramFlags::duckingEnabled.store (false);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ (version(), before) << "the poll is too old";
+    ProgramFlags::duckingEnabled.store (true);
+    remote.stop();
+}
+
 TEST_F (MainTimer, learnedControlsRunOncePerTickInMapOrder)
 {
     auto& table = MidiLearnTable::instance();
