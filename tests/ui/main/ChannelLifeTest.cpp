@@ -299,3 +299,24 @@ TEST_F (ChannelLife, everyNewStripHasAllItsCallbacksAndPeaksReset)
     EXPECT_EQ (main->engine.overrunCount.load(), 0);
     EXPECT_LT (at (0).peakHold, -90.0f);
 }
+
+TEST_F (ChannelLife, aboutOpensOnceAndAgainAfterItClosed)
+{
+    int made = 0;
+    std::function<void()> close;
+    auto saved = MainComponent::aboutBoxMaker();
+    MainComponent::aboutBoxMaker() = [&] (juce::Component*, std::function<void()> closed)
+    {
+        ++made;
+        close = std::move (closed);
+        return std::make_unique<juce::Component>();
+    };
+    main->showAbout();
+    main->showAbout();
+    EXPECT_EQ (made, 1);
+    close();
+    runMessages (10);
+    main->showAbout();
+    EXPECT_EQ (made, 2);
+    MainComponent::aboutBoxMaker() = saved;
+}
