@@ -1,5 +1,6 @@
 #include "effects/fxchain/ChannelStripCore.h"
 
+#include "effects/core/VectorMath.h"
 #include "effects/eq/EqEffects.h"
 #include "effects/registry/EffectRegistry.h"
 
@@ -26,9 +27,8 @@ float trimGain (float db) noexcept
 
 float peakDb (const float* left, const float* right, int n) noexcept
 {
-    float p = 0.0f;
-    for (int i = 0; i < n; ++i)
-        p = std::max ({ p, std::abs (left[i]), std::abs (right[i]) });
+    // Four lanes per channel; NaN samples are passed over as the one-lane maximum did.
+    const float p = std::max (dsp::blockPeak (left, n), dsp::blockPeak (right, n));
     if (! (p > 0.0f) || ! std::isfinite (p))
         return -100.0f;
     return std::max (-100.0f, 20.0f * std::log10 (p));
