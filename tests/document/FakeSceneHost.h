@@ -7,8 +7,8 @@
 #include "document/SceneHost.h"
 
 #include <deque>
-#include <optional>
 #include <map>
+#include <optional>
 
 class FakeSceneHost : public SceneHost
 {
