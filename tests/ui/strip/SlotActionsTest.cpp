@@ -256,3 +256,20 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     EXPECT_EQ (target (a, 2), 4);
     EXPECT_EQ (target (a, 0), 1);
 }
+
+TEST_F (SlotActions, anAudioStripsFirstSlotChoiceSkipsALinkedInstrumentStrip)
+{
+    auto& audio = *row[0];
+    auto& inst = make (ChannelStrip::Instrument, 1);
+    parent.addAndMakeVisible (inst);
+    for (auto* s : { &audio, row[1], &inst })
+    {
+        s->ensureInsertSlotItem (0, compressor, {});
+        s->setSelected (true);
+    }
+    audio.insertChosenByUser[0] = true;
+    audio.insertBoxes[0].setSelectedId (compressor, juce::sendNotificationSync);
+    EXPECT_EQ (idIn (*row[1], 0), compressor);
+    EXPECT_EQ (idIn (inst, 0), 1);
+    EXPECT_EQ (announced().back(), "Plug-in also put in 1 other channel");
+}

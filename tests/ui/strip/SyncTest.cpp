@@ -9,6 +9,7 @@
 #include "engine/AudioEngine.h"
 #include "engine/OfflineAudioDevice.h"
 #include "engine/ProgramFlags.h"
+#include "engine/RoutingIds.h"
 #include "tests/support/AllocationGuard.h"
 #include "ui/strip/PanMatrix.h"
 
@@ -391,4 +392,42 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     s.faderValueBox.learnWaiting = true;
     s.syncToEngine();
     EXPECT_EQ (s.faderValueBox.shownText, "CC?");
+}
+
+TEST_F (SyncStrips, aTestToneOnAStripWithoutInputIsHeardAndBypassedIsNot)
+{
+    auto& master = make (ChannelStrip::Master, 1);
+    master.refreshRoutingChoices (-1, 10, false);
+    auto& s = make (ChannelStrip::Audio, 1);
+    s.refreshRoutingChoices (RoutingIds::noInputId, 1, false);
+    choose (s, 0, 27); // Test Tone
+    s.suppressEditorOpen[0] = true;
+
+    auto outputRms = [&]
+    {
+        std::array<std::vector<float>, 4> outs;
+        for (auto& o : outs)
+            o.assign (256, 0.0f);
+        std::vector<float> silence (256, 0.0f);
+        const float* ins[2] = { silence.data(), silence.data() };
+        float* outPtrs[4] = { outs[0].data(), outs[1].data(), outs[2].data(), outs[3].data() };
+        double sum = 0.0;
+        for (int tick = 0; tick < 6; ++tick)
+        {
+            for (auto* strip : { &s, &master })
+                strip->syncToEngine();
+            engine.updateOrder();
+            for (int b = 0; b < 7; ++b)
+            {
+                engine.audioDeviceIOCallbackWithContext (ins, 2, outPtrs, 4, 256, {});
+                if (tick >= 3)
+                    for (float x : outs[0])
+                        sum += (double) x * x;
+            }
+        }
+        return std::sqrt (sum / (3.0 * 7.0 * 256.0));
+    };
+    EXPECT_GT (outputRms(), 0.001);
+    s.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    EXPECT_LT (outputRms(), 1.0e-6);
 }
