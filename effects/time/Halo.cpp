@@ -172,6 +172,8 @@ public:
         {
             tank[j].assign ((size_t) ((int) (tankBaseSeconds[j] * rate * 2.0 * 1.15) + 8), 0.0f);
             tankSize[j] = (float) tank[j].size();
+            tankLength[j] = (int32_t) tank[j].size();
+            tankData[j] = tank[j].data();
         }
         for (auto& s : shifters)
         {
@@ -347,16 +349,16 @@ public:
                 Float4 y0, y1;
                 for (int l = 0; l < 4; ++l)
                 {
-                    const auto& line = tank[q + (size_t) l];
-                    const int size = (int) line.size();
+                    const float* line = tankData[q + (size_t) l];
+                    const int size = tankLength[q + (size_t) l];
                     // A non-finite position converts to a negative index: read from 0 instead.
                     int i0 = std::max (whole[l], 0);
                     if (i0 >= size)
                         i0 %= size;
-                    const int next = i0 + 1;
-                    const int i1 = next >= size ? next % size : next;
-                    y0[l] = line[(size_t) i0];
-                    y1[l] = line[(size_t) i1];
+                    const int next = i0 + 1; // at most size
+                    const int i1 = next == size ? 0 : next;
+                    y0[l] = line[i0];
+                    y1[l] = line[i1];
                 }
                 const Float4 y = y0 + (y1 - y0) * frac;
                 Float4 dampQ = load4 (damp.data() + q);
@@ -379,8 +381,8 @@ public:
             for (size_t j = 0; j < 8; ++j)
             {
                 const float s = u[j] * 0.353553f + (j % 2 == 0 ? m : v);
-                tank[j][(size_t) tankWrite[j]] = softClip (s) + (j % 2 == 0 ? -1.0e-20f : 1.0e-20f);
-                if (++tankWrite[j] >= (int32_t) tank[j].size())
+                tankData[j][tankWrite[j]] = softClip (s) + (j % 2 == 0 ? -1.0e-20f : 1.0e-20f);
+                if (++tankWrite[j] >= tankLength[j])
                     tankWrite[j] = 0;
             }
 
@@ -440,6 +442,8 @@ private:
     std::array<std::vector<float>, 8> tank;
     alignas (16) std::array<int32_t, 8> tankWrite {};
     alignas (16) std::array<float, 8> tankSize {}; // each line's length as a float
+    std::array<int32_t, 8> tankLength {}; // and as a whole number
+    std::array<float*, 8> tankData {}; // each line's samples (set with the lines in prepare)
     alignas (16) std::array<float, 8> damp {}, lfoPhase {};
     std::array<PitchShifter, 2> shifters; // octave, fifth
     std::array<dsp::Biquad, 2> lowCut, highCut;
