@@ -635,42 +635,6 @@ void MainComponent::showAbout()
 }
 
 //==================================================================================================
-bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
-{
-    document->noteUserInput();
-    // A control waiting for its key takes the next one; Escape cancels the learn.
-    if (FaderMidi::pendingLearn() != nullptr)
-    {
-        if (key == juce::KeyPress::escapeKey)
-            FaderMidi::cancelLearn();
-        else
-            FaderMidi::learnKey (key);
-        return true;
-    }
-    // Keys the user gave to the window sets and to the Key Commands window.
-    if (const auto command = commandForKey (key); command.startsWith ("windowset."))
-    {
-        recallWindowSet (command.fromFirstOccurrenceOf (".", false, false).getIntValue() - 1);
-        return true;
-    }
-    else if (command == "window.keys")
-    {
-        showKeyCommands();
-        return true;
-    }
-    // Pad keys, learned keys and command keys arrive with the key commands; Delete removes the
-    // selected channels already.
-    if (key == juce::KeyPress::deleteKey || key == juce::KeyPress::backspaceKey)
-    {
-        if (ChannelStrip::selectedStrips.empty())
-            return false;
-        deleteSelectedChannel();
-        return true;
-    }
-    return false;
-}
-
-//==================================================================================================
 void MainComponent::paint (juce::Graphics& g)
 {
     paintFrame (g);

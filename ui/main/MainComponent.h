@@ -126,6 +126,9 @@ public:
     /** Saves the device state, then quits unless the user keeps unsaved changes (refused while
         remote help runs). */
     void requestQuit();
+    /** Runs a command id of the command table (keys, menus and the web remote come here); true
+        when it was known and acted on (MainCommands.cpp). */
+    bool performCommand (const juce::String& id);
     /** The same, setting restartRequested before the quit. */
     void requestRestart();
     /** Switches the processing precision from the next start (64-bit when true), offering a
@@ -647,13 +650,18 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override { return keyPressed (key, this); }
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
-    bool keyStateChanged (bool, juce::Component*) override { return false; }
+    /** Forgets the pad keys that are no longer down; never consumes a key. */
+    bool keyStateChanged (bool, juce::Component*) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
 
     /** Delayed start-up tasks that ran (the account task, the update check); they never run for
         a window that is gone. */
     static inline int delayedTasksRun = 0;
+    /** Key codes of pad keys that are down: a held key triggers its pad once. */
+    juce::Array<int> heldPadKeys;
+    /** One press of a learned control key on its target (Shift steps down, Alt resets). */
+    void applyLearnedKey (const juce::String& target, const juce::KeyPress& key);
     /** Edit menu choices that reached the mixer's handler. */
     int editCommandsRun = 0;
 

@@ -1,0 +1,411 @@
+// The command dispatcher over a recording host: every row of the command table
+// with the call it makes and its result, the selection rules, slot transfers to
+// the neighbour strip and the strip commands' targets. Then the window's key
+// handling order.
+
+#include "ChannelsFixture.h"
+
+#include "ui/main/CommandDispatch.h"
+#include "ui/main/KeyBindings.h"
+#include "ui/main/ProgramHooks.h"
+#include "ui/main/StartupHooks.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Records each call as text ("stepUiZoom +1"); strips are named by their index in `strips`. */
+class RecordingHost final : public CommandHost
+{
+public:
+    RecordingHost()
+    {
+        for (int i = 0; i < 4; ++i)
+            strips.add (new ChannelStrip (i == 3 ? ChannelStrip::Master : ChannelStrip::Audio, i));
+        visible = { strips[0], strips[1], strips[2], strips[3] };
+    }
+
+    juce::OwnedArray<ChannelStrip> strips;
+    std::vector<ChannelStrip*> selected, visible;
+    ChannelStrip* presetStrip = nullptr;
+    int active = 0, scenes = 3;
+    bool docked = false, retroOn = false;
+    bool focusResult = true, keyCommandResult = true;
+    juce::StringArray calls;
+
+    juce::String nameOf (const ChannelStrip* s) const { return "s" + juce::String (strips.indexOf (s)); }
+    juce::String namesOf (const std::vector<ChannelStrip*>& list) const
+    {
+        juce::StringArray names;
+        for (auto* s : list)
+            names.add (nameOf (s));
+        return "[" + names.joinIntoString (",") + "]";
+    }
+    void note (const juce::String& text) { calls.add (text); }
+    static juce::String signed_ (int v) { return (v > 0 ? "+" : "") + juce::String (v); }
+
+    std::vector<ChannelStrip*> selection() override { return selected; }
+    std::vector<ChannelStrip*> visibleStrips() override { return visible; }
+    std::vector<ChannelStrip*> masterStrips() override { return { strips[3] }; }
+    ChannelStrip* presetModeStrip() override { return presetStrip; }
+    int activeScene() override { return active; }
+    int sceneCount() override { return scenes; }
+    bool meterDocked() override { return docked; }
+    bool retroRecordOn() override { return retroOn; }
+
+    void selectAdjacentPreset (ChannelStrip& s, int d) override { note ("preset " + nameOf (&s) + " " + signed_ (d)); }
+    void newFile() override { note ("newFile"); }
+    void openFileDialog() override { note ("openFileDialog"); }
+    void saveFile() override { note ("saveFile"); }
+    void saveFileAs() override { note ("saveFileAs"); }
+    void requestQuit() override { note ("requestQuit"); }
+    void stepUiZoom (int d) override { note ("stepUiZoom " + signed_ (d)); }
+    void setUiZoom (int p, bool a) override { note ("setUiZoom " + juce::String (p) + (a ? " announce" : "")); }
+    void recallWindowSet (int i) override { note ("recallWindowSet " + juce::String (i)); }
+    void undo() override { note ("undo"); }
+    void redo() override { note ("redo"); }
+    void selectAllChannels() override { note ("selectAll"); }
+    void pasteToSelection() override { note ("paste"); }
+    void copyToClipboard (ChannelStrip& s, unsigned m) override { note ("copy " + nameOf (&s) + " " + juce::String ((int) m)); }
+    void deleteSelectedChannel() override { note ("delete"); }
+    void clearSelection() override { note ("clearSelection"); }
+    void selectAdjacentChannel (int d, bool e) override { note ("selectAdjacent " + signed_ (d) + (e ? " extend" : "")); }
+    void stepStripWidth (int d) override { note ("stepStripWidth " + signed_ (d)); }
+    void setStripWidth (int w) override { note ("setStripWidth " + juce::String (w)); }
+    void transferSlots (ChannelStrip& a, ChannelStrip& b, int kind, bool copy) override
+    {
+        note ("transfer " + nameOf (&a) + ">" + nameOf (&b) + " " + (kind == 1 ? "inserts" : "sends") + (copy ? " copy" : " move"));
+    }
+    void showFindChannel() override { note ("showFindChannel"); }
+    void toggleSidebar() override { note ("toggleSidebar"); }
+    bool toggleFocusZoom() override { return note ("toggleFocusZoom"), focusResult; }
+    bool stepFocusZoomWidth (int d) override { return note ("stepFocusZoomWidth " + signed_ (d)), focusResult; }
+    bool applyKeyCommand (const std::vector<ChannelStrip*>& t, const juce::String& sub) override
+    {
+        return note ("keyCommand " + namesOf (t) + " " + sub), keyCommandResult;
+    }
+    void tapTempo() override { note ("tapTempo"); }
+    void recallScene (int i) override { note ("recallScene " + juce::String (i)); }
+    void storeCurrentScene() override { note ("storeScene"); }
+    void ensureSamplePadsChannel() override { note ("ensurePads"); }
+    void showPads() override { note ("showPads"); }
+    void showHardwareSetup() override { note ("showHardwareSetup"); }
+    void showKeyCommands() override { note ("showKeyCommands"); }
+    void showMeterStrip() override { note ("showMeterStrip"); }
+    void setMeterStripDocked (bool d) override { note (d ? "dockMeters" : "undockMeters"); }
+    void showVisualiser() override { note ("showVisualiser"); }
+    void showRecorder (bool raise) override { note (raise ? "showRecorder raise" : "showRecorder"); }
+    void setRetroRecord (bool on) override { note (on ? "retro on" : "retro off"); }
+    void retroSaveLast() override { note ("retroSaveLast"); }
+    void runMediaAction (int a) override { note ("media " + juce::String (a)); }
+    void groupSelectedChannels (bool u) override { note (u ? "ungroup" : "group"); }
+    void toggleGroupsEnabled (const std::vector<ChannelStrip*>& t) override { note ("toggleGroups " + namesOf (t)); }
+};
+
+struct Row
+{
+    const char* id;
+    const char* calls; // "|" between calls, empty for none
+    bool result;
+};
+} // namespace
+
+struct CommandsTest : ::testing::Test
+{
+    RecordingHost host;
+
+    void expectRows (std::initializer_list<Row> rows)
+    {
+        for (const auto& row : rows)
+        {
+            host.calls.clear();
+            EXPECT_EQ (Commands::perform (host, row.id), row.result) << row.id;
+            EXPECT_EQ (host.calls.joinIntoString ("|"), juce::String (row.calls)) << row.id;
+        }
+    }
+};
+
+TEST_F (CommandsTest, every_command_with_a_selection_reaches_its_operation)
+{
+    host.selected = { host.strips[1], host.strips[0] };
+    host.active = 1;
+    expectRows ({
+        { "mixer.prev", "selectAdjacent -1", true },
+        { "mixer.next", "selectAdjacent +1", true },
+        { "file.new", "newFile", true },
+        { "file.open", "openFileDialog", true },
+        { "file.save", "saveFile", true },
+        { "file.saveAs", "saveFileAs", true },
+        { "file.quit", "requestQuit", true },
+        { "view.uiZoomIn", "stepUiZoom +1", true },
+        { "view.uiZoomOut", "stepUiZoom -1", true },
+        { "view.uiZoomReset", "setUiZoom 100 announce", true },
+        { "windowset.8", "recallWindowSet 7", true },
+        { "windowset.12", "recallWindowSet 11", true },
+        { "windowset.x", "recallWindowSet -1", true },
+        { "windowset.", "recallWindowSet -1", true },
+        { "edit.undo", "undo", true },
+        { "edit.redo", "redo", true },
+        { "edit.redo2", "redo", true },
+        { "edit.selectAll", "selectAll", true },
+        { "edit.paste", "paste", true },
+        { "edit.copy", "copy s1 63", true },
+        { "edit.cut", "copy s1 63|delete", true },
+        { "edit.delete", "delete", true },
+        { "edit.deselect", "clearSelection", true },
+        { "mixer.extPrev", "selectAdjacent -1 extend", true },
+        { "mixer.extNext", "selectAdjacent +1 extend", true },
+        { "mixer.presetPrev", "preset s1 -1|preset s0 -1", true },
+        { "mixer.presetNext", "preset s1 +1|preset s0 +1", true },
+        { "mixer.zoomIn", "stepStripWidth +1", true },
+        { "mixer.zoomOut", "stepStripWidth -1", true },
+        { "mixer.zoomReset", "setStripWidth 100", true },
+        { "mixer.zoomMin", "setStripWidth 52", true },
+        { "mixer.zoomMax", "setStripWidth 180", true },
+        { "channel.moveInserts", "transfer s1>s2 inserts move", true },
+        { "channel.copyInserts", "transfer s1>s2 inserts copy", true },
+        { "channel.moveSends", "transfer s1>s2 sends move", true },
+        { "channel.copySends", "transfer s1>s2 sends copy", true },
+        { "edit.find", "showFindChannel", true },
+        { "view.channels", "toggleSidebar", true },
+        { "mixer.focusZoom", "toggleFocusZoom", true },
+        { "mixer.focusWider", "stepFocusZoomWidth +1", true },
+        { "mixer.focusNarrower", "stepFocusZoomWidth -1", true },
+        { "channel.faderUp", "keyCommand [s1,s0] faderUp", true },
+        { "channel.mute2", "keyCommand [s1,s0] mute2", true },
+        { "master.faderUp", "keyCommand [s3] faderUp", true },
+        { "tempo.tap", "tapTempo", true },
+        { "scene.next", "recallScene 2", true },
+        { "scene.prev", "recallScene 0", true },
+        { "scene.store", "storeScene", true },
+        { "window.pads", "ensurePads|showPads", true },
+        { "window.hardware", "showHardwareSetup", true },
+        { "window.keys", "showKeyCommands", true },
+        { "window.meters", "showMeterStrip", true },
+        { "window.meterPin", "dockMeters", true },
+        { "window.visualiser", "showVisualiser", true },
+        { "window.recorder", "showRecorder raise", true },
+        { "media.retroToggle", "retro on", true },
+        { "media.retroSave", "retroSaveLast", true },
+        { "media.loop", "showRecorder|media 5", true },
+        { "media.shuffle", "showRecorder|media 6", true },
+        { "media.play", "showRecorder|media 1", true },
+        { "edit.group", "group", true },
+        { "edit.ungroup", "ungroup", true },
+        { "edit.disableGroup", "toggleGroups [s1,s0]", true },
+        // Ids are compared exactly: another letter case or an unknown id changes nothing.
+        { "Edit.Undo", "", false },
+        { "file.Save", "", false },
+        { "mixer.nothing", "", false },
+        { "", "", false },
+    });
+}
+
+TEST_F (CommandsTest, an_empty_selection_leaves_delete_and_escape_to_others)
+{
+    host.active = 2; // the last scene
+    host.docked = true;
+    host.retroOn = true;
+    expectRows ({
+        { "edit.delete", "", false },
+        { "edit.deselect", "", false },
+        { "edit.copy", "", true },
+        { "edit.cut", "delete", true },
+        { "mixer.presetNext", "", true },
+        { "channel.moveInserts", "", false },
+        { "channel.faderUp", "keyCommand [] faderUp", true },
+        { "master.faderUp", "keyCommand [s3] faderUp", true },
+        { "edit.disableGroup", "toggleGroups []", true },
+        { "scene.next", "", true },
+        { "scene.prev", "recallScene 1", true },
+        { "window.meterPin", "undockMeters", true },
+        { "media.retroToggle", "retro off", true },
+    });
+    host.active = 0;
+    expectRows ({ { "scene.prev", "", true } });
+}
+
+TEST_F (CommandsTest, callee_results_pass_through_and_the_preset_mode_takes_prev_and_next)
+{
+    host.focusResult = false;
+    host.keyCommandResult = false;
+    host.selected = { host.strips[0] };
+    host.presetStrip = host.strips[2];
+    expectRows ({
+        { "mixer.focusZoom", "toggleFocusZoom", false },
+        { "mixer.focusWider", "stepFocusZoomWidth +1", false },
+        { "channel.unknownThing", "keyCommand [s0] unknownThing", false },
+        // A strip in preset mode steps its preset; the selection stays.
+        { "mixer.next", "preset s2 +1", true },
+        { "mixer.prev", "preset s2 -1", true },
+        { "mixer.extNext", "selectAdjacent +1 extend", true },
+    });
+}
+
+TEST_F (CommandsTest, slot_transfers_go_to_the_next_visible_strip_or_the_left_one_at_the_end)
+{
+    host.selected = { host.strips[3], host.strips[0] };
+    expectRows ({ { "channel.copySends", "transfer s3>s2 sends copy", true } });
+
+    // A hidden strip between source and target is passed over.
+    host.visible = { host.strips[0], host.strips[2] };
+    host.selected = { host.strips[0] };
+    expectRows ({ { "channel.moveInserts", "transfer s0>s2 inserts move", true } });
+
+    // The first selected strip is not visible, or it is the only visible strip.
+    host.selected = { host.strips[1], host.strips[0] };
+    expectRows ({ { "channel.moveInserts", "", false } });
+    host.visible = { host.strips[1] };
+    expectRows ({ { "channel.copyInserts", "", false } });
+}
+
+//==================================================================================================
+namespace
+{
+struct KeyOrder : ChannelsFixture
+{
+    void SetUp() override
+    {
+        ChannelsFixture::SetUp();
+        savedAlert = FaderMidi::conflictAlert();
+        FaderMidi::conflictAlert() = [this] (const juce::String& keyText, const juce::String&)
+        { alerts.add (keyText); };
+        KeyCommands::confirmReplaceHook() = [this] (const juce::String& keyText, const juce::String&, std::function<void()>)
+        { alerts.add (keyText); };
+        main->deviceManager.closeAudioDevice(); // pad triggers stay where the keys put them
+    }
+
+    void TearDown() override
+    {
+        FaderMidi::conflictAlert() = savedAlert;
+        KeyCommands::confirmReplaceHook() = nullptr;
+        FaderMidi::pendingLearn().reset();
+        FaderMidi::learnPending() = false;
+        FaderMidi::keyMap().clear();
+        KeyCommands::keyOverrides.clear();
+        MainComponent::aboutBoxMaker() = nullptr;
+        ChannelsFixture::TearDown();
+    }
+
+    bool press (const juce::KeyPress& key) { return main->keyPressed (key, main.get()); }
+    float takeTrigger (int pad) { return main->engine.pads.pads[(size_t) pad].trigger.exchange (0.0f); }
+
+    std::function<void (const juce::String&, const juce::String&)> savedAlert;
+    juce::StringArray alerts;
+};
+
+const juce::KeyPress escape (juce::KeyPress::escapeKey), deleteKey (juce::KeyPress::deleteKey);
+} // namespace
+
+TEST_F (KeyOrder, escape_closes_about_before_it_deselects)
+{
+    MainComponent::aboutBoxMaker() = [] (juce::Component*, std::function<void()>)
+    { return std::make_unique<juce::Component>(); };
+    selectOnly ({ &at (1) });
+    main->showAbout();
+    ASSERT_NE (main->getAboutBox(), nullptr);
+
+    EXPECT_TRUE (press (escape));
+    EXPECT_EQ (main->getAboutBox(), nullptr);
+    EXPECT_EQ (ChannelStrip::selectedStrips.size(), 1u) << "the About box took Escape";
+
+    EXPECT_TRUE (press (escape));
+    EXPECT_TRUE (ChannelStrip::selectedStrips.empty()) << "edit.deselect runs on Escape";
+    EXPECT_FALSE (press (escape)) << "nothing to deselect: the key travels on";
+    EXPECT_FALSE (press (deleteKey)) << "nothing to delete: the key travels on";
+}
+
+TEST_F (KeyOrder, a_waiting_learn_takes_command_keys_and_escape_cancels_it)
+{
+    selectOnly ({ &at (1) });
+    bool cancelled = false;
+    FaderMidi::startKeyLearn (at (0).channelKey() + "/mute", [&cancelled] (bool c)
+                              { cancelled = c; });
+    const int count = main->strips.size();
+    EXPECT_TRUE (press (deleteKey));
+    runMessages (20);
+    EXPECT_EQ (main->strips.size(), count) << "Delete went to the learn, not to edit.delete";
+
+    FaderMidi::pendingLearn().reset();
+    FaderMidi::startKeyLearn (at (0).channelKey() + "/mute", [&cancelled] (bool c)
+                              { cancelled = c; });
+    EXPECT_TRUE (press (escape));
+    EXPECT_TRUE (cancelled);
+    EXPECT_EQ (FaderMidi::pendingLearn(), nullptr);
+    EXPECT_EQ (ChannelStrip::selectedStrips.size(), 1u) << "Escape cancelled the learn, not the selection";
+}
+
+TEST_F (KeyOrder, learned_control_keys_beat_pads_and_pads_beat_commands)
+{
+    // Q zooms the strips in; a learned key on Q, even for a target that names no strip, takes
+    // the key first, then a pad's key.
+    ASSERT_TRUE (setCommandKey ("mixer.zoomIn", "Q"));
+    const juce::KeyPress zoomKey ('q');
+    const auto command = KeyCommands::commandForKey (zoomKey);
+    ASSERT_EQ (command, "mixer.zoomIn");
+    const int width = ::stripWidth;
+
+    FaderMidi::keyMap()["9:9/fader"] = "Q";
+    EXPECT_TRUE (press (zoomKey));
+    EXPECT_EQ (::stripWidth, width) << command << " did not run";
+
+    FaderMidi::keyMap().clear();
+    ASSERT_TRUE (setCommandKey ("pad.3", "Q"));
+    EXPECT_EQ (KeyCommands::commandForKey (zoomKey), "pad.3");
+    EXPECT_TRUE (press (zoomKey));
+    EXPECT_EQ (takeTrigger (2), 1.0f);
+    EXPECT_EQ (::stripWidth, width) << command << " did not run";
+
+    ASSERT_TRUE (setCommandKey ("pad.3", ""));
+    EXPECT_TRUE (press (zoomKey));
+    EXPECT_GT (::stripWidth, width) << command << " runs once the key is free";
+}
+
+TEST_F (KeyOrder, a_held_pad_key_triggers_once_and_yields_to_a_text_field)
+{
+    ASSERT_TRUE (setCommandKey ("pad.64", "Q"));
+    const juce::KeyPress q ('q');
+
+    EXPECT_TRUE (press (q));
+    EXPECT_EQ (takeTrigger (63), 1.0f);
+    EXPECT_TRUE (press (q)) << "auto-repeat of the held key";
+    EXPECT_EQ (takeTrigger (63), 0.0f);
+    EXPECT_FALSE (main->keyStateChanged (false, main.get()));
+    EXPECT_TRUE (press (q));
+    EXPECT_EQ (takeTrigger (63), 1.0f) << "released and pressed again";
+    main->keyStateChanged (false, main.get());
+
+    main->addToDesktop (0);
+    main->setVisible (true);
+    juce::TextEditor editor;
+    main->addAndMakeVisible (editor);
+    editor.setBounds (0, 0, 100, 20);
+    editor.grabKeyboardFocus();
+    runMessages (20);
+    if (editor.hasKeyboardFocus (false))
+    {
+        EXPECT_FALSE (press (q)) << "the character is typed";
+        EXPECT_EQ (takeTrigger (63), 0.0f);
+    }
+    main->removeChildComponent (&editor);
+}
+
+TEST_F (KeyOrder, tab_enters_the_window_at_its_first_and_last_control)
+{
+    main->addToDesktop (0);
+    main->setVisible (true);
+    main->setWantsKeyboardFocus (true);
+    main->grabKeyboardFocus();
+    runMessages (20);
+    if (! main->hasKeyboardFocus (false))
+        GTEST_SKIP() << "no keyboard focus on this display";
+
+    const auto order = juce::KeyboardFocusTraverser().getAllComponents (main.get());
+    ASSERT_FALSE (order.empty());
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.front());
+
+    main->grabKeyboardFocus();
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.back());
+}

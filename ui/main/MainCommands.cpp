@@ -1,0 +1,178 @@
+// The main window's side of the command dispatcher and its key handling: the
+// window as a CommandHost, performCommand, and keyPressed's fixed order (the
+// About box, focus entry, a waiting learn, learned control keys, pad keys,
+// command keys).
+
+#include "ui/main/CommandDispatch.h"
+#include "ui/main/KeyBindings.h"
+#include "ui/main/MainComponent.h"
+#include "ui/main/ProgramHooks.h"
+#include "ui/main/StartupHooks.h"
+
+#include "ui/controls/LearnActions.h"
+
+namespace
+{
+/** The window's state and operations as the dispatcher sees them. Operations whose windows or
+    strip parts are not in the program yet do nothing (the strip commands report themselves
+    unknown, so their keys travel on). */
+class WindowCommandHost final : public CommandHost
+{
+public:
+    explicit WindowCommandHost (MainComponent& w) : window (w) {}
+
+    std::vector<ChannelStrip*> selection() override { return ChannelStrip::selectedStrips; }
+    std::vector<ChannelStrip*> visibleStrips() override { return window.visibleStrips(); }
+    std::vector<ChannelStrip*> masterStrips() override
+    {
+        std::vector<ChannelStrip*> list;
+        for (auto* strip : window.strips)
+            if (strip->type == ChannelStrip::Master)
+                list.push_back (strip);
+        return list;
+    }
+    ChannelStrip* presetModeStrip() override { return ChannelStrip::presetModeStrip.getComponent(); }
+    int activeScene() override { return window.activeScene; }
+    int sceneCount() override { return (int) window.scenes.size(); }
+    bool meterDocked() override { return window.meterDock != nullptr; }
+    bool retroRecordOn() override { return window.engine.retro.enabled.load(); }
+
+    void selectAdjacentPreset (ChannelStrip& strip, int delta) override { strip.selectAdjacentPreset (delta); }
+    void newFile() override { window.newFile(); }
+    void openFileDialog() override { window.openFileDialog(); }
+    void saveFile() override { window.saveFile(); }
+    void saveFileAs() override { window.saveFileAs(); }
+    void requestQuit() override { window.requestQuit(); }
+    void stepUiZoom (int dir) override { window.stepUiZoom (dir); }
+    void setUiZoom (int percent, bool announce) override { window.setUiZoom (percent, announce); }
+    void recallWindowSet (int index) override { window.recallWindowSet (index); }
+    void undo() override { window.undo(); }
+    void redo() override { window.redo(); }
+    void selectAllChannels() override { window.selectAllChannels(); }
+    void pasteToSelection() override { ChannelStrip::pasteToSelection(); }
+    void copyToClipboard (ChannelStrip& strip, unsigned partsMask) override { strip.copyToClipboard (partsMask); }
+    void deleteSelectedChannel() override { window.deleteSelectedChannel(); }
+    void clearSelection() override { ChannelStrip::clearSelection(); }
+    void selectAdjacentChannel (int dir, bool extend) override { window.selectAdjacentChannel (dir, extend); }
+    void stepStripWidth (int dir) override { window.stepStripWidth (dir); }
+    void setStripWidth (int width) override { window.setStripWidth (width); }
+    void transferSlots (ChannelStrip&, ChannelStrip&, int, bool) override {}
+    void showFindChannel() override {}
+    void toggleSidebar() override { window.toggleSidebar(); }
+    bool toggleFocusZoom() override { return window.toggleFocusZoom(); }
+    bool stepFocusZoomWidth (int dir) override { return window.stepFocusZoomWidth (dir); }
+    bool applyKeyCommand (const std::vector<ChannelStrip*>&, const juce::String&) override { return false; }
+    void tapTempo() override { window.tapTempo(); }
+    void recallScene (int index) override { window.recallScene (index); }
+    void storeCurrentScene() override { window.storeCurrentScene(); }
+    void ensureSamplePadsChannel() override { window.ensureSamplePadsChannel(); }
+    void showPads() override { window.showPads(); }
+    void showHardwareSetup() override {}
+    void showKeyCommands() override { window.showKeyCommands(); }
+    void showMeterStrip() override { window.showMeterStrip(); }
+    void setMeterStripDocked (bool) override {}
+    void showVisualiser() override { window.showVisualiser(); }
+    void showRecorder (bool raise) override { window.showRecorder (raise); }
+    void setRetroRecord (bool on) override
+    {
+        if (on)
+            window.retroRecord();
+        else if (window.engine.retro.enabled.exchange (false))
+            window.updateRecIndicators();
+    }
+    void retroSaveLast() override { window.retroSaveLast(); }
+    void runMediaAction (int) override {}
+    void groupSelectedChannels (bool ungroup) override { window.groupSelectedChannels (ungroup); }
+    void toggleGroupsEnabled (const std::vector<ChannelStrip*>& list) override { ChannelStrip::toggleGroupsEnabled (list); }
+
+private:
+    MainComponent& window;
+};
+
+bool hasNoModifier (const juce::KeyPress& key)
+{
+    return ! key.getModifiers().isAnyModifierKeyDown();
+}
+} // namespace
+
+bool MainComponent::performCommand (const juce::String& id)
+{
+    WindowCommandHost host (*this);
+    return Commands::perform (host, id);
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    document->noteUserInput();
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && hasNoModifier (key) && aboutBox != nullptr)
+    {
+        aboutBox.reset();
+        return true;
+    }
+
+    // Focus enters the window's controls: Tab at the first, Shift+Tab at the last.
+    const auto mods = key.getModifiers();
+    if (key.getKeyCode() == juce::KeyPress::tabKey && (hasNoModifier (key) || mods.getRawFlags() == juce::ModifierKeys::shiftModifier)
+        && juce::Component::getCurrentlyFocusedComponent() == this)
+    {
+        auto* top = getTopLevelComponent();
+        const auto order = juce::KeyboardFocusTraverser().getAllComponents (top);
+        if (! order.empty())
+        {
+            (mods.isShiftDown() ? order.back() : order.front())->grabKeyboardFocus();
+            return true;
+        }
+    }
+
+    // A control waiting for its key takes the next one, command and pad keys included.
+    if (FaderMidi::pendingLearn() != nullptr)
+    {
+        if (key == juce::KeyPress::escapeKey)
+            FaderMidi::cancelLearn();
+        else
+            FaderMidi::learnKey (key);
+        return true;
+    }
+
+    // A learned control key beats a pad and a command on the same key.
+    if (! FaderMidi::keyMap().empty())
+        if (const auto targets = keyPressLookupNames (key); ! targets.empty())
+        {
+            for (const auto& target : targets)
+                applyLearnedKey (target, key);
+            return true;
+        }
+
+    loadKeyCommands();
+    const auto command = commandForKey (key);
+    if (command.startsWith ("pad."))
+    {
+        if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
+            return false;
+        if (heldPadKeys.contains (key.getKeyCode()))
+            return true;
+        const int pad = LearnActions::padIndexFromId (command);
+        if (pad >= 0 && pad < SamplePads::numPads)
+            engine.pads.pads[(size_t) pad].trigger.store (1.0f);
+        heldPadKeys.add (key.getKeyCode());
+        return true;
+    }
+    return command.isNotEmpty() && performCommand (command);
+}
+
+bool MainComponent::keyStateChanged (bool, juce::Component*)
+{
+    for (int i = heldPadKeys.size(); --i >= 0;)
+        if (! juce::KeyPress::isKeyCurrentlyDown (heldPadKeys.getUnchecked (i)))
+            heldPadKeys.remove (i);
+    return false;
+}
+
+void MainComponent::applyLearnedKey (const juce::String& target, const juce::KeyPress&)
+{
+    // Switch-like targets run their action; the stepping of continuous controls arrives with
+    // the strips' learn targets.
+    if (isButtonLikeTarget (target))
+        runLearnedAppAction (target, 127, true);
+}
