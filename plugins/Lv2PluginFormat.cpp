@@ -142,13 +142,12 @@ struct World
     }
 
     /** Keeps the library of a plug-in that was instantiated loaded for the
-        rest of the process (one more reference, never given back). lilv
-        unloads a library with its last instance, and plug-in libraries
-        allocate at load what they do not free at unload (LSP and Calf among
-        them): a plug-in inserted and removed again and again would load its
-        library anew and lose that memory every time. Caller holds lock. */
+        rest of the process (one more reference, never given back) when
+        keepLibraries is set. Caller holds lock. */
     void keepLoaded (const LilvPlugin* plugin)
     {
+        if (! keepLibraries.load())
+            return;
         const auto* uri = lilv_node_as_uri (lilv_plugin_get_library_uri (plugin));
         if (uri == nullptr || keptLibraries.count (uri) > 0)
             return;
@@ -162,6 +161,7 @@ struct World
     LilvWorld* world = lilv_world_new();
     std::vector<LilvNode*> nodes;
     std::set<std::string> keptLibraries;
+    std::atomic<bool> keepLibraries { false };
     LilvNode* audioPort = node (LV2_CORE__AudioPort);
     LilvNode* controlPort = node (LV2_CORE__ControlPort);
     LilvNode* cvPort = node (LV2_CORE__CVPort);
@@ -1347,6 +1347,11 @@ juce::AudioProcessorEditor* Lv2Instance::createEditor()
 Lv2PluginFormat::Lv2PluginFormat (juce::File folder) : stateFolder (std::move (folder)) {}
 
 Lv2PluginFormat::~Lv2PluginFormat() = default;
+
+void Lv2PluginFormat::keepLibrariesLoaded()
+{
+    World::get().keepLibraries.store (true);
+}
 
 void Lv2PluginFormat::findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results, const juce::String& uri)
 {

@@ -54,6 +54,14 @@ public:
 
     /** stateFolder: where plug-ins keep the files their states refer to. */
     explicit Lv2PluginFormat (juce::File stateFolder);
+
+    /** From now on, a plug-in library stays loaded for the rest of the
+        process once an instance of it was made. Off by default: a library
+        unloads with its last instance, which also resets what plug-ins keep in
+        their library's globals (guitarix plug-ins keep a NaN there until the
+        library loads again). Leak-checking runs turn it on, because what an
+        unloaded library held looks leaked to them. */
+    static void keepLibrariesLoaded();
     ~Lv2PluginFormat() override;
 
     juce::String getName() const override { return formatName; }

@@ -322,25 +322,31 @@ TEST_F (Lv2Fixture, stateSavedByTheFrameworksLv2HostRestores)
     EXPECT_NEAR (parameterNamed (*ours, "Delay")->getValue(), 0.43f, 1.0e-6f);
 }
 
-TEST_F (Lv2Fixture, aPluginsLibraryStaysLoadedAfterItsLastInstanceGoes)
+TEST_F (Lv2Fixture, aPluginsLibraryGoesWithItsLastInstanceUnlessLibrariesAreKeptLoaded)
 {
-    // Libraries that allocate at load and never free it at unload would lose
-    // that memory on every insert if each last instance unloaded them.
+    // Going with the last instance resets what a plug-in keeps in its
+    // library's globals; kept loaded (leak-checking runs), nothing is unloaded.
     const juce::File library ("/usr/lib/lv2/mda.lv2/Overdrive.so");
     auto d = describe ("http://drobilla.net/plugins/mda/Overdrive");
     if (d == nullptr || ! library.existsAsFile())
         GTEST_SKIP() << "mda-lv2 is missing";
-    for (int round = 0; round < 2; ++round)
+    const auto loadedAfterTwoInstances = [&]
     {
-        auto instance = create (*d);
-        ASSERT_NE (instance, nullptr);
-        instance->prepareToPlay (rateHz, 256);
-        instance->releaseResources();
-    }
-    auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
-    EXPECT_NE (handle, nullptr) << "the library went with its last instance";
-    if (handle != nullptr)
-        dlclose (handle);
+        for (int round = 0; round < 2; ++round)
+        {
+            auto instance = create (*d);
+            EXPECT_NE (instance, nullptr);
+            if (instance != nullptr)
+                instance->prepareToPlay (rateHz, 256);
+        }
+        auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+        if (handle != nullptr)
+            dlclose (handle);
+        return handle != nullptr;
+    };
+    EXPECT_FALSE (loadedAfterTwoInstances()) << "the library stayed after its last instance";
+    Lv2PluginFormat::keepLibrariesLoaded();
+    EXPECT_TRUE (loadedAfterTwoInstances()) << "the library went with its last instance";
 }
 
 TEST_F (Lv2Fixture, pluginsWithAnX11EditorShowItThroughSuilAndOthersTheGenericEditor)

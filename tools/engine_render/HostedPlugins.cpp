@@ -47,6 +47,10 @@ std::vector<int> HostedPlugins::load()
             lv2 = format;
     if (lv2 == nullptr)
         return {};
+    // The plug-ins' libraries allocate at load what they do not free at
+    // unload; kept loaded, a sanitized soak's leak check sees that memory
+    // still held instead of leaked each time an effect is removed.
+    Lv2PluginFormat::keepLibrariesLoaded();
 
     juce::StringArray identifiers;
     for (const auto* uri : uris())
