@@ -395,4 +395,32 @@ TEST_F (MainFrame, theUpdateNoticeSkipsItsVersionOrOpensTheDownloadPage)
     EXPECT_FALSE (main->updateNoticeLabel.isVisible());
     EXPECT_TRUE (main->offeredUpdateVersion.isEmpty());
 }
+TEST_F (MainFrame, docksTakeTheirShareOfTheContentArea)
+{
+    juce::Component channels, meters;
+    main->addChildComponent (channels);
+    main->addChildComponent (meters);
+    main->channelsDock = &channels;
+    main->meterDock = &meters;
+    main->channelDockCollapsed = main->meterDockCollapsed = false;
+
+    main->setSize (600, 400);
+    main->meterDockHeight = 300;
+    main->layoutContent();
+    EXPECT_EQ (meters.getHeight(), 160) << "max (340, 400) - 240";
+    EXPECT_EQ (meters.getBottom(), 372);
+
+    main->setSize (1200, 800);
+    const std::pair<int, int> widths[] = { { 100, 150 }, { 900, 600 }, { 300, 300 } };
+    for (auto [stored, shown] : widths)
+    {
+        main->channelDockWidth = stored;
+        main->layoutContent();
+        EXPECT_EQ (channels.getWidth(), shown) << stored;
+        EXPECT_EQ (channels.getY(), 32);
+    }
+    main->channelsDock = nullptr;
+    main->meterDock = nullptr;
+    main->layoutContent();
+}
 } // namespace
