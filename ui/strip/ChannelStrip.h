@@ -799,6 +799,12 @@ public:
     static ChannelStrip* dragSelectStrip;
     int pressXInParent = 0;
     bool pressOutsideName = false;
+    /** Makes this strip the preset-mode strip (a press on its Preset header line). */
+    void enterPresetMode();
+    /** A vertical wheel gesture over the insert or send rows scrolls them; a sideways gesture,
+        and anything elsewhere, goes on to the mixer. */
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    bool wheelForwarding = false;
 
     //==============================================================================================
     // Identity and accessibility (StripIdentity.cpp).

@@ -189,6 +189,8 @@ void ChannelStrip::liftSection (int mouseY)
 
 void ChannelStrip::mouseDown (const juce::MouseEvent& e)
 {
+    if (! Mods::popupClick (e) && presetArea.contains (e.getPosition()) && e.y < presetArea.getY() + 14)
+        enterPresetMode();
     pressPos = e.getPosition();
     pressMoved = false;
     dragSelectArmed = false;

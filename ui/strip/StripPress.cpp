@@ -283,3 +283,51 @@ void ChannelStrip::selectRangeTo (ChannelStrip& other)
     for (auto it = std::min (a, b); it <= std::max (a, b); ++it)
         (*it)->setSelected (true);
 }
+
+void ChannelStrip::enterPresetMode()
+{
+    if (presetModeStrip == this)
+        return;
+    auto* previous = presetModeStrip.getComponent();
+    presetModeStrip = this;
+    if (previous != nullptr)
+        previous->repaint();
+    repaint();
+    A11y::announce (name + tr (": preset mode, left and right change the preset"));
+}
+
+namespace
+{
+/** Wheel gestures: a pause this long starts a new one, classified by its first event. */
+constexpr double wheelGesturePauseMs = 150.0;
+double lastWheelMs = -1.0e9;
+bool horizontalWheelGesture = false;
+} // namespace
+
+void ChannelStrip::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (wheelForwarding)
+    {
+        juce::Component::mouseWheelMove (e, wheel);
+        return;
+    }
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    if (now - lastWheelMs > wheelGesturePauseMs)
+        horizontalWheelGesture = std::abs (wheel.deltaX) > std::abs (wheel.deltaY);
+    lastWheelMs = now;
+    // A sideways gesture scrolls the mixer for all its events, even ones that turn vertical.
+    if (horizontalWheelGesture)
+    {
+        juce::Component::mouseWheelMove (e, wheel);
+        return;
+    }
+    const auto p = e.getPosition();
+    juce::Viewport* view = insertArea.contains (p) ? &insertViewport : sendsArea.contains (p) ? &sendViewport
+                                                                                              : nullptr;
+    const bool before = std::exchange (wheelForwarding, true);
+    if (view != nullptr)
+        view->mouseWheelMove (e.getEventRelativeTo (view), wheel);
+    else
+        juce::Component::mouseWheelMove (e, wheel);
+    wheelForwarding = before;
+}

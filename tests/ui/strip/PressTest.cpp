@@ -162,3 +162,30 @@ TEST_F (Press, theIconDraggedOntoAnotherStripIsCopiedWithOptionAndMovedWithout)
     drag (b, left);
     EXPECT_EQ (b.iconId, 12);
 }
+
+TEST_F (Press, aClickOnThePresetHeaderEntersPresetModeOnceAndASidewaysWheelGestureStaysTheMixers)
+{
+    auto& a = *row[0];
+    ChannelStrip::presetModeStrip = nullptr;
+    const auto header = a.presetArea.getTopLeft() + juce::Point<int> (20, 3);
+    click (a, header);
+    EXPECT_EQ (ChannelStrip::presetModeStrip.getComponent(), &a);
+    EXPECT_EQ (announced().back(), a.name + ": preset mode, left and right change the preset");
+    const auto count = announced().size();
+    click (a, header);
+    EXPECT_EQ (announced().size(), count);
+    ChannelStrip::presetModeStrip = nullptr;
+
+    struct WheelParent : juce::Component
+    {
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { ++wheels; }
+        int wheels = 0;
+    } mixer;
+    mixer.setSize (100, 800);
+    auto& s = make();
+    mixer.addAndMakeVisible (s);
+    const auto overInserts = s.insertArea.getCentre().toFloat();
+    s.mouseWheelMove (mouseAt (s, overInserts, {}), notch (0.0f, 0.3f));
+    s.mouseWheelMove (mouseAt (s, overInserts, {}), notch (0.4f, 0.0f)); // the same gesture
+    EXPECT_EQ (mixer.wheels, 2);
+}
