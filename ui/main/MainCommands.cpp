@@ -10,6 +10,10 @@
 #include "ui/main/StartupHooks.h"
 
 #include "ui/controls/LearnActions.h"
+#include "ui/controls/SendLevelKnob.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -169,10 +173,80 @@ bool MainComponent::keyStateChanged (bool, juce::Component*)
     return false;
 }
 
-void MainComponent::applyLearnedKey (const juce::String& target, const juce::KeyPress&)
+void MainComponent::applyLearnedKey (const juce::String& target, const juce::KeyPress& key)
 {
-    // Switch-like targets run their action; the stepping of continuous controls arrives with
-    // the strips' learn targets.
     if (isButtonLikeTarget (target))
+    {
         runLearnedAppAction (target, 127, true);
+        return;
+    }
+    if (! target.containsChar ('/'))
+        return;
+
+    // The bare key steps up, Shift down, Alt resets (Alt wins).
+    const auto mods = key.getModifiers();
+    const int dir = mods.isAltDown() ? 0 : mods.isShiftDown() ? -1
+                                                              : 1;
+    const auto head = target.upToFirstOccurrenceOf ("/", false, false);
+    const auto rest = target.fromFirstOccurrenceOf ("/", false, false);
+
+    ChannelStrip* strip = nullptr;
+    for (auto* s : strips)
+        if (s->channelKey() == head)
+        {
+            strip = s;
+            break;
+        }
+    if (strip == nullptr)
+        return;
+
+    if (rest == "fader")
+    {
+        const double now = std::clamp (strip->fader.getValue(), -96.0, 6.0);
+        double next = 0.0;
+        if (dir != 0)
+        {
+            const double position = std::clamp (faderDbToPosition (now) + learnedFaderStep * dir, 0.0, 1.0);
+            next = std::clamp (std::round (faderPositionToDb (position) * 10.0) / 10.0, -96.0, 6.0);
+        }
+        // The key moves this fader alone, not the faders that move with it.
+        strip->linkGuard = true;
+        strip->fader.setValue (next, juce::sendNotificationSync);
+        strip->linkGuard = false;
+    }
+    else if (rest == "pan")
+    {
+        auto& knob = strip->panKnob;
+        const float old = knob.pan;
+        float next = 0.0f;
+        if (dir != 0)
+        {
+            next = juce::jlimit (-100.0f, 100.0f, std::round (old + 4.0f * (float) dir));
+            if (std::abs (next - old) < 0.5f)
+                next = juce::jlimit (-100.0f, 100.0f, std::round (old + (float) dir));
+        }
+        next = std::round (next);
+        if (next != old)
+        {
+            knob.setPan (next);
+            knob.repaint();
+            if (knob.onPanDelta != nullptr)
+                knob.onPanDelta (next - old);
+        }
+    }
+    else if (rest == "gain" || (rest.startsWith ("send") && ! rest.startsWith ("sendmute")))
+    {
+        SendLevelKnob* knob = &strip->gainKnob;
+        if (rest != "gain")
+        {
+            const auto digits = rest.substring (4);
+            const int n = digits.containsOnly ("0123456789") && digits.isNotEmpty() && digits.length() < 3 ? digits.getIntValue() : -1;
+            if (n < 0 || n >= (int) strip->sendKnobs.size())
+                return;
+            knob = &strip->sendKnobs[(size_t) n];
+        }
+        const double level = knob->getLevel();
+        knob->setLevel (dir == 0 ? 0.0f : (float) stepValue (level, dir, knob->getMinimum(), knob->getMaximum(), 1.0));
+    }
+    // Filters, sidechain filters, pad gains and effect parameters follow with their own steps.
 }

@@ -662,6 +662,8 @@ public:
     juce::Array<int> heldPadKeys;
     /** One press of a learned control key on its target (Shift steps down, Alt resets). */
     void applyLearnedKey (const juce::String& target, const juce::KeyPress& key);
+    /** A learned fader key's step in fader position (0..1). */
+    static constexpr double learnedFaderStep = 0.02;
     /** Edit menu choices that reached the mixer's handler. */
     int editCommandsRun = 0;
 

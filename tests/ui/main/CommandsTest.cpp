@@ -409,3 +409,63 @@ TEST_F (KeyOrder, tab_enters_the_window_at_its_first_and_last_control)
     EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.back());
 }
+
+TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
+{
+    auto& strip = at (0);
+    const auto path = [&strip] (const char* control)
+    { return strip.channelKey() + "/" + control; };
+    const juce::KeyPress k ('k'), shiftK ('K', juce::ModifierKeys::shiftModifier, 0), altK ('k', juce::ModifierKeys::altModifier, 0);
+    FaderMidi::keyMap()[path ("fader")] = "K";
+
+    struct FaderRow
+    {
+        double fromDb;
+        juce::KeyPress key;
+        double toDb;
+    };
+    for (const auto& row : { FaderRow { -96.0, k, -84.8 }, FaderRow { 0.0, k, 0.6 }, FaderRow { 6.0, k, 6.0 }, FaderRow { 0.0, shiftK, -0.6 },
+                             FaderRow { -96.0, shiftK, -96.0 }, FaderRow { -20.0, altK, 0.0 } })
+    {
+        strip.fader.setValue (row.fromDb, juce::sendNotificationSync);
+        EXPECT_TRUE (press (row.key));
+        EXPECT_NEAR (strip.fader.getValue(), row.toDb, 1.0e-9) << "from " << row.fromDb << " with " << row.key.getTextDescription();
+    }
+
+    // Selected together the two faders move as one; the key moves its own fader alone.
+    selectOnly ({ &strip, &at (1) });
+    at (1).fader.setValue (-10.0, juce::sendNotificationSync);
+    strip.fader.setValue (0.0, juce::sendNotificationSync);
+    ASSERT_NEAR (at (1).fader.getValue(), 0.0, 1.0e-9) << "the selection moves together";
+    EXPECT_TRUE (press (k));
+    EXPECT_NEAR (strip.fader.getValue(), 0.6, 1.0e-9);
+    EXPECT_NEAR (at (1).fader.getValue(), 0.0, 1.0e-9) << "the other selected fader stays";
+    ChannelStrip::clearSelection();
+
+    FaderMidi::keyMap().clear();
+    FaderMidi::keyMap()[path ("pan")] = "K";
+    strip.panKnob.setPan (98.0f);
+    EXPECT_TRUE (press (k));
+    EXPECT_EQ (strip.panKnob.pan, 100.0f);
+    EXPECT_TRUE (press (k));
+    EXPECT_EQ (strip.panKnob.pan, 100.0f) << "stays at the end";
+    EXPECT_TRUE (press (shiftK));
+    EXPECT_EQ (strip.panKnob.pan, 96.0f);
+    EXPECT_TRUE (press (altK));
+    EXPECT_EQ (strip.panKnob.pan, 0.0f);
+
+    FaderMidi::keyMap().clear();
+    FaderMidi::keyMap()[path ("gain")] = "K";
+    FaderMidi::keyMap()[path ("send1")] = "J";
+    strip.gainKnob.setLevel (5.5f);
+    EXPECT_TRUE (press (k));
+    EXPECT_FLOAT_EQ (strip.gainKnob.getLevel(), 6.0f);
+    EXPECT_TRUE (press (shiftK));
+    EXPECT_FLOAT_EQ (strip.gainKnob.getLevel(), 5.0f);
+    EXPECT_TRUE (press (altK));
+    EXPECT_FLOAT_EQ (strip.gainKnob.getLevel(), 0.0f);
+    strip.sendKnobs[1].setLevel (-10.0f);
+    EXPECT_TRUE (press (juce::KeyPress ('j')));
+    EXPECT_FLOAT_EQ (strip.sendKnobs[1].getLevel(), -9.0f);
+    EXPECT_FLOAT_EQ (strip.sendKnobs[0].getLevel(), strip.sendKnobs[0].getDefault());
+}
