@@ -89,19 +89,19 @@ void MainComponent::handleFileMenu (int id, const juce::StringArray& recent)
     switch (id)
     {
         case 1:
-            newFile();
+            performCommand ("file.new");
             break;
         case 2:
-            openFileDialog();
+            performCommand ("file.open");
             break;
         case 3:
-            saveFile();
+            performCommand ("file.save");
             break;
         case 4:
-            saveFileAs();
+            performCommand ("file.saveAs");
             break;
         case 9:
-            requestQuit();
+            performCommand ("file.quit");
             break;
         default:
             break;
@@ -110,17 +110,18 @@ void MainComponent::handleFileMenu (int id, const juce::StringArray& recent)
 
 void MainComponent::showEditMenu()
 {
+    const bool selection = ! ChannelStrip::selectedStrips.empty();
     juce::PopupMenu menu;
     menu.addItem (item (1, tr ("Undo"), "Ctrl+Z").setEnabled (document->canUndo()));
     menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z").setEnabled (canRedo()));
     menu.addSeparator();
-    menu.addItem (item (3, tr ("Copy Channel"), "Ctrl+C"));
-    menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V"));
-    menu.addItem (item (8, tr ("Cut Channel"), "Ctrl+X"));
-    menu.addItem (item (5, tr ("Delete Channel"), "Delete"));
+    menu.addItem (item (3, tr ("Copy Channel"), "Ctrl+C").setEnabled (selection));
+    menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V").setEnabled (selection && ChannelStrip::clipboardHoldsChannel));
+    menu.addItem (item (8, tr ("Cut Channel"), "Ctrl+X").setEnabled (selection));
+    menu.addItem (item (5, tr ("Delete Channel"), "Delete").setEnabled (selection));
     menu.addSeparator();
     menu.addItem (item (6, tr ("Select All Channels"), "Ctrl+A"));
-    menu.addItem (item (7, tr ("Deselect")));
+    menu.addItem (item (7, tr ("Deselect"), "Esc").setEnabled (selection));
     juce::Component::SafePointer<MainComponent> safe (this);
     finishMenu (
         std::move (menu), [safe] (int id)
@@ -132,37 +133,38 @@ void MainComponent::showEditMenu()
 
 void MainComponent::handleEditMenu (int id)
 {
+    // The menu may have been open a while: each choice acts only while its condition holds.
     ++editCommandsRun;
+    const bool selection = ! ChannelStrip::selectedStrips.empty();
     switch (id)
     {
         case 1:
-            undo();
+            performCommand ("edit.undo");
             break;
         case 2:
-            redo();
+            if (canRedo())
+                performCommand ("edit.redo");
             break;
         case 3:
-            if (! ChannelStrip::selectedStrips.empty())
-                ChannelStrip::selectedStrips.front()->copyToClipboard (ChannelStrip::copyPartsMask);
+            if (selection)
+                performCommand ("edit.copy");
             break;
         case 4:
-            ChannelStrip::pasteToSelection();
+            if (ChannelStrip::clipboardHoldsChannel)
+                performCommand ("edit.paste");
             break;
         case 8:
-            if (! ChannelStrip::selectedStrips.empty())
-            {
-                ChannelStrip::selectedStrips.front()->copyToClipboard (ChannelStrip::copyPartsMask);
-                deleteSelectedChannel();
-            }
+            if (selection)
+                performCommand ("edit.cut");
             break;
         case 5:
-            deleteSelectedChannel();
+            performCommand ("edit.delete");
             break;
         case 6:
-            selectAllChannels();
+            performCommand ("edit.selectAll");
             break;
         case 7:
-            ChannelStrip::clearSelection();
+            performCommand ("edit.deselect");
             break;
         default:
             break;

@@ -469,3 +469,67 @@ TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
     EXPECT_FLOAT_EQ (strip.sendKnobs[1].getLevel(), -9.0f);
     EXPECT_FLOAT_EQ (strip.sendKnobs[0].getLevel(), strip.sendKnobs[0].getDefault());
 }
+
+//==================================================================================================
+namespace
+{
+struct EditMenu : ChannelsFixture
+{
+    void TearDown() override
+    {
+        ChannelStrip::clipboardHoldsChannel = false;
+        ChannelsFixture::TearDown();
+    }
+
+    /** "id text" of each enabled item, "(id text)" of each disabled one. */
+    juce::StringArray captured()
+    {
+        juce::PopupMenu menu;
+        std::function<void (int)> handler;
+        main->captureMenu = &menu;
+        main->captureHandler = &handler;
+        main->showEditMenu();
+        main->captureMenu = nullptr;
+        main->captureHandler = nullptr;
+        this->handler = handler;
+        juce::StringArray rows;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (const auto& i = it.getItem(); ! i.isSeparator)
+            {
+                const auto text = juce::String (i.itemID) + " " + i.text;
+                rows.add (i.isEnabled ? text : "(" + text + ")");
+            }
+        return rows;
+    }
+
+    std::function<void (int)> handler;
+};
+} // namespace
+
+TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
+{
+    ChannelStrip::clipboardHoldsChannel = false;
+    main->resetUndoHistory();
+    EXPECT_EQ (captured().joinIntoString ("|"),
+               "(1 Undo)|(2 Redo)|(3 Copy Channel)|(4 Paste Channel)|(8 Cut Channel)|(5 Delete Channel)|6 Select All Channels|(7 Deselect)");
+
+    selectOnly ({ &at (1) });
+    EXPECT_EQ (captured().joinIntoString ("|"),
+               "(1 Undo)|(2 Redo)|3 Copy Channel|(4 Paste Channel)|8 Cut Channel|5 Delete Channel|6 Select All Channels|7 Deselect");
+
+    // Copy through the menu fills the clipboard; Paste is offered from then on.
+    handler (3);
+    EXPECT_TRUE (ChannelStrip::clipboardHoldsChannel);
+    EXPECT_TRUE (captured().contains ("4 Paste Channel"));
+
+    // Undo is offered at the first snapshot once the mixer differs from it.
+    at (2).fader.setValue (-12.0, juce::sendNotificationSync);
+    EXPECT_TRUE (captured().contains ("1 Undo"));
+
+    // Deselect from a menu opened earlier, then Copy with the selection gone: nothing copied.
+    handler (7);
+    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
+    ChannelStrip::clipboardHoldsChannel = false;
+    handler (3);
+    EXPECT_FALSE (ChannelStrip::clipboardHoldsChannel);
+}
