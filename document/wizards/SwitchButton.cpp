@@ -1,0 +1,36 @@
+#include "document/wizards/SwitchButton.h"
+
+#include "ui/look/LookVariables.h"
+
+namespace
+{
+constexpr float trackWidth = 30.0f;
+constexpr float trackHeight = 16.0f;
+constexpr float trackCorner = 8.0f;
+constexpr float thumbSize = 12.0f;
+} // namespace
+
+SwitchButton::SwitchButton() : juce::Button ("switch")
+{
+    setClickingTogglesState (true);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+SwitchButton::~SwitchButton() = default;
+
+void SwitchButton::paintButton (juce::Graphics& g, bool, bool)
+{
+    // isEnabled is false when the button or any parent is disabled.
+    const bool enabled = isEnabled();
+    const bool on = getToggleState();
+    const float x = ((float) getWidth() - trackWidth) / 2.0f;
+    const float y = ((float) getHeight() - trackHeight) / 2.0f;
+
+    g.setColour (on ? juce::Colour (accentBlue).withAlpha (enabled ? 1.0f : 0.4f) : juce::Colour (faderTrack));
+    g.fillRoundedRectangle (x, y, trackWidth, trackHeight, trackCorner);
+    g.setColour (juce::Colour (buttonBorder));
+    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, trackWidth - 1.0f, trackHeight - 1.0f, trackCorner, 1.0f);
+
+    g.setColour (juce::Colours::white.withAlpha (enabled ? 1.0f : 0.5f));
+    g.fillEllipse (x + (on ? 16.0f : 2.0f), y + 2.0f, thumbSize, thumbSize);
+}

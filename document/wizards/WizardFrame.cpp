@@ -1,0 +1,196 @@
+#include "document/wizards/WizardFrame.h"
+
+#include "ui/look/GlassPanel.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+namespace
+{
+constexpr int createWidth = 96;
+constexpr int footerGap = 8;
+constexpr int cancelWidth = 86;
+constexpr int summaryTop = 26;
+constexpr int summaryInset = 12;
+constexpr int summaryRowHeight = 18;
+constexpr int summaryLabelWidth = 92;
+constexpr float panelCorner = 7.0f;
+constexpr float boxCorner = 8.0f;
+constexpr juce::uint32 warningColour = 0xffe08a6a;
+
+juce::Font plainFont (float height) { return juce::Font (height); }
+juce::Font boldFont (float height) { return juce::Font (height, juce::Font::bold); }
+
+void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area, juce::uint32 colour, juce::Font font,
+               juce::Justification justification = juce::Justification::centredLeft)
+{
+    g.setColour (juce::Colour (colour));
+    g.setFont (font);
+    g.drawText (text, area, justification, true);
+}
+} // namespace
+
+FooterLayout layoutFooter (int columnX, int columnWidth, int y)
+{
+    FooterLayout layout;
+    int right = columnX + columnWidth;
+    int r = juce::jmax (columnWidth, 0);
+
+    const int createW = juce::jmin (r, createWidth);
+    layout.create = { right - createW, y, createW, WizardFrame::footerHeight };
+    right -= createW;
+    r -= createW;
+
+    const int gap = juce::jmin (r, footerGap);
+    right -= gap;
+    r -= gap;
+
+    const int cancelW = juce::jmin (r, cancelWidth);
+    layout.cancel = { right - cancelW, y, cancelW, WizardFrame::footerHeight };
+    layout.remaining = r - cancelW;
+    return layout;
+}
+
+std::vector<std::pair<juce::Rectangle<int>, juce::Rectangle<int>>> summaryRowBoxes (juce::Rectangle<int> box, int rows)
+{
+    juce::Rectangle<int> area (box.getX() + summaryInset, box.getY() + summaryTop, juce::jmax (box.getWidth() - 2 * summaryInset, 0),
+                               juce::jmax (box.getHeight() - summaryTop, 0));
+    std::vector<std::pair<juce::Rectangle<int>, juce::Rectangle<int>>> boxes;
+    for (int i = 0; i < rows; ++i)
+    {
+        auto row = area.removeFromTop (juce::jmin (area.getHeight(), summaryRowHeight));
+        auto label = row.removeFromLeft (juce::jmin (row.getWidth(), summaryLabelWidth));
+        boxes.emplace_back (label, row);
+    }
+    return boxes;
+}
+
+WizardFrame::WizardFrame (const juce::String& accessibleTitle, int width, int height)
+{
+    cancelButton.setButtonText (tr ("Cancel"));
+    createButton.setButtonText (tr ("Create"));
+    cancelButton.onClick = [this]
+    { endEnclosingDialog (*this); };
+    createButton.onClick = [this]
+    { create(); };
+    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (createButton);
+
+    setWantsKeyboardFocus (true);
+    setTitle (accessibleTitle);
+    setSize (width, height);
+    contentWidth = width - 244;
+}
+
+WizardFrame::~WizardFrame() = default;
+
+void WizardFrame::layoutColumn()
+{
+    contentX = contentLeft;
+    contentWidth = getWidth() - 244;
+}
+
+void WizardFrame::endEnclosingDialog (juce::Component& component)
+{
+    if (auto* dialog = component.findParentComponentOfClass<juce::DialogWindow>())
+        dialog->exitModalState (0);
+}
+
+void WizardFrame::create()
+{
+    auto completion = makeCompletion();
+    if (! completion)
+        return;
+
+    // The dialog deletes the wizard once its modal state has ended, so the record and the
+    // callback travel by value inside the posted call.
+    endEnclosingDialog (*this);
+    juce::MessageManager::callAsync (std::move (completion));
+}
+
+bool WizardFrame::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (key.getKeyCode() == juce::KeyPress::returnKey && ! mods.isShiftDown() && ! mods.isCtrlDown() && ! mods.isAltDown()
+        && ! mods.isCommandDown())
+    {
+        create();
+        return true;
+    }
+    return false;
+}
+
+void WizardFrame::launch (std::unique_ptr<WizardFrame> wizard, const juce::String& title, juce::Component* centreAround)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.dialogBackgroundColour = juce::Colour (bodyBg);
+    options.content.setOwned (wizard.release());
+    options.componentToCentreAround = centreAround;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.launchAsync();
+}
+
+void WizardFrame::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    g.fillAll (juce::Colour (stripAreaBg));
+    fillGlassPanel (g, { 3, 3, 190, h - 6 }, panelCorner);
+    fillGlassPanel (g, { 199, 3, w - 202, h - 6 }, panelCorner);
+
+    drawLine (g, readableTitle (kickerText()), { 20, 16, 166, 14 }, textDim, boldFont (10.5f));
+    drawLine (g, titleText(), { contentLeft, 14, 360, 26 }, textBright, boldFont (20.0f));
+    drawLine (g, descriptionText(), { contentLeft, 40, contentWidth, 16 }, textDim, plainFont (11.5f));
+
+    if (! previewArea.isEmpty())
+        paintSummary (g);
+    paintPage (g);
+}
+
+void WizardFrame::paintSummary (juce::Graphics& g) const
+{
+    drawBox (g, previewArea);
+    drawLine (g, readableTitle (tr ("PREVIEW")), { previewArea.getX() + 12, previewArea.getY() + 8, 100, 12 }, textDim, boldFont (10.0f));
+
+    const auto rows = summaryRows();
+    const auto boxes = summaryRowBoxes (previewArea, (int) rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (boxes[i].first.getHeight() <= 0)
+            continue;
+        drawLine (g, rows[i].first, boxes[i].first, textBright, boldFont (12.0f));
+        drawLine (g, rows[i].second, boxes[i].second, textNormal, plainFont (12.0f));
+    }
+}
+
+void WizardFrame::drawSectionLabel (juce::Graphics& g, const juce::String& text, int y) const
+{
+    drawLine (g, text, { contentX, y, 300, 16 }, textNormal, boldFont (12.0f));
+}
+
+void WizardFrame::drawFieldLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> field)
+{
+    drawLine (g, text, { field.getX(), field.getY() - 16, field.getWidth(), 14 }, textNormal, boldFont (11.0f));
+}
+
+void WizardFrame::drawSwitchLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> switchBounds)
+{
+    drawLine (g, text, { switchBounds.getRight() + 10, switchBounds.getY() - 6, 160, 28 }, textNormal, plainFont (12.0f));
+}
+
+void WizardFrame::drawBox (juce::Graphics& g, juce::Rectangle<int> box)
+{
+    const auto area = box.toFloat();
+    g.setColour (juce::Colour (sectionBg));
+    g.fillRoundedRectangle (area, boxCorner);
+    g.setColour (juce::Colour (sectionBorder));
+    g.drawRoundedRectangle (area.getX() + 0.5f, area.getY() + 0.5f, juce::jmax (area.getWidth() - 1.0f, 0.0f),
+                            juce::jmax (area.getHeight() - 1.0f, 0.0f), boxCorner, 1.0f);
+}
+
+void WizardFrame::drawWarning (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
+{
+    drawLine (g, text, area, warningColour, plainFont (11.0f));
+}

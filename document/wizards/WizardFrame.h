@@ -1,0 +1,99 @@
+#pragma once
+
+// The frame both wizards share: a component shown as the content of a modal
+// dialog window, a left panel of choice cards and a right panel of fields, a
+// summary box headed "PREVIEW" and a footer with "Cancel" and "Create". A page
+// derives from WizardFrame, places its fields in the content column and turns
+// them into its request record in makeCompletion. "Create" ends the dialog
+// first and runs the completion from its own message, by which time the
+// dialog has deleted the wizard. Message thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+/** Where the footer buttons go in a row of the content column. */
+struct FooterLayout
+{
+    juce::Rectangle<int> create;
+    juce::Rectangle<int> cancel;
+    /** The width left of "Cancel" for further controls. */
+    int remaining = 0;
+};
+
+/** Fills the footer row from the right edge of the column (x, width) at y, 34 high: "Create" up
+    to 96 wide, a gap up to 8, "Cancel" up to 86. */
+FooterLayout layoutFooter (int columnX, int columnWidth, int y);
+
+/** The (label, value) boxes of the summary rows in a summary box, in order; rows that find no
+    height left get height 0. */
+std::vector<std::pair<juce::Rectangle<int>, juce::Rectangle<int>>> summaryRowBoxes (juce::Rectangle<int> box, int rows);
+
+class WizardFrame : public juce::Component
+{
+public:
+    static constexpr int contentLeft = 220;
+    static constexpr int cardsX = 10;
+    static constexpr int cardsY = 44;
+    static constexpr int cardsWidth = 176;
+    static constexpr int footerHeight = 34;
+
+    /** Sets the size and the accessible title; the wizard wants keyboard focus. */
+    WizardFrame (const juce::String& accessibleTitle, int width, int height);
+    ~WizardFrame() override;
+
+    /** Gathers the fields and finishes the wizard: ends the enclosing dialog and posts the
+        completion. Does nothing when the page declines. */
+    void create();
+
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    int getContentX() const noexcept { return contentX; }
+    int getContentWidth() const noexcept { return contentWidth; }
+    juce::Rectangle<int> getPreviewArea() const noexcept { return previewArea; }
+
+    juce::TextButton cancelButton, createButton;
+
+    /** Shows a wizard in a modal dialog centred around the component; the window owns it and
+        deletes it when dismissed. Returns at once. */
+    static void launch (std::unique_ptr<WizardFrame> wizard, const juce::String& title, juce::Component* centreAround);
+
+    /** Ends the modal state of the first dialog window above the component, with result 0. */
+    static void endEnclosingDialog (juce::Component& component);
+
+protected:
+    /** The page's create step: a call that owns the request record and a copy of the completion
+        callback, or an empty function to decline (the dialog then stays open). */
+    virtual std::function<void()> makeCompletion() = 0;
+
+    /** The kicker ("NEW SCENE"), the chosen card's title and description (translated here). */
+    virtual juce::String kickerText() const = 0;
+    virtual juce::String titleText() const = 0;
+    virtual juce::String descriptionText() const = 0;
+    /** The summary rows, in order. */
+    virtual std::vector<std::pair<juce::String, juce::String>> summaryRows() const { return {}; }
+    /** The page's own texts and boxes, painted after the frame's. */
+    virtual void paintPage (juce::Graphics&) {}
+
+    /** Stores the content column for a width; the page's resized calls it first. */
+    void layoutColumn();
+    void setPreviewArea (juce::Rectangle<int> area) { previewArea = area; }
+
+    void drawSectionLabel (juce::Graphics& g, const juce::String& text, int y) const;
+    static void drawFieldLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> field);
+    static void drawSwitchLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> switchBounds);
+    static void drawBox (juce::Graphics& g, juce::Rectangle<int> box);
+    static void drawWarning (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
+
+private:
+    void paintSummary (juce::Graphics& g) const;
+
+    int contentX = contentLeft;
+    int contentWidth = 0;
+    juce::Rectangle<int> previewArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WizardFrame)
+};

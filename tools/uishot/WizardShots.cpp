@@ -1,0 +1,95 @@
+// Shots of the wizards' shared parts: the frame at the new-scene size with
+// the start cards (Template chosen, Duplicate hovered), a switch on and one
+// disabled, the port name rows of a 8-in, 2-out device in a scrolling view
+// and a summary box of three rows.
+
+#include "UiShotRegistry.h"
+
+#include "document/wizards/IoRows.h"
+#include "document/wizards/StartCards.h"
+#include "document/wizards/SwitchButton.h"
+#include "document/wizards/WizardFrame.h"
+#include "ui/look/Translation.h"
+
+namespace
+{
+class FrameShot : public WizardFrame
+{
+public:
+    FrameShot() : WizardFrame (tr ("New Scene"), 820, 800)
+    {
+        addAndMakeVisible (cards);
+        juce::StringArray monoIns, monoOuts, pairIns, pairOuts;
+        for (int i = 1; i <= 8; ++i)
+            monoIns.add ("In " + juce::String (i));
+        monoOuts.addArray ({ "Out 1", "Out 2" });
+        pairIns.addArray ({ "In 1-2", "In 3-4", "In 5-6", "In 7-8" });
+        pairOuts.add ("Out 1-2");
+        rows.setSize (576, 10);
+        rows.addRows (rows.monoInRows, monoIns, { "Vocal", "Guitar", "", "Keys L" }, {}, {});
+        rows.addRows (rows.monoOutRows, monoOuts, { "Main L", "Main R" }, {}, {});
+        rows.addRows (rows.stereoInRows, pairIns, {}, {}, {});
+        rows.addRows (rows.stereoOutRows, pairOuts, {}, {}, {});
+        rows.setStereo (false);
+        view.setViewedComponent (&rows, false);
+        view.setScrollBarsShown (true, false);
+        addAndMakeVisible (view);
+
+        switchOn.setToggleState (true, juce::dontSendNotification);
+        switchOff.setEnabled (false);
+        switchOff.setToggleState (true, juce::dontSendNotification);
+        addAndMakeVisible (switchOn);
+        addAndMakeVisible (switchOff);
+        resized();
+        const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent press (mouse, { 20.0f, 130.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &cards, &cards, now, {}, now, 1, false);
+        cards.mouseDown (press);
+        const juce::MouseEvent hover (mouse, { 20.0f, 70.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &cards, &cards, now, {}, now, 1, false);
+        cards.mouseMove (hover);
+    }
+
+    void resized() override
+    {
+        layoutColumn();
+        cards.setBounds (cardsX, cardsY, cardsWidth, 186);
+        view.setBounds (getContentX(), 110, getContentWidth(), 200);
+        rows.setSize (getContentWidth() - view.getScrollBarThickness(), rows.getHeight());
+        switchOn.setBounds (getContentX(), 350, 30, 16);
+        switchOff.setBounds (getContentX(), 390, 30, 16);
+        setPreviewArea ({ getContentX(), 600, getContentWidth(), 120 });
+        const auto footer = layoutFooter (getContentX(), getContentWidth(), getHeight() - 52);
+        createButton.setBounds (footer.create);
+        cancelButton.setBounds (footer.cancel);
+    }
+
+protected:
+    std::function<void()> makeCompletion() override
+    {
+        return [] {};
+    }
+    juce::String kickerText() const override { return tr ("NEW SCENE"); }
+    juce::String titleText() const override { return StartCards::cards[(size_t) cards.getChosen()].title; }
+    juce::String descriptionText() const override { return tr (StartCards::cards[(size_t) cards.getChosen()].description); }
+    std::vector<std::pair<juce::String, juce::String>> summaryRows() const override
+    {
+        return { { tr ("Name"), "Scene 4" }, { tr ("I/O names"), "4 " + tr ("named") }, { tr ("Tempo"), "120.0 BPM" } };
+    }
+    void paintPage (juce::Graphics& g) override
+    {
+        drawSectionLabel (g, tr ("Name your inputs and outputs"), 90);
+        drawSwitchLabel (g, tr ("Switch to new scene"), switchOn.getBounds());
+        drawSwitchLabel (g, tr ("Keep pads"), switchOff.getBounds());
+        drawWarning (g, tr ("A scene with this name already exists"), { getContentX(), 420, getContentWidth(), 16 });
+    }
+
+private:
+    StartCards cards;
+    IoRows rows;
+    juce::Viewport view;
+    SwitchButton switchOn, switchOff;
+};
+
+const uishot::Registration frame ({ "wizard-frame", { 820, 800 }, uishot::Placement::window, []
+                                    { return std::make_unique<FrameShot>(); } });
+} // namespace
