@@ -836,6 +836,10 @@ private:
     juce::Rectangle<int> contentArea() const;
     void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
     void handleEditMenu (int id);
+    /** A View menu result: window sets, strip widths, strip sections, the width and zoom
+        commands, the toolbar, UI zoom percentages, peak hold and the top-level items. */
+    void handleViewMenu (int id);
+    static constexpr int viewStripWidthBase = 100, viewSectionBase = 700, viewPeakHoldBase = 600, viewUiZoomBase = 8000;
     /** A File menu result; recent is the list the menu showed. */
     void handleFileMenu (int id, const juce::StringArray& recent);
 

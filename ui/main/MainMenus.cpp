@@ -10,6 +10,8 @@
 #include "ui/look/Translation.h"
 #include "ui/main/ProgramHooks.h"
 
+#include <map>
+
 namespace
 {
 constexpr int menuItemHeight = 30;
@@ -174,17 +176,94 @@ void MainComponent::handleEditMenu (int id)
 void MainComponent::showViewMenu()
 {
     juce::PopupMenu menu;
-    ChannelStrip::fillViewMenu (menu, 100);
+    menu.addItem (item (1, tr ("Fit Window to Screen")));
+    menu.addItem (item (4, tr ("Sample Pads")));
+    menu.addItem (item (7, tr ("Visualiser")));
+    menu.addItem (item (5, tr ("Reset All Peaks and Xruns")));
+    juce::PopupMenu peakHold;
+    for (const int seconds : { 0, 5, 10, 30, 60 })
+        peakHold.addItem (item (viewPeakHoldBase + seconds, seconds == 0 ? tr ("Until reset") : juce::String (seconds) + tr (" seconds"))
+                              .setTicked (ChannelStrip::peakHoldSec == seconds));
+    menu.addSubMenu (tr ("Peak Hold"), peakHold);
     menu.addSeparator();
+
+    juce::PopupMenu widths;
+    const std::pair<int, const char*> widthItems[] = { { 52, "Mini (52)" }, { 64, "Compact (64)" }, { 76, "Narrow (76)" }, { 88, "Compact (88)" }, { 100, "Normal (100)" }, { 116, "Wide (116)" }, { 134, "Wider (134)" }, { 156, "Extra Wide (156)" }, { 180, "Maximum (180)" } };
+    for (const auto& [width, text] : widthItems)
+        widths.addItem (item (viewStripWidthBase + width, text).setTicked (stripWidth == width));
+    widths.addSeparator();
+    widths.addItem (item (10, tr ("Zoom In"), "Ctrl+="));
+    widths.addItem (item (11, tr ("Zoom Out"), "Ctrl+-"));
+    widths.addItem (item (12, tr ("Reset"), "Ctrl+0"));
+    widths.addItem (item (13, tr ("Smallest"), "Ctrl+Alt+-"));
+    widths.addItem (item (14, tr ("Largest"), "Ctrl+Alt+="));
+    widths.addItem (item (15, tr ("Focused Zoom Wider"), "Shift+="));
+    widths.addItem (item (16, tr ("Focused Zoom Narrower"), "Shift+-"));
+    menu.addSubMenu (tr ("Strip Width"), widths);
+
+    juce::PopupMenu zoom;
+    zoom.addItem (item (viewUiZoomBase + 991, tr ("Zoom In"), "Shift+Ctrl+="));
+    zoom.addItem (item (viewUiZoomBase + 992, tr ("Zoom Out"), "Shift+Ctrl+-"));
+    zoom.addItem (item (viewUiZoomBase + 990, "100 %", "Shift+Ctrl+0"));
+    zoom.addSeparator();
+    for (const int percent : { 80, 90, 100, 110, 125, 150 })
+        zoom.addItem (item (viewUiZoomBase + percent, juce::String (percent) + " %").setTicked (uiZoomPercent == percent));
+    menu.addSubMenu (tr ("UI Zoom"), zoom);
+
+    juce::PopupMenu sections;
+    ChannelStrip::fillViewMenu (sections, viewSectionBase);
+    menu.addSubMenu (tr ("Channel Strip View"), sections);
+    juce::PopupMenu toolbar;
+    addToolbarMenuItems (toolbar);
+    menu.addSubMenu (tr ("Toolbar"), toolbar);
     addWindowSetItems (menu);
     juce::Component::SafePointer<MainComponent> safe (this);
     finishMenu (
         std::move (menu), [safe] (int id)
         {
-            if (safe != nullptr && safe->handleWindowSetMenu (id))
-                return;
-            ChannelStrip::performViewCommand (id, -1, 100); },
+            if (safe != nullptr)
+                safe->handleViewMenu (id); },
         viewButton);
+}
+
+void MainComponent::handleViewMenu (int id)
+{
+    if (handleWindowSetMenu (id))
+        return;
+    if (id >= viewStripWidthBase + 52 && id <= viewStripWidthBase + 180)
+    {
+        setStripWidth (id - viewStripWidthBase);
+        return;
+    }
+    if (ChannelStrip::performViewCommand (id, -1, viewSectionBase))
+        return;
+    static const std::map<int, const char*> commands = { { 10, "mixer.zoomIn" }, { 11, "mixer.zoomOut" }, { 12, "mixer.zoomReset" }, { 13, "mixer.zoomMin" }, { 14, "mixer.zoomMax" }, { 15, "mixer.focusWider" }, { 16, "mixer.focusNarrower" }, { viewUiZoomBase + 990, "view.uiZoomReset" }, { viewUiZoomBase + 991, "view.uiZoomIn" }, { viewUiZoomBase + 992, "view.uiZoomOut" } };
+    if (const auto found = commands.find (id); found != commands.end())
+    {
+        performCommand (found->second);
+        return;
+    }
+    if (handleToolbarMenuResult (id))
+        return;
+    if (id >= viewUiZoomBase + 50 && id <= viewUiZoomBase + 200)
+        setUiZoom (id - viewUiZoomBase, true);
+    else if (id >= viewPeakHoldBase && id <= viewPeakHoldBase + 60)
+    {
+        ChannelStrip::peakHoldSec = id - viewPeakHoldBase;
+        if (auto* s = settings())
+        {
+            s->setValue ("peakHoldSec", ChannelStrip::peakHoldSec);
+            s->saveIfNeeded();
+        }
+    }
+    else if (id == 1)
+        fitWindowToScreen();
+    else if (id == 4)
+        showPads();
+    else if (id == 5)
+        resetPeaksAndXruns();
+    else if (id == 7)
+        showVisualiser();
 }
 
 void MainComponent::showSetupMenu()

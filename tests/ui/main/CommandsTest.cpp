@@ -533,3 +533,69 @@ TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
     handler (3);
     EXPECT_FALSE (ChannelStrip::clipboardHoldsChannel);
 }
+
+namespace
+{
+struct ViewMenu : ChannelsFixture
+{
+    void TearDown() override
+    {
+        ChannelStrip::peakHoldSec = savedPeakHold;
+        ChannelsFixture::TearDown();
+    }
+
+    /** The captured menu's items by id: its text and whether it is ticked, submenus walked. */
+    std::map<int, std::pair<juce::String, bool>> capture()
+    {
+        juce::PopupMenu menu;
+        main->captureMenu = &menu;
+        main->captureHandler = &handler;
+        main->showViewMenu();
+        main->captureMenu = nullptr;
+        main->captureHandler = nullptr;
+        std::map<int, std::pair<juce::String, bool>> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID != 0)
+                items[it.getItem().itemID] = { it.getItem().text, it.getItem().isTicked };
+        return items;
+    }
+
+    std::function<void (int)> handler;
+    int savedPeakHold = ChannelStrip::peakHoldSec;
+};
+} // namespace
+
+TEST_F (ViewMenu, widths_zoom_and_peak_hold_follow_and_set_the_live_state)
+{
+    main->setStripWidth (90);
+    ChannelStrip::peakHoldSec = 10;
+    auto items = capture();
+    EXPECT_EQ (items[188].first, "Compact (88)");
+    EXPECT_EQ (items[164].first, "Compact (64)");
+    for (int id : { 152, 164, 176, 188, 200, 216, 234, 256, 280 })
+        EXPECT_FALSE (items[id].second) << "no width item is ticked at 90: " << id;
+    EXPECT_TRUE (items[610].second);
+    EXPECT_EQ (items[630].first, "30 seconds");
+    EXPECT_TRUE (items[8100].second) << "UI zoom 100 %";
+    EXPECT_FALSE (items[8125].second);
+    EXPECT_TRUE (items.count (700) == 1 && items.count (1997) == 1) << "the strip view and toolbar submenus";
+
+    handler (10);
+    EXPECT_EQ (::stripWidth, 100) << "Zoom In from between the steps";
+    main->setStripWidth (90);
+    handler (11);
+    EXPECT_EQ (::stripWidth, 76) << "Zoom Out from between the steps";
+    handler (256);
+    EXPECT_EQ (::stripWidth, 156);
+    EXPECT_TRUE (capture()[256].second);
+
+    handler (630);
+    EXPECT_EQ (ChannelStrip::peakHoldSec, 30);
+    EXPECT_EQ (main->appProperties->getIntValue ("peakHoldSec"), 30);
+    EXPECT_TRUE (capture()[630].second);
+
+    handler (8125);
+    EXPECT_EQ (main->uiZoomPercent, 125);
+    handler (8990);
+    EXPECT_EQ (main->uiZoomPercent, 100);
+}
