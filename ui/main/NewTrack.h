@@ -5,20 +5,12 @@
 // following inputs and outputs, and the wizard dialog itself (type and count;
 // input None, output Master 1). Message thread.
 
+#include "document/wizards/NewTrackRequest.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <vector>
-
-struct NewTrackRequest
-{
-    int type = 0; // ChannelStrip::ChannelType
-    int count = 1;
-    int input = 17;
-    int output = 1;
-    bool inputAscending = false;
-    bool outputAscending = false;
-};
 
 namespace NewTrack
 {

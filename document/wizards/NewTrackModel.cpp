@@ -1,0 +1,114 @@
+#include "document/wizards/NewTrackModel.h"
+
+#include "ui/look/Translation.h"
+
+const std::array<TypeCardRow, TrackType::count> typeCardTable { {
+    { "Audio", "Mono or stereo audio from your interface", 1 },
+    { "Instrument", "Software instrument, MIDI port set on the strip", 4 },
+    { "Aux", "Receives sends and buses", 12 },
+    { "Group", "Submix bus for other channels", 11 },
+    { "Master", "Main mix - only one allowed", 8 },
+} };
+
+NewTrackModel::NewTrackModel (std::function<int (int)> limits) : limitOf (std::move (limits))
+{
+    typeSettings[(size_t) TrackType::audio].inputAscending = true;
+}
+
+int NewTrackModel::limitFor (int type) const
+{
+    return limitOf ? juce::jmax (limitOf (type), 1) : defaultLimit;
+}
+
+bool NewTrackModel::isAvailable (int type) const
+{
+    return ! limitOf || limitOf (type) >= 1;
+}
+
+int NewTrackModel::firstAvailableType() const
+{
+    if (limitOf)
+        for (int type = 0; type < TrackType::count; ++type)
+            if (limitOf (type) > 0)
+                return type;
+    return TrackType::audio;
+}
+
+int NewTrackModel::liveCount (const juce::String& fieldText) const
+{
+    // The field admits at most four digits; nine cannot overflow an int whatever reaches here.
+    int value = 0;
+    for (int i = 0; i < juce::jmin (fieldText.length(), 9) && juce::CharacterFunctions::isDigit (fieldText[i]); ++i)
+        value = value * 10 + (fieldText[i] - '0');
+    return juce::jmin (value, limitFor (editedType));
+}
+
+int NewTrackModel::countOf (int type, const juce::String& fieldText) const
+{
+    return type == editedType ? liveCount (fieldText) : typeSettings[(size_t) type].count;
+}
+
+int NewTrackModel::total (const juce::String& fieldText) const
+{
+    int sum = 0;
+    for (int type = 0; type < TrackType::count; ++type)
+        sum += countOf (type, fieldText);
+    return sum;
+}
+
+int NewTrackModel::steppedCount (const juce::String& fieldText, int delta) const
+{
+    return juce::jlimit (0, limitFor (editedType), liveCount (fieldText) + delta);
+}
+
+void NewTrackModel::storeEditedType (const juce::String& fieldText, int input, int output, bool inputAscending, bool outputAscending)
+{
+    if (editedType < 0 || editedType >= TrackType::count)
+        return;
+    auto& settings = typeSettings[(size_t) editedType];
+    settings.count = liveCount (fieldText);
+    settings.input = input;
+    settings.output = output;
+    settings.inputAscending = inputAscending;
+    settings.outputAscending = outputAscending;
+}
+
+int NewTrackModel::loadedCount (int type) const
+{
+    return juce::jlimit (0, limitFor (type), typeSettings[(size_t) type].count);
+}
+
+std::vector<NewTrackRequest> NewTrackModel::requests() const
+{
+    std::vector<NewTrackRequest> list;
+    for (int type = 0; type < TrackType::count; ++type)
+    {
+        const auto& settings = typeSettings[(size_t) type];
+        if (settings.count <= 0)
+            continue;
+        NewTrackRequest line { type, settings.count, settings.input, settings.output, settings.inputAscending, settings.outputAscending };
+        if (type == TrackType::instrument || type == TrackType::group)
+        {
+            line.input = noInput;
+            line.inputAscending = false;
+        }
+        else if (type == TrackType::master)
+            line = { type, settings.count, noInput, masterOutput, false, false };
+        list.push_back (line);
+    }
+    return list;
+}
+
+juce::String NewTrackModel::summary (const juce::String& fieldText) const
+{
+    juce::String line;
+    for (int type = 0; type < TrackType::count; ++type)
+        if (const int n = countOf (type, fieldText); n > 0)
+            line << (line.isEmpty() ? "" : "  ") << n << " " << typeCardTable[(size_t) type].name;
+    return line.isEmpty() ? tr ("Nothing to create") : line;
+}
+
+juce::String createButtonText (int total)
+{
+    return total > 0 ? tr ("Create ") + juce::String (total) : tr ("Create");
+}
