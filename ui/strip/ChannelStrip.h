@@ -561,16 +561,12 @@ public:
     /** Rebuilds the four send lists, keeping each row's target (or taking keepIds when given). */
     void refreshSendChoices (const int* keepIds, bool quick);
     /** Rebuilds the effect menu of an insert slot (0..3); the least form marks it built. */
-    void refreshInsertSlotMenu (int slot)
-    {
-        if (slot >= 0 && slot < 4)
-        {
-            insertMenuBuilt[(size_t) slot] = true;
-            ++insertMenuBuilds[(size_t) slot];
-        }
-    }
-    /** Whether each insert slot's effect menu has been built, and how often it was. */
+    void refreshInsertSlotMenu (int slot);
+    /** Fills an emptied chooser of slot with the built-in and plug-in items (StripInsertMenus.cpp). */
+    void buildInsertMenu (juce::ComboBox& box, int slot, int currentId);
+    /** Whether each insert slot's effect menu has been built, for which selected id, and how often. */
     std::array<bool, 4> insertMenuBuilt {};
+    std::array<int, 4> insertMenuBuiltForId {};
     std::array<int, 4> insertMenuBuilds {};
     void isLiveFeedbackDue();
     juce::File presetFolder() const;
@@ -627,7 +623,10 @@ public:
     /** Opens it in a call-out box at the filter's knob. */
     void showFilterScPanel (int which);
     juce::Component::SafePointer<FilterScPanel> lastScPanel;
-    bool openInsertEditor (int) { return false; }
+    /** Opens slot n's editor window, or brings the open one to the front; false without an effect. */
+    bool openInsertEditor (int n);
+    /** Deletes slot n's editor window, if any, and clears the slot's "fxOpen" mark. */
+    void closeInsertEditor (int n);
     /** Carries this strip's input (kind 0), output (1) or send slot's target (2) over to its linked
         strips; consecutive (Option held) steps each strip to the right to the next one. */
     void applyRoutingToSelection (int kind, int sendSlot, bool consecutive);

@@ -256,7 +256,7 @@ TEST_F (Row, aSlotChosenByTheUserGoesToTheLinkedStripsThatOfferIt)
 {
     for (auto* s : row)
     {
-        s->insertBoxes[1].addItem ("EQ", 2);
+        s->refreshInsertSlotMenu (1); // the effect menus as the slots show them
         s->setSelected (true);
     }
     row[2]->insertBoxes[1].changeItemText (2, "Delay"); // does not hold that item

@@ -1,0 +1,187 @@
+// The effect menu of an insert slot (built-in effects once each, grouped by
+// category, the instrument slot, a missing plug-in, lazy rebuilds), a choice
+// in it reaching the slot, and the slot's editor window.
+
+#include "MenuDump.h"
+#include "StripFixture.h"
+
+#include "effects/core/InsertEffect.h"
+#include "plugins/PluginHost.h"
+#include "tests/support/MessagePump.h"
+
+#include <map>
+
+namespace
+{
+struct InsertMenus : StripFixture
+{
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        groupedBefore = PluginHost::instance().groupBuiltIn;
+    }
+    void TearDown() override
+    {
+        PluginHost::instance().groupBuiltIn = groupedBefore;
+        StripFixture::TearDown();
+    }
+
+    /** Every item id of the slot's menu, submenus included, with how often it appears. */
+    static std::map<int, int> idCounts (ChannelStrip& s, int k)
+    {
+        std::map<int, int> counts;
+        for (juce::PopupMenu::MenuItemIterator it (*s.insertBoxes[(size_t) k].getRootMenu(), true); it.next();)
+            if (it.getItem().itemID != 0 && it.getItem().subMenu == nullptr)
+                ++counts[it.getItem().itemID];
+        return counts;
+    }
+
+    /** The "Default Plug-In" submenu of the slot's menu (empty when there is none). */
+    static juce::PopupMenu builtInOf (ChannelStrip& s, int k)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (*s.insertBoxes[(size_t) k].getRootMenu(), true); it.next();)
+            if (it.getItem().subMenu != nullptr && it.getItem().text == "Default Plug-In")
+                return *it.getItem().subMenu;
+        return {};
+    }
+
+    bool groupedBefore = true;
+};
+
+constexpr int builtInCodes[] = { 3, 33, 2, 16, 10, 4, 47, 48, 44, 28, 29, 30, 11, 9, 49, 60, 72,
+                                 73, 121, 74, 81, 79, 66, 67, 106, 80, 68, 69, 51, 52, 54, 55, 56, 53,
+                                 57, 58, 59, 7, 21, 22, 23, 24, 25, 17, 32, 6, 18, 26, 20, 5, 38,
+                                 39, 40, 41, 12, 13, 43, 45, 46, 14, 31, 27, 114, 115, 116 };
+} // namespace
+
+TEST_F (InsertMenus, everyBuiltInEffectAppearsOnceGroupedByCategory)
+{
+    PluginHost::instance().groupBuiltIn = true;
+    auto& s = make();
+    s.refreshInsertSlotMenu (1);
+    const auto counts = idCounts (s, 1);
+    for (const int code : builtInCodes)
+        EXPECT_EQ (counts.count (code) ? counts.at (code) : 0, 1) << code;
+    EXPECT_EQ (counts.at (1), 1);
+    EXPECT_EQ (counts.at (42), 1);
+    EXPECT_EQ (counts.at (37), 1);
+
+    std::map<juce::String, int> sizes;
+    const auto builtIn = builtInOf (s, 1);
+    for (juce::PopupMenu::MenuItemIterator it (builtIn); it.next();)
+        if (it.getItem().subMenu != nullptr)
+            sizes[it.getItem().text] = it.getItem().subMenu->getNumItems();
+    const std::map<juce::String, int> expected { { "Dynamics", 13 }, { "Cleanup", 5 }, { "Equaliser", 4 }, { "Time and space", 10 }, { "Modulation", 9 }, { "Pitch", 4 }, { "Colour", 12 }, { "Metering", 5 }, { "Utility", 3 } };
+    EXPECT_EQ (sizes, expected); // no Imaging
+}
+
+TEST_F (InsertMenus, theCurrentEffectIsTickedAndItsCategoryToo)
+{
+    PluginHost::instance().groupBuiltIn = true;
+    auto& s = make();
+    s.ensureInsertSlotItem (0, 37, {});
+    s.setInsertSlotChoice (0, 37, false);
+    s.refreshInsertSlotMenu (0);
+    EXPECT_TRUE (dumpMenu (builtInOf (s, 0)).contains ("37|FX Chain|on|ticked"));
+
+    s.setInsertSlotChoice (0, 6, false); // Delay
+    s.refreshInsertSlotMenu (0);
+    const auto lines = dumpMenu (builtInOf (s, 0));
+    EXPECT_TRUE (lines.contains ("37|FX Chain|on|"));
+    EXPECT_TRUE (lines.contains ("  6|Delay|on|ticked"));
+    EXPECT_EQ (s.insertBoxes[0].getSelectedId(), 6);
+
+    PluginHost::instance().groupBuiltIn = false;
+    s.insertMenuBuilt[0] = false;
+    s.refreshInsertSlotMenu (0);
+    EXPECT_TRUE (dumpMenu (builtInOf (s, 0)).contains ("6|Delay|on|ticked")); // flat, no submenus
+}
+
+TEST_F (InsertMenus, anInstrumentsFirstSlotOffersNoBuiltInEffects)
+{
+    auto& s = make (ChannelStrip::Instrument);
+    s.refreshInsertSlotMenu (0);
+    s.refreshInsertSlotMenu (1);
+    const auto first = idCounts (s, 0), second = idCounts (s, 1);
+    EXPECT_EQ (first.count (4), 0u);
+    EXPECT_EQ (first.count (42), 0u);
+    EXPECT_EQ (first.count (1), 1u);
+    EXPECT_EQ (second.count (4), 1u);
+}
+
+TEST_F (InsertMenus, aMissingPluginKeepsItsNameAndStaysSelected)
+{
+    auto& s = make();
+    struct Case
+    {
+        int slot;
+        int code;
+        juce::String remembered;
+        juce::String shown;
+    };
+    for (const auto& c : { Case { 1, 0x40000777, "Old Verb", "(missing) Old Verb" }, Case { 2, 0x40000778, "", "(missing) plug-in" } })
+    {
+        s.absentPluginName[(size_t) c.slot] = c.remembered;
+        s.ensureInsertSlotItem (c.slot, c.code, c.remembered);
+        s.setInsertSlotChoice (c.slot, c.code, false);
+        s.refreshInsertSlotMenu (c.slot);
+        auto& box = s.insertBoxes[(size_t) c.slot];
+        EXPECT_EQ (box.getSelectedId(), c.code);
+        EXPECT_EQ (box.getText(), c.shown);
+    }
+}
+
+TEST_F (InsertMenus, reopeningWithTheSameChoiceBuildsNothing)
+{
+    auto& s = make();
+    s.refreshInsertSlotMenu (2);
+    s.refreshInsertSlotMenu (2);
+    EXPECT_EQ (s.insertMenuBuilds[2], 1);
+    s.setInsertSlotChoice (2, 4, false);
+    s.refreshInsertSlotMenu (2);
+    EXPECT_EQ (s.insertMenuBuilds[2], 2);
+    s.refreshInsertSlotMenu (7); // no such slot
+}
+
+TEST_F (InsertMenus, aChoiceMakesTheEffectAndOpensItsEditorOnce)
+{
+    auto& s = make();
+    s.setName ("Vocals");
+    s.setChannelName ("Vocals");
+    auto& box = s.insertBoxes[1];
+    EXPECT_FALSE (s.openInsertEditor (1)); // empty slot: the menu shows instead
+    box.showPopup(); // builds the menu first
+    juce::PopupMenu::dismissAllActiveMenus();
+    testkit::pumpFor (10);
+    box.setSelectedId (4, juce::sendNotificationSync); // Compressor, as a click in the menu
+    s.syncToEngine();
+    ASSERT_NE (s.insertEffects[1], nullptr);
+    EXPECT_EQ (s.insertEffects[1]->typeCode(), 4);
+
+    auto* window = dynamic_cast<juce::DocumentWindow*> (s.insertWindows[1].get());
+    ASSERT_NE (window, nullptr); // the sync opened it for the new choice
+    EXPECT_EQ (window->getName(), "Vocals - Compressor");
+    EXPECT_TRUE ((bool) box.getProperties()["fxOpen"]);
+    EXPECT_TRUE (s.openInsertEditor (1));
+    EXPECT_EQ (s.insertWindows[1].get(), window); // brought to front, no second window
+
+    window->closeButtonPressed();
+    EXPECT_NE (s.insertWindows[1], nullptr); // not deleted inside its own handler
+    testkit::pumpFor (20);
+    EXPECT_EQ (s.insertWindows[1], nullptr);
+    EXPECT_FALSE ((bool) box.getProperties()["fxOpen"]);
+}
+
+TEST_F (InsertMenus, aStripDeletedWithItsEditorOpenIsClean)
+{
+    auto& s = make();
+    s.ensureInsertSlotItem (0, 3, {});
+    s.setInsertSlotChoice (0, 3, false);
+    s.syncToEngine();
+    ASSERT_TRUE (s.openInsertEditor (0));
+    auto* window = dynamic_cast<juce::DocumentWindow*> (s.insertWindows[0].get());
+    ASSERT_NE (window, nullptr);
+    window->closeButtonPressed(); // the deferred close finds the strip gone
+    strips.clear();
+    testkit::pumpFor (20);
+}
