@@ -321,6 +321,7 @@ private:
         {
             s.ensureInsertSlotItem (insert.slot - 1, insert.code, {});
             s.setInsertSlotChoice (insert.slot - 1, insert.code, false);
+            s.suppressEditorOpen[(size_t) (insert.slot - 1)] = true; // an offline render opens no editor windows
         }
     }
 
