@@ -51,14 +51,13 @@ void MainComponent::showFileMenu()
     menu.addItem (item (2, tr ("Open Project..."), "Ctrl+O"));
     menu.addItem (item (3, tr ("Save Project"), "Ctrl+S"));
     menu.addItem (item (4, tr ("Save Project As..."), "Shift+Ctrl+S"));
+    // Files gone since leave gaps in the ids, so an id still names its place in the list.
     const auto recent = sceneDocument->recentFiles;
-    if (! recent.isEmpty())
-    {
-        juce::PopupMenu recentMenu;
-        for (int i = 0; i < recent.size(); ++i)
-            recentMenu.addItem (recentFileBase + i, recent[i]);
-        menu.addSubMenu (tr ("Open Recent"), recentMenu);
-    }
+    juce::PopupMenu recentMenu;
+    for (int i = 0; i < recent.size(); ++i)
+        if (juce::File::isAbsolutePath (recent[i]) && juce::File (recent[i]).existsAsFile())
+            recentMenu.addItem (recentFileBase + i, juce::File (recent[i]).getFileName());
+    menu.addSubMenu (tr ("Open Recent"), recentMenu, ! recent.isEmpty());
     menu.addSeparator();
     menu.addSubMenu (tr ("Scene"), addSceneMenuItems (SceneDocument::fileMenuSceneOffset));
     menu.addSeparator();

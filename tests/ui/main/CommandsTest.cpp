@@ -536,7 +536,7 @@ TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
 
 namespace
 {
-struct ViewMenu : ChannelsFixture
+struct Menus : ChannelsFixture
 {
     void TearDown() override
     {
@@ -545,7 +545,7 @@ struct ViewMenu : ChannelsFixture
     }
 
     /** The captured menu's items by id: its text and whether it is ticked, submenus walked. */
-    std::map<int, std::pair<juce::String, bool>> capture()
+    std::map<int, std::pair<juce::String, bool>> captureView()
     {
         juce::PopupMenu menu;
         main->captureMenu = &menu;
@@ -565,11 +565,11 @@ struct ViewMenu : ChannelsFixture
 };
 } // namespace
 
-TEST_F (ViewMenu, widths_zoom_and_peak_hold_follow_and_set_the_live_state)
+TEST_F (Menus, widths_zoom_and_peak_hold_follow_and_set_the_live_state)
 {
     main->setStripWidth (90);
     ChannelStrip::peakHoldSec = 10;
-    auto items = capture();
+    auto items = captureView();
     EXPECT_EQ (items[188].first, "Compact (88)");
     EXPECT_EQ (items[164].first, "Compact (64)");
     for (int id : { 152, 164, 176, 188, 200, 216, 234, 256, 280 })
@@ -587,15 +587,47 @@ TEST_F (ViewMenu, widths_zoom_and_peak_hold_follow_and_set_the_live_state)
     EXPECT_EQ (::stripWidth, 76) << "Zoom Out from between the steps";
     handler (256);
     EXPECT_EQ (::stripWidth, 156);
-    EXPECT_TRUE (capture()[256].second);
+    EXPECT_TRUE (captureView()[256].second);
 
     handler (630);
     EXPECT_EQ (ChannelStrip::peakHoldSec, 30);
     EXPECT_EQ (main->appProperties->getIntValue ("peakHoldSec"), 30);
-    EXPECT_TRUE (capture()[630].second);
+    EXPECT_TRUE (captureView()[630].second);
 
     handler (8125);
     EXPECT_EQ (main->uiZoomPercent, 125);
     handler (8990);
     EXPECT_EQ (main->uiZoomPercent, 100);
+}
+
+TEST_F (Menus, open_recent_lists_the_files_still_there_under_their_places)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto first = folder.getChildFile ("First.zmix"), third = folder.getChildFile ("Third.zmix");
+    ASSERT_TRUE (first.replaceWithText ("{}") && third.replaceWithText ("{}"));
+
+    const auto openRecent = [this]
+    {
+        juce::PopupMenu menu;
+        main->captureMenu = &menu;
+        main->captureHandler = &handler;
+        main->showFileMenu();
+        main->captureMenu = nullptr;
+        main->captureHandler = nullptr;
+        juce::StringArray rows;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == "Open Recent")
+            {
+                rows.add (it.getItem().isEnabled ? "enabled" : "disabled");
+                if (it.getItem().subMenu != nullptr)
+                    for (juce::PopupMenu::MenuItemIterator sub (*it.getItem().subMenu); sub.next();)
+                        rows.add (juce::String (sub.getItem().itemID) + " " + sub.getItem().text);
+            }
+        return rows.joinIntoString ("|");
+    };
+
+    main->sceneDocument->recentFiles.clear();
+    EXPECT_EQ (openRecent(), "disabled");
+    main->sceneDocument->recentFiles = { first.getFullPathName(), folder.getChildFile ("Gone.zmix").getFullPathName(), third.getFullPathName(), "relative.zmix" };
+    EXPECT_EQ (openRecent(), "enabled|1000 First.zmix|1002 Third.zmix");
 }
