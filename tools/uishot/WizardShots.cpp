@@ -1,14 +1,17 @@
 // Shots of the wizards' shared parts: the frame at the new-scene size with
 // the start cards (Template chosen, Duplicate hovered), a switch on and one
 // disabled, the port name rows of a 8-in, 2-out device in a scrolling view
-// and a summary box of three rows.
+// and a summary box of three rows; the new-track wizard's type cards.
 
 #include "UiShotRegistry.h"
 
 #include "document/wizards/IoRows.h"
 #include "document/wizards/StartCards.h"
 #include "document/wizards/SwitchButton.h"
+#include "document/wizards/TypeCards.h"
 #include "document/wizards/WizardFrame.h"
+#include "ui/look/GlassPanel.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
 
 namespace
@@ -90,6 +93,40 @@ private:
     SwitchButton switchOn, switchOff;
 };
 
+/** The new-track column: Group chosen with 6, Audio with 2, Master unavailable (one exists). */
+class TypeCardsShot : public juce::Component
+{
+public:
+    TypeCardsShot()
+    {
+        cards.limitOf = [] (int type)
+        { return type == 4 ? 0 : 16; };
+        cards.countOf = [] (int type)
+        { return type == 3 ? 6 : type == 0 ? 2
+                                           : 0; };
+        cards.setSelected (3);
+        addAndMakeVisible (cards);
+        setSize (196, 360);
+    }
+    void resized() override
+    {
+        cards.setBounds (10, 44, 176, 310);
+        const auto now = juce::Time::getCurrentTime();
+        cards.mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 140.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                                           0.0f, &cards, &cards, now, {}, now, 1, false));
+    }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (stripAreaBg));
+        fillGlassPanel (g, { 3, 3, 190, getHeight() - 6 }, 7.0f);
+    }
+
+private:
+    TypeCards cards;
+};
+
+const uishot::Registration typeCards ({ "wizard-type-cards", { 196, 360 }, uishot::Placement::window, []
+                                        { return std::make_unique<TypeCardsShot>(); } });
 const uishot::Registration frame ({ "wizard-frame", { 820, 800 }, uishot::Placement::window, []
                                     { return std::make_unique<FrameShot>(); } });
 } // namespace
