@@ -190,6 +190,23 @@ void MainComponent::applyLearnedKey (const juce::String& target, const juce::Key
     const auto head = target.upToFirstOccurrenceOf ("/", false, false);
     const auto rest = target.fromFirstOccurrenceOf ("/", false, false);
 
+    if (head == "pads")
+    {
+        const auto digits = rest.replace ("gain", "");
+        const int pad = digits.containsOnly ("0123456789") && digits.isNotEmpty() && digits.length() < 3 ? digits.getIntValue() : -1;
+        if (pad < 0 || pad >= SamplePads::numPads)
+            return;
+        auto& voice = engine.pads.pads[(size_t) pad];
+        float gainDb = dir == 0 ? 0.0f : std::min (6.0f, voice.gain + (float) dir);
+        if (! (gainDb >= -96.0f))
+            gainDb = -96.0f;
+        voice.gain = gainDb;
+        voice.gainLinear.store (gainDb <= -95.9f ? 0.0f : juce::Decibels::decibelsToGain (gainDb, -1000.0f));
+        if (engine.pads.onChange != nullptr)
+            engine.pads.onChange();
+        return;
+    }
+
     ChannelStrip* strip = nullptr;
     for (auto* s : strips)
         if (s->channelKey() == head)
@@ -234,6 +251,12 @@ void MainComponent::applyLearnedKey (const juce::String& target, const juce::Key
                 knob.onPanDelta (next - old);
         }
     }
+    else if (rest == "hpf" || rest == "lpf")
+    {
+        // Alt leaves a filter where it is.
+        auto& knob = rest == "hpf" ? strip->hpfKnob : strip->lpfKnob;
+        ChannelStrip::nudgeFilterKnob (dir, knob, knob.getValue());
+    }
     else if (rest == "gain" || (rest.startsWith ("send") && ! rest.startsWith ("sendmute")))
     {
         SendLevelKnob* knob = &strip->gainKnob;
@@ -248,5 +271,5 @@ void MainComponent::applyLearnedKey (const juce::String& target, const juce::Key
         const double level = knob->getLevel();
         knob->setLevel (dir == 0 ? 0.0f : (float) stepValue (level, dir, knob->getMinimum(), knob->getMaximum(), 1.0));
     }
-    // Filters, sidechain filters, pad gains and effect parameters follow with their own steps.
+    // Sidechain filter amounts and effect parameters follow with their own steps.
 }

@@ -631,3 +631,34 @@ TEST_F (Menus, open_recent_lists_the_files_still_there_under_their_places)
     main->sceneDocument->recentFiles = { first.getFullPathName(), folder.getChildFile ("Gone.zmix").getFullPathName(), third.getFullPathName(), "relative.zmix" };
     EXPECT_EQ (openRecent(), "enabled|1000 First.zmix|1002 Third.zmix");
 }
+
+TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
+{
+    const juce::KeyPress k ('k'), shiftK ('K', juce::ModifierKeys::shiftModifier, 0), altK ('k', juce::ModifierKeys::altModifier, 0);
+    auto& pad = main->engine.pads.pads[12];
+    FaderMidi::keyMap()["pads/gain12"] = "K";
+
+    pad.gain = 5.5f;
+    EXPECT_TRUE (press (k));
+    EXPECT_FLOAT_EQ (pad.gain, 6.0f) << "held at +6 dB";
+    EXPECT_NEAR (pad.gainLinear.load(), juce::Decibels::decibelsToGain (6.0f), 1.0e-6);
+    pad.gain = -95.5f;
+    EXPECT_TRUE (press (shiftK));
+    EXPECT_FLOAT_EQ (pad.gain, -96.0f);
+    EXPECT_EQ (pad.gainLinear.load(), 0.0f) << "silent at the floor";
+    EXPECT_TRUE (press (altK));
+    EXPECT_FLOAT_EQ (pad.gain, 0.0f);
+    EXPECT_FLOAT_EQ (pad.gainLinear.load(), 1.0f);
+
+    FaderMidi::keyMap().clear();
+    auto& strip = at (0);
+    FaderMidi::keyMap()[strip.channelKey() + "/hpf"] = "K";
+    strip.hpfKnob.setValue (strip.hpfKnob.getMinimum(), juce::sendNotificationSync);
+    EXPECT_TRUE (press (k));
+    const double raised = strip.hpfKnob.getValue();
+    EXPECT_GT (raised, strip.hpfKnob.getMinimum());
+    EXPECT_TRUE (press (altK));
+    EXPECT_EQ (strip.hpfKnob.getValue(), raised) << "Alt leaves a filter where it is";
+    EXPECT_TRUE (press (shiftK));
+    EXPECT_EQ (strip.hpfKnob.getValue(), strip.hpfKnob.getMinimum());
+}
