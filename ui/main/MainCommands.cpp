@@ -93,6 +93,23 @@ private:
     MainComponent& window;
 };
 
+/** One learned-key press on an effect parameter: a two-state parameter toggles, a continuous one
+    steps by its step (or 2 % of its range, at least one rounding interval) towards dir, and dir 0
+    gives the default. */
+float learnedParamValue (const ParamInfo& info, float current, int dir)
+{
+    const double range = (double) info.max - info.min;
+    if (info.step > 0.0f && info.step * 1.01 >= range)
+        return current > info.min + range / 2.0 ? info.min : info.max;
+    if (dir == 0)
+        return info.def;
+    const double unit = info.step >= 1.0f ? info.step : 0.0;
+    const double interval = unit >= 1.0 ? unit : range < 10.0 ? 0.1
+                                                              : 1.0;
+    const double move = unit > 0.0 ? unit : std::max (range * 0.02, interval);
+    return (float) stepValue (current, move * dir, info.min, info.max, interval);
+}
+
 bool hasNoModifier (const juce::KeyPress& key)
 {
     return ! key.getModifiers().isAnyModifierKeyDown();
@@ -271,5 +288,22 @@ void MainComponent::applyLearnedKey (const juce::String& target, const juce::Key
         const double level = knob->getLevel();
         knob->setLevel (dir == 0 ? 0.0f : (float) stepValue (level, dir, knob->getMinimum(), knob->getMaximum(), 1.0));
     }
-    // Sidechain filter amounts and effect parameters follow with their own steps.
+    else if (rest.startsWith ("fx") && rest.containsChar ('/'))
+    {
+        const auto slotText = rest.substring (2).upToFirstOccurrenceOf ("/", false, false);
+        const int slot = slotText.length() == 1 && slotText.containsOnly ("0123") ? slotText.getIntValue() : -1;
+        if (slot < 0)
+            return;
+        auto* effect = strip->insertEffects[(size_t) slot].get();
+        if (effect == nullptr)
+            return;
+        const auto name = rest.fromFirstOccurrenceOf ("/", false, false);
+        for (int i = 0; i < effect->numParams(); ++i)
+            if (const auto* info = effect->paramInfo (i); info != nullptr && name == info->name)
+            {
+                effect->setParamClamped (i, learnedParamValue (*info, effect->getParam (i), dir));
+                return;
+            }
+    }
+    // Sidechain filter amounts follow with the sidechain settings' own steps.
 }

@@ -5,6 +5,7 @@
 
 #include "ChannelsFixture.h"
 
+#include "tests/ui/controls/FakeEffect.h"
 #include "ui/main/CommandDispatch.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/ProgramHooks.h"
@@ -661,4 +662,41 @@ TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
     EXPECT_EQ (strip.hpfKnob.getValue(), raised) << "Alt leaves a filter where it is";
     EXPECT_TRUE (press (shiftK));
     EXPECT_EQ (strip.hpfKnob.getValue(), strip.hpfKnob.getMinimum());
+}
+
+TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_ones)
+{
+    auto& strip = at (0);
+    std::vector<ParamInfo> table (2);
+    table[0].name = "Bypass";
+    table[0].min = 0.0f;
+    table[0].max = 1.0f;
+    table[0].step = 1.0f;
+    table[1].name = "Drive";
+    table[1].min = 0.0f;
+    table[1].max = 5.0f;
+    table[1].def = 2.0f;
+    strip.insertEffects[1] = std::make_unique<controltest::FakeEffect> (9, "Fake", table);
+    auto& effect = *strip.insertEffects[1];
+    FaderMidi::keyMap()[strip.channelKey() + "/fx1/Bypass"] = "K";
+    FaderMidi::keyMap()[strip.channelKey() + "/fx1/Drive"] = "J";
+    FaderMidi::keyMap()[strip.channelKey() + "/fx3/Drive"] = "H"; // an empty slot
+
+    const juce::KeyPress shiftK ('K', juce::ModifierKeys::shiftModifier, 0), j ('j'), shiftJ ('J', juce::ModifierKeys::shiftModifier, 0),
+        altJ ('j', juce::ModifierKeys::altModifier, 0);
+    EXPECT_TRUE (press (juce::KeyPress ('k')));
+    EXPECT_EQ (effect.getParam (0), 1.0f);
+    EXPECT_TRUE (press (shiftK)) << "Shift makes no difference to a toggle";
+    EXPECT_EQ (effect.getParam (0), 0.0f);
+
+    // Range 5: steps of 0.1 (2 % of the range), rounded to tenths, kept in range.
+    effect.setParamClamped (1, 4.95f);
+    EXPECT_TRUE (press (j));
+    EXPECT_FLOAT_EQ (effect.getParam (1), 5.0f);
+    EXPECT_TRUE (press (shiftJ));
+    EXPECT_NEAR (effect.getParam (1), 4.9f, 1.0e-5);
+    EXPECT_TRUE (press (altJ));
+    EXPECT_FLOAT_EQ (effect.getParam (1), 2.0f) << "Alt gives the default";
+    EXPECT_TRUE (press (juce::KeyPress ('h'))) << "a key on an empty slot is still taken";
+    strip.insertEffects[1].reset();
 }
