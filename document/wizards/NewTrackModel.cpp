@@ -112,3 +112,61 @@ juce::String createButtonText (int total)
 {
     return total > 0 ? tr ("Create ") + juce::String (total) : tr ("Create");
 }
+
+int consecutiveInput (int base, int i, int deviceInputs)
+{
+    if (i <= 0)
+        return base;
+    int mono = 0, pair = 0;
+    if (base >= 1 && base <= 8)
+        mono = base;
+    else if (base >= 1009 && base <= 1999)
+        mono = base - 1000;
+    else if (base >= 9 && base <= 12)
+        pair = base - 8;
+    else if (base >= 2005 && base <= 2999)
+        pair = base - 2000;
+    if (mono > 0)
+    {
+        const int k = mono + i;
+        return k > deviceInputs ? NewTrackModel::noInput : (k <= 8 ? k : k + 1000);
+    }
+    if (pair > 0)
+    {
+        const int p = pair + i;
+        return p > deviceInputs / 2 ? NewTrackModel::noInput : (p <= 4 ? p + 8 : p + 2000);
+    }
+    return base;
+}
+
+int consecutiveOutput (int base, int i, int deviceOutputs)
+{
+    constexpr int noOutput = 26;
+    if (i <= 0)
+        return base;
+    if ((base >= 2 && base <= 5) || (base >= 14 && base <= 25))
+    {
+        const int g = (base <= 5 ? base - 1 : base - 9) + i;
+        return g > 16 ? noOutput : (g <= 4 ? g + 1 : g + 9);
+    }
+    int mono = 0, pair = 0;
+    if (base >= 6 && base <= 9)
+        mono = base - 5;
+    else if (base >= 3005 && base <= 3999)
+        mono = base - 3000;
+    else if (base >= 10 && base <= 13)
+        pair = base - 9;
+    else if (base >= 4005 && base <= 4999)
+        pair = base - 4000;
+    if (mono > 0)
+    {
+        const int m = mono + i;
+        return m > deviceOutputs ? noOutput : (m <= 4 ? m + 5 : m + 3000);
+    }
+    if (pair > 0)
+    {
+        const int p = pair + i;
+        return p > deviceOutputs / 2 ? noOutput : (p <= 4 ? p + 9 : p + 4000);
+    }
+    return base;
+}

@@ -86,3 +86,10 @@ private:
 
 /** The text of the "Create" button for a total: "Create 15", or "Create" for none. */
 juce::String createButtonText (int total);
+
+/** The input of channel i of an ascending run from base: device inputs and pairs move on by i
+    (17, no input, past the device's); every other input stays. */
+int consecutiveInput (int base, int i, int deviceInputs);
+/** The same for outputs: Groups (26, no output, past 16), device outputs and pairs (26 past the
+    device's); Masters, none and every other output stay. */
+int consecutiveOutput (int base, int i, int deviceOutputs);

@@ -141,7 +141,7 @@ void WizardFrame::paint (juce::Graphics& g)
     fillGlassPanel (g, { 199, 3, w - 202, h - 6 }, panelCorner);
 
     drawLine (g, readableTitle (kickerText()), { 20, 16, 166, 14 }, textDim, boldFont (10.5f));
-    drawLine (g, titleText(), { contentLeft, 14, 360, 26 }, textBright, boldFont (20.0f));
+    drawLine (g, titleText(), { contentLeft, 14, titleWidth(), 26 }, textBright, boldFont (20.0f));
     drawLine (g, descriptionText(), { contentLeft, 40, contentWidth, 16 }, textDim, plainFont (11.5f));
 
     if (! previewArea.isEmpty())

@@ -73,6 +73,8 @@ protected:
     virtual juce::String kickerText() const = 0;
     virtual juce::String titleText() const = 0;
     virtual juce::String descriptionText() const = 0;
+    /** The width of the title's box. */
+    virtual int titleWidth() const { return 360; }
     /** The summary rows, in order. */
     virtual std::vector<std::pair<juce::String, juce::String>> summaryRows() const { return {}; }
     /** The page's own texts and boxes, painted after the frame's. */

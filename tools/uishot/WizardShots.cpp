@@ -6,6 +6,7 @@
 #include "UiShotRegistry.h"
 
 #include "document/wizards/IoRows.h"
+#include "document/wizards/NewTrackWizard.h"
 #include "document/wizards/StartCards.h"
 #include "document/wizards/SwitchButton.h"
 #include "document/wizards/TypeCards.h"
@@ -13,6 +14,7 @@
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
+#include "ui/strip/RouteNames.h"
 
 namespace
 {
@@ -129,4 +131,45 @@ const uishot::Registration typeCards ({ "wizard-type-cards", { 196, 360 }, uisho
                                         { return std::make_unique<TypeCardsShot>(); } });
 const uishot::Registration frame ({ "wizard-frame", { 820, 800 }, uishot::Placement::window, []
                                     { return std::make_unique<FrameShot>(); } });
+} // namespace
+
+namespace
+{
+/** The new-track wizard on an 8-in, 8-out device with one Master: Audio 2 (inputs 1 and 2,
+    ascending) and Aux 1 chosen, Aux shown; or Group at 6 with the preview's "+ 2 more". */
+std::unique_ptr<juce::Component> newTrackWizard (bool group)
+{
+    deviceInputCount = 8;
+    deviceOutputCount = 8;
+    auto wizard = std::make_unique<NewTrackWizard> ([] (int type)
+                                                    { return type == TrackType::master ? 0 : type == TrackType::group ? 16
+                                                                                                                      : 128; },
+                                                    [] (int type)
+                                                    { return type == TrackType::audio ? 3 : 1; },
+                                                    nullptr);
+    auto choose = [&] (int card, const char* count)
+    {
+        wizard->typeCards.setSelected (card);
+        wizard->selectType();
+        wizard->countEditor.setText (count, false);
+        wizard->refreshTotals();
+    };
+    if (group)
+    {
+        choose (TrackType::group, "6");
+        wizard->outputAscendingSwitch.setToggleState (false, juce::dontSendNotification);
+    }
+    else
+    {
+        choose (TrackType::audio, "2");
+        wizard->inputBox.setSelectedId (1, juce::dontSendNotification);
+        choose (TrackType::aux, "1");
+    }
+    return wizard;
+}
+
+const uishot::Registration newTrack ({ "new-track-wizard", { 680, 396 }, uishot::Placement::window, []
+                                       { return newTrackWizard (false); } });
+const uishot::Registration newTrackGroup ({ "new-track-wizard-group", { 680, 396 }, uishot::Placement::window, []
+                                            { return newTrackWizard (true); } });
 } // namespace
