@@ -615,9 +615,23 @@ public:
     /** The last group dialog opened (tests look at it). */
     static inline juce::Component::SafePointer<juce::AlertWindow> lastGroupDialog;
     void showInsertSlotMenu (int) {}
-    void showSavePresetDialog() {}
-    void showRenamePresetDialog (const juce::String&) {}
-    void confirmAndDeletePreset (const juce::String&) {}
+    // ---- preset dialogs (StripPresetDialogs.cpp) ----------------------------------------------------
+    void showSavePresetDialog();
+    /** The save dialog's confirmation: the typed name in its file-name form (none usable: nothing
+        is saved), the parts to keep; asks "Replace Preset" when the preset exists. */
+    void finishSavePreset (const juce::String& typed, unsigned mask);
+    void confirmAndSavePreset (const juce::String& presetName);
+    void showRenamePresetDialog (const juce::String& oldName);
+    /** Renames a stored preset; onto an existing one it says so and moves nothing. */
+    void renamePreset (const juce::String& oldName, const juce::String& typed);
+    void confirmAndDeletePreset (const juce::String& presetName);
+    /** Moves the preset to the Trash (deletes it when that fails) and refreshes the lists beside. */
+    void deletePreset (const juce::String& presetName);
+    /** Refreshes the preset lists of the strips beside this one, each keeping what it shows (or
+        newName where it showed oldName). */
+    void refreshPresetListsBeside (const juce::String& oldName, const juce::String& newName);
+    /** The last save or rename dialog opened (tests look at it). */
+    static inline juce::Component::SafePointer<juce::AlertWindow> lastPresetDialog;
     /** The sidechain panel of filter which (0 high-pass, 1 low-pass), wrapped at its shown scale. */
     std::unique_ptr<juce::Component> makeFilterScPanel (int which);
     /** Opens it in a call-out box at the filter's knob. */

@@ -10,6 +10,9 @@
 
 namespace PresetParts
 {
+/** The mask of the last confirmed save or copy dialog; it ticks the next one. */
+inline unsigned lastMask = 63;
+
 class Chooser : public juce::Component
 {
 public:

@@ -1,0 +1,145 @@
+// The preset box's dialogs in a temporary home: the saved name's file form,
+// the folder by strip type, the replace question, the parts mask, renaming
+// onto a name that exists, and a delete that strips beside fall back from.
+
+#include "StripFixture.h"
+
+#include "tests/support/MessagePump.h"
+#include "tests/support/TempDataFolder.h"
+#include "ui/strip/PresetPartsChooser.h"
+
+namespace
+{
+struct PresetDialogs : StripFixture
+{
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        PresetParts::lastMask = 63;
+    }
+    void TearDown() override
+    {
+        closeModal (0);
+        parent.removeAllChildren();
+        StripFixture::TearDown();
+        PresetParts::lastMask = 63;
+    }
+
+    /** The modal box or dialog on top, if any. */
+    static juce::AlertWindow* modal()
+    {
+        auto* manager = juce::ModalComponentManager::getInstance();
+        return manager->getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (manager->getModalComponent (0)) : nullptr;
+    }
+
+    static void closeModal (int result)
+    {
+        while (auto* w = modal())
+        {
+            w->exitModalState (result);
+            testkit::pumpFor (10);
+            result = 0;
+        }
+    }
+
+    ChannelStrip& besideOthers (ChannelStrip::ChannelType type)
+    {
+        auto& s = make (type, (int) strips.size() + 1);
+        parent.addAndMakeVisible (s);
+        return s;
+    }
+
+    testkit::TempDataFolder temp;
+    juce::Component parent;
+};
+} // namespace
+
+TEST_F (PresetDialogs, aSavedNameTakesItsFileFormInTheFolderOfItsType)
+{
+    auto& audio = besideOthers (ChannelStrip::Audio);
+    auto& instrument = besideOthers (ChannelStrip::Instrument);
+    audio.finishSavePreset (" a/b ", 63);
+    EXPECT_TRUE (ChannelStrip::presetFolder (false).getChildFile ("ab.plist").existsAsFile());
+    EXPECT_EQ (audio.presetBox.getText(), "ab");
+    instrument.finishSavePreset ("Keys", 63);
+    EXPECT_TRUE (ChannelStrip::presetFolder (true).getChildFile ("Keys.plist").existsAsFile());
+    EXPECT_FALSE (ChannelStrip::presetFolder (false).getChildFile ("Keys.plist").exists());
+
+    for (const auto* refused : { "??", "   ", ".hidden" })
+    {
+        audio.finishSavePreset (refused, 63);
+        EXPECT_EQ (ChannelStrip::presetFolder (false).findChildFiles (juce::File::findFiles, false).size(), 1) << refused;
+    }
+}
+
+TEST_F (PresetDialogs, anExistingNameAsksBeforeItIsReplaced)
+{
+    auto& s = besideOthers (ChannelStrip::Audio);
+    s.finishSavePreset ("Lead", 63);
+    const auto file = ChannelStrip::presetFolder (false).getChildFile ("Lead.plist");
+    file.replaceWithText ("old");
+    s.finishSavePreset ("Lead", 1);
+    EXPECT_EQ (PresetParts::lastMask, 1u);
+    auto* box = modal();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Replace Preset");
+    EXPECT_EQ (file.loadFileAsString(), "old"); // nothing written before the answer
+    closeModal (1);
+    EXPECT_NE (file.loadFileAsString(), "old");
+    EXPECT_EQ (s.presetPartsMask, 63); // back after the save
+}
+
+TEST_F (PresetDialogs, theSaveDialogStartsWithTheChannelNameAndSaves)
+{
+    auto& s = besideOthers (ChannelStrip::Audio);
+    s.setChannelName ("Vocals");
+    s.refreshPresetList ({});
+    s.showSavePresetDialog();
+    auto* dialog = ChannelStrip::lastPresetDialog.getComponent();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "Vocals");
+    dialog->getTextEditor ("name")->setText (" Lead Vox ");
+    closeModal (1);
+    EXPECT_TRUE (ChannelStrip::presetFolder (false).getChildFile ("Lead Vox.plist").existsAsFile());
+    EXPECT_EQ (s.presetBox.getText(), "Lead Vox");
+}
+
+TEST_F (PresetDialogs, renamingOntoANameThatExistsMovesNothing)
+{
+    auto& s = besideOthers (ChannelStrip::Audio);
+    auto& other = besideOthers (ChannelStrip::Aux);
+    s.finishSavePreset ("One", 63);
+    s.finishSavePreset ("Two", 63);
+    other.refreshPresetList ("One");
+    const auto folder = ChannelStrip::presetFolder (false);
+
+    s.renamePreset ("One", "Two");
+    auto* box = modal();
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getNumButtons(), 1);
+    closeModal (0);
+    EXPECT_TRUE (folder.getChildFile ("One.plist").existsAsFile());
+
+    s.renamePreset ("One", "  One  "); // unchanged
+    EXPECT_EQ (modal(), nullptr);
+    s.renamePreset ("One", "Three");
+    EXPECT_FALSE (folder.getChildFile ("One.plist").exists());
+    EXPECT_TRUE (folder.getChildFile ("Three.plist").existsAsFile());
+    EXPECT_EQ (other.presetBox.getText(), "Three"); // followed the rename
+}
+
+TEST_F (PresetDialogs, aDeletedPresetLeavesTheStripsThatShowedIt)
+{
+    auto& s = besideOthers (ChannelStrip::Audio);
+    auto& other = besideOthers (ChannelStrip::Audio);
+    s.finishSavePreset ("Gone", 63);
+    other.refreshPresetList ("Gone");
+    s.confirmAndDeletePreset ("Gone");
+    ASSERT_NE (modal(), nullptr);
+    EXPECT_EQ (modal()->getName(), "Delete Preset");
+    closeModal (1);
+    EXPECT_FALSE (ChannelStrip::presetFolder (false).getChildFile ("Gone.plist").exists());
+    EXPECT_EQ (other.presetBox.getText(), "Default");
+    s.deletePreset ("Gone"); // already gone: only the lists refresh
+    EXPECT_EQ (s.presetBox.getText(), "Default");
+}

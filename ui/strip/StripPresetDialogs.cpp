@@ -1,0 +1,168 @@
+// The preset box's dialogs: save (with the parts to keep and the replace
+// question), rename and delete. Every dialog is modal without blocking and
+// deletes itself; its callback reaches the strip only through a SafePointer,
+// so a strip deleted while a dialog is open is never written. A typed name
+// becomes a file name by the legal-name rule, trimmed; an empty one or one
+// that would make a hidden file saves nothing. Message thread.
+
+#include "ui/look/DialogUtil.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/PresetPartsChooser.h"
+
+namespace
+{
+/** The legal file-name form of a typed preset name; empty when none is usable. */
+juce::String presetNameFrom (const juce::String& typed)
+{
+    const auto name = juce::File::createLegalFileName (typed.trim()).trim();
+    return name.startsWithChar ('.') ? juce::String() : name;
+}
+
+juce::File presetFileIn (const juce::File& folder, const juce::String& presetName)
+{
+    return folder.getChildFile (juce::File::createLegalFileName (presetName) + ".plist");
+}
+
+juce::MessageBoxOptions warning (const juce::String& title, const juce::String& message, juce::Component* strip)
+{
+    return juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon).withTitle (title).withMessage (message).withAssociatedComponent (strip);
+}
+} // namespace
+
+//==================================================================================================
+void ChannelStrip::showSavePresetDialog()
+{
+    auto* window = new juce::AlertWindow (tr ("Save Channel Preset"), {}, juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor ("name", presetBox.getSelectedItemIndex() < 1 ? name : presetBox.getText(), {});
+    auto chooser = std::make_shared<PresetParts::Chooser> (0, (int) PresetParts::lastMask);
+    window->addCustomComponent (chooser.get());
+    window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    window->addButton (tr ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    DialogUtil::placeNearMouseSoon (*window);
+    lastPresetDialog = window;
+
+    juce::Component::SafePointer<ChannelStrip> self (this);
+    juce::Component::SafePointer<juce::AlertWindow> dialog (window);
+    window->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [self, dialog, chooser] (int result)
+                                 {
+                                     auto* s = self.getComponent();
+                                     if (result != 1 || s == nullptr || dialog == nullptr)
+                                         return;
+                                     s->finishSavePreset (dialog->getTextEditorContents ("name"), (unsigned) chooser->resultMask());
+                                 }),
+                             true);
+}
+
+void ChannelStrip::finishSavePreset (const juce::String& typed, unsigned mask)
+{
+    const auto presetName = presetNameFrom (typed);
+    if (presetName.isEmpty())
+        return;
+    PresetParts::lastMask = mask;
+    presetPartsMask = (int) mask;
+    if (presetFileIn (presetFolder(), presetName).existsAsFile())
+        confirmAndSavePreset (presetName);
+    else
+        savePresetFile (presetName);
+}
+
+void ChannelStrip::confirmAndSavePreset (const juce::String& presetName)
+{
+    juce::Component::SafePointer<ChannelStrip> self (this);
+    DialogUtil::showMessageBoxNearMouse (warning (tr ("Replace Preset"),
+                                                  tr ("A preset named \"") + presetName + tr ("\" already exists.\nDo you want to replace it?"), this)
+                                             .withButton (tr ("Replace"))
+                                             .withButton (tr ("Cancel")),
+                                         [self, presetName] (int result)
+                                         {
+                                             if (auto* s = self.getComponent(); s != nullptr && result == 1)
+                                                 s->savePresetFile (presetName);
+                                         });
+}
+
+//==================================================================================================
+void ChannelStrip::showRenamePresetDialog (const juce::String& oldName)
+{
+    auto* window = new juce::AlertWindow (tr ("Rename Preset"), tr ("Preset name:"), juce::MessageBoxIconType::NoIcon, this);
+    window->addTextEditor ("name", oldName, "Name:");
+    window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    window->addButton (tr ("Rename"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    DialogUtil::placeNearMouseSoon (*window);
+    lastPresetDialog = window;
+
+    juce::Component::SafePointer<ChannelStrip> self (this);
+    juce::Component::SafePointer<juce::AlertWindow> dialog (window);
+    window->enterModalState (true,
+                             juce::ModalCallbackFunction::create (
+                                 [self, dialog, oldName] (int result)
+                                 {
+                                     auto* s = self.getComponent();
+                                     if (result == 1 && s != nullptr && dialog != nullptr)
+                                         s->renamePreset (oldName, dialog->getTextEditorContents ("name"));
+                                 }),
+                             true);
+}
+
+void ChannelStrip::renamePreset (const juce::String& oldName, const juce::String& typed)
+{
+    const auto newName = presetNameFrom (typed);
+    if (newName.isEmpty() || newName == oldName)
+        return;
+    const auto folder = presetFolder();
+    const auto source = presetFileIn (folder, oldName);
+    const auto target = folder.getChildFile (newName + ".plist");
+    if (! source.existsAsFile())
+        return;
+    if (target.existsAsFile())
+    {
+        DialogUtil::showMessageBoxNearMouse (warning (tr ("Rename Preset"), tr ("A preset named \"") + newName + tr ("\" already exists."), this)
+                                                 .withButton ("OK"),
+                                             nullptr);
+        return;
+    }
+    if (source.moveFileTo (target))
+        refreshPresetListsBeside (oldName, newName);
+}
+
+//==================================================================================================
+void ChannelStrip::confirmAndDeletePreset (const juce::String& presetName)
+{
+    juce::Component::SafePointer<ChannelStrip> self (this);
+    DialogUtil::showMessageBoxNearMouse (warning (tr ("Delete Preset"), tr ("Delete preset \"") + presetName + "\"?", this)
+                                             .withButton (tr ("Delete"))
+                                             .withButton (tr ("Cancel")),
+                                         [self, presetName] (int result)
+                                         {
+                                             if (auto* s = self.getComponent(); s != nullptr && result == 1)
+                                                 s->deletePreset (presetName);
+                                         });
+}
+
+void ChannelStrip::deletePreset (const juce::String& presetName)
+{
+    const auto file = presetFileIn (presetFolder(), presetName);
+    if (file.existsAsFile() && ! file.moveToTrash())
+        file.deleteFile();
+    refreshPresetListsBeside ({}, {});
+}
+
+void ChannelStrip::refreshPresetListsBeside (const juce::String& oldName, const juce::String& newName)
+{
+    const auto refresh = [&] (ChannelStrip& s)
+    {
+        const auto shown = s.presetBox.getText();
+        s.refreshPresetList (oldName.isNotEmpty() && shown == oldName ? newName : shown);
+    };
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+    {
+        refresh (*this);
+        return;
+    }
+    for (auto* child : parent->getChildren())
+        if (auto* s = dynamic_cast<ChannelStrip*> (child))
+            refresh (*s);
+}
