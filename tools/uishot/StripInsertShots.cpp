@@ -1,0 +1,80 @@
+// A strip's insert slot menu as it opens (grouped built-in effects inside the
+// plug-in host's part) and the Save Channel Preset dialog, each captured from
+// its own window.
+
+#include "tools/uishot/UiShotRegistry.h"
+#include "ui/strip/ChannelStrip.h"
+
+namespace
+{
+using uishot::Placement;
+
+std::unique_ptr<juce::Component> pictureOf (const juce::Image& image)
+{
+    auto picture = std::make_unique<uishot::Painted> ([image] (juce::Graphics& g, uishot::Painted&)
+                                                      { g.drawImageAt (image, 0, 0); });
+    picture->setSize (std::max (image.getWidth(), 1), std::max (image.getHeight(), 1));
+    return picture;
+}
+
+/** Waits for a desktop window other than the given ones and takes its picture. */
+juce::Image snapshotOfNewWindow (std::initializer_list<const juce::Component*> known)
+{
+    juce::Image image;
+    for (int i = 0; i < 40 && image.isNull(); ++i)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        for (int c = 0; c < juce::Desktop::getInstance().getNumComponents(); ++c)
+        {
+            auto* window = juce::Desktop::getInstance().getComponent (c);
+            if (std::find (known.begin(), known.end(), window) == known.end() && window->isVisible() && window->getWidth() > 20)
+                image = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+        }
+    }
+    return image;
+}
+
+std::unique_ptr<juce::Component> slotMenuShot()
+{
+    ChannelStrip strip (ChannelStrip::Audio, 1);
+    strip.setSize (100, 800);
+    strip.ensureInsertSlotItem (0, 4, {});
+    strip.setInsertSlotChoice (0, 4, false); // Compressor, ticked with its category
+    strip.refreshInsertSlotMenu (0);
+
+    juce::Component focus; // keeps the process in front, so the menu stays open
+    focus.setBounds (0, 0, 4, 4);
+    focus.setWantsKeyboardFocus (true);
+    focus.addToDesktop (0);
+    focus.setVisible (true);
+    focus.grabKeyboardFocus();
+    juce::Desktop::setMousePosition ({ 1, 1 });
+    strip.insertBoxes[0].getRootMenu()->showMenuAsync (
+        juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (22));
+    auto image = snapshotOfNewWindow ({ &focus });
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return pictureOf (image);
+}
+
+std::unique_ptr<juce::Component> presetSaveShot()
+{
+    ChannelStrip strip (ChannelStrip::Audio, 1);
+    strip.setSize (100, 800);
+    strip.setChannelName ("Vocals");
+    strip.showSavePresetDialog();
+    juce::Image image;
+    for (int i = 0; i < 20; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    if (auto* dialog = ChannelStrip::lastPresetDialog.getComponent())
+    {
+        image = dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f);
+        dialog->exitModalState (0);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return pictureOf (image);
+}
+
+const uishot::Registration slotMenu ({ "strip-slot-menu", { 400, 600 }, Placement::window, slotMenuShot });
+const uishot::Registration presetSave ({ "strip-preset-save", { 400, 400 }, Placement::window, presetSaveShot });
+} // namespace
