@@ -839,7 +839,8 @@ private:
     /** A View menu result: window sets, strip widths, strip sections, the width and zoom
         commands, the toolbar, UI zoom percentages, peak hold and the top-level items. */
     void handleViewMenu (int id);
-    static constexpr int viewStripWidthBase = 100, viewSectionBase = 700, viewPeakHoldBase = 600, viewUiZoomBase = 8000;
+    static constexpr int viewStripWidthBase = 100, viewSectionBase = 700, viewPeakHoldBase = 600, viewUiZoomBase = 8000,
+                         viewThemeBase = 6000, maxViewThemes = 1000;
     /** A File menu result; recent is the list the menu showed. */
     void handleFileMenu (int id, const juce::StringArray& recent);
 

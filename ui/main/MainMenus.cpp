@@ -215,6 +215,10 @@ void MainComponent::showViewMenu()
     juce::PopupMenu toolbar;
     addToolbarMenuItems (toolbar);
     menu.addSubMenu (tr ("Toolbar"), toolbar);
+    juce::PopupMenu themes;
+    for (const auto& row : themeMenuRows())
+        themes.addItem (item (viewThemeBase + row.id - 1, row.name).setTicked (row.current));
+    menu.addSubMenu (tr ("Theme"), themes);
     addWindowSetItems (menu);
     juce::Component::SafePointer<MainComponent> safe (this);
     finishMenu (
@@ -240,6 +244,11 @@ void MainComponent::handleViewMenu (int id)
     if (const auto found = commands.find (id); found != commands.end())
     {
         performCommand (found->second);
+        return;
+    }
+    if (id >= viewThemeBase && id < viewThemeBase + maxViewThemes)
+    {
+        chooseTheme (id - viewThemeBase + 1);
         return;
     }
     if (handleToolbarMenuResult (id))

@@ -700,3 +700,20 @@ TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_o
     EXPECT_TRUE (press (juce::KeyPress ('h'))) << "a key on an empty slot is still taken";
     strip.insertEffects[1].reset();
 }
+
+TEST_F (Menus, the_theme_submenu_ticks_the_chosen_theme)
+{
+    const auto rows = main->themeMenuRows();
+    ASSERT_GE (rows.size(), 2u);
+    auto items = captureView();
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ (items[6000 + (int) i].first, rows[i].name);
+
+    for (const int chosen : { 1, 0 })
+    {
+        handler (6000 + chosen);
+        items = captureView();
+        EXPECT_TRUE (items[6000 + chosen].second) << chosen;
+        EXPECT_FALSE (items[6000 + 1 - chosen].second) << chosen;
+    }
+}
