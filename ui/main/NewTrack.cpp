@@ -1,15 +1,12 @@
 #include "ui/main/NewTrack.h"
 
+#include "document/wizards/NewTrackWizard.h"
+
 #include "engine/RoutingIds.h"
-#include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
 
 namespace
 {
 constexpr int noneInput = 17, noneOutput = 26;
-constexpr int maxCount = 999;
-
-const char* const typeNames[] = { "Audio", "Instrument", "Aux", "Group", "Master" };
 } // namespace
 
 namespace NewTrack
@@ -77,31 +74,5 @@ int auxInput (int input)
 void openNewTrackWizard (juce::Component* parent, std::function<int (int)> capacity, std::function<int (int)> nextNumber,
                          std::function<void (const std::vector<NewTrackRequest>&)> create)
 {
-    auto* window = new juce::AlertWindow (tr ("Add Channels"), tr ("Channel type and how many to add"), juce::MessageBoxIconType::NoIcon,
-                                          parent);
-    juce::StringArray types;
-    for (int t = 0; t < 5; ++t)
-    {
-        const int room = capacity != nullptr ? capacity (t) : maxCount;
-        const int next = nextNumber != nullptr ? nextNumber (t) : 1;
-        types.add (tr (typeNames[t]) + " " + juce::String (next) + (room <= 0 ? tr (" (none left)") : juce::String()));
-    }
-    window->addComboBox ("type", types, tr ("Type"));
-    window->addTextEditor ("count", "1", tr ("Count"));
-    if (auto* count = window->getTextEditor ("count"))
-        count->setInputRestrictions (3, "0123456789");
-    window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    window->addButton (tr ("Create"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    juce::Component::SafePointer<juce::AlertWindow> safe (window);
-    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe, capacity, create] (int result)
-                                                                        {
-                                                                            if (result != 1 || safe == nullptr || create == nullptr)
-                                                                                return;
-                                                                            const int type = juce::jlimit (0, 4, safe->getComboBoxComponent ("type")->getSelectedItemIndex());
-                                                                            const int room = capacity != nullptr ? capacity (type) : maxCount;
-                                                                            const int count = juce::jlimit (0, juce::jmax (0, room), safe->getTextEditorContents ("count").getIntValue());
-                                                                            if (count > 0)
-                                                                                create ({ NewTrackRequest { type, count, noneInput, RoutingIds::masterOneOutput, false, false } }); }),
-                             true);
-    DialogUtil::placeNearMouseSoon (*window);
+    openNewTrackWizardDialog (parent, std::move (capacity), std::move (nextNumber), std::move (create));
 }

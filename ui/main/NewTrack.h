@@ -2,8 +2,8 @@
 
 // The new-track flow's parts that need no window: the request the wizard
 // gives, the advance rules that give later channels of a request the
-// following inputs and outputs, and the wizard dialog itself (type and count;
-// input None, output Master 1). Message thread.
+// following inputs and outputs, and the opening of the new-track wizard.
+// Message thread.
 
 #include "document/wizards/NewTrackRequest.h"
 
@@ -24,7 +24,8 @@ int advanceOutput (int output, int made, int deviceOutputs);
 int auxInput (int input);
 } // namespace NewTrack
 
-/** Shows the new-track wizard near the mouse: a type and a count (at most the type's capacity).
-    Create gives one request with input None and output Master 1; Cancel gives nothing. */
+/** Shows the new-track wizard ("New Channel") centred around the parent: counts per type (at
+    most the type's capacity), first ports and ascending flags; Create gives one request per
+    type with a count, after the dialog has ended; Cancel gives nothing. */
 void openNewTrackWizard (juce::Component* parent, std::function<int (int type)> capacity, std::function<int (int type)> nextNumber,
                          std::function<void (const std::vector<NewTrackRequest>&)> create);

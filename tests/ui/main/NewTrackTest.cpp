@@ -3,6 +3,7 @@
 
 #include "ChannelsFixture.h"
 
+#include "document/wizards/NewTrackWizard.h"
 #include "ui/main/NewTrack.h"
 
 TEST (NewTrackAdvance, laterChannelsTakeTheFollowingDeviceInputs)
@@ -125,6 +126,11 @@ TEST_F (NewTrackFlow, theWizardGivesOneRequestOfTheChosenTypeWithinItsCapacity)
 {
     std::vector<NewTrackRequest> got;
     int calls = 0;
+    auto openWizard = []
+    {
+        auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+        return dialog != nullptr ? dynamic_cast<NewTrackWizard*> (dialog->getContentComponent()) : nullptr;
+    };
     openNewTrackWizard (
         nullptr, [] (int type)
         { return type == 3 ? 2 : 999; },
@@ -135,11 +141,12 @@ TEST_F (NewTrackFlow, theWizardGivesOneRequestOfTheChosenTypeWithinItsCapacity)
             got = r;
             ++calls;
         });
-    auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-    ASSERT_NE (window, nullptr);
-    window->getComboBoxComponent ("type")->setSelectedItemIndex (3);
-    window->getTextEditor ("count")->setText ("5");
-    window->exitModalState (1);
+    auto* wizard = openWizard();
+    ASSERT_NE (wizard, nullptr);
+    wizard->typeCards.setSelected (3);
+    wizard->selectType();
+    wizard->countEditor.setText ("5", false);
+    wizard->create();
     runMessages (20);
     ASSERT_EQ (calls, 1);
     ASSERT_EQ (got.size(), 1u);
@@ -148,15 +155,15 @@ TEST_F (NewTrackFlow, theWizardGivesOneRequestOfTheChosenTypeWithinItsCapacity)
     EXPECT_EQ (got[0].input, 17);
     EXPECT_EQ (got[0].output, 1);
 
-    // Cancel gives nothing; the window's own wizard offers every type.
+    // Cancel gives nothing; the window's own wizard knows the mixer's capacities.
     main->showNewTrackWizard();
-    window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-    ASSERT_NE (window, nullptr);
-    EXPECT_EQ (window->getComboBoxComponent ("type")->getNumItems(), 5);
+    wizard = openWizard();
+    ASSERT_NE (wizard, nullptr);
+    EXPECT_TRUE (wizard->typeCards.isAvailable (4));
     EXPECT_EQ (main->channelCapacity (3), 15);
     EXPECT_EQ (main->channelCapacity (4), 31);
     EXPECT_EQ (main->nextChannelNumber (0), 5);
-    window->exitModalState (0);
+    wizard->cancelButton.triggerClick();
     runMessages (20);
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (main->strips.size(), 8);
