@@ -574,6 +574,8 @@ public:
     void resetPeakHold();
     void applySettings (const ChannelSettings& settings);
     std::vector<ChannelStrip*> linkedStrips() const;
+    /** The strips in this strip's container in their order; just this strip while it has no parent. */
+    std::vector<ChannelStrip*> stripsBeside();
     /** The VCA masters above this strip, nearest first, following the vcaMaster links (renewed
         by the main window's relink); a loop in the links ends the walk. */
     std::vector<ChannelStrip*> collectVcaMasters() const;

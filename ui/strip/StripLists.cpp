@@ -23,22 +23,6 @@ int defaultMasterOut = 10;
 
 namespace
 {
-std::vector<ChannelStrip*> siblingStrips (ChannelStrip& strip)
-{
-    std::vector<ChannelStrip*> strips;
-    if (auto* parent = strip.getParentComponent())
-    {
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                strips.push_back (s);
-    }
-    else
-    {
-        strips.push_back (&strip);
-    }
-    return strips;
-}
-
 /** Bus n of a send target id (2..9, 6009..6999), else 0. */
 int busOfSendId (int id)
 {
@@ -86,7 +70,7 @@ void updateRows (ChannelStrip* strip, Boxes ChannelStrip::*boxes, int& mixerRows
     if (strip == nullptr)
         return;
     int highest = -1;
-    const auto strips = siblingStrips (*strip);
+    const auto strips = strip->stripsBeside();
     for (auto* s : strips)
         highest = std::max (highest, highestUsedSlot (s->*boxes));
     mixerRows = std::min (highest, 2) + 2;
@@ -102,6 +86,22 @@ void updateRows (ChannelStrip* strip, Boxes ChannelStrip::*boxes, int& mixerRows
     strip->*lastUsed = own;
 }
 } // namespace
+
+std::vector<ChannelStrip*> ChannelStrip::stripsBeside()
+{
+    std::vector<ChannelStrip*> strips;
+    if (auto* parent = getParentComponent())
+    {
+        for (auto* child : parent->getChildren())
+            if (auto* s = dynamic_cast<ChannelStrip*> (child))
+                strips.push_back (s);
+    }
+    else
+    {
+        strips.push_back (this);
+    }
+    return strips;
+}
 
 juce::String ChannelStrip::sendTargetName (int id)
 {
@@ -144,7 +144,7 @@ void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
     if (strip == nullptr)
         return;
     juce::String signature;
-    const auto strips = siblingStrips (*strip);
+    const auto strips = strip->stripsBeside();
     for (auto* s : strips)
         s->appendRoutingSignature (signature);
     if (busOwnerListHook)
@@ -218,7 +218,7 @@ void ChannelStrip::refreshSendChoices (const int* keepIds, bool quick)
         routingGraphCache = &graph;
     std::set<juce::String> inputCables, outputCables;
     if (! quick)
-        for (auto* s : siblingStrips (*this))
+        for (auto* s : stripsBeside())
             collectCableNames (*s, inputCables, outputCables);
 
     for (int s = 0; s < 4; ++s)

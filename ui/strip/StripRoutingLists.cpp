@@ -23,22 +23,6 @@ namespace
 {
 using namespace RouteIds;
 
-std::vector<ChannelStrip*> stripsBeside (ChannelStrip& strip)
-{
-    std::vector<ChannelStrip*> strips;
-    if (auto* parent = strip.getParentComponent())
-    {
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child))
-                strips.push_back (s);
-    }
-    else
-    {
-        strips.push_back (&strip);
-    }
-    return strips;
-}
-
 bool isDeviceOutput (int id)
 {
     return outMonoOf (id) > 0 || outPairOf (id) > 0;
@@ -189,7 +173,7 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
         in = noInput;
 
     // The output and the extra outputs, corrected.
-    const auto strips = stripsBeside (*this);
+    const auto strips = stripsBeside();
     int out = outputId >= 1 ? outputId : outputBox.getSelectedId();
     int liveMasters = 0, anyMasters = 1;
     for (auto* s : strips)
