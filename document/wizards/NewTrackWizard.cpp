@@ -62,6 +62,7 @@ NewTrackWizard::NewTrackWizard (std::function<int (int)> limitOf, std::function<
     { stepCount (-1); };
     moreButton.onClick = [this]
     { stepCount (1); };
+    createButton.getProperties().set ("keepColours", true); // the look and feel keeps the blue below
     createButton.setColour (juce::TextButton::buttonColourId, juce::Colour (createColour));
     createButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
 
