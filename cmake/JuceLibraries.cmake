@@ -180,6 +180,17 @@ function(zantu_apply_pch)
         if(type STREQUAL "EXECUTABLE")
             set(kind exe)
         endif()
+        # A target that compiles with flags of its own (the fuzzers' instrumented libraries)
+        # precompiles its own copy: clang refuses a header precompiled with other flags.
+        get_target_property(own ${target} ZANTU_OWN_PCH)
+        if(own)
+            target_precompile_headers(${target} PRIVATE
+                <juce_core/juce_core.h>
+                <juce_events/juce_events.h>
+                <juce_audio_basics/juce_audio_basics.h>
+                <juce_dsp/juce_dsp.h>)
+            continue()
+        endif()
         set(owner zantu_pch_${juce}_${kind})
         zantu_pch_owner(${owner} ${kind} ${juce})
         target_precompile_headers(${target} REUSE_FROM ${owner})
