@@ -827,6 +827,9 @@ private:
     void applyDeveloperInput();
     std::vector<ChannelStrip*> stripList() const;
     bool stripDragIntact() const;
+    /** Whether a move or drop from source belongs to the running strip drag; a drag whose strips
+        went away is cancelled first. */
+    bool isRunningStripDragFrom (ChannelStrip* source);
     void updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved);
     struct NewTrackRun;
     static void newTrackStep (juce::Component::SafePointer<MainComponent> safe, std::shared_ptr<NewTrackRun> run);

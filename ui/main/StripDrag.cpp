@@ -154,16 +154,21 @@ void MainComponent::beginStripDrag (ChannelStrip* source)
     repaint();
 }
 
-void MainComponent::updateStripDrag (ChannelStrip* source, juce::Point<int> screen)
+bool MainComponent::isRunningStripDragFrom (ChannelStrip* source)
 {
     if (stripDragSource == nullptr && stripDragList.empty())
-        return;
+        return false;
     if (! stripDragIntact())
     {
         cancelStripDrag();
-        return;
+        return false;
     }
-    if (source != stripDragSource.getComponent())
+    return source == stripDragSource.getComponent();
+}
+
+void MainComponent::updateStripDrag (ChannelStrip* source, juce::Point<int> screen)
+{
+    if (! isRunningStripDragFrom (source))
         return;
     stripDropSlot = dropSlotAt (screen);
     stripDragPointerX = getLocalPoint (nullptr, screen).x;
@@ -172,14 +177,7 @@ void MainComponent::updateStripDrag (ChannelStrip* source, juce::Point<int> scre
 
 void MainComponent::dropStrips (ChannelStrip* source, juce::Point<int> screen)
 {
-    if (stripDragSource == nullptr && stripDragList.empty())
-        return;
-    if (! stripDragIntact())
-    {
-        cancelStripDrag();
-        return;
-    }
-    if (source != stripDragSource.getComponent())
+    if (! isRunningStripDragFrom (source))
         return;
 
     const int slot = dropSlotAt (screen);

@@ -87,7 +87,7 @@ void ChannelStrip::confirmAndSavePreset (const juce::String& presetName)
 void ChannelStrip::showRenamePresetDialog (const juce::String& oldName)
 {
     auto* window = new juce::AlertWindow (tr ("Rename Preset"), tr ("Preset name:"), juce::MessageBoxIconType::NoIcon, this);
-    window->addTextEditor ("name", oldName, "Name:");
+    window->addTextEditor ("name", oldName, tr ("Name:"));
     window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     window->addButton (tr ("Rename"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     DialogUtil::placeNearMouseSoon (*window);
