@@ -5,6 +5,7 @@
 // becomes a file name by the legal-name rule, trimmed; an empty one or one
 // that would make a hidden file saves nothing. Message thread.
 
+#include "platform/Trash.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -144,7 +145,9 @@ void ChannelStrip::confirmAndDeletePreset (const juce::String& presetName)
 void ChannelStrip::deletePreset (const juce::String& presetName)
 {
     const auto file = presetFileIn (presetFolder(), presetName);
-    if (file.existsAsFile() && ! file.moveToTrash())
+    // Into the desktop's trash, where the file manager can restore it; gone for good only
+    // when the trash cannot take it.
+    if (file.existsAsFile() && ! platform::moveToTrash (file))
         file.deleteFile();
     refreshPresetListsBeside ({}, {});
 }

@@ -1,6 +1,7 @@
 // The preset box's dialogs in a temporary home: the saved name's file form,
 // the folder by strip type, the replace question, the parts mask, renaming
-// onto a name that exists, and a delete that strips beside fall back from.
+// onto a name that exists, and a delete into the trash that strips beside
+// fall back from.
 
 #include "StripFixture.h"
 
@@ -139,6 +140,10 @@ TEST_F (PresetDialogs, aDeletedPresetLeavesTheStripsThatShowedIt)
     EXPECT_EQ (modal()->getName(), "Delete Preset");
     closeModal (1);
     EXPECT_FALSE (ChannelStrip::presetFolder (false).getChildFile ("Gone.plist").exists());
+    // In the desktop's trash, with where it came from.
+    const auto trash = temp.home().getChildFile (".local/share/Trash");
+    EXPECT_TRUE (trash.getChildFile ("files/Gone.plist").existsAsFile());
+    EXPECT_TRUE (trash.getChildFile ("info/Gone.plist.trashinfo").loadFileAsString().contains ("/Presets/Gone.plist"));
     EXPECT_EQ (other.presetBox.getText(), "Default");
     s.deletePreset ("Gone"); // already gone: only the lists refresh
     EXPECT_EQ (s.presetBox.getText(), "Default");
