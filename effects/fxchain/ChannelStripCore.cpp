@@ -369,6 +369,14 @@ void Core::processChunk (float* left, float* right, const float* keyLeft, const 
     outputPeakDb.store (peakDb (left, right, n), std::memory_order_relaxed);
 }
 
+void Core::processInner (InsertEffect& e, float* left, float* right, const float* keyLeft, const float* keyRight, int n)
+{
+    if (meterInnerEffects)
+        e.processMetered (left, right, keyLeft, keyRight, n);
+    else
+        e.processWithKey (left, right, keyLeft, keyRight, n);
+}
+
 void Core::runPosition (int p, int k, float* left, float* right, const float* chainKeyLeft, const float* chainKeyRight, int n, int offset)
 {
     InsertEffect* e = activeEffect (k);
@@ -432,11 +440,22 @@ void Core::runPosition (int p, int k, float* left, float* right, const float* ch
     const int latency = std::clamp (e->latencySamples(), 0, maxLatencySamples);
     const bool b = bypassed[(size_t) k].load (std::memory_order_relaxed);
     const bool fullyOff = b && s.mix <= 0.0f;
+    const bool dryHeard = b || s.mix < 1.0f; // bypassed, or fading in or out
 
     // Dry path, aligned with the effect's latency so a slot's delay never changes with bypass.
+    // The ring is always written; it is read only while the dry signal is heard.
     float* dryLeft = s.dryLeft.data();
     float* dryRight = s.dryRight.data();
-    if (latency > 0)
+    if (latency > 0 && ! dryHeard)
+    {
+        const uint32_t run = std::min ((uint32_t) n, (uint32_t) ringLength - s.writePos);
+        std::copy (left, left + run, s.ringLeft.data() + s.writePos);
+        std::copy (right, right + run, s.ringRight.data() + s.writePos);
+        std::copy (left + run, left + n, s.ringLeft.data());
+        std::copy (right + run, right + n, s.ringRight.data());
+        s.writePos = (s.writePos + (uint32_t) n) & ringMask;
+    }
+    else if (latency > 0)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -469,21 +488,24 @@ void Core::runPosition (int p, int k, float* left, float* right, const float* ch
     if (! b && s.mix == 0.0f)
         e->reset();
 
+    if (! dryHeard)
+    {
+        // Fully in: the effect runs in place.
+        if (hasKey)
+            processInner (*e, left, right, useKeyLeft, useKeyRight, n);
+        else
+            processInner (*e, left, right, nullptr, nullptr, n);
+        return;
+    }
+
     float* wetLeft = s.wetLeft.data();
     float* wetRight = s.wetRight.data();
     std::copy (left, left + n, wetLeft);
     std::copy (right, right + n, wetRight);
     if (hasKey)
-        e->processMetered (wetLeft, wetRight, useKeyLeft, useKeyRight, n);
+        processInner (*e, wetLeft, wetRight, useKeyLeft, useKeyRight, n);
     else
-        e->processMetered (wetLeft, wetRight, nullptr, nullptr, n);
-
-    if (! b && s.mix >= 1.0f)
-    {
-        std::copy (wetLeft, wetLeft + n, left);
-        std::copy (wetRight, wetRight + n, right);
-        return;
-    }
+        processInner (*e, wetLeft, wetRight, nullptr, nullptr, n);
 
     float mix = s.mix;
     for (int i = 0; i < n; ++i)

@@ -89,6 +89,10 @@ public:
     std::atomic<bool> chainKey { false };
     std::atomic<bool> live { false };
     std::atomic<float> inputTrimDb { 0.0f }, outputTrimDb { 0.0f };
+    /** Whether the inner effects keep their own meters and level histories (the insert
+        run's metered processing). An owner that never shows them sets this false before
+        prepare. */
+    bool meterInnerEffects = true;
     /** Per-position key inputs for the current block (audio thread; cleared by the owner). */
     std::array<const float*, numSlots> slotKeyLeft {}, slotKeyRight {};
 
@@ -107,6 +111,7 @@ private:
     void sizeKindState (int kind);
     void writeInner (int kind, int innerIndex, float value, InsertEffect* kindEffect, InsertEffect* dyn);
     void processChunk (float* left, float* right, const float* keyLeft, const float* keyRight, int n, int offset);
+    void processInner (InsertEffect& e, float* left, float* right, const float* keyLeft, const float* keyRight, int n);
     void runPosition (int position, int kind, float* left, float* right, const float* chainKeyLeft, const float* chainKeyRight, int n,
                       int offset);
     static int lookaheadSlot (int kind) noexcept;

@@ -2,7 +2,9 @@
 // and low-pass, then seven built-in stages run by a ChannelStrip::Core (Voice
 // Denoise, Expander or Gate, EQ / De-esser / Compressor in either EQ position,
 // Limiter) and the output trim. Before every block the 50 parameters are
-// translated into the inner effects, their order and their bypass flags. The
+// translated into the inner effects, their order and their bypass flags (an
+// inner parameter is written only when its value or the inner effect's moved
+// since the last write). The
 // dynamics can detect on the unfiltered signal or on an RMS envelope, fed to
 // them as the core's chain key. Audio-thread code allocates nothing: the key
 // buffers are made at creation and long blocks run in 4096-sample chunks.
@@ -16,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -197,11 +200,12 @@ public:
     StripG() : keyLeft ((size_t) chunkSamples, 0.0f), keyRight ((size_t) chunkSamples, 0.0f)
     {
         setParamsToDefaults();
+        core.meterInnerEffects = false; // the strip shows its stages' reductions, never their own meters
         for (int k : { kindVoiceDenoise, kindExpander, kindGate, kindDeEsser, kindCompressor, kindEq, kindLimiter })
             core.ensure (k);
         lookUpInnerIndices();
-        if (auto* denoise = core.createdEffect (kindVoiceDenoise); denoise != nullptr && dns.latency >= 0)
-            denoise->setParamClamped (dns.latency, getParam (pDnsLatency));
+        if (auto* denoise = core.createdEffect (kindVoiceDenoise); denoise != nullptr && dns.latency.index >= 0)
+            denoise->setParamClamped (dns.latency.index, getParam (pDnsLatency));
         appliedOrder.fill (-2);
     }
 
@@ -263,8 +267,7 @@ public:
             setKeyParam (core.dynamicEq(), wantKey ? 1.0f : 0.0f);
             keyRouted = wantKey;
         }
-        if (deEsserKey >= 0)
-            core.setInnerParam (kindDeEsser, deEsserKey, 0.0f);
+        set (kindDeEsser, deEsserKey, 0.0f);
 
         if (n <= 0 || left == nullptr || right == nullptr)
             return;
@@ -349,29 +352,53 @@ public:
     }
 
 private:
+    /** An inner parameter the strip drives: its index, and what the last write asked for
+        and left in the inner effect (and in the dynamic EQ for EQ parameters). A write is
+        skipped when the value asked for is the same and the inner effect still holds what
+        the last write left, so a value written from elsewhere, or Live's look-ahead
+        substitution, is overwritten at the next block as it was when every block wrote. */
+    struct Link
+    {
+        int index = -1;
+        float asked = std::numeric_limits<float>::quiet_NaN();
+        float held = std::numeric_limits<float>::quiet_NaN();
+        float heldTwin = std::numeric_limits<float>::quiet_NaN();
+    };
+
     struct DynamicsIndices
     {
-        int threshold = -1, range = -1, release = -1, attack = -1;
+        Link threshold, range, release, attack;
     };
 
     void lookUpInnerIndices()
     {
         auto* exp = core.createdEffect (kindExpander);
-        expander = { findParam (exp, "Threshold"), findParam (exp, "Range"), findParam (exp, "Release"), findParam (exp, "Attack") };
+        expander = { { findParam (exp, "Threshold") }, { findParam (exp, "Range") }, { findParam (exp, "Release") }, { findParam (exp, "Attack") } };
         auto* gt = core.createdEffect (kindGate);
-        gate = { findParam (gt, "Threshold"), findParam (gt, "Range"), findParam (gt, "Release"), findParam (gt, "Attack") };
+        gate = { { findParam (gt, "Threshold") }, { findParam (gt, "Range") }, { findParam (gt, "Release") }, { findParam (gt, "Attack") } };
         auto* c = core.createdEffect (kindCompressor);
-        comp = { findParam (c, "Ratio"), findParam (c, "Threshold"), findParam (c, "Attack"), findParam (c, "Release"), findParam (c, "Makeup") };
+        comp = { { findParam (c, "Ratio") },
+                 { findParam (c, "Threshold") },
+                 { findParam (c, "Attack") },
+                 { findParam (c, "Release") },
+                 { findParam (c, "Makeup") } };
         auto* lim = core.createdEffect (kindLimiter);
-        limCeiling = findParam (lim, "Ceiling");
-        limRelease = findParam (lim, "Release");
+        limCeiling = { findParam (lim, "Ceiling") };
+        limRelease = { findParam (lim, "Release") };
         auto* d = core.createdEffect (kindVoiceDenoise);
-        dns = { findParam (d, "Amount"), findParam (d, "Range"), findParam (d, "Attack"), findParam (d, "Release"), findParam (d, "Learn"),
-                findParam (d, "Latency") };
+        dns = { { findParam (d, "Amount") }, { findParam (d, "Range") }, { findParam (d, "Attack") }, { findParam (d, "Release") }, findParam (d, "Learn"), { findParam (d, "Latency") } };
         auto* des = core.createdEffect (kindDeEsser);
-        deEsser = { findParam (des, "Frequency"), findParam (des, "Threshold"), findParam (des, "Range"), findParam (des, "Mode"),
-                    findParam (des, "Listen") };
-        deEsserKey = des != nullptr ? des->keyParamIndex() : -1;
+        deEsser = { { findParam (des, "Frequency") }, { findParam (des, "Threshold") }, { findParam (des, "Range") }, { findParam (des, "Mode") }, { findParam (des, "Listen") } };
+        deEsserKey = { des != nullptr ? des->keyParamIndex() : -1 };
+        // EQ bands 1..4 (On, Freq, Gain, Q at 6 + 4 (band - 1); shapes at 23..26), then
+        // the switches of bands 5 and 6 and of the high- and low-pass, held off.
+        for (int b = 0; b < 4; ++b)
+        {
+            for (int i = 0; i < 4; ++i)
+                eqBands[(size_t) b][(size_t) i].index = 6 + 4 * b + i;
+            eqBands[(size_t) b][4].index = 23 + b;
+        }
+        eqOff = { { { 27 }, { 31 }, { 0 }, { 3 } } };
     }
 
     static void setKeyParam (InsertEffect* fx, float value)
@@ -380,10 +407,20 @@ private:
             fx->setParamClamped (fx->keyParamIndex(), value);
     }
 
-    void set (int kind, int index, float value)
+    /** Writes value to the linked inner parameter unless it has not moved (see Link). */
+    void set (int kind, Link& link, float value)
     {
-        if (index >= 0)
-            core.setInnerParam (kind, index, value);
+        auto* fx = core.createdEffect (kind);
+        if (link.index < 0 || fx == nullptr)
+            return;
+        auto* twin = kind == kindEq && link.index < eqParamCount ? core.dynamicEq() : nullptr;
+        if (value == link.asked && fx->getParam (link.index) == link.held && (twin == nullptr || twin->getParam (link.index) == link.heldTwin))
+            return;
+        core.setInnerParam (kind, link.index, value);
+        link.asked = value;
+        link.held = fx->getParam (link.index);
+        if (twin != nullptr)
+            link.heldTwin = twin->getParam (link.index);
     }
 
     void setOwn (int index, float value)
@@ -459,7 +496,7 @@ private:
             {
                 if (getParam (pDenoiseIn) > 0.5f)
                 {
-                    set (kindVoiceDenoise, dns.learn, 1.0f);
+                    core.setInnerParam (kindVoiceDenoise, dns.learn, 1.0f);
                     learning = true;
                 }
                 else
@@ -477,7 +514,7 @@ private:
             }
             else if (! learnOn && learning)
             {
-                set (kindVoiceDenoise, dns.learn, 0.0f);
+                core.setInnerParam (kindVoiceDenoise, dns.learn, 0.0f);
                 learning = false;
             }
         }
@@ -489,24 +526,22 @@ private:
         set (kindDeEsser, deEsser.mode, getParam (pDesMode));
         set (kindDeEsser, deEsser.listen, getParam (pDesListen));
 
-        // 11. EQ bands 1..4 (On, Freq, Gain, Q at 6 + 4 (band - 1); shapes at 23..26).
+        // 11. EQ bands 1..4 (On, Freq, Gain, Q, shape); bands 5, 6 and the pass filters off.
         auto band = [this] (int b, float gainDb, float freqHz, float q, float shape)
         {
-            const int base = 6 + 4 * b;
-            set (kindEq, base, 1.0f);
-            set (kindEq, base + 1, freqHz);
-            set (kindEq, base + 2, gainDb);
-            set (kindEq, base + 3, q);
-            set (kindEq, 23 + b, shape);
+            auto& links = eqBands[(size_t) b];
+            set (kindEq, links[0], 1.0f);
+            set (kindEq, links[1], freqHz);
+            set (kindEq, links[2], gainDb);
+            set (kindEq, links[3], q);
+            set (kindEq, links[4], shape);
         };
         band (0, getParam (pLfGain), getParam (pLfFreq), 0.71f, getParam (pLfShape) > 0.5f ? 1.0f : 0.0f);
         band (1, getParam (pLmfGain), getParam (pLmfFreq), getParam (pLmfQ), 0.0f);
         band (2, getParam (pHmfGain), getParam (pHmfFreq), getParam (pHmfQ), 0.0f);
         band (3, getParam (pHfGain), getParam (pHfFreq), 0.71f, getParam (pHfShape) > 0.5f ? 2.0f : 0.0f);
-        set (kindEq, 27, 0.0f); // band 5 on
-        set (kindEq, 31, 0.0f); // band 6 on
-        set (kindEq, 0, 0.0f); // high-pass on
-        set (kindEq, 3, 0.0f); // low-pass on
+        for (auto& link : eqOff)
+            set (kindEq, link, 0.0f);
     }
 
     void copyToKey (const float* l, const float* r, int m) noexcept
@@ -543,15 +578,17 @@ private:
 
     struct CompIndices
     {
-        int ratio = -1, threshold = -1, attack = -1, release = -1, makeup = -1;
+        Link ratio, threshold, attack, release, makeup;
     };
     struct DenoiseIndices
     {
-        int amount = -1, range = -1, attack = -1, release = -1, learn = -1, latency = -1;
+        Link amount, range, attack, release;
+        int learn = -1; // written on its own, by the learning switch
+        Link latency;
     };
     struct DeEsserIndices
     {
-        int frequency = -1, threshold = -1, range = -1, mode = -1, listen = -1;
+        Link frequency, threshold, range, mode, listen;
     };
 
     Core core { false };
@@ -564,7 +601,9 @@ private:
     CompIndices comp;
     DenoiseIndices dns;
     DeEsserIndices deEsser;
-    int limCeiling = -1, limRelease = -1, deEsserKey = -1;
+    Link limCeiling, limRelease, deEsserKey;
+    std::array<std::array<Link, 5>, 4> eqBands;
+    std::array<Link, 4> eqOff;
     bool learning = false;
 };
 } // namespace

@@ -259,3 +259,31 @@ TEST (StripG, expRangeBoundsTheExpanderAndTheGateAlike)
             EXPECT_NEAR (toneGainDb (*fx, 1000.0, 48000.0), -rangeDb, 1.0);
         }
 }
+
+TEST (StripG, parametersMovedBetweenBlocksReachTheStagesAtTheNextBlock)
+{
+    // The strip writes an inner parameter only when it moved: a move, and a move back
+    // to the earlier value, must each arrive with the next block.
+    auto fx = makeStrip();
+    fx->prepare (48000.0, 512);
+    auto* strip = dynamic_cast<StripGEffect*> (fx.get());
+    ASSERT_NE (strip, nullptr);
+    constexpr int lfGain = 13, compThresh = 9, innerBand1Gain = 8;
+    std::vector<float> l (512, 0.0f), r (512, 0.0f);
+    for (const float gainDb : { 0.0f, 6.0f, 0.0f, -4.5f })
+    {
+        fx->setParamClamped (lfGain, gainDb);
+        fx->process (l.data(), r.data(), 512);
+        EXPECT_EQ (strip->eqParamValue (innerBand1Gain), gainDb);
+    }
+
+    // The compressor hears its threshold move: -23 dBFS passes at 0 dB, is cut at -40
+    // and comes back once the threshold returns.
+    EXPECT_NEAR (toneGainDb (*fx, 1000.0, 48000.0), 0.0, 0.3);
+    fx->setParamClamped (compThresh, -40.0f);
+    const double cutDb = toneGainDb (*fx, 1000.0, 48000.0);
+    EXPECT_LT (cutDb, -6.0);
+    fx->setParamClamped (compThresh, 0.0f);
+    EXPECT_GT (toneGainDb (*fx, 1000.0, 48000.0), cutDb + 3.0); // releasing (400 ms)
+    EXPECT_NEAR (toneGainDb (*fx, 1000.0, 48000.0), 0.0, 0.3);
+}
