@@ -226,13 +226,10 @@ void NewTrackWizard::resized()
     moreButton.setBounds (x, y, juce::jmin (r, 30), footerHeight);
 }
 
-void NewTrackWizard::parentHierarchyChanged()
+void NewTrackWizard::focusFirstField()
 {
-    if (isShowing())
-    {
-        countEditor.grabKeyboardFocus();
-        countEditor.selectAll();
-    }
+    countEditor.grabKeyboardFocus();
+    countEditor.selectAll();
 }
 
 void NewTrackWizard::focusGained (FocusChangeType)

@@ -30,7 +30,6 @@ public:
     void stepCount (int delta);
 
     void resized() override;
-    void parentHierarchyChanged() override;
     void focusGained (FocusChangeType cause) override;
 
     NewTrackModel model;
@@ -48,6 +47,7 @@ protected:
     juce::String descriptionText() const override;
     int titleWidth() const override { return 260; }
     void paintPage (juce::Graphics& g) override;
+    void focusFirstField() override;
 
 private:
     void fillInputChoices();

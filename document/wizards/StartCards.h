@@ -37,6 +37,8 @@ public:
 
     /** The card under a point of the component, or -1 (the gaps between cards belong to none). */
     int cardAt (juce::Point<int> position) const;
+    /** What a press on the card does: chooses it, repaints and calls onChange. */
+    void choose (int card);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -45,8 +47,6 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
 
 private:
-    void choose (int card);
-
     int chosen = 0;
     int hovered = -1;
     std::array<std::unique_ptr<A11y::Proxy>, 3> proxies;

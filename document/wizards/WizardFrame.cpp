@@ -120,8 +120,15 @@ bool WizardFrame::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void WizardFrame::parentHierarchyChanged()
+{
+    if (isShowing())
+        focusFirstField();
+}
+
 void WizardFrame::launch (std::unique_ptr<WizardFrame> wizard, const juce::String& title, juce::Component* centreAround)
 {
+    juce::Component::SafePointer<WizardFrame> page (wizard.get());
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = title;
     options.dialogBackgroundColour = juce::Colour (bodyBg);
@@ -131,6 +138,12 @@ void WizardFrame::launch (std::unique_ptr<WizardFrame> wizard, const juce::Strin
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.launchAsync();
+    // Entering the modal state gives the focus to the dialog window itself: the page's first
+    // field takes it back once the window is up.
+    juce::MessageManager::callAsync ([page]
+                                     {
+        if (page != nullptr && page->isShowing())
+            page->focusFirstField(); });
 }
 
 void WizardFrame::paint (juce::Graphics& g)
@@ -193,4 +206,26 @@ void WizardFrame::drawBox (juce::Graphics& g, juce::Rectangle<int> box)
 void WizardFrame::drawWarning (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
 {
     drawLine (g, text, area, warningColour, plainFont (11.0f));
+}
+
+void WizardFrame::drawColumnHeading (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
+{
+    drawLine (g, readableTitle (text), area, textDim, boldFont (10.5f));
+}
+
+void WizardFrame::drawInlineLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
+{
+    drawLine (g, text, area, textNormal, boldFont (12.0f));
+}
+
+void WizardFrame::drawBoxTitle (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
+{
+    drawLine (g, text, area, textBright, boldFont (15.0f), juce::Justification::centred);
+}
+
+void WizardFrame::drawBoxText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
+{
+    g.setColour (juce::Colour (textDim));
+    g.setFont (plainFont (12.0f));
+    g.drawFittedText (text, area, juce::Justification::centredTop, 3);
 }

@@ -50,6 +50,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void parentHierarchyChanged() override;
 
     int getContentX() const noexcept { return contentX; }
     int getContentWidth() const noexcept { return contentWidth; }
@@ -80,6 +81,10 @@ protected:
     /** The page's own texts and boxes, painted after the frame's. */
     virtual void paintPage (juce::Graphics&) {}
 
+    /** Gives the keyboard focus to the page's first field: when the parent chain changes while
+        the wizard shows, and once its dialog has opened. */
+    virtual void focusFirstField() { grabKeyboardFocus(); }
+
     /** Stores the content column for a width; the page's resized calls it first. */
     void layoutColumn();
     void setPreviewArea (juce::Rectangle<int> area) { previewArea = area; }
@@ -89,6 +94,13 @@ protected:
     static void drawSwitchLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> switchBounds);
     static void drawBox (juce::Graphics& g, juce::Rectangle<int> box);
     static void drawWarning (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
+    /** A column heading: the text through readableTitle, translated by the caller. */
+    static void drawColumnHeading (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
+    static void drawInlineLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
+    /** An information box's title, centred both ways. */
+    static void drawBoxTitle (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
+    /** An information box's text: centred, from the top, at most three lines. */
+    static void drawBoxText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
 
 private:
     void paintSummary (juce::Graphics& g) const;

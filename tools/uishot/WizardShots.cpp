@@ -1,11 +1,13 @@
 // Shots of the wizards' shared parts: the frame at the new-scene size with
 // the start cards (Template chosen, Duplicate hovered), a switch on and one
 // disabled, the port name rows of a 8-in, 2-out device in a scrolling view
-// and a summary box of three rows; the new-track wizard's type cards.
+// and a summary box of three rows; the new-track wizard's type cards; the
+// new-track and new-scene wizards on each of their cards.
 
 #include "UiShotRegistry.h"
 
 #include "document/wizards/IoRows.h"
+#include "document/wizards/NewSceneWizard.h"
 #include "document/wizards/NewTrackWizard.h"
 #include "document/wizards/StartCards.h"
 #include "document/wizards/SwitchButton.h"
@@ -172,4 +174,56 @@ const uishot::Registration newTrack ({ "new-track-wizard", { 680, 396 }, uishot:
                                        { return newTrackWizard (false); } });
 const uishot::Registration newTrackGroup ({ "new-track-wizard-group", { 680, 396 }, uishot::Placement::window, []
                                             { return newTrackWizard (true); } });
+} // namespace
+
+namespace
+{
+/** The new-scene wizard over three scenes on an 8-in, 8-out device with two saved templates:
+    card 0 with two inputs named; the copy card; or the template card with a saved one chosen. */
+std::unique_ptr<juce::Component> newSceneWizard (int card)
+{
+    NewSceneInfo info;
+    info.defaultName = tr ("Scene ") + "4";
+    info.sceneNames = { "Soundcheck", "Live set", "Encore" };
+    info.currentScene = 1;
+    info.deviceNames = { "Studio Interface", "Built-in Audio" };
+    info.currentDevice = "Studio Interface";
+    for (int n = 1; n <= 8; ++n)
+    {
+        info.monoInLabels.add ("In " + juce::String (n));
+        info.monoOutLabels.add (tr ("Out ") + juce::String (n));
+    }
+    for (int j = 1; j <= 4; ++j)
+    {
+        const auto pair = juce::String (2 * j - 1) + "-" + juce::String (2 * j);
+        info.stereoInLabels.add ("In " + pair);
+        info.stereoOutLabels.add (tr ("Out ") + pair);
+    }
+    info.sampleRates = { "44100 Hz", "48000 Hz", "96000 Hz" };
+    info.bufferSizes = { "64", "128", "256", "512" };
+    info.currentSampleRate = "48000 Hz";
+    info.currentBufferSize = "256";
+    info.builtinTemplates = { tr ("Live stream"), tr ("Band recording"), tr ("Podcast (4 mics)") };
+    info.userTemplates = { "Church service", "Quiz night" };
+    info.masterOutputName = tr ("Out ") + "1-2";
+
+    auto wizard = std::make_unique<NewSceneWizard> (std::move (info), nullptr);
+    wizard->cards.choose (card);
+    if (card == 0)
+    {
+        wizard->ioRows.monoInRows[0]->setText ("Vocal");
+        wizard->ioRows.monoInRows[1]->setText ("Guitar");
+        wizard->rateBox.setSelectedId (4);
+    }
+    if (card == 2)
+        wizard->sourceBox.setSelectedId (NewSceneWizard::firstUserTemplateId + 1);
+    return wizard;
+}
+
+const uishot::Registration newScene ({ "new-scene-wizard", { 820, 800 }, uishot::Placement::window, []
+                                       { return newSceneWizard (0); } });
+const uishot::Registration newSceneCopy ({ "new-scene-wizard-copy", { 820, 800 }, uishot::Placement::window, []
+                                           { return newSceneWizard (1); } });
+const uishot::Registration newSceneTemplate ({ "new-scene-wizard-template", { 820, 800 }, uishot::Placement::window, []
+                                               { return newSceneWizard (2); } });
 } // namespace
