@@ -202,9 +202,12 @@ MainComponent::MainComponent()
     // so the restored mixer plays from the first block.
     for (auto* strip : strips)
         strip->syncToEngine();
+    // The device opened before anyone listened (a broadcaster with no listeners sends nothing),
+    // so the status line and the strips' device channels are read once here.
     deviceManager.addChangeListener (this);
     deviceManager.addAudioCallback (&engine);
     refreshAudioStatus();
+    refreshDeviceChannels();
 
     // Step 24.
     startTimer (timerIntervalMs);
@@ -490,26 +493,28 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         refreshAudioStatus();
         saveAudioDeviceState();
-        // The strips' routing lists offer the device's active channels, named as the device names them.
-        juce::StringArray inputNames, outputNames;
-        int inputs = 0, outputs = 0;
-        if (auto* device = deviceManager.getCurrentAudioDevice())
-        {
-            const auto activeIn = device->getActiveInputChannels();
-            const auto activeOut = device->getActiveOutputChannels();
-            const auto allIn = device->getInputChannelNames();
-            const auto allOut = device->getOutputChannelNames();
-            for (int i = 0; i < allIn.size(); ++i)
-                if (activeIn[i])
-                    inputNames.add (allIn[i]);
-            for (int i = 0; i < allOut.size(); ++i)
-                if (activeOut[i])
-                    outputNames.add (allOut[i]);
-            inputs = inputNames.size();
-            outputs = outputNames.size();
-        }
-        ChannelStrip::setDeviceChannels (inputs, outputs, inputNames, outputNames);
+        refreshDeviceChannels();
     }
+}
+
+void MainComponent::refreshDeviceChannels()
+{
+    // The strips' routing lists offer the device's active channels, named as the device names them.
+    juce::StringArray inputNames, outputNames;
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+    {
+        const auto activeIn = device->getActiveInputChannels();
+        const auto activeOut = device->getActiveOutputChannels();
+        const auto allIn = device->getInputChannelNames();
+        const auto allOut = device->getOutputChannelNames();
+        for (int i = 0; i < allIn.size(); ++i)
+            if (activeIn[i])
+                inputNames.add (allIn[i]);
+        for (int i = 0; i < allOut.size(); ++i)
+            if (activeOut[i])
+                outputNames.add (allOut[i]);
+    }
+    ChannelStrip::setDeviceChannels (inputNames.size(), outputNames.size(), inputNames, outputNames);
 }
 
 void MainComponent::saveAudioDeviceState()

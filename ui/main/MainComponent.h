@@ -203,6 +203,8 @@ public:
 
     //==============================================================================================
     void refreshAudioStatus();
+    /** Hands the open device's active channels and their names to the strips' routing lists. */
+    void refreshDeviceChannels();
     void refreshHardwarePorts();
     void syncHardwareSetupWithDevice();
     void applyHelpSettings (bool save);

@@ -15,6 +15,7 @@
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
 #include "ui/strip/PanKnob.h"
+#include "ui/strip/RouteNames.h"
 
 namespace
 {
@@ -379,4 +380,16 @@ TEST_F (StartupWindow, theWindowsRoutesOpenTheirPortsAndFeedLearnAndTheSyncPort)
     EXPECT_FALSE (main->engine.clockRunning.load()) << "only the chosen sync port drives the clock";
     main->midiRouter.dispatch ("id-clock", "Clock", juce::MidiMessage::midiStart());
     EXPECT_TRUE (main->engine.clockRunning.load());
+}
+
+TEST_F (StartupWindow, theStripsOfferTheDeviceChannelsFromTheStart)
+{
+    // The device opens before the window listens to it; the lists must not wait for a device change.
+    ChannelStrip::setDeviceChannels (0, 0, {}, {});
+    main = std::make_unique<MainComponent>();
+    auto* device = main->deviceManager.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (deviceInputCount, device->getActiveInputChannels().countNumberOfSetBits());
+    EXPECT_EQ (deviceOutputCount, device->getActiveOutputChannels().countNumberOfSetBits());
+    EXPECT_GE (deviceOutputCount, 2);
 }
