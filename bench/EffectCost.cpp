@@ -2,10 +2,11 @@
 // the same however loaded the machine is (wall-clock figures from effect_bench
 // do not on a shared machine).
 //
-//     effect_cost CODE [SECONDS]
+//     effect_cost CODE [SECONDS [GAIN_DB]]
 //     valgrind --tool=callgrind --collect-atstart=no effect_cost CODE
 //
-// Renders SECONDS (default 1) of the benchmark's input (-20 dBFS noise, 64-sample
+// Renders SECONDS (default 1) of the benchmark's input (-20 dBFS noise raised by
+// GAIN_DB, default 0, for effects whose work depends on the level; 64-sample
 // stereo blocks at 48 kHz, prepared for 512, defaults) after a quarter of a
 // second that is not counted, and prints the code, name and frames rendered.
 // Under callgrind only the counted render is collected, so the run's total
@@ -19,6 +20,7 @@
 #include <juce_events/juce_events.h>
 #include <valgrind/callgrind.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +33,13 @@ constexpr int preparedMaxBlock = 512;
 constexpr double sampleRateHz = 48000.0;
 constexpr size_t noiseLength = 8192; // a power of two, as in effect_bench
 
-std::vector<float> noise (uint32_t seed)
+std::vector<float> noise (uint32_t seed, float gain)
 {
     std::vector<float> x (noiseLength);
     for (auto& s : x)
     {
         seed = seed * 1664525u + 1013904223u;
-        s = 0.1f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+        s = gain * 0.1f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
     }
     return x;
 }
@@ -45,7 +47,8 @@ std::vector<float> noise (uint32_t seed)
 struct Render
 {
     InsertEffect& fx;
-    std::vector<float> noiseL = noise (1), noiseR = noise (2);
+    float gain = 1.0f;
+    std::vector<float> noiseL = noise (1, gain), noiseR = noise (2, gain);
     std::vector<float> left = std::vector<float> (blockSamples), right = std::vector<float> (blockSamples);
     size_t pos = 0;
 
@@ -67,9 +70,10 @@ int main (int argc, char** argv)
     juce::MessageManager::getInstance(); // effects that hand work to the message thread find one
     const int code = argc >= 2 ? std::atoi (argv[1]) : 0;
     const double seconds = argc >= 3 ? std::atof (argv[2]) : 1.0;
-    if (argc < 2 || argc > 3 || ! (seconds > 0.0 && seconds <= 600.0))
+    const double gainDb = argc >= 4 ? std::atof (argv[3]) : 0.0;
+    if (argc < 2 || argc > 4 || ! (seconds > 0.0 && seconds <= 600.0) || ! (gainDb >= -60.0 && gainDb <= 40.0))
     {
-        std::fprintf (stderr, "usage: effect_cost CODE [SECONDS]\n");
+        std::fprintf (stderr, "usage: effect_cost CODE [SECONDS [GAIN_DB]]\n");
         return 1;
     }
 
@@ -84,7 +88,7 @@ int main (int argc, char** argv)
     fx->messageThreadTick(); // as effect_bench: buffers handed over in the tick arrive now
 
     juce::ScopedNoDenormals noDenormals; // as the device callback sets it
-    Render render { *fx };
+    Render render { *fx, (float) std::pow (10.0, gainDb / 20.0) };
     const long warmUpBlocks = (long) (0.25 * sampleRateHz) / blockSamples;
     const long countedBlocks = (long) (seconds * sampleRateHz) / blockSamples;
     render.blocks (warmUpBlocks);

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace
@@ -86,10 +88,56 @@ const SplatKernels& splatKernels()
     return lanes;
 }
 
+/** The largest sum of a kernel's |taps|, with a margin for the estimates' rounding:
+    no estimate of a window exceeds this times the window's largest |sample|. */
+float truePeakBoundGain()
+{
+    static const float bound = []
+    {
+        double largest = 0.0;
+        for (const auto& kernel : interpolationKernels())
+        {
+            double sum = 0.0;
+            for (float tap : kernel)
+                sum += std::abs ((double) tap);
+            largest = std::max (largest, sum);
+        }
+        return (float) (largest * 1.001);
+    }();
+    return bound;
+}
+
+/** True when every |sample| of both channels' x[0..n) is below limit (NaN is not). */
+bool allBelow (const float* l, const float* r, int n, float limit) noexcept
+{
+    const dsp::Float4 lanesLimit = dsp::splat4 (limit);
+    dsp::Int4 below = dsp::Int4 {} - 1;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        below &= (dsp::abs4 (dsp::load4 (l + i)) < lanesLimit) & (dsp::abs4 (dsp::load4 (r + i)) < lanesLimit);
+    bool result = (below[0] & below[1] & below[2] & below[3]) != 0;
+    for (; i < n; ++i)
+        result = result && std::abs (l[i]) < limit && std::abs (r[i]) < limit;
+    return result;
+}
+
+/** True when no peak of p[0..n) is above ceiling (a NaN peak is not, as in the gain step). */
+bool noneAbove (const float* p, int n, float ceiling) noexcept
+{
+    bool above = false;
+    for (int i = 0; i < n; ++i)
+        above |= p[i] > ceiling;
+    return ! above;
+}
+
 class Limiter final : public InsertEffect
 {
 public:
-    Limiter() { splatKernels(); } // computed on the message thread, never on the audio thread
+    Limiter() // the tables are computed on the message thread, never on the audio thread
+    {
+        splatKernels();
+        truePeakBound = truePeakBoundGain();
+    }
 
     int typeCode() const override { return 9; }
     juce::String name() const override { return "Limiter"; }
@@ -130,6 +178,7 @@ public:
         counter = 0;
         previousLookAhead = 0;
         heldGain = 1.0f;
+        lastNonUnity = std::numeric_limits<int64_t>::min() / 2;
         sum = 0.0;
         truePeakWasOn = false;
         clearHistory();
@@ -152,6 +201,8 @@ public:
         if (lookAhead != previousLookAhead)
         {
             std::fill (smoothing.begin(), smoothing.end(), heldGain);
+            if (heldGain != 1.0f)
+                lastNonUnity = (int64_t) counter - 1;
             sum = (double) heldGain * lookAhead;
             previousLookAhead = lookAhead;
         }
@@ -189,11 +240,24 @@ public:
                     historyL[(size_t) (s + i + historyTaps)] = left[c0 + i] * inputGain;
                     historyR[(size_t) (s + i + historyTaps)] = right[c0 + i] * inputGain;
                 }
+                // A chunk whose windows cannot reach the ceiling between samples needs no
+                // estimates: every sample's required gain is 1 whatever they would be, and
+                // its peak is taken from the sample itself.
+                const bool estimates = ! allBelow (historyL.data() + s + 1, historyR.data() + s + 1, m + historyTaps - 1, ceiling / truePeakBound);
+                for (int i = 0; i < m && ! estimates; i += 4)
+                {
+                    const dsp::Float4 centreL = dsp::load4 (historyL.data() + s + i + 8);
+                    const dsp::Float4 centreR = dsp::load4 (historyR.data() + s + i + 8);
+                    const dsp::Float4 absL = dsp::abs4 (centreL), absR = dsp::abs4 (centreR);
+                    dsp::store4 (peakAt + i, absL < absR ? absR : absL);
+                    dsp::store4 (delayedL + i, centreL);
+                    dsp::store4 (delayedR + i, centreR);
+                }
                 // Four consecutive samples' estimates in the four lanes: each of the six
                 // kernels and two channels is one accumulator summed over the taps in order
                 // from zero, as the one-lane sums were, so the peaks are the same.
                 const auto& kernels = splatKernels();
-                for (int i = 0; i < m; i += 4)
+                for (int i = 0; i < m && estimates; i += 4)
                 {
                     const float* hL = historyL.data() + s + i + 1;
                     const float* hR = historyR.data() + s + i + 1;
@@ -219,20 +283,49 @@ public:
                 }
                 historyStart = s + m;
             }
+            else
+            {
+                for (int i = 0; i < m; ++i)
+                {
+                    const float xL = left[c0 + i] * inputGain, xR = right[c0 + i] * inputGain;
+                    peakAt[i] = std::max (std::abs (xL), std::abs (xR));
+                    delayedL[i] = xL;
+                    delayedR[i] = xR;
+                }
+            }
+
+            // Idle: nothing in the window or the chunk asks for less than unity, the held
+            // gain and every smoothing value the chunk reads are exactly 1, so the running
+            // minimum stays one entry, the sum does not move and each sample only passes
+            // through the delay at the one applied gain, as the full step below would give.
+            const bool idle = heldGain == 1.0f && queueTail - queueHead == 1
+                              && required[(uint32_t) (queue[(uint32_t) (queueHead & mask)] & mask)] == 1.0f
+                              && (int64_t) counter - (int64_t) window > lastNonUnity && noneAbove (peakAt, m, ceiling);
+            if (idle)
+            {
+                const float applied = (float) (sum * invLookAhead);
+                for (int i = 0; i < m; ++i)
+                {
+                    const uint64_t n = counter + (uint64_t) i;
+                    const uint32_t w = (uint32_t) (n & mask);
+                    audioL[w] = delayedL[i];
+                    audioR[w] = delayedR[i];
+                    required[w] = 1.0f;
+                    smoothing[w] = 1.0f;
+                    const uint32_t back = (uint32_t) ((n - window) & mask);
+                    left[c0 + i] = std::clamp (audioL[back] * applied, -ceiling, ceiling);
+                    right[c0 + i] = std::clamp (audioR[back] * applied, -ceiling, ceiling);
+                }
+                counter += (uint64_t) m;
+                queue[(uint32_t) ((queueTail - 1) & mask)] = counter - 1;
+                lowest = std::min (lowest, applied);
+                continue;
+            }
 
             for (int i = c0; i < c0 + m; ++i)
             {
-                float xL = left[i] * inputGain, xR = right[i] * inputGain;
-                float p;
-                if (truePeak)
-                {
-                    p = peakAt[i - c0];
-                    xL = delayedL[i - c0];
-                    xR = delayedR[i - c0];
-                }
-                else
-                    p = std::max (std::abs (xL), std::abs (xR));
-
+                const float xL = delayedL[i - c0], xR = delayedR[i - c0];
+                const float p = peakAt[i - c0];
                 const float g = p > ceiling ? ceiling / p : 1.0f;
                 const uint64_t n = counter;
                 const uint32_t w = (uint32_t) (n & mask);
@@ -250,6 +343,8 @@ public:
                 const float m = required[(uint32_t) (queue[(uint32_t) (queueHead & mask)] & mask)];
 
                 heldGain = m < heldGain ? m : m - (m - heldGain) * release;
+                if (heldGain != 1.0f)
+                    lastNonUnity = (int64_t) n;
 
                 const uint32_t back = (uint32_t) ((n - window) & mask);
                 sum += (double) heldGain - (double) smoothing[back];
@@ -288,8 +383,10 @@ private:
     uint64_t counter = 0;
     int previousLookAhead = 0;
     float heldGain = 1.0f;
+    int64_t lastNonUnity = std::numeric_limits<int64_t>::min() / 2; // the last sample whose held gain was not 1
     double sum = 0.0;
     bool truePeakWasOn = false;
+    float truePeakBound = 1.0f;
     void clearHistory() noexcept
     {
         historyL.fill (0.0f);
