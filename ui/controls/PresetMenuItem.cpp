@@ -1,82 +1,135 @@
 #include "ui/controls/PresetMenuItem.h"
 
-#include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
-PresetMenuItem::PresetMenuItem (const juce::String& t, bool isTicked, bool actions, Action a, Action b)
-    : juce::PopupMenu::CustomComponent (true), text (t), ticked (isTicked), withActions (actions), first (std::move (a)),
-      second (actions ? std::move (b) : Action())
+#include <cmath>
+
+namespace
+{
+constexpr juce::uint32 highlightFill = 0xFF5A5A62;
+constexpr juce::uint32 markIdle = 0xFF909098;
+constexpr juce::uint32 deleteHover = 0xFFE04040;
+constexpr juce::uint32 renameHover = 0xFF70A0E0;
+constexpr juce::uint32 textHighlighted = 0xFFFFFFFF;
+constexpr juce::uint32 textPlain = 0xFFD8D8DC;
+/** Room beside the name: the tick and the delete mark before it, padding and the pencil after. */
+constexpr int idealExtraWithRename = 84, idealExtraWithoutRename = 58;
+constexpr int nameX = 44, nameRightPad = 50;
+
+juce::Font rowFont()
+{
+    return ZantuLook::font (14.0f, "Semibold");
+}
+} // namespace
+
+PresetMenuItem::PresetMenuItem (const juce::String& n, bool isTicked, bool canDelete, Action del, Action ren)
+    : juce::PopupMenu::CustomComponent (true), name (n), ticked (isTicked), deletable (canDelete), onDelete (std::move (del)),
+      onRename (canDelete ? std::move (ren) : Action())
 {
 }
 
-void PresetMenuItem::getIdealSize (int& width, int& height)
+bool PresetMenuItem::inDeleteZone (juce::Point<int> p) const
 {
-    width = juce::Font (15.0f).getStringWidth (text) + 2 * actionZoneWidth + 24;
-    height = 26;
+    return deletable && p.x >= 0 && p.x < deleteZoneWidth && p.y >= 0 && p.y < getHeight();
 }
 
-int PresetMenuItem::zoneAt (int x) const
+bool PresetMenuItem::inRenameZone (juce::Point<int> p) const
 {
-    if (! withActions)
-        return 0;
-    if (x < actionZoneWidth)
-        return 1;
-    if (x >= getWidth() - actionZoneWidth)
-        return 2;
-    return 0;
+    return onRename != nullptr && p.x >= getWidth() - renameZoneWidth && p.x < getWidth() && p.y >= 0 && p.y < getHeight();
 }
 
-void PresetMenuItem::paint (juce::Graphics& g)
+void PresetMenuItem::mouseMove (const juce::MouseEvent& e)
 {
-    if (isItemHighlighted())
-        g.fillAll (juce::Colour (selection).withAlpha (0.35f));
-    const auto area = getLocalBounds();
-    g.setColour (juce::Colour (textNormal));
-    g.setFont (juce::Font (15.0f));
-    auto textArea = area.withTrimmedLeft (actionZoneWidth + 4).withTrimmedRight (actionZoneWidth);
-    g.drawText ((ticked ? juce::String::fromUTF8 ("\xe2\x9c\x93 ") : juce::String()) + text, textArea, juce::Justification::centredLeft, true);
-    if (! withActions)
+    const bool d = inDeleteZone (e.getPosition()), r = inRenameZone (e.getPosition());
+    if (d == hoverDelete && r == hoverRename)
         return;
+    hoverDelete = d;
+    hoverRename = r;
+    repaint();
+}
 
-    // Delete (a cross) at the left, rename (a pencil stroke) at the right.
-    g.setColour (juce::Colour (textDim));
-    const auto c1 = area.withWidth (actionZoneWidth).getCentre().toFloat();
-    g.drawLine (c1.x - 4, c1.y - 4, c1.x + 4, c1.y + 4, 1.5f);
-    g.drawLine (c1.x - 4, c1.y + 4, c1.x + 4, c1.y - 4, 1.5f);
-    const auto c2 = area.withTrimmedLeft (area.getWidth() - actionZoneWidth).getCentre().toFloat();
-    g.drawLine (c2.x - 5, c2.y + 5, c2.x + 4, c2.y - 4, 2.0f);
-    g.drawLine (c2.x - 6, c2.y + 6, c2.x - 4, c2.y + 6, 1.5f);
+void PresetMenuItem::mouseExit (const juce::MouseEvent&)
+{
+    if (! hoverDelete && ! hoverRename)
+        return;
+    hoverDelete = hoverRename = false;
+    repaint();
 }
 
 void PresetMenuItem::mouseDown (const juce::MouseEvent& e)
 {
-    const int zone = zoneAt (e.x);
-    actionPressed = zone != 0;
-    if (zone == 1 && first)
-        first (text);
-    else if (zone == 2 && second)
-        second (text);
+    const bool d = inDeleteZone (e.getPosition()), r = ! d && inRenameZone (e.getPosition());
+    if ((d || r) && markPressed != nullptr)
+        *markPressed = true;
+    if (d && onDelete != nullptr)
+        onDelete (name);
+    else if (r)
+        onRename (name);
 }
 
-void PresetMenuItem::mouseUp (const juce::MouseEvent& e)
+void PresetMenuItem::paint (juce::Graphics& g)
 {
-    // A press on an action zone must not also choose the row.
-    if (actionPressed)
+    const auto w = (float) getWidth();
+    const auto cy = (float) getHeight() / 2.0f;
+    const bool highlighted = isItemHighlighted();
+    if (highlighted)
     {
-        actionPressed = false;
-        return;
+        g.fillAll (juce::Colour (highlightFill));
+        if (deletable)
+        {
+            g.setColour (juce::Colour (hoverDelete ? deleteHover : markIdle));
+            g.drawLine (9.5f, cy - 3.5f, 16.5f, cy + 3.5f, 1.6f);
+            g.drawLine (9.5f, cy + 3.5f, 16.5f, cy - 3.5f, 1.6f);
+        }
+        if (onRename != nullptr)
+        {
+            const auto cx = w - 13.0f;
+            juce::Path pencil;
+            pencil.startNewSubPath (cx - 4.0f, cy + 4.0f);
+            pencil.lineTo (cx - 4.5f, cy + 0.8f);
+            pencil.lineTo (cx + 2.0f, cy - 5.6f);
+            pencil.lineTo (cx + 5.2f, cy - 2.4f);
+            pencil.lineTo (cx - 1.2f, cy + 4.2f);
+            pencil.closeSubPath();
+            g.setColour (juce::Colour (hoverRename ? renameHover : markIdle));
+            g.strokePath (pencil, juce::PathStrokeType (1.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            g.drawLine (cx + 0.4f, cy - 3.8f, cx + 3.6f, cy - 0.6f, 1.3f);
+        }
     }
-    juce::PopupMenu::CustomComponent::mouseUp (e);
+
+    const auto text = juce::Colour (highlighted ? textHighlighted : textPlain);
+    g.setColour (text);
+    if (ticked)
+    {
+        juce::Path tick;
+        tick.startNewSubPath (29.0f, cy);
+        tick.lineTo (32.0f, cy + 3.5f);
+        tick.lineTo (38.0f, cy - 4.0f);
+        g.strokePath (tick, juce::PathStrokeType (1.5f));
+    }
+    g.setFont (rowFont());
+    const int right = onRename != nullptr ? getWidth() - renameZoneWidth : getWidth();
+    g.drawText (name, nameX, 0, right - nameRightPad, getHeight(), juce::Justification::centredLeft, true);
+}
+
+void PresetMenuItem::getIdealSize (int& width, int& height)
+{
+    const auto textWidth = rowFont().getStringWidthFloat (name);
+    width = (int) std::ceil (textWidth) + (onRename != nullptr ? idealExtraWithRename : idealExtraWithoutRename);
+    height = rowHeight;
 }
 
 void addPresetMenuItem (juce::PopupMenu& menu, int itemId, const juce::String& text, bool ticked, bool withActions,
-                        PresetMenuItem::Action first, PresetMenuItem::Action second)
+                        PresetMenuItem::Action first, PresetMenuItem::Action second, std::shared_ptr<bool> markPressed)
 {
+    auto* row = new PresetMenuItem (text, ticked, withActions, std::move (first), std::move (second));
+    row->markPressed = std::move (markPressed);
     juce::PopupMenu::Item item;
     item.itemID = itemId;
     item.text = text;
     item.isTicked = ticked;
-    item.customComponent = new PresetMenuItem (text, ticked, withActions, std::move (first), std::move (second));
+    item.customComponent = row;
     menu.addItem (std::move (item));
 }
 

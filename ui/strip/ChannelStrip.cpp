@@ -868,17 +868,17 @@ void ChannelStrip::wireCallbacks()
     const auto self = weakSelf;
 
     // Preset row.
-    presetBox.existsQuery = [this] (const juce::String& presetName)
+    presetBox.isStored = [this] (const juce::String& presetName)
     { return presetFolder().getChildFile (juce::File::createLegalFileName (presetName) + ".plist").existsAsFile(); };
-    presetBox.deleteRequest = [self] (const juce::String& presetName)
+    presetBox.onDelete = [self] (const juce::String& presetName)
     { post (self, [presetName] (ChannelStrip& s)
             { s.confirmAndDeletePreset (presetName); }); };
-    presetBox.renameRequest = [self] (const juce::String& presetName)
+    presetBox.onRename = [self] (const juce::String& presetName)
     { post (self, [presetName] (ChannelStrip& s)
             { s.showRenamePresetDialog (presetName); }); };
-    presetBox.saveRequest = [this]
+    presetBox.onSave = [this]
     { showSavePresetDialog(); };
-    presetBox.revealRequest = [this]
+    presetBox.onReveal = [this]
     {
         const auto folder = presetFolder();
         if (! folder.isDirectory())
@@ -894,21 +894,14 @@ void ChannelStrip::wireCallbacks()
         const auto presetName = presetBox.getText();
         loadPresetFile (presetName);
         refreshPresetTooltip (this);
+        // A linked strip that has no such preset (an Instrument strip's folder is its own) keeps
+        // its settings and the name it shows.
         for (auto* s : linkedStrips())
-        {
-            s->loadPresetFile (presetName);
-            bool found = false;
-            for (int i = 0; i < s->presetBox.getNumItems(); ++i)
-                if (s->presetBox.getItemText (i) == presetName)
-                {
-                    s->presetBox.setSelectedItemIndex (i, juce::dontSendNotification);
-                    found = true;
-                    break;
-                }
-            if (! found)
+            if (s->loadPresetFile (presetName))
+            {
                 s->presetBox.setText (presetName, juce::dontSendNotification);
-            refreshPresetTooltip (s);
-        }
+                refreshPresetTooltip (s);
+            }
     };
     auto stepPreset = [this] (int direction)
     {

@@ -1087,7 +1087,9 @@ public:
     static int channelClipboardType;
 
     // ---- preset files (StripPresets.cpp) ---------------------------------------------------------
-    void loadPresetFile (const juce::String& presetName);
+    /** Loads a preset (the built-in defaults for "Default" without its file); false when this
+        strip has no such preset and nothing changed. */
+    bool loadPresetFile (const juce::String& presetName);
     /** Saves the settings (limited to presetPartsMask) as a preset; false, with a warning, when it failed. */
     bool savePresetFile (const juce::String& presetName);
     void selectAdjacentPreset (int delta);

@@ -7,6 +7,7 @@
 // filled in with the strip's mouse handling. Message thread.
 
 #include "ui/controls/ArrowSafeComboBox.h"
+#include "ui/controls/ScenePicker.h"
 #include "ui/controls/SteppedSlider.h"
 #include "ui/strip/FilterKnob.h"
 #include "ui/strip/PanKnob.h"
@@ -15,19 +16,41 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
-/** The channel preset box with the hooks of its menu rows. */
+/** The combo box of named presets: each strip's preset box, and a scene bar. It opens its own
+    popup instead of the framework's menu: with onMove set, the keyboard-first scene picker;
+    otherwise a menu headed by "Save Preset" and "Show in Finder" whose rows carry a delete and a
+    rename mark. Every hook may be empty. Message thread. */
 class PresetComboBox : public ArrowSafeComboBox
 {
 public:
     PresetComboBox();
 
-    std::function<bool (const juce::String& name)> existsQuery;
-    std::function<void (const juce::String& name)> deleteRequest;
-    std::function<void (const juce::String& name)> renameRequest;
-    std::function<void()> saveRequest;
-    std::function<void()> revealRequest;
+    /** Ids of the two file items at the head of the menu. */
+    static constexpr int saveItemId = 0x7FFFFFF0, revealItemId = 0x7FFFFFF1;
+
+    std::function<bool (const juce::String& name)> isStored;
+    std::function<void (const juce::String& name)> onDelete;
+    std::function<void (const juce::String& name)> onRename;
+    std::function<void()> onSave;
+    std::function<void()> onReveal;
+    std::function<void (const juce::String& name)> onToggleLock;
+    std::function<bool (const juce::String& name)> isLocked;
+    /** (id of the moved entry, id of the entry at its new place). */
+    std::function<void (int, int)> onMove;
+
+    void showPopup() override;
+
+    /** The menu form: the file items, then one row per entry. Presses on a row's marks set
+        markPressed. */
+    juce::PopupMenu buildPopupMenu (std::shared_ptr<bool> markPressed) const;
+    /** What a closed menu's result does: the file items posted, an entry chosen with an
+        asynchronous change; nothing for 0 or when the press was on a mark (voided). */
+    void menuFinished (int result, bool voided);
+    /** The rows of the scene picker form, in menu order. */
+    std::vector<ScenePicker::Row> pickerRows() const;
 };
 
 /** A divider line between two sections: a focusable strip 9 px high with the

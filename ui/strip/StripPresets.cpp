@@ -53,24 +53,25 @@ void ChannelStrip::refreshPresetList (const juce::String& nameToSelect)
     refreshPresetTooltip (this);
 }
 
-void ChannelStrip::loadPresetFile (const juce::String& presetName)
+bool ChannelStrip::loadPresetFile (const juce::String& presetName)
 {
     if (presetName.isEmpty())
-        return;
+        return false;
     const auto file = presetFile (presetFolder(), presetName);
     if (file.existsAsFile())
     {
         const auto object = readPlistFile (file);
-        if (object.isObject())
-            applySettings (readSettingsOverCurrent (object));
-        return;
+        if (! object.isObject())
+            return false;
+        applySettings (readSettingsOverCurrent (object));
+        return true;
     }
-    if (presetName == "Default")
-    {
-        ChannelSettings defaults;
-        defaults.inputId = type >= Instrument && type <= Master ? 17 : 1;
-        applySettings (defaults);
-    }
+    if (presetName != "Default")
+        return false;
+    ChannelSettings defaults;
+    defaults.inputId = type >= Instrument && type <= Master ? 17 : 1;
+    applySettings (defaults);
+    return true;
 }
 
 bool ChannelStrip::savePresetFile (const juce::String& presetName)

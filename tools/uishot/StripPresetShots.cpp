@@ -1,0 +1,90 @@
+// A strip's preset popup with the pointer on a stored preset (its x and
+// pencil showing), the Copy Channel dialog with one part unticked, and the
+// insert and sends divider's bubble while it is dragged.
+
+#include "tools/uishot/UiShotRegistry.h"
+#include "ui/controls/PresetMenuItem.h"
+#include "ui/strip/ChannelStrip.h"
+
+namespace
+{
+using uishot::Placement;
+
+std::unique_ptr<juce::Component> pictureOf (const juce::Image& image)
+{
+    auto picture = std::make_unique<uishot::Painted> ([image] (juce::Graphics& g, uishot::Painted&)
+                                                      { g.drawImageAt (image, 0, 0); });
+    picture->setSize (std::max (image.getWidth(), 1), std::max (image.getHeight(), 1));
+    return picture;
+}
+
+void pump (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** The row of that name in an open menu window. */
+PresetMenuItem* rowIn (juce::Component& c, const juce::String& name)
+{
+    if (auto* row = dynamic_cast<PresetMenuItem*> (&c); row != nullptr && row->name == name)
+        return row;
+    for (auto* child : c.getChildren())
+        if (auto* row = rowIn (*child, name))
+            return row;
+    return nullptr;
+}
+
+std::unique_ptr<juce::Component> presetPopupShot()
+{
+    juce::Component window;
+    window.setBounds (40, 40, 140, 60);
+    ChannelStrip strip (ChannelStrip::Audio, 1);
+    strip.setSize (100, 800);
+    auto& box = strip.presetBox;
+    box.clear (juce::dontSendNotification);
+    const char* const names[] = { "Default", "Bright Vocal", "Kick In", "Room Mics", "Warm Bass" };
+    for (int i = 0; i < 5; ++i)
+        box.addItem (names[i], i + 1);
+    box.setSelectedId (5, juce::dontSendNotification);
+    // Every preset but the built-in "Default" has a file behind it.
+    box.isStored = [] (const juce::String& n)
+    { return n != "Default"; };
+    window.addAndMakeVisible (box);
+    box.setBounds (10, 10, 120, 24);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.setWantsKeyboardFocus (true);
+    window.grabKeyboardFocus();
+    juce::Desktop::setMousePosition ({ 1, 1 });
+
+    box.showPopup();
+    juce::Component* menu = nullptr;
+    PresetMenuItem* row = nullptr;
+    for (int i = 0; i < 60 && row == nullptr; ++i)
+    {
+        pump (10);
+        for (int c = 0; c < juce::Desktop::getInstance().getNumComponents(); ++c)
+            if (auto* w = juce::Desktop::getInstance().getComponent (c); w != &window && w->isVisible())
+                if ((row = rowIn (*w, "Kick In")) != nullptr)
+                    menu = w;
+    }
+    juce::Image image;
+    if (row != nullptr)
+    {
+        // The pointer on the row's x: the row lights up with both marks, the x in red.
+        juce::Desktop::setMousePosition (row->localPointToGlobal (juce::Point<int> (12, row->getHeight() / 2)));
+        for (int i = 0; i < 20; ++i)
+            pump (10);
+        row->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 12.0f, 15.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                                          0.0f, row, row, juce::Time::getCurrentTime(), { 12.0f, 15.0f }, juce::Time::getCurrentTime(), 1, false));
+        pump (30);
+        image = menu->createComponentSnapshot (menu->getLocalBounds(), true, 1.0f);
+    }
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (30);
+    window.removeAllChildren();
+    return pictureOf (image);
+}
+
+const uishot::Registration presetPopup ({ "strip-preset-popup", { 300, 260 }, Placement::window, presetPopupShot });
+} // namespace
