@@ -1,8 +1,10 @@
-// The main window's Edit and View menus as they open over a window with two
-// channels selected, each captured from its own menu window.
+// The main window's five menus as they open over a window with two channels
+// selected, each captured from its own menu window, and the licences window's
+// text.
 
 #include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/UiShotRegistry.h"
+#include "ui/main/HelpMenu.h"
 
 namespace
 {
@@ -54,8 +56,16 @@ std::unique_ptr<juce::Component> menuShot (void (MainComponent::*builder)())
     return pictureOf (image);
 }
 
+const uishot::Registration fileMenu ({ "menu-file", { 720, 480 }, Placement::window, []
+                                       { return menuShot (&MainComponent::showFileMenu); } });
 const uishot::Registration editMenu ({ "menu-edit", { 720, 480 }, Placement::window, []
                                        { return menuShot (&MainComponent::showEditMenu); } });
 const uishot::Registration viewMenu ({ "menu-view", { 720, 480 }, Placement::window, []
                                        { return menuShot (&MainComponent::showViewMenu); } });
+const uishot::Registration setupMenu ({ "menu-setup", { 720, 480 }, Placement::window, []
+                                        { return menuShot (&MainComponent::showSetupMenu); } });
+const uishot::Registration helpMenu ({ "menu-help", { 720, 480 }, Placement::window, []
+                                       { return menuShot (&MainComponent::showHelpMenu); } });
+const uishot::Registration licences ({ "licences", { 720, 480 }, Placement::fill, []
+                                       { return std::unique_ptr<juce::Component> (Licences::makeEditor()); } });
 } // namespace

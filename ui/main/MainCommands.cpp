@@ -71,7 +71,7 @@ public:
     void storeCurrentScene() override { window.storeCurrentScene(); }
     void ensureSamplePadsChannel() override { window.ensureSamplePadsChannel(); }
     void showPads() override { window.showPads(); }
-    void showHardwareSetup() override {}
+    void showHardwareSetup() override { window.showHardwareSetup(); }
     void showKeyCommands() override { window.showKeyCommands(); }
     void showMeterStrip() override { window.showMeterStrip(); }
     void setMeterStripDocked (bool) override {}
@@ -96,6 +96,18 @@ private:
 /** One learned-key press on an effect parameter: a two-state parameter toggles, a continuous one
     steps by its step (or 2 % of its range, at least one rounding interval) towards dir, and dir 0
     gives the default. */
+/** One learned-key step of a -100..100 control (pan, sidechain amount): 0 for a reset, else 4
+    whole units towards dir, or one unit where that would not move it (at the ends). */
+double bipolarKeyStep (double old, int dir)
+{
+    if (dir == 0)
+        return 0.0;
+    double next = juce::jlimit (-100.0, 100.0, std::round (old + 4.0 * dir));
+    if (std::abs (next - old) < 0.5)
+        next = juce::jlimit (-100.0, 100.0, std::round (old + dir));
+    return std::round (next);
+}
+
 float learnedParamValue (const ParamInfo& info, float current, int dir)
 {
     const double range = (double) info.max - info.min;
@@ -252,14 +264,7 @@ void MainComponent::applyLearnedKey (const juce::String& target, const juce::Key
     {
         auto& knob = strip->panKnob;
         const float old = knob.pan;
-        float next = 0.0f;
-        if (dir != 0)
-        {
-            next = juce::jlimit (-100.0f, 100.0f, std::round (old + 4.0f * (float) dir));
-            if (std::abs (next - old) < 0.5f)
-                next = juce::jlimit (-100.0f, 100.0f, std::round (old + (float) dir));
-        }
-        next = std::round (next);
+        const float next = (float) bipolarKeyStep (old, dir);
         if (next != old)
         {
             knob.setPan (next);
@@ -267,6 +272,15 @@ void MainComponent::applyLearnedKey (const juce::String& target, const juce::Key
             if (knob.onPanDelta != nullptr)
                 knob.onPanDelta (next - old);
         }
+    }
+    else if (rest == "hpfsc" || rest == "lpfsc")
+    {
+        // The amount steps like the pan; setFilterScSettings clamps every field and publishes
+        // both filters to the engine.
+        const int filter = rest == "hpfsc" ? 0 : 1;
+        auto sc = filter == 0 ? strip->hpfSc : strip->lpfSc;
+        sc.amount = bipolarKeyStep (std::isfinite (sc.amount) ? sc.amount : 0.0, dir);
+        strip->setFilterScSettings (filter, sc);
     }
     else if (rest == "hpf" || rest == "lpf")
     {
@@ -305,5 +319,4 @@ void MainComponent::applyLearnedKey (const juce::String& target, const juce::Key
                 return;
             }
     }
-    // Sidechain filter amounts follow with the sidechain settings' own steps.
 }

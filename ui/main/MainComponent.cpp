@@ -589,28 +589,6 @@ std::vector<int> MainComponent::stripWidths() const
 }
 
 //==================================================================================================
-void MainComponent::applyHelpSettings (bool save)
-{
-    if (helpBalloonsEnabled)
-    {
-        if (tooltipWindow == nullptr)
-            tooltipWindow = std::make_unique<EffectUi::FallbackTooltipWindow>();
-    }
-    else
-    {
-        tooltipWindow.reset();
-    }
-    helpBalloonsButton.setColour (juce::TextButton::textColourOffId, juce::Colour (helpBalloonsEnabled ? accentBlue : textDim));
-    if (save)
-        if (auto* s = settings())
-        {
-            s->setValue ("helpBalloons", helpBalloonsEnabled);
-            s->setValue ("helpLang", uiLanguage.load() == 1 ? "id" : "en");
-            s->setValue ("langChosen", true);
-            s->saveIfNeeded();
-        }
-}
-
 void MainComponent::checkForUpdates (bool manual)
 {
     // The update service is not part of this program yet: nothing to check.

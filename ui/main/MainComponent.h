@@ -201,6 +201,25 @@ public:
     void showHelpMenu();
     juce::MenuBarModel* getMenuBarModel() const noexcept { return menuBarModel.get(); }
 
+    // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
+    void handleHelpMenu (int id);
+    /** Writes the manual of the interface language to its private folder and opens it. */
+    void openManual();
+    void installToolbarTooltips();
+    void buildSetupMenu (juce::PopupMenu& menu) const;
+    void handleSetupMenu (int id);
+    /** Switches the interface language (1 Indonesian), re-applies and stores the help settings
+        and, when it changed, tells that the open windows keep theirs until the next start. */
+    void changeLanguage (int language);
+    void showHardwareSetup();
+    /** Opens a file with the desktop's default program (the manual; tests replace it). */
+    platform::ProcessLauncher fileOpener = platform::defaultProcessLauncher();
+    /** Whether Alt is held while the Setup menu is built (its maintenance form; tests). */
+    std::function<bool()> altKeyDown = []
+    { return juce::ModifierKeys::getCurrentModifiersRealtime().isAltDown(); };
+    /** The hardware setup's stand-in dialog while it is open (it deletes itself when closed). */
+    juce::Component::SafePointer<juce::DialogWindow> hardwareDialog;
+
     //==============================================================================================
     void refreshAudioStatus();
     /** Hands the open device's active channels and their names to the strips' routing lists. */

@@ -7,6 +7,7 @@
 
 #include "ui/main/MainComponent.h"
 
+#include "platform/A11y.h"
 #include "ui/look/Translation.h"
 #include "ui/main/ProgramHooks.h"
 
@@ -46,6 +47,7 @@ void MainComponent::finishMenu (juce::PopupMenu menu, std::function<void (int)> 
 
 void MainComponent::showFileMenu()
 {
+    A11y::announce (tr ("File menu"));
     juce::PopupMenu menu;
     menu.addItem (item (1, tr ("New Project"), "Ctrl+N"));
     menu.addItem (item (2, tr ("Open Project..."), "Ctrl+O"));
@@ -111,6 +113,7 @@ void MainComponent::handleFileMenu (int id, const juce::StringArray& recent)
 
 void MainComponent::showEditMenu()
 {
+    A11y::announce (tr ("Edit menu"));
     const bool selection = ! ChannelStrip::selectedStrips.empty();
     juce::PopupMenu menu;
     menu.addItem (item (1, tr ("Undo"), "Ctrl+Z").setEnabled (document->canUndo()));
@@ -174,6 +177,7 @@ void MainComponent::handleEditMenu (int id)
 
 void MainComponent::showViewMenu()
 {
+    A11y::announce (tr ("View menu"));
     juce::PopupMenu menu;
     menu.addItem (item (1, tr ("Fit Window to Screen")));
     menu.addItem (item (4, tr ("Sample Pads")));
@@ -272,58 +276,6 @@ void MainComponent::handleViewMenu (int id)
         resetPeaksAndXruns();
     else if (id == 7)
         showVisualiser();
-}
-
-void MainComponent::showSetupMenu()
-{
-    juce::PopupMenu menu;
-    menu.addItem (item (1, tr ("Audio and MIDI Devices...")));
-    menu.addItem (item (2, tr ("Help balloons"), {}).setTicked (helpBalloonsEnabled));
-    menu.addItem (item (3, tr ("Key Commands...")));
-    menu.addSeparator();
-    const bool next64 = settings() == nullptr || settings()->getBoolValue ("processing64", true);
-    menu.addItem (item (4, tr ("64-bit (best quality)")).setTicked (next64));
-    menu.addItem (item (5, tr ("32-bit (light CPU)")).setTicked (! next64));
-    juce::Component::SafePointer<MainComponent> safe (this);
-    finishMenu (
-        std::move (menu), [safe] (int id)
-        {
-                    if (safe == nullptr)
-                        return;
-                    if (id == 2)
-                    {
-                        helpBalloonsEnabled = ! helpBalloonsEnabled;
-                        safe->applyHelpSettings (true);
-                    }
-                    else if (id == 3)
-                        safe->showKeyCommands();
-                    else if (id == 4 || id == 5)
-                        safe->chooseProcessing (id == 4); },
-        setupButton);
-}
-
-void MainComponent::showHelpMenu()
-{
-    juce::PopupMenu menu;
-    menu.addItem (item (1, tr ("Help balloons"), {}).setTicked (helpBalloonsEnabled));
-    menu.addSeparator();
-    menu.addItem (item (99, tr ("About Zantu Mix Duvu")));
-    juce::Component::SafePointer<MainComponent> safe (this);
-    finishMenu (
-        std::move (menu), [safe] (int id)
-        {
-                    if (safe == nullptr)
-                        return;
-                    if (id == 1)
-                    {
-                        helpBalloonsEnabled = ! helpBalloonsEnabled;
-                        safe->applyHelpSettings (true);
-                    }
-                    else if (id == 99)
-                    {
-                        safe->showAbout();
-                    } },
-        helpButton);
 }
 
 //==================================================================================================

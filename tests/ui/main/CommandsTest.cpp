@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 /** Records each call as text ("stepUiZoom +1"); strips are named by their index in `strips`. */
@@ -662,6 +664,30 @@ TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
     EXPECT_EQ (strip.hpfKnob.getValue(), raised) << "Alt leaves a filter where it is";
     EXPECT_TRUE (press (shiftK));
     EXPECT_EQ (strip.hpfKnob.getValue(), strip.hpfKnob.getMinimum());
+
+    // Sidechain filter amounts step like the pan and reach the engine with the other fields
+    // clamped; the other filter's record is published too.
+    FaderMidi::keyMap().clear();
+    FaderMidi::keyMap()[strip.channelKey() + "/lpfsc"] = "K";
+    auto sc = strip.lpfSc;
+    sc.amount = 98.0;
+    sc.range = 9.0; // out of range in a stored scene
+    strip.lpfSc = sc;
+    EXPECT_TRUE (press (k));
+    EXPECT_EQ (strip.lpfSc.amount, 100.0);
+    EXPECT_EQ (strip.lpfSc.range, 6.0);
+    EXPECT_FLOAT_EQ (strip.engineChannel.lpfSc.amount.load(), 1.0f);
+    EXPECT_TRUE (press (k));
+    EXPECT_EQ (strip.lpfSc.amount, 100.0) << "stays at the end";
+    EXPECT_TRUE (press (shiftK));
+    EXPECT_EQ (strip.lpfSc.amount, 96.0);
+    EXPECT_FLOAT_EQ (strip.engineChannel.lpfSc.amount.load(), 0.96f);
+    strip.lpfSc.amount = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE (press (k));
+    EXPECT_EQ (strip.lpfSc.amount, 4.0) << "a broken amount steps from the centre";
+    EXPECT_TRUE (press (altK));
+    EXPECT_EQ (strip.lpfSc.amount, 0.0);
+    EXPECT_FLOAT_EQ (strip.engineChannel.hpfSc.amount.load(), (float) (strip.hpfSc.amount / 100.0));
 }
 
 TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_ones)

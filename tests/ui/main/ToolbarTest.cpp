@@ -395,7 +395,7 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
 
 TEST_F (Toolbar, widgetsCarryTheirTextsAndLayout)
 {
-    EXPECT_EQ (main->undoButton.getTooltip(), "Undo (Ctrl+Z)");
+    EXPECT_EQ (main->undoButton.getTooltip(), "Undo the last mixer change (Ctrl+Z).");
     EXPECT_FALSE (main->undoButton.isEnabled());
     EXPECT_EQ (main->addChannelButton.getButtonText(), "Add");
     EXPECT_EQ (main->deleteChannelButton.getButtonText(), "Del");

@@ -1,0 +1,324 @@
+// The Help and Setup menus on a real window: their items as data, the help
+// settings and the tooltip window, the manual's private copy, and the Setup
+// choices with what they store.
+
+#include "ChannelsFixture.h"
+
+#include "engine/ProgramFlags.h"
+#include "ui/controls/HelpText.h"
+#include "ui/controls/KnobFlags.h"
+#include "ui/look/Translation.h"
+#include "ui/main/HelpMenu.h"
+#include "ui/main/MainSceneHost.h"
+#include "ui/main/ProgramHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+struct HelpSetup : ChannelsFixture
+{
+    void SetUp() override
+    {
+        ChannelsFixture::SetUp();
+        MainSceneHost::messageSink() = [this] (const juce::String& title, const juce::String& message)
+        { boxes.add (title + ": " + message); };
+        main->fileOpener = [this] (const juce::StringArray& argv)
+        {
+            opened.add (argv.joinIntoString (" "));
+            return openerWorks;
+        };
+    }
+
+    void TearDown() override
+    {
+        MainSceneHost::messageSink() = nullptr;
+        uiLanguage.store (0);
+        helpBalloonsEnabled = true;
+        ProgramFlags::panLawDb.store (-6.0f);
+        ProgramFlags::processing64.store (true);
+        ChannelsFixture::TearDown();
+    }
+
+    /** The menu a builder hands over: "id text", ticked items with "*", disabled in brackets,
+        submenus walked (their own rows prefixed "> "). */
+    juce::StringArray capture (void (MainComponent::*builder)())
+    {
+        juce::PopupMenu menu;
+        main->captureMenu = &menu;
+        main->captureHandler = &handler;
+        (main.get()->*builder)();
+        main->captureMenu = nullptr;
+        main->captureHandler = nullptr;
+        juce::StringArray rows;
+        walk (menu, rows, {});
+        return rows;
+    }
+
+    static void walk (const juce::PopupMenu& menu, juce::StringArray& rows, const juce::String& indent)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& i = it.getItem();
+            if (i.isSeparator)
+                continue;
+            auto text = indent + (i.subMenu != nullptr ? juce::String ("sub") : juce::String (i.itemID)) + " " + i.text + (i.isTicked ? " *" : "");
+            rows.add (i.isEnabled ? text : "(" + text + ")");
+            if (i.subMenu != nullptr)
+                walk (*i.subMenu, rows, indent + "> ");
+        }
+    }
+
+    juce::StringArray rowsWith (void (MainComponent::*builder)(), const juce::String& part)
+    {
+        juce::StringArray found;
+        for (auto& row : capture (builder))
+            if (row.contains (part))
+                found.add (row);
+        return found;
+    }
+
+    juce::PropertiesFile& file() { return *main->appProperties; }
+
+    std::function<void (int)> handler;
+    juce::StringArray boxes, opened;
+    bool openerWorks = true;
+};
+} // namespace
+
+TEST_F (HelpSetup, the_help_menu_and_its_settings)
+{
+    EXPECT_EQ (capture (&MainComponent::showHelpMenu).joinIntoString ("|"),
+               "5 Manual (PDF)|1 " + helpText ("menu.helpBalloons") + " *|4 Third-Party Licenses|6 About Zantu Mix Duvu");
+    EXPECT_TRUE (heard ("Help menu"));
+
+    // Start-up applies without writing; each switch writes all three keys.
+    file().clear();
+    main->applyHelpSettings (false);
+    EXPECT_TRUE (file().getAllProperties().getAllKeys().isEmpty());
+    ASSERT_NE (main->tooltipWindow, nullptr);
+    for (bool expectedOn : { false, true, false, true })
+    {
+        handler (1);
+        EXPECT_EQ (main->tooltipWindow != nullptr, expectedOn) << "a tooltip window exactly while balloons are on";
+        EXPECT_EQ (main->helpBalloonsButton.findColour (juce::TextButton::textColourOffId), juce::Colour (expectedOn ? accentBlue : textDim));
+        EXPECT_EQ (file().getBoolValue ("helpBalloons", ! expectedOn), expectedOn);
+        EXPECT_EQ (file().getValue ("helpLang"), "en");
+        EXPECT_TRUE (file().getBoolValue ("langChosen", false));
+    }
+    int tooltipWindows = 0;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        tooltipWindows += dynamic_cast<juce::TooltipWindow*> (juce::Desktop::getInstance().getComponent (i)) != nullptr ? 1 : 0;
+    EXPECT_LE (tooltipWindows, 1);
+
+    // Toolbar tooltips, accessible descriptions and the offered update follow the language.
+    main->offeredUpdateVersion = "9.1";
+    uiLanguage.store (1);
+    main->applyHelpSettings (false);
+    EXPECT_EQ (main->padsButton.getTooltip(), helpText ("h.tb.pads"));
+    EXPECT_EQ (main->padsButton.getDescription(), main->padsButton.getTooltip());
+    EXPECT_EQ (main->padsButton.getTitle(), tr ("Sample pads"));
+    EXPECT_FALSE (main->padsButton.getMouseClickGrabsKeyboardFocus());
+    EXPECT_TRUE (main->cpuMeter.getDescription().isEmpty()) << "the CPU meter gets its title only";
+    EXPECT_EQ (main->updateNoticeLabel.getText(), helpTextWithValues ("update.available", "9.1", {}));
+    EXPECT_TRUE (main->updateNoticeLabel.getText().contains ("9.1"));
+    uiLanguage.store (0);
+    EXPECT_NE (helpText ("h.tb.pads"), main->padsButton.getTooltip()) << "the key has an Indonesian text";
+}
+
+TEST_F (HelpSetup, help_listeners_that_go_during_the_walk_are_skipped)
+{
+    struct Listener : ZantuHelp::Listener
+    {
+        std::function<void()> onRefresh;
+        int refreshed = 0;
+        void refreshHelpTexts() override
+        {
+            ++refreshed;
+            if (onRefresh)
+                onRefresh();
+        }
+    };
+    auto first = std::make_unique<Listener>();
+    auto second = std::make_unique<Listener>();
+    auto* secondSeen = second.get();
+    int secondCalls = 0;
+    second->onRefresh = [&secondCalls]
+    { ++secondCalls; };
+    first->onRefresh = [&second]
+    { second.reset(); };
+    main->applyHelpSettings (false);
+    EXPECT_EQ (first->refreshed, 1);
+    EXPECT_EQ (secondCalls, 0) << "deleted by the first during the walk: " << (void*) secondSeen;
+}
+
+TEST_F (HelpSetup, help_text_values_fill_every_placeholder)
+{
+    EXPECT_EQ (helpTextWithValues ("update.available", "2.0", {}), helpText ("update.available").replace ("{v}", "2.0"));
+    EXPECT_FALSE (helpTextWithValues ("update.available", "2.0", {}).contains ("{"));
+    EXPECT_EQ (helpTextWithValues ("h.tb.pads", "x", "y"), helpText ("h.tb.pads")) << "no placeholders: unchanged";
+    EXPECT_EQ (helpTextWithValues ("no.such.key {v}{c}{v}", "1", "2"), "no.such.key 121");
+}
+
+TEST_F (HelpSetup, the_manual_is_a_private_copy_rewritten_only_when_it_differs)
+{
+    const auto folder = HelpManual::folder();
+    const auto target = folder.getChildFile ("Zantu-Mix-Manual-en.pdf");
+    const auto document = HelpManual::forLanguage (0);
+    const auto expected = juce::MemoryBlock (document.data, (size_t) document.size);
+
+    main->openManual();
+    ASSERT_TRUE (target.existsAsFile());
+    EXPECT_EQ (opened.joinIntoString ("|"), "xdg-open " + target.getFullPathName());
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (folder.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0700u);
+    const auto contents = [&target]
+    {
+        juce::MemoryBlock read;
+        return target.loadFileAsData (read) ? read : juce::MemoryBlock();
+    };
+    EXPECT_EQ (contents(), expected);
+
+    // The same bytes are kept (same inode); a truncated copy is rewritten.
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    const auto inode = info.st_ino;
+    main->openManual();
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_ino, inode);
+    ASSERT_TRUE (target.replaceWithData (document.data, (size_t) document.size / 2));
+    main->openManual();
+    EXPECT_EQ (contents(), expected);
+
+    // A planted link is replaced, never written through.
+    const auto victim = home->root().getChildFile ("victim.txt");
+    ASSERT_TRUE (victim.replaceWithText ("keep me"));
+    ASSERT_TRUE (target.deleteFile());
+    ASSERT_EQ (::symlink (victim.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()), 0);
+    main->openManual();
+    EXPECT_EQ (victim.loadFileAsString(), "keep me");
+    EXPECT_FALSE (target.isSymbolicLink());
+    EXPECT_EQ (contents(), expected);
+
+    // Indonesian gives the other document; an opener that fails shows where the file is.
+    uiLanguage.store (1);
+    openerWorks = false;
+    main->openManual();
+    EXPECT_TRUE (folder.getChildFile ("Zantu-Mix-Manual-id.pdf").existsAsFile());
+    ASSERT_EQ (boxes.size(), 1);
+    EXPECT_TRUE (boxes[0].endsWith (folder.getChildFile ("Zantu-Mix-Manual-id.pdf").getFullPathName()));
+}
+
+TEST_F (HelpSetup, a_folder_of_another_kind_is_not_used)
+{
+    const char bytes[] = "pdf";
+    const auto parent = home->root().getChildFile ("lib");
+    ASSERT_TRUE (parent.createDirectory());
+    const auto real = parent.getChildFile ("elsewhere");
+    ASSERT_TRUE (real.createDirectory());
+    const auto linked = parent.getChildFile ("Manual");
+    ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), linked.getFullPathName().toRawUTF8()), 0);
+    EXPECT_EQ (HelpManual::writePrivateCopy (linked, "m.pdf", bytes, 3), juce::File()) << "a linked folder";
+    EXPECT_FALSE (real.getChildFile ("m.pdf").exists());
+    EXPECT_EQ (HelpManual::writePrivateCopy (parent.getChildFile ("ok"), "../m.pdf", bytes, 3), juce::File());
+    const auto made = HelpManual::writePrivateCopy (parent.getChildFile ("ok"), "m.pdf", bytes, 3);
+    EXPECT_EQ (made.loadFileAsString(), "pdf");
+}
+
+TEST_F (HelpSetup, licences_list_what_the_build_links)
+{
+    const auto text = Licences::text();
+    EXPECT_TRUE (text.startsWith ("THIRD-PARTY SOFTWARE AND TRADEMARKS"));
+    const auto rule = juce::String::repeatedString ("-", 60);
+    for (const char* title : { "JUCE", "VST 3 SDK", "FLAC", "Ogg", "Vorbis", "zlib", "libpng", "Independent JPEG Group" })
+        EXPECT_TRUE (text.contains (rule + "\n" + title) || text.contains (title)) << title;
+    EXPECT_TRUE (text.contains ("GNU GENERAL PUBLIC LICENSE") && text.contains ("Version 3"));
+    auto editor = Licences::makeEditor();
+    EXPECT_EQ (editor->getBounds().getWidth(), 720);
+    EXPECT_TRUE (editor->isReadOnly() && editor->isMultiLine());
+    EXPECT_EQ (editor->getTitle(), "Third-party licenses");
+    EXPECT_EQ (editor->getText(), text);
+}
+
+TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)
+{
+    main->appCaptureManager.reset();
+    const auto rows = capture (&MainComponent::showSetupMenu);
+    EXPECT_TRUE (heard ("Setup menu"));
+    EXPECT_TRUE (rows.contains ("(45 Mute applications while Zantu Mix captures them)")) << "no capture object: disabled, unticked";
+    EXPECT_TRUE (rows.contains ("> 90 English *"));
+    EXPECT_TRUE (rows.contains ("> 106 -6.0 dB *"));
+    EXPECT_TRUE (rows.contains ("(54 Web Remote)"));
+
+    // Pan law: the chosen item alone is ticked and stored.
+    handler (103);
+    EXPECT_EQ (ProgramFlags::panLawDb.load(), -4.5f);
+    EXPECT_EQ (file().getDoubleValue ("panLawDb"), -4.5);
+    EXPECT_EQ (rowsWith (&MainComponent::showSetupMenu, " dB *").joinIntoString ("|"), "> 103 -4.5 dB *");
+
+    // Switches store their new value at once.
+    const bool live = ProgramFlags::liveMode.load();
+    handler (40);
+    EXPECT_EQ (ProgramFlags::liveMode.load(), ! live);
+    EXPECT_EQ (file().getBoolValue ("liveMode", live), ! live);
+    handler (57);
+    EXPECT_TRUE (knobDragVertical);
+    EXPECT_TRUE (file().getBoolValue ("knobDragVertical", false));
+    EXPECT_TRUE (heard ("Knobs: drag up and down"));
+    handler (56);
+    EXPECT_FALSE (knobDragVertical);
+    handler (81);
+    EXPECT_FALSE (file().getBoolValue ("updateAuto", true));
+    EXPECT_TRUE (rows.contains ("81 " + helpText ("menu.autoUpdate") + " *"));
+    EXPECT_FALSE (capture (&MainComponent::showSetupMenu).contains ("81 " + helpText ("menu.autoUpdate") + " *"));
+
+    // With Alt held the menu is the maintenance menu alone.
+    main->altKeyDown = []
+    { return true; };
+    EXPECT_EQ (capture (&MainComponent::showSetupMenu).size(), 2);
+}
+
+TEST_F (HelpSetup, a_pending_precision_shows_until_the_running_one_is_chosen_again)
+{
+    ProgramFlags::processing64.store (true);
+    const auto processing = [this]
+    { return rowsWith (&MainComponent::showSetupMenu, "-bit").joinIntoString ("|"); };
+    EXPECT_EQ (processing(), "> 42 64-bit (best quality) *|> 43 32-bit (light CPU)");
+
+    handler (43); // asks first; the test's message sink answers Cancel: nothing stored
+    ASSERT_EQ (boxes.size(), 1);
+    EXPECT_TRUE (boxes[0].startsWith ("Processing: 32-bit processing starts after a restart."));
+    EXPECT_EQ (processing(), "> 42 64-bit (best quality) *|> 43 32-bit (light CPU)");
+
+    file().setValue ("processing64", false); // what "Later" stores
+    EXPECT_EQ (processing(), "> 42 64-bit (best quality) *|> 43 32-bit (light CPU) - after restart");
+
+    handler (42); // the running precision: stored without a question
+    EXPECT_EQ (boxes.size(), 1);
+    EXPECT_TRUE (file().getBoolValue ("processing64", false));
+    EXPECT_TRUE (heard ("Processing: 64-bit (best quality)"));
+    EXPECT_EQ (processing(), "> 42 64-bit (best quality) *|> 43 32-bit (light CPU)");
+}
+
+TEST_F (HelpSetup, the_language_in_use_shows_no_box_and_another_one_is_stored)
+{
+    capture (&MainComponent::showSetupMenu);
+    file().clear();
+    handler (90);
+    EXPECT_TRUE (boxes.isEmpty());
+    EXPECT_EQ (file().getValue ("helpLang"), "en");
+    EXPECT_TRUE (file().getBoolValue ("langChosen", false));
+
+    handler (91);
+    EXPECT_EQ (uiLanguage.load(), 1);
+    EXPECT_EQ (file().getValue ("helpLang"), "id");
+    ASSERT_EQ (boxes.size(), 1);
+    EXPECT_TRUE (boxes[0].startsWith (tr ("Language changed")));
+    EXPECT_EQ (main->padsButton.getTooltip(), helpText ("h.tb.pads"));
+    EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("> 91 " + tr ("Bahasa Indonesia") + " *"));
+}

@@ -1,0 +1,275 @@
+// The main window's Setup menu: the program's preferences (each switched and
+// stored at once) and the entry points to the setup windows. With Alt held
+// while it is built, the menu is the short maintenance menu instead. Items
+// whose windows are not part of the program yet are shown disabled.
+
+#include "ui/main/MainComponent.h"
+
+#include "app/JuceTranslations.h"
+#include "engine/ProgramFlags.h"
+#include "platform/A11y.h"
+#include "plugins/PluginHost.h"
+#include "ui/controls/HelpText.h"
+#include "ui/controls/KnobFlags.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/Translation.h"
+#include "ui/main/ProgramHooks.h"
+#include "ui/main/StartupHooks.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <cmath>
+
+namespace
+{
+enum SetupMenuId
+{
+    hardwareItem = 1,
+    pluginsItem = 2,
+    glitchLogItem = 4,
+    formatFilterBase = 10, // + 0..2
+    preferBase = 20, // + 0..2
+    menuViewBase = 30, // + 0..1
+    groupBuiltInItem = 32,
+    liveModeItem = 40,
+    processing64Item = 42,
+    processing32Item = 43,
+    captureMuteItem = 45,
+    reverseWheelItem = 46,
+    keyCommandsItem = 52,
+    recordingItem = 53,
+    webRemoteItem = 54,
+    knobHorizontalItem = 56,
+    knobVerticalItem = 57,
+    onlineDockItem = 59,
+    onlineBellItem = 61,
+    checkUpdatesItem = 80,
+    autoUpdateItem = 81,
+    karaokeItem = 82,
+    englishItem = 90,
+    indonesianItem = 91,
+    panLawBase = 100, // + 0..6: -3.0 down to -6.0 dB
+    resetItem = 1950
+};
+
+constexpr int panLawItems = 7;
+
+double panLawForItem (int id)
+{
+    return -3.0 - 0.5 * (id - panLawBase);
+}
+
+juce::PopupMenu::Item setupItem (int id, const juce::String& text, bool ticked = false, bool enabled = true)
+{
+    juce::PopupMenu::Item i (text);
+    i.itemID = id;
+    i.isTicked = ticked;
+    i.isEnabled = enabled;
+    return i;
+}
+} // namespace
+
+void MainComponent::showSetupMenu()
+{
+    A11y::announce (tr ("Setup menu"));
+    juce::PopupMenu menu;
+    if (altKeyDown != nullptr && altKeyDown())
+    {
+        // The glitch log and the reset window belong to the hardware setup, not built yet.
+        menu.addItem (setupItem (glitchLogItem, tr ("Show Audio Glitch Log (clicks / pops)"), false, false));
+        menu.addItem (setupItem (resetItem, tr ("Reset"), false, false));
+    }
+    else
+    {
+        buildSetupMenu (menu);
+    }
+    juce::Component::SafePointer<MainComponent> safe (this);
+    finishMenu (
+        std::move (menu), [safe] (int id)
+        {
+            if (safe != nullptr)
+                safe->handleSetupMenu (id); },
+        setupButton);
+}
+
+void MainComponent::buildSetupMenu (juce::PopupMenu& menu) const
+{
+    auto& host = PluginHost::instance();
+    menu.addItem (setupItem (hardwareItem, tr ("Hardware")));
+    menu.addItem (setupItem (pluginsItem, tr ("Plug-Ins")));
+
+    juce::PopupMenu sort;
+    sort.addItem (setupItem (menuViewBase + 1, tr ("By category (Dynamics, EQ, Reverb)"), host.menuView == 1));
+    sort.addItem (setupItem (menuViewBase, tr ("By manufacturer"), host.menuView == 0));
+    sort.addSeparator();
+    sort.addItem (setupItem (groupBuiltInItem, tr ("Group built-in effects by category"), host.groupBuiltIn));
+    menu.addSubMenu (tr ("Sort plug-ins in the menu"), sort);
+
+    juce::PopupMenu formats;
+    formats.addItem (setupItem (formatFilterBase, tr ("Audio Units and VST3"), host.formatFilter == 0));
+    formats.addItem (setupItem (formatFilterBase + 1, tr ("Audio Units only"), host.formatFilter == 1));
+    formats.addItem (setupItem (formatFilterBase + 2, tr ("VST3 only"), host.formatFilter == 2));
+    menu.addSubMenu (tr ("Plug-In Formats"), formats);
+
+    juce::PopupMenu both;
+    both.addItem (setupItem (preferBase, tr ("Show both"), host.prefer == 0));
+    both.addItem (setupItem (preferBase + 1, tr ("Prefer Audio Units"), host.prefer == 1));
+    both.addItem (setupItem (preferBase + 2, tr ("Prefer VST3"), host.prefer == 2));
+    menu.addSubMenu (tr ("If a plug-in exists in both formats"), both);
+
+    juce::PopupMenu language;
+    language.addItem (setupItem (englishItem, tr ("English"), uiLanguage.load() == 0));
+    language.addItem (setupItem (indonesianItem, tr ("Bahasa Indonesia"), uiLanguage.load() == 1));
+    menu.addSubMenu (tr ("Language"), language);
+
+    // The running precision keeps the tick; a different stored choice is marked as pending.
+    const bool running64 = ProgramFlags::processing64.load();
+    const bool stored64 = settings() != nullptr ? settings()->getBoolValue ("processing64", running64) : running64;
+    const auto pending = tr (" - after restart");
+    juce::PopupMenu processing;
+    processing.addItem (setupItem (processing64Item, tr ("64-bit (best quality)") + (stored64 && ! running64 ? pending : juce::String()), running64));
+    processing.addItem (setupItem (processing32Item, tr ("32-bit (light CPU)") + (! stored64 && running64 ? pending : juce::String()), ! running64));
+    menu.addSubMenu (tr ("Processing"), processing);
+
+    menu.addItem (setupItem (liveModeItem, tr ("Live Mode (no lookahead)"), ProgramFlags::liveMode.load()));
+    menu.addItem (setupItem (captureMuteItem, tr ("Mute applications while Zantu Mix captures them"),
+                             appCaptureManager != nullptr && appCaptureManager->muteWhileCapturing.load(), appCaptureManager != nullptr));
+    menu.addItem (setupItem (reverseWheelItem, tr ("Reverse Mouse Wheel"), reverseWheel));
+    juce::PopupMenu knobs;
+    knobs.addItem (setupItem (knobHorizontalItem, tr ("Horizontal"), ! knobDragVertical));
+    knobs.addItem (setupItem (knobVerticalItem, tr ("Vertical"), knobDragVertical));
+    menu.addSubMenu (tr ("Knob Direction"), knobs);
+    menu.addItem (setupItem (keyCommandsItem, tr ("Key Commands")));
+    // The online client and the remote-control and recording windows are not part of the
+    // program yet: their items show where they will be.
+    const bool bellOn = settings() == nullptr || settings()->getBoolValue ("orvixBellOn", true);
+    menu.addItem (setupItem (onlineBellItem, tr ("Orvix Link notification sound"), bellOn, false));
+    menu.addItem (setupItem (onlineDockItem, tr ("Orvix Link"), false, false));
+    menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, false));
+    menu.addItem (setupItem (recordingItem, tr ("Recording"), false, false));
+    menu.addSeparator();
+
+    juce::PopupMenu panLaw;
+    const float law = ProgramFlags::panLawDb.load();
+    for (int id = panLawBase; id < panLawBase + panLawItems; ++id)
+        panLaw.addItem (setupItem (id, juce::String (panLawForItem (id), 1) + " dB", std::abs (law - panLawForItem (id)) < 0.01));
+    menu.addSubMenu (tr ("Pan Law (mono pan + Stereo Pan)"), panLaw);
+    menu.addSeparator();
+
+    menu.addItem (setupItem (checkUpdatesItem, helpText ("menu.checkUpdates")));
+    menu.addItem (setupItem (autoUpdateItem, helpText ("menu.autoUpdate"), settings() == nullptr || settings()->getBoolValue ("updateAuto", true)));
+    menu.addItem (setupItem (karaokeItem, tr ("Make karaoke lyrics"), Karaoke::Engine::instance().isEnabled()));
+}
+
+void MainComponent::handleSetupMenu (int id)
+{
+    auto& host = PluginHost::instance();
+    if (id >= formatFilterBase && id <= formatFilterBase + 2)
+        host.setFormatFilter (id - formatFilterBase);
+    else if (id >= preferBase && id <= preferBase + 2)
+        host.setPrefer (id - preferBase);
+    else if (id == menuViewBase || id == menuViewBase + 1)
+        host.setMenuView (id - menuViewBase);
+    else if (id >= panLawBase && id < panLawBase + panLawItems)
+    {
+        ProgramFlags::panLawDb.exchange ((float) panLawForItem (id));
+        writeSetting ("panLawDb", panLawForItem (id), true);
+    }
+    switch (id)
+    {
+        case hardwareItem:
+            showHardwareSetup();
+            break;
+        case pluginsItem:
+            host.showManager (this);
+            break;
+        case groupBuiltInItem:
+            host.setGroupBuiltIn (! host.groupBuiltIn);
+            break;
+        case liveModeItem:
+        {
+            const bool on = ! ProgramFlags::liveMode.load();
+            ProgramFlags::liveMode.exchange (on);
+            writeSetting ("liveMode", on, true);
+            break;
+        }
+        case processing64Item:
+        case processing32Item:
+            chooseProcessing (id == processing64Item);
+            break;
+        case captureMuteItem:
+            if (appCaptureManager != nullptr)
+            {
+                const bool mute = ! appCaptureManager->muteWhileCapturing.load();
+                appCaptureManager->muteWhileCapturing.store (mute);
+                writeSetting ("appCaptureMute", mute, true);
+            }
+            break;
+        case reverseWheelItem:
+            reverseWheel = ! reverseWheel;
+            writeSetting ("reverseWheel", reverseWheel, true);
+            break;
+        case keyCommandsItem:
+            showKeyCommands();
+            break;
+        case knobHorizontalItem:
+        case knobVerticalItem:
+            knobDragVertical = id == knobVerticalItem;
+            A11y::announce (knobDragVertical ? tr ("Knobs: drag up and down") : tr ("Knobs: drag left and right"));
+            writeSetting ("knobDragVertical", knobDragVertical, true);
+            break;
+        case checkUpdatesItem:
+            checkForUpdates (true);
+            break;
+        case autoUpdateItem:
+            writeSetting ("updateAuto", ! (settings() == nullptr || settings()->getBoolValue ("updateAuto", true)), true);
+            break;
+        case karaokeItem:
+        {
+            const bool on = ! Karaoke::Engine::instance().isEnabled();
+            Karaoke::Engine::instance().setEnabled (on);
+            writeSetting ("karaokeLyrics", on, true);
+            A11y::announce (on ? tr ("Karaoke lyrics on") : tr ("Karaoke lyrics off"));
+            break;
+        }
+        case englishItem:
+        case indonesianItem:
+            changeLanguage (id == indonesianItem ? 1 : 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void MainComponent::changeLanguage (int language)
+{
+    const int before = uiLanguage.load();
+    uiLanguage.store (language);
+    installJuceTranslations();
+    applyHelpSettings (true);
+    if (language != before)
+        sceneHost.tell (SceneQuestion::info, tr ("Language changed"),
+                        tr ("Menus, dialogs and tooltips use the new language now. Close Zantu Mix and open it again to change the rest of the windows."));
+}
+
+void MainComponent::showHardwareSetup()
+{
+    // Until the hardware setup window arrives, the framework's device selector on the window's
+    // device manager stands in for it; an open one is brought to the front.
+    if (hardwareDialog != nullptr)
+    {
+        hardwareDialog->toFront (true);
+        return;
+    }
+    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, 256, 0, 256, false, false, true, false);
+    selector->setSize (560, 420);
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (selector.release());
+    options.dialogTitle = tr ("Hardware");
+    options.dialogBackgroundColour = juce::Colour (sectionBg);
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    hardwareDialog = options.launchAsync();
+}
