@@ -274,7 +274,8 @@ public:
     public:
         explicit MenuKey (ChannelStrip* s) : owner (s) {}
         ChannelStrip* owner;
-        bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
+        /** Shift+F10 opens the strip menu at the strip's bottom band (StripMenu.cpp). */
+        bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
     };
 
     /** The 40 ms poll that lifts a section held still for 500 ms (StripClicks.cpp). */
@@ -496,11 +497,13 @@ public:
         when this one is among several selected, else to this strip. */
     void showIconPicker();
     /** Sets the icon (0 none; ids outside the table give none). A default name, or the old
-        icon's name, follows the new icon. */
+        icon's name, follows the new icon, and becomes the default name again without one
+        (StripMenu.cpp). */
     void setIcon (int id);
     /** Opens the "Channel Colour" selector in a call-out box under the strip; the colour applies live. */
     void showColourPicker();
-    /** The screen area the colour call-out points at: the strip's bottom 24 px (all of it when lower). */
+    /** The strip's bottom band on the screen, its lowest 24 px (all of it when lower): the colour
+        call-out points at it, and the strip menu opens there from the keyboard and the screen reader. */
     juce::Rectangle<int> colourCallOutArea() const;
     /** The right-click menus of learnable controls: the filter menu ("MIDI" learn items and
         200 "Sidechain", ticked while the filter has a key source) and the learn menu (900
@@ -594,8 +597,44 @@ public:
     void updateVisibleInsertRowsFromSlots();
     void updateVisibleSendRowsFromSlots();
 
-    // Openers of the menus and dialogs of the later subsystems (they open nothing yet).
-    void showStripMenu (juce::Rectangle<int>) {}
+    // ---- the strip menu (StripMenu.cpp) ----------------------------------------------------------
+    /** The strip menu's item ids; the view sub-menu's are 900 + section, 911 and 912. */
+    struct StripMenuIds
+    {
+        enum
+        {
+            addChannel = 1,
+            deleteChannel = 2,
+            copy = 3,
+            paste = 4,
+            rename = 5,
+            colour = 6,
+            duplicate = 7,
+            sumToStack = 8,
+            toggleStack = 9,
+            removeStack = 10,
+            makeVca = 11,
+            leaveFolder = 12,
+            removeVca = 13,
+            resetSectionSizes = 14,
+            resetChannel = 15,
+            toggleVca = 16,
+            makeFolder = 17
+        };
+    };
+    /** The channel commands, the view sub-menu, and the stack, folder and VCA commands that
+        apply to this strip. */
+    juce::PopupMenu buildStripMenu() const;
+    /** Opens the strip menu at the screen area (an empty one: at the menu point), selecting this
+        strip alone first when it is not selected. */
+    void showStripMenu (juce::Rectangle<int> screenArea);
+    void handleStripMenuResult (int result);
+    /** Where the strip menu last opened (screen coordinates). */
+    juce::Rectangle<int> lastStripMenuArea;
+    /** The first other showing strip beside this one that holds the screen point; null for none. */
+    ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const;
+    /** setIcon on a strip; a null strip is ignored. */
+    static void setIcon (ChannelStrip* strip, int id);
     // ---- channel groups (StripGroups.cpp) -----------------------------------------------------------
     /** The palette colour of a new group: by (id - 1) mod 8. */
     static juce::uint32 groupColour (int id);

@@ -121,6 +121,15 @@ void ChannelStrip::showColourPicker()
                     s->colour = argb;
                     s->repaint (s->nameArea);
                 }
+            // Strips that draw the edited strip's colour: its instrument's Aux strips, its stack.
+            for (auto* s : strip->stripsBeside())
+            {
+                const bool fedByIt = strip->type == ChannelStrip::Instrument && s->outsGroupOwner == strip->index && s->outsGroupRole >= 2;
+                const bool inItsStack = strip->stackHead && std::any_of (s->stackLevels.begin(), s->stackLevels.end(), [strip] (const StackLevel& level)
+                                                                         { return level.stackId == strip->stackOf; });
+                if (s != strip && (fedByIt || inItsStack))
+                    s->repaint();
+            }
         });
     selector->setName ("Channel Colour");
     selector->setCurrentColour (juce::Colour (colour), juce::dontSendNotification);
@@ -130,21 +139,6 @@ void ChannelStrip::showColourPicker()
     if (auto* open = colourCallOut.box.getComponent())
         open->dismiss();
     colourCallOut.box = &juce::CallOutBox::launchAsynchronously (std::move (selector), colourCallOutArea(), nullptr);
-}
-
-void ChannelStrip::setIcon (int id)
-{
-    const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
-    if (newId == iconId)
-        return;
-    // A name the user has not chosen (the default one, or the old icon's name) follows the icon;
-    // removing the icon leaves the name as it is.
-    const auto nameFollows = newId > 0 && (name == defaultName (type, index) || (iconId > 0 && name == channelIconName (iconId)));
-    iconId = newId;
-    if (nameFollows)
-        name = channelIconName (newId);
-    refreshAccessibleTitles();
-    repaint();
 }
 
 void ChannelStrip::showIconPicker()

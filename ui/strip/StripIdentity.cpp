@@ -8,9 +8,6 @@
 
 namespace
 {
-/** The strip's bottom band, where its menu opens for the screen reader. */
-constexpr int menuBandHeight = 24;
-
 class StripAccessibility : public juce::AccessibilityHandler
 {
 public:
@@ -43,10 +40,7 @@ private:
         return juce::AccessibilityActions().addAction (juce::AccessibilityActionType::showMenu, [weak]
                                                        {
                                                            if (auto* strip = weak.getComponent())
-                                                           {
-                                                               const auto bounds = strip->getScreenBounds();
-                                                               strip->showStripMenu (bounds.withTop (bounds.getBottom() - std::min (bounds.getHeight(), menuBandHeight)));
-                                                           } });
+                                                               strip->showStripMenu (strip->colourCallOutArea()); });
     }
 
     ChannelStrip& strip;

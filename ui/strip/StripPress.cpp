@@ -232,12 +232,7 @@ void ChannelStrip::finishPressSelection()
 
 void ChannelStrip::dropIconAt (juce::Point<int> screenPos, bool copy)
 {
-    ChannelStrip* target = nullptr;
-    if (auto* parent = getParentComponent())
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<ChannelStrip*> (child);
-                s != nullptr && s != this && s->isVisible() && s->getScreenBounds().contains (screenPos))
-                target = s;
+    auto* target = stripUnderMouse (screenPos);
     if (auto* old = iconDropTarget.getComponent())
         old->repaint();
     iconDropTarget = nullptr;

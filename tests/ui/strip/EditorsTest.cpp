@@ -211,7 +211,7 @@ TEST_F (EditorsTest, aDefaultNameFollowsTheIconAndAChosenOneStays)
         { defaultName, 0, 12, 12, true },
         { channelIconName (12), 12, 30, 30, true }, // the old icon's name was not chosen either
         { "Lead", 12, 30, 30, false },
-        { defaultName, 12, 0, 0, false }, // removing the icon keeps the name
+        { defaultName, 12, 0, 0, false }, // without an icon the default name stays
         { defaultName, 0, 999, 0, false }, // not an icon
     };
     for (const auto& c : cases)

@@ -1,0 +1,170 @@
+// The strip menu in the main window: stacks, folders and VCAs made, folded,
+// removed and undone by choosing the items in the menu's own window with the
+// keys, as a user does.
+
+#include "ChannelsFixture.h"
+
+#include "tests/support/MessagePump.h"
+
+#include <set>
+
+namespace
+{
+struct StripMenuWindow : ChannelsFixture
+{
+    void SetUp() override
+    {
+        ChannelsFixture::SetUp();
+        // A focused window of the process keeps an open menu from closing itself.
+        focus.setBounds (0, 0, 4, 4);
+        focus.setWantsKeyboardFocus (true);
+        focus.addToDesktop (0);
+        focus.setVisible (true);
+        focus.grabKeyboardFocus();
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessages (10);
+        ChannelsFixture::TearDown();
+    }
+
+    /** The number of Down presses that highlight the top-level item with this text; 0 when
+        the menu lacks it or it cannot be chosen. */
+    static int stepsTo (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        int steps = 0;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            const bool choosable = item.isEnabled && ! item.isSeparator && ! item.isSectionHeader
+                                   && (item.itemID != 0 || (item.subMenu != nullptr && item.subMenu->getNumItems() > 0));
+            if (! choosable)
+                continue;
+            ++steps;
+            if (item.text == text && item.subMenu == nullptr)
+                return steps;
+        }
+        return 0;
+    }
+
+    /** Opens the strip's menu, highlights the item with Down and chooses it with Return. */
+    bool choose (ChannelStrip& strip, const juce::String& text)
+    {
+        const auto steps = stepsTo (strip.buildStripMenu(), text);
+        if (steps == 0)
+            return false;
+        auto& desktop = juce::Desktop::getInstance();
+        std::set<juce::Component*> before;
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            before.insert (desktop.getComponent (i));
+        strip.showStripMenu ({});
+        juce::Component* window = nullptr;
+        testkit::pumpUntil ([&]
+                            {
+                                for (int i = 0; i < desktop.getNumComponents() && window == nullptr; ++i)
+                                    if (auto* c = desktop.getComponent (i); before.count (c) == 0 && c->isVisible())
+                                        window = c;
+                                return window != nullptr; });
+        if (window == nullptr)
+            return false;
+        for (int i = 0; i < steps; ++i)
+            window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        runMessages (30);
+        return true;
+    }
+
+    juce::Component focus;
+};
+} // namespace
+
+TEST_F (StripMenuWindow, aStackIsMadeFoldedRemovedAndBroughtBackFromTheStripMenu)
+{
+    auto* a = find ("Audio 1");
+    auto* b = find ("Audio 2");
+    selectOnly ({ a, b });
+    ASSERT_TRUE (choose (*a, "Sum Selected Channels (Stack)"));
+    auto* head = find ("Sum 1");
+    ASSERT_NE (head, nullptr);
+    EXPECT_TRUE (head->stackHead);
+    for (auto* m : { a, b })
+    {
+        EXPECT_EQ (m->outputIds()[0], 7000 + head->stackOf);
+        EXPECT_TRUE (main->isInStack (m, head));
+    }
+    EXPECT_TRUE (heard ("Stack Sum 1 made with 2 channels"));
+
+    ASSERT_TRUE (choose (*head, "Collapse Stack"));
+    EXPECT_TRUE (head->stackCollapsed);
+    EXPECT_FALSE (a->isVisible());
+    ASSERT_TRUE (choose (*head, "Expand Stack"));
+    EXPECT_TRUE (a->isVisible() && b->isVisible());
+
+    ASSERT_TRUE (choose (*head, "Remove Stack"));
+    EXPECT_EQ (find ("Sum 1"), nullptr);
+    EXPECT_TRUE (heard ("Stack Sum 1 removed"));
+    for (auto* m : { a, b })
+    {
+        EXPECT_EQ (m->outputIds()[0], RoutingIds::masterOneOutput);
+        EXPECT_EQ (m->stackOf, 0);
+    }
+
+    main->undo();
+    runMessages (20);
+    head = find ("Sum 1");
+    ASSERT_NE (head, nullptr) << "the removed stack comes back";
+    EXPECT_TRUE (head->stackHead);
+    EXPECT_EQ (find ("Audio 1")->outputIds()[0], 7000 + head->stackOf);
+}
+
+TEST_F (StripMenuWindow, foldersAndVcasAreMadeNestedLeftAndRemovedFromTheStripMenu)
+{
+    auto* c = find ("Audio 3");
+    auto* d = find ("Audio 4");
+    selectOnly ({ c, d });
+    ASSERT_TRUE (choose (*d, "Put in Folder"));
+    auto* folder = find ("Folder 1");
+    ASSERT_NE (folder, nullptr);
+    EXPECT_TRUE (folder->vcaHead && folder->vcaFolder);
+    EXPECT_EQ (c->vcaOf, folder->vcaNum);
+    EXPECT_EQ (d->vcaOf, folder->vcaNum);
+
+    // A VCA made from a strip of the folder nests there; the strip menu selects it alone first.
+    ASSERT_TRUE (choose (*c, "Put Under a VCA"));
+    auto* vca = find ("VCA 1");
+    ASSERT_NE (vca, nullptr);
+    EXPECT_FALSE (vca->vcaFolder);
+    EXPECT_EQ (vca->vcaOf, folder->vcaNum);
+    EXPECT_EQ (c->vcaOf, vca->vcaNum);
+    EXPECT_EQ (d->vcaOf, folder->vcaNum);
+
+    // Leaving the folder from inside the VCA keeps the folder: the VCA is left.
+    ASSERT_TRUE (choose (*c, "Remove from Folder"));
+    EXPECT_EQ (c->vcaOf, folder->vcaNum);
+    EXPECT_TRUE (heard ("Removed from the VCA"));
+
+    ASSERT_TRUE (choose (*vca, "Remove VCA"));
+    EXPECT_EQ (find ("VCA 1"), nullptr);
+    EXPECT_TRUE (heard ("VCA 1 removed"));
+
+    ASSERT_TRUE (choose (*folder, "Collapse Folder"));
+    EXPECT_FALSE (c->isVisible() || d->isVisible());
+    EXPECT_TRUE (heard ("Folder 1, collapsed"));
+    ASSERT_TRUE (choose (*folder, "Expand Folder"));
+    EXPECT_TRUE (c->isVisible() && d->isVisible());
+
+    ASSERT_TRUE (choose (*d, "Remove from Folder"));
+    EXPECT_EQ (d->vcaOf, 0);
+    EXPECT_TRUE (heard ("Removed from the folder"));
+    ASSERT_TRUE (choose (*folder, "Remove Folder"));
+    EXPECT_EQ (find ("Folder 1"), nullptr);
+    EXPECT_EQ (c->vcaOf, 0);
+
+    main->undo();
+    runMessages (20);
+    folder = find ("Folder 1");
+    ASSERT_NE (folder, nullptr) << "the removed folder comes back";
+    EXPECT_EQ (find ("Audio 3")->vcaOf, folder->vcaNum);
+}

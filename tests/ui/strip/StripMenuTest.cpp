@@ -1,0 +1,272 @@
+// The strip menu: its items by the strip's kind, each result reaching its
+// action or hook, the selection it acts on, the band Shift+F10 opens it at,
+// and the name that follows the icon.
+
+#include "tests/support/MessagePump.h"
+#include "tests/ui/strip/MenuDump.h"
+#include "tests/ui/strip/StripFixture.h"
+#include "ui/look/ChannelIcons.h"
+
+#include <map>
+
+namespace
+{
+struct StripMenu : StripFixture
+{
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        placeRowOfThree (parent, row, RowPlacement::offDesktop);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        testkit::pumpFor (10);
+        StripFixture::TearDown();
+    }
+
+    /** The ids of the menu's items, in order (sub-menus left out). */
+    static std::vector<int> ids (const juce::PopupMenu& menu)
+    {
+        std::vector<int> list;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID != 0 && it.getItem().subMenu == nullptr)
+                list.push_back (it.getItem().itemID);
+        return list;
+    }
+
+    static juce::String line (const juce::PopupMenu& menu, int id)
+    {
+        for (const auto& l : dumpMenu (menu))
+            if (l.startsWith (juce::String (id) + "|"))
+                return l;
+        return {};
+    }
+
+    juce::Component parent;
+    std::array<ChannelStrip*, 3> row {};
+};
+} // namespace
+
+TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
+{
+    auto& a = *row[0];
+    auto& folder = *row[1];
+    auto& vca = *row[2];
+    folder.vcaHead = folder.vcaFolder = true;
+    folder.vcaNum = 1;
+    vca.vcaHead = true;
+    vca.vcaNum = 2;
+    vca.vcaOf = 1;
+    vca.vcaMaster = &folder;
+
+    const auto lines = dumpMenu (a.buildStripMenu());
+    const juce::StringArray channelPart { "14|Reset All Section Sizes|on|", "-", "1|Add Channel|on|", "2|Delete|on|",
+                                          "7|Duplicate|on|", "3|Copy|on|", "4|Paste|off|", "-", "5|Rename|on|", "6|Color|on|",
+                                          "> Channel Strip View" };
+    for (int i = 0; i < channelPart.size(); ++i)
+        EXPECT_EQ (lines[i], channelPart[i]) << i;
+    EXPECT_EQ (lines[channelPart.size()], "  911|Show All|on|");
+    EXPECT_TRUE (lines.contains ("  902|Filter|on|ticked"));
+    EXPECT_EQ (lines[lines.size() - 1], "15|Reset Channel|on|");
+
+    ChannelStrip::insertSendsSplit = 0; // every size at its default
+    ChannelStrip::clipboardHoldsChannel = true;
+    EXPECT_EQ (line (a.buildStripMenu(), 14), "14|Reset All Section Sizes|off|");
+    EXPECT_EQ (line (a.buildStripMenu(), 4), "4|Paste|on|");
+
+    // The structure commands by what the strip is.
+    using Ids = ChannelStrip::StripMenuIds;
+    auto structure = [&] (ChannelStrip& s)
+    {
+        std::vector<int> found;
+        for (auto id : ids (s.buildStripMenu()))
+            if (id >= Ids::sumToStack && id != Ids::resetSectionSizes && id != Ids::resetChannel && id < 900)
+                found.push_back (id);
+        return found;
+    };
+    EXPECT_EQ (structure (a), (std::vector<int> { Ids::sumToStack, Ids::makeFolder, Ids::makeVca }));
+    EXPECT_EQ (line (folder.buildStripMenu(), Ids::toggleVca), "16|Collapse Folder|on|");
+    EXPECT_EQ (line (folder.buildStripMenu(), Ids::removeVca), "13|Remove Folder|on|");
+    vca.vcaCollapsed = true;
+    EXPECT_EQ (structure (vca), (std::vector<int> { Ids::sumToStack, Ids::makeFolder, Ids::makeVca, Ids::leaveFolder, Ids::toggleVca, Ids::removeVca }));
+    EXPECT_EQ (line (vca.buildStripMenu(), Ids::toggleVca), "16|Expand VCA|on|");
+    EXPECT_EQ (line (vca.buildStripMenu(), Ids::removeVca), "13|Remove VCA|on|");
+
+    // A member of the plain VCA inside the folder may leave either.
+    a.vcaOf = 2;
+    a.vcaMaster = &vca;
+    EXPECT_EQ (line (a.buildStripMenu(), Ids::leaveFolder), "12|Remove from Folder|on|");
+    EXPECT_EQ (line (a.buildStripMenu(), Ids::removeVca), "13|Remove from VCA|on|");
+
+    auto& head = make (ChannelStrip::Aux, 4);
+    head.stackHead = true;
+    head.stackOf = 300;
+    EXPECT_EQ (line (head.buildStripMenu(), Ids::toggleStack), "9|Collapse Stack|on|");
+    EXPECT_EQ (line (head.buildStripMenu(), Ids::removeStack), "10|Remove Stack|on|");
+    head.stackCollapsed = true;
+    EXPECT_EQ (line (head.buildStripMenu(), Ids::toggleStack), "9|Expand Stack|on|");
+
+    // A Master joins no stack, folder or VCA.
+    EXPECT_TRUE (structure (make (ChannelStrip::Master, 1)).empty());
+}
+
+TEST_F (StripMenu, eachResultReachesItsHookOrActionAndAFadedStripDoesNothing)
+{
+    auto& a = *row[0];
+    std::vector<juce::String> calls;
+    auto record = [&calls] (const char* name)
+    { return [&calls, name]
+      { calls.push_back (name); }; };
+    a.onAddChannel = record ("add");
+    a.onDeleteChannel = record ("delete");
+    a.onDuplicateChannel = record ("duplicate");
+    a.onSumSelected = record ("sum");
+    a.onToggleStackCollapsed = record ("foldStack");
+    a.onDissolveStack = record ("removeStack");
+    a.onPutSelectedUnderVca = record ("vca");
+    a.onRemoveFromFolderOrVca = record ("leaveFolder");
+    a.onRemoveFromVca = record ("removeVca");
+    a.onToggleVcaCollapsed = record ("foldVca");
+    a.onPutSelectedInFolder = record ("folder");
+    const std::map<int, juce::String> hooks { { 1, "add" }, { 2, "delete" }, { 7, "duplicate" }, { 8, "sum" }, { 9, "foldStack" }, { 11, "vca" }, { 12, "leaveFolder" }, { 13, "removeVca" }, { 16, "foldVca" }, { 17, "folder" } };
+    for (const auto& [id, hook] : hooks)
+    {
+        calls.clear();
+        a.handleStripMenuResult (id);
+        EXPECT_EQ (calls, (std::vector<juce::String> { hook })) << id;
+    }
+    // Remove Stack only on a stack head.
+    calls.clear();
+    a.handleStripMenuResult (10);
+    EXPECT_TRUE (calls.empty());
+    a.stackHead = true;
+    a.handleStripMenuResult (10);
+    EXPECT_EQ (calls, (std::vector<juce::String> { "removeStack" }));
+
+    // The actions inside the strip.
+    ChannelStrip::sectionSizes[2] = 30;
+    a.handleStripMenuResult (14);
+    EXPECT_EQ (ChannelStrip::sectionSizes[2], 0);
+    a.handleStripMenuResult (902);
+    EXPECT_FALSE (ChannelStrip::sectionShown[2]);
+    a.handleStripMenuResult (902);
+    EXPECT_TRUE (ChannelStrip::sectionShown[2]);
+    a.handleStripMenuResult (912);
+    EXPECT_FALSE (ChannelStrip::sectionShown[0]);
+    a.handleStripMenuResult (911);
+    EXPECT_TRUE (ChannelStrip::sectionShown[0]);
+    a.handleStripMenuResult (5);
+    EXPECT_NE (a.nameEditor, nullptr);
+    a.closeNameEditor (false);
+
+    // A strip deleted while its menu is open: the choice is dropped.
+    calls.clear();
+    a.showStripMenu ({ 10, 10, 20, 20 });
+    strips.erase (strips.begin());
+    row[0] = nullptr;
+    juce::PopupMenu::dismissAllActiveMenus();
+    testkit::pumpFor (20);
+    EXPECT_TRUE (calls.empty());
+}
+
+TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelection)
+{
+    auto& [a, b, c] = row;
+    for (auto* s : row)
+        s->fader.setValue (-10.0, juce::dontSendNotification);
+    b->setSelected (true);
+    c->setSelected (true);
+    a->showStripMenu ({});
+    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { a }));
+    EXPECT_EQ (ChannelStrip::selectionAnchor, a);
+    a->handleStripMenuResult (15);
+    EXPECT_EQ (a->fader.getValue(), 0.0);
+    EXPECT_EQ (b->fader.getValue(), -10.0);
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    b->fader.setValue (-10.0, juce::dontSendNotification);
+    a->fader.setValue (-10.0, juce::dontSendNotification);
+    b->setSelected (true);
+    c->setSelected (true);
+    a->showStripMenu ({});
+    EXPECT_EQ (ChannelStrip::selectedStrips.size(), 3u);
+    a->handleStripMenuResult (15);
+    for (auto* s : row)
+        EXPECT_EQ (s->fader.getValue(), 0.0);
+}
+
+TEST_F (StripMenu, shiftF10OpensTheMenuAtTheStripsBottomBand)
+{
+    struct Case
+    {
+        int height;
+        juce::Rectangle<int> band;
+    };
+    // The row's parent sits at the origin; the first strip is 100 wide.
+    for (const auto& c : { Case { 18, { 0, 0, 100, 18 } }, Case { 800, { 0, 776, 100, 24 } } })
+    {
+        auto& s = *row[0];
+        s.setSize (100, c.height);
+        s.lastStripMenuArea = {};
+        EXPECT_FALSE (s.menuKey.keyPressed (juce::KeyPress (juce::KeyPress::F10Key), nullptr));
+        EXPECT_FALSE (s.menuKey.keyPressed (juce::KeyPress ('m', juce::ModifierKeys::shiftModifier, 'M'), nullptr));
+        EXPECT_TRUE (s.lastStripMenuArea.isEmpty());
+        EXPECT_TRUE (s.menuKey.keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0), nullptr));
+        EXPECT_EQ (s.lastStripMenuArea, c.band) << c.height;
+        juce::PopupMenu::dismissAllActiveMenus();
+        testkit::pumpFor (10);
+    }
+    // The screen reader's show-menu action uses the same band.
+    auto handler = row[1]->createAccessibilityHandler();
+    handler->getActions().invoke (juce::AccessibilityActionType::showMenu);
+    EXPECT_EQ (row[1]->lastStripMenuArea, (juce::Rectangle<int> { 100, 776, 100, 24 }));
+}
+
+TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
+{
+    auto& s = *row[0];
+    const auto d = s.name;
+    const auto kick = 1, snare = 2, cymbal = 3;
+    struct Case
+    {
+        juce::String nameBefore;
+        int from, to;
+        juce::String nameAfter;
+    };
+    const Case cases[] = {
+        { d, 0, kick, channelIconName (kick) },
+        { channelIconName (kick), kick, snare, channelIconName (snare) },
+        { "Drum 1", snare, cymbal, "Drum 1" },
+        { channelIconName (kick), kick, 0, d }, // the icon goes: the default name comes back
+        { d, 0, 0, d },
+        { "Drum 1", kick, 0, "Drum 1" },
+        { d, 0, 999, d }, // not an icon: none
+    };
+    for (const auto& c : cases)
+    {
+        s.iconId = c.from;
+        s.name = c.nameBefore;
+        ChannelStrip::setIcon (&s, c.to);
+        EXPECT_EQ (s.iconId, c.to == 999 ? 0 : c.to) << c.from << " -> " << c.to;
+        EXPECT_EQ (s.name, c.nameAfter) << c.from << " -> " << c.to;
+    }
+    s.setChannelName (d);
+    ChannelStrip::setIcon (&s, snare);
+    EXPECT_EQ (s.nameProxy->getTitle(), channelIconName (snare) + " channel name");
+    ChannelStrip::setIcon (nullptr, kick); // ignored
+}
+
+TEST_F (StripMenu, theStripUnderAPointIsAnotherShowingStripBesideThisOne)
+{
+    parent.addToDesktop (0);
+    parent.setVisible (true);
+    const auto origin = parent.getScreenPosition();
+    auto& [a, b, c] = row;
+    EXPECT_EQ (a->stripUnderMouse (origin + juce::Point<int> { 150, 100 }), b);
+    EXPECT_EQ (a->stripUnderMouse (origin + juce::Point<int> { 50, 100 }), nullptr); // itself
+    EXPECT_EQ (a->stripUnderMouse (origin + juce::Point<int> { 350, 100 }), nullptr);
+    c->setVisible (false);
+    EXPECT_EQ (a->stripUnderMouse (origin + juce::Point<int> { 250, 100 }), nullptr);
+}

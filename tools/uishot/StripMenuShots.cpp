@@ -1,0 +1,76 @@
+// The strip menu as it opens in the main window: a stack head of two Audio
+// channels is selected and its menu stands at the strip's bottom band, with
+// the stack, folder and VCA commands below the channel commands.
+
+#include "tools/uishot/MainWindowShot.h"
+#include "tools/uishot/UiShotRegistry.h"
+
+#include <set>
+
+namespace
+{
+using uishot::Placement;
+
+constexpr int shotWidth = 1000, shotHeight = 700;
+
+std::unique_ptr<juce::Component> stripMenuShot()
+{
+    uishot::MainWindowShot window (false);
+    window.setSize (shotWidth, shotHeight);
+    auto& main = *window.main;
+    ChannelStrip::clearSelection();
+    main.strips[0]->setSelected (true);
+    main.strips[1]->setSelected (true);
+    main.strips[0]->onSumSelected();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ChannelStrip* head = nullptr;
+    for (auto* s : main.strips)
+        if (s->stackHead)
+            head = s;
+    if (head == nullptr)
+        return {};
+
+    juce::Component focus; // keeps the process in front, so the menu stays open
+    focus.setBounds (0, 0, 4, 4);
+    focus.setWantsKeyboardFocus (true);
+    focus.addToDesktop (0);
+    focus.setVisible (true);
+    focus.grabKeyboardFocus();
+    juce::Desktop::setMousePosition ({ 1, 1 });
+
+    auto& desktop = juce::Desktop::getInstance();
+    std::set<juce::Component*> before;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        before.insert (desktop.getComponent (i));
+    const auto band = head->colourCallOutArea();
+    head->showStripMenu (band);
+    juce::Image menuImage;
+    juce::Point<int> menuAt;
+    for (int i = 0; i < 40 && menuImage.isNull(); ++i)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        for (int c = 0; c < desktop.getNumComponents(); ++c)
+            if (auto* w = desktop.getComponent (c); before.count (w) == 0 && w->isVisible() && w->getWidth() > 20)
+            {
+                menuImage = w->createComponentSnapshot (w->getLocalBounds(), true, 1.0f);
+                menuAt = w->getScreenPosition();
+            }
+    }
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    const auto windowImage = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+    // The window is not on the screen, so its top left stands for the screen's origin; a menu
+    // the screen's edge pushed aside is drawn where it opened.
+    menuAt.x = std::clamp (menuAt.x, 0, std::max (0, shotWidth - menuImage.getWidth()));
+    menuAt.y = std::clamp (menuAt.y, 0, std::max (0, shotHeight - menuImage.getHeight()));
+    auto picture = std::make_unique<uishot::Painted> ([windowImage, menuImage, menuAt] (juce::Graphics& g, uishot::Painted&)
+                                                      {
+                                                          g.drawImageAt (windowImage, 0, 0);
+                                                          g.drawImageAt (menuImage, menuAt.x, menuAt.y); });
+    picture->setSize (shotWidth, shotHeight);
+    return picture;
+}
+
+const uishot::Registration stripMenu ({ "strip-menu", { shotWidth, shotHeight }, Placement::fill, stripMenuShot });
+} // namespace

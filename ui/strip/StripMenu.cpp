@@ -1,0 +1,232 @@
+// The strip's own context menu (channel commands, the view sub-menu and the
+// stack, folder and VCA commands), the Shift+F10 key that opens it at the
+// strip's bottom band, the icon naming rule and the strip an icon is dropped
+// on. The menu is built from the strip's state (tests read its items), shown
+// without blocking, and its result runs only while the strip exists; the
+// mixer-wide commands go out through the main window's hooks. Message thread.
+
+#include "ui/look/ChannelIcons.h"
+#include "ui/look/Translation.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int viewItemsBase = 900;
+
+bool anySectionSizeSet()
+{
+    return ChannelStrip::insertSendsSplit != 0
+           || std::any_of (ChannelStrip::sectionSizes.begin(), ChannelStrip::sectionSizes.end(), [] (int e)
+                           { return e != 0; });
+}
+
+bool canJoinStack (int type)
+{
+    return type == ChannelStrip::Audio || type == ChannelStrip::Instrument || type == ChannelStrip::Aux;
+}
+
+void call (const std::function<void()>& hook)
+{
+    if (hook != nullptr)
+        hook();
+}
+} // namespace
+
+bool ChannelStrip::MenuKey::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key.getKeyCode() != juce::KeyPress::F10Key || ! key.getModifiers().isShiftDown() || owner == nullptr)
+        return false;
+    owner->showStripMenu (owner->colourCallOutArea());
+    return true;
+}
+
+juce::PopupMenu ChannelStrip::buildStripMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (StripMenuIds::resetSectionSizes, tr ("Reset All Section Sizes"), anySectionSizeSet());
+    menu.addSeparator();
+    menu.addItem (StripMenuIds::addChannel, tr ("Add Channel"));
+    menu.addItem (StripMenuIds::deleteChannel, tr ("Delete"));
+    menu.addItem (StripMenuIds::duplicate, tr ("Duplicate"));
+    menu.addItem (StripMenuIds::copy, tr ("Copy"));
+    menu.addItem (StripMenuIds::paste, tr ("Paste"), clipboardHoldsChannel);
+    menu.addSeparator();
+    menu.addItem (StripMenuIds::rename, tr ("Rename"));
+    menu.addItem (StripMenuIds::colour, tr ("Color"));
+    fillViewMenu (menu, viewItemsBase);
+
+    // Stacks, folders and VCAs: what this strip can make, and what it heads or follows.
+    menu.addSeparator();
+    if (canJoinStack (type))
+        menu.addItem (StripMenuIds::sumToStack, tr ("Sum Selected Channels (Stack)"));
+    if (stackHead)
+    {
+        menu.addItem (StripMenuIds::toggleStack, stackCollapsed ? tr ("Expand Stack") : tr ("Collapse Stack"));
+        menu.addItem (StripMenuIds::removeStack, tr ("Remove Stack"));
+    }
+    if (type != Master)
+    {
+        menu.addItem (StripMenuIds::makeFolder, tr ("Put in Folder"));
+        menu.addItem (StripMenuIds::makeVca, tr ("Put Under a VCA"));
+    }
+    const auto masters = collectVcaMasters();
+    if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
+                     { return m->vcaFolder; }))
+        menu.addItem (StripMenuIds::leaveFolder, tr ("Remove from Folder"));
+    if (vcaHead)
+    {
+        menu.addItem (StripMenuIds::toggleVca, vcaFolder ? (vcaCollapsed ? tr ("Expand Folder") : tr ("Collapse Folder"))
+                                                         : (vcaCollapsed ? tr ("Expand VCA") : tr ("Collapse VCA")));
+        menu.addItem (StripMenuIds::removeVca, vcaFolder ? tr ("Remove Folder") : tr ("Remove VCA"));
+    }
+    else if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
+                          { return ! m->vcaFolder; }))
+    {
+        menu.addItem (StripMenuIds::removeVca, tr ("Remove from VCA"));
+    }
+
+    menu.addSeparator();
+    menu.addItem (StripMenuIds::resetChannel, tr ("Reset Channel"));
+    return menu;
+}
+
+void ChannelStrip::showStripMenu (juce::Rectangle<int> screenArea)
+{
+    if (! selected)
+    {
+        clearSelection();
+        setSelected (true);
+        selectionAnchor = this;
+    }
+    if (screenArea.getWidth() <= 0 || screenArea.getHeight() <= 0)
+    {
+        const auto p = elementMenuPoint();
+        screenArea = { p.x, p.y, 1, 1 };
+    }
+    lastStripMenuArea = screenArea;
+    ZantuMixLookAndFeel::beginBigMenuOnDefault();
+    const auto self = weakSelf;
+    buildStripMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (screenArea).withStandardItemHeight (30),
+                                    [self] (int result)
+                                    {
+                                        if (auto* s = self.getComponent(); s != nullptr && result > 0)
+                                            s->handleStripMenuResult (result);
+                                    });
+}
+
+void ChannelStrip::handleStripMenuResult (int result)
+{
+    if (result >= viewItemsBase && result <= viewItemsBase + 10)
+    {
+        const auto section = result - viewItemsBase;
+        setSectionShown (section, ! sectionShown[(size_t) section]);
+        return;
+    }
+    // The hooks may take this strip out of the mixer (a removed stack or VCA head): nothing
+    // of the strip is used after one has run.
+    switch (result)
+    {
+        case viewItemsBase + 11:
+            showAllSections();
+            break;
+        case viewItemsBase + 12:
+            hideAllSections();
+            break;
+        case StripMenuIds::addChannel:
+            call (onAddChannel);
+            break;
+        case StripMenuIds::deleteChannel:
+            call (onDeleteChannel);
+            break;
+        case StripMenuIds::duplicate:
+            call (onDuplicateChannel);
+            break;
+        case StripMenuIds::copy:
+            showCopyPartsDialog();
+            break;
+        case StripMenuIds::paste:
+            pasteToSelection();
+            break;
+        case StripMenuIds::rename:
+            showNameEditor();
+            break;
+        case StripMenuIds::colour:
+            showColourPicker();
+            break;
+        case StripMenuIds::resetSectionSizes:
+            resetAllSectionSizes();
+            break;
+        case StripMenuIds::resetChannel:
+            resetChannelOrSelection();
+            break;
+        case StripMenuIds::sumToStack:
+            call (onSumSelected);
+            break;
+        case StripMenuIds::toggleStack:
+            call (onToggleStackCollapsed);
+            break;
+        case StripMenuIds::removeStack:
+            if (stackHead)
+                call (onDissolveStack);
+            break;
+        case StripMenuIds::makeVca:
+            call (onPutSelectedUnderVca);
+            break;
+        case StripMenuIds::leaveFolder:
+            call (onRemoveFromFolderOrVca);
+            break;
+        case StripMenuIds::removeVca:
+            call (onRemoveFromVca);
+            break;
+        case StripMenuIds::toggleVca:
+            call (onToggleVcaCollapsed);
+            break;
+        case StripMenuIds::makeFolder:
+            call (onPutSelectedInFolder);
+            break;
+        default:
+            break;
+    }
+}
+
+ChannelStrip* ChannelStrip::stripUnderMouse (juce::Point<int> screenPos) const
+{
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+        return nullptr;
+    for (auto* child : parent->getChildren())
+        if (auto* s = dynamic_cast<ChannelStrip*> (child);
+            s != nullptr && s != this && s->isShowing() && s->contains (s->getLocalPoint (nullptr, screenPos)))
+            return s;
+    return nullptr;
+}
+
+void ChannelStrip::setIcon (ChannelStrip* strip, int id)
+{
+    if (strip != nullptr)
+        strip->setIcon (id);
+}
+
+void ChannelStrip::setIcon (int id)
+{
+    const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
+    // A name the user has not chosen (the default one, or the current icon's name) follows the
+    // icon; without an icon it is the default name again.
+    const auto d = defaultName (type, index);
+    const bool automatic = name == d || (iconId > 0 && name == channelIconName (iconId));
+    iconId = newId;
+    if (automatic)
+    {
+        const auto followed = newId > 0 ? channelIconName (newId) : d;
+        if (followed != name)
+        {
+            name = followed;
+            refreshAccessibleTitles();
+            repaint (nameArea);
+        }
+    }
+    repaint (iconArea);
+}
