@@ -38,7 +38,7 @@ public:
     ChannelStrip* presetModeStrip() override { return ChannelStrip::presetModeStrip.getComponent(); }
     int activeScene() override { return window.activeScene; }
     int sceneCount() override { return (int) window.scenes.size(); }
-    bool meterDocked() override { return window.meterDock != nullptr; }
+    bool meterDocked() override { return window.meterStripDocked; }
     bool retroRecordOn() override { return window.engine.retro.enabled.load(); }
 
     void selectAdjacentPreset (ChannelStrip& strip, int delta) override { strip.selectAdjacentPreset (delta); }
@@ -74,7 +74,7 @@ public:
     void showHardwareSetup() override { window.showHardwareSetup(); }
     void showKeyCommands() override { window.showKeyCommands(); }
     void showMeterStrip() override { window.showMeterStrip(); }
-    void setMeterStripDocked (bool) override {}
+    void setMeterStripDocked (bool docked) override { window.setMeterStripDocked (docked); }
     void showVisualiser() override { window.showVisualiser(); }
     void showRecorder (bool raise) override { window.showRecorder (raise); }
     void setRetroRecord (bool on) override

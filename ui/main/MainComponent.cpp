@@ -238,6 +238,7 @@ MainComponent::MainComponent()
     stripRail.rebuild();
     if (padsPinned && settings() != nullptr && settings()->getBoolValue ("padDockShown", false))
         showPadDock (true);
+    restorePlacements();
 }
 
 MainComponent::~MainComponent()

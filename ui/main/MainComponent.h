@@ -42,6 +42,7 @@
 #include "ui/main/NewTrack.h"
 #include "ui/main/PadDock.h"
 #include "ui/main/PadDockDivider.h"
+#include "ui/main/RecorderContent.h"
 #include "ui/main/SideDocks.h"
 #include "ui/main/StripContainer.h"
 #include "ui/main/ToolbarGroups.h"
@@ -433,8 +434,6 @@ public:
     static constexpr int windowSetSaveId = 5000, windowSetRecallId = 5001, windowSetDeleteId = 5101, maxWindowSetItems = 40;
     /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
     juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
-    /** The Media window is recording takes (a hidden one is then kept when the player is unpinned). */
-    bool mediaRecordingTakes = false;
     bool keyCommandsLoaded = false;
     /** The command whose key equals the key press ("pad." ids first), empty when none. */
     static juce::String commandForKey (const juce::KeyPress& key);
@@ -655,10 +654,24 @@ public:
     void showPadEditorWindow();
     void setPadsPinned (bool pinned);
     std::vector<KeyOption> padRecordSources() const;
+    // Where the panels of later subsystems live (MainPlacement.cpp): docked into the main
+    // window or as windows of their own.
     void showRecorder (bool show);
+    /** The Media window's content, null while there is no Media window. */
+    RecorderUi::Content* recorderContent() const;
     void showMeterStrip();
+    void setMeterStripDocked (bool docked);
+    void removeMeterDock();
     void showVisualiser();
+    void setVisualiserPinned (bool pinned);
+    /** Opens the Channels list (docked or as its window, by the docked flag) or closes it. */
     void toggleSidebar();
+    void setChannelsDocked (bool docked);
+    void closeChannelsList();
+    void showHardwareSetup();
+    void setOrvixDock (bool show, bool announce);
+    /** The placements kept from the last run: docks, the pinned Visualiser and the rooms panel. */
+    void restorePlacements();
 
     /** The scene list popup's row callbacks. */
     std::function<bool (const juce::String&)> sceneDeleteTest;
@@ -834,6 +847,10 @@ public:
     float padWinScale = 1.0f;
     std::unique_ptr<juce::DocumentWindow> padWindow, recorderWindow, meterStripWindow, visualiserWindow;
     std::unique_ptr<juce::DocumentWindow> keyCommandsWindow;
+    std::unique_ptr<juce::DocumentWindow> hardwareWindow;
+    /** The docked Meter Strip, the Visualiser pinned into the sidebar and the rooms panel. */
+    std::unique_ptr<juce::Component> meterDockPanel, visualiserPanel, roomsPanel;
+    bool meterStripDocked = false, orvixDockShown = false;
 
 private:
     juce::PropertiesFile* settings() const { return appProperties.get(); }

@@ -1,6 +1,5 @@
 // The Sample Pads' two places (the sidebar dock and the floating window), and
-// the small windows of the Media, Meter Strip and Visualiser buttons until
-// their own subsystems arrive.
+// the Sample Pads and Media channels.
 
 #include "ui/main/MainComponent.h"
 
@@ -11,50 +10,6 @@
 #include "ui/main/ProgramHooks.h"
 
 #include <algorithm>
-
-namespace
-{
-/** A plain window that hides on close and keeps its content. */
-class SmallWindow : public juce::DocumentWindow
-{
-public:
-    SmallWindow (const juce::String& title, std::unique_ptr<juce::Component> content)
-        : juce::DocumentWindow (title, juce::Colour (bodyBg), juce::DocumentWindow::closeButton)
-    {
-        setUsingNativeTitleBar (true);
-        setContentOwned (content.release(), true);
-        setResizable (true, false);
-    }
-    void closeButtonPressed() override { setVisible (false); }
-};
-
-/** The placeholder content of a window whose subsystem is still to come. */
-class NoticeContent : public juce::Component
-{
-public:
-    NoticeContent (juce::String t, int w, int h) : text (std::move (t)) { setSize (w, h); }
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (bodyBg));
-        g.setColour (juce::Colour (textDim));
-        g.drawFittedText (text, getLocalBounds().reduced (12), juce::Justification::centred, 3);
-    }
-    juce::String text;
-};
-
-void openWindow (std::unique_ptr<juce::DocumentWindow>& window, const juce::String& title, const juce::String& notice, bool show = true)
-{
-    if (window == nullptr)
-    {
-        window = std::make_unique<SmallWindow> (title, std::make_unique<NoticeContent> (notice, 420, 240));
-        window->centreWithSize (window->getWidth(), window->getHeight());
-    }
-    if (! show)
-        return;
-    window->setVisible (true);
-    window->toFront (true);
-}
-} // namespace
 
 void MainComponent::ensureSamplePadsChannel()
 {
@@ -172,7 +127,7 @@ void MainComponent::showPadEditorWindow()
             padWinScale);
         engine.pads.listRecordSources = [safe]
         { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
-        padWindow = std::make_unique<SmallWindow> (tr ("Sample Pads"), std::move (content));
+        padWindow = std::make_unique<PopOutWindow> (tr ("Sample Pads"), std::move (content));
         padWindow->centreWithSize (padWindow->getWidth(), padWindow->getHeight());
     }
     padWindow->setVisible (true);
@@ -201,20 +156,4 @@ void MainComponent::setPadsPinned (bool pinned)
         showPadEditorWindow();
         A11y::announce (tr ("Sample Pads are a floating window again"));
     }
-}
-
-void MainComponent::showRecorder (bool show)
-{
-    // Without show the window is made hidden when there is none; an existing one stays as it is.
-    openWindow (recorderWindow, tr ("Media"), tr ("The Media window: the recorder and player."), show);
-}
-
-void MainComponent::showMeterStrip()
-{
-    openWindow (meterStripWindow, tr ("Meter Strip"), tr ("The Meter Strip."));
-}
-
-void MainComponent::showVisualiser()
-{
-    openWindow (visualiserWindow, tr ("Visualiser"), tr ("The Visualiser."));
 }

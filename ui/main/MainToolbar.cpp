@@ -753,12 +753,6 @@ juce::PopupMenu MainComponent::addSceneMenuItems (int idOffset) const
 }
 
 //==================================================================================================
-void MainComponent::toggleSidebar()
-{
-    // The Channels list arrives with the side docks; its button already answers.
-}
-
-//==================================================================================================
 void MainComponent::restoreToolbarSettings()
 {
     auto* s = settings();

@@ -9,6 +9,7 @@
 #include "ui/main/WindowSets.h"
 
 #include "platform/A11y.h"
+#include "plugins/PluginHost.h"
 #include "ui/look/Translation.h"
 
 #include <cstdlib>
@@ -37,6 +38,58 @@ juce::String shownBounds (const juce::Component* window)
 {
     return window != nullptr && window->isVisible() ? WindowSets::boundsText (window->getBounds()) : juce::String();
 }
+
+bool hasSize (juce::Rectangle<int> r)
+{
+    return r.getWidth() > 0 && r.getHeight() > 0;
+}
+
+juce::Rectangle<int> boundsUnder (const juce::var& object, const char* key)
+{
+    return WindowSets::parseBounds (object.getProperty (key, juce::String()).toString());
+}
+
+/** The video window of a set: its pinned preference, opened for a loaded video song, pinned or
+    placed, or closed. A key missing from the object reads as false. */
+void applyVideoEntry (RecorderUi::Content& content, const juce::var& video)
+{
+    if (! video.isObject())
+        return;
+    const bool pinned = video.getProperty ("pinned", false);
+    // The player options (and with them this preference) are saved with the media library.
+    content.videoPinnedPreference = pinned;
+    const bool shown = video.getProperty ("shown", false);
+    if (shown && content.videoWindow == nullptr)
+        content.showVideo (true);
+    if (shown && content.videoWindow != nullptr)
+    {
+        if (content.videoPinned != pinned)
+            content.setVideoPinned (pinned, false);
+        if (const auto bounds = boundsUnder (video, "bounds"); ! pinned && hasSize (bounds))
+            content.videoWindow->setBounds (WindowSets::keepOnDisplay (bounds));
+    }
+    if (! shown && content.videoWindow != nullptr)
+        content.showVideo (false);
+}
+
+/** The sidebar's folds of a set: the compact player and its song list through their fold
+    toggles, the Visualiser panel's flag directly, and as many Meter Suite panels as both have. */
+void applyFolds (SideDocks::RightBar& bar, const juce::var& folds)
+{
+    if (! folds.isObject())
+        return;
+    auto& player = bar.compactPlayer;
+    if ((bool) folds.getProperty ("media", false) != player.folded && player.onFoldToggle != nullptr)
+        player.onFoldToggle();
+    if ((bool) folds.getProperty ("list", false) != SideDocks::MediaCompact::listFolded && player.onListFoldToggle != nullptr)
+        player.onListFoldToggle();
+    bar.visualiserFolded = folds.getProperty ("vis", false);
+    if (const auto* meters = folds.getProperty ("meters", {}).getArray())
+        for (size_t i = 0; i < juce::jmin ((size_t) meters->size(), bar.meterPanels.size()); ++i)
+            if (auto& panel = *bar.meterPanels[i]; (bool) (*meters)[(int) i] != panel.folded && panel.onFoldToggle != nullptr)
+                panel.onFoldToggle();
+    bar.resized();
+}
 } // namespace
 
 //==================================================================================================
@@ -62,11 +115,13 @@ void MainComponent::setPlayerPinned (bool pinned)
             ensureMediaChannel();
         showRecorder (false);
     }
-    else if (recorderWindow != nullptr && ! recorderWindow->isVisible() && ! mediaRecordingTakes)
+    else if (recorderWindow != nullptr && ! recorderWindow->isVisible() && ! recorderContent()->recordingTakes)
     {
         // A hidden Media window is built afresh next time, unless it is recording takes.
         recorderWindow.reset();
     }
+    if (auto* content = recorderContent())
+        content->pinKey.setToggleState (pinned, juce::dontSendNotification);
 
     playerPinned = pinned;
     rightBar.playerPinned = pinned;
@@ -90,7 +145,7 @@ juce::var MainComponent::captureUiLayout()
     live ("channelsDocked", channelsDocked);
     live ("channelDockWidth", channelDockWidth);
     live ("channelDockCollapsed", channelDockCollapsed);
-    live ("meterDocked", meterDock != nullptr);
+    live ("meterDocked", meterStripDocked);
     live ("meterDockShown", meterDock != nullptr);
     live ("meterDockHeight", meterDockHeight);
     live ("padsPinned", padsPinned);
@@ -99,8 +154,12 @@ juce::var MainComponent::captureUiLayout()
     live ("padWinScale", (double) padWinScale);
     live ("rightBarCollapsed", rightBarCollapsed);
     live ("rightBarPage", rightBar.page);
+    live ("rightBarSplit0", (double) rightBar.splits[0]);
+    live ("rightBarSplit1", (double) rightBar.splits[1]);
+    live ("rightBottomTab", rightBar.bottomTab);
     live ("mediaPinned", playerPinned);
     live ("visPinned", visualiserPinnedFlag);
+    live ("orvixDockShown", orvixDockShown);
     live ("stripWidth", stripWidth);
     live ("stripFaderKnob", ChannelStrip::fadersAsKnobs);
     live ("stripRailFolded", stripRail.collapsed);
@@ -121,7 +180,7 @@ juce::var MainComponent::captureWindowSet()
     auto* set = new juce::DynamicObject();
     set->setProperty ("main", WindowSets::boundsText (getTopLevelComponent()->getBounds()));
     set->setProperty ("chDock", channelsDocked);
-    set->setProperty ("mDock", meterDock != nullptr);
+    set->setProperty ("mDock", meterStripDocked);
     set->setProperty ("vPin", visualiserPinnedFlag);
     set->setProperty ("pPin", padsPinned);
     set->setProperty ("channels", shownBounds (channelsWindow.get()));
@@ -130,25 +189,33 @@ juce::var MainComponent::captureWindowSet()
     set->setProperty ("pads", shownBounds (padWindow.get()));
     set->setProperty ("vis", shownBounds (visualiserWindow.get()));
     set->setProperty ("keys", shownBounds (keyCommandsWindow.get()));
-    set->setProperty ("hw", juce::String()); // the Hardware window arrives with its subsystem
+    set->setProperty ("hw", shownBounds (hardwareWindow.get()));
     set->setProperty ("v", 2);
     set->setProperty ("ui", captureUiLayout());
     set->setProperty ("chOpen", channelsWindow != nullptr || channelsDock != nullptr);
     auto* folds = new juce::DynamicObject();
-    folds->setProperty ("media", false);
-    folds->setProperty ("list", false);
-    folds->setProperty ("vis", false);
-    folds->setProperty ("meters", juce::Array<juce::var>());
+    folds->setProperty ("media", rightBar.compactPlayer.folded);
+    folds->setProperty ("list", SideDocks::MediaCompact::listFolded);
+    folds->setProperty ("vis", rightBar.visualiserFolded);
+    juce::Array<juce::var> meters;
+    for (const auto& panel : rightBar.meterPanels)
+        meters.add (panel->folded);
+    folds->setProperty ("meters", meters);
     set->setProperty ("folds", juce::var (folds));
-    if (recorderWindow != nullptr)
+    if (auto* content = recorderContent())
     {
         auto* video = new juce::DynamicObject();
-        video->setProperty ("shown", false);
-        video->setProperty ("pinned", false);
+        const auto* window = content->videoWindow.get();
+        video->setProperty ("shown", window != nullptr);
+        video->setProperty ("pinned", window != nullptr ? content->videoPinned : content->videoPinnedPreference);
+        if (window != nullptr && ! content->videoPinned)
+            video->setProperty ("bounds", WindowSets::boundsText (window->getBounds()));
         set->setProperty ("video", juce::var (video));
     }
     if (cpuWindow != nullptr)
         set->setProperty ("cpu", WindowSets::boundsText (cpuWindow->getBounds()));
+    if (auto* manager = PluginHost::instance().managerWindow.getComponent(); manager != nullptr && manager->isVisible())
+        set->setProperty ("plugins", WindowSets::boundsText (manager->getBounds()));
     return juce::var (set);
 }
 
@@ -195,8 +262,12 @@ void MainComponent::applyWindowSet (const juce::var& set)
     else
     {
         // An older set: the placement flags and the main window only.
-        channelsDocked = (bool) set.getProperty ("chDock", channelsDocked);
-        visualiserPinnedFlag = (bool) set.getProperty ("vPin", visualiserPinnedFlag);
+        if (const bool docked = (bool) set.getProperty ("chDock", channelsDocked); docked != channelsDocked)
+            setChannelsDocked (docked);
+        if (const bool docked = (bool) set.getProperty ("mDock", meterStripDocked); docked != meterStripDocked)
+            setMeterStripDocked (docked);
+        if (const bool pinned = (bool) set.getProperty ("vPin", visualiserPinnedFlag); pinned != visualiserPinnedFlag)
+            setVisualiserPinned (pinned);
         if (const bool pinned = (bool) set.getProperty ("pPin", padsPinned); pinned != padsPinned)
             setPadsPinned (pinned);
         placeMainWindow (set);
@@ -209,7 +280,7 @@ void MainComponent::applyWindowSet (const juce::var& set)
     if (! channelsDocked)
         applyWindowEntry (set, "channels", window (channelsWindow), [this]
                           { toggleSidebar(); });
-    if (meterDock == nullptr)
+    if (! meterStripDocked)
         applyWindowEntry (set, "meters", window (meterStripWindow), [this]
                           { showMeterStrip(); });
     if (! visualiserPinnedFlag)
@@ -222,21 +293,36 @@ void MainComponent::applyWindowSet (const juce::var& set)
                       { showRecorder (true); });
     applyWindowEntry (set, "keys", window (keyCommandsWindow), [this]
                       { showKeyCommands(); });
-    applyWindowEntry (
-        set, "hw", []() -> juce::DocumentWindow*
-        { return nullptr; },
-        [] {});
+    applyWindowEntry (set, "hw", window (hardwareWindow), [this]
+                      { showHardwareSetup(); });
     if (! hasUi)
         return;
 
+    if (auto* content = recorderContent())
+        applyVideoEntry (*content, set.getProperty ("video", {}));
+
     // The CPU detail window reopens at its place with its own size.
-    const auto cpu = WindowSets::parseBounds (set.getProperty ("cpu", juce::String()).toString());
+    const auto cpu = boundsUnder (set, "cpu");
     cpuWindow.reset();
-    if (cpu.getWidth() > 0 && cpu.getHeight() > 0)
+    if (hasSize (cpu))
     {
         toggleCpuWindow();
         if (cpuWindow != nullptr)
             cpuWindow->setTopLeftPosition (WindowSets::keepOnDisplay (cpuWindow->getBounds().withPosition (cpu.getPosition())).getPosition());
+    }
+
+    // The Plug-In Manager: closed through its own close button, or opened and placed.
+    auto& host = PluginHost::instance();
+    if (const auto plugins = boundsUnder (set, "plugins"); ! hasSize (plugins))
+    {
+        if (auto* manager = host.managerWindow.getComponent(); manager != nullptr && manager->isVisible())
+            manager->closeButtonPressed();
+    }
+    else
+    {
+        host.showManager (this);
+        if (auto* manager = host.managerWindow.getComponent())
+            manager->setBounds (WindowSets::keepOnDisplay (plugins));
     }
 
     const auto ui = set.getProperty ("ui", {});
@@ -249,9 +335,12 @@ void MainComponent::applyWindowSet (const juce::var& set)
             rightBar.onPageChanged (page);
     }
     const int bottomTab = textInteger (ui.getProperty ("rightBottomTab", {})) > 0 ? 1 : 0;
+    rightBar.bottomTab = bottomTab;
     rightBar.resized();
     if (rightBar.onLayoutChanged != nullptr)
         rightBar.onLayoutChanged();
+
+    applyFolds (rightBar, set.getProperty ("folds", {}));
 
     if (auto* s = settings())
     {
@@ -272,9 +361,19 @@ void MainComponent::applyUiLayout (const juce::var& set)
         return;
 
     // 1. The docks and pop-out panels come down first.
-    channelsWindow.reset();
+    closeChannelsList();
     meterStripWindow.reset();
+    removeMeterDock();
     visualiserWindow.reset();
+    if (visualiserPanel != nullptr)
+    {
+        rightBar.removeChildComponent (visualiserPanel.get());
+        rightBar.pinnedVisualiser = nullptr;
+        rightBar.resized();
+        if (rightBar.onLayoutChanged != nullptr)
+            rightBar.onLayoutChanged();
+        visualiserPanel.reset();
+    }
     showPadDock (false);
 
     // 2. The settings hold exactly the set's keys afterwards (written again at the end: the
@@ -320,6 +419,10 @@ void MainComponent::applyUiLayout (const juce::var& set)
     padDockWidth = rightBarLiveWidth = juce::jlimit (140, 520, roundedNumber (ui, "padDockWidth", 260));
     rightBarCollapsed = layoutFlag (ui, "rightBarCollapsed");
     rightBar.collapsed = rightBarCollapsed;
+    for (int split = 0; split < 2; ++split)
+        rightBar.splits[split] = (float) juce::jlimit (0.1, 0.9, layoutNumber (ui, split == 0 ? "rightBarSplit0" : "rightBarSplit1", 0.5));
+    rightBar.resized();
+    meterStripDocked = layoutFlag (ui, "meterDocked");
     meterDockHeight = juce::jlimit (160, 2000, roundedNumber (ui, "meterDockHeight", 300));
     visualiserPinnedFlag = layoutFlag (ui, "visPinned");
     channelsDivider.folded = channelDockCollapsed;
@@ -346,7 +449,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     }
     else if (playerPinned)
     {
-        if (recorderWindow != nullptr && mediaRecordingTakes)
+        if (auto* content = recorderContent(); content != nullptr && content->recordingTakes)
             showRecorder (true);
         setPlayerPinned (false);
     }
@@ -359,6 +462,14 @@ void MainComponent::applyUiLayout (const juce::var& set)
         if (layoutFlag (ui, "padDockShown"))
             showPadDock (true);
     }
+
+    // 9, 10. The Visualiser, the rooms panel and the Meter Strip.
+    if (visualiserPinnedFlag)
+        setVisualiserPinned (true);
+    if (layoutFlag (ui, "orvixDockShown") != orvixDockShown)
+        setOrvixDock (! orvixDockShown, true);
+    if (meterStripDocked && layoutFlag (ui, "meterDockShown"))
+        showMeterStrip();
 
     mirrorIntoSettings();
     for (const char* key : { "rightBarSplit0", "rightBarSplit1" })

@@ -6,6 +6,11 @@
 
 namespace SideDocks
 {
+namespace
+{
+constexpr int foldedRowHeight = 24;
+}
+
 void ArrowButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
     auto r = getLocalBounds().toFloat().reduced (3.0f);
@@ -95,9 +100,74 @@ void StripRail::resized()
         key->setBounds (r.removeFromTop (juce::jmin (r.getHeight(), 22)));
 }
 
+RightBar::RightBar()
+{
+    addChildComponent (playerPanel);
+    compactPlayer.onFoldToggle = [this]
+    {
+        compactPlayer.folded = ! compactPlayer.folded;
+        resized();
+    };
+    compactPlayer.onListFoldToggle = [this]
+    {
+        MediaCompact::listFolded = ! MediaCompact::listFolded;
+        resized();
+    };
+}
+
+bool RightBar::holdsPanel() const
+{
+    return (padsShown && padPanelSlot != nullptr) || playerPinned || ! meterPanels.empty() || pinnedVisualiser != nullptr
+           || roomsDock != nullptr;
+}
+
 void RightBar::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (sectionBg));
+}
+
+void RightBar::resized()
+{
+    struct Row
+    {
+        juce::Component* panel;
+        bool folded;
+    };
+    std::vector<Row> rows;
+    playerPanel.setVisible (playerPinned);
+    if (playerPinned)
+        rows.push_back ({ &playerPanel, compactPlayer.folded });
+    if (padsShown && padPanelSlot != nullptr)
+        rows.push_back ({ padPanelSlot, false });
+    if (roomsDock != nullptr)
+        rows.push_back ({ roomsDock, false });
+    if (pinnedVisualiser != nullptr)
+        rows.push_back ({ pinnedVisualiser, visualiserFolded });
+
+    // Folded rows keep their heading; the open ones share the rest, the first two boundaries
+    // at the split fractions of what is left.
+    auto r = getLocalBounds();
+    int open = 0;
+    for (const auto& row : rows)
+        open += row.folded ? 0 : 1;
+    int free = r.getHeight();
+    for (const auto& row : rows)
+        free -= row.folded ? juce::jmin (free, foldedRowHeight) : 0;
+    int placed = 0;
+    for (const auto& row : rows)
+    {
+        int h = 0;
+        if (row.folded)
+            h = foldedRowHeight;
+        else if (--open == 0)
+            h = free;
+        else
+            h = juce::roundToInt ((float) free * juce::jlimit (0.1f, 0.9f, splits[juce::jmin (placed++, 1)]));
+        if (! row.folded)
+            free -= h;
+        row.panel->setVisible (true);
+        row.panel->setBounds (r.removeFromTop (juce::jmin (r.getHeight(), h)));
+    }
 }
 
 HSplitter::HSplitter()

@@ -6,9 +6,13 @@
 // Meter Strip. Their full behaviour arrives with the side docks; these hold the
 // members the main window wires. Message thread.
 
+#include "ui/main/PopOutWindow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class ChannelStrip;
 
@@ -57,14 +61,43 @@ private:
     void timerCallback() override { rebuild(); }
 };
 
+/** The compact player of the right column (its content arrives with the media player): a
+    folded flag, and fold toggles for itself and for its song list, whose folded flag is one
+    program-wide flag. */
+struct MediaCompact
+{
+    bool folded = false;
+    static inline bool listFolded = false;
+    std::function<void()> onFoldToggle, onListFoldToggle;
+};
+
+/** A Meter Suite panel pinned into the right column: a folded flag and its fold toggle. */
+struct MeterPanel
+{
+    bool folded = false;
+    std::function<void()> onFoldToggle;
+};
+
 class RightBar : public juce::Component
 {
 public:
+    RightBar();
+
     int page = 0;
     bool collapsed = false;
     bool padsShown = false;
     bool playerPinned = false;
     juce::Component* padPanelSlot = nullptr;
+    /** The pinned Visualiser's content and the docked rooms panel (not owned), null when absent. */
+    juce::Component* pinnedVisualiser = nullptr;
+    juce::Component* roomsDock = nullptr;
+    /** The bottom tab (0 or 1), the two split fractions (0.1..0.9) and the Visualiser panel's
+        folded flag. */
+    int bottomTab = 0;
+    float splits[2] { 0.5f, 0.5f };
+    bool visualiserFolded = false;
+    MediaCompact compactPlayer;
+    std::vector<std::unique_ptr<MeterPanel>> meterPanels;
     std::function<void (int)> onPageChanged;
     std::function<void()> onLayoutChanged;
     std::function<void (int)> onBottomTabChanged;
@@ -76,9 +109,16 @@ public:
     /** The column asks to take the pinned player out again. */
     std::function<void()> onUnpinPlayer;
 
-    /** True while it holds a panel (nothing yet: the panels arrive with the docks). */
-    bool holdsPanel() const { return padsShown && padPanelSlot != nullptr; }
+    /** True while it holds a panel: the shown pad listing, the pinned player, a pinned meter
+        panel, the pinned Visualiser or the rooms panel. */
+    bool holdsPanel() const;
     void paint (juce::Graphics& g) override;
+    /** Stacks the panels it holds from the top, shared out by the split fractions; a folded
+        panel keeps only its heading. */
+    void resized() override;
+
+    /** The compact player's panel while the player is pinned. */
+    PanelStandIn playerPanel { "Player", 200, 120 };
 };
 
 class HSplitter : public juce::Component, public juce::SettableTooltipClient

@@ -301,7 +301,8 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     main->createdAtMs -= 21000;
     main->setPlayerPinned (true);
     EXPECT_EQ (mediaChannels(), 1);
-    main->mediaRecordingTakes = true;
+    ASSERT_NE (main->recorderContent(), nullptr);
+    main->recorderContent()->recordingTakes = true;
     main->setPlayerPinned (false);
     EXPECT_NE (main->recorderWindow, nullptr) << "a window recording takes stays";
     EXPECT_EQ (sink.entries.back().text, "Player unpinned");
