@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace dsp
 {
 using Float4 = float __attribute__ ((vector_size (16)));
@@ -34,8 +38,17 @@ inline Int4 load4i (const int32_t* p) noexcept
     return v;
 }
 
-/** True when any lane of a comparison result is set. */
-inline bool any4 (Int4 lanes) noexcept { return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0; }
+inline void store4i (int32_t* p, Int4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+/** True when any lane of a comparison result is set (each lane is 0 or all ones). */
+inline bool any4 (Int4 lanes) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps (_mm_castsi128_ps ((__m128i) lanes)) != 0; // one instruction for the four sign bits
+#else
+    return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0;
+#endif
+}
 
 inline Float4 splat4 (float x) noexcept { return Float4 { x, x, x, x }; }
 

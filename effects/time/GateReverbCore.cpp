@@ -1,5 +1,6 @@
 #include "effects/time/GateReverbCore.h"
 
+#include "effects/core/VectorMath.h"
 #include "effects/time/TimeDsp.h"
 
 #include <algorithm>
@@ -42,8 +43,7 @@ inline Float4 load4 (const float* p) noexcept
 inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 inline void store4i (int32_t* p, Int4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
-/** True when any lane of a comparison result is set. */
-inline bool any4 (Int4 lanes) noexcept { return (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0; }
+using dsp::any4; // true when any lane of a comparison result is set
 
 // Two-lane double vectors for the network's damping state.
 using Float2 = float __attribute__ ((vector_size (8)));

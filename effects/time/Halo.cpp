@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -84,6 +85,67 @@ inline float softClip (float s) noexcept
     return std::copysign (2.0f + 2.0f * u / (1.0f + u), s);
 }
 
+/** The tank LFOs' sines over a run of samples in which no phase wraps: each is
+    sin (x0 + d) = sin x0 + cos x0 sin d - sin x0 (1 - cos d) around the run's first
+    argument x0, with |d| under 0.01 (sin d to d^3 and 1 - cos d to d^2 leave less
+    than 1e-10), the anchors' sine and cosine from the library in double precision.
+    Within about one unit in the last place of sinf, as dsp::sin4 is, for a fraction
+    of its cost per sample. */
+struct AnchoredSines
+{
+    static constexpr float maxSpan = 0.01f;
+
+    std::array<Float4, 2> x0 {}, sin0 {}, cos0 {};
+
+    /** Anchors the eight lanes (two quads) at their first arguments. */
+    void anchor (const Float4& first, const Float4& second) noexcept
+    {
+        x0 = { first, second };
+        for (size_t q = 0; q < 2; ++q)
+            for (int l = 0; l < 4; ++l)
+            {
+                sin0[q][l] = (float) std::sin ((double) x0[q][l]);
+                cos0[q][l] = (float) std::cos ((double) x0[q][l]);
+            }
+    }
+
+    /** The sines of quad q's arguments x (within maxSpan of the anchors). */
+    Float4 sine (size_t q, Float4 x) const noexcept
+    {
+        const Float4 d = x - x0[q];
+        const Float4 d2 = d * d;
+        const Float4 sinD = d - d * d2 * (1.0f / 6.0f);
+        return sin0[q] + (cos0[q] * sinD - sin0[q] * (d2 * 0.5f));
+    }
+};
+
+/** timefx::hadamard8 on the eight values of two vectors: the same butterflies (sums
+    and differences of the same pairs), so the same results. */
+inline void hadamard8 (Float4& low, Float4& high) noexcept
+{
+    const auto stage = [] (Float4 x, auto swapped, auto merged)
+    {
+        const Float4 partner = swapped (x);
+        return merged (x + partner, partner - x);
+    };
+    for (Float4* x : { &low, &high })
+    {
+        *x = stage (
+            *x, [] (Float4 a)
+            { return __builtin_shufflevector (a, a, 1, 0, 3, 2); },
+            [] (Float4 sum, Float4 difference)
+            { return __builtin_shufflevector (sum, difference, 0, 5, 2, 7); });
+        *x = stage (
+            *x, [] (Float4 a)
+            { return __builtin_shufflevector (a, a, 2, 3, 0, 1); },
+            [] (Float4 sum, Float4 difference)
+            { return __builtin_shufflevector (sum, difference, 0, 1, 6, 7); });
+    }
+    const Float4 sum = low + high, difference = low - high;
+    low = sum;
+    high = difference;
+}
+
 /** Where a ring of `size` is read at a fractional delay behind writeIndex: the
     two neighbouring indices and the fraction between them (linear interpolation). */
 struct LinearTap
@@ -135,7 +197,9 @@ public:
                 phase2 -= 1.0f;
             const LinearTap a (size, write, (1.0f - phase) * window + 2.0f);
             const LinearTap b (size, write, (1.0f - phase2) * window + 2.0f);
-            const float wa = 0.5f - 0.5f * std::cos (twoPiF * phase), wb = 0.5f - 0.5f * std::cos (twoPiF * phase2);
+            // Hann windows half a period apart: cos (2 pi phase2) is -cos (2 pi phase).
+            const float c = 0.5f * std::cos (twoPiF * phase);
+            const float wa = 0.5f - c, wb = 0.5f + c;
             const std::array<float, 2> out { wa * a.read (left) + wb * b.read (left), wa * a.read (right) + wb * b.read (right) };
             phase += (ratio - 1.0f) / window;
             phase -= (float) timefx::floorToInt (phase);
@@ -170,9 +234,10 @@ public:
         preR.assign ((size_t) preLength, 0.0f);
         for (size_t j = 0; j < tank.size(); ++j)
         {
-            tank[j].assign ((size_t) ((int) (tankBaseSeconds[j] * rate * 2.0 * 1.15) + 8), 0.0f);
-            tankSize[j] = (float) tank[j].size();
-            tankLength[j] = (int32_t) tank[j].size();
+            const int length = (int) (tankBaseSeconds[j] * rate * 2.0 * 1.15) + 8;
+            tank[j].assign ((size_t) length + 1, 0.0f); // and a copy of the first sample after the last
+            tankSize[j] = (float) length;
+            tankLength[j] = (int32_t) length;
             tankData[j] = tank[j].data();
         }
         for (auto& s : shifters)
@@ -292,142 +357,186 @@ public:
         for (size_t j = 0; j < 8; ++j)
             lfoStep[j] = (float) (tankLfoHz[j] / rate);
 
-        for (int i = 0; i < n; ++i)
+        // The tank runs a chunk at a time (its LFO sines anchored at the chunk's start
+        // unless a phase wraps inside it), then the output stage over the chunk.
+        const float lfoSpan = (float) chunkLength * 1.01f;
+        for (int c0 = 0; c0 < n; c0 += chunkLength)
         {
-            const float inL = left[i], inR = right[i];
+            const int m = std::min (chunkLength, n - c0);
+            alignas (16) std::array<float, chunkLength> wetL, wetR, duck;
 
-            // 1-3: envelopes and freeze
-            const float level = std::max (std::abs (inR), std::abs (inL));
-            inputEnv += (level - inputEnv) * (1.0f - (level > inputEnv ? envRise : envFall));
-            const float bloomTarget = std::clamp (4.0f * inputEnv, 0.0f, 1.0f) * bloomAmount;
-            bloomEnv += (bloomTarget - bloomEnv) * (1.0f - (bloomTarget > bloomEnv ? bloomRise : bloomFall));
-            freezeSwitch += (freezeTarget - freezeSwitch) * c30;
-            freezeAmount += (freezeTarget - freezeAmount) * (freezeAmount < freezeTarget ? c30 : cFade);
-
-            // 4: pre-delay
-            preL[(size_t) preWrite] = inL;
-            preR[(size_t) preWrite] = inR;
-            const int readAt = timefx::wrapOnce (preWrite - pd, preLength);
-            const float xL = preL[(size_t) readAt], xR = preR[(size_t) readAt];
-            preWrite = preWrite + 1 >= preLength ? 0 : preWrite + 1;
-
-            // 5: shimmer from the previous tank output
-            float eL = 0.0f, eR = 0.0f;
-            if (shimmerRuns)
-            {
-                if (octaveOn)
-                {
-                    const auto o = shifters[0].step (previousOut[0], previousOut[1], octaveRatio);
-                    eL += o[0] * voiceScale;
-                    eR += o[1] * voiceScale;
-                }
-                if (fifthOn)
-                {
-                    const auto f = shifters[1].step (previousOut[0], previousOut[1], fifthRatio);
-                    eL += f[0] * voiceScale;
-                    eR += f[1] * voiceScale;
-                }
-                eL *= shimmerGain;
-                eR *= shimmerGain;
-            }
-
-            // 6: tank reads, the eight lines as two four-lane vectors (LinearTap's
-            // arithmetic lane by lane, the LFO sines by sin4; the reads themselves are scalar)
-            alignas (16) std::array<float, 8> t {};
+            bool anchored = true;
             for (size_t q = 0; q < 8; q += 4)
             {
-                Float4 phase = load4 (lfoPhase.data() + q) + load4 (lfoStep.data() + q);
-                phase = phase >= 1.0f ? phase - 1.0f : phase;
-                store4 (lfoPhase.data() + q, phase);
-                const Float4 delay = load4 (len.data() + q) + dsp::sin4 (twoPiF * phase) * lfoDepth;
-                Float4 pos = __builtin_convertvector(load4i (tankWrite.data() + q), Float4) - delay;
-                const Float4 sizes = load4 (tankSize.data() + q);
-                while (any4 (pos < 0.0f))
-                    pos = pos < 0.0f ? pos + sizes : pos;
-                const Int4 whole = __builtin_convertvector(pos, Int4); // pos is at least 0: the floor
-                const Float4 frac = pos - __builtin_convertvector(whole, Float4);
-                Float4 y0, y1;
-                for (int l = 0; l < 4; ++l)
+                const Float4 last = load4 (lfoPhase.data() + q) + load4 (lfoStep.data() + q) * lfoSpan;
+                anchored = anchored && ! any4 (last >= 1.0f) && ! any4 (twoPiF * lfoSpan * load4 (lfoStep.data() + q) > AnchoredSines::maxSpan);
+            }
+            if (anchored)
+            {
+                Float4 first[2];
+                for (size_t q = 0; q < 8; q += 4)
                 {
-                    const float* line = tankData[q + (size_t) l];
-                    const int size = tankLength[q + (size_t) l];
-                    // A non-finite position converts to a negative index: read from 0 instead.
-                    int i0 = std::max (whole[l], 0);
-                    if (i0 >= size)
-                        i0 %= size;
-                    const int next = i0 + 1; // at most size
-                    const int i1 = next == size ? 0 : next;
-                    y0[l] = line[i0];
-                    y1[l] = line[i1];
+                    Float4 phase = load4 (lfoPhase.data() + q) + load4 (lfoStep.data() + q);
+                    phase = phase >= 1.0f ? phase - 1.0f : phase;
+                    first[q / 4] = twoPiF * phase;
                 }
-                const Float4 y = y0 + (y1 - y0) * frac;
-                Float4 dampQ = load4 (damp.data() + q);
-                dampQ += (y - dampQ) * cD;
-                store4 (damp.data() + q, dampQ);
-                const Float4 gainQ = load4 (gain.data() + q);
-                store4 (t.data() + q, (gainQ + freezeAmount * (0.99995f - gainQ)) * (freezeAmount * y + (1.0f - freezeAmount) * dampQ));
+                sines.anchor (first[0], first[1]);
             }
 
-            // 7: tank output
-            const float oL = 0.35f * (t[0] - t[2] + t[4] - t[6]);
-            const float oR = 0.35f * (t[1] - t[3] + t[5] - t[7]);
-            previousOut = { oL, oR };
-
-            // 8-9: injection and feedback
-            const float m = (xL + eL) * (1.0f - freezeSwitch) * 0.5f;
-            const float v = (xR + eR) * (1.0f - freezeSwitch) * 0.5f;
-            std::array<float, 8> u = t;
-            timefx::hadamard8 (u.data());
-            for (size_t j = 0; j < 8; ++j)
+            for (int k = 0; k < m; ++k)
             {
-                const float s = u[j] * 0.353553f + (j % 2 == 0 ? m : v);
-                tankData[j][tankWrite[j]] = softClip (s) + (j % 2 == 0 ? -1.0e-20f : 1.0e-20f);
-                if (++tankWrite[j] >= tankLength[j])
-                    tankWrite[j] = 0;
+                const float inL = left[c0 + k], inR = right[c0 + k];
+
+                // 1-3: envelopes and freeze
+                const float level = std::max (std::abs (inR), std::abs (inL));
+                inputEnv += (level - inputEnv) * (1.0f - (level > inputEnv ? envRise : envFall));
+                const float bloomTarget = std::clamp (4.0f * inputEnv, 0.0f, 1.0f) * bloomAmount;
+                bloomEnv += (bloomTarget - bloomEnv) * (1.0f - (bloomTarget > bloomEnv ? bloomRise : bloomFall));
+                freezeSwitch += (freezeTarget - freezeSwitch) * c30;
+                freezeAmount += (freezeTarget - freezeAmount) * (freezeAmount < freezeTarget ? c30 : cFade);
+
+                // 4: pre-delay
+                preL[(size_t) preWrite] = inL;
+                preR[(size_t) preWrite] = inR;
+                const int readAt = timefx::wrapOnce (preWrite - pd, preLength);
+                const float xL = preL[(size_t) readAt], xR = preR[(size_t) readAt];
+                preWrite = preWrite + 1 >= preLength ? 0 : preWrite + 1;
+
+                // 5: shimmer from the previous tank output
+                float eL = 0.0f, eR = 0.0f;
+                if (shimmerRuns)
+                {
+                    if (octaveOn)
+                    {
+                        const auto o = shifters[0].step (previousOut[0], previousOut[1], octaveRatio);
+                        eL += o[0] * voiceScale;
+                        eR += o[1] * voiceScale;
+                    }
+                    if (fifthOn)
+                    {
+                        const auto f = shifters[1].step (previousOut[0], previousOut[1], fifthRatio);
+                        eL += f[0] * voiceScale;
+                        eR += f[1] * voiceScale;
+                    }
+                    eL *= shimmerGain;
+                    eR *= shimmerGain;
+                }
+
+                // 6: tank reads, the eight lines as two four-lane vectors (LinearTap's
+                // arithmetic lane by lane; the reads themselves are scalar)
+                alignas (16) std::array<float, 8> t {};
+                for (size_t q = 0; q < 8; q += 4)
+                {
+                    Float4 phase = load4 (lfoPhase.data() + q) + load4 (lfoStep.data() + q);
+                    phase = phase >= 1.0f ? phase - 1.0f : phase;
+                    store4 (lfoPhase.data() + q, phase);
+                    const Float4 sine = anchored ? sines.sine (q / 4, twoPiF * phase) : dsp::sin4 (twoPiF * phase);
+                    const Float4 delay = load4 (len.data() + q) + sine * lfoDepth;
+                    Float4 pos = __builtin_convertvector(load4i (tankWrite.data() + q), Float4) - delay;
+                    const Float4 sizes = load4 (tankSize.data() + q);
+                    while (any4 (pos < 0.0f))
+                        pos = pos < 0.0f ? pos + sizes : pos;
+                    const Int4 whole = __builtin_convertvector(pos, Int4); // pos is at least 0: the floor
+                    const Float4 frac = pos - __builtin_convertvector(whole, Float4);
+                    // A non-finite position converts to a negative index: read from 0 instead.
+                    // pos is below the length but may round up to it, which is index 0.
+                    Int4 i0 = whole < 0 ? Int4 {} : whole;
+                    i0 = i0 >= load4i (tankLength.data() + q) ? Int4 {} : i0;
+                    // Each line keeps a copy of its first sample after its last, so the two
+                    // neighbours are always next to each other and come in one load.
+                    float pairs[4][2];
+                    for (size_t l = 0; l < 4; ++l)
+                        std::memcpy (pairs[l], tankData[q + l] + i0[l], sizeof (pairs[l]));
+                    const Float4 y0 { pairs[0][0], pairs[1][0], pairs[2][0], pairs[3][0] };
+                    const Float4 y1 { pairs[0][1], pairs[1][1], pairs[2][1], pairs[3][1] };
+                    const Float4 y = y0 + (y1 - y0) * frac;
+                    Float4 dampQ = load4 (damp.data() + q);
+                    dampQ += (y - dampQ) * cD;
+                    store4 (damp.data() + q, dampQ);
+                    const Float4 gainQ = load4 (gain.data() + q);
+                    store4 (t.data() + q, (gainQ + freezeAmount * (0.99995f - gainQ)) * (freezeAmount * y + (1.0f - freezeAmount) * dampQ));
+                }
+
+                // 7: tank output
+                const float oL = 0.35f * (t[0] - t[2] + t[4] - t[6]);
+                const float oR = 0.35f * (t[1] - t[3] + t[5] - t[7]);
+                previousOut = { oL, oR };
+
+                // 8-9: injection and feedback
+                const float mm = (xL + eL) * (1.0f - freezeSwitch) * 0.5f;
+                const float v = (xR + eR) * (1.0f - freezeSwitch) * 0.5f;
+                Float4 u[2] { load4 (t.data()), load4 (t.data() + 4) };
+                hadamard8 (u[0], u[1]);
+                const Float4 injected { mm, v, mm, v };
+                const Float4 offsets { -1.0e-20f, 1.0e-20f, -1.0e-20f, 1.0e-20f };
+                for (size_t q = 0; q < 8; q += 4)
+                {
+                    Float4 sq = u[q / 4] * 0.353553f + injected;
+                    if (any4 (~(dsp::abs4 (sq) <= 2.0f))) // past the clipper's transparent range (or NaN)
+                        for (int l = 0; l < 4; ++l)
+                            sq[l] = softClip (sq[l]);
+                    const Float4 written = sq + offsets;
+                    const Int4 at = load4i (tankWrite.data() + q);
+                    for (size_t l = 0; l < 4; ++l)
+                        tankData[q + l][at[l]] = written[l];
+                    if (any4 (at == 0))
+                        for (size_t l = 0; l < 4; ++l)
+                            if (at[l] == 0)
+                                tankData[q + l][tankLength[q + l]] = written[l];
+                    const Int4 next = at + 1;
+                    dsp::store4i (tankWrite.data() + q, next >= load4i (tankLength.data() + q) ? Int4 {} : next);
+                }
+
+                wetL[(size_t) k] = oL;
+                wetR[(size_t) k] = oR;
+                duck[(size_t) k] = 1.0f - 0.85f * bloomEnv;
             }
 
-            // ---- output stage: filters, tilt, width, bloom ducking
-            std::array<float, 2> y { oL, oR };
-            for (size_t c = 0; c < 2; ++c)
+            // ---- output stage: filters, tilt, width, bloom ducking, motion, mix
+            dsp::Biquad::processChainPair<2> ({ &lowCut[0], &highCut[0] }, { &lowCut[1], &highCut[1] }, wetL.data(), wetR.data(), m);
+            for (int k = 0; k < m; ++k)
             {
-                const auto low = (float) lowCut[c].processSample (y[c]);
-                const auto x = (float) highCut[c].processSample (low);
-                tiltState[c] += (x - tiltState[c]) * cT;
-                y[c] = tiltState[c] * tiltLow + (x - tiltState[c]) * tiltHigh;
-            }
-            const float mid = (y[0] + y[1]) * 0.5f, side = (y[0] - y[1]) * 0.5f * width;
-            const float duck = 1.0f - 0.85f * bloomEnv;
-            float wetL = (mid + side) * duck, wetR = (mid - side) * duck;
+                const int i = c0 + k;
+                std::array<float, 2> y { wetL[(size_t) k], wetR[(size_t) k] };
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    const float x = y[c];
+                    tiltState[c] += (x - tiltState[c]) * cT;
+                    y[c] = tiltState[c] * tiltLow + (x - tiltState[c]) * tiltHigh;
+                }
+                const float mid = (y[0] + y[1]) * 0.5f, side = (y[0] - y[1]) * 0.5f * width;
+                float outL = (mid + side) * duck[(size_t) k], outR = (mid - side) * duck[(size_t) k];
 
-            if (panRuns)
-            {
-                double ph;
-                if (panSynced)
-                    ph = ((double) i * beatStep + beatPosition) / panBeats;
-                else
-                    ph = (panAccumulator += panIncrement);
-                const float value = lfoWaves::value (panWave, ph, lfoWaves::autoPanSeed);
-                smoothedPan += (value * panDepth - smoothedPan) * panSmoothing;
-                const float theta = (smoothedPan + 1.0f) * (std::numbers::pi_v<float> * 0.25f);
-                wetL *= std::numbers::sqrt2_v<float> * std::cos (theta);
-                wetR *= std::numbers::sqrt2_v<float> * std::sin (theta);
-            }
+                if (panRuns)
+                {
+                    double ph;
+                    if (panSynced)
+                        ph = ((double) i * beatStep + beatPosition) / panBeats;
+                    else
+                        ph = (panAccumulator += panIncrement);
+                    const float value = lfoWaves::value (panWave, ph, lfoWaves::autoPanSeed);
+                    smoothedPan += (value * panDepth - smoothedPan) * panSmoothing;
+                    const float theta = (smoothedPan + 1.0f) * (std::numbers::pi_v<float> * 0.25f);
+                    outL *= std::numbers::sqrt2_v<float> * std::cos (theta);
+                    outR *= std::numbers::sqrt2_v<float> * std::sin (theta);
+                }
 
-            if (tremoloRuns)
-            {
-                double ph;
-                if (tremoloSynced)
-                    ph = ((double) i * beatStep + beatPosition) / tremoloBeats;
-                else
-                    ph = (tremoloAccumulator += tremoloIncrement);
-                const auto frac = (float) (ph - (double) timefx::floorToInt (ph));
-                const float g = 1.0f - tremoloDepth * (0.5f - 0.5f * std::sin (twoPiF * frac));
-                wetL *= g;
-                wetR *= g;
-            }
+                if (tremoloRuns)
+                {
+                    double ph;
+                    if (tremoloSynced)
+                        ph = ((double) i * beatStep + beatPosition) / tremoloBeats;
+                    else
+                        ph = (tremoloAccumulator += tremoloIncrement);
+                    const auto frac = (float) (ph - (double) timefx::floorToInt (ph));
+                    const float g = 1.0f - tremoloDepth * (0.5f - 0.5f * std::sin (twoPiF * frac));
+                    outL *= g;
+                    outR *= g;
+                }
 
-            left[i] = (inL * (1.0f - mix) + wetL * mix) * outGain;
-            right[i] = (inR * (1.0f - mix) + wetR * mix) * outGain;
+                left[i] = (left[i] * (1.0f - mix) + outL * mix) * outGain;
+                right[i] = (right[i] * (1.0f - mix) + outR * mix) * outGain;
+            }
         }
 
         readouts[0].store (bloomEnv, std::memory_order_relaxed);
@@ -442,8 +551,8 @@ private:
     std::array<std::vector<float>, 8> tank;
     alignas (16) std::array<int32_t, 8> tankWrite {};
     alignas (16) std::array<float, 8> tankSize {}; // each line's length as a float
-    std::array<int32_t, 8> tankLength {}; // and as a whole number
-    std::array<float*, 8> tankData {}; // each line's samples (set with the lines in prepare)
+    alignas (16) std::array<int32_t, 8> tankLength {}; // and as a whole number
+    std::array<float*, 8> tankData {}; // each line's samples and the copy of its first (set in prepare)
     alignas (16) std::array<float, 8> damp {}, lfoPhase {};
     std::array<PitchShifter, 2> shifters; // octave, fifth
     std::array<dsp::Biquad, 2> lowCut, highCut;
@@ -452,6 +561,8 @@ private:
     double panAccumulator = 0.0, tremoloAccumulator = 0.0;
     float cachedLowCut = -1.0f, cachedHighCut = -1.0f;
     std::array<float, 2> previousOut {};
+    AnchoredSines sines;
+    static constexpr int chunkLength = 64; // samples whose LFO sines share an anchor
 };
 } // namespace
 

@@ -21,9 +21,11 @@ constexpr SoundCase rewritten[] = {
     // The smoothing and the voices' reads a chunk (under 1 ms) at a time, and the
     // LFO sines by dsp::sin4 (within one unit in the last place of the library's).
     { 7, &createChorus, testkit::SoundMatch::within },
-    // The tank and shimmer reads without an integer division per read; the tank
-    // LFO sines by dsp::sin4 (the stored renders still to the bit).
-    { 106, &createHalo, testkit::SoundMatch::bitExact },
+    // The tank and shimmer reads without an integer division per read, both of a
+    // line's neighbours in one load; the tank LFO sines anchored once a chunk
+    // (within about one unit in the last place of sinf) and the shimmer windows from
+    // one cosine.
+    { 106, &createHalo, testkit::SoundMatch::within },
 };
 } // namespace
 
