@@ -5,6 +5,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/controls/PresetMenuItem.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/PresetPartsChooser.h"
 
 namespace
 {
@@ -86,5 +87,40 @@ std::unique_ptr<juce::Component> presetPopupShot()
     return pictureOf (image);
 }
 
+PresetParts::Chooser* chooserIn (juce::Component& c)
+{
+    if (auto* chooser = dynamic_cast<PresetParts::Chooser*> (&c))
+        return chooser;
+    for (auto* child : c.getChildren())
+        if (auto* chooser = chooserIn (*child))
+            return chooser;
+    return nullptr;
+}
+
+std::unique_ptr<juce::Component> copyPartsShot()
+{
+    ChannelStrip strip (ChannelStrip::Audio, 1);
+    strip.setSize (100, 800);
+    strip.setChannelName ("Vocals");
+    PresetParts::lastMask = 63;
+    strip.showCopyPartsDialog();
+    pump (50);
+    juce::Image image;
+    auto* manager = juce::ModalComponentManager::getInstance();
+    if (auto* dialog = manager->getNumModalComponents() > 0 ? manager->getModalComponent (0) : nullptr)
+    {
+        if (auto* chooser = chooserIn (*dialog))
+            chooser->partToggles[5]->setToggleState (false, juce::sendNotificationSync); // no meter source
+        if (auto* chooser = chooserIn (*dialog))
+            chooser->syncAllToggle();
+        pump (20);
+        image = dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f);
+        dialog->exitModalState (0);
+    }
+    pump (20);
+    return pictureOf (image);
+}
+
 const uishot::Registration presetPopup ({ "strip-preset-popup", { 300, 260 }, Placement::window, presetPopupShot });
+const uishot::Registration copyParts ({ "strip-copy-parts", { 420, 240 }, Placement::window, copyPartsShot });
 } // namespace

@@ -1214,7 +1214,6 @@ public:
     static std::vector<ChannelStrip*> selectedStrips;
     static ChannelStrip* selectionAnchor;
     static std::function<void()> onSelectionChanged;
-    static int copyPartsMask;
     /** Whether the channel clipboard holds a channel (filled by the copy command). */
     static bool clipboardHoldsChannel;
 

@@ -13,7 +13,6 @@
 std::vector<ChannelStrip*> ChannelStrip::selectedStrips;
 ChannelStrip* ChannelStrip::selectionAnchor = nullptr;
 std::function<void()> ChannelStrip::onSelectionChanged;
-int ChannelStrip::copyPartsMask = 63;
 bool ChannelStrip::clipboardHoldsChannel = false;
 ChannelStrip::SlotDrag ChannelStrip::slotDrag;
 juce::Component::SafePointer<ChannelStrip> ChannelStrip::iconDropTarget;
@@ -107,7 +106,7 @@ bool ChannelStrip::performChannelCommand (int id)
 
 void ChannelStrip::showCopyPartsDialog()
 {
-    auto chooser = std::make_shared<PresetParts::Chooser> (1, copyPartsMask);
+    auto chooser = std::make_shared<PresetParts::Chooser> (true, PresetParts::lastMask);
     auto* window = new juce::AlertWindow (tr ("Copy Channel"), {}, juce::MessageBoxIconType::NoIcon, this);
     window->addCustomComponent (chooser.get());
     window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -120,9 +119,9 @@ void ChannelStrip::showCopyPartsDialog()
                                                                               if (result != 1 || s == nullptr)
                                                                                   return;
                                                                               const auto mask = chooser->resultMask();
-                                                                              copyPartsMask = mask;
+                                                                              PresetParts::lastMask = mask; // also an empty choice: the next dialog opens with it
                                                                               if (mask != 0)
-                                                                                  s->copyToClipboard ((unsigned) mask); }),
+                                                                                  s->copyToClipboard (mask); }),
                              true);
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
-// The tick boxes of the "Copy Channel" dialog (and of the save-preset
-// dialog): one per channel part, ticked from a bit mask. Message thread.
+// The tick boxes of the "Copy Channel" dialog and of the save-preset dialog:
+// an "All" box, then one box per channel part, ticked from a bit mask. The
+// save dialog leaves out the name, colour and icon (a preset never holds
+// them), whose bit then always counts as chosen. A tick announces how many
+// of the offered parts are ticked. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,19 +19,30 @@ inline unsigned lastMask = 63;
 class Chooser : public juce::Component
 {
 public:
-    /** copyMode 1: the copy dialog (every part); otherwise the preset dialog, which
-        leaves out the copy-only parts. mask: bit i ticks part i. */
-    Chooser (int copyMode, int mask);
+    /** forCopy: the copy dialog (every part, three columns); otherwise the save dialog (the parts
+        a preset can hold, two columns). Bit i of mask ticks part i. */
+    Chooser (bool forCopy, unsigned mask);
+    ~Chooser() override;
+
+    /** Ticks the All box exactly when every offered part is ticked. */
+    void syncAllToggle();
+    /** Announces "N of M selected" for the offered parts. */
+    void announceCount();
 
     bool isTicked (int part) const;
     /** Whether the chooser offers the part. */
     bool offers (int part) const;
     /** One bit per part that is ticked or not offered. */
-    int resultMask() const;
+    unsigned resultMask() const;
 
-    const int copyMode;
-    std::array<std::unique_ptr<juce::ToggleButton>, 6> boxes;
+    juce::ToggleButton allToggle;
+    std::array<std::unique_ptr<juce::ToggleButton>, 6> partToggles;
+    std::array<bool, 6> shown {};
+    const int columns;
+    int rows = 0;
 
     void resized() override;
+
+    static constexpr int rowHeight = 24;
 };
 } // namespace PresetParts

@@ -36,7 +36,7 @@ void ChannelStrip::showSavePresetDialog()
 {
     auto* window = new juce::AlertWindow (tr ("Save Channel Preset"), {}, juce::MessageBoxIconType::NoIcon, this);
     window->addTextEditor ("name", presetBox.getSelectedItemIndex() < 1 ? name : presetBox.getText(), {});
-    auto chooser = std::make_shared<PresetParts::Chooser> (0, (int) PresetParts::lastMask);
+    auto chooser = std::make_shared<PresetParts::Chooser> (false, PresetParts::lastMask);
     window->addCustomComponent (chooser.get());
     window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     window->addButton (tr ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -52,7 +52,7 @@ void ChannelStrip::showSavePresetDialog()
                                      auto* s = self.getComponent();
                                      if (result != 1 || s == nullptr || dialog == nullptr)
                                          return;
-                                     s->finishSavePreset (dialog->getTextEditorContents ("name"), (unsigned) chooser->resultMask());
+                                     s->finishSavePreset (dialog->getTextEditorContents ("name"), chooser->resultMask());
                                  }),
                              true);
 }

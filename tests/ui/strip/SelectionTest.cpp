@@ -114,12 +114,12 @@ TEST_F (Selection, aDeletedStripLeavesTheSelectionAndTheAnchor)
 
 TEST (PresetPartsChooser, ticksFromTheMaskAndGivesOneBitPerTickedPart)
 {
-    PresetParts::Chooser all (1, 63);
+    PresetParts::Chooser all (true, 63);
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE (all.isTicked (i));
-    PresetParts::Chooser some (1, 0b000101);
-    EXPECT_EQ (some.resultMask(), 0b000101);
-    some.boxes[1]->setToggleState (true, juce::dontSendNotification);
-    some.boxes[0]->setToggleState (false, juce::dontSendNotification);
-    EXPECT_EQ (some.resultMask(), 0b000110);
+    PresetParts::Chooser some (true, 0b000101);
+    EXPECT_EQ (some.resultMask(), 0b000101u);
+    some.partToggles[1]->setToggleState (true, juce::dontSendNotification);
+    some.partToggles[0]->setToggleState (false, juce::dontSendNotification);
+    EXPECT_EQ (some.resultMask(), 0b000110u);
 }

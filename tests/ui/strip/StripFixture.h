@@ -8,6 +8,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/PresetPartsChooser.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ struct StripFixture : ::testing::Test
         ChannelStrip::clearSelection();
         ChannelStrip::selectionAnchor = nullptr;
         ChannelStrip::clipboardHoldsChannel = false;
-        ChannelStrip::copyPartsMask = 63;
+        PresetParts::lastMask = 63;
         ChannelStrip::knobShowsBubble = [] (const SendLevelKnob& k)
         { return k.isMouseOverOrDragging(); };
         panSlider2 = true;
