@@ -1,7 +1,9 @@
 // Utility (type code 49): gain, pan, stereo width, polarity per side,
 // swapping and muting sides, mono, a 10 Hz DC blocker and mid / side / left /
 // right solo, in place. Gain, width and pan glide by 0.002 per sample; the
-// first block after creation or reset takes the targets at once.
+// first block after creation or reset takes the targets at once. A block in
+// which nothing glides and only the gain acts is one multiplication per sample
+// (none at unity gain), the same numbers the full step gives.
 
 #include "effects/metering/MeteringEffects.h"
 
@@ -93,6 +95,22 @@ public:
             gainCurrent = g;
             widthCurrent = w;
             panCurrent = p;
+        }
+
+        // Settled: a glide whose step no longer changes its value stays where it is.
+        const auto settled = [] (float current, float target)
+        { return current + (target - current) * glide == current; };
+        const bool plain = ! (phaseL || phaseR || swap || muteL || muteR || dc || mono) && mode == stereo;
+        if (plain && settled (gainCurrent, g) && widthCurrent == 1.0f && w == 1.0f && panCurrent == 0.0f && p == 0.0f)
+        {
+            // Width and pan are the identity (and skipped by the full step); only the gain acts.
+            if (gainCurrent != 1.0f)
+                for (int i = 0; i < n; ++i)
+                {
+                    left[i] *= gainCurrent;
+                    right[i] *= gainCurrent;
+                }
+            return;
         }
 
         constexpr float halfPi = 1.5707963267948966f;

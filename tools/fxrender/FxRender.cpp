@@ -314,6 +314,45 @@ bool copyRange (juce::FileInputStream& from, juce::int64 start, juce::int64 leng
     return from.setPosition (start) && to.writeFromInputStream (from, length) == length;
 }
 
+/** A new file written through the C library, left for the system to write back
+    to the disk. The render goes to a temporary name that is renamed into place
+    only once everything is written, so a failed render still leaves no output;
+    forcing the copy to the disk first (as juce::FileOutputStream's flush does)
+    cost a 60-second file more than the whole render. */
+class UnsyncedFileOutput final : public juce::OutputStream
+{
+public:
+    explicit UnsyncedFileOutput (const juce::File& target) : file (std::fopen (target.getFullPathName().toRawUTF8(), "wb")) {}
+    ~UnsyncedFileOutput() override { close(); }
+
+    bool openedOk() const noexcept { return file != nullptr; }
+
+    bool write (const void* data, size_t bytes) override
+    {
+        ok = ok && file != nullptr && std::fwrite (data, 1, bytes, file) == bytes;
+        return ok;
+    }
+
+    void flush() override { ok = ok && file != nullptr && std::fflush (file) == 0; }
+    juce::int64 getPosition() override { return file != nullptr ? (juce::int64) ftello (file) : 0; }
+    bool setPosition (juce::int64 position) override { return file != nullptr && fseeko (file, (off_t) position, SEEK_SET) == 0; }
+
+    /** Closes the file; true when every write and the close succeeded. */
+    bool close()
+    {
+        if (file != nullptr)
+        {
+            ok = std::fclose (file) == 0 && ok;
+            file = nullptr;
+        }
+        return ok;
+    }
+
+private:
+    std::FILE* file = nullptr;
+    bool ok = true;
+};
+
 /** Where rendered blocks go. */
 class SampleSink
 {
@@ -336,6 +375,9 @@ public:
     {
         ok = input.openedOk() && out.openedOk() && copyRange (input, 0, layout.dataStart, out);
     }
+
+    /** True when the output was made and the input's bytes before the samples copied. */
+    bool isOpen() const noexcept { return ok; }
 
     /** PCM of 8, 16 or 24 bits, or 32-bit float; 32-bit integers do not fit a float exactly. */
     static bool canWrite (const WavLayout& l, int channels, int bits, bool isFloat)
@@ -380,8 +422,7 @@ public:
     {
         const juce::int64 samplesEnd = layout.dataStart + frames * layout.blockAlign;
         ok = ok && written == frames && copyRange (input, samplesEnd, layout.fileSize - samplesEnd, out);
-        out.flush();
-        return ok && ! out.getStatus().failed();
+        return out.close() && ok;
     }
 
 private:
@@ -498,7 +539,7 @@ private:
     juce::FileInputStream input;
     WavLayout layout;
     juce::int64 frames, written = 0;
-    juce::FileOutputStream out;
+    UnsyncedFileOutput out;
     std::vector<uint8_t> scratch;
     std::vector<int16_t> samples16;
     bool ok = false;
@@ -652,7 +693,10 @@ int render (const Options& options)
     if (layout && layout->blockAlign > 0 && layout->dataSize / layout->blockAlign == length
         && SameLayoutSink::canWrite (*layout, channels, bits, reader->usesFloatingPointData))
     {
-        sink = std::make_unique<SameLayoutSink> (inFile, *layout, length, temporary.file);
+        auto same = std::make_unique<SameLayoutSink> (inFile, *layout, length, temporary.file);
+        if (! same->isOpen())
+            throw UsageError { "cannot write " + outFile.getFullPathName().toStdString() };
+        sink = std::move (same);
         direct16 = JUCE_LITTLE_ENDIAN && layout->formatTag == 1 && bits == 16;
     }
     else if (auto fresh = std::make_unique<NewWavSink> (temporary.file, rate, channels, bits); fresh->isOpen())

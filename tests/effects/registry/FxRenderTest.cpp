@@ -374,6 +374,7 @@ TEST_F (FxRender, badArgumentsFailWithAMessageAndWriteNothing)
         { "--code", "4", "--param", "0", inPath, outPath },
         { "--code", "4", inPath, inPath }, // would overwrite its own input
         { "--code", "4", temp.root().getChildFile ("missing.wav").getFullPathName(), outPath },
+        { "--code", "49", inPath, temp.root().getChildFile ("no such folder/out.wav").getFullPathName() }, // cannot be written
         { "--code", "4", inPath },
         { "--list", "--code", "4" },
         { "--params", "x" },
