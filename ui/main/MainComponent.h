@@ -668,7 +668,6 @@ public:
     void toggleSidebar();
     void setChannelsDocked (bool docked);
     void closeChannelsList();
-    void showHardwareSetup();
     void setOrvixDock (bool show, bool announce);
     /** The placements kept from the last run: docks, the pinned Visualiser and the rooms panel. */
     void restorePlacements();
@@ -847,7 +846,6 @@ public:
     float padWinScale = 1.0f;
     std::unique_ptr<juce::DocumentWindow> padWindow, recorderWindow, meterStripWindow, visualiserWindow;
     std::unique_ptr<juce::DocumentWindow> keyCommandsWindow;
-    std::unique_ptr<juce::DocumentWindow> hardwareWindow;
     /** The docked Meter Strip, the Visualiser pinned into the sidebar and the rooms panel. */
     std::unique_ptr<juce::Component> meterDockPanel, visualiserPanel, roomsPanel;
     bool meterStripDocked = false, orvixDockShown = false;

@@ -1,8 +1,7 @@
 // Where the panels of the later subsystems live: the Channels list (docked at
 // the left of the strips or as its window), the Meter Strip (docked under the
 // strips or as its window), the Visualiser (pinned into the right sidebar or
-// as its window), the rooms panel of the sidebar, the Media window and the
-// Hardware window. A window opens at the bounds its owner kept (moved onto a
+// as its window), the rooms panel of the sidebar and the Media window. A window opens at the bounds its owner kept (moved onto a
 // display) and its close button hides it; the Channels window goes when it is
 // closed, keeping its bounds. The panels are stand-ins until their
 // subsystems bring the content; the places and the settings are final.
@@ -18,7 +17,6 @@ namespace
 constexpr int channelsWidth = 300, channelsHeight = 520;
 constexpr int meterStripWidth = 900, meterStripHeight = 320;
 constexpr int visualiserWidth = 560, visualiserHeight = 360;
-constexpr int hardwareWidth = 640, hardwareHeight = 480;
 constexpr int dockedPanelHeight = 300;
 
 /** A window for a stand-in panel, at the stored bounds when they have a size, else centred on
@@ -253,13 +251,6 @@ void MainComponent::setVisualiserPinned (bool pinned)
 }
 
 //==================================================================================================
-void MainComponent::showHardwareSetup()
-{
-    if (hardwareWindow == nullptr)
-        hardwareWindow = makePopOut ("Hardware", hardwareWidth, hardwareHeight, {}, *this);
-    raise (*hardwareWindow);
-}
-
 void MainComponent::setOrvixDock (bool show, bool announce)
 {
     if (show)

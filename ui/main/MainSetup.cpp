@@ -255,8 +255,9 @@ void MainComponent::changeLanguage (int language)
 void MainComponent::showHardwareSetup()
 {
     // Until the hardware setup window arrives, the framework's device selector on the window's
-    // device manager stands in for it; an open one is brought to the front.
-    if (hardwareDialog != nullptr)
+    // device manager stands in for it; an open one is brought to the front (a closed one is on
+    // its way out).
+    if (hardwareDialog != nullptr && hardwareDialog->isVisible())
     {
         hardwareDialog->toFront (true);
         return;

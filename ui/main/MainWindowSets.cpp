@@ -189,7 +189,7 @@ juce::var MainComponent::captureWindowSet()
     set->setProperty ("pads", shownBounds (padWindow.get()));
     set->setProperty ("vis", shownBounds (visualiserWindow.get()));
     set->setProperty ("keys", shownBounds (keyCommandsWindow.get()));
-    set->setProperty ("hw", shownBounds (hardwareWindow.get()));
+    set->setProperty ("hw", shownBounds (hardwareDialog.getComponent()));
     set->setProperty ("v", 2);
     set->setProperty ("ui", captureUiLayout());
     set->setProperty ("chOpen", channelsWindow != nullptr || channelsDock != nullptr);
@@ -293,8 +293,11 @@ void MainComponent::applyWindowSet (const juce::var& set)
                       { showRecorder (true); });
     applyWindowEntry (set, "keys", window (keyCommandsWindow), [this]
                       { showKeyCommands(); });
-    applyWindowEntry (set, "hw", window (hardwareWindow), [this]
-                      { showHardwareSetup(); });
+    applyWindowEntry (
+        set, "hw", [this]() -> juce::DocumentWindow*
+        { return hardwareDialog.getComponent(); },
+        [this]
+        { showHardwareSetup(); });
     if (! hasUi)
         return;
 

@@ -176,7 +176,9 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
 {
     // The Hardware window, the rooms panel and the Plug-In Manager are captured and placed.
     main->showHardwareSetup();
-    main->hardwareWindow->setBounds (300, 200, 600, 400);
+    ASSERT_NE (main->hardwareDialog, nullptr);
+    main->hardwareDialog->setTopLeftPosition (300, 200); // the device selector keeps its own size
+    const auto hardwareBounds = main->hardwareDialog->getBounds();
     main->setOrvixDock (true, false);
     EXPECT_TRUE (sink.entries.empty()) << "the Setup menu's form says nothing";
     EXPECT_EQ (main->rightBar.roomsDock, main->roomsPanel.get());
@@ -185,20 +187,21 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
     ASSERT_NE (manager, nullptr);
     manager->setBounds (80, 90, 700, 420);
     const auto set = main->captureWindowSet();
-    EXPECT_EQ (set["hw"].toString(), "300 200 600 400");
+    EXPECT_EQ (set["hw"].toString(), WindowSets::boundsText (hardwareBounds));
     EXPECT_EQ (set["plugins"].toString(), "80 90 700 420");
     EXPECT_EQ ((int) set["ui"]["orvixDockShown"], 1);
 
     auto noWindows = object ({ { "ui", object ({}) } });
     main->applyWindowSet (noWindows);
-    EXPECT_FALSE (main->hardwareWindow->isVisible());
+    EXPECT_TRUE (main->hardwareDialog == nullptr || ! main->hardwareDialog->isVisible());
     EXPECT_FALSE (manager->isVisible());
     EXPECT_FALSE (main->orvixDockShown);
     EXPECT_EQ (main->rightBar.roomsDock, nullptr);
     EXPECT_EQ (lastAnnouncement(), "Orvix Link panel hidden");
     main->applyWindowSet (set);
-    EXPECT_TRUE (main->hardwareWindow->isVisible());
-    EXPECT_EQ (main->hardwareWindow->getBounds(), bounds ("300 200 600 400"));
+    ASSERT_NE (main->hardwareDialog, nullptr);
+    EXPECT_TRUE (main->hardwareDialog->isVisible());
+    EXPECT_EQ (main->hardwareDialog->getBounds(), hardwareBounds);
     EXPECT_TRUE (manager->isVisible());
     EXPECT_EQ (manager->getBounds(), bounds ("80 90 700 420"));
     EXPECT_TRUE (main->orvixDockShown);
@@ -280,17 +283,23 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     main->showKeyCommands();
     main->showRecorder (true);
     main->showPadEditorWindow();
-    const std::pair<juce::DocumentWindow*, const char*> placed[] = {
-        { main->channelsWindow.get(), "20 30 300 500" },
-        { main->meterStripWindow.get(), "340 500 800 260" },
-        { main->visualiserWindow.get(), "700 40 400 300" },
-        { main->hardwareWindow.get(), "400 120 600 420" },
-        { main->keyCommandsWindow.get(), "120 110 700 540" },
-        { main->recorderWindow.get(), "150 160 820 560" },
-        { main->padWindow.get(), "600 300 380 320" },
+    const auto windows = [this]
+    {
+        return std::vector<juce::DocumentWindow*> { main->channelsWindow.get(), main->meterStripWindow.get(),
+                                                    main->visualiserWindow.get(), main->hardwareDialog.getComponent(),
+                                                    main->keyCommandsWindow.get(), main->recorderWindow.get(),
+                                                    main->padWindow.get() };
     };
-    for (const auto& [window, where] : placed)
-        window->setBounds (bounds (where));
+    const char* const places[] = { "20 30 300 500", "340 500 800 260", "700 40 400 300", "400 120 600 420",
+                                   "120 110 700 540", "150 160 820 560", "600 300 380 320" };
+    std::vector<juce::Rectangle<int>> placed;
+    for (size_t i = 0; i < windows().size(); ++i)
+    {
+        auto* window = windows()[i];
+        ASSERT_NE (window, nullptr) << places[i];
+        window->setBounds (bounds (places[i]));
+        placed.push_back (window->getBounds()); // the device selector keeps its own size
+    }
     main->setOrvixDock (true, false);
     main->saveWindowSet ("Gig");
     main->setMeterStripDocked (true);
@@ -317,20 +326,12 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     EXPECT_FALSE (main->meterStripDocked);
     EXPECT_EQ (main->meterDock, nullptr);
     EXPECT_EQ (main->rightBar.pinnedVisualiser, nullptr);
-    const std::pair<juce::DocumentWindow*, const char*> recalled[] = {
-        { main->channelsWindow.get(), "20 30 300 500" },
-        { main->meterStripWindow.get(), "340 500 800 260" },
-        { main->visualiserWindow.get(), "700 40 400 300" },
-        { main->hardwareWindow.get(), "400 120 600 420" },
-        { main->keyCommandsWindow.get(), "120 110 700 540" },
-        { main->recorderWindow.get(), "150 160 820 560" },
-        { main->padWindow.get(), "600 300 380 320" },
-    };
-    for (const auto& [window, where] : recalled)
+    for (size_t i = 0; i < windows().size(); ++i)
     {
-        ASSERT_NE (window, nullptr) << where;
-        EXPECT_TRUE (window->isVisible()) << where;
-        EXPECT_EQ (window->getBounds(), bounds (where));
+        auto* window = windows()[i];
+        ASSERT_NE (window, nullptr) << places[i];
+        EXPECT_TRUE (window->isVisible()) << places[i];
+        EXPECT_EQ (window->getBounds(), placed[i]) << places[i];
     }
     EXPECT_TRUE (main->orvixDockShown);
 }

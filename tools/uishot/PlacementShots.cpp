@@ -1,0 +1,42 @@
+// Shots of where the panels live: the main window with the Channels list
+// docked at the left, the Meter Strip docked under the strips and the right
+// sidebar holding the pinned player (folded), the Sample Pads listing, the
+// rooms panel and the pinned Visualiser; and the Media window's content.
+
+#include "tools/uishot/MainWindowShot.h"
+#include "tools/uishot/UiShotRegistry.h"
+
+namespace
+{
+using uishot::MainWindowShot;
+using uishot::Placement;
+
+class DockedShot : public juce::Component
+{
+public:
+    DockedShot()
+    {
+        addAndMakeVisible (shot);
+        auto& main = *shot.main;
+        main.channelsDocked = true;
+        main.toggleSidebar();
+        main.meterStripDocked = true;
+        main.showMeterStrip();
+        main.setPlayerPinned (true);
+        main.rightBar.compactPlayer.onFoldToggle();
+        main.padsPinned = true;
+        main.showPadDock (true);
+        main.setOrvixDock (true, false);
+        main.setVisualiserPinned (true);
+    }
+    void resized() override { shot.setBounds (getLocalBounds()); }
+
+private:
+    MainWindowShot shot { false };
+};
+
+const uishot::Registration docked ({ "main-docks", { 1400, 800 }, Placement::fill, []
+                                     { return std::make_unique<DockedShot>(); } });
+const uishot::Registration media ({ "media-window", { RecorderUi::Content::defaultWidth, RecorderUi::Content::defaultHeight }, Placement::fill, []
+                                    { return std::make_unique<RecorderUi::Content>(); } });
+} // namespace
