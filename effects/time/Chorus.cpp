@@ -16,6 +16,7 @@
 
 namespace
 {
+using dsp::any4;
 using dsp::Float4;
 using dsp::Int4;
 using dsp::load4;
@@ -200,14 +201,25 @@ public:
                         const Int4 writeAt = ((Int4) { 0, 1, 2, 3 } + (int32_t) (writeIndex + (uint32_t) q)) & (int32_t) mask;
                         const Int4 base = writeAt - ceilD;
                         Float4 ym1, y0, y1, y2;
-                        for (int l = 0; l < 4; ++l)
+                        const auto first = (uint32_t) base[0] & mask;
+                        if (! any4 (base != base[0] + (Int4) { 0, 1, 2, 3 }) && first >= 1 && first + 5 <= mask)
                         {
-                            const auto i0 = (uint32_t) base[l] & mask;
-                            ym1[l] = line[(i0 - 1) & mask];
-                            y0[l] = line[i0];
-                            y1[l] = line[(i0 + 1) & mask];
-                            y2[l] = line[(i0 + 2) & mask];
+                            // Four consecutive positions away from the line's ends (the delay
+                            // rarely crosses a whole sample inside four): four vector loads.
+                            ym1 = load4 (line + first - 1);
+                            y0 = load4 (line + first);
+                            y1 = load4 (line + first + 1);
+                            y2 = load4 (line + first + 2);
                         }
+                        else
+                            for (int l = 0; l < 4; ++l)
+                            {
+                                const auto i0 = (uint32_t) base[l] & mask;
+                                ym1[l] = line[(i0 - 1) & mask];
+                                y0[l] = line[i0];
+                                y1[l] = line[(i0 + 1) & mask];
+                                y2[l] = line[(i0 + 2) & mask];
+                            }
                         const Float4 c1 = 0.5f * (y1 - ym1);
                         const Float4 c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
                         const Float4 c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);

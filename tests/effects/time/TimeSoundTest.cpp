@@ -18,8 +18,9 @@ constexpr SoundCase rewritten[] = {
     { 40, &createVocalReverb, testkit::SoundMatch::bitExact },
     // The tap sums a chunk at a time, tap by tap: the same sums in the same order.
     { 39, &createNonLinReverb, testkit::SoundMatch::bitExact },
-    // The smoothing and the voices' reads a chunk (under 1 ms) at a time, and the
-    // LFO sines by dsp::sin4 (within one unit in the last place of the library's).
+    // The smoothing and the voices' reads a chunk (under 1 ms) at a time (four
+    // consecutive positions by vector loads), and the LFO sines by dsp::sin4
+    // (within one unit in the last place of the library's).
     { 7, &createChorus, testkit::SoundMatch::within },
     // The tank and shimmer reads without an integer division per read, both of a
     // line's neighbours in one load; the tank LFO sines anchored once a chunk
