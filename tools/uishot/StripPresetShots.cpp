@@ -4,6 +4,7 @@
 
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/controls/PresetMenuItem.h"
+#include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/PresetPartsChooser.h"
 
@@ -121,6 +122,42 @@ std::unique_ptr<juce::Component> copyPartsShot()
     return pictureOf (image);
 }
 
+/** A strip on the strip area with its insert and sends divider held and dragged a slot down. */
+class DividerHeld : public juce::Component
+{
+public:
+    DividerHeld()
+    {
+        strip.setChannelName ("Vocals");
+        strip.ensureInsertSlotItem (0, 4, {});
+        strip.setInsertSlotChoice (0, 4, false);
+        strip.ensureInsertSlotItem (1, 3, {});
+        strip.setInsertSlotChoice (1, 3, false);
+        addAndMakeVisible (strip);
+        setSize (100, 800);
+        strip.setBounds (getLocalBounds());
+        auto& handle = *strip.insertSendsSplitHandle;
+        const auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::Point<float> down (50.0f, 4.0f), moved (50.0f, 26.0f);
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        handle.mouseDown ({ source, down, left, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &handle, &handle, now, down, now, 1, false });
+        handle.mouseDrag ({ source, moved, left, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &handle, &handle, now, down, now, 1, false });
+    }
+
+    ~DividerHeld() override
+    {
+        strip.insertSendsSplitHandle->removeBubble();
+        ChannelStrip::setInsertSendsSplit (10);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (stripAreaBg)); }
+
+    ChannelStrip strip { ChannelStrip::Audio, 1 };
+};
+
 const uishot::Registration presetPopup ({ "strip-preset-popup", { 300, 260 }, Placement::window, presetPopupShot });
+const uishot::Registration dividerBubble ({ "strip-divider-bubble", { 100, 800 }, Placement::window, []
+                                            { return std::make_unique<DividerHeld>(); } });
 const uishot::Registration copyParts ({ "strip-copy-parts", { 420, 240 }, Placement::window, copyPartsShot });
 } // namespace

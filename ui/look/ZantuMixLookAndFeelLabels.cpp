@@ -26,6 +26,14 @@ void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
     g.drawFittedText (label.getText(), area, label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+
+    // An outline only where the label asks for one (transparent by default).
+    const auto outline = label.findColour (juce::Label::outlineColourId);
+    if (! outline.isTransparent())
+    {
+        g.setColour (outline.withAlpha (outline.getFloatAlpha() * factor));
+        g.drawRect (label.getLocalBounds());
+    }
 }
 
 juce::Font ZantuMixLookAndFeel::getLabelFont (juce::Label& label)

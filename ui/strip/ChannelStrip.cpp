@@ -377,7 +377,7 @@ void ChannelStrip::buildChildren()
                    + juce::String ((90 - s / 2 - o) / 22) + tr (" slots");
         },
         juce::String(), juce::String(), 10, 1, 22);
-    insertSendsSplitHandle->shortValueText = [this]
+    insertSendsSplitHandle->bubbleText = [this]
     { return "INS " + juce::String (insertArea.getHeight()) + " / SND " + juce::String (sendsArea.getHeight()) + " px"; };
     addAndMakeVisible (*insertSendsSplitHandle);
     static const char* const handleTitles[6] = { "PAN size divider", "Icon size divider", "Fader size divider",
@@ -399,7 +399,7 @@ void ChannelStrip::buildChildren()
             tr (handleTitles[k]),
             tr ("Drag up or down, or use the Up and Down arrow keys, to change the height; Option + click for the default size."),
             0, k <= 2 ? -1 : 1, 4);
-        handle->shortValueText = [this, k]
+        handle->bubbleText = [this, k]
         {
             const juce::Rectangle<int>* areas[6] = { &panArea, &iconArea, &faderArea, &presetArea, &inputArea, &filterArea };
             return juce::String (handleLabels[k]) + " " + juce::String (areas[k]->getHeight()) + " px";

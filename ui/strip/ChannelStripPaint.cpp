@@ -41,13 +41,6 @@ void strokeOutline (juce::Graphics& g, const Rect& r, float corner, float thickn
                             (float) std::max (0, r.getHeight() - 1), corner, thickness);
 }
 
-float textWidthOf (const juce::Font& font, const juce::String& text)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-    return glyphs.getBoundingBox (0, -1, true).getWidth();
-}
-
 void drawSectionHeader (juce::Graphics& g, Rect band, const juce::String& caption)
 {
     const auto title = readableTitle (caption);
@@ -55,7 +48,7 @@ void drawSectionHeader (juce::Graphics& g, Rect band, const juce::String& captio
     g.setFont (font);
     if (perceivedBrightness (juce::Colour (stripAreaBg)) >= 0.07f)
     {
-        const auto tw = (int) std::ceil (textWidthOf (font, title));
+        const auto tw = (int) std::ceil (textWidth (font, title));
         const auto halfGap = (tw + 8) / 2;
         const auto cx = band.getX() + band.getWidth() / 2, cy = band.getY() + band.getHeight() / 2;
         g.setColour (juce::Colour (sectionBorder).brighter (0.15f));
@@ -76,7 +69,7 @@ void drawSectionScrollHint (juce::Graphics& g, Rect area, const juce::String& ca
     const auto title = readableTitle (caption);
     const auto font = boldFont (9.0f);
     g.setFont (font);
-    const auto boxW = (int) std::ceil (textWidthOf (font, title)) + 8;
+    const auto boxW = (int) std::ceil (textWidth (font, title)) + 8;
     const auto boxX = area.getX() + (area.getWidth() - boxW) / 2;
     const auto boxH = std::min (area.getHeight(), 14);
     g.setColour (juce::Colour (sectionBg));

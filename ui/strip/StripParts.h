@@ -53,23 +53,49 @@ public:
     std::vector<ScenePicker::Row> pickerRows() const;
 };
 
-/** A divider line between two sections: a focusable strip 9 px high with the
-    up-down resize cursor, holding the value it moves and its texts. */
+/** A divider line between two parts of the strip: a focusable strip 9 px high with the up-down
+    resize cursor. A vertical drag moves the value it controls (for every strip: the receiver
+    clamps) and shows a value bubble above or below it; Option-click sets the default; Up and
+    Down step it and say the new value. Message thread. */
 class SplitHandle : public juce::Component
 {
 public:
-    SplitHandle (std::function<int()> getter, std::function<void (int)> setter, std::function<juce::String()> valueText,
-                 const juce::String& title, const juce::String& help, int defaultValue, int direction, int arrowStep);
+    SplitHandle (std::function<int()> getter, std::function<void (int)> setter, std::function<juce::String()> describe,
+                 const juce::String& title, const juce::String& help, int defaultValue, int dragScale, int keyStep);
+    ~SplitHandle() override;
 
     std::function<int()> getValue;
     std::function<void (int)> setValue;
-    std::function<juce::String()> valueText;
-    /** A short text of the value ("INS 140 / SND 96 px"). */
-    std::function<juce::String()> shortValueText;
+    /** Spoken after a key step ("Insert shows 4 slots, sends 3 slots"). */
+    std::function<juce::String()> describeValue;
+    /** The bubble's short text ("INS 140 / SND 96 px"); empty: no bubble. */
+    std::function<juce::String()> bubbleText;
 
     const int defaultValue;
-    const int direction;
-    const int arrowStep;
+    /** Value units per pixel dragged downwards: +1 or -1. */
+    const int dragScale;
+    /** Value change of one Up or Down key, times dragScale. */
+    const int keyStep;
+
+    /** Shows or moves the bubble for the current value (nothing without a bubble text or a parent). */
+    void refreshBubble();
+    void removeBubble();
+    juce::Label* getBubble() const { return bubble.get(); }
 
     juce::MouseCursor getMouseCursor() override { return juce::MouseCursor::UpDownResizeCursor; }
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    void paint (juce::Graphics& g) override;
+
+private:
+    int startValue = 0;
+    bool optionPress = false;
+    std::unique_ptr<juce::Label> bubble;
 };
+
+/** Width in pixels of a text laid out on one line in a font, spaces at either end included. */
+float textWidth (const juce::Font& font, const juce::String& text);
