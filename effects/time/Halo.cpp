@@ -88,9 +88,8 @@ inline float softClip (float s) noexcept
 /** The tank LFOs' sines over a run of samples in which no phase wraps: each is
     sin (x0 + d) = sin x0 + cos x0 sin d - sin x0 (1 - cos d) around the run's first
     argument x0, with |d| under 0.01 (sin d to d^3 and 1 - cos d to d^2 leave less
-    than 1e-10), the anchors' sine and cosine from the library in double precision.
-    Within about one unit in the last place of sinf, as dsp::sin4 is, for a fraction
-    of its cost per sample. */
+    than 1e-10), the anchors' sine and cosine by dsp::sin4. Within a unit or two in
+    the last place of sinf, for a fraction of sin4's cost per sample. */
 struct AnchoredSines
 {
     static constexpr float maxSpan = 0.01f;
@@ -102,11 +101,10 @@ struct AnchoredSines
     {
         x0 = { first, second };
         for (size_t q = 0; q < 2; ++q)
-            for (int l = 0; l < 4; ++l)
-            {
-                sin0[q][l] = (float) std::sin ((double) x0[q][l]);
-                cos0[q][l] = (float) std::cos ((double) x0[q][l]);
-            }
+        {
+            sin0[q] = dsp::sin4 (x0[q]);
+            cos0[q] = dsp::sin4 (x0[q] + 0.5f * std::numbers::pi_v<float>);
+        }
     }
 
     /** The sines of quad q's arguments x (within maxSpan of the anchors). */
@@ -147,10 +145,12 @@ inline void hadamard8 (Float4& low, Float4& high) noexcept
 }
 
 /** Where a ring of `size` is read at a fractional delay behind writeIndex: the
-    two neighbouring indices and the fraction between them (linear interpolation). */
+    index before the position and the fraction to the next (linear interpolation).
+    The ring keeps a copy of its first sample after its last, so the next is always
+    at i0 + 1. */
 struct LinearTap
 {
-    int i0, i1;
+    int i0;
     float frac;
 
     LinearTap (int size, int writeIndex, float delay) noexcept
@@ -158,19 +158,16 @@ struct LinearTap
         float pos = (float) writeIndex - delay;
         while (pos < 0.0f)
             pos += (float) size;
-        // pos is at least 0 here, so the remainders are needed only at the very top
-        // (an integer division per read otherwise dominated the tank's cost).
-        i0 = (int) pos;
-        if (i0 >= size)
-            i0 %= size;
-        frac = pos - (float) timefx::floorToInt (pos);
-        const int next = i0 + 1;
-        i1 = next >= size ? next % size : next;
+        // pos is at least 0 here, so truncation is the floor, and the remainder is
+        // needed only at the very top (where pos rounds up to size).
+        const int whole = (int) pos;
+        frac = pos - (float) whole;
+        i0 = whole >= size ? whole % size : whole;
     }
 
     float read (const std::vector<float>& buffer) const noexcept
     {
-        return buffer[(size_t) i0] + (buffer[(size_t) i1] - buffer[(size_t) i0]) * frac;
+        return buffer[(size_t) i0] + (buffer[(size_t) i0 + 1] - buffer[(size_t) i0]) * frac;
     }
 };
 
@@ -188,17 +185,50 @@ public:
         float window = 1.0f;
         float phase = 0.0f;
 
+        /** Before a chunk of m steps at ratio: the window's cosine is anchored at the
+            phase of the first step unless the phase wraps within the chunk, and then
+            cos (x0 + d) = cos x0 - (sin x0 sin d + cos x0 (1 - cos d)) with |d| under 0.2
+            (series to d^5 and d^6, good to 1e-9), within a unit or two in the last place
+            of cosf. */
+        void anchorWindow (int m, float ratio) noexcept
+        {
+            const float phaseStep = (ratio - 1.0f) / window;
+            const float span = phaseStep * (float) (m + 1);
+            windowAnchored = phaseStep >= 0.0f && phase + span < 1.0f && twoPiF * span < 0.2f;
+            if (windowAnchored)
+            {
+                anchorArgument = twoPiF * phase;
+                anchorCos = std::cos (anchorArgument);
+                anchorSin = std::sin (anchorArgument);
+            }
+        }
+
+        float windowCosine (float x) const noexcept
+        {
+            if (! windowAnchored)
+                return std::cos (x);
+            const float d = x - anchorArgument, d2 = d * d;
+            const float sinD = d * (1.0f - d2 * (1.0f / 6.0f - d2 * (1.0f / 120.0f)));
+            const float oneMinusCosD = d2 * (0.5f - d2 * (1.0f / 24.0f - d2 * (1.0f / 720.0f)));
+            return anchorCos - (anchorSin * sinD + anchorCos * oneMinusCosD);
+        }
+
         std::array<float, 2> step (float xL, float xR, float ratio) noexcept
         {
             left[(size_t) write] = xL;
             right[(size_t) write] = xR;
+            if (write == 0) // the copy after the last sample
+            {
+                left[(size_t) size] = xL;
+                right[(size_t) size] = xR;
+            }
             float phase2 = phase + 0.5f;
             if (phase2 >= 1.0f)
                 phase2 -= 1.0f;
             const LinearTap a (size, write, (1.0f - phase) * window + 2.0f);
             const LinearTap b (size, write, (1.0f - phase2) * window + 2.0f);
             // Hann windows half a period apart: cos (2 pi phase2) is -cos (2 pi phase).
-            const float c = 0.5f * std::cos (twoPiF * phase);
+            const float c = 0.5f * windowCosine (twoPiF * phase);
             const float wa = 0.5f - c, wb = 0.5f + c;
             const std::array<float, 2> out { wa * a.read (left) + wb * b.read (left), wa * a.read (right) + wb * b.read (right) };
             phase += (ratio - 1.0f) / window;
@@ -215,7 +245,11 @@ public:
             std::fill (right.begin(), right.end(), 0.0f);
             write = 0;
             phase = 0.0f;
+            windowAnchored = false;
         }
+
+        bool windowAnchored = false;
+        float anchorArgument = 0.0f, anchorCos = 1.0f, anchorSin = 0.0f;
     };
 
     ~Halo() override = default;
@@ -244,8 +278,8 @@ public:
         {
             s.window = (float) (0.06 * rate);
             s.size = (int32_t) (2.0f * s.window) + 8;
-            s.left.assign ((size_t) s.size, 0.0f);
-            s.right.assign ((size_t) s.size, 0.0f);
+            s.left.assign ((size_t) s.size + 1, 0.0f); // and the copy of the first sample
+            s.right.assign ((size_t) s.size + 1, 0.0f);
             s.write = 0;
             s.phase = 0.0f;
         }
@@ -383,6 +417,18 @@ public:
                 sines.anchor (first[0], first[1]);
             }
 
+            // Not frozen and not fading: the freeze terms stay exactly 0 over the chunk, and
+            // the line value is its gain times its damped read (the tank never holds -0).
+            const bool thawed = freezeTarget == 0.0f && freezeAmount == 0.0f && freezeSwitch == 0.0f;
+
+            if (shimmerRuns)
+            {
+                if (octaveOn)
+                    shifters[0].anchorWindow (m, octaveRatio);
+                if (fifthOn)
+                    shifters[1].anchorWindow (m, fifthRatio);
+            }
+
             for (int k = 0; k < m; ++k)
             {
                 const float inL = left[c0 + k], inR = right[c0 + k];
@@ -454,7 +500,10 @@ public:
                     dampQ += (y - dampQ) * cD;
                     store4 (damp.data() + q, dampQ);
                     const Float4 gainQ = load4 (gain.data() + q);
-                    store4 (t.data() + q, (gainQ + freezeAmount * (0.99995f - gainQ)) * (freezeAmount * y + (1.0f - freezeAmount) * dampQ));
+                    if (thawed)
+                        store4 (t.data() + q, gainQ * dampQ);
+                    else
+                        store4 (t.data() + q, (gainQ + freezeAmount * (0.99995f - gainQ)) * (freezeAmount * y + (1.0f - freezeAmount) * dampQ));
                 }
 
                 // 7: tank output
