@@ -234,11 +234,9 @@ void ChannelStrip::buildChildren()
         p->setMouseClickGrabsKeyboardFocus (false);
     }
 
-    // Step 5.
-    refreshAccessibleTitles();
+    // Step 5 (the titles and help of every control are written once all exist, below).
     addMouseListener (&childClickSelect, true);
     getProperties().set ("channelStrip", true);
-    refreshHelpTexts();
 
     // Step 6.
     registerWithEngine();
@@ -480,10 +478,6 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (soloButton);
     addChildComponent (safeButton);
     addAndMakeVisible (armButton);
-    muteButton.setTitle (tr ("Mute"));
-    soloButton.setTitle (tr ("Solo"));
-    safeButton.setTitle (tr ("Solo safe"));
-    armButton.setTitle (tr ("Record arm"));
 
     // Step 20: learn names (never translated).
     registerLearnable (muteButton, "mute");
@@ -509,6 +503,8 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (latencyLabel);
 
     wireCallbacks();
+    refreshAccessibleTitles();
+    refreshHelpTexts();
 }
 
 void ChannelStrip::registerWithEngine()
@@ -523,52 +519,6 @@ void ChannelStrip::registerWithEngine()
     // record until the first sync has written it and set it ready.
     engine->addChannel (&engineChannel);
     engineRegistered = true;
-}
-
-void ChannelStrip::refreshAccessibleTitles()
-{
-    nameProxy->setTitle (name + tr (" channel name"));
-    iconProxy->setTitle (name + tr (" channel icon"));
-    monoProxy->setTitle (name + tr (" mono or stereo"));
-    peakProxy->setTitle (name + tr (" reset peak"));
-    groupProxy->setTitle (name + tr (" channel group"));
-    groupProxy->setDescription (tr ("Press for the Channel Group menu of this channel."));
-    stackProxy->setTitle (name + tr (" stack"));
-    static const char* const sectionNames[7] = { "Input", "Filter", "Insert", "Sends", "Output", "Pan", "Fader" };
-    for (int k = 0; k < 7; ++k)
-    {
-        sectionProxies[(size_t) k]->setTitle (name + " " + tr (sectionNames[k]));
-        sectionProxies[(size_t) k]->setDescription (
-            tr ("Press to open the menu: Reset, Copy and Paste of this section. It acts on the selected channels."));
-    }
-}
-
-void ChannelStrip::refreshHelpTexts()
-{
-    presetPrevButton.setTooltip (helpText ("h.s.presetPrev"));
-    presetNextButton.setTooltip (helpText ("h.s.presetNext"));
-    inputBox.setTooltip (helpText ("h.s.input"));
-    gainKnob.setTooltip (helpText ("h.s.gain"));
-    invButton.setTooltip (helpText ("h.s.inv"));
-    hpfKnob.setTooltip (helpText ("h.s.hpf"));
-    lpfKnob.setTooltip (helpText ("h.s.lpf"));
-    for (auto& b : bypassButtons)
-        b.setTooltip (helpText ("h.s.insertBypass"));
-    outsButton.setTooltip (helpText ("h.s.outs"));
-    for (auto& b : sendBoxes)
-        b.setTooltip (helpText ("h.s.send"));
-    for (auto& k : sendKnobs)
-        k.setTooltip (helpText ("h.s.sendKnob"));
-    for (auto& b : insertBoxes)
-        b.setTooltip (helpText ("h.s.insert"));
-    outputBox.setTooltip (helpText ("h.s.output"));
-    fader.setTooltip (helpText (fadersAsKnobs ? "h.s.faderKnob" : "h.s.fader"));
-    faderValueBox.setTooltip (helpText ("h.s.faderValue"));
-    muteButton.setTooltip (helpText ("h.s.mute"));
-    soloButton.setTooltip (helpText ("h.s.solo"));
-    safeButton.setTooltip (helpText ("h.s.safe"));
-    armButton.setTooltip (helpText ("h.s.recArm"));
-    latencyLabel.setTooltip (helpText ("h.s.latency"));
 }
 
 juce::File ChannelStrip::presetFolder (bool instrument)

@@ -555,7 +555,9 @@ public:
     juce::String learnNameOf (juce::Component& control) const;
     juce::String channelKey() const;
     juce::String learnPath (const juce::String& controlName) const;
+    /** Titles with the channel name (and the strip's place) on the strip, its controls and proxies (StripTitles.cpp). */
     void refreshAccessibleTitles();
+    /** Tooltips by help key in the current language, copied into the accessible descriptions. */
     void refreshHelpTexts();
     void refreshPresetList (const juce::String& nameToSelect);
     void refreshExtraApps();
@@ -635,6 +637,7 @@ public:
     ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const;
     /** setIcon on a strip; a null strip is ignored. */
     static void setIcon (ChannelStrip* strip, int id);
+
     // ---- channel groups (StripGroups.cpp) -----------------------------------------------------------
     /** The palette colour of a new group: by (id - 1) mod 8. */
     static juce::uint32 groupColour (int id);
@@ -1163,7 +1166,10 @@ public:
     void visibilityChanged() override { placeMeterOverlay(); }
     void parentHierarchyChanged() override;
     void moved() override { placeMeterOverlay(); }
-    juce::String getTooltip() override { return {}; }
+    /** The help of the painted area under the mouse: mono/stereo switch, icon, name, group label
+        or meter (the first that holds it); empty elsewhere, where the controls' own help shows. */
+    juce::String getTooltip() override;
+    juce::String tooltipAt (juce::Point<int> position) const;
 
     //==============================================================================================
     // Program-wide state and view settings (ChannelStripView.cpp).

@@ -109,6 +109,8 @@ void ChannelStrip::setChannelName (const juce::String& newName)
 void ChannelStrip::stackToggleTitle (const juce::String& description)
 {
     stackDescription = description;
+    if (getDescription() != description)
+        setDescription (description);
     if (stackProxy == nullptr)
         return;
     stackProxy->setTitle (stackHead ? name + tr (" stack") + (stackCollapsed ? tr (", collapsed") : tr (", expanded")) : juce::String());

@@ -64,7 +64,7 @@ TEST_F (Buttons, aPlainClickAnnouncesTheNewState)
     s.muteButton.triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_FALSE (announced().empty());
-    EXPECT_EQ (announced().back(), "Mute on");
+    EXPECT_EQ (announced().back(), "Mute Audio 1 on"); // the title names the channel
 }
 
 TEST_F (Buttons, sectionMenusOpenAtTheKeyboardPointWhileTheMouseStaysPut)

@@ -139,7 +139,7 @@ TEST_F (Row, ctrlAndAltClicksOnSoloAreExclusive)
 
     click (row[1]->soloButton, left); // a plain click toggles
     EXPECT_FALSE (row[1]->soloButton.getToggleState());
-    EXPECT_EQ (announced().back(), "Solo off");
+    EXPECT_EQ (announced().back(), "Solo Audio 2 off");
     click (row[0]->muteButton, rightCtrl); // the right button is never a modified click
     EXPECT_FALSE (row[2]->muteButton.getToggleState());
 }

@@ -1,0 +1,119 @@
+// What a strip says to a screen reader and a hovering mouse: titles with the
+// channel name and place, section menu keys named after the menu they open,
+// help by key copied into the descriptions, and the strip's own tooltip by the
+// painted area under the mouse.
+
+#include "tests/ui/strip/MenuDump.h"
+#include "tests/ui/strip/StripFixture.h"
+#include "ui/controls/HelpText.h"
+
+namespace
+{
+struct Titles : StripFixture
+{
+    ChannelStrip& vocals()
+    {
+        auto& s = make();
+        s.setChannelName ("Vocals");
+        return s;
+    }
+};
+} // namespace
+
+TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
+{
+    auto& s = vocals();
+    EXPECT_EQ (s.getTitle(), "Channel Vocals");
+    s.stripNumber = 3;
+    s.stripCount = 8;
+    s.refreshAccessibleTitles();
+    EXPECT_EQ (s.getTitle(), "Channel Vocals, 3 of 8");
+
+    const std::pair<juce::Component*, const char*> cases[] = {
+        { s.sectionProxies[3].get(), "Sends menu, Vocals" },
+        { &s.sendKnobs[1], "Vocals send 2 level" },
+        { &s.sendBoxes[0], "Vocals send 1 destination" },
+        { &s.sendMuteButtons[3], "Mute send 4 Vocals" },
+        { &s.insertBoxes[2], "Vocals insert 3" },
+        { &s.bypassButtons[0], "Bypass insert 1 Vocals" },
+        { &s.fader, "Vocals fader" },
+        { &s.muteButton, "Mute Vocals" },
+        { &s.safeButton, "Solo Safe Vocals" },
+        { &s.invButton, "Invert phase Vocals" },
+        { &s.gainKnob, "Vocals input gain" },
+        { &s.lpfKnob, "Vocals low-pass filter" },
+        { s.groupProxy.get(), "Vocals group" },
+        { s.monoProxy.get(), "Vocals mono or stereo" },
+    };
+    for (const auto& [control, title] : cases)
+        EXPECT_EQ (control->getTitle(), title);
+    EXPECT_EQ (s.iconProxy->getDescription(), "Press to choose another icon for this channel. Its menu: Copy, Paste or Delete Icon.");
+    EXPECT_EQ (s.fader.getTextFromValue (-3.0), "-3.0 dB");
+
+    s.setChannelName ("Lead");
+    EXPECT_EQ (s.sendKnobs[1].getTitle(), "Lead send 2 level");
+    EXPECT_EQ (s.getTitle(), "Channel Lead, 3 of 8");
+}
+
+TEST_F (Titles, eachSectionMenuKeyIsNamedAfterTheMenuItOpens)
+{
+    // Each key opens the section menu of its own number; the title named another section once.
+    auto& s = vocals();
+    for (int k = 0; k < 7; ++k)
+    {
+        const auto header = dumpMenu (s.buildSectionMenu (k))[0].fromFirstOccurrenceOf ("# ", false, false);
+        EXPECT_EQ (s.sectionProxies[(size_t) k]->getTitle(), header + " menu, Vocals") << k;
+        EXPECT_TRUE (s.sectionProxies[(size_t) k]->getDescription().startsWith ("Press to open the menu"));
+    }
+}
+
+TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo)
+{
+    auto& s = vocals();
+    EXPECT_EQ (s.fader.getTooltip(), helpText ("h.s.fader"));
+    ChannelStrip::fadersAsKnobs = true;
+    s.refreshHelpTexts();
+    EXPECT_EQ (s.fader.getTooltip(), helpText ("h.s.faderKnob"));
+    EXPECT_EQ (s.fader.getDescription(), helpText ("h.s.faderKnob"));
+    ChannelStrip::fadersAsKnobs = false;
+
+    s.pluginLoadId[2] = 0x40000001;
+    s.insertBoxes[2].setTooltip ("Loading Reverb...");
+    s.refreshHelpTexts();
+    EXPECT_EQ (s.insertBoxes[2].getTooltip(), "Loading Reverb...");
+    for (int i : { 0, 1, 3 })
+        EXPECT_EQ (s.insertBoxes[(size_t) i].getTooltip(), helpText ("h.s.insert")) << i;
+    s.fader.setDescription ({});
+    s.refreshHelpTexts();
+    EXPECT_EQ (s.fader.getDescription(), helpText ("h.s.fader"));
+
+    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &s.sendKnobs[0], &s.sendMuteButtons[2], &s.panKnob, &s.peakLabel })
+        EXPECT_FALSE (c->getTooltip().isEmpty());
+    EXPECT_EQ (s.midiChannelBox.getDescription(), helpText ("h.s.midiChannel"));
+    EXPECT_EQ (s.armButton.getTooltip(), helpText ("h.s.recArm"));
+    EXPECT_TRUE (s.armButton.getDescription().isEmpty()) << "Record arm keeps only its tooltip";
+}
+
+TEST_F (Titles, theStripsTooltipIsTheHelpOfTheFirstAreaUnderTheMouse)
+{
+    auto& s = vocals();
+    // Overlapping areas: the mono/stereo switch over the icon over the name.
+    s.monoStereoArea = { 0, 0, 20, 20 };
+    s.iconArea = { 10, 10, 30, 30 };
+    s.nameArea = { 20, 20, 40, 40 };
+    s.groupArea = {};
+    s.meterArea = { 70, 0, 10, 100 };
+    struct Case
+    {
+        juce::Point<int> at;
+        const char* key;
+    };
+    for (const auto& c : { Case { { 15, 15 }, "h.s.mono" }, Case { { 25, 25 }, "h.s.icon" }, Case { { 50, 50 }, "h.s.name" },
+                           Case { { 75, 5 }, "h.s.meter" }, Case { { 95, 150 }, nullptr } })
+        EXPECT_EQ (s.tooltipAt (c.at), c.key != nullptr ? helpText (c.key) : juce::String()) << c.at.toString();
+
+    s.monoStereoArea = {}; // no switch: the icon's help
+    EXPECT_EQ (s.tooltipAt ({ 15, 15 }), helpText ("h.s.icon"));
+    s.groupArea = { 60, 60, 20, 20 };
+    EXPECT_EQ (s.tooltipAt ({ 65, 65 }), helpText ("h.s.group"));
+}

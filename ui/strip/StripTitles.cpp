@@ -1,0 +1,200 @@
+// What a strip's controls say to a screen reader and to a hovering mouse:
+// accessible titles that carry the channel name (renewed when the name, the
+// strip's place or the language changes), tooltips looked up by help key with
+// the same text as accessible description, and the strip's own tooltip by the
+// painted area under the mouse. Message thread.
+
+#include "ui/controls/HelpText.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+namespace
+{
+/** The section menus' names, in the order of the strip's section proxies (the section menus). */
+constexpr const char* sectionMenuNames[7] = { "Fader", "Pan", "Output", "Sends", "Insert", "Input", "Filter" };
+
+/** A chooser's tooltip, on the box and on its text label (the label takes the hover). */
+void setBoxTooltip (juce::ComboBox& box, const juce::String& tip)
+{
+    box.setTooltip (tip);
+    for (auto* child : box.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            label->setTooltip (tip);
+}
+
+/** The tooltip of a chooser's text label (where the help of the MIDI boxes is kept). */
+juce::String labelTooltip (juce::ComboBox& box)
+{
+    for (auto* child : box.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label->getTooltip();
+    return box.getTooltip();
+}
+
+template <typename Control>
+void describeByTooltip (Control& control)
+{
+    control.setDescription (control.getTooltip());
+}
+} // namespace
+
+void ChannelStrip::refreshAccessibleTitles()
+{
+    const auto& n = name;
+    setTitle (tr ("Channel ") + n + (stripCount >= 1 ? ", " + juce::String (stripNumber) + " of " + juce::String (stripCount) : juce::String()));
+    for (int k = 0; k < 7; ++k)
+        if (auto& key = sectionProxies[(size_t) k]; key != nullptr)
+        {
+            key->setTitle (tr (sectionMenuNames[k]) + tr (" menu, ") + n);
+            key->setDescription (tr ("Press to open the menu: Reset, Copy and Paste of this section. It acts on the selected channels."));
+        }
+    fader.setTitle (n + tr (" fader"));
+    panKnob.setTitle (n + tr (" pan"));
+    muteButton.setTitle (tr ("Mute ") + n);
+    soloButton.setTitle (tr ("Solo ") + n);
+    safeButton.setTitle (tr ("Solo Safe ") + n);
+    armButton.setTitle (tr ("Record arm ") + n);
+    presetBox.setTitle (n + tr (" preset"));
+    presetPrevButton.setTitle (tr ("Previous preset ") + n);
+    presetNextButton.setTitle (tr ("Next preset ") + n);
+    inputBox.setTitle (n + tr (" input"));
+    gainKnob.setTitle (n + tr (" input gain"));
+    invButton.setTitle (tr ("Invert phase ") + n);
+    appButton.setTitle (tr ("Add application to input ") + n);
+    midiPortBox.setTitle (n + tr (" MIDI port"));
+    midiChannelBox.setTitle (n + tr (" MIDI channel"));
+    hpfKnob.setTitle (n + tr (" high-pass filter"));
+    lpfKnob.setTitle (n + tr (" low-pass filter"));
+    refreshFilterScLive();
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto number = juce::String (i + 1);
+        insertBoxes[(size_t) i].setTitle (n + tr (" insert ") + number);
+        bypassButtons[(size_t) i].setTitle (tr ("Bypass insert ") + number + " " + n);
+        sendBoxes[(size_t) i].setTitle (n + tr (" send ") + number + tr (" destination"));
+        sendKnobs[(size_t) i].setTitle (n + tr (" send ") + number + tr (" level"));
+        sendMuteButtons[(size_t) i].setTitle (tr ("Mute send ") + number + " " + n);
+    }
+    if (fader.getTextValueSuffix() != " dB")
+    {
+        fader.setTextValueSuffix (" dB");
+        fader.updateText();
+    }
+    outputBox.setTitle (n + tr (" output"));
+    faderValueBox.setTitle (n + tr (" fader value"));
+    peakLabel.setTitle (n + tr (" peak level"));
+    latencyLabel.setTitle (n + tr (" latency"));
+
+    struct ProxyText
+    {
+        A11y::Proxy* proxy;
+        const char* title;
+        const char* description;
+    };
+    for (const auto& p : { ProxyText { nameProxy.get(), " channel name", "Press to rename this channel." },
+                           ProxyText { iconProxy.get(), " channel icon",
+                                       "Press to choose another icon for this channel. Its menu: Copy, Paste or Delete Icon." },
+                           ProxyText { groupProxy.get(), " group", "Press for the Channel Group menu of this channel." },
+                           ProxyText { monoProxy.get(), " mono or stereo", "Press to switch the input of this channel between mono and stereo." },
+                           ProxyText { peakProxy.get(), " reset peak", "Press to reset the peak number and the clip marker." } })
+        if (p.proxy != nullptr)
+        {
+            p.proxy->setTitle (n + tr (p.title));
+            p.proxy->setDescription (tr (p.description));
+        }
+
+    // Keys reach the fader and the filter knobs; a click leaves the focus where it was.
+    for (juce::Component* c : { (juce::Component*) &fader, (juce::Component*) &hpfKnob, (juce::Component*) &lpfKnob })
+    {
+        c->setWantsKeyboardFocus (true);
+        c->setMouseClickGrabsKeyboardFocus (false);
+    }
+    stackToggleTitle (stackDescription);
+}
+
+void ChannelStrip::refreshHelpTexts()
+{
+    refreshPresetTooltip (this);
+    refreshMidiPortHelp();
+    presetPrevButton.setTooltip (helpText ("h.s.presetPrev"));
+    presetNextButton.setTooltip (helpText ("h.s.presetNext"));
+    setBoxTooltip (inputBox, helpText ("h.s.input"));
+    gainKnob.setTooltip (helpText ("h.s.gain"));
+    invButton.setTooltip (helpText ("h.s.inv"));
+    setBoxTooltip (midiChannelBox, helpText ("h.s.midiChannel"));
+    hpfKnob.setTooltip (helpText ("h.s.hpf"));
+    hpfLabel.setTooltip (helpText ("h.s.hpf"));
+    lpfKnob.setTooltip (helpText ("h.s.lpf"));
+    lpfLabel.setTooltip (helpText ("h.s.lpf"));
+    for (int i = 0; i < 4; ++i)
+    {
+        // A slot whose plug-in is loading keeps its loading tooltip.
+        if (pluginLoadId[(size_t) i] == 0)
+            insertBoxes[(size_t) i].setTooltip (helpText ("h.s.insert"));
+        bypassButtons[(size_t) i].setTooltip (helpText ("h.s.insertBypass"));
+        sendBoxes[(size_t) i].setTooltip (helpText ("h.s.send"));
+        sendKnobs[(size_t) i].setTooltip (helpText ("h.s.sendKnob"));
+        sendMuteButtons[(size_t) i].setTooltip (helpText ("h.s.sendMute"));
+    }
+    outsButton.setTooltip (helpText ("h.s.outs"));
+    setBoxTooltip (outputBox, helpText ("h.s.output"));
+    panKnob.setTooltip (helpText ("h.s.pan"));
+    fader.setTooltip (helpText (fadersAsKnobs ? "h.s.faderKnob" : "h.s.fader"));
+    faderValueBox.setTooltip (helpText ("h.s.faderValue"));
+    peakLabel.setTooltip (helpText ("h.s.meter"));
+    muteButton.setTooltip (helpText ("h.s.mute"));
+    soloButton.setTooltip (helpText ("h.s.solo"));
+    safeButton.setTooltip (helpText ("h.s.safe"));
+    armButton.setTooltip (helpText ("h.s.recArm"));
+    latencyLabel.setTooltip (helpText ("h.s.latency"));
+
+    // The same help as the accessible description; Record arm, the filter labels and the
+    // instrument outputs button keep only their tooltip.
+    describeByTooltip (presetPrevButton);
+    describeByTooltip (presetNextButton);
+    describeByTooltip (inputBox);
+    describeByTooltip (gainKnob);
+    describeByTooltip (invButton);
+    describeByTooltip (outputBox);
+    describeByTooltip (panKnob);
+    describeByTooltip (fader);
+    describeByTooltip (faderValueBox);
+    describeByTooltip (peakLabel);
+    describeByTooltip (muteButton);
+    describeByTooltip (soloButton);
+    describeByTooltip (safeButton);
+    describeByTooltip (latencyLabel);
+    describeByTooltip (hpfKnob);
+    describeByTooltip (lpfKnob);
+    midiPortBox.setDescription (labelTooltip (midiPortBox));
+    midiChannelBox.setDescription (labelTooltip (midiChannelBox));
+    describeByTooltip (appButton);
+    for (int i = 0; i < 4; ++i)
+    {
+        describeByTooltip (insertBoxes[(size_t) i]);
+        describeByTooltip (bypassButtons[(size_t) i]);
+        describeByTooltip (sendBoxes[(size_t) i]);
+        describeByTooltip (sendKnobs[(size_t) i]);
+        describeByTooltip (sendMuteButtons[(size_t) i]);
+    }
+}
+
+juce::String ChannelStrip::tooltipAt (juce::Point<int> p) const
+{
+    if (monoStereoArea.getWidth() > 0 && monoStereoArea.getHeight() > 0 && monoStereoArea.contains (p))
+        return helpText ("h.s.mono");
+    if (iconArea.contains (p))
+        return helpText ("h.s.icon");
+    if (nameArea.contains (p))
+        return helpText ("h.s.name");
+    if (! groupArea.isEmpty() && groupArea.contains (p))
+        return helpText ("h.s.group");
+    if (meterArea.contains (p))
+        return helpText ("h.s.meter");
+    return {};
+}
+
+juce::String ChannelStrip::getTooltip()
+{
+    return tooltipAt (getMouseXYRelative());
+}
