@@ -93,7 +93,12 @@ public:
 
     void resetUndoHistory();
     void pushUndoSnapshot (const juce::var& state, const juce::String& json);
+    /** Commits the edits as a snapshot when the mixer differs from the current one; nothing
+        while holdUndoPushes is set. */
     void pushUndoIfChanged();
+    /** Set while the mixer is rebuilt in steps (a new scene), so that no step's half-built mixer
+        becomes a snapshot. */
+    bool holdUndoPushes = false;
     void undo();
     void redo();
     bool canRedo();

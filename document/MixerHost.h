@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 /** One insert slot as the document compares it before an apply. */
@@ -39,6 +40,25 @@ struct TrackGroupRecord
     juce::String name;
     juce::uint32 colour = 0;
     bool disabled = false;
+};
+
+/** What the open audio device offers and runs at; empty while no device is open. */
+struct DeviceFormats
+{
+    bool open = false;
+    juce::Array<double> sampleRates;
+    juce::Array<int> bufferSizes;
+    double currentSampleRate = 0.0;
+    int currentBufferSize = 0;
+};
+
+/** One port name to set: kind 0 mono input, 1 input pair, 2 mono output, 3 output pair; the port
+    or pair from 1; an empty name removes the custom one. */
+struct PortName
+{
+    int kind = 0;
+    int position = 1;
+    juce::String name;
 };
 
 class MixerHost
@@ -94,6 +114,12 @@ public:
     virtual void refreshStripRows (StripKey first) = 0;
     /** The target that the strip's engine channel ramps its output gain to (1 normally). */
     virtual void setFadeTarget (StripKey strip, float target) = 0;
+    /** The strip's input and (main) output routing ids. */
+    virtual int stripInput (StripKey strip) = 0;
+    virtual int stripOutput (StripKey strip) = 0;
+    /** Sets both routing ids through the strip's routing lists, then refreshes the strip (a list
+        rebuild queued while a batch of strip changes runs). */
+    virtual void setStripRouting (StripKey strip, int input, int output) = 0;
     /** Raises or lowers the batch counter of strip changes (list rebuilds are queued inside). */
     virtual void beginStripBatch() = 0;
     virtual void endStripBatch() = 0;
@@ -136,6 +162,12 @@ public:
     virtual void openHardware (const HardwareSetup& setup) = 0;
     virtual void reportNotConnectedDevices (const juce::StringArray& names) = 0;
     virtual void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to) = 0;
+    virtual DeviceFormats openDeviceFormats() = 0;
+    /** The device's input and output channel counts as the hardware status refresh last recorded
+        them (8 and 8 before the first). */
+    virtual std::pair<int, int> devicePortCounts() = 0;
+    /** The display name of the program's default Master output. */
+    virtual juce::String defaultMasterOutputName() = 0;
 
     //==============================================================================================
     // The program-wide values of the mixer state.
@@ -148,6 +180,8 @@ public:
     virtual juce::String ioNamesJson() = 0;
     /** Loads the port names from JSON text and runs their change callback. */
     virtual void setIoNamesJson (const juce::String& json) = 0;
+    /** Sets the names in order with their change callback held back, then runs it once. */
+    virtual void setPortNames (const std::vector<PortName>& names) = 0;
     virtual bool ducking() = 0;
     /** Sets the ducking flag and refreshes its button. */
     virtual void setDucking (bool on) = 0;
@@ -168,6 +202,8 @@ public:
     virtual juce::uint32 millisecondCounter() = 0;
     /** Monotonic milliseconds with a fraction, for measuring durations. */
     virtual double hiResMs() = 0;
+    /** The millisecond counter when the main window was made. */
+    virtual juce::uint32 windowCreatedMs() = 0;
     /** Milliseconds since 1970. */
     virtual juce::int64 wallClockMs() = 0;
     /** Milliseconds since 1970 of the latest mouse-button press, 0 for none. */

@@ -90,6 +90,8 @@ void MixerDocument::pushUndoSnapshot (const juce::var& state, const juce::String
 
 void MixerDocument::pushUndoIfChanged()
 {
+    if (holdUndoPushes)
+        return;
     const auto json = workingJson();
     if (json == undoJson)
         return;
@@ -139,7 +141,7 @@ void MixerDocument::redo()
 
 void MixerDocument::runChangeCheck()
 {
-    if (undoSnapshots.empty())
+    if (undoSnapshots.empty() || holdUndoPushes)
         return;
 
     const auto strips = host.strips();

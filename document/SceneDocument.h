@@ -2,12 +2,12 @@
 
 // document: the scene list and the project file. The mixer document's scenes
 // (named scene-form mixer states with a padlock) and the active one, their
-// operations from the toolbar's scene group and the scene menu, the recall
-// behind an output fade when the audio device changes, and the ".zantulite"
-// project file with the file commands, the unsaved-changes prompt and the
-// recent files. It works on the running mixer through MixerDocument (capture,
-// apply, undo, title) and on the program around it through SceneHost. No GUI;
-// message thread only.
+// operations from the toolbar's scene group and the scene menu, new scenes
+// from the new-scene wizard, the recall behind an output fade when the audio
+// device changes, and the ".zantulite" project file with the file commands,
+// the unsaved-changes prompt and the recent files. It works on the running
+// mixer through MixerDocument (capture, apply, undo, title) and on the
+// program around it through SceneHost. No GUI; message thread only.
 //
 // Design note
 // -----------
@@ -93,9 +93,6 @@ public:
     void showRenameSceneDialog (int n);
     void confirmDeleteScene (int n);
     void duplicateActiveScene();
-    /** The mixer as it is, as a new unlocked scene right after the active one, which it becomes
-        (the New button until the new-scene wizard takes it over). */
-    void addSceneAfterActive (const juce::String& name);
     /** Moves the scene at box id from to box id to (both from 1). */
     void moveScene (int fromId, int toId);
 
@@ -114,6 +111,28 @@ public:
     std::function<void()> onChooseSceneToImportFrom;
     /** Runs for the scene menu's "Import from other scene" items, with the source scene. */
     std::function<void (int sourceScene)> onImportChannelsFromScene;
+
+    //==============================================================================================
+    // New scenes.
+
+    static constexpr int portCheckDelayMs = 500;
+    /** Ports set to None this soon after the window was made are not reported. */
+    static constexpr juce::uint32 portReportQuietMs = 20000;
+
+    /** "New Scene": commits the edits as a snapshot, then shows the wizard with what it offers. */
+    void newScene();
+    /** What the wizard offers: the scenes, the hardware, the port labels, the templates. */
+    NewSceneInfo newSceneInfo();
+    /** Makes the scene the wizard asked for, inside an output fade. */
+    void completeNewScene (const NewSceneRequest& request);
+    /** The request's device, rate and buffer size; with a rate or a size, the port check runs
+        500 ms later. */
+    void applyHardwareRequest (const NewSceneRequest& request);
+    /** Sets inputs and outputs that the device lacks to None and reports how many (not in the
+        window's first 20 s); the count. */
+    int movePortsOffMissingHardware();
+    /** Deletes every saved template file whose template name is exactly the name. */
+    static void deleteSceneTemplates (const juce::String& name);
 
     //==============================================================================================
     // The project file.

@@ -9,6 +9,8 @@
 // Every callback handed to the host may run later or never. The host drops it
 // when its window has gone; the document checks its own lifetime as well.
 
+#include "document/NewScene.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -91,6 +93,12 @@ public:
     /** Clears the selection, removes every strip (last first) and makes the default strips,
         laid out with links to strips that are gone dropped. */
     virtual void replaceWithDefaultChannels() = 0;
+    /** The same with one Master channel in place of the default strips, none selected. */
+    virtual void replaceWithMasterChannel() = 0;
+
+    /** Shows the new-scene wizard, modal without blocking; done runs at most once, from its own
+        message after the dialog has closed, never for Cancel, Escape or the close button. */
+    virtual void showNewSceneWizard (NewSceneInfo info, std::function<void (const NewSceneRequest&)> done) = 0;
 
     /** True when remote help stops a file chooser (its own notice is then shown). */
     virtual bool remoteHelpStopsFileDialog() = 0;

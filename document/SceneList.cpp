@@ -233,16 +233,6 @@ void SceneDocument::duplicateActiveScene()
     refreshSceneList();
 }
 
-void SceneDocument::addSceneAfterActive (const juce::String& name)
-{
-    mixer.pushUndoIfChanged();
-    const int at = scenes.empty() ? 0 : std::clamp (activeScene, 0, (int) scenes.size() - 1) + 1;
-    scenes.insert (scenes.begin() + at, { name, mixer.captureMixerState (true), false });
-    activeScene = at;
-    changed();
-    refreshSceneList();
-}
-
 void SceneDocument::moveScene (int a, int b)
 {
     const int count = (int) scenes.size();
@@ -322,6 +312,7 @@ std::vector<SceneMenuItem> SceneDocument::sceneMenuItems (int offset) const
     for (size_t i = 0; i < std::min (count, (size_t) maxMenuScenes); ++i)
         items.push_back ({ offset + sceneMenuBase + (int) i, menuText (i, scenes[i].name), true, (int) i == activeScene, {}, {} });
     items.push_back ({});
+    items.push_back ({ offset + 1, tr ("New Scene"), true, false, {}, {} });
     items.push_back ({ offset + 2, tr ("Duplicate Scene"), true, false, {}, {} });
     items.push_back ({ offset + 3, tr ("Delete Scene"), count > 1, false, {}, {} });
     items.push_back ({ offset + 4, tr ("Rename Scene"), true, false, {}, {} });
@@ -353,6 +344,9 @@ void SceneDocument::handleSceneMenu (int id)
     }
     switch (id)
     {
+        case 1:
+            newScene();
+            break;
         case 2:
             duplicateActiveScene();
             break;

@@ -74,6 +74,8 @@ void FakeMixerHost::moveClock (double ms)
         {
             engineClockMs -= blockMs;
             ++callbacks;
+            if (onEngineCallback)
+                onEngineCallback();
         }
     }
 }
@@ -150,6 +152,8 @@ juce::var FakeMixerHost::writeIdentity (StripKey s)
     o->setProperty ("group", strip.group);
     auto* settings = new juce::DynamicObject();
     settings->setProperty ("fader", strip.faderDb);
+    settings->setProperty ("input", strip.input);
+    settings->setProperty ("output", strip.output);
     juce::Array<juce::var> slots;
     for (auto& slot : currentInserts (s))
         slots.add (slotToVar (slot, slot.stateText));
@@ -245,6 +249,8 @@ void FakeMixerHost::restoreState (StripKey s, const juce::var& entry)
     strip.name = entry["name"].toString();
     strip.group = (int) entry.getProperty ("group", 0);
     strip.faderDb = (double) entry["settings"].getProperty ("fader", 0.0);
+    strip.input = (int) entry["settings"].getProperty ("input", 17);
+    strip.output = (int) entry["settings"].getProperty ("output", 1);
     auto slots = insertsOf (s, entry["settings"]);
     slots.resize (FakeStrip::numSlots);
     for (auto& slot : slots)
@@ -258,6 +264,14 @@ void FakeMixerHost::setFadeTarget (StripKey s, float target)
     strip.fadeTarget = target;
     if (target == 0.0f)
         strip.callbacksAtFadeDown = callbacks;
+}
+
+void FakeMixerHost::setStripRouting (StripKey s, int input, int output)
+{
+    ++routingSets;
+    auto& strip = get (s);
+    strip.input = input;
+    strip.output = output;
 }
 
 void FakeMixerHost::setSelected (StripKey s, bool on)

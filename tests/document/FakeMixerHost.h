@@ -21,6 +21,7 @@ struct FakeStrip
 
     int type = 0, index = 1;
     juce::String name;
+    int input = 17, output = 1;
     int group = 0;
     double faderDb = 0.0;
     std::vector<InsertSlotState> inserts = std::vector<InsertSlotState> (numSlots);
@@ -71,6 +72,8 @@ public:
     juce::int64 mouseDownWallMs = 0;
     double blockMs = 0.0;
     std::uint64_t callbacks = 0;
+    /** Runs at every engine callback (a test's engine renders its block here). */
+    std::function<void()> onEngineCallback;
     double engineClockMs = 0.0;
     struct Timer
     {
@@ -93,6 +96,12 @@ public:
     } layer;
     HardwareSetup setup;
     int openHardwareCalls = 0, remapCalls = 0;
+    DeviceFormats formats { true, { 44100.0, 48000.0, 96000.0 }, { 128, 256, 512 }, 48000.0, 256 };
+    int deviceIns = 8, deviceOuts = 8;
+    juce::String masterOutputName = "Out 1-2";
+    int routingSets = 0;
+    std::vector<std::vector<PortName>> portNameCalls;
+    juce::uint32 createdMs = 0;
     juce::StringArray notConnected;
 
     double tempoBpm = 120.0;
@@ -134,6 +143,9 @@ public:
     void restoreState (StripKey s, const juce::var& entry) override;
     void refreshStripRows (StripKey) override { ++rowRefreshes; }
     void setFadeTarget (StripKey s, float target) override;
+    int stripInput (StripKey s) override { return get (s).input; }
+    int stripOutput (StripKey s) override { return get (s).output; }
+    void setStripRouting (StripKey s, int input, int output) override;
     void beginStripBatch() override { maxBatchDepth = std::max (maxBatchDepth, ++batchDepth); }
     void endStripBatch() override { --batchDepth; }
     bool fullPluginStates() override { return full; }
@@ -160,11 +172,15 @@ public:
     void openHardware (const HardwareSetup& s) override;
     void reportNotConnectedDevices (const juce::StringArray& names) override { notConnected.addArray (names); }
     void remapPortsToSetup (const HardwareSetup&, const HardwareSetup&) override { ++remapCalls; }
+    DeviceFormats openDeviceFormats() override { return formats; }
+    std::pair<int, int> devicePortCounts() override { return { deviceIns, deviceOuts }; }
+    juce::String defaultMasterOutputName() override { return masterOutputName; }
 
     double tempo() override { return tempoBpm; }
     void setTempo (double bpm) override;
     juce::String ioNamesJson() override { return ioNames; }
     void setIoNamesJson (const juce::String& json) override;
+    void setPortNames (const std::vector<PortName>& names) override { portNameCalls.push_back (names); }
     bool ducking() override { return duckingOn; }
     void setDucking (bool on) override { duckingOn = on; }
     float playerGain() override { return gain; }
@@ -176,6 +192,7 @@ public:
 
     juce::uint32 millisecondCounter() override { return (juce::uint32) (juce::int64) nowMs; }
     double hiResMs() override { return nowMs; }
+    juce::uint32 windowCreatedMs() override { return createdMs; }
     juce::int64 wallClockMs() override { return wallOffsetMs + (juce::int64) nowMs; }
     juce::int64 lastMouseDownWallMs() override { return mouseDownWallMs; }
     void sleepMs (int ms) override { moveClock (ms); }

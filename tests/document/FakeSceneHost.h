@@ -42,7 +42,13 @@ public:
     int settingWrites = 0;
     juce::StringArray announcements;
     std::vector<std::pair<float, float>> fades;
-    int defaultChannelResets = 0;
+    int defaultChannelResets = 0, masterChannelResets = 0;
+    /** Runs when the strips are replaced: true for the default set, false for a Master alone. */
+    std::function<void (bool defaults)> onReplaceChannels;
+    std::function<void (float step, float target)> onFade;
+    NewSceneInfo wizardInfo;
+    std::function<void (const NewSceneRequest&)> wizardDone;
+    int wizardsShown = 0;
     bool gateClosed = false;
     int gateStops = 0;
     std::vector<std::function<void()>> posted;
@@ -127,8 +133,30 @@ public:
     }
     void announce (const juce::String& text) override { announcements.add (text); }
     double publishedSampleRate() override { return rate; }
-    void setSceneFade (float step, float target) override { fades.emplace_back (step, target); }
-    void replaceWithDefaultChannels() override { ++defaultChannelResets; }
+    void setSceneFade (float step, float target) override
+    {
+        fades.emplace_back (step, target);
+        if (onFade)
+            onFade (step, target);
+    }
+    void replaceWithDefaultChannels() override
+    {
+        ++defaultChannelResets;
+        if (onReplaceChannels)
+            onReplaceChannels (true);
+    }
+    void replaceWithMasterChannel() override
+    {
+        ++masterChannelResets;
+        if (onReplaceChannels)
+            onReplaceChannels (false);
+    }
+    void showNewSceneWizard (NewSceneInfo info, std::function<void (const NewSceneRequest&)> done) override
+    {
+        wizardInfo = std::move (info);
+        wizardDone = std::move (done);
+        ++wizardsShown;
+    }
     bool remoteHelpStopsFileDialog() override
     {
         gateStops += gateClosed ? 1 : 0;

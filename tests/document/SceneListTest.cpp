@@ -191,20 +191,12 @@ TEST_F (SceneFixture, storeReplaceAndPadlockFlows)
     EXPECT_EQ (host.told[0].first, "Scene locked");
     EXPECT_EQ (MixerDocument::toJson (doc.scenes[0].state), before);
 
-    // The New button's scene: the mixer as it is, right after the active one, without saving.
-    doc.activeScene = 0;
-    const auto asked = host.choosers.size();
-    doc.addSceneAfterActive ("Scene 4");
-    EXPECT_EQ (names().joinIntoString (" "), "Intro Scene 4 Verse Chorus");
-    EXPECT_EQ (doc.activeScene, 1);
-    EXPECT_EQ (host.choosers.size(), asked);
-    doc.activeScene = 3;
-
     // "scene.store" writes the active scene without asking or saving.
+    doc.activeScene = 2;
     const auto choosers = host.choosers.size();
     mixerHost.strip (0).faderDb = -20.0;
     doc.storeCurrentScene();
-    EXPECT_EQ ((double) doc.scenes[3].state["strips"][0]["settings"]["fader"], -20.0);
+    EXPECT_EQ ((double) doc.scenes[2].state["strips"][0]["settings"]["fader"], -20.0);
     EXPECT_EQ (host.choosers.size(), choosers);
 }
 

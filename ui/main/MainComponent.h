@@ -189,6 +189,8 @@ public:
     void saveFileAs() { sceneDocument->saveFileAs(); }
     void openFileDialog() { sceneDocument->openFileDialog(); }
     void newFile() { sceneDocument->newFile(); }
+    /** The New button and "New Scene": the new-scene wizard, then the scene it asks for. */
+    void newScene() { sceneDocument->newScene(); }
     bool unsavedChanges() const { return document->unsavedChanges; }
     juce::File currentFile() const { return document->currentFile; }
 

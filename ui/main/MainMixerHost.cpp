@@ -6,8 +6,11 @@
 #include "ui/look/Translation.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"
+#include "ui/strip/IoNames.h"
+#include "ui/strip/RouteNames.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -156,6 +159,31 @@ std::optional<juce::String> MainMixerHost::runningPluginState (StripKey key, int
     return std::nullopt;
 }
 
+int MainMixerHost::stripInput (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? strip->engineChannel.inputId.load() : 17;
+}
+
+int MainMixerHost::stripOutput (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? strip->engineChannel.outputId.load() : 26;
+}
+
+void MainMixerHost::setStripRouting (StripKey key, int input, int output)
+{
+    auto* strip = findStrip (main, key);
+    if (strip == nullptr)
+        return;
+    listInputSources (*strip, input, output, 0);
+    strip->repaint();
+    if (ChannelStrip::bulkApplyDepth > 0)
+        ChannelStrip::queueListRebuild (strip, false);
+    else
+        ChannelStrip::refreshSourceListsIfChanged (strip);
+}
+
 void MainMixerHost::beginStripBatch() { ++ChannelStrip::bulkApplyDepth; }
 
 void MainMixerHost::endStripBatch() { --ChannelStrip::bulkApplyDepth; }
@@ -281,6 +309,24 @@ void MainMixerHost::openHardware (const HardwareSetup& setup)
     }
 }
 
+DeviceFormats MainMixerHost::openDeviceFormats()
+{
+    DeviceFormats formats;
+    if (auto* device = main.deviceManager.getCurrentAudioDevice())
+    {
+        formats.open = true;
+        formats.sampleRates = device->getAvailableSampleRates();
+        formats.bufferSizes = device->getAvailableBufferSizes();
+        formats.currentSampleRate = device->getCurrentSampleRate();
+        formats.currentBufferSize = device->getCurrentBufferSizeSamples();
+    }
+    return formats;
+}
+
+std::pair<int, int> MainMixerHost::devicePortCounts() { return { deviceInputCount, deviceOutputCount }; }
+
+juce::String MainMixerHost::defaultMasterOutputName() { return outputDisplayName (defaultMasterOut); }
+
 void MainMixerHost::reportNotConnectedDevices (const juce::StringArray& names)
 {
     DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
@@ -310,6 +356,17 @@ void MainMixerHost::setIoNamesJson (const juce::String& json)
         changed();
 }
 
+void MainMixerHost::setPortNames (const std::vector<PortName>& names)
+{
+    // Each set would run the change callback (every strip's lists); it runs once at the end.
+    auto changed = std::exchange (IoNames::onChange, nullptr);
+    for (const auto& entry : names)
+        IoNames::set ((IoNames::Kind) std::clamp (entry.kind, 0, 3), entry.position, entry.name);
+    IoNames::onChange = std::move (changed);
+    if (IoNames::onChange)
+        IoNames::onChange();
+}
+
 bool MainMixerHost::ducking() { return ProgramFlags::duckingEnabled.load(); }
 
 void MainMixerHost::setDucking (bool on)
@@ -329,6 +386,8 @@ void MainMixerHost::setPlayerVolume (float gain, double, double settingDb)
 
 //==================================================================================================
 juce::uint32 MainMixerHost::millisecondCounter() { return juce::Time::getMillisecondCounter(); }
+
+juce::uint32 MainMixerHost::windowCreatedMs() { return main.createdAtMs; }
 
 double MainMixerHost::hiResMs() { return juce::Time::getMillisecondCounterHiRes(); }
 

@@ -39,6 +39,9 @@ public:
     void restoreState (StripKey strip, const juce::var& entry) override;
     void refreshStripRows (StripKey first) override;
     void setFadeTarget (StripKey strip, float target) override;
+    int stripInput (StripKey strip) override;
+    int stripOutput (StripKey strip) override;
+    void setStripRouting (StripKey strip, int input, int output) override;
     void beginStripBatch() override;
     void endStripBatch() override;
     bool fullPluginStates() override;
@@ -65,11 +68,15 @@ public:
     void openHardware (const HardwareSetup& setup) override;
     void reportNotConnectedDevices (const juce::StringArray& names) override;
     void remapPortsToSetup (const HardwareSetup&, const HardwareSetup&) override {}
+    DeviceFormats openDeviceFormats() override;
+    std::pair<int, int> devicePortCounts() override;
+    juce::String defaultMasterOutputName() override;
 
     double tempo() override;
     void setTempo (double bpm) override;
     juce::String ioNamesJson() override;
     void setIoNamesJson (const juce::String& json) override;
+    void setPortNames (const std::vector<PortName>& names) override;
     bool ducking() override;
     void setDucking (bool on) override;
     float playerGain() override;
@@ -81,6 +88,7 @@ public:
 
     juce::uint32 millisecondCounter() override;
     double hiResMs() override;
+    juce::uint32 windowCreatedMs() override;
     juce::int64 wallClockMs() override;
     juce::int64 lastMouseDownWallMs() override;
     void sleepMs (int ms) override;

@@ -7,6 +7,9 @@
 #include "ui/main/MainComponent.h"
 #include "ui/main/NewTrack.h"
 
+#include "document/wizards/NewTrackModel.h"
+#include "ui/strip/RouteNames.h"
+
 namespace
 {
 constexpr int stripsPerStep = 8;
@@ -71,9 +74,8 @@ void MainComponent::newTrackStep (juce::Component::SafePointer<MainComponent> sa
     auto* self = safe.getComponent();
     if (self == nullptr)
         return;
-    auto* device = self->deviceManager.getCurrentAudioDevice();
-    const int inputs = device != nullptr ? device->getInputChannelNames().size() : 0;
-    const int outputs = device != nullptr ? device->getOutputChannelNames().size() : 0;
+    // The port counts the wizard's preview used.
+    const int inputs = deviceInputCount, outputs = deviceOutputCount;
 
     auto skipDone = [&run]
     {
@@ -104,11 +106,11 @@ void MainComponent::newTrackStep (juce::Component::SafePointer<MainComponent> sa
         run->created.emplace_back (strip);
         if (type != ChannelStrip::Master)
         {
-            int input = r.inputAscending ? NewTrack::advanceInput (r.input, run->made, inputs) : r.input;
+            int input = r.inputAscending ? consecutiveInput (r.input, run->made, inputs) : r.input;
             if (type == ChannelStrip::Aux)
                 input = NewTrack::auxInput (input);
             listInputSources (*strip, input, -1, 0);
-            const int output = r.outputAscending ? NewTrack::advanceOutput (r.output, run->made, outputs) : r.output;
+            const int output = r.outputAscending ? consecutiveOutput (r.output, run->made, outputs) : r.output;
             listInputSources (*strip, -1, output, 0);
         }
         ++run->made;

@@ -2,6 +2,7 @@
 
 #include "app/QuitScripts.h"
 #include "document/RemoteHelpGate.h"
+#include "document/wizards/NewSceneWizard.h"
 #include "engine/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
@@ -156,16 +157,45 @@ void MainSceneHost::setSceneFade (float step, float target)
     main.engine.sceneFadeTarget.store (target);
 }
 
-void MainSceneHost::replaceWithDefaultChannels()
+namespace
+{
+void deselectAll()
 {
     for (size_t guard = ChannelStrip::selectedStrips.size(); guard > 0 && ! ChannelStrip::selectedStrips.empty(); --guard)
         ChannelStrip::selectedStrips.back()->setSelected (false);
     ChannelStrip::selectionAnchor = nullptr;
+}
+
+void removeEveryStrip (MainComponent& main)
+{
+    deselectAll();
     while (! main.strips.isEmpty())
         main.strips.removeLast();
     main.strips.clearQuick (true);
+}
+} // namespace
+
+void MainSceneHost::replaceWithDefaultChannels()
+{
+    removeEveryStrip (main);
     main.addDefaultChannels();
     main.layoutStrips (true);
+}
+
+void MainSceneHost::replaceWithMasterChannel()
+{
+    removeEveryStrip (main);
+    main.addChannel (ChannelStrip::Master);
+    deselectAll();
+    main.layoutStrips (true);
+}
+
+void MainSceneHost::showNewSceneWizard (NewSceneInfo info, std::function<void (const NewSceneRequest&)> done)
+{
+    openNewSceneWizardDialog (&main, std::move (info), [safe = juce::Component::SafePointer<MainComponent> (&main), done] (const NewSceneRequest& request)
+                              {
+        if (safe != nullptr && done)
+            done (request); });
 }
 
 bool MainSceneHost::remoteHelpStopsFileDialog() { return OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis()); }

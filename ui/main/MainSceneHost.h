@@ -38,6 +38,8 @@ public:
     double publishedSampleRate() override;
     void setSceneFade (float step, float target) override;
     void replaceWithDefaultChannels() override;
+    void replaceWithMasterChannel() override;
+    void showNewSceneWizard (NewSceneInfo info, std::function<void (const NewSceneRequest&)> done) override;
     bool remoteHelpStopsFileDialog() override;
     void post (std::function<void()> function) override;
     bool blockedByRemoteHelp() override;

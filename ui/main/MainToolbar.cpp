@@ -205,7 +205,7 @@ void MainComponent::setupToolbar()
     sceneNextButton.onClick = [this]
     { recallScene (activeScene + 1); };
     newSceneButton.onClick = [this]
-    { sceneDocument->addSceneAfterActive (tr ("Scene") + " " + juce::String ((int) scenes.size() + 1)); };
+    { newScene(); };
     sceneBox.onChange = [this]
     { handleSceneBoxChange(); };
     sceneDeleteTest = [this] (const juce::String& name)

@@ -1,8 +1,7 @@
 #pragma once
 
 // The new-track flow's parts that need no window: the request the wizard
-// gives, the advance rules that give later channels of a request the
-// following inputs and outputs, and the opening of the new-track wizard.
+// gives, the Aux input rule, and the opening of the new-track wizard.
 // Message thread.
 
 #include "document/wizards/NewTrackRequest.h"
@@ -14,13 +13,9 @@
 
 namespace NewTrack
 {
-/** The input of the channel made after `made` others of an ascending request: device inputs
-    move on by made (None, 17, past the device's inputs); every other input stays. */
-int advanceInput (int input, int made, int deviceInputs);
-/** The same for outputs: Groups (none, 26, above 16), device outputs (26 past the device's);
-    Masters, the room send, the router sinks, none and the Sum buses stay. */
-int advanceOutput (int output, int made, int deviceOutputs);
-/** An Aux channel is fed only by a Sum bus: any other input becomes None. */
+/** An Aux channel is fed only by a Sum bus: any other input becomes None. The inputs and outputs
+    of the later channels of an ascending request follow consecutiveInput and consecutiveOutput
+    (document/wizards/NewTrackModel.h), the rules the wizard's preview shows. */
 int auxInput (int input);
 } // namespace NewTrack
 

@@ -3,6 +3,7 @@
 
 #include "ChannelsFixture.h"
 
+#include "document/wizards/NewTrackModel.h"
 #include "document/wizards/NewTrackWizard.h"
 #include "ui/main/NewTrack.h"
 
@@ -24,7 +25,7 @@ TEST (NewTrackAdvance, laterChannelsTakeTheFollowingDeviceInputs)
     };
     for (auto& row : rows)
         for (size_t made = 0; made < row.expected.size(); ++made)
-            EXPECT_EQ (NewTrack::advanceInput (row.input, (int) made, row.deviceInputs), row.expected[made])
+            EXPECT_EQ (consecutiveInput (row.input, (int) made, row.deviceInputs), row.expected[made])
                 << row.input << " on " << row.deviceInputs << " inputs, made " << made;
 }
 
@@ -49,7 +50,7 @@ TEST (NewTrackAdvance, groupsAndDeviceOutputsMoveOnWhileMastersAndBusesStay)
     };
     for (auto& row : rows)
         for (size_t made = 0; made < row.expected.size(); ++made)
-            EXPECT_EQ (NewTrack::advanceOutput (row.output, (int) made, row.deviceOutputs), row.expected[made])
+            EXPECT_EQ (consecutiveOutput (row.output, (int) made, row.deviceOutputs), row.expected[made])
                 << row.output << ", made " << made;
     EXPECT_EQ (NewTrack::auxInput (3), 17);
     EXPECT_EQ (NewTrack::auxInput (9001), 17);
@@ -76,12 +77,13 @@ TEST_F (NewTrackFlow, twentyChannelsArriveEightAtATimeAndEndSelected)
         EXPECT_TRUE (count == 16 || count == 24 || count == 28) << count;
 
     // In order after the selected strip, inputs ascending until the device has no more.
-    const int inputs = main->deviceManager.getCurrentAudioDevice()->getInputChannelNames().size();
+    const int inputs = deviceInputCount;
+    ASSERT_EQ (inputs, main->deviceManager.getCurrentAudioDevice()->getInputChannelNames().size());
     for (int k = 0; k < 20; ++k)
     {
         auto& s = at (1 + k);
         EXPECT_EQ (s.name, "Audio " + juce::String (5 + k));
-        EXPECT_EQ (s.engineChannel.inputId.load(), NewTrack::advanceInput (1, k, inputs)) << k;
+        EXPECT_EQ (s.engineChannel.inputId.load(), consecutiveInput (1, k, inputs)) << k;
     }
     ASSERT_EQ (ChannelStrip::selectedStrips.size(), 20u);
     EXPECT_FALSE (at (0).selected);
