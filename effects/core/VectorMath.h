@@ -113,13 +113,24 @@ inline Float4 sin4 (Float4 x) noexcept
 {
     using Double2 = double __attribute__ ((vector_size (16)));
     using Float2 = float __attribute__ ((vector_size (8)));
-    constexpr double twoPi = 6.283185307179586, pi = 3.141592653589793, halfPi = 1.5707963267948966;
+    constexpr double twoPi = 6.283185307179586, halfPi = 1.5707963267948966;
     constexpr double shifter = 6755399441055744.0; // 1.5 x 2^52: adding it rounds to a whole number
     const auto half = [] (Double2 v)
     {
         const Double2 turns = (v * (1.0 / twoPi) + shifter) - shifter;
         Double2 y = v - turns * twoPi; // [-pi, pi]
-        y = y > halfPi ? pi - y : (y < -halfPi ? -pi - y : y);
+        // Folded by sin (y) = sin (copysign (pi, y) - y) where |y| is above pi / 2: the same
+        // subtractions as pi - y and -pi - y, with one comparison and one choice.
+        using Long2 = int64_t __attribute__ ((vector_size (16)));
+        Long2 bits;
+        std::memcpy (&bits, &y, sizeof (bits));
+        const Long2 signBit = bits & INT64_MIN, magnitudeBits = bits & INT64_MAX;
+        Double2 magnitude, signedPi;
+        std::memcpy (&magnitude, &magnitudeBits, sizeof (magnitude));
+        constexpr int64_t piPattern = 0x400921FB54442D18; // the bits of pi, 3.141592653589793
+        const Long2 piBits = signBit | piPattern;
+        std::memcpy (&signedPi, &piBits, sizeof (signedPi));
+        y = magnitude > halfPi ? signedPi - y : y;
         const Double2 y2 = y * y;
         Double2 s = y2 * (-1.0 / 355687428096000.0) + 1.0 / 1307674368000.0;
         s = s * y2 - 1.0 / 6227020800.0;
