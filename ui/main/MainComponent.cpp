@@ -241,45 +241,6 @@ MainComponent::MainComponent()
     restorePlacements();
 }
 
-MainComponent::~MainComponent()
-{
-    // Nothing may reach this window once it starts to go: the engine, the hooks, the listeners
-    // registered with longer-lived owners and both uses of the look and feel go first.
-    stopTimer();
-    // The router's inputs write into the engine's pads and sync fields: they close first.
-    midiRouter.closeAll();
-    appCaptureManager.reset();
-    cpuWindow.reset();
-    cpuMeter.removeMouseListener (&cpuMeterClick);
-    webRemote.reset();
-    deviceManager.removeAudioCallback (&engine);
-    engine.setOutputRouter (nullptr);
-    deviceManager.removeChangeListener (this);
-    deviceManager.closeAudioDevice();
-    emptyHooks();
-    emptyStartupHooks();
-    mainWindowTest = nullptr;
-    removeAppKeyMonitor();
-    LearnActions::mainWindowReady = false;
-    juce::Desktop::getInstance().removeFocusChangeListener (&clearableTextInstaller);
-    juce::Desktop::getInstance().removeGlobalMouseListener (&presetModeWatcher);
-    PluginHost::instance().knownList.removeChangeListener (&pluginListWatcher);
-    removeKeyListener (this);
-    aboutBox.reset();
-    tooltipWindow.reset();
-    // The strips leave the engine while it is still the program's engine.
-    cancelStripDrag();
-    strips.clear();
-    retiredStrips.clear();
-    if (programEngine == &engine)
-        programEngine = nullptr;
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    setLookAndFeel (nullptr);
-    if (auto* s = settings())
-        s->saveIfNeeded();
-}
-
 //==================================================================================================
 void MainComponent::fillHooks()
 {

@@ -32,6 +32,7 @@
 #include "ui/controls/UndoRedoButton.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/AppCaptureManager.h"
+#include "ui/main/BoundedWorker.h"
 #include "ui/main/CpuPanel.h"
 #include "ui/main/FallbackTooltipWindow.h"
 #include "ui/main/FrameZoom.h"
@@ -203,6 +204,22 @@ public:
     void showSetupMenu();
     void showHelpMenu();
     juce::MenuBarModel* getMenuBarModel() const noexcept { return menuBarModel.get(); }
+
+    //==============================================================================================
+    // The teardown (MainTeardown.cpp).
+
+    /** Hears the name of each teardown step as it begins (tests). */
+    static std::function<void (const char* step)>& teardownSpy();
+    /** The longest waits of the teardown: the account token's refresher, the lyrics worker, and
+        the pause after the room bridge is cut (tests shorten them). */
+    static inline int tokenStopBoundMs = 2000, lyricsStopBoundMs = 8000;
+    /** The online client and the panels the right column may hold at the end; each leaves the
+        column before anything else of it goes. Only their lifetime is part of the program until
+        the online client, the visualiser and the Media window arrive. */
+    std::unique_ptr<OrvixLinkClient> orvixClient;
+    std::unique_ptr<juce::Component> roomsPanel, visualiserContent;
+    /** The Media window's content while it is docked in the right column (not owned). */
+    juce::Component::SafePointer<juce::Component> mediaDock;
 
     // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
     void handleHelpMenu (int id);
@@ -770,6 +787,8 @@ public:
     {
         juce::CriticalSection lock;
         juce::String refreshToken;
+        /** Refreshes the token in the background. */
+        BoundedWorker refresher;
     };
     std::unique_ptr<AccountTokenStore> tokenStore;
     juce::Label tempoLabel;

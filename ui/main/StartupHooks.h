@@ -8,6 +8,8 @@
 // static, empty until the main window fills it and again once it is gone; a
 // caller treats an empty hook as "no answer". Message thread only.
 
+#include "ui/main/BoundedWorker.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -117,13 +119,18 @@ juce::String waveColourText (juce::Colour colour);
 
 namespace Karaoke
 {
-/** The lyrics engine: only its switch until the lyrics arrive. */
+/** The lyrics engine: its switch and its worker until the lyrics arrive. */
 class Engine
 {
 public:
     static Engine& instance();
     void setEnabled (bool on) { enabled.store (on); }
     bool isEnabled() const { return enabled.load(); }
+    /** Asks the worker to end and waits at most timeoutMs; true when it has ended. */
+    bool stop (int timeoutMs) { return worker.stop (timeoutMs); }
+
+    /** Where the lyrics jobs run. */
+    BoundedWorker worker;
 
 private:
     std::atomic<bool> enabled { true };

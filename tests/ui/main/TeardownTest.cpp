@@ -1,0 +1,174 @@
+// The main window's teardown, with spies on its order: the room bridge is cut
+// and drained before the online client goes, the waits are bounded, the
+// settings reach the disk before the waits and before the device closes, a
+// waiting learn is cancelled, the docked panels leave the right column and
+// the strips leave the engine before it goes.
+
+#include "MainFixture.h"
+
+#include "engine/RoomBridge.h"
+#include "ui/main/KeyBindings.h"
+#include "ui/main/ProgramHooks.h"
+#include "ui/main/StartupHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+struct Teardown : MainFixture
+{
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        savedBounds = { MainComponent::tokenStopBoundMs, MainComponent::lyricsStopBoundMs };
+        main = std::make_unique<MainComponent>();
+    }
+
+    void TearDown() override
+    {
+        MainComponent::teardownSpy() = nullptr;
+        Karaoke::Engine::instance().stop (5000); // the stubborn job, before the next test
+        MainComponent::tokenStopBoundMs = savedBounds.first;
+        MainComponent::lyricsStopBoundMs = savedBounds.second;
+        FaderMidi::pendingLearn().reset();
+        FaderMidi::keyMap().clear();
+        auto& bridge = RoomBridge::get();
+        bridge.push.store (nullptr);
+        bridge.pull.store (nullptr);
+        bridge.context.store (nullptr);
+        MainFixture::TearDown();
+    }
+
+    /** A job that never looks at its stop flag and runs for the given time. */
+    static std::function<void (const std::atomic<bool>&)> stubbornJob (int ms)
+    {
+        return [ms] (const std::atomic<bool>&)
+        { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); };
+    }
+
+    std::pair<int, int> savedBounds;
+};
+
+struct SpyClient : OrvixLinkClient
+{
+    std::function<void()> onDelete;
+    ~SpyClient() override { onDelete(); }
+};
+
+void pushNothing (void*, const float*, int, double) {}
+bool pullNothing (void*, int, float*, int, double) { return false; }
+} // namespace
+
+TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_first)
+{
+    MainComponent::tokenStopBoundMs = 150;
+    MainComponent::lyricsStopBoundMs = 300;
+    const auto settingsFile = main->appProperties->getFile();
+    main->appProperties->setValue ("addedBeforeQuit", "kept");
+    main->appProperties->setValue ("processing64", false);
+
+    // The room bridge in use, with an "audio callback" inside a bridge function holding the
+    // engine lock while the teardown begins.
+    int context = 0;
+    auto& bridge = RoomBridge::get();
+    bridge.context.store (&context);
+    bridge.push.store (&pushNothing);
+    bridge.pull.store (&pullNothing);
+    std::atomic<bool> lockTaken { false }, callbackLeft { false };
+    auto& engine = main->engine;
+    std::thread callback ([&engine, &lockTaken, &callbackLeft]
+                          {
+        engine.lockEngine ("test callback");
+        lockTaken.store (true);
+        std::this_thread::sleep_for (std::chrono::milliseconds (150));
+        callbackLeft.store (true);
+        engine.unlockEngine(); });
+    while (! lockTaken.load())
+        std::this_thread::yield();
+
+    juce::StringArray seen;
+    auto client = std::make_unique<SpyClient>();
+    client->onDelete = [&]
+    {
+        seen.add (juce::String ("client: bridge ") + (bridge.push.load() == nullptr && bridge.pull.load() == nullptr && bridge.context.load() == nullptr ? "cut" : "live")
+                  + (callbackLeft.load() ? ", callback left" : ", callback inside"));
+    };
+    main->orvixClient = std::move (client);
+    main->tokenStore = std::make_unique<MainComponent::AccountTokenStore>();
+    main->tokenStore->refresher.start (stubbornJob (1500));
+    Karaoke::Engine::instance().worker.start (stubbornJob (1500));
+
+    // Panels docked in the right column.
+    auto media = std::make_unique<juce::Component>();
+    main->rightBar.addAndMakeVisible (*media);
+    main->mediaDock = media.get();
+    main->roomsPanel = std::make_unique<juce::Component>();
+    main->rightBar.addAndMakeVisible (*main->roomsPanel);
+    main->visualiserContent = std::make_unique<juce::Component>();
+    main->rightBar.addAndMakeVisible (*main->visualiserContent);
+
+    // A learn waiting for its key.
+    bool learnCancelled = false;
+    const auto learnTarget = main->strips[0]->channelKey() + "/fader";
+    FaderMidi::startKeyLearn (learnTarget, [&learnCancelled] (bool cancelled)
+                              { learnCancelled = cancelled; });
+
+    std::map<juce::String, double> startedAt;
+    auto* window = main.get();
+    MainComponent::teardownSpy() = [&] (const char* name)
+    {
+        const juce::String step (name);
+        startedAt.emplace (step, juce::Time::getMillisecondCounterHiRes());
+        if (step == "token store")
+            seen.add ("on disk at the waits: " + juce::String (settingsFile.loadFileAsString().contains ("addedBeforeQuit") ? "yes" : "no"));
+        if (step == "close device")
+            seen.add (juce::String ("device open before closing: ") + (window->deviceManager.getCurrentAudioDevice() != nullptr ? "yes" : "no"));
+        if (step == "members")
+            seen.add ("strips " + juce::String (window->strips.size()) + ", engine channels " + juce::String ((int) window->engine.channels.size())
+                      + ", right column holds " + juce::String (window->rightBar.getNumChildComponents()));
+        seen.add (step);
+    };
+    main.reset();
+    callback.join();
+
+    EXPECT_EQ (seen.joinIntoString ("|"),
+               "save settings|stop inputs|empty hooks|rooms panel|cut room bridge|online client|client: bridge cut, callback left"
+               "|on disk at the waits: yes|token store|menu bar|lyrics|docks|save settings|capture|device open before closing: yes|close device"
+               "|cancel learn|windows|strips|strips 0, engine channels 0, right column holds 0|members");
+    EXPECT_GE (startedAt["menu bar"] - startedAt["token store"], 140.0);
+    EXPECT_LT (startedAt["menu bar"] - startedAt["token store"], 2000.0) << "the refresher never returns: bounded";
+    EXPECT_GE (startedAt["docks"] - startedAt["lyrics"], 290.0);
+    EXPECT_LT (startedAt["docks"] - startedAt["lyrics"], 2000.0);
+    EXPECT_TRUE (learnCancelled);
+    EXPECT_EQ (FaderMidi::keyMap().count (learnTarget), 0u) << "a cancelled learn assigns nothing";
+    EXPECT_EQ (media->getParentComponent(), nullptr);
+    EXPECT_TRUE (settingsFile.loadFileAsString().contains ("addedBeforeQuit"));
+}
+
+TEST_F (Teardown, windows_with_docked_panels_come_and_go_cleanly)
+{
+    // Made and destroyed again and again with the right column full: run under the address
+    // sanitizer, any use of a freed panel, strip or hook shows here.
+    for (int round = 0; round < 20; ++round)
+    {
+        if (main == nullptr)
+            main = std::make_unique<MainComponent>();
+        main->setBounds (0, 0, 1200, 700);
+        auto media = std::make_unique<juce::Component>();
+        main->rightBar.addAndMakeVisible (*media);
+        main->mediaDock = media.get();
+        main->roomsPanel = std::make_unique<juce::Component>();
+        main->rightBar.addAndMakeVisible (*main->roomsPanel);
+        main->visualiserContent = std::make_unique<juce::Component>();
+        main->rightBar.addAndMakeVisible (*main->visualiserContent);
+        main->orvixClient = std::make_unique<OrvixLinkClient>();
+        main->strips[round % 4]->setSelected (true);
+        runMessages (5);
+        main.reset();
+        EXPECT_EQ (media->getParentComponent(), nullptr);
+        EXPECT_TRUE (ChannelStrip::selectedStrips.empty()) << "round " << round;
+    }
+}

@@ -1,0 +1,152 @@
+// The main window's teardown. Everything that could still call into the
+// window from another thread or through a program-wide hook is stopped in a
+// fixed order before the members go:
+//
+//   - the settings are saved first, because the waits below may outlast the
+//     shell's exit watchdog; the save before the device closes then writes
+//     only what changed since;
+//   - the timer and the MIDI inputs stop and the hooks are emptied;
+//   - the room bridge is cut (its pointers cleared, then one round trip
+//     through the engine lock, which a block holds while it is inside a
+//     bridge function) and, after a short pause, the online client goes;
+//   - the token refresher and the lyrics worker are waited for, each at most
+//     its bound;
+//   - the right column gives up the panels docked in it;
+//   - the audio device is closed, so no callback runs; only then do the
+//     strips leave the engine, and the engine goes after them as a member.
+//
+// Message thread, once.
+
+#include "ui/main/MainComponent.h"
+
+#include "app/KeyboardGlue.h"
+#include "plugins/PluginHost.h"
+#include "ui/controls/LearnActions.h"
+#include "ui/main/KeyBindings.h"
+#include "ui/main/ProgramHooks.h"
+#include "ui/main/StartupHooks.h"
+
+namespace
+{
+/** How long the message thread pauses once the room bridge is cut. */
+constexpr int bridgeDrainMs = 40;
+
+void takeOutOf (juce::Component& parent, juce::Component* child)
+{
+    if (child != nullptr && child->getParentComponent() == &parent)
+        parent.removeChildComponent (child);
+}
+} // namespace
+
+std::function<void (const char*)>& MainComponent::teardownSpy()
+{
+    static std::function<void (const char*)> spy;
+    return spy;
+}
+
+MainComponent::~MainComponent()
+{
+    const auto step = [] (const char* name)
+    {
+        if (auto& spy = teardownSpy())
+            spy (name);
+    };
+
+    step ("save settings");
+    if (auto* s = settings())
+        s->saveIfNeeded();
+
+    // Nothing may reach this window once it starts to go: the timer, the MIDI inputs (they write
+    // into the engine's pads and sync fields), the hooks and the listeners registered with
+    // longer-lived owners go first.
+    step ("stop inputs");
+    stopTimer();
+    midiRouter.closeAll();
+    cpuWindow.reset();
+    cpuMeter.removeMouseListener (&cpuMeterClick);
+    webRemote.reset();
+    step ("empty hooks");
+    emptyHooks();
+    emptyStartupHooks();
+    mainWindowTest = nullptr;
+    rightBar.onLayoutChanged = nullptr;
+    rightBar.onBottomTabChanged = nullptr;
+
+    step ("rooms panel");
+    takeOutOf (rightBar, roomsPanel.get());
+    roomsPanel.reset();
+
+    step ("cut room bridge");
+    engine.detachRoomBridge();
+    juce::Thread::sleep (bridgeDrainMs);
+    step ("online client");
+    orvixClient.reset();
+
+    step ("token store");
+    if (tokenStore != nullptr)
+        tokenStore->refresher.stop (tokenStopBoundMs);
+    tokenStore.reset();
+
+    step ("menu bar");
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+        if (window->getMenuBarComponent() != nullptr)
+            window->setMenuBar (nullptr);
+    menuBarModel.reset();
+
+    step ("lyrics");
+    Karaoke::Engine::instance().stop (lyricsStopBoundMs);
+
+    step ("docks");
+    takeOutOf (rightBar, visualiserContent.get());
+    visualiserContent.reset();
+    takeOutOf (rightBar, mediaDock.getComponent());
+    mediaDock = nullptr;
+    rightBar.padPanelSlot = nullptr;
+    visualiserWindow.reset();
+    meterStripWindow.reset();
+    recorderWindow.reset();
+
+    step ("save settings");
+    if (auto* s = settings())
+        s->saveIfNeeded();
+
+    step ("capture");
+    appCaptureManager.reset();
+
+    step ("close device");
+    deviceManager.removeAudioCallback (&engine);
+    engine.setOutputRouter (nullptr);
+    deviceManager.removeChangeListener (this);
+    deviceManager.closeAudioDevice();
+
+    step ("cancel learn");
+    if (FaderMidi::pendingLearn() != nullptr)
+        FaderMidi::cancelLearn();
+    removeAppKeyMonitor();
+    LearnActions::mainWindowReady = false;
+    juce::Desktop::getInstance().removeFocusChangeListener (&clearableTextInstaller);
+    juce::Desktop::getInstance().removeGlobalMouseListener (&presetModeWatcher);
+    PluginHost::instance().knownList.removeChangeListener (&pluginListWatcher);
+    removeKeyListener (this);
+
+    step ("windows");
+    if (auto* dialog = hardwareDialog.getComponent())
+        delete dialog;
+    padWindow.reset();
+    keyCommandsWindow.reset();
+    padDock.reset();
+    aboutBox.reset();
+    tooltipWindow.reset();
+
+    // The strips leave the engine while it is still the program's engine.
+    step ("strips");
+    cancelStripDrag();
+    strips.clear();
+    retiredStrips.clear();
+    if (programEngine == &engine)
+        programEngine = nullptr;
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+    step ("members");
+}
