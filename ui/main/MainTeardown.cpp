@@ -88,9 +88,10 @@ MainComponent::~MainComponent()
     tokenStore.reset();
 
     step ("menu bar");
+    // The bar forgets the model without the window laying out this half-gone content again.
     if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
-        if (window->getMenuBarComponent() != nullptr)
-            window->setMenuBar (nullptr);
+        if (auto* bar = dynamic_cast<juce::MenuBarComponent*> (window->getMenuBarComponent()))
+            bar->setModel (nullptr);
     menuBarModel.reset();
 
     step ("lyrics");
