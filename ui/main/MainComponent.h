@@ -213,13 +213,8 @@ public:
     /** The longest waits of the teardown: the account token's refresher, the lyrics worker, and
         the pause after the room bridge is cut (tests shorten them). */
     static inline int tokenStopBoundMs = 2000, lyricsStopBoundMs = 8000;
-    /** The online client and the panels the right column may hold at the end; each leaves the
-        column before anything else of it goes. Only their lifetime is part of the program until
-        the online client, the visualiser and the Media window arrive. */
+    /** The online client (only its lifetime until it arrives); it goes once the room bridge is cut. */
     std::unique_ptr<OrvixLinkClient> orvixClient;
-    std::unique_ptr<juce::Component> roomsPanel, visualiserContent;
-    /** The Media window's content while it is docked in the right column (not owned). */
-    juce::Component::SafePointer<juce::Component> mediaDock;
 
     // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
     void handleHelpMenu (int id);

@@ -140,11 +140,11 @@ void MainComponent::buildSetupMenu (juce::PopupMenu& menu) const
     knobs.addItem (setupItem (knobVerticalItem, tr ("Vertical"), knobDragVertical));
     menu.addSubMenu (tr ("Knob Direction"), knobs);
     menu.addItem (setupItem (keyCommandsItem, tr ("Key Commands")));
-    // The online client and the remote-control and recording windows are not part of the
-    // program yet: their items show where they will be.
+    // The online client's sound and the remote-control and recording windows are not part of
+    // the program yet: their items show where they will be.
     const bool bellOn = settings() == nullptr || settings()->getBoolValue ("orvixBellOn", true);
     menu.addItem (setupItem (onlineBellItem, tr ("Orvix Link notification sound"), bellOn, false));
-    menu.addItem (setupItem (onlineDockItem, tr ("Orvix Link"), false, false));
+    menu.addItem (setupItem (onlineDockItem, tr ("Orvix Link"), orvixDockShown));
     menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, false));
     menu.addItem (setupItem (recordingItem, tr ("Recording"), false, false));
     menu.addSeparator();
@@ -208,6 +208,9 @@ void MainComponent::handleSetupMenu (int id)
         case reverseWheelItem:
             reverseWheel = ! reverseWheel;
             writeSetting ("reverseWheel", reverseWheel, true);
+            break;
+        case onlineDockItem:
+            setOrvixDock (! orvixDockShown, false);
             break;
         case keyCommandsItem:
             showKeyCommands();

@@ -74,6 +74,8 @@ MainComponent::~MainComponent()
 
     step ("rooms panel");
     takeOutOf (rightBar, roomsPanel.get());
+    rightBar.roomsDock = nullptr;
+    rightBar.resized();
     roomsPanel.reset();
 
     step ("cut room bridge");
@@ -97,13 +99,20 @@ MainComponent::~MainComponent()
     step ("lyrics");
     Karaoke::Engine::instance().stop (lyricsStopBoundMs);
 
+    // The column gives up each panel before anything it shows goes.
     step ("docks");
-    takeOutOf (rightBar, visualiserContent.get());
-    visualiserContent.reset();
-    takeOutOf (rightBar, mediaDock.getComponent());
-    mediaDock = nullptr;
     rightBar.padPanelSlot = nullptr;
+    rightBar.resized();
+    takeOutOf (*this, meterDockPanel.get());
+    meterDock = nullptr;
+    meterDockPanel.reset();
     visualiserWindow.reset();
+    takeOutOf (rightBar, visualiserPanel.get());
+    rightBar.pinnedVisualiser = nullptr;
+    rightBar.resized();
+    visualiserPanel.reset();
+    rightBar.playerPinned = false;
+    rightBar.resized();
     meterStripWindow.reset();
     recorderWindow.reset();
 

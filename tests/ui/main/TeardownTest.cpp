@@ -58,6 +58,19 @@ struct SpyClient : OrvixLinkClient
     ~SpyClient() override { onDelete(); }
 };
 
+/** The rooms panel, the Visualiser, the Media player and the Meter Strip docked, and the pads
+    shown in the right column. */
+void dockEverything (MainComponent& main)
+{
+    main.setOrvixDock (true, false);
+    main.setVisualiserPinned (true);
+    main.setPlayerPinned (true);
+    main.setMeterStripDocked (true);
+    main.showPadDock (true);
+    ASSERT_NE (main.rightBar.roomsDock, nullptr);
+    ASSERT_NE (main.rightBar.pinnedVisualiser, nullptr);
+}
+
 void pushNothing (void*, const float*, int, double) {}
 bool pullNothing (void*, int, float*, int, double) { return false; }
 } // namespace
@@ -101,14 +114,7 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
     main->tokenStore->refresher.start (stubbornJob (1500));
     Karaoke::Engine::instance().worker.start (stubbornJob (1500));
 
-    // Panels docked in the right column.
-    auto media = std::make_unique<juce::Component>();
-    main->rightBar.addAndMakeVisible (*media);
-    main->mediaDock = media.get();
-    main->roomsPanel = std::make_unique<juce::Component>();
-    main->rightBar.addAndMakeVisible (*main->roomsPanel);
-    main->visualiserContent = std::make_unique<juce::Component>();
-    main->rightBar.addAndMakeVisible (*main->visualiserContent);
+    dockEverything (*main);
 
     // A learn waiting for its key.
     bool learnCancelled = false;
@@ -128,7 +134,7 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
             seen.add (juce::String ("device open before closing: ") + (window->deviceManager.getCurrentAudioDevice() != nullptr ? "yes" : "no"));
         if (step == "members")
             seen.add ("strips " + juce::String (window->strips.size()) + ", engine channels " + juce::String ((int) window->engine.channels.size())
-                      + ", right column holds " + juce::String (window->rightBar.getNumChildComponents()));
+                      + ", right column docks " + (window->rightBar.holdsPanel() || window->rightBar.roomsDock != nullptr || window->rightBar.pinnedVisualiser != nullptr ? "some" : "none"));
         seen.add (step);
     };
     main.reset();
@@ -137,14 +143,13 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
     EXPECT_EQ (seen.joinIntoString ("|"),
                "save settings|stop inputs|empty hooks|rooms panel|cut room bridge|online client|client: bridge cut, callback left"
                "|on disk at the waits: yes|token store|menu bar|lyrics|docks|save settings|capture|device open before closing: yes|close device"
-               "|cancel learn|windows|strips|strips 0, engine channels 0, right column holds 0|members");
+               "|cancel learn|windows|strips|strips 0, engine channels 0, right column docks none|members");
     EXPECT_GE (startedAt["menu bar"] - startedAt["token store"], 140.0);
     EXPECT_LT (startedAt["menu bar"] - startedAt["token store"], 2000.0) << "the refresher never returns: bounded";
     EXPECT_GE (startedAt["docks"] - startedAt["lyrics"], 290.0);
     EXPECT_LT (startedAt["docks"] - startedAt["lyrics"], 2000.0);
     EXPECT_TRUE (learnCancelled);
     EXPECT_EQ (FaderMidi::keyMap().count (learnTarget), 0u) << "a cancelled learn assigns nothing";
-    EXPECT_EQ (media->getParentComponent(), nullptr);
     EXPECT_TRUE (settingsFile.loadFileAsString().contains ("addedBeforeQuit"));
 }
 
@@ -157,18 +162,11 @@ TEST_F (Teardown, windows_with_docked_panels_come_and_go_cleanly)
         if (main == nullptr)
             main = std::make_unique<MainComponent>();
         main->setBounds (0, 0, 1200, 700);
-        auto media = std::make_unique<juce::Component>();
-        main->rightBar.addAndMakeVisible (*media);
-        main->mediaDock = media.get();
-        main->roomsPanel = std::make_unique<juce::Component>();
-        main->rightBar.addAndMakeVisible (*main->roomsPanel);
-        main->visualiserContent = std::make_unique<juce::Component>();
-        main->rightBar.addAndMakeVisible (*main->visualiserContent);
+        dockEverything (*main);
         main->orvixClient = std::make_unique<OrvixLinkClient>();
         main->strips[round % 4]->setSelected (true);
         runMessages (5);
         main.reset();
-        EXPECT_EQ (media->getParentComponent(), nullptr);
         EXPECT_TRUE (ChannelStrip::selectedStrips.empty()) << "round " << round;
     }
 }
