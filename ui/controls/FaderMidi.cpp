@@ -1,6 +1,8 @@
 #include "ui/controls/FaderMidi.h"
 
+#include "platform/A11y.h"
 #include "ui/controls/Mods.h"
+#include "ui/look/Translation.h"
 
 namespace FaderMidi
 {
@@ -19,6 +21,16 @@ bool startLearn (const juce::String& learnPath, int id, int firstId)
 {
     lastStartLearn = { learnPath, firstId, id };
     return false;
+}
+
+juce::String pendingLearnPath, lastCancelledLearn;
+
+void cancelLearn()
+{
+    if (pendingLearnPath.isEmpty())
+        return;
+    lastCancelledLearn = std::exchange (pendingLearnPath, juce::String());
+    A11y::announce (lastCancelledLearn + tr (": learn cancelled"));
 }
 
 ParamClicker::~ParamClicker()

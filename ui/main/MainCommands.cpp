@@ -60,7 +60,10 @@ public:
     void selectAdjacentChannel (int dir, bool extend) override { window.selectAdjacentChannel (dir, extend); }
     void stepStripWidth (int dir) override { window.stepStripWidth (dir); }
     void setStripWidth (int width) override { window.setStripWidth (width); }
-    void transferSlots (ChannelStrip&, ChannelStrip&, int, bool) override {}
+    void transferSlots (ChannelStrip& source, ChannelStrip& target, int kind, bool copy) override
+    {
+        source.transferSlots (target, kind, copy);
+    }
     void showFindChannel() override {}
     void toggleSidebar() override { window.toggleSidebar(); }
     bool toggleFocusZoom() override { return window.toggleFocusZoom(); }

@@ -12,6 +12,7 @@
 #include "platform/A11y.h"
 #include "platform/FileReveal.h"
 #include "platform/PlatformPaths.h"
+#include "ui/controls/FaderMidi.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
 #include "ui/controls/TextHelpers.h"
@@ -116,18 +117,32 @@ ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
 
 ChannelStrip::~ChannelStrip()
 {
+    // The order matters: nothing program-wide may reach the strip once it starts going, the
+    // editors close while their effects exist, and the channel leaves the engine (whose audio
+    // callback holds the engine lock for a whole block) before the slot pointers are cleared
+    // and, with the members, the effects and the record are freed.
     JUCE_ASSERT_MESSAGE_THREAD
+    allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
+    removeMouseListener (&childClickSelect);
+    if (dragSelectStrip == this)
+        dragSelectStrip = nullptr;
+    if (FaderMidi::pendingLearnPath.startsWith (channelKey() + "/"))
+        FaderMidi::cancelLearn();
+    for (int n = 0; n < 4; ++n)
+        insertWindows[(size_t) n].reset();
     if (programEngine != nullptr && engineRegistered)
         programEngine->removeChannel (&engineChannel);
-
-    allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
+    for (auto& slot : engineChannel.inserts)
+        slot.exchange (nullptr);
+    closeNameEditor (false);
     selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
     if (selectionAnchor == this)
         selectionAnchor = nullptr;
     if (slotDrag.source == this || slotDrag.target == this)
         slotDrag = {};
+    if (sendSlotDrag.source == this)
+        sendSlotDrag = {};
 
-    removeMouseListener (&childClickSelect);
     for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
         if (p != nullptr)
             p->removeKeyListener (&menuKey);
@@ -602,83 +617,6 @@ void ChannelStrip::isLiveFeedbackDue()
 }
 
 //==================================================================================================
-// Slot paint-drag.
-
-bool ChannelStrip::slotState (bool sends, int slot) const
-{
-    return sends ? sendKnobs[(size_t) slot].dimmed : bypassButtons[(size_t) slot].getToggleState();
-}
-
-void ChannelStrip::setSlotState (bool sends, int slot, bool state)
-{
-    if (sends)
-    {
-        sendKnobs[(size_t) slot].dimmed = state;
-        sendKnobs[(size_t) slot].repaint();
-        sendMuteButtons[(size_t) slot].setToggleState (state, juce::dontSendNotification);
-    }
-    else
-    {
-        bypassButtons[(size_t) slot].setToggleState (state, juce::dontSendNotification);
-        engineChannel.insertBypassed[(size_t) slot].store (state);
-    }
-    repaint();
-}
-
-void ChannelStrip::beginSlotPaintDrag (bool sends, int slot)
-{
-    auto& boxes = sends ? sendBoxes : insertBoxes;
-    if (slot < 0 || slot > 3 || boxes[(size_t) slot].getNumItems() < 2)
-        return;
-    slotPaintDrag = {};
-    slotPaintDrag.active = true;
-    slotPaintDrag.overSends = sends;
-    slotPaintDrag.paintedState = ! slotState (sends, slot);
-    slotPaintDrag.startSlot = slotPaintDrag.currentSlot = slot;
-    slotPaintDrag.saved[(size_t) slot] = slotState (sends, slot);
-    slotPaintDrag.savedValid[(size_t) slot] = true;
-    setSlotState (sends, slot, slotPaintDrag.paintedState);
-    A11y::announce (tr (sends ? "Send " : "Insert ") + juce::String (slot + 1)
-                    + tr (slotPaintDrag.paintedState ? (sends ? " muted" : " bypassed") : (sends ? " unmuted" : " active")));
-}
-
-void ChannelStrip::continueSlotPaintDrag (int contentY)
-{
-    if (! slotPaintDrag.active)
-        return;
-    const bool sends = slotPaintDrag.overSends;
-    auto& boxes = sends ? sendBoxes : insertBoxes;
-    const auto b = std::clamp (std::max (contentY, 0) / 22, 0, 3);
-    const auto a = slotPaintDrag.startSlot;
-    slotPaintDrag.currentSlot = b;
-    for (int slot = 0; slot < 4; ++slot)
-    {
-        if (boxes[(size_t) slot].getNumItems() < 2)
-            continue;
-        const bool inRange = slot >= std::min (a, b) && slot <= std::max (a, b);
-        if (inRange)
-        {
-            if (! slotPaintDrag.savedValid[(size_t) slot])
-            {
-                slotPaintDrag.saved[(size_t) slot] = slotState (sends, slot);
-                slotPaintDrag.savedValid[(size_t) slot] = true;
-            }
-            if (slotState (sends, slot) != slotPaintDrag.paintedState)
-                setSlotState (sends, slot, slotPaintDrag.paintedState);
-        }
-        else if (slotPaintDrag.savedValid[(size_t) slot] && slotState (sends, slot) != slotPaintDrag.saved[(size_t) slot])
-        {
-            setSlotState (sends, slot, slotPaintDrag.saved[(size_t) slot]);
-        }
-    }
-}
-
-void ChannelStrip::endSlotPaintDrag()
-{
-    slotPaintDrag = {};
-}
-
-//==================================================================================================
 // Toggles.
 
 void ChannelStrip::copyToggleToLinked (RoundToggle ChannelStrip::*toggle)
@@ -966,12 +904,12 @@ void ChannelStrip::wireCallbacks()
             showInsertSlotMenu (i);
             return true;
         };
-        box.commandPressHook = [this, i] (const juce::MouseEvent&)
-        { beginSlotPaintDrag (false, i); };
+        box.commandPressHook = [this, i] (const juce::MouseEvent& e)
+        { beginToggleSwipe (false, i, e); };
         box.commandDragHook = [this] (const juce::MouseEvent& e)
-        { continueSlotPaintDrag (e.getEventRelativeTo (&insertContent).getPosition().y); };
+        { continueToggleSwipe (e.getScreenPosition()); };
         box.commandReleaseHook = [this]
-        { endSlotPaintDrag(); };
+        { resetToggleSwipe(); };
         box.hoverHook = [this, i]
         {
             bypassButtons[(size_t) i].setAlpha (0.0f);
@@ -991,13 +929,9 @@ void ChannelStrip::wireCallbacks()
         bypassButtons[(size_t) i].onClick = [this, i]
         {
             const auto state = bypassButtons[(size_t) i].getToggleState();
-            engineChannel.insertBypassed[(size_t) i].store (state);
+            setInsertBypass (i, state);
             if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
-            {
-                for (int k = 0; k < 4; ++k)
-                    setSlotState (false, k, state);
-                A11y::announce (tr (state ? "All inserts bypassed" : "All inserts active"));
-            }
+                setAllSlotSwitches (false, state);
         };
     }
 
@@ -1031,12 +965,12 @@ void ChannelStrip::wireCallbacks()
         };
         box.contextHook = [this, i] (const juce::MouseEvent&)
         { return showSendSlotMenu (i); };
-        box.commandPressHook = [this, i] (const juce::MouseEvent&)
-        { beginSlotPaintDrag (true, i); };
+        box.commandPressHook = [this, i] (const juce::MouseEvent& e)
+        { beginToggleSwipe (true, i, e); };
         box.commandDragHook = [this] (const juce::MouseEvent& e)
-        { continueSlotPaintDrag (e.getEventRelativeTo (&sendContent).getPosition().y); };
+        { continueToggleSwipe (e.getScreenPosition()); };
         box.commandReleaseHook = [this]
-        { endSlotPaintDrag(); };
+        { resetToggleSwipe(); };
         box.hoverHook = [this, i]
         {
             sendMuteButtons[(size_t) i].setAlpha (0.0f);
@@ -1079,11 +1013,7 @@ void ChannelStrip::wireCallbacks()
             const auto muted = sendKnobs[(size_t) i].dimmed;
             sendMuteButtons[(size_t) i].setToggleState (muted, juce::dontSendNotification);
             if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
-            {
-                for (int k = 0; k < 4; ++k)
-                    setSlotState (true, k, muted);
-                A11y::announce (tr (muted ? "All sends muted" : "All sends unmuted"));
-            }
+                setAllSlotSwitches (true, muted);
         };
     }
 

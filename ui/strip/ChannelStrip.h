@@ -49,6 +49,7 @@
 #include <vector>
 
 class InsertEffect;
+struct KeyOption;
 class OutputPickerHolder;
 class FilterScPanel;
 struct OutputPickerEntry;
@@ -387,17 +388,18 @@ public:
     std::array<juce::TextButton, 4> bypassButtons;
     std::array<HoverRelay, 8> hoverRelays;
 
-    /** A Command-drag over the insert or send slots. */
-    struct SlotPaintDrag
+    /** A Command-click on a used slot row flips its bypass (or mute); dragging paints that
+        state over further rows of this strip (restoring rows it leaves) and over the strips
+        the pointer crosses sideways (StripSlotSwitches.cpp). */
+    struct ToggleSwipe
     {
-        bool active = false;
-        bool overSends = false;
-        bool paintedState = false;
-        int startSlot = -1, currentSlot = -1;
-        std::array<bool, 4> saved {};
-        std::array<bool, 4> savedValid {};
-        int selectionAnchor = -1;
-    } slotPaintDrag;
+        bool active = false, isSend = false, state = false;
+        /** The last row handled on this strip and the row the swipe started on; -1 none. */
+        int row = -1, startRow = -1;
+        /** The last pointer x on screen. */
+        int lastX = 0;
+        std::array<bool, 4> touched {}, saved {};
+    } toggleSwipe;
 
     /** Slots 1-4 are shown and edited here; all eight effects are the channel's. */
     std::array<std::unique_ptr<InsertEffect>, EngineChannel::numInserts> insertEffects;
@@ -658,7 +660,6 @@ public:
     void showGroupMenu();
     /** The last group dialog opened (tests look at it). */
     static inline juce::Component::SafePointer<juce::AlertWindow> lastGroupDialog;
-    void showInsertSlotMenu (int) {}
     // ---- preset dialogs (StripPresetDialogs.cpp) ----------------------------------------------------
     void showSavePresetDialog();
     /** The save dialog's confirmation: the typed name in its file-name form (none usable: nothing
@@ -700,13 +701,23 @@ public:
     /** Slots whose box was opened by the user since their last change. */
     std::array<bool, 4> insertChosenByUser {};
 
-    // ---- slot paint-drag --------------------------------------------------------------------------
-    bool slotState (bool sends, int slot) const;
-    void setSlotState (bool sends, int slot, bool state);
-    void beginSlotPaintDrag (bool sends, int slot);
-    /** Moves a running paint-drag to the row under y (in the slot content's coordinates). */
-    void continueSlotPaintDrag (int contentY);
-    void endSlotPaintDrag();
+    // ---- bypass and mute switches, the toggle swipe (StripSlotSwitches.cpp) -------------------
+    /** Sets insert row's bypass here and on the linked strips holding the same effect in that row. */
+    void setInsertBypass (int row, bool bypassed);
+    /** Sets an insert row's bypass or a send row's mute on strip to state; unused rows and rows
+        already in that state are left alone. */
+    static void setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state);
+    /** Rows 0..3 of that kind to state, announced. */
+    void setAllSlotSwitches (bool isSend, bool state);
+    /** A row's switch: an insert's bypass or a send's mute. */
+    bool slotSwitchState (bool isSend, int row) const;
+    /** A Command press on a row: starts a swipe, or (double-click) sets all four rows. */
+    void beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e);
+    /** A Command drag: rows under the pointer on this strip, then the strips crossed sideways. */
+    void continueToggleSwipe (juce::Point<int> screenPos);
+    void resetToggleSwipe() { toggleSwipe = {}; }
+    /** The row under a screen point in this strip's insert or send rows (0..3, 0 above them). */
+    int slotRowAt (bool isSend, juce::Point<int> screenPos) const;
 
     /** Sets the toggle member of every other showing strip of the parent under
         the pointer's screen x to target. */
@@ -773,11 +784,68 @@ public:
     void toggleSlotSelected (bool sends, int slot);
     void clearSlotSelection();
     void refreshSlotSelectionMarks();
-    /** Puts a copy of source's insert slot from (choice, bypass, values or plug-in state) into slot to. */
-    void copyInsertFrom (ChannelStrip& source, int from, int to, bool batch);
+    /** One insert slot's content as it moves between slots: the chooser's id, the bypass, the
+        owned effect, and the plug-in bookkeeping that travels with it. */
+    struct InsertSlotRecord
+    {
+        int id = 1;
+        bool bypassed = false;
+        std::unique_ptr<InsertEffect> effect;
+        /** The slot it was gathered from; -1 for new content. */
+        int origin = -1;
+        int loadingCode = 0, failedCode = 0;
+        juce::String loadState, keptState, pluginName;
+        std::vector<double> loadParams;
+        std::pair<int, int> editorSize {};
+    };
+    using InsertSlotRecords = std::array<InsertSlotRecord, 4>;
+    /** Takes the four slots' contents out (the engine keeps the old pointers until each slot is
+        published again). */
+    InsertSlotRecords gatherInsertSlots();
+    /** Publishes four records into slots 0..3, closing every editor window of the strip, then
+        retires what left (after the slots no longer point at it). */
+    void applyInsertSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired = {}, bool retiredBypassed = false);
+    /** Hands an effect that left a slot to the engine: tail effects ring out at the fader gain
+        (0 when muted) unless bypassed; without an engine it is deleted at once. */
+    static void retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool bypassed, const EngineChannel& channel);
+    /** One more than the last used slot of 0..3; 0 when none is used. */
+    int usedInsertSpan() const;
+    /** Inserts a copy of source's slot from (source may be this strip) at slot to, pushing the
+        slots below down; without exact the copy goes no lower than the used span. */
+    void copyInsertFrom (ChannelStrip& source, int from, int to, bool exact);
+    /** Moves an insert within this strip; no effect is retired. */
     void moveInsert (int from, int to);
-    /** Empties insert slot k at once. */
-    void removeInsert (int k);
+    /** Removes the insert of slot n; the slots below move up. */
+    void removeInsert (int n);
+    /** The slot menu of a used insert slot (bypass, its learn, the channel items); false when empty. */
+    bool showInsertSlotMenu (int k);
+    juce::PopupMenu buildInsertSlotMenu (int k) const;
+    void handleInsertSlotMenuResult (int k, int result);
+    /** The effect menu of slot k, opened from its editor window's insert-menu button. */
+    void showInsertMenuFrom (int k, juce::Component* anchor);
+    /** A choice r in that menu (c: the slot's id when it opened). */
+    void handleInsertMenuFromResult (int k, int c, int r);
+    /** The last menu the slot menus built (tests and pictures look at it). */
+    std::optional<juce::PopupMenu> lastSlotMenu;
+    /** Editor window position to reuse (screen top-left) and the millisecond counter until which. */
+    std::array<juce::Point<int>, 4> editorPositions {};
+    std::array<juce::uint32, 4> editorPositionUntil {};
+    /** The millisecond counter the remembered editor positions compare with; tests replace it. */
+    static std::function<juce::uint32()> editorClock;
+    /** The key-source choices an editor of slot n offers: Internal, the other Audio, Instrument
+        and Aux strips beside this one, Sum buses 1-4 (or up to the current one) and the buses
+        channels own; choices that would make a loop are marked unavailable. */
+    std::vector<KeyOption> keyOptionsForSlot (int n) const;
+    /** Moves or copies all used inserts (kind 1) or sends (otherwise) onto target; returns how
+        many arrived. */
+    int transferSlots (ChannelStrip& target, int kind, bool copy);
+    /** Copies send row from into row to of target (which may be this strip). */
+    bool copySendTo (int from, ChannelStrip& target, int to) { return target.copySendFrom (*this, from, to); }
+    /** Empties a send row without carrying the change to the linked strips. */
+    void clearSendRow (int row);
+    /** The release of an Insert or Sends header drag: the slots go to the strip whose section is
+        under the point (kind 1 inserts, 2 sends). */
+    void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy);
     /** Carries source's slot (or its selected slots, keeping their spacing) onto target from
         targetSlot, removing them from source unless copy; returns the source rows placed. */
     static std::vector<int> dropInsertRows (ChannelStrip& source, int sourceSlot, ChannelStrip& target, int targetSlot, bool copy);

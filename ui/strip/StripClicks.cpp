@@ -346,11 +346,16 @@ void ChannelStrip::mouseUp (const juce::MouseEvent& e)
 
     if (pressMoved)
     {
-        // Where an icon or slot drag lands is decided by the strip's drag handling; here the
-        // drag only ends.
+        // An Insert or Sends header dragged onto another strip carries all its used slots.
+        const auto grabbed = std::exchange (pressTarget, 0);
         pressMoved = false;
-        pressTarget = 0;
         setMouseCursor (juce::MouseCursor::NormalCursor);
+        if (grabbed == 1 || grabbed == 2)
+        {
+            dropSectionSlotsAt (grabbed, e.getScreenPosition(),
+                                Mods::option (e.mods) || Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
+            return;
+        }
         if (iconPressDragging)
         {
             iconPressDragging = false;

@@ -82,18 +82,34 @@ void ChannelStrip::closeNameEditor (bool commit)
         return;
 
     // The editor may be in its own key or focus callback: it goes on the next turn.
+    // Its callbacks name this strip: they go first, so a late focus change finds nothing.
     std::unique_ptr<juce::TextEditor> closing (nameEditor.release());
+    closing->onReturnKey = nullptr;
+    closing->onFocusLost = nullptr;
+    closing->onEscapeKey = nullptr;
     const auto typed = closing->getText().trim();
     closing->setVisible (false);
-    if (commit && typed.isNotEmpty() && typed != name)
+    removeChildComponent (closing.get());
+    if (commit)
     {
-        name = typed;
+        if (typed.isNotEmpty())
+            name = typed;
         refreshAccessibleTitles();
         repaint();
     }
     if (nameProxy != nullptr)
         nameProxy->setVisible (true);
     juce::MessageManager::callAsync ([editor = std::shared_ptr<juce::TextEditor> (std::move (closing))] {});
+
+    // Names shown in other strips' source lists: the heads of stacks, Aux and Master channels,
+    // and the strips that take an instrument's extra outputs.
+    if (stackHead || type == Aux || type == Master)
+        refreshSourceListsIfChanged (this);
+    if (commit && type == Instrument)
+        if (auto* parent = getParentComponent())
+            for (auto* child : parent->getChildren())
+                if (auto* s = dynamic_cast<ChannelStrip*> (child); s != nullptr && (currentIdOf (s->inputBox) >> 16) == 0x6000)
+                    queueListRebuild (s, false);
 }
 
 juce::Rectangle<int> ChannelStrip::colourCallOutArea() const

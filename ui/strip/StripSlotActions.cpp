@@ -13,9 +13,12 @@
 #include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginHost.h"
+#include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+
+#include <cmath>
 
 namespace
 {
@@ -27,15 +30,6 @@ constexpr int searchVst3 = 0x3FFFFF06;
 /** Height of one insert row in the slot list. */
 constexpr int slotRowHeight = 22;
 
-juce::String fullStateOf (InsertEffect& effect)
-{
-    auto* hosted = dynamic_cast<HostedPluginEffect*> (&effect);
-    if (hosted == nullptr || hosted->instance == nullptr)
-        return {};
-    juce::MemoryBlock block;
-    hosted->instance->getStateInformation (block);
-    return block.isEmpty() ? juce::String() : block.toBase64Encoding();
-}
 } // namespace
 
 bool ChannelStrip::handleInsertMenuCommand (int k, int id)
@@ -77,9 +71,13 @@ void ChannelStrip::toggleSlotSelected (bool sends, int slot)
 {
     if (slot < 0 || slot >= 4)
         return;
+    // Rows of one kind only: selecting a send clears the inserts' marks, and the other way.
+    for (int j = 0; j < 4; ++j)
+        slotSelected[(size_t) (j + (sends ? 0 : 4))] = false;
     auto& mark = slotSelected[(size_t) (slot + (sends ? 4 : 0))];
     mark = ! mark;
     refreshSlotSelectionMarks();
+    A11y::announce ((sends ? tr ("Send ") : tr ("Insert ")) + juce::String (slot + 1) + (mark ? tr (" selected") : tr (" not selected")));
 }
 
 void ChannelStrip::clearSlotSelection()
@@ -102,64 +100,220 @@ void ChannelStrip::refreshSlotSelectionMarks()
 }
 
 //==================================================================================================
-// Copying, moving and removing inserts.
+// Slot records: copying, moving and removing inserts.
+//
+// An operation gathers the four slots' contents, rearranges them and publishes them again; an
+// effect that leaves the strip is retired only once no slot points at it. A plug-in that is
+// loading or failed to load travels with its record (state text, name, failed mark), so a move
+// loses nothing: a load under way in a moved slot is started again where the record lands.
 
-void ChannelStrip::copyInsertFrom (ChannelStrip& source, int from, int to, bool)
+void ChannelStrip::retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool bypassed, const EngineChannel& channel)
 {
-    if (from < 0 || from >= 4 || to < 0 || to >= 4)
+    if (effect == nullptr)
         return;
-    const int id = currentIdOf (source.insertBoxes[(size_t) from]);
-    const bool bypassed = source.bypassButtons[(size_t) from].getToggleState();
-    auto* effect = source.insertEffects[(size_t) from].get();
-    if (id < 2)
+    auto* engine = programEngine;
+    if (engine == nullptr)
     {
-        removeInsert (to);
+        effect.reset();
         return;
     }
-    ensureInsertSlotItem (to, id, source.insertBoxes[(size_t) from].getText());
-    setInsertSlotChoice (to, id, bypassed);
-    bypassButtons[(size_t) to].setToggleState (bypassed, juce::dontSendNotification);
-    engineChannel.insertBypassed[(size_t) to].store (bypassed);
-    suppressEditorOpen[(size_t) to] = true; // a copy opens no editor
+    const int code = effect->typeCode();
+    const bool tail = code == 5 || code == 6 || code == 38 || code == 39 || code == 40;
+    if (tail && ! bypassed)
+    {
+        const float gain = channel.muted.load() ? 0.0f : channel.faderGain.load();
+        engine->deferDeleteAfterFade (std::move (effect), std::isfinite (gain) ? gain : 0.0f);
+    }
+    else
+    {
+        engine->deferDelete (std::move (effect));
+    }
+}
 
-    if (id >= firstPluginTypeCode)
+int ChannelStrip::usedInsertSpan() const
+{
+    for (int n = 3; n >= 0; --n)
+        if (currentIdOf (const_cast<InsertSlotBox&> (insertBoxes[(size_t) n])) >= 2)
+            return n + 1;
+    return 0;
+}
+
+ChannelStrip::InsertSlotRecords ChannelStrip::gatherInsertSlots()
+{
+    InsertSlotRecords records;
+    for (int n = 0; n < 4; ++n)
     {
-        const auto state = effect != nullptr ? fullStateOf (*effect) : source.absentPluginState[(size_t) from];
-        startPluginLoad (to, id, source.absentPluginName[(size_t) from], state, {}, false);
+        const auto k = (size_t) n;
+        auto& r = records[k];
+        r.id = std::max (1, currentIdOf (insertBoxes[k]));
+        r.bypassed = bypassButtons[k].getToggleState();
+        r.effect = std::move (insertEffects[k]);
+        r.origin = n;
+        r.loadingCode = pluginLoadId[k];
+        r.failedCode = absentPluginId[k];
+        r.loadState = queuedPluginState[k];
+        r.keptState = absentPluginState[k];
+        r.pluginName = absentPluginName[k];
+        r.loadParams = queuedPluginParams[k];
+        r.editorSize = insertEditorSize[k];
+    }
+    return records;
+}
+
+void ChannelStrip::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired, bool retiredBypassed)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    std::vector<int> restartLoads;
+    for (int n = 0; n < 4; ++n)
+    {
+        const auto k = (size_t) n;
+        auto& r = records[k];
+        closeInsertEditor (n);
+        const int id = r.id >= 2 ? r.id : 1;
+        if (id > 1 && insertBoxes[k].indexOfItemId (id) < 0)
+            ensureInsertSlotItem (n, id, r.effect != nullptr ? r.effect->name() : r.pluginName);
+        setInsertSlotChoice (n, id, id > 1 && r.bypassed);
+
+        // The slot's entry is empty since the gathering; the engine still runs the old pointer
+        // until this publishes the record's effect.
+        auto* previous = engineChannel.inserts[k].load();
+        const bool sameEffect = previous != nullptr && previous == r.effect.get();
+        setInsertEffect (n, std::move (r.effect));
+        if (sameEffect)
+            insertEditorSize[k] = r.editorSize;
+
+        const bool stays = r.origin == n;
+        if (! stays)
+            ++pluginLoadGeneration[k]; // a load of what the slot held before lands nowhere
+        pluginLoadId[k] = stays && id > 1 ? r.loadingCode : 0;
+        absentPluginId[k] = id > 1 ? r.failedCode : 0;
+        queuedPluginState[k] = id > 1 ? r.loadState : juce::String();
+        queuedPluginParams[k] = id > 1 ? r.loadParams : std::vector<double>();
+        absentPluginState[k] = id > 1 ? r.keptState : juce::String();
+        absentPluginName[k] = id > 1 ? r.pluginName : juce::String();
+        if (! stays && id > 1 && r.loadingCode == id)
+            restartLoads.push_back (n);
+        if (pluginLoadId[k] == 0 && insertBoxes[k].getAlpha() != 1.0f)
+        {
+            insertBoxes[k].setAlpha (1.0f); // no load under way here any more
+            insertBoxes[k].setTooltip (helpText ("h.s.insert"));
+        }
+        // A built-in record without an effect object gets a fresh one on the next tick, unseen.
+        if (id > 1 && id < firstPluginTypeCode && insertEffects[k] == nullptr)
+            suppressEditorOpen[k] = true;
+    }
+    lastSeenInserts.fill (nullptr);
+    updateVisibleInsertSlots (this);
+    retireInsertEffect (std::move (retired), retiredBypassed, engineChannel);
+    for (const int n : restartLoads)
+    {
+        const auto k = (size_t) n;
+        startPluginLoad (n, currentIdOf (insertBoxes[k]), absentPluginName[k], queuedPluginState[k], queuedPluginParams[k], false);
+    }
+}
+
+void ChannelStrip::copyInsertFrom (ChannelStrip& source, int from, int to, bool exact)
+{
+    if (from < 0 || from > 3 || to < 0 || to > 3)
         return;
-    }
-    auto copy = effectCreator (id);
-    if (copy != nullptr && effect != nullptr)
+    const auto a = (size_t) from;
+    const int c = currentIdOf (source.insertBoxes[a]);
+    if (c < 2)
+        return;
+    const bool bypassed = source.bypassButtons[a].getToggleState();
+    auto* e = source.insertEffects[a].get();
+
+    // Everything is read from the source before this strip's slots are gathered: source may
+    // be this strip.
+    std::unique_ptr<InsertEffect> copy;
+    juce::String state, pluginName;
+    if (c < firstPluginTypeCode)
     {
-        for (int i = 0; i < std::min (effect->numParams(), copy->numParams()); ++i)
-            copy->setParamClamped (i, effect->getParam (i));
-        for (int e = 0; e < std::min (effect->stateValueCount(), copy->stateValueCount()); ++e)
-            copy->setStateValue (e, effect->stateValue (e));
+        // An effect object that does not match the chooser yet (the tick has not made it) is not
+        // copied: the next tick makes a fresh one for the id.
+        if (e != nullptr && e->typeCode() == c)
+            copy = effectCreator (c);
+        if (copy != nullptr)
+        {
+            for (int i = 0; i < copy->numParams() && i < e->numParams(); ++i)
+                copy->setParamClamped (i, e->getParam (i));
+            for (size_t i = 0; i < copy->extraKeySources.size(); ++i)
+                copy->extraKeySources[i].store (std::clamp ((int) e->extraKeySources[i].load(), -1, 6000));
+            for (int i = 0; i < e->stateValueCount() && i < copy->stateValueCount(); ++i)
+                copy->setStateValue (i, e->stateValue (i));
+            if (auto* engine = programEngine)
+                copy->prepare (engine->currentRate.load(), engine->currentBlockMax.load());
+        }
     }
-    if (copy != nullptr && programEngine != nullptr)
-        copy->prepare (programEngine->currentRate.load(), programEngine->currentBlockMax.load());
-    setInsertEffect (to, std::move (copy));
+    else if (auto* hosted = dynamic_cast<HostedPluginEffect*> (e))
+    {
+        state = hosted->getStateString();
+        pluginName = hosted->name();
+    }
+    else
+    {
+        state = source.queuedPluginState[a].isNotEmpty() ? source.queuedPluginState[a] : source.absentPluginState[a];
+        pluginName = source.absentPluginName[a];
+    }
+
+    auto records = gatherInsertSlots();
+    const int t = exact ? to : std::min (to, usedInsertSpan());
+    // Slot 3's content is replaced or pushed out: it leaves the strip.
+    auto retired = std::move (records[3].effect);
+    const bool retiredBypassed = records[3].bypassed;
+    for (int j = 3; j > t; --j)
+        records[(size_t) j] = std::move (records[(size_t) (j - 1)]);
+    auto& placed = records[(size_t) t];
+    placed = {};
+    placed.id = c;
+    placed.bypassed = bypassed;
+    placed.effect = std::move (copy);
+    placed.pluginName = pluginName;
+    placed.keptState = state;
+    applyInsertSlots (std::move (records), std::move (retired), retiredBypassed);
+
+    if (c >= firstPluginTypeCode)
+        startPluginLoad (t, c, pluginName, state, {}, false);
 }
 
 void ChannelStrip::moveInsert (int from, int to)
 {
-    if (from == to || from < 0 || from >= 4 || to < 0 || to >= 4)
+    if (from < 0 || from > 3 || to < 0 || to > 3 || from == to)
         return;
-    copyInsertFrom (*this, from, to, false);
-    removeInsert (from);
+    auto records = gatherInsertSlots();
+    int last = -1;
+    for (int n = 0; n < 4; ++n)
+        if (records[(size_t) n].id >= 2)
+            last = n;
+    auto moved = std::move (records[(size_t) from]);
+    for (int j = from; j < 3; ++j)
+        records[(size_t) j] = std::move (records[(size_t) (j + 1)]);
+    records[3] = {};
+    int span = 0;
+    for (int n = 0; n < 3; ++n)
+        if (records[(size_t) n].id >= 2)
+            span = n + 1;
+    int t = std::min (to, span);
+    // The last insert moved one slot down may leave a gap; an empty slot goes where it is put.
+    if ((from == last && to == last + 1) || moved.id < 2)
+        t = to;
+    for (int j = 3; j > t; --j)
+        records[(size_t) j] = std::move (records[(size_t) (j - 1)]);
+    records[(size_t) t] = std::move (moved);
+    applyInsertSlots (std::move (records));
 }
 
-void ChannelStrip::removeInsert (int k)
+void ChannelStrip::removeInsert (int n)
 {
-    if (k < 0 || k >= 4)
+    if (n < 0 || n > 3)
         return;
-    setInsertSlotChoice (k, 1, false);
-    bypassButtons[(size_t) k].setToggleState (false, juce::dontSendNotification);
-    setInsertEffect (k, nullptr);
-    absentPluginId[(size_t) k] = 0;
-    pluginLoadId[(size_t) k] = 0;
-    ++pluginLoadGeneration[(size_t) k]; // a load under way lands nowhere
-    updateVisibleInsertSlots (this);
+    auto records = gatherInsertSlots();
+    auto retired = std::move (records[(size_t) n].effect);
+    const bool retiredBypassed = records[(size_t) n].bypassed;
+    for (int j = n; j < 3; ++j)
+        records[(size_t) j] = std::move (records[(size_t) (j + 1)]);
+    records[3] = {};
+    applyInsertSlots (std::move (records), std::move (retired), retiredBypassed);
 }
 
 std::vector<int> ChannelStrip::dropInsertRows (ChannelStrip& source, int sourceSlot, ChannelStrip& target, int targetSlot, bool copy)

@@ -174,14 +174,17 @@ TEST_F (SlotActions, selectedInsertsDroppedOnAnotherStripKeepTheirSpacingAndOnly
     EXPECT_EQ (ChannelStrip::dropInsertRows (a, 1, c, 2, false), (std::vector<int> { 1, 2 }));
     EXPECT_EQ (idIn (c, 2), compressor);
     EXPECT_EQ (idIn (c, 3), compressor);
-    EXPECT_EQ (idIn (a, 3), utility);
-    EXPECT_EQ (idIn (a, 1), 1);
+    EXPECT_EQ (idIn (a, 1), utility); // stays on its strip; the rows above it left
+    EXPECT_EQ (idIn (a, 2), 1);
 
-    // A copy leaves the source as it was; an unselected row travels alone.
+    // A copy leaves the source as it was; an unselected row travels alone and goes in at the
+    // top, pushing the target's inserts down.
     a.clearSlotSelection();
-    EXPECT_EQ (ChannelStrip::dropInsertRows (a, 3, c, 0, true), (std::vector<int> { 3 }));
+    EXPECT_EQ (ChannelStrip::dropInsertRows (a, 1, c, 0, true), (std::vector<int> { 1 }));
     EXPECT_EQ (idIn (c, 0), utility);
-    EXPECT_EQ (idIn (a, 3), utility);
+    EXPECT_EQ (idIn (c, 1), 1);
+    EXPECT_EQ (idIn (c, 3), compressor);
+    EXPECT_EQ (idIn (a, 1), utility);
 }
 
 TEST_F (SlotActions, aDragFindsTheRowUnderThePointerAndAMoveWithinAStripReordersIt)
@@ -199,11 +202,14 @@ TEST_F (SlotActions, aDragFindsTheRowUnderThePointerAndAMoveWithinAStripReorders
     EXPECT_EQ (a.slotTargetAt ({ -50, -50 }).first, nullptr);
 
     put (a, 0, utility);
+    auto* moved = a.insertEffects[0].get();
+    a.moveInsert (0, 2); // no lower than the inserts in use: it stays first
+    EXPECT_EQ (a.insertEffects[0].get(), moved);
+    put (a, 1, compressor);
     a.moveInsert (0, 2);
-    EXPECT_EQ (idIn (a, 0), 1);
-    EXPECT_EQ (idIn (a, 2), utility);
-    EXPECT_EQ (a.insertEffects[0], nullptr);
-    ASSERT_NE (a.insertEffects[2], nullptr);
+    EXPECT_EQ (idIn (a, 0), compressor);
+    EXPECT_EQ (idIn (a, 1), utility);
+    EXPECT_EQ (a.insertEffects[1].get(), moved); // the same object, not a copy
 }
 
 TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDown)

@@ -1,0 +1,691 @@
+// Insert slot operations with an engine: the slot menu, copies, moves and
+// removals (what ends where, what is retired and how), plug-ins that are
+// loading or failed travelling with their slot, the bypass and mute switches
+// with the toggle swipe, moving all slots to another strip, and a long run of
+// operations while another thread reads the slot pointers.
+
+#include "MenuDump.h"
+#include "RoutingFixture.h"
+
+#include "engine/AudioEngine.h"
+#include "engine/OfflineAudioDevice.h"
+#include "engine/ProgramFlags.h"
+#include "plugins/HostedPluginEffect.h"
+#include "tests/plugins/FakePluginFormat.h"
+#include "tests/support/MessagePump.h"
+#include "ui/controls/FaderMidi.h"
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace
+{
+constexpr int eq = 3, compressor = 4, reverb = 5, utility = 49, voiceDenoise = 30, gate = 2;
+constexpr int hosted = 0x40000777;
+
+struct PendingLoad
+{
+    int code = 0;
+    std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done;
+};
+
+struct SlotOps : RoutingFixture
+{
+    SlotOps() : device (2, 2, 48000.0, 256)
+    {
+        ProgramFlags::processing64.store (true);
+        engine.retro.enabled.store (false);
+        engine.audioDeviceAboutToStart (&device);
+    }
+
+    void SetUp() override
+    {
+        RoutingFixture::SetUp();
+        programEngine = &engine;
+        savedCreator = ChannelStrip::pluginCreator;
+        savedEffectCreator = ChannelStrip::effectCreator;
+        ChannelStrip::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        { pending.push_back ({ code, std::move (done) }); };
+        placeRowOfThree (parent, row, RowPlacement::offDesktop);
+    }
+
+    void TearDown() override
+    {
+        pending.clear();
+        strips.clear();
+        ChannelStrip::pluginCreator = savedCreator;
+        ChannelStrip::effectCreator = savedEffectCreator;
+        FaderMidi::pendingLearnPath = {};
+        RoutingFixture::TearDown();
+    }
+
+    /** Slots 0..3 filled with these codes (0 = empty), each made as the sync would. */
+    static void arrange (ChannelStrip& s, std::array<int, 4> codes)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const int code = codes[(size_t) k];
+            if (code == 0)
+            {
+                s.setInsertSlotChoice (k, 1, false);
+                s.setInsertEffect (k, nullptr);
+                continue;
+            }
+            s.ensureInsertSlotItem (k, code, {});
+            s.setInsertSlotChoice (k, code, false);
+            s.setInsertEffect (k, ChannelStrip::effectCreator (code));
+        }
+    }
+
+    static std::array<int, 4> ids (ChannelStrip& s)
+    {
+        std::array<int, 4> out {};
+        for (int k = 0; k < 4; ++k)
+        {
+            const int id = s.insertBoxes[(size_t) k].getSelectedId();
+            out[(size_t) k] = id >= 2 ? id : 0;
+        }
+        return out;
+    }
+
+    /** Every slot's chooser, owned effect and engine pointer agree. */
+    static void expectPublished (ChannelStrip& s)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            auto* effect = s.insertEffects[(size_t) k].get();
+            EXPECT_EQ (s.engineChannel.inserts[(size_t) k].load(), effect) << k;
+            if (effect != nullptr)
+            {
+                EXPECT_EQ (effect->typeCode(), s.insertBoxes[(size_t) k].getSelectedId()) << k;
+            }
+        }
+    }
+
+    static std::unique_ptr<InsertEffect> fakePlugin (int code)
+    {
+        return std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake")),
+                                                     code, false);
+    }
+
+    AudioEngine engine;
+    OfflineAudioDevice device;
+    std::vector<PendingLoad> pending;
+    decltype (ChannelStrip::pluginCreator) savedCreator;
+    decltype (ChannelStrip::effectCreator) savedEffectCreator;
+    juce::Component parent;
+    std::array<ChannelStrip*, 3> row {};
+};
+} // namespace
+
+TEST_F (SlotOps, theSlotMenuOfAUsedSlotBypassesAndLearnsItsPath)
+{
+    auto& s = make (ChannelStrip::Audio, 3);
+    EXPECT_FALSE (s.showInsertSlotMenu (1)); // empty: the chooser's own menu shows instead
+    arrange (s, { 0, compressor, 0, 0 });
+
+    const auto lines = dumpMenu (s.buildInsertSlotMenu (1));
+    ASSERT_GE (lines.size(), 3);
+    EXPECT_EQ (lines[0], "# Insert 2");
+    EXPECT_EQ (lines[1], "1|Bypass (mute this effect)|on|");
+    EXPECT_EQ (lines[2], "# MIDI / Key Learn of the bypass");
+    EXPECT_TRUE (lines.joinIntoString ("\n").contains ("\n9901|")); // the channel items follow
+    EXPECT_EQ (FaderMidi::lastLearnItems.path, "0:3/bypass1");
+    EXPECT_EQ (FaderMidi::lastLearnItems.firstId, 20);
+
+    s.handleInsertSlotMenuResult (1, 1);
+    EXPECT_TRUE (s.bypassButtons[1].getToggleState());
+    EXPECT_TRUE (s.engineChannel.insertBypassed[1].load());
+    EXPECT_EQ (announced().back(), "Insert 2 bypassed");
+    EXPECT_TRUE (dumpMenu (s.buildInsertSlotMenu (1))[1].endsWith ("ticked"));
+    s.handleInsertSlotMenuResult (1, 1);
+    EXPECT_EQ (announced().back(), "Insert 2 active");
+
+    s.handleInsertSlotMenuResult (1, 22);
+    EXPECT_EQ (FaderMidi::lastStartLearn.path, "0:3/bypass1");
+    EXPECT_EQ (FaderMidi::lastStartLearn.id, 22);
+    EXPECT_EQ (FaderMidi::lastStartLearn.firstId, 20);
+
+    // Opened for real, the menu's result finds the strip gone and does nothing.
+    EXPECT_TRUE (s.showInsertSlotMenu (1));
+    strips.clear();
+    juce::PopupMenu::dismissAllActiveMenus();
+    testkit::pumpFor (20);
+}
+
+TEST_F (SlotOps, copiesMovesAndRemovesRearrangeTheSlots)
+{
+    const int A = compressor, B = eq, C = utility, D = gate, X = 9;
+    struct Case
+    {
+        const char* what;
+        std::array<int, 4> before;
+        std::function<void (ChannelStrip& s, ChannelStrip& other)> op;
+        std::array<int, 4> after;
+    };
+    const Case cases[] = {
+        { "copy to 1", { A, B, C, D }, [] (ChannelStrip& s, ChannelStrip& o)
+          { s.copyInsertFrom (o, 0, 1, false); },
+          { A, X, B, C } },
+        { "copy to 3 lands under the last used", { A, 0, 0, 0 }, [] (ChannelStrip& s, ChannelStrip& o)
+          { s.copyInsertFrom (o, 0, 3, false); },
+          { A, X, 0, 0 } },
+        { "exact copy to 3", { A, 0, 0, 0 }, [] (ChannelStrip& s, ChannelStrip& o)
+          { s.copyInsertFrom (o, 0, 3, true); },
+          { A, 0, 0, X } },
+        { "copy onto itself", { A, 0, 0, 0 }, [] (ChannelStrip& s, ChannelStrip&)
+          { s.copyInsertFrom (s, 0, 0, false); },
+          { A, A, 0, 0 } },
+        { "an empty source copies nothing", { A, 0, 0, 0 }, [] (ChannelStrip& s, ChannelStrip& o)
+          { s.copyInsertFrom (o, 2, 0, false); },
+          { A, 0, 0, 0 } },
+        { "move 1 to 3", { A, B, C, 0 }, [] (ChannelStrip& s, ChannelStrip&)
+          { s.moveInsert (1, 3); },
+          { A, C, B, 0 } },
+        { "the last one down a slot", { A, B, 0, 0 }, [] (ChannelStrip& s, ChannelStrip&)
+          { s.moveInsert (1, 2); },
+          { A, 0, B, 0 } },
+        { "no lower than the used span", { A, B, 0, 0 }, [] (ChannelStrip& s, ChannelStrip&)
+          { s.moveInsert (1, 3); },
+          { A, B, 0, 0 } },
+        { "an empty slot moved", { A, 0, B, 0 }, [] (ChannelStrip& s, ChannelStrip&)
+          { s.moveInsert (1, 3); },
+          { A, B, 0, 0 } },
+        { "remove 0", { A, B, C, D }, [] (ChannelStrip& s, ChannelStrip&)
+          { s.removeInsert (0); },
+          { B, C, D, 0 } },
+        { "slots out of range", { A, B, 0, 0 }, [] (ChannelStrip& s, ChannelStrip& o)
+          {
+              s.removeInsert (-1);
+              s.removeInsert (4);
+              s.moveInsert (-1, 2);
+              s.moveInsert (0, 4);
+              s.copyInsertFrom (o, -1, 0, false);
+              s.copyInsertFrom (o, 0, 4, false);
+          },
+          { A, B, 0, 0 } },
+    };
+    auto& other = *row[1];
+    arrange (other, { X, 0, 0, 0 });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& s = *row[0];
+        arrange (s, c.before);
+        std::map<int, InsertEffect*> objects;
+        for (auto& e : s.insertEffects)
+            if (e != nullptr)
+                objects[e->typeCode()] = e.get();
+        c.op (s, other);
+        EXPECT_EQ (ids (s), c.after);
+        expectPublished (s);
+        // What stayed on the strip kept its object (a copy onto itself made one new one).
+        for (int k = 0; k < 4; ++k)
+        {
+            if (auto* e = s.insertEffects[(size_t) k].get(); e != nullptr && c.after[(size_t) k] != X && juce::String (c.what) != "copy onto itself")
+            {
+                EXPECT_EQ (e, objects[e->typeCode()]) << k;
+            }
+        }
+    }
+}
+
+TEST_F (SlotOps, anEffectPushedOutIsRetiredARingingOneAtTheFaderGain)
+{
+    const struct
+    {
+        bool bypassed, muted, ringsOut;
+        float gain;
+    } cases[] = {
+        { false, false, true, 0.5f },
+        { false, true, true, 0.0f },
+        { true, false, false, 0.0f },
+    };
+    auto& other = *row[1];
+    arrange (other, { utility, 0, 0, 0 });
+    for (const auto& c : cases)
+    {
+        auto& s = *row[0];
+        arrange (s, { compressor, eq, gate, reverb });
+        s.bypassButtons[3].setToggleState (c.bypassed, juce::dontSendNotification);
+        s.engineChannel.muted.store (c.muted);
+        s.engineChannel.faderGain.store (0.5f);
+        auto* pushedOut = s.insertEffects[3].get();
+        const auto fading = engine.deletion.fadeQueue.size();
+        const auto buried = engine.deletion.graveyardSize();
+
+        s.copyInsertFrom (other, 0, 1, false);
+        EXPECT_EQ (ids (s), (std::array<int, 4> { compressor, utility, eq, gate }));
+        if (c.ringsOut)
+        {
+            ASSERT_EQ (engine.deletion.fadeQueue.size(), fading + 1);
+            EXPECT_EQ (engine.deletion.fadeQueue.back().get(), pushedOut);
+            EXPECT_EQ (engine.deletion.fadeQueueGain.back(), c.gain);
+        }
+        else
+        {
+            EXPECT_EQ (engine.deletion.fadeQueue.size(), fading);
+            EXPECT_EQ (engine.deletion.graveyardSize(), buried + 1);
+        }
+        s.engineChannel.muted.store (false);
+    }
+
+    // A removal retires too, and without an engine the effect goes at once.
+    auto& s = *row[0];
+    const auto buried = engine.deletion.graveyardSize();
+    s.removeInsert (0);
+    EXPECT_EQ (engine.deletion.graveyardSize(), buried + 1);
+    programEngine = nullptr;
+    s.removeInsert (0);
+    EXPECT_EQ (engine.deletion.graveyardSize(), buried + 1);
+    EXPECT_EQ (ids (s), (std::array<int, 4> { eq, gate, 0, 0 }));
+}
+
+TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
+{
+    auto& a = *row[0];
+    auto& b = *row[1];
+    arrange (a, { compressor, voiceDenoise, 0, 0 });
+    auto& comp = *a.insertEffects[0];
+    comp.setParamClamped (0, -33.0f);
+    comp.extraKeySources[0].store (-5);
+    comp.extraKeySources[1].store (9999);
+    comp.extraKeySources[2].store (5003);
+    a.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    auto& denoise = *a.insertEffects[1];
+    ASSERT_EQ (denoise.stateValueCount(), 258);
+    for (int i = 0; i < denoise.stateValueCount(); ++i)
+        denoise.setStateValue (i, i == 0 ? 1.0 : -40.0 + (double) (i % 17));
+
+    b.copyInsertFrom (a, 0, 0, false);
+    b.copyInsertFrom (a, 1, 1, false);
+    ASSERT_NE (b.insertEffects[0], nullptr);
+    auto& copy = *b.insertEffects[0];
+    EXPECT_NE (&copy, &comp);
+    for (int i = 0; i < comp.numParams(); ++i)
+        EXPECT_EQ (copy.getParam (i), comp.getParam (i)) << i;
+    EXPECT_EQ (copy.extraKeySources[0].load(), -1);
+    EXPECT_EQ (copy.extraKeySources[1].load(), 6000);
+    EXPECT_EQ (copy.extraKeySources[2].load(), 5003);
+    EXPECT_TRUE (b.bypassButtons[0].getToggleState());
+    ASSERT_NE (b.insertEffects[1], nullptr);
+    for (int i = 0; i < denoise.stateValueCount(); ++i)
+        EXPECT_EQ (b.insertEffects[1]->stateValue (i), denoise.stateValue (i)) << i;
+
+    // A copy opens no editor when the next tick runs.
+    b.syncToEngine();
+    for (auto& w : b.insertWindows)
+        EXPECT_EQ (w, nullptr);
+}
+
+TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
+{
+    auto& a = *row[0];
+    auto& b = *row[1];
+    // A failed plug-in: its kept state and name go with a copy, which loads it again.
+    a.ensureInsertSlotItem (0, hosted, "Verb");
+    a.setInsertSlotChoice (0, hosted, false);
+    a.absentPluginId[0] = hosted;
+    a.absentPluginState[0] = "U1RBVEU=";
+    a.absentPluginName[0] = "Verb";
+    b.copyInsertFrom (a, 0, 0, false);
+    EXPECT_EQ (b.insertBoxes[0].getSelectedId(), hosted);
+    ASSERT_EQ (pending.size(), 1u);
+    EXPECT_EQ (b.pluginLoadId[0], hosted);
+    EXPECT_EQ (b.queuedPluginState[0], "U1RBVEU=");
+    pending[0].done (fakePlugin (hosted), {});
+    ASSERT_NE (b.insertEffects[0], nullptr);
+    EXPECT_EQ (b.insertWindows[0], nullptr); // a copy's load opens no editor
+
+    // The failed plug-in moved down a slot stays failed there (no new load) with its state.
+    arrange (a, { 0, compressor, 0, 0 });
+    a.ensureInsertSlotItem (0, hosted, "Verb");
+    a.setInsertSlotChoice (0, hosted, false);
+    a.absentPluginId[0] = hosted;
+    a.absentPluginState[0] = "U1RBVEU=";
+    a.moveInsert (0, 2);
+    EXPECT_EQ (ids (a), (std::array<int, 4> { compressor, hosted, 0, 0 }));
+    EXPECT_EQ (a.absentPluginId[1], hosted);
+    EXPECT_EQ (a.absentPluginState[1], "U1RBVEU=");
+    EXPECT_EQ (a.absentPluginId[0], 0);
+    a.syncToEngine();
+    EXPECT_EQ (pending.size(), 1u);
+
+    // A loading plug-in moved: the load starts again where it landed; the first result is
+    // dropped without a message and the slot it left is no longer dimmed.
+    auto& c = *row[2];
+    c.ensureInsertSlotItem (0, hosted, "Verb");
+    c.setInsertSlotChoice (0, hosted, false);
+    c.startPluginLoad (0, hosted, "Verb", "U1RBVEU=", {}, true);
+    ASSERT_EQ (pending.size(), 2u);
+    arrange (c, { 0, eq, 0, 0 });
+    c.ensureInsertSlotItem (0, hosted, "Verb");
+    c.setInsertSlotChoice (0, hosted, false);
+    c.moveInsert (0, 1);
+    EXPECT_EQ (ids (c), (std::array<int, 4> { eq, hosted, 0, 0 }));
+    ASSERT_EQ (pending.size(), 3u);
+    EXPECT_EQ (c.queuedPluginState[1], "U1RBVEU=");
+    EXPECT_EQ (c.insertBoxes[0].getAlpha(), 1.0f);
+    pending[1].done (fakePlugin (hosted), {});
+    EXPECT_EQ (c.insertEffects[1], nullptr);
+    pending[2].done (fakePlugin (hosted), {});
+    ASSERT_NE (c.insertEffects[1], nullptr);
+    EXPECT_EQ (c.insertEffects[1]->typeCode(), hosted);
+    EXPECT_TRUE (warnings.empty());
+}
+
+TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
+{
+    arrange (*row[0], { 0, 0, compressor, 0 });
+    arrange (*row[1], { 0, 0, compressor, 0 });
+    arrange (*row[2], { 0, 0, eq, 0 });
+    for (auto* s : row)
+        s->setSelected (true);
+    row[0]->setInsertBypass (2, true);
+    EXPECT_TRUE (row[1]->bypassButtons[2].getToggleState());
+    EXPECT_FALSE (row[2]->bypassButtons[2].getToggleState());
+    row[0]->setInsertBypass (7, true); // no such row
+
+    // The single-row setter leaves empty rows and rows already in the state alone.
+    ChannelStrip::clearSelection();
+    ChannelStrip::setSlotSwitch (*row[2], false, 0, true);
+    EXPECT_FALSE (row[2]->bypassButtons[0].getToggleState());
+    row[2]->sendBoxes[1].addItem ("Bus 2", 3);
+    row[2]->sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
+    ChannelStrip::setSlotSwitch (*row[2], true, 1, true);
+    EXPECT_TRUE (row[2]->sendKnobs[1].dimmed && row[2]->sendMuteButtons[1].getToggleState());
+    ChannelStrip::setSlotSwitch (*row[2], true, 1, true);
+    EXPECT_TRUE (row[2]->sendKnobs[1].dimmed);
+}
+
+TEST_F (SlotOps, selectionMarksOneKindOfRowAtATime)
+{
+    auto& s = *row[0];
+    s.toggleSlotSelected (false, 1);
+    s.toggleSlotSelected (true, 0);
+    EXPECT_FALSE ((bool) s.insertBoxes[1].getProperties()["slotSel"]);
+    EXPECT_TRUE ((bool) s.sendBoxes[0].getProperties()["slotSel"]);
+    s.toggleSlotSelected (true, 0);
+    s.toggleSlotSelected (true, -1);
+    s.toggleSlotSelected (false, 4);
+    EXPECT_EQ (announced(), (std::vector<juce::String> { "Insert 2 selected", "Send 1 selected", "Send 1 not selected" }));
+}
+
+TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
+{
+    ChannelStrip::mixerSendRows = 4;
+    for (auto* s : row)
+    {
+        s->resized();
+        for (int r = 0; r < 4; ++r)
+        {
+            s->sendBoxes[(size_t) r].addItem ("Bus", 2 + r);
+            s->sendBoxes[(size_t) r].setSelectedId (2 + r, juce::dontSendNotification);
+        }
+    }
+    auto& a = *row[0];
+    a.sendKnobs[2].dimmed = true; // send 3 starts muted
+    auto rowPoint = [] (ChannelStrip& s, int r)
+    { return s.sendContent.localPointToGlobal (juce::Point<int> (10, r * 22 + 5)); };
+    auto press = [&a] (juce::Point<int> screen, int clicks)
+    {
+        const auto local = a.sendBoxes[0].getLocalPoint (nullptr, screen).toFloat();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), local, juce::ModifierKeys::ctrlModifier, 0.0f, 0.0f,
+                                 0.0f, 0.0f, 0.0f, &a.sendBoxes[0], &a.sendBoxes[0], juce::Time::getCurrentTime(), local,
+                                 juce::Time::getCurrentTime(), clicks, false);
+    };
+    ASSERT_FALSE (a.sendViewport.getScreenBounds().isEmpty());
+
+    a.beginToggleSwipe (true, 0, press (rowPoint (a, 0), 1));
+    EXPECT_EQ (announced().back(), "Send 1 muted");
+    a.continueToggleSwipe (rowPoint (a, 2));
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE (a.sendKnobs[(size_t) r].dimmed) << r;
+    a.continueToggleSwipe (rowPoint (a, 1));
+    EXPECT_TRUE (a.sendKnobs[2].dimmed); // its own earlier state
+    a.sendKnobs[2].dimmed = false;
+    a.continueToggleSwipe (rowPoint (a, 2));
+    a.continueToggleSwipe (rowPoint (a, 1));
+    EXPECT_FALSE (a.sendKnobs[2].dimmed); // back as it was before the swipe reached it
+    EXPECT_FALSE (a.sendKnobs[3].dimmed);
+
+    // Sideways: the row under the pointer on each strip crossed.
+    a.continueToggleSwipe (rowPoint (*row[2], 3));
+    EXPECT_TRUE (row[1]->sendKnobs[0].dimmed); // crossed outside its rows: the start row
+    EXPECT_TRUE (row[2]->sendKnobs[3].dimmed);
+    EXPECT_FALSE (row[2]->sendKnobs[0].dimmed);
+    a.resetToggleSwipe();
+    a.continueToggleSwipe (rowPoint (*row[1], 2));
+    EXPECT_FALSE (row[1]->sendKnobs[2].dimmed); // no swipe, nothing painted
+
+    // A double-click: all four take the row's state (the first click flipped it already).
+    a.insertBoxes[1].addItem ("EQ", eq);
+    a.insertBoxes[1].setSelectedId (eq, juce::dontSendNotification);
+    a.bypassButtons[1].setToggleState (true, juce::dontSendNotification);
+    a.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
+    EXPECT_FALSE (a.toggleSwipe.active);
+    EXPECT_EQ (announced().back(), "All inserts bypassed");
+    a.beginToggleSwipe (false, 2, press (rowPoint (a, 0), 1)); // an unused row starts nothing
+    EXPECT_FALSE (a.toggleSwipe.active);
+}
+
+TEST_F (SlotOps, allInsertsMovedOntoAnInstrumentStripFillItFromItsSecondRow)
+{
+    auto& a = *row[0];
+    auto& inst = make (ChannelStrip::Instrument, 1);
+    parent.addAndMakeVisible (inst);
+    arrange (a, { compressor, eq, utility, gate });
+    auto* first = a.insertEffects[0].get();
+    EXPECT_EQ (a.transferSlots (inst, 1, false), 3);
+    EXPECT_EQ (ids (inst), (std::array<int, 4> { 0, compressor, eq, utility }));
+    EXPECT_EQ (ids (a), (std::array<int, 4> { gate, 0, 0, 0 })); // the one that found no room stays
+    EXPECT_EQ (announced().back(), "3 inserts moved to Inst 1");
+    EXPECT_NE (inst.insertEffects[1].get(), first); // the target holds copies
+    expectPublished (a);
+    expectPublished (inst);
+
+    // From an Instrument: its row 0 (the instrument) stays; onto an Audio strip from row 0.
+    arrange (inst, { compressor, eq, 0, utility });
+    auto& b = *row[1];
+    arrange (b, { gate, 0, 0, 0 });
+    EXPECT_EQ (inst.transferSlots (b, 1, true), 2);
+    EXPECT_EQ (ids (b), (std::array<int, 4> { eq, gate, utility, 0 })); // keeping their spacing, pushing gate down
+    EXPECT_EQ (ids (inst), (std::array<int, 4> { compressor, eq, 0, utility }));
+    EXPECT_EQ (announced().back(), "2 inserts copied to Audio 2");
+
+    arrange (*row[2], { 0, 0, 0, 0 });
+    EXPECT_EQ (row[2]->transferSlots (a, 1, false), 0);
+    EXPECT_EQ (announced().back(), "Nothing to move");
+}
+
+TEST_F (SlotOps, sendsTransferredGoOnTopAndAMoveLeavesWhatTheTargetRefused)
+{
+    auto& a = *row[0];
+    auto& b = *row[1];
+    for (auto* s : row)
+        s->refreshSendChoices (nullptr, false);
+    auto target = [] (ChannelStrip& s)
+    {
+        std::array<int, 4> t {};
+        for (int r = 0; r < 4; ++r)
+            t[(size_t) r] = s.sendBoxes[(size_t) r].getSelectedId();
+        return t;
+    };
+    a.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
+    a.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
+    a.sendKnobs[2].setLevel (-7.0f);
+    for (int r = 0; r < 3; ++r)
+        b.sendBoxes[(size_t) r].setSelectedId (4 + r, juce::dontSendNotification);
+    EXPECT_EQ (a.transferSlots (b, 2, true), 2);
+    EXPECT_EQ (target (b), (std::array<int, 4> { 2, 3, 4, 5 })); // [A, B] onto [X, Y, Z]: Z dropped
+    EXPECT_FLOAT_EQ (b.sendKnobs[1].getLevel(), -7.0f);
+    EXPECT_EQ (announced().back(), "2 sends copied to Audio 2");
+
+    // Regression: a move cleared its rows with a notification, which carried the empty rows to
+    // the linked strips: the target, selected too, lost what it had just received.
+    a.setSelected (true);
+    b.setSelected (true);
+    EXPECT_EQ (a.transferSlots (b, 2, false), 2);
+    testkit::pumpFor (20);
+    EXPECT_EQ (target (a), (std::array<int, 4> { 1, 1, 1, 1 }));
+    EXPECT_EQ (target (b)[0], 2);
+    EXPECT_EQ (target (b)[1], 3);
+    EXPECT_EQ (announced().back(), "2 sends moved to Audio 2");
+
+    // A bus the target does not offer is not copied and stays on the source.
+    auto& c = *row[2];
+    c.refreshSendChoices (nullptr, true); // only its current (empty) rows
+    a.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
+    EXPECT_EQ (a.transferSlots (c, 2, false), 0);
+    EXPECT_EQ (target (a)[0], 2);
+    EXPECT_EQ (announced().back(), "Nothing to move");
+}
+
+TEST_F (SlotOps, anInsertHeaderDraggedOntoAnotherStripCarriesItsSlots)
+{
+    auto& a = *row[0];
+    auto& b = *row[1];
+    parent.addToDesktop (0); // only a showing strip takes a drop
+    parent.setVisible (true);
+    arrange (a, { compressor, 0, 0, 0 });
+    ASSERT_FALSE (a.insertArea.isEmpty());
+    const auto down = a.insertArea.getPosition().translated (20, 4).toFloat();
+    const auto over = (b.insertArea.getPosition().translated (20, 10) + b.getPosition() - a.getPosition()).toFloat();
+    auto event = [&a] (juce::Point<float> p, juce::ModifierKeys mods)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &a, &a,
+                                 juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
+    };
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    a.mouseDown (event (down, left));
+    a.mouseDrag (event (over, left));
+    a.mouseUp (event (over, juce::ModifierKeys()));
+    EXPECT_EQ (ids (b), (std::array<int, 4> { compressor, 0, 0, 0 }));
+    EXPECT_EQ (ids (a), (std::array<int, 4> { 0, 0, 0, 0 }));
+
+    const juce::ModifierKeys leftAlt (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    auto& bDown = b;
+    const auto from = bDown.insertArea.getPosition().translated (20, 4).toFloat();
+    const auto back = (a.insertArea.getPosition().translated (20, 10) + a.getPosition() - b.getPosition()).toFloat();
+    auto eventB = [&b] (juce::Point<float> p, juce::ModifierKeys mods)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &b, &b,
+                                 juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);
+    };
+    b.mouseDown (eventB (from, leftAlt));
+    b.mouseDrag (eventB (back, leftAlt));
+    b.mouseUp (eventB (back, juce::ModifierKeys (juce::ModifierKeys::altModifier)));
+    EXPECT_EQ (ids (a), (std::array<int, 4> { compressor, 0, 0, 0 })); // copied with Alt
+    EXPECT_EQ (ids (b), (std::array<int, 4> { compressor, 0, 0, 0 }));
+}
+
+namespace
+{
+/** A light effect that counts how many exist. */
+struct CountedEffect final : InsertEffect
+{
+    explicit CountedEffect (int c) : code (c) { ++alive; }
+    ~CountedEffect() override { --alive; }
+    int typeCode() const override { return code; }
+    juce::String name() const override { return "Counted"; }
+    int numParams() const override { return 1; }
+    const ParamInfo* paramInfo (int) const override
+    {
+        static const ParamInfo info { "Gain", -10.0f, 10.0f, 0.0f };
+        return &info;
+    }
+    void prepare (double, int) override {}
+    void reset() override {}
+    void process (float*, float*, int) override {}
+    int code;
+    static inline std::atomic<int> alive { 0 };
+};
+
+std::atomic<uint64_t> fakeTicks { 1'000'000'000ull };
+uint64_t fakeTickSource() noexcept
+{
+    return fakeTicks.load();
+}
+} // namespace
+
+TEST_F (SlotOps, manyOperationsWhileAnotherThreadReadsTheSlotsFreeEachEffectOnce)
+{
+    ChannelStrip::effectCreator = [] (int code) -> std::unique_ptr<InsertEffect>
+    { return std::make_unique<CountedEffect> (code); };
+    engine.setTickSource (&fakeTickSource);
+    auto& a = *row[0];
+    auto& b = *row[1];
+    arrange (a, { 2, 3, 4, 9 });
+    arrange (b, { 10, 11, 0, 0 });
+
+    std::atomic<bool> reading { true };
+    std::atomic<long> reads { 0 };
+    auto reader = [&]
+    {
+        while (reading.load())
+            for (auto* s : { &a, &b })
+                for (auto& slot : s->engineChannel.inserts)
+                    if (auto* e = slot.load())
+                        reads += e->typeCode() > 0 ? 1 : 0;
+    };
+    std::mt19937 random (7);
+    auto run = [&] (int count)
+    {
+        std::thread thread (reader);
+        for (int i = 0; i < count; ++i)
+        {
+            auto& s = (random() & 1) ? a : b;
+            auto& o = &s == &a ? b : a;
+            const int x = (int) (random() % 4), y = (int) (random() % 4);
+            switch (random() % 5)
+            {
+                case 0:
+                    s.copyInsertFrom (o, x, y, (random() & 1) != 0);
+                    break;
+                case 1:
+                    s.moveInsert (x, y);
+                    break;
+                case 2:
+                    s.removeInsert (x);
+                    break;
+                case 3:
+                    s.transferSlots (o, 1, (random() & 1) != 0);
+                    break;
+                default:
+                    if (ids (s)[0] == 0)
+                        arrange (s, { 2 + (int) (random() % 8), 3, 0, 0 });
+                    break;
+            }
+        }
+        reading = false;
+        thread.join();
+        reading = true;
+    };
+    for (int batch = 0; batch < 20; ++batch)
+    {
+        run (500);
+        expectPublished (a);
+        expectPublished (b);
+        // Nothing retired is freed before the engine's delay; after it, all of it.
+        fakeTicks += 2'000'000'000ull;
+        engine.callbackCount += 20;
+        engine.deletion.maintain ((uint32_t) (fakeTicks.load() / 1'000'000ull), engine.callbackCount.load());
+    }
+    EXPECT_GT (reads.load(), 0);
+    engine.deletion.maintain ((uint32_t) (fakeTicks.load() / 1'000'000ull) + 5000, engine.callbackCount.load() + 100);
+    const int inSlots = [&]
+    {
+        int n = 0;
+        for (auto* s : { &a, &b })
+            for (auto& e : s->insertEffects)
+                n += e != nullptr ? 1 : 0;
+        return n;
+    }();
+    EXPECT_EQ (CountedEffect::alive.load(), inSlots + (int) engine.deletion.fadeQueue.size());
+    strips.clear();
+    engine.deletion.fadeQueue.clear();
+    engine.deletion.fadeQueueGain.clear();
+    engine.deletion.fadeQueueStamp.clear();
+    EXPECT_EQ (CountedEffect::alive.load(), 0);
+}

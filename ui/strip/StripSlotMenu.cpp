@@ -1,0 +1,102 @@
+// The right-click menu of a used insert slot (bypass, MIDI or key learn of
+// the bypass, the channel items) and the effect menu an editor window opens
+// for its slot. Both are shown without blocking; their results run only while
+// the strip exists. A choice in the editor's effect menu goes through the
+// slot's chooser like a choice in the chooser's own menu, and remembers the
+// window's place so the new effect's editor opens there. Message thread.
+
+#include "platform/A11y.h"
+#include "ui/controls/FaderMidi.h"
+#include "ui/look/Translation.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/strip/ChannelStrip.h"
+
+namespace
+{
+constexpr int bypassItem = 1, learnBase = 20;
+/** How long a remembered editor position is used. */
+constexpr juce::uint32 positionKeptMs = 30000;
+} // namespace
+
+std::function<juce::uint32()> ChannelStrip::editorClock = []
+{ return juce::Time::getMillisecondCounter(); };
+
+juce::PopupMenu ChannelStrip::buildInsertSlotMenu (int k) const
+{
+    juce::PopupMenu menu;
+    const auto path = learnPath ("bypass" + juce::String (k));
+    menu.addSectionHeader (tr ("Insert ") + juce::String (k + 1));
+    menu.addItem (bypassItem, tr ("Bypass (mute this effect)"), true, bypassButtons[(size_t) k].getToggleState());
+    menu.addSectionHeader (tr ("MIDI / Key Learn of the bypass"));
+    FaderMidi::addLearnItems (menu, path, learnBase);
+    addChannelMenuItems (menu);
+    return menu;
+}
+
+bool ChannelStrip::showInsertSlotMenu (int k)
+{
+    if (k < 0 || k > 3 || currentIdOf (insertBoxes[(size_t) k]) < 2)
+        return false;
+    auto menu = buildInsertSlotMenu (k);
+    lastSlotMenu = menu;
+    const auto target = elementMenuPoint();
+    ZantuMixLookAndFeel::beginBigMenuOnDefault();
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ target.x, target.y, 1, 1 }).withStandardItemHeight (30),
+                        [self = weakSelf, k] (int result)
+                        {
+                            if (auto* s = self.getComponent())
+                                s->handleInsertSlotMenuResult (k, result);
+                        });
+    return true;
+}
+
+void ChannelStrip::handleInsertSlotMenuResult (int k, int result)
+{
+    if (result <= 0 || k < 0 || k > 3 || performChannelCommand (result))
+        return;
+    if (result == bypassItem)
+    {
+        auto& button = bypassButtons[(size_t) k];
+        button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
+        if (button.onClick != nullptr)
+            button.onClick();
+        A11y::announce (tr ("Insert ") + juce::String (k + 1) + (button.getToggleState() ? tr (" bypassed") : tr (" active")));
+        return;
+    }
+    FaderMidi::startLearn (learnPath ("bypass" + juce::String (k)), result, learnBase);
+}
+
+//==================================================================================================
+void ChannelStrip::showInsertMenuFrom (int k, juce::Component* anchor)
+{
+    if (k < 0 || k > 3)
+        return;
+    refreshInsertSlotMenu (k);
+    auto& box = insertBoxes[(size_t) k];
+    const int current = currentIdOf (box);
+    juce::PopupMenu menu (*box.getRootMenu());
+    lastSlotMenu = menu;
+    ZantuMixLookAndFeel::beginBigMenuOnDefault();
+    auto options = juce::PopupMenu::Options().withStandardItemHeight (30);
+    if (anchor != nullptr)
+        options = options.withTargetComponent (anchor);
+    menu.showMenuAsync (options, [self = weakSelf, k, current] (int result)
+                        {
+                            if (auto* s = self.getComponent())
+                                s->handleInsertMenuFromResult (k, current, result); });
+}
+
+void ChannelStrip::handleInsertMenuFromResult (int k, int c, int r)
+{
+    if (k < 0 || k > 3 || r == 0 || r == c)
+        return;
+    const auto slot = (size_t) k;
+    const bool command = r >= 0x3FFFFF00 && r <= 0x3FFFFF06; // a search or view entry: no new effect
+    if (auto* window = insertWindows[slot].get(); window != nullptr && ! command)
+    {
+        editorPositions[slot] = window->getScreenPosition();
+        editorPositionUntil[slot] = editorClock() + positionKeptMs;
+    }
+    insertChosenByUser[slot] = true;
+    insertBoxes[slot].setSelectedId (r, juce::sendNotificationSync);
+}

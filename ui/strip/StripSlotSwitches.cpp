@@ -1,0 +1,168 @@
+// The bypass switches of the insert rows and the mute switches of the send
+// rows: the single-row setters every gesture goes through (the buttons, the
+// editor window's bypass, the slot menu, the key commands), the all-rows
+// setter, and the toggle swipe: a Command-click on a used row flips it, a
+// drag paints that state down or up the rows of the strip (rows it leaves get
+// their earlier state back) and across the strips it passes sideways.
+//
+// Rows are 0..3 here and 1..4 in what is announced. A row is used when its
+// chooser's id is 2 or more; an unused row keeps its switch. The engine reads
+// the switches on the next sync tick; the bypass is also stored at once.
+// Message thread.
+
+#include "platform/A11y.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+namespace
+{
+constexpr int slotRowHeight = 22;
+
+bool rowInRange (int row)
+{
+    return row >= 0 && row <= 3;
+}
+} // namespace
+
+bool ChannelStrip::slotSwitchState (bool isSend, int row) const
+{
+    if (! rowInRange (row))
+        return false;
+    return isSend ? sendKnobs[(size_t) row].dimmed : bypassButtons[(size_t) row].getToggleState();
+}
+
+void ChannelStrip::setInsertBypass (int row, bool bypassed)
+{
+    if (! rowInRange (row))
+        return;
+    const auto r = (size_t) row;
+    auto apply = [r, bypassed] (ChannelStrip& s)
+    {
+        s.bypassButtons[r].setToggleState (bypassed, juce::dontSendNotification);
+        s.engineChannel.insertBypassed[r].store (bypassed);
+        s.repaint();
+    };
+    apply (*this);
+    const int id = currentIdOf (insertBoxes[r]);
+    if (id < 2)
+        return;
+    // Only where the same effect sits in that row: another effect's bypass means something else.
+    for (auto* s : linkedStrips())
+        if (currentIdOf (s->insertBoxes[r]) == id)
+            apply (*s);
+}
+
+void ChannelStrip::setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state)
+{
+    if (! rowInRange (row))
+        return;
+    const auto r = (size_t) row;
+    if (currentIdOf (isSend ? strip.sendBoxes[r] : strip.insertBoxes[r]) < 2 || strip.slotSwitchState (isSend, row) == state)
+        return;
+    if (! isSend)
+    {
+        strip.setInsertBypass (row, state);
+        return;
+    }
+    strip.flipSendMute (row);
+    strip.sendMuteButtons[r].setToggleState (strip.sendKnobs[r].dimmed, juce::dontSendNotification);
+}
+
+void ChannelStrip::setAllSlotSwitches (bool isSend, bool state)
+{
+    for (int row = 0; row < 4; ++row)
+        setSlotSwitch (*this, isSend, row, state);
+    if (isSend)
+        A11y::announce (tr ("All sends ") + (state ? tr ("muted") : tr ("unmuted")));
+    else
+        A11y::announce (tr ("All inserts ") + (state ? tr ("bypassed") : tr ("active")));
+}
+
+//==================================================================================================
+// The toggle swipe.
+
+int ChannelStrip::slotRowAt (bool isSend, juce::Point<int> screenPos) const
+{
+    const auto& rows = isSend ? sendContent : insertContent;
+    const int y = rows.getLocalPoint (nullptr, screenPos).y;
+    return std::clamp (std::max (y, 0) / slotRowHeight, 0, 3);
+}
+
+void ChannelStrip::beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e)
+{
+    if (! rowInRange (row) || currentIdOf (isSend ? sendBoxes[(size_t) row] : insertBoxes[(size_t) row]) < 2)
+        return;
+    const bool s = slotSwitchState (isSend, row);
+    if (e.getNumberOfClicks() >= 2)
+    {
+        // The first click of the double-click has flipped the row already: all four follow it.
+        resetToggleSwipe();
+        setAllSlotSwitches (isSend, s);
+        return;
+    }
+    resetToggleSwipe();
+    auto& swipe = toggleSwipe;
+    swipe.active = true;
+    swipe.isSend = isSend;
+    swipe.state = ! s;
+    swipe.row = swipe.startRow = row;
+    swipe.lastX = e.getScreenX();
+    swipe.touched[(size_t) row] = true;
+    swipe.saved[(size_t) row] = s;
+    setSlotSwitch (*this, isSend, row, ! s);
+    const auto what = isSend ? (! s ? tr (" muted") : tr (" unmuted")) : (! s ? tr (" bypassed") : tr (" active"));
+    A11y::announce ((isSend ? tr ("Send ") : tr ("Insert ")) + juce::String (row + 1) + what);
+}
+
+void ChannelStrip::continueToggleSwipe (juce::Point<int> screenPos)
+{
+    auto& swipe = toggleSwipe;
+    if (! swipe.active)
+        return;
+    const bool isSend = swipe.isSend;
+
+    // Down or up this strip's rows.
+    const int now = slotRowAt (isSend, screenPos);
+    if (now != swipe.row)
+    {
+        const int lo = std::min (swipe.startRow, now), hi = std::max (swipe.startRow, now);
+        for (int r = 0; r < 4; ++r)
+        {
+            const auto i = (size_t) r;
+            if (r >= lo && r <= hi)
+            {
+                if (! swipe.touched[i])
+                {
+                    swipe.saved[i] = slotSwitchState (isSend, r);
+                    swipe.touched[i] = true;
+                }
+                setSlotSwitch (*this, isSend, r, swipe.state);
+            }
+            else if (swipe.touched[i])
+            {
+                setSlotSwitch (*this, isSend, r, swipe.saved[i]);
+                swipe.touched[i] = false;
+            }
+        }
+        swipe.row = now;
+    }
+
+    // Across the strips the pointer passed since the last move.
+    const int x0 = std::min (swipe.lastX, screenPos.x), x1 = std::max (swipe.lastX, screenPos.x);
+    swipe.lastX = screenPos.x;
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+        return;
+    for (auto* child : parent->getChildren())
+    {
+        auto* other = dynamic_cast<ChannelStrip*> (child);
+        if (other == nullptr || other == this || ! other->isVisible())
+            continue;
+        const auto bounds = other->getScreenBounds();
+        if (bounds.getRight() <= x0 || bounds.getX() > x1)
+            continue;
+        const auto& section = isSend ? other->sendViewport : other->insertViewport;
+        const int r = section.getScreenBounds().contains (screenPos) ? other->slotRowAt (isSend, screenPos) : swipe.startRow;
+        setSlotSwitch (*other, isSend, r, swipe.state);
+    }
+}

@@ -1,0 +1,112 @@
+// Moving or copying all used inserts or all used sends of a strip onto
+// another strip: the section drag (a press in the Insert or Sends header
+// released over the same section of another strip) and the four channel
+// commands end here.
+//
+// Inserts keep their spacing from the target's first row (row 1 on an
+// Instrument strip, whose row 0 holds the instrument); a row that would fall
+// past the last slot goes to slot 3 only when no carried row took it, and a
+// move removes from the source only the rows that were placed. Sends go to
+// the top of the target, pushing its sends down (those pushed past row 4 are
+// dropped); a send the target does not offer is not copied and, on a move,
+// stays on the source. Message thread.
+
+#include "platform/A11y.h"
+#include "ui/controls/Mods.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+void ChannelStrip::clearSendRow (int row)
+{
+    if (row < 0 || row > 3)
+        return;
+    // Without a notification: the box's change handler would carry the empty row to the
+    // linked strips, the target of a transfer among them.
+    auto& box = sendBoxes[(size_t) row];
+    box.setSelectedId (1, juce::dontSendNotification);
+    auto& knob = sendKnobs[(size_t) row];
+    knob.setLevel (knob.getMinimum());
+    updateVisibleSendRowsFromSlots();
+    repaint();
+}
+
+int ChannelStrip::transferSlots (ChannelStrip& target, int kind, bool copy)
+{
+    int count = 0;
+    const bool inserts = kind == 1;
+    if (&target != this)
+    {
+        if (inserts)
+        {
+            const int first = type == Instrument ? 1 : 0;
+            const int targetFirst = target.type == Instrument ? 1 : 0;
+            std::vector<int> rows;
+            for (int r = first; r < 4; ++r)
+                if (currentIdOf (insertBoxes[(size_t) r]) >= 2)
+                    rows.push_back (r);
+            std::vector<int> placed;
+            std::array<bool, 4> taken {};
+            for (const int r : rows)
+            {
+                const int to = std::min (targetFirst + r - rows.front(), 3);
+                if (taken[(size_t) to])
+                    continue;
+                taken[(size_t) to] = true;
+                target.copyInsertFrom (*this, r, to, rows.size() > 1);
+                placed.push_back (r);
+            }
+            if (! copy)
+                for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+                    removeInsert (*it);
+            count = (int) placed.size();
+        }
+        else
+        {
+            std::vector<int> rows;
+            for (int r = 0; r < 4; ++r)
+                if (currentIdOf (sendBoxes[(size_t) r]) >= 2)
+                    rows.push_back (r);
+            std::vector<int> copied;
+            for (int f = 0; f < (int) rows.size(); ++f)
+            {
+                for (int j = 2; j >= f; --j)
+                    target.copySendFrom (target, j, j + 1);
+                if (copySendTo (rows[(size_t) f], target, f))
+                    copied.push_back (rows[(size_t) f]);
+            }
+            if (! copy)
+                for (const int r : copied)
+                    clearSendRow (r);
+            count = (int) copied.size();
+            refreshSourceListsIfChanged (this);
+        }
+    }
+
+    clearSlotSelection();
+    repaint();
+    target.repaint();
+    if (count == 0)
+        A11y::announce (tr ("Nothing to ") + (copy ? tr ("copy") : tr ("move")));
+    else
+        A11y::announce (juce::String (count) + (inserts ? tr (" inserts ") : tr (" sends ")) + (copy ? tr ("copied to ") : tr ("moved to "))
+                        + target.name);
+    return count;
+}
+
+void ChannelStrip::dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy)
+{
+    auto* parent = getParentComponent();
+    if (parent == nullptr)
+        return;
+    for (auto* child : parent->getChildren())
+    {
+        auto* s = dynamic_cast<ChannelStrip*> (child);
+        if (s == nullptr || s == this || ! s->isShowing())
+            continue;
+        if ((kind == 1 ? s->insertArea : s->sendsArea).contains (s->getLocalPoint (nullptr, screenPos)))
+        {
+            transferSlots (*s, kind, copy);
+            return;
+        }
+    }
+}
