@@ -1,8 +1,6 @@
 #include "ui/controls/FaderMidi.h"
 
-#include "platform/A11y.h"
 #include "ui/controls/Mods.h"
-#include "ui/look/Translation.h"
 
 namespace FaderMidi
 {
@@ -23,15 +21,8 @@ bool startLearn (const juce::String& learnPath, int id, int firstId)
     return false;
 }
 
-juce::String pendingLearnPath, lastCancelledLearn;
-
-void cancelLearn()
-{
-    if (pendingLearnPath.isEmpty())
-        return;
-    lastCancelledLearn = std::exchange (pendingLearnPath, juce::String());
-    A11y::announce (lastCancelledLearn + tr (": learn cancelled"));
-}
+std::function<juce::String()> pendingLearnTargetHook;
+std::function<void()> cancelLearnHook;
 
 ParamClicker::~ParamClicker()
 {

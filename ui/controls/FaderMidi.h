@@ -49,13 +49,10 @@ extern LearnRecord lastLearnItems, lastStartLearn;
     while learning is not part of the program). */
 bool startLearn (const juce::String& learnPath, int id, int firstId);
 
-/** The target path of the learn waiting for a control, empty when none (at most one waits). */
-extern juce::String pendingLearnPath;
-
-/** Cancels the waiting learn, announcing its target followed by ": learn cancelled"; nothing
-    when none waits. The cancelled path is kept in lastCancelledLearn (tests read it). */
-void cancelLearn();
-extern juce::String lastCancelledLearn;
+/** The waiting learn's target path (empty when none waits) and its cancel, announced. The learn
+    itself is the main window's, which installs both; unset, no learn waits. */
+extern std::function<juce::String()> pendingLearnTargetHook;
+extern std::function<void()> cancelLearnHook;
 
 /** Gives attached controls (and their children) a right-click learn menu for their path. */
 class ParamClicker : public juce::MouseListener

@@ -679,6 +679,10 @@ void MainComponent::fillKeyHooks()
         loadKeyCommands();
         return KeyCommands::commandForKey (key).isNotEmpty();
     };
+    FaderMidi::pendingLearnTargetHook = []
+    { return FaderMidi::pendingLearn() != nullptr ? FaderMidi::pendingLearn()->target : juce::String(); };
+    FaderMidi::cancelLearnHook = []
+    { FaderMidi::cancelLearn(); };
     FaderMidi::fxLearnPathHook = [this] (void* effect, const juce::String& paramId)
     {
         for (auto* strip : strips)
@@ -926,6 +930,8 @@ void MainComponent::emptyStartupHooks()
     KeyCommands::keyTakenHook() = nullptr;
     FaderMidi::targetNameHook() = nullptr;
     FaderMidi::fxLearnPathHook = nullptr;
+    FaderMidi::pendingLearnTargetHook = nullptr;
+    FaderMidi::cancelLearnHook = nullptr;
     KeyMonitor::isOwnWindowHook() = nullptr;
     undoRedoHook() = nullptr;
     keyForwardHook() = nullptr;

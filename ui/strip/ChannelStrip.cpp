@@ -126,8 +126,10 @@ ChannelStrip::~ChannelStrip()
     removeMouseListener (&childClickSelect);
     if (dragSelectStrip == this)
         dragSelectStrip = nullptr;
-    if (FaderMidi::pendingLearnPath.startsWith (channelKey() + "/"))
-        FaderMidi::cancelLearn();
+    // The "/" keeps channel 1:30's learn from looking like one of 1:3's.
+    if (FaderMidi::pendingLearnTargetHook && FaderMidi::cancelLearnHook
+        && FaderMidi::pendingLearnTargetHook().startsWith (channelKey() + "/"))
+        FaderMidi::cancelLearnHook();
     for (int n = 0; n < 4; ++n)
         insertWindows[(size_t) n].reset();
     if (programEngine != nullptr && engineRegistered)

@@ -5,6 +5,7 @@
 
 #include "app/DataFolders.h"
 #include "engine/RoutingIds.h"
+#include "ui/controls/FaderMidi.h"
 #include "ui/controls/LearnActions.h"
 #include "ui/main/ProgramHooks.h"
 
@@ -94,6 +95,10 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
           { return DeviceChannels::deviceChannelOwnerHook() != nullptr; } },
         { "selectionChangedHook", []
           { return ChannelStrip::onSelectionChanged != nullptr; } },
+        { "pendingLearnTargetHook", []
+          { return FaderMidi::pendingLearnTargetHook != nullptr; } },
+        { "cancelLearnHook", []
+          { return FaderMidi::cancelLearnHook != nullptr; } },
         { "LearnActions::padKeyHook", []
           { return LearnActions::padKeyHook != nullptr; } },
         { "LearnActions::learnedListHook", []
@@ -192,4 +197,24 @@ TEST_F (MainWindow, savedDevicesThatAreGoneStillGiveAWorkingWindow)
         EXPECT_EQ (main->strips.size(), 8) << c.state;
         main.reset();
     }
+}
+
+TEST_F (MainWindow, theSlotTransferCommandsReachTheStrips)
+{
+    main = std::make_unique<MainComponent>();
+    auto& first = *main->strips[0];
+    auto& second = *main->strips[1];
+    first.refreshInsertSlotMenu (0);
+    first.setInsertSlotChoice (0, 3, false); // EQ
+    first.syncToEngine();
+    ChannelStrip::clearSelection();
+    first.setSelected (true);
+
+    EXPECT_TRUE (main->performCommand ("channel.copyInserts"));
+    EXPECT_EQ (second.insertBoxes[0].getSelectedId(), 3);
+    EXPECT_EQ (first.insertBoxes[0].getSelectedId(), 3);
+    EXPECT_TRUE (main->performCommand ("channel.moveInserts"));
+    EXPECT_EQ (first.insertBoxes[0].getSelectedId(), 1);
+    EXPECT_EQ (second.insertBoxes[1].getSelectedId(), 3); // the moved one went on top of the copy
+    main.reset();
 }

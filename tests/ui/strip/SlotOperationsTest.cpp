@@ -56,7 +56,6 @@ struct SlotOps : RoutingFixture
         strips.clear();
         ChannelStrip::pluginCreator = savedCreator;
         ChannelStrip::effectCreator = savedEffectCreator;
-        FaderMidi::pendingLearnPath = {};
         RoutingFixture::TearDown();
     }
 

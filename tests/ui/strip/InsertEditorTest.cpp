@@ -1,0 +1,224 @@
+// The insert editor windows of a strip (under Xvfb, on a fake display): the
+// remembered size against the natural one, the place remembered for 30 s
+// after the effect was changed from the window, the key-source choices an
+// editor offers, windows closed by slot operations, and a strip deleted with
+// editors open and a learn waiting.
+
+#include "RoutingFixture.h"
+
+#include "effects/core/InsertEffect.h"
+#include "engine/AudioEngine.h"
+#include "engine/OfflineAudioDevice.h"
+#include "engine/ProgramFlags.h"
+#include "tests/support/MessagePump.h"
+#include "ui/controls/BypassFrame.h"
+#include "ui/controls/EffectWindow.h"
+#include "ui/controls/FaderMidi.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int eq = 3, compressor = 4, utility = 49;
+
+struct InsertEditors : RoutingFixture
+{
+    void SetUp() override
+    {
+        RoutingFixture::SetUp();
+        EffectScreens::provider = []
+        { return std::vector<ScreenArea> { { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 } } }; };
+        ChannelStrip::editorClock = [this]
+        { return clock; };
+    }
+
+    void TearDown() override
+    {
+        strips.clear();
+        testkit::pumpFor (10);
+        EffectScreens::provider = nullptr;
+        ChannelStrip::editorClock = []
+        { return juce::Time::getMillisecondCounter(); };
+        FaderMidi::pendingLearnTargetHook = nullptr;
+        FaderMidi::cancelLearnHook = nullptr;
+        RoutingFixture::TearDown();
+    }
+
+    static void put (ChannelStrip& s, int k, int code)
+    {
+        s.refreshInsertSlotMenu (k);
+        s.setInsertSlotChoice (k, code, false);
+        s.setInsertEffect (k, ChannelStrip::effectCreator (code));
+    }
+
+    static EffectWindow* windowOf (ChannelStrip& s, int k) { return dynamic_cast<EffectWindow*> (s.insertWindows[(size_t) k].get()); }
+
+    juce::uint32 clock = 100000;
+};
+} // namespace
+
+TEST_F (InsertEditors, aRememberedSizeIsUsedOnlyFromEightyFivePercentOfTheNaturalSize)
+{
+    auto& s = make();
+    put (s, 0, compressor);
+    ASSERT_TRUE (s.openInsertEditor (0));
+    auto* w = windowOf (s, 0);
+    ASSERT_NE (w, nullptr);
+    auto* frame = w->getFrame();
+    ASSERT_TRUE (frame != nullptr && frame->isBuiltInEditor());
+    const int nw = frame->naturalWidth + (w->getWidth() - frame->getWidth());
+    const int nh = frame->naturalHeight + (w->getHeight() - frame->getHeight()) + BypassFrame::barHeight;
+    const int defaultWidth = w->getWidth();
+    ASSERT_GT (defaultWidth, nw); // opened scaled up on the large display
+
+    s.closeInsertEditor (0);
+    s.insertEditorSize[0] = { nw * 85 / 100 - 1, nh };
+    ASSERT_TRUE (s.openInsertEditor (0));
+    EXPECT_EQ (windowOf (s, 0)->getWidth(), defaultWidth);
+
+    s.closeInsertEditor (0);
+    const int used = nw * 85 / 100 + 1;
+    s.insertEditorSize[0] = { used, nh };
+    ASSERT_TRUE (s.openInsertEditor (0));
+    EXPECT_NEAR (windowOf (s, 0)->getWidth(), used, 2);
+    EXPECT_EQ (s.insertEditorSize[0].first, used); // kept, not rewritten by the opening
+}
+
+TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThirtySeconds)
+{
+    auto& s = make();
+    put (s, 1, compressor);
+    ASSERT_TRUE (s.openInsertEditor (1));
+    windowOf (s, 1)->setTopLeftPosition (300, 200);
+
+    s.handleInsertMenuFromResult (1, compressor, compressor); // the same effect: nothing
+    EXPECT_EQ (s.editorPositionUntil[1], 0u);
+
+    s.handleInsertMenuFromResult (1, compressor, eq);
+    EXPECT_EQ (s.insertBoxes[1].getSelectedId(), eq);
+    s.syncToEngine(); // closes the old window, makes the EQ and opens its editor
+    ASSERT_NE (windowOf (s, 1), nullptr);
+    EXPECT_EQ (windowOf (s, 1)->getName(), "Audio 1 - EQ");
+    EXPECT_EQ (windowOf (s, 1)->getPosition(), juce::Point<int> (300, 200));
+    EXPECT_EQ (s.editorPositionUntil[1], 0u); // used once
+
+    windowOf (s, 1)->setTopLeftPosition (500, 300);
+    s.handleInsertMenuFromResult (1, eq, utility);
+    clock += 30001;
+    s.syncToEngine();
+    ASSERT_NE (windowOf (s, 1), nullptr);
+    EXPECT_NE (windowOf (s, 1)->getPosition(), juce::Point<int> (500, 300)); // too late: centred again
+    EXPECT_EQ (windowOf (s, 1)->getX(), 960 - windowOf (s, 1)->getWidth() / 2);
+
+    // A slot operation closes every editor window of the strip, and clears the marks.
+    put (s, 3, compressor);
+    ASSERT_TRUE (s.openInsertEditor (3));
+    s.moveInsert (3, 0);
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ (s.insertWindows[(size_t) k], nullptr) << k;
+        EXPECT_FALSE ((bool) s.insertBoxes[(size_t) k].getProperties()["fxOpen"]) << k;
+    }
+}
+
+TEST_F (InsertEditors, keyChoicesOfferOtherChannelsAndBusesMarkingWhatWouldLoop)
+{
+    juce::Component mixer;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 1, 1, { 4, 1, 1, 1 }); // send 1 to bus 3
+    auto& fed = add (mixer, ChannelStrip::Audio, 2, 15, 1); // listens to bus 3
+    auto& aux = add (mixer, ChannelStrip::Aux, 1, 17, 1);
+    add (mixer, ChannelStrip::Group, 1, 17, 1);
+    add (mixer, ChannelStrip::Master, 1, 17, 26);
+    fed.setChannelName ("Fed");
+    aux.setChannelName ("Verb Aux");
+    put (a, 0, compressor);
+    auto& effect = *a.insertEffects[0];
+    ASSERT_GE (effect.keyParamIndex(), 0);
+
+    auto options = a.keyOptionsForSlot (0);
+    juce::StringArray rows;
+    for (const auto& o : options)
+        rows.add (juce::String (o.code) + " " + o.label + (o.flag ? "" : " (loop)"));
+    EXPECT_EQ (rows.joinIntoString (", "), juce::String ("0 Internal, ") + juce::String (channelCode (0, 2)) + " Fed (loop), "
+                                               + juce::String (channelCode (2, 1)) + " Verb Aux, 5001 " + busDisplayName (1) + ", 5002 "
+                                               + busDisplayName (2) + ", 5003 " + busDisplayName (3) + " (loop), 5004 " + busDisplayName (4));
+
+    effect.setParamClamped (effect.keyParamIndex(), 5012.0f);
+    options = a.keyOptionsForSlot (0);
+    EXPECT_EQ (options.back().code, 5012);
+    EXPECT_EQ (std::count_if (options.begin(), options.end(), [] (const KeyOption& o)
+                              { return o.code > 5000; }),
+               12);
+
+    // The opened editor's providers hold the strip weakly.
+    ASSERT_TRUE (a.openInsertEditor (0));
+    ASSERT_TRUE (effect.keyOptions != nullptr && effect.keyLabel != nullptr);
+    EXPECT_EQ (effect.keyLabel (channelCode (2, 1)), "Verb Aux");
+    a.closeInsertEditor (0);
+    const auto provider = effect.keyOptions;
+    const auto label = effect.keyLabel;
+    strips.clear();
+    const auto alone = provider();
+    ASSERT_EQ (alone.size(), 1u);
+    EXPECT_EQ (alone[0].code, 0);
+    EXPECT_EQ (label (channelCode (2, 1)), "");
+}
+
+TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothingBehind)
+{
+    AudioEngine engine;
+    OfflineAudioDevice device (2, 2, 48000.0, 256);
+    ProgramFlags::processing64.store (true);
+    engine.retro.enabled.store (false);
+    engine.audioDeviceAboutToStart (&device);
+    programEngine = &engine;
+
+    juce::Component mixer;
+    auto& three = add (mixer, ChannelStrip::Instrument, 3, 17, 1);
+    auto& thirty = add (mixer, ChannelStrip::Instrument, 30, 17, 1);
+    for (auto* s : { &three, &thirty })
+    {
+        put (*s, 1, compressor);
+        put (*s, 2, eq);
+        ASSERT_TRUE (s->openInsertEditor (1));
+        ASSERT_TRUE (s->openInsertEditor (2));
+    }
+    three.setSelected (true);
+    ChannelStrip::selectionAnchor = &three;
+    ChannelStrip::slotDrag = { true, &thirty, &three, 1, 2 };
+    const auto windowsBefore = openEffectWindows().size();
+    const auto channelsBefore = engine.channels.size();
+
+    // A learn on channel 1:30 is not one of channel 1:3's.
+    juce::String waiting = "1:30/bypass1";
+    juce::StringArray cancelled;
+    FaderMidi::pendingLearnTargetHook = [&waiting]
+    { return waiting; };
+    FaderMidi::cancelLearnHook = [&waiting, &cancelled]
+    {
+        cancelled.add (waiting);
+        waiting.clear();
+    };
+    auto forget = [this] (ChannelStrip& s)
+    {
+        strips.erase (std::remove_if (strips.begin(), strips.end(), [&s] (const auto& p)
+                                      { return p.get() == &s; }),
+                      strips.end());
+    };
+    forget (three);
+    EXPECT_TRUE (cancelled.isEmpty());
+    EXPECT_EQ (openEffectWindows().size(), windowsBefore - 2);
+    EXPECT_EQ (engine.channels.size(), channelsBefore - 1);
+    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
+    EXPECT_EQ (ChannelStrip::selectionAnchor, nullptr);
+    EXPECT_FALSE (ChannelStrip::slotDrag.active);
+
+    auto* effect = thirty.insertEffects[1].get();
+    thirty.showNameEditor();
+    forget (thirty);
+    EXPECT_EQ (cancelled, juce::StringArray ("1:30/bypass1"));
+    EXPECT_EQ (openEffectWindows().size(), windowsBefore - 4);
+    (void) effect;
+    testkit::pumpFor (20); // the name editor's deferred deletion and the order update find nothing
+    programEngine = nullptr;
+}
