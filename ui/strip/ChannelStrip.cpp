@@ -313,6 +313,8 @@ void ChannelStrip::buildChildren()
         knob->setValue (high ? 20.0 : 20000.0, juce::dontSendNotification);
         knob->setRotaryParameters (juce::MathConstants<float>::pi * 1.25f, juce::MathConstants<float>::pi * 2.75f, true);
         knob->setDoubleClickReturnValue (true, high ? 20.0 : 20000.0);
+        knob->textFromValueFunction = [high] (double hz)
+        { return FilterKnob::valueText (hz, ! high); };
     }
     lpfKnob.getProperties().set ("arcFromEnd", true);
     for (auto* label : { &hpfLabel, &lpfLabel })

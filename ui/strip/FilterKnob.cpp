@@ -14,6 +14,22 @@ FilterKnob::FilterKnob() = default;
 
 FilterKnob::~FilterKnob() = default;
 
+juce::String FilterKnob::valueText (double hz, bool lowPass)
+{
+    if (! std::isfinite (hz) || (lowPass ? hz >= 19950.0 : hz <= 20.5))
+        return "off";
+    const auto tenths = std::round (hz * 10.0) / 10.0; // halves away from zero
+    juce::String number;
+    if (std::abs (hz - tenths) > 0.002)
+        number = juce::String (hz, 2);
+    else
+    {
+        const auto r = std::abs (tenths) < 1e-9 ? 0.0 : tenths;
+        number = std::abs (r - std::round (r)) < 1e-9 ? juce::String ((juce::int64) std::round (r)) : juce::String (r, 1);
+    }
+    return number + tr (" hertz");
+}
+
 juce::String FilterKnob::editText (double hz)
 {
     if (! std::isfinite (hz))

@@ -34,6 +34,11 @@ public:
     juce::TextEditor* editor() const { return entry.get(); }
     bool endingEdit = false;
 
+    /** The spoken and shown text of a cutoff: "off" at the end of the range (20.5 Hz and below for
+        the high-pass, 19950 Hz and above for the low-pass), else the frequency and " hertz",
+        with two decimals where one would hide more than 0.002 Hz. */
+    static juce::String valueText (double hz, bool lowPass);
+
     /** The entry's first text for a frequency: "1.5k", "2k" from 1000 Hz up, else the rounded hertz. */
     static juce::String editText (double hz);
 

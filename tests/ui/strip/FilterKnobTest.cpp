@@ -312,3 +312,29 @@ TEST_F (FilterKnobTest, dragsThroughTheRangeWithAFineModeThatNeverJumps)
     knob.mouseDown (mouseAt (knob, { 0.0f, 0.0f }, left));
     EXPECT_FALSE (knob.dragging);
 }
+
+TEST (FilterKnob, valueTextsSayOffAtTheEndsAndKeepTwoDecimalsOnlyWhereOneWouldHideThem)
+{
+    struct Case
+    {
+        double hz;
+        bool lowPass;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 20.5, false, "off" },
+        { 20.0, false, "off" },
+        { 20.6, false, "20.6 hertz" },
+        { 99.5, false, "99.5 hertz" },
+        { 123.456, false, "123.46 hertz" },
+        { 1000.0, false, "1000 hertz" },
+        { 1000.001, false, "1000 hertz" },
+        { 19950.0, true, "off" },
+        { 20000.0, true, "off" },
+        { 19949.0, true, "19949 hertz" },
+        { 20.5, true, "20.5 hertz" },
+        { std::nan (""), false, "off" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (FilterKnob::valueText (c.hz, c.lowPass), c.text) << c.hz << (c.lowPass ? " low-pass" : " high-pass");
+}

@@ -53,3 +53,30 @@ TEST_F (Identity, listRebuildsKeepTheChoicesUnlessNewOnesAreGiven)
     EXPECT_EQ (s.inputBox.getSelectedId(), 5);
     EXPECT_EQ (s.sendBoxes[1].getSelectedId(), 11);
 }
+
+TEST_F (Identity, theFilterKnobsSpeakTheirValuesAndTheStripMenuOpensAtTheBottomBand)
+{
+    auto& s = make();
+    // The menu's band: the strip's full width, 24 px at its bottom, or all of a shorter strip.
+    s.setBounds (30, 40, 100, 800);
+    EXPECT_EQ (s.colourCallOutArea(), juce::Rectangle<int> (30, 816, 100, 24));
+    s.setBounds (30, 40, 100, 16);
+    EXPECT_EQ (s.colourCallOutArea(), juce::Rectangle<int> (30, 40, 100, 16));
+
+    juce::Component window;
+    window.setBounds (0, 0, 120, 820);
+    s.setBounds (0, 0, 100, 800);
+    window.addAndMakeVisible (s);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    s.hpfKnob.setValue (20.0, juce::dontSendNotification);
+    s.lpfKnob.setValue (123.456, juce::dontSendNotification);
+    auto* hpf = s.hpfKnob.getAccessibilityHandler();
+    auto* lpf = s.lpfKnob.getAccessibilityHandler();
+    ASSERT_TRUE (hpf != nullptr && hpf->getValueInterface() != nullptr && lpf != nullptr && lpf->getValueInterface() != nullptr);
+    EXPECT_EQ (hpf->getValueInterface()->getCurrentValueAsString(), "off");
+    EXPECT_EQ (lpf->getValueInterface()->getCurrentValueAsString(), "123.46 hertz");
+    s.lpfKnob.setValue (20000.0, juce::dontSendNotification);
+    EXPECT_EQ (s.lpfKnob.getTextFromValue (s.lpfKnob.getValue()), "off");
+    window.removeChildComponent (&s);
+}
