@@ -43,124 +43,17 @@ struct AdaaTanh
         return y;
     }
 
-    /** process over a run: x[i] becomes the output for input x[i]. The antiderivatives
-        of the whole run come first, two lanes at a time (antiderivativeLanes), then the
-        quotients, also two at a time (each lane process's arithmetic, the tanh of the
-        mean where the step is too small); the outputs are those of process within
-        about 1e-10 absolute. */
-    void processRun (double* x, int n) noexcept
-    {
-        using Double2 = double __attribute__ ((vector_size (16)));
-        using Long2 = int64_t __attribute__ ((vector_size (16)));
-        const auto load2 = [] (const double* p)
-        {
-            Double2 v;
-            std::memcpy (&v, p, sizeof (v));
-            return v;
-        };
-        constexpr int piece = 64;
-        double w[piece + 1], g[piece + 1]; // each sample's input and antiderivative after the one before it
-        for (int start = 0; start < n; start += piece)
-        {
-            const int m = std::min (piece, n - start);
-            double* u = x + start;
-            w[0] = previousInput;
-            g[0] = previousAntiderivative;
-            std::memcpy (w + 1, u, (size_t) m * sizeof (double));
-            antiderivativeLanes (u, g + 1, m);
-            int i = 0;
-            for (; i + 2 <= m; i += 2)
-            {
-                const Double2 before = load2 (w + i), now = load2 (w + i + 1);
-                const Double2 dx = now - before;
-                Double2 y = (load2 (g + i + 1) - load2 (g + i)) / dx;
-                Long2 dxBits;
-                std::memcpy (&dxBits, &dx, sizeof (dxBits));
-                Double2 size;
-                const Long2 sizeBits = dxBits & INT64_MAX;
-                std::memcpy (&size, &sizeBits, sizeof (size));
-                const Long2 small = size < 1.0e-6;
-                if (small[0] | small[1])
-                    for (int l = 0; l < 2; ++l)
-                        if (small[l])
-                            y[l] = std::tanh (0.5 * (now[l] + before[l]));
-                std::memcpy (u + i, &y, sizeof (y));
-            }
-            for (; i < m; ++i)
-            {
-                const double dx = w[i + 1] - w[i];
-                u[i] = std::abs (dx) < 1.0e-6 ? std::tanh (0.5 * (w[i + 1] + w[i])) : (g[i + 1] - g[i]) / dx;
-            }
-            previousInput = w[m];
-            previousAntiderivative = g[m];
-        }
-    }
+    /** process over a run: x[i] becomes the output for input x[i], within about 1e-6
+        of process's relative to the output's size (single precision, four samples at
+        a time; see quotientLanes). */
+    void processRun (double* x, int n) noexcept;
 
-    /** f[i] = antiderivative (x[i]) for i < n, within about 1e-15 absolute, without
-        library calls and two lanes at a time: exp (-2|x|) as a power of two times a
-        degree-13 Taylor polynomial of the remainder, log1p of it through 2 atanh (u)
-        with |u| <= 0.172 (12 terms); above |x| = 19 the term is below half a unit of
-        |x| and dropped, as the sum would drop it. */
-    static void antiderivativeLanes (const double* x, double* f, int n) noexcept
-    {
-        using Double2 = double __attribute__ ((vector_size (16)));
-        using Long2 = int64_t __attribute__ ((vector_size (16)));
-        constexpr double invLn2 = 1.4426950408889634, ln2Hi = 6.93147180369123816490e-01, ln2Lo = 1.90821492927058770002e-10;
-        constexpr double shifter = 6755399441055744.0; // 1.5 x 2^52: adding it rounds to a whole number
-        for (int i = 0; i < n; i += 2)
-        {
-            const Double2 v { x[i], i + 1 < n ? x[i + 1] : 0.0 };
-            Long2 vBits;
-            std::memcpy (&vBits, &v, sizeof (vBits));
-            vBits &= INT64_MAX; // |v| (a negative zero gives the same sum either way)
-            Double2 a;
-            std::memcpy (&a, &vBits, sizeof (a));
-            const Double2 small = a < 19.0 ? a : Double2 { 19.0, 19.0 }; // keeps the power of two in range (NaN too)
-            const Double2 t = -2.0 * small;
-            const Double2 kd = (t * invLn2 + shifter) - shifter;
-            const Double2 r = (t - kd * ln2Hi) - kd * ln2Lo;
-            Double2 p = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
-            p = p * r + 1.0 / 39916800.0;
-            p = p * r + 1.0 / 3628800.0;
-            p = p * r + 1.0 / 362880.0;
-            p = p * r + 1.0 / 40320.0;
-            p = p * r + 1.0 / 5040.0;
-            p = p * r + 1.0 / 720.0;
-            p = p * r + 1.0 / 120.0;
-            p = p * r + 1.0 / 24.0;
-            p = p * r + 1.0 / 6.0;
-            p = p * r + 0.5;
-            p = p * r + 1.0;
-            p = p * r + 1.0;
-            const Long2 k = __builtin_convertvector(kd, Long2);
-            const Long2 scaleBits = (k + 1023) << 52;
-            Double2 scale;
-            std::memcpy (&scale, &scaleBits, sizeof (scale));
-            const Double2 e = p * scale;
-
-            const Long2 upper = e > 0.41421356237309503; // 1 + e above sqrt 2: ln 2 + log ((1 + e) / 2)
-            const Double2 u = upper ? (e - 1.0) / (e + 3.0) : e / (2.0 + e);
-            const Double2 u2 = u * u;
-            Double2 series = u2 * (1.0 / 23.0) + 1.0 / 21.0;
-            series = series * u2 + 1.0 / 19.0;
-            series = series * u2 + 1.0 / 17.0;
-            series = series * u2 + 1.0 / 15.0;
-            series = series * u2 + 1.0 / 13.0;
-            series = series * u2 + 1.0 / 11.0;
-            series = series * u2 + 1.0 / 9.0;
-            series = series * u2 + 1.0 / 7.0;
-            series = series * u2 + 1.0 / 5.0;
-            series = series * u2 + 1.0 / 3.0;
-            series = series * u2 + 1.0;
-            const Double2 base = upper ? Double2 { std::numbers::ln2, std::numbers::ln2 } : Double2 {};
-            Double2 term = base + 2.0 * u * series;
-            term = a > 19.0 ? Double2 {} : term;
-            const Double2 result = term + a - std::numbers::ln2;
-            f[i] = result[0];
-            if (i + 1 < n)
-                f[i + 1] = result[1];
-        }
-    }
+    /** y[i] = the ADAA tanh between inputs w[i] and w[i + 1] for i < n (w has n + 4
+        readable values), in float lanes without cancellation: for a step d below 0.5,
+        (ln cosh (x0 + d) - ln cosh x0) / d = log1p (cosh d - 1 + tanh (x0) sinh d) / d,
+        cosh d - 1 and sinh d by their series; for larger steps the difference of
+        |x| + log1p (exp (-2 |x|)) (the ln 2 cancels); below 1e-6, tanh of the mean. */
+    static void quotientLanes (const float* w, float* y, int n) noexcept;
 
     void reset() noexcept { previousInput = previousAntiderivative = 0.0; }
 };
@@ -386,4 +279,78 @@ inline dsp::Float4 fastTanh4 (dsp::Float4 x) noexcept
 }
 
 inline float dbToGain (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
+
+/** log1p (u) per lane for u in [-0.4, 1] as 2 atanh (u / (2 + u)) by its series to
+    the 15th power (under 1e-9 relative there). */
+inline dsp::Float4 log1pSmall4 (dsp::Float4 u) noexcept
+{
+    const dsp::Float4 w = u / (2.0f + u);
+    const dsp::Float4 w2 = w * w;
+    dsp::Float4 s = w2 * (1.0f / 15.0f) + 1.0f / 13.0f;
+    s = s * w2 + 1.0f / 11.0f;
+    s = s * w2 + 1.0f / 9.0f;
+    s = s * w2 + 1.0f / 7.0f;
+    s = s * w2 + 1.0f / 5.0f;
+    s = s * w2 + 1.0f / 3.0f;
+    s = s * w2 + 1.0f;
+    return 2.0f * w * s;
+}
+
+inline void AdaaTanh::quotientLanes (const float* w, float* y, int n) noexcept
+{
+    using dsp::Float4;
+    for (int i = 0; i < n; i += 4)
+    {
+        const Float4 x0 = dsp::load4 (w + i), x1 = dsp::load4 (w + i + 1);
+        const Float4 d = x1 - x0;
+        const Float4 size = dsp::abs4 (d);
+        const dsp::Int4 small = size < 0.5f;
+
+        // Steps below 0.5 (most of them at the oversampled rate).
+        const Float4 d2 = d * d;
+        Float4 sinhD = d2 * (1.0f / 362880.0f) + 1.0f / 5040.0f;
+        sinhD = sinhD * d2 + 1.0f / 120.0f;
+        sinhD = sinhD * d2 + 1.0f / 6.0f;
+        sinhD = d + d * d2 * sinhD;
+        Float4 coshDm1 = d2 * (1.0f / 3628800.0f) + 1.0f / 40320.0f;
+        coshDm1 = coshDm1 * d2 + 1.0f / 720.0f;
+        coshDm1 = coshDm1 * d2 + 1.0f / 24.0f;
+        coshDm1 = coshDm1 * d2 + 0.5f;
+        coshDm1 *= d2;
+        Float4 q = log1pSmall4 (coshDm1 + fastTanh4 (x0) * sinhD) / d;
+
+        if (dsp::any4 (~small)) // larger steps, and NaN
+        {
+            const Float4 a0 = dsp::abs4 (x0), a1 = dsp::abs4 (x1);
+            const Float4 l0 = log1pSmall4 (dsp::fastExp (-2.0f * a0)), l1 = log1pSmall4 (dsp::fastExp (-2.0f * a1));
+            q = small ? q : ((a1 - a0) + (l1 - l0)) / d;
+        }
+        const dsp::Int4 tiny = size < 1.0e-6f;
+        if (dsp::any4 (tiny))
+            q = tiny ? fastTanh4 (0.5f * (x0 + x1)) : q;
+        dsp::store4 (y + i, q);
+    }
+}
+
+inline void AdaaTanh::processRun (double* x, int n) noexcept
+{
+    constexpr int piece = 64;
+    alignas (16) float w[piece + 4], y[piece];
+    for (int start = 0; start < n; start += piece)
+    {
+        const int m = std::min (piece, n - start);
+        double* u = x + start;
+        w[0] = (float) previousInput;
+        for (int i = 0; i < m; ++i)
+            w[i + 1] = (float) u[i];
+        for (int i = m + 1; i < piece + 4; ++i)
+            w[i] = w[m]; // the last group's spare lanes
+        quotientLanes (w, y, m);
+        for (int i = 0; i < m; ++i)
+            u[i] = y[i];
+        previousInput = w[m];
+    }
+    previousAntiderivative = antiderivative (previousInput); // for process after a run
+}
+
 } // namespace colour

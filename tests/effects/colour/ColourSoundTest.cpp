@@ -13,9 +13,9 @@ using testkit::SoundCase;
 
 constexpr SoundCase rewritten[] = {
     // The lane-parallel half-band oversampler renders as the framework's did; the
-    // anti-aliased tanh's antiderivative takes log (1 + e) for log1p (e), within
-    // 2e-16 absolute, so the drive effects are no longer bit-identical but stay
-    // below -170 dB.
+    // anti-aliased tanh over a run works in float four samples at a time, its
+    // quotient formed without cancellation (AdaaTanh::quotientLanes), so the drive
+    // effects are no longer bit-identical but stay near -140 dB.
     { 23, &createDistortion, testkit::SoundMatch::within },
     { 24, &createSaturator, testkit::SoundMatch::within },
     { 25, &createAnalogWarmer, testkit::SoundMatch::within },

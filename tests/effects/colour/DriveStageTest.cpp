@@ -216,6 +216,56 @@ TEST (ShapingBlocks, adaaTanhOfAConstantIsTanhAndOfCloseInputsTanhOfTheirMean)
     EXPECT_NEAR (t.process (801.0), 1.0, 1.0e-9);
 }
 
+TEST (ShapingBlocks, adaaTanhRunMatchesTheOneSampleFormOnEveryKindOfStep)
+{
+    // The run form works in float without cancellation; the one-sample form is the
+    // library's ln cosh in double. Each signal runs in pieces of uneven length.
+    struct Case
+    {
+        const char* what;
+        std::vector<double> x;
+    };
+    std::vector<Case> cases;
+    for (const float level : { 0.001f, 0.1f, 1.0f, 6.0f, 40.0f })
+    {
+        const auto noise = testkit::whiteNoise (3000, 7, level);
+        cases.push_back ({ "noise", std::vector<double> (noise.begin(), noise.end()) });
+        const auto tone = testkit::sine (3000.0, 96000.0, 3000, level);
+        cases.push_back ({ "sine", std::vector<double> (tone.begin(), tone.end()) });
+    }
+    std::vector<double> steps; // held values, jumps of every size, and steps below 1e-6
+    for (int i = 0; i < 3000; ++i)
+        steps.push_back ((i / 50) % 2 == 0 ? 0.3 + 1.0e-7 * (i % 7) : -0.2 * (i % 37) + 0.05 * (i % 3));
+    cases.push_back ({ "steps", steps });
+
+    for (const auto& c : cases)
+    {
+        colour::AdaaTanh one, run;
+        std::vector<double> expected, got = c.x;
+        for (double v : c.x)
+            expected.push_back (one.process (v));
+        for (size_t start = 0, length = 1; start < got.size(); start += length, length = length % 97 + 13)
+            run.processRun (got.data() + start, (int) std::min (length, got.size() - start));
+        double error = 0.0, energy = 0.0, worst = 0.0, largest = 0.0;
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            error += (got[i] - expected[i]) * (got[i] - expected[i]);
+            energy += expected[i] * expected[i];
+            worst = std::max (worst, std::abs (got[i] - expected[i]));
+            largest = std::max (largest, std::abs (expected[i]));
+        }
+        SCOPED_TRACE (std::string (c.what) + " reaching " + std::to_string (largest));
+        EXPECT_LT (10.0 * std::log10 (error / energy), -110.0); // the error's RMS against the signal's
+        EXPECT_LT (worst, 2.0e-6 * largest); // and no single sample far off
+    }
+
+    colour::AdaaTanh t;
+    double x[] = { 0.1, std::numeric_limits<double>::quiet_NaN(), 0.2, 0.3 };
+    t.processRun (x, 4);
+    EXPECT_TRUE (std::isnan (x[1]) && std::isnan (x[2])); // NaN stays NaN where it is an input
+    EXPECT_TRUE (std::isfinite (x[0]) && std::isfinite (x[3]));
+}
+
 TEST (ShapingBlocks, adaaHardClipIsTransparentForSmallInputAndBoundedForLargeInput)
 {
     colour::AdaaHardClip c;
