@@ -198,6 +198,10 @@ TEST_F (NewSceneWizardFixture, theRequestTakesWhatEachCardOffers)
     EXPECT_EQ (rowValue (wizard, "Hardware"), "Card C,  44100 Hz,  buffer 256");
     wizard.tempoEditor.setText ("500");
     EXPECT_EQ (rowValue (wizard, "Tempo"), "500.0 BPM");
+    wizard.tempoEditor.selectAll();
+    wizard.tempoEditor.insertTextAtCaret ("1a2.5x6789");
+    EXPECT_EQ (wizard.tempoEditor.getText(), "12.567") << "digits and points only, at most six";
+    wizard.tempoEditor.setText ("500");
     EXPECT_DOUBLE_EQ (wizard.makeRequest().tempo, 300.0);
 
     // Card 1 carries only the source, the name and the placement, whatever the other fields hold.
