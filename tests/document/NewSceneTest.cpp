@@ -119,8 +119,14 @@ TEST_F (NewSceneFixture, theWizardIsOfferedTheScenesTheHardwareAndTheTemplates)
     writeTemplate ("b", "Band");
     writeTemplate ("a", ""); // no name: the file's name
 
-    doc.newScene();
+    // The scene menu's "New Scene" (after the scenes and a separator) commits the edits first.
+    const auto items = doc.sceneMenuItems();
+    EXPECT_EQ (items[4].id, 1);
+    EXPECT_EQ (items[4].text, "New Scene");
+    mixerHost.strip (0).faderDb = -3.0;
+    doc.handleSceneMenu (1);
     ASSERT_EQ (host.wizardsShown, 1);
+    EXPECT_EQ (mixer.undoSnapshots.size(), 2u);
     const auto& info = host.wizardInfo;
     EXPECT_EQ (info.defaultName, "Scene 4");
     EXPECT_EQ (info.sceneNames, juce::StringArray ({ "Intro", "Verse", "Outro" }));
