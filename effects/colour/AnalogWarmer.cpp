@@ -55,6 +55,21 @@ private:
         cachedWarmth = cachedTone = cachedSoften = -999.0f;
     }
 
+    /** Moves channel ci's drift on by one 64-sample run and returns its gain: the two
+        slow sines by dsp::sin4 and the dB-to-gain by dsp::fastExp (the drift is at most
+        0.1 dB, so its gain stays within 1e-8 of the library forms'). */
+    float advanceDrift (int ci, double r, float d) noexcept
+    {
+        driftPhase[ci] += 64.0 * 0.05 / r;
+        const double p = driftPhase[ci] - std::floor (driftPhase[ci]);
+        const double p2 = 2.71 * driftPhase[ci];
+        constexpr double twoPi = 2.0 * std::numbers::pi;
+        const dsp::Float4 sines = dsp::sin4 (dsp::Float4 { (float) (twoPi * p), (float) (twoPi * (p2 - std::floor (p2))), 0.0f, 0.0f });
+        driftValue[ci] = sines[0] + 0.5f * sines[1];
+        constexpr float ln10Over20 = 0.115129255f;
+        return dsp::fastExp (dsp::splat4 (driftValue[ci] * d * 0.667f * ln10Over20))[0];
+    }
+
     void render (float* ch0, float* ch1, int count) noexcept override
     {
         const double r = workingRate;
@@ -105,27 +120,48 @@ private:
                 float driftGain[2];
                 for (int ci = 0; ci < 2; ++ci)
                 {
-                    double u[runLength];
+                    float u[runLength]; // the shaper's inputs, rounded to float as it takes them
                     for (int i = 0; i < n; ++i)
                     {
                         float v = y[ci][i];
                         if (e > 0.0f)
                             v = v + e * v * v;
-                        u[i] = k * v;
+                        u[i] = (float) (k * v);
                     }
                     channels[ci].tanh.processRun (u, n);
-                    driftPhase[ci] += 64.0 * 0.05 / r;
-                    const double p = driftPhase[ci] - std::floor (driftPhase[ci]);
-                    const double p2 = 2.71 * driftPhase[ci];
-                    driftValue[ci] = (float) (std::sin (2.0 * std::numbers::pi * p)
-                                              + 0.5 * std::sin (2.0 * std::numbers::pi * (p2 - std::floor (p2))));
-                    driftGain[ci] = std::pow (10.0f, driftValue[ci] * d * 0.667f / 20.0f);
+                    driftGain[ci] = advanceDrift (ci, r, d);
                     for (int i = 0; i < n; ++i)
-                        y[ci][i] = (float) (u[i] * q);
+                        y[ci][i] = (float) ((double) u[i] * q);
                 }
-                dcPair (channels[0].dc, channels[1].dc, y[0], y[1], n);
-                dsp::Biquad::processPair (channels[0].highShelf, channels[1].highShelf, y[0], y[1], n);
-                tonePair (channels[0].soften, channels[1].soften, y[0], y[1], n);
+                // The DC blocker, high shelf and low-pass of both channels in one pass (the
+                // steps of dcPair, processPair and tonePair, in that order, per sample).
+                using Double2 = double __attribute__ ((vector_size (16)));
+                using Float2 = float __attribute__ ((vector_size (8)));
+                auto &dc0 = channels[0].dc, &dc1 = channels[1].dc;
+                auto &tone0 = channels[0].soften, &tone1 = channels[1].soften;
+                Double2 dcInput { dc0.previousInput, dc1.previousInput }, dcOutput { dc0.previousOutput, dc1.previousOutput };
+                Double2 toneState { tone0.state, tone1.state };
+                const Double2 toneCoefficient { tone0.coefficient, tone1.coefficient };
+                dsp::Biquad::processPairBetween (
+                    channels[0].highShelf, channels[1].highShelf, y[0], y[1], n,
+                    [&] (Float2 v)
+                    {
+                        const Double2 x = __builtin_convertvector(v, Double2);
+                        dcOutput = 0.995 * dcOutput + (x - dcInput);
+                        dcInput = x;
+                        return __builtin_convertvector(dcOutput, Float2);
+                    },
+                    [&] (Float2 v)
+                    {
+                        toneState += (__builtin_convertvector(v, Double2) - toneState) * toneCoefficient;
+                        return __builtin_convertvector(toneState, Float2);
+                    });
+                dc0.previousInput = dcInput[0];
+                dc1.previousInput = dcInput[1];
+                dc0.previousOutput = dcOutput[0];
+                dc1.previousOutput = dcOutput[1];
+                tone0.state = toneState[0];
+                tone1.state = toneState[1];
                 for (int ci = 0; ci < 2; ++ci)
                     for (int i = 0; i < n; ++i)
                         buffers[ci][start + i] = driftGain[ci] * y[ci][i] * o;
@@ -141,12 +177,7 @@ private:
             {
                 if ((i & 63) == 0)
                 {
-                    driftPhase[ci] += 64.0 * 0.05 / r;
-                    const double p = driftPhase[ci] - std::floor (driftPhase[ci]);
-                    const double p2 = 2.71 * driftPhase[ci];
-                    driftValue[ci] = (float) (std::sin (2.0 * std::numbers::pi * p)
-                                              + 0.5 * std::sin (2.0 * std::numbers::pi * (p2 - std::floor (p2))));
-                    driftGain = std::pow (10.0f, driftValue[ci] * d * 0.667f / 20.0f);
+                    driftGain = advanceDrift (ci, r, d);
                 }
                 float u = (float) c.lowShelf.processSample (x[i]);
                 if (e > 0.0f)

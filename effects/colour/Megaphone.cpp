@@ -59,6 +59,7 @@ private:
         hissHighPass.reset();
         hissLowPass.reset();
         hissState = hissSeed;
+        chainsShared = true;
         cachedLowCut = cachedHighCut = cachedHorn = cachedResonance = -1.0f;
     }
 
@@ -132,23 +133,47 @@ private:
                 y[0][i] = mono ? (xL + xR) * 0.5f : xL;
                 y[1][i] = mono ? (xL + xR) * 0.5f : xR;
             }
-            dsp::Biquad::processChainPair (before[0], before[1], y[0], y[1], n);
-            double u[2][runLength];
-            for (int c = 0; c < 2; ++c)
+            // Mono with both chains in the same state: the channels' wet signals are the
+            // same, so one chain runs (its filters one after another, as each lane of
+            // the pair form) and the other takes its state.
+            const bool shared = mono && chainsShared;
+            chainsShared = shared;
+            const int chainCount = shared ? 1 : 2;
+            if (shared)
+            {
                 for (int i = 0; i < n; ++i)
-                    u[c][i] = (double) y[c][i] * g + 0.1;
-            for (int c = 0; c < 2; ++c)
+                {
+                    float v = y[0][i];
+                    for (auto* filter : before[0])
+                        v = run (*filter, v);
+                    y[0][i] = v;
+                }
+            }
+            else
+                dsp::Biquad::processChainPair (before[0], before[1], y[0], y[1], n);
+            float u[2][runLength]; // the shaper's inputs, rounded to float as it takes them
+            for (int c = 0; c < chainCount; ++c)
+                for (int i = 0; i < n; ++i)
+                    u[c][i] = (float) ((double) y[c][i] * g + 0.1);
+            for (int c = 0; c < chainCount; ++c)
                 chains[c].tanh.processRun (u[c], n);
-            for (int c = 0; c < 2; ++c)
+            for (int c = 0; c < chainCount; ++c)
                 for (int i = 0; i < n; ++i)
-                    y[c][i] = (float) u[c][i] - offset;
-            dsp::Biquad::processChainPair (after[0], after[1], y[0], y[1], n);
+                    y[c][i] = u[c][i] - offset;
+            if (shared)
+            {
+                for (int i = 0; i < n; ++i)
+                    y[0][i] = run (chains[0].postLowPass, run (chains[0].postHighPass, y[0][i]));
+                chains[1] = chains[0];
+            }
+            else
+                dsp::Biquad::processChainPair (after[0], after[1], y[0], y[1], n);
             float* outs[2] = { ch0 + start, ch1 + start };
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < n; ++i)
                 {
                     const float d = outs[c][i];
-                    outs[c][i] = (m * (normaliser * y[c][i] + hiss[i] - d) + d) * o;
+                    outs[c][i] = (m * (normaliser * y[shared ? 0 : c][i] + hiss[i] - d) + d) * o;
                 }
         }
     }
@@ -157,6 +182,7 @@ private:
     Chain chains[2];
     dsp::Biquad hissHighPass, hissLowPass;
     uint32_t hissState = hissSeed;
+    bool chainsShared = true; // both chains hold the same state (so far only mono runs)
     float cachedLowCut = -1.0f, cachedHighCut = -1.0f, cachedHorn = -1.0f, cachedResonance = -1.0f;
 };
 } // namespace

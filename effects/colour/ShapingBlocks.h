@@ -47,6 +47,8 @@ struct AdaaTanh
         of process's relative to the output's size (single precision, four samples at
         a time; see quotientLanes). */
     void processRun (double* x, int n) noexcept;
+    /** The same for inputs already rounded to float (processRun rounds them first). */
+    void processRun (float* x, int n) noexcept;
 
     /** y[i] = the ADAA tanh between inputs w[i] and w[i + 1] for i < n (w has n + 4
         readable values), in float lanes without cancellation: for a step d below 0.5,
@@ -262,7 +264,9 @@ inline dsp::Float4 fastAtan4 (dsp::Float4 x) noexcept
 inline dsp::Float4 fastTanh4 (dsp::Float4 x) noexcept
 {
     constexpr float limit = 7.90531110763549805f;
-    const dsp::Float4 c = x > limit ? dsp::splat4 (limit) : (x < -limit ? dsp::splat4 (-limit) : x);
+    // Two choices in turn (the same clamp, NaN kept): each one instruction on SSE.
+    dsp::Float4 c = x < -limit ? dsp::splat4 (-limit) : x;
+    c = c > limit ? dsp::splat4 (limit) : c;
     const dsp::Float4 c2 = c * c;
     dsp::Float4 p = dsp::splat4 (-2.76076847742355e-16f);
     p = p * c2 + 2.00018790482477e-13f;
@@ -330,6 +334,25 @@ inline void AdaaTanh::quotientLanes (const float* w, float* y, int n) noexcept
             q = tiny ? fastTanh4 (0.5f * (x0 + x1)) : q;
         dsp::store4 (y + i, q);
     }
+}
+
+inline void AdaaTanh::processRun (float* x, int n) noexcept
+{
+    constexpr int piece = 64;
+    alignas (16) float w[piece + 4], y[piece];
+    for (int start = 0; start < n; start += piece)
+    {
+        const int m = std::min (piece, n - start);
+        float* u = x + start;
+        w[0] = (float) previousInput;
+        std::copy_n (u, m, w + 1);
+        for (int i = m + 1; i < piece + 4; ++i)
+            w[i] = w[m]; // the last group's spare lanes
+        quotientLanes (w, y, m);
+        std::copy_n (y, m, u);
+        previousInput = w[m];
+    }
+    previousAntiderivative = antiderivative (previousInput); // for process after a run
 }
 
 inline void AdaaTanh::processRun (double* x, int n) noexcept

@@ -202,6 +202,34 @@ public:
         second.z2 = s2[1];
     }
 
+    /** processPair with a two-lane step just before and just after the filters on every
+        sample (each takes and returns both channels' floats), so stages around the
+        filters run in the same pass: each lane's arithmetic is that of running the
+        stages one after another over the run. */
+    template <typename Before, typename After>
+    static void processPairBetween (Biquad& first, Biquad& second, float* a, float* b, int n, Before&& before, After&& after) noexcept
+    {
+        using Double2 = double __attribute__ ((vector_size (16)));
+        using Float2 = float __attribute__ ((vector_size (8)));
+        const Double2 b0 { first.k.b0, second.k.b0 }, b1 { first.k.b1, second.k.b1 }, b2 { first.k.b2, second.k.b2 };
+        const Double2 a1 { first.k.a1, second.k.a1 }, a2 { first.k.a2, second.k.a2 };
+        Double2 s1 { first.z1, second.z1 }, s2 { first.z2, second.z2 };
+        for (int i = 0; i < n; ++i)
+        {
+            const Double2 x = __builtin_convertvector(before (Float2 { a[i], b[i] }), Double2);
+            const Double2 y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            const Float2 out = after (__builtin_convertvector(y, Float2));
+            a[i] = out[0];
+            b[i] = out[1];
+        }
+        first.z1 = s1[0];
+        second.z1 = s1[1];
+        first.z2 = s2[0];
+        second.z2 = s2[1];
+    }
+
     /** Two channels' chains of Stages filters each over their runs, in place, in the
         two lanes of one vector: every filter's output rounded to float before the next
         takes it, so the results are those of running each channel's filters one after
