@@ -96,9 +96,6 @@ private:
     MainComponent& window;
 };
 
-/** One learned-key press on an effect parameter: a two-state parameter toggles, a continuous one
-    steps by its step (or 2 % of its range, at least one rounding interval) towards dir, and dir 0
-    gives the default. */
 /** One learned-key step of a -100..100 control (pan, sidechain amount): 0 for a reset, else 4
     whole units towards dir, or one unit where that would not move it (at the ends). */
 double bipolarKeyStep (double old, int dir)
@@ -111,6 +108,9 @@ double bipolarKeyStep (double old, int dir)
     return std::round (next);
 }
 
+/** One learned-key press on an effect parameter: a two-state parameter toggles, a continuous one
+    steps by its step (or 2 % of its range, at least one rounding interval) towards dir, and dir 0
+    gives the default. */
 float learnedParamValue (const ParamInfo& info, float current, int dir)
 {
     const double range = (double) info.max - info.min;
