@@ -49,10 +49,8 @@ void MainComponent::showFileMenu()
 {
     A11y::announce (tr ("File menu"));
     juce::PopupMenu menu;
-    menu.addItem (item (1, tr ("New Project"), "Ctrl+N"));
-    menu.addItem (item (2, tr ("Open Project..."), "Ctrl+O"));
-    menu.addItem (item (3, tr ("Save Project"), "Ctrl+S"));
-    menu.addItem (item (4, tr ("Save Project As..."), "Shift+Ctrl+S"));
+    menu.addItem (item (1, tr ("New"), "Ctrl+N"));
+    menu.addItem (item (2, tr ("Open"), "Ctrl+O"));
     // Files gone since leave gaps in the ids, so an id still names its place in the list.
     const auto recent = sceneDocument->recentFiles;
     juce::PopupMenu recentMenu;
@@ -60,6 +58,9 @@ void MainComponent::showFileMenu()
         if (juce::File::isAbsolutePath (recent[i]) && juce::File (recent[i]).existsAsFile())
             recentMenu.addItem (recentFileBase + i, juce::File (recent[i]).getFileName());
     menu.addSubMenu (tr ("Open Recent"), recentMenu, ! recent.isEmpty());
+    menu.addSeparator();
+    menu.addItem (item (3, tr ("Save"), "Ctrl+S"));
+    menu.addItem (item (4, tr ("Save As"), "Shift+Ctrl+S"));
     menu.addSeparator();
     menu.addSubMenu (tr ("Scene"), addSceneMenuItems (SceneDocument::fileMenuSceneOffset));
     menu.addSeparator();
