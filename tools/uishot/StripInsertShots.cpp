@@ -1,7 +1,9 @@
 // A strip's insert slot menu as it opens (grouped built-in effects inside the
-// plug-in host's part) and the Save Channel Preset dialog, each captured from
-// its own window.
+// plug-in host's part), the right-click menu of a used slot, an insert's
+// editor window and the Save Channel Preset dialog, each captured from its
+// own window.
 
+#include "effects/core/InsertEffect.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -57,6 +59,54 @@ std::unique_ptr<juce::Component> slotMenuShot()
     return pictureOf (image);
 }
 
+std::unique_ptr<juce::Component> slotRightClickShot()
+{
+    ChannelStrip strip (ChannelStrip::Audio, 3);
+    strip.setSize (100, 800);
+    strip.setChannelName ("Vocals");
+    strip.ensureInsertSlotItem (1, 4, {});
+    strip.setInsertSlotChoice (1, 4, true); // a bypassed Compressor in insert 2
+
+    juce::Component focus;
+    focus.setBounds (0, 0, 4, 4);
+    focus.setWantsKeyboardFocus (true);
+    focus.addToDesktop (0);
+    focus.setVisible (true);
+    focus.grabKeyboardFocus();
+    juce::Desktop::setMousePosition ({ 1, 1 });
+    strip.buildInsertSlotMenu (1).showMenuAsync (
+        juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (30));
+    auto image = snapshotOfNewWindow ({ &focus });
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return pictureOf (image);
+}
+
+std::unique_ptr<juce::Component> insertEditorShot()
+{
+    ChannelStrip strip (ChannelStrip::Audio, 1);
+    strip.setSize (100, 800);
+    strip.setChannelName ("Vocals");
+    strip.ensureInsertSlotItem (1, 4, {});
+    strip.setInsertSlotChoice (1, 4, false);
+    auto compressor = ChannelStrip::effectCreator (4);
+    if (compressor == nullptr)
+        return pictureOf ({});
+    for (int i = 0; i < compressor->numParams(); ++i)
+        if (const auto* info = compressor->paramInfo (i); info != nullptr && juce::String (info->name).containsIgnoreCase ("thresh"))
+            compressor->setParamClamped (i, -24.0f);
+    strip.setInsertEffect (1, std::move (compressor));
+    strip.openInsertEditor (1);
+    juce::Image image;
+    for (int i = 0; i < 20; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    if (auto* window = strip.insertWindows[1].get())
+        image = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+    strip.closeInsertEditor (1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return pictureOf (image);
+}
+
 std::unique_ptr<juce::Component> presetSaveShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 1);
@@ -76,5 +126,7 @@ std::unique_ptr<juce::Component> presetSaveShot()
 }
 
 const uishot::Registration slotMenu ({ "strip-slot-menu", { 400, 600 }, Placement::window, slotMenuShot });
+const uishot::Registration slotRightClick ({ "strip-insert-slot-menu", { 300, 400 }, Placement::window, slotRightClickShot });
+const uishot::Registration insertEditor ({ "strip-insert-editor", { 760, 380 }, Placement::window, insertEditorShot });
 const uishot::Registration presetSave ({ "strip-preset-save", { 400, 400 }, Placement::window, presetSaveShot });
 } // namespace

@@ -904,10 +904,7 @@ void ChannelStrip::wireCallbacks()
         box.onSlotClick = [this, i]
         { return openInsertEditor (i); };
         box.onSlotMenu = [this, i]
-        {
-            showInsertSlotMenu (i);
-            return true;
-        };
+        { return showInsertSlotMenu (i); };
         box.commandPressHook = [this, i] (const juce::MouseEvent& e)
         { beginToggleSwipe (false, i, e); };
         box.commandDragHook = [this] (const juce::MouseEvent& e)

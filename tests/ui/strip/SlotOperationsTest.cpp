@@ -11,6 +11,7 @@
 #include "engine/OfflineAudioDevice.h"
 #include "engine/ProgramFlags.h"
 #include "plugins/HostedPluginEffect.h"
+#include "plugins/PluginHost.h"
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
@@ -372,6 +373,23 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     ASSERT_NE (c.insertEffects[1], nullptr);
     EXPECT_EQ (c.insertEffects[1]->typeCode(), hosted);
     EXPECT_TRUE (warnings.empty());
+
+    // A load that fails while the chooser still shows it says so, naming the plug-in, and the
+    // next tick does not try again.
+    juce::PluginDescription known;
+    known.name = "Verb";
+    PluginHost::instance().descriptions[hosted] = known;
+    c.ensureInsertSlotItem (2, hosted, "Verb");
+    c.setInsertSlotChoice (2, hosted, false);
+    c.syncToEngine();
+    ASSERT_EQ (pending.size(), 4u);
+    pending[3].done (nullptr, "no such file");
+    PluginHost::instance().descriptions.erase (hosted);
+    ASSERT_EQ (warnings.size(), 1u);
+    EXPECT_EQ (warnings[0], "Plug-In: Could not load the plug-in \"Verb\". It may be unsupported, damaged, or not an effect.");
+    c.syncToEngine();
+    EXPECT_EQ (pending.size(), 4u);
+    EXPECT_EQ (c.insertBoxes[2].getSelectedId(), hosted);
 }
 
 TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
