@@ -53,6 +53,10 @@ struct KeyOption;
 class OutputPickerHolder;
 class FilterScPanel;
 struct OutputPickerEntry;
+namespace PluginSearch
+{
+struct Entry;
+}
 
 class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient
 {
@@ -779,6 +783,10 @@ public:
     /** A menu command reported as the slot's choice (view switches, search entries): the chooser
         goes back to what the slot holds (a loading plug-in included); true when id was one. */
     bool handleInsertMenuCommand (int k, int id);
+    /** Opens the plug-in search popup for slot k from a search entry of its menu (StripInsertSearch.cpp). */
+    void openInsertSearch (int k, int command);
+    /** What the search popup of slot k offers. */
+    std::vector<PluginSearch::Entry> insertSearchEntries (int k) const;
     /** Selection marks of insert slots 0..3 and send slots 4..7 (drawn as "slotSel"). */
     std::array<bool, 8> slotSelected {};
     void toggleSlotSelected (bool sends, int slot);
@@ -916,6 +924,8 @@ public:
     bool continueDragSelect (const juce::MouseEvent& e);
     /** The release: a click on the name of the only selected strip deselects it. */
     void finishPressSelection();
+    /** During an icon drag: the strip under the mouse becomes the highlighted drop target. */
+    void trackIconDropTarget (juce::Point<int> screenPos);
     /** The icon dragged onto the strip under the screen point, copied or moved. */
     void dropIconAt (juce::Point<int> screenPos, bool copy);
     static void selectStripsInSpan (juce::Component* container, int x1, int x2);

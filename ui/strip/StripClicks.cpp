@@ -257,6 +257,8 @@ void ChannelStrip::mouseDrag (const juce::MouseEvent& e)
             iconPressDragging = true;
             repaint (iconArea);
         }
+        if (pressTarget == 3)
+            trackIconDropTarget (e.getScreenPosition());
         return;
     }
     if (! sectionLifted && continueDragSelect (e))

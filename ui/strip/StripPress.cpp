@@ -128,9 +128,15 @@ bool ChannelStrip::pressOnPaintedControl (const juce::MouseEvent& e)
     const auto fold = juce::Rectangle<int>::leftTopRightBottom (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY() - 5,
                                                                 latencyArea.getRight(),
                                                                 latencyArea.getY() + std::max (latencyArea.getHeight(), -10) + 5);
-    if (fold.contains (p) && (vcaHead || stackHead))
+    const bool instrumentOuts = type == Instrument && extraOutAuxCount > 0;
+    if (fold.contains (p) && (instrumentOuts || vcaHead || stackHead))
     {
-        if (vcaHead)
+        if (instrumentOuts)
+        {
+            if (onToggleInstrumentOutputs != nullptr)
+                onToggleInstrumentOutputs();
+        }
+        else if (vcaHead)
         {
             if (onToggleVcaCollapsed != nullptr)
                 onToggleVcaCollapsed();
@@ -228,6 +234,20 @@ void ChannelStrip::finishPressSelection()
         setSelected (false);
         selectionAnchor = nullptr;
     }
+}
+
+void ChannelStrip::trackIconDropTarget (juce::Point<int> screenPos)
+{
+    auto* target = stripUnderMouse (screenPos);
+    auto* old = iconDropTarget.getComponent();
+    if (target == old)
+        return;
+    iconDropTarget = target;
+    // The strips draw the highlight of the target's icon area.
+    if (old != nullptr)
+        old->repaint (old->iconArea);
+    if (target != nullptr)
+        target->repaint (target->iconArea);
 }
 
 void ChannelStrip::dropIconAt (juce::Point<int> screenPos, bool copy)

@@ -59,8 +59,10 @@ bool ChannelStrip::handleInsertMenuCommand (int k, int id)
                                              else
                                                  host.setMenuView (id == viewByMaker ? 0 : 1); });
     }
-    // The search entries open the plug-in browser's search popup, which the strip does not
-    // carry yet: the slot keeps what it held.
+    else
+    {
+        openInsertSearch (k, id);
+    }
     return true;
 }
 

@@ -148,7 +148,9 @@ TEST_F (Press, theIconDraggedOntoAnotherStripIsCopiedWithOptionAndMovedWithout)
         press (a, from, mods);
         const auto to = a.getLocalPoint (&onto, onto.iconArea.getCentre()).toFloat();
         a.mouseDrag (mouseAt (a, to, mods));
+        EXPECT_EQ (ChannelStrip::iconDropTarget.getComponent(), &onto); // drawn highlighted
         a.mouseUp (mouseAt (a, to, mods));
+        EXPECT_EQ (ChannelStrip::iconDropTarget.getComponent(), nullptr);
     };
     drag (b, leftOption);
     EXPECT_EQ (b.iconId, 12);
@@ -163,6 +165,34 @@ TEST_F (Press, theIconDraggedOntoAnotherStripIsCopiedWithOptionAndMovedWithout)
     // A strip without an icon drops nothing.
     drag (b, left);
     EXPECT_EQ (b.iconId, 12);
+
+    // Dragged back over its own strip: no target.
+    press (c, c.iconArea.getCentre(), left);
+    c.mouseDrag (mouseAt (c, c.getLocalPoint (&b, b.iconArea.getCentre()).toFloat(), left));
+    EXPECT_EQ (ChannelStrip::iconDropTarget.getComponent(), &b);
+    c.mouseDrag (mouseAt (c, c.iconArea.getCentre().toFloat(), left));
+    EXPECT_EQ (ChannelStrip::iconDropTarget.getComponent(), nullptr);
+    c.mouseUp (mouseAt (c, c.iconArea.getCentre().toFloat(), left));
+}
+
+TEST_F (Press, theFoldToggleOfAnInstrumentWithOutputStripsFoldsThem)
+{
+    auto& instrument = make (ChannelStrip::Instrument, 1);
+    instrument.resized();
+    int folds = 0;
+    instrument.onToggleInstrumentOutputs = [&]
+    { ++folds; };
+    const auto toggle = juce::Point<int> (instrument.latencyArea.getRight() - 3, instrument.latencyArea.getY());
+    click (instrument, toggle);
+    EXPECT_EQ (folds, 0); // no output strips: no toggle there
+    ChannelStrip::clearSelection();
+    instrument.extraOutAuxCount = 2;
+    click (instrument, toggle);
+    EXPECT_EQ (folds, 1);
+    EXPECT_FALSE (instrument.selected); // the press was the toggle's
+    instrument.onToggleInstrumentOutputs = nullptr;
+    click (instrument, toggle); // without the host's hook the press still ends there
+    EXPECT_FALSE (instrument.selected);
 }
 
 TEST_F (Press, aClickOnThePresetHeaderEntersPresetModeOnceAndASidewaysWheelGestureStaysTheMixers)
