@@ -13,6 +13,7 @@
 #include "ui/main/ProgramHooks.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -321,4 +322,39 @@ TEST_F (HelpSetup, the_language_in_use_shows_no_box_and_another_one_is_stored)
     EXPECT_TRUE (boxes[0].startsWith (tr ("Language changed")));
     EXPECT_EQ (main->padsButton.getTooltip(), helpText ("h.tb.pads"));
     EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("> 91 " + tr ("Bahasa Indonesia") + " *"));
+}
+
+TEST_F (HelpSetup, setup_windows_open_once_and_the_rooms_panel_follows_its_item)
+{
+    const auto dialogs = []
+    {
+        int count = 0;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                count += dialog->getName() == tr ("Hardware") ? 1 : 0;
+        return count;
+    };
+    capture (&MainComponent::showSetupMenu);
+    handler (1);
+    handler (1);
+    runMessages (20);
+    EXPECT_EQ (dialogs(), 1) << "a second choice brings the open one to the front";
+    ASSERT_NE (main->hardwareDialog, nullptr);
+    EXPECT_NE (dynamic_cast<juce::AudioDeviceSelectorComponent*> (main->hardwareDialog->getContentComponent()), nullptr)
+        << "the device selector stands in for the hardware setup";
+    main.reset();
+    runMessages (20);
+    EXPECT_EQ (dialogs(), 0) << "the window's teardown closes it";
+    rebuild();
+    main->fileOpener = [] (const juce::StringArray&)
+    { return true; };
+
+    EXPECT_FALSE (main->orvixDockShown);
+    EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("59 Orvix Link"));
+    handler (59);
+    EXPECT_TRUE (main->orvixDockShown);
+    EXPECT_EQ (main->rightBar.roomsDock, main->roomsPanel.get());
+    EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("59 Orvix Link *"));
+    handler (59);
+    EXPECT_EQ (main->rightBar.roomsDock, nullptr);
 }
