@@ -272,3 +272,52 @@ TEST_F (Row, aSlotChosenByTheUserGoesToTheLinkedStripsThatOfferIt)
     row[0]->insertBoxes[1].setSelectedId (1, juce::sendNotificationSync); // set by code: stays here
     EXPECT_EQ (row[1]->insertBoxes[1].getSelectedId(), 2);
 }
+
+TEST_F (Row, resetsAndFineStepsStayWithinTheFaderAndLinkedBusesKeepTheirPhaseAndGain)
+{
+    auto& a = *row[0];
+    auto& b = *row[1];
+    auto& c = *row[2];
+    auto& instrument = make (ChannelStrip::Instrument, 1);
+    auto& master = make (ChannelStrip::Master, 1);
+    for (auto* s : { &a, &b, &instrument })
+        s->setSelected (true);
+
+    // Option-click: this strip and its linked strips to 0 dB, none moving the others again.
+    a.fader.setValue (-5.0, juce::sendNotificationSync); // b and the instrument follow by -5
+    c.fader.setValue (-20.0, juce::sendNotificationSync);
+    ASSERT_EQ (b.fader.getValue(), -5.0);
+    a.fader.onOptionClick (mouseAt (a.fader, { 5.0f, 5.0f }, leftAlt, { 5.0f, 5.0f }));
+    for (auto* s : { &a, &b, &instrument })
+        EXPECT_EQ (s->fader.getValue(), 0.0);
+    EXPECT_EQ (c.fader.getValue(), -20.0);
+
+    // The fine steps stop at the ends and say the level.
+    c.fader.setValue (-96.0, juce::sendNotificationSync);
+    c.faderUpButton.onClick();
+    EXPECT_EQ (c.fader.getValue(), -95.9);
+    EXPECT_EQ (announced().back(), "-95.9 dB");
+    c.fader.setValue (6.0, juce::sendNotificationSync);
+    c.faderUpButton.onClick();
+    EXPECT_EQ (c.fader.getValue(), 6.0);
+
+    // Phase and input gain carry to the linked Audio strips only.
+    a.invButton.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (b.invButton.getToggleState());
+    EXPECT_FALSE (instrument.invButton.getToggleState());
+    const auto instrumentGain = instrument.gainKnob.getLevel();
+    a.gainKnob.setLevelFromUser (a.gainKnob.getLevel() + 3.0f);
+    EXPECT_EQ (b.gainKnob.getLevel(), a.gainKnob.getLevel());
+    EXPECT_EQ (instrument.gainKnob.getLevel(), instrumentGain);
+
+    // Command-click on "M" mutes every other strip, the Master too.
+    click (a.muteButton, leftCtrl);
+    for (auto* s : { &b, &c, &instrument, &master })
+        EXPECT_TRUE (s->muteButton.getToggleState());
+    EXPECT_FALSE (a.muteButton.getToggleState());
+
+    // The learn menu of "S" offers Solo Safe, ticked while it is on; that of "M" does not.
+    a.safeButton.setToggleState (true, juce::dontSendNotification);
+    EXPECT_TRUE (dumpMenuLines (a.learnMenu ("solo")).contains ("Solo Safe ticked|# MIDI"));
+    EXPECT_FALSE (dumpMenuLines (a.learnMenu ("mute")).contains ("Solo Safe"));
+}
