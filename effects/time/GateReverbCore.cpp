@@ -118,7 +118,7 @@ void GateReverbCore::prepare (double sampleRate)
 
     const uint32_t n2 = powerOfTwoAtLeast (std::ceil (0.17 * rate) + 16.0);
     for (auto& line : lines)
-        line.assign (n2, 0.0f);
+        line.assign (n2 + 3, 0.0f); // a copy of the last sample before the first, of the first two after the last
     lineMask = n2 - 1;
 
     for (int side = 0; side < 2; ++side)
@@ -305,7 +305,7 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
         gain[i] = gainCurrent[s];
         gainGoal[i] = gainTarget[s];
         damp[i] = dampState[s];
-        lineData[i] = lines[s].data();
+        lineData[i] = lines[s].data() + 1; // the line's first sample (its guard copies at -1, n and n + 1)
     }
     const double dampK = dampCoefficient;
     const float g = diffuserCoefficient;
@@ -507,20 +507,13 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
                 store4 (frac + q, pos - __builtin_convertvector(fl, Float4));
             }
 
-            // Each line's four neighbours are one load where they do not wrap; four
-            // lines' neighbours, transposed, are the cubic's four lane vectors.
+            // Each line's four neighbours are one load (the guard copies stand for the
+            // wrapped ones); four lines' neighbours, transposed, are the cubic's four lane vectors.
             for (int q = 0; q < N; q += 4)
             {
                 Float4 rows[4];
                 for (int r = 0; r < 4; ++r)
-                {
-                    const uint32_t i0 = (uint32_t) base[q + r] & lMask;
-                    const float* line = lineData[q + r];
-                    if (i0 >= 1 && i0 + 2 <= lMask)
-                        rows[r] = load4 (line + i0 - 1);
-                    else
-                        rows[r] = Float4 { line[(i0 - 1) & lMask], line[i0], line[(i0 + 1) & lMask], line[(i0 + 2) & lMask] };
-                }
+                    rows[r] = load4 (lineData[q + r] + ((uint32_t) base[q + r] & lMask) - 1);
                 const Float4 t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
                 const Float4 t1 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
                 const Float4 t2 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
@@ -553,12 +546,21 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
             const double h = -0.25 * sum;
             const float injectL = 0.5f * diffL, injectR = 0.5f * diffR;
             constexpr float injectSign[N] { 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f };
-            for (int i = 0; i < N; ++i)
+            alignas (16) float written[N];
+            const Double2 sources { (double) injectL, (double) injectR };
+            for (int i = 0; i < N; i += 2)
             {
-                // injectSign * 0.5 * source: the sign only flips the product, so (sign * 0.5) * x == sign * (0.5 * x).
-                const float source = (i % 2 == 0) ? injectL : injectR;
-                lineData[i][lWrite] = (float) (v[i] + h + (double) (injectSign[i] * source));
+                // injectSign * 0.5 * source: the sign only flips the product, so (sign * 0.5) * x == sign * (0.5 * x),
+                // and flipping it before or after the widening to double is the same.
+                const Double2 source = sources * Double2 { (double) injectSign[i], (double) injectSign[i + 1] };
+                const Float2 w = __builtin_convertvector(load2d (v + i) + h + source, Float2);
+                std::memcpy (written + i, &w, sizeof (w));
             }
+            for (int i = 0; i < N; ++i)
+                lineData[i][lWrite] = written[i];
+            if (lWrite == lMask || lWrite < 2) // the guard copies
+                for (int i = 0; i < N; ++i)
+                    lineData[i][lWrite == lMask ? -1 : (int) lMask + 1 + (int) lWrite] = written[i];
 
             const float a = 0.55f * (tap[1] - tap[3] - tap[5] + tap[7]) + erLevel * erA;
             const float b = 0.55f * (tap[0] - tap[2] + tap[4] - tap[6]) + erLevel * erB;
