@@ -125,6 +125,9 @@ void SmoothViewport::scrollSmoothlyTo (juce::Rectangle<int> area)
         y = area.getBottom() - getViewHeight();
     target = { std::clamp (x, 0.0, (double) std::max (content->getWidth() - getViewWidth(), 0)),
                std::clamp (y, 0.0, (double) std::max (content->getHeight() - getViewHeight(), 0)) };
+    // Already in view and nothing gliding: nothing to do.
+    if (! animating && target == current)
+        return;
     startGlide();
 }
 

@@ -125,3 +125,28 @@ TEST_F (SmoothViewportTest, horizontalSwipesModifiersAndUnscrollableContentGoToT
     EXPECT_FALSE (viewport.keyPressed (key (juce::KeyPress::leftKey)));
     EXPECT_FALSE (viewport.keyPressed (key (juce::KeyPress::rightKey)));
 }
+
+TEST_F (SmoothViewportTest, scrollingToAnAreaInViewDoesNothingAndASecondAreaRetargetsWithoutAJump)
+{
+    viewport.scrollSmoothlyTo ({ 0, 520, 100, 22 });
+    EXPECT_FALSE (viewport.isAnimating());
+    EXPECT_EQ (viewport.getViewPosition().y, 500);
+
+    viewport.scrollSmoothlyTo ({ 0, 700, 100, 22 }); // below: its bottom meets the view's
+    EXPECT_EQ (viewport.getTarget().y, 622.0);
+    viewport.tick();
+    viewport.tick();
+    const auto shown = viewport.getViewPosition().y;
+    EXPECT_GT (shown, 500);
+    EXPECT_LT (shown, 622);
+    viewport.scrollSmoothlyTo ({ 0, 100, 100, 22 }); // above, while gliding
+    EXPECT_EQ (viewport.getTarget().y, 100.0);
+    EXPECT_EQ (viewport.getViewPosition().y, shown); // no jump
+    viewport.tick();
+    EXPECT_LT (viewport.getViewPosition().y, shown);
+    glide();
+    EXPECT_EQ (viewport.getViewPosition().y, 100);
+    viewport.scrollSmoothlyTo ({ 0, 5000, 100, 22 }); // past the end: kept at the last position
+    EXPECT_EQ (viewport.getTarget().y, 900.0);
+    glide();
+}
