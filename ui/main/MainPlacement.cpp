@@ -1,10 +1,11 @@
 // Where the panels of the later subsystems live: the Channels list (docked at
 // the left of the strips or as its window), the Meter Strip (docked under the
 // strips or as its window), the Visualiser (pinned into the right sidebar or
-// as its window), the rooms panel of the sidebar and the Media window. A window opens at the bounds its owner kept (moved onto a
-// display) and its close button hides it; the Channels window goes when it is
-// closed, keeping its bounds. The panels are stand-ins until their
-// subsystems bring the content; the places and the settings are final.
+// as its window), the rooms panel of the sidebar and the Media window. A
+// window opens at the bounds its owner keeps as it moves (moved onto a
+// display), and its close button hides it; the Channels window goes when it
+// is closed. The panels are stand-ins until their subsystems bring the
+// content; the places and the settings are final.
 
 #include "ui/main/MainComponent.h"
 
@@ -109,6 +110,8 @@ void MainComponent::toggleSidebar()
                                                  if (safe != nullptr && safe->channelsWindow != nullptr && ! safe->channelsWindow->isVisible())
                                                      safe->closeChannelsList(); });
         };
+        window->onBoundsChanged = [this, w = window.get()]
+        { keepBounds (settings(), "channelsWindowBounds", w); };
         channelsWindow = std::move (window);
     }
     raise (*channelsWindow);
@@ -165,11 +168,8 @@ void MainComponent::showMeterStrip()
     if (meterStripWindow == nullptr)
     {
         auto window = makePopOut ("Meter Strip", meterStripWidth, meterStripHeight, storedBounds (settings(), "meterStripBounds"), *this);
-        window->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
-        {
-            if (safe != nullptr)
-                keepBounds (safe->settings(), "meterStripBounds", safe->meterStripWindow.get());
-        };
+        window->onBoundsChanged = [this, w = window.get()]
+        { keepBounds (settings(), "meterStripBounds", w); };
         meterStripWindow = std::move (window);
     }
     raise (*meterStripWindow);
@@ -212,11 +212,8 @@ void MainComponent::showVisualiser()
     if (visualiserWindow == nullptr)
     {
         auto window = makePopOut ("Visualiser", visualiserWidth, visualiserHeight, storedBounds (settings(), "visBounds"), *this);
-        window->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
-        {
-            if (safe != nullptr)
-                keepBounds (safe->settings(), "visBounds", safe->visualiserWindow.get());
-        };
+        window->onBoundsChanged = [this, w = window.get()]
+        { keepBounds (settings(), "visBounds", w); };
         visualiserWindow = std::move (window);
     }
     raise (*visualiserWindow);

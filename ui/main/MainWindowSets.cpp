@@ -446,6 +446,8 @@ void MainComponent::applyUiLayout (const juce::var& set)
         playerPinned = rightBar.playerPinned = true;
         s->setValue ("mediaPinned", true);
         showRecorder (false);
+        if (auto* content = recorderContent())
+            content->pinKey.setToggleState (true, juce::dontSendNotification);
         rightBar.resized();
         if (rightBar.onLayoutChanged != nullptr)
             rightBar.onLayoutChanged();
@@ -537,6 +539,9 @@ void MainComponent::showSaveWindowSetDialog()
                                                                            if (safe != nullptr)
                                                                                safe->windowSetDialogFinished (result, *shown); }),
                             true);
+    // The name is typed at once: Return with an empty field would save nothing.
+    if (auto* field = shown->getTextEditor ("name"))
+        field->grabKeyboardFocus();
 }
 
 void MainComponent::windowSetDialogFinished (int result, juce::AlertWindow& dialog)

@@ -6,7 +6,8 @@
 namespace
 {
 constexpr int titleMargin = 12;
-}
+constexpr float outlineAlpha = 0.35f;
+} // namespace
 
 PanelStandIn::PanelStandIn (const juce::String& title, int width, int height)
 {
@@ -18,8 +19,10 @@ PanelStandIn::PanelStandIn (const juce::String& title, int width, int height)
 void PanelStandIn::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (bodyBg));
+    g.setColour (juce::Colour (textDim).withAlpha (outlineAlpha));
+    g.drawRect (getLocalBounds());
     g.setColour (juce::Colour (textDim));
-    g.drawFittedText (tr (getName()), getLocalBounds().reduced (titleMargin), juce::Justification::centred, 3);
+    g.drawFittedText (tr (getName()), getLocalBounds().reduced (titleMargin, 0), juce::Justification::centred, 3);
 }
 
 PopOutWindow::PopOutWindow (const juce::String& title, std::unique_ptr<juce::Component> content)
@@ -35,4 +38,18 @@ void PopOutWindow::closeButtonPressed()
     setVisible (false);
     if (onClose != nullptr)
         onClose();
+}
+
+void PopOutWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    if (onBoundsChanged != nullptr)
+        onBoundsChanged();
+}
+
+void PopOutWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    if (onBoundsChanged != nullptr)
+        onBoundsChanged();
 }

@@ -29,6 +29,10 @@ class PopOutWindow : public juce::DocumentWindow
 public:
     PopOutWindow (const juce::String& title, std::unique_ptr<juce::Component> content);
     void closeButtonPressed() override;
+    void moved() override;
+    void resized() override;
 
     std::function<void()> onClose;
+    /** Runs after the window moved or changed its size (its owner keeps the bounds). */
+    std::function<void()> onBoundsChanged;
 };

@@ -21,6 +21,7 @@ Content::Content() : PanelStandIn ("Media", defaultWidth, defaultHeight)
             onPinChanged (pinKey.getToggleState());
     };
     addAndMakeVisible (pinKey);
+    resized();
 }
 
 Content::~Content() = default;

@@ -76,10 +76,10 @@ TEST_F (PlacementWindow, theChannelsListOpensWhereItIsDockedAndClosesAgain)
     EXPECT_EQ (main->channelsWindow->getBounds(), bounds ("200 150 320 480"));
     EXPECT_TRUE (settings().getBoolValue ("channelSidebar"));
     main->channelsWindow->setBounds (210, 160, 330, 490);
+    EXPECT_EQ (settings().getValue ("channelsWindowBounds"), "210 160 330 490") << "kept as it moves, for the next start";
     main->channelsWindow->closeButtonPressed();
     runMessages (30);
     EXPECT_EQ (main->channelsWindow, nullptr);
-    EXPECT_EQ (settings().getValue ("channelsWindowBounds"), "210 160 330 490");
     EXPECT_FALSE (settings().getBoolValue ("channelSidebar"));
 
     // Docked: a panel at the left of the strips and never a window; docking an open list moves it.
@@ -179,7 +179,8 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
     ASSERT_NE (main->hardwareDialog, nullptr);
     main->hardwareDialog->setTopLeftPosition (300, 200); // the device selector keeps its own size
     const auto hardwareBounds = main->hardwareDialog->getBounds();
-    main->setOrvixDock (true, false);
+    main->handleSetupMenu (59); // "Orvix Link"
+    EXPECT_TRUE (main->orvixDockShown);
     EXPECT_TRUE (sink.entries.empty()) << "the Setup menu's form says nothing";
     EXPECT_EQ (main->rightBar.roomsDock, main->roomsPanel.get());
     PluginHost::instance().showManager (main.get());

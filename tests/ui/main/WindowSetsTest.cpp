@@ -332,6 +332,7 @@ TEST_F (WindowSetWindow, theViewMenuSavesRecallsAndDeletesSets)
                 if (alert->getName() == "Save Window Set")
                     dialog = alert;
         ASSERT_NE (dialog, nullptr);
+        EXPECT_TRUE (dialog->getTextEditor ("name")->hasKeyboardFocus (false)) << "the name is typed at once";
         dialog->getTextEditor ("name")->setText (typed);
         for (auto* child : dialog->getChildren())
             if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == button)
