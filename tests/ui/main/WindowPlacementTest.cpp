@@ -306,9 +306,11 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     main->setMeterStripDocked (true);
     main->setVisualiserPinned (true);
     main->toggleSidebar();
+    juce::Component::SafePointer<juce::DialogWindow> hardware (main->hardwareDialog);
     holder->clearContentComponent();
     holder.reset();
     main.reset();
+    EXPECT_EQ (hardware, nullptr) << "the hardware dialog shows the device manager that went with the window";
 
     // Start again on the same settings file: the docked and pinned panels that were open come
     // back by themselves; the recall puts every window where it was.
