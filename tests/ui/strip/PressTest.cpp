@@ -4,6 +4,7 @@
 
 #include "tests/ui/controls/ControlEvents.h"
 #include "tests/ui/strip/StripFixture.h"
+#include "ui/look/LookVariables.h"
 
 using namespace controltest;
 
@@ -170,6 +171,9 @@ TEST_F (Press, theIconDraggedOntoAnotherStripIsCopiedWithOptionAndMovedWithout)
     press (c, c.iconArea.getCentre(), left);
     c.mouseDrag (mouseAt (c, c.getLocalPoint (&b, b.iconArea.getCentre()).toFloat(), left));
     EXPECT_EQ (ChannelStrip::iconDropTarget.getComponent(), &b);
+    // The target's icon area is framed in the accent colour.
+    const auto picture = b.createComponentSnapshot (b.getLocalBounds(), false, 1.0f);
+    EXPECT_EQ (picture.getPixelAt (b.iconArea.getX(), b.iconArea.getCentreY()).getARGB(), juce::Colour (accentBlue).getARGB());
     c.mouseDrag (mouseAt (c, c.iconArea.getCentre().toFloat(), left));
     EXPECT_EQ (ChannelStrip::iconDropTarget.getComponent(), nullptr);
     c.mouseUp (mouseAt (c, c.iconArea.getCentre().toFloat(), left));
