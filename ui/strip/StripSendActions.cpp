@@ -83,10 +83,15 @@ std::vector<int> ChannelStrip::dropSendRows (ChannelStrip& source, int sourceRow
         if (target.copySendFrom (source, rows[(size_t) f], n))
             copied.push_back (rows[(size_t) f]);
     }
-    // A move empties only the rows that were copied; the others stay where they were.
+    // A move empties only the rows that were copied; the others stay where they were. The rows
+    // are emptied quietly: the change handler would carry them to the linked strips, the
+    // target among them.
     if (! copy)
+    {
         for (const int r : copied)
-            source.sendBoxes[(size_t) r].setSelectedId (1, juce::sendNotificationSync);
+            source.clearSendRow (r);
+        refreshSourceListsIfChanged (&source);
+    }
     if (! copied.empty())
         A11y::announce (juce::String ((int) copied.size()) + (copy ? tr (" sends copied") : tr (" sends moved")));
     return copied;

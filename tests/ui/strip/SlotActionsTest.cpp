@@ -235,9 +235,14 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     a.sendKnobs[1].dimmed = true;
     b.sendBoxes[0].setSelectedId (4, juce::dontSendNotification);
     b.sendBoxes[1].setSelectedId (5, juce::dontSendNotification);
-    a.toggleSlotSelected (true, 0);
-    a.toggleSlotSelected (true, 1);
+    a.slotSelected[4] = a.slotSelected[5] = true;
+    // Regression: the moved rows were emptied with a notification, which carried the empty rows
+    // to the linked strips: b, selected with a, lost what it had just received.
+    a.setSelected (true);
+    b.setSelected (true);
     EXPECT_EQ (ChannelStrip::dropSendRows (a, 0, b, 0, false), (std::vector<int> { 0, 1 }));
+    testkit::pumpFor (20);
+    ChannelStrip::clearSelection();
     EXPECT_EQ (target (b, 0), 2);
     EXPECT_EQ (target (b, 1), 3);
     EXPECT_EQ (target (b, 2), 4);
