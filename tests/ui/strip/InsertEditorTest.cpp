@@ -12,6 +12,7 @@
 #include "engine/ProgramFlags.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/BypassFrame.h"
+#include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/EffectWindow.h"
 #include "ui/controls/FaderMidi.h"
 
@@ -36,6 +37,7 @@ struct InsertEditors : RoutingFixture
     {
         strips.clear();
         testkit::pumpFor (10);
+        registerEffectEditorMaker (utility, {}); // the tests that size an editor use this code
         EffectScreens::provider = nullptr;
         ChannelStrip::editorClock = []
         { return juce::Time::getMillisecondCounter(); };
@@ -57,31 +59,62 @@ struct InsertEditors : RoutingFixture
 };
 } // namespace
 
+TEST_F (InsertEditors, aBuiltInEditorOpensScaledToTheDisplayWithinItsLimits)
+{
+    const struct
+    {
+        int w0, h0, userW, userH, w, h;
+    } cases[] = {
+        { 800, 500, 1440, 900, 1024, 706 }, // held at 1.28, the bar (66) unscaled
+        { 1000, 1200, 1280, 800, 600, 786 }, // held at 0.6
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.w0);
+        EffectScreens::provider = [c]
+        { return std::vector<ScreenArea> { { { 0, 0, c.userW, c.userH }, { 0, 0, c.userW, c.userH } } }; };
+        registerEffectEditorMaker (utility, [c] (InsertEffect&)
+                                   {
+                                       auto editor = std::make_unique<juce::Component>();
+                                       editor->setSize (c.w0, c.h0);
+                                       return editor; });
+        auto& s = make();
+        put (s, 0, utility);
+        ASSERT_TRUE (s.openInsertEditor (0));
+        auto* w = windowOf (s, 0);
+        ASSERT_NE (w, nullptr);
+        EXPECT_EQ (w->getWidth(), c.w);
+        EXPECT_EQ (w->getHeight(), c.h);
+        EXPECT_TRUE (juce::Rectangle<int> (0, 0, c.userW, c.userH).contains (w->getBounds()));
+        strips.clear();
+    }
+}
+
 TEST_F (InsertEditors, aRememberedSizeIsUsedOnlyFromEightyFivePercentOfTheNaturalSize)
 {
+    // An editor whose window's natural size is 600 x 400 (334 plus the 66-pixel bar).
+    registerEffectEditorMaker (utility, [] (InsertEffect&)
+                               {
+                                   auto editor = std::make_unique<juce::Component>();
+                                   editor->setSize (600, 334);
+                                   return editor; });
     auto& s = make();
-    put (s, 0, compressor);
+    put (s, 0, utility);
     ASSERT_TRUE (s.openInsertEditor (0));
-    auto* w = windowOf (s, 0);
-    ASSERT_NE (w, nullptr);
-    auto* frame = w->getFrame();
-    ASSERT_TRUE (frame != nullptr && frame->isBuiltInEditor());
-    const int nw = frame->naturalWidth + (w->getWidth() - frame->getWidth());
-    const int nh = frame->naturalHeight + (w->getHeight() - frame->getHeight()) + BypassFrame::barHeight;
-    const int defaultWidth = w->getWidth();
-    ASSERT_GT (defaultWidth, nw); // opened scaled up on the large display
+    const auto opened = windowOf (s, 0)->getBounds().getWidth();
+    EXPECT_EQ (opened, 768); // 1.28 x on the large display
 
     s.closeInsertEditor (0);
-    s.insertEditorSize[0] = { nw * 85 / 100 - 1, nh };
+    s.insertEditorSize[0] = { 500, 400 }; // below 510: ignored, and kept
     ASSERT_TRUE (s.openInsertEditor (0));
-    EXPECT_EQ (windowOf (s, 0)->getWidth(), defaultWidth);
+    EXPECT_EQ (windowOf (s, 0)->getWidth(), opened);
+    EXPECT_EQ (s.insertEditorSize[0], std::make_pair (500, 400));
 
     s.closeInsertEditor (0);
-    const int used = nw * 85 / 100 + 1;
-    s.insertEditorSize[0] = { used, nh };
+    s.insertEditorSize[0] = { 520, 400 };
     ASSERT_TRUE (s.openInsertEditor (0));
-    EXPECT_NEAR (windowOf (s, 0)->getWidth(), used, 2);
-    EXPECT_EQ (s.insertEditorSize[0].first, used); // kept, not rewritten by the opening
+    EXPECT_EQ (windowOf (s, 0)->getWidth(), 520); // the constrainer keeps the editor's shape
+    EXPECT_EQ (windowOf (s, 0)->getHeight(), 289 + 66);
 }
 
 TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThirtySeconds)
