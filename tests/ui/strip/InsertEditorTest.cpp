@@ -255,3 +255,34 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     testkit::pumpFor (20); // the name editor's deferred deletion and the order update find nothing
     programEngine = nullptr;
 }
+
+TEST_F (InsertEditors, closingTheNameEditorLetsGoOfItAndRenewsTheSourceLists)
+{
+    juce::Component mixer;
+    auto& aux = add (mixer, ChannelStrip::Aux, 1, 17, 1);
+    add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    const struct
+    {
+        const char* typed;
+        bool commit;
+        const char* name;
+    } cases[] = {
+        { "  Verb  ", true, "Verb" }, // outer blanks go
+        { "   ", true, "Verb" }, // blank: the name stays
+        { "Hall", false, "Verb" }, // Escape
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        aux.showNameEditor();
+        auto* editor = aux.nameEditor.get();
+        ASSERT_NE (editor, nullptr);
+        editor->setText (c.typed, juce::dontSendNotification);
+        aux.closeNameEditor (c.commit);
+        EXPECT_EQ (aux.name, c.name);
+        EXPECT_EQ (aux.nameEditor, nullptr);
+        EXPECT_LT (aux.getIndexOfChildComponent (editor), 0); // not left behind, hidden, among the children
+        EXPECT_TRUE (ChannelStrip::lastSourceSignature.contains (juce::String (c.name) + "/"));
+        testkit::pumpFor (5);
+    }
+}
