@@ -1,10 +1,13 @@
 // The strip menu in the main window: stacks, folders and VCAs made, folded,
 // removed and undone by choosing the items in the menu's own window with the
-// keys, as a user does.
+// keys, as a user does; an instrument's Aux strips folded by its fold mark.
 
 #include "ChannelsFixture.h"
 
+#include "effects/core/InsertEffect.h"
+#include "effects/registry/EffectRegistry.h"
 #include "tests/support/MessagePump.h"
+#include "tests/ui/controls/ControlEvents.h"
 
 #include <set>
 
@@ -167,4 +170,37 @@ TEST_F (StripMenuWindow, foldersAndVcasAreMadeNestedLeftAndRemovedFromTheStripMe
     folder = find ("Folder 1");
     ASSERT_NE (folder, nullptr) << "the removed folder comes back";
     EXPECT_EQ (find ("Audio 3")->vcaOf, folder->vcaNum);
+}
+
+TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
+{
+    auto& inst = *find ("Inst 1");
+    std::unique_ptr<InsertEffect> synth;
+    createInsertEffect (synth, 5);
+    inst.setInsertEffect (0, std::move (synth));
+    MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
+    { return 2; };
+    auto* first = main->createAuxForVstiOutputs (&inst, 3, true);
+    auto* second = main->createAuxForVstiOutputs (&inst, 5, true);
+    MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
+    { return 0; };
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    main->setSize (1200, 700);
+    main->layoutStrips (true);
+    ASSERT_EQ (inst.outsGroupRole, 1);
+    ASSERT_EQ (inst.extraOutAuxCount, 2);
+
+    // The mark sits at the right of the latency row, as on a stack head.
+    const auto mark = juce::Point<int> (inst.latencyArea.getRight() - 6, inst.latencyArea.getCentreY());
+    auto press = [&]
+    {
+        inst.mouseDown (controltest::mouseAt (inst, mark.toFloat(), controltest::left));
+        inst.mouseUp (controltest::mouseAt (inst, mark.toFloat(), controltest::left));
+    };
+    press();
+    EXPECT_TRUE (inst.vstiCollapsed);
+    EXPECT_FALSE (first->isVisible() || second->isVisible());
+    press();
+    EXPECT_FALSE (inst.vstiCollapsed);
+    EXPECT_TRUE (first->isVisible() && second->isVisible());
 }
