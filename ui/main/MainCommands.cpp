@@ -68,7 +68,10 @@ public:
     void toggleSidebar() override { window.toggleSidebar(); }
     bool toggleFocusZoom() override { return window.toggleFocusZoom(); }
     bool stepFocusZoomWidth (int dir) override { return window.stepFocusZoomWidth (dir); }
-    bool applyKeyCommand (const std::vector<ChannelStrip*>&, const juce::String&) override { return false; }
+    bool applyKeyCommand (const std::vector<ChannelStrip*>& targets, const juce::String& word) override
+    {
+        return ChannelStrip::applyKeyCommand (targets, word);
+    }
     void tapTempo() override { window.tapTempo(); }
     void recallScene (int index) override { window.recallScene (index); }
     void storeCurrentScene() override { window.storeCurrentScene(); }

@@ -1,6 +1,7 @@
 // The strip menu in the main window: stacks, folders and VCAs made, folded,
 // removed and undone by choosing the items in the menu's own window with the
-// keys, as a user does; an instrument's Aux strips folded by its fold mark.
+// keys, as a user does; an instrument's Aux strips folded by its fold mark;
+// the strips' key commands reaching the selection and every Master.
 
 #include "ChannelsFixture.h"
 
@@ -203,4 +204,36 @@ TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
     press();
     EXPECT_FALSE (inst.vstiCollapsed);
     EXPECT_TRUE (first->isVisible() && second->isVisible());
+}
+
+TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
+{
+    auto* second = main->addChannel (ChannelStrip::Master);
+    ASSERT_NE (second, nullptr);
+    std::vector<ChannelStrip*> masters;
+    for (auto* s : main->strips)
+        if (s->type == ChannelStrip::Master)
+            masters.push_back (s);
+    ASSERT_EQ (masters.size(), 2u);
+    masters[0]->fader.setValue (-3.0, juce::sendNotificationSync);
+    masters[1]->fader.setValue (-10.0, juce::sendNotificationSync);
+    selectOnly ({ find ("Audio 1") });
+
+    EXPECT_TRUE (main->performCommand ("master.faderUp"));
+    EXPECT_EQ (masters[0]->fader.getValue(), -2.0);
+    EXPECT_EQ (masters[1]->fader.getValue(), -9.0);
+    EXPECT_EQ (find ("Audio 1")->fader.getValue(), 0.0) << "the selection is not a Master";
+    EXPECT_TRUE (main->performCommand ("master.faderZero"));
+    for (auto* m : masters)
+        EXPECT_EQ (m->fader.getValue(), 0.0);
+    EXPECT_TRUE (main->performCommand ("master.mute"));
+    EXPECT_TRUE (masters[0]->muteButton.getToggleState() && masters[1]->muteButton.getToggleState());
+
+    // The default key M mutes the selected channel; a slot the lead does not use is not handled.
+    EXPECT_TRUE (main->keyPressed (juce::KeyPress::createFromDescription ("M"), nullptr));
+    EXPECT_TRUE (find ("Audio 1")->muteButton.getToggleState());
+    EXPECT_FALSE (find ("Audio 2")->muteButton.getToggleState());
+    EXPECT_FALSE (main->performCommand ("channel.bypass1"));
+    EXPECT_TRUE (main->performCommand ("channel.panRight"));
+    EXPECT_EQ (find ("Audio 1")->panKnob.pan, 5.0f);
 }

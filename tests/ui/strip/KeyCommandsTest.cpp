@@ -1,0 +1,193 @@
+// The strips' key commands: switches led by the first strip, fader, pan and
+// gain steps with their limits, slot switches that need the lead's slot, and
+// the words that are not handled.
+
+#include "tests/ui/strip/StripFixture.h"
+
+namespace
+{
+struct KeyCommands : StripFixture
+{
+    void SetUp() override
+    {
+        StripFixture::SetUp();
+        placeRowOfThree (parent, row, RowPlacement::offDesktop);
+        for (auto* s : row)
+            s->refreshSendChoices (nullptr, false);
+    }
+
+    std::vector<ChannelStrip*> all() const { return { row[0], row[1], row[2] }; }
+
+    static void putInsert (ChannelStrip& s, int slot, int id)
+    {
+        s.ensureInsertSlotItem (slot, id, {});
+        s.setInsertSlotChoice (slot, id, false);
+    }
+
+    juce::Component parent;
+    std::array<ChannelStrip*, 3> row {};
+};
+} // namespace
+
+TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
+{
+    auto& [a, b, c] = row;
+    a->muteButton.setToggleState (true, juce::dontSendNotification);
+    c->muteButton.setToggleState (true, juce::dontSendNotification);
+    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "mute"));
+    for (auto* s : row)
+        EXPECT_FALSE (s->muteButton.getToggleState());
+    EXPECT_EQ (announced(), (std::vector<juce::String> { "mute off" }));
+
+    struct Case
+    {
+        const char* word;
+        juce::Button& (*button) (ChannelStrip&);
+    };
+    const Case cases[] = { { "mute", [] (ChannelStrip& s) -> juce::Button&
+                             { return s.muteButton; } },
+                           { "solo", [] (ChannelStrip& s) -> juce::Button&
+                             { return s.soloButton; } },
+                           { "safe", [] (ChannelStrip& s) -> juce::Button&
+                             { return s.safeButton; } },
+                           { "arm", [] (ChannelStrip& s) -> juce::Button&
+                             { return s.armButton; } },
+                           { "phase", [] (ChannelStrip& s) -> juce::Button&
+                             { return s.invButton; } } };
+    for (const auto& k : cases)
+    {
+        sink.entries.clear();
+        EXPECT_TRUE (ChannelStrip::applyKeyCommand ({ b, c }, k.word)) << k.word;
+        EXPECT_TRUE (k.button (*b).getToggleState()) << k.word;
+        EXPECT_TRUE (k.button (*c).getToggleState()) << k.word;
+        EXPECT_FALSE (k.button (*a).getToggleState()) << k.word;
+        EXPECT_EQ (announced(), (std::vector<juce::String> { juce::String (k.word) + " on" }));
+    }
+
+    // The click action runs: a linked strip follows the lead's new state.
+    for (auto* s : { a, b })
+        s->setSelected (true);
+    ChannelStrip::applyKeyCommand ({ a }, "solo");
+    EXPECT_TRUE (a->soloButton.getToggleState());
+    EXPECT_TRUE (b->soloButton.getToggleState());
+}
+
+TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimits)
+{
+    auto& s = *row[0];
+    auto& linked = *row[1];
+    s.setSelected (true);
+    linked.setSelected (true);
+    struct FaderCase
+    {
+        double from;
+        const char* word;
+        double to;
+    };
+    for (const auto& c : { FaderCase { 5.5, "faderUp", 6.0 }, FaderCase { -96.0, "faderDown", -96.0 }, FaderCase { -3.0, "faderDown", -4.0 },
+                           FaderCase { -94.9, "faderUp", -93.9 }, FaderCase { -12.0, "faderZero", 0.0 } })
+    {
+        s.fader.setValue (c.from, juce::dontSendNotification);
+        s.lastFaderDb = c.from;
+        linked.fader.setValue (-20.0, juce::dontSendNotification);
+        EXPECT_TRUE (ChannelStrip::applyKeyCommand ({ &s }, c.word));
+        EXPECT_NEAR (s.fader.getValue(), c.to, 1.0e-9) << c.from << " " << c.word;
+        EXPECT_EQ (s.lastFaderDb, s.fader.getValue()) << "the change handler ran";
+        EXPECT_EQ (linked.fader.getValue(), -20.0) << "not passed on to a linked strip";
+    }
+
+    struct PanCase
+    {
+        float from;
+        const char* word;
+        float to;
+        bool called;
+    };
+    int calls = 0;
+    s.panKnob.onPanChange = [&calls]
+    { ++calls; };
+    for (const auto& c : { PanCase { -98.0f, "panLeft", -100.0f, true }, PanCase { -100.0f, "panLeft", -100.0f, false },
+                           PanCase { 3.0f, "panRight", 8.0f, true }, PanCase { 97.5f, "panRight", 100.0f, true },
+                           PanCase { 40.0f, "panCentre", 0.0f, true }, PanCase { 0.0f, "panCentre", 0.0f, false } })
+    {
+        s.panKnob.pan = c.from;
+        calls = 0;
+        EXPECT_TRUE (ChannelStrip::applyKeyCommand ({ &s }, c.word));
+        EXPECT_EQ (s.panKnob.pan, c.to) << c.from << " " << c.word;
+        EXPECT_EQ (calls, c.called ? 1 : 0) << c.from << " " << c.word;
+    }
+
+    struct GainCase
+    {
+        float from;
+        const char* word;
+        float to;
+    };
+    for (const auto& c : { GainCase { 6.0f, "gainUp", 6.0f }, GainCase { 0.0f, "gainDown", -1.0f }, GainCase { -24.0f, "gainDown", -24.0f } })
+    {
+        s.gainKnob.setLevel (c.from);
+        EXPECT_TRUE (ChannelStrip::applyKeyCommand ({ &s, &linked }, c.word));
+        EXPECT_EQ (s.gainKnob.getLevel(), c.to) << c.from << " " << c.word;
+    }
+    EXPECT_TRUE (announced().empty()) << "steps are not announced";
+}
+
+TEST_F (KeyCommands, slotSwitchesNeedTheLeadsSlotAndLevelsStepTheSendsInUse)
+{
+    auto& [a, b, c] = row;
+    putInsert (*b, 1, 4);
+    EXPECT_FALSE (ChannelStrip::applyKeyCommand (all(), "bypass2")) << "the lead's slot 2 is empty";
+    EXPECT_FALSE (b->bypassButtons[1].getToggleState());
+
+    putInsert (*a, 1, 4);
+    putInsert (*c, 1, 5);
+    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "bypass2"));
+    for (auto* s : row)
+        EXPECT_TRUE (s->bypassButtons[1].getToggleState());
+    EXPECT_EQ (announced().back(), "Insert 2 bypassed");
+    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "bypass2"));
+    EXPECT_FALSE (c->bypassButtons[1].getToggleState());
+    EXPECT_EQ (announced().back(), "Insert 2 active");
+
+    a->sendBoxes[0].setSelectedId (10, juce::dontSendNotification);
+    c->sendBoxes[0].setSelectedId (11, juce::dontSendNotification);
+    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "sendMute1"));
+    EXPECT_TRUE (a->sendKnobs[0].dimmed && a->sendMuteButtons[0].getToggleState());
+    EXPECT_TRUE (c->sendKnobs[0].dimmed);
+    EXPECT_FALSE (b->sendKnobs[0].dimmed) << "no target on send 1";
+    EXPECT_EQ (announced().back(), "Send 1 muted");
+
+    for (auto* s : row)
+        s->sendKnobs[0].setLevel (11.5f);
+    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "sendUp1"));
+    EXPECT_EQ (a->sendKnobs[0].getLevel(), 12.0f);
+    EXPECT_EQ (b->sendKnobs[0].getLevel(), 11.5f) << "send 1 not in use";
+    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "sendDown1"));
+    EXPECT_EQ (c->sendKnobs[0].getLevel(), 11.0f);
+    const auto level = a->sendKnobs[2].getLevel();
+    EXPECT_TRUE (ChannelStrip::applyKeyCommand (all(), "sendUp3")) << "handled with no send 3 in use";
+    EXPECT_EQ (a->sendKnobs[2].getLevel(), level);
+}
+
+TEST_F (KeyCommands, unknownWordsBadSlotsAndNoTargetsAreNotHandled)
+{
+    putInsert (*row[0], 0, 4);
+    row[0]->sendBoxes[0].setSelectedId (10, juce::dontSendNotification);
+    for (const auto* word : { "bypass5", "bypass0", "bypass", "bypass99999999999", "bypass1x", "bypass01x", "sendMute5", "sendUp0",
+                              "sendDown9", "Mute", "fader", "moveInserts", "" })
+        EXPECT_FALSE (ChannelStrip::applyKeyCommand (all(), word)) << word;
+    EXPECT_FALSE (row[0]->bypassButtons[0].getToggleState());
+    EXPECT_FALSE (ChannelStrip::applyKeyCommand ({}, "mute"));
+    EXPECT_FALSE (ChannelStrip::applyKeyCommand ({ nullptr }, "mute"));
+    EXPECT_TRUE (announced().empty());
+
+    struct Case
+    {
+        const char* word;
+        const char* prefix;
+        int slot;
+    };
+    for (const auto& c : { Case { "bypass2", "bypass", 1 }, Case { "bypass12", "bypass", 11 }, Case { "bypass", "bypass", -1 },
+                           Case { "bypass123", "bypass", -1 }, Case { "sendUp4", "sendMute", -1 }, Case { "bypass-1", "bypass", -1 } })
+        EXPECT_EQ (commandSlotIndex (c.word, c.prefix), c.slot) << c.word;
+}

@@ -1,0 +1,155 @@
+// The strips' key commands: the word after "channel." or "master." of a key,
+// learned key or remote command, carried out on a list of strips. Switches
+// take their new state from the first strip (the lead) and are announced;
+// fader, pan, input gain and send levels step each strip from its own value
+// and are not passed on to linked strips (the list already names them).
+// Message thread.
+
+#include "platform/A11y.h"
+#include "ui/look/Translation.h"
+#include "ui/strip/ChannelStrip.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double faderMinDb = -96.0, faderMaxDb = 6.0;
+constexpr float panStep = 5.0f, panLimit = 100.0f;
+
+/** The switch a plain word names on a strip; null for a word that names none. */
+juce::Button* switchOf (ChannelStrip& s, const juce::String& word)
+{
+    if (word == "mute")
+        return &s.muteButton;
+    if (word == "solo")
+        return &s.soloButton;
+    if (word == "safe")
+        return &s.safeButton;
+    if (word == "arm")
+        return &s.armButton;
+    if (word == "phase")
+        return &s.invButton;
+    return nullptr;
+}
+
+bool applySwitch (const std::vector<ChannelStrip*>& targets, const juce::String& word)
+{
+    const bool v = switchOf (*targets.front(), word)->getToggleState();
+    for (auto* s : targets)
+    {
+        auto* button = switchOf (*s, word);
+        if (button->getToggleState() != v)
+            continue;
+        // As a click would: the button's action carries the state to the strip's linked strips.
+        button->setToggleState (! v, juce::dontSendNotification);
+        if (button->onClick != nullptr)
+            button->onClick();
+    }
+    A11y::announce (word + (v ? " off" : " on"));
+    return true;
+}
+
+void stepFaderByKey (ChannelStrip& s, const juce::String& word)
+{
+    double x = 0.0;
+    if (word != "faderZero")
+        x = std::round ((s.fader.getValue() + (word == "faderUp" ? 1.0 : -1.0)) * 10.0) / 10.0;
+    x = std::min (x, faderMaxDb);
+    if (x < faderMinDb)
+        x = faderMinDb;
+    s.linkGuard = true;
+    s.fader.setValue (x, juce::sendNotificationSync);
+    s.linkGuard = false;
+}
+
+void stepPanByKey (ChannelStrip& s, const juce::String& word)
+{
+    auto& knob = s.panKnob;
+    const auto p = knob.pan;
+    float c = word == "panCentre" ? 0.0f : p + (word == "panRight" ? panStep : -panStep);
+    c = std::clamp (std::round (std::clamp (c, -panLimit, panLimit)), -panLimit, panLimit);
+    if (std::abs (c - p) < 1.0e-4f)
+        return;
+    knob.pan = c;
+    knob.repaint();
+    if (knob.onPanChange != nullptr)
+        knob.onPanChange();
+}
+
+/** Bypass or send-mute of one slot: the lead's slot must be in use. */
+bool applySlotSwitch (const std::vector<ChannelStrip*>& targets, bool isSend, int n)
+{
+    auto& lead = *targets.front();
+    if (n > 3 || ! (isSend ? lead.sendBoxes : lead.insertBoxes)[(size_t) n].inUse())
+        return false;
+    const bool v = lead.slotSwitchState (isSend, n);
+    for (auto* s : targets)
+        ChannelStrip::setSlotSwitch (*s, isSend, n, ! v);
+    const auto number = juce::String (n + 1);
+    if (isSend)
+        A11y::announce (tr ("Send ") + number + (v ? tr (" unmuted") : tr (" muted")));
+    else
+        A11y::announce (tr ("Insert ") + number + (v ? tr (" active") : tr (" bypassed")));
+    return true;
+}
+} // namespace
+
+int commandSlotIndex (const juce::String& word, const juce::String& prefix)
+{
+    if (! word.startsWith (prefix))
+        return -1;
+    // One or two digits and nothing else: a longer run (a remote may send any text) names no slot.
+    const auto digits = word.substring (prefix.length());
+    if (digits.length() > 2 || ! digits.containsOnly ("0123456789"))
+        return -1;
+    return digits.getIntValue() - 1;
+}
+
+bool ChannelStrip::applyKeyCommand (const std::vector<ChannelStrip*>& targetList, const juce::String& word)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    std::vector<ChannelStrip*> targets;
+    for (auto* s : targetList)
+        if (s != nullptr)
+            targets.push_back (s);
+    if (targets.empty())
+        return false;
+
+    if (switchOf (*targets.front(), word) != nullptr)
+        return applySwitch (targets, word);
+    if (word == "faderUp" || word == "faderDown" || word == "faderZero")
+    {
+        for (auto* s : targets)
+            stepFaderByKey (*s, word);
+        return true;
+    }
+    if (word == "panLeft" || word == "panRight" || word == "panCentre")
+    {
+        for (auto* s : targets)
+            stepPanByKey (*s, word);
+        return true;
+    }
+    if (word == "gainUp" || word == "gainDown")
+    {
+        for (auto* s : targets)
+            s->gainKnob.setLevel (s->gainKnob.getLevel() + (word == "gainUp" ? 1.0f : -1.0f));
+        return true;
+    }
+
+    if (const auto n = commandSlotIndex (word, "bypass"); n >= 0)
+        return applySlotSwitch (targets, false, n);
+    if (const auto n = commandSlotIndex (word, "sendMute"); n >= 0)
+        return applySlotSwitch (targets, true, n);
+
+    const bool up = commandSlotIndex (word, "sendUp") >= 0;
+    const auto n = up ? commandSlotIndex (word, "sendUp") : commandSlotIndex (word, "sendDown");
+    if (n < 0 || n > 3)
+        return false;
+    for (auto* s : targets)
+        if (s->sendBoxes[(size_t) n].inUse())
+        {
+            auto& knob = s->sendKnobs[(size_t) n];
+            knob.setLevel (knob.getLevel() + (up ? 1.0f : -1.0f));
+        }
+    return true;
+}
