@@ -202,6 +202,28 @@ TEST (Megaphone, hissSequenceIsTheSameAfterEveryReset)
     }
 }
 
+TEST (Megaphone, monoRunsOneChainForBothChannelsAndLeavesItWhenSwitchedOff)
+{
+    // Mono runs one chain and copies its state to the other: on a signal that is the
+    // same on both sides it must render what the two chains give in stereo, also
+    // after mono goes off and on again (the chains then run separately).
+    HighQuality flag (false);
+    const auto in = Stereo::mono (testkit::whiteNoise (12000, 8, 0.4f));
+    auto monoFx = make (createMegaphone), stereoFx = make (createMegaphone);
+    set (*stereoFx, "Mono", 0.0f);
+    const auto expected = render (*stereoFx, in, 100);
+    Stereo got = in;
+    set (*monoFx, "Mono", 1.0f);
+    for (int start = 0, part = 0; start < 12000; start += 4000, ++part)
+    {
+        set (*monoFx, "Mono", part == 1 ? 0.0f : 1.0f);
+        for (int i = start; i < start + 4000; i += 100)
+            monoFx->process (got.left.data() + i, got.right.data() + i, 100);
+    }
+    EXPECT_EQ (got.left, expected.left);
+    EXPECT_EQ (got.right, expected.right);
+}
+
 TEST (Megaphone, mixZeroGivesTheInputTimesTheOutputGainAndNoHiss)
 {
     HighQuality flag (false);
