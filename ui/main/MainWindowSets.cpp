@@ -128,6 +128,8 @@ void MainComponent::setPlayerPinned (bool pinned)
     rightBar.resized();
     if (rightBar.onLayoutChanged != nullptr)
         rightBar.onLayoutChanged();
+    if (pinned)
+        rightBar.showPanel (0);
     A11y::announce (pinned ? tr ("Player pinned to the sidebar") : tr ("Player unpinned"));
 }
 

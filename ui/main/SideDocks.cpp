@@ -121,6 +121,16 @@ bool RightBar::holdsPanel() const
            || roomsDock != nullptr;
 }
 
+void RightBar::showPanel (int index)
+{
+    static const char* const names[] = { "Media", "Sample Pads", "Orvix Link" };
+    page = juce::jlimit (0, 2, index);
+    resized();
+    if (onPageChanged != nullptr)
+        onPageChanged (page);
+    A11y::announce (tr (names[page]));
+}
+
 void RightBar::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (sectionBg));

@@ -112,6 +112,9 @@ public:
     /** True while it holds a panel: the shown pad listing, the pinned player, a pinned meter
         panel, the pinned Visualiser or the rooms panel. */
     bool holdsPanel() const;
+    /** Selects panel index (0 Media, 1 Sample Pads, 2 the rooms panel; clamped), lays the column
+        out, tells onPageChanged and announces the panel. */
+    void showPanel (int index);
     void paint (juce::Graphics& g) override;
     /** Stacks the panels it holds from the top, shared out by the split fractions; a folded
         panel keeps only its heading. */

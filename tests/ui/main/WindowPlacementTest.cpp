@@ -305,15 +305,15 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     main->saveWindowSet ("Gig");
     main->setMeterStripDocked (true);
     main->setVisualiserPinned (true);
-    main->toggleSidebar();
+    main->channelsWindow->setBounds (500, 400, 310, 450);
     juce::Component::SafePointer<juce::DialogWindow> hardware (main->hardwareDialog);
     holder->clearContentComponent();
     holder.reset();
     main.reset();
     EXPECT_EQ (hardware, nullptr) << "the hardware dialog shows the device manager that went with the window";
 
-    // Start again on the same settings file: the docked and pinned panels that were open come
-    // back by themselves; the recall puts every window where it was.
+    // Start again on the same settings file: the Channels window and the docked and pinned
+    // panels that were open come back by themselves; the recall puts every window where it was.
     main = std::make_unique<MainComponent>();
     showInWindow();
     runMessages (50);
@@ -321,7 +321,8 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     EXPECT_NE (main->meterDock, nullptr);
     EXPECT_NE (main->rightBar.pinnedVisualiser, nullptr);
     EXPECT_TRUE (main->orvixDockShown);
-    EXPECT_EQ (main->channelsWindow, nullptr) << "the Channels list was closed at quit";
+    ASSERT_NE (main->channelsWindow, nullptr) << "the Channels list was open at quit";
+    EXPECT_EQ (main->channelsWindow->getBounds(), bounds ("500 400 310 450"));
     main->recallWindowSet (0);
     EXPECT_EQ (lastAnnouncement(), "Window Set Gig");
     runMessages (80);

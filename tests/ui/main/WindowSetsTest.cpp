@@ -290,8 +290,12 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     { return std::count_if (main->strips.begin(), main->strips.end(), [] (ChannelStrip* s)
                             { return s->name == "Media"; }); };
 
+    main->rightBar.page = 1;
     main->setPlayerPinned (true);
     EXPECT_EQ (mediaChannels(), 0) << "within 20 s of start";
+    EXPECT_EQ (main->rightBar.page, 0) << "the sidebar shows the player";
+    EXPECT_EQ (settings().getIntValue ("rightBarPage", -1), 0);
+    EXPECT_EQ (sink.entries.back().text, "Player pinned to the sidebar");
     ASSERT_NE (main->recorderWindow, nullptr);
     EXPECT_FALSE (main->recorderWindow->isVisible());
     EXPECT_TRUE (settings().getBoolValue ("mediaPinned"));
