@@ -1,10 +1,9 @@
 #pragma once
 
-// The free-standing child controls of a channel strip: the preset box and the
-// divider handle (the filter knob, the pan control and the smooth viewport of
-// the slot lists have their own files). Each is the least working form the strip needs (members,
-// callback slots, defaults and painting); their mouse and key gestures are
-// filled in with the strip's mouse handling. Message thread.
+// The free-standing child controls of a channel strip: the preset box (its
+// popup is PresetPopup.cpp) and the divider handle with its value bubble (the
+// filter knob, the pan control and the smooth viewport of the slot lists have
+// their own files). Message thread.
 
 #include "ui/controls/ArrowSafeComboBox.h"
 #include "ui/controls/ScenePicker.h"
