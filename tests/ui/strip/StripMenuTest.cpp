@@ -256,6 +256,20 @@ TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
     ChannelStrip::setIcon (&s, snare);
     EXPECT_EQ (s.nameProxy->getTitle(), channelIconName (snare) + " channel name");
     ChannelStrip::setIcon (nullptr, kick); // ignored
+
+    // An icon pasted on one of two selected strips reaches both, and their automatic names follow.
+    auto& b = *row[1];
+    auto& c = *row[2];
+    s.setIcon (cymbal);
+    s.handleIconMenuResult (1);
+    b.setSelected (true);
+    c.setSelected (true);
+    c.setChannelName ("Overheads");
+    b.handleIconMenuResult (2);
+    EXPECT_EQ (b.iconId, cymbal);
+    EXPECT_EQ (c.iconId, cymbal);
+    EXPECT_EQ (b.name, channelIconName (cymbal));
+    EXPECT_EQ (c.name, "Overheads");
 }
 
 TEST_F (StripMenu, theStripUnderAPointIsAnotherShowingStripBesideThisOne)
