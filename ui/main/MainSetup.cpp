@@ -250,6 +250,8 @@ void MainComponent::changeLanguage (int language)
     uiLanguage.store (language);
     installJuceTranslations();
     applyHelpSettings (true);
+    for (auto* strip : strips)
+        strip->refreshAccessibleTitles();
     if (language != before)
         sceneHost.tell (SceneQuestion::info, tr ("Language changed"),
                         tr ("Menus, dialogs and tooltips use the new language now. Close Zantu Mix and open it again to change the rest of the windows."));

@@ -1,7 +1,8 @@
 // The strip menu in the main window: stacks, folders and VCAs made, folded,
 // removed and undone by choosing the items in the menu's own window with the
 // keys, as a user does; an instrument's Aux strips folded by its fold mark;
-// the strips' key commands reaching the selection and every Master.
+// the strips' key commands reaching the selection and every Master; their
+// titles in the language chosen.
 
 #include "ChannelsFixture.h"
 
@@ -236,4 +237,15 @@ TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
     EXPECT_FALSE (main->performCommand ("channel.bypass1"));
     EXPECT_TRUE (main->performCommand ("channel.panRight"));
     EXPECT_EQ (find ("Audio 1")->panKnob.pan, 5.0f);
+}
+
+TEST_F (StripMenuWindow, aLanguageChangeRetitlesTheStrips)
+{
+    auto& s = *find ("Audio 1");
+    EXPECT_EQ (s.groupProxy->getTitle(), "Audio 1 group");
+    main->changeLanguage (1);
+    EXPECT_EQ (s.groupProxy->getTitle(), "Audio 1 grup");
+    main->changeLanguage (0);
+    EXPECT_EQ (s.groupProxy->getTitle(), "Audio 1 group");
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
 }
