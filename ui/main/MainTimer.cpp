@@ -299,11 +299,12 @@ void MainComponent::updateWindowToggles()
 {
     const auto shown = [] (const std::unique_ptr<juce::DocumentWindow>& w)
     { return w != nullptr && w->isVisible(); };
-    mediaButton.setToggleState (shown (recorderWindow), juce::dontSendNotification);
+    // A panel docked or pinned into the main window is shown as much as its window would be.
+    mediaButton.setToggleState (shown (recorderWindow) || playerPinned, juce::dontSendNotification);
     channelsButton.setToggleState (shown (channelsWindow) || channelsDock != nullptr, juce::dontSendNotification);
     metersButton.setToggleState (shown (meterStripWindow) || meterDock != nullptr, juce::dontSendNotification);
-    visualiserButton.setToggleState (shown (visualiserWindow), juce::dontSendNotification);
-    padsButton.setToggleState (shown (padWindow), juce::dontSendNotification);
+    visualiserButton.setToggleState (shown (visualiserWindow) || rightBar.pinnedVisualiser != nullptr, juce::dontSendNotification);
+    padsButton.setToggleState (shown (padWindow) || padDockShown, juce::dontSendNotification);
 }
 
 void MainComponent::updateStatusBlock()

@@ -158,6 +158,8 @@ TEST_F (PlacementWindow, theMeterStripAndTheVisualiserLiveInTheirTwoPlaces)
     EXPECT_TRUE (main->rightBar.holdsPanel());
     EXPECT_TRUE (main->rightBar.isVisible());
     EXPECT_GT (main->visualiserPanel->getHeight(), 0);
+    main->updateWindowToggles();
+    EXPECT_TRUE (main->visualiserButton.getToggleState()) << "the toolbar's button is lit for the pinned Visualiser";
     main->setVisualiserPinned (false);
     EXPECT_EQ (main->rightBar.pinnedVisualiser, nullptr);
     ASSERT_NE (main->visualiserWindow, nullptr);
