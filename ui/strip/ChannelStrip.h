@@ -823,7 +823,7 @@ public:
         (0 when muted) unless bypassed; without an engine it is deleted at once. */
     static void retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool bypassed, const EngineChannel& channel);
     /** One more than the last used slot of 0..3; 0 when none is used. */
-    int usedInsertSpan() const;
+    int usedInsertSpan();
     /** Inserts a copy of source's slot from (source may be this strip) at slot to, pushing the
         slots below down; without exact the copy goes no lower than the used span. */
     void copyInsertFrom (ChannelStrip& source, int from, int to, bool exact);

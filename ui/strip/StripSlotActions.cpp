@@ -1,11 +1,14 @@
 // Insert slot actions: the menu commands a slot chooser reports (the plug-in
 // menu's view switches and the search entries), the selection marks of the
-// slots, and dragging inserts within a strip and onto another strip.
+// slots, copying, moving and removing inserts, and dragging inserts within a
+// strip and onto another strip.
 //
-// The handlers change choosers and bookkeeping; the sync makes, loads and
-// retires the effects (StripSync.cpp). A command picked in a slot's menu is
-// no choice: the chooser goes back to what the slot held, a plug-in that is
-// still loading included, so the load is not dropped. Message thread.
+// A choice in a chooser is carried out by the sync, which makes, loads and
+// retires the effects (StripSync.cpp); a copy, move or removal rearranges the
+// slots' contents at once (the slot records below). A command picked in a
+// slot's menu is no choice: the chooser goes back to what the slot held, a
+// plug-in that is still loading included, so the load is not dropped.
+// Message thread.
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
@@ -132,10 +135,10 @@ void ChannelStrip::retireInsertEffect (std::unique_ptr<InsertEffect> effect, boo
     }
 }
 
-int ChannelStrip::usedInsertSpan() const
+int ChannelStrip::usedInsertSpan()
 {
     for (int n = 3; n >= 0; --n)
-        if (currentIdOf (const_cast<InsertSlotBox&> (insertBoxes[(size_t) n])) >= 2)
+        if (currentIdOf (insertBoxes[(size_t) n]) >= 2)
             return n + 1;
     return 0;
 }
