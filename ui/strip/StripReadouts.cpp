@@ -130,13 +130,14 @@ void ChannelStrip::syncLatencyReadout()
     const double insMs = engineChannel.insertLatency * 1000.0 / rate;
     const double pdcMs = pdc * 1000.0 / rate;
     const auto text = pdc > 0 ? oneDecimal (insMs) + " +" + oneDecimal (pdcMs) + " ms" : oneDecimal (insMs) + " ms";
-    if (text == latencyLabel.getText())
-        return;
-    latencyLabel.setText (text, juce::dontSendNotification);
+    if (text != latencyLabel.getText())
+        latencyLabel.setText (text, juce::dontSendNotification);
+    // The tooltip is renewed on its own: a help refresh rewrites it without the figures.
     auto tip = helpText ("h.s.latency") + tr ("\nInsert latency: ") + oneDecimal (insMs) + " ms";
     if (pdc > 0)
         tip << tr ("\nPDC delay added: ") << oneDecimal (pdcMs) << " ms";
-    latencyLabel.setTooltip (tip);
+    if (tip != latencyLabel.getTooltip())
+        latencyLabel.setTooltip (tip);
 }
 
 void ChannelStrip::syncSoloSafeMark()

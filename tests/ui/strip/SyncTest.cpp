@@ -367,6 +367,9 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     s.syncToEngine();
     EXPECT_EQ (s.latencyLabel.getText(), "2.7 +5.3 ms");
     EXPECT_TRUE (s.latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
+    s.refreshHelpTexts(); // a help refresh (a language change) keeps the figures after the next tick
+    s.syncToEngine();
+    EXPECT_TRUE (s.latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
 
     s.safeButton.setToggleState (true, juce::dontSendNotification);
     s.syncToEngine();
