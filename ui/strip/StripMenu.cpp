@@ -15,6 +15,8 @@
 namespace
 {
 constexpr int viewItemsBase = 900;
+/** How long after the menu closes its editors and dialogs open. */
+constexpr int editorAfterMenuMs = 100;
 
 bool anySectionSizeSet()
 {
@@ -125,6 +127,16 @@ void ChannelStrip::handleStripMenuResult (int result)
         setSectionShown (section, ! sectionShown[(size_t) section]);
         return;
     }
+    // Editors and dialogs open once the menu has closed and its window has given the keyboard
+    // focus back to the main window (the name editor, opened at once or on the next turn, lost
+    // the focus to that hand-over and closed).
+    auto later = [self = weakSelf] (void (*open) (ChannelStrip&))
+    {
+        juce::Timer::callAfterDelay (editorAfterMenuMs, [self, open]
+                                     {
+                                             if (auto* s = self.getComponent())
+                                                 open (*s); });
+    };
     // The hooks may take this strip out of the mixer (a removed stack or VCA head): nothing
     // of the strip is used after one has run.
     switch (result)
@@ -145,16 +157,19 @@ void ChannelStrip::handleStripMenuResult (int result)
             call (onDuplicateChannel);
             break;
         case StripMenuIds::copy:
-            showCopyPartsDialog();
+            later ([] (ChannelStrip& s)
+                   { s.showCopyPartsDialog(); });
             break;
         case StripMenuIds::paste:
             pasteToSelection();
             break;
         case StripMenuIds::rename:
-            showNameEditor();
+            later ([] (ChannelStrip& s)
+                   { s.showNameEditor(); });
             break;
         case StripMenuIds::colour:
-            showColourPicker();
+            later ([] (ChannelStrip& s)
+                   { s.showColourPicker(); });
             break;
         case StripMenuIds::resetSectionSizes:
             resetAllSectionSizes();

@@ -249,3 +249,25 @@ TEST_F (StripMenuWindow, aLanguageChangeRetitlesTheStrips)
     EXPECT_EQ (s.groupProxy->getTitle(), "Audio 1 group");
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
 }
+
+TEST_F (StripMenuWindow, renameFromTheMenuLeavesTheNameEditorOpenWithTheFocus)
+{
+    auto& s = *find ("Audio 2");
+    // The window is the focused one, as in the program.
+    focus.removeFromDesktop();
+    main->setSize (1200, 700);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    main->toFront (true);
+    runMessages (50);
+    ASSERT_TRUE (choose (s, "Rename"));
+    ASSERT_TRUE (testkit::pumpUntil ([&s]
+                                     { return s.nameEditor != nullptr; }));
+    runMessages (100); // the window's focus settles
+    EXPECT_TRUE (s.nameEditor->hasKeyboardFocus (false));
+    s.nameEditor->setText ("Bass", juce::dontSendNotification);
+    s.nameEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    runMessages (10);
+    EXPECT_EQ (s.name, "Bass");
+    main->removeFromDesktop();
+}

@@ -158,7 +158,9 @@ TEST_F (StripMenu, eachResultReachesItsHookOrActionAndAFadedStripDoesNothing)
     a.handleStripMenuResult (911);
     EXPECT_TRUE (ChannelStrip::sectionShown[0]);
     a.handleStripMenuResult (5);
-    EXPECT_NE (a.nameEditor, nullptr);
+    EXPECT_EQ (a.nameEditor, nullptr) << "opened once the menu has closed";
+    EXPECT_TRUE (testkit::pumpUntil ([&a]
+                                     { return a.nameEditor != nullptr; }));
     a.closeNameEditor (false);
 
     // A strip deleted while its menu is open: the choice is dropped.
