@@ -5,6 +5,8 @@
 // without blocking, and its result runs only while the strip exists; the
 // mixer-wide commands go out through the main window's hooks. Message thread.
 
+#include "ui/controls/KeyCommandTable.h"
+#include "ui/controls/LearnActions.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -30,6 +32,31 @@ bool canJoinStack (int type)
     return type == ChannelStrip::Audio || type == ChannelStrip::Instrument || type == ChannelStrip::Aux;
 }
 
+/** The key of a command as a menu shows it ("Ctrl+V", "Delete"): the user's binding, else the
+    catalogue's default; empty for none. */
+juce::String menuKeyText (const char* commandId)
+{
+    const auto description = LearnActions::keyTextFor (commandId);
+    if (description.isEmpty())
+        return {};
+    juce::StringArray parts;
+    parts.addTokens (juce::KeyPress::createFromDescription (description).getTextDescription(), "+", {});
+    parts.trim();
+    parts.removeEmptyStrings();
+    for (auto& part : parts)
+        part = part.substring (0, 1).toUpperCase() + part.substring (1);
+    return parts.joinIntoString ("+");
+}
+
+juce::PopupMenu::Item commandItem (int id, const juce::String& text, const char* commandId, bool enabled = true)
+{
+    juce::PopupMenu::Item item (text);
+    item.itemID = id;
+    item.isEnabled = enabled;
+    item.shortcutKeyDescription = menuKeyText (commandId);
+    return item;
+}
+
 void call (const std::function<void()>& hook)
 {
     if (hook != nullptr)
@@ -51,10 +78,10 @@ juce::PopupMenu ChannelStrip::buildStripMenu() const
     menu.addItem (StripMenuIds::resetSectionSizes, tr ("Reset All Section Sizes"), anySectionSizeSet());
     menu.addSeparator();
     menu.addItem (StripMenuIds::addChannel, tr ("Add Channel"));
-    menu.addItem (StripMenuIds::deleteChannel, tr ("Delete"));
+    menu.addItem (commandItem (StripMenuIds::deleteChannel, tr ("Delete"), "edit.delete"));
     menu.addItem (StripMenuIds::duplicate, tr ("Duplicate"));
     menu.addItem (StripMenuIds::copy, tr ("Copy"));
-    menu.addItem (StripMenuIds::paste, tr ("Paste"), clipboardHoldsChannel);
+    menu.addItem (commandItem (StripMenuIds::paste, tr ("Paste"), "edit.paste", clipboardHoldsChannel));
     menu.addSeparator();
     menu.addItem (StripMenuIds::rename, tr ("Rename"));
     menu.addItem (StripMenuIds::colour, tr ("Color"));

@@ -5,6 +5,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
+#include "ui/controls/KeyCommandTable.h"
 #include "ui/look/ChannelIcons.h"
 
 #include <map>
@@ -70,6 +71,20 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     EXPECT_EQ (lines[channelPart.size()], "  911|Show All|on|");
     EXPECT_TRUE (lines.contains ("  902|Filter|on|ticked"));
     EXPECT_EQ (lines[lines.size() - 1], "15|Reset Channel|on|");
+
+    // The items that run a command show its key: the user's binding, else the default.
+    auto keyOf = [] (const juce::PopupMenu& menu, int id)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID == id)
+                return it.getItem().shortcutKeyDescription;
+        return juce::String();
+    };
+    EXPECT_EQ (keyOf (a.buildStripMenu(), 2), "Delete");
+    EXPECT_EQ (keyOf (a.buildStripMenu(), 4), "Ctrl+V");
+    KeyCommands::keyOverrides["edit.paste"] = "shift + command + P";
+    EXPECT_EQ (keyOf (a.buildStripMenu(), 4), "Ctrl+Shift+P");
+    KeyCommands::keyOverrides.erase ("edit.paste");
 
     ChannelStrip::insertSendsSplit = 0; // every size at its default
     ChannelStrip::clipboardHoldsChannel = true;
