@@ -373,8 +373,8 @@ void MainComponent::setupAccountButton()
     { return 0; };
     accountButton.relayout = [this]
     { resized(); };
-    juce::Timer::callAfterDelay (accountTaskDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
-                                 {
+    callAfterDelayOwned (accountTaskDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
+                         {
                                      if (safe == nullptr || safe->tokenStore != nullptr)
                                          return;
                                      ++delayedTasksRun;

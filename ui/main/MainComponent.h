@@ -208,6 +208,10 @@ public:
     //==============================================================================================
     // The teardown (MainTeardown.cpp).
 
+    /** Runs fn once after delayMs on the message thread unless the window has gone by then: the
+        window owns the timer, so a call still pending when the program ends is freed with it. */
+    void callAfterDelayOwned (int delayMs, std::function<void()> fn);
+    std::vector<std::unique_ptr<juce::Timer>> delayedCalls;
     /** Hears the name of each teardown step as it begins (tests). */
     static std::function<void (const char* step)>& teardownSpy();
     /** The longest waits of the teardown: the account token's refresher, the lyrics worker, and

@@ -265,8 +265,8 @@ juce::String virtualDeviceOwner (const std::vector<DeviceChannelCounts>& devices
 void MainComponent::restoreStartupSettings()
 {
     // The automatic update check runs 10 s later, with or without a settings file.
-    juce::Timer::callAfterDelay (updateCheckDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
-                                 {
+    callAfterDelayOwned (updateCheckDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
+                         {
                                      if (safe != nullptr)
                                          safe->checkForUpdates (false); });
     auto* s = settings();

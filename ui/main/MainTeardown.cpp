@@ -26,10 +26,24 @@
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
 
+#include <utility>
+
 namespace
 {
 /** How long the message thread pauses once the room bridge is cut. */
 constexpr int bridgeDrainMs = 40;
+
+/** A timer that runs its function once. */
+struct OneShot final : juce::Timer
+{
+    std::function<void()> fn;
+    void timerCallback() override
+    {
+        stopTimer();
+        if (auto run = std::exchange (fn, nullptr))
+            run();
+    }
+};
 
 void takeOutOf (juce::Component& parent, juce::Component* child)
 {
@@ -37,6 +51,14 @@ void takeOutOf (juce::Component& parent, juce::Component* child)
         parent.removeChildComponent (child);
 }
 } // namespace
+
+void MainComponent::callAfterDelayOwned (int delayMs, std::function<void()> fn)
+{
+    auto timer = std::make_unique<OneShot>();
+    timer->fn = std::move (fn);
+    timer->startTimer (std::max (1, delayMs));
+    delayedCalls.push_back (std::move (timer));
+}
 
 std::function<void (const char*)>& MainComponent::teardownSpy()
 {
@@ -61,6 +83,7 @@ MainComponent::~MainComponent()
     // longer-lived owners go first.
     step ("stop inputs");
     stopTimer();
+    delayedCalls.clear();
     midiRouter.closeAll();
     cpuWindow.reset();
     cpuMeter.removeMouseListener (&cpuMeterClick);
