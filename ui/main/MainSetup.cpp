@@ -260,13 +260,15 @@ void MainComponent::changeLanguage (int language)
 void MainComponent::showHardwareSetup()
 {
     // Until the hardware setup window arrives, the framework's device selector on the window's
-    // device manager stands in for it; an open one is brought to the front (a closed one is on
-    // its way out).
+    // device manager stands in for it; an open one is brought to the front.
     if (hardwareDialog != nullptr && hardwareDialog->isVisible())
     {
         hardwareDialog->toFront (true);
         return;
     }
+    // A closed one is deleted now rather than later: it shows this window's device manager, so
+    // it must not outlive the window, and the teardown only knows the latest one.
+    delete hardwareDialog.getComponent();
     auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, 256, 0, 256, false, false, true, false);
     selector->setSize (560, 420);
     juce::DialogWindow::LaunchOptions options;
