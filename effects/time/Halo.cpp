@@ -24,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -144,10 +145,10 @@ inline void hadamard8 (Float4& low, Float4& high) noexcept
     high = difference;
 }
 
-/** Where a ring of `size` is read at a fractional delay behind writeIndex: the
-    index before the position and the fraction to the next (linear interpolation).
-    The ring keeps a copy of its first sample after its last, so the next is always
-    at i0 + 1. */
+/** Where a ring of `size` is read at a fractional delay (shorter than the ring) behind
+    writeIndex: the index before the position and the fraction to the next (linear
+    interpolation). The ring keeps a copy of its first sample after its last, so the
+    next is always at i0 + 1. */
 struct LinearTap
 {
     int i0;
@@ -156,30 +157,25 @@ struct LinearTap
     LinearTap (int size, int writeIndex, float delay) noexcept
     {
         float pos = (float) writeIndex - delay;
-        while (pos < 0.0f)
+        if (pos < 0.0f)
             pos += (float) size;
-        // pos is at least 0 here, so truncation is the floor, and the remainder is
-        // needed only at the very top (where pos rounds up to size).
+        // pos is at least 0 here, so truncation is the floor, and it is below size but
+        // may round up to it (index 0).
         const int whole = (int) pos;
         frac = pos - (float) whole;
-        i0 = whole >= size ? whole % size : whole;
-    }
-
-    float read (const std::vector<float>& buffer) const noexcept
-    {
-        return buffer[(size_t) i0] + (buffer[(size_t) i0 + 1] - buffer[(size_t) i0]) * frac;
+        i0 = whole >= size ? 0 : whole;
     }
 };
 
 class Halo final : public InsertEffect
 {
 public:
-    /** A two-tap pitch shifter for both channels: the channels' rings are written
-        and read at the same places with the same window weights, so these are
-        worked out once per sample for the pair. */
+    /** A two-tap pitch shifter for both channels: the channels are written and read
+        at the same places with the same window weights, so these are worked out once
+        per sample for the pair, and the channels share one interleaved ring. */
     struct PitchShifter
     {
-        std::vector<float> left, right;
+        std::vector<float> ring; // left and right interleaved, sample by sample
         int32_t size = 0;
         int32_t write = 0;
         float window = 1.0f;
@@ -215,12 +211,12 @@ public:
 
         std::array<float, 2> step (float xL, float xR, float ratio) noexcept
         {
-            left[(size_t) write] = xL;
-            right[(size_t) write] = xR;
+            ring[2 * (size_t) write] = xL;
+            ring[2 * (size_t) write + 1] = xR;
             if (write == 0) // the copy after the last sample
             {
-                left[(size_t) size] = xL;
-                right[(size_t) size] = xR;
+                ring[2 * (size_t) size] = xL;
+                ring[2 * (size_t) size + 1] = xR;
             }
             float phase2 = phase + 0.5f;
             if (phase2 >= 1.0f)
@@ -230,19 +226,22 @@ public:
             // Hann windows half a period apart: cos (2 pi phase2) is -cos (2 pi phase).
             const float c = 0.5f * windowCosine (twoPiF * phase);
             const float wa = 0.5f - c, wb = 0.5f + c;
-            const std::array<float, 2> out { wa * a.read (left) + wb * b.read (left), wa * a.read (right) + wb * b.read (right) };
+            // Both channels' neighbours in one load: left and right at i0, then at i0 + 1.
+            const Float4 pa = load4 (ring.data() + 2 * a.i0), pb = load4 (ring.data() + 2 * b.i0);
+            const Float4 ya = pa + (__builtin_shufflevector (pa, pa, 2, 3, 2, 3) - pa) * a.frac;
+            const Float4 yb = pb + (__builtin_shufflevector (pb, pb, 2, 3, 2, 3) - pb) * b.frac;
+            const Float4 out = wa * ya + wb * yb;
             phase += (ratio - 1.0f) / window;
             phase -= (float) timefx::floorToInt (phase);
             if (phase >= 1.0f)
                 phase = 0.0f;
             write = write + 1 >= size ? 0 : write + 1;
-            return out;
+            return { out[0], out[1] };
         }
 
         void clear() noexcept
         {
-            std::fill (left.begin(), left.end(), 0.0f);
-            std::fill (right.begin(), right.end(), 0.0f);
+            std::fill (ring.begin(), ring.end(), 0.0f);
             write = 0;
             phase = 0.0f;
             windowAnchored = false;
@@ -263,13 +262,24 @@ public:
     void prepare (double sampleRateIn, int) override
     {
         rate = sampleRateIn;
+        envRise = (float) timefx::timeCoefficient (0.004, rate);
+        envFall = (float) timefx::timeCoefficient (0.12, rate);
+        bloomRise = (float) timefx::timeCoefficient (0.015, rate);
+        c30 = (float) (1.0 - timefx::timeCoefficient (0.03, rate));
+        cD = (float) (1.0 - std::exp (-2.0 * std::numbers::pi * 7000.0 / rate));
+        cT = (float) (1.0 - std::exp (-2.0 * std::numbers::pi * 1000.0 / rate));
+        for (size_t j = 0; j < 8; ++j)
+            lfoStep[j] = (float) (tankLfoHz[j] / rate);
+        cachedSizeFactor = cachedDecay = std::numeric_limits<float>::quiet_NaN();
+        bloomFallMemo = fadeMemo = {};
         preLength = (int32_t) (0.26 * rate) + 4;
         preL.assign ((size_t) preLength, 0.0f);
         preR.assign ((size_t) preLength, 0.0f);
         for (size_t j = 0; j < tank.size(); ++j)
         {
             const int length = (int) (tankBaseSeconds[j] * rate * 2.0 * 1.15) + 8;
-            tank[j].assign ((size_t) length + 1, 0.0f); // and a copy of the first sample after the last
+            // and a copy of the first sample after the last, then room for a four-sample load there
+            tank[j].assign ((size_t) length + 4, 0.0f);
             tankSize[j] = (float) length;
             tankLength[j] = (int32_t) length;
             tankData[j] = tank[j].data();
@@ -278,8 +288,7 @@ public:
         {
             s.window = (float) (0.06 * rate);
             s.size = (int32_t) (2.0f * s.window) + 8;
-            s.left.assign ((size_t) s.size + 1, 0.0f); // and the copy of the first sample
-            s.right.assign ((size_t) s.size + 1, 0.0f);
+            s.ring.assign (2 * ((size_t) s.size + 1), 0.0f); // and the copy of the first sample
             s.write = 0;
             s.phase = 0.0f;
         }
@@ -323,11 +332,15 @@ public:
         const float size = std::clamp (timefx::finiteOr (getParam (0), 62.0f), 0.0f, 100.0f);
         const float sf = 0.4f + 1.6f * size / 100.0f;
         const float decay = std::max (0.3f, timefx::finiteOr (getParam (1), 3.2f));
-        alignas (16) std::array<float, 8> len {}, gain {};
-        for (size_t j = 0; j < 8; ++j)
+        if (! (sf == cachedSizeFactor) || ! (decay == cachedDecay))
         {
-            len[j] = (float) (tankBaseSeconds[j] * rate) * sf;
-            gain[j] = std::pow (10.0f, -3.0f * len[j] / (decay * (float) rate));
+            cachedSizeFactor = sf;
+            cachedDecay = decay;
+            for (size_t j = 0; j < 8; ++j)
+            {
+                len[j] = (float) (tankBaseSeconds[j] * rate) * sf;
+                gain[j] = std::pow (10.0f, -3.0f * len[j] / (decay * (float) rate));
+            }
         }
         const int pd = std::clamp ((int) std::clamp (timefx::finiteOr (getParam (2), 40.0f) * 0.001 * rate, 0.0, 1.0e9), 0, preLength - 2);
 
@@ -339,14 +352,13 @@ public:
         const float shimmerGain = std::clamp (timefx::finiteOr (getParam (4), 0.0f), 0.0f, 100.0f) * 0.01f * 0.5f;
         const bool shimmerRuns = shimmerChoice > 0 && shimmerGain > 0.0f;
 
-        const auto envRise = (float) timefx::timeCoefficient (0.004, rate);
-        const auto envFall = (float) timefx::timeCoefficient (0.12, rate);
-        const auto bloomRise = (float) timefx::timeCoefficient (0.015, rate);
-        const auto bloomFall = (float) timefx::timeCoefficient (std::max (0.1f, timefx::finiteOr (getParam (6), 0.8f)), rate);
+        const float bloomFall = bloomFallMemo (std::max (0.1f, timefx::finiteOr (getParam (6), 0.8f)),
+                                               [this] (float seconds)
+                                               { return (float) timefx::timeCoefficient (seconds, rate); });
         const float bloomAmount = std::clamp (timefx::finiteOr (getParam (5), 0.0f), 0.0f, 100.0f) / 100.0f;
-        const auto c30 = (float) (1.0 - timefx::timeCoefficient (0.03, rate));
-        const auto cFade = (float) (1.0 - timefx::timeCoefficient (std::max (0.5f, timefx::finiteOr (getParam (8), 6.0f)), rate));
-        const auto cD = (float) (1.0 - std::exp (-2.0 * std::numbers::pi * 7000.0 / rate));
+        const float cFade = fadeMemo (std::max (0.5f, timefx::finiteOr (getParam (8), 6.0f)),
+                                      [this] (float seconds)
+                                      { return (float) (1.0 - timefx::timeCoefficient (seconds, rate)); });
         const float freezeTarget = getParam (7) > 0.5f ? 1.0f : 0.0f;
         const float lfoDepth = (float) (0.0004 * rate) * sf;
 
@@ -364,11 +376,15 @@ public:
                 f.setCoefficients (lp);
         }
         const float tilt = std::clamp (timefx::finiteOr (getParam (11), 0.0f), -6.0f, 6.0f);
-        const float tiltLow = std::pow (10.0f, -tilt / 40.0f), tiltHigh = std::pow (10.0f, tilt / 40.0f);
-        const auto cT = (float) (1.0 - std::exp (-2.0 * std::numbers::pi * 1000.0 / rate));
+        const float tiltLow = tiltLowMemo (tilt, [] (float dB)
+                                           { return std::pow (10.0f, -dB / 40.0f); });
+        const float tiltHigh = tiltHighMemo (tilt, [] (float dB)
+                                             { return std::pow (10.0f, dB / 40.0f); });
         const float width = timefx::finiteOr (getParam (23), 100.0f) * 0.01f;
         const float mix = timefx::finiteOr (getParam (24), 30.0f) * 0.01f;
-        const float outGain = std::pow (10.0f, std::clamp (timefx::finiteOr (getParam (25), 0.0f), -12.0f, 12.0f) / 20.0f);
+        const float outGain = outGainMemo (std::clamp (timefx::finiteOr (getParam (25), 0.0f), -12.0f, 12.0f),
+                                           [] (float dB)
+                                           { return std::pow (10.0f, dB / 20.0f); });
 
         const bool clockRunning = ProgramFlags::beatClockRunning.load (std::memory_order_relaxed);
         const double beatPosition = ProgramFlags::beatPosition.load (std::memory_order_relaxed);
@@ -387,17 +403,19 @@ public:
         const double panIncrement = (double) timefx::finiteOr (getParam (14), 0.5f) / rate;
         const double tremoloIncrement = (double) timefx::finiteOr (getParam (20), 2.0f) / rate;
 
-        alignas (16) std::array<float, 8> lfoStep {}; // the tank LFOs' phase steps, (float) (rate / sample rate) as before
-        for (size_t j = 0; j < 8; ++j)
-            lfoStep[j] = (float) (tankLfoHz[j] / rate);
-
         // The tank runs a chunk at a time (its LFO sines anchored at the chunk's start
-        // unless a phase wraps inside it), then the output stage over the chunk.
+        // unless a phase wraps inside it), then the output stage over the chunk. A chunk
+        // is shorter than the shortest line's delay, so its reads find only samples
+        // written before it, and its writes wait for the chunk's end, line by line.
         const float lfoSpan = (float) chunkLength * 1.01f;
-        for (int c0 = 0; c0 < n; c0 += chunkLength)
+        const int tankChunk = std::clamp ((int) (len[0] - lfoDepth) - 2, 1, chunkLength);
+        const float oneMinusEnvRise = 1.0f - envRise, oneMinusEnvFall = 1.0f - envFall;
+        const float oneMinusBloomRise = 1.0f - bloomRise, oneMinusBloomFall = 1.0f - bloomFall;
+        for (int c0 = 0; c0 < n; c0 += tankChunk)
         {
-            const int m = std::min (chunkLength, n - c0);
-            alignas (16) std::array<float, chunkLength> wetL, wetR, duck;
+            const int m = std::min (tankChunk, n - c0);
+            alignas (16) std::array<float, chunkLength> wetL, wetR, duck, xLs, xRs;
+            alignas (16) std::array<float, 8 * chunkLength> written; // the chunk's tank writes, sample by sample
 
             bool anchored = true;
             for (size_t q = 0; q < 8; q += 4)
@@ -429,24 +447,30 @@ public:
                     shifters[1].anchorWindow (m, fifthRatio);
             }
 
+            // 4: pre-delay, the chunk written first (the ring is longer than the longest
+            // pre-delay by more than a chunk, so no read of the chunk is overwritten)
+            preDelayChunk (left + c0, right + c0, m, pd, xLs.data(), xRs.data());
+
+            const Float4 gains[2] { load4 (gain.data()), load4 (gain.data() + 4) };
+            const Int4 lengths[2] { load4i (tankLength.data()), load4i (tankLength.data() + 4) };
+            Int4 at[2] { load4i (tankWrite.data()), load4i (tankWrite.data() + 4) };
+            Float4 phases[2] { load4 (lfoPhase.data()), load4 (lfoPhase.data() + 4) };
+            Float4 damps[2] { load4 (damp.data()), load4 (damp.data() + 4) };
             for (int k = 0; k < m; ++k)
             {
                 const float inL = left[c0 + k], inR = right[c0 + k];
 
                 // 1-3: envelopes and freeze
                 const float level = std::max (std::abs (inR), std::abs (inL));
-                inputEnv += (level - inputEnv) * (1.0f - (level > inputEnv ? envRise : envFall));
+                inputEnv += (level - inputEnv) * (level > inputEnv ? oneMinusEnvRise : oneMinusEnvFall);
                 const float bloomTarget = std::clamp (4.0f * inputEnv, 0.0f, 1.0f) * bloomAmount;
-                bloomEnv += (bloomTarget - bloomEnv) * (1.0f - (bloomTarget > bloomEnv ? bloomRise : bloomFall));
-                freezeSwitch += (freezeTarget - freezeSwitch) * c30;
-                freezeAmount += (freezeTarget - freezeAmount) * (freezeAmount < freezeTarget ? c30 : cFade);
-
-                // 4: pre-delay
-                preL[(size_t) preWrite] = inL;
-                preR[(size_t) preWrite] = inR;
-                const int readAt = timefx::wrapOnce (preWrite - pd, preLength);
-                const float xL = preL[(size_t) readAt], xR = preR[(size_t) readAt];
-                preWrite = preWrite + 1 >= preLength ? 0 : preWrite + 1;
+                bloomEnv += (bloomTarget - bloomEnv) * (bloomTarget > bloomEnv ? oneMinusBloomRise : oneMinusBloomFall);
+                if (! thawed)
+                {
+                    freezeSwitch += (freezeTarget - freezeSwitch) * c30;
+                    freezeAmount += (freezeTarget - freezeAmount) * (freezeAmount < freezeTarget ? c30 : cFade);
+                }
+                const float xL = xLs[(size_t) k], xR = xRs[(size_t) k];
 
                 // 5: shimmer from the previous tank output
                 float eL = 0.0f, eR = 0.0f;
@@ -470,90 +494,107 @@ public:
 
                 // 6: tank reads, the eight lines as two four-lane vectors (LinearTap's
                 // arithmetic lane by lane; the reads themselves are scalar)
-                alignas (16) std::array<float, 8> t {};
-                for (size_t q = 0; q < 8; q += 4)
+                Float4 t[2];
+                for (size_t q = 0; q < 2; ++q)
                 {
-                    Float4 phase = load4 (lfoPhase.data() + q) + load4 (lfoStep.data() + q);
-                    phase = phase >= 1.0f ? phase - 1.0f : phase;
-                    store4 (lfoPhase.data() + q, phase);
-                    const Float4 sine = anchored ? sines.sine (q / 4, twoPiF * phase) : dsp::sin4 (twoPiF * phase);
-                    const Float4 delay = load4 (len.data() + q) + sine * lfoDepth;
-                    Float4 pos = __builtin_convertvector(load4i (tankWrite.data() + q), Float4) - delay;
-                    const Float4 sizes = load4 (tankSize.data() + q);
-                    while (any4 (pos < 0.0f))
-                        pos = pos < 0.0f ? pos + sizes : pos;
+                    Float4 phase = phases[q] + load4 (lfoStep.data() + 4 * q);
+                    if (! anchored) // an anchored chunk has no phase reaching 1
+                        phase = phase >= 1.0f ? phase - 1.0f : phase;
+                    phases[q] = phase;
+                    const Float4 sine = anchored ? sines.sine (q, twoPiF * phase) : dsp::sin4 (twoPiF * phase);
+                    const Float4 delay = load4 (len.data() + 4 * q) + sine * lfoDepth;
+                    Float4 pos = __builtin_convertvector(at[q], Float4) - delay;
+                    // Every delay is shorter than its line, so one turn back is enough.
+                    pos = pos < 0.0f ? pos + load4 (tankSize.data() + 4 * q) : pos;
                     const Int4 whole = __builtin_convertvector(pos, Int4); // pos is at least 0: the floor
                     const Float4 frac = pos - __builtin_convertvector(whole, Float4);
                     // A non-finite position converts to a negative index: read from 0 instead.
                     // pos is below the length but may round up to it, which is index 0.
                     Int4 i0 = whole < 0 ? Int4 {} : whole;
-                    i0 = i0 >= load4i (tankLength.data() + q) ? Int4 {} : i0;
+                    i0 = i0 >= lengths[q] ? Int4 {} : i0;
                     // Each line keeps a copy of its first sample after its last, so the two
-                    // neighbours are always next to each other and come in one load.
-                    float pairs[4][2];
+                    // neighbours are always next to each other and come in one load (with two
+                    // more samples, unused).
+                    Float4 pairs[4];
                     for (size_t l = 0; l < 4; ++l)
-                        std::memcpy (pairs[l], tankData[q + l] + i0[l], sizeof (pairs[l]));
-                    const Float4 y0 { pairs[0][0], pairs[1][0], pairs[2][0], pairs[3][0] };
-                    const Float4 y1 { pairs[0][1], pairs[1][1], pairs[2][1], pairs[3][1] };
+                        pairs[l] = load4 (tankData[4 * q + l] + i0[l]);
+                    const Float4 low = __builtin_shufflevector (pairs[0], pairs[1], 0, 4, 1, 5);
+                    const Float4 high = __builtin_shufflevector (pairs[2], pairs[3], 0, 4, 1, 5);
+                    const Float4 y0 = __builtin_shufflevector (low, high, 0, 1, 4, 5);
+                    const Float4 y1 = __builtin_shufflevector (low, high, 2, 3, 6, 7);
                     const Float4 y = y0 + (y1 - y0) * frac;
-                    Float4 dampQ = load4 (damp.data() + q);
-                    dampQ += (y - dampQ) * cD;
-                    store4 (damp.data() + q, dampQ);
-                    const Float4 gainQ = load4 (gain.data() + q);
+                    damps[q] += (y - damps[q]) * cD;
                     if (thawed)
-                        store4 (t.data() + q, gainQ * dampQ);
+                        t[q] = gains[q] * damps[q];
                     else
-                        store4 (t.data() + q, (gainQ + freezeAmount * (0.99995f - gainQ)) * (freezeAmount * y + (1.0f - freezeAmount) * dampQ));
+                        t[q] = (gains[q] + freezeAmount * (0.99995f - gains[q])) * (freezeAmount * y + (1.0f - freezeAmount) * damps[q]);
                 }
 
-                // 7: tank output
-                const float oL = 0.35f * (t[0] - t[2] + t[4] - t[6]);
-                const float oR = 0.35f * (t[1] - t[3] + t[5] - t[7]);
+                // 7: tank output, 0.35 (t0 - t2 + t4 - t6) and 0.35 (t1 - t3 + t5 - t7)
+                const Float4 sums = ((t[0] - __builtin_shufflevector (t[0], t[0], 2, 3, 0, 1)) + t[1]) - __builtin_shufflevector (t[1], t[1], 2, 3, 0, 1);
+                const float oL = 0.35f * sums[0];
+                const float oR = 0.35f * sums[1];
                 previousOut = { oL, oR };
 
                 // 8-9: injection and feedback
                 const float mm = (xL + eL) * (1.0f - freezeSwitch) * 0.5f;
                 const float v = (xR + eR) * (1.0f - freezeSwitch) * 0.5f;
-                Float4 u[2] { load4 (t.data()), load4 (t.data() + 4) };
-                hadamard8 (u[0], u[1]);
+                hadamard8 (t[0], t[1]);
                 const Float4 injected { mm, v, mm, v };
                 const Float4 offsets { -1.0e-20f, 1.0e-20f, -1.0e-20f, 1.0e-20f };
-                for (size_t q = 0; q < 8; q += 4)
+                for (size_t q = 0; q < 2; ++q)
                 {
-                    Float4 sq = u[q / 4] * 0.353553f + injected;
+                    Float4 sq = t[q] * 0.353553f + injected;
                     if (any4 (~(dsp::abs4 (sq) <= 2.0f))) // past the clipper's transparent range (or NaN)
                         for (int l = 0; l < 4; ++l)
                             sq[l] = softClip (sq[l]);
-                    const Float4 written = sq + offsets;
-                    const Int4 at = load4i (tankWrite.data() + q);
-                    for (size_t l = 0; l < 4; ++l)
-                        tankData[q + l][at[l]] = written[l];
-                    if (any4 (at == 0))
-                        for (size_t l = 0; l < 4; ++l)
-                            if (at[l] == 0)
-                                tankData[q + l][tankLength[q + l]] = written[l];
-                    const Int4 next = at + 1;
-                    dsp::store4i (tankWrite.data() + q, next >= load4i (tankLength.data() + q) ? Int4 {} : next);
+                    store4 (written.data() + 8 * k + 4 * q, sq + offsets);
+                    const Int4 next = at[q] + 1;
+                    at[q] = next >= lengths[q] ? Int4 {} : next;
                 }
 
                 wetL[(size_t) k] = oL;
                 wetR[(size_t) k] = oR;
                 duck[(size_t) k] = 1.0f - 0.85f * bloomEnv;
             }
+            for (size_t q = 0; q < 2; ++q)
+            {
+                store4 (lfoPhase.data() + 4 * q, phases[q]);
+                store4 (damp.data() + 4 * q, damps[q]);
+            }
+            writeTankChunk (written.data(), m);
+            for (size_t q = 0; q < 2; ++q)
+                dsp::store4i (tankWrite.data() + 4 * q, at[q]);
 
             // ---- output stage: filters, tilt, width, bloom ducking, motion, mix
             dsp::Biquad::processChainPair<2> ({ &lowCut[0], &highCut[0] }, { &lowCut[1], &highCut[1] }, wetL.data(), wetR.data(), m);
+            float tiltL = tiltState[0], tiltR = tiltState[1];
+            for (int k = 0; k < m; ++k)
+            {
+                const float xL = wetL[(size_t) k], xR = wetR[(size_t) k];
+                tiltL += (xL - tiltL) * cT;
+                tiltR += (xR - tiltR) * cT;
+                wetL[(size_t) k] = tiltL * tiltLow + (xL - tiltL) * tiltHigh;
+                wetR[(size_t) k] = tiltR * tiltLow + (xR - tiltR) * tiltHigh;
+            }
+            tiltState = { tiltL, tiltR };
+            if (! panRuns && ! tremoloRuns) // no motion: a loop over plain arrays (vectorised)
+            {
+                float* const outLeft = left + c0;
+                float* const outRight = right + c0;
+                for (int k = 0; k < m; ++k)
+                {
+                    const float mid = (wetL[(size_t) k] + wetR[(size_t) k]) * 0.5f, side = (wetL[(size_t) k] - wetR[(size_t) k]) * 0.5f * width;
+                    const float outL = (mid + side) * duck[(size_t) k], outR = (mid - side) * duck[(size_t) k];
+                    outLeft[k] = (outLeft[k] * (1.0f - mix) + outL * mix) * outGain;
+                    outRight[k] = (outRight[k] * (1.0f - mix) + outR * mix) * outGain;
+                }
+                continue;
+            }
             for (int k = 0; k < m; ++k)
             {
                 const int i = c0 + k;
-                std::array<float, 2> y { wetL[(size_t) k], wetR[(size_t) k] };
-                for (size_t c = 0; c < 2; ++c)
-                {
-                    const float x = y[c];
-                    tiltState[c] += (x - tiltState[c]) * cT;
-                    y[c] = tiltState[c] * tiltLow + (x - tiltState[c]) * tiltHigh;
-                }
-                const float mid = (y[0] + y[1]) * 0.5f, side = (y[0] - y[1]) * 0.5f * width;
+                const float mid = (wetL[(size_t) k] + wetR[(size_t) k]) * 0.5f, side = (wetL[(size_t) k] - wetR[(size_t) k]) * 0.5f * width;
                 float outL = (mid + side) * duck[(size_t) k], outR = (mid - side) * duck[(size_t) k];
 
                 if (panRuns)
@@ -594,7 +635,97 @@ public:
     }
 
 private:
+    /** Writes m input samples into the pre-delay rings and reads the m samples pd behind
+        them into xL and xR, in at most two runs each. */
+    void preDelayChunk (const float* inL, const float* inR, int m, int pd, float* xL, float* xR) noexcept
+    {
+        const int firstWrite = std::min (m, preLength - preWrite);
+        std::copy_n (inL, firstWrite, preL.data() + preWrite);
+        std::copy_n (inR, firstWrite, preR.data() + preWrite);
+        std::copy_n (inL + firstWrite, m - firstWrite, preL.data());
+        std::copy_n (inR + firstWrite, m - firstWrite, preR.data());
+        const int readAt = timefx::wrapOnce (preWrite - pd, preLength);
+        const int firstRead = std::min (m, preLength - readAt);
+        std::copy_n (preL.data() + readAt, firstRead, xL);
+        std::copy_n (preR.data() + readAt, firstRead, xR);
+        std::copy_n (preL.data(), m - firstRead, xL + firstRead);
+        std::copy_n (preR.data(), m - firstRead, xR + firstRead);
+        preWrite = preWrite + m >= preLength ? preWrite + m - preLength : preWrite + m;
+    }
+
+    /** Four consecutive samples of line j from its index `at` on, wrapping at its end. */
+    void writeLineRun (size_t j, int at, const Float4& values, int count) noexcept
+    {
+        float* const line = tankData[j];
+        const int length = tankLength[j];
+        if (count == 4 && at + 4 <= length)
+        {
+            store4 (line + at, values);
+            return;
+        }
+        for (int l = 0; l < count; ++l)
+        {
+            line[at] = values[l];
+            at = at + 1 >= length ? 0 : at + 1;
+        }
+    }
+
+    /** The chunk's tank writes (eight lines per sample, m samples) into the lines from
+        their write indices on, four samples of four lines at a time; then each line's
+        copy of its first sample after its last. */
+    void writeTankChunk (const float* written, int m) noexcept
+    {
+        for (size_t q = 0; q < 8; q += 4)
+        {
+            for (int k = 0; k < m; k += 4)
+            {
+                const int count = std::min (4, m - k);
+                Float4 rows[4] {};
+                for (int r = 0; r < count; ++r)
+                    rows[r] = load4 (written + 8 * (k + r) + q);
+                const Float4 t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
+                const Float4 t1 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
+                const Float4 t2 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
+                const Float4 t3 = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
+                const Float4 columns[4] { __builtin_shufflevector (t0, t1, 0, 1, 4, 5), __builtin_shufflevector (t0, t1, 2, 3, 6, 7),
+                                          __builtin_shufflevector (t2, t3, 0, 1, 4, 5), __builtin_shufflevector (t2, t3, 2, 3, 6, 7) };
+                for (size_t l = 0; l < 4; ++l)
+                {
+                    const int start = tankWrite[q + l] + k;
+                    writeLineRun (q + l, start >= tankLength[q + l] ? start - tankLength[q + l] : start, columns[l], count);
+                }
+            }
+        }
+        for (size_t j = 0; j < 8; ++j)
+            tankData[j][tankLength[j]] = tankData[j][0];
+    }
+
+    /** The last result of a costly conversion of a block value, worked out again only
+        when the value moves. */
+    struct Memo
+    {
+        float input = std::numeric_limits<float>::quiet_NaN(), output = 0.0f;
+
+        template <typename Convert>
+        float operator() (float x, Convert&& convert) noexcept
+        {
+            if (! (x == input))
+            {
+                input = x;
+                output = convert (x);
+            }
+            return output;
+        }
+    };
+
     double rate = 48000.0;
+    // per sample rate (set in prepare): envelope, freeze, damping and tilt coefficients, tank LFO steps
+    float envRise = 0.0f, envFall = 0.0f, bloomRise = 0.0f, c30 = 0.0f, cD = 0.0f, cT = 0.0f;
+    alignas (16) std::array<float, 8> lfoStep {}; // (float) (rate / sample rate)
+    // per Size and Decay: the tank lines' delays and gains
+    alignas (16) std::array<float, 8> len {}, gain {};
+    float cachedSizeFactor = 0.0f, cachedDecay = 0.0f;
+    Memo bloomFallMemo, fadeMemo, tiltLowMemo, tiltHighMemo, outGainMemo;
     std::vector<float> preL, preR;
     int32_t preLength = 0, preWrite = 0;
     std::array<std::vector<float>, 8> tank;
