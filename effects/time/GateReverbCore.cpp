@@ -312,7 +312,10 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
     const float erLevel = earlyLevel;
     const float near = 0.5f + 0.5f * width, far = 0.5f - 0.5f * width;
     const float hiK = hiCutCoefficient, loK = loCutCoefficient;
-    float hi0 = hiState[0], hi1 = hiState[1], lo0 = loState[0], lo1 = loState[1];
+    Float4 hiV { hiState[0], hiState[1], 0.0f, 0.0f }, loV { loState[0], loState[1], 0.0f, 0.0f };
+    Double2 dampV[4];
+    for (int i = 0; i < 4; ++i)
+        dampV[i] = load2d (damp + 2 * i);
 
     const auto readPre = [pMask] (const float* line, uint32_t write, float delaySamples) noexcept
     {
@@ -352,14 +355,12 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
                 const Int4 writeAt = ((Int4) { (int32_t) pWrite, (int32_t) pWrite, (int32_t) pWrite, (int32_t) pWrite } + q + lane) & (int32_t) pMask;
                 const Float4 writePos = __builtin_convertvector(writeAt, Float4);
                 const Float4 preQ = load4 (preAt + q);
-                Float4 a {}, b {};
-                for (int k = 0; k < 10; ++k)
+                const auto tapRead = [&] (const float* line, float offset) noexcept
                 {
-                    const Float4 pos = writePos - (erOffsets[(size_t) k] + preQ);
+                    const Float4 pos = writePos - (offset + preQ);
                     const Int4 truncated = __builtin_convertvector(pos, Int4);
                     const Int4 fl = truncated + (Int4) (__builtin_convertvector(truncated, Float4) > pos);
                     const Float4 frac = pos - __builtin_convertvector(fl, Float4);
-                    const float* line = k < 5 ? pr : pl;
                     Float4 y0, y1;
                     // The four samples' taps are mostly consecutive and inside the ring:
                     // then two plain loads read what the gathers would.
@@ -378,12 +379,16 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
                             y1[l] = line[(i0 + 1) & pMask];
                         }
                     }
-                    const Float4 read = y0 * (1.0f - frac) + y1 * frac;
-                    if (k < 5)
-                        a += earlyTaps[(size_t) k].gain * read;
-                    else
-                        b += earlyTaps[(size_t) (k - 5)].gain * read;
-                }
+                    return y0 * (1.0f - frac) + y1 * frac;
+                };
+                // The right channel's five taps into a, the left's into b, each in tap order from zero.
+                Float4 a {}, b {};
+#pragma GCC unroll 5
+                for (size_t k = 0; k < 5; ++k)
+                    a += earlyTaps[k].gain * tapRead (pr, erOffsets[k]);
+#pragma GCC unroll 5
+                for (size_t k = 0; k < 5; ++k)
+                    b += earlyTaps[k].gain * tapRead (pl, erOffsets[5 + k]);
                 store4 (erAAt + q, a * 0.35f);
                 store4 (erBAt + q, b * 0.35f);
             }
@@ -435,6 +440,31 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
             }
         }
 
+        // Over a chunk in which no line's phase reaches 1 or crosses 0.5 and no delay can
+        // come near the 4-sample floor, each lane's wrap, half of the period and clamp
+        // are known before the chunk: 2 p - 0 is 2 p, and |t| is t or -t.
+        Float4 phaseV[2] { load4 (phase), load4 (phase + 4) };
+        Float4 lengthV[2] { load4 (length), load4 (length + 4) };
+        Float4 gainV[2] { load4 (gain), load4 (gain + 4) };
+        const Float4 incrementV[2] { load4 (increment), load4 (increment + 4) };
+        const Float4 depthV[2] { load4 (depth), load4 (depth + 4) };
+        bool steady = true;
+        Float4 halfOffset[2], halfSign[2];
+        for (int q = 0; q < N; q += 4)
+        {
+            const Float4 p = load4 (phase + q), inc = load4 (increment + q);
+            const Float4 first = p + inc;
+            const Float4 bound = p + inc * (float) (m + 1) + 1.0e-4f; // above the chunk's last phase
+            Float4 shortest = load4 (length + q);
+            if constexpr (! Settled)
+                shortest = shortest < load4 (lengthGoal + q) ? shortest : load4 (lengthGoal + q);
+            steady = steady && ! any4 (bound >= 1.0f) && ! any4 ((first < 0.5f) != (bound < 0.5f))
+                     && ! any4 (shortest - load4 (depth + q) <= 4.5f);
+            const Float4 zero {}, two { 2.0f, 2.0f, 2.0f, 2.0f }, one { 1.0f, 1.0f, 1.0f, 1.0f };
+            halfOffset[q / 4] = first < 0.5f ? zero : two;
+            halfSign[q / 4] = first < 0.5f ? one : -one;
+        }
+
         for (int n1 = 0; n1 < m; ++n1)
         {
             const int n0 = c0 + n1;
@@ -480,40 +510,45 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
 
             // The eight lines as two four-lane vectors: LFO, modulated delay, floor and fraction,
             // then the cubic read (the reads themselves are eight scalar gathers).
-            alignas (16) float frac[N], tap[N];
-            alignas (16) int32_t base[N];
-            for (int q = 0; q < N; q += 4)
+            Float4 tap[2];
+            for (int q = 0; q < 2; ++q)
             {
-                Float4 len = load4 (length + q), gn = load4 (gain + q);
                 if constexpr (! Settled)
                 {
-                    len += (load4 (lengthGoal + q) - len) * 0.0004f;
-                    gn += (load4 (gainGoal + q) - gn) * 0.002f;
-                    store4 (length + q, len);
-                    store4 (gain + q, gn);
+                    lengthV[q] += (load4 (lengthGoal + 4 * q) - lengthV[q]) * 0.0004f;
+                    gainV[q] += (load4 (gainGoal + 4 * q) - gainV[q]) * 0.002f;
                 }
-                Float4 p = load4 (phase + q) + load4 (increment + q);
-                p = p >= 1.0f ? p - 1.0f : p;
-                store4 (phase + q, p);
-                const Float4 t = p < 0.5f ? 2.0f * p : 2.0f * p - 2.0f;
-                const Float4 sine = 4.0f * t * (1.0f - abs4 (t));
-                const Float4 lfo = sine + 0.225f * (sine * abs4 (sine) - sine);
-                const Float4 x = len + lfo * load4 (depth + q);
-                const Float4 delay = x < 4.0f ? Float4 { 4.0f, 4.0f, 4.0f, 4.0f } : x;
+                const Float4 len = lengthV[q];
+                Float4 p = phaseV[q] + incrementV[q];
+                Float4 delay;
+                if (steady)
+                {
+                    const Float4 t = 2.0f * p - halfOffset[q];
+                    const Float4 sine = 4.0f * t * (1.0f - halfSign[q] * t); // the sine has t's sign
+                    const Float4 lfo = sine + 0.225f * (sine * (halfSign[q] * sine) - sine);
+                    delay = len + lfo * depthV[q];
+                }
+                else
+                {
+                    p = p >= 1.0f ? p - 1.0f : p;
+                    const Float4 t = p < 0.5f ? 2.0f * p : 2.0f * p - 2.0f;
+                    const Float4 sine = 4.0f * t * (1.0f - abs4 (t));
+                    const Float4 lfo = sine + 0.225f * (sine * abs4 (sine) - sine);
+                    const Float4 x = len + lfo * depthV[q];
+                    delay = x < 4.0f ? Float4 { 4.0f, 4.0f, 4.0f, 4.0f } : x;
+                }
+                phaseV[q] = p;
                 const Float4 pos = (float) lWrite - delay;
                 const Int4 truncated = __builtin_convertvector(pos, Int4);
                 const Int4 fl = truncated + (Int4) (__builtin_convertvector(truncated, Float4) > pos); // true is -1
-                store4i (base + q, fl);
-                store4 (frac + q, pos - __builtin_convertvector(fl, Float4));
-            }
+                const Float4 f = pos - __builtin_convertvector(fl, Float4);
+                const Int4 at = (fl & (int32_t) lMask) - 1;
 
-            // Each line's four neighbours are one load (the guard copies stand for the
-            // wrapped ones); four lines' neighbours, transposed, are the cubic's four lane vectors.
-            for (int q = 0; q < N; q += 4)
-            {
+                // Each line's four neighbours are one load (the guard copies stand for the
+                // wrapped ones); four lines' neighbours, transposed, are the cubic's four lane vectors.
                 Float4 rows[4];
                 for (int r = 0; r < 4; ++r)
-                    rows[r] = load4 (lineData[q + r] + ((uint32_t) base[q + r] & lMask) - 1);
+                    rows[r] = load4 (lineData[4 * q + r] + at[r]);
                 const Float4 t0 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
                 const Float4 t1 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
                 const Float4 t2 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
@@ -522,61 +557,77 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
                 const Float4 b = __builtin_shufflevector (t0, t1, 2, 3, 6, 7); // y0
                 const Float4 c = __builtin_shufflevector (t2, t3, 0, 1, 4, 5); // y1
                 const Float4 d = __builtin_shufflevector (t2, t3, 2, 3, 6, 7); // y2
-                const Float4 f = load4 (frac + q);
                 const Float4 c1 = 0.5f * (c - a);
                 const Float4 c2 = a - 2.5f * b + 2.0f * c - 0.5f * d;
                 const Float4 c3 = 0.5f * (d - a) + 1.5f * (b - c);
-                store4 (tap + q, ((c3 * f + c2) * f + c1) * f + b);
+                tap[q] = ((c3 * f + c2) * f + c1) * f + b;
             }
 
-            alignas (16) double v[N];
-            for (int i = 0; i < N; i += 2) // two-lane double vectors, each lane as the scalar form
+            // Damping and gain in two-lane double vectors, each lane as the scalar form.
+            Double2 v[4];
+            for (int i = 0; i < 4; ++i)
             {
-                const Double2 t = __builtin_convertvector(load2 (tap + i), Double2);
-                Double2 d = load2d (damp + i);
-                d += (t - d) * dampK;
-                store2d (damp + i, d);
-                store2d (v + i, d * __builtin_convertvector(load2 (gain + i), Double2));
+                const Float4 pair = tap[i / 2];
+                const Float4 gains = gainV[i / 2];
+                const Double2 t = i % 2 == 0 ? Double2 { pair[0], pair[1] } : Double2 { pair[2], pair[3] };
+                dampV[i] += (t - dampV[i]) * dampK;
+                v[i] = dampV[i] * (i % 2 == 0 ? Double2 { gains[0], gains[1] } : Double2 { gains[2], gains[3] });
             }
             double sum = 0.0;
-            for (int i = 0; i < N; ++i)
-                sum += v[i];
+            for (int i = 0; i < 4; ++i)
+            {
+                sum += v[i][0];
+                sum += v[i][1];
+            }
 
             // Householder reflection for N = 8: v - (2/8) * sum.
             const double h = -0.25 * sum;
             const float injectL = 0.5f * diffL, injectR = 0.5f * diffR;
-            constexpr float injectSign[N] { 1.0f, 1.0f, -1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f };
-            alignas (16) float written[N];
             const Double2 sources { (double) injectL, (double) injectR };
-            for (int i = 0; i < N; i += 2)
+            // injectSign * 0.5 * source: the sign only flips the product, so (sign * 0.5) * x == sign * (0.5 * x),
+            // and flipping it before or after the widening to double is the same. The signs by pair of lines:
+            // (+, +), (-, -), (+, -), (-, +).
+            const Double2 signedSources[4] { sources, -sources, sources * Double2 { 1.0, -1.0 }, sources * Double2 { -1.0, 1.0 } };
+            for (int i = 0; i < 4; ++i)
             {
-                // injectSign * 0.5 * source: the sign only flips the product, so (sign * 0.5) * x == sign * (0.5 * x),
-                // and flipping it before or after the widening to double is the same.
-                const Double2 source = sources * Double2 { (double) injectSign[i], (double) injectSign[i + 1] };
-                const Float2 w = __builtin_convertvector(load2d (v + i) + h + source, Float2);
-                std::memcpy (written + i, &w, sizeof (w));
+                const Float2 w = __builtin_convertvector(v[i] + h + signedSources[i], Float2);
+                lineData[2 * i][lWrite] = w[0];
+                lineData[2 * i + 1][lWrite] = w[1];
             }
-            for (int i = 0; i < N; ++i)
-                lineData[i][lWrite] = written[i];
             if (lWrite == lMask || lWrite < 2) // the guard copies
+            {
+                const int guard = lWrite == lMask ? -1 : (int) lMask + 1 + (int) lWrite;
                 for (int i = 0; i < N; ++i)
-                    lineData[i][lWrite == lMask ? -1 : (int) lMask + 1 + (int) lWrite] = written[i];
+                    lineData[i][guard] = lineData[i][lWrite];
+            }
 
-            const float a = 0.55f * (tap[1] - tap[3] - tap[5] + tap[7]) + erLevel * erA;
-            const float b = 0.55f * (tap[0] - tap[2] + tap[4] - tap[6]) + erLevel * erB;
-            const float o0 = near * b + far * a, o1 = near * a + far * b;
-            hi0 += hiK * (o0 - hi0);
-            lo0 += loK * (hi0 - lo0);
-            hi1 += hiK * (o1 - hi1);
-            lo1 += loK * (hi1 - lo1);
-            outL[n0] = hi0 - lo0;
-            outR[n0] = hi1 - lo1;
+            // Output: 0.55 (t1 - t3 - t5 + t7) and 0.55 (t0 - t2 + t4 - t6) (lanes 1 and 0, in
+            // that order of operations: adding the negated value is subtracting it), the
+            // early reflections, width, then the high-cut and low-cut one-poles of both channels.
+            const Float4 alternate { 1.0f, -1.0f, 1.0f, -1.0f };
+            const Float4 taps = (tap[0] - __builtin_shufflevector (tap[0], tap[0], 2, 3, 0, 1)) + tap[1] * alternate
+                                - __builtin_shufflevector (tap[1], tap[1], 2, 3, 0, 1) * alternate;
+            const Float4 ba = 0.55f * taps + erLevel * Float4 { erB, erA, 0.0f, 0.0f };
+            const Float4 o = near * ba + far * __builtin_shufflevector (ba, ba, 1, 0, 3, 2);
+            hiV += hiK * (o - hiV);
+            loV += loK * (hiV - loV);
+            const Float4 out = hiV - loV;
+            outL[n0] = out[0];
+            outR[n0] = out[1];
 
             pWrite = (pWrite + 1) & pMask;
             lWrite = (lWrite + 1) & lMask;
         }
+        for (int q = 0; q < 2; ++q)
+        {
+            store4 (phase + 4 * q, phaseV[q]);
+            store4 (length + 4 * q, lengthV[q]);
+            store4 (gain + 4 * q, gainV[q]);
+        }
     }
 
+    for (int i = 0; i < 4; ++i)
+        store2d (damp + 2 * i, dampV[i]);
     preWrite = pWrite;
     lineWrite = lWrite;
     preCurrent = pre;
@@ -588,6 +639,6 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
         gainCurrent[s] = gain[i];
         dampState[s] = damp[i];
     }
-    hiState = { hi0, hi1 };
-    loState = { lo0, lo1 };
+    hiState = { hiV[0], hiV[1] };
+    loState = { loV[0], loV[1] };
 }
