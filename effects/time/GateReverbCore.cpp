@@ -45,26 +45,6 @@ inline void store4i (int32_t* p, Int4 v) noexcept { std::memcpy (p, &v, sizeof (
 
 using dsp::any4; // true when any lane of a comparison result is set
 
-// Two-lane double vectors for the network's damping state.
-using Float2 = float __attribute__ ((vector_size (8)));
-using Double2 = double __attribute__ ((vector_size (16)));
-
-inline Float2 load2 (const float* p) noexcept
-{
-    Float2 v;
-    std::memcpy (&v, p, sizeof (v));
-    return v;
-}
-
-inline Double2 load2d (const double* p) noexcept
-{
-    Double2 v;
-    std::memcpy (&v, p, sizeof (v));
-    return v;
-}
-
-inline void store2d (double* p, Double2 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
-
 inline Float4 abs4 (Float4 v) noexcept
 {
     Int4 bits;
@@ -161,7 +141,7 @@ void GateReverbCore::reset() noexcept
         std::fill (d.buffer.begin(), d.buffer.end(), 0.0f);
     preWrite = 0;
     lineWrite = 0;
-    dampState.fill (0.0);
+    dampState.fill (0.0f);
     for (int i = 0; i < numLines; ++i)
         lfoPhase[(size_t) i] = (float) i / (float) numLines;
     loState.fill (0.0f);
@@ -212,7 +192,7 @@ void GateReverbCore::setParams (const Params& p) noexcept
     if (std::isfinite (p.damping) && p.damping >= 0.0f)
         cornerHz = 20000.0 * std::pow (0.06, (double) std::min (p.damping, 1.0f));
     cornerHz = std::min (cornerHz, 0.45 * rate);
-    dampCoefficient = 1.0 - std::exp (-2.0 * std::numbers::pi * cornerHz / rate);
+    dampCoefficient = (float) (1.0 - std::exp (-2.0 * std::numbers::pi * cornerHz / rate));
 
     diffuserCoefficient = 0.35f + 0.4f * finiteClamp (p.diffusion, 0.0f, 1.0f) + (mode == 2 ? 0.05f : 0.0f);
     earlyLevel = modeEarlyLevel[(size_t) mode];
@@ -274,12 +254,56 @@ void GateReverbCore::processBlock (const float* inL, const float* inR, float* ou
         early ? runBlock<false, true> (inL, inR, outL, outR, n) : runBlock<false, false> (inL, inR, outL, outR, n);
 }
 
-// The arithmetic of every sample is that of the one-sample form this replaced
-// (same operations in the same order, in float where it was float and double
-// where it was double), so renders are bit-identical; what changed is that the
-// state lives in locals across the block, the parameter branches are hoisted
-// into the template, and the per-line work runs as loops over the eight lines
-// that the compiler turns into four-lane (two-lane for double) operations.
+// The state lives in locals across the block, the parameter branches are hoisted
+// into the template, and the per-line work runs on four-lane vectors over the
+// eight lines. The network's damping, gains and Householder mix are float (its
+// lines store float anyway), the mix's sum a tree; everything else is the
+// one-sample form's arithmetic in its order.
+void GateReverbCore::writeNetworkChunk (float* const* lineData, const float* written, uint32_t from, int m) noexcept
+{
+    // Four samples of four lines at a time, transposed into each line's run from `from`
+    // on (wrapping at the ring's end), then the last samples one by one and the guard copies.
+    const uint32_t mask = lineMask;
+    const int whole = m & ~3;
+    for (int q = 0; q < numLines; q += 4)
+    {
+        float* const line[4] { lineData[q], lineData[q + 1], lineData[q + 2], lineData[q + 3] };
+        for (int k = 0; k < whole; k += 4)
+        {
+            const float* const row = written + numLines * k + q;
+            const Float4 r0 = load4 (row), r1 = load4 (row + numLines), r2 = load4 (row + 2 * numLines), r3 = load4 (row + 3 * numLines);
+            const Float4 t0 = __builtin_shufflevector (r0, r1, 0, 4, 1, 5);
+            const Float4 t1 = __builtin_shufflevector (r2, r3, 0, 4, 1, 5);
+            const Float4 t2 = __builtin_shufflevector (r0, r1, 2, 6, 3, 7);
+            const Float4 t3 = __builtin_shufflevector (r2, r3, 2, 6, 3, 7);
+            const Float4 columns[4] { __builtin_shufflevector (t0, t1, 0, 1, 4, 5), __builtin_shufflevector (t0, t1, 2, 3, 6, 7),
+                                      __builtin_shufflevector (t2, t3, 0, 1, 4, 5), __builtin_shufflevector (t2, t3, 2, 3, 6, 7) };
+            const uint32_t at = (from + (uint32_t) k) & mask;
+            if (at + 4 <= mask + 1)
+            {
+                for (int l = 0; l < 4; ++l)
+                    store4 (line[l] + at, columns[l]);
+            }
+            else
+            {
+                for (int l = 0; l < 4; ++l)
+                    for (int j = 0; j < 4; ++j)
+                        line[l][(at + (uint32_t) j) & mask] = columns[l][j];
+            }
+        }
+    }
+    for (int k = whole; k < m; ++k)
+        for (int i = 0; i < numLines; ++i)
+            lineData[i][(from + (uint32_t) k) & mask] = written[numLines * k + i];
+    for (int i = 0; i < numLines; ++i)
+    {
+        float* const line = lineData[i];
+        line[-1] = line[mask];
+        line[mask + 1] = line[0];
+        line[mask + 2] = line[1];
+    }
+}
+
 template <bool Settled, bool Early>
 void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
 {
@@ -292,7 +316,7 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
     const float preGoal = preTarget;
 
     alignas (16) float phase[N], increment[N], depth[N], length[N], lengthGoal[N], gain[N], gainGoal[N];
-    alignas (16) double damp[N];
+    alignas (16) float damp[N];
     float* lineData[N];
     for (int i = 0; i < N; ++i)
     {
@@ -307,15 +331,13 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
         damp[i] = dampState[s];
         lineData[i] = lines[s].data() + 1; // the line's first sample (its guard copies at -1, n and n + 1)
     }
-    const double dampK = dampCoefficient;
+    const float dampK = dampCoefficient;
     const float g = diffuserCoefficient;
     const float erLevel = earlyLevel;
     const float near = 0.5f + 0.5f * width, far = 0.5f - 0.5f * width;
     const float hiK = hiCutCoefficient, loK = loCutCoefficient;
     Float4 hiV { hiState[0], hiState[1], 0.0f, 0.0f }, loV { loState[0], loState[1], 0.0f, 0.0f };
-    Double2 dampV[4];
-    for (int i = 0; i < 4; ++i)
-        dampV[i] = load2d (damp + 2 * i);
+    Float4 dampV[2] { load4 (damp), load4 (damp + 4) };
 
     const auto readPre = [pMask] (const float* line, uint32_t write, float delaySamples) noexcept
     {
@@ -331,7 +353,14 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
     // taps of a whole chunk read only samples written before it: their positions,
     // reads and sums (in tap order, from zero, as per sample) run across the chunk
     // four samples at a time before the chunk's samples run one by one.
-    const int chunkMax = std::clamp (earlyChunkLimit, 1, chunkLength);
+    // The network's writes wait for the chunk's end too: a chunk is shorter than every
+    // line's delay (less its modulation and the cubic's two samples ahead), so its
+    // reads find only samples written before it.
+    float shortestDelay = 1.0e9f;
+    for (int i = 0; i < N; ++i)
+        shortestDelay = std::min (shortestDelay, std::min (length[i], lengthGoal[i]) - depth[i]);
+    const int networkChunkLimit = shortestDelay > 4.0f ? (int) shortestDelay - 4 : 1;
+    const int chunkMax = std::clamp (std::min (earlyChunkLimit, networkChunkLimit), 1, chunkLength);
     for (int c0 = 0; c0 < n; c0 += chunkMax)
     {
         const int m = std::min (chunkMax, n - c0);
@@ -443,6 +472,7 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
         // Over a chunk in which no line's phase reaches 1 or crosses 0.5 and no delay can
         // come near the 4-sample floor, each lane's wrap, half of the period and clamp
         // are known before the chunk: 2 p - 0 is 2 p, and |t| is t or -t.
+        alignas (16) float written[N * chunkLength]; // the chunk's line writes, sample by sample
         Float4 phaseV[2] { load4 (phase), load4 (phase + 4) };
         Float4 lengthV[2] { load4 (length), load4 (length + 4) };
         Float4 gainV[2] { load4 (gain), load4 (gain + 4) };
@@ -563,43 +593,24 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
                 tap[q] = ((c3 * f + c2) * f + c1) * f + b;
             }
 
-            // Damping and gain in two-lane double vectors, each lane as the scalar form.
-            Double2 v[4];
-            for (int i = 0; i < 4; ++i)
+            // Damping and gain in float, four lines a vector; the Householder reflection for
+            // N = 8, v - (2/8) * sum, with the sum as a tree (the same in every lane); then
+            // the injection, + or - half the diffused input: the signs by line are
+            // (+, +, -, -) and (+, -, -, +) for left, right, left, right.
+            Float4 v[2];
+            for (int q = 0; q < 2; ++q)
             {
-                const Float4 pair = tap[i / 2];
-                const Float4 gains = gainV[i / 2];
-                const Double2 t = i % 2 == 0 ? Double2 { pair[0], pair[1] } : Double2 { pair[2], pair[3] };
-                dampV[i] += (t - dampV[i]) * dampK;
-                v[i] = dampV[i] * (i % 2 == 0 ? Double2 { gains[0], gains[1] } : Double2 { gains[2], gains[3] });
+                dampV[q] += (tap[q] - dampV[q]) * dampK;
+                v[q] = dampV[q] * gainV[q];
             }
-            double sum = 0.0;
-            for (int i = 0; i < 4; ++i)
-            {
-                sum += v[i][0];
-                sum += v[i][1];
-            }
-
-            // Householder reflection for N = 8: v - (2/8) * sum.
-            const double h = -0.25 * sum;
-            const float injectL = 0.5f * diffL, injectR = 0.5f * diffR;
-            const Double2 sources { (double) injectL, (double) injectR };
-            // injectSign * 0.5 * source: the sign only flips the product, so (sign * 0.5) * x == sign * (0.5 * x),
-            // and flipping it before or after the widening to double is the same. The signs by pair of lines:
-            // (+, +), (-, -), (+, -), (-, +).
-            const Double2 signedSources[4] { sources, -sources, sources * Double2 { 1.0, -1.0 }, sources * Double2 { -1.0, 1.0 } };
-            for (int i = 0; i < 4; ++i)
-            {
-                const Float2 w = __builtin_convertvector(v[i] + h + signedSources[i], Float2);
-                lineData[2 * i][lWrite] = w[0];
-                lineData[2 * i + 1][lWrite] = w[1];
-            }
-            if (lWrite == lMask || lWrite < 2) // the guard copies
-            {
-                const int guard = lWrite == lMask ? -1 : (int) lMask + 1 + (int) lWrite;
-                for (int i = 0; i < N; ++i)
-                    lineData[i][guard] = lineData[i][lWrite];
-            }
+            Float4 sum = v[0] + v[1];
+            sum += __builtin_shufflevector (sum, sum, 2, 3, 0, 1);
+            sum += __builtin_shufflevector (sum, sum, 1, 0, 3, 2);
+            const Float4 h = -0.25f * sum;
+            const Float4 inject = 0.5f * Float4 { diffL, diffR, diffL, diffR };
+            const Float4 signs[2] { { 1.0f, 1.0f, -1.0f, -1.0f }, { 1.0f, -1.0f, -1.0f, 1.0f } };
+            for (int q = 0; q < 2; ++q)
+                store4 (written + 8 * n1 + 4 * q, v[q] + h + inject * signs[q]);
 
             // Output: 0.55 (t1 - t3 - t5 + t7) and 0.55 (t0 - t2 + t4 - t6) (lanes 1 and 0, in
             // that order of operations: adding the negated value is subtracting it), the
@@ -618,6 +629,7 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
             pWrite = (pWrite + 1) & pMask;
             lWrite = (lWrite + 1) & lMask;
         }
+        writeNetworkChunk (lineData, written, lWrite - (uint32_t) m, m);
         for (int q = 0; q < 2; ++q)
         {
             store4 (phase + 4 * q, phaseV[q]);
@@ -626,8 +638,8 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
         }
     }
 
-    for (int i = 0; i < 4; ++i)
-        store2d (damp + 2 * i, dampV[i]);
+    for (int i = 0; i < 2; ++i)
+        store4 (damp + 4 * i, dampV[i]);
     preWrite = pWrite;
     lineWrite = lWrite;
     preCurrent = pre;

@@ -78,6 +78,10 @@ private:
     template <bool Settled, bool Early>
     void runBlock (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept;
 
+    /** A chunk's network writes (eight lines per sample, m samples) into the lines from
+        ring index `from` on, and the lines' guard copies. */
+    void writeNetworkChunk (float* const* lineData, const float* written, uint32_t from, int m) noexcept;
+
     double rate = 48000.0;
     bool force = true;
 
@@ -94,7 +98,7 @@ private:
     std::array<float, numLines> gainTarget {}, gainCurrent {};
     std::array<float, numLines> lfoPhase {}, lfoIncrement {};
     std::array<float, numLines> lineDepth {};
-    std::array<double, numLines> dampState {};
+    std::array<float, numLines> dampState {};
 
     std::array<Diffuser, numDiffuserStages * 2> diffusers;
 
@@ -102,7 +106,7 @@ private:
     bool cacheValid = false;
     bool settled = false;
 
-    double dampCoefficient = 1.0;
+    float dampCoefficient = 1.0f;
     float diffuserCoefficient = 0.5f;
     float earlyLevel = 0.3f;
     float modulationSamples = 0.0f;

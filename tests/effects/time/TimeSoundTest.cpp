@@ -12,10 +12,11 @@ namespace
 using testkit::SoundCase;
 
 constexpr SoundCase rewritten[] = {
-    // The shared reverb core's block form: the same arithmetic per sample.
-    { 5, &createReverbEffect, testkit::SoundMatch::bitExact },
-    { 38, &createGateReverb, testkit::SoundMatch::bitExact },
-    { 40, &createVocalReverb, testkit::SoundMatch::bitExact },
+    // The shared reverb core's block form: the network's damping, gains and mix in
+    // float (they were double), the rest the same arithmetic per sample.
+    { 5, &createReverbEffect, testkit::SoundMatch::within },
+    { 38, &createGateReverb, testkit::SoundMatch::within },
+    { 40, &createVocalReverb, testkit::SoundMatch::within },
     // The tap sums a chunk at a time, tap by tap: the same sums in the same order.
     { 39, &createNonLinReverb, testkit::SoundMatch::bitExact },
     // The smoothing and the voices' reads a chunk (under 1 ms) at a time (four
