@@ -45,6 +45,35 @@ inline void store4i (int32_t* p, Int4 v) noexcept { std::memcpy (p, &v, sizeof (
 
 using dsp::any4; // true when any lane of a comparison result is set
 
+/** The pre-delay ring (of mask + 1 samples) read at four positions, four consecutive
+    samples' taps, by linear interpolation: what the one-sample read gives for each. */
+inline Float4 readRingFour (const float* line, Float4 pos, uint32_t mask) noexcept
+{
+    const Int4 lane { 0, 1, 2, 3 };
+    const Int4 truncated = __builtin_convertvector(pos, Int4);
+    const Int4 fl = truncated + (Int4) (__builtin_convertvector(truncated, Float4) > pos);
+    const Float4 frac = pos - __builtin_convertvector(fl, Float4);
+    Float4 y0, y1;
+    // The four taps are mostly consecutive and inside the ring: then two plain loads
+    // read what the gathers would.
+    const uint32_t first = (uint32_t) fl[0] & mask;
+    if (! any4 (fl != fl[0] + lane) && first + 4 <= mask)
+    {
+        y0 = load4 (line + first);
+        y1 = load4 (line + first + 1);
+    }
+    else
+    {
+        for (int l = 0; l < 4; ++l)
+        {
+            const uint32_t i0 = (uint32_t) fl[l] & mask;
+            y0[l] = line[i0];
+            y1[l] = line[(i0 + 1) & mask];
+        }
+    }
+    return y0 * (1.0f - frac) + y1 * frac;
+}
+
 inline Float4 abs4 (Float4 v) noexcept
 {
     Int4 bits;
@@ -385,31 +414,7 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
                 const Float4 writePos = __builtin_convertvector(writeAt, Float4);
                 const Float4 preQ = load4 (preAt + q);
                 const auto tapRead = [&] (const float* line, float offset) noexcept
-                {
-                    const Float4 pos = writePos - (offset + preQ);
-                    const Int4 truncated = __builtin_convertvector(pos, Int4);
-                    const Int4 fl = truncated + (Int4) (__builtin_convertvector(truncated, Float4) > pos);
-                    const Float4 frac = pos - __builtin_convertvector(fl, Float4);
-                    Float4 y0, y1;
-                    // The four samples' taps are mostly consecutive and inside the ring:
-                    // then two plain loads read what the gathers would.
-                    const uint32_t first = (uint32_t) fl[0] & pMask;
-                    if (! any4 (fl != fl[0] + lane) && first + 4 <= pMask)
-                    {
-                        y0 = load4 (line + first);
-                        y1 = load4 (line + first + 1);
-                    }
-                    else
-                    {
-                        for (int l = 0; l < 4; ++l)
-                        {
-                            const uint32_t i0 = (uint32_t) fl[l] & pMask;
-                            y0[l] = line[i0];
-                            y1[l] = line[(i0 + 1) & pMask];
-                        }
-                    }
-                    return y0 * (1.0f - frac) + y1 * frac;
-                };
+                { return readRingFour (line, writePos - (offset + preQ), pMask); };
                 // The right channel's five taps into a, the left's into b, each in tap order from zero.
                 Float4 a {}, b {};
 #pragma GCC unroll 5
@@ -427,23 +432,25 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
         // taps never read past the sample being written, so the chunk's inputs can be
         // written first and its taps and diffusers (whose delays are longer than a
         // chunk) run across the chunk, one stage after the other.
-        bool blockTaps = true;
-        for (int i = 0; i < m; ++i)
-            blockTaps = blockTaps && preAt[i] >= 1.0f;
-        alignas (16) float diffLAt[chunkLength], diffRAt[chunkLength];
+        bool blockTaps = preAt[0] >= 1.0f;
+        if constexpr (! Settled) // (settled, the pre-delay is the same throughout)
+            for (int i = 1; i < m; ++i)
+                blockTaps = blockTaps && preAt[i] >= 1.0f;
+        alignas (16) float diffLAt[chunkLength + 4], diffRAt[chunkLength + 4];
         if (blockTaps)
         {
-            for (int i = 0; i < m; ++i)
+            const int firstRun = std::min (m, (int) (pMask + 1 - pWrite)); // then the rest from the ring's start
+            std::copy_n (inL + c0, firstRun, pl + pWrite);
+            std::copy_n (inR + c0, firstRun, pr + pWrite);
+            std::copy_n (inL + c0 + firstRun, m - firstRun, pl);
+            std::copy_n (inR + c0 + firstRun, m - firstRun, pr);
+            for (int q = 0; q < m; q += 4) // four samples at a time (the arrays have room past m)
             {
-                const uint32_t at = (pWrite + (uint32_t) i) & pMask;
-                pl[at] = inL[c0 + i];
-                pr[at] = inR[c0 + i];
-            }
-            for (int i = 0; i < m; ++i)
-            {
-                const uint32_t at = (pWrite + (uint32_t) i) & pMask;
-                diffLAt[i] = readPre (pl, at, preAt[i]);
-                diffRAt[i] = readPre (pr, at, preAt[i]);
+                const Int4 lane { 0, 1, 2, 3 };
+                const Int4 writeAt = ((Int4) { (int32_t) pWrite, (int32_t) pWrite, (int32_t) pWrite, (int32_t) pWrite } + q + lane) & (int32_t) pMask;
+                const Float4 pos = __builtin_convertvector(writeAt, Float4) - load4 (preAt + q);
+                store4 (diffLAt + q, readRingFour (pl, pos, pMask));
+                store4 (diffRAt + q, readRingFour (pr, pos, pMask));
             }
             for (int k = 0; k < numDiffuserStages * 2; ++k)
             {
@@ -498,7 +505,6 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
         for (int n1 = 0; n1 < m; ++n1)
         {
             const int n0 = c0 + n1;
-            pre = preAt[n1];
 
             float erA = 0.0f, erB = 0.0f;
             if constexpr (Early)
@@ -517,8 +523,8 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
             {
                 pl[pWrite] = inL[n0];
                 pr[pWrite] = inR[n0];
-                diffL = readPre (pl, pWrite, pre);
-                diffR = readPre (pr, pWrite, pre);
+                diffL = readPre (pl, pWrite, preAt[n1]);
+                diffR = readPre (pr, pWrite, preAt[n1]);
                 for (int k = 0; k < numDiffuserStages; ++k)
                 {
                     auto& left = diffusers[(size_t) k];
@@ -629,6 +635,7 @@ void GateReverbCore::runBlock (const float* inL, const float* inR, float* outL, 
             pWrite = (pWrite + 1) & pMask;
             lWrite = (lWrite + 1) & lMask;
         }
+        pre = preAt[m - 1];
         writeNetworkChunk (lineData, written, lWrite - (uint32_t) m, m);
         for (int q = 0; q < 2; ++q)
         {
