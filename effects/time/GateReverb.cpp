@@ -88,40 +88,54 @@ public:
         const auto releaseStep = (float) (1.0 / std::max ((double) timefx::finiteOr (getParam (6), 40.0f) * 0.001 * rate, 1.0));
 
         float lowestGain = 1.0f;
-        float wetL[chunkLength], wetR[chunkLength];
-        for (int i = 0; i < n; ++i)
+        // The gate's state in locals (the output writes could otherwise alias it), a
+        // chunk's gains first, then its mix over plain arrays.
+        float envelope = keyEnvelope, gain = gateGain;
+        int32_t hold = holdCounter;
+        for (int i0 = 0; i0 < n; i0 += chunkLength)
         {
-            const int c = i % chunkLength;
-            if (c == 0)
-                core.processBlock (left + i, right + i, wetL, wetR, std::min (chunkLength, n - i));
-
-            // An absent key channel falls back to the matching input channel.
-            const float kl = keyL != nullptr ? keyL[i] : left[i];
-            const float kr = keyR != nullptr ? keyR[i] : right[i];
-            const float level = std::max (std::abs (kr), std::abs (kl));
-            keyEnvelope = std::max (keyEnvelope * envCoefficient, level);
-
-            if (keyEnvelope > threshold)
+            const int m = std::min (chunkLength, n - i0);
+            float wetL[chunkLength], wetR[chunkLength], gains[chunkLength];
+            core.processBlock (left + i0, right + i0, wetL, wetR, m);
+            for (int c = 0; c < m; ++c)
             {
-                holdCounter = holdLength;
-                gateGain = std::min (gateGain + attackStep, 1.0f);
-            }
-            else if (holdCounter > 1)
-            {
-                --holdCounter;
-                gateGain = std::min (gateGain + attackStep, 1.0f);
-            }
-            else
-            {
-                if (holdCounter == 1)
-                    holdCounter = 0;
-                gateGain = std::max (gateGain - releaseStep, 0.0f);
-            }
-            lowestGain = std::min (lowestGain, gateGain);
+                const int i = i0 + c;
+                // An absent key channel falls back to the matching input channel.
+                const float kl = keyL != nullptr ? keyL[i] : left[i];
+                const float kr = keyR != nullptr ? keyR[i] : right[i];
+                const float level = std::max (std::abs (kr), std::abs (kl));
+                envelope = std::max (envelope * envCoefficient, level);
 
-            left[i] = left[i] * mix.dry + wetL[c] * mix.wet * gateGain;
-            right[i] = right[i] * mix.dry + wetR[c] * mix.wet * gateGain;
+                if (envelope > threshold)
+                {
+                    hold = holdLength;
+                    gain = std::min (gain + attackStep, 1.0f);
+                }
+                else if (hold > 1)
+                {
+                    --hold;
+                    gain = std::min (gain + attackStep, 1.0f);
+                }
+                else
+                {
+                    if (hold == 1)
+                        hold = 0;
+                    gain = std::max (gain - releaseStep, 0.0f);
+                }
+                lowestGain = std::min (lowestGain, gain);
+                gains[c] = gain;
+            }
+            float* const l = left + i0;
+            float* const r = right + i0;
+            for (int c = 0; c < m; ++c)
+            {
+                l[c] = l[c] * mix.dry + wetL[c] * mix.wet * gains[c];
+                r[c] = r[c] * mix.dry + wetR[c] * mix.wet * gains[c];
+            }
         }
+        keyEnvelope = envelope;
+        gateGain = gain;
+        holdCounter = hold;
 
         readouts[0].store (20.0f * std::log10 (std::max (0.001f, lowestGain)), std::memory_order_relaxed);
         readouts[1].store (20.0f * std::log10 (std::max (0.00001f, keyEnvelope)), std::memory_order_relaxed);
