@@ -83,6 +83,9 @@ public:
         constexpr float wholeDuckAbove = 0.01590f; // 10^(-1.8) = 0.015849: e clamps to 1 above it
         constexpr float noDuckBelow = 0.003970f; // 10^(-2.4) = 0.003981: e clamps to 0 below it
         float lowestDuck = 1.0f, largestDeEss = 0.0f;
+        // The detector and ducker states in locals (the output writes could otherwise alias them).
+        std::array<float, 2> low1 = lp1, low2 = lp2;
+        float full1 = fullEnv, high1 = highEnv, duck1 = duckEnv, gain1 = duckGain;
         for (int offset = 0; offset < n; offset += chunkLength)
         {
             const int m = std::min (chunkLength, n - offset);
@@ -93,46 +96,56 @@ public:
             {
                 const std::array<float, 2> x { l[i], r[i] };
                 for (size_t c = 0; c < 2; ++c)
-                    lp1[c] += lowPassCoefficient * (x[c] - lp1[c]);
+                    low1[c] += lowPassCoefficient * (x[c] - low1[c]);
                 const float full = std::max (std::abs (x[0]), std::abs (x[1]));
-                const float high = std::max (std::abs (x[0] - lp1[0]), std::abs (x[1] - lp1[1]));
+                const float high = std::max (std::abs (x[0] - low1[0]), std::abs (x[1] - low1[1]));
                 for (size_t c = 0; c < 2; ++c)
-                    lp2[c] += lowPassCoefficient * (lp1[c] - lp2[c]);
+                    low2[c] += lowPassCoefficient * (low1[c] - low2[c]);
 
-                fullEnv = full + (fullEnv - full) * (full > fullEnv ? fastCoefficient : slowCoefficient);
-                highEnv = high + (highEnv - high) * (high > highEnv ? fastCoefficient : slowCoefficient);
+                full1 = full + (full1 - full) * (full > full1 ? fastCoefficient : slowCoefficient);
+                high1 = high + (high1 - high) * (high > high1 ? fastCoefficient : slowCoefficient);
 
-                const float q = fullEnv > 0.00001f ? (highEnv / fullEnv - 0.3f) / 0.3f : -1.0f;
+                const float q = full1 > 0.00001f ? (high1 / full1 - 0.3f) / 0.3f : -1.0f;
                 const float deEss = s * std::clamp (q, 0.0f, 1.0f);
-                coreL[i] = x[0] - (x[0] - lp2[0]) * deEss;
-                coreR[i] = x[1] - (x[1] - lp2[1]) * deEss;
+                coreL[i] = x[0] - (x[0] - low2[0]) * deEss;
+                coreR[i] = x[1] - (x[1] - low2[1]) * deEss;
                 fullLevel[i] = full;
                 largestDeEss = std::max (largestDeEss, deEss);
             }
 
             core.processBlock (coreL, coreR, wetL, wetR, m);
 
+            float gains[chunkLength];
             for (int i = 0; i < m; ++i)
             {
                 const float full = fullLevel[i];
-                duckEnv = full + (duckEnv - full) * (full > duckEnv ? duckAttackCoefficient : releaseCoefficient);
+                duck1 = full + (duck1 - full) * (full > duck1 ? duckAttackCoefficient : releaseCoefficient);
                 // Well above -36 dB the ducking depth is whole (e = 1) and well below -48 dB
                 // it is none (e = 0): those targets are the block's constants, computed with
                 // the same operations; only the 12 dB between needs the level in dB.
-                const float x = duckEnv + 1.0e-9f;
+                const float x = duck1 + 1.0e-9f;
                 float target = fullDuck;
                 if (! (x > wholeDuckAbove))
                 {
                     const float e = std::clamp ((20.0f * std::log10 (x) + 48.0f) / 12.0f, 0.0f, 1.0f);
                     target = x < noDuckBelow ? noDuck : std::pow (10.0f, -duckDb * e / 20.0f);
                 }
-                duckGain = target + (duckGain - target) * (duckGain > target ? duckAttackCoefficient : releaseCoefficient);
-
-                l[i] = l[i] * mix.dry + wetL[i] * mix.wet * duckGain;
-                r[i] = r[i] * mix.dry + wetR[i] * mix.wet * duckGain;
-                lowestDuck = std::min (lowestDuck, duckGain);
+                gain1 = target + (gain1 - target) * (gain1 > target ? duckAttackCoefficient : releaseCoefficient);
+                gains[i] = gain1;
+                lowestDuck = std::min (lowestDuck, gain1);
+            }
+            for (int i = 0; i < m; ++i)
+            {
+                l[i] = l[i] * mix.dry + wetL[i] * mix.wet * gains[i];
+                r[i] = r[i] * mix.dry + wetR[i] * mix.wet * gains[i];
             }
         }
+        lp1 = low1;
+        lp2 = low2;
+        fullEnv = full1;
+        highEnv = high1;
+        duckEnv = duck1;
+        duckGain = gain1;
 
         readouts[0].store (20.0f * std::log10 (std::max (0.0001f, lowestDuck)), std::memory_order_relaxed);
         readouts[1].store (20.0f * std::log10 (std::max (0.0001f, 1.0f - largestDeEss)), std::memory_order_relaxed);
