@@ -125,7 +125,38 @@ public:
             alignas (16) float depthMs[chunkLength], delayMsAt[chunkLength], sPrimeAt[chunkLength], normAt[chunkLength], phaseAt[chunkLength];
             alignas (16) float gainAt[4][chunkLength];
             std::array<bool, 4> sounding {}; // a voice sounds in the chunk while its gain is not below 0.0005
-            for (int i = 0; i < m; ++i)
+
+            // Once every smoothed value has reached the point where its step rounds to
+            // nothing, it stays there: the chunk's values are those, and only the LFO moves.
+            bool frozen = smoothedDepth + (depthTarget - smoothedDepth) * 0.002f == smoothedDepth
+                          && smoothedDelay + (delayTarget - smoothedDelay) * 0.002f == smoothedDelay;
+            float frozenSum = 0.0f;
+            for (size_t k = 0; k < 4; ++k)
+            {
+                frozen = frozen && voiceGain[k] + (gainTarget[k] - voiceGain[k]) * 0.002f == voiceGain[k];
+                frozenSum += voiceGain[k];
+            }
+            const float frozenSPrime = std::max (frozenSum, 1.0f);
+            frozen = frozen && normGain + (1.0f / std::sqrt (frozenSPrime) - normGain) * 0.002f == normGain;
+            if (frozen)
+            {
+                std::fill_n (depthMs, chunkLength, std::min (smoothedDelay - 1.0f, smoothedDepth * 0.06f));
+                std::fill_n (delayMsAt, chunkLength, smoothedDelay);
+                std::fill_n (sPrimeAt, chunkLength, frozenSPrime);
+                std::fill_n (normAt, chunkLength, normGain);
+                for (size_t k = 0; k < 4; ++k)
+                {
+                    std::fill_n (gainAt[k], chunkLength, voiceGain[k]);
+                    sounding[k] = ! (voiceGain[k] < 0.0005f);
+                }
+                for (int i = 0; i < m; ++i)
+                {
+                    phaseAt[i] = lfoPhase;
+                    lfoPhase += incrementF;
+                    lfoPhase -= (float) timefx::floorToInt (lfoPhase);
+                }
+            }
+            for (int i = 0; i < (frozen ? 0 : m); ++i)
             {
                 smoothedDepth += (depthTarget - smoothedDepth) * 0.002f;
                 float sum = 0.0f;
@@ -152,7 +183,7 @@ public:
             // whole number of vectors with copies of its last sample (whose results
             // are dropped), so every lane works on real values.
             const int padded = (m + 3) & ~3;
-            for (int i = m; i < padded; ++i)
+            for (int i = m; i < padded && ! frozen; ++i)
             {
                 depthMs[i] = depthMs[m - 1];
                 delayMsAt[i] = delayMsAt[m - 1];
@@ -162,11 +193,22 @@ public:
                     row[i] = row[m - 1];
             }
             alignas (16) float rightOffset[chunkLength], voiceOffset[4][chunkLength];
-            for (int i = 0; i < padded; ++i)
-                rightOffset[i] = spread * 0.5f / sPrimeAt[i];
-            for (size_t k = 0; k < 4; ++k)
+            for (int i = m; i < padded && frozen; ++i)
+                phaseAt[i] = phaseAt[m - 1];
+            if (frozen)
+            {
+                std::fill_n (rightOffset, padded, spread * 0.5f / frozenSPrime);
+                for (size_t k = 0; k < 4; ++k)
+                    std::fill_n (voiceOffset[k], padded, (float) k / frozenSPrime);
+            }
+            else
+            {
                 for (int i = 0; i < padded; ++i)
-                    voiceOffset[k][i] = (float) k / sPrimeAt[i];
+                    rightOffset[i] = spread * 0.5f / sPrimeAt[i];
+                for (size_t k = 0; k < 4; ++k)
+                    for (int i = 0; i < padded; ++i)
+                        voiceOffset[k][i] = (float) k / sPrimeAt[i];
+            }
 
             alignas (16) float wet[2][chunkLength];
             for (size_t c = 0; c < 2; ++c)
@@ -231,19 +273,22 @@ public:
                 }
             }
 
-            for (int i = 0; i < m; ++i)
+            // The filter and feedback states in locals (the output writes could otherwise alias them).
+            for (size_t c = 0; c < 2; ++c)
             {
-                const uint32_t at = (writeIndex + (uint32_t) i) & mask;
-                for (size_t c = 0; c < 2; ++c)
+                float* const io = channels[c] + offset;
+                float* const line = lines[c].data();
+                float state = lowPass[c], fed = feedback[c];
+                for (int i = 0; i < m; ++i)
                 {
-                    float* io = channels[c] + offset;
                     const float input = io[i];
-                    lines[c][at] = input + feedback[c] * g;
-                    lowPass[c] += (wet[c][i] * normAt[i] - lowPass[c]) * (1.0f - h);
-                    const float out = lowPass[c];
-                    feedback[c] = std::clamp (out, -2.0f, 2.0f);
-                    io[i] = input * mix.dry + out * mix.wet;
+                    line[(writeIndex + (uint32_t) i) & mask] = input + fed * g;
+                    state += (wet[c][i] * normAt[i] - state) * (1.0f - h);
+                    fed = std::clamp (state, -2.0f, 2.0f);
+                    io[i] = input * mix.dry + state * mix.wet;
                 }
+                lowPass[c] = state;
+                feedback[c] = fed;
             }
             writeIndex = (writeIndex + (uint32_t) m) & mask;
             offset += m;
