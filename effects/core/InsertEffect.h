@@ -167,7 +167,6 @@ public:
         where a deleted one lived (the first is 1). */
     const uint64_t serial = nextSerial();
 
-    float processMicros = 0.0f;
     juce::String presetName;
     /** Written on the message thread, read by the engine's insert run. */
     std::array<std::atomic<int32_t>, numExtraKeySources> extraKeySources;
@@ -198,6 +197,11 @@ public:
 
     float accIn = 0.0f, accOut = 0.0f, accKey = 0.0f, accGr = 0.0f;
     int32_t accSamples = 0;
+    /** The last block's processing time, written by the thread that ran it. It lives with
+        the other state written per block, not beside the object's start: the audio thread
+        reads that line (the table pointer, the key sources) for every effect at the start
+        of each block, and a worker writing it there would take the line away every time. */
+    float processMicros = 0.0f;
 
 protected:
     static uint64_t nextSerial() noexcept
