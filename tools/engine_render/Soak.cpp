@@ -1114,6 +1114,9 @@ struct BenchResult
         how many blocks did lose it (on a shared virtual machine, mostly the host's doing). */
     double worstKept = 0.0;
     int64_t lostBlocks = 0;
+    /** Where the mean block's time went, in microseconds. */
+    double preMicros = 0.0, channelsMicros = 0.0, poolMicros = 0.0, stageBMicros = 0.0, masterMicros = 0.0;
+    double audioThreadJobMicros = 0.0, busiestWorkerMicros = 0.0, allWorkersMicros = 0.0;
 };
 
 int kindOfTypeCode (int code)
@@ -1203,6 +1206,7 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
         fx->messageThreadTick();
 
     std::vector<double> loads, keptLoads;
+    BenchResult split; // sums over the measured blocks
     StallProbe stalls (engine.workerPool);
     stalls.setWorkers (workerThreadIds());
     std::thread audio (
@@ -1226,6 +1230,8 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
             loads.reserve ((size_t) total);
             keptLoads.reserve ((size_t) total);
             uint32_t seed = 12345u;
+            const double microsPerTick = 1.0e6 / (double) platform::HostClock::ticksPerSecond;
+            std::vector<uint64_t> busyBefore ((size_t) workers + 1, 0);
             auto next = Clock::now();
             for (int64_t b = 0; b < warmUp + total; ++b)
             {
@@ -1243,8 +1249,28 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
                 const double micros = std::chrono::duration<double, std::micro> (t1 - t0).count();
                 // "Should have taken" 200 µs less: did a thread lose its processor for that long?
                 const bool kept = stalls.endBlock (micros, micros - 200.0) == StallProbe::Block::running;
+                double busiest = 0.0;
+                for (int i = 0; i <= workers; ++i)
+                {
+                    const uint64_t busy = engine.workerPool.getBusyTicks (i);
+                    const double d = (double) (busy - busyBefore[(size_t) i]) * microsPerTick;
+                    busyBefore[(size_t) i] = busy;
+                    if (b < warmUp)
+                        continue;
+                    if (i == 0)
+                        split.audioThreadJobMicros += d;
+                    else
+                        split.allWorkersMicros += d;
+                    busiest = i > 0 ? std::max (busiest, d) : busiest;
+                }
                 if (b >= warmUp)
                 {
+                    split.busiestWorkerMicros += busiest;
+                    split.preMicros += engine.preMicros;
+                    split.channelsMicros += engine.channelsMicros;
+                    split.poolMicros += (double) engine.poolTicks * microsPerTick;
+                    split.stageBMicros += (double) engine.stageBTicksTotal * microsPerTick;
+                    split.masterMicros += engine.masterMicros;
                     loads.push_back (micros * 1.0e-6 / period.count());
                     if (kept)
                         keptLoads.push_back (loads.back());
@@ -1259,9 +1285,13 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
     for (auto& c : channels)
         engine.removeChannel (c.get());
 
-    BenchResult r;
+    BenchResult r = split;
     if (loads.empty())
         return r;
+    const auto blocks = (double) loads.size();
+    for (double* sum : { &r.preMicros, &r.channelsMicros, &r.poolMicros, &r.stageBMicros, &r.masterMicros, &r.audioThreadJobMicros,
+                         &r.busiestWorkerMicros, &r.allWorkersMicros })
+        *sum /= blocks;
     double sum = 0.0;
     for (double l : loads)
         sum += l;
@@ -1285,19 +1315,31 @@ int runBench (const BenchOptions& options)
         for (auto inserts : { Inserts::fourPerChannel, Inserts::fxChainOfSix })
             for (int channels : { 16, 64, 128 })
             {
+                if ((options.onlyBlock > 0 && blockSize != options.onlyBlock) || (options.onlyChannels > 0 && channels != options.onlyChannels)
+                    || (options.onlyInserts >= 0 && (int) inserts != options.onlyInserts))
+                    continue;
                 BenchResult results[2];
-                const int workerCounts[2] = { 0, 7 };
+                const int workerCounts[2] = { 0, options.onlyWorkers > 0 ? options.onlyWorkers : 7 };
                 for (int w = 0; w < 2; ++w)
                 {
+                    if (options.onlyWorkers >= 0 && (workerCounts[w] == 0) != (options.onlyWorkers == 0))
+                        continue;
                     results[w] = benchCase (channels, workerCounts[w], blockSize, inserts, options.secondsPerCase);
                     std::printf ("engine channels=%d inserts=%s block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f "
                                  "worst-kept=%.3f lost-blocks=%lld\n",
                                  channels, inserts == Inserts::fourPerChannel ? "comp+eq+reverb+delay" : "fxchain6", blockSize,
                                  workerCounts[w], results[w].mean, results[w].p99, results[w].worst, results[w].worstKept,
                                  (long long) results[w].lostBlocks);
+                    const auto& t = results[w];
+                    std::printf ("  us per block: before the channels %.1f, channels %.1f (pooled %.1f, fader and output stage %.1f, "
+                                 "input stages on the audio thread %.1f, on the busiest worker %.1f, on all workers %.1f), "
+                                 "Masters and output %.1f\n",
+                                 t.preMicros, t.channelsMicros, t.poolMicros, t.stageBMicros, t.audioThreadJobMicros, t.busiestWorkerMicros,
+                                 t.allWorkersMicros, t.masterMicros);
                     std::fflush (stdout);
                 }
-                std::printf ("  speed-up with 7 workers: %.2f x\n", results[1].mean > 0.0 ? results[0].mean / results[1].mean : 0.0);
+                if (results[0].mean > 0.0 && results[1].mean > 0.0)
+                    std::printf ("  speed-up with %d workers: %.2f x\n", workerCounts[1], results[0].mean / results[1].mean);
             }
     return 0;
 }

@@ -24,7 +24,13 @@
 // and 128 channels, 0 and 7 workers, 64- and 256-sample blocks at 48 kHz,
 // paced like a device: mean, 99th percentile and worst case as fractions of
 // the block, the worst case of the blocks in which no engine thread lost its
-// processor, and the speed-up of 7 workers.
+// processor, and the speed-up of 7 workers. Each case also prints where the
+// mean block's time went: the audio thread's work before the channels, the
+// channel section (its pooled part, the fader and output stage inside it, the
+// input stages the audio thread ran itself, the busiest worker's and all
+// workers' input stages) and the Masters and output stage after it.
+// --block, --channels, --inserts and --workers narrow the cases (for a
+// profiler), --seconds sets each case's length.
 //
 // Threads: both run on the message thread and start their own audio thread.
 
@@ -67,6 +73,10 @@ int runSoak (const SoakOptions& options);
 struct BenchOptions
 {
     double secondsPerCase = 4.0;
+    /** 0 (-1): every case; otherwise only this block size, channel count, insert set
+        (0 compressor, EQ, reverb and delay; 1 an FX Chain of six) or worker count (0, or
+        the count to compare with 0 in place of 7). */
+    int onlyBlock = 0, onlyChannels = 0, onlyInserts = -1, onlyWorkers = -1;
 };
 
 /** Runs the benchmark and prints one line per case; always 0. */

@@ -12,15 +12,33 @@
 namespace
 {
 /** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--workers min-max] [--budget f] [--report s] [--strict | --lenient] [--hosted]
-    and engine_render --bench [--quick]; the message manager exists. */
+    and engine_render --bench [--quick] [--seconds s] [--block n] [--channels n] [--inserts four|fxchain6]
+    [--workers n]; the message manager exists. */
 int runSoakOrBench (int argc, char** argv)
 {
     const juce::String mode (argv[1]);
     if (mode == "--bench")
     {
         EngineSoak::BenchOptions options;
-        if (argc > 2 && juce::String (argv[2]) == "--quick")
-            options.secondsPerCase = 1.0;
+        for (int i = 2; i < argc; ++i)
+        {
+            const juce::String arg (argv[i]);
+            const bool hasValue = i + 1 < argc;
+            auto value = [&]
+            { return juce::String (argv[++i]); };
+            if (arg == "--quick")
+                options.secondsPerCase = 1.0;
+            else if (arg == "--seconds" && hasValue)
+                options.secondsPerCase = juce::jlimit (0.1, 600.0, value().getDoubleValue());
+            else if (arg == "--block" && hasValue)
+                options.onlyBlock = juce::jlimit (0, 4096, value().getIntValue());
+            else if (arg == "--channels" && hasValue)
+                options.onlyChannels = juce::jlimit (0, 1024, value().getIntValue());
+            else if (arg == "--inserts" && hasValue)
+                options.onlyInserts = value() == "fxchain6" ? 1 : 0;
+            else if (arg == "--workers" && hasValue)
+                options.onlyWorkers = juce::jlimit (0, 64, value().getIntValue());
+        }
         return EngineSoak::runBench (options);
     }
 
