@@ -3,20 +3,14 @@
 // text.
 
 #include "tools/uishot/MainWindowShot.h"
+#include "tools/uishot/ShotWindows.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/main/HelpMenu.h"
 
 namespace
 {
+using uishot::pictureOf;
 using uishot::Placement;
-
-std::unique_ptr<juce::Component> pictureOf (const juce::Image& image)
-{
-    auto picture = std::make_unique<uishot::Painted> ([image] (juce::Graphics& g, uishot::Painted&)
-                                                      { g.drawImageAt (image, 0, 0); });
-    picture->setSize (std::max (image.getWidth(), 1), std::max (image.getHeight(), 1));
-    return picture;
-}
 
 /** Shows the menu a builder hands over and takes the picture of its window. */
 std::unique_ptr<juce::Component> menuShot (void (MainComponent::*builder)())
@@ -33,27 +27,13 @@ std::unique_ptr<juce::Component> menuShot (void (MainComponent::*builder)())
     window.main->captureMenu = nullptr;
     window.main->captureHandler = nullptr;
 
-    juce::Component focus; // keeps the process in front, so the menu stays open
-    focus.setBounds (0, 0, 4, 4);
-    focus.setWantsKeyboardFocus (true);
-    focus.addToDesktop (0);
-    focus.setVisible (true);
-    focus.grabKeyboardFocus();
-    juce::Desktop::setMousePosition ({ 1, 1 });
-    const int before = juce::Desktop::getInstance().getNumComponents();
+    const uishot::FrontKeeper front;
+    const auto known = uishot::desktopWindows();
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 20, 20, 1, 1 }).withStandardItemHeight (30));
-    juce::Image image;
-    for (int i = 0; i < 40 && image.isNull(); ++i)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        for (int c = before; c < juce::Desktop::getInstance().getNumComponents(); ++c)
-            if (auto* shown = juce::Desktop::getInstance().getComponent (c); shown != &focus && shown->isVisible() && shown->getWidth() > 20)
-                image = shown->createComponentSnapshot (shown->getLocalBounds(), true, 1.0f);
-    }
-    juce::PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    const auto shown = uishot::pictureOfNewWindow (known);
+    uishot::closeMenus();
     ChannelStrip::clearSelection();
-    return pictureOf (image);
+    return pictureOf (shown.image);
 }
 
 const uishot::Registration fileMenu ({ "menu-file", { 720, 480 }, Placement::window, []

@@ -2,6 +2,7 @@
 // installed zam VST3 and mda LV2 plug-ins, scanned through a scanner child (uishot
 // itself, see UiShot.cpp) into a host with a temporary data folder.
 
+#include "tools/uishot/ShotWindows.h"
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "effects/registry/EffectRegistry.h"
@@ -98,41 +99,16 @@ juce::PopupMenu builtInMenu()
     return menu;
 }
 
-/** A picture of a component (an open menu window) taken at once. */
-std::unique_ptr<juce::Component> pictureOf (const juce::Image& image)
-{
-    auto picture = std::make_unique<uishot::Painted> ([image] (juce::Graphics& g, uishot::Painted&)
-                                                      { g.drawImageAt (image, 0, 0); });
-    picture->setSize (std::max (image.getWidth(), 1), std::max (image.getHeight(), 1));
-    return picture;
-}
-
 /** Shows the menu, takes a picture of its window and closes it again. A focused
     helper window keeps the process in front, so the menu does not close itself. */
 std::unique_ptr<juce::Component> openMenuPicture (juce::PopupMenu menu)
 {
-    juce::Component focus;
-    focus.setBounds (0, 0, 4, 4);
-    focus.setWantsKeyboardFocus (true);
-    focus.addToDesktop (0);
-    focus.setVisible (true);
-    focus.grabKeyboardFocus();
-    juce::Desktop::setMousePosition ({ 1, 1 });
+    const uishot::FrontKeeper front;
+    const auto known = uishot::desktopWindows();
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (30));
-    juce::Image image;
-    for (int i = 0; i < 40 && image.isNull(); ++i)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        for (int c = 0; c < juce::Desktop::getInstance().getNumComponents(); ++c)
-        {
-            auto* window = juce::Desktop::getInstance().getComponent (c);
-            if (window != &focus && window->isVisible() && window->getWidth() > 20)
-                image = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
-        }
-    }
-    juce::PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    return pictureOf (image);
+    const auto shown = uishot::pictureOfNewWindow (known);
+    uishot::closeMenus();
+    return uishot::pictureOf (shown.image);
 }
 
 std::unique_ptr<juce::Component> insertMenuShot()

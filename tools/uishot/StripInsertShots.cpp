@@ -4,37 +4,14 @@
 // own window.
 
 #include "effects/core/InsertEffect.h"
+#include "tools/uishot/ShotWindows.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/strip/ChannelStrip.h"
 
 namespace
 {
+using uishot::pictureOf;
 using uishot::Placement;
-
-std::unique_ptr<juce::Component> pictureOf (const juce::Image& image)
-{
-    auto picture = std::make_unique<uishot::Painted> ([image] (juce::Graphics& g, uishot::Painted&)
-                                                      { g.drawImageAt (image, 0, 0); });
-    picture->setSize (std::max (image.getWidth(), 1), std::max (image.getHeight(), 1));
-    return picture;
-}
-
-/** Waits for a desktop window other than the given ones and takes its picture. */
-juce::Image snapshotOfNewWindow (std::initializer_list<const juce::Component*> known)
-{
-    juce::Image image;
-    for (int i = 0; i < 40 && image.isNull(); ++i)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        for (int c = 0; c < juce::Desktop::getInstance().getNumComponents(); ++c)
-        {
-            auto* window = juce::Desktop::getInstance().getComponent (c);
-            if (std::find (known.begin(), known.end(), window) == known.end() && window->isVisible() && window->getWidth() > 20)
-                image = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
-        }
-    }
-    return image;
-}
 
 std::unique_ptr<juce::Component> slotMenuShot()
 {
@@ -44,19 +21,13 @@ std::unique_ptr<juce::Component> slotMenuShot()
     strip.setInsertSlotChoice (0, 4, false); // Compressor, ticked with its category
     strip.refreshInsertSlotMenu (0);
 
-    juce::Component focus; // keeps the process in front, so the menu stays open
-    focus.setBounds (0, 0, 4, 4);
-    focus.setWantsKeyboardFocus (true);
-    focus.addToDesktop (0);
-    focus.setVisible (true);
-    focus.grabKeyboardFocus();
-    juce::Desktop::setMousePosition ({ 1, 1 });
+    const uishot::FrontKeeper front;
+    const auto known = uishot::desktopWindows();
     strip.insertBoxes[0].getRootMenu()->showMenuAsync (
         juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (22));
-    auto image = snapshotOfNewWindow ({ &focus });
-    juce::PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    return pictureOf (image);
+    const auto shown = uishot::pictureOfNewWindow (known);
+    uishot::closeMenus();
+    return pictureOf (shown.image);
 }
 
 std::unique_ptr<juce::Component> slotRightClickShot()
@@ -67,19 +38,13 @@ std::unique_ptr<juce::Component> slotRightClickShot()
     strip.ensureInsertSlotItem (1, 4, {});
     strip.setInsertSlotChoice (1, 4, true); // a bypassed Compressor in insert 2
 
-    juce::Component focus;
-    focus.setBounds (0, 0, 4, 4);
-    focus.setWantsKeyboardFocus (true);
-    focus.addToDesktop (0);
-    focus.setVisible (true);
-    focus.grabKeyboardFocus();
-    juce::Desktop::setMousePosition ({ 1, 1 });
+    const uishot::FrontKeeper front;
+    const auto known = uishot::desktopWindows();
     strip.buildInsertSlotMenu (1).showMenuAsync (
         juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (30));
-    auto image = snapshotOfNewWindow ({ &focus });
-    juce::PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    return pictureOf (image);
+    const auto shown = uishot::pictureOfNewWindow (known);
+    uishot::closeMenus();
+    return pictureOf (shown.image);
 }
 
 std::unique_ptr<juce::Component> insertEditorShot()

@@ -3,9 +3,8 @@
 // the stack, folder and VCA commands below the channel commands.
 
 #include "tools/uishot/MainWindowShot.h"
+#include "tools/uishot/ShotWindows.h"
 #include "tools/uishot/UiShotRegistry.h"
-
-#include <set>
 
 namespace
 {
@@ -30,34 +29,14 @@ std::unique_ptr<juce::Component> stripMenuShot()
     if (head == nullptr)
         return {};
 
-    juce::Component focus; // keeps the process in front, so the menu stays open
-    focus.setBounds (0, 0, 4, 4);
-    focus.setWantsKeyboardFocus (true);
-    focus.addToDesktop (0);
-    focus.setVisible (true);
-    focus.grabKeyboardFocus();
-    juce::Desktop::setMousePosition ({ 1, 1 });
-
-    auto& desktop = juce::Desktop::getInstance();
-    std::set<juce::Component*> before;
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        before.insert (desktop.getComponent (i));
+    const uishot::FrontKeeper front;
+    const auto known = uishot::desktopWindows();
     const auto band = head->colourCallOutArea();
     head->showStripMenu (band);
-    juce::Image menuImage;
-    juce::Point<int> menuAt;
-    for (int i = 0; i < 40 && menuImage.isNull(); ++i)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        for (int c = 0; c < desktop.getNumComponents(); ++c)
-            if (auto* w = desktop.getComponent (c); before.count (w) == 0 && w->isVisible() && w->getWidth() > 20)
-            {
-                menuImage = w->createComponentSnapshot (w->getLocalBounds(), true, 1.0f);
-                menuAt = w->getScreenPosition();
-            }
-    }
-    juce::PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    const auto shown = uishot::pictureOfNewWindow (known);
+    const auto& menuImage = shown.image;
+    auto menuAt = shown.screenPosition;
+    uishot::closeMenus();
 
     const auto windowImage = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
     // The window is not on the screen, so its top left stands for the screen's origin; a menu

@@ -2,6 +2,7 @@
 // pencil showing), the Copy Channel dialog with one part unticked, and the
 // insert and sends divider's bubble while it is dragged.
 
+#include "tools/uishot/ShotWindows.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/controls/PresetMenuItem.h"
 #include "ui/look/LookVariables.h"
@@ -10,15 +11,8 @@
 
 namespace
 {
+using uishot::pictureOf;
 using uishot::Placement;
-
-std::unique_ptr<juce::Component> pictureOf (const juce::Image& image)
-{
-    auto picture = std::make_unique<uishot::Painted> ([image] (juce::Graphics& g, uishot::Painted&)
-                                                      { g.drawImageAt (image, 0, 0); });
-    picture->setSize (std::max (image.getWidth(), 1), std::max (image.getHeight(), 1));
-    return picture;
-}
 
 void pump (int ms)
 {

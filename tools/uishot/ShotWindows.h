@@ -1,0 +1,42 @@
+#pragma once
+
+// Pictures of windows a shot opens on the desktop (menus, dialogs, editor
+// windows): a picture component showing a taken image, a small focused window
+// that keeps the process in front while a menu is open (a menu closes itself
+// while the program is not in front), and the wait for a new desktop window.
+// Message thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <set>
+
+namespace uishot
+{
+/** A component that draws the image at its top left, at the image's size (at least 1 x 1). */
+std::unique_ptr<juce::Component> pictureOf (const juce::Image& image);
+
+/** A 4 x 4 desktop window holding the keyboard focus, with the mouse moved to (1, 1) away from
+    where menus open, for as long as it lives. */
+struct FrontKeeper
+{
+    FrontKeeper();
+    juce::Component window;
+};
+
+/** The desktop's windows at this moment. */
+std::set<juce::Component*> desktopWindows();
+
+struct WindowPicture
+{
+    juce::Image image; // null when no new window showed within the wait
+    juce::Point<int> screenPosition;
+};
+
+/** Runs the message loop until a visible desktop window wider than 20 px that is not among
+    `known` shows (at most 400 ms) and takes its picture. */
+WindowPicture pictureOfNewWindow (const std::set<juce::Component*>& known);
+
+/** Closes every open menu and lets the loop finish closing them. */
+void closeMenus();
+} // namespace uishot
