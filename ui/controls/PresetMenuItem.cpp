@@ -98,8 +98,12 @@ void PresetMenuItem::paint (juce::Graphics& g)
         }
     }
 
-    const auto text = juce::Colour (highlighted ? textHighlighted : textPlain);
-    g.setColour (text);
+    // The row's own text colours are made for the dark menus; on a light menu (the Light theme)
+    // a plain row takes the menu's text colour, or its name would be pale on pale.
+    const auto plain = findColour (juce::PopupMenu::backgroundColourId).getPerceivedBrightness() > 0.5f
+                           ? findColour (juce::PopupMenu::textColourId)
+                           : juce::Colour (textPlain);
+    g.setColour (highlighted ? juce::Colour (textHighlighted) : plain);
     if (ticked)
     {
         juce::Path tick;
