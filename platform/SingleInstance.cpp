@@ -205,9 +205,11 @@ struct SingleInstanceListener::Impl
                 break;
             text.append (buffer, (size_t) std::min ((size_t) n, maxCommandLineBytes - text.size()));
         }
-        auto callback = onCommandLine;
-        juce::MessageManager::callAsync ([callback, line = juce::String::fromUTF8 (text.data(), (int) text.size())]
-                                         { callback (line); });
+        // The line runs later on the message thread: by then the listener may be gone.
+        juce::MessageManager::callAsync ([callback = onCommandLine, stillAlive = alive, line = juce::String::fromUTF8 (text.data(), (int) text.size())]
+                                         {
+                                             if (stillAlive->load())
+                                                 callback (line); });
     }
 
     std::function<void (const juce::String&)> onCommandLine;
