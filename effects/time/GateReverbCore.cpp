@@ -41,7 +41,6 @@ inline Float4 load4 (const float* p) noexcept
 }
 
 inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
-inline void store4i (int32_t* p, Int4 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
 using dsp::any4; // true when any lane of a comparison result is set
 
