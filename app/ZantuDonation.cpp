@@ -47,9 +47,13 @@ Dialog::Dialog (std::function<void()> onDoneToUse, std::vector<PaymentMethod> me
     doneButton.setButtonText ("I already donate");
     doneButton.onClick = [this]
     {
-        // Posted, and only once: the callback deletes this dialog's window.
+        // Posted, and only once: the callback deletes this dialog's window. A dialog
+        // deleted first has nobody left to answer.
         if (onDone)
-            juce::MessageManager::callAsync (std::exchange (onDone, {}));
+            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Dialog> (this), done = std::exchange (onDone, {})]
+                                             {
+                                                 if (safe != nullptr)
+                                                     done(); });
     };
     addAndMakeVisible (doneButton);
 

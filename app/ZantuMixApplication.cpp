@@ -207,10 +207,12 @@ void ZantuMixApplication::startApp()
                                             { revealMainWindow(); },
                                             nullptr, donationPending);
 
+    // Tied to this object: an application that has gone never has a window made for
+    // it, nor does a later one get the window an earlier one asked for.
     juce::Timer::callAfterDelay (150,
-                                 []
+                                 [weak = juce::WeakReference<ZantuMixApplication> (this)]
                                  {
-                                     if (auto* app = getInstance())
+                                     if (auto* app = weak.get())
                                          app->createMainWindow();
                                  });
 }

@@ -99,4 +99,6 @@ private:
     std::unique_ptr<A11y::WindowFocusForwarder> focusForwarder;
     std::unique_ptr<A11y::ContextMenuKey> contextMenuKey;
     std::unique_ptr<platform::SingleInstanceListener> secondLaunchListener;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ZantuMixApplication)
 };

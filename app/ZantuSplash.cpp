@@ -233,8 +233,13 @@ void ZantuSplash::dismiss()
     stopTimer();
     if (onReveal)
         std::exchange (onReveal, {})();
+    // Posted, as the owner deletes the splash from it; a splash its owner deleted first
+    // (the owner going with it) has nobody left to tell.
     if (onClose)
-        juce::MessageManager::callAsync (std::exchange (onClose, {}));
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<ZantuSplash> (this), close = std::exchange (onClose, {})]
+                                         {
+                                             if (safe != nullptr)
+                                                 close(); });
 }
 
 void ZantuSplash::mouseDown (const juce::MouseEvent&)

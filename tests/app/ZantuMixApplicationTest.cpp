@@ -174,9 +174,23 @@ TEST (ZantuMixApplication, quitWhileWaitingForTheWindowMakesNoWindow)
     rig.writeLanguage ("<VALUE name=\"langChosen\" val=\"1\"/>");
     rig.app->initialise ({});
     rig.app->shutdown();
-    testkit::pumpFor (300);
+    ASSERT_TRUE (testkit::pumpPastTimers (200)); // the window's 150 ms have passed
     EXPECT_EQ (rig.app->getMainWindow(), nullptr);
     EXPECT_EQ (rig.app->getSplash(), nullptr);
+}
+
+TEST (ZantuMixApplication, aWindowAskedForByAnApplicationThatWentIsNeverMade)
+{
+    // The delayed creation looked the application up again and made the window of a
+    // gone object for whichever one existed by then.
+    {
+        AppRig gone;
+        gone.writeLanguage ("<VALUE name=\"langChosen\" val=\"1\"/>");
+        gone.app->initialise ({});
+    }
+    AppRig next;
+    ASSERT_TRUE (testkit::pumpPastTimers (200));
+    EXPECT_EQ (next.app->getMainWindow(), nullptr);
 }
 
 TEST (ZantuMixApplication, shutdownRunsExactlyOneScript)

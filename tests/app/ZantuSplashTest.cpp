@@ -83,13 +83,13 @@ TEST (ZantuSplash, startUpSplashRevealsFadesAndClosesOnTime)
     EXPECT_EQ (rig.reveals, 1);
     EXPECT_EQ (alphaOf (*splash), 109);
     rig.at (*splash, 3350, start);
-    testkit::pumpFor (20);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (rig.closes, 0);
     rig.at (*splash, 3351, start);
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return rig.closes == 1; }));
     splash->dismiss();
-    testkit::pumpFor (20);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (rig.closes, 1) << "the close callback runs once";
     EXPECT_EQ (rig.reveals, 1);
 }
@@ -149,7 +149,7 @@ TEST (ZantuSplash, donationDialogAnswersOnceWhateverTheClicks)
                                   { ++done; });
     dialog.doneButton.triggerClick();
     dialog.doneButton.triggerClick();
-    testkit::pumpFor (30);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (done, 1);
 }
 
@@ -177,7 +177,7 @@ TEST (ZantuSplash, aboutBoxRunsItsCreditsAndHoldsThemForTheDonationWindow)
                                      { return about->getDonationWindow() == nullptr; }));
     const auto resumed = credits + 4000; // the clock stood still up to the last tick with the window open
     rig.at (*about, 15537, resumed);
-    testkit::pumpFor (20);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (rig.closes, 0);
     rig.at (*about, 15538, resumed);
     EXPECT_TRUE (testkit::pumpUntil ([&]
