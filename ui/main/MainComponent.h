@@ -538,6 +538,8 @@ public:
     /** True when the id was a toolbar item. */
     bool handleToolbarMenuResult (int result);
     void showToolbarMenu (juce::Point<int> at);
+    /** The scene menu at the scene box (its popup click). */
+    void showSceneBoxMenu();
     /** What lies between the two toolbar rows. */
     juce::Rectangle<int> frameContentArea() const;
     /** The rows and the fixed widgets of the frame. */
@@ -775,7 +777,7 @@ public:
     juce::TextButton fileButton, editButton, viewButton, setupButton, helpButton;
     UndoRedoButton undoButton { false }, redoButton { true };
     juce::TextButton scenePrevButton { "<" }, sceneNextButton { ">" };
-    juce::ComboBox sceneBox;
+    PresetComboBox sceneBox;
     std::unique_ptr<EffectUi::FallbackTooltipWindow> tooltipWindow;
     juce::TextButton storeSceneButton, newSceneButton;
     juce::TextButton helpBalloonsButton { "?" };

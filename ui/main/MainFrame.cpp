@@ -475,6 +475,8 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
         showBufferMenu();
     else if (e.eventComponent == this && popup && e.getPosition().y <= ToolbarGroups::topBarHeight - 1)
         showToolbarMenu (e.getPosition());
+    else if (popup && (e.eventComponent == &sceneBox || sceneBox.isParentOf (e.eventComponent)))
+        showSceneBoxMenu();
 }
 
 //==================================================================================================

@@ -220,6 +220,21 @@ void MainComponent::setupToolbar()
     { return sceneDocument->isSceneLocked (name); };
     sceneRename = [this] (const juce::String& name)
     { sceneDocument->renameSceneItem (name); };
+    // The box's own popup is the scene picker, whose rows edit the list through these.
+    sceneBox.isStored = [this] (const juce::String& name)
+    { return sceneDeleteTest (name); };
+    sceneBox.onDelete = [this] (const juce::String& name)
+    { sceneDelete (name); };
+    sceneBox.onMove = [this] (int from, int to)
+    { sceneMove (from, to); };
+    sceneBox.onToggleLock = [this] (const juce::String& name)
+    { sceneLockToggle (name); };
+    sceneBox.isLocked = [this] (const juce::String& name)
+    { return sceneLockQuery (name); };
+    sceneBox.onRename = [this] (const juce::String& name)
+    { sceneRename (name); };
+    // A popup click on the box (or its text) shows the scene menu there.
+    sceneBox.addMouseListener (this, true);
     sceneDocument->onChooseSceneToImportFrom = [this]
     { chooseSceneToImportFrom(); };
     sceneDocument->onImportChannelsFromScene = [this] (int source)
@@ -731,6 +746,14 @@ bool MainComponent::moveScene (int from, int to)
         return false;
     sceneDocument->moveScene (from, to);
     return true;
+}
+
+void MainComponent::showSceneBoxMenu()
+{
+    addSceneMenuItems().showMenuAsync (menuOptions (sceneBox), [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
+                                       {
+                                           if (safe != nullptr && result > 0)
+                                               safe->handleSceneMenu (result); });
 }
 
 juce::PopupMenu MainComponent::addSceneMenuItems (int idOffset) const

@@ -1,0 +1,116 @@
+// The scene box of the real main window on the desktop: a click opens the scene
+// picker whose rows edit the scene list, a popup click opens the scene menu.
+
+#include "MainFixture.h"
+
+#include "ui/controls/GlassPopup.h"
+#include "ui/controls/ScenePicker.h"
+
+namespace
+{
+struct SceneBox : MainFixture
+{
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        main = std::make_unique<MainComponent>();
+        // A store saves the project: the Save As chooser of this untitled one is cancelled.
+        MainSceneHost::chooserLauncher() = [] (const SceneFileRequest&, std::function<void (const juce::File&)> done)
+        { done ({}); };
+        main->confirmAndStoreScene ("Verse");
+        main->confirmAndStoreScene ("Chorus");
+        main->setSize (1400, 800);
+        main->addToDesktop (0);
+        main->setVisible (true);
+        // Menus close themselves while the program is not in front; with no window manager a
+        // new window is only in front once it asks for the focus.
+        main->toFront (true);
+        for (int i = 0; i < 50 && ! juce::Process::isForegroundProcess(); ++i)
+            runMessages (10);
+        runMessages (50);
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runMessages (50);
+        main->removeFromDesktop();
+        MainSceneHost::chooserLauncher() = nullptr;
+        MainFixture::TearDown();
+    }
+
+    std::vector<juce::String> names() const
+    {
+        std::vector<juce::String> list;
+        for (const auto& scene : main->scenes)
+            list.push_back (scene.name);
+        return list;
+    }
+
+    /** A press and release of the given button in the middle of the scene box, through the
+        window's peer as the system delivers it. */
+    void pressBox (juce::ModifierKeys::Flags button)
+    {
+        auto* peer = main->getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto at = main->getLocalPoint (&main->sceneBox, main->sceneBox.getLocalBounds().getCentre()).toFloat();
+        const auto t = (juce::int64) juce::Time::getMillisecondCounter();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (button), 0.0f,
+                                0.0f, t);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(), 0.0f, 0.0f,
+                                t + 10);
+        runMessages (100);
+    }
+};
+
+TEST_F (SceneBox, aClickOpensThePickerWhoseRowsMoveLockAndDelete)
+{
+    ASSERT_EQ (names(), (std::vector<juce::String> { "Init Scene", "Verse", "Chorus" }));
+    ASSERT_EQ (main->activeScene, 2);
+
+    pressBox (juce::ModifierKeys::leftButtonModifier);
+    auto* popup = GlassPopup::current();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
+    // The import item is a row that cannot be edited; the scenes can.
+    const auto rows = main->sceneBox.pickerRows();
+    ASSERT_EQ (rows.size(), 4u);
+    EXPECT_EQ (rows[0].id, 9001);
+    EXPECT_FALSE (rows[0].movable);
+    EXPECT_FALSE (rows[0].editable);
+    EXPECT_TRUE (rows[3].current);
+    EXPECT_TRUE (rows[1].editable && rows[2].editable && rows[3].editable);
+
+    // Moving the active Chorus to the top carries the active index with it.
+    main->sceneBox.onMove (3, 1);
+    EXPECT_EQ (names(), (std::vector<juce::String> { "Chorus", "Init Scene", "Verse" }));
+    EXPECT_EQ (main->activeScene, 0);
+
+    // A locked row is shown locked and no longer editable.
+    main->sceneBox.onToggleLock ("Verse");
+    EXPECT_TRUE (main->scenes[2].locked);
+    const auto locked = main->sceneBox.pickerRows();
+    EXPECT_TRUE (locked[3].locked);
+    EXPECT_FALSE (locked[3].editable);
+
+    // Delete asks first, from a later message.
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    runMessages (50);
+    main->sceneBox.onDelete ("Init Scene");
+    runMessages (50);
+    EXPECT_EQ (main->scenes.size(), 3u);
+    EXPECT_NE (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
+TEST_F (SceneBox, aPopupClickOpensTheSceneMenuAndNotThePicker)
+{
+    pressBox (juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (GlassPopup::current(), nullptr);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    runMessages (50);
+    EXPECT_EQ (main->scenes.size(), 3u);
+    EXPECT_EQ (main->activeScene, 2);
+}
+} // namespace
