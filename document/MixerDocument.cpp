@@ -339,7 +339,7 @@ void MixerDocument::applyGlobals (const juce::var& state, bool readHardware, con
         if (text.length() <= maxIoNamesChars && text != host.ioNamesJson())
             host.setIoNamesJson (text);
         if (readHardware && ! keptSetup.devices.empty() && ! (keptSetup == fullSetup))
-            host.remapPortsToSetup (fullSetup, keptSetup);
+            host.remapPortsToSetup (fullSetup, keptSetup, true);
     }
 
     if (isPresent (state, "samplePads"))

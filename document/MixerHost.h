@@ -161,7 +161,9 @@ public:
     virtual HardwareLayer& hardwareLayer() = 0;
     virtual void openHardware (const HardwareSetup& setup) = 0;
     virtual void reportNotConnectedDevices (const juce::StringArray& names) = 0;
-    virtual void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to) = 0;
+    /** Moves every strip's hardware ports from from's channel numbering to to's, and with
+        remapNames the user's port names too. */
+    virtual void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames) = 0;
     virtual DeviceFormats openDeviceFormats() = 0;
     /** The device's input and output channel counts as the hardware status refresh last recorded
         them (8 and 8 before the first). */

@@ -180,7 +180,7 @@ void SceneDocument::completeNewScene (const NewSceneRequest& r)
                     object->removeProperty ("ioNames");
                 }
                 mixer.applyMixerState (saved);
-                mixerHost.remapPortsToSetup (templateSetup, mixerHost.hardwareSetup());
+                mixerHost.remapPortsToSetup (templateSetup, mixerHost.hardwareSetup(), false);
                 break;
             }
         }

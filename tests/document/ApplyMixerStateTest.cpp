@@ -412,6 +412,7 @@ TEST_F (ApplyFixture, hardwareWithAMissingDeviceIsReportedAndPortsRemapped)
     EXPECT_EQ (host.setup.masterName, "Card");
     EXPECT_EQ (host.notConnected.joinIntoString (","), "Gone");
     EXPECT_EQ (host.remapCalls, 1);
+    EXPECT_TRUE (host.remapNames);
 }
 
 TEST (WaitForEngineFade, waitsTwoBlocksWithinItsBounds)

@@ -96,6 +96,7 @@ public:
     } layer;
     HardwareSetup setup;
     int openHardwareCalls = 0, remapCalls = 0;
+    bool remapNames = false;
     DeviceFormats formats { true, { 44100.0, 48000.0, 96000.0 }, { 128, 256, 512 }, 48000.0, 256 };
     int deviceIns = 8, deviceOuts = 8;
     juce::String masterOutputName = "Out 1-2";
@@ -171,7 +172,11 @@ public:
     HardwareLayer& hardwareLayer() override { return layer; }
     void openHardware (const HardwareSetup& s) override;
     void reportNotConnectedDevices (const juce::StringArray& names) override { notConnected.addArray (names); }
-    void remapPortsToSetup (const HardwareSetup&, const HardwareSetup&) override { ++remapCalls; }
+    void remapPortsToSetup (const HardwareSetup&, const HardwareSetup&, bool names) override
+    {
+        ++remapCalls;
+        remapNames = names;
+    }
     DeviceFormats openDeviceFormats() override { return formats; }
     std::pair<int, int> devicePortCounts() override { return { deviceIns, deviceOuts }; }
     juce::String defaultMasterOutputName() override { return masterOutputName; }

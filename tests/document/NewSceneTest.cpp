@@ -201,6 +201,7 @@ TEST_F (NewSceneFixture, eachStartGivesItsMixer)
     settle();
     EXPECT_EQ (stripNames(), juce::StringArray ("Template Audio"));
     EXPECT_EQ (mixerHost.remapCalls, 1);
+    EXPECT_FALSE (mixerHost.remapNames) << "a template's port names are not the user's";
     EXPECT_EQ (mixerHost.openHardwareCalls, 0);
     EXPECT_TRUE (mixerHost.setup == setupBefore);
     EXPECT_EQ (mixerHost.initialiseCalls, 0);

@@ -245,6 +245,9 @@ public:
     void refreshDeviceChannels();
     void refreshHardwarePorts();
     void syncHardwareSetupWithDevice();
+    /** Carries every strip's hardware ports from from's channel numbering to to's, and with
+        remapNames the user's port names too (MainPortRemap.cpp). */
+    void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames);
     void applyHelpSettings (bool save);
     void checkForUpdates (bool manual);
     /** Shares the content area out between the docks, their dividers and the strip viewport. */

@@ -309,6 +309,11 @@ void MainMixerHost::openHardware (const HardwareSetup& setup)
     }
 }
 
+void MainMixerHost::remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames)
+{
+    main.remapPortsToSetup (from, to, remapNames);
+}
+
 DeviceFormats MainMixerHost::openDeviceFormats()
 {
     DeviceFormats formats;

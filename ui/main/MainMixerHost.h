@@ -67,7 +67,7 @@ public:
     HardwareLayer& hardwareLayer() override;
     void openHardware (const HardwareSetup& setup) override;
     void reportNotConnectedDevices (const juce::StringArray& names) override;
-    void remapPortsToSetup (const HardwareSetup&, const HardwareSetup&) override {}
+    void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames) override;
     DeviceFormats openDeviceFormats() override;
     std::pair<int, int> devicePortCounts() override;
     juce::String defaultMasterOutputName() override;

@@ -1,0 +1,131 @@
+// The main window carrying its strips' ports onto the hardware in use: a
+// template saved with another device in front of this one brings its strips
+// with their input, output, extra ports and sends on this device's channels;
+// the port names move with one change call.
+
+#include "MainFixture.h"
+
+#include "document/plist/Plist.h"
+#include "tests/support/MessagePump.h"
+#include "ui/strip/IoNames.h"
+
+namespace
+{
+ChannelStrip* findStrip (MainComponent& main, int type, int index)
+{
+    for (auto* s : main.strips)
+        if (s->type == type && s->index == index)
+            return s;
+    return nullptr;
+}
+
+/** Saves state as a scene template under name, with the hardware it was saved on. */
+void writeTemplate (const juce::String& name, juce::var state, const HardwareSetup& savedOn)
+{
+    state.getDynamicObject()->setProperty ("hardware", hardwareSetupToJson (savedOn));
+    auto* root = new juce::DynamicObject();
+    juce::var file (root);
+    root->setProperty ("app", "Zantu Mix");
+    root->setProperty ("version", 1);
+    root->setProperty ("name", name);
+    root->setProperty ("state", state);
+    ASSERT_TRUE (writePlistFile (SceneDocument::sceneTemplateFolder().getChildFile (name + SceneDocument::templateExtension), file));
+}
+} // namespace
+
+using PortRemapWindow = MainFixture;
+
+TEST_F (PortRemapWindow, aTemplateSavedBehindAnotherDeviceLandsOnThisDevicesChannels)
+{
+    main = std::make_unique<MainComponent>();
+    main->setBounds (0, 0, 1400, 800);
+    ASSERT_EQ (main->hardwareSetup.devices.size(), 1u);
+    ASSERT_EQ (main->hardwareSetup.devices[0].name, "Offline Device");
+    auto* audio = findStrip (*main, ChannelStrip::Audio, 1);
+    ASSERT_NE (audio, nullptr);
+
+    // Saved on a 4-channel desk followed by this device: this device's channels were 5 and on.
+    const HardwareSetup savedOn { { { "Desk", 4, 4 }, { "Offline Device", 8, 8 } }, "Desk" };
+    auto settings = audio->captureSettings();
+    settings.inputId = 11; // pair 3: this device's 1-2
+    settings.extraInputIds = { 1009 }; // channel 9: this device's 5
+    settings.outputId = 13; // pair 4: this device's 3-4
+    settings.outputExtra = { 3005, 6 }; // this device's 1; the desk's 1
+    settings.sendId = { 11, 8005, 2, 1, 8006, 1, 1, 1 }; // the desk's 3-4; this device's 5-6; bus 1; send 5 on 7-8
+    settings.sendLevel[4] = -6.0;
+    auto state = main->captureMixerState (true);
+    for (auto& entry : *state["strips"].getArray())
+        if ((int) entry["type"] == ChannelStrip::Audio && (int) entry["index"] == 1)
+            entry.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));
+    writeTemplate ("Moved", state, savedOn);
+
+    NewSceneRequest request;
+    request.start = NewSceneRequest::fromTemplate;
+    request.templateName = "Moved";
+    request.name = "From template";
+    main->sceneDocument->completeNewScene (request);
+
+    audio = findStrip (*main, ChannelStrip::Audio, 1);
+    ASSERT_NE (audio, nullptr);
+    auto check = [&] (const char* when)
+    {
+        const auto moved = audio->captureSettings();
+        EXPECT_EQ (moved.inputId, 9) << when;
+        EXPECT_EQ (moved.extraInputIds[0], 5) << when;
+        EXPECT_EQ (moved.outputId, 11) << when;
+        EXPECT_EQ (moved.outputExtra, (std::array<int, 7> { 6 })) << when << ": the desk's output is dropped";
+        EXPECT_EQ (moved.sendId, (std::array<int, 8> { 1, 8003, 2, 1, 8004, 1, 1, 1 })) << when;
+    };
+    check ("at once");
+    EXPECT_EQ (ChannelStrip::bulkApplyDepth, 0);
+
+    // The queued full rebuild of the lists keeps the moved ports, and the main timer hands them
+    // to the engine.
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     {
+        audio = findStrip (*main, ChannelStrip::Audio, 1);
+        return audio != nullptr && ListRebuildQueue::instance().queuedCount() == 0
+               && audio->engineChannel.inputId.load() == 9 && audio->engineChannel.outputId.load() == 11; },
+                                     5000));
+    ASSERT_NE (audio, nullptr);
+    check ("after the list rebuilds");
+}
+
+TEST_F (PortRemapWindow, portNamesMoveWithOneChangeCallAndTheSameSetupChangesNothing)
+{
+    main = std::make_unique<MainComponent>();
+    const HardwareSetup before { { { "Desk", 4, 4 }, { "Offline Device", 8, 8 } }, "Desk" };
+    const HardwareSetup now { { { "Offline Device", 8, 8 } }, "Offline Device" };
+    IoNames::fromVar (juce::JSON::parse (R"({"im:5": "Vocal", "im:1": "Desk in", "op:3": "Main", "b:1": "Drums"})"));
+
+    int changes = 0;
+    const auto installed = IoNames::onChange;
+    IoNames::onChange = [&, installed]
+    {
+        ++changes;
+        EXPECT_EQ (IoNames::get (IoNames::InMono, 1), "Vocal") << "the hook runs after the whole map moved";
+        if (installed)
+            installed();
+    };
+
+    main->remapPortsToSetup (before, before, true);
+    EXPECT_EQ (changes, 0);
+    EXPECT_EQ (IoNames::get (IoNames::InMono, 5), "Vocal");
+
+    main->remapPortsToSetup (before, now, true);
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (juce::JSON::toString (IoNames::toVar(), true),
+               juce::JSON::toString (juce::JSON::parse (R"({"b:1": "Drums", "im:1": "Vocal", "op:1": "Main"})"), true));
+
+    // The hook is back in its place: a later rename runs it again.
+    IoNames::set (IoNames::Bus, 2, "Keys");
+    EXPECT_EQ (changes, 2);
+
+    // Without the names flag the names stay where they are.
+    main->remapPortsToSetup (now, before, false);
+    EXPECT_EQ (changes, 2);
+    EXPECT_EQ (IoNames::get (IoNames::InMono, 1), "Vocal");
+
+    IoNames::onChange = installed;
+    IoNames::fromVar ({});
+}
