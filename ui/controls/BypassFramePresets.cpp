@@ -164,6 +164,7 @@ void BypassFrame::askPresetName()
                                                      weak->savePreset (name);
                                              }); }),
                              true);
+    DialogUtil::focusTextField (*dialog, "name");
 }
 
 juce::PopupMenu BypassFrame::buildPresetMenu (const juce::StringArray& names)
@@ -290,6 +291,7 @@ void BypassFrame::askRenamePreset (const juce::String& oldName)
         if (result == 1 && weak != nullptr && weakDialog != nullptr)
             weak->renamePreset (oldName, weakDialog->getTextEditorContents ("name")); }),
                              true);
+    DialogUtil::focusTextField (*dialog, "name");
 }
 
 bool BypassFrame::renamePreset (const juce::String& oldName, const juce::String& typedName)

@@ -135,4 +135,13 @@ void placeNearMouseSoon (juce::Component& component)
                                          if (auto* c = weak.getComponent())
                                              placeNear (*c, anchorPoint()); });
 }
+
+void focusTextField (juce::AlertWindow& window, const juce::String& fieldName)
+{
+    if (auto* field = window.getTextEditor (fieldName))
+    {
+        field->grabKeyboardFocus();
+        field->selectAll();
+    }
+}
 } // namespace DialogUtil

@@ -71,4 +71,9 @@ void placeNear (juce::Component& component, juce::Point<int> point);
     (with a fresh anchor) unless the component has been deleted by then: the
     size a dialog gets only once it is laid out and shown is caught then. */
 void placeNearMouseSoon (juce::Component& component);
+
+/** Gives the keyboard focus to the alert window's text field of that name, its text selected,
+    once the window is modal: the framework gives it to the first button, so what the user
+    types would reach nothing. */
+void focusTextField (juce::AlertWindow& window, const juce::String& fieldName);
 } // namespace DialogUtil

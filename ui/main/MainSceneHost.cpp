@@ -112,6 +112,7 @@ void MainSceneHost::askText (const SceneTextPrompt& prompt, std::function<void (
                                                                       if (safe != nullptr && safeWindow != nullptr && result == 1 && confirmed)
                                                                           confirmed (safeWindow->getTextEditorContents ("name")); }),
                              true);
+    DialogUtil::focusTextField (*window, "name");
 }
 
 void MainSceneHost::chooseFile (const SceneFileRequest& request, std::function<void (const juce::File&)> done)

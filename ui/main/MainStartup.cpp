@@ -12,6 +12,7 @@
 #include "ui/controls/EffectWindow.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/KnobFlags.h"
+#include "ui/look/DialogUtil.h"
 #include "ui/look/Translation.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/MainComponent.h"
@@ -458,6 +459,7 @@ void MainComponent::chooseDeviceOut (int n, int result, std::function<void()> do
                                                                              else if (done != nullptr)
                                                                                  done(); }),
                               true);
+        DialogUtil::focusTextField (*box, "v");
         return;
     }
     if (result == deviceOutOff)

@@ -135,6 +135,7 @@ void ChannelStrip::promptNewTrackGroup (const std::vector<ChannelStrip*>& strips
                                      assignGroup (living (members), id);
                                  }),
                              true);
+    DialogUtil::focusTextField (*dialog, "name");
 }
 
 void ChannelStrip::promptRenameTrackGroup()
@@ -166,6 +167,7 @@ void ChannelStrip::promptRenameTrackGroup()
                                          parent->repaint();
                                  }),
                              true);
+    DialogUtil::focusTextField (*dialog, "name");
 }
 
 std::vector<ChannelStrip*> ChannelStrip::groupMenuStrips()

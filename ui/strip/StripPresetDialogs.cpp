@@ -55,6 +55,7 @@ void ChannelStrip::showSavePresetDialog()
                                      s->finishSavePreset (dialog->getTextEditorContents ("name"), chooser->resultMask());
                                  }),
                              true);
+    DialogUtil::focusTextField (*window, "name");
 }
 
 void ChannelStrip::finishSavePreset (const juce::String& typed, unsigned mask)
@@ -105,6 +106,7 @@ void ChannelStrip::showRenamePresetDialog (const juce::String& oldName)
                                          s->renamePreset (oldName, dialog->getTextEditorContents ("name"));
                                  }),
                              true);
+    DialogUtil::focusTextField (*window, "name");
 }
 
 void ChannelStrip::renamePreset (const juce::String& oldName, const juce::String& typed)

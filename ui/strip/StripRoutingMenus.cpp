@@ -998,6 +998,7 @@ void ChannelStrip::showIoRenameDialog (IoNames::Kind kind, int n, std::function<
                                          juce::MessageManager::callAsync (done);
                                  }),
                              true);
+    DialogUtil::focusTextField (*dialog, "name");
 }
 
 std::function<void()> ChannelStrip::rebuildThen (std::function<void()> done)

@@ -75,6 +75,7 @@ void askForName (SlotPanel* panel, const juce::String& title, const juce::String
                             if (result == 1 && window != nullptr)
                                 onOk (window->getTextEditorContents ("name")); }),
                         true);
+    DialogUtil::focusTextField (*w, "name");
 }
 } // namespace
 

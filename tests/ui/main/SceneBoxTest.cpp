@@ -113,4 +113,29 @@ TEST_F (SceneBox, aPopupClickOpensTheSceneMenuAndNotThePicker)
     EXPECT_EQ (main->scenes.size(), 3u);
     EXPECT_EQ (main->activeScene, 2);
 }
+
+TEST_F (SceneBox, theNameDialogsOpenWithTheKeyboardInTheirNameField)
+{
+    const auto fieldOfModal = []() -> juce::TextEditor*
+    {
+        auto* modal = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        return modal != nullptr ? modal->getTextEditor ("name") : nullptr;
+    };
+    for (const bool rename : { false, true })
+    {
+        SCOPED_TRACE (rename ? "Rename Scene" : "Store Scene");
+        if (rename)
+            main->showRenameSceneDialog (1);
+        else
+            main->storeSceneButton.triggerClick();
+        runMessages (100);
+        auto* field = fieldOfModal();
+        ASSERT_NE (field, nullptr);
+        EXPECT_TRUE (field->hasKeyboardFocus (false));
+        // Typing replaces the proposed name.
+        EXPECT_EQ (field->getHighlightedRegion().getLength(), field->getTotalNumChars());
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runMessages (50);
+    }
+}
 } // namespace
