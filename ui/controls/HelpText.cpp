@@ -1,5 +1,6 @@
 #include "ui/controls/HelpText.h"
 
+#include "ui/look/KeyNames.h"
 #include "ui/look/Translation.h"
 
 #include <algorithm>
@@ -429,7 +430,8 @@ juce::String helpText (const char* key)
         return juce::String (juce::CharPointer_UTF8 (key));
 
     const auto* text = uiLanguage.load() == 1 ? found->second->indonesian : found->second->english;
-    return text != nullptr ? juce::String (juce::CharPointer_UTF8 (text)) : juce::String();
+    // The table names the original keyboard's keys; every help text is shown with this one's.
+    return text != nullptr ? withLinuxKeyNames (juce::String (juce::CharPointer_UTF8 (text))) : juce::String();
 }
 
 namespace ZantuHelp

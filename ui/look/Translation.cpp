@@ -1,6 +1,7 @@
 #include "ui/look/Translation.h"
 
 #include "platform/PlatformPaths.h"
+#include "ui/look/KeyNames.h"
 #include "ui/look/TranslationRows.h"
 
 #include <algorithm>
@@ -99,7 +100,10 @@ void fillTranslationTable()
     addPairs (t, group8);
 }
 
-juce::String tr (const juce::String& text)
+namespace
+{
+/** The text in the interface language, with the key names as written. */
+juce::String translated (const juce::String& text)
 {
     if (uiLanguage.load (std::memory_order_relaxed) != 1 || text.isEmpty())
         return text;
@@ -130,6 +134,14 @@ juce::String tr (const juce::String& text)
     if (rest.length() >= 3 && hasAsciiLetter (rest))
         logMissingTranslation (text);
     return text;
+}
+} // namespace
+
+juce::String tr (const juce::String& text)
+{
+    // The table is keyed by the texts as written, with the original keyboard's key names; the
+    // names change on the way out.
+    return withLinuxKeyNames (translated (text));
 }
 
 void logMissingTranslation (const juce::String& text)

@@ -3,7 +3,9 @@
 // Translation of user-visible texts. Every text the program shows is written
 // in English where it is used and passed through tr just before it is shown;
 // with the interface language set to Indonesian, tr returns the Indonesian
-// text from a fixed table, otherwise the text as it came.
+// text from a fixed table, otherwise the text as it came. Either way the key
+// names of the original keyboard come out as this platform's (withLinuxKeyNames
+// in KeyNames.h); the table keeps the texts as written.
 //
 // Depends on juce_core only: the lyrics engine calls tr from a worker thread.
 // uiLanguage is written on the message thread and read from any thread. The

@@ -22,12 +22,6 @@ enum HelpMenuId
     aboutItem = 6
 };
 
-/** A help text with the key names of this platform: the table names the Mac keys. */
-juce::String withLinuxKeyNames (const juce::String& text)
-{
-    return text.replace ("Cmd / Ctrl", "Ctrl").replace ("Cmd+", "Ctrl+").replace ("Cmd + ", "Ctrl + ").replace ("Opt+", "Alt+").replace ("Option / Alt", "Alt").replace ("Option + ", "Alt + ");
-}
-
 juce::PopupMenu::Item helpItem (int id, const juce::String& text)
 {
     juce::PopupMenu::Item i (text);
@@ -164,7 +158,7 @@ void MainComponent::installToolbarTooltips()
     for (const auto& row : rows)
         if (row.key != nullptr)
             if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (&row.control))
-                tip->setTooltip (withLinuxKeyNames (helpText (row.key)));
+                tip->setTooltip (helpText (row.key));
     for (auto* child : sceneBox.getChildren())
         if (auto* field = dynamic_cast<juce::Label*> (child))
             field->setTooltip (sceneBox.getTooltip());

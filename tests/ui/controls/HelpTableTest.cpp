@@ -1,9 +1,11 @@
 #include "ui/controls/HelpText.h"
+#include "ui/look/KeyNames.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -220,10 +222,17 @@ TEST (HelpTable, quotedRowsAreVerbatimAndPlaceholdersStay)
         { "update.found", 1, "Versi {v} tersedia (Anda memakai {c})." },
         { "h.tb.undo", 1, "Batalkan perubahan mixer terakhir (Cmd+Z)." },
     };
+    // The table holds the texts as written; helpText shows them with this platform's key names.
     for (const auto& row : rows)
     {
+        const auto& table = buildHelpTable();
+        const auto found = std::find_if (table.begin(), table.end(), [&row] (const HelpRow& r)
+                                         { return std::strcmp (r.key, row.key) == 0; });
+        ASSERT_NE (found, table.end()) << row.key;
+        EXPECT_STREQ (row.language == 1 ? found->indonesian : found->english, row.text) << row.key << " language " << row.language;
+
         LanguageScope language (row.language);
-        EXPECT_EQ (helpText (row.key), juce::String (juce::CharPointer_UTF8 (row.text))) << row.key << " language " << row.language;
+        EXPECT_EQ (helpText (row.key), withLinuxKeyNames (juce::String (juce::CharPointer_UTF8 (row.text)))) << row.key << " language " << row.language;
     }
 
     struct Placeholder

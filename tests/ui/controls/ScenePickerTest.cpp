@@ -383,7 +383,7 @@ TEST_F (ScenePickerTest, proxiesDescribeWhatEachRowCanDo)
     ASSERT_EQ (p->numProxies(), 6);
     EXPECT_EQ (p->getProxy (0)->getDescription(), "");
     EXPECT_EQ (p->getProxy (1)->getDescription(), " F2 renames, Delete deletes.");
-    EXPECT_EQ (p->getProxy (3)->getDescription(), "Scene. Option and Up or Down moves it. Locked. L locks or unlocks it. F2 renames, Delete deletes.");
+    EXPECT_EQ (p->getProxy (3)->getDescription(), "Scene. Alt and Up or Down moves it. Locked. L locks or unlocks it. F2 renames, Delete deletes.");
     EXPECT_EQ (p->getProxy (2)->getBounds(), juce::Rectangle<int> (4, 66, 292, 30));
     EXPECT_TRUE (p->getProxy (0)->getSpec().isOn());
     EXPECT_FALSE (p->getProxy (2)->getSpec().isOn());

@@ -30,7 +30,7 @@ TEST (FallbackTooltip, hintsFromTitlesAndKinds)
         { &undo, "Undo: click." },
         { &own, "My own tip" },
         { &untitled, "" },
-        { &gain, "Gain: drag or scroll to change it (Cmd / Ctrl = fine steps, double-click = default)." },
+        { &gain, "Gain: drag or scroll to change it (Ctrl = fine steps, double-click = default)." },
         { &output, "Choose output: click to choose." },
         { &label, "" },
     };

@@ -33,7 +33,7 @@ TEST_F (Hooks, learnedKeysAreNamedAndSortedNaturally)
     const auto list = learnedKeyList();
     ASSERT_EQ (list.size(), 5u);
     // Letter case is ignored and numbers compare by value.
-    const char* names[] = { "app/other (key: up, Shift: down, Option: reset)", "ch/a1/fader (key: up, Shift: down, Option: reset)",
+    const char* names[] = { "app/other (key: up, Shift: down, Alt: reset)", "ch/a1/fader (key: up, Shift: down, Alt: reset)",
                             "Ducking on or off", "Recall scene 2", "Recall scene 10" };
     for (size_t i = 0; i < list.size(); ++i)
         EXPECT_EQ (list[i].name, names[i]) << i;
@@ -42,7 +42,7 @@ TEST_F (Hooks, learnedKeysAreNamedAndSortedNaturally)
     // A naming hook names channel targets; its answer for app ids is kept too.
     FaderMidi::targetNameHook() = [] (const juce::String& t)
     { return t == "ch/a1/fader" ? juce::String ("Audio 1 fader") : t; };
-    EXPECT_EQ (learnedKeyList()[1].name, "Audio 1 fader (key: up, Shift: down, Option: reset)");
+    EXPECT_EQ (learnedKeyList()[1].name, "Audio 1 fader (key: up, Shift: down, Alt: reset)");
 }
 
 TEST_F (Hooks, keyAssignmentKeepsShiftAndOptionOnlyForButtons)

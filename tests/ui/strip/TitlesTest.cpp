@@ -94,6 +94,33 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
     EXPECT_TRUE (s.armButton.getDescription().isEmpty()) << "Record arm keeps only its tooltip";
 }
 
+TEST_F (Titles, helpNamesThisPlatformsKeysInBothLanguages)
+{
+    // The help table names Cmd and Option; only the toolbar used to show them as Ctrl and Alt.
+    auto& s = vocals();
+    s.groupArea = { 0, 0, 20, 20 };
+    struct Case
+    {
+        int language;
+        const char* mute;
+        const char* group;
+    };
+    const Case cases[] = {
+        { 0, "Mute. Click and drag across other channels to set many at once. Alt + click = only this channel; Ctrl + click = every channel except this one.",
+          "Channel Group tag: channels in the same group are edited together. Disable Group (Shift + Ctrl + G) turns the link off for a while; a disabled group is struck through." },
+        { 1, "Mute. Klik lalu seret melintasi channel lain untuk mengatur banyak sekaligus. Alt + klik = hanya channel ini; Ctrl + klik = semua channel kecuali channel ini.",
+          "Tanda Grup Channel: channel dalam grup yang sama diedit bersama. Nonaktifkan Grup (Shift + Ctrl + G) mematikan tautannya sementara; grup yang nonaktif dicoret." },
+    };
+    for (const auto& c : cases)
+    {
+        uiLanguage.store (c.language);
+        s.refreshHelpTexts();
+        EXPECT_EQ (s.muteButton.getTooltip(), c.mute) << c.language;
+        EXPECT_EQ (s.muteButton.getDescription(), c.mute) << "the screen reader hears the same keys";
+        EXPECT_EQ (s.tooltipAt ({ 5, 5 }), c.group) << c.language;
+    }
+}
+
 TEST_F (Titles, theStripsTooltipIsTheHelpOfTheFirstAreaUnderTheMouse)
 {
     auto& s = vocals();
