@@ -228,7 +228,11 @@ juce::var readPlistText (const juce::String& text)
         return {};
     juce::XmlDocument doc (text);
     auto root = doc.getDocumentElement();
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("plist"))
+    // The framework's parser closes every open element at a closing tag cut short ("</i" at
+    // the end of a truncated file) and keeps an unknown entity's name as text, noting either
+    // at most: such a file is damaged, not a shorter document.
+    if (root == nullptr || doc.getLastParseError().isNotEmpty() || ! text.trimEnd().endsWithChar ('>')
+        || ! root->getTagName().equalsIgnoreCase ("plist"))
         return {};
     for (auto* child : root->getChildIterator())
         if (child->getTagName().equalsIgnoreCase ("dict"))

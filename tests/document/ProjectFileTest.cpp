@@ -138,6 +138,10 @@ TEST_F (ProjectFixture, openReadsWhatItCanAndClampsTheActiveScene)
 
 TEST_F (ProjectFixture, damagedFilesAreRefusedAndChangeNothing)
 {
+    // A two-scene file cut inside a closing tag of its second scene: the first scene is whole.
+    const auto twoText = writeProject ("two.zantulite", "[{\"name\": \"A\", \"state\": {}}, {\"name\": \"B\", \"state\": " + stateJson (-2.0) + "}]")
+                             .loadFileAsString();
+    const auto cutInTag = twoText.substring (0, twoText.indexOf (twoText.indexOf ("<string>B</string>") + 18, "</") + 3);
     const auto good = writeProject ("good.zantulite", "[{\"name\": \"Kept\", \"state\": " + stateJson (-4.0) + "}]");
     ASSERT_TRUE (doc.openFile (good));
     const auto recent = host.settings["recentFiles"];
@@ -156,14 +160,21 @@ TEST_F (ProjectFixture, damagedFilesAreRefusedAndChangeNothing)
     const Case cases[] = {
         { "truncated at half", [&] (const juce::File& f)
           { f.replaceWithText (goodText.substring (0, goodText.length() / 2)); } },
+        { "cut inside a closing tag after a whole scene", [&] (const juce::File& f)
+          { f.replaceWithText (cutInTag); } },
+        { "an undefined entity in a scene's name", [&] (const juce::File& f)
+          {
+              f.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE plist [<!ENTITY z SYSTEM \"/dev/zero\">]>\n"
+                                 "<plist version=\"1.0\"><dict><key>scenes</key><array><dict><key>name</key>"
+                                 "<string>&z;&undefined;</string><key>state</key><dict/></dict></array></dict></plist>\n");
+          } },
         { "random bytes", [&] (const juce::File& f)
           { f.replaceWithData (noise.getData(), noise.getSize()); } },
         { "scenes all strings", [&] (const juce::File& f)
           { writePlistFile (f, juce::JSON::parse ("{\"scenes\": [\"a\", \"b\"]}")); } },
         { "scenes empty", [&] (const juce::File& f)
           { writePlistFile (f, juce::JSON::parse ("{\"scenes\": []}")); } },
-        { "an entity from /dev/zero",
-          [&] (const juce::File& f)
+        { "an entity from /dev/zero", [&] (const juce::File& f)
           {
               f.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE plist [<!ENTITY z SYSTEM \"/dev/zero\">]>\n"
                                  "<plist version=\"1.0\"><dict><key>scenes</key><array><string>&z;&undefined;</string></array></dict></plist>\n");
