@@ -3,6 +3,7 @@
 // later turn of the message loop and the application of a set (the "ui" layout
 // object first, then the pop-out windows).
 
+#include "ui/look/DialogUtil.h"
 #include "ui/main/CpuPanel.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/MainComponent.h"
@@ -488,14 +489,16 @@ void MainComponent::applyUiLayout (const juce::var& set)
 void MainComponent::addWindowSetItems (juce::PopupMenu& menu)
 {
     juce::PopupMenu sets, deletions;
-    sets.addItem (windowSetSaveId, tr ("Save Window Set..."));
+    sets.addItem (windowSetSaveId, tr ("Save Current Window Set"));
     const auto list = WindowSets::load (settings());
     if (! list.isEmpty())
         sets.addSeparator();
     for (int i = 0; i < juce::jmin (list.size(), maxWindowSetItems); ++i)
     {
         const auto name = list[i].getProperty ("name", {}).toString();
-        sets.addItem (windowSetRecallId + i, name);
+        // The first eight sets have the key commands "windowset.1" to "windowset.8".
+        const auto suffix = i < 8 ? "   (" + tr ("Key Command") + " " + juce::String (i + 1) + ")" : juce::String();
+        sets.addItem (windowSetRecallId + i, name + suffix);
         deletions.addItem (windowSetDeleteId + i, name);
     }
     if (! list.isEmpty())
@@ -529,11 +532,12 @@ bool MainComponent::handleWindowSetMenu (int id)
 
 void MainComponent::showSaveWindowSetDialog()
 {
-    auto dialog = std::make_unique<juce::AlertWindow> (tr ("Save Window Set"), tr ("A name for the present arrangement of the windows:"),
-                                                       juce::MessageBoxIconType::NoIcon);
-    dialog->addTextEditor ("name", {});
-    dialog->addButton (tr ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    auto dialog = std::make_unique<juce::AlertWindow> (tr ("Save Window Set"), tr ("A name for the layout of the windows (for example Live, Mixing, Karaoke)"),
+                                                       juce::MessageBoxIconType::NoIcon, this);
+    dialog->addTextEditor ("name", tr ("Window Set ") + juce::String (WindowSets::load (settings()).size() + 1));
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialog->addButton (tr ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    DialogUtil::placeNearMouseSoon (*dialog);
     auto* shown = dialog.release();
     juce::Component::SafePointer<MainComponent> safe (this);
     shown->enterModalState (true, juce::ModalCallbackFunction::create ([safe, shown] (int result)
@@ -541,9 +545,8 @@ void MainComponent::showSaveWindowSetDialog()
                                                                            if (safe != nullptr)
                                                                                safe->windowSetDialogFinished (result, *shown); }),
                             true);
-    // The name is typed at once: Return with an empty field would save nothing.
-    if (auto* field = shown->getTextEditor ("name"))
-        field->grabKeyboardFocus();
+    // The name is typed at once, over the proposed one.
+    DialogUtil::focusTextField (*shown, "name");
 }
 
 void MainComponent::windowSetDialogFinished (int result, juce::AlertWindow& dialog)

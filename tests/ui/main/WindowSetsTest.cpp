@@ -324,6 +324,50 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     EXPECT_FALSE (main->padDockShown);
 }
 
+TEST_F (WindowSetWindow, theMenuNamesTheKeyCommandsOfTheFirstEightAndTheDialogProposesTheNextName)
+{
+    const auto menuTexts = [this]
+    {
+        juce::PopupMenu view;
+        main->addWindowSetItems (view);
+        juce::StringArray texts;
+        for (juce::PopupMenu::MenuItemIterator it (view); it.next();)
+            if (auto* sub = it.getItem().subMenu.get())
+                for (juce::PopupMenu::MenuItemIterator inner (*sub); inner.next();)
+                    texts.add (inner.getItem().isSeparator ? "-" : inner.getItem().text);
+        return texts;
+    };
+    EXPECT_EQ (menuTexts(), juce::StringArray ({ "Save Current Window Set" }));
+
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_TRUE (WindowSets::store (main->appProperties.get(), "Set " + juce::String (i), juce::var (new juce::DynamicObject())));
+    const auto texts = menuTexts();
+    ASSERT_EQ (texts.size(), 13);
+    EXPECT_EQ (texts[1], "-");
+    EXPECT_EQ (texts[2], "Set 1   (Key Command 1)");
+    EXPECT_EQ (texts[9], "Set 8   (Key Command 8)");
+    EXPECT_EQ (texts[10], "Set 9");
+    EXPECT_EQ (texts[11], "Set 10");
+    EXPECT_EQ (texts[12], "Delete Window Set");
+
+    // With ten stored, the dialog proposes the eleventh; Cancel comes first and Return saves.
+    EXPECT_TRUE (main->handleWindowSetMenu (MainComponent::windowSetSaveId));
+    runMessages (20);
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTextEditorContents ("name"), "Window Set 11");
+    juce::StringArray buttons;
+    for (auto* child : dialog->getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child))
+            buttons.add (b->getButtonText());
+    EXPECT_EQ (buttons, juce::StringArray ({ "Cancel", "Save" }));
+    dialog->exitModalState (1);
+    runMessages (30);
+    const auto stored = WindowSets::load (main->appProperties.get());
+    ASSERT_EQ (stored.size(), 11);
+    EXPECT_EQ (stored.getLast().getProperty ("name", {}).toString(), "Window Set 11");
+}
+
 TEST_F (WindowSetWindow, theViewMenuSavesRecallsAndDeletesSets)
 {
     const auto dialogAnswer = [this] (const char* typed, const char* button)
