@@ -210,24 +210,24 @@ TEST_F (PresetPopup, theFileItemsRunAfterTheMenuAndNotForAGoneBox)
 
     box->menuFinished (PresetComboBox::saveItemId, false);
     EXPECT_EQ (saves, 0); // posted
-    testkit::pumpFor (20);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (saves, 1);
     box->menuFinished (PresetComboBox::revealItemId, false);
-    testkit::pumpFor (20);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (reveals, 1);
 
     box->menuFinished (0, false);
     box->menuFinished (2, true); // voided by a mark
-    testkit::pumpFor (20);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (changes, 0);
     box->menuFinished (2, false);
-    testkit::pumpFor (20);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (box->getSelectedId(), 2);
     EXPECT_EQ (changes, 1);
 
     box->menuFinished (PresetComboBox::saveItemId, false);
     box.reset();
-    testkit::pumpFor (20);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (saves, 1);
 }
 
@@ -264,6 +264,7 @@ TEST_F (PresetPopup, aBoxWithAMoveHookOpensTheScenePickerAndNeverTheMenu)
     EXPECT_EQ (openRow ("Intro"), nullptr); // no menu rows
     auto& holder = dynamic_cast<ScenePicker::Holder&> (*GlassPopup::current()->getContent());
     holder.getPanel().pickRow (0);
-    testkit::pumpFor (60);
-    EXPECT_EQ (picked, 1);
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return picked == 1; },
+                                     5000));
 }

@@ -2,9 +2,12 @@
 
 // Puts the strip's program-wide state back around every test: the view
 // settings, the selection and clipboard, the settings the layout reads, the
-// language, the look variables and the announcement sink (a recording one).
+// language, the look variables and the announcement sink (a recording one);
+// and closes the menus and modal windows a test left open.
 
 #include "platform/A11y.h"
+#include "tests/support/MessagePump.h"
+#include "ui/controls/GlassPopup.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -22,9 +25,30 @@ struct StripFixture : ::testing::Test
 
     void TearDown() override
     {
+        closeMenusAndModals();
         strips.clear();
         resetStatics();
         A11y::setSink (nullptr);
+    }
+
+    /** Closes the menus, popups and modal dialogs a test left open and waits until their
+        windows have gone: a menu left open blocked the next test's clicks (a button under
+        another modal component does not take a press). */
+    static void closeMenusAndModals()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        testkit::pumpUntil (
+            []
+            {
+                auto& desktop = juce::Desktop::getInstance();
+                for (int i = 0; i < desktop.getNumComponents(); ++i)
+                    if (desktop.getComponent (i)->getName() == "menu")
+                        return false;
+                return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
+                       && GlassPopup::current() == nullptr;
+            },
+            10000);
     }
 
     void resetStatics()
