@@ -155,10 +155,10 @@ TEST_F (DjFx, holdAndLatchPads)
         EXPECT_TRUE (editor->modeButtons[1]->getToggleState()) << mode;
         fx->setParamClamped (2, 0.0f);
         pad.triggerClick();
-        testkit::pumpFor (10);
+        ASSERT_TRUE (testkit::pumpPostedCalls());
         EXPECT_EQ (fx->getParam (2), 1.0f) << mode;
         pad.triggerClick();
-        testkit::pumpFor (10);
+        ASSERT_TRUE (testkit::pumpPostedCalls());
         EXPECT_EQ (fx->getParam (2), 0.0f) << mode;
         // A press released outside writes nothing.
         pad.mouseDown (event (pad, { 20.0f, 20.0f }, left));
@@ -185,7 +185,7 @@ TEST_F (DjFx, stepperPresetsAndRefresh)
     for (int k = 0; k < 3; ++k)
     {
         crush.presetButtons[k]->triggerClick();
-        testkit::pumpFor (10);
+        ASSERT_TRUE (testkit::pumpPostedCalls());
         EXPECT_EQ (fx->getParam (12), expected[k]);
         EXPECT_EQ (editor->touchPad.selected, 4);
     }
@@ -205,7 +205,8 @@ TEST_F (DjFx, noteMenuTicksTheCurrentValueAndWritesThePick)
 {
     fx->setParamClamped (3, 1.0f); // 1/4
     int ticked = 0, items = 0, first = -1;
-    for (juce::PopupMenu::MenuItemIterator it (editor->noteMenu (0)); it.next();)
+    const auto menu = editor->noteMenu (0); // the iterator keeps a reference: not to a temporary
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         ++items;
         if (first < 0)
@@ -237,7 +238,7 @@ TEST_F (DjFx, noteMenu)
         return menu != nullptr; }));
     // Dismissing writes nothing.
     juce::PopupMenu::dismissAllActiveMenus();
-    testkit::pumpFor (50);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (fx->getParam (3), 1.0f);
 
     // Deleting the editor while the menu is open is harmless.
@@ -246,7 +247,7 @@ TEST_F (DjFx, noteMenu)
                         { return juce::Component::getCurrentlyModalComponent() != nullptr; });
     editor.reset();
     juce::PopupMenu::dismissAllActiveMenus();
-    testkit::pumpFor (50);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (fx->getParam (3), 1.0f);
 }
 
