@@ -115,6 +115,11 @@ void ZantuMixLookAndFeel::installColours()
     setColour (Slider::textBoxTextColourId, colour (textNormal));
     setColour (Slider::textBoxBackgroundColourId, Colours::transparentBlack);
     setColour (Slider::textBoxOutlineColourId, Colours::transparentBlack);
+    // Tick boxes sit on the window and dialog backgrounds: their labels and ticks follow the
+    // theme's text colours (the framework's white could not be read on a light theme).
+    setColour (ToggleButton::textColourId, colour (textNormal));
+    setColour (ToggleButton::tickColourId, colour (textNormal));
+    setColour (ToggleButton::tickDisabledColourId, colour (textDim));
 }
 
 void ZantuMixLookAndFeel::BigMenuTimer::timerCallback()

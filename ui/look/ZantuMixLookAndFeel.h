@@ -135,4 +135,15 @@ bool present (const juce::Component& component, const juce::Identifier& name);
 
 /** The default sans-serif font of a height and style name ("Semibold", "Bold"). */
 juce::Font font (float height, const juce::String& style);
+
+/** The dark veil over a slot chooser whose effect or send is switched off ("slotOff" > 0). It
+    darkens the box enough to tell it apart from a working slot on the dark themes too. */
+constexpr juce::uint32 slotOffVeil = 0x99000000;
+
+/** The text of a veiled slot chooser: a dimmed white, readable on the veil in light and dark themes
+    alike (the theme's own text is dark on a light theme and would vanish into the veil). */
+constexpr juce::uint32 slotOffText = 0xB3FFFFFF;
+
+/** Whether a combo box carries the switched-off veil ("slotOff" greater than 0). */
+bool isSlotOff (const juce::Component& box);
 } // namespace ZantuLook

@@ -171,9 +171,9 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
         g.drawRoundedRectangle (area, cornerRadius, 1.6f);
     }
 
-    if (intProperty (box, slotOff) > 0)
+    if (ZantuLook::isSlotOff (box))
     {
-        g.setColour (juce::Colour (0x66000000u));
+        g.setColour (juce::Colour (ZantuLook::slotOffVeil));
         g.fillRoundedRectangle (area, cornerRadius);
     }
 
@@ -183,6 +183,11 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
         g.setFont (ZantuLook::font (10.0f, "Bold"));
         g.drawText ("+" + juce::String (n), juce::Rectangle<int> (w - 34, 0, 22, h), juce::Justification::centredRight, false);
     }
+}
+
+bool ZantuLook::isSlotOff (const juce::Component& box)
+{
+    return intProperty (box, slotOff) > 0;
 }
 
 juce::Font ZantuMixLookAndFeel::getComboBoxFont (juce::ComboBox& box)

@@ -20,7 +20,10 @@ void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         return;
 
     const auto factor = ZantuLook::isEnabledWithParents (label) ? 1.0f : 0.5f;
-    const auto colour = label.findColour (juce::Label::textColourId);
+    // The text of a switched-off slot chooser is drawn over its veil.
+    const auto* box = dynamic_cast<const juce::ComboBox*> (label.getParentComponent());
+    const auto colour = box != nullptr && ZantuLook::isSlotOff (*box) ? juce::Colour (ZantuLook::slotOffText)
+                                                                      : label.findColour (juce::Label::textColourId);
     g.setColour (colour.withAlpha (colour.getFloatAlpha() * factor));
     g.setFont (getLabelFont (label));
 

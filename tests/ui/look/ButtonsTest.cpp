@@ -2,6 +2,7 @@
 
 #include "tests/ui/look/LookFixture.h"
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -74,7 +75,67 @@ int countNear (const juce::Image& image, juce::Colour colour, int tolerance = 40
         }
     return n;
 }
+
+/** The contrast ratio of two opaque colours, 1 to 21, as screen-reading guidelines measure it. */
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (float v)
+        { return v <= 0.03928f ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear (c.getFloatRed()) + 0.7152 * linear (c.getFloatGreen()) + 0.0722 * linear (c.getFloatBlue());
+    };
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+/** The strongest contrast any pixel of an area has against a background colour. */
+double mostContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Colour background)
+{
+    double most = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            most = std::max (most, contrastRatio (image.getPixelAt (x, y), background));
+    return most;
+}
+
+/** The built-in theme of that name applied to the look variables; empty names the default look. */
+void applyBuiltInTheme (const juce::String& name)
+{
+    themeDefaults.restore();
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+        if (theme.name == name)
+            applyThemeLook (theme.values);
+}
+
+const char* const contrastThemes[] = { "", "Light", "Plovi" };
 } // namespace
+
+TEST_F (Buttons, tickBoxLabelsAndTicksStandOutOnTheDialogBackgroundsInEveryTheme)
+{
+    // The framework's white labels and ticks were all but invisible on the Light theme's panels.
+    for (const auto* name : contrastThemes)
+    {
+        applyBuiltInTheme (name);
+        lf->installColours();
+        juce::ToggleButton box ("INSERT");
+        box.setLookAndFeel (lf.get());
+        box.setToggleState (true, juce::dontSendNotification);
+        box.setSize (120, 24);
+        for (const auto background : { juce::Colour (bodyBg), juce::Colour (sectionBg) })
+        {
+            const auto image = paint (
+                box.getWidth(), box.getHeight(), [&] (juce::Graphics& g)
+                { box.paintEntireComponent (g, false); },
+                background);
+            EXPECT_GT (mostContrast (image, { 30, 0, 90, 24 }, background), 4.5) << "label, theme \"" << name << "\"";
+            EXPECT_GT (mostContrast (image, { 4, 4, 16, 16 }, background), 3.0) << "tick, theme \"" << name << "\"";
+        }
+        box.setLookAndFeel (nullptr);
+    }
+}
 
 TEST_F (Buttons, fillsFollowStateAndAlertProperties)
 {
@@ -236,7 +297,7 @@ TEST_F (Combos, slotMarksStackInOrderAndTheCountShows)
 
     // "slotOff": a dark veil over the whole box.
     auto off = makeBox ({ { "slotOff", 1 } });
-    EXPECT_TRUE (near (middle (draw (*off)), middle (plainImage).overlaidWith (juce::Colour (0x66000000u)), 4));
+    EXPECT_TRUE (near (middle (draw (*off)), middle (plainImage).overlaidWith (juce::Colour (ZantuLook::slotOffVeil)), 4));
     auto offZero = makeBox ({ { "slotOff", 0 } });
     EXPECT_TRUE (near (middle (draw (*offZero)), middle (plainImage), 1));
 
@@ -280,4 +341,26 @@ TEST_F (Combos, textLabelIsPlacedAndSizedByCentredBig)
     EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (16, 1, 168, 28));
     EXPECT_EQ (label.getJustificationType(), juce::Justification::centred);
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 14.0f);
+}
+
+TEST_F (Combos, aSwitchedOffSlotStandsApartFromAWorkingOneAndItsNameStaysReadableInEveryTheme)
+{
+    // The veil was too faint on the dark themes, and on the Light theme it swallowed the dark name.
+    for (const auto* name : contrastThemes)
+    {
+        applyBuiltInTheme (name);
+        lf->installColours();
+        auto working = makeBox();
+        auto off = makeBox ({ { "slotOff", 1 } });
+        for (auto* box : { working.get(), off.get() })
+        {
+            box->addItem ("Reverb", 2);
+            box->setSelectedId (2, juce::dontSendNotification);
+        }
+        const auto workingImage = render (*working);
+        const auto offImage = render (*off);
+        const auto veiled = middle (offImage);
+        EXPECT_GT (contrastRatio (veiled, middle (workingImage)), 1.8) << "veil, theme \"" << name << "\"";
+        EXPECT_GT (mostContrast (offImage, { 6, 4, 50, 16 }, veiled), 4.5) << "name, theme \"" << name << "\"";
+    }
 }
