@@ -17,6 +17,7 @@
 #include "ui/main/KeyBindings.h"
 #include "ui/main/MidiRouter.h"
 #include "ui/main/ProgramHooks.h"
+#include "ui/main/StartupHooks.h"
 
 namespace
 {
@@ -206,6 +207,7 @@ void MainComponent::runLearnedMidi()
     if (table.sequence.load() == learnStartSequence)
         return;
     const auto ended = std::move (learn);
+    FaderMidi::learnPending() = false;
     learnSeen = nullptr;
     if (const int control = table.lastKey.load(); control >= 0 && control < MidiLearnTable::numKeys)
     {

@@ -9,6 +9,7 @@
 #include "ui/main/KeyBindings.h"
 #include "ui/main/MidiRouter.h"
 #include "ui/main/ProgramHooks.h"
+#include "ui/main/StartupHooks.h"
 
 namespace
 {
@@ -192,6 +193,7 @@ TEST_F (MainTimer, aWaitingLearnTakesTheFirstControlAndFiresNothing)
     table.store (7, 90);
     tick();
     EXPECT_EQ (FaderMidi::pendingLearn(), nullptr);
+    EXPECT_FALSE (FaderMidi::learnPending()) << "a learn ended by MIDI no longer takes every key";
     EXPECT_FALSE (cancelled);
     EXPECT_EQ (FaderMidi::midiMap().at ("app/ducking"), 7);
     EXPECT_TRUE (actions.empty()) << "the movement that taught the control triggers nothing";
