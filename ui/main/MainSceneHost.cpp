@@ -94,6 +94,22 @@ void MainSceneHost::tell (SceneQuestion::Icon icon, const juce::String& title, c
         sink (title, message);
         return;
     }
+    tellOnceShowing (icon, title, message, 0);
+}
+
+void MainSceneHost::tellOnceShowing (SceneQuestion::Icon icon, const juce::String& title, const juce::String& message, int waitedMs)
+{
+    // A box from before the window is on the screen (the last project failing to open at the
+    // start) would be left behind the window when it appears, holding its keys unseen: it
+    // waits for the window, for a while at most.
+    if (! main.isShowing() && waitedMs < maxWaitForWindowMs)
+    {
+        juce::Timer::callAfterDelay (waitStepMs, [safe = juce::Component::SafePointer<MainComponent> (&main), icon, title, message, waitedMs]
+                                     {
+            if (safe != nullptr)
+                safe->sceneHost.tellOnceShowing (icon, title, message, waitedMs + waitStepMs); });
+        return;
+    }
     DialogUtil::showMessageBoxNearMouse (
         juce::MessageBoxOptions().withIconType (iconOf (icon)).withTitle (title).withMessage (message).withButton ("OK").withAssociatedComponent (&main), nullptr);
 }

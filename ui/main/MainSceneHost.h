@@ -52,7 +52,12 @@ public:
     /** Stops the message loop (the framework's quit); tests count instead. */
     static std::function<void()>& loopStopper();
 
+    /** How long a message box waits for the window to be on the screen, and how often it looks. */
+    static constexpr int maxWaitForWindowMs = 30000, waitStepMs = 100;
+
 private:
+    void tellOnceShowing (SceneQuestion::Icon icon, const juce::String& title, const juce::String& message, int waitedMs);
+
     MainComponent& main;
     /** The chooser of the last Open or Save As; a new one replaces it. */
     std::unique_ptr<juce::FileChooser> fileChooser;

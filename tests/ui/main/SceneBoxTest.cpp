@@ -138,4 +138,32 @@ TEST_F (SceneBox, theNameDialogsOpenWithTheKeyboardInTheirNameField)
         runMessages (50);
     }
 }
+
+struct StartMessage : MainFixture
+{
+};
+
+TEST_F (StartMessage, aFailedOpenBeforeTheWindowShowsWaitsForItAndIsThenInFront)
+{
+    main = std::make_unique<MainComponent>();
+    auto damaged = home->root().getChildFile ("half.zantulite");
+    damaged.replaceWithText ("<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>scenes</key><array><dict><key>name</key>"
+                             "<string>A</string><key>state</key><dict/></dict><dict></i");
+    main->openFile (damaged);
+    runMessages (300);
+    // Nothing modal while the window is not on the screen: it would be left behind it.
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+
+    main->setSize (1200, 700);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    runMessages (300);
+    auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Open Failed");
+    EXPECT_EQ (main->scenes.size(), 1u);
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    runMessages (50);
+    main->removeFromDesktop();
+}
 } // namespace
