@@ -289,6 +289,9 @@ juce::PopupMenu MainComponent::MacMenuBar::getMenuForIndex (int index, const juc
 {
     if (index < 0 || index >= 5 || owner == nullptr)
         return {};
+    // The bar shows the menu at once, with no row height of its own: as a big menu it has the
+    // rows and text of the same menu opened from its toolbar button.
+    owner->lookAndFeel.beginBigMenu();
     juce::PopupMenu captured;
     // The capture target is put back whatever the builder does.
     struct Restore

@@ -18,6 +18,7 @@
 #include "ui/controls/TextHelpers.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
 #include <cmath>
 
@@ -1001,7 +1002,8 @@ void ChannelStrip::wireCallbacks()
         { flipSendMute (i); };
         knob.onPopupMenu = [this, self, i]
         {
-            buildSendKnobMenu (i).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sendKnobs[(size_t) i]),
+            ZantuMixLookAndFeel::beginBigMenuOnDefault();
+            buildSendKnobMenu (i).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sendKnobs[(size_t) i]).withStandardItemHeight (30),
                                                  [self, i] (int result)
                                                  {
                                                      if (auto* s = self.getComponent(); s != nullptr && (result == 1 || result == 2))

@@ -2,6 +2,7 @@
 // registered once, and the Edit items on a text field.
 
 #include "MainFixture.h"
+#include "tests/support/MessagePump.h"
 
 using MenuBar = MainFixture;
 
@@ -141,4 +142,38 @@ TEST_F (MenuBar, editItemsOnATextField)
     field.setHighlightedRegion ({ 0, 3 });
     EXPECT_TRUE (MainComponent::MacMenuBar::editText (field, 8));
     EXPECT_EQ (field.getText(), " world");
+}
+
+TEST_F (MenuBar, aMenuOpenedFromTheBarHasTheBigRowsOfTheToolbarsMenus)
+{
+    // The bar shows its menus with no row height of its own; they came up with 14-pixel rows.
+    main = std::make_unique<MainComponent>();
+    juce::MenuBarComponent bar (main->getMenuBarModel());
+    bar.setBounds (0, 0, 400, MainComponent::menuBarHeight);
+    bar.addToDesktop (0);
+    bar.setVisible (true);
+
+    const auto openMenuWindow = []() -> juce::Component*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != nullptr && c->getName() == "menu" && c->isShowing())
+                return c;
+        return nullptr;
+    };
+    bar.showMenu (0);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return openMenuWindow() != nullptr; }));
+    int rows = 0;
+    for (auto* item : openMenuWindow()->getChildren())
+        if (item->getHeight() > 12) // separators stay thin
+        {
+            ++rows;
+            EXPECT_GE (item->getHeight(), 30) << item->getTitle();
+        }
+    EXPECT_GT (rows, 3) << "the File menu's rows were measured";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return openMenuWindow() == nullptr && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    bar.removeFromDesktop();
 }

@@ -4,6 +4,7 @@
 #include "StripFixture.h"
 
 #include "ui/controls/TextHelpers.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
 namespace
 {
@@ -253,6 +254,34 @@ TEST_F (Row, sendKnobsShareLevelMuteAndPositionWithTheLinkedStrips)
     EXPECT_TRUE (row[2]->sendPrePostButtons[2].getToggleState());
     EXPECT_TRUE (row[2]->engineChannel.sendPre[2].load());
     EXPECT_EQ (dumpMenuLines (row[0]->buildSendKnobMenu (2)), "# Send position|1 Pre Fader ticked|2 Post Fader");
+}
+
+TEST_F (Row, theSendKnobsMenuOpensWithTheRowsOfTheStripsOtherMenus)
+{
+    // It was the one strip menu shown without a row height: 14-pixel rows beside the others' 30.
+    ZantuMixLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    const auto menuWindow = []() -> juce::Component*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != nullptr && c->getName() == "menu" && c->isShowing())
+                return c;
+        return nullptr;
+    };
+    row[0]->sendKnobs[1].onPopupMenu();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return menuWindow() != nullptr; }));
+    int rows = 0;
+    for (auto* item : menuWindow()->getChildren())
+    {
+        ++rows;
+        EXPECT_GE (item->getHeight(), 30);
+    }
+    EXPECT_EQ (rows, 3) << "the heading and the two positions";
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return menuWindow() == nullptr; }));
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 TEST_F (Row, aSlotChosenByTheUserGoesToTheLinkedStripsThatOfferIt)
