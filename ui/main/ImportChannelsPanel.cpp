@@ -1,5 +1,6 @@
 #include "ui/main/ImportChannelsPanel.h"
 
+#include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
 
 ImportChannelsPanel::ImportChannelsPanel (std::vector<Row> r, std::function<juce::String (const juce::Array<int>&)> s)
@@ -38,7 +39,8 @@ ImportChannelsPanel::ImportChannelsPanel (std::vector<Row> r, std::function<juce
     addAndMakeVisible (noneButton);
 
     summaryLabel.setFont (juce::Font (14.0f));
-    summaryLabel.setColour (juce::Label::textColourId, juce::Colour (0xccffffff));
+    // The theme's text, slightly dimmed: a fixed white could not be read on the Light theme.
+    summaryLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal).withAlpha ((juce::uint8) 0xcc));
     summaryLabel.setJustificationType (juce::Justification::topLeft);
     addAndMakeVisible (summaryLabel);
 
