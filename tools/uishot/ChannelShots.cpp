@@ -6,6 +6,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
+#include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/main/MainComponent.h"
@@ -27,6 +28,7 @@ public:
         setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
         setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
+        uishot::saveLookForMainWindow();
         main = std::make_unique<MainComponent>();
         addAndMakeVisible (*main);
     }
@@ -91,6 +93,7 @@ public:
         setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
         setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
+        uishot::saveLookForMainWindow();
         main = std::make_unique<MainComponent>();
         addAndMakeVisible (*main);
     }

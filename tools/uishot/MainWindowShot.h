@@ -13,6 +13,17 @@
 
 namespace uishot
 {
+/** Stores the look the tool was given as the saved look of the main window made next in this
+    home, so that a main window shot is drawn in the theme asked for. */
+inline void saveLookForMainWindow()
+{
+    if (auto settings = openMainSettings())
+    {
+        settings->setValue ("theme", writeThemeLook (captureCurrentLook(), {}));
+        settings->saveIfNeeded();
+    }
+}
+
 /** A main window in a temporary home on the offline device, with its menu bar above it when asked. */
 class MainWindowShot : public juce::Component
 {
@@ -24,11 +35,7 @@ public:
         setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
         setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
-        if (auto settings = openMainSettings())
-        {
-            settings->setValue ("theme", writeThemeLook (captureCurrentLook(), {}));
-            settings->saveIfNeeded();
-        }
+        saveLookForMainWindow();
         main = std::make_unique<MainComponent>();
         if (withMenuBar)
         {
