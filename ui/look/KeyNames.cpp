@@ -35,10 +35,13 @@ bool isWordCharacter (char32_t c)
     return juce::CharacterFunctions::isLetterOrDigit ((juce::juce_wchar) c);
 }
 
+/** A cheap first look, without copying the text: most texts name no key at all. */
 bool mayHoldKeyName (const juce::String& text)
 {
+    if (text.contains ("Cmd") || text.contains ("Opt") || text.contains ("Command"))
+        return true;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        if (const auto c = *p; c == 'C' || c == 'O' || c >= 0x2000)
+        if (const auto c = *p; c == 0x2318 || c == 0x2325 || c == 0x2303 || c == 0x21e7)
             return true;
     return false;
 }
