@@ -132,7 +132,7 @@ void BypassFrame::savePreset (const juce::String& name)
 void BypassFrame::askPresetName()
 {
     auto* dialog = new juce::AlertWindow (tr ("Save Preset"), tr ("Preset name:"), juce::MessageBoxIconType::NoIcon, this);
-    dialog->addTextEditor ("name", presetName, "Name:");
+    dialog->addTextEditor ("name", presetName, tr ("Name:"));
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton (tr ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     DialogUtil::placeNearMouseSoon (*dialog);
@@ -279,7 +279,7 @@ void BypassFrame::removePreset (const juce::String& name)
 void BypassFrame::askRenamePreset (const juce::String& oldName)
 {
     auto* dialog = new juce::AlertWindow (tr ("Rename Preset"), tr ("Preset name:"), juce::MessageBoxIconType::NoIcon, this);
-    dialog->addTextEditor ("name", oldName, "Name:");
+    dialog->addTextEditor ("name", oldName, tr ("Name:"));
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton (tr ("Rename"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     DialogUtil::placeNearMouseSoon (*dialog);

@@ -1,5 +1,7 @@
 #include "ui/look/DialogUtil.h"
 
+#include "ui/look/FocusGuard.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -140,7 +142,8 @@ void focusTextField (juce::AlertWindow& window, const juce::String& fieldName)
 {
     if (auto* field = window.getTextEditor (fieldName))
     {
-        field->grabKeyboardFocus();
+        // Kept through the dialog window's focus-in, which may come later and hand the focus on.
+        FocusGuard::grab (*field);
         field->selectAll();
     }
 }

@@ -117,7 +117,7 @@ void MainSceneHost::tellOnceShowing (SceneQuestion::Icon icon, const juce::Strin
 void MainSceneHost::askText (const SceneTextPrompt& prompt, std::function<void (const juce::String&)> confirmed)
 {
     auto* window = new juce::AlertWindow (prompt.title, prompt.message, juce::MessageBoxIconType::NoIcon, &main);
-    window->addTextEditor ("name", prompt.initialText, "Name:");
+    window->addTextEditor ("name", prompt.initialText, tr ("Name:"));
     window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     window->addButton (prompt.confirmButton, 1, juce::KeyPress (juce::KeyPress::returnKey));
     DialogUtil::placeNearMouseSoon (*window);

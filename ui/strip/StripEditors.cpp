@@ -4,6 +4,7 @@
 #include "ui/controls/GlassPopup.h"
 #include "ui/controls/IconPicker.h"
 #include "ui/look/ChannelIcons.h"
+#include "ui/look/FocusGuard.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -20,7 +21,9 @@ namespace
 class ChannelColourSelector : public juce::ColourSelector, private juce::ChangeListener
 {
 public:
-    explicit ChannelColourSelector (std::function<void (juce::Colour)> applyIn) : apply (std::move (applyIn))
+    explicit ChannelColourSelector (std::function<void (juce::Colour)> applyIn)
+        : juce::ColourSelector (juce::ColourSelector::showColourAtTop | juce::ColourSelector::showSliders | juce::ColourSelector::showColourspace),
+          apply (std::move (applyIn))
     {
         addChangeListener (this);
     }
@@ -72,7 +75,9 @@ void ChannelStrip::showNameEditor()
     addAndMakeVisible (ed);
     if (nameProxy != nullptr)
         nameProxy->setVisible (false);
-    ed.grabKeyboardFocus();
+    // Opened from the strip menu, the editor would lose the focus to the window's focus coming
+    // back from the menu.
+    FocusGuard::grab (ed);
     ed.selectAll();
 }
 

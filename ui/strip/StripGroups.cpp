@@ -114,7 +114,7 @@ void ChannelStrip::promptNewTrackGroup (const std::vector<ChannelStrip*>& strips
     const auto message = tr ("Group the ") + juce::String (n) + (n == 1 ? tr (" selected channel") : tr (" selected channels"))
                          + tr (". Group name:");
     auto* dialog = new juce::AlertWindow (tr ("New Channel Group"), message, juce::MessageBoxIconType::NoIcon, nullptr);
-    dialog->addTextEditor ("name", tr ("Group ") + juce::String (nextGroupId()), "Name:");
+    dialog->addTextEditor ("name", tr ("Group ") + juce::String (nextGroupId()), tr ("Name:"));
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton (tr ("Create"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     DialogUtil::placeNearMouseSoon (*dialog);
@@ -144,7 +144,7 @@ void ChannelStrip::promptRenameTrackGroup()
     if (group <= 0 || record == nullptr)
         return;
     auto* dialog = new juce::AlertWindow (tr ("Rename Channel Group"), tr ("Group name:"), juce::MessageBoxIconType::NoIcon, nullptr);
-    dialog->addTextEditor ("name", record->name, "Name:");
+    dialog->addTextEditor ("name", record->name, tr ("Name:"));
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton (tr ("Rename"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     DialogUtil::placeNearMouseSoon (*dialog);

@@ -982,7 +982,7 @@ void ChannelStrip::showIoRenameDialog (IoNames::Kind kind, int n, std::function<
     const auto shown = current.isNotEmpty() ? current : IoNames::defaultName (kind, n);
     auto* dialog = new juce::AlertWindow (tr ("Rename Port"), tr ("Name for \"") + shown + tr ("\" (empty = default):"),
                                           juce::MessageBoxIconType::NoIcon, this);
-    dialog->addTextEditor ("name", current, "Name:");
+    dialog->addTextEditor ("name", current, tr ("Name:"));
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton (tr ("Rename"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     DialogUtil::placeNearMouseSoon (*dialog);

@@ -65,7 +65,7 @@ void askForName (SlotPanel* panel, const juce::String& title, const juce::String
                  const juce::String& okText, const juce::String& cancelText, std::function<void (const juce::String&)> onOk)
 {
     auto* w = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, panel);
-    w->addTextEditor ("name", initial, "Name:");
+    w->addTextEditor ("name", initial, tr ("Name:"));
     w->addButton (okText, 1, juce::KeyPress (juce::KeyPress::returnKey));
     w->addButton (cancelText, 0, juce::KeyPress (juce::KeyPress::escapeKey));
     juce::Component::SafePointer<juce::AlertWindow> window (w);

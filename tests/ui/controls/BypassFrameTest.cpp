@@ -4,6 +4,7 @@
 #include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
 #include "tests/plugins/FakePluginFormat.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectClipboard.h"
@@ -450,6 +451,10 @@ TEST_F (PresetBar, savePresetAsksForANameAndBeforeReplacingAFile)
     auto* dialog = topAlert();
     ASSERT_NE (dialog, nullptr);
     ASSERT_NE (dialog->getTextEditor ("name"), nullptr);
+    // The name is typed at once: the field, not a button, takes the keys.
+    EXPECT_TRUE (testkit::pumpUntil ([dialog]
+                                     { return dialog->getTextEditor ("name")->hasKeyboardFocus (false); },
+                                     500));
     dialog->getTextEditor ("name")->setText (" New: One ");
     dialog->exitModalState (1);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);

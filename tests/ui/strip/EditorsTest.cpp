@@ -84,6 +84,28 @@ TEST_F (EditorsTest, theNameEditorOpensOnceAndKeepsTheNameUnlessANewOneIsConfirm
     }
 }
 
+TEST_F (EditorsTest, renameChosenWithTheMouseKeepsTheFocusWhenTheWindowGetsItBackFromTheMenu)
+{
+    // A press in the menu took the window's focus while the fader held it; the menu's closing
+    // gives it back only after the editor opened, and the editor got no keys.
+    auto& s = *row[1];
+    parent.toFront (true);
+    ASSERT_TRUE (testkit::pumpUntil ([this]
+                                     { return parent.getPeer()->isFocused(); }));
+    s.fader.setWantsKeyboardFocus (true);
+    s.fader.grabKeyboardFocus();
+    ASSERT_TRUE (s.fader.hasKeyboardFocus (false));
+    parent.getPeer()->handleFocusLoss();
+
+    s.handleStripMenuResult (ChannelStrip::StripMenuIds::rename);
+    ASSERT_TRUE (testkit::pumpUntil ([&s]
+                                     { return s.nameEditor != nullptr; }));
+    parent.getPeer()->handleFocusGain();
+    testkit::pumpFor (50);
+    ASSERT_NE (s.nameEditor, nullptr);
+    EXPECT_TRUE (s.nameEditor->hasKeyboardFocus (false));
+}
+
 TEST_F (EditorsTest, theColourCallOutPointsAtTheStripBottomAndAppliesToTheSelection)
 {
     auto& s = *row[0];
@@ -98,6 +120,11 @@ TEST_F (EditorsTest, theColourCallOutPointsAtTheStripBottomAndAppliesToTheSelect
     auto* selector = selectorOf (s);
     ASSERT_NE (selector, nullptr);
     EXPECT_EQ (selector->getName(), "Channel Colour");
+    // Red, green and blue only: a channel colour has no alpha to choose.
+    int sliders = 0;
+    for (auto* child : selector->getChildren())
+        sliders += dynamic_cast<juce::Slider*> (child) != nullptr && child->isVisible() ? 1 : 0;
+    EXPECT_EQ (sliders, 3);
     EXPECT_EQ (selector->getCurrentColour().getARGB(), s.colour);
     selector->setCurrentColour (juce::Colour (0xff3080c0), juce::dontSendNotification);
     selector->sendSynchronousChangeMessage();

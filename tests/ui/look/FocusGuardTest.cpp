@@ -1,0 +1,86 @@
+#include "ui/look/FocusGuard.h"
+
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A focused window with two fields; A holds the focus when the window's focus goes to a menu. */
+struct FocusGuardTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        window.setBounds (100, 100, 300, 100);
+        a.setBounds (10, 10, 100, 24);
+        b.setBounds (10, 50, 100, 24);
+        window.addAndMakeVisible (a);
+        window.addAndMakeVisible (b);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        window.toFront (true);
+        ASSERT_TRUE (testkit::pumpUntil ([this]
+                                         { return window.getPeer() != nullptr && window.getPeer()->isFocused(); }));
+        a.grabKeyboardFocus();
+        ASSERT_TRUE (a.hasKeyboardFocus (false));
+    }
+
+    void TearDown() override
+    {
+        window.removeFromDesktop();
+        testkit::pumpFor (20);
+    }
+
+    /** What a press in a menu and the menu's closing do to the window: it loses the system focus
+        with A focused, and gets it back after the next field was given the focus. */
+    void menuTakesTheWindowFocus() { window.getPeer()->handleFocusLoss(); }
+    void windowFocusComesBack()
+    {
+        window.getPeer()->handleFocusGain();
+        testkit::pumpFor (30);
+    }
+
+    juce::Component window;
+    juce::TextEditor a, b;
+};
+} // namespace
+
+TEST_F (FocusGuardTest, aFieldFocusedAfterAMenuKeepsTheFocusThroughTheWindowsFocusComingBack)
+{
+    // Pins the strip's name editor opened from its menu: it showed its text but got no keys.
+    menuTakesTheWindowFocus();
+    b.grabKeyboardFocus();
+    ASSERT_TRUE (b.hasKeyboardFocus (false));
+    windowFocusComesBack();
+    ASSERT_TRUE (a.hasKeyboardFocus (false)) << "the framework hands the focus back to A";
+
+    a.grabKeyboardFocus();
+    menuTakesTheWindowFocus();
+    FocusGuard::grab (b);
+    windowFocusComesBack();
+    EXPECT_TRUE (b.hasKeyboardFocus (false));
+
+    // The guard took the focus back once and is gone: a later change stands.
+    a.grabKeyboardFocus();
+    testkit::pumpFor (30);
+    EXPECT_TRUE (a.hasKeyboardFocus (false));
+}
+
+TEST_F (FocusGuardTest, aFieldThatClosedIsNotGivenTheFocusBack)
+{
+    menuTakesTheWindowFocus();
+    FocusGuard::grab (b);
+    b.setVisible (false); // the user closed the editor
+    windowFocusComesBack();
+    EXPECT_TRUE (a.hasKeyboardFocus (false));
+    EXPECT_FALSE (b.hasKeyboardFocus (false));
+
+    // A deleted field is not touched either.
+    auto c = std::make_unique<juce::TextEditor>();
+    window.addAndMakeVisible (*c);
+    menuTakesTheWindowFocus();
+    FocusGuard::grab (*c);
+    c.reset();
+    windowFocusComesBack();
+    EXPECT_TRUE (a.hasKeyboardFocus (false));
+}

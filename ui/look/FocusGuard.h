@@ -1,0 +1,33 @@
+#pragma once
+
+// Keyboard focus given to an editor or a dialog field that opens just after a menu or a new
+// window. On X11 a press in a menu moves the system focus to the menu's window, and a new dialog
+// window gets it only once the server has mapped it. The window's focus-in event then arrives
+// after the field took the focus, and the framework answers it by handing the keyboard focus
+// back, silently, to the component that held it before (or to the window's first control): the
+// field is not told, shows no caret and gets no keys. Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class FocusGuard : private juce::FocusChangeListener, private juce::Timer
+{
+public:
+    /** How long a guard watches after the grab. */
+    static constexpr int watchMs = 1000;
+
+    /** Gives the component the keyboard focus now and, for watchMs, takes it back once when a
+        focus change leaves it without the focus while it is still showing (a component that
+        closed or was deleted is left alone). */
+    static void grab (juce::Component& target);
+
+    ~FocusGuard() override;
+
+private:
+    explicit FocusGuard (juce::Component& target);
+
+    void globalFocusChanged (juce::Component* focused) override;
+    void timerCallback() override;
+    void finish();
+
+    juce::Component::SafePointer<juce::Component> target;
+};
