@@ -18,6 +18,7 @@ struct ScaleLabel
     float fraction;
 };
 constexpr ScaleLabel scaleLabels[] = { { "0", 1.0f }, { "-10", 0.65f }, { "-20", 0.42f }, { "-30", 0.22f }, { "-40", 0.11f } };
+constexpr int scaleRowHeight = 10;
 } // namespace
 
 namespace OutMeter
@@ -48,6 +49,18 @@ float peakToDb (float peak)
 juce::String peakText (float peakDb)
 {
     return peakDb <= -60.0f ? juce::String ("-inf") : juce::String (peakDb, 1);
+}
+
+std::vector<ScaleRow> scaleRows (int bottom, int fullHeight)
+{
+    std::vector<ScaleRow> rows;
+    for (const auto& label : scaleLabels)
+    {
+        const auto y = (int) ((float) bottom - label.fraction * (float) fullHeight) - scaleRowHeight / 2;
+        if (rows.empty() || y >= rows.back().y + scaleRowHeight)
+            rows.push_back ({ label.text, y });
+    }
+    return rows;
 }
 
 juce::uint32 readoutColour()
@@ -90,11 +103,8 @@ void paintBars (juce::Graphics& g, juce::Rectangle<int> box, float leftDb, float
 
     g.setColour (juce::Colour (textDim));
     g.setFont (ZantuLook::font (9.0f, "Regular"));
-    for (const auto& label : scaleLabels)
-    {
-        const auto y = (int) ((float) bottom - label.fraction * (float) fullH) - 5;
-        g.drawText (label.text, scaleX, y, std::max (scaleWidth - 3, 0), 10, juce::Justification::centredRight, true);
-    }
+    for (const auto& row : scaleRows (bottom, fullH))
+        g.drawText (row.text, scaleX, row.y, std::max (scaleWidth - 3, 0), scaleRowHeight, juce::Justification::centredRight, true);
 }
 } // namespace OutMeter
 

@@ -11,6 +11,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace OutMeter
 {
 /** The bar fraction of a level: -60..0 dB through the meter's scale points (-20 dB 0.42, -6 dB 0.77). */
@@ -31,6 +33,17 @@ inline float fallen (float shownDb, float newDb)
 /** The colour of a readout that did not clip: white, or the theme's text in a light theme (where
     white would vanish into the panel). */
 juce::uint32 readoutColour();
+
+/** One scale label as painted: its text and the top of its row (10 px high, centred on its level). */
+struct ScaleRow
+{
+    const char* text;
+    int y;
+};
+
+/** The scale labels of bars filling fullHeight above bottom, from 0 dB down; a label whose row would
+    overlap the one above it is left out (in a short meter -40 sits 7 px under -30). */
+std::vector<ScaleRow> scaleRows (int bottom, int fullHeight);
 
 /** Paints the bars of one level pair into their box, with the scale labels at the left (x, scale width). */
 void paintBars (juce::Graphics& g, juce::Rectangle<int> box, float leftDb, float rightDb, int scaleX, int scaleWidth);

@@ -52,6 +52,30 @@ TEST (OutLevelMeter, scaleAndTexts)
     EXPECT_EQ (OutMeter::peakText (OutMeter::peakToDb (0.5f)), "-6.0");
 }
 
+TEST (OutLevelMeter, scaleLabelsNeverOverlapAndAllShowInATallMeter)
+{
+    // A Test Tone window's meter (bars 70 px high) drew -40 over -30.
+    const struct
+    {
+        int fullHeight;
+        std::vector<juce::String> shown;
+    } cases[] = { { 300, { "0", "-10", "-20", "-30", "-40" } }, { 100, { "0", "-10", "-20", "-30", "-40" } }, { 70, { "0", "-10", "-20", "-30" } }, { 20, { "0", "-20" } } };
+    for (const auto& c : cases)
+    {
+        const auto rows = OutMeter::scaleRows (400, c.fullHeight);
+        std::vector<juce::String> shown;
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            shown.push_back (rows[i].text);
+            if (i > 0)
+            {
+                EXPECT_GE (rows[i].y - rows[i - 1].y, 10) << c.fullHeight << " " << rows[i].text;
+            }
+        }
+        EXPECT_EQ (shown, c.shown) << c.fullHeight;
+    }
+}
+
 TEST (OutLevelMeter, holdsThePeakFallsInFortyTicksAndResetsOnlyNearTheTop)
 {
     FakeEffect fx (910, "Test", {});
