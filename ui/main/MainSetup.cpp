@@ -249,6 +249,9 @@ void MainComponent::changeLanguage (int language)
     const int before = uiLanguage.load();
     uiLanguage.store (language);
     installJuceTranslations();
+    // The menu bar reads its titles again; it kept the old language's until a menu opened.
+    if (menuBarModel != nullptr)
+        menuBarModel->menuItemsChanged();
     applyHelpSettings (true);
     for (auto* strip : strips)
         strip->refreshAccessibleTitles();

@@ -1,5 +1,7 @@
 // The scene box of the real main window on the desktop: a click opens the scene
-// picker whose rows edit the scene list, a popup click opens the scene menu.
+// picker whose rows edit the scene list, a popup click opens the scene menu; the
+// name dialogs take the keyboard; a message from before the window shows waits
+// for it; the menu bar follows a language change.
 
 #include "MainFixture.h"
 
@@ -139,11 +141,11 @@ TEST_F (SceneBox, theNameDialogsOpenWithTheKeyboardInTheirNameField)
     }
 }
 
-struct StartMessage : MainFixture
+struct PlainMain : MainFixture
 {
 };
 
-TEST_F (StartMessage, aFailedOpenBeforeTheWindowShowsWaitsForItAndIsThenInFront)
+TEST_F (PlainMain, aFailedOpenBeforeTheWindowShowsWaitsForItAndIsThenInFront)
 {
     main = std::make_unique<MainComponent>();
     auto damaged = home->root().getChildFile ("half.zantulite");
@@ -165,5 +167,28 @@ TEST_F (StartMessage, aFailedOpenBeforeTheWindowShowsWaitsForItAndIsThenInFront)
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     runMessages (50);
     main->removeFromDesktop();
+}
+
+TEST_F (PlainMain, aLanguageChangeRetitlesTheMenuBar)
+{
+    main = std::make_unique<MainComponent>();
+    auto* model = main->getMenuBarModel();
+    ASSERT_NE (model, nullptr);
+    struct Titles : juce::MenuBarModel::Listener
+    {
+        juce::StringArray seen;
+        void menuBarItemsChanged (juce::MenuBarModel* m) override { seen = m->getMenuBarNames(); }
+        void menuCommandInvoked (juce::MenuBarModel*, const juce::ApplicationCommandTarget::InvocationInfo&) override {}
+    } titles;
+    model->addListener (&titles);
+    main->sceneHost.messageSink() = [] (const juce::String&, const juce::String&) {};
+    main->changeLanguage (1);
+    runMessages (100);
+    EXPECT_EQ (titles.seen.joinIntoString (","), "File,Edit,Tampilan,Setup,Bantuan");
+    main->changeLanguage (0);
+    runMessages (100);
+    EXPECT_EQ (titles.seen.joinIntoString (","), "File,Edit,View,Setup,Help");
+    model->removeListener (&titles);
+    MainSceneHost::messageSink() = nullptr;
 }
 } // namespace
