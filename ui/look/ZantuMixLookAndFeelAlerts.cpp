@@ -127,6 +127,10 @@ juce::AlertWindow* ZantuMixLookAndFeel::createAlertWindow (const juce::String& t
         {
             button->getProperties().set ("alertDefault", true);
         }
+        // The first option holds the keyboard focus when the window opens: a focused button
+        // takes Return itself, and the window gives each button the same focus order, so the
+        // leftmost one (Cancel) would answer it.
+        button->setExplicitFocusOrder (button->getButtonText() == b0 ? 1 : 2);
     }
 
     if (! aw->containsAnyExtraComponents())

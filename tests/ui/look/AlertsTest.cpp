@@ -184,6 +184,34 @@ TEST_F (Alerts, paintingShowsTheBarOrTheBareIcon)
     EXPECT_LT (red.getGreen(), 90);
 }
 
+TEST_F (Alerts, returnAnswersWithTheFirstOptionAndEscapeWithCancel)
+{
+    // Pins the Delete Channel question: the leftmost button (Cancel) held the focus and took
+    // Return, so Return cancelled where the window promised the first option.
+    juce::LookAndFeel::setDefaultLookAndFeel (lf.get());
+    for (const auto& [key, expected] : { std::pair { enter, 1 }, std::pair { escape, 0 } })
+    {
+        int answer = -1;
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions().withTitle ("Delete Channel").withMessage ("Delete channel \"Audio 4\"?").withButton ("Delete").withButton ("Cancel"),
+                                      [&answer] (int result)
+                                      { answer = result; });
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        ASSERT_NE (alert, nullptr);
+        ASSERT_TRUE (testkit::pumpUntil ([alert]
+                                         { return alert->getPeer() != nullptr && alert->hasKeyboardFocus (true); }));
+        auto* focused = dynamic_cast<juce::TextButton*> (juce::Component::getCurrentlyFocusedComponent());
+        ASSERT_NE (focused, nullptr);
+        EXPECT_EQ (focused->getButtonText(), "Delete");
+
+        alert->getPeer()->handleKeyPress (key);
+        EXPECT_TRUE (testkit::pumpUntil ([&answer]
+                                         { return answer != -1; }));
+        EXPECT_EQ (answer, expected) << key.getTextDescription();
+        testkit::pumpFor (20);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
 TEST_F (Alerts, aMessageBoxShownByTheFrameworkIsBuiltHereAndAnswersWithItsResult)
 {
     juce::LookAndFeel::setDefaultLookAndFeel (lf.get());
