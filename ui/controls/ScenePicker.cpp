@@ -3,6 +3,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/controls/Mods.h"
+#include "ui/look/FocusGuard.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -585,7 +586,9 @@ void Holder::parentHierarchyChanged()
         auto* p = safe.getComponent();
         if (p == nullptr)
             return;
-        p->grabKeyboardFocus();
+        // Guarded: the popup's window gets the system focus only after this, and the framework
+        // then gave the keyboard to the popup itself, where the list's keys never arrived.
+        FocusGuard::grab (*p);
         const auto& rows = p->rows();
         for (size_t i = 0; i < rows.size(); ++i)
             if (rows[i].current)

@@ -365,6 +365,45 @@ TEST_F (ScenePickerTest, otherPicksDeletesAndRenamesCloseThePopupFirst)
     EXPECT_EQ (fake.renames, (std::vector<juce::String> { "Chorus" }));
 }
 
+TEST_F (ScenePickerTest, aLaunchedPickerHasTheKeyboardOnceItsWindowHasTheFocus)
+{
+    // The window the picker opens from, in front with the focus, as a scene box's would be.
+    juce::Component window;
+    window.setBounds (80, 80, 400, 200);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.toFront (true);
+    window.grabKeyboardFocus();
+    testkit::pumpUntil ([&]
+                        { return window.hasKeyboardFocus (true); },
+                        1000);
+
+    auto holder = ScenePicker::makePresetPicker (window, fake.host());
+    auto* panel = &holder->getPanel();
+    GlassPopup::launch (std::move (holder), window.getScreenBounds());
+    auto* popup = GlassPopup::current();
+    ASSERT_NE (popup, nullptr);
+    // The system gives the popup's window the focus a little later; the list keeps the keys.
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return popup->getPeer() != nullptr && popup->getPeer()->isFocused(); },
+                                     2000));
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return panel->hasKeyboardFocus (true); },
+                                     2000));
+
+    // Return on the focused row, as a key of the popup's window, picks the current row.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    ASSERT_NE (focused, nullptr);
+    focused->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return ! fake.picks.empty(); },
+                                     1000));
+    popup->exitModalState (0);
+    testkit::pumpUntil ([]
+                        { return GlassPopup::current() == nullptr; },
+                        500);
+}
+
 TEST_F (ScenePickerTest, deleteMarkWithoutADeleteCallbackPicksTheRow)
 {
     auto p = panel (true, false);
