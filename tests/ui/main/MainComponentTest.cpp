@@ -5,6 +5,7 @@
 
 #include "app/DataFolders.h"
 #include "engine/RoutingIds.h"
+#include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/LearnActions.h"
 #include "ui/main/ProgramHooks.h"
@@ -137,16 +138,29 @@ TEST_F (MainWindow, deletedAtAnyTimeTheDelayedTasksDoNothing)
         if (afterMs > 0)
             runMessages (afterMs);
         main.reset();
-        runMessages (2300 - afterMs);
+        ASSERT_TRUE (testkit::pumpPastTimers (2100 - afterMs)) << afterMs; // both tasks were due by then
         EXPECT_EQ (MainComponent::delayedTasksRun, 0) << afterMs;
     }
 
-    // Kept alive, the update check runs after one second and the account task after two.
+    // Kept alive, the update check runs after one second and the account task after two
+    // (a loaded machine may run them late, never early).
     MainComponent::delayedTasksRun = 0;
+    const auto created = juce::Time::getMillisecondCounterHiRes();
     main = std::make_unique<MainComponent>();
-    runMessages (1300);
-    EXPECT_EQ (MainComponent::delayedTasksRun, 1);
-    runMessages (1000);
+    double firstAtMs = 0.0, secondAtMs = 0.0;
+    ASSERT_TRUE (testkit::pumpUntil (
+        [&]
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes() - created;
+            if (MainComponent::delayedTasksRun >= 1 && firstAtMs == 0.0)
+                firstAtMs = now;
+            if (MainComponent::delayedTasksRun >= 2 && secondAtMs == 0.0)
+                secondAtMs = now;
+            return MainComponent::delayedTasksRun >= 2;
+        },
+        20000));
+    EXPECT_GE (firstAtMs, 1000.0);
+    EXPECT_GE (secondAtMs, 2000.0);
     EXPECT_EQ (MainComponent::delayedTasksRun, 2);
     EXPECT_NE (main->tokenStore, nullptr);
     MainComponent::updateCheckDelayMs = updateDelay;

@@ -76,9 +76,13 @@ struct StripMenuWindow : ChannelsFixture
             return false;
         for (int i = 0; i < steps; ++i)
             window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        // The choice runs once the menu's window has gone, and may post steps of its own.
+        juce::Component::SafePointer<juce::Component> menuWindow (window);
         window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        runMessages (30);
-        return true;
+        return testkit::pumpUntil ([&menuWindow]
+                                   { return menuWindow == nullptr; },
+                                   5000)
+               && testkit::pumpPostedCalls();
     }
 
     juce::Component focus;
@@ -263,7 +267,11 @@ TEST_F (StripMenuWindow, renameFromTheMenuLeavesTheNameEditorOpenWithTheFocus)
     ASSERT_TRUE (choose (s, "Rename"));
     ASSERT_TRUE (testkit::pumpUntil ([&s]
                                      { return s.nameEditor != nullptr; }));
-    runMessages (100); // the window's focus settles
+    // The window's focus settles; the editor keeps it (losing it would close the editor).
+    EXPECT_TRUE (testkit::pumpUntil ([&s]
+                                     { return s.nameEditor == nullptr || s.nameEditor->hasKeyboardFocus (false); },
+                                     5000));
+    ASSERT_NE (s.nameEditor, nullptr);
     EXPECT_TRUE (s.nameEditor->hasKeyboardFocus (false));
     s.nameEditor->setText ("Bass", juce::dontSendNotification);
     s.nameEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
