@@ -44,7 +44,7 @@ TEST (OfflineDevice, theDeviceManagerOpensItAndItRuns)
 
     CountingCallback callback;
     manager.addAudioCallback (&callback);
-    for (int i = 0; i < 200 && callback.blocks < 5; ++i)
+    for (int i = 0; i < 2000 && callback.blocks < 5; ++i) // up to 10 s on a loaded machine
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     manager.removeAudioCallback (&callback);
     EXPECT_GE (callback.blocks.load(), 5);

@@ -33,7 +33,7 @@ TEST (FileReveal, defaultLauncherRunsAProgramWithoutAShell)
     auto marker = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("reveal $(x) 'q'", ".txt");
     auto launch = platform::defaultProcessLauncher();
     ASSERT_TRUE (launch ({ "touch", marker.getFullPathName() }));
-    for (int i = 0; i < 200 && ! marker.existsAsFile(); ++i)
+    for (int i = 0; i < 1000 && ! marker.existsAsFile(); ++i) // up to 10 s on a loaded machine
         juce::Thread::sleep (10);
     EXPECT_TRUE (marker.existsAsFile());
     marker.deleteFile();

@@ -237,7 +237,7 @@ TEST_F (HostFixture, lv2PluginsRunWithEveryDeclaredAudioPortConnectedOrAreRefuse
         called = true;
         EXPECT_EQ (effect, nullptr);
         asyncError = text; });
-    for (int i = 0; i < 100 && ! called; ++i)
+    for (int i = 0; i < 500 && ! called; ++i) // up to 10 s on a loaded machine
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (asyncError, error);
 

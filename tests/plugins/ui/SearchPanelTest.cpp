@@ -4,6 +4,7 @@
 #include "plugins/ui/SearchPanel.h"
 #include "platform/A11y.h"
 #include "tests/plugins/ui/PluginUiTestSupport.h"
+#include "tests/support/MessagePump.h"
 #include "ui/controls/GlassPopup.h"
 
 using PluginSearch::Entry;
@@ -226,8 +227,9 @@ TEST (SearchPanel, theFieldTakesTheFocusWhenThePanelIsPutIntoAWindow)
         holder.toFront (true);
         pump (20);
         holder.addAndMakeVisible (panel);
-        for (int i = 0; i < 30 && ! panel.searchBox.hasKeyboardFocus (false); ++i)
-            pump (10);
+        testkit::pumpUntil ([&panel]
+                            { return panel.searchBox.hasKeyboardFocus (false); },
+                            3000);
     }
     EXPECT_TRUE (panel.searchBox.hasKeyboardFocus (false));
 }

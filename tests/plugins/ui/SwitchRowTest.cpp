@@ -4,6 +4,7 @@
 
 #include "tests/plugins/ui/MenuDump.h"
 #include "tests/plugins/ui/PluginUiTestSupport.h"
+#include "tests/support/MessagePump.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 
 namespace
@@ -71,7 +72,9 @@ TEST (SwitchRow, aReleaseInsideTogglesRewritesThePrefsAndTheTickMovesWhileTheMen
         pluginui::ForegroundWindow foreground;
         juce::Desktop::setMousePosition ({ 1900, 1060 });
         options.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 300, 300, 10, 10 }));
-        pump (200);
+        testkit::pumpUntil ([]
+                            { return pluginui::visibleSwitchRows().size() == 3 || ! juce::Process::isForegroundProcess(); },
+                            5000);
         auto rows = pluginui::visibleSwitchRows();
         if (rows.size() != 3 && ! juce::Process::isForegroundProcess())
             continue;
