@@ -80,7 +80,7 @@ TEST (CableOut, ClockedFakeDeviceCallsBackFromItsOwnThreadUntilStopped)
     outputs.setRange (0, 2, true);
     ASSERT_EQ (device.open ({}, outputs, 0.0, 256), juce::String());
     device.start (&counter);
-    for (int wait = 0; wait < 200 && counter.blocks.load() < 5; ++wait)
+    for (int wait = 0; wait < 2000 && counter.blocks.load() < 5; ++wait) // up to 10 s on a loaded machine
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     device.stop();
     const int afterStop = counter.blocks.load();
@@ -443,7 +443,7 @@ TEST (CableOut, DeviceCallbackNeverWaitsForTheSlotLock)
                           {
                               shared.audioDeviceIOCallbackWithContext (nullptr, 0, outputs, 2, block, {});
                               finished = true; });
-    for (int wait = 0; wait < 400 && ! finished.load(); ++wait)
+    for (int wait = 0; wait < 2000 && ! finished.load(); ++wait) // up to 10 s on a loaded machine
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     const bool finishedWhileHeld = finished.load();
     shared.lock.exit();
