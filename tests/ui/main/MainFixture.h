@@ -2,8 +2,11 @@
 
 // A main window on the offline device with empty settings in a temporary home.
 
+#include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
+#include "ui/main/KeyBindings.h"
 #include "ui/main/MainComponent.h"
+#include "ui/main/StartupHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,10 @@ struct MainFixture : ::testing::Test
     void TearDown() override
     {
         main.reset();
+        // A learn a test started and left waiting is program-wide: it would take the next
+        // test's keys.
+        FaderMidi::pendingLearn().reset();
+        FaderMidi::learnPending() = false;
         home.reset();
         unsetenv ("ZANTU_AUDIO_DEVICES");
         unsetenv ("ZANTU_DEV_INPUT");
