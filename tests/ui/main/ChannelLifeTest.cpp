@@ -105,8 +105,9 @@ TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
     ASSERT_NE (modalBox(), nullptr);
     EXPECT_EQ (modalBox()->getName(), "Delete Channel");
     modalBox()->exitModalState (1);
-    for (int i = 0; i < 50 && main->strips.size() > 7; ++i)
-        runMessages (5);
+    testkit::pumpUntil ([this]
+                        { return main->strips.size() <= 7; },
+                        10000);
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Audio 2", "Audio 3", "Audio 4", "Aux 1", "Group 1", "Master" }));
     MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 0; };
@@ -154,8 +155,9 @@ TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
                              { ++completions; });
     // Another removal takes one of them meanwhile: it is passed over.
     main->strips.removeObject (list[150]);
-    for (int i = 0; i < 400 && completions == 0; ++i)
-        runMessages (2);
+    testkit::pumpUntil ([&completions]
+                        { return completions != 0; },
+                        20000);
     MainComponent::removalClock = []
     { return juce::Time::getMillisecondCounterHiRes(); };
     MainComponent::removalStepHook = nullptr;
@@ -164,7 +166,7 @@ TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
     EXPECT_EQ (main->strips.size(), 8);
     EXPECT_GT (slices.size(), 10u);
     EXPECT_LE (*std::max_element (slices.begin(), slices.end()), 10);
-    runMessages (20);
+    ASSERT_TRUE (testkit::pumpPastTimers (20)); // a step still to come would have run
     EXPECT_EQ (completions, 1);
 }
 

@@ -78,8 +78,9 @@ TEST_F (MenuBar, menusComeFromTheBuildersAndTheCaptureTargetIsRestored)
     auto* question = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (question, nullptr) << "the delete asks first";
     question->exitModalState (1);
-    for (int i = 0; i < 100 && main->strips.size() == 8; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    testkit::pumpUntil ([this]
+                        { return main->strips.size() != 8; },
+                        10000);
     EXPECT_EQ (main->strips.size(), 7);
     bar.menuItemSelected (0, 1);
     bar.menuItemSelected (5, 7);

@@ -67,11 +67,13 @@ TEST_F (NewTrackFlow, twentyChannelsArriveEightAtATimeAndEndSelected)
     main->createNewChannels ({ NewTrackRequest { 0, 20, 1, 1, true, false } });
     EXPECT_EQ (main->strips.size(), 16) << "the first step runs at once and makes eight";
     std::set<int> seen;
-    for (int i = 0; i < 200 && main->strips.size() < 28; ++i)
-    {
-        runMessages (1);
-        seen.insert (main->strips.size());
-    }
+    testkit::pumpUntil (
+        [&]
+        {
+            seen.insert (main->strips.size());
+            return main->strips.size() >= 28;
+        },
+        10000);
     ASSERT_EQ (main->strips.size(), 28);
     for (int count : seen)
         EXPECT_TRUE (count == 16 || count == 24 || count == 28) << count;
@@ -94,8 +96,9 @@ TEST_F (NewTrackFlow, overlappingRunsNumberUniquelyAndAuxChannelsTakeOnlySumBuse
 {
     main->createNewChannels ({ NewTrackRequest { 2, 10, 3, 1, false, false } });
     main->createNewChannels ({ NewTrackRequest { 2, 10, 14, 1, false, false }, NewTrackRequest { 0, 3, 17, 24, false, true } });
-    for (int i = 0; i < 100 && main->strips.size() < 31; ++i)
-        runMessages (1);
+    testkit::pumpUntil ([this]
+                        { return main->strips.size() >= 31; },
+                        10000);
     ASSERT_EQ (main->strips.size(), 31);
     std::set<int> auxNumbers;
     int onBus = 0, onNone = 0;

@@ -27,8 +27,9 @@ struct SceneBox : MainFixture
         // Menus close themselves while the program is not in front; with no window manager a
         // new window is only in front once it asks for the focus.
         main->toFront (true);
-        for (int i = 0; i < 50 && ! juce::Process::isForegroundProcess(); ++i)
-            runMessages (10);
+        testkit::pumpUntil ([]
+                            { return juce::Process::isForegroundProcess(); },
+                            5000);
         runMessages (50);
     }
 

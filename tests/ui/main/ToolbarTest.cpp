@@ -425,8 +425,9 @@ TEST_F (Toolbar, clickedOnTheDesktopTheMenusAndDialogsOpen)
     // Menus close themselves while the program is not in front; with no window manager a
     // new window is only in front once it asks for the focus.
     main->toFront (true);
-    for (int i = 0; i < 50 && ! juce::Process::isForegroundProcess(); ++i)
-        runMessages (10);
+    testkit::pumpUntil ([]
+                        { return juce::Process::isForegroundProcess(); },
+                        5000);
     runMessages (50);
 
     // UI zoom opens its menu; dismissing it changes nothing.

@@ -107,7 +107,7 @@ TEST (WebRemoteServer, brokenPipesAreIgnoredAndAFreePortAcceptsAConnection)
     EXPECT_TRUE (remote.isRunning());
     juce::StreamingSocket client;
     ASSERT_TRUE (client.connect ("127.0.0.1", remote.port, 1000));
-    for (int i = 0; i < 100 && remote.acceptedConnections.load() == 0; ++i)
+    for (int i = 0; i < 1000 && remote.acceptedConnections.load() == 0; ++i) // up to 10 s on a loaded machine
         juce::Thread::sleep (10);
     EXPECT_EQ (remote.acceptedConnections.load(), 1);
     remote.stop();
