@@ -147,4 +147,18 @@ void focusTextField (juce::AlertWindow& window, const juce::String& fieldName)
         field->selectAll();
     }
 }
+void focusDefaultButton (juce::AlertWindow& window)
+{
+    juce::TextButton* returnButton = nullptr;
+    for (auto* child : window.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+        {
+            const auto isDefault = returnButton == nullptr && button->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey));
+            button->setExplicitFocusOrder (isDefault ? 1 : 2);
+            if (isDefault)
+                returnButton = button;
+        }
+    if (returnButton != nullptr)
+        FocusGuard::grab (*returnButton);
+}
 } // namespace DialogUtil

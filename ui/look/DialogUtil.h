@@ -76,4 +76,11 @@ void placeNearMouseSoon (juce::Component& component);
     once the window is modal: the framework gives it to the first button, so what the user
     types would reach nothing. */
 void focusTextField (juce::AlertWindow& window, const juce::String& fieldName);
+
+/** Gives the keyboard focus to the alert window's button that Return stands for (and makes it
+    first in the focus order), once the window is modal. The window gives every button the same
+    focus order, so the leftmost one, Cancel, would be focused and take Return itself; in a
+    window with tick boxes or lists, their first box would. Windows with a name field focus the
+    field instead (focusTextField). */
+void focusDefaultButton (juce::AlertWindow& window);
 } // namespace DialogUtil

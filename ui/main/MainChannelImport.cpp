@@ -43,6 +43,7 @@ void MainComponent::importChannelsFromScene (int source)
                                                                       if (safe != nullptr && result == 1)
                                                                           safe->importChannels (*items, order, panel->tickedRows()); }),
                              true);
+    DialogUtil::focusDefaultButton (*window);
 }
 
 void MainComponent::importChannels (const std::vector<ChannelImport::Item>& items, const std::vector<int>& order, const juce::Array<int>& ticked)

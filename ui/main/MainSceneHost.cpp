@@ -255,6 +255,7 @@ void MainSceneHost::showImportScenesDialog (const SceneImportRequest& request, s
                                                                       if (safe != nullptr && result == 1 && confirmed)
                                                                           confirmed (list->ticked(), picker->positions.getSelectedId()); }),
                              true);
+    DialogUtil::focusDefaultButton (*window);
 }
 
 void MainSceneHost::post (std::function<void()> function)

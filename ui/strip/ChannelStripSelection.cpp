@@ -123,6 +123,7 @@ void ChannelStrip::showCopyPartsDialog()
                                                                               if (mask != 0)
                                                                                   s->copyToClipboard (mask); }),
                              true);
+    DialogUtil::focusDefaultButton (*window);
 }
 
 void ChannelStrip::pasteFromClipboard()

@@ -153,3 +153,20 @@ TEST_F (CopyParts, theCopyDialogRemembersItsChoiceAndAnEmptyOneCopiesNothing)
     testkit::pumpFor (20);
     EXPECT_EQ (PresetParts::lastMask, 1u);
 }
+
+TEST_F (CopyParts, returnInTheCopyDialogCopies)
+{
+    // Cancel, the leftmost button, held the focus and took Return: nothing was copied.
+    testkit::TempDataFolder temp;
+    auto& s = make();
+    ChannelStrip::clipboardHoldsChannel = false;
+    s.showCopyPartsDialog();
+    auto* window = dialog();
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (testkit::pumpUntil ([window]
+                                     { return window->getPeer() != nullptr && window->hasKeyboardFocus (true); }));
+    window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (testkit::pumpUntil ([]
+                                     { return ChannelStrip::clipboardHoldsChannel; }));
+    EXPECT_EQ (dialog(), nullptr);
+}
