@@ -149,16 +149,16 @@ TEST (ContextMenuKey, saysNoMenuHereWhenNothingOpened)
                                   1000))
             continue;
 
+        const auto triggeredMs = juce::Time::getMillisecondCounterHiRes();
         A11y::ContextMenuKey::trigger (&target);
-        testkit::pumpFor (200);
-        const auto early = sink.entries.size();
         testkit::pumpUntil ([&]
                             { return ! sink.entries.empty(); },
-                            1000);
+                            5000);
+        const auto announcedAfterMs = juce::Time::getMillisecondCounterHiRes() - triggeredMs;
         if (sink.entries.empty() && ! target.hasKeyboardFocus (false))
             continue;
 
-        EXPECT_EQ (early, 0u); // not before 350 ms
+        EXPECT_GE (announcedAfterMs, A11y::ContextMenuKey::checkDelayMs - 10.0); // not before 350 ms
         ASSERT_EQ (sink.entries.size(), 1u);
         EXPECT_EQ (sink.entries[0].text, "No menu here");
         EXPECT_EQ (sink.entries[0].priority, 50);

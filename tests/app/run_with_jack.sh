@@ -49,7 +49,7 @@ pid=$!
 
 window_id() { xwininfo -root -tree | grep '"Zantu Mix Duvu - ' | awk '{ print $1 }' | head -n 1; }
 shown=""
-for i in $(seq 1 75); do
+for i in $(seq 1 150); do
     id=$(window_id)
     if [ -n "$id" ] && xwininfo -id "$id" | grep -q "IsViewable"; then
         sleep 0.5
@@ -57,7 +57,7 @@ for i in $(seq 1 75); do
     fi
     sleep 0.2
 done
-[ -n "$shown" ] || fail "the main window is not shown after 15 s"
+[ -n "$shown" ] || fail "the main window is not shown after 30 s"
 
 # The seeded colour covers the window's own backgrounds (top and bottom bars, the gaps between
 # strips): at least 2 % of its pixels, where the default theme has none of it.

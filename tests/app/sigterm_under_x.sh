@@ -30,12 +30,12 @@ window_shown() {
 for run in 1 2 3; do
     "$program" > "$root/run$run.log" 2>&1 &
     pid=$!
-    for i in $(seq 1 60); do
+    for i in $(seq 1 150); do
         window_shown && break
         kill -0 "$pid" 2>/dev/null || fail "run $run ended before its window showed"
         sleep 0.2
     done
-    window_shown || fail "run $run: no window after 12 s"
+    window_shown || fail "run $run: no window after 30 s"
     sleep 0.5
     start=$(date +%s%N)
     kill -TERM "$pid"

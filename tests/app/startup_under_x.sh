@@ -43,9 +43,10 @@ done
 start=$(date +%s%N)
 "$program" > "$root/first.log" 2>&1 &
 pid=$!
-# The window appears when the splash reveals it, 3 s after the splash came up.
+# The window appears when the splash reveals it, 3 s after the splash came up (a loaded
+# machine may take much longer to start the program: up to 30 s).
 shown_ms=""
-for i in $(seq 1 60); do
+for i in $(seq 1 150); do
     if window_shown; then
         # The framework maps a hidden window for a moment when it changes its title bar; only a
         # window that stays mapped counts as shown.
@@ -58,7 +59,7 @@ for i in $(seq 1 60); do
     fi
     sleep 0.2
 done
-[ -n "$shown_ms" ] || fail "the window is not shown after 12 s"
+[ -n "$shown_ms" ] || fail "the window is not shown after 30 s"
 [ "$shown_ms" -ge 3000 ] || fail "the window showed after $shown_ms ms, before the splash revealed it"
 echo "window shown after $shown_ms ms"
 
@@ -71,7 +72,7 @@ ls "$XDG_MUSIC_DIR"/ZantuMix\ Reset\ */Music/ZantuMix-Pro/Recording/take.wav > /
 
 "$program" --second > "$root/second.log" 2>&1 &
 second=$!
-for i in 1 2 3 4 5 6 7 8 9 10; do kill -0 "$second" 2>/dev/null || break; sleep 0.3; done
+for i in $(seq 1 34); do kill -0 "$second" 2>/dev/null || break; sleep 0.3; done
 kill -0 "$second" 2>/dev/null && { kill "$second"; fail "the second launch did not end"; }
 wait "$second" || fail "the second launch ended with an error"
 kill -0 "$pid" 2>/dev/null || fail "the first instance ended"

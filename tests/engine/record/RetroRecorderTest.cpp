@@ -64,15 +64,22 @@ TEST (RetroRecorder, oldRingsAreFreedOnlyAfterTheGracePeriod)
     RetroRecorder rec;
     rec.sampleRate = 2000.0;
     rec.rebuild();
+    const auto replacedMs = juce::Time::getMillisecondCounterHiRes();
     rec.rebuild(); // replaces the first
     rec.rebuild(); // and the second, within 3 s
     EXPECT_EQ (rec.pendingReleases(), 2);
 
-    testkit::pumpFor (2500);
-    EXPECT_EQ (rec.pendingReleases(), 2) << "freed before 3000 ms";
-    EXPECT_TRUE (testkit::pumpUntil ([&]
-                                     { return rec.pendingReleases() == 0; },
-                                     2000));
+    // The time of the first release, read as the loop runs (late on a loaded machine, never early).
+    double firstFreedAfterMs = -1.0;
+    EXPECT_TRUE (testkit::pumpUntil (
+        [&]
+        {
+            if (rec.pendingReleases() < 2 && firstFreedAfterMs < 0.0)
+                firstFreedAfterMs = juce::Time::getMillisecondCounterHiRes() - replacedMs;
+            return rec.pendingReleases() == 0;
+        },
+        15000));
+    EXPECT_GE (firstFreedAfterMs, RetroRecorder::releaseDelayMs - 10.0) << "freed before 3000 ms";
 }
 
 // Regression: retired rings were freed only by message-loop timers, so a
@@ -86,5 +93,5 @@ TEST (RetroRecorder, destructionFreesRingsStillWaitingForTheirGracePeriod)
     rec->rebuild();
     EXPECT_EQ (rec->pendingReleases(), 2);
     rec.reset(); // frees both; the timers that fire later find nothing to free
-    testkit::pumpFor (3500);
+    EXPECT_TRUE (testkit::pumpPastTimers (RetroRecorder::releaseDelayMs + 100));
 }

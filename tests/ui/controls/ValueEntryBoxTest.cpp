@@ -118,7 +118,7 @@ TEST (GlassPopup, handsTheBackdropHookThreeDelayedCallsOnlyWithAMenuStyle)
         menuStyle = style;
         const auto area = GlassPopup::userAreaFor ({ 300, 300 });
         GlassPopup::launch (std::make_unique<ValueEntryBox> ("1", [] (double) {}), { area.getX() + 300, area.getY() + 300, 30, 30 });
-        testkit::pumpFor (320);
+        ASSERT_TRUE (testkit::pumpPastTimers (300)); // the calls at 0, 60 and 250 ms have come
         EXPECT_EQ (modes, style == 0 ? std::vector<int>() : std::vector<int> ({ 3, 3, 3 })) << "style " << style;
         if (auto* popup = GlassPopup::current())
             popup->exitModalState (0);
@@ -130,7 +130,7 @@ TEST (GlassPopup, handsTheBackdropHookThreeDelayedCallsOnlyWithAMenuStyle)
     modes.clear();
     GlassPopup::launch (std::make_unique<ValueEntryBox> ("1", [] (double) {}), { 300, 300, 30, 30 });
     GlassPopup::current()->exitModalState (0);
-    testkit::pumpFor (320);
+    ASSERT_TRUE (testkit::pumpPastTimers (300));
     EXPECT_LE (modes.size(), 1u);
 
     menuBackdropHook = nullptr;

@@ -153,7 +153,7 @@ TEST_F (LookFixture, bigMenuFromAComboSurvivesAModalAlertAndEndsAtTheNextTick)
     // A modal alert keeps the flag up.
     juce::AlertWindow alert ("Question", "Really?", juce::MessageBoxIconType::NoIcon);
     alert.enterModalState (false);
-    testkit::pumpFor (350);
+    ASSERT_TRUE (testkit::pumpPastTimers (350));
     EXPECT_TRUE (lf.bigMenuTimer.bigMenuOpen);
 
     alert.exitModalState (0);

@@ -54,7 +54,7 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
     wizard->cancelButton.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return wizard == nullptr; }));
-    testkit::pumpFor (50);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (main->scenes.size(), 1u);
     EXPECT_EQ (stripNames (*main), before);
 
@@ -95,7 +95,7 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
     EXPECT_EQ (main->sceneBox.getText(), "Show");
 
     // The port check 500 ms later finds pair 7-8 on the device and leaves it.
-    testkit::pumpFor (700);
+    ASSERT_TRUE (testkit::pumpPastTimers (600));
     EXPECT_EQ (main->strips[0]->engineChannel.outputId.load(), 13);
 }
 
@@ -118,7 +118,9 @@ TEST_F (NewSceneFlow, fileAndSceneCommandsReachTheSceneList)
     main->pushUndoIfChanged();
     main->document->unsavedChanges = false;
     EXPECT_TRUE (main->performCommand ("file.new"));
-    testkit::pumpFor (20);
+    testkit::pumpUntil ([this]
+                        { return main->scenes.size() == 1; },
+                        5000);
     ASSERT_EQ (main->scenes.size(), 1u);
     EXPECT_EQ (main->scenes[0].name, "Init Scene");
     EXPECT_EQ (main->strips[0]->name, "Audio 1");
