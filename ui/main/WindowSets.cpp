@@ -25,9 +25,14 @@ juce::Array<juce::var> WindowSets::load (const juce::PropertiesFile* settings)
     if (text.length() > windowSetsTextCap)
         return {};
     const auto parsed = JsonText::parseShallow (text);
+    juce::Array<juce::var> sets;
+    // Entries that are not sets (a number, null, a list: an edited or damaged setting) would show as
+    // nameless menu items that recall nothing; they are left out.
     if (const auto* list = parsed.getArray())
-        return *list;
-    return {};
+        for (const auto& entry : *list)
+            if (entry.getDynamicObject() != nullptr)
+                sets.add (entry);
+    return sets;
 }
 
 void WindowSets::save (juce::PropertiesFile* settings, const juce::Array<juce::var>& list)

@@ -80,11 +80,16 @@ TEST (WindowSetList, boundsTextNamesAndDeletion)
     EXPECT_FALSE (WindowSets::remove (settings.get(), 2));
     EXPECT_FALSE (WindowSets::remove (settings.get(), -1));
 
-    for (const char* bad : { "not json", R"({"name":"x"})", "" })
+    for (const char* bad : { "not json", R"({"name":"x"})", "", "[7, null, \"x\", []]" })
     {
         settings->setValue ("windowSets", bad);
         EXPECT_TRUE (WindowSets::load (settings.get()).isEmpty()) << bad;
     }
+    // Entries that are no sets are left out, and deleting goes by the sets alone.
+    settings->setValue ("windowSets", R"([7, {"name":"a","set":1}, null, {"name":"b","set":2}])");
+    EXPECT_EQ (names (WindowSets::load (settings.get())), (juce::StringArray { "a=1", "b=2" }));
+    EXPECT_TRUE (WindowSets::remove (settings.get(), 1));
+    EXPECT_EQ (names (WindowSets::load (settings.get())), (juce::StringArray { "a=1" }));
 }
 
 TEST (UiLayoutObject, keysAndLenientNumbers)
