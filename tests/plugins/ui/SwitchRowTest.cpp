@@ -39,6 +39,13 @@ struct LookScope
     ZantuMixLookAndFeel look;
 };
 
+/** Puts the pointer back where it was: the display, and its pointer, outlive the test process. */
+struct PointerBack
+{
+    juce::Point<int> at = juce::Desktop::getMousePosition();
+    ~PointerBack() { juce::Desktop::setMousePosition (at); }
+};
+
 struct Counter : juce::ChangeListener
 {
     int calls = 0;
@@ -49,6 +56,7 @@ struct Counter : juce::ChangeListener
 TEST (SwitchRow, aReleaseInsideTogglesRewritesThePrefsAndTheTickMovesWhileTheMenuStaysOpen)
 {
     LookScope lookScope;
+    PointerBack pointerBack;
     testkit::TempDataFolder temp;
     PluginHost host (pluginui::hostOptions (temp.root().getChildFile ("ZantuMix"), false));
     pluginui::addDescription (host, pluginui::fakeDescription ("Big Verb", "Acme", "VST3", "Fx|Reverb"));

@@ -120,7 +120,7 @@ TEST_F (DialogUtilTest, theBoxOpensModalAtTheAnchorAndAnswersOnceWithItsButton)
 
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return ! results.empty(); }));
-    testkit::pumpFor (50);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (results, std::vector<int> { okResult });
     EXPECT_EQ (box.getComponent(), nullptr); // deleted when dismissed
 }
@@ -201,7 +201,7 @@ TEST_F (PlacementTest, soonPlacesAtTheMainWindowCentreNowAndAgainAfterLayoutButN
     EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (300, 200).withCentre (centre));
 
     dialog.setSize (400, 100); // laid out after the first placement
-    testkit::pumpFor (30);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (400, 100).withCentre (centre));
 
     // Deleted before the second placement runs: nothing is touched (clean under ASan).
@@ -209,5 +209,5 @@ TEST_F (PlacementTest, soonPlacesAtTheMainWindowCentreNowAndAgainAfterLayoutButN
     gone->setSize (300, 200);
     DialogUtil::placeNearMouseSoon (*gone);
     gone.reset();
-    testkit::pumpFor (30);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
 }

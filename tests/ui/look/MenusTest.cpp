@@ -157,7 +157,7 @@ TEST_F (Menus, backdropIsPostedAndSkippedWhenTheHookOrWindowIsGone)
         juce::Component window;
         lf->preparePopupMenuWindow (window);
         EXPECT_TRUE (hookCalls.empty()); // posted, not called at once
-        testkit::pumpFor (50);
+        ASSERT_TRUE (testkit::pumpPostedCalls());
         ASSERT_EQ (hookCalls.size(), 1u);
         EXPECT_EQ (hookCalls[0].window, &window);
         EXPECT_EQ (hookCalls[0].style, 2);
@@ -166,7 +166,7 @@ TEST_F (Menus, backdropIsPostedAndSkippedWhenTheHookOrWindowIsGone)
         // The hook emptied before the call runs: nothing happens.
         lf->preparePopupMenuWindow (window);
         menuBackdropHook = nullptr;
-        testkit::pumpFor (50);
+        ASSERT_TRUE (testkit::pumpPostedCalls());
         EXPECT_EQ (hookCalls.size(), 1u);
     }
 
@@ -175,13 +175,13 @@ TEST_F (Menus, backdropIsPostedAndSkippedWhenTheHookOrWindowIsGone)
     auto window = std::make_unique<juce::Component>();
     lf->preparePopupMenuWindow (*window);
     window.reset();
-    testkit::pumpFor (50);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (hookCalls.size(), 1u);
 
     // Style 0 posts nothing.
     menuStyle = 0;
     juce::Component other;
     lf->preparePopupMenuWindow (other);
-    testkit::pumpFor (50);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (hookCalls.size(), 1u);
 }
