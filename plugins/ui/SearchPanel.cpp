@@ -3,6 +3,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/controls/Mods.h"
+#include "ui/look/FocusGuard.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -187,12 +188,13 @@ void SearchPanel::parentHierarchyChanged()
 {
     searchBox.grabKeyboardFocus();
     // The popup is put on the screen and made modal after its content is added; the
-    // field takes the focus again once it shows, so typing starts at once.
+    // field takes the focus again once it shows, so typing starts at once, and keeps it
+    // through the main window's focus coming back from the menu the popup was chosen in.
     juce::Component::SafePointer<SearchPanel> weak (this);
     juce::MessageManager::callAsync ([weak]
                                      {
         if (weak != nullptr && weak->isShowing())
-            weak->searchBox.grabKeyboardFocus(); });
+            FocusGuard::grab (weak->searchBox); });
 }
 
 bool SearchPanel::keyPressed (const juce::KeyPress& key, juce::Component*)

@@ -5,20 +5,24 @@ void FocusGuard::grab (juce::Component& target)
     JUCE_ASSERT_MESSAGE_THREAD
 
     target.grabKeyboardFocus();
-    // The guard owns itself: it deletes itself once it took the focus back, its target closed or
-    // its time ran out.
+    // The guard owns itself: it deletes itself once its time ran out, the user pressed the mouse
+    // or its target closed.
     new FocusGuard (target);
 }
 
 FocusGuard::FocusGuard (juce::Component& targetIn) : target (&targetIn)
 {
-    juce::Desktop::getInstance().addFocusChangeListener (this);
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.addFocusChangeListener (this);
+    desktop.addGlobalMouseListener (this);
     startTimer (watchMs);
 }
 
 FocusGuard::~FocusGuard()
 {
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    auto& desktop = juce::Desktop::getInstance();
+    desktop.removeFocusChangeListener (this);
+    desktop.removeGlobalMouseListener (this);
 }
 
 void FocusGuard::globalFocusChanged (juce::Component*)
@@ -29,10 +33,12 @@ void FocusGuard::globalFocusChanged (juce::Component*)
         finish();
         return;
     }
-    if (t->hasKeyboardFocus (true))
-        return;
+    if (! t->hasKeyboardFocus (true))
+        t->grabKeyboardFocus();
+}
 
-    t->grabKeyboardFocus();
+void FocusGuard::mouseDown (const juce::MouseEvent&)
+{
     finish();
 }
 
@@ -43,7 +49,7 @@ void FocusGuard::timerCallback()
 
 void FocusGuard::finish()
 {
-    // Called from the desktop's listener loop (which reads nothing of a listener removed during
+    // Called from the desktop's listener loops (which read nothing of a listener removed during
     // its call) or from the guard's own timer callback, after which neither touches the guard.
     delete this;
 }

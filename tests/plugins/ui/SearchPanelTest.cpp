@@ -233,3 +233,31 @@ TEST (SearchPanel, theFieldTakesTheFocusWhenThePanelIsPutIntoAWindow)
     }
     EXPECT_TRUE (panel.searchBox.hasKeyboardFocus (false));
 }
+
+TEST (SearchPanel, theFieldKeepsTheFocusWhenTheWindowGetsItBackFromTheMenu)
+{
+    // "Search Default" is chosen in a menu; the window's focus comes back from the menu after
+    // the field took it and went silently to what held it before: typed keys reached nothing.
+    juce::Component holder;
+    juce::TextEditor before;
+    holder.setBounds (100, 100, SearchPanel::panelWidth, SearchPanel::panelHeight + 30);
+    before.setBounds (0, SearchPanel::panelHeight, 100, 24);
+    holder.addAndMakeVisible (before);
+    holder.addToDesktop (0);
+    holder.setVisible (true);
+    holder.toFront (true);
+    ASSERT_TRUE (testkit::pumpUntil ([&holder]
+                                     { return holder.getPeer()->isFocused(); },
+                                     3000));
+    before.grabKeyboardFocus();
+    holder.getPeer()->handleFocusLoss(); // the press in the menu
+
+    SearchPanel panel (sampleEntries(), 0, false, {});
+    panel.setBounds (0, 0, SearchPanel::panelWidth, SearchPanel::panelHeight);
+    holder.addAndMakeVisible (panel);
+    pump (30);
+    holder.getPeer()->handleFocusGain(); // the menu's window is gone
+    pump (30);
+    EXPECT_TRUE (panel.searchBox.hasKeyboardFocus (false));
+    holder.removeChildComponent (&panel);
+}

@@ -59,9 +59,17 @@ TEST_F (FocusGuardTest, aFieldFocusedAfterAMenuKeepsTheFocusThroughTheWindowsFoc
     FocusGuard::grab (b);
     windowFocusComesBack();
     EXPECT_TRUE (b.hasKeyboardFocus (false));
+    windowFocusComesBack(); // a second focus-in of the same hand-over
+    EXPECT_TRUE (b.hasKeyboardFocus (false));
 
-    // The guard took the focus back once and is gone: a later change stands.
-    a.grabKeyboardFocus();
+    // A press in the window ends the watch: the focus goes where the user clicked.
+    auto* peer = window.getPeer();
+    const auto at = a.getBounds().getCentre().toFloat();
+    const auto now = juce::Time::getMillisecondCounter();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, now + 10);
     testkit::pumpFor (30);
     EXPECT_TRUE (a.hasKeyboardFocus (false));
 }
