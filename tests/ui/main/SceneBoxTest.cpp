@@ -102,9 +102,9 @@ TEST_F (SceneBox, aClickOpensThePickerWhoseRowsMoveLockAndDelete)
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     runMessages (50);
     main->sceneBox.onDelete ("Init Scene");
-    runMessages (50);
+    EXPECT_TRUE (testkit::pumpUntil ([]
+                                     { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
     EXPECT_EQ (main->scenes.size(), 3u);
-    EXPECT_NE (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
 TEST_F (SceneBox, aPopupClickOpensTheSceneMenuAndNotThePicker)
@@ -131,10 +131,11 @@ TEST_F (SceneBox, theNameDialogsOpenWithTheKeyboardInTheirNameField)
             main->showRenameSceneDialog (1);
         else
             main->storeSceneButton.triggerClick();
-        runMessages (100);
+        // The dialog's window gets the system focus a little later; the field keeps the keys.
+        EXPECT_TRUE (testkit::pumpUntil ([&]
+                                         { return fieldOfModal() != nullptr && fieldOfModal()->hasKeyboardFocus (false); }));
         auto* field = fieldOfModal();
         ASSERT_NE (field, nullptr);
-        EXPECT_TRUE (field->hasKeyboardFocus (false));
         // Typing replaces the proposed name.
         EXPECT_EQ (field->getHighlightedRegion().getLength(), field->getTotalNumChars());
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
@@ -160,7 +161,9 @@ TEST_F (PlainMain, aFailedOpenBeforeTheWindowShowsWaitsForItAndIsThenInFront)
     main->setSize (1200, 700);
     main->addToDesktop (0);
     main->setVisible (true);
-    runMessages (300);
+    EXPECT_TRUE (testkit::pumpUntil ([]
+                                     { return juce::Component::getCurrentlyModalComponent() != nullptr; },
+                                     3000));
     auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Open Failed");
@@ -183,12 +186,16 @@ TEST_F (PlainMain, aLanguageChangeRetitlesTheMenuBar)
     } titles;
     model->addListener (&titles);
     main->sceneHost.messageSink() = [] (const juce::String&, const juce::String&) {};
+    const auto titlesBecome = [&titles] (const char* expected)
+    {
+        testkit::pumpUntil ([&]
+                            { return titles.seen.joinIntoString (",") == expected; });
+        return titles.seen.joinIntoString (",");
+    };
     main->changeLanguage (1);
-    runMessages (100);
-    EXPECT_EQ (titles.seen.joinIntoString (","), "File,Edit,Tampilan,Setup,Bantuan");
+    EXPECT_EQ (titlesBecome ("File,Edit,Tampilan,Setup,Bantuan"), "File,Edit,Tampilan,Setup,Bantuan");
     main->changeLanguage (0);
-    runMessages (100);
-    EXPECT_EQ (titles.seen.joinIntoString (","), "File,Edit,View,Setup,Help");
+    EXPECT_EQ (titlesBecome ("File,Edit,View,Setup,Help"), "File,Edit,View,Setup,Help");
     model->removeListener (&titles);
     MainSceneHost::messageSink() = nullptr;
 }
