@@ -255,6 +255,9 @@ void MainComponent::changeLanguage (int language)
     applyHelpSettings (true);
     for (auto* strip : strips)
         strip->refreshAccessibleTitles();
+    // The window's menu bar keeps the names it was given until its model says they changed.
+    if (menuBarModel != nullptr)
+        menuBarModel->menuItemsChanged();
     if (language != before)
         sceneHost.tell (SceneQuestion::info, tr ("Language changed"),
                         tr ("Menus, dialogs and tooltips use the new language now. Close Zantu Mix and open it again to change the rest of the windows."));

@@ -3,6 +3,7 @@
 
 #include "MainFixture.h"
 #include "tests/support/MessagePump.h"
+#include "ui/look/Translation.h"
 
 using MenuBar = MainFixture;
 
@@ -176,5 +177,42 @@ TEST_F (MenuBar, aMenuOpenedFromTheBarHasTheBigRowsOfTheToolbarsMenus)
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return openMenuWindow() == nullptr && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    bar.removeFromDesktop();
+}
+
+TEST_F (MenuBar, theBarsNamesFollowALanguageChange)
+{
+    main = std::make_unique<MainComponent>();
+    juce::MenuBarComponent bar (main->getMenuBarModel());
+    bar.setBounds (0, 0, 400, MainComponent::menuBarHeight);
+    bar.addToDesktop (0); // the items answer a screen reader only on the screen
+    bar.setVisible (true);
+    const auto names = [&bar]
+    {
+        juce::StringArray shown;
+        for (auto* item : bar.getChildren())
+            if (auto* handler = item->getAccessibilityHandler())
+                shown.add (handler->getTitle());
+        return shown;
+    };
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return names().size() == 5; }));
+    EXPECT_EQ (names()[2], "View");
+
+    // Without being told, the bar kept "View" and "Help" until a menu was opened.
+    struct English
+    {
+        ~English() { uiLanguage.store (0); }
+    } english;
+    main->changeLanguage (1);
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return names()[2] == tr ("View"); }))
+        << names().joinIntoString (",");
+    EXPECT_NE (tr ("View"), "View") << "the Indonesian table names the View menu";
+    EXPECT_EQ (names()[4], tr ("Help"));
+
+    main->changeLanguage (0);
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return names()[2] == "View"; }));
     bar.removeFromDesktop();
 }
