@@ -367,7 +367,8 @@ TEST_F (WindowSetWindow, theMenuNamesTheKeyCommandsOfTheFirstEightAndTheDialogPr
             buttons.add (b->getButtonText());
     EXPECT_EQ (buttons, juce::StringArray ({ "Cancel", "Save" }));
     dialog->exitModalState (1);
-    runMessages (30);
+    testkit::pumpUntil ([this]
+                        { return WindowSets::load (main->appProperties.get()).size() == 11; });
     const auto stored = WindowSets::load (main->appProperties.get());
     ASSERT_EQ (stored.size(), 11);
     EXPECT_EQ (stored.getLast().getProperty ("name", {}).toString(), "Window Set 11");
