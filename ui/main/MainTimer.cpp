@@ -112,8 +112,7 @@ void MainComponent::timerCallback()
     // 19: retired pad samples freed.
     engine.pads.purgeRetiredSamples();
 
-    for (auto* strip : strips)
-        strip->meterOverlay.repaint();
+    // The meters repaint themselves when their levels move (ChannelStrip::syncMeters).
 
     // 21: the count moves; the status block runs twice a second.
     ++tickCount;

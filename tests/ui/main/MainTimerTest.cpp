@@ -294,3 +294,43 @@ TEST_F (MainTimer, tapsSetTheTempoFromTheirMeanInterval)
     e.externalSync.store (false);
 }
 } // namespace
+
+TEST_F (MainTimer, aMeterIsRepaintedOnlyWhenItsLevelMoved)
+{
+    // Counts the paints of the area over the first strip's meter.
+    struct PaintCounter : juce::Component
+    {
+        int paints = 0;
+        void paint (juce::Graphics&) override { ++paints; }
+    } counter;
+    counter.setInterceptsMouseClicks (false, false);
+
+    main->setSize (900, 600);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    auto& strip = *main->strips[0];
+    auto* column = strip.meterOverlay.getParentComponent();
+    ASSERT_NE (column, nullptr);
+    ASSERT_FALSE (strip.meterOverlay.getBounds().isEmpty());
+    column->addAndMakeVisible (counter);
+    counter.setBounds (strip.meterOverlay.getBounds());
+    const auto paintsOverTicks = [&] (int ticks, float level)
+    {
+        counter.paints = 0;
+        for (int i = 0; i < ticks; ++i)
+        {
+            for (auto* peak : { &strip.engineChannel.inputPeakL, &strip.engineChannel.preFaderPeakL, &strip.engineChannel.peakL })
+                peak->store (level);
+            tick();
+            runMessages (40);
+        }
+        return counter.paints;
+    };
+    paintsOverTicks (4, 0.0f); // the first paints and the meter's fall settle
+
+    // A silent meter: the whole window repainted it 30 times a second, for nothing.
+    EXPECT_EQ (paintsOverTicks (8, 0.0f), 0);
+    EXPECT_GT (paintsOverTicks (3, 0.5f), 0) << "a level that moves is drawn";
+    column->removeChildComponent (&counter);
+    main->removeFromDesktop();
+}
