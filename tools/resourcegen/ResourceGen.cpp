@@ -8,15 +8,19 @@
 // (WAV, 2 channels, 44.1 kHz, 24 bits), the effect face layouts (JSON), two
 // short manuals (PDF), the factory effect presets (JSON with the effect's type
 // code and one value per parameter, taken from the effect's own defaults and
-// ranges), the factory channel presets and the default project (property
-// lists). Output is deterministic.
+// ranges), the factory channel presets (property lists of the strip's settings
+// object, fader, pan and inserts only) and the default project (a property list
+// whose scenes set the faders of the default channel set). Output is
+// deterministic.
 
 #include "document/plist/Plist.h"
 #include "effects/registry/EffectRegistry.h"
+#include "ui/strip/ChannelSettings.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
 
 namespace
@@ -332,38 +336,124 @@ bool writeLayout (const juce::String& layoutName, const juce::String& effectName
     return saveText (layoutName + ".zantumixui", juce::JSON::toString (layout, false));
 }
 
-bool writeChannelPreset (const juce::String& fileName, const juce::StringArray& inserts)
+// A factory effect preset an insert takes its values from: "FX_<effect>__<preset>.zantufxpreset".
+struct FactoryInsert
 {
+    const char* effect;
+    const char* preset = ""; // empty: the effect's own defaults
+};
+
+// The settings keys a factory preset holds: the fader and pan part and the insert part. The file
+// is marked "partial", so loading it keeps the strip's input, output, filters and sends.
+const char* const channelPresetKeys[] = { "version", "noteOrder", "fader", "faderMin", "panValue", "panWidth", "panMode", "insertId",
+                                          "insertBypassed", "insertParams", "insertNp", "fmt", "insertPluginName",
+                                          "insertPresetName", "insertPluginState" };
+
+bool fillInsert (ChannelSettings& s, int slot, const FactoryInsert& insert)
+{
+    const auto* type = effectNamed (insert.effect);
+    std::unique_ptr<InsertEffect> effect;
+    if (type != nullptr)
+        type->create (effect);
+    if (effect == nullptr)
+    {
+        std::cerr << "no built effect named " << insert.effect << "\n";
+        return false;
+    }
+    const auto k = (size_t) slot;
+    s.insertId[k] = type->code;
+    s.insertNp[k] = effect->numParams();
+    const juce::String presetName (insert.preset);
+    if (presetName.isNotEmpty())
+    {
+        s.insertPresetName[k] = presetName;
+        const auto values = presetValues (*effect, presetName);
+        for (auto& v : *values.getArray())
+            s.insertParams[k].push_back ((double) v);
+    }
+    else
+    {
+        for (int i = 0; i < effect->numParams(); ++i)
+            s.insertParams[k].push_back (std::round ((double) effect->getParam (i) * 1000.0) / 1000.0);
+    }
+    return true;
+}
+
+bool writeChannelPreset (const juce::String& fileName, double faderDb, double pan, const std::vector<FactoryInsert>& inserts)
+{
+    ChannelSettings s;
+    s.fader = faderDb;
+    s.panValue = pan;
+    for (size_t i = 0; i < inserts.size(); ++i)
+        if (! fillInsert (s, (int) i, inserts[i]))
+            return false;
+
+    const auto full = ChannelSettings::write (s);
     auto preset = object();
     auto* o = preset.getDynamicObject();
-    o->setProperty ("presetName", fileName.upToLastOccurrenceOf (".", false, false));
-    o->setProperty ("formatVersion", 1);
-    o->setProperty ("faderDb", 0.0);
-    o->setProperty ("pan", 0.0);
-    o->setProperty ("muted", false);
-    juce::Array<juce::var> slots;
-    for (auto& name : inserts)
-        if (const auto* type = effectNamed (name))
-        {
-            auto slot = object();
-            slot.getDynamicObject()->setProperty ("type", type->code);
-            slot.getDynamicObject()->setProperty ("bypassed", false);
-            slots.add (slot);
-        }
-    o->setProperty ("inserts", slots);
+    for (auto* key : channelPresetKeys)
+        o->setProperty (key, full[key]);
+    o->setProperty ("partial", true);
     return writePlistFile (outFolder.getChildFile (fileName), preset);
+}
+
+// The default channel set of a new mixer, in order: type code and index.
+constexpr std::pair<int, int> defaultChannels[] = { { 0, 1 }, { 0, 2 }, { 0, 3 }, { 0, 4 }, { 1, 1 }, { 2, 1 }, { 3, 1 }, { 4, 1 } };
+
+// A scene over the default channel set: every strip by type and index, its fader and pan from
+// faderOf, the buttons off. The entries are partial, so a recall keeps each strip's name, colour,
+// routing and inserts.
+juce::var defaultSetScene (const juce::String& name, const std::function<double (int type, int index)>& faderOf)
+{
+    juce::Array<juce::var> strips;
+    for (auto [type, index] : defaultChannels)
+    {
+        ChannelSettings s;
+        s.fader = faderOf (type, index);
+        const auto full = ChannelSettings::write (s);
+        auto settings = object();
+        for (auto* key : { "version", "noteOrder", "fader", "faderMin", "panValue", "panWidth", "panMode" })
+            settings.getDynamicObject()->setProperty (key, full[key]);
+        settings.getDynamicObject()->setProperty ("partial", true);
+
+        auto entry = object();
+        auto* e = entry.getDynamicObject();
+        e->setProperty ("type", type);
+        e->setProperty ("index", index);
+        e->setProperty ("mute", false);
+        e->setProperty ("solo", false);
+        e->setProperty ("safe", false);
+        e->setProperty ("arm", false);
+        e->setProperty ("settings", settings);
+        e->setProperty ("partial", true);
+        strips.add (entry);
+    }
+    auto state = object();
+    state.getDynamicObject()->setProperty ("strips", strips);
+    state.getDynamicObject()->setProperty ("trackGroups", juce::Array<juce::var>());
+    state.getDynamicObject()->setProperty ("tempo", 120.0);
+
+    auto scene = object();
+    scene.getDynamicObject()->setProperty ("name", name);
+    scene.getDynamicObject()->setProperty ("state", state);
+    return scene;
 }
 
 bool writeDefaultProject()
 {
+    // Audio 1 and 2 are the voices, Audio 3 the music, Audio 4 a spare input.
+    constexpr int audio = 0;
     juce::Array<juce::var> scenes;
-    for (auto name : { "Scene 1", "Talk", "Music" })
-    {
-        auto scene = object();
-        scene.getDynamicObject()->setProperty ("name", name);
-        scene.getDynamicObject()->setProperty ("state", object());
-        scenes.add (scene);
-    }
+    scenes.add (defaultSetScene ("Scene 1", [] (int, int)
+                                 { return 0.0; }));
+    scenes.add (defaultSetScene ("Talk", [] (int type, int index)
+                                 { return type != audio ? 0.0 : index <= 2 ? 0.0
+                                                            : index == 3   ? -18.0
+                                                                           : -6.0; }));
+    scenes.add (defaultSetScene ("Music", [] (int type, int index)
+                                 { return type != audio ? 0.0 : index <= 2 ? -12.0
+                                                            : index == 3   ? 0.0
+                                                                           : -6.0; }));
     auto project = object();
     project.getDynamicObject()->setProperty ("formatVersion", 1);
     project.getDynamicObject()->setProperty ("scenes", scenes);
@@ -423,25 +513,33 @@ int main (int argc, char** argv)
     for (auto* name : fxPresets)
         ok = ok && writeFxPreset (name);
 
-    const std::pair<const char*, juce::StringArray> channelPresets[] = {
-        { "14 - Delay.plist", { "Delay" } },
-        { "Chat.plist", { "Compressor", "EQ" } },
-        { "Chorus.plist", { "Chorus" } },
-        { "Delay.plist", { "Delay" } },
-        { "Guest.plist", { "Gate", "Compressor", "EQ" } },
-        { "Harmonizer.plist", { "Harmonizer" } },
-        { "Master.plist", { "EQ", "Limiter" } },
-        { "Music.plist", { "EQ", "Ducking" } },
-        { "Reverb.plist", { "Reverb" } },
-        { "Sample Pad.plist", { "Compressor", "Reverb" } },
-        { "Stream Group.plist", { "Compressor", "Limiter" } },
-        { "Stream-2.plist", { "EQ", "Compressor" } },
-        { "TTS.plist", { "Compressor", "Limiter" } },
-        { "Vocal Reverb.plist", { "Vocal Reverb" } },
-        { "Vocal.plist", { "Voice Denoise", "Compressor", "EQ", "Limiter" } },
+    // Voice and music channels (Audio strips), effect returns (Aux), buses (Group) and the Master;
+    // every one is installed into the shared "Presets" folder.
+    struct ChannelPreset
+    {
+        const char* fileName;
+        double faderDb, pan;
+        std::vector<FactoryInsert> inserts;
     };
-    for (auto& [name, inserts] : channelPresets)
-        ok = ok && writeChannelPreset (name, inserts);
+    const ChannelPreset channelPresets[] = {
+        { "14 - Delay.plist", -8.0, 0.0, { { "EQ" }, { "Delay", "Delay" } } },
+        { "Chat.plist", -3.0, 0.0, { { "Compressor", "Chat" }, { "EQ" } } },
+        { "Chorus.plist", -6.0, 0.0, { { "EQ", "Chorus" }, { "Chorus", "Chorus" } } },
+        { "Delay.plist", -6.0, 0.0, { { "Delay", "Delay" } } },
+        { "Guest.plist", 0.0, 15.0, { { "Gate" }, { "Compressor" }, { "EQ" } } },
+        { "Harmonizer.plist", -6.0, 0.0, { { "Harmonizer", "Harmonizer" } } },
+        { "Master.plist", 0.0, 0.0, { { "EQ" }, { "Limiter" } } },
+        { "Music.plist", -12.0, 0.0, { { "EQ", "Music" }, { "Ducking", "Music" } } },
+        { "Reverb.plist", -6.0, 0.0, { { "Reverb", "Reverb" } } },
+        { "Sample Pad.plist", -4.0, 0.0, { { "Compressor", "Sample Pad" }, { "Reverb", "Sample Pad" } } },
+        { "Stream Group.plist", 0.0, 0.0, { { "EQ", "Group Master" }, { "Compressor" }, { "Limiter", "Group Master" } } },
+        { "Stream-2.plist", -3.0, 0.0, { { "EQ" }, { "Compressor" } } },
+        { "TTS.plist", -4.0, 0.0, { { "Compressor", "TTS" }, { "Limiter", "TTS" } } },
+        { "Vocal Reverb.plist", -6.0, 0.0, { { "Vocal Reverb", "Vocal Verb" } } },
+        { "Vocal.plist", 0.0, 0.0, { { "Voice Denoise", "Vocal" }, { "EQ", "Vocal" }, { "Compressor" }, { "Limiter", "Vocal" } } },
+    };
+    for (auto& p : channelPresets)
+        ok = ok && writeChannelPreset (p.fileName, p.faderDb, p.pan, p.inserts);
 
     ok = ok && writeDefaultProject();
     if (! ok)
