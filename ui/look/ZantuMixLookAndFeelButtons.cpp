@@ -3,6 +3,7 @@
 
 #include "ui/look/ZantuMixLookAndFeel.h"
 
+#include "ui/look/FocusLine.h"
 #include "ui/look/LookVariables.h"
 
 #include <cmath>
@@ -101,6 +102,8 @@ void ZantuMixLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
     g.fillRoundedRectangle (area, cornerRadius);
     g.setColour (juce::Colour (buttonBorder));
     g.drawRoundedRectangle (area, cornerRadius, 1.0f);
+    if (ZantuLook::showsFocusLine (button))
+        ZantuLook::drawFocusLine (g, area, cornerRadius, red || ZantuLook::present (button, alertDefault) ? juce::Colours::white : juce::Colour (accentBlue));
 }
 
 void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
@@ -176,6 +179,9 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
         g.setColour (juce::Colour (ZantuLook::slotOffVeil));
         g.fillRoundedRectangle (area, cornerRadius);
     }
+
+    if (ZantuLook::showsFocusLine (box))
+        ZantuLook::drawFocusLine (g, area, cornerRadius, juce::Colour (accentBlue));
 
     if (const auto n = intProperty (box, extraCount); n > 0)
     {
