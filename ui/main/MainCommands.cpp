@@ -155,8 +155,9 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
     if (key.getKeyCode() == juce::KeyPress::tabKey && (hasNoModifier (key) || mods.getRawFlags() == juce::ModifierKeys::shiftModifier)
         && juce::Component::getCurrentlyFocusedComponent() == this)
     {
-        auto* top = getTopLevelComponent();
-        const auto order = juce::KeyboardFocusTraverser().getAllComponents (top);
+        // The window's own order begins with this content itself (it wants the focus), so Tab
+        // would have stayed here: the order is the content's.
+        const auto order = juce::KeyboardFocusTraverser().getAllComponents (this);
         if (! order.empty())
         {
             (mods.isShiftDown() ? order.back() : order.front())->grabKeyboardFocus();

@@ -743,3 +743,36 @@ TEST_F (Menus, the_theme_submenu_ticks_the_chosen_theme)
         EXPECT_FALSE (items[6000 + 1 - chosen].second) << chosen;
     }
 }
+
+TEST_F (KeyOrder, tab_from_the_windows_content_reaches_its_first_control)
+{
+    // The window as the program makes it: the content under a menu bar, and the content the
+    // window's key listener. Tab stayed on the content (first in the window's own order).
+    juce::DocumentWindow window ("Zantu Mix", juce::Colours::black, 0);
+    window.setContentNonOwned (main.get(), false);
+    window.setMenuBar (main->getMenuBarModel(), MainComponent::menuBarHeight);
+    window.addKeyListener (main.get());
+    window.setBounds (0, 0, 1472, 800);
+    window.setVisible (true);
+    window.toFront (true);
+    main->grabKeyboardFocus();
+    testkit::pumpPostedCalls();
+    if (! main->hasKeyboardFocus (false))
+        GTEST_SKIP() << "no keyboard focus on this display";
+
+    const auto order = juce::KeyboardFocusTraverser().getAllComponents (main.get());
+    ASSERT_FALSE (order.empty());
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.front());
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order[1]);
+
+    main->grabKeyboardFocus();
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.back());
+    window.removeKeyListener (main.get());
+    window.setMenuBar (nullptr);
+    window.clearContentComponent();
+}
