@@ -161,6 +161,9 @@ MainComponent::MainComponent()
     rateIndicator.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     addAndMakeVisible (syncIndicator);
     addAndMakeVisible (rateIndicator);
+    // The help button keeps the top bar's right end in view: the groups that run out of room
+    // there pile up over it.
+    helpBalloonsButton.toFront (false);
     addChannelButton.onClick = [this]
     { showNewTrackWizard(); };
     deleteChannelButton.onClick = [this]

@@ -151,6 +151,10 @@ TEST_F (MainFrame, rowsAndContentAreaAtAnySize)
     main->setSize (600, 400);
     EXPECT_EQ (main->frameContentArea(), juce::Rectangle<int> (0, 32, 600, 340));
     EXPECT_EQ (main->helpBalloonsButton.getBounds(), juce::Rectangle<int> (568, 5, 26, 22));
+    // The groups that ran out of room pile up at the row's end; the help button stays on top of
+    // them, where a press reaches it (the CPU meter covered it).
+    main->setVisible (true);
+    EXPECT_EQ (main->getComponentAt (main->helpBalloonsButton.getBounds().getCentre()), &main->helpBalloonsButton);
     EXPECT_EQ (main->undoButton.getBounds(), juce::Rectangle<int> (14, 5, 30, 22));
     EXPECT_EQ (main->redoButton.getX(), 46);
     // The bottom row holds transpose, status and tempo from its left.
