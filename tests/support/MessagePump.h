@@ -28,12 +28,19 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 2000)
     check that something posted did not happen waits on this, not on a fixed time. */
 inline bool pumpPostedCalls (int timeoutMs = 10000)
 {
+    auto* messages = juce::MessageManager::getInstance();
     auto ran = std::make_shared<std::atomic<bool>> (false);
     juce::MessageManager::callAsync ([ran]
                                      { ran->store (true); });
-    return pumpUntil ([ran]
-                      { return ran->load(); },
-                      timeoutMs);
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! ran->load())
+    {
+        // A stopped loop dispatches nothing more.
+        if (juce::Time::getMillisecondCounterHiRes() > end || messages->hasStopMessageBeenSent())
+            return ran->load();
+        messages->runDispatchLoopUntil (1);
+    }
+    return true;
 }
 
 /** Pumps until a timer of delayMs started now has fired, and with it every timer due

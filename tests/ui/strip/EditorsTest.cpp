@@ -101,6 +101,10 @@ TEST_F (EditorsTest, renameChosenWithTheMouseKeepsTheFocusWhenTheWindowGetsItBac
     ASSERT_TRUE (testkit::pumpUntil ([&s]
                                      { return s.nameEditor != nullptr; }));
     parent.getPeer()->handleFocusGain();
+    // The focus settles through posted focus changes: late on a loaded machine.
+    testkit::pumpUntil ([&s]
+                        { return s.nameEditor == nullptr || s.nameEditor->hasKeyboardFocus (false); },
+                        3000);
     testkit::pumpFor (50);
     ASSERT_NE (s.nameEditor, nullptr);
     EXPECT_TRUE (s.nameEditor->hasKeyboardFocus (false));

@@ -16,12 +16,32 @@ using Entry = OutputPickerHolder::Entry;
 
 struct RoutingPicker : RoutingFixture
 {
+    void SetUp() override
+    {
+        RoutingFixture::SetUp();
+        // An open menu closes itself once no window of the process has the keyboard focus,
+        // and the display's focus is wherever an earlier test process left it: a focused
+        // window of this process keeps the menus open.
+        focus.setBounds (0, 0, 4, 4);
+        focus.setWantsKeyboardFocus (true);
+        focus.addToDesktop (0);
+        focus.setVisible (true);
+        focus.toFront (true);
+        focus.grabKeyboardFocus();
+        testkit::pumpUntil ([]
+                            { return juce::Process::isForegroundProcess(); },
+                            5000);
+    }
+
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         testkit::pumpFor (30);
+        focus.removeFromDesktop();
         RoutingFixture::TearDown();
     }
+
+    juce::Component focus;
 
     /** Four rows in group 0 with sections 1, 1, 0, 2, a heading and a separator among them. */
     std::shared_ptr<OutputPickerHolder> makePicker()
@@ -105,7 +125,7 @@ TEST_F (RoutingPicker, aClickChoosesOnceAndTheMenuStaysOpen)
     click (*none, controltest::left);
     EXPECT_EQ (chosen, (std::vector<int> { 17 }));
     testkit::pumpFor (50);
-    EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "the menu stays open";
+    ASSERT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << "the menu stays open";
     EXPECT_TRUE (none->isShowing());
     EXPECT_EQ (p->launchCount, 1);
 
