@@ -95,6 +95,10 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
     auto& s = make();
     s.ensureInsertSlotItem (2, 4, {});
     s.setInsertSlotChoice (2, 4, false); // a Compressor
+    // Without its editor: the X server's late configure events of a window with a title bar
+    // close the open popups (as a title-bar drag does), so the popups here closed when they
+    // came while one was open.
+    s.suppressEditorOpen[2] = true;
     s.syncToEngine();
 
     struct Case
