@@ -4,6 +4,7 @@
 #include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -84,7 +85,11 @@ void PadDock::resized()
     editorButton.setBounds (header.removeFromRight (44));
     header.removeFromRight (4);
     unpinButton.setBounds (header.removeFromRight (54));
-    grid.setBounds (r.reduced (4));
+    // The pads stay square, at the top of the column: stretched over a tall column they were
+    // thin slivers.
+    const auto area = r.reduced (4);
+    const int side = std::max (0, std::min (area.getWidth(), area.getHeight()));
+    grid.setBounds (area.getX() + (area.getWidth() - side) / 2, area.getY(), side, side);
 }
 
 //==================================================================================================

@@ -8,6 +8,7 @@
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
+#include "ui/main/PadDock.h"
 #include "ui/main/ProgramHooks.h"
 
 namespace
@@ -463,3 +464,23 @@ TEST_F (Toolbar, clickedOnTheDesktopTheMenusAndDialogsOpen)
     main->removeFromDesktop();
 }
 } // namespace
+
+TEST (PadDockLayout, theDockedPadsStaySquareInAnyColumn)
+{
+    SamplePads pads;
+    PadDock dock (pads, {}, {}, {});
+    const struct
+    {
+        int w, h;
+    } columns[] = { { 260, 1000 }, { 260, 120 }, { 140, 140 }, { 20, 10 } };
+    for (const auto& c : columns)
+    {
+        dock.setSize (c.w, c.h);
+        const auto grid = dock.grid.getBounds();
+        EXPECT_EQ (grid.getWidth(), grid.getHeight()) << c.w << " x " << c.h;
+        EXPECT_TRUE (dock.getLocalBounds().contains (grid) || grid.isEmpty()) << c.w << " x " << c.h;
+        EXPECT_GE (grid.getY(), dock.unpinButton.getBottom()) << c.w << " x " << c.h;
+    }
+    dock.setSize (260, 1000);
+    EXPECT_EQ (dock.grid.getWidth(), 260 - 8) << "a tall column's pads fill its width";
+}
