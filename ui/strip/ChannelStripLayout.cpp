@@ -802,18 +802,19 @@ void ChannelStrip::layoutChildren()
     stackProxy->setBounds (latencyArea.getX() + latencyArea.getWidth() / 2, latencyArea.getY(),
                            latencyArea.getWidth() - latencyArea.getWidth() / 2, latencyArea.getHeight());
     {
-        // Proxy order: Input, Filter, Insert, Sends, Output, Pan, Fader.
-        const Rect* areas[6] = { &inputArea, &filterArea, &insertArea, &sendsArea, &outputArea, &panArea };
-        for (int k = 0; k < 6; ++k)
+        // Key k opens section menu k: Fader, Pan, Output, Sends, Insert, Input, Filter. The Fader's
+        // key covers the fader's top band, the others their section's heading.
+        const Rect fp = box (faderArea.getX() + 4, faderArea.getY() + 4, faderArea.getWidth() - 8,
+                             std::min (std::max (faderArea.getHeight() - 8, 0), 12));
+        sectionProxies[0]->setBounds (fp);
+        sectionProxies[0]->setVisible (present (fp));
+        const Rect* areas[7] = { nullptr, &panArea, &outputArea, &sendsArea, &insertArea, &inputArea, &filterArea };
+        for (int k = 1; k < 7; ++k)
         {
             const auto& a = *areas[k];
             sectionProxies[(size_t) k]->setBounds (a.getX(), a.getY(), a.getWidth(), 16);
-            sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 0 || (type != Group && type != Master)));
+            sectionProxies[(size_t) k]->setVisible (a.getWidth() > 0 && (k != 5 || (type != Group && type != Master)));
         }
-        const Rect fp = box (faderArea.getX() + 4, faderArea.getY() + 4, faderArea.getWidth() - 8,
-                             std::min (std::max (faderArea.getHeight() - 8, 0), 12));
-        sectionProxies[6]->setBounds (fp);
-        sectionProxies[6]->setVisible (present (fp));
     }
 
     // 16.

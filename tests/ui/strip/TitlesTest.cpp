@@ -67,6 +67,29 @@ TEST_F (Titles, eachSectionMenuKeyIsNamedAfterTheMenuItOpens)
     }
 }
 
+TEST_F (Titles, eachSectionMenuKeySitsOverTheSectionItNames)
+{
+    // The keys were once laid out in another order than their menus: the key over the Input
+    // heading said "Fader menu" and opened the Fader menu.
+    auto& s = vocals();
+    const std::pair<int, juce::Rectangle<int>> cases[] = {
+        { 0, s.faderArea },
+        { 1, s.panArea },
+        { 2, s.outputArea },
+        { 3, s.sendsArea },
+        { 4, s.insertArea },
+        { 5, s.inputArea },
+        { 6, s.filterArea },
+    };
+    for (const auto& [k, area] : cases)
+    {
+        const auto& key = *s.sectionProxies[(size_t) k];
+        ASSERT_FALSE (area.isEmpty()) << k;
+        EXPECT_TRUE (key.isVisible()) << k;
+        EXPECT_TRUE (area.contains (key.getBounds().getCentre())) << k << " " << key.getTitle();
+    }
+}
+
 TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo)
 {
     auto& s = vocals();
