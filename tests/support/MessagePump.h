@@ -56,9 +56,13 @@ inline bool pumpPastTimers (int delayMs, int timeoutMs = 10000)
                       delayMs + timeoutMs);
 }
 
-/** Pumps messages for a fixed time. */
+/** Pumps messages for a fixed time, once the calls posted so far have run, and the calls
+    those post in turn, four steps deep: a loaded machine that dispatches slowly still runs
+    them before the time is counted. */
 inline void pumpFor (int milliseconds)
 {
+    for (int step = 0; step < 4; ++step)
+        pumpPostedCalls();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 } // namespace testkit
