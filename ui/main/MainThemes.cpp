@@ -102,6 +102,7 @@ void MainComponent::refreshThemeColours()
             toggle->onColour = colour;
             toggle->repaint();
         }
+        strip->latencyLabel.setColour (juce::Label::textColourId, ChannelStrip::latencyTextColour());
         strip->invButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (darkButtonOn));
         strip->invButton.setColour (juce::TextButton::textColourOnId, juce::Colour (monoOrange));
         strip->invButton.setColour (juce::TextButton::textColourOffId, juce::Colour (accentBlue));
@@ -116,6 +117,9 @@ void MainComponent::refreshThemeColours()
         strip->repaint();
     }
     panicButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
+    // The bottom row's readouts were coloured once, in the theme the window started with.
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
+    tempoLabel.setColour (juce::Label::textColourId, juce::Colour (shownBpmAuto ? accentBlue : textNormal));
     updateDuckingButton();
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)

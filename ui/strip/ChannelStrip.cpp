@@ -517,14 +517,19 @@ void ChannelStrip::buildChildren()
     latencyLabel.setText ("0.0 ms", juce::dontSendNotification);
     latencyLabel.setJustificationType (juce::Justification::centred);
     latencyLabel.setFont (juce::Font (juce::FontOptions (12.0f, juce::Font::bold)));
-    // White on the dark themes; a light theme's bright text is dark, so the readout stays legible.
-    latencyLabel.setColour (juce::Label::textColourId, isLightTheme() ? juce::Colour (::textNormal) : juce::Colours::white);
+    latencyLabel.setColour (juce::Label::textColourId, latencyTextColour());
     latencyLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (latencyLabel);
 
     wireCallbacks();
     refreshAccessibleTitles();
     refreshHelpTexts();
+}
+
+juce::Colour ChannelStrip::latencyTextColour()
+{
+    // White on the dark themes; a light theme's bright text is dark, so the readout stays legible.
+    return isLightTheme() ? juce::Colour (::textNormal) : juce::Colours::white;
 }
 
 void ChannelStrip::registerWithEngine()

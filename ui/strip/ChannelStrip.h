@@ -442,6 +442,8 @@ public:
     juce::Label peakLabel;
     RoundToggle muteButton, soloButton, safeButton, armButton;
     juce::Label latencyLabel;
+    /** The latency readout's text colour in the theme in use (set again when the theme changes). */
+    static juce::Colour latencyTextColour();
     int type, index;
     bool hidden = false;
     juce::String name;

@@ -368,6 +368,28 @@ TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
     lastChosenThemeName() = {};
 }
 
+TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
+{
+    // The strips' latency and the bottom row's status and tempo kept the colours of the theme
+    // the window started with: white on the Light theme's pale grey.
+    const LookSnapshot saved = LookSnapshot::capture();
+    const auto themes = buildThemeList();
+    const auto light = std::find_if (themes.begin(), themes.end(), [] (const Theme& t)
+                                     { return t.name == "Light"; });
+    ASSERT_NE (light, themes.end());
+    main->chooseTheme ((int) (light - themes.begin()) + 1);
+    runMessages (120);
+    ASSERT_TRUE (isLightTheme());
+    const auto text = juce::Colour (textNormal);
+    EXPECT_EQ (main->statusLabel.findColour (juce::Label::textColourId), text);
+    EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId), main->shownBpmAuto ? juce::Colour (accentBlue) : text);
+    EXPECT_EQ (main->strips[0]->latencyLabel.findColour (juce::Label::textColourId), text);
+    saved.restore();
+    lastChosenThemeName() = {};
+    main->refreshThemeColours();
+    EXPECT_EQ (main->strips[0]->latencyLabel.findColour (juce::Label::textColourId), ChannelStrip::latencyTextColour());
+}
+
 TEST_F (MainFrame, aDeviceChangeSavesOnlyAChosenSetup)
 {
     settings().removeValue ("audioDeviceState");
