@@ -657,6 +657,9 @@ public:
     void refreshThemeButtonLabel();
     /** The delayed theme refresh (70 ms after the first of a burst of changes). */
     void refreshThemeColours();
+    /** Gives the window, its strips and every desktop window the colours of the look in use
+        (refreshThemeColours without storing the look; also run once the start-up look is restored). */
+    void recolourForTheme();
     static constexpr int themeRefreshDelayMs = 70;
     void scheduleThemeRefresh (int delayMs);
     void refreshSceneList();

@@ -313,11 +313,8 @@ void MainComponent::restoreStartupSettings()
 
     if (auto replaced = restoreThemeText (startup.theme))
         s->setValue ("theme", *replaced);
-    refreshThemeButtonLabel();
-    lookAndFeel.installColours();
-    // The toolbar's own colours were set from the look before it was restored.
-    panicButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
-    updateDuckingButton();
+    // The window and its strips were coloured from the look before it was restored.
+    recolourForTheme();
 
     if (startup.uiZoom.has_value())
     {

@@ -89,6 +89,16 @@ void MainComponent::refreshThemeColours()
 {
     themeRefreshPending = false;
     ++themeRefreshCount;
+    recolourForTheme();
+    if (auto* s = settings())
+    {
+        s->setValue ("theme", writeThemeLook (captureCurrentLook(), {}));
+        s->saveIfNeeded();
+    }
+}
+
+void MainComponent::recolourForTheme()
+{
     refreshThemeButtonLabel();
     lookAndFeel.installColours();
     for (auto* strip : strips)
@@ -130,9 +140,4 @@ void MainComponent::refreshThemeColours()
         }
     sendLookAndFeelChange();
     repaint();
-    if (auto* s = settings())
-    {
-        s->setValue ("theme", writeThemeLook (captureCurrentLook(), {}));
-        s->saveIfNeeded();
-    }
 }

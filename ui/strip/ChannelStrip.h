@@ -151,6 +151,8 @@ public:
         void refresh();
         /** Draws displayText, so the readout follows the fader without a notification. */
         void paint (juce::Graphics& g) override;
+        /** Takes the colours of the theme in use (a theme change reaches it as a look change). */
+        void lookAndFeelChanged() override;
 
         // Gestures (FaderSlider.cpp): Option-click sets 0 dB through the normal change (linked
         // strips follow by the difference), a double-click types a level, the wheel goes to

@@ -179,10 +179,16 @@ ChannelStrip::FaderValueBox::FaderValueBox (FaderSlider& f) : fader (f)
 {
     setFont (juce::Font (juce::FontOptions (10.0f, juce::Font::bold)));
     setJustificationType (juce::Justification::centred);
-    setColour (juce::Label::backgroundColourId, juce::Colour (topbarBg));
     setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
-    setColour (juce::Label::textColourId, juce::Colour (textNormal));
+    lookAndFeelChanged();
     refresh();
+}
+
+void ChannelStrip::FaderValueBox::lookAndFeelChanged()
+{
+    juce::Label::lookAndFeelChanged();
+    setColour (juce::Label::backgroundColourId, juce::Colour (topbarBg));
+    setColour (juce::Label::textColourId, juce::Colour (textNormal));
 }
 
 juce::String ChannelStrip::FaderValueBox::displayText() const

@@ -380,10 +380,24 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
     main->chooseTheme ((int) (light - themes.begin()) + 1);
     runMessages (120);
     ASSERT_TRUE (isLightTheme());
-    const auto text = juce::Colour (textNormal);
-    EXPECT_EQ (main->statusLabel.findColour (juce::Label::textColourId), text);
-    EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId), main->shownBpmAuto ? juce::Colour (accentBlue) : text);
-    EXPECT_EQ (main->strips[0]->latencyLabel.findColour (juce::Label::textColourId), text);
+    const auto expectLightReadouts = [this] (const char* when)
+    {
+        const auto text = juce::Colour (textNormal);
+        EXPECT_EQ (main->statusLabel.findColour (juce::Label::textColourId), text) << when;
+        EXPECT_EQ (main->tempoLabel.findColour (juce::Label::textColourId), main->shownBpmAuto ? juce::Colour (accentBlue) : text) << when;
+        ASSERT_FALSE (main->strips.isEmpty());
+        EXPECT_EQ (main->strips[0]->latencyLabel.findColour (juce::Label::textColourId), text) << when;
+        EXPECT_EQ (main->strips[0]->faderValueBox.findColour (juce::Label::textColourId), text) << when;
+        EXPECT_EQ (main->strips[0]->faderValueBox.findColour (juce::Label::backgroundColourId), juce::Colour (topbarBg)) << when;
+    };
+    expectLightReadouts ("chosen while running");
+
+    // A window that starts in the dark look and then restores the stored Light theme.
+    saved.restore();
+    ASSERT_FALSE (isLightTheme());
+    restart();
+    ASSERT_TRUE (isLightTheme());
+    expectLightReadouts ("restored at start");
     saved.restore();
     lastChosenThemeName() = {};
     main->refreshThemeColours();
