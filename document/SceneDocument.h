@@ -172,6 +172,9 @@ public:
     void saveSceneAsTemplate();
     /** The mixer without its device and port names, as the named template. */
     void writeSceneTemplate (const juce::String& name);
+    /** Writes a template file holding the state under the name (its file name made legal); false
+        when the name gives no file name or the file cannot be written. */
+    static bool writeSceneTemplateFile (const juce::String& name, const juce::var& state);
 
     //==============================================================================================
     // Scenes imported from another project file.

@@ -72,6 +72,11 @@ void SceneDocument::writeSceneTemplate (const juce::String& name)
         object->removeProperty ("audioDevice");
         object->removeProperty ("ioNames");
     }
+    writeSceneTemplateFile (name, state);
+}
+
+bool SceneDocument::writeSceneTemplateFile (const juce::String& name, const juce::var& state)
+{
     auto* root = new juce::DynamicObject();
     juce::var file (root);
     root->setProperty ("app", "Zantu Mix");
@@ -79,8 +84,7 @@ void SceneDocument::writeSceneTemplate (const juce::String& name)
     root->setProperty ("name", name);
     root->setProperty ("state", state);
     const auto legal = juce::File::createLegalFileName (name);
-    if (legal.isNotEmpty())
-        writePlistFile (sceneTemplateFolder().getChildFile (legal + templateExtension), file);
+    return legal.isNotEmpty() && writePlistFile (sceneTemplateFolder().getChildFile (legal + templateExtension), file);
 }
 
 //==================================================================================================

@@ -76,38 +76,49 @@ int remapChannel (const HardwareDevices& from, const HardwareDevices& to, PortDi
     return 0;
 }
 
-int remapInputId (const HardwareDevices& from, const HardwareDevices& to, int id)
+namespace
 {
-    if (const int k = inputMonoOf (id); k > 0)
+/** How one direction's device ports are written as routing ids. */
+struct PortIds
+{
+    PortDirection direction;
+    int (*monoOf) (int);
+    int (*pairOf) (int);
+    int (*monoId) (int);
+    int (*pairId) (int);
+    int none;
+};
+
+constexpr PortIds inputIds { PortDirection::input, inputMonoOf, inputPairOf, inputMonoId, inputPairId, noInput };
+constexpr PortIds outputIds { PortDirection::output, outputMonoOf, outputPairOf, outputMonoId, outputPairId, noOutput };
+
+/** A mono port follows its channel; a pair that no longer lines up keeps its first channel, mono. */
+int remapPortId (const PortIds& ids, const HardwareDevices& from, const HardwareDevices& to, int id)
+{
+    if (const int k = ids.monoOf (id); k > 0)
     {
-        const int m = remapChannel (from, to, PortDirection::input, k);
-        return m > 0 ? inputMonoId (m) : noInput;
+        const int m = remapChannel (from, to, ids.direction, k);
+        return m > 0 ? ids.monoId (m) : ids.none;
     }
-    if (const int p = inputPairOf (id); p > 0)
+    if (const int p = ids.pairOf (id); p > 0)
     {
-        const auto channels = remapPair (from, to, PortDirection::input, p);
+        const auto channels = remapPair (from, to, ids.direction, p);
         if (channels.first < 1)
-            return noInput;
-        return linesUp (channels) ? inputPairId (channels.second / 2) : inputMonoId (channels.first);
+            return ids.none;
+        return linesUp (channels) ? ids.pairId (channels.second / 2) : ids.monoId (channels.first);
     }
     return id;
+}
+} // namespace
+
+int remapInputId (const HardwareDevices& from, const HardwareDevices& to, int id)
+{
+    return remapPortId (inputIds, from, to, id);
 }
 
 int remapOutputId (const HardwareDevices& from, const HardwareDevices& to, int id)
 {
-    if (const int k = outputMonoOf (id); k > 0)
-    {
-        const int m = remapChannel (from, to, PortDirection::output, k);
-        return m > 0 ? outputMonoId (m) : noOutput;
-    }
-    if (const int p = outputPairOf (id); p > 0)
-    {
-        const auto channels = remapPair (from, to, PortDirection::output, p);
-        if (channels.first < 1)
-            return noOutput;
-        return linesUp (channels) ? outputPairId (channels.second / 2) : outputMonoId (channels.first);
-    }
-    return id;
+    return remapPortId (outputIds, from, to, id);
 }
 
 int remapSendId (const HardwareDevices& from, const HardwareDevices& to, int id)

@@ -125,13 +125,7 @@ public:
                 lowestGain = std::min (lowestGain, gain);
                 gains[c] = gain;
             }
-            float* const l = left + i0;
-            float* const r = right + i0;
-            for (int c = 0; c < m; ++c)
-            {
-                l[c] = l[c] * mix.dry + wetL[c] * mix.wet * gains[c];
-                r[c] = r[c] * mix.dry + wetR[c] * mix.wet * gains[c];
-            }
+            mix.mixGained (left + i0, right + i0, wetL, wetR, gains, m);
         }
         keyEnvelope = envelope;
         gateGain = gain;

@@ -44,6 +44,16 @@ struct EqualPowerMix
         const float m = std::clamp (finiteOr (mixPercent, 0.0f), 0.0f, 100.0f) * 0.01f * (std::numbers::pi_v<float> * 0.5f);
         return { std::cos (m), std::sin (m) };
     }
+
+    /** Mixes n wet samples, each scaled by its own gain, into the dry ones in place. */
+    void mixGained (float* l, float* r, const float* wetL, const float* wetR, const float* gains, int n) const noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            l[i] = l[i] * dry + wetL[i] * wet * gains[i];
+            r[i] = r[i] * dry + wetR[i] * wet * gains[i];
+        }
+    }
 };
 
 /** floor(x) as an integer for |x| well inside the int32 range. Without SSE4.1 std::floor is a

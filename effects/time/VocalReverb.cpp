@@ -134,11 +134,7 @@ public:
                 gains[i] = gain1;
                 lowestDuck = std::min (lowestDuck, gain1);
             }
-            for (int i = 0; i < m; ++i)
-            {
-                l[i] = l[i] * mix.dry + wetL[i] * mix.wet * gains[i];
-                r[i] = r[i] * mix.dry + wetR[i] * mix.wet * gains[i];
-            }
+            mix.mixGained (l, r, wetL, wetR, gains, m);
         }
         lp1 = low1;
         lp2 = low2;

@@ -35,6 +35,19 @@ struct MainFixture : ::testing::Test
 
     static void runMessages (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
+    /** Puts the window on the desktop in front. Menus close themselves while the program is not
+        in front; with no window manager a new window is only in front once it asks for the focus. */
+    void showInFront()
+    {
+        main->addToDesktop (0);
+        main->setVisible (true);
+        main->toFront (true);
+        testkit::pumpUntil ([]
+                            { return juce::Process::isForegroundProcess(); },
+                            5000);
+        runMessages (50);
+    }
+
     std::unique_ptr<testkit::TempDataFolder> home;
     std::unique_ptr<MainComponent> main;
 };

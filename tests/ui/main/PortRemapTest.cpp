@@ -23,13 +23,7 @@ ChannelStrip* findStrip (MainComponent& main, int type, int index)
 void writeTemplate (const juce::String& name, juce::var state, const HardwareSetup& savedOn)
 {
     state.getDynamicObject()->setProperty ("hardware", hardwareSetupToJson (savedOn));
-    auto* root = new juce::DynamicObject();
-    juce::var file (root);
-    root->setProperty ("app", "Zantu Mix");
-    root->setProperty ("version", 1);
-    root->setProperty ("name", name);
-    root->setProperty ("state", state);
-    ASSERT_TRUE (writePlistFile (SceneDocument::sceneTemplateFolder().getChildFile (name + SceneDocument::templateExtension), file));
+    ASSERT_TRUE (SceneDocument::writeSceneTemplateFile (name, state));
 }
 } // namespace
 

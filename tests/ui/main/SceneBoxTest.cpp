@@ -22,15 +22,7 @@ struct SceneBox : MainFixture
         main->confirmAndStoreScene ("Verse");
         main->confirmAndStoreScene ("Chorus");
         main->setSize (1400, 800);
-        main->addToDesktop (0);
-        main->setVisible (true);
-        // Menus close themselves while the program is not in front; with no window manager a
-        // new window is only in front once it asks for the focus.
-        main->toFront (true);
-        testkit::pumpUntil ([]
-                            { return juce::Process::isForegroundProcess(); },
-                            5000);
-        runMessages (50);
+        showInFront();
     }
 
     void TearDown() override

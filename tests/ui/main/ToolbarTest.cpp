@@ -421,15 +421,7 @@ namespace
 {
 TEST_F (Toolbar, clickedOnTheDesktopTheMenusAndDialogsOpen)
 {
-    main->addToDesktop (0);
-    main->setVisible (true);
-    // Menus close themselves while the program is not in front; with no window manager a
-    // new window is only in front once it asks for the focus.
-    main->toFront (true);
-    testkit::pumpUntil ([]
-                        { return juce::Process::isForegroundProcess(); },
-                        5000);
-    runMessages (50);
+    showInFront();
 
     // UI zoom opens its menu; dismissing it changes nothing.
     click (main->uiZoomButton);
