@@ -8,8 +8,8 @@
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
-#include "engine/EngineChannel.h"
-#include "engine/RoutingIds.h"
+#include "engine/core/EngineChannel.h"
+#include "engine/core/RoutingIds.h"
 
 #include <benchmark/benchmark.h>
 

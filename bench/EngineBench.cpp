@@ -16,8 +16,8 @@
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/CreateFunctions.h"
-#include "engine/AudioEngine.h"
-#include "engine/OfflineAudioDevice.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/OfflineAudioDevice.h"
 
 #include <algorithm>
 #include <chrono>

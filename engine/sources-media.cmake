@@ -2,8 +2,8 @@
 # and the recording, room, scene-fade, router and monitor steps (paths
 # relative to engine/).
 list(APPEND ZANTU_ENGINE_SOURCES
-    EngineMediaServices.cpp
-    MediaInput.cpp
-    PadVoices.cpp
-    RecordSourceCodes.cpp
-    SamplePads.cpp)
+    media/EngineMediaServices.cpp
+    media/MediaInput.cpp
+    media/PadVoices.cpp
+    media/RecordSourceCodes.cpp
+    media/SamplePads.cpp)

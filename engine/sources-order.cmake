@@ -2,9 +2,9 @@
 # deletion and ring-outs, delay compensation and the audio worker pool
 # (paths relative to engine/).
 list(APPEND ZANTU_ENGINE_SOURCES
-    ChannelWaves.cpp
-    DeferredDeletion.cpp
-    DelayCompensation.cpp
-    EngineStructure.cpp
-    ProcessingOrder.cpp
-    WorkerPool.cpp)
+    order/ChannelWaves.cpp
+    order/DeferredDeletion.cpp
+    order/DelayCompensation.cpp
+    order/EngineStructure.cpp
+    order/ProcessingOrder.cpp
+    order/WorkerPool.cpp)

@@ -1,1 +1,1 @@
-list(APPEND ZANTU_ENGINE_SOURCES RetroRecorder.cpp)
+list(APPEND ZANTU_ENGINE_SOURCES record/RetroRecorder.cpp)

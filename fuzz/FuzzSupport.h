@@ -13,7 +13,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // only reads arrays, and the slot's old sample is retired, not freed
 // (SamplePads::setSlotSample). Message thread.
 
-#include "engine/SamplePads.h"
+#include "engine/media/SamplePads.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,6 +1,6 @@
 #include "plugins/HostedPluginEffect.h"
 
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "platform/ScopedFlushToZero.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "effects/colour/OversampledStage.h"
 
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 
 #include <cmath>
 

@@ -14,7 +14,7 @@
 #include "effects/colour/TapeStopEffect.h"
 
 #include "effects/core/DspHelpers.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "effects/dynamics/KeyedDynamics.h"
 
 #include "effects/core/DspHelpers.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include "effects/core/VectorMath.h"
 #include "effects/dynamics/DynamicsEffects.h"
 #include "effects/dynamics/KeyedDynamics.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "effects/metering/CableOut.h"
 
 #include "effects/core/DspHelpers.h"
-#include "engine/Resampler.h"
-#include "engine/RoomBridge.h"
+#include "engine/core/RoomBridge.h"
+#include "engine/io/Resampler.h"
 #include "platform/OutputDeviceProvider.h"
 
 #include <algorithm>

@@ -30,8 +30,8 @@
 // While the room bridge's private mode is set every routed device receives
 // silence; the FIFOs keep running so they stay primed.
 
-#include "engine/CrossDeviceFifo.h"
-#include "engine/OutputRouterFeed.h"
+#include "engine/io/CrossDeviceFifo.h"
+#include "engine/media/OutputRouterFeed.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -11,7 +11,7 @@
 
 #include "effects/core/DspHelpers.h"
 #include "effects/metering/MeteringEffects.h"
-#include "engine/RoomBridge.h"
+#include "engine/core/RoomBridge.h"
 
 #include <algorithm>
 #include <array>

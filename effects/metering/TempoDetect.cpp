@@ -6,8 +6,8 @@
 
 #include "effects/metering/MeteringEffects.h"
 #include "effects/metering/TempoApply.h"
-#include "engine/ProgramFlags.h"
-#include "engine/TempoAnalysis.h"
+#include "engine/core/ProgramFlags.h"
+#include "engine/io/TempoAnalysis.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 
 #include "effects/core/DspHelpers.h"
 #include "effects/pitch/PitchEffects.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 
 #include <algorithm>
 #include <array>

@@ -9,7 +9,7 @@
 #include "effects/time/NoteDivisions.h"
 #include "effects/time/TimeDsp.h"
 #include "effects/time/TimeEffects.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 
 #include <array>
 #include <cmath>

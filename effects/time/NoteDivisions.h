@@ -6,7 +6,7 @@
 // LFO phases. One beat is a quarter note.
 //
 // Everything here is pure arithmetic, safe on any thread; effects read the
-// tempo and beat clock (engine/ProgramFlags.h) once per block and pass them in.
+// tempo and beat clock (engine/core/ProgramFlags.h) once per block and pass them in.
 
 #include <array>
 #include <cstdint>

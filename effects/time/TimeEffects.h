@@ -4,7 +4,7 @@
 // shaper, plus the vocal reverb built on the shared reverb core.
 //
 // Depends on effects/core (InsertEffect, biquads) and reads the program-wide
-// tempo, beat clock and pan law from engine/ProgramFlags.h (header only).
+// tempo, beat clock and pan law from engine/core/ProgramFlags.h (header only).
 // Shared cores with public headers beside this one: GateReverbCore.h (reverb
 // core), NoteDivisions.h (note divisions and tempo sync), LfoWaves.h (LFO
 // shapes) and EnvShaperEffect.h (the envelope shaper's editor interface).

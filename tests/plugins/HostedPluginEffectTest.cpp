@@ -1,5 +1,5 @@
 #include "plugins/HostedPluginEffect.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/AllocationGuard.h"
 

@@ -1,9 +1,9 @@
 #include "tools/engine_render/EngineRenderer.h"
 
 #include "effects/core/InsertEffect.h"
-#include "engine/AudioEngine.h"
-#include "engine/OfflineAudioDevice.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/OfflineAudioDevice.h"
+#include "engine/core/ProgramFlags.h"
 
 #include <cmath>
 #include <memory>

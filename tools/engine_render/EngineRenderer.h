@@ -5,7 +5,7 @@
 // reports per-output levels, the dropout records and the load figures.
 // Headless; message thread only (the renderer drives the callback itself).
 
-#include "engine/DropoutRecord.h"
+#include "engine/core/DropoutRecord.h"
 
 #include <cstdint>
 #include <juce_core/juce_core.h>

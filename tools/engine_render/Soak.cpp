@@ -3,9 +3,9 @@
 #include "effects/core/InsertEffect.h"
 #include "effects/fxchain/FxModel.h"
 #include "effects/registry/EffectRegistry.h"
-#include "engine/AudioEngine.h"
-#include "engine/OfflineAudioDevice.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/OfflineAudioDevice.h"
+#include "engine/core/ProgramFlags.h"
 #include "platform/HostClock.h"
 #include "platform/RealtimeThread.h"
 

@@ -10,9 +10,9 @@
 // -140 dB). Run it under a display (xvfb-run): the strips are components.
 
 #include "effects/core/InsertEffect.h"
-#include "engine/AudioEngine.h"
-#include "engine/OfflineAudioDevice.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/OfflineAudioDevice.h"
+#include "engine/core/ProgramFlags.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "effects/registry/EffectRegistry.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "ui/editors/DjFxEditor.h"
 
 namespace

@@ -4,7 +4,7 @@
 // a temporary home so no settings of the user are read or written; the look
 // the tool was given is stored there as the saved look, so the window keeps it.
 
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/UiShotRegistry.h"
 

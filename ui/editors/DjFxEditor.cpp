@@ -1,6 +1,6 @@
 #include "ui/editors/DjFxEditor.h"
 
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "ui/controls/EffectSection.h"
 #include "ui/controls/EffectTexts.h"

@@ -9,7 +9,7 @@
 // hidden and is deleted on a later message-loop turn (retireStrip).
 
 #include "effects/registry/EffectRegistry.h"
-#include "engine/RoutingIds.h"
+#include "engine/core/RoutingIds.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/Translation.h"

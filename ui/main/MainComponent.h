@@ -23,7 +23,7 @@
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
 #include "effects/metering/CableOut.h"
-#include "engine/AudioEngine.h"
+#include "engine/core/AudioEngine.h"
 #include "hardware/HardwareSetup.h"
 #include "platform/FileReveal.h"
 #include "ui/controls/ClearableText.h"

@@ -1,6 +1,6 @@
 #include "ui/main/MainMixerHost.h"
 
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/Translation.h"

@@ -3,7 +3,7 @@
 
 #include "ui/main/MainComponent.h"
 
-#include "engine/RoutingIds.h"
+#include "engine/core/RoutingIds.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Translation.h"

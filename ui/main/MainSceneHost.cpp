@@ -3,7 +3,7 @@
 #include "app/QuitScripts.h"
 #include "document/RemoteHelpGate.h"
 #include "document/wizards/NewSceneWizard.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/Translation.h"

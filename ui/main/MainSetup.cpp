@@ -6,7 +6,7 @@
 #include "ui/main/MainComponent.h"
 
 #include "app/JuceTranslations.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"

@@ -6,7 +6,7 @@
 
 #include "app/DefaultsInstaller.h"
 #include "app/KeyboardGlue.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "platform/HostClock.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectWindow.h"

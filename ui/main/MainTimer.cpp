@@ -9,7 +9,7 @@
 
 #include "ui/main/MainComponent.h"
 
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"

@@ -4,8 +4,8 @@
 
 #include "ui/main/MainComponent.h"
 
-#include "engine/ProgramFlags.h"
-#include "engine/RecordSourceCodes.h"
+#include "engine/core/ProgramFlags.h"
+#include "engine/media/RecordSourceCodes.h"
 #include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/controls/FaderMidi.h"

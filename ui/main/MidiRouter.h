@@ -23,7 +23,7 @@
 // by a spin lock that only MIDI threads take, because the handlers' working
 // state (the clock's interval ring, the pads' controller times) is plain.
 
-#include "engine/AudioEngine.h"
+#include "engine/core/AudioEngine.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -2,7 +2,7 @@
 
 #include "document/wizards/NewTrackWizard.h"
 
-#include "engine/RoutingIds.h"
+#include "engine/core/RoutingIds.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 // main window's callbacks; the full pad panel (editing, MIDI, recording into
 // a pad) arrives with the pads' own interface. Message thread.
 
-#include "engine/SamplePads.h"
+#include "engine/media/SamplePads.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

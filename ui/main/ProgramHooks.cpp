@@ -1,6 +1,6 @@
 #include "ui/main/ProgramHooks.h"
 
-#include "engine/SamplePads.h"
+#include "engine/media/SamplePads.h"
 #include "ui/look/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/RouteNames.h"

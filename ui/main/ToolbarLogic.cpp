@@ -1,6 +1,6 @@
 #include "ui/main/ToolbarLogic.h"
 
-#include "engine/RecordSourceCodes.h"
+#include "engine/media/RecordSourceCodes.h"
 #include "ui/look/Translation.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 // tempo, the scene move, the saved toolbar layout, the retrospective
 // transport's seeking and the pads' record sources. Message thread.
 
-#include "engine/AudioEngine.h"
+#include "engine/core/AudioEngine.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

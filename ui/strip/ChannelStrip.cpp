@@ -8,7 +8,7 @@
 #include "platform/JuceCompat.h"
 
 #include "effects/core/InsertEffect.h"
-#include "engine/AudioEngine.h"
+#include "engine/core/AudioEngine.h"
 #include "platform/A11y.h"
 #include "platform/FileReveal.h"
 #include "platform/PlatformPaths.h"

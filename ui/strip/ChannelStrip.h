@@ -26,7 +26,7 @@
 // routing changes) are posted with a SafePointer and skipped when the strip
 // is gone.
 
-#include "engine/EngineChannel.h"
+#include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
 #include "ui/controls/ArrowSafeComboBox.h"
 #include "ui/controls/IconPicker.h"

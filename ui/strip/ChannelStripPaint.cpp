@@ -8,7 +8,7 @@
 
 #include "platform/JuceCompat.h"
 
-#include "engine/RoutingIds.h"
+#include "engine/core/RoutingIds.h"
 #include "ui/look/ChannelIconDrawables.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"

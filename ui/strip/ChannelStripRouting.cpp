@@ -1,7 +1,7 @@
 // The routing and name setters the main window's channel flows use, the
 // routing selection of listInputSources.
 
-#include "engine/RoutingIds.h"
+#include "engine/core/RoutingIds.h"
 #include "ui/look/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 

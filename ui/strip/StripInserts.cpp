@@ -11,7 +11,7 @@
 // SafePointer.
 
 #include "effects/registry/EffectRegistry.h"
-#include "engine/AudioEngine.h"
+#include "engine/core/AudioEngine.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"

@@ -8,7 +8,7 @@
 // Message thread only.
 
 #include "effects/core/InsertEffect.h"
-#include "engine/AudioEngine.h"
+#include "engine/core/AudioEngine.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/Translation.h"
 #include "ui/strip/ChannelStrip.h"

@@ -8,7 +8,7 @@
 // Message thread.
 
 #include "document/plist/Plist.h"
-#include "engine/AudioEngine.h"
+#include "engine/core/AudioEngine.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/ChannelStrip.h"

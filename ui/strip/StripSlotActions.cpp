@@ -12,7 +12,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
-#include "engine/AudioEngine.h"
+#include "engine/core/AudioEngine.h"
 #include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginHost.h"

@@ -13,8 +13,8 @@
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
-#include "engine/AudioEngine.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/ProgramFlags.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginHost.h"
 #include "ui/strip/ChannelStrip.h"

@@ -6,7 +6,7 @@
 // length of a test.
 
 #include "effects/colour/ColourEffects.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/Signals.h"
 

@@ -1,6 +1,6 @@
 #include "effects/dynamics/BusCompEffect.h"
 #include "effects/dynamics/DynamicsEffects.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "tests/effects/dynamics/DynamicsTestUtil.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/BlockRunner.h"

@@ -1,7 +1,7 @@
 #include "effects/core/Biquad.h"
 #include "effects/dynamics/DynamicsEffects.h"
 #include "effects/dynamics/KeyedDynamics.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "tests/effects/dynamics/DynamicsTestUtil.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/Signals.h"

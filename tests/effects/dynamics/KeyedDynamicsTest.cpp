@@ -1,5 +1,5 @@
 #include "effects/dynamics/KeyedDynamics.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "tests/effects/dynamics/DynamicsTestUtil.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/Signals.h"

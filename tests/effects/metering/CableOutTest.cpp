@@ -1,6 +1,6 @@
 #include "MeteringTestSupport.h"
 #include "effects/metering/MeteringEffects.h"
-#include "engine/RoomBridge.h"
+#include "engine/core/RoomBridge.h"
 #include "platform/OutputDeviceProvider.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Analysis.h"

@@ -1,7 +1,7 @@
 #include "MeteringTestSupport.h"
 #include "effects/metering/MeteringEffects.h"
 #include "effects/metering/TempoApply.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Signals.h"
 

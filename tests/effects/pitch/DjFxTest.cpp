@@ -1,5 +1,5 @@
 #include "effects/pitch/PitchEffects.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "tests/effects/pitch/PitchTestHelpers.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Analysis.h"

@@ -6,7 +6,7 @@
 // joins simply by being registered.
 
 #include "effects/registry/EffectRegistry.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "tests/support/effects/DummyEffect.h"
 #include "tests/support/effects/EffectTestKit.h"
 

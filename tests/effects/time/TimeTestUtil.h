@@ -6,7 +6,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "effects/time/TimeEffects.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "tests/support/BlockRunner.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 // effects (gain, NaN emitter, latency reporter, key probe, clock burner).
 
 #include "effects/core/InsertEffect.h"
-#include "engine/AudioEngine.h"
-#include "engine/OfflineAudioDevice.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/OfflineAudioDevice.h"
+#include "engine/core/ProgramFlags.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "EngineTestSupport.h"
-#include "engine/RoomBridge.h"
+#include "engine/core/RoomBridge.h"
 #include "tests/support/Analysis.h"
 
 #include <atomic>

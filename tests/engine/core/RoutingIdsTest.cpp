@@ -1,4 +1,4 @@
-#include "engine/RoutingIds.h"
+#include "engine/core/RoutingIds.h"
 
 #include <gtest/gtest.h>
 

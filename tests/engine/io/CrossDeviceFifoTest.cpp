@@ -1,5 +1,5 @@
-#include "engine/CrossDeviceFifo.h"
-#include "engine/Resampler.h"
+#include "engine/io/CrossDeviceFifo.h"
+#include "engine/io/Resampler.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Analysis.h"
 

@@ -1,4 +1,4 @@
-#include "engine/Resampler.h"
+#include "engine/io/Resampler.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

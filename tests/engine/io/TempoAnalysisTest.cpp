@@ -1,4 +1,4 @@
-#include "engine/TempoAnalysis.h"
+#include "engine/io/TempoAnalysis.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Signals.h"
 

@@ -1,5 +1,5 @@
 #include "../core/EngineTestSupport.h"
-#include "engine/RecordSourceCodes.h"
+#include "engine/media/RecordSourceCodes.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Analysis.h"
 

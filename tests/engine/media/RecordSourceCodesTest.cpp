@@ -1,5 +1,5 @@
-#include "engine/RecordSourceCodes.h"
-#include "engine/RoutingIds.h"
+#include "engine/media/RecordSourceCodes.h"
+#include "engine/core/RoutingIds.h"
 
 #include <gtest/gtest.h>
 

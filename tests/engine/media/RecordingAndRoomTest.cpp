@@ -1,6 +1,6 @@
 #include "../core/EngineTestSupport.h"
-#include "engine/RecordSourceCodes.h"
-#include "engine/RoomBridge.h"
+#include "engine/core/RoomBridge.h"
+#include "engine/media/RecordSourceCodes.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/Signals.h"

@@ -1,4 +1,4 @@
-#include "engine/DeferredDeletion.h"
+#include "engine/order/DeferredDeletion.h"
 #include "../core/EngineTestSupport.h"
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Analysis.h"

@@ -1,4 +1,4 @@
-#include "engine/DelayCompensation.h"
+#include "engine/order/DelayCompensation.h"
 #include "../core/EngineTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // worker pool as the engine runs them.
 
 #include "../core/EngineTestSupport.h"
-#include "engine/ProcessingOrder.h"
+#include "engine/order/ProcessingOrder.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MessagePump.h"

@@ -1,4 +1,4 @@
-#include "engine/ProcessingOrder.h"
+#include "engine/order/ProcessingOrder.h"
 #include "../core/EngineTestSupport.h"
 
 #include <gtest/gtest.h>

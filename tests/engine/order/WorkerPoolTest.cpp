@@ -1,4 +1,4 @@
-#include "engine/WorkerPool.h"
+#include "engine/order/WorkerPool.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "engine/RetroRecorder.h"
+#include "engine/record/RetroRecorder.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/support/effects/DummyEffect.h"
 
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 
 #include <cmath>
 #include <limits>

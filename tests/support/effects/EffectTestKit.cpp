@@ -1,6 +1,6 @@
 #include "tests/support/effects/EffectTestKit.h"
 
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Analysis.h"

@@ -5,7 +5,7 @@
 
 #include "ui/editors/DjFxEditor.h"
 #include "effects/registry/EffectRegistry.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "tests/support/MessagePump.h"
 

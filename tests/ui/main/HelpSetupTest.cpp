@@ -4,7 +4,7 @@
 
 #include "ChannelsFixture.h"
 
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/Translation.h"

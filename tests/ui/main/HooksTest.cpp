@@ -1,7 +1,7 @@
 // The bodies of the program-wide hooks: learned key names and order, key
 // assignment rules, pad keys, channel names and port names as a value.
 
-#include "engine/SamplePads.h"
+#include "engine/media/SamplePads.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/strip/ChannelStrip.h"
 

@@ -4,7 +4,7 @@
 #include "MainFixture.h"
 
 #include "app/DataFolders.h"
-#include "engine/RoutingIds.h"
+#include "engine/core/RoutingIds.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/LearnActions.h"

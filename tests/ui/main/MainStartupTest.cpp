@@ -7,7 +7,7 @@
 #include "app/DataFolders.h"
 #include "app/DefaultsInstaller.h"
 #include "document/plist/Plist.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectWindow.h"

@@ -4,7 +4,7 @@
 #include "FakeMidiPorts.h"
 #include "MainFixture.h"
 
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "ui/look/LookVariables.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/MidiRouter.h"

@@ -1,7 +1,7 @@
 #include "ui/main/MidiRouter.h"
 #include "FakeMidiPorts.h"
-#include "engine/OfflineAudioDevice.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/OfflineAudioDevice.h"
+#include "engine/core/ProgramFlags.h"
 #include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>

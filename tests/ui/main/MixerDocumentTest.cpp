@@ -5,7 +5,7 @@
 
 #include "MainFixture.h"
 
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 
 namespace
 {

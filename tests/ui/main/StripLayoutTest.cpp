@@ -3,7 +3,7 @@
 // container's geometry.
 
 #include "ui/main/StripLayout.h"
-#include "engine/AudioEngine.h"
+#include "engine/core/AudioEngine.h"
 
 #include <gtest/gtest.h>
 

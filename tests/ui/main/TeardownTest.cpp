@@ -6,7 +6,7 @@
 
 #include "MainFixture.h"
 
-#include "engine/RoomBridge.h"
+#include "engine/core/RoomBridge.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"

@@ -4,7 +4,7 @@
 #include "MainFixture.h"
 
 #include "effects/registry/CreateFunctions.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"

@@ -5,9 +5,9 @@
 
 #include "StripFixture.h"
 
-#include "engine/AudioEngine.h"
-#include "engine/OfflineAudioDevice.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/OfflineAudioDevice.h"
+#include "engine/core/ProgramFlags.h"
 
 #include <atomic>
 #include <cmath>

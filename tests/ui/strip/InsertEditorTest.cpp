@@ -7,9 +7,9 @@
 #include "RoutingFixture.h"
 
 #include "effects/core/InsertEffect.h"
-#include "engine/AudioEngine.h"
-#include "engine/OfflineAudioDevice.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/OfflineAudioDevice.h"
+#include "engine/core/ProgramFlags.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectEditorFactory.h"

@@ -4,9 +4,9 @@
 
 #include "StripFixture.h"
 
-#include "engine/AudioEngine.h"
-#include "engine/OfflineAudioDevice.h"
-#include "engine/ProgramFlags.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/OfflineAudioDevice.h"
+#include "engine/core/ProgramFlags.h"
 #include "plugins/HostedPluginEffect.h"
 #include "tests/plugins/FakePluginFormat.h"
 

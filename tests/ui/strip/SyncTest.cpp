@@ -6,10 +6,10 @@
 #include "StripFixture.h"
 
 #include "effects/core/InsertEffect.h"
-#include "engine/AudioEngine.h"
-#include "engine/OfflineAudioDevice.h"
-#include "engine/ProgramFlags.h"
-#include "engine/RoutingIds.h"
+#include "engine/core/AudioEngine.h"
+#include "engine/core/OfflineAudioDevice.h"
+#include "engine/core/ProgramFlags.h"
+#include "engine/core/RoutingIds.h"
 #include "tests/support/AllocationGuard.h"
 #include "ui/strip/PanMatrix.h"
 

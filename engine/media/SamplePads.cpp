@@ -1,0 +1,32 @@
+#include "engine/media/SamplePads.h"
+
+#include <algorithm>
+
+namespace
+{
+uint32_t nowMs (const SamplePads& pads)
+{
+    return pads.clockMs != nullptr ? pads.clockMs() : juce::Time::getMillisecondCounter();
+}
+} // namespace
+
+void SamplePads::setSlotSample (int slot, std::shared_ptr<const PadSample> sample)
+{
+    if (slot < 0 || slot >= numPads)
+        return;
+    auto& pad = pads[(size_t) slot];
+    // The audio thread takes the new pointer at its next read; a block still reading the old
+    // sample finds it alive through the retired entry.
+    pad.sample.store (sample.get());
+    if (pad.owner != nullptr)
+        retiredSamples.push_back ({ pad.owner, nowMs (*this) });
+    pad.owner = std::move (sample);
+}
+
+void SamplePads::purgeRetiredSamples()
+{
+    const uint32_t now = nowMs (*this);
+    // Unsigned difference: correct across the counter's wrap.
+    std::erase_if (retiredSamples, [now] (const RetiredSample& r)
+                   { return now - r.stampMs > retireMs; });
+}

@@ -1,0 +1,289 @@
+// The callback's non-Master section: the waves of the processing order, each
+// either on the audio thread (serial path) or with its input and insert
+// stage spread over the worker pool (pooled path). Stage B (fader, sends,
+// outputs) always runs on the audio thread in position order, because it is
+// the only writer of the shared buses. Audio thread; allocates nothing.
+
+#include "engine/core/AudioEngine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+
+namespace
+{
+float costOf (const EngineChannel& c) noexcept
+{
+    const float t = c.stageAMicrosAvg.load (std::memory_order_relaxed);
+    return (std::isfinite (t) && t > 0.0f) ? t : 0.0f;
+}
+
+/** The jobs of one pooled wave. An exception thrown by an effect must not
+    leave a job: on a worker it would end the program, on the audio thread it
+    would leave the wave while workers still run its jobs. The first one is
+    kept and thrown again once the whole wave is done. */
+struct PooledJobs
+{
+    AudioEngine::InputStageJobContext stageA;
+    std::atomic<bool> failed { false };
+    std::exception_ptr error;
+
+    template <bool markDone>
+    static void run (void* context, int job, int threadIndex) noexcept
+    {
+        auto& jobs = *static_cast<PooledJobs*> (context);
+        try
+        {
+            if constexpr (markDone)
+                AudioEngine::runInputStageJobAndMark (&jobs.stageA, job, threadIndex);
+            else
+                AudioEngine::runInputStageJob (&jobs.stageA, job, threadIndex);
+        }
+        catch (...)
+        {
+            if (! jobs.failed.exchange (true))
+                jobs.error = std::current_exception();
+            if constexpr (markDone)
+                std::atomic_ref<uint8_t> (jobs.stageA.jobDone[jobs.stageA.permutation[job]]).store (1, std::memory_order_release);
+        }
+    }
+};
+
+/** Stage B of a pooled wave, run by the pool's in-order walk on the audio
+    thread. The walk may not be left by an exception either (the fader stage
+    runs the monitor effect): the first one joins the wave's jobs' error. */
+struct StageBJob
+{
+    AudioEngine* engine;
+    const AudioEngine::StageBContext* stageB;
+    EngineChannel* const* channels; // from the wave's first position
+    PooledJobs* jobs;
+
+    static void runAt (void* context, int position) noexcept
+    {
+        auto& job = *static_cast<StageBJob*> (context);
+        try
+        {
+            job.engine->routeChannelOutput (*job.stageB, *job.channels[position]);
+        }
+        catch (...)
+        {
+            if (! job.jobs->failed.exchange (true))
+                job.jobs->error = std::current_exception();
+        }
+    }
+};
+} // namespace
+
+void AudioEngine::foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexcept
+{
+    // Group buses are folded here, before the wave, on the audio thread: two
+    // Group channels with the same number in one wave would otherwise fold the
+    // same accumulator from two workers.
+    for (int32_t p = begin; p < end; ++p)
+    {
+        const auto& c = *order[(size_t) p];
+        if (c.type.load (std::memory_order_relaxed) != RoutingIds::groupChannel)
+            continue;
+        const int g = c.index.load (std::memory_order_relaxed);
+        if (g < 1 || g > numGroups || groupTouched[(size_t) (g - 1)] == 0)
+            continue;
+        auto& bus = groupBus[(size_t) (g - 1)];
+        addAccumulator (bus, groupAccum[(size_t) (g - 1)], std::min (sumAccumBlock, bus.getNumSamples()));
+        groupTouched[(size_t) (g - 1)] = 0;
+    }
+}
+
+void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int slots) noexcept
+{
+    std::array<float, WorkerPool::maxWorkers> load {};
+
+    // Keep the previous plan while it is still balanced.
+    bool valid = true;
+    float total = 0.0f;
+    for (int32_t p = 0; p < size; ++p)
+    {
+        const int s = wave[p]->workerSlot;
+        if (s < 0 || s >= slots)
+        {
+            valid = false;
+            break;
+        }
+        const float cost = costOf (*wave[p]);
+        load[(size_t) s] += cost;
+        total += cost;
+    }
+    if (valid)
+    {
+        const float largest = *std::max_element (load.begin(), load.begin() + slots);
+        if (total / (float) slots * 1.2f + 15.0f >= largest)
+            return;
+    }
+
+    // Re-plan: longest job first onto the lightest slot, staying put unless
+    // another slot is lighter by more than 15 % of the channel's cost.
+    int32_t* byCost = waveCostOrder.data();
+    for (int32_t p = 0; p < size; ++p)
+        byCost[p] = p;
+    std::sort (byCost, byCost + size, [wave] (int32_t x, int32_t y)
+               { return costOf (*wave[x]) > costOf (*wave[y]); });
+    std::fill (load.begin(), load.end(), 0.0f);
+    for (int32_t i = 0; i < size; ++i)
+    {
+        auto& c = *wave[byCost[i]];
+        const float cost = costOf (c);
+        const int best = (int) (std::min_element (load.begin(), load.begin() + slots) - load.begin());
+        const int prev = c.workerSlot;
+        const int chosen = (prev >= 0 && prev < slots && load[(size_t) best] + 0.15f * cost >= load[(size_t) prev]) ? prev : best;
+        c.workerSlot = chosen;
+        load[(size_t) chosen] += cost;
+    }
+}
+
+void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b, EngineChannel* const* wave, int32_t size, int32_t* perm)
+{
+    const int workers = workerPool.getNumWorkers();
+    const int slots = std::min (workers, WorkerPool::maxWorkers);
+    pooledWaveCount.fetch_add (1);
+    planPooledWave (wave, size, slots);
+
+    // Jobs grouped by slot (ascending position inside a slot); lane 0, the
+    // audio thread's own, gets none, lane s + 1 serves slot s.
+    std::array<int32_t, WorkerPool::maxLanes + 1> boundaries {};
+    for (int32_t p = 0; p < size; ++p)
+        ++boundaries[(size_t) wave[p]->workerSlot + 2];
+    for (int s = 2; s <= workers + 1; ++s)
+        boundaries[(size_t) s] += boundaries[(size_t) s - 1];
+    std::array<int32_t, WorkerPool::maxLanes + 1> fill = boundaries;
+    for (int32_t p = 0; p < size; ++p)
+        perm[fill[(size_t) wave[p]->workerSlot + 1]++] = p;
+
+    PooledJobs jobs;
+    jobs.stageA = { this, wave, perm, &a, jobDone.data() };
+    const uint64_t t = nowTicks();
+    if (size <= jobDoneCapacity)
+    {
+        std::fill_n (jobDone.begin(), size, (uint8_t) 0);
+        workerPool.publish (&PooledJobs::run<true>, &jobs, size, boundaries.data());
+        StageBJob stageB { this, &b, wave, &jobs };
+        workerPool.helpInOrder (jobDone.data(), &StageBJob::runAt, &stageB);
+    }
+    else
+    {
+        workerPool.publish (&PooledJobs::run<false>, &jobs, size, boundaries.data());
+        workerPool.helpAndWait();
+        if (! jobs.failed.load())
+            for (int32_t p = 0; p < size; ++p)
+                routeChannelOutput (b, *wave[p]);
+    }
+    poolTicks += (int64_t) (nowTicks() - t);
+    if (jobs.failed.load())
+        std::rethrow_exception (jobs.error);
+}
+
+void AudioEngine::renderChannelWaves (const StageAContext& a, const StageBContext& b)
+{
+    auto& scratch = *scratchSets.front();
+    const auto count = (int32_t) std::min<int64_t> (nonMasterCount, (int64_t) order.size());
+
+    bool consistent = ! waves.empty() || count == 0;
+    int32_t expectedBegin = 0;
+    for (const auto& w : waves)
+    {
+        if (w.begin != expectedBegin || w.end < w.begin)
+        {
+            consistent = false;
+            break;
+        }
+        expectedBegin = w.end;
+    }
+    if (expectedBegin != count)
+        consistent = false;
+
+    if (! consistent)
+    {
+        // Plain walk: every non-Master channel in order, none skipped.
+        for (int32_t p = 0; p < count; ++p)
+        {
+            foldSumAccumulators();
+            foldGroupAccumulatorsOfWave (p, p + 1);
+            processChannelInput (a, *order[(size_t) p], scratch);
+            routeChannelOutput (b, *order[(size_t) p]);
+        }
+        return;
+    }
+
+    // The worker list is read only while workersActive is set: setMultiCore
+    // clears it under the engine lock before it replaces the workers.
+    const bool active = workersActive.load (std::memory_order_relaxed);
+    const int workers = active ? workerPool.getNumWorkers() : 0;
+    const bool pooling = active && workers >= 1 && workers < (int) scratchSets.size() && jobPerm.size() >= order.size()
+                         && waveCostOrder.size() >= order.size() && unchangedWave.size() >= order.size();
+    const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    const float blockMicros = (float) ((double) a.numSamples * 1.0e6 / rate);
+    const float threshold = std::max (0.12f * blockMicros, 60.0f);
+
+    for (const auto& w : waves)
+    {
+        foldSumAccumulators();
+        foldGroupAccumulatorsOfWave (w.begin, w.end);
+        if (! pooling)
+        {
+            for (int32_t p = w.begin; p < w.end; ++p)
+            {
+                processChannelInput (a, *order[(size_t) p], scratch);
+                routeChannelOutput (b, *order[(size_t) p]);
+            }
+            continue;
+        }
+
+        float cost = 0.0f;
+        for (int32_t p = w.begin; p < w.end; ++p)
+            cost += costOf (*order[(size_t) p]);
+        if (w.end - w.begin < 2 || cost < threshold)
+        {
+            for (int32_t p = w.begin; p < w.end; ++p)
+                processChannelInput (a, *order[(size_t) p], scratch);
+            for (int32_t p = w.begin; p < w.end; ++p)
+                routeChannelOutput (b, *order[(size_t) p]);
+            continue;
+        }
+        if (blockRoutingInOrder)
+            runPooledWave (a, b, order.data() + w.begin, w.end - w.begin, jobPerm.data() + w.begin);
+        else
+            runWaveAroundRoutingChanges (a, b, w.begin, w.end);
+    }
+}
+
+void AudioEngine::runWaveAroundRoutingChanges (const StageAContext& a, const StageBContext& b, int32_t begin, int32_t end)
+{
+    // A channel whose routing changed since the order was built may now write a bus that a
+    // channel of its wave reads, or read one that a channel of its wave writes. The others
+    // are still independent of each other: they go to the workers; the changed ones run
+    // here after the whole pooled part, so their buses are at worst a block late.
+    auto& scratch = *scratchSets.front();
+    EngineChannel** unchanged = unchangedWave.data() + begin;
+    int32_t count = 0;
+    for (int32_t p = begin; p < end; ++p)
+        if (order[(size_t) p]->blockRoutingInOrder)
+            unchanged[count++] = order[(size_t) p];
+
+    if (count >= 2)
+    {
+        runPooledWave (a, b, unchanged, count, jobPerm.data() + begin);
+    }
+    else
+    {
+        for (int32_t p = 0; p < count; ++p)
+            processChannelInput (a, *unchanged[p], scratch);
+        for (int32_t p = 0; p < count; ++p)
+            routeChannelOutput (b, *unchanged[p]);
+    }
+    for (int32_t p = begin; p < end; ++p)
+        if (auto& c = *order[(size_t) p]; ! c.blockRoutingInOrder)
+        {
+            processChannelInput (a, c, scratch);
+            routeChannelOutput (b, c);
+        }
+}

@@ -1,0 +1,475 @@
+#include "engine/order/WorkerPool.h"
+
+#include "platform/HostClock.h"
+#include "platform/RealtimeThread.h"
+#include "platform/ScopedFlushToZero.h"
+
+#include <algorithm>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace
+{
+inline void cpuPause() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+inline int64_t now() noexcept
+{
+    return (int64_t) platform::HostClock::nowTicks();
+}
+
+constexpr uint32_t sequenceOf (uint64_t word) noexcept
+{
+    return (uint32_t) (word >> 32);
+}
+
+constexpr uint32_t indexOf (uint64_t word) noexcept
+{
+    return (uint32_t) (word & 0xffffffffull);
+}
+} // namespace
+
+int64_t WorkerPool::microsToTicks (double micros) noexcept
+{
+    return (int64_t) ((double) platform::HostClock::ticksPerSecond * micros * 1.0e-6);
+}
+
+//==============================================================================
+class WorkerPool::Worker : public juce::Thread
+{
+public:
+    Worker (WorkerPool& owner, int workerIndex)
+        : juce::Thread ("ZantuMix audio worker " + juce::String (workerIndex)), pool (owner), index (workerIndex)
+    {
+    }
+
+    ~Worker() override { stopThread (2000); }
+
+    void run() override;
+
+    WorkerPool& pool;
+    const int index;
+    platform::PreciseEvent wakeEvent;
+    std::atomic<bool> sleeping { false };
+};
+
+void WorkerPool::Worker::run()
+{
+    platform::ScopedFlushToZero flushToZero;
+    // JUCE gives up on names longer than the system allows (15 bytes here); the system
+    // then shows the name's start, "ZantuMix audio", so tools can tell the workers.
+    platform::setCurrentThreadName (getThreadName().toRawUTF8());
+
+    int64_t lastActive = now();
+    if (pool.stopping.load())
+        return;
+
+    uint32_t seenGeneration = 0;
+    uint32_t seenBlock = 0;
+    uint32_t idleCount = 0;
+    platform::AudioWorkgroup joined;
+    platform::AudioWorkgroup::Token token;
+
+    const int64_t spinAfterWork = microsToTicks (40.0);
+    const int64_t recentHandout = microsToTicks (250000.0);
+    const int64_t lateSpinCap = microsToTicks (60.0);
+
+    for (;;)
+    {
+        const uint32_t generation = pool.workgroupGeneration.load();
+        if (generation != seenGeneration)
+        {
+            platform::AudioWorkgroup current;
+            {
+                const juce::SpinLock::ScopedLockType lock (pool.workgroupLock);
+                current = pool.workgroup;
+            }
+            // The Linux workgroup carries no identity: a valid one is joined afresh.
+            if (token.joined)
+                joined.leave (token);
+            token = {};
+            if (current.isValid())
+                token = current.join();
+            joined = current;
+            seenGeneration = generation;
+        }
+
+        const uint32_t block = sequenceOf (pool.jobWord.load());
+        if (block == seenBlock)
+        {
+            // Idle step.
+            ++idleCount;
+            if ((idleCount & 15u) != 0)
+            {
+                cpuPause();
+            }
+            else
+            {
+                const int64_t t = now();
+                if (t - lastActive < spinAfterWork)
+                {
+                    cpuPause();
+                }
+                else
+                {
+                    const int64_t handout = pool.handoutTicks.load (std::memory_order_relaxed);
+                    const bool recent = t - handout <= recentHandout;
+                    double timeoutMs = recent ? 5.0 : 20.0;
+                    bool spinThrough = false;
+                    const int64_t deadline = pool.deadlineTicks.load (std::memory_order_relaxed);
+                    const int64_t budget = pool.budgetTicks.load (std::memory_order_relaxed);
+                    if (deadline > 0 && budget > 0 && recent)
+                    {
+                        const int64_t lead = std::min (budget / 3, pool.spinTicks.load (std::memory_order_relaxed));
+                        const int64_t wakeAt = deadline - lead;
+                        if (t < wakeAt)
+                            timeoutMs = std::clamp ((double) (wakeAt - t) * 1000.0 / (double) platform::HostClock::ticksPerSecond, 0.05, 5.0);
+                        else if (t < deadline + std::min (budget / 6, lateSpinCap))
+                            spinThrough = true;
+                        else
+                            timeoutMs = 5.0;
+                    }
+
+                    if (spinThrough)
+                    {
+                        cpuPause();
+                    }
+                    else
+                    {
+                        // Announce the sleep, then look again: a publication made
+                        // before this point is seen here, one made after it sees
+                        // the flag and signals the event (which keeps the signal).
+                        sleeping.store (true);
+                        if (sequenceOf (pool.jobWord.load()) == seenBlock && ! pool.stopping.load())
+                        {
+                            auto& slept = pool.sleptTicks[(size_t) std::min (index, maxLanes - 1)];
+                            const int64_t start = now();
+                            slept.since.store (start);
+                            wakeEvent.wait (timeoutMs);
+                            // The sleep moves from "going on" to the total inside an odd
+                            // sequence, so a reader counts it exactly once.
+                            slept.sequence.fetch_add (1);
+                            slept.since.store (0);
+                            slept.total.fetch_add (now() - start);
+                            slept.sequence.fetch_add (1);
+                        }
+                        sleeping.store (false);
+                        lastActive = now();
+                    }
+                }
+            }
+        }
+        else
+        {
+            // Work step: own lane first, then the others.
+            const int n = std::max (1, pool.laneCount.load());
+            int done = 0;
+            const int64_t t0 = now();
+            for (int k = 0; k < n; ++k)
+                done += pool.serveLane ((index + k) % n, block, index);
+            if (done > 0)
+            {
+                if (index < maxLanes)
+                    pool.busyTicks[(size_t) index].ticks.fetch_add ((uint64_t) std::max<int64_t> (0, now() - t0), std::memory_order_relaxed);
+                pool.jobsDone.fetch_add (done);
+            }
+            lastActive = now();
+            seenBlock = block;
+        }
+
+        if (pool.stopping.load() || threadShouldExit())
+        {
+            if (token.joined)
+                joined.leave (token);
+            return;
+        }
+    }
+}
+
+//==============================================================================
+WorkerPool::WorkerPool()
+{
+    spinTicks.store (microsToTicks (250.0));
+}
+
+WorkerPool::~WorkerPool()
+{
+    stopWorkers();
+    const juce::SpinLock::ScopedLockType lock (workgroupLock);
+    workgroup = {};
+}
+
+void WorkerPool::stopWorkers()
+{
+    stopping.store (true);
+    for (auto& w : workers)
+        w->wakeEvent.signal();
+    for (auto& w : workers)
+        w->stopThread (2000);
+    workers.clear();
+}
+
+void WorkerPool::stop()
+{
+    stopWorkers();
+}
+
+void WorkerPool::start (int count, double periodMilliseconds)
+{
+    stopWorkers();
+
+    count = std::clamp (count, 0, maxWorkers);
+    stopping.store (false);
+    jobWord.store (0);
+    jobGeneration = 0;
+    for (auto& lane : lanes)
+    {
+        lane.word.store (0);
+        lane.end.store (0);
+    }
+    laneCount.store (1);
+    spinTicks.store (microsToTicks (250.0));
+    handoutTicks.store (0);
+
+    sleepCountersUsed.store (std::max (sleepCountersUsed.load(), std::min (count + 1, maxLanes)));
+    workers.reserve ((size_t) count);
+    for (int i = 1; i <= count; ++i)
+        workers.push_back (std::make_unique<Worker> (*this, i));
+
+    // JUCE 7 takes no period for a real-time thread on Linux; the period only
+    // matters where the scheduler uses it, so it is accepted and not passed on.
+    juce::ignoreUnused (std::max (0.5, periodMilliseconds));
+    juce::Thread::RealtimeOptions options;
+    options.priority = 9;
+    options.workDurationMs = 0; // no processing-time hint
+    for (auto& w : workers)
+        if (! w->startRealtimeThread (options))
+            w->startThread (juce::Thread::Priority::highest);
+}
+
+void WorkerPool::setWorkgroup (const platform::AudioWorkgroup& newWorkgroup) noexcept
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (workgroupLock);
+        workgroup = newWorkgroup;
+    }
+    workgroupGeneration.fetch_add (1);
+}
+
+int64_t WorkerPool::getSleptTicks() const noexcept
+{
+    const int64_t t = now();
+    int64_t sum = 0;
+    const int used = std::clamp (sleepCountersUsed.load (std::memory_order_relaxed), 0, maxLanes);
+    for (int i = 0; i < used; ++i)
+    {
+        const auto& c = sleptTicks[(size_t) i];
+        // Read again while a sleep is being moved to the total. A worker taken off its
+        // processor in those few instructions makes the last attempt count its finished
+        // sleeps only.
+        int64_t total = 0, since = 0;
+        for (int attempt = 0; attempt < 64; ++attempt)
+        {
+            const uint32_t before = c.sequence.load();
+            total = c.total.load();
+            since = c.since.load();
+            if ((before & 1u) == 0 && c.sequence.load() == before)
+                break;
+            since = 0;
+        }
+        sum += total + (since > 0 && t > since ? t - since : 0);
+    }
+    return sum;
+}
+
+uint64_t WorkerPool::getBusyTicks (int threadIndex) const noexcept
+{
+    if (threadIndex < 0 || threadIndex >= maxLanes)
+        return 0;
+    return busyTicks[(size_t) threadIndex].ticks.load (std::memory_order_relaxed);
+}
+
+//==============================================================================
+void WorkerPool::noteCallbackStart (int blockSize, double sampleRate) noexcept
+{
+    if (blockSize <= 0 || ! (sampleRate > 0.0))
+        return;
+    const int64_t t = now();
+    const auto expected = (int64_t) ((double) blockSize / sampleRate * (double) platform::HostClock::ticksPerSecond);
+    if (poolCallbackTicks > 0)
+    {
+        const int64_t interval = std::min (t - poolCallbackTicks, 2 * expected);
+        expectedIntervalTicks += (int64_t) ((double) (interval - expectedIntervalTicks) * 0.25);
+    }
+    else
+    {
+        expectedIntervalTicks = expected;
+    }
+    const int64_t period = std::max (expected / 10, std::min (expected, expectedIntervalTicks));
+    poolCallbackTicks = t;
+    spinAdaptPending = true;
+    budgetTicks.store (period, std::memory_order_relaxed);
+    deadlineTicks.store (t + period, std::memory_order_relaxed);
+}
+
+void WorkerPool::publish (JobFunction function, void* context, int count, const int32_t* boundaries) noexcept
+{
+    handoutTicks.store (now(), std::memory_order_relaxed);
+    jobFunction.store (function, std::memory_order_relaxed);
+    jobContext.store (context, std::memory_order_relaxed);
+    jobCount.store (std::max (0, count), std::memory_order_relaxed);
+    jobsDone.store (0);
+    const int numLanes = std::min ((int) workers.size() + 1, maxLanes);
+    laneCount.store (numLanes);
+
+    ++jobGeneration;
+    const uint64_t sequence = (uint64_t) jobGeneration << 32;
+    for (int s = 0; s < numLanes; ++s)
+    {
+        const auto begin = (uint32_t) std::clamp (boundaries[s], 0, count);
+        const auto end = (uint32_t) std::clamp (boundaries[s + 1], (int32_t) begin, count);
+        lanes[(size_t) s].end.store (sequence | end);
+        if (laneEndStoredHook != nullptr)
+            laneEndStoredHook (*this, s);
+        lanes[(size_t) s].word.store (sequence | begin);
+    }
+    jobWord.exchange (sequence);
+
+    bool woken = false;
+    for (auto& w : workers)
+        if (w->sleeping.load())
+        {
+            w->wakeEvent.signal();
+            woken = true;
+        }
+
+    if (spinAdaptPending)
+    {
+        spinAdaptPending = false;
+        float ratio = sleepingWorkerRatio.load (std::memory_order_relaxed);
+        ratio += ((woken ? 1.0f : 0.0f) - ratio) * 0.1f;
+        const int64_t step = microsToTicks (40.0);
+        const int64_t spin = spinTicks.load (std::memory_order_relaxed);
+        if (ratio > 0.2f)
+        {
+            spinTicks.store (std::min (spin + step, microsToTicks (600.0)), std::memory_order_relaxed);
+            ratio = 0.1f;
+        }
+        else if (ratio < 0.03f)
+        {
+            spinTicks.store (std::max (spin - step / 10, microsToTicks (60.0)), std::memory_order_relaxed);
+        }
+        sleepingWorkerRatio.store (ratio, std::memory_order_relaxed);
+    }
+}
+
+bool WorkerPool::claimable (const Lane& lane, uint64_t word, uint32_t sequence) noexcept
+{
+    if (sequenceOf (word) != sequence)
+        return false;
+    const uint64_t end = lane.end.load();
+    return sequenceOf (end) == sequence && indexOf (word) < indexOf (end);
+}
+
+int WorkerPool::serveLane (int laneIndex, uint32_t sequence, int threadIndex) noexcept
+{
+    auto& lane = lanes[(size_t) laneIndex];
+    int done = 0;
+    uint64_t word = lane.word.load();
+    while (claimable (lane, word, sequence))
+    {
+        if (lane.word.compare_exchange_weak (word, word + 1))
+        {
+            jobFunction.load (std::memory_order_relaxed) (jobContext.load (std::memory_order_relaxed), (int) indexOf (word), threadIndex);
+            ++done;
+            word = lane.word.load();
+        }
+    }
+    return done;
+}
+
+bool WorkerPool::runOneJob (uint32_t sequence) noexcept
+{
+    const int n = std::max (1, laneCount.load());
+    for (int s = 0; s < n; ++s)
+    {
+        auto& lane = lanes[(size_t) s];
+        uint64_t word = lane.word.load();
+        while (claimable (lane, word, sequence))
+        {
+            if (lane.word.compare_exchange_weak (word, word + 1))
+            {
+                const int64_t t0 = now();
+                jobFunction.load (std::memory_order_relaxed) (jobContext.load (std::memory_order_relaxed), (int) indexOf (word), 0);
+                busyTicks[0].ticks.fetch_add ((uint64_t) std::max<int64_t> (0, now() - t0), std::memory_order_relaxed);
+                jobsDone.fetch_add (1);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void WorkerPool::waitForAllJobs() noexcept
+{
+    const int32_t count = jobCount.load (std::memory_order_relaxed);
+    int pauses = 0;
+    while (jobsDone.load() < count)
+    {
+        cpuPause();
+        if (++pauses >= 4000)
+        {
+            pauses = 0;
+            std::this_thread::yield();
+        }
+    }
+}
+
+void WorkerPool::helpAndWait() noexcept
+{
+    const int n = std::max (1, laneCount.load());
+    int done = 0;
+    const int64_t t0 = now();
+    for (int s = 0; s < n; ++s)
+        done += serveLane (s, jobGeneration, 0);
+    if (done > 0)
+    {
+        busyTicks[0].ticks.fetch_add ((uint64_t) std::max<int64_t> (0, now() - t0), std::memory_order_relaxed);
+        jobsDone.fetch_add (done);
+    }
+    waitForAllJobs();
+}
+
+void WorkerPool::helpInOrder (uint8_t* doneFlags, PositionDone onPositionDone, void* context) noexcept
+{
+    const int32_t count = jobCount.load (std::memory_order_relaxed);
+    int pauses = 0;
+    for (int32_t p = 0; p < count;)
+    {
+        if (std::atomic_ref<uint8_t> (doneFlags[p]).load (std::memory_order_acquire) != 0)
+        {
+            onPositionDone (context, p);
+            ++p;
+            pauses = 0;
+            continue;
+        }
+        if (runOneJob (jobGeneration))
+            continue;
+        cpuPause();
+        if (++pauses >= 4000)
+        {
+            pauses = 0;
+            std::this_thread::yield();
+        }
+    }
+    waitForAllJobs();
+}
