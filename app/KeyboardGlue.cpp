@@ -3,7 +3,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 std::function<bool()> contextMenuKeyFilter;
 juce::int64 lastSyntheticClickMs = 0;

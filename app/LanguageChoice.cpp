@@ -3,7 +3,7 @@
 #include "app/DataFolders.h"
 #include "app/JuceTranslations.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace LanguageChoice
 {

@@ -11,7 +11,7 @@
 #include "app/QuitScripts.h"
 #include "plugins/OutOfProcessScanner.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <X11/Xlib.h>
 #include <atomic>

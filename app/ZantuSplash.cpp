@@ -5,8 +5,8 @@
 #include "app/DataFolders.h"
 #include "platform/SharedOutput.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

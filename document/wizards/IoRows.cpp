@@ -1,7 +1,7 @@
 #include "document/wizards/IoRows.h"
 
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 IoRows::IoRows() = default;
 IoRows::~IoRows() = default;

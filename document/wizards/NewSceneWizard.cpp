@@ -1,7 +1,7 @@
 #include "document/wizards/NewSceneWizard.h"
 
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

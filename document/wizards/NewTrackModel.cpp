@@ -1,6 +1,6 @@
 #include "document/wizards/NewTrackModel.h"
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 const std::array<TypeCardRow, TrackType::count> typeCardTable { {
     { "Audio", "Mono or stereo audio from your interface", 1 },

@@ -2,7 +2,7 @@
 
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/RouteNames.h"
 
 namespace

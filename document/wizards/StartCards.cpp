@@ -3,7 +3,7 @@
 #include "ui/look/ChannelIconDrawables.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

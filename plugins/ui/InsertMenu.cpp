@@ -3,7 +3,7 @@
 #include "effects/registry/EffectRegistry.h"
 #include "plugins/PluginCategories.h"
 #include "plugins/ui/SwitchRow.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <algorithm>
 #include <map>

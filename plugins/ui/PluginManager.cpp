@@ -4,8 +4,8 @@
 #include "ui/controls/Mods.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

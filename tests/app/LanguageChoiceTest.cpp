@@ -3,8 +3,8 @@
 
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/SingleInstance.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 

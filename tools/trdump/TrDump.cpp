@@ -14,7 +14,7 @@
 // number of rows goes to standard error.
 
 #include "ui/controls/HelpText.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <iostream>
 #include <string>

@@ -8,7 +8,7 @@
 #include "ui/controls/TransportButton.h"
 #include "ui/controls/UndoRedoButton.h"
 #include "ui/controls/ValueEntry.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "UiShotRegistry.h"
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/ImportChannelsPanel.h"
 #include "ui/main/ImportScenesDialog.h"
 

@@ -18,7 +18,7 @@
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/controls/ValueEntryBox.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

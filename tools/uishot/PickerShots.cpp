@@ -10,7 +10,7 @@
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

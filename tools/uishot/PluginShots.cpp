@@ -14,7 +14,7 @@
 #include "plugins/ui/SwitchRow.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 namespace

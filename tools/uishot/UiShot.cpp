@@ -20,8 +20,8 @@
 
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <iostream>
 #include <optional>

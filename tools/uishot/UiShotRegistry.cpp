@@ -1,8 +1,8 @@
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <algorithm>
 

@@ -15,7 +15,7 @@
 #include "document/wizards/WizardFrame.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/RouteNames.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "ui/controls/EffectWindow.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

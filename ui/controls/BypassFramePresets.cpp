@@ -10,8 +10,8 @@
 #include "ui/controls/EffectPresets.h"
 #include "ui/controls/PresetMenuItem.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "ui/controls/GlassPopup.h"
 #include "ui/controls/Mods.h"
 #include "ui/controls/ValueEntryBox.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "ui/controls/Mods.h"
 #include "ui/controls/ValueEntryBox.h"
 #include "ui/look/RotaryKnob.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

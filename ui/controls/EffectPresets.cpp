@@ -2,8 +2,8 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/TextFiles.h"
-#include "ui/look/JsonText.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/JsonText.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 #include <limits>

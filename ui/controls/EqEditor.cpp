@@ -3,7 +3,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

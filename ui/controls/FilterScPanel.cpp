@@ -3,11 +3,11 @@
 #include "platform/A11y.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/controls/Mods.h"
-#include "ui/controls/TextHelpers.h"
 #include "ui/controls/ValueEntry.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/TextHelpers.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

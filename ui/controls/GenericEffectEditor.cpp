@@ -5,8 +5,8 @@
 #include "ui/controls/EffectTexts.h"
 #include "ui/controls/EffectVisual.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 #include <cstring>

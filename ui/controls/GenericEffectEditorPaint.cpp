@@ -6,8 +6,8 @@
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/controls/OutLevelMeter.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

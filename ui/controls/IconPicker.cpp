@@ -8,8 +8,8 @@
 #include "ui/controls/Mods.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "ui/controls/KeySearch.h"
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

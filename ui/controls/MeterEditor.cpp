@@ -2,7 +2,7 @@
 
 #include "ui/controls/EffectTexts.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

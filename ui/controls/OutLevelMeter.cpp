@@ -2,8 +2,8 @@
 
 #include "ui/controls/EffectSection.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

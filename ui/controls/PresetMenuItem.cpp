@@ -1,7 +1,7 @@
 #include "ui/controls/PresetMenuItem.h"
 
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

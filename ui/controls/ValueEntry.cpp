@@ -1,7 +1,7 @@
 #include "ui/controls/ValueEntry.h"
 
 #include "ui/controls/GlassPopup.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "ui/look/Themes.h"
 
-#include "ui/look/JsonText.h"
+#include "ui/look/text/JsonText.h"
 
 #include "platform/PlatformPaths.h"
 #include "platform/TextFiles.h"

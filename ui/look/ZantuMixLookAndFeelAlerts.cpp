@@ -6,7 +6,7 @@
 
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

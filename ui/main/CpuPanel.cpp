@@ -1,8 +1,8 @@
 #include "ui/main/CpuPanel.h"
 
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "ui/main/FallbackTooltipWindow.h"
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace EffectUi
 {

@@ -1,7 +1,7 @@
 #include "ui/main/ImportChannelsPanel.h"
 
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 ImportChannelsPanel::ImportChannelsPanel (std::vector<Row> r, std::function<juce::String (const juce::Array<int>&)> s)
     : rows (std::move (r)), summary (std::move (s)), allButton (tr ("All")), noneButton (tr ("None"))

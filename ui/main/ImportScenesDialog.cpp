@@ -1,6 +1,6 @@
 #include "ui/main/ImportScenesDialog.h"
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 ImportScenesList::ImportScenesList (const juce::StringArray& labels)
 {

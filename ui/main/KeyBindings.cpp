@@ -3,8 +3,8 @@
 #include "platform/A11y.h"
 #include "ui/controls/LearnActions.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/JsonText.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/JsonText.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
 

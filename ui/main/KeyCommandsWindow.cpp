@@ -5,7 +5,7 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/KeyBindings.h"
 
 namespace KeyCommandsUi

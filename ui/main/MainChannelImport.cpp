@@ -7,7 +7,7 @@
 #include "ui/main/MainComponent.h"
 
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

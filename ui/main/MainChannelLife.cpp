@@ -10,7 +10,7 @@
 #include "effects/core/InsertEffect.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/StripLayout.h"
 

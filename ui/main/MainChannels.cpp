@@ -12,7 +12,7 @@
 #include "engine/core/RoutingIds.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StripLayout.h"

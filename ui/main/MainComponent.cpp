@@ -14,7 +14,7 @@
 #include "ui/controls/LearnActions.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"

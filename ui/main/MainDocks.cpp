@@ -10,7 +10,7 @@
 
 #include "platform/A11y.h"
 #include "ui/controls/KeyCommandTable.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"
 

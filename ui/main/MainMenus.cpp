@@ -8,7 +8,7 @@
 #include "ui/main/MainComponent.h"
 
 #include "platform/A11y.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/ProgramHooks.h"
 
 #include <map>

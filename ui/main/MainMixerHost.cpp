@@ -3,7 +3,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/strip/IoNames.h"

@@ -6,7 +6,7 @@
 #include "engine/core/RoutingIds.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/ProgramHooks.h"
 
 #include <algorithm>

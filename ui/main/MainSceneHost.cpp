@@ -6,7 +6,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/ImportScenesDialog.h"
 #include "ui/main/MainComponent.h"
 

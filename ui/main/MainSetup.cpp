@@ -12,7 +12,7 @@
 #include "ui/controls/HelpText.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
 

@@ -13,7 +13,7 @@
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"

@@ -6,7 +6,7 @@
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

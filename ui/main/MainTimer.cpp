@@ -13,7 +13,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/MidiRouter.h"
 #include "ui/main/ProgramHooks.h"

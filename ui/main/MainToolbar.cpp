@@ -14,7 +14,7 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/ProgramHooks.h"
 
 namespace

@@ -11,7 +11,7 @@
 
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cstdlib>
 

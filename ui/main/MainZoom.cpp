@@ -6,7 +6,7 @@
 #include "ui/main/MainComponent.h"
 
 #include "platform/A11y.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

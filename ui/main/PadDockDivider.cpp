@@ -1,6 +1,6 @@
 #include "ui/main/PadDockDivider.h"
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "ui/main/PopOutWindow.h"
 
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

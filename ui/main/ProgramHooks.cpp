@@ -1,7 +1,7 @@
 #include "ui/main/ProgramHooks.h"
 
 #include "engine/media/SamplePads.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/RouteNames.h"
 

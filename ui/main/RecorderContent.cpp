@@ -1,7 +1,7 @@
 #include "ui/main/RecorderContent.h"
 
 #include "platform/A11y.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace RecorderUi
 {

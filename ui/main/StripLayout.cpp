@@ -1,6 +1,6 @@
 #include "ui/main/StripLayout.h"
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 #include "ui/main/ToolbarLogic.h"
 
 #include "engine/media/RecordSourceCodes.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "ui/main/WebRemote.h"
 
 #include "app/DataFolders.h"
-#include "ui/look/JsonText.h"
+#include "ui/look/text/JsonText.h"
 
 #include <cmath>
 #include <csignal>

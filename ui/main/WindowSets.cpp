@@ -1,6 +1,6 @@
 #include "ui/main/WindowSets.h"
 
-#include "ui/look/JsonText.h"
+#include "ui/look/text/JsonText.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "ui/strip/ChannelDocument.h"
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <cmath>

@@ -15,10 +15,10 @@
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
-#include "ui/controls/TextHelpers.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/TextHelpers.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

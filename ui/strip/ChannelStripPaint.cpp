@@ -12,7 +12,7 @@
 #include "ui/look/ChannelIconDrawables.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

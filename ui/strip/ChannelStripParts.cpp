@@ -8,7 +8,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // routing selection of listInputSources.
 
 #include "engine/core/RoutingIds.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <algorithm>

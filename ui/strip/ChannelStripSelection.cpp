@@ -5,7 +5,7 @@
 
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/PresetPartsChooser.h"
 
 #include <algorithm>

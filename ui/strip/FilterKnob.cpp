@@ -6,7 +6,7 @@
 #include "ui/controls/KnobFlags.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "ui/strip/IoNames.h"
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 juce::StringArray hardwareInputNames, hardwareOutputNames;
 

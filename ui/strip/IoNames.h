@@ -8,7 +8,7 @@
 // takes it out of its slot, makes the changes, puts it back and runs it once.
 // Message thread only; nothing here is locked.
 
-#include "ui/controls/TextHelpers.h"
+#include "ui/look/text/TextHelpers.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #include "ui/strip/PresetPartsChooser.h"
 
 #include "platform/A11y.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelDocument.h"
 
 namespace PresetParts

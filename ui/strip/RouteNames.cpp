@@ -3,7 +3,7 @@
 
 #include "ui/strip/RouteNames.h"
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/IoNames.h"
 
 #include <algorithm>

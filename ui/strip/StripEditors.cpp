@@ -6,7 +6,7 @@
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/FocusGuard.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>

@@ -8,8 +8,8 @@
 #include "platform/A11y.h"
 #include "ui/controls/LearnActions.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <algorithm>

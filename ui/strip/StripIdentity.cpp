@@ -3,7 +3,7 @@
 // foreign modal dialog blocks it) and the rebuilds of its routing lists.
 // Message thread.
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 namespace

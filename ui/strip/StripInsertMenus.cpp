@@ -13,7 +13,7 @@
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/controls/EffectWindow.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <cmath>

@@ -16,7 +16,7 @@
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <cmath>

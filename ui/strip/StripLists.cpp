@@ -8,7 +8,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "ui/controls/HelpText.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <algorithm>

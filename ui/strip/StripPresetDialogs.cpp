@@ -7,7 +7,7 @@
 
 #include "platform/Trash.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/PresetPartsChooser.h"
 

@@ -7,7 +7,7 @@
 // Message thread.
 
 #include "document/plist/Plist.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelDocument.h"
 #include "ui/strip/ChannelStrip.h"
 

@@ -8,7 +8,7 @@
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
 #include "platform/A11y.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <cmath>

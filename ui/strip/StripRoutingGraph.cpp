@@ -10,7 +10,7 @@
 // graph once and leaves it as it found it. Message thread.
 
 #include "effects/core/InsertEffect.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/RouteNames.h"
 

@@ -10,7 +10,7 @@
 // tests (routingGraphCache). Message thread.
 
 #include "ui/controls/HelpText.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/RouteNames.h"
 

@@ -7,7 +7,7 @@
 // section's keys change. Message thread.
 
 #include "platform/A11y.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 juce::var ChannelStrip::sectionClipboard;

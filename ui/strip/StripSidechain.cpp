@@ -4,7 +4,7 @@
 // badges above them in step with what the engine reports. Texts and
 // properties are set only when they changed. Message thread.
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/RouteNames.h"
 

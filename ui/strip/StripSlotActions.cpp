@@ -18,7 +18,7 @@
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <cmath>

@@ -7,8 +7,8 @@
 
 #include "platform/A11y.h"
 #include "ui/controls/FaderMidi.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 namespace

@@ -11,7 +11,7 @@
 // Message thread.
 
 #include "platform/A11y.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 namespace

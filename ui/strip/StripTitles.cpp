@@ -5,7 +5,7 @@
 // painted area under the mouse. Message thread.
 
 #include "ui/controls/HelpText.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "ui/controls/GlassPopup.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <array>
 #include <cmath>

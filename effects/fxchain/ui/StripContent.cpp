@@ -4,8 +4,8 @@
 #include "platform/A11y.h"
 #include "ui/controls/EffectClipboard.h"
 #include "ui/controls/KeySourceBox.h"
-#include "ui/look/Translation.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <cmath>
 

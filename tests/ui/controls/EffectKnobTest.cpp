@@ -7,7 +7,7 @@
 #include "ui/controls/GlassPopup.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/controls/ValueEntryBox.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include "tests/support/MessagePump.h"
 

@@ -1,7 +1,7 @@
 #include "ui/controls/EffectTexts.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ui/controls/LearnActions.h"
 
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/support/MessagePump.h"
 #include "tests/ui/look/LookFixture.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {

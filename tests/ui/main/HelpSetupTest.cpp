@@ -7,7 +7,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/KnobFlags.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/HelpMenu.h"
 #include "ui/main/MainSceneHost.h"
 #include "ui/main/ProgramHooks.h"

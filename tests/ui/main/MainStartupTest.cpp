@@ -11,7 +11,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectWindow.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
 #include "ui/strip/PanKnob.h"

@@ -3,7 +3,7 @@
 
 #include "MainFixture.h"
 #include "tests/support/MessagePump.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 using MenuBar = MainFixture;
 

@@ -3,7 +3,7 @@
 
 #include "StripFixture.h"
 
-#include "ui/controls/TextHelpers.h"
+#include "ui/look/text/TextHelpers.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/ui/controls/ControlEvents.h"
 #include "ui/controls/KnobFlags.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <gtest/gtest.h>

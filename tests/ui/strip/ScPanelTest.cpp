@@ -5,7 +5,7 @@
 #include "RoutingFixture.h"
 
 #include "ui/controls/FilterScPanel.h"
-#include "ui/controls/TextHelpers.h"
+#include "ui/look/text/TextHelpers.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "tests/support/MessagePump.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/PresetPartsChooser.h"
 

@@ -3,8 +3,8 @@
 
 #include "StripFixture.h"
 
-#include "ui/controls/TextHelpers.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/TextHelpers.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "ui/look/TranslationRows.h"
+#include "ui/look/text/TranslationRows.h"
 
 // Pair group 1: mixer, strip, key-command, media library and reset texts
 const TranslationRows::Pair TranslationRows::group1[523] = {

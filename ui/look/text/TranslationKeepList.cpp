@@ -1,4 +1,4 @@
-#include "ui/look/TranslationRows.h"
+#include "ui/look/text/TranslationRows.h"
 
 // The fixed entries serve the language switch of the Setup menu: its
 // submenu and the notice shown after the language has changed there. The

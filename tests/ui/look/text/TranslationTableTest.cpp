@@ -1,5 +1,5 @@
-#include "ui/look/Translation.h"
-#include "ui/look/TranslationRows.h"
+#include "ui/look/text/Translation.h"
+#include "ui/look/text/TranslationRows.h"
 
 #include <gtest/gtest.h>
 

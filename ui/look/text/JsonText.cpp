@@ -1,4 +1,4 @@
-#include "ui/look/JsonText.h"
+#include "ui/look/text/JsonText.h"
 
 #include "platform/TextFiles.h"
 

@@ -1,4 +1,4 @@
-#include "ui/look/TranslationRows.h"
+#include "ui/look/text/TranslationRows.h"
 
 // Pair group 5: strip sections, diagnostics, device setup, compressor and curve tooltips.
 const TranslationRows::Pair TranslationRows::group5[89] = {

@@ -1,5 +1,5 @@
-#include "ui/look/KeyNames.h"
-#include "ui/look/Translation.h"
+#include "ui/look/text/KeyNames.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/look/TranslationRows.h"
+#include "ui/look/text/TranslationRows.h"
 
 // Pair group 3: sample pads, save, search, scene, sidechain and tooltip texts
 const TranslationRows::Pair TranslationRows::group3[197] = {

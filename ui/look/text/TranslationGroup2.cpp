@@ -1,4 +1,4 @@
-#include "ui/look/TranslationRows.h"
+#include "ui/look/text/TranslationRows.h"
 
 // Pair group 2: window, port, pad, plug-in list, recorder and reset texts
 const TranslationRows::Pair TranslationRows::group2[143] = {

@@ -1,4 +1,4 @@
-#include "ui/look/KeyNames.h"
+#include "ui/look/text/KeyNames.h"
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,11 @@
 #pragma once
 
+// ui/look/text (library zantu_ui_tr): the program's texts without a GUI:
+// translation (this header), the Linux key names (KeyNames.h), the controls'
+// number and name helpers (TextHelpers.h) and the size-capped JSON reader
+// (JsonText.h). Base layer: it links only platform and juce_core, so every
+// library above it, with or without a GUI, may show translated text.
+//
 // Translation of user-visible texts. Every text the program shows is written
 // in English where it is used and passed through tr just before it is shown;
 // with the interface language set to Indonesian, tr returns the Indonesian

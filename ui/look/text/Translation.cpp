@@ -1,8 +1,8 @@
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include "platform/PlatformPaths.h"
-#include "ui/look/KeyNames.h"
-#include "ui/look/TranslationRows.h"
+#include "ui/look/text/KeyNames.h"
+#include "ui/look/text/TranslationRows.h"
 
 #include <algorithm>
 #include <cstdlib>

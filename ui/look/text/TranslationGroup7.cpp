@@ -1,4 +1,4 @@
-#include "ui/look/TranslationRows.h"
+#include "ui/look/text/TranslationRows.h"
 
 // Pair group 7: key command names.
 const TranslationRows::Pair TranslationRows::group7[82] = {

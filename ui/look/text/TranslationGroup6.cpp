@@ -1,4 +1,4 @@
-#include "ui/look/TranslationRows.h"
+#include "ui/look/text/TranslationRows.h"
 
 // Pair group 6: section menu pieces.
 const TranslationRows::Pair TranslationRows::group6[7] = {

@@ -1,4 +1,4 @@
-#include "ui/look/TranslationRows.h"
+#include "ui/look/text/TranslationRows.h"
 
 // Pair group 8: network rooms, meter panels, media player, lyrics, effects, pads, updates.
 const TranslationRows::Pair TranslationRows::group8[1054] = {

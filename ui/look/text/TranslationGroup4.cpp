@@ -1,4 +1,4 @@
-#include "ui/look/TranslationRows.h"
+#include "ui/look/text/TranslationRows.h"
 
 // Pair group 4: short labels, announcements and sentence pieces
 const TranslationRows::Pair TranslationRows::group4[404] = {

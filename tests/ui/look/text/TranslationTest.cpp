@@ -1,4 +1,4 @@
-#include "ui/look/Translation.h"
+#include "ui/look/text/Translation.h"
 
 #include "tests/support/TempDataFolder.h"
 
