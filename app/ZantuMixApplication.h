@@ -11,10 +11,10 @@
 // question, scripts, the watchdog) go through Services, which tests replace.
 // Message thread.
 
-#include "app/DataFolders.h"
-#include "app/KeyboardGlue.h"
 #include "app/MainComponent.h"
 #include "app/ZantuSplash.h"
+#include "app/base/DataFolders.h"
+#include "app/ui/KeyboardGlue.h"
 #include "platform/SingleInstance.h"
 
 #include "ui/look/ZantuMixLookAndFeel.h"

@@ -2,8 +2,8 @@
 // factory channel preset changes a strip of the kind it is made for, and the
 // scenes of the default project give different mixes.
 
-#include "app/DataFolders.h"
-#include "app/DefaultsInstaller.h"
+#include "app/base/DataFolders.h"
+#include "app/base/DefaultsInstaller.h"
 #include "document/plist/Plist.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/main/MainComponent.h"

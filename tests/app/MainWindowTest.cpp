@@ -1,8 +1,8 @@
 // The main window: its first bounds, and the window the application makes.
 
-#include "app/DeviceStatus.h"
 #include "app/MainComponent.h"
 #include "app/ZantuMixApplication.h"
+#include "app/base/DeviceStatus.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/look/DialogUtil.h"

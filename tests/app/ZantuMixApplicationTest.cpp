@@ -2,7 +2,7 @@
 // that reach outside the process.
 
 #include "app/ZantuMixApplication.h"
-#include "app/QuitScripts.h"
+#include "app/base/QuitScripts.h"
 #include "platform/SingleInstance.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"

@@ -3,7 +3,7 @@
 // docked. Built in a temporary home with that file seeded, on the offline
 // device.
 
-#include "app/DataFolders.h"
+#include "app/base/DataFolders.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/main/CpuPanel.h"
 #include "ui/main/MainComponent.h"

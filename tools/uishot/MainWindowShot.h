@@ -5,7 +5,7 @@
 // given stored there as the saved look, and the shell's menu bar above it
 // when asked.
 
-#include "app/DataFolders.h"
+#include "app/base/DataFolders.h"
 #include "ui/look/Themes.h"
 #include "ui/main/MainComponent.h"
 

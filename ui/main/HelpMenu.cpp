@@ -1,7 +1,7 @@
 #include "ui/main/HelpMenu.h"
 
-#include "app/BinaryData.h"
-#include "app/DataFolders.h"
+#include "app/base/DataFolders.h"
+#include "app/resources/BinaryData.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main/MainSceneHost.h"
 
-#include "app/QuitScripts.h"
+#include "app/base/QuitScripts.h"
 #include "document/RemoteHelpGate.h"
 #include "document/wizards/NewSceneWizard.h"
 #include "engine/core/ProgramFlags.h"

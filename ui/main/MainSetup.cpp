@@ -5,7 +5,7 @@
 
 #include "ui/main/MainComponent.h"
 
-#include "app/JuceTranslations.h"
+#include "app/base/JuceTranslations.h"
 #include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"

@@ -4,8 +4,8 @@
 // hooks, the key monitor, the MIDI routes, the CPU figures and the last steps
 // of construction. Every hook a step fills is emptied by emptyStartupHooks.
 
-#include "app/DefaultsInstaller.h"
-#include "app/KeyboardGlue.h"
+#include "app/base/DefaultsInstaller.h"
+#include "app/ui/KeyboardGlue.h"
 #include "engine/core/ProgramFlags.h"
 #include "platform/HostClock.h"
 #include "ui/controls/BypassFrame.h"

@@ -19,7 +19,7 @@
 
 #include "ui/main/MainComponent.h"
 
-#include "app/KeyboardGlue.h"
+#include "app/ui/KeyboardGlue.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/LearnActions.h"
 #include "ui/main/KeyBindings.h"

@@ -1,6 +1,6 @@
 #include "ui/main/WebRemote.h"
 
-#include "app/DataFolders.h"
+#include "app/base/DataFolders.h"
 #include "ui/look/text/JsonText.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "MainFixture.h"
 
-#include "app/DataFolders.h"
+#include "app/base/DataFolders.h"
 #include "engine/core/RoutingIds.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"

@@ -1,5 +1,5 @@
 #include "ui/main/MainSettings.h"
-#include "app/DataFolders.h"
+#include "app/base/DataFolders.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
 

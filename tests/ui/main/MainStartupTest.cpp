@@ -4,8 +4,8 @@
 #include "FakeMidiPorts.h"
 #include "MainFixture.h"
 
-#include "app/DataFolders.h"
-#include "app/DefaultsInstaller.h"
+#include "app/base/DataFolders.h"
+#include "app/base/DefaultsInstaller.h"
 #include "document/plist/Plist.h"
 #include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"

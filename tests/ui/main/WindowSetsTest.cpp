@@ -4,7 +4,7 @@
 
 #include "MainFixture.h"
 
-#include "app/DataFolders.h"
+#include "app/base/DataFolders.h"
 #include "platform/A11y.h"
 #include "ui/controls/KeyCommandTable.h"
 #include "ui/main/KeyBindings.h"

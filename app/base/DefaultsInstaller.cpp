@@ -1,7 +1,7 @@
-#include "app/DefaultsInstaller.h"
+#include "app/base/DefaultsInstaller.h"
 
-#include "app/BinaryData.h"
-#include "app/ShellFiles.h"
+#include "app/base/ShellFiles.h"
+#include "app/resources/BinaryData.h"
 
 juce::File defaultProjectFile;
 

@@ -1,12 +1,12 @@
 // Taking over an earlier version's Music folder and importing its content.
 
-#include "app/MusicFolderTakeover.h"
-#include "app/MusicFolderImport.h"
-#include "app/ShellFiles.h"
+#include "app/base/MusicFolderTakeover.h"
+#include "app/base/MusicFolderImport.h"
+#include "app/base/ShellFiles.h"
 #include "document/plist/Plist.h"
 #include "tests/support/TempDataFolder.h"
 
-#include "tests/app/ShellTestFiles.h"
+#include "tests/app/base/ShellTestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/SkeletonCallback.h"
+#include "app/base/SkeletonCallback.h"
 
 #include "platform/ScopedFlushToZero.h"
 

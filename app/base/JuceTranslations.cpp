@@ -1,4 +1,4 @@
-#include "app/JuceTranslations.h"
+#include "app/base/JuceTranslations.h"
 
 #include "ui/look/text/Translation.h"
 

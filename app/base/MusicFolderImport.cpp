@@ -1,6 +1,6 @@
-#include "app/MusicFolderImport.h"
+#include "app/base/MusicFolderImport.h"
 
-#include "app/ShellFiles.h"
+#include "app/base/ShellFiles.h"
 #include "document/plist/Plist.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/DataFolders.h"
+#include "app/base/DataFolders.h"
 
 #include "tests/support/TempDataFolder.h"
 

@@ -1,4 +1,4 @@
-#include "app/ShellFiles.h"
+#include "app/base/ShellFiles.h"
 
 #include "platform/TextFiles.h"
 

@@ -1,6 +1,6 @@
-#include "app/FactoryReset.h"
+#include "app/base/FactoryReset.h"
 
-#include "app/ShellFiles.h"
+#include "app/base/ShellFiles.h"
 
 #include <cerrno>
 #include <cstdlib>

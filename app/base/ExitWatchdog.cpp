@@ -1,4 +1,4 @@
-#include "app/ExitWatchdog.h"
+#include "app/base/ExitWatchdog.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "app/QuitScripts.h"
+#include "app/base/QuitScripts.h"
 
 #include <cerrno>
 #include <fcntl.h>

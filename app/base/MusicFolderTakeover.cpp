@@ -1,8 +1,8 @@
-#include "app/MusicFolderTakeover.h"
+#include "app/base/MusicFolderTakeover.h"
 
-#include "app/DefaultsInstaller.h"
-#include "app/MusicFolderImport.h"
-#include "app/ShellFiles.h"
+#include "app/base/DefaultsInstaller.h"
+#include "app/base/MusicFolderImport.h"
+#include "app/base/ShellFiles.h"
 
 juce::String dataVersionOf (const juce::String& applicationVersion)
 {
