@@ -7,7 +7,7 @@
 #include "document/plist/Plist.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/main/MainComponent.h"
-#include "ui/strip/ChannelSettings.h"
+#include "ui/strip/state/ChannelSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 
 #include "document/plist/Plist.h"
 #include "effects/registry/EffectRegistry.h"
-#include "ui/strip/ChannelSettings.h"
+#include "ui/strip/state/ChannelSettings.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -8,9 +8,9 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/IoNames.h"
 #include "ui/strip/OutputPickerHolder.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include "ui/look/text/Translation.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"
-#include "ui/strip/IoNames.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 #include <utility>

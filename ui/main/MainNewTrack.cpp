@@ -8,7 +8,7 @@
 #include "ui/main/NewTrack.h"
 
 #include "document/wizards/NewTrackModel.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

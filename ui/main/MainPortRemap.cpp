@@ -5,7 +5,7 @@
 #include "ui/main/MainComponent.h"
 
 #include "hardware/PortRemap.h"
-#include "ui/strip/IoNames.h"
+#include "ui/strip/state/IoNames.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 #include "engine/media/SamplePads.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 

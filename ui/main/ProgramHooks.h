@@ -11,7 +11,7 @@
 // buses (IoNames) and their value form. Message thread only.
 
 #include "ui/controls/KeyCommandTable.h"
-#include "ui/strip/IoNames.h"
+#include "ui/strip/state/IoNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -32,11 +32,12 @@
 #include "ui/controls/IconPicker.h"
 #include "ui/controls/ListRebuildQueue.h"
 #include "ui/controls/SendLevelKnob.h"
-#include "ui/strip/ChannelSettings.h"
-#include "ui/strip/IoNames.h"
-#include "ui/strip/RouteNames.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripParts.h"
+#include "ui/strip/state/ChannelSettings.h"
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/MeterLaw.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -1366,13 +1367,6 @@ inline int currentIdOf (juce::ComboBox& box)
 {
     return (int) box.getSelectedIdAsValue().getValue();
 }
-
-/** The meter law: a level in dB to a bar height 0..1 (0 dB and above give 1; NaN gives 0). */
-double dbToMeterPosition (double levelDb);
-
-/** The fader law: a level in dB (clamped to -96..+6) to the fader position 0..1, and back. */
-double faderDbToPosition (double levelDb);
-double faderPositionToDb (double position);
 
 /** Title case for a caption written in capitals, keeping technical abbreviations. */
 juce::String readableTitle (const juce::String& text);

@@ -5,7 +5,7 @@
 // would close a loop, or that cannot take it, is skipped. Message thread.
 
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 

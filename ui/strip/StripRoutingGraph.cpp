@@ -12,7 +12,7 @@
 #include "effects/core/InsertEffect.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -16,9 +16,9 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/IoNames.h"
 #include "ui/strip/OutputPickerHolder.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <cmath>
 

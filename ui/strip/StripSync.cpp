@@ -18,7 +18,7 @@
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginHost.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/PanMatrix.h"
+#include "ui/strip/state/PanMatrix.h"
 
 #include <algorithm>
 #include <cmath>

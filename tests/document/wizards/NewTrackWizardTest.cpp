@@ -2,7 +2,7 @@
 
 #include "platform/A11y.h"
 #include "tests/support/MessagePump.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <gtest/gtest.h>
 

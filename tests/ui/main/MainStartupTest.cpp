@@ -15,7 +15,7 @@
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
 #include "ui/strip/PanKnob.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 
 #include "document/wizards/NewSceneWizard.h"
 #include "tests/support/MessagePump.h"
-#include "ui/strip/IoNames.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 namespace
 {

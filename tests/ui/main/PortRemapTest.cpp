@@ -7,7 +7,7 @@
 
 #include "document/plist/Plist.h"
 #include "tests/support/MessagePump.h"
-#include "ui/strip/IoNames.h"
+#include "ui/strip/state/IoNames.h"
 
 namespace
 {

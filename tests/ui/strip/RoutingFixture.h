@@ -6,8 +6,8 @@
 
 #include "StripFixture.h"
 
-#include "ui/strip/IoNames.h"
-#include "ui/strip/RouteNames.h"
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNames.h"
 
 struct RoutingFixture : StripFixture
 {

@@ -11,7 +11,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "engine/core/RoutingIds.h"
 #include "tests/support/AllocationGuard.h"
-#include "ui/strip/PanMatrix.h"
+#include "ui/strip/state/PanMatrix.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "ui/strip/PanMatrix.h"
+#include "ui/strip/state/PanMatrix.h"
 
 #include <algorithm>
 #include <cmath>

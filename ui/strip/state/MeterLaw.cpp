@@ -1,8 +1,9 @@
 // The fader and meter laws of the strip: one table of breakpoints places the
 // fader's scale marks and the meter bars, so a level reads the same on both.
 
-#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/state/MeterLaw.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 

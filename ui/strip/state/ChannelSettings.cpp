@@ -1,4 +1,4 @@
-#include "ui/strip/ChannelSettings.h"
+#include "ui/strip/state/ChannelSettings.h"
 
 #include "effects/registry/EffectRegistry.h"
 
