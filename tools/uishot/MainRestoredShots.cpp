@@ -5,9 +5,9 @@
 
 #include "app/base/DataFolders.h"
 #include "tools/uishot/UiShotRegistry.h"
-#include "ui/main/CpuPanel.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/MainSettings.h"
+#include "ui/meters/CpuPanel.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 #include "ui/main/KeyBindings.h"
 
+#include "control/LearnActions.h"
 #include "platform/A11y.h"
-#include "ui/controls/LearnActions.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"

@@ -11,7 +11,7 @@
 // keys are read live through LearnActions::keyTextFor when rows are painted.
 // Message thread only.
 
-#include "ui/controls/KeyCommandTable.h"
+#include "control/KeyCommandTable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

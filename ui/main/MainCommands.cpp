@@ -9,7 +9,7 @@
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
 
-#include "ui/controls/LearnActions.h"
+#include "control/LearnActions.h"
 #include "ui/controls/SendLevelKnob.h"
 
 #include <algorithm>

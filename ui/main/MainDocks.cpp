@@ -8,8 +8,8 @@
 // width and the floors (150 and 140 px) lie above the fold threshold, so only a
 // drag folds a side dock.
 
+#include "control/KeyCommandTable.h"
 #include "platform/A11y.h"
-#include "ui/controls/KeyCommandTable.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"

@@ -128,48 +128,6 @@ std::function<juce::String (int)>& MainComponent::roomPeerNameHook()
     return hook;
 }
 
-juce::Colour& PlayerLib::waveColour()
-{
-    static juce::Colour colour (0xff5b8fe0);
-    return colour;
-}
-
-std::function<void (juce::Colour)>& PlayerLib::waveColourHook()
-{
-    static std::function<void (juce::Colour)> hook;
-    return hook;
-}
-
-juce::String waveColourText (juce::Colour colour)
-{
-    return juce::String::toHexString ((juce::int64) colour.getARGB()).toLowerCase();
-}
-
-Karaoke::Engine& Karaoke::Engine::instance()
-{
-    static Engine engine;
-    return engine;
-}
-
-int orvixlink_peers (RoomPeerRecord*, int)
-{
-    return 0; // the online client is not part of the program yet
-}
-
-int RoomPeerRecord::id() const
-{
-    int32_t value = 0;
-    std::memcpy (&value, bytes, sizeof (value));
-    return value;
-}
-
-juce::String RoomPeerRecord::name() const
-{
-    // The record comes from remote peers: never read past its own bytes.
-    const auto* text = reinterpret_cast<const char*> (bytes + nameOffset);
-    return juce::String::fromUTF8 (text, (int) strnlen (text, nameBytes));
-}
-
 //==================================================================================================
 // Key commands and learned keys.
 

@@ -20,8 +20,8 @@
 #include "ui/main/MainComponent.h"
 
 #include "app/ui/KeyboardGlue.h"
+#include "control/LearnActions.h"
 #include "plugins/PluginHost.h"
-#include "ui/controls/LearnActions.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"

@@ -9,13 +9,13 @@
 
 #include "ui/main/MainComponent.h"
 
+#include "control/MidiRouter.h"
 #include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/KeyBindings.h"
-#include "ui/main/MidiRouter.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
 

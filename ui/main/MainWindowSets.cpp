@@ -4,10 +4,10 @@
 // object first, then the pop-out windows).
 
 #include "ui/look/DialogUtil.h"
-#include "ui/main/CpuPanel.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/WindowSets.h"
+#include "ui/meters/CpuPanel.h"
 
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"

@@ -10,7 +10,7 @@
 // Also here: the program-wide learned-key map, the user names of ports and
 // buses (IoNames) and their value form. Message thread only.
 
-#include "ui/controls/KeyCommandTable.h"
+#include "control/KeyCommandTable.h"
 #include "ui/strip/state/IoNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

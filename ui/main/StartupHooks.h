@@ -8,7 +8,10 @@
 // static, empty until the main window fills it and again once it is gone; a
 // caller treats an empty hook as "no answer". Message thread only.
 
-#include "ui/main/BoundedWorker.h"
+#include "media/Karaoke.h"
+#include "media/RecordFlags.h"
+#include "media/ui/PlayerLib.h"
+#include "net/orvixlink/OrvixLink.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -71,20 +74,6 @@ struct DeviceChannelCounts
 };
 juce::String virtualDeviceOwner (const std::vector<DeviceChannelCounts>& devices, bool isInput, int channel);
 
-/** A room participant record as the networking library fills it: the id at byte 0, the name as
-    UTF-8 at byte 64, NUL-terminated within its 264 bytes (read bounded all the same). */
-struct RoomPeerRecord
-{
-    static constexpr size_t size = 328, nameOffset = 64, nameBytes = size - nameOffset;
-    unsigned char bytes[size] {};
-    int id() const;
-    juce::String name() const;
-};
-
-/** The networking library's participant list: fills up to max records, returns the count. Answers
-    0 until the online client arrives. */
-int orvixlink_peers (RoomPeerRecord* records, int max);
-
 /** One channel of a wave with its processing time in the last block (microseconds). */
 struct SerialChannelTime
 {
@@ -99,40 +88,3 @@ juce::String serialChannelsReport (const std::vector<std::vector<SerialChannelTi
 
 /** The instrument safety buffer of the setup menu, in milliseconds (0..24). */
 inline std::atomic<float> instrumentSafetyMs { 0.0f };
-
-namespace RecordFlags
-{
-/** Recording files are 32-bit float (setting "rec32Float"). */
-inline std::atomic<bool> float32Files { true };
-} // namespace RecordFlags
-
-namespace PlayerLib
-{
-/** The colour of the media player's waveform (setting "playerWaveColour"). */
-juce::Colour& waveColour();
-/** Stores a waveform colour the user chose. */
-std::function<void (juce::Colour)>& waveColourHook();
-} // namespace PlayerLib
-
-/** "playerWaveColour" as stored: lower-case hexadecimal ARGB without leading zeros. */
-juce::String waveColourText (juce::Colour colour);
-
-namespace Karaoke
-{
-/** The lyrics engine: its switch and its worker until the lyrics arrive. */
-class Engine
-{
-public:
-    static Engine& instance();
-    void setEnabled (bool on) { enabled.store (on); }
-    bool isEnabled() const { return enabled.load(); }
-    /** Asks the worker to end and waits at most timeoutMs; true when it has ended. */
-    bool stop (int timeoutMs) { return worker.stop (timeoutMs); }
-
-    /** Where the lyrics jobs run. */
-    BoundedWorker worker;
-
-private:
-    std::atomic<bool> enabled { true };
-};
-} // namespace Karaoke

@@ -5,8 +5,8 @@
 // when the dialog is confirmed, so a group made meanwhile cannot share it.
 // Message thread.
 
+#include "control/LearnActions.h"
 #include "platform/A11y.h"
-#include "ui/controls/LearnActions.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"

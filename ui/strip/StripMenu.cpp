@@ -5,8 +5,8 @@
 // without blocking, and its result runs only while the strip exists; the
 // mixer-wide commands go out through the main window's hooks. Message thread.
 
-#include "ui/controls/KeyCommandTable.h"
-#include "ui/controls/LearnActions.h"
+#include "control/KeyCommandTable.h"
+#include "control/LearnActions.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"

@@ -4,7 +4,7 @@
 
 #include "ChannelsFixture.h"
 
-#include "ui/controls/KeyCommandTable.h"
+#include "control/KeyCommandTable.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/ProgramHooks.h"
 

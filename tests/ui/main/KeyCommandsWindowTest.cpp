@@ -4,8 +4,8 @@
 
 #include "MainFixture.h"
 
+#include "control/LearnActions.h"
 #include "platform/A11y.h"
-#include "ui/controls/LearnActions.h"
 #include "ui/look/LookVariables.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/KeyCommandsWindow.h"

@@ -4,10 +4,10 @@
 #include "MainFixture.h"
 
 #include "app/base/DataFolders.h"
+#include "control/LearnActions.h"
 #include "engine/core/RoutingIds.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
-#include "ui/controls/LearnActions.h"
 #include "ui/main/ProgramHooks.h"
 
 using MainWindow = MainFixture;

@@ -1,8 +1,8 @@
 // The main window's start-up steps on a seeded settings file, the hooks they
 // fill (Output Router, keys, lookups) and the CPU figures.
 
-#include "FakeMidiPorts.h"
 #include "MainFixture.h"
+#include "tests/control/FakeMidiPorts.h"
 
 #include "app/base/DataFolders.h"
 #include "app/base/DefaultsInstaller.h"

@@ -1,13 +1,13 @@
 // The main window's tick on injected clocks: learned MIDI and a running
 // learn, the sync indicator's states, the readouts, the status text and taps.
 
-#include "FakeMidiPorts.h"
 #include "MainFixture.h"
+#include "tests/control/FakeMidiPorts.h"
 
+#include "control/MidiRouter.h"
 #include "engine/core/ProgramFlags.h"
 #include "ui/look/LookVariables.h"
 #include "ui/main/KeyBindings.h"
-#include "ui/main/MidiRouter.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
 

@@ -5,8 +5,8 @@
 #include "MainFixture.h"
 
 #include "app/base/DataFolders.h"
+#include "control/KeyCommandTable.h"
 #include "platform/A11y.h"
-#include "ui/controls/KeyCommandTable.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/WindowSets.h"
 #include "ui/strip/ChannelStrip.h"

@@ -2,10 +2,10 @@
 // action or hook, the selection it acts on, the band Shift+F10 opens it at,
 // and the name that follows the icon.
 
+#include "control/KeyCommandTable.h"
 #include "tests/support/MessagePump.h"
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
-#include "ui/controls/KeyCommandTable.h"
 #include "ui/look/ChannelIcons.h"
 
 #include <map>

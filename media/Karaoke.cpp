@@ -1,0 +1,7 @@
+#include "media/Karaoke.h"
+
+Karaoke::Engine& Karaoke::Engine::instance()
+{
+    static Engine engine;
+    return engine;
+}

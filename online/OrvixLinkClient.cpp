@@ -1,0 +1,3 @@
+#include "online/OrvixLinkClient.h"
+
+OrvixLinkClient::~OrvixLinkClient() = default;

@@ -1,0 +1,144 @@
+#include "control/LearnActions.h"
+
+#include "ui/look/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct CatalogueRig
+{
+    CatalogueRig()
+    {
+        LearnActions::mainWindowReady = false;
+        LearnActions::detail::forgetBuild();
+        KeyCommands::keyOverrides.clear();
+    }
+
+    ~CatalogueRig()
+    {
+        uiLanguage = 0;
+        LearnActions::mainWindowReady = false;
+        LearnActions::padKeyHook = nullptr;
+        LearnActions::learnedListHook = nullptr;
+        LearnActions::detail::forgetBuild();
+        KeyCommands::keyOverrides.clear();
+    }
+
+    static int indexOf (const char* id)
+    {
+        LearnActions::rebuild();
+        const auto& rows = LearnActions::catalogue;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (juce::String (rows[i].id) == id)
+                return static_cast<int> (i);
+        return -1;
+    }
+};
+} // namespace
+
+TEST (LearnActions, catalogueGainsTheWindowRowsAfterTheTableOnceTheMainWindowIsReady)
+{
+    CatalogueRig rig;
+    LearnActions::rebuild();
+    EXPECT_EQ (LearnActions::catalogue.size(), 155u);
+    EXPECT_EQ (rig.indexOf ("window.meters"), -1);
+    EXPECT_EQ (rig.indexOf ("pad.1"), 54);
+
+    LearnActions::mainWindowReady = true;
+    LearnActions::rebuild();
+    ASSERT_EQ (LearnActions::catalogue.size(), 158u);
+    EXPECT_EQ (rig.indexOf ("window.meters"), 54);
+    EXPECT_EQ (rig.indexOf ("window.meterPin"), 55);
+    EXPECT_EQ (rig.indexOf ("window.visualiser"), 56);
+    EXPECT_EQ (rig.indexOf ("pad.1"), 57);
+    EXPECT_EQ (rig.indexOf ("master.faderZero"), 157);
+}
+
+TEST (LearnActions, builtRowsHaveTheirNamesAndOrder)
+{
+    CatalogueRig rig;
+    const auto& rows = LearnActions::catalogue;
+    const auto pad33 = rig.indexOf ("pad.33");
+    ASSERT_GE (pad33, 0);
+    EXPECT_STREQ (rows[(size_t) pad33].name, "Sample Pad C1 (play)");
+    EXPECT_STREQ (rows[(size_t) pad33].category, "Sample Pads");
+    EXPECT_STREQ (rows[(size_t) rig.indexOf ("pad.64")].name, "Sample Pad D16 (play)");
+    EXPECT_EQ (rig.indexOf ("channel.bypass2"), rig.indexOf ("channel.sendDown1") + 1);
+    EXPECT_STREQ (rows[(size_t) rig.indexOf ("channel.sendUp3")].name, "Send 3 Level +1 dB (selected channels)");
+    EXPECT_STREQ (rows[(size_t) rig.indexOf ("file.saveAs")].defaultKey, "command + shift + S");
+}
+
+TEST (LearnActions, aRebuildWithNothingChangedKeepsTheRowPointers)
+{
+    CatalogueRig rig;
+    LearnActions::rebuild();
+    const auto* data = LearnActions::catalogue.data();
+    const auto* padName = LearnActions::catalogue[60].name;
+    LearnActions::rebuild();
+    EXPECT_EQ (LearnActions::catalogue.data(), data);
+    EXPECT_EQ (LearnActions::catalogue[60].name, padName);
+}
+
+TEST (LearnActions, builtNamesFollowTheLanguageOfTheBuild)
+{
+    CatalogueRig rig;
+    uiLanguage = 1;
+    const auto pad = rig.indexOf ("pad.33");
+    ASSERT_GE (pad, 0);
+    EXPECT_EQ (juce::String::fromUTF8 (LearnActions::catalogue[(size_t) pad].name),
+               tr ("Sample Pad ") + "C1" + tr (" (play)"));
+    EXPECT_NE (juce::String (LearnActions::catalogue[(size_t) pad].name), "Sample Pad C1 (play)");
+    // Table rows keep their English names; the catalogue's readers translate them when shown.
+    EXPECT_STREQ (LearnActions::catalogue[0].name, "New Project");
+}
+
+TEST (LearnActions, keyTextForReadsOverridesThenDefaults)
+{
+    CatalogueRig rig;
+    EXPECT_EQ (LearnActions::keyTextFor ("channel.mute"), "M");
+    EXPECT_EQ (LearnActions::keyTextFor ("file.saveAs"), "command + shift + S");
+    EXPECT_EQ (LearnActions::keyTextFor ("no.such.action"), "");
+    EXPECT_EQ (LearnActions::keyTextFor ("Pad.3"), ""); // a capital P is no pad id
+
+    KeyCommands::keyOverrides["channel.mute"] = "";
+    EXPECT_EQ (LearnActions::keyTextFor ("channel.mute"), "");
+    KeyCommands::keyOverrides["channel.mute"] = "shift + M";
+    EXPECT_EQ (LearnActions::keyTextFor ("channel.mute"), "shift + M");
+}
+
+TEST (LearnActions, padAndLearnedIdsGoToTheirHooksOnly)
+{
+    CatalogueRig rig;
+    EXPECT_EQ (LearnActions::keyTextFor ("pad.1"), "");
+    EXPECT_EQ (LearnActions::keyTextFor ("learn:fader"), "");
+
+    std::vector<int> asked;
+    LearnActions::padKeyHook = [&] (int index)
+    {
+        asked.push_back (index);
+        return index >= 0 && index < 64 ? juce::String ("Q") : juce::String();
+    };
+    KeyCommands::keyOverrides["pad.1"] = "never read";
+
+    EXPECT_EQ (LearnActions::keyTextFor ("pad.1"), "Q");
+    EXPECT_EQ (LearnActions::keyTextFor ("pad.0"), "");
+    EXPECT_EQ (LearnActions::keyTextFor ("pad.65"), "");
+    EXPECT_EQ (LearnActions::keyTextFor ("pad.99999999999"), "");
+    EXPECT_EQ (LearnActions::keyTextFor ("pad.-99999999999"), "");
+    EXPECT_EQ (LearnActions::keyTextFor ("pad.xy"), "");
+    ASSERT_EQ (asked.size(), 6u);
+    EXPECT_EQ (asked[0], 0);
+    EXPECT_EQ (asked[1], -1);
+    EXPECT_EQ (asked[2], 64);
+    EXPECT_GT (asked[3], 63);
+    EXPECT_LT (asked[4], 0);
+    EXPECT_EQ (asked[5], -1);
+
+    LearnActions::learnedListHook = []
+    {
+        return std::vector<KeyCommands::Learned> { { "fader", "Fader", "F" }, { "fader", "Again", "G" } };
+    };
+    EXPECT_EQ (LearnActions::keyTextFor ("learn:fader"), "F");
+    EXPECT_EQ (LearnActions::keyTextFor ("learn:other"), "");
+}
