@@ -1,7 +1,6 @@
 #include "app/ZantuMixApplication.h"
 
 #include "app/AppVersion.h"
-#include "app/DedicatedEditors.h"
 #include "app/LanguageChoice.h"
 #include "app/base/ExitWatchdog.h"
 #include "app/base/FactoryReset.h"
@@ -10,6 +9,7 @@
 #include "app/base/QuitScripts.h"
 #include "app/ui/MenuBlur.h"
 #include "plugins/OutOfProcessScanner.h"
+#include "ui/editors/DedicatedEditors.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 

@@ -10,8 +10,8 @@
 #include "effects/registry/EffectRegistry.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectEditorFactory.h"
-#include "ui/controls/EqEditor.h"
-#include "ui/controls/MeterEditor.h"
+#include "ui/editors/EqEditor.h"
+#include "ui/editors/MeterEditor.h"
 
 #include <algorithm>
 #include <cmath>

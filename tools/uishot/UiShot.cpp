@@ -13,7 +13,7 @@
 
 #include "tools/uishot/UiShotRegistry.h"
 
-#include "app/DedicatedEditors.h"
+#include "ui/editors/DedicatedEditors.h"
 
 #include "plugins/OutOfProcessScanner.h"
 #include "plugins/PluginHost.h"

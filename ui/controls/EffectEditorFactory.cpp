@@ -7,9 +7,7 @@
 #include "effects/metering/VuMeterEffect.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginEditorHolder.h"
-#include "ui/controls/EqEditor.h"
 #include "ui/controls/GenericEffectEditor.h"
-#include "ui/controls/MeterEditor.h"
 
 #include <map>
 
@@ -78,18 +76,12 @@ std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
 
     switch (effect.typeCode())
     {
-        case 3:
-            return std::make_unique<EqEditor> (effect);
         case 12:
             return makeTempoDetectEditor (effect);
         case 116:
             return makeDjFxEditor (effect);
         case 114:
             return makeVazadOzoviEditor (effect);
-        case 13:
-            if (auto* meter = dynamic_cast<MeterEffect*> (&effect))
-                return std::make_unique<MeterEditor> (*meter);
-            return makeFallbackEditor (effect);
         case 14:
             return makeSpectrumEditor (effect);
         case 17:

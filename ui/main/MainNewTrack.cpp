@@ -7,7 +7,7 @@
 #include "ui/main/MainComponent.h"
 #include "ui/main/NewTrack.h"
 
-#include "document/wizards/NewTrackModel.h"
+#include "document/ui/NewTrackModel.h"
 #include "ui/strip/state/RouteNames.h"
 
 namespace

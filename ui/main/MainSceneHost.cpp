@@ -2,7 +2,7 @@
 
 #include "app/base/QuitScripts.h"
 #include "document/RemoteHelpGate.h"
-#include "document/wizards/NewSceneWizard.h"
+#include "document/ui/NewSceneWizard.h"
 #include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"

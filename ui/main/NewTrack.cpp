@@ -1,6 +1,6 @@
 #include "ui/main/NewTrack.h"
 
-#include "document/wizards/NewTrackWizard.h"
+#include "document/ui/NewTrackWizard.h"
 
 #include "engine/core/RoutingIds.h"
 

@@ -4,7 +4,7 @@
 // gives, the Aux input rule, and the opening of the new-track wizard.
 // Message thread.
 
-#include "document/wizards/NewTrackRequest.h"
+#include "document/ui/NewTrackRequest.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

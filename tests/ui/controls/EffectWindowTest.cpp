@@ -3,12 +3,11 @@
 #include "effects/registry/EffectRegistry.h"
 #include "plugins/HostedPluginEffect.h"
 #include "tests/plugins/FakePluginFormat.h"
+#include "tests/support/SizedEditorMaker.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/EffectWindow.h"
-#include "ui/controls/EqEditor.h"
 #include "ui/controls/GenericEffectEditor.h"
-#include "ui/controls/MeterEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +60,8 @@ TEST (EffectEditorFactory, aRegisteredMakerAnswersForItsCodeUntilRemoved)
     EXPECT_NE (dynamic_cast<juce::Label*> (createEffectEditor (*chain).get()), nullptr);
     EXPECT_EQ (calls, 1);
 
-    auto eq = make (3); // other codes keep their rows
-    EXPECT_NE (dynamic_cast<EqEditor*> (createEffectEditor (*eq).get()), nullptr);
+    auto delay = make (4); // other codes keep their rows
+    EXPECT_NE (dynamic_cast<GenericEffectEditor*> (createEffectEditor (*delay).get()), nullptr);
 
     registerEffectEditorMaker (37, nullptr);
     EXPECT_NE (dynamic_cast<GenericEffectEditor*> (createEffectEditor (*chain).get()), nullptr);
@@ -78,18 +77,6 @@ TEST (EffectEditorFactory, choosesByCodeThenByClass)
         auto editor = createEffectEditor (*fx);
         EXPECT_NE (dynamic_cast<GenericEffectEditor*> (editor.get()), nullptr) << code;
     }
-    auto eq = make (3);
-    EXPECT_NE (dynamic_cast<EqEditor*> (createEffectEditor (*eq).get()), nullptr);
-    auto meter = make (13);
-    auto meterEditor = createEffectEditor (*meter);
-    ASSERT_NE (dynamic_cast<MeterEditor*> (meterEditor.get()), nullptr);
-    EXPECT_EQ (meterEditor->getWidth(), 819);
-    EXPECT_EQ (meterEditor->getHeight(), 278);
-
-    // A placeholder with the meter's code is not a MeterEffect.
-    ReservedEffect reservedMeter (13, "Meter", 3);
-    EXPECT_NE (dynamic_cast<GenericEffectEditor*> (createEffectEditor (reservedMeter).get()), nullptr);
-
     // Makers that want their effect's class give none for a placeholder, and the factory passes that on.
     for (int code : { 42, 43, 44, 46, 68 })
     {
@@ -311,6 +298,7 @@ TEST (OpenEffectWindow, aMakerWithoutEditorGetsTheGenericOneAndNoFrameMeansTheBa
 TEST (OpenEffectWindow, opensAtTheScaleTheDisplayAllowsAndRestoresARememberedSize)
 {
     FakeScreens screens ({ mainScreen });
+    const testkit::SizedEditorMaker eqEditor (3, 712, 388); // the parametric EQ editor's natural size
     auto eq = make (3);
     EffectWindowSetup setup;
     setup.title = "T";

@@ -6,7 +6,7 @@
 
 #include "MainFixture.h"
 
-#include "document/wizards/NewSceneWizard.h"
+#include "document/ui/NewSceneWizard.h"
 #include "tests/support/MessagePump.h"
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/RouteNames.h"

@@ -3,8 +3,8 @@
 
 #include "ChannelsFixture.h"
 
-#include "document/wizards/NewTrackModel.h"
-#include "document/wizards/NewTrackWizard.h"
+#include "document/ui/NewTrackModel.h"
+#include "document/ui/NewTrackWizard.h"
 #include "ui/main/NewTrack.h"
 
 TEST (NewTrackAdvance, laterChannelsTakeTheFollowingDeviceInputs)

@@ -11,6 +11,7 @@
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SizedEditorMaker.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/EffectWindow.h"
@@ -119,6 +120,7 @@ TEST_F (InsertEditors, aRememberedSizeIsUsedOnlyFromEightyFivePercentOfTheNatura
 
 TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThirtySeconds)
 {
+    const testkit::SizedEditorMaker eqEditor (3, 712, 388); // the parametric EQ editor's natural size
     auto& s = make();
     put (s, 1, compressor);
     ASSERT_TRUE (s.openInsertEditor (1));

@@ -1,4 +1,4 @@
-#include "document/wizards/IoRows.h"
+#include "document/ui/IoRows.h"
 
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"

@@ -1,4 +1,4 @@
-#include "document/wizards/NewTrackModel.h"
+#include "document/ui/NewTrackModel.h"
 
 #include "ui/look/text/Translation.h"
 

@@ -1,7 +1,7 @@
 #include "effects/metering/MeterEffect.h"
 #include "effects/registry/EffectRegistry.h"
-#include "ui/controls/EqEditor.h"
-#include "ui/controls/MeterEditor.h"
+#include "ui/editors/EqEditor.h"
+#include "ui/editors/MeterEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/wizards/StartCards.h"
+#include "document/ui/StartCards.h"
 
 #include "ui/look/LookVariables.h"
 

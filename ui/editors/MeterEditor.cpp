@@ -1,4 +1,4 @@
-#include "ui/controls/MeterEditor.h"
+#include "ui/editors/MeterEditor.h"
 
 #include "ui/controls/EffectTexts.h"
 #include "ui/look/LookVariables.h"

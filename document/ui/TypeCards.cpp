@@ -1,6 +1,6 @@
-#include "document/wizards/TypeCards.h"
+#include "document/ui/TypeCards.h"
 
-#include "document/wizards/NewTrackModel.h"
+#include "document/ui/NewTrackModel.h"
 #include "platform/A11y.h"
 #include "ui/look/ChannelIconDrawables.h"
 #include "ui/look/ChannelIcons.h"

@@ -7,7 +7,7 @@
 // page loads a type's record into its controls and stores the controls back
 // through this class; nothing here touches a component. Message thread.
 
-#include "document/wizards/NewTrackRequest.h"
+#include "document/ui/NewTrackRequest.h"
 
 #include <juce_core/juce_core.h>
 

@@ -7,7 +7,7 @@
 // repaints. Message thread.
 
 #include "effects/metering/MeterEffect.h"
-#include "ui/controls/KnobBank.h"
+#include "ui/editors/KnobBankCell.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

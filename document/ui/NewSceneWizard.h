@@ -10,10 +10,10 @@
 // template" acts at once, through the info's deleteTemplate. Message thread.
 
 #include "document/NewScene.h"
-#include "document/wizards/IoRows.h"
-#include "document/wizards/StartCards.h"
-#include "document/wizards/SwitchButton.h"
-#include "document/wizards/WizardFrame.h"
+#include "document/ui/IoRows.h"
+#include "document/ui/StartCards.h"
+#include "document/ui/SwitchButton.h"
+#include "document/ui/WizardFrame.h"
 
 class NewSceneWizard : public WizardFrame
 {

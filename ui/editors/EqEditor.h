@@ -9,8 +9,8 @@
 // the analyser. Message thread.
 
 #include "effects/core/InsertEffect.h"
-#include "ui/controls/KnobBank.h"
 #include "ui/controls/OutLevelMeter.h"
+#include "ui/editors/KnobBankCell.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -7,10 +7,10 @@
 // dialog is open; "Create" hands the list of request lines to the caller
 // after the dialog has ended. Message thread only.
 
-#include "document/wizards/NewTrackModel.h"
-#include "document/wizards/SwitchButton.h"
-#include "document/wizards/TypeCards.h"
-#include "document/wizards/WizardFrame.h"
+#include "document/ui/NewTrackModel.h"
+#include "document/ui/SwitchButton.h"
+#include "document/ui/TypeCards.h"
+#include "document/ui/WizardFrame.h"
 
 class NewTrackWizard : public WizardFrame
 {

@@ -1,4 +1,4 @@
-#include "document/wizards/NewTrackWizard.h"
+#include "document/ui/NewTrackWizard.h"
 
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"

@@ -1,4 +1,4 @@
-#include "document/wizards/WizardFrame.h"
+#include "document/ui/WizardFrame.h"
 
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"

@@ -1,4 +1,4 @@
-#include "document/wizards/SwitchButton.h"
+#include "document/ui/SwitchButton.h"
 
 #include "ui/look/LookVariables.h"
 

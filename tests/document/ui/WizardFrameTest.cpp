@@ -1,4 +1,4 @@
-#include "document/wizards/WizardFrame.h"
+#include "document/ui/WizardFrame.h"
 
 #include "tests/support/MessagePump.h"
 

@@ -1,4 +1,4 @@
-#include "document/wizards/NewSceneWizard.h"
+#include "document/ui/NewSceneWizard.h"
 
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"

@@ -1,4 +1,4 @@
-#include "document/wizards/IoRows.h"
+#include "document/ui/IoRows.h"
 
 #include "tests/support/MessagePump.h"
 

@@ -1,4 +1,4 @@
-#include "ui/controls/EqEditor.h"
+#include "ui/editors/EqEditor.h"
 
 #include "platform/A11y.h"
 #include "ui/controls/EffectTexts.h"
