@@ -141,9 +141,15 @@ void Effect::messageThreadTick()
         if (auto* fx = core.activeEffect (k))
         {
             fx->messageThreadTick();
-            // An inner panel may have changed the effect's extra key sources.
+            // An inner panel may have changed the effect's extra key sources. Both EQ
+            // forms carry the kind's, so a mode change keeps what either panel chose.
             for (int j = 0; j < numExtraKeySources; ++j)
-                kindExtraKeys[(size_t) (k * numExtraKeySources + j)].store (clampExtraKey (fx->extraKeySources[(size_t) j]));
+            {
+                const int id = clampExtraKey (fx->extraKeySources[(size_t) j]);
+                kindExtraKeys[(size_t) (k * numExtraKeySources + j)].store (id);
+                if (k == kindEq)
+                    setInnerExtraKey (k, j, id);
+            }
         }
 }
 
