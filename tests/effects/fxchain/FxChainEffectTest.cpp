@@ -265,7 +265,7 @@ TEST (FxChainEffect, savedThroughParametersAndStateValuesRestoresAndRendersIdent
         a->setParamClamped (bypassOf (k), 0.0f);
     a->setParamClamped (mirror (kindCompressor, 0), -30.0f);
     a->setParamClamped (mirror (kindEq, 7), 2000.0f);
-    a->setParamClamped (StripParamLayout::get().firstEqBand + 1, -20.0f);
+    a->setParamClamped (a->layout().firstEqBand + 1, -20.0f);
     a->setParamClamped (957, a->paramInfo (957)->max);
     a->setParamClamped (paramInTrim, -3.0f);
     a->setParamClamped (paramOutTrim, 2.5f);
