@@ -19,8 +19,9 @@
 int createEqEffect (std::unique_ptr<InsertEffect>& out);
 
 /** Dynamic EQ: type code 35, "Dynamic EQ", 75 parameters (the first 38 are the
-    parametric EQ's). Not in the registry: only the FX Chain makes it. The
-    effect also implements DynEq::Info (reach it with dynamic_cast). */
+    parametric EQ's). Not in the type-code table: only the FX Chain runs it, made
+    through the registry's EffectFactory. The effect also implements DynEq::Info
+    (reach it with dynamic_cast). */
 int createDynEqEffect (std::unique_ptr<InsertEffect>& out);
 
 /** 32-band graphic EQ: type code 33, "EQ 32", 69 parameters. */

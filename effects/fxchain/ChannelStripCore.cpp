@@ -1,8 +1,6 @@
 #include "effects/fxchain/ChannelStripCore.h"
 
 #include "effects/core/VectorMath.h"
-#include "effects/eq/EqEffects.h"
-#include "effects/registry/EffectRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +78,7 @@ void installDefaultKeyOptions (InsertEffect& fx, bool chainKey)
 }
 } // namespace
 
-Core::Core (bool createDefaults)
+Core::Core (EffectFactory& effectFactory, bool createDefaults) : factory (effectFactory)
 {
     for (auto& b : bypassed)
         b.store (false, std::memory_order_relaxed);
@@ -130,7 +128,7 @@ bool Core::ensure (int kind, const BeforePublish& beforePublish)
 
     const std::lock_guard<std::mutex> guard (structureLock);
     std::unique_ptr<InsertEffect> fx;
-    createEffectByKind (fx, kind);
+    factory.createEffectByKind (fx, kind);
     if (fx == nullptr)
         return false;
 
@@ -154,7 +152,7 @@ bool Core::ensure (int kind, const BeforePublish& beforePublish)
     if (kind == kindEq && dynEq == nullptr)
     {
         std::unique_ptr<InsertEffect> made;
-        createDynEqEffect (made);
+        factory.createDynamicEq (made);
         if (made != nullptr)
         {
             readyForAudio (*made);

@@ -2,7 +2,8 @@
 
 // ChannelStrip::Core: the chain engine that the FX Chain and the Channel Strip
 // effects share. It owns at most one inner effect per catalogue kind (made on
-// demand by ensure and then kept for the core's life), runs six positions over
+// demand by ensure through the EffectFactory it is given, then kept for the
+// core's life; the factory must outlive the core), runs six positions over
 // the audio with a per-kind bypass crossfade and a latency-aligned dry path,
 // and applies the chain's trims and meters.
 //
@@ -17,6 +18,7 @@
 // acquire order. ensure and prepare exclude each other with a mutex (neither
 // runs on the audio thread).
 
+#include "effects/core/EffectFactory.h"
 #include "effects/core/InsertEffect.h"
 #include "effects/fxchain/StripParamLayout.h"
 
@@ -39,7 +41,9 @@ public:
         or null) after prepare and reset and before the kind is published. */
     using BeforePublish = std::function<void (InsertEffect& effect, InsertEffect* dynamicEq)>;
 
-    explicit Core (bool createDefaults);
+    /** Makes its inner effects (and the dynamic EQ) through factory only; with
+        createDefaults it makes the kinds of the initial order at once. */
+    Core (EffectFactory& factory, bool createDefaults);
     ~Core();
 
     /** Makes the inner effect of kind if needed; true when it exists afterwards.
@@ -116,6 +120,7 @@ private:
                       int offset);
     static int lookaheadSlot (int kind) noexcept;
 
+    EffectFactory& factory; // message thread (ensure)
     std::mutex structureLock; // ensure against prepare; never taken on the audio thread
 
     std::array<std::unique_ptr<InsertEffect>, numKinds> inner; // owners; message thread

@@ -1,7 +1,6 @@
 #include "effects/fxchain/FxChainEffect.h"
 
 #include "effects/fxchain/FxChainEffects.h"
-#include "effects/registry/EffectRegistry.h"
 
 #include <cmath>
 #include <limits>
@@ -36,7 +35,7 @@ int clampExtraKey (int id) noexcept
 }
 } // namespace
 
-Effect::Effect()
+Effect::Effect (EffectFactory& factory) : paramLayout (StripParamLayout::get (factory)), core (factory, true)
 {
     core.chainKey.store (true, std::memory_order_relaxed);
     for (int k = 0; k < numKinds; ++k)
@@ -55,7 +54,6 @@ Effect::Effect()
     appliedToolbar.fill (-1);
     seenValues.fill (std::numeric_limits<float>::quiet_NaN());
 
-    (void) layout();
     setParamsToDefaults();
 
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
@@ -141,9 +139,15 @@ void Effect::messageThreadTick()
         if (auto* fx = core.activeEffect (k))
         {
             fx->messageThreadTick();
-            // An inner panel may have changed the effect's extra key sources.
+            // An inner panel may have changed the effect's extra key sources. Both EQ
+            // forms carry the kind's, so a mode change keeps what either panel chose.
             for (int j = 0; j < numExtraKeySources; ++j)
-                kindExtraKeys[(size_t) (k * numExtraKeySources + j)].store (clampExtraKey (fx->extraKeySources[(size_t) j]));
+            {
+                const int id = clampExtraKey (fx->extraKeySources[(size_t) j]);
+                kindExtraKeys[(size_t) (k * numExtraKeySources + j)].store (id);
+                if (k == kindEq)
+                    setInnerExtraKey (k, j, id);
+            }
         }
 }
 
@@ -316,25 +320,14 @@ void Effect::syncParameters()
     }
 }
 
-int Effect::voiceDenoiseStateCount() const
-{
-    static const int count = []
-    {
-        std::unique_ptr<InsertEffect> fx;
-        createEffectByKind (fx, kindVoiceDenoise);
-        return fx != nullptr ? juce::jmax (0, fx->stateValueCount()) : 0;
-    }();
-    return count;
-}
-
 int Effect::stateValueCount() const
 {
-    return voiceDenoiseStateCount() + stateTail;
+    return layout().voiceDenoiseStateCount + stateTail;
 }
 
 double Effect::stateValue (int index) const
 {
-    const int x = voiceDenoiseStateCount();
+    const int x = layout().voiceDenoiseStateCount;
     if (index < 0 || index >= x + stateTail)
         return 0.0;
     if (index < x)
@@ -366,7 +359,7 @@ double Effect::stateValue (int index) const
 
 void Effect::setStateValue (int index, double value)
 {
-    const int x = voiceDenoiseStateCount();
+    const int x = layout().voiceDenoiseStateCount;
     if (index < 0 || index >= x + stateTail)
         return;
     if (index < x)
@@ -531,7 +524,7 @@ int Effect::mapParamIndex (int savedIndex, int savedCount) const noexcept
 }
 } // namespace ChannelStrip
 
-int createStripEffect (std::unique_ptr<InsertEffect>& out)
+int createStripEffect (std::unique_ptr<InsertEffect>& out, EffectFactory& factory)
 {
-    return createEffect<ChannelStrip::Effect> (out);
+    return createEffect<ChannelStrip::Effect> (out, factory);
 }

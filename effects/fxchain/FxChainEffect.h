@@ -1,11 +1,12 @@
 #pragma once
 
 // ChannelStrip::Effect: the "FX Chain" insert effect (type code 37). Six
-// slots, each naming a catalogue kind, run through a ChannelStrip::Core. Its
-// parameter table (StripParamLayout) mirrors every parameter of every kind, so
-// the whole chain saves, restores, automates and undoes as one effect; before
-// every block syncParameters translates changed values into the core. A 40 ms
-// timer (and messageThreadTick) creates the inner effects the slots ask for.
+// slots, each naming a catalogue kind, run through a ChannelStrip::Core, which
+// makes the kinds with the EffectFactory the effect is given. Its parameter
+// table (StripParamLayout) mirrors every parameter of every kind, so the whole
+// chain saves, restores, automates and undoes as one effect; before every
+// block syncParameters translates changed values into the core. A 40 ms timer
+// (and messageThreadTick) creates the inner effects the slots ask for.
 //
 // Threads: message thread for construction, the timer, ensureNow,
 // messageThreadTick, the state values and the key-source settings (atomics,
@@ -27,7 +28,8 @@ namespace ChannelStrip
 class Effect : public InsertEffect, private juce::Timer
 {
 public:
-    Effect();
+    /** Makes its inner effects through factory, which must outlive the effect. */
+    explicit Effect (EffectFactory& factory);
     ~Effect() override;
 
     int typeCode() const override { return 37; }
@@ -71,7 +73,7 @@ public:
     bool kindToolbarSwitch (int kind) const noexcept;
     void setKindToolbarSwitch (int kind, bool on) noexcept;
 
-    static const StripParamLayout& layout() { return StripParamLayout::get(); }
+    const StripParamLayout& layout() const noexcept { return paramLayout; }
 
 private:
     void timerCallback() override;
@@ -79,11 +81,11 @@ private:
     void applyStoredState (int kind, InsertEffect& fx, InsertEffect* dynamicEq);
     void syncParameters();
     int slotKindFromParam (int slot) const noexcept;
-    int voiceDenoiseStateCount() const;
     /** Writes extra key j of kind into its created effect (both EQ forms for kind 5). Message thread. */
     void setInnerExtraKey (int kind, int j, int id);
 
-    Core core { true };
+    const StripParamLayout& paramLayout;
+    Core core;
 
     std::array<std::atomic<int>, numKinds> kindKeySourceIds;
     std::array<std::atomic<int>, (size_t) numKinds * numExtraKeySources> kindExtraKeys;

@@ -49,7 +49,7 @@ public:
 class FxModel : public Model
 {
 public:
-    explicit FxModel (Effect& chainEffect) : effect (chainEffect), layout (StripParamLayout::get()) {}
+    explicit FxModel (Effect& chainEffect) : effect (chainEffect), layout (chainEffect.layout()) {}
 
     int slotCount() const override { return numSlots; }
     int slotKind (int slot) const override;

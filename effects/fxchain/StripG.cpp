@@ -197,7 +197,7 @@ float negativeMagnitude (const InsertEffect* fx) noexcept
 class StripG final : public StripGEffect
 {
 public:
-    StripG() : keyLeft ((size_t) chunkSamples, 0.0f), keyRight ((size_t) chunkSamples, 0.0f)
+    explicit StripG (EffectFactory& factory) : core (factory, false), keyLeft ((size_t) chunkSamples, 0.0f), keyRight ((size_t) chunkSamples, 0.0f)
     {
         setParamsToDefaults();
         core.meterInnerEffects = false; // the strip shows its stages' reductions, never their own meters
@@ -591,7 +591,7 @@ private:
         Link frequency, threshold, range, mode, listen;
     };
 
-    Core core { false };
+    Core core;
     Section hpfLeft, hpfRight, lpfLeft, lpfRight;
     std::vector<float> keyLeft, keyRight;
     float rmsLeft = 0.0f, rmsRight = 0.0f;
@@ -622,7 +622,7 @@ float ChannelStrip::stripAutoReleaseMs (float reductionDb) noexcept
     return 1200.0f - 1100.0f * std::min (g / 12.0f, 1.0f);
 }
 
-int createStripG (std::unique_ptr<InsertEffect>& out)
+int createStripG (std::unique_ptr<InsertEffect>& out, EffectFactory& factory)
 {
-    return createEffect<StripG> (out);
+    return createEffect<StripG> (out, factory);
 }

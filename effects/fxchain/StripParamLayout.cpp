@@ -1,8 +1,5 @@
 #include "effects/fxchain/StripParamLayout.h"
 
-#include "effects/eq/EqEffects.h"
-#include "effects/registry/EffectRegistry.h"
-
 #include <memory>
 
 namespace ChannelStrip
@@ -105,6 +102,7 @@ bool isReservedKind (int kind) noexcept
 struct StripParamLayoutBuilder
 {
     StripParamLayout& layout;
+    EffectFactory& factory;
     std::array<std::unique_ptr<InsertEffect>, numKinds> kinds;
     std::unique_ptr<InsertEffect> dynEq;
 
@@ -170,7 +168,7 @@ struct StripParamLayoutBuilder
     {
         for (int k = 0; k < numKinds; ++k)
         {
-            createEffectByKind (kinds[(size_t) k], k);
+            factory.createEffectByKind (kinds[(size_t) k], k);
             const int n = kinds[(size_t) k] != nullptr ? kinds[(size_t) k]->numParams() : 0;
             layout.perKindIndex[(size_t) k].assign ((size_t) n, -1);
             layout.toolbarIndex[(size_t) k] = -1;
@@ -181,7 +179,9 @@ struct StripParamLayoutBuilder
                     break;
                 }
         }
-        createDynEqEffect (dynEq);
+        factory.createDynamicEq (dynEq);
+        if (const auto& denoise = kinds[(size_t) kindVoiceDenoise]; denoise != nullptr)
+            layout.voiceDenoiseStateCount = juce::jmax (0, denoise->stateValueCount());
 
         std::string slotChoices = "- Empty -";
         for (const auto* name : kindNames)
@@ -266,12 +266,12 @@ int StripParamLayout::mirrorOf (int kind, int innerIndex) const noexcept
     return innerIndex < (int) table.size() ? table[(size_t) innerIndex] : -1;
 }
 
-const StripParamLayout& StripParamLayout::get()
+const StripParamLayout& StripParamLayout::get (EffectFactory& factory)
 {
-    static const StripParamLayout layout = []
+    static const StripParamLayout layout = [&factory]
     {
         StripParamLayout built;
-        StripParamLayoutBuilder builder { built, {}, {} };
+        StripParamLayoutBuilder builder { built, factory, {}, {} };
         builder.build();
         return built;
     }();

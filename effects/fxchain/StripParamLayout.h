@@ -8,9 +8,11 @@
 // insertion point that mapParamIndex undoes.
 //
 // Built once per process on first use (thread-safe static initialisation) by
-// instantiating every kind through the registry's createEffectByKind; read-only
-// and shared by every chain afterwards, so any thread may read it.
+// instantiating every kind through the EffectFactory of that first call (the
+// first chain's); read-only and shared by every chain afterwards, so any
+// thread may read it.
 
+#include "effects/core/EffectFactory.h"
 #include "effects/core/InsertEffect.h"
 
 #include <array>
@@ -75,6 +77,8 @@ struct StripParamLayout
         (the Chorus only those below 8). */
     std::array<int, numKinds> mirroredCount {};
     int firstEqBand = 0;
+    /** State values of the Voice Denoise kind, which lead the chain's own state values. */
+    int voiceDenoiseStateCount = 0;
 
     int size() const noexcept { return (int) entries.size(); }
 
@@ -87,8 +91,9 @@ struct StripParamLayout
     /** Chain index mirroring (kind, innerIndex), or -1. */
     int mirrorOf (int kind, int innerIndex) const noexcept;
 
-    /** The process-wide table, built on first use. */
-    static const StripParamLayout& get();
+    /** The process-wide table, built by the first call from the effects its factory
+        makes; later calls return that table whichever factory they pass. */
+    static const StripParamLayout& get (EffectFactory& factory);
 
 private:
     friend struct StripParamLayoutBuilder;

@@ -80,6 +80,7 @@ int createDigitalHall (std::unique_ptr<InsertEffect>& out);
 int createHalo (std::unique_ptr<InsertEffect>& out);
 int createDjFx (std::unique_ptr<InsertEffect>& out);
 
-// Channel Strip composites
+// Channel Strip composites: the registry defines these itself, over the forms
+// in effects/fxchain/FxChainEffects.h, giving them registryEffectFactory().
 int createStripEffect (std::unique_ptr<InsertEffect>& out);
 int createStripG (std::unique_ptr<InsertEffect>& out);

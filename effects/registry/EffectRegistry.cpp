@@ -1,5 +1,7 @@
 #include "effects/registry/EffectRegistry.h"
 
+#include "effects/eq/EqEffects.h"
+#include "effects/fxchain/FxChainEffects.h"
 #include "effects/registry/CreateFunctions.h"
 #include "effects/registry/HostedPluginHook.h"
 
@@ -186,6 +188,14 @@ const KindEntry kindTable[] = {
 };
 static_assert (std::size (kindTable) == (size_t) numEffectKinds, "the catalogue has 72 kinds");
 
+// The factory the registry gives the FX Chain and Channel Strip effects.
+class RegistryEffectFactory final : public EffectFactory
+{
+public:
+    void createEffectByKind (std::unique_ptr<InsertEffect>& out, int kind) override { ::createEffectByKind (out, kind); }
+    void createDynamicEq (std::unique_ptr<InsertEffect>& out) override { createDynEqEffect (out); }
+};
+
 constexpr ParamInfo retiredParams[] = {
     { "Unused 1", 0.0f, 2000.0f, 0.0f, "", 0.0f, 0, "UNUSED", 0.0f, nullptr, -1, 0 },
     { "Unused 2", 0.0f, 4.0f, 0.0f, "", 0.0f, 0, "UNUSED", 1.0f, nullptr, -1, 0 },
@@ -249,6 +259,22 @@ void createEffectByKind (std::unique_ptr<InsertEffect>& out, int kind)
 int effectKindTypeCode (int kind)
 {
     return kind >= 0 && kind < numEffectKinds ? kindTable[(size_t) kind].code : -1;
+}
+
+EffectFactory& registryEffectFactory()
+{
+    static RegistryEffectFactory factory;
+    return factory;
+}
+
+int createStripEffect (std::unique_ptr<InsertEffect>& out)
+{
+    return createStripEffect (out, registryEffectFactory());
+}
+
+int createStripG (std::unique_ptr<InsertEffect>& out)
+{
+    return createStripG (out, registryEffectFactory());
 }
 
 std::span<const InsertEffectType> insertEffectTypes()

@@ -2,15 +2,17 @@
 
 // effects/registry (library zantu_effects): turns persistent type codes into
 // new effects and display names, and serves the FX Chain's catalogue of 72
-// effect kinds. It links every effect family; nothing below it may include
-// it. All functions run on the message thread (create functions fill their
-// static tables on first use without a lock).
+// effect kinds, to the chain through registryEffectFactory. It links every
+// effect family, the FX Chain's included; nothing below it may include it.
+// All functions run on the message thread (create functions fill their static
+// tables on first use without a lock).
 //
 // Type codes are persistent (channel state, scenes, presets, the web remote
 // and the insert menus store them): codes 2..121 name built-in effects through
 // the one table in EffectRegistry.cpp, codes from 0x40000000 name hosted
 // plug-ins, every other code is empty.
 
+#include "effects/core/EffectFactory.h"
 #include "effects/core/InsertEffect.h"
 
 #include <span>
@@ -42,8 +44,15 @@ juce::String insertEffectName (int code);
 
 /** Makes the effect or placeholder of catalogue kind 0..71 with default
     parameters; any other kind, or a kind whose effect is not built, gives null.
-    Only the FX Chain effect calls it. */
+    The FX Chain reaches it through registryEffectFactory. */
 void createEffectByKind (std::unique_ptr<InsertEffect>& out, int kind);
+
+/** The registry's EffectFactory: kinds through createEffectByKind, the dynamic EQ
+    from the EQ family. The create table's FX Chain and Channel Strip rows make
+    their effects with it; a caller making those effects with a factory of its own
+    passes this one to get the program's effects. It holds no state and lives as
+    long as the program. Message thread. */
+EffectFactory& registryEffectFactory();
 
 /** Type code of catalogue kind 0..71, or -1 for any other kind. */
 int effectKindTypeCode (int kind);

@@ -7,6 +7,7 @@
 
 #include "effects/fxchain/FxChainEffects.h"
 #include "effects/fxchain/ui/StripContent.h"
+#include "effects/registry/EffectRegistry.h"
 
 #include <cmath>
 
@@ -21,7 +22,7 @@ public:
     ChainHolder()
     {
         std::unique_ptr<InsertEffect> fx;
-        createStripEffect (fx);
+        createStripEffect (fx, registryEffectFactory());
         effect.reset (static_cast<ChannelStrip::Effect*> (fx.release()));
         effect->prepare (48000.0, 512);
         playTone();

@@ -532,7 +532,6 @@ std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& eff
     auto* chain = dynamic_cast<Effect*> (&effect);
     if (chain == nullptr)
         return nullptr;
-    StripParamLayout::get();
     return std::make_unique<StripContent> (std::make_unique<EditorModel> (*chain));
 }
 } // namespace ChannelStrip

@@ -212,6 +212,31 @@ TEST (FxChainEffect, extraKeySourceOfOneReachesTheHost)
     EXPECT_EQ (fx->innerExtraKeySource (0, 0), 3);
 }
 
+TEST (FxChainEffect, anExtraKeyChosenOnEitherEqFormSurvivesAModeChange)
+{
+    // Regression: an extra key set on the dynamic EQ's panel was dropped on the way back to Standard.
+    auto fx = makeChain();
+    const int x = fx->stateValueCount() - 760;
+    const int eqExtraKey0 = x + 256 + 7 * kindEq;
+    fx->prepare (48000.0, 512);
+    std::vector<float> l (64, 0.0f), r (64, 0.0f);
+    for (const bool setOnDynamic : { true, false })
+    {
+        SCOPED_TRACE (setOnDynamic ? "set in Dynamic mode" : "set in Standard mode");
+        fx->setParamClamped (paramEqMode, setOnDynamic ? 1.0f : 0.0f);
+        fx->process (l.data(), r.data(), 64);
+        const int id = setOnDynamic ? 12 : 34;
+        fx->getCore().activeEffect (kindEq)->extraKeySources[0] = id; // as the slot's panel sets it
+        fx->messageThreadTick();
+
+        fx->setParamClamped (paramEqMode, setOnDynamic ? 0.0f : 1.0f);
+        fx->process (l.data(), r.data(), 64);
+        fx->messageThreadTick();
+        EXPECT_EQ (fx->getCore().activeEffect (kindEq)->extraKeySources[0], id);
+        EXPECT_EQ (fx->stateValue (eqExtraKey0), id + 1.0);
+    }
+}
+
 TEST (FxChainEffect, compressorWithAnUnsuppliedDirectKeyGetsSilence)
 {
     auto run = [] (int keySource)
@@ -240,7 +265,7 @@ TEST (FxChainEffect, savedThroughParametersAndStateValuesRestoresAndRendersIdent
         a->setParamClamped (bypassOf (k), 0.0f);
     a->setParamClamped (mirror (kindCompressor, 0), -30.0f);
     a->setParamClamped (mirror (kindEq, 7), 2000.0f);
-    a->setParamClamped (StripParamLayout::get().firstEqBand + 1, -20.0f);
+    a->setParamClamped (a->layout().firstEqBand + 1, -20.0f);
     a->setParamClamped (957, a->paramInfo (957)->max);
     a->setParamClamped (paramInTrim, -3.0f);
     a->setParamClamped (paramOutTrim, 2.5f);

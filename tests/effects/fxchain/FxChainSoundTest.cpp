@@ -2,7 +2,7 @@
 // for speed (stored renders, see tests/support/effects/SoundReference.h): its
 // expander, compressor, EQ and limiter are the rewritten ones.
 
-#include "effects/fxchain/FxChainEffects.h"
+#include "effects/registry/CreateFunctions.h"
 #include "tests/support/effects/SoundReference.h"
 
 #include <gtest/gtest.h>

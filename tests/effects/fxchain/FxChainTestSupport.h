@@ -2,6 +2,7 @@
 
 #include "effects/fxchain/FxChainEffect.h"
 #include "effects/fxchain/FxChainEffects.h"
+#include "effects/registry/EffectRegistry.h"
 
 #include <memory>
 #include <vector>
@@ -11,7 +12,7 @@ namespace fxchaintest
 inline std::unique_ptr<ChannelStrip::Effect> makeChain()
 {
     std::unique_ptr<InsertEffect> fx;
-    createStripEffect (fx);
+    createStripEffect (fx, registryEffectFactory());
     return std::unique_ptr<ChannelStrip::Effect> (static_cast<ChannelStrip::Effect*> (fx.release()));
 }
 
@@ -31,12 +32,12 @@ inline std::vector<float> renderLeft (InsertEffect& fx, const std::vector<float>
 
 inline int mirror (int kind, int inner)
 {
-    return ChannelStrip::StripParamLayout::get().mirrorOf (kind, inner);
+    return ChannelStrip::StripParamLayout::get (registryEffectFactory()).mirrorOf (kind, inner);
 }
 
 inline int bypassOf (int kind)
 {
-    return ChannelStrip::StripParamLayout::get().bypassIndex[(size_t) kind];
+    return ChannelStrip::StripParamLayout::get (registryEffectFactory()).bypassIndex[(size_t) kind];
 }
 
 inline int lookaheadIndexOf (const InsertEffect& fx)

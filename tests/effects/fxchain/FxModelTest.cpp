@@ -86,7 +86,7 @@ TEST_F (ModelFixture, onlyMirroredInnerParametersAreReachable)
     EXPECT_EQ (model.kindParamValue (kindGate, 10), fx->getCore().createdEffect (kindGate)->paramInfo (10)->def);
 
     model.setEqBandParamValue (3, -12.0f);
-    EXPECT_EQ (model.eqBandParamValue (3), fx->getParam (StripParamLayout::get().firstEqBand + 3));
+    EXPECT_EQ (model.eqBandParamValue (3), fx->getParam (fx->layout().firstEqBand + 3));
     model.setKindBypassed (kindEq, false);
     EXPECT_FALSE (model.isKindBypassed (kindEq));
     EXPECT_FALSE (model.isKindBypassed (80));

@@ -84,7 +84,7 @@ const ParamInfo expectedParams[] = {
 std::unique_ptr<InsertEffect> makeStrip()
 {
     std::unique_ptr<InsertEffect> fx;
-    createStripG (fx);
+    createStripG (fx, registryEffectFactory());
     return fx;
 }
 

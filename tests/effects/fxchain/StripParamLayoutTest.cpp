@@ -14,7 +14,7 @@ namespace
 {
 const StripParamLayout& L()
 {
-    return StripParamLayout::get();
+    return StripParamLayout::get (registryEffectFactory());
 }
 
 std::string nameAt (int i)
