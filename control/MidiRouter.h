@@ -1,5 +1,13 @@
 #pragma once
 
+// control (library zantu_control): the remote-control layer without a GUI:
+// the MIDI router and learn table (this header), the web remote's server side
+// (WebRemote.h), the key command table (KeyCommandTable.h) and the learned
+// application actions (LearnActions.h). Services layer: it may link the
+// engine, plug-in hosting, the shell's data folders, the texts and platform,
+// never a GUI library; the views above ask it and answer it through host
+// interfaces. Threads as each class says.
+//
 // MidiRouter: the program's one MIDI input callback. It owns the open MIDI
 // inputs and a table of routes, and hands every incoming message, on the MIDI
 // input thread, to each route whose port and MIDI channel match: a route feeds

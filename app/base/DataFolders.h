@@ -1,5 +1,12 @@
 #pragma once
 
+// app/base (library zantu_app_base): the shell without a window: the data
+// folders and settings (this header), the shell's files, the framework's
+// Indonesian texts, the quit scripts and exit watchdog, the factory reset, the
+// Music folder takeover and import, the defaults installer, the device status
+// and the skeleton callback. Model layer: platform, the texts, the plist codec
+// and the embedded resources; no GUI, so its tests need no display.
+//
 // Where the program keeps the user's data: the main settings file, the
 // library folder (markers, logs, themes, application-side presets), the data
 // folder in Music and the plug-in data folder, plus the language settings

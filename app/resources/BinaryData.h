@@ -1,6 +1,7 @@
 #pragma once
 
-// The files compiled into the program (app/resources): the splash logo and
+// app/resources (library zantu_app_resources, model layer, no GUI): the
+// files compiled into the program: the splash logo and
 // start-up sound, an icon sheet, seven effect face layouts, the two manuals,
 // the factory effect and channel presets and the default project. Each is a
 // constant byte block under its resource name, the identifier form of its

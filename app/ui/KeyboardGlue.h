@@ -1,5 +1,10 @@
 #pragma once
 
+// app/ui (library zantu_app_ui): the shell's parts every window shares: the
+// keyboard and screen-reader glue (this header) and the menus' backdrop
+// switch (MenuBlur.h). UI-kit layer: the look, the controls and platform.
+// Message thread.
+//
 // The keyboard and screen-reader glue of the whole program:
 // - WindowFocusForwarder hands the keyboard focus from an activated top-level
 //   window to its content, so keys reach the content at once;

@@ -1,5 +1,9 @@
 #pragma once
 
+// document/ui (library zantu_document_ui): the document's views, the new-scene
+// and new-track wizards, on this shared frame. Views layer: the document it
+// edits, the strip's names and settings, the controls and the look.
+//
 // The frame both wizards share: a component shown as the content of a modal
 // dialog window, a left panel of choice cards and a right panel of fields, a
 // summary box headed "PREVIEW" and a footer with "Cancel" and "Create". A page
