@@ -1,5 +1,7 @@
 #include "control/LearnActions.h"
 
+#include "control/LearnHost.h"
+
 #include "ui/look/text/Translation.h"
 
 #include <limits>
@@ -9,8 +11,6 @@ namespace LearnActions
 {
 std::vector<LearnAction> catalogue;
 bool mainWindowReady = false;
-std::function<juce::String (int)> padKeyHook;
-std::function<std::vector<KeyCommands::Learned>()> learnedListHook;
 } // namespace LearnActions
 
 namespace
@@ -133,14 +133,12 @@ int LearnActions::padIndexFromId (const juce::String& id)
 juce::String LearnActions::keyTextFor (const juce::String& id)
 {
     if (id.startsWith ("pad."))
-        return padKeyHook != nullptr ? padKeyHook (padIndexFromId (id)) : juce::String();
+        return LearnHost::current().padKeyHook (padIndexFromId (id));
 
     if (id.startsWith ("learn:"))
     {
-        if (learnedListHook == nullptr)
-            return {};
         const auto target = id.substring (6);
-        for (const auto& learned : learnedListHook())
+        for (const auto& learned : LearnHost::current().learnedListHook())
             if (learned.id == target)
                 return learned.key;
         return {};

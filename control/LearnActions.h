@@ -12,7 +12,6 @@
 #include "control/KeyCommandTable.h"
 
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,19 +28,14 @@ namespace LearnActions
 /** The rows, in order; walk them only after rebuild(). */
 extern std::vector<LearnAction> catalogue;
 
-/** Set once by the main window after it has installed the two hooks. */
+/** Set once by the main window after it has installed its learn host. */
 extern bool mainWindowReady;
-
-/** The key of pad index 0..63 (any other index gives an empty key). */
-extern std::function<juce::String (int padIndex)> padKeyHook;
-/** The keys the user taught through the learn menus. */
-extern std::function<std::vector<KeyCommands::Learned>()> learnedListHook;
 
 /** Brings the catalogue up to date: one comparison when nothing changed. */
 void rebuild();
 
 /** The key text an action has now: the pad's or the learned action's key for "pad.N" and
-    "learn:ID", else the user's override, else the catalogue's default; empty for none. */
+    "learn:ID" (as the learn host answers: LearnHost::padKeyHook, learnedListHook), else the user's override, else the catalogue's default; empty for none. */
 juce::String keyTextFor (const juce::String& id);
 
 /** The pad index of a "pad.N" id (N counts from 1), read bounded: digits beyond the int range

@@ -1,4 +1,5 @@
 #include "control/LearnActions.h"
+#include "tests/control/FakeLearnHost.h"
 
 #include "ui/look/text/Translation.h"
 
@@ -19,8 +20,6 @@ struct CatalogueRig
     {
         uiLanguage = 0;
         LearnActions::mainWindowReady = false;
-        LearnActions::padKeyHook = nullptr;
-        LearnActions::learnedListHook = nullptr;
         LearnActions::detail::forgetBuild();
         KeyCommands::keyOverrides.clear();
     }
@@ -107,18 +106,15 @@ TEST (LearnActions, keyTextForReadsOverridesThenDefaults)
     EXPECT_EQ (LearnActions::keyTextFor ("channel.mute"), "shift + M");
 }
 
-TEST (LearnActions, padAndLearnedIdsGoToTheirHooksOnly)
+TEST (LearnActions, padAndLearnedIdsGoToTheLearnHostOnly)
 {
     CatalogueRig rig;
     EXPECT_EQ (LearnActions::keyTextFor ("pad.1"), "");
     EXPECT_EQ (LearnActions::keyTextFor ("learn:fader"), "");
 
-    std::vector<int> asked;
-    LearnActions::padKeyHook = [&] (int index)
-    {
-        asked.push_back (index);
-        return index >= 0 && index < 64 ? juce::String ("Q") : juce::String();
-    };
+    FakeLearnHost host;
+    for (int pad = 0; pad < 64; ++pad)
+        host.padKeys[pad] = "Q";
     KeyCommands::keyOverrides["pad.1"] = "never read";
 
     EXPECT_EQ (LearnActions::keyTextFor ("pad.1"), "Q");
@@ -127,6 +123,7 @@ TEST (LearnActions, padAndLearnedIdsGoToTheirHooksOnly)
     EXPECT_EQ (LearnActions::keyTextFor ("pad.99999999999"), "");
     EXPECT_EQ (LearnActions::keyTextFor ("pad.-99999999999"), "");
     EXPECT_EQ (LearnActions::keyTextFor ("pad.xy"), "");
+    const auto& asked = host.padKeysAsked;
     ASSERT_EQ (asked.size(), 6u);
     EXPECT_EQ (asked[0], 0);
     EXPECT_EQ (asked[1], -1);
@@ -135,10 +132,7 @@ TEST (LearnActions, padAndLearnedIdsGoToTheirHooksOnly)
     EXPECT_LT (asked[4], 0);
     EXPECT_EQ (asked[5], -1);
 
-    LearnActions::learnedListHook = []
-    {
-        return std::vector<KeyCommands::Learned> { { "fader", "Fader", "F" }, { "fader", "Again", "G" } };
-    };
+    host.learned = { { "fader", "Fader", "F" }, { "fader", "Again", "G" } };
     EXPECT_EQ (LearnActions::keyTextFor ("learn:fader"), "F");
     EXPECT_EQ (LearnActions::keyTextFor ("learn:other"), "");
 }

@@ -1,5 +1,6 @@
 #include "ui/controls/EffectKnob.h"
 
+#include "control/LearnHost.h"
 #include "ui/controls/EffectSection.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/controls/FaderMidi.h"
@@ -84,9 +85,9 @@ void EffectKnob::mouseDown (const juce::MouseEvent& e)
     {
         suppressMouse = true;
         auto* owner = findParentComponentOfClass<FaderMidi::FxOwner>();
-        if (owner == nullptr || ! FaderMidi::fxLearnPathHook)
+        if (owner == nullptr)
             return;
-        const auto path = FaderMidi::fxLearnPathHook (owner->ownedEffect(), utf8 (param.name));
+        const auto path = LearnHost::current().fxLearnPathHook (owner->ownedEffect(), utf8 (param.name));
         if (path.isNotEmpty())
             FaderMidi::showMenuAtMouse (path);
         return;

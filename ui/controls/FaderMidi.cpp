@@ -4,8 +4,6 @@
 
 namespace FaderMidi
 {
-std::function<juce::String (void*, const juce::String&)> fxLearnPathHook;
-
 void showMenuAtMouse (const juce::String&) {}
 
 LearnRecord lastLearnItems, lastStartLearn;
@@ -20,9 +18,6 @@ bool startLearn (const juce::String& learnPath, int id, int firstId)
     lastStartLearn = { learnPath, firstId, id };
     return false;
 }
-
-std::function<juce::String()> pendingLearnTargetHook;
-std::function<void()> cancelLearnHook;
 
 ParamClicker::~ParamClicker()
 {

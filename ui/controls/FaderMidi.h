@@ -3,22 +3,18 @@
 // The learn side of effect controls as the editors see it: a right click on a
 // control offers MIDI or key learning for a learn path. Learning itself
 // belongs to the remote-control layer; until it fills these in, the clicker
-// keeps its map, the owner interface and the path hook exist, and the menu
-// opens nothing. Message thread.
+// keeps its map, the owner interface exists, the learn path of a parameter
+// comes from the learn host (LearnHost::fxLearnPathHook, as the waiting learn
+// and its cancel do), and the menu opens nothing. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <map>
 
 class InsertEffect;
 
 namespace FaderMidi
 {
-/** Given the owner's handle (its effect) and a parameter name, the learn path of that parameter
-    in the channel insert slot that holds the effect, or empty. Installed by the main window. */
-extern std::function<juce::String (void*, const juce::String&)> fxLearnPathHook;
-
 /** Components that own an effect editor; learn paths of controls inside them are tied to it. */
 class FxOwner
 {
@@ -48,11 +44,6 @@ extern LearnRecord lastLearnItems, lastStartLearn;
 /** Runs the learn item id of a menu built with addLearnItems; false when it is none (always,
     while learning is not part of the program). */
 bool startLearn (const juce::String& learnPath, int id, int firstId);
-
-/** The waiting learn's target path (empty when none waits) and its cancel, announced. The learn
-    itself is the main window's, which installs both; unset, no learn waits. */
-extern std::function<juce::String()> pendingLearnTargetHook;
-extern std::function<void()> cancelLearnHook;
 
 /** Gives attached controls (and their children) a right-click learn menu for their path. */
 class ParamClicker : public juce::MouseListener

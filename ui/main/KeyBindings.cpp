@@ -87,6 +87,16 @@ NormalisedKey normaliseKeyPress (const juce::KeyPress& key)
     return { bits, code };
 }
 
+LearnKeyPress learnKeyPress (const juce::KeyPress& key)
+{
+    return { key.getKeyCode(), key.getModifiers().getRawFlags(), key.getTextCharacter() };
+}
+
+juce::KeyPress toKeyPress (const LearnKeyPress& key)
+{
+    return juce::KeyPress (key.keyCode, juce::ModifierKeys (key.modifierFlags), key.textCharacter);
+}
+
 bool keyTextMatches (const juce::String& keyText, const juce::KeyPress& key)
 {
     if (keyText.isEmpty())
@@ -100,20 +110,12 @@ bool setCommandKey (const juce::String& id, const juce::String& keyText)
     if (isPadId (id))
     {
         const int pad = LearnActions::padIndexFromId (id);
-        auto& setter = PadKeys::assignKeyHook();
-        if (setter == nullptr || pad < 0 || pad >= 64)
+        if (pad < 0 || pad >= 64)
             return false;
-        setter (pad, keyText);
-        return true;
+        return LearnHost::current().padAssignKeyHook (pad, keyText);
     }
     if (isLearnId (id))
-    {
-        auto& setter = KeyCommands::assignKeyHook();
-        if (setter == nullptr)
-            return false;
-        setter (id.substring (6), keyText);
-        return true;
-    }
+        return LearnHost::current().assignKeyHook (id.substring (6), keyText);
 
     // A key written back by the framework ("ctrl + S") that names the default key is no change.
     const auto defaultKey = defaultKeyOf (id);
@@ -139,10 +141,9 @@ bool hasKeyConflict (const juce::String& id)
     for (const auto& row : LearnActions::catalogue)
         if (id != row.id && keyTextMatches (LearnActions::keyTextFor (row.id), key))
             return true;
-    if (LearnActions::learnedListHook != nullptr)
-        for (const auto& learned : LearnActions::learnedListHook())
-            if ("learn:" + learned.id != id && keyTextMatches (learned.key, key))
-                return true;
+    for (const auto& learned : LearnHost::current().learnedListHook())
+        if ("learn:" + learned.id != id && keyTextMatches (learned.key, key))
+            return true;
     return false;
 }
 
@@ -218,8 +219,7 @@ void endLearn (bool cancelled)
 
 juce::String learnTargetName (const juce::String& target)
 {
-    auto& hook = FaderMidi::targetNameHook();
-    const auto name = hook != nullptr ? hook (target) : juce::String();
+    const auto name = LearnHost::current().targetNameHook (target);
     return name.isNotEmpty() ? name : target;
 }
 
@@ -282,8 +282,7 @@ void FaderMidi::learnKey (const juce::KeyPress& key)
             break;
         }
     if (usedBy.isEmpty())
-        if (auto& owner = KeyCommands::keyOwnerHook(); owner != nullptr)
-            usedBy = owner (key);
+        usedBy = LearnHost::current().keyOwnerHook (learnKeyPress (key));
 
     if (usedBy.isEmpty())
     {
@@ -297,25 +296,21 @@ void FaderMidi::learnKey (const juce::KeyPress& key)
     if (otherTarget.isNotEmpty())
         release = [otherTarget]
         { setKeyShortcut (otherTarget, {}); };
-    else if (usedBy.startsWith ("Key Command") && KeyCommands::releaseKeyHook() != nullptr)
+    else if (usedBy.startsWith ("Key Command"))
         release = [key]
-        {
-            if (auto& free = KeyCommands::releaseKeyHook(); free != nullptr)
-                free (key);
-        };
+        { LearnHost::current().releaseKeyHook (learnKeyPress (key)); };
 
-    auto& prompt = KeyCommands::confirmReplaceHook();
-    if (release != nullptr && prompt != nullptr)
+    const auto replace = [release, target, keyText]
     {
-        prompt (keyText, usedBy, [release, target, keyText]
-                {
-                    release();
-                    setKeyShortcut (target, keyText);
-                    announceLearned (target, keyText);
-                    if (pendingLearn() != nullptr && pendingLearn()->target == target)
-                        endLearn (false); });
+        release();
+        setKeyShortcut (target, keyText);
+        announceLearned (target, keyText);
+        if (pendingLearn() != nullptr && pendingLearn()->target == target)
+            endLearn (false);
+    };
+    // With no one to ask (no main window) the key stays where it is and the alert explains.
+    if (release != nullptr && LearnHost::current().confirmReplaceHook (keyText, usedBy, replace))
         return;
-    }
     if (auto& alert = conflictAlert(); alert != nullptr)
         alert (keyText, usedBy);
 }

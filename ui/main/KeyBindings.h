@@ -8,6 +8,8 @@
 // A computer-key learn gives a control a key of its own (FaderMidi::learnKey).
 // Message thread only.
 
+#include "control/LearnHost.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,13 +29,18 @@ struct NormalisedKey
 
 NormalisedKey normaliseKeyPress (const juce::KeyPress& key);
 
+/** A key press as the learn host takes it, and back: code, modifier flags and text character
+    all kept. */
+LearnKeyPress learnKeyPress (const juce::KeyPress& key);
+juce::KeyPress toKeyPress (const LearnKeyPress& key);
+
 /** True when the key text names the key press (an empty text names none). */
 bool keyTextMatches (const juce::String& keyText, const juce::KeyPress& key);
 
 /** Gives an id a key (an empty text: no key): "pad.N" to pad N's key, "learn:PATH" to the
     learned control, any other id to the key overrides (a key equal to the default removes the
-    override). True when the key was stored; false when no setter for its kind is installed or
-    the pad number names no pad. */
+    override). True when the key was stored; false when the learn host stores none of its kind
+    (no main window) or the pad number names no pad. */
 bool setCommandKey (const juce::String& id, const juce::String& keyText);
 
 /** True when another catalogue entry or learned key has the id's present key. */

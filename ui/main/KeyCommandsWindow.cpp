@@ -1,6 +1,7 @@
 #include "ui/main/KeyCommandsWindow.h"
 
 #include "control/LearnActions.h"
+#include "control/LearnHost.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/GlassPanel.h"
@@ -118,9 +119,7 @@ void Content::rebuild()
     captureRow = -1;
     const auto filter = search.getText().trim().toLowerCase();
 
-    learnedEntries.clear();
-    if (LearnActions::learnedListHook != nullptr)
-        learnedEntries = LearnActions::learnedListHook();
+    learnedEntries = LearnHost::current().learnedListHook();
 
     const juce::String* previousCategory = nullptr;
     const auto entries = allEntries (learnedEntries);

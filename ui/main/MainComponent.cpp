@@ -64,7 +64,7 @@ MainComponent::MainComponent()
 
     // Step 3 (and the hooks of steps 8, 21 and 22: none of them is called before a strip exists).
     fillHooks();
-    fillKeyHooks();
+    LearnHost::install (&learnHost);
 
     // Step 4.
     LearnActions::mainWindowReady = true;
@@ -247,28 +247,6 @@ MainComponent::MainComponent()
 //==================================================================================================
 void MainComponent::fillHooks()
 {
-    KeyCommands::learnedKeysHook() = []
-    { return learnedKeyList(); };
-    KeyCommands::assignKeyHook() = [] (const juce::String& target, const juce::String& key)
-    { assignLearnedKey (target, key); };
-    PadKeys::keyTextHook() = [this] (int pad)
-    { return padKeyText (engine.pads, pad); };
-    PadKeys::assignKeyHook() = [this] (int pad, const juce::String& key)
-    { assignPadKey (engine.pads, pad, key); };
-    LearnActions::padKeyHook = PadKeys::keyTextHook();
-    LearnActions::learnedListHook = KeyCommands::learnedKeysHook();
-
-    MidiPorts::saveDisabledHook() = [this]
-    {
-        if (auto* s = settings())
-        {
-            juce::StringArray ids;
-            for (auto& id : MidiPorts::disabledPorts())
-                ids.add (id);
-            s->setValue ("midiDisabledPorts", ids.joinIntoString ("\n"));
-            s->saveIfNeeded();
-        }
-    };
     ChannelNames::auxNameHook() = [this] (int n)
     { return auxChannelName (stripList(), n); };
     ChannelNames::masterNameHook() = [this] (int n)
@@ -311,14 +289,6 @@ void MainComponent::fillHooks()
 
 void MainComponent::emptyHooks()
 {
-    KeyCommands::learnedKeysHook() = nullptr;
-    KeyCommands::assignKeyHook() = nullptr;
-    KeyCommands::commandForKeyHook() = nullptr;
-    PadKeys::keyTextHook() = nullptr;
-    PadKeys::assignKeyHook() = nullptr;
-    LearnActions::padKeyHook = nullptr;
-    LearnActions::learnedListHook = nullptr;
-    MidiPorts::saveDisabledHook() = nullptr;
     ChannelNames::auxNameHook() = nullptr;
     ChannelNames::masterNameHook() = nullptr;
     ChannelNames::folderListHook() = nullptr;

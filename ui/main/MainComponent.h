@@ -39,6 +39,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/FallbackTooltipWindow.h"
 #include "ui/main/FrameZoom.h"
+#include "ui/main/MainLearnHost.h"
 #include "ui/main/MainMixerHost.h"
 #include "ui/main/MainSceneHost.h"
 #include "ui/main/MainSettings.h"
@@ -278,7 +279,6 @@ public:
     void restoreStripSettings();
     /** The learned MIDI and key maps, the default scene keys and the disabled MIDI ports. */
     void restoreLearnedMaps();
-    void fillKeyHooks();
     void installKeyMonitor();
     /** The key monitor's key callback: true when the key was used. */
     bool handleMonitorKey (int keyCode, int modifiers);
@@ -801,6 +801,9 @@ public:
     };
     std::unique_ptr<AccountTokenStore> tokenStore;
     juce::Label tempoLabel;
+    /** The learn and key answers of this window: the learn host from step 3 until the hooks are
+        emptied. */
+    MainLearnHost learnHost { *this };
     /** The mixer document and its view of this window; made before the first capture and gone
         after the strips have been cleared. Then the scene list and the project file. */
     MainMixerHost mixerHost { *this };

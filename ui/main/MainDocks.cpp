@@ -1,18 +1,16 @@
 // The docks around the mixer: the callbacks of the strip sections bar and the
-// right column, the key-command hook, the three dividers between the mixer and
-// the Channels list, the right sidebar and the Meter Strip, their fold
-// operations, and the layout of the content area that shares it out.
+// right column, the three dividers between the mixer and the Channels list,
+// the right sidebar and the Meter Strip, their fold operations, and the layout
+// of the content area that shares it out.
 //
 // Sizes are clamped before they are stored, so a drag far beyond the window
 // yields a limit, never a negative size. A key step starts from the current
 // width and the floors (150 and 140 px) lie above the fold threshold, so only a
 // drag folds a side dock.
 
-#include "control/KeyCommandTable.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/MainComponent.h"
-#include "ui/main/ProgramHooks.h"
 
 namespace
 {
@@ -65,11 +63,6 @@ void MainComponent::setupDockCallbacks()
     // The Media window arrives with the media subsystem; until then there is no content.
     rightBar.mediaContent = []() -> juce::Component*
     { return nullptr; };
-    KeyCommands::commandForKeyHook() = [this] (const juce::KeyPress& key)
-    {
-        loadKeyCommands();
-        return commandForKey (key);
-    };
     rightBar.onOpenMediaWindow = [] {};
 }
 

@@ -1,8 +1,9 @@
 // The main window's start-up steps after its widgets exist: the settings
 // restored in their fixed order, the Output Router outputs, the strip and
 // effect-window settings with their save hooks, the learned maps, the key
-// hooks, the key monitor, the MIDI routes, the CPU figures and the last steps
-// of construction. Every hook a step fills is emptied by emptyStartupHooks.
+// monitor, the MIDI routes, the CPU figures and the last steps of
+// construction. Every hook a step fills is emptied by emptyStartupHooks; the
+// learn and key answers are the learn host's (MainLearnHost).
 
 #include "app/base/DefaultsInstaller.h"
 #include "app/ui/KeyboardGlue.h"
@@ -10,7 +11,6 @@
 #include "platform/HostClock.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectWindow.h"
-#include "ui/controls/FaderMidi.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
@@ -59,30 +59,6 @@ std::function<juce::PopupMenu (int, int)>& DeviceOuts::menuHook()
 std::function<void (int, int, std::function<void()>)>& DeviceOuts::chooseHook()
 {
     static std::function<void (int, int, std::function<void()>)> hook;
-    return hook;
-}
-
-std::function<juce::String (const juce::KeyPress&)>& KeyCommands::keyOwnerHook()
-{
-    static std::function<juce::String (const juce::KeyPress&)> hook;
-    return hook;
-}
-
-std::function<bool (const juce::KeyPress&)>& KeyCommands::releaseKeyHook()
-{
-    static std::function<bool (const juce::KeyPress&)> hook;
-    return hook;
-}
-
-std::function<void (const juce::String&, const juce::String&, std::function<void()>)>& KeyCommands::confirmReplaceHook()
-{
-    static std::function<void (const juce::String&, const juce::String&, std::function<void()>)> hook;
-    return hook;
-}
-
-std::function<bool (const juce::KeyPress&)>& KeyCommands::keyTakenHook()
-{
-    static std::function<bool (const juce::KeyPress&)> hook;
     return hook;
 }
 
@@ -594,77 +570,6 @@ void MainComponent::restoreLearnedMaps()
 }
 
 //==================================================================================================
-void MainComponent::fillKeyHooks()
-{
-    KeyCommands::keyOwnerHook() = [this] (const juce::KeyPress& key) -> juce::String
-    {
-        loadKeyCommands();
-        const auto id = KeyCommands::commandForKey (key);
-        if (id.startsWith ("pad."))
-            return tr ("Sample Pad key");
-        return id.isNotEmpty() ? tr ("Key Command: ") + id : juce::String();
-    };
-    KeyCommands::releaseKeyHook() = [this] (const juce::KeyPress& key)
-    {
-        loadKeyCommands();
-        const auto id = KeyCommands::commandForKey (key);
-        if (id.isEmpty() || id.startsWith ("pad."))
-            return false;
-        setCommandKey (id, {});
-        saveKeyCommands();
-        return true;
-    };
-    KeyCommands::confirmReplaceHook() = [] (const juce::String& keyText, const juce::String& owner, std::function<void()> action)
-    {
-        const auto message = confirmReplaceMessage (keyText, owner);
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                          .withTitle (tr ("Shortcut already used"))
-                                          .withMessage (message)
-                                          .withButton (tr ("Replace"))
-                                          .withButton (tr ("Cancel")),
-                                      [action] (int result)
-                                      {
-                                          if (result == 1 && action != nullptr)
-                                              action();
-                                      });
-    };
-    KeyCommands::keyTakenHook() = [this] (const juce::KeyPress& key)
-    {
-        if (FaderMidi::learnPending() || ! keyPressLookupNames (key).empty())
-            return true;
-        loadKeyCommands();
-        return KeyCommands::commandForKey (key).isNotEmpty();
-    };
-    FaderMidi::pendingLearnTargetHook = []
-    { return FaderMidi::pendingLearn() != nullptr ? FaderMidi::pendingLearn()->target : juce::String(); };
-    FaderMidi::cancelLearnHook = []
-    { FaderMidi::cancelLearn(); };
-    FaderMidi::fxLearnPathHook = [this] (void* effect, const juce::String& paramId)
-    {
-        for (auto* strip : strips)
-            for (int k = 0; k < 4; ++k)
-                if (effect != nullptr && strip->insertEffects[(size_t) k].get() == effect)
-                {
-                    if (const auto path = strip->learnPath ("fx" + juce::String (k) + "/" + paramId); path.isNotEmpty())
-                        return path;
-                    break;
-                }
-        return juce::String();
-    };
-    FaderMidi::targetNameHook() = [this] (const juce::String& path)
-    {
-        const int slash = path.indexOfChar ('/');
-        const auto prefix = slash >= 0 ? path.substring (0, slash) : juce::String();
-        const auto rest = slash >= 0 ? path.substring (slash + 1) : path;
-        for (auto* strip : strips)
-            if (strip->channelKey() == prefix)
-                return strip->name + " - " + rest;
-        return path;
-    };
-}
-
-//==================================================================================================
 juce::String confirmReplaceMessage (const juce::String& keyText, const juce::String& owner)
 {
     return tr ("The key \"") + keyText + tr ("\" is already used by:\n\n") + owner + tr ("\n\nReplace it with this control?");
@@ -881,14 +786,6 @@ void MainComponent::emptyStartupHooks()
     DeviceOuts::showMenuHook() = nullptr;
     DeviceOuts::menuHook() = nullptr;
     DeviceOuts::chooseHook() = nullptr;
-    KeyCommands::keyOwnerHook() = nullptr;
-    KeyCommands::releaseKeyHook() = nullptr;
-    KeyCommands::confirmReplaceHook() = nullptr;
-    KeyCommands::keyTakenHook() = nullptr;
-    FaderMidi::targetNameHook() = nullptr;
-    FaderMidi::fxLearnPathHook = nullptr;
-    FaderMidi::pendingLearnTargetHook = nullptr;
-    FaderMidi::cancelLearnHook = nullptr;
     KeyMonitor::isOwnWindowHook() = nullptr;
     undoRedoHook() = nullptr;
     keyForwardHook() = nullptr;

@@ -91,6 +91,7 @@ MainComponent::~MainComponent()
     step ("empty hooks");
     emptyHooks();
     emptyStartupHooks();
+    LearnHost::uninstall (&learnHost);
     mainWindowTest = nullptr;
     rightBar.onLayoutChanged = nullptr;
     rightBar.onBottomTabChanged = nullptr;

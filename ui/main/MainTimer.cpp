@@ -9,6 +9,7 @@
 
 #include "ui/main/MainComponent.h"
 
+#include "control/LearnHost.h"
 #include "control/MidiRouter.h"
 #include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
@@ -212,8 +213,7 @@ void MainComponent::runLearnedMidi()
     {
         FaderMidi::midiMap()[ended->target] = control;
         FaderMidi::keyMapChanged() = true;
-        const auto& name = FaderMidi::targetNameHook();
-        const auto shown = name != nullptr ? name (ended->target) : ended->target;
+        const auto shown = LearnHost::current().targetNameHook (ended->target);
         A11y::announce ((shown.isNotEmpty() ? shown : ended->target) + ": " + mappingText (control), A11y::defaultPriority + 20);
     }
     if (ended->done != nullptr)

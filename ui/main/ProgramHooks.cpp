@@ -1,5 +1,6 @@
 #include "ui/main/ProgramHooks.h"
 
+#include "control/LearnHost.h"
 #include "engine/media/SamplePads.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -7,54 +8,12 @@
 
 #include <algorithm>
 
-namespace KeyCommands
-{
-std::function<std::vector<Learned>()>& learnedKeysHook()
-{
-    static std::function<std::vector<Learned>()> hook;
-    return hook;
-}
-
-std::function<void (const juce::String&, const juce::String&)>& assignKeyHook()
-{
-    static std::function<void (const juce::String&, const juce::String&)> hook;
-    return hook;
-}
-
-std::function<juce::String (const juce::KeyPress&)>& commandForKeyHook()
-{
-    static std::function<juce::String (const juce::KeyPress&)> hook;
-    return hook;
-}
-} // namespace KeyCommands
-
-namespace PadKeys
-{
-std::function<juce::String (int)>& keyTextHook()
-{
-    static std::function<juce::String (int)> hook;
-    return hook;
-}
-
-std::function<void (int, const juce::String&)>& assignKeyHook()
-{
-    static std::function<void (int, const juce::String&)> hook;
-    return hook;
-}
-} // namespace PadKeys
-
 namespace MidiPorts
 {
 std::set<juce::String>& disabledPorts()
 {
     static std::set<juce::String> ports;
     return ports;
-}
-
-std::function<void()>& saveDisabledHook()
-{
-    static std::function<void()> hook;
-    return hook;
 }
 } // namespace MidiPorts
 
@@ -109,12 +68,6 @@ void setKeyShortcut (const juce::String& target, const juce::String& keyText)
         keyMap()[target] = keyText;
     keyMapChanged() = true;
 }
-
-std::function<juce::String (const juce::String&)>& targetNameHook()
-{
-    static std::function<juce::String (const juce::String&)> hook;
-    return hook;
-}
 } // namespace FaderMidi
 
 bool helpBalloonsEnabled = true;
@@ -156,8 +109,7 @@ std::vector<KeyCommands::Learned> learnedKeyList()
     std::vector<KeyCommands::Learned> list;
     for (auto& [target, key] : FaderMidi::keyMap())
     {
-        auto& naming = FaderMidi::targetNameHook();
-        auto name = naming != nullptr ? naming (target) : target;
+        auto name = LearnHost::current().targetNameHook (target);
         if (name == target && target.startsWith ("app/"))
         {
             const auto fixed = appTargetFixedName (target.substring (4));

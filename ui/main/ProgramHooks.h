@@ -1,14 +1,17 @@
 #pragma once
 
 // The program-wide hooks through which other parts of the program ask the
-// main window for answers (learned keys, pad keys, channel names) or tell it
-// that something changed (port names, disabled MIDI ports), without knowing
-// MainComponent. Each hook is a std::function in a function-local static,
-// empty until the main window fills it and again after it is destroyed; a
-// caller treats an empty hook as "no answer". The hooks' bodies are the free
-// functions below, so they are tested without a window.
-// Also here: the program-wide learned-key map, the user names of ports and
-// buses (IoNames) and their value form. Message thread only.
+// main window for answers (channel names, the owner of a device channel)
+// without knowing MainComponent. Each hook is a std::function in a
+// function-local static, empty until the main window fills it and again after
+// it is destroyed; a caller treats an empty hook as "no answer". The learn and
+// key questions (learned keys, pad keys, target names, saving the disabled
+// MIDI ports) go to the learn host instead (control/LearnHost.h). The bodies
+// of the hooks and of the learn host's answers are the free functions below,
+// so they are tested without a window.
+// Also here: the program-wide learned-key map, the disabled MIDI ports, the
+// user names of ports and buses (IoNames) and their value form. Message thread
+// only.
 
 #include "control/KeyCommandTable.h"
 #include "ui/strip/state/IoNames.h"
@@ -23,27 +26,11 @@
 class ChannelStrip;
 class SamplePads;
 
-namespace KeyCommands
-{
-/** The learned key shortcuts, sorted by display name in natural order. */
-std::function<std::vector<Learned>()>& learnedKeysHook();
-/** Assigns (or, with an empty text, clears) the key of a learn target. */
-std::function<void (const juce::String& target, const juce::String& keyText)>& assignKeyHook();
-/** The command id whose key equals the key press, empty when none. */
-std::function<juce::String (const juce::KeyPress&)>& commandForKeyHook();
-} // namespace KeyCommands
-
-namespace PadKeys
-{
-std::function<juce::String (int padIndex)>& keyTextHook();
-std::function<void (int padIndex, const juce::String& keyText)>& assignKeyHook();
-} // namespace PadKeys
-
 namespace MidiPorts
 {
-/** Device identifiers of the MIDI inputs the user switched off. */
+/** Device identifiers of the MIDI inputs the user switched off; LearnHost::saveDisabledHook
+    saves them. */
 std::set<juce::String>& disabledPorts();
-std::function<void()>& saveDisabledHook();
 } // namespace MidiPorts
 
 namespace ChannelNames
@@ -70,8 +57,6 @@ std::map<juce::String, juce::String>& keyMap();
 void setKeyShortcut (const juce::String& target, const juce::String& keyText);
 /** Set by setKeyShortcut; the main timer saves the maps and clears it. */
 bool& keyMapChanged();
-/** The display name of a learn target, or the target id itself; may be empty. */
-std::function<juce::String (const juce::String& target)>& targetNameHook();
 } // namespace FaderMidi
 
 /** The help balloons switch of the toolbar (on at start). */
@@ -82,10 +67,10 @@ extern bool helpBalloonsEnabled;
 bool isButtonLikeTarget (const juce::String& target);
 
 //==================================================================================================
-// The hooks' bodies.
+// The bodies of the hooks and of the learn host's answers.
 
-/** The learned key list: names from the naming hook (fixed names for "app/" ids), the
-    continuous-control suffix, sorted in natural order. */
+/** The learned key list: names from the learn host's targetNameHook (fixed names for "app/"
+    ids), the continuous-control suffix, sorted in natural order. */
 std::vector<KeyCommands::Learned> learnedKeyList();
 
 /** Stores a learned key: Shift and Option dropped for continuous controls. */

@@ -1,12 +1,14 @@
 #pragma once
 
 // Program-wide hooks the main window fills during start-up, beyond those of
-// ProgramHooks.h: the Output Router outputs (DeviceOuts), the key and learn
-// hooks (who owns a key, freeing one, asking before taking one), the key
-// monitor's own-window test, and the lookup of learn targets by key
-// (keyPressLookupNames). Each hook is a std::function in a function-local
+// ProgramHooks.h: the Output Router outputs (DeviceOuts) and the key
+// monitor's own-window test. Each hook is a std::function in a function-local
 // static, empty until the main window fills it and again once it is gone; a
-// caller treats an empty hook as "no answer". Message thread only.
+// caller treats an empty hook as "no answer". Also here: the waiting-learn
+// flag and the functions behind the learn host's key answers (the replace
+// question's text, the lookup of learn targets by key: keyPressLookupNames);
+// the questions themselves (who owns a key, freeing one, asking before taking
+// one) go to the learn host (control/LearnHost.h). Message thread only.
 
 #include "media/Karaoke.h"
 #include "media/RecordFlags.h"
@@ -31,15 +33,6 @@ std::function<juce::PopupMenu (int n, int state)>& menuHook();
 /** Runs a result of that menu. */
 std::function<void (int n, int result, std::function<void()> done)>& chooseHook();
 } // namespace DeviceOuts
-
-namespace KeyCommands
-{
-std::function<juce::String (const juce::KeyPress&)>& keyOwnerHook();
-std::function<bool (const juce::KeyPress&)>& releaseKeyHook();
-std::function<void (const juce::String& keyText, const juce::String& owner, std::function<void()> action)>& confirmReplaceHook();
-std::function<bool (const juce::KeyPress&)>& keyTakenHook();
-
-} // namespace KeyCommands
 
 namespace FaderMidi
 {

@@ -7,12 +7,12 @@
 
 #include "platform/JuceCompat.h"
 
+#include "control/LearnHost.h"
 #include "effects/core/InsertEffect.h"
 #include "engine/core/AudioEngine.h"
 #include "platform/A11y.h"
 #include "platform/FileReveal.h"
 #include "platform/PlatformPaths.h"
-#include "ui/controls/FaderMidi.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/LookVariables.h"
@@ -128,9 +128,8 @@ ChannelStrip::~ChannelStrip()
     if (dragSelectStrip == this)
         dragSelectStrip = nullptr;
     // The "/" keeps channel 1:30's learn from looking like one of 1:3's.
-    if (FaderMidi::pendingLearnTargetHook && FaderMidi::cancelLearnHook
-        && FaderMidi::pendingLearnTargetHook().startsWith (channelKey() + "/"))
-        FaderMidi::cancelLearnHook();
+    if (auto& learnHost = LearnHost::current(); learnHost.pendingLearnTargetHook().startsWith (channelKey() + "/"))
+        learnHost.cancelLearnHook();
     for (int n = 0; n < 4; ++n)
         insertWindows[(size_t) n].reset();
     if (programEngine != nullptr && engineRegistered)

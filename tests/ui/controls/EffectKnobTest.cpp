@@ -9,6 +9,7 @@
 #include "ui/controls/ValueEntryBox.h"
 #include "ui/look/text/Translation.h"
 
+#include "tests/control/FakeLearnHost.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -200,19 +201,13 @@ TEST (EffectKnob, ctrlClickIsACommandPressNotAContextClick)
     Knob k (param (0, 100), 50);
     owner.addAndMakeVisible (k.knob);
 
-    int asked = 0;
-    FaderMidi::fxLearnPathHook = [&] (void*, const juce::String& name)
-    {
-        ++asked;
-        return name;
-    };
+    FakeLearnHost learnHost;
     k.knob.mouseDown (mouseAt (k.knob, { 10, 20 }, leftCommand));
-    EXPECT_EQ (asked, 0);
+    EXPECT_TRUE (learnHost.fxParamsAsked.empty());
     k.knob.mouseUp (mouseAt (k.knob, { 10, 20 }, left));
     k.knob.mouseDown (mouseAt (k.knob, { 10, 20 }, right));
-    EXPECT_EQ (asked, 1);
+    EXPECT_EQ (learnHost.fxParamsAsked.size(), 1u);
     k.knob.mouseUp (mouseAt (k.knob, { 10, 20 }, right));
-    FaderMidi::fxLearnPathHook = nullptr;
 }
 
 TEST (EffectKnob, tooltipShowsTheRangeUnlessTheParameterHasChoices)

@@ -273,15 +273,15 @@ struct KeyOrder : ChannelsFixture
         savedAlert = FaderMidi::conflictAlert();
         FaderMidi::conflictAlert() = [this] (const juce::String& keyText, const juce::String&)
         { alerts.add (keyText); };
-        KeyCommands::confirmReplaceHook() = [this] (const juce::String& keyText, const juce::String&, std::function<void()>)
-        { alerts.add (keyText); };
+        asking = std::make_unique<AskingLearnHost> (*main, [this] (const juce::String& keyText, const juce::String&, std::function<void()>)
+                                                    { alerts.add (keyText); });
         main->deviceManager.closeAudioDevice(); // pad triggers stay where the keys put them
     }
 
     void TearDown() override
     {
         FaderMidi::conflictAlert() = savedAlert;
-        KeyCommands::confirmReplaceHook() = nullptr;
+        asking.reset();
         FaderMidi::pendingLearn().reset();
         FaderMidi::learnPending() = false;
         FaderMidi::keyMap().clear();
@@ -294,6 +294,7 @@ struct KeyOrder : ChannelsFixture
     float takeTrigger (int pad) { return main->engine.pads.pads[(size_t) pad].trigger.exchange (0.0f); }
 
     std::function<void (const juce::String&, const juce::String&)> savedAlert;
+    std::unique_ptr<AskingLearnHost> asking;
     juce::StringArray alerts;
 };
 

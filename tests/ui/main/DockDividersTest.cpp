@@ -5,6 +5,7 @@
 #include "ChannelsFixture.h"
 
 #include "control/KeyCommandTable.h"
+#include "control/LearnHost.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/ProgramHooks.h"
 
@@ -278,8 +279,9 @@ TEST_F (DockDividers, theRailAndRightColumnCallbacksReadTheMixerAndStoreTheirLay
 
 TEST_F (DockDividers, theKeyCommandHookAnswersWithTheUsersKeys)
 {
-    auto& hook = KeyCommands::commandForKeyHook();
-    ASSERT_NE (hook, nullptr);
+    ASSERT_EQ (&LearnHost::current(), &main->learnHost);
+    const auto hook = [] (const juce::KeyPress& key)
+    { return LearnHost::current().commandForKeyHook (learnKeyPress (key)); };
     const auto undoKey = juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0);
     EXPECT_EQ (hook (undoKey), "edit.undo");
     EXPECT_EQ (hook (juce::KeyPress ('q', juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier, 0)), "");

@@ -2,6 +2,7 @@
 // assignment rules, pad keys, channel names and port names as a value.
 
 #include "engine/media/SamplePads.h"
+#include "tests/control/FakeLearnHost.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -14,7 +15,6 @@ struct Hooks : ::testing::Test
     void SetUp() override
     {
         FaderMidi::keyMap().clear();
-        FaderMidi::targetNameHook() = nullptr;
         IoNames::names().clear();
     }
     void TearDown() override { SetUp(); }
@@ -39,9 +39,9 @@ TEST_F (Hooks, learnedKeysAreNamedAndSortedNaturally)
         EXPECT_EQ (list[i].name, names[i]) << i;
     EXPECT_EQ (list[3].key, "F2");
 
-    // A naming hook names channel targets; its answer for app ids is kept too.
-    FaderMidi::targetNameHook() = [] (const juce::String& t)
-    { return t == "ch/a1/fader" ? juce::String ("Audio 1 fader") : t; };
+    // The learn host names channel targets; its answer for app ids is kept too.
+    FakeLearnHost host;
+    host.targetNames["ch/a1/fader"] = "Audio 1 fader";
     EXPECT_EQ (learnedKeyList()[1].name, "Audio 1 fader (key: up, Shift: down, Alt: reset)");
 }
 

@@ -6,6 +6,7 @@
 
 #include "control/LearnActions.h"
 #include "platform/A11y.h"
+#include "tests/control/FakeLearnHost.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
@@ -18,14 +19,7 @@ juce::KeyPress key (const char* description) { return juce::KeyPress::createFrom
 
 struct KeyHooksCleared : ::testing::Test
 {
-    void TearDown() override
-    {
-        KeyCommands::keyOverrides.clear();
-        LearnActions::padKeyHook = nullptr;
-        LearnActions::learnedListHook = nullptr;
-        PadKeys::assignKeyHook() = nullptr;
-        KeyCommands::assignKeyHook() = nullptr;
-    }
+    void TearDown() override { KeyCommands::keyOverrides.clear(); }
 };
 
 std::unique_ptr<juce::PropertiesFile> settingsIn (const juce::File& folder)
@@ -127,27 +121,23 @@ TEST_F (KeyHooksCleared, storedKeysLoadThroughTheSetterAndSaveInIdOrder)
 
 TEST_F (KeyHooksCleared, padAndLearnedKeysGoToTheirOwnersAndTheLookupPrefersPads)
 {
-    EXPECT_FALSE (setCommandKey ("pad.1", "P")) << "no pad setter";
-    std::vector<std::pair<int, juce::String>> padCalls;
-    PadKeys::assignKeyHook() = [&padCalls] (int pad, const juce::String& text)
-    { padCalls.emplace_back (pad, text); };
+    EXPECT_FALSE (setCommandKey ("pad.1", "P")) << "no learn host stores pad keys";
+    EXPECT_FALSE (setCommandKey ("learn:1:0/fader", "K")) << "nor learned keys";
+    FakeLearnHost host;
     EXPECT_TRUE (setCommandKey ("pad.1", "P"));
     EXPECT_FALSE (setCommandKey ("pad.0", "P"));
     EXPECT_FALSE (setCommandKey ("pad.65", "P"));
     EXPECT_FALSE (setCommandKey ("pad.99999999999999", "P"));
-    EXPECT_EQ (padCalls, (std::vector<std::pair<int, juce::String>> { { 0, "P" } }));
+    EXPECT_EQ (host.padAssignments, (std::vector<std::pair<int, juce::String>> { { 0, "P" } }));
 
-    juce::String learnedTarget;
-    KeyCommands::assignKeyHook() = [&learnedTarget] (const juce::String& target, const juce::String&)
-    { learnedTarget = target; };
     EXPECT_TRUE (setCommandKey ("learn:1:0/fader", "K"));
-    EXPECT_EQ (learnedTarget, "1:0/fader");
+    EXPECT_EQ (host.learnedAssignments, (std::vector<std::pair<juce::String, juce::String>> { { "1:0/fader", "K" } }));
     EXPECT_TRUE (KeyCommands::keyOverrides.empty());
 
     // "Z" is the default key of mixer.focusZoom; a pad with the same key wins.
+    host.padKeys.clear();
     EXPECT_EQ (KeyCommands::commandForKey (juce::KeyPress ('z')), "mixer.focusZoom");
-    LearnActions::padKeyHook = [] (int pad)
-    { return pad == 2 ? juce::String ("Z") : juce::String(); };
+    host.padKeys[2] = "Z";
     EXPECT_EQ (KeyCommands::commandForKey (juce::KeyPress ('z')), "pad.3");
     EXPECT_EQ (KeyCommands::commandForKey (juce::KeyPress ('z', juce::ModifierKeys::shiftModifier, 0)), "");
 
@@ -160,8 +150,7 @@ TEST_F (KeyHooksCleared, padAndLearnedKeysGoToTheirOwnersAndTheLookupPrefersPads
     EXPECT_TRUE (hasKeyConflict ("edit.find"));
 
     // A learned key conflicts with a command but never with itself.
-    LearnActions::learnedListHook = []
-    { return std::vector<KeyCommands::Learned> { { "1:0/fader", "Audio 1 - fader", "F9" } }; };
+    host.learned = { { "1:0/fader", "Audio 1 - fader", "F9" } };
     EXPECT_FALSE (hasKeyConflict ("learn:1:0/fader"));
     setCommandKey ("edit.cut", "F9");
     EXPECT_TRUE (hasKeyConflict ("learn:1:0/fader"));
@@ -181,12 +170,11 @@ struct KeyLearnWindow : MainFixture
         A11y::setSink (&sink);
         previousQuery = A11y::setForegroundQuery ([]
                                                   { return true; });
-        KeyCommands::confirmReplaceHook() = [this] (const juce::String& keyText, const juce::String& owner, std::function<void()> action)
-        {
+        asking = std::make_unique<AskingLearnHost> (*main, [this] (const juce::String& keyText, const juce::String& owner, std::function<void()> action)
+                                                    {
             prompts.push_back (keyText + " | " + owner);
             if (consent)
-                action();
-        };
+                action(); });
         savedAlert = FaderMidi::conflictAlert();
         FaderMidi::conflictAlert() = [this] (const juce::String& keyText, const juce::String& usedBy)
         { alerts.push_back (keyText + " | " + usedBy); };
@@ -195,6 +183,7 @@ struct KeyLearnWindow : MainFixture
     void TearDown() override
     {
         FaderMidi::conflictAlert() = savedAlert;
+        asking.reset();
         FaderMidi::pendingLearn().reset();
         FaderMidi::learnPending() = false;
         FaderMidi::keyMap().clear();
@@ -215,6 +204,7 @@ struct KeyLearnWindow : MainFixture
 
     A11y::RecordingSink sink;
     A11y::ForegroundQuery previousQuery = nullptr;
+    std::unique_ptr<AskingLearnHost> asking;
     std::vector<juce::String> prompts, alerts;
     std::vector<bool> ended;
     bool consent = true;

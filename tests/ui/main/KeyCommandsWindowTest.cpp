@@ -6,12 +6,13 @@
 
 #include "control/LearnActions.h"
 #include "platform/A11y.h"
+#include "tests/control/FakeLearnHost.h"
 #include "ui/look/LookVariables.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/KeyCommandsWindow.h"
 #include "ui/main/ProgramHooks.h"
 
-#include <array>
+#include <map>
 
 namespace
 {
@@ -55,16 +56,6 @@ struct KeyCommandsContent : ::testing::Test
     void SetUp() override
     {
         KeyCommands::keyOverrides.clear();
-        LearnActions::padKeyHook = [this] (int pad)
-        { return pad >= 0 && pad < 64 ? pads[(size_t) pad] : juce::String(); };
-        PadKeys::assignKeyHook() = [this] (int pad, const juce::String& key)
-        { pads[(size_t) pad] = key; };
-        KeyCommands::assignKeyHook() = [this] (const juce::String& target, const juce::String& key)
-        {
-            for (auto& l : learned)
-                if (l.id == target)
-                    l.key = key;
-        };
         A11y::setSink (&sink);
         previousQuery = A11y::setForegroundQuery ([]
                                                   { return true; });
@@ -78,10 +69,6 @@ struct KeyCommandsContent : ::testing::Test
         content.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         KeyCommands::keyOverrides.clear();
-        LearnActions::padKeyHook = nullptr;
-        LearnActions::learnedListHook = nullptr;
-        PadKeys::assignKeyHook() = nullptr;
-        KeyCommands::assignKeyHook() = nullptr;
         A11y::setForegroundQuery (previousQuery);
         A11y::setSink (nullptr);
     }
@@ -89,8 +76,6 @@ struct KeyCommandsContent : ::testing::Test
     void useLearnedKeys()
     {
         learned = { { "1:0/fader", "Audio 1 - fader", "F9" } };
-        LearnActions::learnedListHook = [this]
-        { return learned; };
         content->rebuild();
     }
 
@@ -119,8 +104,10 @@ struct KeyCommandsContent : ::testing::Test
 
     juce::String lastAnnouncement() const { return sink.entries.empty() ? juce::String() : sink.entries.back().text; }
 
-    std::array<juce::String, 64> pads;
-    std::vector<KeyCommands::Learned> learned;
+    /** The pads' and the learned keys, as the learn host keeps them. */
+    FakeLearnHost host;
+    std::map<int, juce::String>& pads = host.padKeys;
+    std::vector<KeyCommands::Learned>& learned = host.learned;
     A11y::RecordingSink sink;
     A11y::ForegroundQuery previousQuery = nullptr;
     std::unique_ptr<Content> content;
@@ -318,7 +305,7 @@ TEST_F (KeyCommandsContent, clickZonesCaptureRemoveAndReplace)
 
 TEST_F (KeyCommandsContent, aKeyNoSetterTakesIsNotAnnouncedAsSet)
 {
-    PadKeys::assignKeyHook() = nullptr;
+    host.takesPadKeys = false;
     content->startCapture (rowOf ("pad.2"));
     EXPECT_TRUE (content->captureKey (juce::KeyPress ('w')));
     EXPECT_EQ (pads[1], "");

@@ -74,18 +74,6 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
         const char* name;
         std::function<bool()> isSet;
     } hooks[] = {
-        { "learnedKeysHook", []
-          { return KeyCommands::learnedKeysHook() != nullptr; } },
-        { "assignKeyHook", []
-          { return KeyCommands::assignKeyHook() != nullptr; } },
-        { "commandForKeyHook", []
-          { return KeyCommands::commandForKeyHook() != nullptr; } },
-        { "padKeyTextHook", []
-          { return PadKeys::keyTextHook() != nullptr; } },
-        { "padAssignKeyHook", []
-          { return PadKeys::assignKeyHook() != nullptr; } },
-        { "saveDisabledHook", []
-          { return MidiPorts::saveDisabledHook() != nullptr; } },
         { "auxNameHook", []
           { return ChannelNames::auxNameHook() != nullptr; } },
         { "masterNameHook", []
@@ -96,14 +84,6 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
           { return DeviceChannels::deviceChannelOwnerHook() != nullptr; } },
         { "selectionChangedHook", []
           { return ChannelStrip::onSelectionChanged != nullptr; } },
-        { "pendingLearnTargetHook", []
-          { return FaderMidi::pendingLearnTargetHook != nullptr; } },
-        { "cancelLearnHook", []
-          { return FaderMidi::cancelLearnHook != nullptr; } },
-        { "LearnActions::padKeyHook", []
-          { return LearnActions::padKeyHook != nullptr; } },
-        { "LearnActions::learnedListHook", []
-          { return LearnActions::learnedListHook != nullptr; } },
         { "LearnActions::mainWindowReady", []
           { return LearnActions::mainWindowReady; } },
     };
@@ -119,12 +99,55 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
     main->strips[0]->engineChannel.inputId.store (3 /* mono device input 3 */);
     EXPECT_EQ (DeviceChannels::deviceChannelOwnerHook() (3, true), "Audio 1");
     EXPECT_EQ (DeviceChannels::deviceChannelOwnerHook() (4, true), "");
-    PadKeys::assignKeyHook() (5, "a");
-    EXPECT_EQ (PadKeys::keyTextHook() (5), "A");
 
     main.reset();
     for (const auto& h : hooks)
         EXPECT_FALSE (h.isSet()) << h.name;
+}
+
+TEST_F (MainWindow, theLearnHostIsTheWindowsWhileItLivesAndAnswersFromIt)
+{
+    main = std::make_unique<MainComponent>();
+    auto& host = LearnHost::current();
+    ASSERT_EQ (&host, &main->learnHost);
+
+    // Pad keys are the engine's pads; learned keys the program-wide map, named after the strip.
+    EXPECT_TRUE (host.padAssignKeyHook (5, "a"));
+    EXPECT_EQ (host.padKeyHook (5), "A");
+    EXPECT_EQ (main->engine.pads.pads[5].key, 'A');
+    const auto fader = main->strips[0]->channelKey() + "/fader";
+    EXPECT_TRUE (host.assignKeyHook (fader, "shift + K"));
+    const auto learned = host.learnedListHook();
+    const auto entry = std::find_if (learned.begin(), learned.end(), [&] (const KeyCommands::Learned& l)
+                                     { return l.id == fader; });
+    ASSERT_NE (entry, learned.end());
+    EXPECT_EQ (entry->key, "K") << "a continuous control's key drops Shift";
+    EXPECT_TRUE (entry->name.startsWith ("Audio 1 - fader")) << entry->name;
+
+    // The waiting learn and its cancel.
+    EXPECT_EQ (host.pendingLearnTargetHook(), "");
+    bool cancelled = false;
+    FaderMidi::startKeyLearn (fader, [&cancelled] (bool c)
+                              { cancelled = c; });
+    EXPECT_EQ (host.pendingLearnTargetHook(), fader);
+    host.cancelLearnHook();
+    EXPECT_TRUE (cancelled);
+    EXPECT_EQ (FaderMidi::pendingLearn(), nullptr);
+
+    // The disabled MIDI ports go to the window's settings, one a line.
+    MidiPorts::disabledPorts() = { "hw:1", "hw:2" };
+    host.saveDisabledHook();
+    EXPECT_EQ (openMainSettings()->getValue ("midiDisabledPorts"), "hw:1\nhw:2");
+
+    // Once the window has gone the default answers: nothing stored, no keys, a target is its name.
+    main.reset();
+    auto& after = LearnHost::current();
+    EXPECT_EQ (after.padKeyHook (5), "");
+    EXPECT_FALSE (after.padAssignKeyHook (5, "b"));
+    EXPECT_TRUE (after.learnedListHook().empty());
+    EXPECT_EQ (after.targetNameHook (fader), fader);
+    MidiPorts::disabledPorts().clear();
+    FaderMidi::keyMap().clear();
 }
 
 TEST_F (MainWindow, deletedAtAnyTimeTheDelayedTasksDoNothing)

@@ -11,7 +11,29 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <utility>
+
+/** The window's own learn host with the question before a key changes owner answered by the test
+    instead of a message box. It stands in for the window's host while it lives and puts the
+    window's back when it goes, so it must go before the window does. */
+struct AskingLearnHost : MainLearnHost
+{
+    using Ask = std::function<void (const juce::String& keyText, const juce::String& owner, std::function<void()> action)>;
+
+    AskingLearnHost (MainComponent& m, Ask a) : MainLearnHost (m), window (m), ask (std::move (a)) { LearnHost::install (this); }
+    ~AskingLearnHost() override { LearnHost::install (&window.learnHost); }
+
+    bool confirmReplaceHook (const juce::String& keyText, const juce::String& owner, std::function<void()> action) override
+    {
+        ask (keyText, owner, std::move (action));
+        return true;
+    }
+
+    MainComponent& window;
+    Ask ask;
+};
 
 struct MainFixture : ::testing::Test
 {

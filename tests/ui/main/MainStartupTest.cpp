@@ -151,28 +151,32 @@ TEST_F (StartupWindow, outputRouterHooksAndValueDialog)
 TEST_F (StartupWindow, keyOwnersPadKeysLearnWaitsAndTargetNames)
 {
     main = std::make_unique<MainComponent>();
+    ASSERT_EQ (&LearnHost::current(), &main->learnHost);
+    auto& host = main->learnHost;
+    const auto owner = [&host] (const juce::KeyPress& key)
+    { return host.keyOwnerHook (learnKeyPress (key)); };
     const auto newKey = juce::KeyPress::createFromDescription (KeyCommands::defaultCommands[0].defaultKey);
     ASSERT_TRUE (newKey.isValid());
-    EXPECT_EQ (KeyCommands::keyOwnerHook() (newKey), "Key Command: " + juce::String (KeyCommands::defaultCommands[0].id));
+    EXPECT_EQ (owner (newKey), "Key Command: " + juce::String (KeyCommands::defaultCommands[0].id));
 
     main->engine.pads.pads[5].key = 'Q';
-    EXPECT_EQ (KeyCommands::keyOwnerHook() (juce::KeyPress ('q')), "Sample Pad key");
-    EXPECT_EQ (KeyCommands::keyOwnerHook() (juce::KeyPress ('Q', juce::ModifierKeys::shiftModifier, 0)), "");
+    EXPECT_EQ (owner (juce::KeyPress ('q')), "Sample Pad key");
+    EXPECT_EQ (owner (juce::KeyPress ('Q', juce::ModifierKeys::shiftModifier, 0)), "");
 
     const juce::KeyPress plainY ('Y');
-    EXPECT_FALSE (KeyCommands::keyTakenHook() (plainY));
+    EXPECT_FALSE (host.keyTakenHook (learnKeyPress (plainY)));
     FaderMidi::learnPending() = true;
-    EXPECT_TRUE (KeyCommands::keyTakenHook() (plainY)) << "every key while a learn waits";
+    EXPECT_TRUE (host.keyTakenHook (learnKeyPress (plainY))) << "every key while a learn waits";
     FaderMidi::learnPending() = false;
 
-    EXPECT_TRUE (KeyCommands::releaseKeyHook() (newKey));
-    EXPECT_EQ (KeyCommands::keyOwnerHook() (newKey), "") << "the freed key is stored";
-    EXPECT_FALSE (KeyCommands::releaseKeyHook() (plainY));
+    EXPECT_TRUE (host.releaseKeyHook (learnKeyPress (newKey)));
+    EXPECT_EQ (owner (newKey), "") << "the freed key is stored";
+    EXPECT_FALSE (host.releaseKeyHook (learnKeyPress (plainY)));
 
     main->strips[0]->name = "Keys";
     const auto key = main->strips[0]->channelKey();
-    EXPECT_EQ (FaderMidi::targetNameHook() (key + "/fader"), "Keys - fader");
-    EXPECT_EQ (FaderMidi::targetNameHook() ("9:9/fader"), "9:9/fader");
+    EXPECT_EQ (host.targetNameHook (key + "/fader"), "Keys - fader");
+    EXPECT_EQ (host.targetNameHook ("9:9/fader"), "9:9/fader");
 
     // The monitor hands a key on only when a learned target or a command has it.
     EXPECT_FALSE (main->handleMonitorKey ('Y', 0));
@@ -262,8 +266,8 @@ TEST_F (StartupWindow, replacingAKeyAsksFirstAndCancelChangesNothing)
     for (auto [button, replaced] : { std::pair<const char*, bool> { "Cancel", false }, { "Replace", true } })
     {
         bool ran = false;
-        KeyCommands::confirmReplaceHook() ("F", "Key Command: file.new", [&ran]
-                                           { ran = true; });
+        EXPECT_TRUE (LearnHost::current().confirmReplaceHook ("F", "Key Command: file.new", [&ran]
+                                                              { ran = true; }));
         runMessages (30);
         auto* alert = findAlert ("Shortcut already used");
         ASSERT_NE (alert, nullptr);

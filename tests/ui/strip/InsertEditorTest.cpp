@@ -10,12 +10,12 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
+#include "tests/control/FakeLearnHost.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/SizedEditorMaker.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/EffectWindow.h"
-#include "ui/controls/FaderMidi.h"
 
 #include <algorithm>
 
@@ -42,8 +42,6 @@ struct InsertEditors : RoutingFixture
         EffectScreens::provider = nullptr;
         ChannelStrip::editorClock = []
         { return juce::Time::getMillisecondCounter(); };
-        FaderMidi::pendingLearnTargetHook = nullptr;
-        FaderMidi::cancelLearnHook = nullptr;
         RoutingFixture::TearDown();
     }
 
@@ -225,15 +223,9 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     const auto channelsBefore = engine.channels.size();
 
     // A learn on channel 1:30 is not one of channel 1:3's.
-    juce::String waiting = "1:30/bypass1";
-    juce::StringArray cancelled;
-    FaderMidi::pendingLearnTargetHook = [&waiting]
-    { return waiting; };
-    FaderMidi::cancelLearnHook = [&waiting, &cancelled]
-    {
-        cancelled.add (waiting);
-        waiting.clear();
-    };
+    FakeLearnHost learnHost;
+    learnHost.waitingTarget = "1:30/bypass1";
+    const auto& cancelled = learnHost.cancelled;
     auto forget = [this] (ChannelStrip& s)
     {
         strips.erase (std::remove_if (strips.begin(), strips.end(), [&s] (const auto& p)
