@@ -42,6 +42,7 @@
 #include "ui/main/MainMixerHost.h"
 #include "ui/main/MainSceneHost.h"
 #include "ui/main/MainSettings.h"
+#include "ui/main/MainStripHost.h"
 #include "ui/main/MidiRoutes.h"
 #include "ui/main/NewTrack.h"
 #include "ui/main/PadDock.h"
@@ -808,6 +809,8 @@ public:
     MainSceneHost sceneHost { *this };
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
     int& activeScene = sceneDocument->activeScene;
+    /** This window as the strips see it (installed by step 3, uninstalled with the hooks). */
+    MainStripHost stripHost { *this };
     double currentTempoBpm = 120.0;
     std::vector<Scene>& scenes = sceneDocument->scenes;
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },

@@ -18,7 +18,6 @@
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
-#include "ui/strip/PanKnob.h"
 
 #include <cmath>
 #include <cstring>
@@ -480,22 +479,6 @@ void MainComponent::restoreStripSettings()
             }
             safe->rightBar.repaint();
         };
-        PanKnob::panStyleHook = [safe = juce::Component::SafePointer<MainComponent> (this)]
-        {
-            if (safe == nullptr)
-                return;
-            if (auto* settingsFile = safe->settings())
-            {
-                settingsFile->setValue ("panSlider2", panSlider2);
-                settingsFile->saveIfNeeded();
-            }
-            for (auto* strip : safe->strips)
-            {
-                strip->resized();
-                strip->repaint();
-            }
-            safe->resized();
-        };
         engine.playerGainTarget.store (playerGainFor (readClampedDouble (*s, "playerVolumeDb", 0.0, -60.0, 6.0)));
         restoreLearnedMaps();
     }
@@ -507,57 +490,17 @@ void MainComponent::restoreStripSettings()
     {
         instrumentSafetyMs.store (readSafetyMs (*s));
         ChannelStrip::setInsertSendsSplit (s->getIntValue ("insertSendsSplit", ChannelStrip::insertSendsSplit));
-        ChannelStrip::onInsertSendsSplitChanged = [safe = juce::Component::SafePointer<MainComponent> (this)] (int split)
-        {
-            if (safe == nullptr || safe->settings() == nullptr)
-                return;
-            safe->settings()->setValue ("insertSendsSplit", split);
-            safe->settings()->saveIfNeeded();
-        };
-
         for (int i = 0; i < 6; ++i)
             ChannelStrip::setSectionSize (i, s->getIntValue (sectionSizeKey (i), 0));
-        ChannelStrip::onSectionSizeChanged = [safe = juce::Component::SafePointer<MainComponent> (this)] (int index, int size)
-        {
-            if (safe == nullptr || safe->settings() == nullptr)
-                return;
-            if (const auto key = sectionSizeKey (index); key.isNotEmpty())
-                safe->settings()->setValue (key, size);
-            safe->settings()->saveIfNeeded();
-            if (ChannelStrip::fadersAsKnobs)
-                safe->layoutStrips (true);
-        };
 
         ChannelStrip::setFadersAsKnobs (s->getBoolValue ("stripFaderKnob", false));
-        ChannelStrip::onFadersAsKnobsChanged = [safe = juce::Component::SafePointer<MainComponent> (this)] (bool knobs)
-        {
-            if (safe == nullptr || safe->settings() == nullptr)
-                return;
-            safe->settings()->setValue ("stripFaderKnob", knobs);
-            safe->settings()->saveIfNeeded();
-            safe->layoutStrips (true);
-        };
 
         for (int i = 0; i < (int) ChannelStrip::sectionShown.size(); ++i)
             ChannelStrip::sectionShown[(size_t) i] = s->getBoolValue (ChannelStrip::sectionSettingKey (i), true);
         ChannelStrip::setSectionOrder (s->getValue ("stripSectionOrder4"));
-        ChannelStrip::onSectionOrderChanged = [safe = juce::Component::SafePointer<MainComponent> (this)]
-        {
-            if (safe == nullptr || safe->settings() == nullptr)
-                return;
-            safe->settings()->setValue ("stripSectionOrder4", ChannelStrip::sectionOrderText());
-            safe->settings()->saveIfNeeded();
-        };
-        ChannelStrip::onSectionVisibilityChanged = [safe = juce::Component::SafePointer<MainComponent> (this)]
-        {
-            if (safe == nullptr || safe->settings() == nullptr)
-                return;
-            for (int i = 0; i < (int) ChannelStrip::sectionShown.size(); ++i)
-                safe->settings()->setValue (ChannelStrip::sectionSettingKey (i), ChannelStrip::sectionShown[(size_t) i]);
-            safe->settings()->saveIfNeeded();
-            if (ChannelStrip::fadersAsKnobs)
-                safe->layoutStrips (true);
-        };
+        // From here on the strips' view settings and pan style are kept (restoring them above
+        // wrote nothing back).
+        stripHost.keepsViewSettings = true;
 
         cpuMeter.detailsShown = s->getBoolValue ("cpuDetails", false);
         pluginWindowsOnTop = s->getBoolValue ("fxWindowsOnTop", true);
@@ -896,13 +839,7 @@ void MainComponent::emptyStartupHooks()
     deviceChannelOwnerHook() = nullptr;
     roomPeersHook() = nullptr;
     roomPeerNameHook() = nullptr;
-    ChannelStrip::onInsertSendsSplitChanged = nullptr;
-    ChannelStrip::onSectionSizeChanged = nullptr;
-    ChannelStrip::onFadersAsKnobsChanged = nullptr;
-    ChannelStrip::onSectionOrderChanged = nullptr;
-    ChannelStrip::onSectionVisibilityChanged = nullptr;
     PlayerLib::waveColourHook() = nullptr;
-    PanKnob::panStyleHook = nullptr;
     onPluginWindowsOnTopChanged = nullptr;
     fxChainLayoutHook = nullptr;
     if (appCaptureManager != nullptr)

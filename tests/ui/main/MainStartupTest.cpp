@@ -301,7 +301,7 @@ TEST_F (StartupWindow, stripAndEffectWindowSettingsAndTheirSaveHooks)
 
     PlayerLib::waveColourHook() (juce::Colour (0xff5b8fe0));
     onPluginWindowsOnTopChanged (true);
-    ChannelStrip::onSectionSizeChanged (9, 30); // no key for this index: nothing stored
+    StripHost::current().onSectionSizeChanged (9, 30); // no key for this index: nothing stored
     auto settings = openMainSettings();
     EXPECT_EQ (settings->getValue ("playerWaveColour"), "ff5b8fe0");
     EXPECT_TRUE (settings->getBoolValue ("fxWindowsOnTop", false));
@@ -314,6 +314,57 @@ TEST_F (StartupWindow, stripAndEffectWindowSettingsAndTheirSaveHooks)
     pluginWindowsOnTop = true;
     PlayerLib::waveColour() = juce::Colour (0xff5b8fe0);
     ChannelStrip::resetAllSectionSizes();
+}
+
+TEST_F (StartupWindow, theStripsViewSettingsAndPanStyleAreKeptAfterTheyWereRestored)
+{
+    seedSettings ({ { "stripFaderKnob", "0" } });
+    main = std::make_unique<MainComponent>();
+    PanKnob knob;
+    const struct
+    {
+        const char* key;
+        std::function<void()> change;
+        std::function<juce::String()> expected;
+    } cases[] = {
+        { "stripFaderKnob", []
+          { ChannelStrip::setFadersAsKnobs (true); },
+          []
+          { return juce::String ("1"); } },
+        { "stripShowPan", []
+          { ChannelStrip::setSectionShown (7, false); },
+          []
+          { return juce::String ("0"); } },
+        { "stripSectionOrder4", []
+          { ChannelStrip::moveSection (6, 2); },
+          []
+          { return ChannelStrip::sectionOrderText(); } },
+        { "stripSizeFader", []
+          { ChannelStrip::setSectionSize (2, 20); },
+          []
+          { return juce::String (ChannelStrip::sectionSizes[2]); } },
+        { "insertSendsSplit", []
+          { ChannelStrip::setInsertSendsSplit (ChannelStrip::insertSendsSplit - 4); },
+          []
+          { return juce::String (ChannelStrip::insertSendsSplit); } },
+        { "panSlider2", [&knob]
+          { knob.handleMenuResult (5); },
+          []
+          { return juce::String (panSlider2 ? "1" : "0"); } },
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        EXPECT_EQ (openMainSettings()->getValue (c.key, "unset"), c.expected()) << c.key;
+    }
+
+    main.reset();
+    ChannelStrip::setFadersAsKnobs (false);
+    ChannelStrip::showAllSections();
+    ChannelStrip::moveSection (0, 0);
+    ChannelStrip::resetAllSectionSizes();
+    ChannelStrip::insertSendsSplit = 10;
+    panSlider2 = true;
 }
 
 TEST_F (StartupWindow, commandZInAnActiveEffectWindowStepsThatEffectsUndo)
