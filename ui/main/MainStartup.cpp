@@ -29,37 +29,15 @@ extern std::function<void (bool horizontal)> fxChainLayoutHook;
 
 namespace
 {
-constexpr int deviceOutOff = 1, deviceOutGain = 2, deviceOutDelay = 3, deviceOutFirstDevice = 100;
+constexpr int deviceOutOff = 1, deviceOutGain = 2, deviceOutDelay = 3, deviceOutUse = 5, deviceOutFirstDevice = 100;
+/** The first id of the Output Router menus inside a channel's output list (plus 1000 per sink). */
+constexpr int deviceOutChannelBase = 3000000;
 constexpr int numDeviceOuts = 4;
 constexpr int maxRoomPeers = 16;
 } // namespace
 
 //==================================================================================================
 // Program-wide hooks of start-up.
-
-std::function<juce::String (int)>& DeviceOuts::nameHook()
-{
-    static std::function<juce::String (int)> hook;
-    return hook;
-}
-
-std::function<void (int, std::function<void()>)>& DeviceOuts::showMenuHook()
-{
-    static std::function<void (int, std::function<void()>)> hook;
-    return hook;
-}
-
-std::function<juce::PopupMenu (int, int)>& DeviceOuts::menuHook()
-{
-    static std::function<juce::PopupMenu (int, int)> hook;
-    return hook;
-}
-
-std::function<void (int, int, std::function<void()>)>& DeviceOuts::chooseHook()
-{
-    static std::function<void (int, int, std::function<void()>)> hook;
-    return hook;
-}
 
 std::function<juce::String (const juce::KeyPress&)>& KeyCommands::keyOwnerHook()
 {
@@ -325,15 +303,6 @@ void MainComponent::restoreStartupSettings()
 //==================================================================================================
 void MainComponent::loadDeviceOuts()
 {
-    DeviceOuts::nameHook() = [this] (int n)
-    { return juce::isPositiveAndBelow (n - 1, numDeviceOuts) ? outputRouter.routes[(size_t) n - 1].deviceName : juce::String(); };
-    DeviceOuts::showMenuHook() = [this] (int n, std::function<void()> done)
-    { showDeviceOutMenu (n, std::move (done)); };
-    DeviceOuts::menuHook() = [this] (int n, int state)
-    { return buildDeviceOutMenu (n, state); };
-    DeviceOuts::chooseHook() = [this] (int n, int result, std::function<void()> done)
-    { chooseDeviceOut (n, result, std::move (done)); };
-
     engine.setOutputRouter (&outputRouter);
     auto* s = settings();
     if (s == nullptr)
@@ -353,16 +322,27 @@ juce::PopupMenu MainComponent::buildDeviceOutMenu (int n, int state)
     if (! juce::isPositiveAndBelow (n - 1, numDeviceOuts))
         return menu;
     const auto& route = outputRouter.routes[(size_t) n - 1];
-    menu.addSectionHeader (tr ("Output Router ") + juce::String (n) + (state == 1 ? tr (" (in use)") : juce::String()));
-    menu.addItem (deviceOutOff, tr ("Off"), true, route.deviceName.isEmpty());
+    // Inside a channel's output list the ids carry the sink (the list tells its sinks' results
+    // apart by them) and the menu starts with the channel's own use of the sink.
+    const int base = state < 0 ? 0 : deviceOutChannelBase + 1000 * n;
+    if (state < 0)
+    {
+        menu.addSectionHeader (tr ("Output Router ") + juce::String (n));
+    }
+    else
+    {
+        menu.addItem (base + deviceOutUse, tr ("Use on this channel"), route.deviceName.isNotEmpty(), state == 1);
+        menu.addSeparator();
+    }
+    menu.addItem (base + deviceOutOff, tr ("Off"), true, route.deviceName.isEmpty());
     const auto names = listOutputDeviceNames();
     for (int i = 0; i < names.size(); ++i)
-        menu.addItem (deviceOutFirstDevice + i, names[i], true, names[i] == route.deviceName);
+        menu.addItem (base + deviceOutFirstDevice + i, names[i], true, names[i] == route.deviceName);
     if (route.deviceName.isNotEmpty() && ! names.contains (route.deviceName))
-        menu.addItem (deviceOutFirstDevice + names.size(), route.deviceName + tr (" (not available)"), false, true);
+        menu.addItem (base + deviceOutFirstDevice + names.size(), route.deviceName + tr (" (not available)"), false, true);
     menu.addSeparator();
-    menu.addItem (deviceOutGain, tr ("Gain: ") + juce::String (route.gainDb.load(), 1) + " dB...");
-    menu.addItem (deviceOutDelay, tr ("Delay: ") + juce::String (route.delayMs.load(), 1) + " ms...");
+    menu.addItem (base + deviceOutGain, tr ("Gain: ") + juce::String (route.gainDb.load(), 1) + " dB...");
+    menu.addItem (base + deviceOutDelay, tr ("Delay: ") + juce::String (route.delayMs.load(), 1) + " ms...");
     return menu;
 }
 
@@ -820,10 +800,6 @@ void MainComponent::finishStartup()
 
 void MainComponent::emptyStartupHooks()
 {
-    DeviceOuts::nameHook() = nullptr;
-    DeviceOuts::showMenuHook() = nullptr;
-    DeviceOuts::menuHook() = nullptr;
-    DeviceOuts::chooseHook() = nullptr;
     KeyCommands::keyOwnerHook() = nullptr;
     KeyCommands::releaseKeyHook() = nullptr;
     KeyCommands::confirmReplaceHook() = nullptr;

@@ -77,3 +77,17 @@ void MainStripHost::onSelectionChanged()
     main.deleteChannelButton.setEnabled (! ChannelStrip::selectedStrips.empty());
     main.selectionChangedForFocus();
 }
+
+juce::String MainStripHost::routerSinkNameHook (int n)
+{
+    return juce::isPositiveAndBelow (n - 1, CableOut::Router::numRoutes) ? main.outputRouter.routes[(size_t) n - 1].deviceName : juce::String();
+}
+
+juce::PopupMenu MainStripHost::routerSinkMenuHook (int n, int used) { return main.buildDeviceOutMenu (n, used); }
+
+void MainStripHost::routerSinkActionHook (int n, int action, std::function<void()> done)
+{
+    main.chooseDeviceOut (n, action, std::move (done));
+}
+
+void MainStripHost::routerSinkEditHook (int n, std::function<void()> done) { main.showDeviceOutMenu (n, std::move (done)); }

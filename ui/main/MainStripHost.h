@@ -4,7 +4,9 @@
 // settings file, strips and toolbar. The strip-wide view settings and the pan
 // style are written to the settings file (and the strips laid out again where
 // the layout depends on them) once restoreStripSettings has applied the saved
-// ones; the selection enables the Delete button and moves the keyboard focus.
+// ones; the selection enables the Delete button and moves the keyboard focus;
+// the Output Router's sinks are the window's four router outputs, with their
+// menus and editing (buildDeviceOutMenu, chooseDeviceOut, showDeviceOutMenu).
 // Installed by the constructor's step 3 and uninstalled with the other hooks
 // at teardown. Message thread.
 
@@ -29,6 +31,12 @@ public:
     void onFadersAsKnobsChanged (bool knobs) override;
     void panStyleHook() override;
     void onSelectionChanged() override;
+
+    bool hasRouterSinks() override { return true; }
+    juce::String routerSinkNameHook (int sink) override;
+    juce::PopupMenu routerSinkMenuHook (int sink, int used) override;
+    void routerSinkActionHook (int sink, int action, std::function<void()> done) override;
+    void routerSinkEditHook (int sink, std::function<void()> done) override;
 
     /** Set by restoreStripSettings once the saved view settings and pan style are applied, and
         only with a settings file: until then the view callbacks keep nothing, so restoring does

@@ -1,8 +1,7 @@
 #pragma once
 
 // Program-wide hooks the main window fills during start-up, beyond those of
-// ProgramHooks.h: the Output Router outputs (DeviceOuts), the key and learn
-// hooks (who owns a key, freeing one, asking before taking one), the key
+// ProgramHooks.h: the key and learn hooks (who owns a key, freeing one, asking before taking one), the key
 // monitor's own-window test, and the lookup of learn targets by key
 // (keyPressLookupNames). Each hook is a std::function in a function-local
 // static, empty until the main window fills it and again once it is gone; a
@@ -19,18 +18,6 @@
 #include <atomic>
 #include <functional>
 #include <vector>
-
-namespace DeviceOuts
-{
-/** Device name of Output Router n (1..4); empty outside. */
-std::function<juce::String (int n)>& nameHook();
-/** Shows Output Router n's menu on its own; done runs when it is finished. */
-std::function<void (int n, std::function<void()> done)>& showMenuHook();
-/** The menu of Output Router n: state -1 on its own, 0 or 1 inside a channel's output menu. */
-std::function<juce::PopupMenu (int n, int state)>& menuHook();
-/** Runs a result of that menu. */
-std::function<void (int n, int result, std::function<void()> done)>& chooseHook();
-} // namespace DeviceOuts
 
 namespace KeyCommands
 {
