@@ -5,6 +5,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripHost.h"
 
 namespace
 {
@@ -36,13 +37,24 @@ public:
         }
     }
 
+    /** While the row lives only this knob shows its bubble (as if the mouse were on it). */
+    void showBubbleOf (const SendLevelKnob& knob)
+    {
+        bubbleHost.knob = &knob;
+        StripHost::install (&bubbleHost);
+    }
+
     ~StripRow() override
     {
         ChannelStrip::clearSelection();
-        ChannelStrip::knobShowsBubble = [] (const SendLevelKnob& k)
-        { return k.isMouseOverOrDragging(); };
+        StripHost::uninstall (&bubbleHost);
     }
 
+    struct BubbleHost : StripHost
+    {
+        bool knobShowsBubble (const SendLevelKnob& k) override { return &k == knob; }
+        const SendLevelKnob* knob = nullptr;
+    } bubbleHost;
     std::vector<std::unique_ptr<ChannelStrip>> strips;
 };
 
@@ -139,8 +151,7 @@ const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
                                       lead.stackOf = 7;
                                       lead.stackLevels = { { 7, false, true } };
                                       lead.sendKnobs[0].setLevel (6.0f);
-                                      ChannelStrip::knobShowsBubble = [&lead] (const SendLevelKnob& k)
-                                      { return &k == &lead.sendKnobs[0]; };
+                                      r->showBubbleOf (lead.sendKnobs[0]);
                                       mix.peakHold = 0.0f;
                                       mix.peakLabel.setText ("0.0", juce::dontSendNotification);
                                       return r;

@@ -280,11 +280,7 @@ void MainComponent::fillHooks()
         }
         return juce::String();
     };
-    ChannelStrip::onSelectionChanged = [this]
-    {
-        deleteChannelButton.setEnabled (! ChannelStrip::selectedStrips.empty());
-        selectionChangedForFocus();
-    };
+    StripHost::install (&stripHost);
 }
 
 void MainComponent::emptyHooks()
@@ -294,7 +290,7 @@ void MainComponent::emptyHooks()
     ChannelNames::folderListHook() = nullptr;
     IoNames::changedHook() = nullptr;
     DeviceChannels::deviceChannelOwnerHook() = nullptr;
-    ChannelStrip::onSelectionChanged = nullptr;
+    StripHost::uninstall (&stripHost);
     engine.pads.onChange = nullptr;
     engine.pads.listRecordSources = nullptr;
     Theme::changedHook() = nullptr;

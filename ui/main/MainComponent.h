@@ -43,6 +43,7 @@
 #include "ui/main/MainMixerHost.h"
 #include "ui/main/MainSceneHost.h"
 #include "ui/main/MainSettings.h"
+#include "ui/main/MainStripHost.h"
 #include "ui/main/MidiRoutes.h"
 #include "ui/main/NewTrack.h"
 #include "ui/main/PadDock.h"
@@ -266,9 +267,14 @@ public:
     /** The settings restored at start-up (the help settings, layout, docks, tempo, flags, theme,
         zoom, port names, applications, player outputs, recent files). */
     void restoreStartupSettings();
-    /** The four Output Router outputs from the settings, with their hooks filled first. */
+    /** The four Output Router outputs from the settings, installed in the engine. */
     void loadDeviceOuts();
+    /** Output Router n's menu on its own at the mouse; done runs once its choice has finished
+        (at once when dismissed). */
     void showDeviceOutMenu (int n, std::function<void()> done);
+    /** The menu of Output Router n: state -1 on its own (bare action ids under a header), 0 or 1
+        inside a channel's output list (1: the channel uses the sink), where the ids are
+        3000000 + 1000 n + action and "Use on this channel" (action 5) comes first. */
     juce::PopupMenu buildDeviceOutMenu (int n, int state);
     void chooseDeviceOut (int n, int result, std::function<void()> done);
     /** The gain (or delay) dialog's result: stores the clamped number on OK, then always saves
@@ -811,6 +817,8 @@ public:
     MainSceneHost sceneHost { *this };
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
     int& activeScene = sceneDocument->activeScene;
+    /** This window as the strips see it (installed by step 3, uninstalled with the hooks). */
+    MainStripHost stripHost { *this };
     double currentTempoBpm = 120.0;
     std::vector<Scene>& scenes = sceneDocument->scenes;
     RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },

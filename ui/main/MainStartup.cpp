@@ -18,7 +18,6 @@
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
-#include "ui/strip/PanKnob.h"
 
 #include <cmath>
 #include <cstring>
@@ -30,37 +29,15 @@ extern std::function<void (bool horizontal)> fxChainLayoutHook;
 
 namespace
 {
-constexpr int deviceOutOff = 1, deviceOutGain = 2, deviceOutDelay = 3, deviceOutFirstDevice = 100;
+constexpr int deviceOutOff = 1, deviceOutGain = 2, deviceOutDelay = 3, deviceOutUse = 5, deviceOutFirstDevice = 100;
+/** The first id of the Output Router menus inside a channel's output list (plus 1000 per sink). */
+constexpr int deviceOutChannelBase = 3000000;
 constexpr int numDeviceOuts = 4;
 constexpr int maxRoomPeers = 16;
 } // namespace
 
 //==================================================================================================
 // Program-wide hooks of start-up.
-
-std::function<juce::String (int)>& DeviceOuts::nameHook()
-{
-    static std::function<juce::String (int)> hook;
-    return hook;
-}
-
-std::function<void (int, std::function<void()>)>& DeviceOuts::showMenuHook()
-{
-    static std::function<void (int, std::function<void()>)> hook;
-    return hook;
-}
-
-std::function<juce::PopupMenu (int, int)>& DeviceOuts::menuHook()
-{
-    static std::function<juce::PopupMenu (int, int)> hook;
-    return hook;
-}
-
-std::function<void (int, int, std::function<void()>)>& DeviceOuts::chooseHook()
-{
-    static std::function<void (int, int, std::function<void()>)> hook;
-    return hook;
-}
 
 bool& FaderMidi::learnPending()
 {
@@ -302,15 +279,6 @@ void MainComponent::restoreStartupSettings()
 //==================================================================================================
 void MainComponent::loadDeviceOuts()
 {
-    DeviceOuts::nameHook() = [this] (int n)
-    { return juce::isPositiveAndBelow (n - 1, numDeviceOuts) ? outputRouter.routes[(size_t) n - 1].deviceName : juce::String(); };
-    DeviceOuts::showMenuHook() = [this] (int n, std::function<void()> done)
-    { showDeviceOutMenu (n, std::move (done)); };
-    DeviceOuts::menuHook() = [this] (int n, int state)
-    { return buildDeviceOutMenu (n, state); };
-    DeviceOuts::chooseHook() = [this] (int n, int result, std::function<void()> done)
-    { chooseDeviceOut (n, result, std::move (done)); };
-
     engine.setOutputRouter (&outputRouter);
     auto* s = settings();
     if (s == nullptr)
@@ -330,16 +298,27 @@ juce::PopupMenu MainComponent::buildDeviceOutMenu (int n, int state)
     if (! juce::isPositiveAndBelow (n - 1, numDeviceOuts))
         return menu;
     const auto& route = outputRouter.routes[(size_t) n - 1];
-    menu.addSectionHeader (tr ("Output Router ") + juce::String (n) + (state == 1 ? tr (" (in use)") : juce::String()));
-    menu.addItem (deviceOutOff, tr ("Off"), true, route.deviceName.isEmpty());
+    // Inside a channel's output list the ids carry the sink (the list tells its sinks' results
+    // apart by them) and the menu starts with the channel's own use of the sink.
+    const int base = state < 0 ? 0 : deviceOutChannelBase + 1000 * n;
+    if (state < 0)
+    {
+        menu.addSectionHeader (tr ("Output Router ") + juce::String (n));
+    }
+    else
+    {
+        menu.addItem (base + deviceOutUse, tr ("Use on this channel"), route.deviceName.isNotEmpty(), state == 1);
+        menu.addSeparator();
+    }
+    menu.addItem (base + deviceOutOff, tr ("Off"), true, route.deviceName.isEmpty());
     const auto names = listOutputDeviceNames();
     for (int i = 0; i < names.size(); ++i)
-        menu.addItem (deviceOutFirstDevice + i, names[i], true, names[i] == route.deviceName);
+        menu.addItem (base + deviceOutFirstDevice + i, names[i], true, names[i] == route.deviceName);
     if (route.deviceName.isNotEmpty() && ! names.contains (route.deviceName))
-        menu.addItem (deviceOutFirstDevice + names.size(), route.deviceName + tr (" (not available)"), false, true);
+        menu.addItem (base + deviceOutFirstDevice + names.size(), route.deviceName + tr (" (not available)"), false, true);
     menu.addSeparator();
-    menu.addItem (deviceOutGain, tr ("Gain: ") + juce::String (route.gainDb.load(), 1) + " dB...");
-    menu.addItem (deviceOutDelay, tr ("Delay: ") + juce::String (route.delayMs.load(), 1) + " ms...");
+    menu.addItem (base + deviceOutGain, tr ("Gain: ") + juce::String (route.gainDb.load(), 1) + " dB...");
+    menu.addItem (base + deviceOutDelay, tr ("Delay: ") + juce::String (route.delayMs.load(), 1) + " ms...");
     return menu;
 }
 
@@ -456,22 +435,6 @@ void MainComponent::restoreStripSettings()
             }
             safe->rightBar.repaint();
         };
-        PanKnob::panStyleHook = [safe = juce::Component::SafePointer<MainComponent> (this)]
-        {
-            if (safe == nullptr)
-                return;
-            if (auto* settingsFile = safe->settings())
-            {
-                settingsFile->setValue ("panSlider2", panSlider2);
-                settingsFile->saveIfNeeded();
-            }
-            for (auto* strip : safe->strips)
-            {
-                strip->resized();
-                strip->repaint();
-            }
-            safe->resized();
-        };
         engine.playerGainTarget.store (playerGainFor (readClampedDouble (*s, "playerVolumeDb", 0.0, -60.0, 6.0)));
         restoreLearnedMaps();
     }
@@ -483,57 +446,17 @@ void MainComponent::restoreStripSettings()
     {
         instrumentSafetyMs.store (readSafetyMs (*s));
         ChannelStrip::setInsertSendsSplit (s->getIntValue ("insertSendsSplit", ChannelStrip::insertSendsSplit));
-        ChannelStrip::onInsertSendsSplitChanged = [safe = juce::Component::SafePointer<MainComponent> (this)] (int split)
-        {
-            if (safe == nullptr || safe->settings() == nullptr)
-                return;
-            safe->settings()->setValue ("insertSendsSplit", split);
-            safe->settings()->saveIfNeeded();
-        };
-
         for (int i = 0; i < 6; ++i)
             ChannelStrip::setSectionSize (i, s->getIntValue (sectionSizeKey (i), 0));
-        ChannelStrip::onSectionSizeChanged = [safe = juce::Component::SafePointer<MainComponent> (this)] (int index, int size)
-        {
-            if (safe == nullptr || safe->settings() == nullptr)
-                return;
-            if (const auto key = sectionSizeKey (index); key.isNotEmpty())
-                safe->settings()->setValue (key, size);
-            safe->settings()->saveIfNeeded();
-            if (ChannelStrip::fadersAsKnobs)
-                safe->layoutStrips (true);
-        };
 
         ChannelStrip::setFadersAsKnobs (s->getBoolValue ("stripFaderKnob", false));
-        ChannelStrip::onFadersAsKnobsChanged = [safe = juce::Component::SafePointer<MainComponent> (this)] (bool knobs)
-        {
-            if (safe == nullptr || safe->settings() == nullptr)
-                return;
-            safe->settings()->setValue ("stripFaderKnob", knobs);
-            safe->settings()->saveIfNeeded();
-            safe->layoutStrips (true);
-        };
 
         for (int i = 0; i < (int) ChannelStrip::sectionShown.size(); ++i)
             ChannelStrip::sectionShown[(size_t) i] = s->getBoolValue (ChannelStrip::sectionSettingKey (i), true);
         ChannelStrip::setSectionOrder (s->getValue ("stripSectionOrder4"));
-        ChannelStrip::onSectionOrderChanged = [safe = juce::Component::SafePointer<MainComponent> (this)]
-        {
-            if (safe == nullptr || safe->settings() == nullptr)
-                return;
-            safe->settings()->setValue ("stripSectionOrder4", ChannelStrip::sectionOrderText());
-            safe->settings()->saveIfNeeded();
-        };
-        ChannelStrip::onSectionVisibilityChanged = [safe = juce::Component::SafePointer<MainComponent> (this)]
-        {
-            if (safe == nullptr || safe->settings() == nullptr)
-                return;
-            for (int i = 0; i < (int) ChannelStrip::sectionShown.size(); ++i)
-                safe->settings()->setValue (ChannelStrip::sectionSettingKey (i), ChannelStrip::sectionShown[(size_t) i]);
-            safe->settings()->saveIfNeeded();
-            if (ChannelStrip::fadersAsKnobs)
-                safe->layoutStrips (true);
-        };
+        // From here on the strips' view settings and pan style are kept (restoring them above
+        // wrote nothing back).
+        stripHost.keepsViewSettings = true;
 
         cpuMeter.detailsShown = s->getBoolValue ("cpuDetails", false);
         pluginWindowsOnTop = s->getBoolValue ("fxWindowsOnTop", true);
@@ -782,10 +705,6 @@ void MainComponent::finishStartup()
 
 void MainComponent::emptyStartupHooks()
 {
-    DeviceOuts::nameHook() = nullptr;
-    DeviceOuts::showMenuHook() = nullptr;
-    DeviceOuts::menuHook() = nullptr;
-    DeviceOuts::chooseHook() = nullptr;
     KeyMonitor::isOwnWindowHook() = nullptr;
     undoRedoHook() = nullptr;
     keyForwardHook() = nullptr;
@@ -793,13 +712,7 @@ void MainComponent::emptyStartupHooks()
     deviceChannelOwnerHook() = nullptr;
     roomPeersHook() = nullptr;
     roomPeerNameHook() = nullptr;
-    ChannelStrip::onInsertSendsSplitChanged = nullptr;
-    ChannelStrip::onSectionSizeChanged = nullptr;
-    ChannelStrip::onFadersAsKnobsChanged = nullptr;
-    ChannelStrip::onSectionOrderChanged = nullptr;
-    ChannelStrip::onSectionVisibilityChanged = nullptr;
     PlayerLib::waveColourHook() = nullptr;
-    PanKnob::panStyleHook = nullptr;
     onPluginWindowsOnTopChanged = nullptr;
     fxChainLayoutHook = nullptr;
     if (appCaptureManager != nullptr)

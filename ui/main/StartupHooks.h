@@ -1,8 +1,8 @@
 #pragma once
 
 // Program-wide hooks the main window fills during start-up, beyond those of
-// ProgramHooks.h: the Output Router outputs (DeviceOuts) and the key
-// monitor's own-window test. Each hook is a std::function in a function-local
+// ProgramHooks.h: the key monitor's own-window test. Each hook is a
+// std::function in a function-local
 // static, empty until the main window fills it and again once it is gone; a
 // caller treats an empty hook as "no answer". Also here: the waiting-learn
 // flag and the functions behind the learn host's key answers (the replace
@@ -22,17 +22,6 @@
 #include <functional>
 #include <vector>
 
-namespace DeviceOuts
-{
-/** Device name of Output Router n (1..4); empty outside. */
-std::function<juce::String (int n)>& nameHook();
-/** Shows Output Router n's menu on its own; done runs when it is finished. */
-std::function<void (int n, std::function<void()> done)>& showMenuHook();
-/** The menu of Output Router n: state -1 on its own, 0 or 1 inside a channel's output menu. */
-std::function<juce::PopupMenu (int n, int state)>& menuHook();
-/** Runs a result of that menu. */
-std::function<void (int n, int result, std::function<void()> done)>& chooseHook();
-} // namespace DeviceOuts
 
 namespace FaderMidi
 {

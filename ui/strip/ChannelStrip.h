@@ -22,9 +22,10 @@
 //
 // The program-wide view state (ChannelStripView.cpp) and the selection
 // (ChannelStripSelection.cpp) are static members: every strip shares them and
-// a change re-lays out all strips. Callbacks that run later (proxy actions,
-// routing changes) are posted with a SafePointer and skipped when the strip
-// is gone.
+// a change re-lays out all strips; the program around the strips hears of
+// such changes, and answers for the Output Router, through StripHost.
+// Callbacks that run later (proxy actions, routing changes) are posted with a
+// SafePointer and skipped when the strip is gone.
 
 #include "engine/core/EngineChannel.h"
 #include "ui/controls/A11yProxy.h"
@@ -1185,10 +1186,6 @@ public:
     /** The last picker and rename dialog this strip opened (tests and pictures look at them). */
     std::weak_ptr<OutputPickerHolder> lastPicker;
     juce::Component::SafePointer<juce::Component> lastDialog;
-    /** Output Router hooks (the main window installs them; empty until then). */
-    static std::function<juce::PopupMenu (int sink, int used)> routerSinkMenuHook;
-    static std::function<void (int sink, int action, std::function<void()> done)> routerSinkActionHook;
-    static std::function<void (int sink, std::function<void()> done)> routerSinkEditHook;
     /** The text of a send target id; empty for ids that name nothing. */
     static juce::String sendTargetName (int id);
     /** Program-wide: raised while many strips are changed in a row. */
@@ -1244,8 +1241,6 @@ public:
     static juce::String gainBubbleText (const SendLevelKnob& knob);
     /** "1 channel", "2 channels": the member count of a VCA master. */
     static juce::String vcaMemberText (int count);
-    /** Whether a knob shows its bubble (hovered or dragged); tests and pictures replace it. */
-    static std::function<bool (const SendLevelKnob&)> knobShowsBubble;
     /** 'M', 'S' or 0 for the strip's input badge, and for its output badge. */
     char inputBadge() const;
     char outputBadge() const;
@@ -1270,10 +1265,6 @@ public:
     static std::array<int, 6> sectionSizes;
     static int insertSendsSplit;
     static bool fadersAsKnobs;
-    static std::function<void()> onSectionOrderChanged, onSectionVisibilityChanged;
-    static std::function<void (int slot, int extra)> onSectionSizeChanged;
-    static std::function<void (int split)> onInsertSendsSplitChanged;
-    static std::function<void (bool)> onFadersAsKnobsChanged;
     static juce::Component::SafePointer<ChannelStrip> presetModeStrip;
 
     static juce::String sectionDisplayName (int section);
@@ -1308,7 +1299,6 @@ public:
     // Selection and channel commands (ChannelStripSelection.cpp).
     static std::vector<ChannelStrip*> selectedStrips;
     static ChannelStrip* selectionAnchor;
-    static std::function<void()> onSelectionChanged;
     /** Whether the channel clipboard holds a channel (filled by the copy command). */
     static bool clipboardHoldsChannel;
 

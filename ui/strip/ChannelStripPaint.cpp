@@ -13,6 +13,7 @@
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripHost.h"
 
 #include <cmath>
 
@@ -691,14 +692,14 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     for (int i = 0; i < 4; ++i)
     {
         const auto& knob = sendKnobs[(size_t) i];
-        if (! knob.isVisible() || knobShowsBubble == nullptr || ! knobShowsBubble (knob))
+        if (! knob.isVisible() || ! StripHost::current().knobShowsBubble (knob))
             continue;
         const auto b = sendBoxes[(size_t) i].getBounds();
         const auto r = getLocalArea (&sendContent, Rect (b.getX() - 1, b.getY(), std::max (b.getWidth() + 2, 0), std::max (b.getHeight(), 0)))
                            .getIntersection (sendViewport.getBounds());
         bubble (r, sendBubbleText (knob));
     }
-    if (gainKnob.isVisible() && knobShowsBubble != nullptr && knobShowsBubble (gainKnob))
+    if (gainKnob.isVisible() && StripHost::current().knobShowsBubble (gainKnob))
         bubble (inputBox.getBounds().expanded (1, 0), gainBubbleText (gainKnob));
 
     // 12-14. Drag highlights.

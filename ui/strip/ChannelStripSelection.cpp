@@ -7,17 +7,15 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/PresetPartsChooser.h"
+#include "ui/strip/StripHost.h"
 
 #include <algorithm>
 
 std::vector<ChannelStrip*> ChannelStrip::selectedStrips;
 ChannelStrip* ChannelStrip::selectionAnchor = nullptr;
-std::function<void()> ChannelStrip::onSelectionChanged;
 bool ChannelStrip::clipboardHoldsChannel = false;
 ChannelStrip::SlotDrag ChannelStrip::slotDrag;
 juce::Component::SafePointer<ChannelStrip> ChannelStrip::iconDropTarget;
-std::function<bool (const SendLevelKnob&)> ChannelStrip::knobShowsBubble = [] (const SendLevelKnob& k)
-{ return k.isMouseOverOrDragging(); };
 
 namespace
 {
@@ -43,8 +41,7 @@ void ChannelStrip::setSelected (bool shouldBeSelected)
     {
         selectedStrips.erase (std::remove (selectedStrips.begin(), selectedStrips.end(), this), selectedStrips.end());
     }
-    if (onSelectionChanged != nullptr)
-        onSelectionChanged();
+    StripHost::current().onSelectionChanged();
 }
 
 void ChannelStrip::clearSelection()

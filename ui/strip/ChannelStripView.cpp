@@ -1,9 +1,10 @@
 // The strip-wide view settings: section order, visibility, the six section
 // extra sizes, the insert/sends split and faders as knobs, with their menus.
-// Every change re-lays out all strips and reports itself through a static
-// callback that the main window uses to save the setting.
+// Every change re-lays out all strips and reports itself to the StripHost,
+// which keeps the setting.
 
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripHost.h"
 
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
@@ -19,10 +20,6 @@ std::array<bool, 11> ChannelStrip::sectionShown { true, true, true, true, true, 
 std::array<int, 6> ChannelStrip::sectionSizes {};
 int ChannelStrip::insertSendsSplit = 10;
 bool ChannelStrip::fadersAsKnobs = false;
-std::function<void()> ChannelStrip::onSectionOrderChanged, ChannelStrip::onSectionVisibilityChanged;
-std::function<void (int, int)> ChannelStrip::onSectionSizeChanged;
-std::function<void (int)> ChannelStrip::onInsertSendsSplitChanged;
-std::function<void (bool)> ChannelStrip::onFadersAsKnobsChanged;
 juce::Component::SafePointer<ChannelStrip> ChannelStrip::presetModeStrip;
 
 namespace
@@ -171,8 +168,7 @@ void ChannelStrip::placeSection (int section, int before)
     ++sectionOrderRevision;
     relayoutAll();
     A11y::announce (tr ("Section moved"));
-    if (onSectionOrderChanged != nullptr)
-        onSectionOrderChanged();
+    StripHost::current().onSectionOrderChanged();
 }
 
 void ChannelStrip::moveSection (int section, int how)
@@ -213,8 +209,7 @@ void ChannelStrip::moveSection (int section, int how)
     ++sectionOrderRevision;
     relayoutAll();
     A11y::announce (how == 0 ? tr ("Section order reset") : tr ("Section moved"));
-    if (onSectionOrderChanged != nullptr)
-        onSectionOrderChanged();
+    StripHost::current().onSectionOrderChanged();
 }
 
 void ChannelStrip::setSectionShown (int section, bool shown)
@@ -224,8 +219,7 @@ void ChannelStrip::setSectionShown (int section, bool shown)
     sectionShown[(size_t) section] = shown;
     relayoutAll();
     A11y::announce (sectionDisplayName (section) + (shown ? tr (" shown") : tr (" hidden")));
-    if (onSectionVisibilityChanged != nullptr)
-        onSectionVisibilityChanged();
+    StripHost::current().onSectionVisibilityChanged();
 }
 
 static void setAllSections (bool shown)
@@ -240,8 +234,7 @@ static void setAllSections (bool shown)
         return;
     ChannelStrip::relayoutAll();
     A11y::announce (shown ? tr ("All strip sections shown") : tr ("All strip sections hidden"));
-    if (ChannelStrip::onSectionVisibilityChanged != nullptr)
-        ChannelStrip::onSectionVisibilityChanged();
+    StripHost::current().onSectionVisibilityChanged();
 }
 
 void ChannelStrip::hideAllSections()
@@ -275,8 +268,7 @@ void ChannelStrip::setSectionSize (int slot, int extra)
     if (candidate == stored)
         return;
     sectionSizes[(size_t) slot] = candidate;
-    if (onSectionSizeChanged != nullptr)
-        onSectionSizeChanged (slot, candidate);
+    StripHost::current().onSectionSizeChanged (slot, candidate);
     relayoutAll();
 }
 
@@ -300,8 +292,7 @@ void ChannelStrip::setInsertSendsSplit (int split)
     if (clamped == insertSendsSplit)
         return;
     insertSendsSplit = clamped;
-    if (onInsertSendsSplitChanged != nullptr)
-        onInsertSendsSplitChanged (clamped);
+    StripHost::current().onInsertSendsSplitChanged (clamped);
     relayoutAll();
 }
 
@@ -333,8 +324,7 @@ void ChannelStrip::setFadersAsKnobs (bool knobs)
         s->repaint();
     }
     A11y::announce (knobs ? tr ("Faders shown as knobs") : tr ("Faders shown as faders"));
-    if (onFadersAsKnobsChanged != nullptr)
-        onFadersAsKnobsChanged (knobs);
+    StripHost::current().onFadersAsKnobsChanged (knobs);
 }
 
 //==================================================================================================

@@ -8,6 +8,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,6 @@ private:
 };
 } // namespace
 
-std::function<void()> PanKnob::panStyleHook;
 juce::uint32 PanKnob::lastWheelPassTime = 0;
 std::function<juce::uint32()> PanKnob::clock;
 
@@ -597,8 +597,7 @@ void PanKnob::handleMenuResult (int id)
                 knob->setMouseCursor (panSlider2 ? juce::MouseCursor::NormalCursor : juce::MouseCursor::UpDownLeftRightResizeCursor);
                 knob->repaint();
             }
-            if (panStyleHook != nullptr)
-                panStyleHook();
+            StripHost::current().panStyleHook();
             A11y::announce (panSlider2 ? tr ("Pan shown as a slider") : tr ("Pan shown as a knob"));
             break;
         default:

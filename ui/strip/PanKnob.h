@@ -49,9 +49,6 @@ public:
     /** Called after pan, width or mode changed (by the owner or a linked strip). */
     std::function<void()> onPanChange, onWidthChange, onModeChange;
 
-    /** Called after "Pan as Slider" was toggled (the main window stores the setting). */
-    static std::function<void()> panStyleHook;
-
     /** "0", "L30", "R12.5": whole numbers bare, tenths with one decimal, else two. */
     static juce::String panText (float pan);
 

@@ -17,14 +17,11 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/OutputPickerHolder.h"
+#include "ui/strip/StripHost.h"
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
-
-std::function<juce::PopupMenu (int sink, int used)> ChannelStrip::routerSinkMenuHook;
-std::function<void (int sink, int action, std::function<void()> done)> ChannelStrip::routerSinkActionHook;
-std::function<void (int sink, std::function<void()> done)> ChannelStrip::routerSinkEditHook;
 
 namespace
 {
@@ -385,22 +382,23 @@ bool ChannelStrip::showOutputMenu()
             return;
         if (const int k = sinkOf (id); k > 0)
         {
-            if (routerSinkEditHook)
-                routerSinkEditHook (k, std::move (done));
+            if (auto& host = StripHost::current(); host.hasRouterSinks())
+                host.routerSinkEditHook (k, std::move (done));
             return;
         }
         s->showRenameForPickerId (true, id, std::move (done));
     };
     picker->hasSubmenu = [] (int id)
-    { return sinkOf (id) > 0 && routerSinkMenuHook != nullptr; };
+    { return sinkOf (id) > 0 && StripHost::current().hasRouterSinks(); };
     picker->buildSubmenu = [ctx] (int id) -> std::unique_ptr<juce::PopupMenu>
     {
         auto* s = ctx->strip.getComponent();
-        if (s == nullptr || sinkOf (id) == 0 || ! routerSinkMenuHook)
+        auto& host = StripHost::current();
+        if (s == nullptr || sinkOf (id) == 0 || ! host.hasRouterSinks())
             return nullptr;
         const auto ids = s->routedOutputIds();
         const int used = std::find (ids.begin(), ids.end(), id) != ids.end() ? 1 : 0;
-        return std::make_unique<juce::PopupMenu> (routerSinkMenuHook (sinkOf (id), used));
+        return std::make_unique<juce::PopupMenu> (host.routerSinkMenuHook (sinkOf (id), used));
     };
     picker->onSubmenuResult = [ctx, refresh] (int result, std::function<void()> reopen)
     {
@@ -421,24 +419,25 @@ bool ChannelStrip::showOutputMenu()
             reopen();
             return;
         }
-        if (! routerSinkActionHook)
+        auto& host = StripHost::current();
+        if (! host.hasRouterSinks())
         {
             reopen();
             return;
         }
-        routerSinkActionHook (k, a,
-                              [ctx, refresh, reopen, k, a, sinkId]
-                              {
-                                  if (auto* strip = ctx->strip.getComponent())
-                                  {
-                                      if (routerSinkNameHook && a >= 100 && routerSinkNameHook (k).isNotEmpty())
-                                          strip->applyRouterSinkUse (sinkId, true);
-                                      else if (a == 1)
-                                          strip->applyRouterSinkUse (sinkId, false);
-                                      refresh();
-                                  }
-                                  reopen();
-                              });
+        host.routerSinkActionHook (k, a,
+                                   [ctx, refresh, reopen, k, a, sinkId]
+                                   {
+                                       if (auto* strip = ctx->strip.getComponent())
+                                       {
+                                           if (a >= 100 && StripHost::current().routerSinkNameHook (k).isNotEmpty())
+                                               strip->applyRouterSinkUse (sinkId, true);
+                                           else if (a == 1)
+                                               strip->applyRouterSinkUse (sinkId, false);
+                                           refresh();
+                                       }
+                                       reopen();
+                                   });
     };
     lastPicker = picker;
     picker->launch (screenAreaOf (outputBox));

@@ -1,5 +1,5 @@
 // The main window's construction on the offline device with empty settings,
-// its hooks, and its destruction at any time after construction.
+// its hooks and strip host, and its destruction at any time after construction.
 
 #include "MainFixture.h"
 
@@ -9,6 +9,7 @@
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/main/ProgramHooks.h"
+#include "ui/strip/StripHost.h"
 
 using MainWindow = MainFixture;
 
@@ -82,8 +83,6 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
           { return IoNames::changedHook() != nullptr; } },
         { "deviceChannelOwnerHook", []
           { return DeviceChannels::deviceChannelOwnerHook() != nullptr; } },
-        { "selectionChangedHook", []
-          { return ChannelStrip::onSelectionChanged != nullptr; } },
         { "LearnActions::mainWindowReady", []
           { return LearnActions::mainWindowReady; } },
     };
@@ -91,6 +90,7 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
     main = std::make_unique<MainComponent>();
     for (const auto& h : hooks)
         EXPECT_TRUE (h.isSet()) << h.name;
+    EXPECT_EQ (&StripHost::current(), &main->stripHost);
 
     // The filled hooks answer from this window.
     EXPECT_EQ (ChannelNames::auxNameHook() (1), "Aux 1");
@@ -100,9 +100,17 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
     EXPECT_EQ (DeviceChannels::deviceChannelOwnerHook() (3, true), "Audio 1");
     EXPECT_EQ (DeviceChannels::deviceChannelOwnerHook() (4, true), "");
 
+    // The strip host follows the selection: Delete is enabled while a strip is selected.
+    main->strips[1]->setSelected (true);
+    EXPECT_TRUE (main->deleteChannelButton.isEnabled());
+    ChannelStrip::clearSelection();
+    EXPECT_FALSE (main->deleteChannelButton.isEnabled());
+
+    const auto* host = &main->stripHost;
     main.reset();
     for (const auto& h : hooks)
         EXPECT_FALSE (h.isSet()) << h.name;
+    EXPECT_NE (&StripHost::current(), host);
 }
 
 TEST_F (MainWindow, theLearnHostIsTheWindowsWhileItLivesAndAnswersFromIt)

@@ -1,8 +1,10 @@
-// The main window's start-up steps on a seeded settings file, the hooks they
-// fill (Output Router, keys, lookups) and the CPU figures.
+// The main window's start-up steps on a seeded settings file, the strip host
+// (view settings, the Output Router in a strip's output list), the hooks they
+// fill (keys, lookups) and the CPU figures.
 
 #include "MainFixture.h"
 #include "tests/control/FakeMidiPorts.h"
+#include "tests/ui/strip/MenuDump.h"
 
 #include "app/base/DataFolders.h"
 #include "app/base/DefaultsInstaller.h"
@@ -14,7 +16,9 @@
 #include "ui/look/text/Translation.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
+#include "ui/strip/OutputPickerHolder.h"
 #include "ui/strip/PanKnob.h"
+#include "ui/strip/StripHost.h"
 #include "ui/strip/state/RouteNames.h"
 
 namespace
@@ -115,17 +119,19 @@ TEST_F (StartupWindow, theProjectIsTheRecentFileThenTheDefaultProject)
     EXPECT_EQ (main->strips.size(), 8) << "the default channels stay";
 }
 
-TEST_F (StartupWindow, outputRouterHooksAndValueDialog)
+TEST_F (StartupWindow, outputRouterSinksAndValueDialog)
 {
     main = std::make_unique<MainComponent>();
     main->outputRouter.setDevice (0, "Some Device");
-    EXPECT_EQ (DeviceOuts::nameHook() (1), "Some Device");
-    EXPECT_EQ (DeviceOuts::nameHook() (0), "");
-    EXPECT_EQ (DeviceOuts::nameHook() (5), "");
+    auto& host = StripHost::current();
+    EXPECT_TRUE (host.hasRouterSinks());
+    EXPECT_EQ (host.routerSinkNameHook (1), "Some Device");
+    EXPECT_EQ (host.routerSinkNameHook (0), "");
+    EXPECT_EQ (host.routerSinkNameHook (5), "");
 
     int done = 0;
-    DeviceOuts::showMenuHook() (5, [&done]
-                                { ++done; });
+    host.routerSinkEditHook (5, [&done]
+                             { ++done; });
     EXPECT_EQ (done, 1) << "an output outside 1..4 still finishes";
 
     main->finishDeviceOutDialog (2, true, 1, "-100", [&done]
@@ -145,7 +151,80 @@ TEST_F (StartupWindow, outputRouterHooksAndValueDialog)
     EXPECT_EQ (settings->getValue ("deviceOut1Name"), "Some Device");
 
     main.reset();
-    EXPECT_EQ (DeviceOuts::nameHook(), nullptr);
+    EXPECT_FALSE (StripHost::current().hasRouterSinks());
+    EXPECT_EQ (StripHost::current().routerSinkNameHook (1), "");
+}
+
+// Pins the Output Router entries of a strip's output list to the main window's router: the
+// strip asked for menus and actions the window never answered, so the entries did nothing.
+TEST_F (StartupWindow, aStripsOutputListOffersTheOutputRoutersMenusAndEditing)
+{
+    main = std::make_unique<MainComponent>();
+    showInFront();
+    main->outputRouter.setDevice (0, "Some Device");
+    auto& strip = *main->strips[0];
+    const auto uses = [&strip] (int id)
+    {
+        const auto ids = strip.routedOutputIds();
+        return std::find (ids.begin(), ids.end(), id) != ids.end();
+    };
+    ASSERT_TRUE (strip.showOutputMenu());
+    const auto picker = strip.lastPicker.lock();
+    ASSERT_NE (picker, nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+    testkit::pumpFor (20);
+
+    // Output Router 1's submenu is the router's menu of sink 1, in the picker's submenu ids.
+    ASSERT_TRUE (picker->hasSubmenu (9451));
+    const auto submenu = picker->buildSubmenu (9451);
+    ASSERT_NE (submenu, nullptr);
+    const auto lines = dumpMenu (*submenu);
+    EXPECT_TRUE (lines.contains ("3001005|Use on this channel|on|")) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines.contains ("3001001|Off|on|")) << lines.joinIntoString ("\n");
+    bool deviceShown = false;
+    for (const auto& line : lines)
+    {
+        if (line == "-")
+            continue;
+        const int id = line.upToFirstOccurrenceOf ("|", false, false).getIntValue();
+        EXPECT_TRUE (id > 3001000 && id < 3002000) << line;
+        deviceShown = deviceShown || (line.contains ("Some Device") && line.endsWith ("|ticked"));
+    }
+    EXPECT_TRUE (deviceShown) << "the sink's device, ticked";
+
+    int reopens = 0;
+    const auto reopen = [&reopens]
+    { ++reopens; };
+    picker->onSubmenuResult (3001005, reopen);
+    EXPECT_TRUE (uses (9451)) << "Use on this channel";
+    picker->onSubmenuResult (3001001, reopen);
+    EXPECT_EQ (main->outputRouter.routes[0].deviceName, "") << "Off reaches the router";
+    EXPECT_FALSE (uses (9451)) << "and takes the strip off the sink";
+    EXPECT_EQ (openMainSettings()->getValue ("deviceOut1Name", "unset"), "");
+    EXPECT_EQ (reopens, 2);
+
+    // The edit entry of Output Router 2 opens that router's own menu; dismissing it finishes.
+    const auto openMenuWindow = []() -> juce::Component*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != nullptr && c->getName() == "menu" && c->isShowing())
+                return c;
+        return nullptr;
+    };
+    int done = 0;
+    picker->onRename (9452, [&done]
+                      { ++done; });
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return openMenuWindow() != nullptr; }));
+    juce::StringArray titles;
+    for (auto* item : openMenuWindow()->getChildren())
+        if (auto* handler = item->getAccessibilityHandler())
+            titles.add (handler->getTitle());
+    EXPECT_TRUE (titles.contains ("Gain: 0.0 dB...")) << titles.joinIntoString ("\n");
+    EXPECT_TRUE (titles.contains ("Delay: 0.0 ms...")) << titles.joinIntoString ("\n");
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (testkit::pumpUntil ([&done]
+                                     { return done == 1; }));
 }
 
 TEST_F (StartupWindow, keyOwnersPadKeysLearnWaitsAndTargetNames)
@@ -305,7 +384,7 @@ TEST_F (StartupWindow, stripAndEffectWindowSettingsAndTheirSaveHooks)
 
     PlayerLib::waveColourHook() (juce::Colour (0xff5b8fe0));
     onPluginWindowsOnTopChanged (true);
-    ChannelStrip::onSectionSizeChanged (9, 30); // no key for this index: nothing stored
+    StripHost::current().onSectionSizeChanged (9, 30); // no key for this index: nothing stored
     auto settings = openMainSettings();
     EXPECT_EQ (settings->getValue ("playerWaveColour"), "ff5b8fe0");
     EXPECT_TRUE (settings->getBoolValue ("fxWindowsOnTop", false));
@@ -318,6 +397,57 @@ TEST_F (StartupWindow, stripAndEffectWindowSettingsAndTheirSaveHooks)
     pluginWindowsOnTop = true;
     PlayerLib::waveColour() = juce::Colour (0xff5b8fe0);
     ChannelStrip::resetAllSectionSizes();
+}
+
+TEST_F (StartupWindow, theStripsViewSettingsAndPanStyleAreKeptAfterTheyWereRestored)
+{
+    seedSettings ({ { "stripFaderKnob", "0" } });
+    main = std::make_unique<MainComponent>();
+    PanKnob knob;
+    const struct
+    {
+        const char* key;
+        std::function<void()> change;
+        std::function<juce::String()> expected;
+    } cases[] = {
+        { "stripFaderKnob", []
+          { ChannelStrip::setFadersAsKnobs (true); },
+          []
+          { return juce::String ("1"); } },
+        { "stripShowPan", []
+          { ChannelStrip::setSectionShown (7, false); },
+          []
+          { return juce::String ("0"); } },
+        { "stripSectionOrder4", []
+          { ChannelStrip::moveSection (6, 2); },
+          []
+          { return ChannelStrip::sectionOrderText(); } },
+        { "stripSizeFader", []
+          { ChannelStrip::setSectionSize (2, 20); },
+          []
+          { return juce::String (ChannelStrip::sectionSizes[2]); } },
+        { "insertSendsSplit", []
+          { ChannelStrip::setInsertSendsSplit (ChannelStrip::insertSendsSplit - 4); },
+          []
+          { return juce::String (ChannelStrip::insertSendsSplit); } },
+        { "panSlider2", [&knob]
+          { knob.handleMenuResult (5); },
+          []
+          { return juce::String (panSlider2 ? "1" : "0"); } },
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        EXPECT_EQ (openMainSettings()->getValue (c.key, "unset"), c.expected()) << c.key;
+    }
+
+    main.reset();
+    ChannelStrip::setFadersAsKnobs (false);
+    ChannelStrip::showAllSections();
+    ChannelStrip::moveSection (0, 0);
+    ChannelStrip::resetAllSectionSizes();
+    ChannelStrip::insertSendsSplit = 10;
+    panSlider2 = true;
 }
 
 TEST_F (StartupWindow, commandZInAnActiveEffectWindowStepsThatEffectsUndo)

@@ -1,6 +1,7 @@
 // Strip painting by pixel probes (no glyph shapes), captions, titles, badges
 // and the texts of bubbles and marks.
 
+#include "FakeStripHost.h"
 #include "StripFixture.h"
 
 using Paint = StripFixture;
@@ -150,8 +151,8 @@ TEST_F (Paint, aSendBubbleIsDrawnOverItsRowOnly)
     const auto row = s.getLocalArea (&s.sendContent, s.sendBoxes[0].getBounds());
     const juce::Point<int> probe (row.getCentreX() - 30, row.getCentreY());
     const auto before = render (s);
-    ChannelStrip::knobShowsBubble = [&s] (const SendLevelKnob& k)
-    { return &k == &s.sendKnobs[0]; };
+    FakeStripHost host;
+    host.bubbleKnobs = { &s.sendKnobs[0] };
     s.repaint();
     const auto after = render (s);
     EXPECT_EQ (px (after, probe.x, probe.y).getARGB(), buttonBg);

@@ -1,4 +1,5 @@
 #include "ui/strip/PanKnob.h"
+#include "FakeStripHost.h"
 #include "tests/support/MessagePump.h"
 #include "tests/ui/controls/ControlEvents.h"
 #include "ui/controls/KnobFlags.h"
@@ -335,9 +336,8 @@ TEST_F (PanKnobTest, menuResultsSetTheModeResetAndToggleTheView)
     knob.handleMenuResult (7);
     EXPECT_EQ (operations, (std::vector<int> { 2, 4, 3, 1 }));
 
-    int styled = 0;
-    PanKnob::panStyleHook = [&]
-    { ++styled; };
+    FakeStripHost host;
+    const int& styled = host.panStyleChanges;
     PanKnob other;
     knob.handleMenuResult (5);
     EXPECT_TRUE (panSlider2);
@@ -346,5 +346,4 @@ TEST_F (PanKnobTest, menuResultsSetTheModeResetAndToggleTheView)
     EXPECT_FALSE (panSlider2);
     EXPECT_EQ (other.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownLeftRightResizeCursor));
     EXPECT_EQ (styled, 2);
-    PanKnob::panStyleHook = nullptr;
 }

@@ -4,6 +4,7 @@
 // mono/stereo switch, application entries, send targets and the send slot
 // menu.
 
+#include "FakeStripHost.h"
 #include "MenuDump.h"
 #include "RoutingFixture.h"
 
@@ -25,9 +26,6 @@ struct RoutingMenus : RoutingFixture
     {
         juce::PopupMenu::dismissAllActiveMenus();
         testkit::pumpFor (20);
-        ChannelStrip::routerSinkMenuHook = nullptr;
-        ChannelStrip::routerSinkActionHook = nullptr;
-        ChannelStrip::routerSinkEditHook = nullptr;
         RoutingFixture::TearDown();
     }
 
@@ -111,10 +109,8 @@ TEST_F (RoutingMenus, aChoiceInThePickerTogglesEveryLinkedStripOnItsOwn)
     EXPECT_EQ (groupsMade, (std::vector<int> { 3 })) << "ticking Group 3 asks for it; unticking does not";
 
     // "Use on this channel" sets both strips the same way; a device chosen for a sink routes to it.
-    ChannelStrip::routerSinkActionHook = [] (int, int, std::function<void()> done)
-    { done(); };
-    routerSinkNameHook = [] (int k)
-    { return k == 2 ? juce::String ("Speakers") : juce::String(); };
+    FakeStripHost host;
+    host.sinkDevices[2] = "Speakers";
     int reopens = 0;
     auto reopen = [&reopens]
     { ++reopens; };
@@ -130,6 +126,7 @@ TEST_F (RoutingMenus, aChoiceInThePickerTogglesEveryLinkedStripOnItsOwn)
     p->onSubmenuResult (3002001, reopen);
     EXPECT_FALSE (uses (a, 9452) || uses (b, 9452)) << "the sink turned off takes the strips off it";
     EXPECT_EQ (reopens, 4);
+    EXPECT_EQ (host.sinkActions, (std::vector<std::pair<int, int>> { { 2, 100 }, { 2, 1 } })) << "Use on this channel stays with the strip";
 }
 
 TEST_F (RoutingMenus, theMasterPickerHasNoGroupsAndRouterSinksCarryTheirMenu)
@@ -138,12 +135,7 @@ TEST_F (RoutingMenus, theMasterPickerHasNoGroupsAndRouterSinksCarryTheirMenu)
     deviceOutputCount = 4;
     auto& m = add (mixer, ChannelStrip::Master, 1, 17, 10);
     m.refreshRoutingChoices (-1, -1, false);
-    ChannelStrip::routerSinkMenuHook = [] (int k, int used)
-    {
-        juce::PopupMenu menu;
-        menu.addItem (3000000 + k * 1000 + 5, "Use on this channel", true, used == 1);
-        return menu;
-    };
+    FakeStripHost host;
     m.showOutputMenu();
     const auto lines = dumpMenu (picker (m)->buildMenu());
     EXPECT_EQ (lines.joinIntoString (","), "26||on|,10||on|,11||on|,-,6||on|,7||on|,8||on|,9||on|,"

@@ -1,5 +1,6 @@
 // The strip selection and the channel commands.
 
+#include "FakeStripHost.h"
 #include "MenuDump.h"
 #include "StripFixture.h"
 
@@ -15,9 +16,8 @@ TEST_F (Selection, aSoleSelectionIsAnnouncedWithItsPosition)
     kick.stripCount = 12;
     auto& snare = make();
     snare.stripCount = 12;
-    int changes = 0;
-    ChannelStrip::onSelectionChanged = [&]
-    { ++changes; };
+    FakeStripHost host;
+    const int& changes = host.selectionChanges;
     kick.setSelected (true);
     ASSERT_EQ (sink.entries.size(), 1u);
     EXPECT_EQ (sink.entries[0].text, "Kick, channel 3 of 12, selected");

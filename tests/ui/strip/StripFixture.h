@@ -1,7 +1,7 @@
 #pragma once
 
 // Puts the strip's program-wide state back around every test: the view
-// settings, the selection and clipboard, the settings the layout reads, the
+// settings, the default strip host, the selection and clipboard, the settings the layout reads, the
 // language, the look variables and the announcement sink (a recording one);
 // and closes the menus and modal windows a test left open.
 
@@ -12,6 +12,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/PresetPartsChooser.h"
+#include "ui/strip/StripHost.h"
 
 #include <gtest/gtest.h>
 
@@ -60,18 +61,11 @@ struct StripFixture : ::testing::Test
         ChannelStrip::sectionSizes.fill (0);
         ChannelStrip::insertSendsSplit = 10;
         ChannelStrip::fadersAsKnobs = false;
-        ChannelStrip::onSectionOrderChanged = nullptr;
-        ChannelStrip::onSectionVisibilityChanged = nullptr;
-        ChannelStrip::onSectionSizeChanged = nullptr;
-        ChannelStrip::onInsertSendsSplitChanged = nullptr;
-        ChannelStrip::onFadersAsKnobsChanged = nullptr;
-        ChannelStrip::onSelectionChanged = nullptr;
+        StripHost::install (nullptr);
         ChannelStrip::clearSelection();
         ChannelStrip::selectionAnchor = nullptr;
         ChannelStrip::clipboardHoldsChannel = false;
         PresetParts::lastMask = 63;
-        ChannelStrip::knobShowsBubble = [] (const SendLevelKnob& k)
-        { return k.isMouseOverOrDragging(); };
         panSlider2 = true;
         stripWidth = 100;
         programEngine = nullptr;

@@ -1,6 +1,7 @@
 // The strip-wide view settings: the order text, moves, visibility,
 // size extras and their limits, the split, faders as knobs and the menus.
 
+#include "FakeStripHost.h"
 #include "MenuDump.h"
 #include "StripFixture.h"
 
@@ -38,9 +39,8 @@ TEST_F (View, orderTextsAreTakenOnlyWhenTheyArePermutations)
 TEST_F (View, panMovedDownSwapsWithTheFaderAndThenOffersToMoveBack)
 {
     auto& s = make();
-    int changed = 0;
-    ChannelStrip::onSectionOrderChanged = [&]
-    { ++changed; };
+    FakeStripHost host;
+    const int& changed = host.orderChanges;
     const auto panTopBefore = s.panArea.getY();
     ChannelStrip::moveSection (7, 1);
     EXPECT_EQ (ChannelStrip::sectionOrderText(), "1,0,2,3,4,8,6,10,9,7,100,5");
@@ -77,9 +77,8 @@ TEST_F (View, panMovedDownSwapsWithTheFaderAndThenOffersToMoveBack)
 TEST_F (View, visibilityChangesAnnounceTheSectionAndSkipUnchangedValues)
 {
     auto& s = make();
-    int changed = 0;
-    ChannelStrip::onSectionVisibilityChanged = [&]
-    { ++changed; };
+    FakeStripHost host;
+    const int& changed = host.visibilityChanges;
     ChannelStrip::setSectionShown (7, false);
     EXPECT_EQ (announced().back(), "Pan hidden");
     EXPECT_TRUE (s.panArea.isEmpty());
@@ -103,9 +102,8 @@ TEST_F (View, visibilityChangesAnnounceTheSectionAndSkipUnchangedValues)
 
 TEST_F (View, sizeExtrasAreClampedAndKeepTheSlotRowsUsable)
 {
-    std::vector<std::pair<int, int>> reported;
-    ChannelStrip::onSectionSizeChanged = [&] (int slot, int extra)
-    { reported.emplace_back (slot, extra); };
+    FakeStripHost host;
+    const auto& reported = host.sizeChanges;
     ChannelStrip::setSectionSize (0, -20);
     EXPECT_EQ (ChannelStrip::sectionSizes[0], 0); // slider: nothing below the base
     EXPECT_TRUE (reported.empty());
@@ -135,9 +133,8 @@ TEST_F (View, sizeExtrasAreClampedAndKeepTheSlotRowsUsable)
 TEST_F (View, theSplitIsLimitedByTheFirstStripsSpareHeight)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
-    std::vector<int> reported;
-    ChannelStrip::onInsertSendsSplitChanged = [&] (int v)
-    { reported.push_back (v); };
+    FakeStripHost host;
+    const auto& reported = host.splitChanges;
     ChannelStrip::setInsertSendsSplit (1000);
     EXPECT_EQ (ChannelStrip::insertSendsSplit, s.spareHeight / 2 + 66);
     EXPECT_EQ (s.sendsArea.getHeight(), 40);
@@ -152,16 +149,14 @@ TEST_F (View, fadersAsKnobsRestyleEveryStrip)
 {
     auto& a = make();
     auto& b = make();
-    bool reported = false;
-    ChannelStrip::onFadersAsKnobsChanged = [&] (bool knobs)
-    { reported = knobs; };
+    FakeStripHost host;
     ChannelStrip::setFadersAsKnobs (true);
     for (auto* s : { &a, &b })
     {
         EXPECT_TRUE (s->fader.knobMode);
         EXPECT_EQ (s->fader.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
     }
-    EXPECT_TRUE (reported);
+    EXPECT_EQ (host.knobModes, (std::vector<bool> { true }));
     EXPECT_EQ (announced().back(), "Faders shown as knobs");
     const auto count = sink.entries.size();
     ChannelStrip::setFadersAsKnobs (true);

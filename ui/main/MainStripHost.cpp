@@ -1,0 +1,93 @@
+#include "ui/main/MainStripHost.h"
+
+#include "ui/main/MainComponent.h"
+#include "ui/main/MainSettings.h"
+#include "ui/strip/ChannelStrip.h"
+
+MainStripHost::MainStripHost (MainComponent& m) : main (m) {}
+
+juce::PropertiesFile* MainStripHost::settings() const { return main.appProperties.get(); }
+
+void MainStripHost::onSectionOrderChanged()
+{
+    if (! keepsViewSettings || settings() == nullptr)
+        return;
+    settings()->setValue ("stripSectionOrder4", ChannelStrip::sectionOrderText());
+    settings()->saveIfNeeded();
+}
+
+void MainStripHost::onSectionVisibilityChanged()
+{
+    if (! keepsViewSettings || settings() == nullptr)
+        return;
+    for (int i = 0; i < (int) ChannelStrip::sectionShown.size(); ++i)
+        settings()->setValue (ChannelStrip::sectionSettingKey (i), ChannelStrip::sectionShown[(size_t) i]);
+    settings()->saveIfNeeded();
+    if (ChannelStrip::fadersAsKnobs)
+        main.layoutStrips (true);
+}
+
+void MainStripHost::onSectionSizeChanged (int index, int size)
+{
+    if (! keepsViewSettings || settings() == nullptr)
+        return;
+    if (const auto key = sectionSizeKey (index); key.isNotEmpty())
+        settings()->setValue (key, size);
+    settings()->saveIfNeeded();
+    if (ChannelStrip::fadersAsKnobs)
+        main.layoutStrips (true);
+}
+
+void MainStripHost::onInsertSendsSplitChanged (int split)
+{
+    if (! keepsViewSettings || settings() == nullptr)
+        return;
+    settings()->setValue ("insertSendsSplit", split);
+    settings()->saveIfNeeded();
+}
+
+void MainStripHost::onFadersAsKnobsChanged (bool knobs)
+{
+    if (! keepsViewSettings || settings() == nullptr)
+        return;
+    settings()->setValue ("stripFaderKnob", knobs);
+    settings()->saveIfNeeded();
+    main.layoutStrips (true);
+}
+
+void MainStripHost::panStyleHook()
+{
+    if (! keepsViewSettings)
+        return;
+    if (auto* settingsFile = settings())
+    {
+        settingsFile->setValue ("panSlider2", panSlider2);
+        settingsFile->saveIfNeeded();
+    }
+    for (auto* strip : main.strips)
+    {
+        strip->resized();
+        strip->repaint();
+    }
+    main.resized();
+}
+
+void MainStripHost::onSelectionChanged()
+{
+    main.deleteChannelButton.setEnabled (! ChannelStrip::selectedStrips.empty());
+    main.selectionChangedForFocus();
+}
+
+juce::String MainStripHost::routerSinkNameHook (int n)
+{
+    return juce::isPositiveAndBelow (n - 1, CableOut::Router::numRoutes) ? main.outputRouter.routes[(size_t) n - 1].deviceName : juce::String();
+}
+
+juce::PopupMenu MainStripHost::routerSinkMenuHook (int n, int used) { return main.buildDeviceOutMenu (n, used); }
+
+void MainStripHost::routerSinkActionHook (int n, int action, std::function<void()> done)
+{
+    main.chooseDeviceOut (n, action, std::move (done));
+}
+
+void MainStripHost::routerSinkEditHook (int n, std::function<void()> done) { main.showDeviceOutMenu (n, std::move (done)); }
