@@ -42,6 +42,7 @@
 #include "ui/main/MainMixerHost.h"
 #include "ui/main/MainSceneHost.h"
 #include "ui/main/MainSettings.h"
+#include "ui/main/MainWindowHost.h"
 #include "ui/main/MidiRoutes.h"
 #include "ui/main/NewTrack.h"
 #include "ui/main/PadDock.h"
@@ -65,10 +66,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-/** Recognises the main window among the program's native windows; installed by MainComponent
-    while it lives. */
-extern std::function<bool (void* nativeWindow)> mainWindowTest;
 
 /** True while remote help runs (it then shows its own notice); a quit is refused. */
 bool blockedByRemoteHelp();
@@ -296,7 +293,6 @@ public:
     void resetCpuFigures();
 
     static std::function<void (bool redo)>& undoRedoHook();
-    static std::function<bool (const juce::KeyPress&)>& keyForwardHook();
     static std::function<juce::String (bool isInput, int channel)>& deviceChannelOwnerHook();
     static std::function<std::vector<int>()>& roomPeersHook();
     static std::function<juce::String (int id)>& roomPeerNameHook();
@@ -806,6 +802,9 @@ public:
     MainMixerHost mixerHost { *this };
     std::unique_ptr<MixerDocument> document = std::make_unique<MixerDocument> (mixerHost);
     MainSceneHost sceneHost { *this };
+    /** The window host of the controls and views, installed from start-up step 22 until the
+        hooks are emptied. */
+    MainWindowHost windowHost { *this };
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
     int& activeScene = sceneDocument->activeScene;
     double currentTempoBpm = 120.0;

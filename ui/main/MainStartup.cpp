@@ -23,10 +23,9 @@
 #include <cmath>
 #include <cstring>
 
-// The FX chain editor's layout setting and its save hook (its header's namespace ChannelStrip
-// would clash with the strip class here).
+// The FX chain editor's layout setting (its header's namespace ChannelStrip would clash with
+// the strip class here).
 extern bool fxChainHorizontalDefault;
-extern std::function<void (bool horizontal)> fxChainLayoutHook;
 
 namespace
 {
@@ -92,21 +91,9 @@ bool& FaderMidi::learnPending()
     return pending;
 }
 
-std::function<bool (void*)>& KeyMonitor::isOwnWindowHook()
-{
-    static std::function<bool (void*)> hook;
-    return hook;
-}
-
 std::function<void (bool)>& MainComponent::undoRedoHook()
 {
     static std::function<void (bool)> hook;
-    return hook;
-}
-
-std::function<bool (const juce::KeyPress&)>& MainComponent::keyForwardHook()
-{
-    static std::function<bool (const juce::KeyPress&)> hook;
     return hook;
 }
 
@@ -563,22 +550,6 @@ void MainComponent::restoreStripSettings()
         pluginWindowsOnTop = s->getBoolValue ("fxWindowsOnTop", true);
         fxChainHorizontalDefault = s->getBoolValue ("fxChainHorizontal", true);
     }
-    onPluginWindowsOnTopChanged = [this] (bool onTop)
-    {
-        if (auto* settingsFile = settings())
-        {
-            settingsFile->setValue ("fxWindowsOnTop", onTop);
-            settingsFile->saveIfNeeded();
-        }
-    };
-    fxChainLayoutHook = [this] (bool horizontal)
-    {
-        if (auto* settingsFile = settings())
-        {
-            settingsFile->setValue ("fxChainHorizontal", horizontal);
-            settingsFile->saveIfNeeded();
-        }
-    };
 }
 
 void MainComponent::restoreLearnedMaps()
@@ -712,17 +683,6 @@ void MainComponent::handleMonitorUndo (bool redoRequested)
 
 void MainComponent::installKeyMonitor()
 {
-    KeyMonitor::isOwnWindowHook() = [] (void* native)
-    {
-        if (native == nullptr)
-            return false;
-        for (auto* window : openEffectWindows())
-            if (window != nullptr && window->isShowing())
-                if (auto* peer = window->getPeer())
-                    if (peer->getNativeHandle() == native)
-                        return true;
-        return false;
-    };
     undoRedoHook() = [this] (bool redoRequested)
     {
         if (redoRequested)
@@ -730,17 +690,13 @@ void MainComponent::installKeyMonitor()
         else
             undo();
     };
-    keyForwardHook() = [this] (const juce::KeyPress& key)
-    { return keyPressed (key, this); };
-    windowKeyForwarder = keyForwardHook();
-
     // Effect windows are ours too: the mixer's keys work while one is in front.
     installAppKeyMonitor ({ [this] (juce::Component& top)
                             {
                                 if (&top == getTopLevelComponent())
                                     return true;
                                 auto* peer = top.getPeer();
-                                return peer != nullptr && KeyMonitor::isOwnWindowHook() (peer->getNativeHandle());
+                                return peer != nullptr && windowHost.isOwnWindowHook (peer->getNativeHandle());
                             },
                             [this] (bool redoRequested)
                             { handleMonitorUndo (redoRequested); },
@@ -889,10 +845,7 @@ void MainComponent::emptyStartupHooks()
     FaderMidi::fxLearnPathHook = nullptr;
     FaderMidi::pendingLearnTargetHook = nullptr;
     FaderMidi::cancelLearnHook = nullptr;
-    KeyMonitor::isOwnWindowHook() = nullptr;
     undoRedoHook() = nullptr;
-    keyForwardHook() = nullptr;
-    windowKeyForwarder = nullptr;
     deviceChannelOwnerHook() = nullptr;
     roomPeersHook() = nullptr;
     roomPeerNameHook() = nullptr;
@@ -903,8 +856,6 @@ void MainComponent::emptyStartupHooks()
     ChannelStrip::onSectionVisibilityChanged = nullptr;
     PlayerLib::waveColourHook() = nullptr;
     PanKnob::panStyleHook = nullptr;
-    onPluginWindowsOnTopChanged = nullptr;
-    fxChainLayoutHook = nullptr;
     if (appCaptureManager != nullptr)
         appCaptureManager->onError = nullptr;
 }

@@ -91,7 +91,7 @@ MainComponent::~MainComponent()
     step ("empty hooks");
     emptyHooks();
     emptyStartupHooks();
-    mainWindowTest = nullptr;
+    WindowHost::uninstall (&windowHost);
     rightBar.onLayoutChanged = nullptr;
     rightBar.onBottomTabChanged = nullptr;
 

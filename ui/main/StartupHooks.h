@@ -2,11 +2,11 @@
 
 // Program-wide hooks the main window fills during start-up, beyond those of
 // ProgramHooks.h: the Output Router outputs (DeviceOuts), the key and learn
-// hooks (who owns a key, freeing one, asking before taking one), the key
-// monitor's own-window test, and the lookup of learn targets by key
-// (keyPressLookupNames). Each hook is a std::function in a function-local
-// static, empty until the main window fills it and again once it is gone; a
-// caller treats an empty hook as "no answer". Message thread only.
+// hooks (who owns a key, freeing one, asking before taking one) and the
+// lookup of learn targets by key (keyPressLookupNames). Each hook is a
+// std::function in a function-local static, empty until the main window fills
+// it and again once it is gone; a caller treats an empty hook as "no answer".
+// Message thread only.
 
 #include "media/Karaoke.h"
 #include "media/RecordFlags.h"
@@ -46,12 +46,6 @@ namespace FaderMidi
 /** True while a control waits for a MIDI message or a key to learn. */
 bool& learnPending();
 } // namespace FaderMidi
-
-namespace KeyMonitor
-{
-/** True when a native window is one of the program's effect or Sample Pads windows. */
-std::function<bool (void* nativeWindow)>& isOwnWindowHook();
-} // namespace KeyMonitor
 
 /** The question of the "Shortcut already used" box. */
 juce::String confirmReplaceMessage (const juce::String& keyText, const juce::String& owner);

@@ -292,24 +292,32 @@ TEST (KeyMonitorKeys, keypadEnterIsReturnAndModifierBitsMap)
 
 TEST_F (StartupWindow, stripAndEffectWindowSettingsAndTheirSaveHooks)
 {
-    seedSettings ({ { "playerWaveColour", "#FF00FF00" }, { "panSlider2", "0" }, { "fxWindowsOnTop", "0" }, { "stripSizeFader", "12" } });
+    seedSettings ({ { "playerWaveColour", "#FF00FF00" },
+                    { "panSlider2", "0" },
+                    { "fxWindowsOnTop", "0" },
+                    { "fxChainHorizontal", "1" },
+                    { "stripSizeFader", "12" } });
     main = std::make_unique<MainComponent>();
     EXPECT_EQ (PlayerLib::waveColour().getARGB(), 0xff00ff00u);
     EXPECT_FALSE (panSlider2);
     EXPECT_FALSE (pluginWindowsOnTop);
     EXPECT_EQ (main->engine.workerCount, 0) << "start-up runs every channel on the audio thread";
 
+    auto* host = &main->windowHost;
+    ASSERT_EQ (&WindowHost::current(), host) << "the window host is installed";
     PlayerLib::waveColourHook() (juce::Colour (0xff5b8fe0));
-    onPluginWindowsOnTopChanged (true);
+    WindowHost::current().onPluginWindowsOnTopChanged (true);
+    WindowHost::current().fxChainLayoutHook (false);
     ChannelStrip::onSectionSizeChanged (9, 30); // no key for this index: nothing stored
     auto settings = openMainSettings();
     EXPECT_EQ (settings->getValue ("playerWaveColour"), "ff5b8fe0");
     EXPECT_TRUE (settings->getBoolValue ("fxWindowsOnTop", false));
-    EXPECT_EQ (settings->getAllProperties().size(), 4) << "only the hooks' own keys were written";
+    EXPECT_FALSE (settings->getBoolValue ("fxChainHorizontal", true));
+    EXPECT_EQ (settings->getAllProperties().size(), 5) << "only the hooks' own keys were written";
 
     main.reset();
     EXPECT_EQ (PlayerLib::waveColourHook(), nullptr);
-    EXPECT_EQ (onPluginWindowsOnTopChanged, nullptr);
+    EXPECT_NE (&WindowHost::current(), host) << "the window host left with the window";
     panSlider2 = true;
     pluginWindowsOnTop = true;
     PlayerLib::waveColour() = juce::Colour (0xff5b8fe0);
@@ -341,7 +349,8 @@ TEST_F (StartupWindow, commandZInAnActiveEffectWindowStepsThatEffectsUndo)
             ASSERT_FALSE (sink.entries.empty());
             EXPECT_EQ (sink.entries.back().text, "Nothing to undo") << "the effect's own undo answered";
             const void* native = window.getPeer() != nullptr ? window.getPeer()->getNativeHandle() : nullptr;
-            EXPECT_TRUE (KeyMonitor::isOwnWindowHook() (const_cast<void*> (native)));
+            EXPECT_TRUE (WindowHost::current().isOwnWindowHook (const_cast<void*> (native)));
+            EXPECT_FALSE (WindowHost::current().mainWindowTest (const_cast<void*> (native))) << "an effect window is not the main one";
         }
         else
         {
