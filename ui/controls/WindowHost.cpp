@@ -48,3 +48,5 @@ bool WindowHost::isOwnWindowHook (void*) { return false; }
 bool WindowHost::mainWindowTest (void*) { return false; }
 
 bool WindowHost::contextMenuKeyFilter() { return false; }
+
+void WindowHost::mixerUndoHook (bool) {}

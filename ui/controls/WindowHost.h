@@ -4,8 +4,8 @@
 // the window that owns the program's other windows (the main window): a key
 // an effect window did not use, the effect windows' on-top choice and the FX
 // chain editor's layout to store, the displays windows are placed on, which
-// native windows are the program's own and whether Shift+F10 is left to
-// others. The main window installs its adapter while it lives; with none
+// native windows are the program's own, whether Shift+F10 is left to others
+// and the mixer's undo and redo. The main window installs its adapter while it lives; with none
 // installed, current() gives a host whose every answer is the default below
 // (no action, false, the desktop's displays), so callers never test for one.
 // Message thread only: install, uninstall, current() and every method.
@@ -53,4 +53,8 @@ public:
 
     /** While this answers true, Shift+F10 is left to others. */
     virtual bool contextMenuKeyFilter();
+
+    /** Takes back the mixer's last change (false) or makes again the one taken back (true), as
+        the main window's Undo and Redo do. */
+    virtual void mixerUndoHook (bool redo);
 };

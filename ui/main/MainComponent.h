@@ -292,7 +292,6 @@ public:
     static CpuMeter::Snapshot cpuSnapshot (juce::Component::SafePointer<MainComponent> window);
     void resetCpuFigures();
 
-    static std::function<void (bool redo)>& undoRedoHook();
     static std::function<juce::String (bool isInput, int channel)>& deviceChannelOwnerHook();
     static std::function<std::vector<int>()>& roomPeersHook();
     static std::function<juce::String (int id)>& roomPeerNameHook();

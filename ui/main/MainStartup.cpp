@@ -91,12 +91,6 @@ bool& FaderMidi::learnPending()
     return pending;
 }
 
-std::function<void (bool)>& MainComponent::undoRedoHook()
-{
-    static std::function<void (bool)> hook;
-    return hook;
-}
-
 std::function<juce::String (bool, int)>& MainComponent::deviceChannelOwnerHook()
 {
     static std::function<juce::String (bool, int)> hook;
@@ -683,13 +677,6 @@ void MainComponent::handleMonitorUndo (bool redoRequested)
 
 void MainComponent::installKeyMonitor()
 {
-    undoRedoHook() = [this] (bool redoRequested)
-    {
-        if (redoRequested)
-            redo();
-        else
-            undo();
-    };
     // Effect windows are ours too: the mixer's keys work while one is in front.
     installAppKeyMonitor ({ [this] (juce::Component& top)
                             {
@@ -796,13 +783,6 @@ void MainComponent::finishStartup()
         if (auto* s = settings())
             s->setNeedsToBeSaved (true);
     };
-    undoRedoHook() = [this] (bool redoRequested)
-    {
-        if (redoRequested)
-            redo();
-        else
-            undo();
-    };
 
     deviceChannelOwnerHook() = [this] (bool isInput, int channel)
     {
@@ -845,7 +825,6 @@ void MainComponent::emptyStartupHooks()
     FaderMidi::fxLearnPathHook = nullptr;
     FaderMidi::pendingLearnTargetHook = nullptr;
     FaderMidi::cancelLearnHook = nullptr;
-    undoRedoHook() = nullptr;
     deviceChannelOwnerHook() = nullptr;
     roomPeersHook() = nullptr;
     roomPeerNameHook() = nullptr;

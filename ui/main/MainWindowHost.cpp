@@ -39,6 +39,14 @@ bool MainWindowHost::isOwnWindowHook (void* native)
     return false;
 }
 
+void MainWindowHost::mixerUndoHook (bool redoRequested)
+{
+    if (redoRequested)
+        main.redo();
+    else
+        main.undo();
+}
+
 bool MainWindowHost::mainWindowTest (void* native)
 {
     auto* peer = main.getPeer();

@@ -2,8 +2,8 @@
 
 // The main window as the controls and the views see it: WindowHost over
 // MainComponent's key handling, its settings file (the effect windows'
-// on-top choice, the FX chain editor's layout), its native window and the
-// open effect windows. MainComponent installs it during start-up and removes
+// on-top choice, the FX chain editor's layout), its native window, the open
+// effect windows and the mixer document's undo history. MainComponent installs it during start-up and removes
 // it when its hooks are emptied. Message thread.
 
 #include "ui/controls/WindowHost.h"
@@ -20,6 +20,7 @@ public:
     void fxChainLayoutHook (bool horizontal) override;
     bool isOwnWindowHook (void* nativeWindow) override;
     bool mainWindowTest (void* nativeWindow) override;
+    void mixerUndoHook (bool redo) override;
 
 private:
     juce::PropertiesFile* settings() const;
