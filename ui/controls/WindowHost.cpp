@@ -20,13 +20,16 @@ void WindowHost::install (WindowHost* host)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     installedHost() = host;
+    PluginWindowHost::install (host);
 }
 
 void WindowHost::uninstall (WindowHost* host)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (installedHost() == host)
-        installedHost() = nullptr;
+    if (installedHost() != host)
+        return;
+    installedHost() = nullptr;
+    PluginWindowHost::uninstall (host);
 }
 
 bool WindowHost::windowKeyForwarder (const juce::KeyPress&) { return false; }

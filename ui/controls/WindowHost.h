@@ -4,11 +4,15 @@
 // the window that owns the program's other windows (the main window): a key
 // an effect window did not use, the effect windows' on-top choice and the FX
 // chain editor's layout to store, the displays windows are placed on, which
-// native windows are the program's own, whether Shift+F10 is left to others
-// and the mixer's undo and redo. The main window installs its adapter while it lives; with none
-// installed, current() gives a host whose every answer is the default below
-// (no action, false, the desktop's displays), so callers never test for one.
+// native windows are the program's own (the hosted plug-ins' question too:
+// a window host is their PluginWindowHost), whether Shift+F10 is left to
+// others and the mixer's undo and redo. The main window installs its adapter
+// while it lives; with none installed, current() gives a host whose every
+// answer is the default below (no action, false, the desktop's displays), so
+// callers never test for one.
 // Message thread only: install, uninstall, current() and every method.
+
+#include "plugins/PluginWindowHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,16 +24,15 @@ struct ScreenArea
     juce::Rectangle<int> total, user;
 };
 
-class WindowHost
+class WindowHost : public PluginWindowHost
 {
 public:
-    virtual ~WindowHost() = default;
-
     /** The installed host, or the default one while none is installed. */
     static WindowHost& current();
-    /** Makes host the one current() gives (replacing any installed before); null removes it. */
+    /** Makes host the one current() gives (replacing any installed before) and the hosted
+        plug-ins' window host; null removes it from both. */
     static void install (WindowHost* host);
-    /** Removes host if it is the installed one; another installed host stays. */
+    /** Removes host, from both places, if it is the installed one; another installed host stays. */
     static void uninstall (WindowHost* host);
 
     /** A key an effect window did not use itself, for the main window's key handling: true
@@ -47,6 +50,8 @@ public:
 
     /** True when a native window is one of the program's effect or Sample Pads windows. */
     virtual bool isOwnWindowHook (void* nativeWindow);
+    /** The hosted plug-ins ask the same: answered by isOwnWindowHook. */
+    bool windowHook (void* nativeWindow) final { return isOwnWindowHook (nativeWindow); }
 
     /** True when a native window is the main window's. */
     virtual bool mainWindowTest (void* nativeWindow);

@@ -350,6 +350,7 @@ TEST_F (StartupWindow, commandZInAnActiveEffectWindowStepsThatEffectsUndo)
             EXPECT_EQ (sink.entries.back().text, "Nothing to undo") << "the effect's own undo answered";
             const void* native = window.getPeer() != nullptr ? window.getPeer()->getNativeHandle() : nullptr;
             EXPECT_TRUE (WindowHost::current().isOwnWindowHook (const_cast<void*> (native)));
+            EXPECT_TRUE (PluginWindowHost::current().windowHook (const_cast<void*> (native))) << "and the hosted plug-ins hear so";
             EXPECT_FALSE (WindowHost::current().mainWindowTest (const_cast<void*> (native))) << "an effect window is not the main one";
         }
         else
