@@ -320,7 +320,7 @@ void MainComponent::emptyHooks()
     ChannelStrip::onSelectionChanged = nullptr;
     engine.pads.onChange = nullptr;
     engine.pads.listRecordSources = nullptr;
-    Theme::changedHook() = nullptr;
+    Theme::removeListener (&themeWatcher);
 }
 
 std::vector<ChannelStrip*> MainComponent::stripList() const

@@ -36,6 +36,7 @@
 #include "ui/controls/ScenePicker.h"
 #include "ui/controls/TransportButton.h"
 #include "ui/controls/UndoRedoButton.h"
+#include "ui/look/Themes.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/FallbackTooltipWindow.h"
 #include "ui/main/FrameZoom.h"
@@ -479,8 +480,8 @@ public:
     };
 
     void setupToolbar();
-    /** The pads and the toolbar layout from the start-up values, the theme hook, then the saved
-        sync source. */
+    /** The pads and the toolbar layout from the start-up values, the theme listener, then the
+        saved sync source. */
     void restoreToolbarSettings();
     void updateDuckingButton();
     void toggleDucking();
@@ -741,6 +742,15 @@ public:
         MainComponent* owner;
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
     };
+    /** Schedules the delayed theme refresh when the look variables change (a theme listener
+        from the toolbar's settings at start-up until the hooks are emptied). */
+    class ThemeWatcher : public Theme::Listener
+    {
+    public:
+        explicit ThemeWatcher (MainComponent& o) : owner (o) {}
+        void themeChanged() override;
+        MainComponent& owner;
+    };
     /** Animates the strip viewport's scroll position. */
     /** Eases the strip viewport over 260 ms until the strip stands in its middle. */
     struct ScrollAnim : juce::Timer
@@ -864,6 +874,7 @@ public:
     Toolbar::TapTempo tapTimes;
     juce::StringArray toolbarOrder, toolbarHidden, toolbarBottom;
     ToolbarDragger toolbarDragger { *this };
+    ThemeWatcher themeWatcher { *this };
     bool themeRefreshPending = false;
     double themeRefreshDueMs = 0.0;
     /** Theme refreshes run (for tests). */
