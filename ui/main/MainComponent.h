@@ -28,6 +28,7 @@
 #include "engine/core/AudioEngine.h"
 #include "hardware/AppCaptureManager.h"
 #include "hardware/HardwareSetup.h"
+#include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
 #include "online/OrvixLinkClient.h"
 #include "platform/BoundedWorker.h"
@@ -742,6 +743,16 @@ public:
         MainComponent* owner;
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
     };
+    /** Stores the waveform colour the user chose and repaints the right column (a listener from
+        the strip settings at start-up, when there is a settings file, until the hooks are
+        emptied). */
+    class WaveColourWatcher : public PlayerLib::WaveColourListener
+    {
+    public:
+        explicit WaveColourWatcher (MainComponent& o) : owner (o) {}
+        void waveColourChanged (juce::Colour colour) override;
+        MainComponent& owner;
+    };
     /** Schedules the delayed theme refresh when the look variables change (a theme listener
         from the toolbar's settings at start-up until the hooks are emptied). */
     class ThemeWatcher : public Theme::Listener
@@ -875,6 +886,7 @@ public:
     juce::StringArray toolbarOrder, toolbarHidden, toolbarBottom;
     ToolbarDragger toolbarDragger { *this };
     ThemeWatcher themeWatcher { *this };
+    WaveColourWatcher waveColourWatcher { *this };
     bool themeRefreshPending = false;
     double themeRefreshDueMs = 0.0;
     /** Theme refreshes run (for tests). */

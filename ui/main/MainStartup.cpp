@@ -449,18 +449,7 @@ void MainComponent::restoreStripSettings()
     {
         panSlider2 = s->getBoolValue ("panSlider2", true);
         PlayerLib::waveColour() = juce::Colour (parseThemeColour (s->getValue ("playerWaveColour", "ff5b8fe0")));
-        PlayerLib::waveColourHook() = [safe = juce::Component::SafePointer<MainComponent> (this)] (juce::Colour colour)
-        {
-            PlayerLib::waveColour() = colour;
-            if (safe == nullptr)
-                return;
-            if (auto* settingsFile = safe->settings())
-            {
-                settingsFile->setValue ("playerWaveColour", waveColourText (colour));
-                settingsFile->saveIfNeeded();
-            }
-            safe->rightBar.repaint();
-        };
+        PlayerLib::addWaveColourListener (&waveColourWatcher);
         PanKnob::panStyleHook = [safe = juce::Component::SafePointer<MainComponent> (this)]
         {
             if (safe == nullptr)
@@ -544,6 +533,16 @@ void MainComponent::restoreStripSettings()
         pluginWindowsOnTop = s->getBoolValue ("fxWindowsOnTop", true);
         fxChainHorizontalDefault = s->getBoolValue ("fxChainHorizontal", true);
     }
+}
+
+void MainComponent::WaveColourWatcher::waveColourChanged (juce::Colour colour)
+{
+    if (auto* settingsFile = owner.settings())
+    {
+        settingsFile->setValue ("playerWaveColour", waveColourText (colour));
+        settingsFile->saveIfNeeded();
+    }
+    owner.rightBar.repaint();
 }
 
 void MainComponent::restoreLearnedMaps()
@@ -833,7 +832,7 @@ void MainComponent::emptyStartupHooks()
     ChannelStrip::onFadersAsKnobsChanged = nullptr;
     ChannelStrip::onSectionOrderChanged = nullptr;
     ChannelStrip::onSectionVisibilityChanged = nullptr;
-    PlayerLib::waveColourHook() = nullptr;
+    PlayerLib::removeWaveColourListener (&waveColourWatcher);
     PanKnob::panStyleHook = nullptr;
     if (appCaptureManager != nullptr)
         appCaptureManager->onError = nullptr;

@@ -305,7 +305,7 @@ TEST_F (StartupWindow, stripAndEffectWindowSettingsAndTheirSaveHooks)
 
     auto* host = &main->windowHost;
     ASSERT_EQ (&WindowHost::current(), host) << "the window host is installed";
-    PlayerLib::waveColourHook() (juce::Colour (0xff5b8fe0));
+    PlayerLib::chooseWaveColour (juce::Colour (0xff5b8fe0));
     WindowHost::current().onPluginWindowsOnTopChanged (true);
     WindowHost::current().fxChainLayoutHook (false);
     ChannelStrip::onSectionSizeChanged (9, 30); // no key for this index: nothing stored
@@ -316,8 +316,10 @@ TEST_F (StartupWindow, stripAndEffectWindowSettingsAndTheirSaveHooks)
     EXPECT_EQ (settings->getAllProperties().size(), 5) << "only the hooks' own keys were written";
 
     main.reset();
-    EXPECT_EQ (PlayerLib::waveColourHook(), nullptr);
     EXPECT_NE (&WindowHost::current(), host) << "the window host left with the window";
+    PlayerLib::chooseWaveColour (juce::Colour (0xff112233));
+    EXPECT_EQ (PlayerLib::waveColour().getARGB(), 0xff112233u);
+    EXPECT_EQ (openMainSettings()->getValue ("playerWaveColour"), "ff5b8fe0") << "the window that went stores no colour";
     panSlider2 = true;
     pluginWindowsOnTop = true;
     PlayerLib::waveColour() = juce::Colour (0xff5b8fe0);
