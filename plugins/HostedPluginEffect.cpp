@@ -2,13 +2,12 @@
 
 #include "engine/core/ProgramFlags.h"
 #include "platform/ScopedFlushToZero.h"
+#include "plugins/PluginWindowHost.h"
 
 #include <cmath>
 #include <deque>
 #include <map>
 #include <mutex>
-
-std::function<bool (void*)> HostedPluginEffect::windowHook;
 
 namespace
 {
@@ -535,15 +534,14 @@ void HostedPluginEffect::setStateString (const juce::String& text)
 
 void HostedPluginEffect::clearPluginFocus()
 {
-    if (! windowHook)
-        return;
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused == nullptr)
         return;
+    auto& windows = PluginWindowHost::current();
     for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
     {
         auto* peer = juce::ComponentPeer::getPeer (i);
-        if (peer == nullptr || ! windowHook (peer->getNativeHandle()))
+        if (peer == nullptr || ! windows.windowHook (peer->getNativeHandle()))
             continue;
         auto& content = peer->getComponent();
         // Focus inside the window but not on its own frame belongs to the plug-in's view.

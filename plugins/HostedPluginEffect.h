@@ -103,10 +103,6 @@ public:
     /** Changes the pool's limit (poolLimitCharacters by default); tests use a small one. */
     static void setPoolLimitForTesting (size_t characters);
 
-    /** Program-wide: does this native window belong to an effect or pad window?
-        Installed by the main window; without it the focus step of setStateString is skipped. */
-    static std::function<bool (void* nativeWindow)> windowHook;
-
     // ---- members read by the channel strips, the main window and the editors -------------
     std::shared_ptr<juce::MidiMessageCollector> midiCollector;
     std::atomic<int> changeCount { 0 };

@@ -2,10 +2,10 @@
 
 #include "platform/A11y.h"
 #include "ui/controls/Mods.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 
-std::function<bool()> contextMenuKeyFilter;
 juce::int64 lastSyntheticClickMs = 0;
 
 namespace
@@ -152,7 +152,7 @@ bool ContextMenuKey::keyPressed (const juce::KeyPress& key, juce::Component*)
         || Mods::command (m))
         return false;
 
-    if (contextMenuKeyFilter != nullptr && contextMenuKeyFilter())
+    if (WindowHost::current().contextMenuKeyFilter())
         return false;
 
     juce::Component::SafePointer<juce::Component> target (juce::Component::getCurrentlyFocusedComponent());

@@ -11,7 +11,8 @@
 // - ContextMenuKey makes Shift+F10 open the context menu of the focused
 //   control, through its accessibility "show menu" action or a synthesised
 //   right click at a visible point of it, and says "No menu here" when nothing
-//   opened;
+//   opened; it leaves the key to others while the window host's
+//   contextMenuKeyFilter answers true;
 // - the application key monitor, a key pre-filter on the focused component,
 //   sends Command+Z and Shift+Command+Z of the main window to undo and redo
 //   and the main window's other keys to its key handler, unless a text field
@@ -60,9 +61,6 @@ private:
     juce::Array<juce::Component::SafePointer<juce::Component>> windows;
 };
 } // namespace A11y
-
-/** While this returns true, Shift+F10 is left to others (the main window may install it). */
-extern std::function<bool()> contextMenuKeyFilter;
 
 /** The time of the last synthesised click, in milliseconds. */
 extern juce::int64 lastSyntheticClickMs;

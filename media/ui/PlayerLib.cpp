@@ -6,10 +6,33 @@ juce::Colour& PlayerLib::waveColour()
     return colour;
 }
 
-std::function<void (juce::Colour)>& PlayerLib::waveColourHook()
+namespace
 {
-    static std::function<void (juce::Colour)> hook;
-    return hook;
+juce::ListenerList<PlayerLib::WaveColourListener>& waveColourListeners()
+{
+    static juce::ListenerList<PlayerLib::WaveColourListener> listeners;
+    return listeners;
+}
+} // namespace
+
+void PlayerLib::addWaveColourListener (WaveColourListener* listener)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    waveColourListeners().add (listener);
+}
+
+void PlayerLib::removeWaveColourListener (WaveColourListener* listener)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    waveColourListeners().remove (listener);
+}
+
+void PlayerLib::chooseWaveColour (juce::Colour colour)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    waveColour() = colour;
+    waveColourListeners().call ([colour] (WaveColourListener& l)
+                                { l.waveColourChanged (colour); });
 }
 
 juce::String waveColourText (juce::Colour colour)

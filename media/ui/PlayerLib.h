@@ -7,14 +7,23 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-
 namespace PlayerLib
 {
 /** The colour of the media player's waveform (setting "playerWaveColour"). */
 juce::Colour& waveColour();
-/** Stores a waveform colour the user chose. */
-std::function<void (juce::Colour)>& waveColourHook();
+
+/** Hears the waveform colour the user chose (the main window stores it in its settings). */
+struct WaveColourListener
+{
+    virtual ~WaveColourListener() = default;
+    virtual void waveColourChanged (juce::Colour colour) = 0;
+};
+/** A listener is added once however often it is added, and removes itself before it goes. */
+void addWaveColourListener (WaveColourListener* listener);
+void removeWaveColourListener (WaveColourListener* listener);
+
+/** Makes colour the waveform colour, as the user chose it, and tells every listener. */
+void chooseWaveColour (juce::Colour colour);
 } // namespace PlayerLib
 
 /** "playerWaveColour" as stored: lower-case hexadecimal ARGB without leading zeros. */

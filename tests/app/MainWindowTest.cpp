@@ -5,6 +5,7 @@
 #include "app/base/DeviceStatus.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 
@@ -68,7 +69,8 @@ TEST (MainWindow, isMadeHiddenWithItsPropertiesAndShownWhenRevealed)
     ASSERT_NE (content, nullptr);
     EXPECT_TRUE (content->statusText().isNotEmpty());
     EXPECT_NE (dynamic_cast<ZantuMixLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
-    EXPECT_TRUE (mainWindowTest != nullptr);
+    auto* native = window->getPeer()->getNativeHandle();
+    EXPECT_TRUE (WindowHost::current().mainWindowTest (native)) << "the window host knows the main window";
     EXPECT_EQ (DialogUtil::anchorWindow.getComponent(), window);
 
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
@@ -76,7 +78,7 @@ TEST (MainWindow, isMadeHiddenWithItsPropertiesAndShownWhenRevealed)
 
     app.shutdown();
     EXPECT_EQ (app.getMainWindow(), nullptr);
-    EXPECT_TRUE (mainWindowTest == nullptr);
+    EXPECT_FALSE (WindowHost::current().mainWindowTest (native)) << "and forgets it once it has gone";
     ZantuMixApplication::resetServices();
 }
 

@@ -1,11 +1,15 @@
 #include "plugins/HostedPluginEffect.h"
 #include "engine/core/ProgramFlags.h"
+#include "plugins/PluginWindowHost.h"
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/AllocationGuard.h"
+#include "tests/support/MessagePump.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <optional>
 #include <thread>
 
 using fakeplugins::FakeInstance;
@@ -391,6 +395,79 @@ TEST (HostedPluginEffect, stateTextIsReadOnlyAfterAChangeAndRestoresIntoAnotherI
     other->audioProcessorChanged (nullptr, juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
     other->audioProcessorChanged (nullptr, juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
     EXPECT_EQ (other->changeCount.load(), 1);
+}
+
+namespace
+{
+/** A window host that owns the native windows it lists, installed while it lives. */
+struct OwnWindows : PluginWindowHost
+{
+    OwnWindows() { install (this); }
+    ~OwnWindows() override { uninstall (this); }
+    bool windowHook (void* native) override { return std::find (owned.begin(), owned.end(), native) != owned.end(); }
+    std::vector<void*> owned;
+};
+
+/** A window on the desktop whose content holds a focusable view, as a plug-in's editor. */
+struct ViewWindow
+{
+    ViewWindow()
+    {
+        for (auto* c : { &content, &view })
+            c->setWantsKeyboardFocus (true);
+        content.setBounds (0, 0, 200, 100);
+        view.setBounds (10, 10, 50, 50);
+        content.addAndMakeVisible (view);
+        content.addToDesktop (0);
+        content.setVisible (true);
+    }
+    void* native() const { return content.getPeer()->getNativeHandle(); }
+
+    juce::Component content, view;
+};
+} // namespace
+
+// A plug-in view inside an effect window kept the keyboard focus while the plug-in took a new
+// state: nobody answered which windows are ours.
+TEST (HostedPluginEffect, aNewStateTakesTheFocusFromAPluginViewInOneOfOurWindowsOnly)
+{
+    auto [source, sourceFake] = make ("fake:S");
+    sourceFake->state = "bright";
+    const auto text = source->getStateString();
+
+    const struct
+    {
+        const char* name;
+        bool hostInstalled, ours, focusOnContent, focusStays;
+    } cases[] = {
+        { "a view in one of our windows", true, true, false, false },
+        { "a view in a window that is not ours", true, false, false, true },
+        { "the content of our window itself", true, true, true, true },
+        { "no window host", false, true, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ViewWindow window;
+        auto& focused = c.focusOnContent ? window.content : window.view;
+        testkit::pumpFor (50);
+        focused.grabKeyboardFocus();
+        testkit::pumpUntil ([&]
+                            { return focused.hasKeyboardFocus (false); });
+        ASSERT_TRUE (focused.hasKeyboardFocus (false)) << "the window did not take the focus on this display";
+
+        std::optional<OwnWindows> host;
+        if (c.hostInstalled)
+        {
+            host.emplace();
+            if (c.ours)
+                host->owned.push_back (window.native());
+        }
+        auto [effect, fake] = make ("fake:S");
+        effect->setStateString (text);
+        EXPECT_EQ (fake->state, "bright");
+        EXPECT_EQ (focused.hasKeyboardFocus (false), c.focusStays);
+    }
 }
 
 // Editors that change parameters without gestures lost the edit: the save kept the old text.

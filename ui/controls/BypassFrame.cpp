@@ -7,6 +7,7 @@
 #include "ui/controls/EffectPresets.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/controls/EffectWindow.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
@@ -474,8 +475,7 @@ void BypassFrame::setPluginWindowsOnTop()
         if (auto* frame = window->getFrame())
             frame->onTopButton.setToggleState (pluginWindowsOnTop, juce::dontSendNotification);
     }
-    if (onPluginWindowsOnTopChanged)
-        onPluginWindowsOnTopChanged (pluginWindowsOnTop);
+    WindowHost::current().onPluginWindowsOnTopChanged (pluginWindowsOnTop);
     A11y::announce (pluginWindowsOnTop ? tr ("Plug-in windows stay on top") : tr ("Plug-in windows are normal windows"));
 }
 

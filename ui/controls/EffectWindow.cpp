@@ -10,9 +10,7 @@
 #include <cmath>
 
 bool programmaticFrameResize = false;
-std::function<bool (const juce::KeyPress&)> windowKeyForwarder;
 bool pluginWindowsOnTop = true;
-std::function<void (bool)> onPluginWindowsOnTopChanged;
 
 std::vector<EffectWindow*>& openEffectWindows()
 {
@@ -43,17 +41,7 @@ juce::Point<int> chromeOf (const juce::Component& window, const juce::Component&
 //==============================================================================
 namespace EffectScreens
 {
-std::function<std::vector<ScreenArea>()> provider;
-
-std::vector<ScreenArea> list()
-{
-    if (provider)
-        return provider();
-    std::vector<ScreenArea> screens;
-    for (const auto& d : juce::Desktop::getInstance().getDisplays().displays)
-        screens.push_back ({ d.totalArea, d.userArea });
-    return screens;
-}
+std::vector<ScreenArea> list() { return WindowHost::current().provider(); }
 
 ScreenArea forRectangle (juce::Rectangle<int> r)
 {
@@ -133,7 +121,7 @@ bool EffectWindow::keyPressed (const juce::KeyPress& key)
             return true;
         }
     }
-    return windowKeyForwarder ? windowKeyForwarder (key) : false;
+    return WindowHost::current().windowKeyForwarder (key);
 }
 
 void EffectWindow::resized()

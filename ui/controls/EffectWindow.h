@@ -3,9 +3,9 @@
 // EffectWindow: the top-level window of one open effect editor, usually with
 // a BypassFrame as its content. It forwards Command+Z and Shift+Command+Z to
 // the frame's undo, closes through its owner on Command+W, hands every other
-// key to the main window and reports its size. A program-wide list of open
-// effect windows lets new windows avoid covering old ones and lets the
-// frame's "On top" reach all of them.
+// key to the main window (through the window host) and reports its size. A
+// program-wide list of open effect windows lets new windows avoid covering
+// old ones and lets the frame's "On top" reach all of them.
 //
 // placeWindowOnScreen opens a window next to an anchor (just below the insert
 // slots, else above) and cascades it off windows it would cover. The two
@@ -15,12 +15,13 @@
 // size rules to a resizable plug-in editor. openEffectWindow runs the opening
 // steps for the owner of an insert slot.
 //
-// Screens come from an injectable list (the desktop's displays by default)
-// so placement and fitting are testable without real monitors. Native frame
-// borders count as 0 where the system gives none (no window manager).
-// Message thread only.
+// Screens come from the window host (WindowHost::provider, the desktop's
+// displays by default) so placement and fitting are testable without real
+// monitors. Native frame borders count as 0 where the system gives none (no
+// window manager). Message thread only.
 
 #include "effects/core/InsertEffect.h"
+#include "ui/controls/WindowHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -63,26 +64,12 @@ std::vector<EffectWindow*>& openEffectWindows();
 /** Set while the frame resizes its window itself; the scaled constrainer then accepts any bounds. */
 extern bool programmaticFrameResize;
 
-/** Installed by the main window: gives it a key, returns whether it was used. */
-extern std::function<bool (const juce::KeyPress&)> windowKeyForwarder;
-
 /** Effect windows stay above the mixer (settings key "fxWindowsOnTop", default true). */
 extern bool pluginWindowsOnTop;
 
-/** Installed by the main window: stores a new on-top choice. */
-extern std::function<void (bool)> onPluginWindowsOnTopChanged;
-
-/** One display: its total area and its user area (without panels and docks). */
-struct ScreenArea
-{
-    juce::Rectangle<int> total, user;
-};
-
 namespace EffectScreens
 {
-/** The display list placement and fitting use; empty means the desktop's displays. */
-extern std::function<std::vector<ScreenArea>()> provider;
-
+/** The display list placement and fitting use: the window host's. */
 std::vector<ScreenArea> list();
 
 /** The display whose total area overlaps r most (the later one on a tie; the last one when

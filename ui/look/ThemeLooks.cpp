@@ -1,5 +1,7 @@
 #include "ui/look/Themes.h"
 
+#include <juce_events/juce_events.h>
+
 namespace
 {
 // The default look of a new installation, in the colour table's order.
@@ -125,14 +127,30 @@ int currentThemeIndex (const std::vector<Theme>& themes)
     return -1;
 }
 
-std::function<void()>& Theme::changedHook()
+namespace
 {
-    static std::function<void()> hook;
-    return hook;
+juce::ListenerList<Theme::Listener>& themeListeners()
+{
+    static juce::ListenerList<Theme::Listener> listeners;
+    return listeners;
+}
+} // namespace
+
+void Theme::addListener (Listener* listener)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    themeListeners().add (listener);
+}
+
+void Theme::removeListener (Listener* listener)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    themeListeners().remove (listener);
 }
 
 void notifyThemeChanged()
 {
-    if (Theme::changedHook() != nullptr)
-        Theme::changedHook()();
+    JUCE_ASSERT_MESSAGE_THREAD
+    themeListeners().call ([] (Theme::Listener& l)
+                           { l.themeChanged(); });
 }

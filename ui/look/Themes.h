@@ -3,13 +3,13 @@
 // Colour themes: the eight built-in themes and the user's theme files
 // ("*.zantumixtheme", JSON, read only) in the library folder's "Themes".
 // A theme is a name and a map of values; applying it writes the look
-// variables (LookVariables.h). Message thread only.
+// variables (LookVariables.h), and notifyThemeChanged tells the theme
+// listeners. Message thread only.
 
 #include "ui/look/LookVariables.h"
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -22,12 +22,20 @@ struct Theme
     juce::String name;
     ThemeValues values; // keys it lacks take their default when applied; empty is the default look
 
-    /** Filled by the main window: recolours what is not painted from the look variables and
-        stores the look; empty while no main window lives. */
-    static std::function<void()>& changedHook();
+    /** Hears that the look variables changed (the main window recolours what is not painted
+        from them and stores the look). */
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void themeChanged() = 0;
+    };
+    /** A listener is added once however often it is added, and removes itself before it goes;
+        one may remove itself or another while it is told. */
+    static void addListener (Listener* listener);
+    static void removeListener (Listener* listener);
 };
 
-/** Tells the main window that the look variables changed (through Theme::changedHook). */
+/** Tells every theme listener that the look variables changed. */
 void notifyThemeChanged();
 
 /** A theme file larger than this counts as unreadable (it gives a theme with no values). */

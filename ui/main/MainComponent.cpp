@@ -37,8 +37,6 @@ constexpr std::pair<ChannelStrip::ChannelType, int> defaultChannels[] = {
 };
 } // namespace
 
-std::function<bool (void*)> mainWindowTest;
-
 bool blockedByRemoteHelp()
 {
     return false; // remote help is not part of the program yet
@@ -195,9 +193,10 @@ MainComponent::MainComponent()
     openAudioDevice();
 
     // Step 22: Output Router outputs, strip and effect-window settings with the learned maps,
-    // the last callbacks and lookup hooks, and the key monitor.
+    // the window host, the last callbacks and lookup hooks, and the key monitor.
     loadDeviceOuts();
     restoreStripSettings();
+    WindowHost::install (&windowHost);
     finishStartup();
     installKeyMonitor();
 
@@ -224,12 +223,6 @@ MainComponent::MainComponent()
         openFile (last);
     else if (defaultProjectFile != juce::File() && defaultProjectFile.existsAsFile())
         openFile (defaultProjectFile);
-
-    mainWindowTest = [this] (void* native)
-    {
-        auto* peer = getPeer();
-        return peer != nullptr && native != nullptr && peer->getNativeHandle() == native;
-    };
 
     // Step 27.
     setSize (defaultWidth, defaultHeight);
@@ -293,7 +286,7 @@ void MainComponent::emptyHooks()
     StripHost::uninstall (&stripHost);
     engine.pads.onChange = nullptr;
     engine.pads.listRecordSources = nullptr;
-    Theme::changedHook() = nullptr;
+    Theme::removeListener (&themeWatcher);
 }
 
 std::vector<ChannelStrip*> MainComponent::stripList() const

@@ -28,6 +28,7 @@
 #include "engine/core/AudioEngine.h"
 #include "hardware/AppCaptureManager.h"
 #include "hardware/HardwareSetup.h"
+#include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
 #include "online/OrvixLinkClient.h"
 #include "platform/BoundedWorker.h"
@@ -36,6 +37,7 @@
 #include "ui/controls/ScenePicker.h"
 #include "ui/controls/TransportButton.h"
 #include "ui/controls/UndoRedoButton.h"
+#include "ui/look/Themes.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/FallbackTooltipWindow.h"
 #include "ui/main/FrameZoom.h"
@@ -44,6 +46,7 @@
 #include "ui/main/MainSceneHost.h"
 #include "ui/main/MainSettings.h"
 #include "ui/main/MainStripHost.h"
+#include "ui/main/MainWindowHost.h"
 #include "ui/main/MidiRoutes.h"
 #include "ui/main/NewTrack.h"
 #include "ui/main/PadDock.h"
@@ -67,10 +70,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-/** Recognises the main window among the program's native windows; installed by MainComponent
-    while it lives. */
-extern std::function<bool (void* nativeWindow)> mainWindowTest;
 
 /** True while remote help runs (it then shows its own notice); a quit is refused. */
 bool blockedByRemoteHelp();
@@ -301,8 +300,6 @@ public:
     static CpuMeter::Snapshot cpuSnapshot (juce::Component::SafePointer<MainComponent> window);
     void resetCpuFigures();
 
-    static std::function<void (bool redo)>& undoRedoHook();
-    static std::function<bool (const juce::KeyPress&)>& keyForwardHook();
     static std::function<juce::String (bool isInput, int channel)>& deviceChannelOwnerHook();
     static std::function<std::vector<int>()>& roomPeersHook();
     static std::function<juce::String (int id)>& roomPeerNameHook();
@@ -490,8 +487,8 @@ public:
     };
 
     void setupToolbar();
-    /** The pads and the toolbar layout from the start-up values, the theme hook, then the saved
-        sync source. */
+    /** The pads and the toolbar layout from the start-up values, the theme listener, then the
+        saved sync source. */
     void restoreToolbarSettings();
     void updateDuckingButton();
     void toggleDucking();
@@ -752,6 +749,25 @@ public:
         MainComponent* owner;
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
     };
+    /** Stores the waveform colour the user chose and repaints the right column (a listener from
+        the strip settings at start-up, when there is a settings file, until the hooks are
+        emptied). */
+    class WaveColourWatcher : public PlayerLib::WaveColourListener
+    {
+    public:
+        explicit WaveColourWatcher (MainComponent& o) : owner (o) {}
+        void waveColourChanged (juce::Colour colour) override;
+        MainComponent& owner;
+    };
+    /** Schedules the delayed theme refresh when the look variables change (a theme listener
+        from the toolbar's settings at start-up until the hooks are emptied). */
+    class ThemeWatcher : public Theme::Listener
+    {
+    public:
+        explicit ThemeWatcher (MainComponent& o) : owner (o) {}
+        void themeChanged() override;
+        MainComponent& owner;
+    };
     /** Animates the strip viewport's scroll position. */
     /** Eases the strip viewport over 260 ms until the strip stands in its middle. */
     struct ScrollAnim : juce::Timer
@@ -815,6 +831,9 @@ public:
     MainMixerHost mixerHost { *this };
     std::unique_ptr<MixerDocument> document = std::make_unique<MixerDocument> (mixerHost);
     MainSceneHost sceneHost { *this };
+    /** The window host of the controls and views, installed from start-up step 22 until the
+        hooks are emptied. */
+    MainWindowHost windowHost { *this };
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
     int& activeScene = sceneDocument->activeScene;
     /** This window as the strips see it (installed by step 3, uninstalled with the hooks). */
@@ -877,6 +896,8 @@ public:
     Toolbar::TapTempo tapTimes;
     juce::StringArray toolbarOrder, toolbarHidden, toolbarBottom;
     ToolbarDragger toolbarDragger { *this };
+    ThemeWatcher themeWatcher { *this };
+    WaveColourWatcher waveColourWatcher { *this };
     bool themeRefreshPending = false;
     double themeRefreshDueMs = 0.0;
     /** Theme refreshes run (for tests). */

@@ -22,10 +22,9 @@
 #include <cmath>
 #include <cstring>
 
-// The FX chain editor's layout setting and its save hook (its header's namespace ChannelStrip
-// would clash with the strip class here).
+// The FX chain editor's layout setting (its header's namespace ChannelStrip would clash with
+// the strip class here).
 extern bool fxChainHorizontalDefault;
-extern std::function<void (bool horizontal)> fxChainLayoutHook;
 
 namespace
 {
@@ -43,24 +42,6 @@ bool& FaderMidi::learnPending()
 {
     static bool pending = false;
     return pending;
-}
-
-std::function<bool (void*)>& KeyMonitor::isOwnWindowHook()
-{
-    static std::function<bool (void*)> hook;
-    return hook;
-}
-
-std::function<void (bool)>& MainComponent::undoRedoHook()
-{
-    static std::function<void (bool)> hook;
-    return hook;
-}
-
-std::function<bool (const juce::KeyPress&)>& MainComponent::keyForwardHook()
-{
-    static std::function<bool (const juce::KeyPress&)> hook;
-    return hook;
 }
 
 std::function<juce::String (bool, int)>& MainComponent::deviceChannelOwnerHook()
@@ -423,18 +404,7 @@ void MainComponent::restoreStripSettings()
     {
         panSlider2 = s->getBoolValue ("panSlider2", true);
         PlayerLib::waveColour() = juce::Colour (parseThemeColour (s->getValue ("playerWaveColour", "ff5b8fe0")));
-        PlayerLib::waveColourHook() = [safe = juce::Component::SafePointer<MainComponent> (this)] (juce::Colour colour)
-        {
-            PlayerLib::waveColour() = colour;
-            if (safe == nullptr)
-                return;
-            if (auto* settingsFile = safe->settings())
-            {
-                settingsFile->setValue ("playerWaveColour", waveColourText (colour));
-                settingsFile->saveIfNeeded();
-            }
-            safe->rightBar.repaint();
-        };
+        PlayerLib::addWaveColourListener (&waveColourWatcher);
         engine.playerGainTarget.store (playerGainFor (readClampedDouble (*s, "playerVolumeDb", 0.0, -60.0, 6.0)));
         restoreLearnedMaps();
     }
@@ -462,22 +432,16 @@ void MainComponent::restoreStripSettings()
         pluginWindowsOnTop = s->getBoolValue ("fxWindowsOnTop", true);
         fxChainHorizontalDefault = s->getBoolValue ("fxChainHorizontal", true);
     }
-    onPluginWindowsOnTopChanged = [this] (bool onTop)
+}
+
+void MainComponent::WaveColourWatcher::waveColourChanged (juce::Colour colour)
+{
+    if (auto* settingsFile = owner.settings())
     {
-        if (auto* settingsFile = settings())
-        {
-            settingsFile->setValue ("fxWindowsOnTop", onTop);
-            settingsFile->saveIfNeeded();
-        }
-    };
-    fxChainLayoutHook = [this] (bool horizontal)
-    {
-        if (auto* settingsFile = settings())
-        {
-            settingsFile->setValue ("fxChainHorizontal", horizontal);
-            settingsFile->saveIfNeeded();
-        }
-    };
+        settingsFile->setValue ("playerWaveColour", waveColourText (colour));
+        settingsFile->saveIfNeeded();
+    }
+    owner.rightBar.repaint();
 }
 
 void MainComponent::restoreLearnedMaps()
@@ -540,35 +504,13 @@ void MainComponent::handleMonitorUndo (bool redoRequested)
 
 void MainComponent::installKeyMonitor()
 {
-    KeyMonitor::isOwnWindowHook() = [] (void* native)
-    {
-        if (native == nullptr)
-            return false;
-        for (auto* window : openEffectWindows())
-            if (window != nullptr && window->isShowing())
-                if (auto* peer = window->getPeer())
-                    if (peer->getNativeHandle() == native)
-                        return true;
-        return false;
-    };
-    undoRedoHook() = [this] (bool redoRequested)
-    {
-        if (redoRequested)
-            redo();
-        else
-            undo();
-    };
-    keyForwardHook() = [this] (const juce::KeyPress& key)
-    { return keyPressed (key, this); };
-    windowKeyForwarder = keyForwardHook();
-
     // Effect windows are ours too: the mixer's keys work while one is in front.
     installAppKeyMonitor ({ [this] (juce::Component& top)
                             {
                                 if (&top == getTopLevelComponent())
                                     return true;
                                 auto* peer = top.getPeer();
-                                return peer != nullptr && KeyMonitor::isOwnWindowHook() (peer->getNativeHandle());
+                                return peer != nullptr && windowHost.isOwnWindowHook (peer->getNativeHandle());
                             },
                             [this] (bool redoRequested)
                             { handleMonitorUndo (redoRequested); },
@@ -668,13 +610,6 @@ void MainComponent::finishStartup()
         if (auto* s = settings())
             s->setNeedsToBeSaved (true);
     };
-    undoRedoHook() = [this] (bool redoRequested)
-    {
-        if (redoRequested)
-            redo();
-        else
-            undo();
-    };
 
     deviceChannelOwnerHook() = [this] (bool isInput, int channel)
     {
@@ -705,16 +640,10 @@ void MainComponent::finishStartup()
 
 void MainComponent::emptyStartupHooks()
 {
-    KeyMonitor::isOwnWindowHook() = nullptr;
-    undoRedoHook() = nullptr;
-    keyForwardHook() = nullptr;
-    windowKeyForwarder = nullptr;
     deviceChannelOwnerHook() = nullptr;
     roomPeersHook() = nullptr;
     roomPeerNameHook() = nullptr;
-    PlayerLib::waveColourHook() = nullptr;
-    onPluginWindowsOnTopChanged = nullptr;
-    fxChainLayoutHook = nullptr;
+    PlayerLib::removeWaveColourListener (&waveColourWatcher);
     if (appCaptureManager != nullptr)
         appCaptureManager->onError = nullptr;
 }

@@ -92,7 +92,7 @@ MainComponent::~MainComponent()
     emptyHooks();
     emptyStartupHooks();
     LearnHost::uninstall (&learnHost);
-    mainWindowTest = nullptr;
+    WindowHost::uninstall (&windowHost);
     rightBar.onLayoutChanged = nullptr;
     rightBar.onBottomTabChanged = nullptr;
 

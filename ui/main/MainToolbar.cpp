@@ -785,17 +785,19 @@ void MainComponent::restoreToolbarSettings()
     if (s != nullptr)
         focusZoomWidth = juce::jlimit (0, FrameZoom::maxFocusWidth, s->getIntValue ("focusZoomWidth", 0));
 
-    // Filled after the start-up look was applied, so restoring it never writes it back.
-    Theme::changedHook() = [this]
-    {
-        if (themeRefreshPending)
-            return;
-        themeRefreshPending = true;
-        themeRefreshDueMs = juce::Time::getMillisecondCounterHiRes() + themeRefreshDelayMs;
-        scheduleThemeRefresh (themeRefreshDelayMs);
-    };
+    // Added after the start-up look was applied, so restoring it never writes it back.
+    Theme::addListener (&themeWatcher);
 
     setSyncSource (s != nullptr ? s->getValue ("clockPort") : juce::String(), false);
+}
+
+void MainComponent::ThemeWatcher::themeChanged()
+{
+    if (owner.themeRefreshPending)
+        return;
+    owner.themeRefreshPending = true;
+    owner.themeRefreshDueMs = juce::Time::getMillisecondCounterHiRes() + themeRefreshDelayMs;
+    owner.scheduleThemeRefresh (themeRefreshDelayMs);
 }
 
 void MainComponent::scheduleThemeRefresh (int delayMs)

@@ -1,14 +1,9 @@
 #pragma once
 
 // Program-wide hooks the main window fills during start-up, beyond those of
-// ProgramHooks.h: the key monitor's own-window test. Each hook is a
-// std::function in a function-local
-// static, empty until the main window fills it and again once it is gone; a
-// caller treats an empty hook as "no answer". Also here: the waiting-learn
-// flag and the functions behind the learn host's key answers (the replace
-// question's text, the lookup of learn targets by key: keyPressLookupNames);
-// the questions themselves (who owns a key, freeing one, asking before taking
-// one) go to the learn host (control/LearnHost.h). Message thread only.
+// ProgramHooks.h: the waiting-learn flag and the functions behind the learn
+// host's key answers (the replace question's text, the lookup of learn
+// targets by key: keyPressLookupNames). Message thread only.
 
 #include "media/Karaoke.h"
 #include "media/RecordFlags.h"
@@ -28,12 +23,6 @@ namespace FaderMidi
 /** True while a control waits for a MIDI message or a key to learn. */
 bool& learnPending();
 } // namespace FaderMidi
-
-namespace KeyMonitor
-{
-/** True when a native window is one of the program's effect or Sample Pads windows. */
-std::function<bool (void* nativeWindow)>& isOwnWindowHook();
-} // namespace KeyMonitor
 
 /** The question of the "Shortcut already used" box. */
 juce::String confirmReplaceMessage (const juce::String& keyText, const juce::String& owner);

@@ -7,13 +7,12 @@
 #include "ui/controls/EffectTexts.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/controls/HelpText.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
 #include <array>
 #include <cmath>
-
-std::function<void (bool)> mixerUndoHook;
 
 namespace ChannelStrip
 {
@@ -99,13 +98,9 @@ SlotPanel::SlotPanel (Model& m, int slotIndex, std::function<PanelBase*(int)> ma
     addAndMakeVisible (presetButton);
 
     setupToolButton (undoButton, tr ("Undo"), tr ("Undoes the last mixer change (Cmd+Z)."), "h.fx.undo", []
-                     {
-        if (mixerUndoHook)
-            mixerUndoHook (false); });
+                     { WindowHost::current().mixerUndoHook (false); });
     setupToolButton (redoButton, tr ("Redo"), tr ("Redoes the change you undid (Shift+Cmd+Z)."), "h.fx.redo", []
-                     {
-        if (mixerUndoHook)
-            mixerUndoHook (true); });
+                     { WindowHost::current().mixerUndoHook (true); });
     setupToolButton (copyButton, tr ("Copy"), tr ("Copies the settings of this effect."), "h.fx.copy", [this]
                      {
         if (auto* e = slotEffect())

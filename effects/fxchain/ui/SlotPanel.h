@@ -16,10 +16,6 @@
 
 #include <functional>
 
-/** The program-wide undo (false) and redo (true) of mixer changes; empty until the main
-    window installs it. */
-extern std::function<void (bool redo)> mixerUndoHook;
-
 struct EffectPreset;
 
 namespace ChannelStrip

@@ -4,13 +4,13 @@
 #include "platform/A11y.h"
 #include "ui/controls/EffectClipboard.h"
 #include "ui/controls/KeySourceBox.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
 
 bool fxChainHorizontalDefault = true;
-std::function<void (bool)> fxChainLayoutHook;
 
 namespace ChannelStrip
 {
@@ -504,8 +504,7 @@ void StripContent::toggleLayout()
 {
     horizontal = ! horizontal;
     fxChainHorizontalDefault = horizontal;
-    if (fxChainLayoutHook)
-        fxChainLayoutHook (horizontal);
+    WindowHost::current().fxChainLayoutHook (horizontal);
     updateLayoutButton();
     signalLabel.setVisible (horizontal);
     viewport.setViewPosition (0, 0);

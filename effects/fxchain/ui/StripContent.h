@@ -20,10 +20,9 @@
 #include <functional>
 #include <memory>
 
-/** The layout new FX chain editors start in (the main window sets it from its settings). */
+/** The layout new FX chain editors start in (the main window sets it from its settings; a
+    switch is stored through WindowHost::fxChainLayoutHook). */
 extern bool fxChainHorizontalDefault;
-/** Told the new layout when the user switches it (the main window stores it). */
-extern std::function<void (bool horizontal)> fxChainLayoutHook;
 
 namespace ChannelStrip
 {

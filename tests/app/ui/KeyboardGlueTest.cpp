@@ -4,6 +4,7 @@
 #include "ui/look/DialogUtil.h"
 
 #include "tests/support/MessagePump.h"
+#include "tests/ui/controls/FakeWindowHost.h"
 
 #include <gtest/gtest.h>
 
@@ -69,11 +70,15 @@ TEST (ContextMenuKey, onlyShiftF10WithoutOtherModifiersCounts)
     EXPECT_FALSE (key.keyPressed (shiftF10 (juce::ModifierKeys::altModifier), nullptr));
     EXPECT_FALSE (key.keyPressed (juce::KeyPress (juce::KeyPress::F10Key), nullptr));
 
-    contextMenuKeyFilter = []
-    { return true; };
-    EXPECT_FALSE (key.keyPressed (shiftF10(), nullptr));
-    contextMenuKeyFilter = nullptr;
-    EXPECT_TRUE (key.keyPressed (shiftF10(), nullptr));
+    {
+        FakeWindowHost host;
+        host.leaveContextMenuKey = true;
+        EXPECT_FALSE (key.keyPressed (shiftF10(), nullptr)) << "left to others while the host says so";
+        host.leaveContextMenuKey = false;
+        EXPECT_TRUE (key.keyPressed (shiftF10(), nullptr));
+        testkit::pumpFor (10);
+    }
+    EXPECT_TRUE (key.keyPressed (shiftF10(), nullptr)) << "with no host the key is ours";
     testkit::pumpFor (10);
 }
 

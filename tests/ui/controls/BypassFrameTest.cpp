@@ -1,4 +1,5 @@
 #include "FakeEffect.h"
+#include "FakeWindowHost.h"
 
 #include "effects/registry/EffectRegistry.h"
 #include "platform/A11y.h"
@@ -217,25 +218,17 @@ TEST (BypassFrame, onTopOffInOneWindowClearsEveryWindowAndStoresOnce)
         w->setAlwaysOnTop (true);
         windows.push_back (std::move (w));
     }
-    int stored = 0;
-    bool storedValue = true;
-    onPluginWindowsOnTopChanged = [&] (bool on)
-    {
-        ++stored;
-        storedValue = on;
-    };
+    FakeWindowHost host;
     auto* frame = windows[1]->getFrame();
     frame->onTopButton.setToggleState (false, juce::dontSendNotification);
     frame->setPluginWindowsOnTop();
     EXPECT_FALSE (pluginWindowsOnTop);
-    EXPECT_EQ (stored, 1);
-    EXPECT_FALSE (storedValue);
+    EXPECT_EQ (host.onTopChoices, std::vector<bool> { false }) << "stored once";
     for (auto& w : windows)
     {
         EXPECT_FALSE (w->isAlwaysOnTop());
         EXPECT_FALSE (w->getFrame()->onTopButton.getToggleState());
     }
-    onPluginWindowsOnTopChanged = nullptr;
     pluginWindowsOnTop = true;
 }
 
@@ -574,14 +567,9 @@ TEST (EditorScaling, roomyAreasScaleTheEditorCentredAndTightOnesScroll)
     EXPECT_EQ (editor->getParentComponent(), &f.frame);
 }
 
-struct FakeScreens
+struct FakeScreens : FakeWindowHost
 {
-    explicit FakeScreens (std::vector<ScreenArea> screens)
-    {
-        EffectScreens::provider = [screens]
-        { return screens; };
-    }
-    ~FakeScreens() { EffectScreens::provider = nullptr; }
+    explicit FakeScreens (std::vector<ScreenArea> list) { screens = std::move (list); }
 };
 
 TEST (EditorScaling, anEditorThatGrowsRefitsTheWindowWithinTheUserArea)

@@ -1,4 +1,5 @@
 #include "FakeEffect.h"
+#include "FakeWindowHost.h"
 
 #include "effects/registry/EffectRegistry.h"
 #include "plugins/HostedPluginEffect.h"
@@ -28,14 +29,9 @@ std::unique_ptr<HostedPluginEffect> makeHosted (const juce::String& id, int code
 }
 
 /** Replaces the desktop's displays for one test. */
-struct FakeScreens
+struct FakeScreens : FakeWindowHost
 {
-    explicit FakeScreens (std::vector<ScreenArea> screens)
-    {
-        EffectScreens::provider = [screens]
-        { return screens; };
-    }
-    ~FakeScreens() { EffectScreens::provider = nullptr; }
+    explicit FakeScreens (std::vector<ScreenArea> list) { screens = std::move (list); }
 };
 
 const ScreenArea mainScreen { { 0, 0, 1920, 1080 }, { 0, 30, 1920, 1050 } };
@@ -217,28 +213,28 @@ TEST (ScaledFrameConstrainer, anEditorWithoutNaturalSizeGetsThePlainLimits)
 
 TEST (EffectWindowKeys, undoGoesToTheFrameCloseToTheOwnerAndTheRestToTheMainWindow)
 {
-    int closes = 0, forwarded = 0;
+    int closes = 0;
     EffectWindow window ("T", [&closes]
                          { ++closes; });
     auto* bare = new juce::Component();
     bare->setSize (100, 100);
     window.setContentOwned (bare, true);
-    windowKeyForwarder = [&forwarded] (const juce::KeyPress&)
     {
-        ++forwarded;
-        return true;
-    };
-
-    const auto cmd = juce::ModifierKeys::commandModifier;
-    EXPECT_TRUE (window.keyPressed (juce::KeyPress ('Z', cmd, 0)));
-    EXPECT_TRUE (window.keyPressed (juce::KeyPress ('z', cmd | juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_EQ (forwarded, 0);
-    EXPECT_TRUE (window.keyPressed (juce::KeyPress ('Z', cmd | juce::ModifierKeys::altModifier, 0)));
-    EXPECT_EQ (forwarded, 1);
-    EXPECT_TRUE (window.keyPressed (juce::KeyPress ('W', cmd, 0)));
-    EXPECT_EQ (closes, 1);
-    windowKeyForwarder = nullptr;
-    EXPECT_FALSE (window.keyPressed (juce::KeyPress ('Q', 0, 0)));
+        FakeWindowHost host;
+        const auto cmd = juce::ModifierKeys::commandModifier;
+        EXPECT_TRUE (window.keyPressed (juce::KeyPress ('Z', cmd, 0)));
+        EXPECT_TRUE (window.keyPressed (juce::KeyPress ('z', cmd | juce::ModifierKeys::shiftModifier, 0)));
+        EXPECT_TRUE (host.forwardedKeys.empty());
+        const juce::KeyPress optionZ ('Z', cmd | juce::ModifierKeys::altModifier, 0);
+        EXPECT_TRUE (window.keyPressed (optionZ));
+        ASSERT_EQ (host.forwardedKeys.size(), 1u);
+        EXPECT_EQ (host.forwardedKeys[0], optionZ);
+        EXPECT_TRUE (window.keyPressed (juce::KeyPress ('W', cmd, 0)));
+        EXPECT_EQ (closes, 1);
+        host.keysUsed = false;
+        EXPECT_FALSE (window.keyPressed (juce::KeyPress ('Q', 0, 0))) << "the host's answer is the window's";
+    }
+    EXPECT_FALSE (window.keyPressed (juce::KeyPress ('Q', 0, 0))) << "with no host nobody uses the key";
 }
 
 TEST (EffectWindowList, aWindowLeavesTheListWhenDestroyedEvenWhenListedTwice)

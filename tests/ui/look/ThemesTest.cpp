@@ -3,6 +3,7 @@
 #include "tests/support/TempDataFolder.h"
 #include "tests/ui/look/LookFixture.h"
 
+#include <functional>
 #include <sys/stat.h>
 
 namespace
@@ -210,4 +211,42 @@ TEST_F (ThemeFolder, aFileOnlySettingDepthGivesDepthHundredAndDefaultColours)
     applyThemeLook (themeNamed (buildThemeList(), "Deep").values);
     EXPECT_EQ (panelDepth, 100);
     EXPECT_EQ (LookSnapshot::capture().colours, themeDefaults.colours);
+}
+
+TEST (Themes, aChangeReachesEachListenerOnceUntilItIsRemoved)
+{
+    struct Counter : Theme::Listener
+    {
+        void themeChanged() override
+        {
+            ++heard;
+            if (onHeard)
+                onHeard();
+        }
+        int heard = 0;
+        std::function<void()> onHeard;
+    } first, second, third;
+
+    Theme::addListener (&first);
+    Theme::addListener (&first);
+    Theme::addListener (&second);
+    Theme::addListener (&third);
+    // A listener may remove another while it is told: the removed one is not told after it.
+    // Whichever of the two is told first removes the other.
+    second.onHeard = [&]
+    { Theme::removeListener (&third); };
+    third.onHeard = [&]
+    { Theme::removeListener (&second); };
+    notifyThemeChanged();
+    EXPECT_EQ (first.heard, 1) << "added twice, told once";
+    EXPECT_EQ (second.heard + third.heard, 1);
+    auto& kept = second.heard == 1 ? second : third;
+
+    Theme::removeListener (&first);
+    notifyThemeChanged();
+    EXPECT_EQ (first.heard, 1);
+    EXPECT_EQ (kept.heard, 2);
+    Theme::removeListener (&kept);
+    notifyThemeChanged();
+    EXPECT_EQ (kept.heard, 2);
 }

@@ -375,24 +375,34 @@ TEST (KeyMonitorKeys, keypadEnterIsReturnAndModifierBitsMap)
 
 TEST_F (StartupWindow, stripAndEffectWindowSettingsAndTheirSaveHooks)
 {
-    seedSettings ({ { "playerWaveColour", "#FF00FF00" }, { "panSlider2", "0" }, { "fxWindowsOnTop", "0" }, { "stripSizeFader", "12" } });
+    seedSettings ({ { "playerWaveColour", "#FF00FF00" },
+                    { "panSlider2", "0" },
+                    { "fxWindowsOnTop", "0" },
+                    { "fxChainHorizontal", "1" },
+                    { "stripSizeFader", "12" } });
     main = std::make_unique<MainComponent>();
     EXPECT_EQ (PlayerLib::waveColour().getARGB(), 0xff00ff00u);
     EXPECT_FALSE (panSlider2);
     EXPECT_FALSE (pluginWindowsOnTop);
     EXPECT_EQ (main->engine.workerCount, 0) << "start-up runs every channel on the audio thread";
 
-    PlayerLib::waveColourHook() (juce::Colour (0xff5b8fe0));
-    onPluginWindowsOnTopChanged (true);
+    auto* host = &main->windowHost;
+    ASSERT_EQ (&WindowHost::current(), host) << "the window host is installed";
+    PlayerLib::chooseWaveColour (juce::Colour (0xff5b8fe0));
+    WindowHost::current().onPluginWindowsOnTopChanged (true);
+    WindowHost::current().fxChainLayoutHook (false);
     StripHost::current().onSectionSizeChanged (9, 30); // no key for this index: nothing stored
     auto settings = openMainSettings();
     EXPECT_EQ (settings->getValue ("playerWaveColour"), "ff5b8fe0");
     EXPECT_TRUE (settings->getBoolValue ("fxWindowsOnTop", false));
-    EXPECT_EQ (settings->getAllProperties().size(), 4) << "only the hooks' own keys were written";
+    EXPECT_FALSE (settings->getBoolValue ("fxChainHorizontal", true));
+    EXPECT_EQ (settings->getAllProperties().size(), 5) << "only the hooks' own keys were written";
 
     main.reset();
-    EXPECT_EQ (PlayerLib::waveColourHook(), nullptr);
-    EXPECT_EQ (onPluginWindowsOnTopChanged, nullptr);
+    EXPECT_NE (&WindowHost::current(), host) << "the window host left with the window";
+    PlayerLib::chooseWaveColour (juce::Colour (0xff112233));
+    EXPECT_EQ (PlayerLib::waveColour().getARGB(), 0xff112233u);
+    EXPECT_EQ (openMainSettings()->getValue ("playerWaveColour"), "ff5b8fe0") << "the window that went stores no colour";
     panSlider2 = true;
     pluginWindowsOnTop = true;
     PlayerLib::waveColour() = juce::Colour (0xff5b8fe0);
@@ -475,7 +485,9 @@ TEST_F (StartupWindow, commandZInAnActiveEffectWindowStepsThatEffectsUndo)
             ASSERT_FALSE (sink.entries.empty());
             EXPECT_EQ (sink.entries.back().text, "Nothing to undo") << "the effect's own undo answered";
             const void* native = window.getPeer() != nullptr ? window.getPeer()->getNativeHandle() : nullptr;
-            EXPECT_TRUE (KeyMonitor::isOwnWindowHook() (const_cast<void*> (native)));
+            EXPECT_TRUE (WindowHost::current().isOwnWindowHook (const_cast<void*> (native)));
+            EXPECT_TRUE (PluginWindowHost::current().windowHook (const_cast<void*> (native))) << "and the hosted plug-ins hear so";
+            EXPECT_FALSE (WindowHost::current().mainWindowTest (const_cast<void*> (native))) << "an effect window is not the main one";
         }
         else
         {

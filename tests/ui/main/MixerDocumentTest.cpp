@@ -3,6 +3,7 @@
 // with their engine channels, undo through the window, the title of the
 // enclosing window and select all.
 
+#include "FxChainEditor.h"
 #include "MainFixture.h"
 
 #include "engine/core/ProgramFlags.h"
@@ -44,6 +45,19 @@ int insertCode (ChannelStrip& strip, int slot)
 }
 
 constexpr int eqCode = 3, compressorCode = 4, delayCode = 6, limiterCode = 9;
+
+/** The button of that title inside the component, null when there is none. */
+juce::Button* buttonTitled (juce::Component& parent, const juce::String& title)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getTitle() == title)
+            return button;
+        if (auto* found = buttonTitled (*child, title))
+            return found;
+    }
+    return nullptr;
+}
 
 bool registered (MainComponent& main, ChannelStrip& strip)
 {
@@ -122,6 +136,41 @@ TEST_F (MainDocument, undoAndTitleRunThroughTheWindow)
     EXPECT_EQ (main->strips[1]->name, "Bass");
 
     window.clearContentComponent();
+}
+
+TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
+{
+    // Pins the slot panels' Undo and Redo doing nothing: they asked a hook the window never filled.
+    main = std::make_unique<MainComponent>();
+    auto chain = fxchainui::makeChainWithGate();
+    auto editor = fxchainui::makeChainEditor (*chain);
+    ASSERT_NE (editor, nullptr);
+    auto* undo = buttonTitled (*editor, "Slot 1 Undo");
+    auto* redo = buttonTitled (*editor, "Slot 1 Redo");
+    ASSERT_NE (undo, nullptr);
+    ASSERT_NE (redo, nullptr);
+    ASSERT_TRUE (undo->isVisible() && redo->isVisible()) << "a used slot shows its Undo and Redo";
+
+    main->strips[1]->name = "Bass";
+    main->pushUndoIfChanged();
+    undo->triggerClick();
+    runMessages (20);
+    EXPECT_EQ (main->strips[1]->name, "Audio 2") << "the slot panel's Undo took the rename back";
+    EXPECT_TRUE (main->canRedo());
+    redo->triggerClick();
+    runMessages (20);
+    EXPECT_EQ (main->strips[1]->name, "Bass") << "and its Redo made it again";
+
+    // A fader move through the document is one step the slot panel takes back too.
+    auto* strip = main->strips[2];
+    strip->fader.setValue (-12.0, juce::sendNotificationSync);
+    main->pushUndoIfChanged();
+    undo->triggerClick();
+    runMessages (20);
+    EXPECT_EQ (strip->captureSettings().fader, 0.0);
+    EXPECT_EQ (main->strips[1]->name, "Bass") << "one step back, not two";
+
+    editor.reset();
 }
 
 TEST_F (MainDocument, faderChangeIsOneUndoStepAndRestoresWithoutFade)

@@ -13,6 +13,7 @@
 #include "tests/control/FakeLearnHost.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/SizedEditorMaker.h"
+#include "tests/ui/controls/FakeWindowHost.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/EffectWindow.h"
@@ -28,8 +29,7 @@ struct InsertEditors : RoutingFixture
     void SetUp() override
     {
         RoutingFixture::SetUp();
-        EffectScreens::provider = []
-        { return std::vector<ScreenArea> { { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 } } }; };
+        host.screens = std::vector<ScreenArea> { { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 } } };
         ChannelStrip::editorClock = [this]
         { return clock; };
     }
@@ -39,7 +39,6 @@ struct InsertEditors : RoutingFixture
         strips.clear();
         testkit::pumpFor (10);
         registerEffectEditorMaker (utility, {}); // the tests that size an editor use this code
-        EffectScreens::provider = nullptr;
         ChannelStrip::editorClock = []
         { return juce::Time::getMillisecondCounter(); };
         RoutingFixture::TearDown();
@@ -55,6 +54,7 @@ struct InsertEditors : RoutingFixture
     static EffectWindow* windowOf (ChannelStrip& s, int k) { return dynamic_cast<EffectWindow*> (s.insertWindows[(size_t) k].get()); }
 
     juce::uint32 clock = 100000;
+    FakeWindowHost host;
 };
 } // namespace
 
@@ -70,8 +70,7 @@ TEST_F (InsertEditors, aBuiltInEditorOpensScaledToTheDisplayWithinItsLimits)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.w0);
-        EffectScreens::provider = [c]
-        { return std::vector<ScreenArea> { { { 0, 0, c.userW, c.userH }, { 0, 0, c.userW, c.userH } } }; };
+        host.screens = std::vector<ScreenArea> { { { 0, 0, c.userW, c.userH }, { 0, 0, c.userW, c.userH } } };
         registerEffectEditorMaker (utility, [c] (InsertEffect&)
                                    {
                                        auto editor = std::make_unique<juce::Component>();

@@ -7,6 +7,7 @@
 
 #include "tests/support/Analysis.h"
 #include "tests/support/Signals.h"
+#include "tests/ui/controls/FakeWindowHost.h"
 #include "ui/controls/EffectClipboard.h"
 #include "ui/controls/EffectTexts.h"
 
@@ -464,19 +465,16 @@ TEST_F (Chain, knobCellRefreshAndSpokenSteps)
     EXPECT_EQ (cell.getKnob().getX(), 38);
 }
 
-TEST_F (Chain, layoutSwitchAndTheHook)
+TEST_F (Chain, layoutSwitchIsToldToTheWindowHost)
 {
-    std::vector<bool> told;
-    fxChainLayoutHook = [&] (bool h)
-    { told.push_back (h); };
+    FakeWindowHost host;
     auto editor = makeEditor();
     ASSERT_TRUE (editor->isHorizontal());
     editor->layoutButton.triggerClick();
     testkit::pumpFor (20);
     EXPECT_EQ (editor->getWidth(), 780);
     EXPECT_EQ (editor->getHeight(), 900);
-    ASSERT_EQ (told.size(), 1u);
-    EXPECT_FALSE (told[0]);
+    EXPECT_EQ (host.layouts, std::vector<bool> { false });
     auto second = makeEditor();
     EXPECT_FALSE (second->isHorizontal());
     EXPECT_EQ (second->getWidth(), 780);
@@ -484,7 +482,7 @@ TEST_F (Chain, layoutSwitchAndTheHook)
     testkit::pumpFor (20);
     EXPECT_EQ (editor->getWidth(), 1240);
     EXPECT_TRUE (fxChainHorizontalDefault);
-    fxChainLayoutHook = nullptr;
+    EXPECT_EQ (host.layouts, (std::vector<bool> { false, true }));
 }
 
 TEST_F (Chain, focusBelowTheViewScrollsItToFortyEightAboveTheBottom)
