@@ -40,6 +40,7 @@
 #include "ui/main/FallbackTooltipWindow.h"
 #include "ui/main/FrameZoom.h"
 #include "ui/main/MainMixerHost.h"
+#include "ui/main/MainRouteNames.h"
 #include "ui/main/MainSceneHost.h"
 #include "ui/main/MainSettings.h"
 #include "ui/main/MidiRoutes.h"
@@ -804,6 +805,8 @@ public:
     /** The mixer document and its view of this window; made before the first capture and gone
         after the strips have been cleared. Then the scene list and the project file. */
     MainMixerHost mixerHost { *this };
+    /** The routing lists' names and the I/O names listener, installed from step 3 to the teardown. */
+    MainRouteNames routeNames { *this };
     std::unique_ptr<MixerDocument> document = std::make_unique<MixerDocument> (mixerHost);
     MainSceneHost sceneHost { *this };
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
@@ -881,6 +884,7 @@ public:
     bool meterStripDocked = false, orvixDockShown = false;
 
 private:
+    friend class MainRouteNames;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     /** Shows the menu at its toolbar button, or hands it to the capture target. */
     void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);

@@ -3,7 +3,6 @@
 #include "engine/media/SamplePads.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 
@@ -57,35 +56,6 @@ std::function<void()>& saveDisabledHook()
     return hook;
 }
 } // namespace MidiPorts
-
-namespace ChannelNames
-{
-// The strips' route names read these hooks (ui/strip/RouteNames.h).
-std::function<juce::String (int)>& auxNameHook()
-{
-    return ::auxNameHook;
-}
-
-std::function<juce::String (int)>& masterNameHook()
-{
-    return ::masterNameHook;
-}
-
-std::function<std::vector<std::pair<int, juce::String>>()>& folderListHook()
-{
-    static std::function<std::vector<std::pair<int, juce::String>>()> hook;
-    return hook;
-}
-} // namespace ChannelNames
-
-namespace DeviceChannels
-{
-std::function<juce::String (int, bool)>& deviceChannelOwnerHook()
-{
-    static std::function<juce::String (int, bool)> hook;
-    return hook;
-}
-} // namespace DeviceChannels
 
 namespace FaderMidi
 {

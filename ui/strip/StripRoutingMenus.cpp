@@ -431,7 +431,7 @@ bool ChannelStrip::showOutputMenu()
                               {
                                   if (auto* strip = ctx->strip.getComponent())
                                   {
-                                      if (routerSinkNameHook && a >= 100 && routerSinkNameHook (k).isNotEmpty())
+                                      if (a >= 100 && RouteNameSource::current().routerSinkNameHook (k).isNotEmpty())
                                           strip->applyRouterSinkUse (sinkId, true);
                                       else if (a == 1)
                                           strip->applyRouterSinkUse (sinkId, false);

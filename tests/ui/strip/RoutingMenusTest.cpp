@@ -113,8 +113,7 @@ TEST_F (RoutingMenus, aChoiceInThePickerTogglesEveryLinkedStripOnItsOwn)
     // "Use on this channel" sets both strips the same way; a device chosen for a sink routes to it.
     ChannelStrip::routerSinkActionHook = [] (int, int, std::function<void()> done)
     { done(); };
-    routerSinkNameHook = [] (int k)
-    { return k == 2 ? juce::String ("Speakers") : juce::String(); };
+    names.sinkDevices[2] = "Speakers";
     int reopens = 0;
     auto reopen = [&reopens]
     { ++reopens; };

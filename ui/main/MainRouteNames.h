@@ -1,0 +1,37 @@
+#pragma once
+
+// The main window as the routing lists see it: RouteNameSource over
+// MainComponent's strips (Aux and Master names, the folder list, the strip on
+// a device channel), and the listener that saves the I/O names and rebuilds
+// every strip's lists when they change. MainComponent installs it with the
+// hooks of construction step 3 and removes it with them in the teardown,
+// before its members go. Message thread.
+
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNameSource.h"
+
+class MainComponent;
+
+class MainRouteNames : public RouteNameSource,
+                       private IoNames::Listener
+{
+public:
+    explicit MainRouteNames (MainComponent& main);
+    ~MainRouteNames() override;
+
+    /** Becomes the current RouteNameSource and listens to the I/O names. */
+    void install();
+    /** Stops both; nothing when not installed. */
+    void uninstall();
+
+    juce::String auxNameHook (int auxNumber) override;
+    juce::String masterNameHook (int masterNumber) override;
+    std::vector<std::pair<int, juce::String>> folderListHook() override;
+    juce::String deviceChannelOwnerHook (int channel, bool isInput) override;
+
+private:
+    void ioNamesChanged() override;
+
+    MainComponent& main;
+    bool installed = false;
+};
