@@ -298,7 +298,6 @@ public:
 
     static std::function<void (bool redo)>& undoRedoHook();
     static std::function<bool (const juce::KeyPress&)>& keyForwardHook();
-    static std::function<juce::String (bool isInput, int channel)>& deviceChannelOwnerHook();
     static std::function<std::vector<int>()>& roomPeersHook();
     static std::function<juce::String (int id)>& roomPeerNameHook();
 

@@ -3,6 +3,7 @@
 #include "engine/core/RoutingIds.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"
+#include "ui/main/StartupHooks.h"
 
 MainRouteNames::MainRouteNames (MainComponent& m) : main (m) {}
 
@@ -47,6 +48,14 @@ juce::String MainRouteNames::deviceChannelOwnerHook (int channel, bool isInput)
             return strip->name;
     }
     return juce::String();
+}
+
+juce::String MainRouteNames::cableNameHook (bool isInput, int channel)
+{
+    std::vector<DeviceChannelCounts> devices;
+    for (const auto& d : main.hardwareSetup.devices)
+        devices.push_back ({ d.name, d.ins, d.outs });
+    return virtualDeviceOwner (devices, isInput, channel);
 }
 
 void MainRouteNames::ioNamesChanged()

@@ -2,7 +2,8 @@
 
 // The main window as the routing lists see it: RouteNameSource over
 // MainComponent's strips (Aux and Master names, the folder list, the strip on
-// a device channel), and the listener that saves the I/O names and rebuilds
+// a device channel) and hardware setup (the virtual cable device owning a
+// device channel), and the listener that saves the I/O names and rebuilds
 // every strip's lists when they change. MainComponent installs it with the
 // hooks of construction step 3 and removes it with them in the teardown,
 // before its members go. Message thread.
@@ -28,6 +29,9 @@ public:
     juce::String masterNameHook (int masterNumber) override;
     std::vector<std::pair<int, juce::String>> folderListHook() override;
     juce::String deviceChannelOwnerHook (int channel, bool isInput) override;
+    /** The device of the hardware setup's list holding the channel, when it is one of our virtual
+        cables (virtualDeviceOwner). */
+    juce::String cableNameHook (bool isInput, int channel) override;
 
 private:
     void ioNamesChanged() override;

@@ -110,12 +110,6 @@ std::function<bool (const juce::KeyPress&)>& MainComponent::keyForwardHook()
     return hook;
 }
 
-std::function<juce::String (bool, int)>& MainComponent::deviceChannelOwnerHook()
-{
-    static std::function<juce::String (bool, int)> hook;
-    return hook;
-}
-
 std::function<std::vector<int>()>& MainComponent::roomPeersHook()
 {
     static std::function<std::vector<int>()> hook;
@@ -848,13 +842,6 @@ void MainComponent::finishStartup()
             undo();
     };
 
-    deviceChannelOwnerHook() = [this] (bool isInput, int channel)
-    {
-        std::vector<DeviceChannelCounts> devices;
-        for (const auto& d : hardwareSetup.devices)
-            devices.push_back ({ d.name, d.ins, d.outs });
-        return virtualDeviceOwner (devices, isInput, channel);
-    };
     roomPeersHook() = []
     {
         std::vector<int> ids;
@@ -893,7 +880,6 @@ void MainComponent::emptyStartupHooks()
     undoRedoHook() = nullptr;
     keyForwardHook() = nullptr;
     windowKeyForwarder = nullptr;
-    deviceChannelOwnerHook() = nullptr;
     roomPeersHook() = nullptr;
     roomPeerNameHook() = nullptr;
     ChannelStrip::onInsertSendsSplitChanged = nullptr;

@@ -30,7 +30,8 @@ public:
     /** (bus number, channel name) of every channel that owns a Sum bus; empty by default. */
     virtual std::vector<std::pair<int, juce::String>> busOwnerListHook();
 
-    /** The virtual cable device owning device channel (1-based) of a side; empty for any other. */
+    /** The virtual cable device owning device channel (1-based) of a side: the device of the
+        hardware setup that holds the channel, when it is one of ours; empty for any other. */
     virtual juce::String cableNameHook (bool input, int channel);
     /** The name of the strip that uses a device channel (input when isInput); empty when none. */
     virtual juce::String deviceChannelOwnerHook (int channel, bool isInput);
