@@ -298,8 +298,6 @@ public:
 
     static std::function<void (bool redo)>& undoRedoHook();
     static std::function<bool (const juce::KeyPress&)>& keyForwardHook();
-    static std::function<std::vector<int>()>& roomPeersHook();
-    static std::function<juce::String (int id)>& roomPeerNameHook();
 
     /** The values read at start-up, for members whose docks and panels arrive later. */
     StartupSettings startup;

@@ -1,9 +1,18 @@
 #include "ui/main/MainRouteNames.h"
 
 #include "engine/core/RoutingIds.h"
+#include "net/orvixlink/OrvixLink.h"
 #include "ui/main/MainComponent.h"
 #include "ui/main/ProgramHooks.h"
 #include "ui/main/StartupHooks.h"
+
+#include <array>
+
+namespace
+{
+/** The participants read from the networking library at most. */
+constexpr int maxRoomPeers = 16;
+} // namespace
 
 MainRouteNames::MainRouteNames (MainComponent& m) : main (m) {}
 
@@ -56,6 +65,26 @@ juce::String MainRouteNames::cableNameHook (bool isInput, int channel)
     for (const auto& d : main.hardwareSetup.devices)
         devices.push_back ({ d.name, d.ins, d.outs });
     return virtualDeviceOwner (devices, isInput, channel);
+}
+
+std::vector<int> MainRouteNames::roomPeersHook()
+{
+    std::vector<int> ids;
+    std::array<RoomPeerRecord, maxRoomPeers> records {};
+    const int count = juce::jmin (orvixlink_peers (records.data(), maxRoomPeers), maxRoomPeers);
+    for (int i = 0; i < count; ++i)
+        ids.push_back (records[(size_t) i].id());
+    return ids;
+}
+
+juce::String MainRouteNames::roomPeerNameHook (int id)
+{
+    std::array<RoomPeerRecord, maxRoomPeers> records {};
+    const int count = juce::jmin (orvixlink_peers (records.data(), maxRoomPeers), maxRoomPeers);
+    for (int i = 0; i < count; ++i)
+        if (records[(size_t) i].id() == id)
+            return records[(size_t) i].name();
+    return juce::String();
 }
 
 void MainRouteNames::ioNamesChanged()

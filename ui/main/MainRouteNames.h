@@ -3,7 +3,8 @@
 // The main window as the routing lists see it: RouteNameSource over
 // MainComponent's strips (Aux and Master names, the folder list, the strip on
 // a device channel) and hardware setup (the virtual cable device owning a
-// device channel), and the listener that saves the I/O names and rebuilds
+// device channel) and over the networking library's participant list (the
+// room members), and the listener that saves the I/O names and rebuilds
 // every strip's lists when they change. MainComponent installs it with the
 // hooks of construction step 3 and removes it with them in the teardown,
 // before its members go. Message thread.
@@ -32,6 +33,8 @@ public:
     /** The device of the hardware setup's list holding the channel, when it is one of our virtual
         cables (virtualDeviceOwner). */
     juce::String cableNameHook (bool isInput, int channel) override;
+    std::vector<int> roomPeersHook() override;
+    juce::String roomPeerNameHook (int id) override;
 
 private:
     void ioNamesChanged() override;

@@ -32,7 +32,6 @@ namespace
 {
 constexpr int deviceOutOff = 1, deviceOutGain = 2, deviceOutDelay = 3, deviceOutFirstDevice = 100;
 constexpr int numDeviceOuts = 4;
-constexpr int maxRoomPeers = 16;
 } // namespace
 
 //==================================================================================================
@@ -107,18 +106,6 @@ std::function<void (bool)>& MainComponent::undoRedoHook()
 std::function<bool (const juce::KeyPress&)>& MainComponent::keyForwardHook()
 {
     static std::function<bool (const juce::KeyPress&)> hook;
-    return hook;
-}
-
-std::function<std::vector<int>()>& MainComponent::roomPeersHook()
-{
-    static std::function<std::vector<int>()> hook;
-    return hook;
-}
-
-std::function<juce::String (int)>& MainComponent::roomPeerNameHook()
-{
-    static std::function<juce::String (int)> hook;
     return hook;
 }
 
@@ -841,25 +828,6 @@ void MainComponent::finishStartup()
         else
             undo();
     };
-
-    roomPeersHook() = []
-    {
-        std::vector<int> ids;
-        std::array<RoomPeerRecord, maxRoomPeers> records {};
-        const int count = juce::jmin (orvixlink_peers (records.data(), maxRoomPeers), maxRoomPeers);
-        for (int i = 0; i < count; ++i)
-            ids.push_back (records[(size_t) i].id());
-        return ids;
-    };
-    roomPeerNameHook() = [] (int id)
-    {
-        std::array<RoomPeerRecord, maxRoomPeers> records {};
-        const int count = juce::jmin (orvixlink_peers (records.data(), maxRoomPeers), maxRoomPeers);
-        for (int i = 0; i < count; ++i)
-            if (records[(size_t) i].id() == id)
-                return records[(size_t) i].name();
-        return juce::String();
-    };
 }
 
 void MainComponent::emptyStartupHooks()
@@ -880,8 +848,6 @@ void MainComponent::emptyStartupHooks()
     undoRedoHook() = nullptr;
     keyForwardHook() = nullptr;
     windowKeyForwarder = nullptr;
-    roomPeersHook() = nullptr;
-    roomPeerNameHook() = nullptr;
     ChannelStrip::onInsertSendsSplitChanged = nullptr;
     ChannelStrip::onSectionSizeChanged = nullptr;
     ChannelStrip::onFadersAsKnobsChanged = nullptr;

@@ -1,10 +1,14 @@
 // The main window answering the routing lists' name questions: the virtual
 // cable owning a device channel of the hardware setup greys the cable's other
-// side in every strip's lists.
+// side in every strip's lists; the room's participants are listed by their
+// slot under their names.
 
 #include "MainFixture.h"
 
+#include "net/orvixlink/OrvixLink.h"
 #include "ui/strip/state/RouteNameSource.h"
+
+#include <cstring>
 
 namespace
 {
@@ -16,7 +20,22 @@ ChannelStrip* findStrip (MainComponent& main, int type, int index)
     return nullptr;
 }
 
-using MainRouteNamesWindow = MainFixture;
+RoomPeerRecord peer (int32_t id, const char* name)
+{
+    RoomPeerRecord record;
+    std::memcpy (record.bytes, &id, sizeof (id));
+    std::strncpy (reinterpret_cast<char*> (record.bytes + RoomPeerRecord::nameOffset), name, RoomPeerRecord::nameBytes - 1);
+    return record;
+}
+
+struct MainRouteNamesWindow : MainFixture
+{
+    void TearDown() override
+    {
+        MainFixture::TearDown();
+        RoomPeersStandIn::setPeers ({});
+    }
+};
 } // namespace
 
 TEST_F (MainRouteNamesWindow, aChannelOfOurVirtualCableGreysTheCablesOutputsInTheRoutingLists)
@@ -41,4 +60,29 @@ TEST_F (MainRouteNamesWindow, aChannelOfOurVirtualCableGreysTheCablesOutputsInTh
         EXPECT_FALSE (b->outputBox.isItemEnabled (id)) << id << ": it would play back into the cable A records";
     for (const int id : { 8, 11 }) // mono output 3, pair 2
         EXPECT_TRUE (b->outputBox.isItemEnabled (id)) << id;
+}
+
+TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheirNames)
+{
+    // Slots are places in the networking library's list, whatever the participants' ids.
+    RoomPeersStandIn::setPeers ({ peer (7, "Dewi"), peer (3, "Ayu") });
+    main = std::make_unique<MainComponent>();
+    auto* a = findStrip (*main, ChannelStrip::Audio, 1);
+    ASSERT_NE (a, nullptr);
+    a->refreshRoutingChoices (-1, -1, false);
+    auto textOf = [a] (int id)
+    { return a->inputBox.getItemText (a->inputBox.indexOfItemId (id)); };
+    ASSERT_GE (a->inputBox.indexOfItemId (0x58000000), 0);
+    EXPECT_EQ (textOf (0x58000000), "Orvix Link: Dewi");
+    ASSERT_GE (a->inputBox.indexOfItemId (0x58000001), 0);
+    EXPECT_EQ (textOf (0x58000001), "Orvix Link: Ayu");
+    EXPECT_LT (a->inputBox.indexOfItemId (0x58000002), 0) << "an empty slot is not listed";
+
+    // Dewi leaves: Ayu moves up, and Dewi's old slot is listed only while it is the input.
+    RoomPeersStandIn::setPeers ({ peer (3, "Ayu") });
+    a->refreshRoutingChoices (0x58000001, -1, false);
+    EXPECT_EQ (textOf (0x58000000), "Orvix Link: Ayu");
+    EXPECT_EQ (textOf (0x58000001), "Orvix Link: person 2");
+    a->refreshRoutingChoices (0x58000000, -1, false);
+    EXPECT_LT (a->inputBox.indexOfItemId (0x58000001), 0);
 }

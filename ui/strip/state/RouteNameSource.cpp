@@ -25,7 +25,15 @@ juce::String RouteNameSource::cableNameHook (bool, int) { return {}; }
 
 juce::String RouteNameSource::deviceChannelOwnerHook (int, bool) { return {}; }
 
-juce::String RouteNameSource::roomMemberNameHook (int) { return {}; }
+std::vector<int> RouteNameSource::roomPeersHook() { return {}; }
+
+juce::String RouteNameSource::roomPeerNameHook (int) { return {}; }
+
+juce::String RouteNameSource::roomMemberNameHook (int slot)
+{
+    const auto ids = roomPeersHook();
+    return slot >= 0 && slot < (int) ids.size() ? roomPeerNameHook (ids[(size_t) slot]) : juce::String();
+}
 
 RouteNameSource& RouteNameSource::current()
 {

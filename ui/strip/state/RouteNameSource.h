@@ -36,7 +36,12 @@ public:
     /** The name of the strip that uses a device channel (input when isInput); empty when none. */
     virtual juce::String deviceChannelOwnerHook (int channel, bool isInput);
 
-    /** The room member in slot k (0..15); empty when none. */
+    /** The ids of the room's participants, in the networking library's order; empty by default. */
+    virtual std::vector<int> roomPeersHook();
+    /** The name of the participant with the id; empty when none. */
+    virtual juce::String roomPeerNameHook (int id);
+    /** The room member in slot k (0..15); empty when none. By default the name of the k-th of
+        roomPeersHook (a slot is a place in the participant list, as the engine's room buses are). */
     virtual juce::String roomMemberNameHook (int slot);
 
     //==============================================================================================
