@@ -1,13 +1,13 @@
 #pragma once
 
 // The main window as the routing lists see it: RouteNameSource over
-// MainComponent's strips (Aux and Master names, the folder list, the strip on
-// a device channel) and hardware setup (the virtual cable device owning a
-// device channel) and over the networking library's participant list (the
-// room members), and the listener that saves the I/O names and rebuilds
-// every strip's lists when they change. MainComponent installs it with the
-// hooks of construction step 3 and removes it with them in the teardown,
-// before its members go. Message thread.
+// MainComponent's strips (Aux and Master names, the folder list and its heads
+// as the owners of their Sum buses, the strip on a device channel), its
+// hardware setup (the virtual cable device owning a device channel) and the
+// networking library's participant list (the room members); and the listener
+// that saves the I/O names and rebuilds every strip's lists when they change.
+// MainComponent installs it with the hooks of construction step 3 and removes
+// it with them in the teardown, before its members go. Message thread.
 
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/RouteNameSource.h"
@@ -29,6 +29,8 @@ public:
     juce::String auxNameHook (int auxNumber) override;
     juce::String masterNameHook (int masterNumber) override;
     std::vector<std::pair<int, juce::String>> folderListHook() override;
+    /** The stack heads, each owning the Sum bus of its stack (the folder list). */
+    std::vector<std::pair<int, juce::String>> busOwnerListHook() override;
     juce::String deviceChannelOwnerHook (int channel, bool isInput) override;
     /** The device of the hardware setup's list holding the channel, when it is one of our virtual
         cables (virtualDeviceOwner). */

@@ -1,11 +1,12 @@
 // The main window answering the routing lists' name questions: the virtual
 // cable owning a device channel of the hardware setup greys the cable's other
 // side in every strip's lists; the room's participants are listed by their
-// slot under their names.
+// slot under their names; a stack head names its Sum bus in every list.
 
 #include "MainFixture.h"
 
 #include "net/orvixlink/OrvixLink.h"
+#include "tests/support/MessagePump.h"
 #include "ui/strip/state/RouteNameSource.h"
 
 #include <cstring>
@@ -85,4 +86,33 @@ TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheir
     EXPECT_EQ (textOf (0x58000001), "Orvix Link: person 2");
     a->refreshRoutingChoices (0x58000000, -1, false);
     EXPECT_LT (a->inputBox.indexOfItemId (0x58000001), 0);
+}
+
+TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
+{
+    main = std::make_unique<MainComponent>();
+    auto* a = findStrip (*main, ChannelStrip::Audio, 1);
+    auto* b = findStrip (*main, ChannelStrip::Audio, 2);
+    auto* other = findStrip (*main, ChannelStrip::Audio, 3);
+    ASSERT_TRUE (a != nullptr && b != nullptr && other != nullptr);
+    ChannelStrip::clearSelection();
+    a->setSelected (true);
+    b->setSelected (true);
+    a->onSumSelected();
+    ChannelStrip* head = nullptr;
+    for (auto* s : main->strips)
+        if (s->stackHead)
+            head = s;
+    ASSERT_NE (head, nullptr);
+    ASSERT_EQ (head->stackOf, 257);
+    ASSERT_EQ (a->outputIds()[0], 7257);
+
+    head->setChannelName ("Drums");
+    main->layoutStrips (true);
+    ASSERT_TRUE (testkit::pumpUntil ([]
+                                     { return ListRebuildQueue::instance().queuedCount() == 0; }));
+    EXPECT_EQ (a->outputBox.getText(), "Drums") << "a member's output, the head's bus";
+    ASSERT_GE (other->inputBox.indexOfItemId (5257), 0) << "the bus is offered as an input";
+    EXPECT_EQ (other->inputBox.getItemText (other->inputBox.indexOfItemId (5257)), "Drums");
+    ChannelStrip::clearSelection();
 }
