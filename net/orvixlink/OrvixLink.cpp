@@ -1,11 +1,31 @@
 #include "net/orvixlink/OrvixLink.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
-int orvixlink_peers (RoomPeerRecord*, int)
+namespace
 {
-    return 0; // the networking library is not part of the program yet
+// The networking library is not part of the program yet: its participant list is this one.
+std::mutex standInLock;
+std::vector<RoomPeerRecord> standInPeers;
+} // namespace
+
+int orvixlink_peers (RoomPeerRecord* records, int max)
+{
+    const std::lock_guard<std::mutex> lock (standInLock);
+    if (records == nullptr || max <= 0)
+        return 0;
+    const int count = std::min (max, (int) standInPeers.size());
+    std::copy_n (standInPeers.begin(), count, records);
+    return count;
+}
+
+void RoomPeersStandIn::setPeers (std::vector<RoomPeerRecord> records)
+{
+    const std::lock_guard<std::mutex> lock (standInLock);
+    standInPeers = std::move (records);
 }
 
 int RoomPeerRecord::id() const

@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <vector>
 
 /** A room participant record as the networking library fills it: the id at byte 0, the name as
     UTF-8 at byte 64, NUL-terminated within its 264 bytes (read bounded all the same). */
@@ -20,6 +21,14 @@ struct RoomPeerRecord
     juce::String name() const;
 };
 
-/** The networking library's participant list: fills up to max records, returns the count. Answers
-    0 until the online client arrives. */
+/** The networking library's participant list: fills up to max records, returns the count. Until
+    the library arrives it answers the stand-in's list (nobody in the program). */
 int orvixlink_peers (RoomPeerRecord* records, int max);
+
+/** The participant list orvixlink_peers answers until the networking library arrives: empty in the
+    program. Tests put records in it to have people in the room. Any thread (copied under a lock). */
+class RoomPeersStandIn
+{
+public:
+    static void setPeers (std::vector<RoomPeerRecord> records);
+};

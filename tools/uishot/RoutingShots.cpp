@@ -16,8 +16,16 @@ namespace
 {
 using uishot::Placement;
 
+/** Dewi in the room's first slot, while the shot lives. */
+struct RoomWithDewi : RouteNameSource
+{
+    RoomWithDewi() { install (this); }
+    ~RoomWithDewi() override { uninstall (this); }
+    juce::String roomMemberNameHook (int k) override { return k == 0 ? juce::String ("Dewi") : juce::String(); }
+};
+
 /** A few strips routed as a small live set: Vocal on input 1 into bus 1, Keys on pair 2, an Aux
-    "Verb" from bus 1, a Group and Master 1. */
+    "Verb" from bus 1, a Group and Master 1; one person in the room. */
 struct Mixer
 {
     Mixer()
@@ -29,8 +37,6 @@ struct Mixer
         IoNames::set (IoNames::InPair, 2, "Keys");
         IoNames::set (IoNames::Bus, 1, "Reverb bus");
         AppRegistry::refresh ({ { "org.example.player", "Music Player" }, { "org.example.call", "Video Call" } });
-        roomMemberNameHook = [] (int k)
-        { return k == 0 ? juce::String ("Dewi") : juce::String(); };
         container.setSize (600, 800);
         auto add = [this] (ChannelStrip::ChannelType type, int index, const juce::String& name, int in, int out)
         {
@@ -53,6 +59,7 @@ struct Mixer
         vocal->refreshSendChoices (std::array<int, 4> { 2, 10, 1, 1 }.data(), false);
     }
 
+    RoomWithDewi room;
     juce::Component container;
     std::vector<std::unique_ptr<ChannelStrip>> strips;
     ChannelStrip* vocal = nullptr;

@@ -240,49 +240,13 @@ MainComponent::MainComponent()
 //==================================================================================================
 void MainComponent::fillHooks()
 {
-    ChannelNames::auxNameHook() = [this] (int n)
-    { return auxChannelName (stripList(), n); };
-    ChannelNames::masterNameHook() = [this] (int n)
-    { return masterChannelName (stripList(), n); };
-    ChannelNames::folderListHook() = [this]
-    { return folderList(); };
-    IoNames::changedHook() = [this]
-    {
-        if (auto* s = settings())
-        {
-            s->setValue ("ioNames", juce::JSON::toString (IoNames::toVar(), true));
-            s->setValue ("namesFollowHardware", IoNames::namesFollowHardware());
-            s->saveIfNeeded();
-        }
-        for (auto* strip : strips)
-        {
-            ListRebuildQueue::queue (*strip, true);
-            strip->repaint();
-        }
-    };
-    DeviceChannels::deviceChannelOwnerHook() = [this] (int channel, bool isInput)
-    {
-        for (auto* strip : strips)
-        {
-            if (! isInput)
-                continue;
-            const auto input = RoutingIds::decodeInput (strip->engineChannel.inputId.load());
-            if ((input.kind == RoutingIds::InputKind::deviceMono && input.number == channel)
-                || (input.kind == RoutingIds::InputKind::devicePair && (input.number * 2 - 1 == channel || input.number * 2 == channel)))
-                return strip->name;
-        }
-        return juce::String();
-    };
+    routeNames.install();
     StripHost::install (&stripHost);
 }
 
 void MainComponent::emptyHooks()
 {
-    ChannelNames::auxNameHook() = nullptr;
-    ChannelNames::masterNameHook() = nullptr;
-    ChannelNames::folderListHook() = nullptr;
-    IoNames::changedHook() = nullptr;
-    DeviceChannels::deviceChannelOwnerHook() = nullptr;
+    routeNames.uninstall();
     StripHost::uninstall (&stripHost);
     engine.pads.onChange = nullptr;
     engine.pads.listRecordSources = nullptr;

@@ -43,6 +43,7 @@
 #include "ui/main/FrameZoom.h"
 #include "ui/main/MainLearnHost.h"
 #include "ui/main/MainMixerHost.h"
+#include "ui/main/MainRouteNames.h"
 #include "ui/main/MainSceneHost.h"
 #include "ui/main/MainSettings.h"
 #include "ui/main/MainStripHost.h"
@@ -299,10 +300,6 @@ public:
     /** The CPU meter's figures now; all zero once the window is gone. */
     static CpuMeter::Snapshot cpuSnapshot (juce::Component::SafePointer<MainComponent> window);
     void resetCpuFigures();
-
-    static std::function<juce::String (bool isInput, int channel)>& deviceChannelOwnerHook();
-    static std::function<std::vector<int>()>& roomPeersHook();
-    static std::function<juce::String (int id)>& roomPeerNameHook();
 
     /** The values read at start-up, for members whose docks and panels arrive later. */
     StartupSettings startup;
@@ -829,6 +826,8 @@ public:
     /** The mixer document and its view of this window; made before the first capture and gone
         after the strips have been cleared. Then the scene list and the project file. */
     MainMixerHost mixerHost { *this };
+    /** The routing lists' names and the I/O names listener, installed from step 3 to the teardown. */
+    MainRouteNames routeNames { *this };
     std::unique_ptr<MixerDocument> document = std::make_unique<MixerDocument> (mixerHost);
     MainSceneHost sceneHost { *this };
     /** The window host of the controls and views, installed from start-up step 22 until the
@@ -913,6 +912,7 @@ public:
     bool meterStripDocked = false, orvixDockShown = false;
 
 private:
+    friend class MainRouteNames;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     /** Shows the menu at its toolbar button, or hands it to the capture target. */
     void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);

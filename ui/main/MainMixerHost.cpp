@@ -357,19 +357,15 @@ juce::String MainMixerHost::ioNamesJson() { return juce::JSON::toString (IoNames
 void MainMixerHost::setIoNamesJson (const juce::String& json)
 {
     IoNames::fromVar (juce::JSON::parse (json));
-    if (auto& changed = IoNames::changedHook())
-        changed();
+    IoNames::notifyChanged();
 }
 
 void MainMixerHost::setPortNames (const std::vector<PortName>& names)
 {
-    // Each set would run the change callback (every strip's lists); it runs once at the end.
-    auto changed = std::exchange (IoNames::onChange, nullptr);
+    // Each set would tell the listeners (every strip's lists); they are told once at the end.
+    const IoNames::ChangeBatch batch;
     for (const auto& entry : names)
         IoNames::set ((IoNames::Kind) std::clamp (entry.kind, 0, 3), entry.position, entry.name);
-    IoNames::onChange = std::move (changed);
-    if (IoNames::onChange)
-        IoNames::onChange();
 }
 
 bool MainMixerHost::ducking() { return ProgramFlags::duckingEnabled.load(); }

@@ -51,11 +51,8 @@ void MainComponent::remapPortsToSetup (const HardwareSetup& from, const Hardware
 
     if (remapNames)
     {
-        // One change for the whole map: the hook is held back while it is rebuilt.
-        const auto changed = std::exchange (IoNames::onChange, nullptr);
+        // One change for the whole map: the listeners are told once it is rebuilt.
+        const IoNames::ChangeBatch batch;
         IoNames::names() = remapPortNames (from.devices, to.devices, IoNames::names());
-        IoNames::onChange = changed;
-        if (changed)
-            changed();
     }
 }

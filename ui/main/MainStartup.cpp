@@ -32,7 +32,6 @@ constexpr int deviceOutOff = 1, deviceOutGain = 2, deviceOutDelay = 3, deviceOut
 /** The first id of the Output Router menus inside a channel's output list (plus 1000 per sink). */
 constexpr int deviceOutChannelBase = 3000000;
 constexpr int numDeviceOuts = 4;
-constexpr int maxRoomPeers = 16;
 } // namespace
 
 //==================================================================================================
@@ -42,24 +41,6 @@ bool& FaderMidi::learnPending()
 {
     static bool pending = false;
     return pending;
-}
-
-std::function<juce::String (bool, int)>& MainComponent::deviceChannelOwnerHook()
-{
-    static std::function<juce::String (bool, int)> hook;
-    return hook;
-}
-
-std::function<std::vector<int>()>& MainComponent::roomPeersHook()
-{
-    static std::function<std::vector<int>()> hook;
-    return hook;
-}
-
-std::function<juce::String (int)>& MainComponent::roomPeerNameHook()
-{
-    static std::function<juce::String (int)> hook;
-    return hook;
 }
 
 //==================================================================================================
@@ -610,39 +591,10 @@ void MainComponent::finishStartup()
         if (auto* s = settings())
             s->setNeedsToBeSaved (true);
     };
-
-    deviceChannelOwnerHook() = [this] (bool isInput, int channel)
-    {
-        std::vector<DeviceChannelCounts> devices;
-        for (const auto& d : hardwareSetup.devices)
-            devices.push_back ({ d.name, d.ins, d.outs });
-        return virtualDeviceOwner (devices, isInput, channel);
-    };
-    roomPeersHook() = []
-    {
-        std::vector<int> ids;
-        std::array<RoomPeerRecord, maxRoomPeers> records {};
-        const int count = juce::jmin (orvixlink_peers (records.data(), maxRoomPeers), maxRoomPeers);
-        for (int i = 0; i < count; ++i)
-            ids.push_back (records[(size_t) i].id());
-        return ids;
-    };
-    roomPeerNameHook() = [] (int id)
-    {
-        std::array<RoomPeerRecord, maxRoomPeers> records {};
-        const int count = juce::jmin (orvixlink_peers (records.data(), maxRoomPeers), maxRoomPeers);
-        for (int i = 0; i < count; ++i)
-            if (records[(size_t) i].id() == id)
-                return records[(size_t) i].name();
-        return juce::String();
-    };
 }
 
 void MainComponent::emptyStartupHooks()
 {
-    deviceChannelOwnerHook() = nullptr;
-    roomPeersHook() = nullptr;
-    roomPeerNameHook() = nullptr;
     PlayerLib::removeWaveColourListener (&waveColourWatcher);
     if (appCaptureManager != nullptr)
         appCaptureManager->onError = nullptr;

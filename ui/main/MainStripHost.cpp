@@ -78,11 +78,6 @@ void MainStripHost::onSelectionChanged()
     main.selectionChangedForFocus();
 }
 
-juce::String MainStripHost::routerSinkNameHook (int n)
-{
-    return juce::isPositiveAndBelow (n - 1, CableOut::Router::numRoutes) ? main.outputRouter.routes[(size_t) n - 1].deviceName : juce::String();
-}
-
 juce::PopupMenu MainStripHost::routerSinkMenuHook (int n, int used) { return main.buildDeviceOutMenu (n, used); }
 
 void MainStripHost::routerSinkActionHook (int n, int action, std::function<void()> done)

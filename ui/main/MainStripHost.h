@@ -33,7 +33,6 @@ public:
     void onSelectionChanged() override;
 
     bool hasRouterSinks() override { return true; }
-    juce::String routerSinkNameHook (int sink) override;
     juce::PopupMenu routerSinkMenuHook (int sink, int used) override;
     void routerSinkActionHook (int sink, int action, std::function<void()> done) override;
     void routerSinkEditHook (int sink, std::function<void()> done) override;

@@ -4,7 +4,6 @@
 #include "engine/media/SamplePads.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
 
@@ -16,35 +15,6 @@ std::set<juce::String>& disabledPorts()
     return ports;
 }
 } // namespace MidiPorts
-
-namespace ChannelNames
-{
-// The strips' route names read these hooks (ui/strip/RouteNames.h).
-std::function<juce::String (int)>& auxNameHook()
-{
-    return ::auxNameHook;
-}
-
-std::function<juce::String (int)>& masterNameHook()
-{
-    return ::masterNameHook;
-}
-
-std::function<std::vector<std::pair<int, juce::String>>()>& folderListHook()
-{
-    static std::function<std::vector<std::pair<int, juce::String>>()> hook;
-    return hook;
-}
-} // namespace ChannelNames
-
-namespace DeviceChannels
-{
-std::function<juce::String (int, bool)>& deviceChannelOwnerHook()
-{
-    static std::function<juce::String (int, bool)> hook;
-    return hook;
-}
-} // namespace DeviceChannels
 
 namespace FaderMidi
 {

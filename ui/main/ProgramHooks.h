@@ -1,17 +1,13 @@
 #pragma once
 
 // The program-wide hooks through which other parts of the program ask the
-// main window for answers (channel names, the owner of a device channel)
-// without knowing MainComponent. Each hook is a std::function in a
-// function-local static, empty until the main window fills it and again after
-// it is destroyed; a caller treats an empty hook as "no answer". The learn and
-// key questions (learned keys, pad keys, target names, saving the disabled
-// MIDI ports) go to the learn host instead (control/LearnHost.h). The bodies
-// of the hooks and of the learn host's answers are the free functions below,
-// so they are tested without a window.
-// Also here: the program-wide learned-key map, the disabled MIDI ports, the
-// user names of ports and buses (IoNames) and their value form. Message thread
-// only.
+// main window for answers (learned keys, pad keys) or tell it that something
+// changed (disabled MIDI ports), without knowing MainComponent. Each hook is a std::function in a function-local static,
+// empty until the main window fills it and again after it is destroyed; a
+// caller treats an empty hook as "no answer". The hooks' bodies are the free
+// functions below, so they are tested without a window.
+// Also here: the program-wide learned-key map and the channel names the
+// main window's RouteNameSource answers with. Message thread only.
 
 #include "control/KeyCommandTable.h"
 #include "ui/strip/state/IoNames.h"
@@ -33,21 +29,8 @@ namespace MidiPorts
 std::set<juce::String>& disabledPorts();
 } // namespace MidiPorts
 
-namespace ChannelNames
-{
-std::function<juce::String (int auxNumber)>& auxNameHook();
-std::function<juce::String (int masterNumber)>& masterNameHook();
-/** (folder number, head name) of every stack head in display order; empty when unset. */
-std::function<std::vector<std::pair<int, juce::String>>()>& folderListHook();
-} // namespace ChannelNames
-
-namespace DeviceChannels
-{
-/** The name of the strip that uses a device channel (input when isInput), empty when none. */
-std::function<juce::String (int channel, bool isInput)>& deviceChannelOwnerHook();
-} // namespace DeviceChannels
-
-// IoNames (the user names of ports and buses) lives with the strips: ui/strip/IoNames.h.
+// The channel names the routing lists ask for are a RouteNameSource (ui/strip/state), answered by
+// the main window's MainRouteNames; IoNames (the user names of ports and buses) lives there too.
 
 namespace FaderMidi
 {

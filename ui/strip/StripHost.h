@@ -56,19 +56,14 @@ public:
     virtual bool knobShowsBubble (const SendLevelKnob& knob);
 
     //==============================================================================================
-    // The Output Router: sinks 1..4, output ids 9451..9454 of a strip's output list. A strip
+    // The Output Router: sinks 1..4, output ids 9451..9454 of a strip's output list (the device
+    // name of a sink is a name question: RouteNameSource::routerSinkNameHook). A strip
     // offers a sink's menu and editing only while hasRouterSinks() is true; then every call with
     // a done callback runs it exactly once when it has finished (the strip reopens its picker
     // from there). The defaults answer nothing and never run done.
 
     /** True when this host answers the methods below. */
     virtual bool hasRouterSinks() { return false; }
-    /** The device name chosen for sink (1..4); empty when none, and for any other number. */
-    virtual juce::String routerSinkNameHook (int sink)
-    {
-        juce::ignoreUnused (sink);
-        return {};
-    }
     /** Sink's menu inside a strip's output list: used is 1 while the strip outputs to the sink,
         else 0. Item ids are 3000000 + sink * 1000 + action; action 5 is "Use on this channel",
         which the strip carries out itself; every other action goes to routerSinkActionHook. */

@@ -147,9 +147,8 @@ void ChannelStrip::refreshSourceListsIfChanged (ChannelStrip* strip)
     const auto strips = strip->stripsBeside();
     for (auto* s : strips)
         s->appendRoutingSignature (signature);
-    if (busOwnerListHook)
-        for (const auto& [bus, name] : busOwnerListHook())
-            signature << "S" << bus << "=" << name << "|";
+    for (const auto& [bus, name] : RouteNameSource::current().busOwnerListHook())
+        signature << "S" << bus << "=" << name << "|";
     if (signature == lastSourceSignature)
         return;
     lastSourceSignature = signature;

@@ -322,7 +322,7 @@ void ChannelStrip::refreshInputList (int in, bool quick, const std::vector<Chann
         list.add (tr ("Orvix Link: Everyone"), roomEveryone);
         for (int k = 0; k < 16; ++k)
         {
-            const bool member = roomMemberNameHook && roomMemberNameHook (k).isNotEmpty();
+            const bool member = RouteNameSource::current().roomMemberNameHook (k).isNotEmpty();
             if (member || roomBase + k == in)
                 list.add (inputDisplayName (roomBase + k), roomBase + k, true);
         }

@@ -19,6 +19,7 @@
 #include "ui/strip/OutputPickerHolder.h"
 #include "ui/strip/StripHost.h"
 #include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNameSource.h"
 #include "ui/strip/state/RouteNames.h"
 
 #include <algorithm>
@@ -430,7 +431,7 @@ bool ChannelStrip::showOutputMenu()
                                    {
                                        if (auto* strip = ctx->strip.getComponent())
                                        {
-                                           if (a >= 100 && StripHost::current().routerSinkNameHook (k).isNotEmpty())
+                                           if (a >= 100 && RouteNameSource::current().routerSinkNameHook (k).isNotEmpty())
                                                strip->applyRouterSinkUse (sinkId, true);
                                            else if (a == 1)
                                                strip->applyRouterSinkUse (sinkId, false);

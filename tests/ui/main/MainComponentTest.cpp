@@ -75,14 +75,6 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
         const char* name;
         std::function<bool()> isSet;
     } hooks[] = {
-        { "auxNameHook", []
-          { return ChannelNames::auxNameHook() != nullptr; } },
-        { "masterNameHook", []
-          { return ChannelNames::masterNameHook() != nullptr; } },
-        { "ioNamesChangedHook", []
-          { return IoNames::changedHook() != nullptr; } },
-        { "deviceChannelOwnerHook", []
-          { return DeviceChannels::deviceChannelOwnerHook() != nullptr; } },
         { "LearnActions::mainWindowReady", []
           { return LearnActions::mainWindowReady; } },
     };
@@ -92,13 +84,21 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
         EXPECT_TRUE (h.isSet()) << h.name;
     EXPECT_EQ (&StripHost::current(), &main->stripHost);
 
-    // The filled hooks answer from this window.
-    EXPECT_EQ (ChannelNames::auxNameHook() (1), "Aux 1");
-    EXPECT_EQ (ChannelNames::masterNameHook() (1), "Master");
-    EXPECT_EQ (ChannelNames::masterNameHook() (2), "");
+    // The filled hooks and the installed name source answer from this window.
+    auto& names = RouteNameSource::current();
+    ASSERT_EQ (&names, &main->routeNames);
+    main->strips[5]->name = "Verb";
+    EXPECT_EQ (names.auxNameHook (1), "Verb");
+    EXPECT_EQ (names.auxNameHook (2), "Aux 2");
+    EXPECT_EQ (names.masterNameHook (1), "Master");
+    EXPECT_EQ (names.masterNameHook (2), "");
     main->strips[0]->engineChannel.inputId.store (3 /* mono device input 3 */);
-    EXPECT_EQ (DeviceChannels::deviceChannelOwnerHook() (3, true), "Audio 1");
-    EXPECT_EQ (DeviceChannels::deviceChannelOwnerHook() (4, true), "");
+    EXPECT_EQ (names.deviceChannelOwnerHook (3, true), "Audio 1");
+    EXPECT_EQ (names.deviceChannelOwnerHook (4, true), "");
+
+    // A port rename is saved at once by the window listening to the names.
+    IoNames::set (IoNames::InMono, 2, "Kick");
+    EXPECT_TRUE (main->appProperties->getValue ("ioNames").contains ("Kick"));
 
     // The strip host follows the selection: Delete is enabled while a strip is selected.
     main->strips[1]->setSelected (true);
@@ -111,6 +111,9 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
     for (const auto& h : hooks)
         EXPECT_FALSE (h.isSet()) << h.name;
     EXPECT_NE (&StripHost::current(), host);
+    EXPECT_EQ (RouteNameSource::current().masterNameHook (1), "") << "the defaults answer once the window is gone";
+    IoNames::set (IoNames::InMono, 2, {});
+    IoNames::names().clear();
 }
 
 TEST_F (MainWindow, theLearnHostIsTheWindowsWhileItLivesAndAnswersFromIt)

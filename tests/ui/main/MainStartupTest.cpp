@@ -19,6 +19,7 @@
 #include "ui/strip/OutputPickerHolder.h"
 #include "ui/strip/PanKnob.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/state/RouteNameSource.h"
 #include "ui/strip/state/RouteNames.h"
 
 namespace
@@ -125,9 +126,10 @@ TEST_F (StartupWindow, outputRouterSinksAndValueDialog)
     main->outputRouter.setDevice (0, "Some Device");
     auto& host = StripHost::current();
     EXPECT_TRUE (host.hasRouterSinks());
-    EXPECT_EQ (host.routerSinkNameHook (1), "Some Device");
-    EXPECT_EQ (host.routerSinkNameHook (0), "");
-    EXPECT_EQ (host.routerSinkNameHook (5), "");
+    auto& names = RouteNameSource::current();
+    EXPECT_EQ (names.routerSinkNameHook (1), "Some Device");
+    EXPECT_EQ (names.routerSinkNameHook (0), "");
+    EXPECT_EQ (names.routerSinkNameHook (5), "");
 
     int done = 0;
     host.routerSinkEditHook (5, [&done]
@@ -152,7 +154,7 @@ TEST_F (StartupWindow, outputRouterSinksAndValueDialog)
 
     main.reset();
     EXPECT_FALSE (StripHost::current().hasRouterSinks());
-    EXPECT_EQ (StripHost::current().routerSinkNameHook (1), "");
+    EXPECT_EQ (RouteNameSource::current().routerSinkNameHook (1), "");
 }
 
 // Pins the Output Router entries of a strip's output list to the main window's router: the

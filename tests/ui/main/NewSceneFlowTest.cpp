@@ -60,14 +60,14 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
 
     // "New Scene" from the File menu's scene submenu; a fresh scene with a port named and the
     // Master on a pair the 8-output device lacks.
-    int nameChanges = 0;
-    auto installed = IoNames::onChange;
-    IoNames::onChange = [&, installed]
+    struct NameChanges : IoNames::Listener
     {
-        ++nameChanges;
-        if (installed)
-            installed();
+        NameChanges() { IoNames::addListener (this); }
+        ~NameChanges() override { IoNames::removeListener (this); }
+        void ioNamesChanged() override { ++count; }
+        int count = 0;
     };
+    auto nameChanges = std::make_unique<NameChanges>();
     main->handleSceneMenu (1);
     ASSERT_TRUE (testkit::pumpUntil ([]
                                      { return openWizard() != nullptr; }));
@@ -81,7 +81,8 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
     wizard->createButton.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return main->scenes.size() == 2; }));
-    IoNames::onChange = installed;
+    const int namesChanged = nameChanges->count;
+    nameChanges.reset();
 
     EXPECT_EQ (main->scenes[1].name, "Show");
     EXPECT_EQ (main->activeScene, 1);
@@ -90,7 +91,7 @@ TEST_F (NewSceneFlow, theNewButtonsWizardMakesTheSceneAndCancelLeavesAllAsItWas)
     EXPECT_EQ (main->strips[0]->index, 1);
     EXPECT_EQ (IoNames::get (IoNames::InMono, 1), "Vocal");
     EXPECT_EQ (IoNames::get (IoNames::OutPair, 1), "Main");
-    EXPECT_EQ (nameChanges, 1) << "every name set, the change callback run once";
+    EXPECT_EQ (namesChanged, 1) << "every name set, the listeners told once";
     EXPECT_EQ (main->strips[0]->engineChannel.outputId.load(), 13) << "pair 7-8";
     EXPECT_EQ (main->sceneBox.getText(), "Show");
 

@@ -92,15 +92,18 @@ TEST_F (PortRemapWindow, portNamesMoveWithOneChangeCallAndTheSameSetupChangesNot
     const HardwareSetup now { { { "Offline Device", 8, 8 } }, "Offline Device" };
     IoNames::fromVar (juce::JSON::parse (R"({"im:5": "Vocal", "im:1": "Desk in", "op:3": "Main", "b:1": "Drums"})"));
 
-    int changes = 0;
-    const auto installed = IoNames::onChange;
-    IoNames::onChange = [&, installed]
+    struct Changes : IoNames::Listener
     {
-        ++changes;
-        EXPECT_EQ (IoNames::get (IoNames::InMono, 1), "Vocal") << "the hook runs after the whole map moved";
-        if (installed)
-            installed();
-    };
+        Changes() { IoNames::addListener (this); }
+        ~Changes() override { IoNames::removeListener (this); }
+        void ioNamesChanged() override
+        {
+            ++count;
+            EXPECT_EQ (IoNames::get (IoNames::InMono, 1), "Vocal") << "the listeners are told after the whole map moved";
+        }
+        int count = 0;
+    } listener;
+    const int& changes = listener.count;
 
     main->remapPortsToSetup (before, before, true);
     EXPECT_EQ (changes, 0);
@@ -111,7 +114,7 @@ TEST_F (PortRemapWindow, portNamesMoveWithOneChangeCallAndTheSameSetupChangesNot
     EXPECT_EQ (juce::JSON::toString (IoNames::toVar(), true),
                juce::JSON::toString (juce::JSON::parse (R"({"b:1": "Drums", "im:1": "Vocal", "op:1": "Main"})"), true));
 
-    // The hook is back in its place: a later rename runs it again.
+    // Nothing is held back afterwards: a later rename tells the listeners again.
     IoNames::set (IoNames::Bus, 2, "Keys");
     EXPECT_EQ (changes, 2);
 
@@ -120,6 +123,5 @@ TEST_F (PortRemapWindow, portNamesMoveWithOneChangeCallAndTheSameSetupChangesNot
     EXPECT_EQ (changes, 2);
     EXPECT_EQ (IoNames::get (IoNames::InMono, 1), "Vocal");
 
-    IoNames::onChange = installed;
     IoNames::fromVar ({});
 }

@@ -193,17 +193,18 @@ TEST_F (StripCallbacks, aMasterDuplicateKeepsItsOwnOutputAndNumberedName)
 
 TEST_F (StripCallbacks, theFolderListNamesStackHeadsInDisplayOrder)
 {
-    ASSERT_NE (ChannelNames::folderListHook(), nullptr);
+    auto& names = RouteNameSource::current();
+    ASSERT_EQ (&names, &main->routeNames);
     at (5).stackHead = true;
     at (5).stackOf = 260;
     at (2).stackHead = true;
     at (2).stackOf = 258;
     at (3).stackHead = true; // a head without a folder number is left out
     at (0).stackOf = 260; // a member is no folder
-    const auto list = ChannelNames::folderListHook()();
+    const auto list = names.folderListHook();
     ASSERT_EQ (list.size(), 2u);
     EXPECT_EQ (list[0], (std::pair<int, juce::String> { 258, "Audio 3" }));
     EXPECT_EQ (list[1], (std::pair<int, juce::String> { 260, "Aux 1" }));
     main.reset();
-    EXPECT_EQ (ChannelNames::folderListHook(), nullptr);
+    EXPECT_TRUE (RouteNameSource::current().folderListHook().empty());
 }

@@ -34,11 +34,6 @@ struct FakeStripHost : StripHost
     }
 
     bool hasRouterSinks() override { return true; }
-    juce::String routerSinkNameHook (int sink) override
-    {
-        const auto found = sinkDevices.find (sink);
-        return found != sinkDevices.end() ? found->second : juce::String();
-    }
     juce::PopupMenu routerSinkMenuHook (int sink, int used) override
     {
         juce::PopupMenu menu;
@@ -62,7 +57,6 @@ struct FakeStripHost : StripHost
     std::vector<bool> knobModes;
     /** The knobs that show their bubble; empty: the default rule. */
     std::vector<const SendLevelKnob*> bubbleKnobs;
-    std::map<int, juce::String> sinkDevices;
     std::vector<std::pair<int, int>> sinkActions;
     std::vector<int> sinkEdits;
 };

@@ -81,9 +81,7 @@ TEST_F (Lists, aRenamedStackHeadQueuesEveryStripAndTheSameNameNothing)
     std::array<ChannelStrip*, 3> row {};
     juce::Component parent;
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
-    juce::String headName = "Drums";
-    busOwnerListHook = [&headName]
-    { return std::vector<std::pair<int, juce::String>> { { 257, headName } }; };
+    names.busOwners = { { 257, "Drums" } };
     ChannelStrip::refreshSourceListsIfChanged (row[0]);
     while (ListRebuildQueue::instance().queuedCount() > 0)
         ListRebuildQueue::instance().timerCallback();
@@ -92,7 +90,7 @@ TEST_F (Lists, aRenamedStackHeadQueuesEveryStripAndTheSameNameNothing)
 
     ChannelStrip::refreshSourceListsIfChanged (row[1]);
     EXPECT_EQ (ListRebuildQueue::instance().queuedCount(), 0u);
-    headName = "Kit";
+    names.busOwners = { { 257, "Kit" } };
     ChannelStrip::refreshSourceListsIfChanged (row[1]);
     EXPECT_EQ (ListRebuildQueue::instance().queuedCount(), 3u);
     ListRebuildQueue::instance().timerCallback();

@@ -13,6 +13,15 @@ struct NameCase
     std::function<juce::String()> name;
     const char* expected;
 };
+
+/** Counts the I/O name changes while it lives. */
+struct ChangeCounter : IoNames::Listener
+{
+    ChangeCounter() { IoNames::addListener (this); }
+    ~ChangeCounter() override { IoNames::removeListener (this); }
+    void ioNamesChanged() override { ++changes; }
+    int changes = 0;
+};
 } // namespace
 
 TEST_F (RouteNames, everyKindOfIdIsNamedByItsRule)
@@ -86,18 +95,13 @@ TEST_F (RouteNames, everyKindOfIdIsNamedByItsRule)
         EXPECT_EQ (c.name(), juce::String (c.expected)) << c.what;
 }
 
-TEST_F (RouteNames, hooksAndUserNamesComeFirst)
+TEST_F (RouteNames, programNamesAndUserNamesComeFirst)
 {
-    roomMemberNameHook = [] (int k)
-    { return k == 2 ? juce::String ("Dewi") : juce::String(); };
-    routerSinkNameHook = [] (int k)
-    { return k == 2 ? juce::String ("Speakers") : juce::String(); };
-    masterNameHook = [] (int n)
-    { return n == 1 ? juce::String ("Main Mix") : juce::String(); };
-    auxNameHook = [] (int n)
-    { return "Reverb " + juce::String (n); };
-    busOwnerListHook = []
-    { return std::vector<std::pair<int, juce::String>> { { 300, "Drums" }, { 300, "Late" } }; };
+    names.roomMembers[2] = "Dewi";
+    names.sinkDevices[2] = "Speakers";
+    names.masterNames[1] = "Main Mix";
+    names.auxNames[4] = "Reverb 4";
+    names.busOwners = { { 300, "Drums" }, { 300, "Late" } };
     hardwareOutputNames = { "Main 1", "Main 2", "Main 3", "Main 4" };
     IoNames::set (IoNames::Group, 2, "Vocals");
 
@@ -131,9 +135,8 @@ TEST_F (RouteNames, fixedWordsStayEnglishInIndonesian)
 
 TEST_F (RouteNames, pairRenameKeepsTheMonoNamesInStep)
 {
-    int changes = 0;
-    IoNames::onChange = [&changes]
-    { ++changes; };
+    ChangeCounter counter;
+    int& changes = counter.changes;
 
     IoNames::set (IoNames::InMono, 1, "Old left");
     changes = 0;
@@ -165,6 +168,36 @@ TEST_F (RouteNames, pairRenameKeepsTheMonoNamesInStep)
     EXPECT_EQ (IoNames::get (IoNames::Bus, 3).length(), 24);
     const auto saved = IoNames::toVar();
     EXPECT_EQ (saved.getDynamicObject()->getProperties().getName (0).toString(), "b:3") << "key order";
+}
+
+TEST_F (RouteNames, aBatchTellsTheListenersOnceAtItsOutermostEnd)
+{
+    ChangeCounter counter;
+    {
+        const IoNames::ChangeBatch outer;
+        IoNames::set (IoNames::Bus, 1, "Drums");
+        {
+            const IoNames::ChangeBatch inner;
+            IoNames::rename (IoNames::InPair, 1, "Keys");
+            IoNames::notifyChanged();
+        }
+        EXPECT_EQ (counter.changes, 0) << "an inner batch's end waits for the outer one";
+    }
+    EXPECT_EQ (counter.changes, 1);
+
+    // Direct writes to the store inside a batch are told too, and a listener that left is not.
+    {
+        const IoNames::ChangeBatch batch;
+        IoNames::names()["b:2"] = "Bass";
+    }
+    EXPECT_EQ (counter.changes, 2);
+    {
+        ChangeCounter other;
+        IoNames::set (IoNames::Bus, 3, "Pads");
+        EXPECT_EQ (other.changes, 1);
+    }
+    IoNames::set (IoNames::Bus, 3, {});
+    EXPECT_EQ (counter.changes, 4);
 }
 
 TEST_F (RouteNames, defaultNamesJoinTheHardwareNamesOfAPair)

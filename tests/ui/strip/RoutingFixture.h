@@ -1,8 +1,9 @@
 #pragma once
 
-// The strip fixture plus the routing's program-wide state: the name hooks,
-// the I/O names, the application registry, the device counts and hardware
-// names, the channel groups. Everything is emptied around every test.
+// The strip fixture plus the routing's program-wide state: the I/O names, the
+// application registry, the device counts and hardware names, the channel
+// groups. Everything is emptied around every test; the names only the program
+// knows come from the fixture's FakeRouteNames (names).
 
 #include "StripFixture.h"
 
@@ -25,13 +26,6 @@ struct RoutingFixture : StripFixture
 
     static void resetRouting()
     {
-        auxNameHook = nullptr;
-        masterNameHook = nullptr;
-        roomMemberNameHook = nullptr;
-        routerSinkNameHook = nullptr;
-        busOwnerListHook = nullptr;
-        cableNameHook = nullptr;
-        IoNames::onChange = nullptr;
         IoNames::names().clear();
         IoNames::namesFollowHardware() = true;
         hardwareInputNames.clear();

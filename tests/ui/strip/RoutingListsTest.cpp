@@ -65,8 +65,7 @@ TEST_F (RoutingLists, inputListsFollowTheDeviceSize)
     EXPECT_EQ (idsOf (a.inputBox), ten);
 
     // Bus 7 lists buses 5..7; an owned bus 300 gets its own section; an unknown input stays, marked.
-    busOwnerListHook = []
-    { return std::vector<std::pair<int, juce::String>> { { 300, "Drums" } }; };
+    names.busOwners = { { 300, "Drums" } };
     a.refreshRoutingChoices (5007, -1, false);
     EXPECT_TRUE (hasId (a.inputBox, 5005) && hasId (a.inputBox, 5007) && hasId (a.inputBox, 5300));
     EXPECT_FALSE (hasId (a.inputBox, 5008));
@@ -82,8 +81,7 @@ TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
     deviceInputCount = 4;
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
     auto& aux = add (mixer, ChannelStrip::Aux, 2, 1, 1);
-    roomMemberNameHook = [] (int k)
-    { return k == 1 ? juce::String ("Dewi") : juce::String(); };
+    names.roomMembers[1] = "Dewi";
     AppRegistry::refresh ({ { "b.app", "beta" }, { "a.app", "Alpha" } });
 
     aux.refreshRoutingChoices (3, -1, false);
@@ -170,8 +168,9 @@ TEST_F (RoutingLists, clashingOutputsAreGreyedOut)
     deviceInputCount = 4;
     deviceOutputCount = 4;
     // Device channels 3 and 4 on both sides belong to a virtual cable.
-    cableNameHook = [] (bool, int channel)
-    { return channel >= 3 ? juce::String ("Cable 1") : juce::String(); };
+    for (const bool input : { true, false })
+        for (const int channel : { 3, 4 })
+            names.cables[{ input, channel }] = "Cable 1";
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 6); // mono out 1
     auto& b = add (mixer, ChannelStrip::Audio, 2, 17, 1);
     a.outputExtra[0] = 10; // pair 1

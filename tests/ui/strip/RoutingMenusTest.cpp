@@ -110,7 +110,7 @@ TEST_F (RoutingMenus, aChoiceInThePickerTogglesEveryLinkedStripOnItsOwn)
 
     // "Use on this channel" sets both strips the same way; a device chosen for a sink routes to it.
     FakeStripHost host;
-    host.sinkDevices[2] = "Speakers";
+    names.sinkDevices[2] = "Speakers";
     int reopens = 0;
     auto reopen = [&reopens]
     { ++reopens; };

@@ -2,8 +2,11 @@
 
 // Puts the strip's program-wide state back around every test: the view
 // settings, the default strip host, the selection and clipboard, the settings the layout reads, the
-// language, the look variables and the announcement sink (a recording one);
-// and closes the menus and modal windows a test left open.
+// language, the look variables, the announcement sink (a recording one) and
+// the routing lists' name source (a fake); and closes the menus and modal
+// windows a test left open.
+
+#include "FakeRouteNames.h"
 
 #include "platform/A11y.h"
 #include "tests/support/MessagePump.h"
@@ -78,7 +81,6 @@ struct StripFixture : ::testing::Test
         capturePluginStateInFull = true;
         deviceOutputCount = 0;
         defaultMasterOut = 10;
-        busOwnerListHook = nullptr;
         ChannelStrip::midiInputLister = []
         { return std::vector<ChannelStrip::MidiPort>(); };
         ChannelStrip::warningBox = [this] (const juce::String& title, const juce::String& message)
@@ -138,6 +140,8 @@ struct StripFixture : ::testing::Test
     }
 
     A11y::RecordingSink sink;
+    /** The names the program would answer the routing lists with: none unless a test gives some. */
+    FakeRouteNames names;
     /** The warning boxes shown, as "title: message". */
     std::vector<juce::String> warnings;
     std::vector<std::unique_ptr<ChannelStrip>> strips;

@@ -8,10 +8,17 @@ juce::StringArray hardwareInputNames, hardwareOutputNames;
 
 namespace IoNames
 {
-std::function<void()> onChange;
-
 namespace
 {
+juce::ListenerList<Listener>& listeners()
+{
+    static juce::ListenerList<Listener> list;
+    return list;
+}
+
+/** Open batches; while above 0, notifications wait for the outermost one's end. */
+int batchDepth = 0;
+
 bool isInputKind (Kind kind)
 {
     return kind == InMono || kind == InPair;
@@ -31,6 +38,34 @@ juce::String sidePrefix (bool input)
     return input ? juce::String ("In ") : tr ("Out ");
 }
 } // namespace
+
+void addListener (Listener* listener)
+{
+    listeners().add (listener);
+}
+
+void removeListener (Listener* listener)
+{
+    listeners().remove (listener);
+}
+
+void notifyChanged()
+{
+    if (batchDepth == 0)
+        listeners().call ([] (Listener& l)
+                          { l.ioNamesChanged(); });
+}
+
+ChangeBatch::ChangeBatch()
+{
+    ++batchDepth;
+}
+
+ChangeBatch::~ChangeBatch()
+{
+    if (--batchDepth == 0)
+        notifyChanged();
+}
 
 juce::String keyOf (Kind kind, int n)
 {
@@ -78,8 +113,7 @@ void set (Kind kind, int n, const juce::String& name)
         else
             names().erase (key);
     }
-    if (onChange)
-        onChange();
+    notifyChanged();
 }
 
 void rename (Kind kind, int n, const juce::String& name)
@@ -94,8 +128,7 @@ void rename (Kind kind, int n, const juce::String& name)
     const auto base = name.substring (0, maxNameLength - 2);
     const auto mono = kind == InPair ? InMono : OutMono;
 
-    auto callback = std::move (onChange);
-    onChange = nullptr;
+    const ChangeBatch batch;
     set (kind, n, name);
     for (auto [channel, suffix] : { std::pair<int, const char*> { 2 * n - 1, " L" }, { 2 * n, " R" } })
     {
@@ -104,9 +137,6 @@ void rename (Kind kind, int n, const juce::String& name)
         else if (old.isNotEmpty() && get (mono, channel) == old.substring (0, maxNameLength - 2) + suffix)
             set (mono, channel, {});
     }
-    onChange = std::move (callback);
-    if (onChange)
-        onChange();
 }
 
 juce::String defaultName (Kind kind, int n)

@@ -4,15 +4,14 @@
 // Sum buses and Group buses, and the default name of each when the user has
 // given none. Keys are a kind prefix, ":" and the number ("ip:2", "b:7"); a
 // key is stored only with a non-empty name of at most 24 characters.
-// onChange runs after every change; code that changes many names at once
-// takes it out of its slot, makes the changes, puts it back and runs it once.
-// Message thread only; nothing here is locked.
+// Listeners are told after every change; code that changes many names at once
+// holds a ChangeBatch around the changes, and its listeners are told once at
+// the end. Message thread only; nothing here is locked.
 
 #include "ui/look/text/TextHelpers.h"
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
 #include <map>
 
 namespace IoNames
@@ -39,17 +38,41 @@ std::map<juce::String, juce::String>& names();
 /** Whether default names use the hardware's channel names (true at start). */
 bool& namesFollowHardware();
 
-/** Runs after every change; empty at start, installed by the main window. */
-extern std::function<void()> onChange;
-inline std::function<void()>& changedHook() { return onChange; }
+/** Told after every change of the store (the main window saves the names and rebuilds the strips'
+    lists). A listener removes itself before it goes; one may be added or removed while the
+    listeners are told. */
+class Listener
+{
+public:
+    virtual ~Listener() = default;
+    virtual void ioNamesChanged() = 0;
+};
+void addListener (Listener* listener);
+void removeListener (Listener* listener);
+
+/** Tells every listener now, or at the end of the open batch. For changes made without set and
+    rename (fromVar, names() written directly). */
+void notifyChanged();
+
+/** While one lives, changes tell nobody; when the outermost batch ends the listeners are told
+    once, whether or not anything changed in between (so a batch may wrap direct writes to
+    names()). Batches nest. */
+class ChangeBatch
+{
+public:
+    ChangeBatch();
+    ~ChangeBatch();
+    ChangeBatch (const ChangeBatch&) = delete;
+    ChangeBatch& operator= (const ChangeBatch&) = delete;
+};
 
 /** The stored name, or an empty text. */
 juce::String get (Kind kind, int n);
-/** Stores the first 24 characters of name (an empty one erases the key), then runs onChange. */
+/** Stores the first 24 characters of name (an empty one erases the key), then tells the listeners. */
 void set (Kind kind, int n, const juce::String& name);
 /** The user-level rename: a pair's two mono channels follow as "name L" / "name R" (the name cut
     to 22 characters); a reset erases a channel name only while it is still the derived one.
-    Runs onChange once. */
+    Tells the listeners once. */
 void rename (Kind kind, int n, const juce::String& name);
 /** The name shown when the user has given none. */
 juce::String defaultName (Kind kind, int n);

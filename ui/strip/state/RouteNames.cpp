@@ -8,12 +8,6 @@
 
 #include <algorithm>
 
-std::function<juce::String (int)> auxNameHook;
-std::function<juce::String (int)> masterNameHook;
-std::function<juce::String (int)> roomMemberNameHook;
-std::function<juce::String (int)> routerSinkNameHook;
-std::function<std::vector<std::pair<int, juce::String>>()> busOwnerListHook;
-std::function<juce::String (bool, int)> cableNameHook;
 int deviceInputCount = 0;
 
 namespace RouteIds
@@ -67,9 +61,8 @@ namespace
 {
 juce::String masterName (int n)
 {
-    if (masterNameHook)
-        if (auto hooked = masterNameHook (n); hooked.isNotEmpty())
-            return hooked;
+    if (auto named = RouteNameSource::current().masterNameHook (n); named.isNotEmpty())
+        return named;
     return n > 1 ? tr ("Master ") + juce::String (n) : tr ("Master");
 }
 
@@ -88,15 +81,14 @@ juce::String inputDisplayName (int id)
     if (isRoom (id))
     {
         const int slot = id - roomBase;
-        if (roomMemberNameHook)
-            if (auto member = roomMemberNameHook (slot); member.isNotEmpty())
-                return tr ("Orvix Link: ") + member;
+        if (auto member = RouteNameSource::current().roomMemberNameHook (slot); member.isNotEmpty())
+            return tr ("Orvix Link: ") + member;
         return tr ("Orvix Link: ") + tr ("person ") + juce::String (slot + 1);
     }
     if (isApp (id))
         return appDisplayName (id & 0x0FFFFFFF);
     if (const int n = auxOf (id); n > 0)
-        return auxNameHook ? auxNameHook (n) : "Aux " + juce::String (n);
+        return RouteNameSource::current().auxNameHook (n);
     if (id == pads)
         return "Sample Pads";
     if (id == media)
@@ -120,9 +112,8 @@ juce::String outputDisplayName (int id)
     if (const int k = sinkOf (id); k > 0)
     {
         auto text = tr ("Output Router ") + juce::String (k);
-        if (routerSinkNameHook)
-            if (auto device = routerSinkNameHook (k); device.isNotEmpty())
-                text << ": " << device;
+        if (auto device = RouteNameSource::current().routerSinkNameHook (k); device.isNotEmpty())
+            text << ": " << device;
         return text;
     }
     if (id == noOutput)
@@ -148,10 +139,9 @@ juce::String busDisplayName (int n)
         const auto user = IoNames::get (IoNames::Bus, n);
         return user.isNotEmpty() ? user : tr ("Bus ") + juce::String (n);
     }
-    if (busOwnerListHook)
-        for (const auto& [bus, owner] : busOwnerListHook())
-            if (bus == n)
-                return owner;
+    for (const auto& [bus, owner] : RouteNameSource::current().busOwnerListHook())
+        if (bus == n)
+            return owner;
     return "Sum " + juce::String (n - 256);
 }
 
@@ -167,15 +157,14 @@ juce::String deviceOutputName (int p)
 
 juce::String cableNameOfChannel (bool input, int channel)
 {
-    return cableNameHook ? cableNameHook (input, channel) : juce::String();
+    return RouteNameSource::current().cableNameHook (input, channel);
 }
 
 std::vector<int> routeIdList (int bus)
 {
     std::vector<int> ids;
-    if (busOwnerListHook)
-        for (const auto& [n, owner] : busOwnerListHook())
-            ids.push_back (n);
+    for (const auto& [n, owner] : RouteNameSource::current().busOwnerListHook())
+        ids.push_back (n);
     if (bus > 256)
         ids.push_back (bus);
     std::sort (ids.begin(), ids.end());

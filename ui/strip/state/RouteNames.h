@@ -3,31 +3,19 @@
 // The names of routing ids as every routing menu, picker, button and window
 // shows them, the kinds of those ids, the application codes and their
 // registry, and the channel code that names a channel as a key or sidechain
-// source. The main window installs the hooks (names of Aux and Master
-// channels, room members, Output Router sinks, channel-owned buses, virtual
-// cables); while a hook is empty its fallback applies. Nothing is cached:
-// every call reads the current state. Message thread only.
+// source. The names only the program knows (Aux and Master channels, room
+// members, Output Router sinks, channel-owned buses, virtual cables) come
+// from the current RouteNameSource; without the main window its defaults
+// apply. Nothing is cached: every call reads the current state. Message
+// thread only.
+
+#include "ui/strip/state/RouteNameSource.h"
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
-
-//==================================================================================================
-// Hooks installed by the main window (empty until then and after it is gone).
-
-extern std::function<juce::String (int auxNumber)> auxNameHook;
-extern std::function<juce::String (int masterNumber)> masterNameHook;
-/** The room member in slot k (0..15); empty when none. */
-extern std::function<juce::String (int slot)> roomMemberNameHook;
-/** The device name of Output Router sink k (1..4); empty when none. */
-extern std::function<juce::String (int sink)> routerSinkNameHook;
-/** (bus number, channel name) of every channel that owns a Sum bus. */
-extern std::function<std::vector<std::pair<int, juce::String>>()> busOwnerListHook;
-/** The virtual cable device owning device channel (1-based) of a side; empty for any other. */
-extern std::function<juce::String (bool input, int channel)> cableNameHook;
 
 /** Active input and output channels of the open audio device (written by the main window). */
 extern int deviceInputCount;
@@ -90,7 +78,7 @@ juce::String outputDisplayName (int id);
 juce::String busDisplayName (int n);
 /** Device output pair p as a send target: the user's name, the hardware names, else "HW Out 3-4". */
 juce::String deviceOutputName (int p);
-/** cableNameHook's answer, or empty without the hook. */
+/** The current source's cableNameHook: the virtual cable device owning the channel, or empty. */
 juce::String cableNameOfChannel (bool input, int channel);
 /** The channel-owned buses, plus bus when above 256 and not among them, ascending, once each. */
 std::vector<int> routeIdList (int bus);

@@ -1,0 +1,118 @@
+// The main window answering the routing lists' name questions: the virtual
+// cable owning a device channel of the hardware setup greys the cable's other
+// side in every strip's lists; the room's participants are listed by their
+// slot under their names; a stack head names its Sum bus in every list.
+
+#include "MainFixture.h"
+
+#include "net/orvixlink/OrvixLink.h"
+#include "tests/support/MessagePump.h"
+#include "ui/strip/state/RouteNameSource.h"
+
+#include <cstring>
+
+namespace
+{
+ChannelStrip* findStrip (MainComponent& main, int type, int index)
+{
+    for (auto* s : main.strips)
+        if (s->type == type && s->index == index)
+            return s;
+    return nullptr;
+}
+
+RoomPeerRecord peer (int32_t id, const char* name)
+{
+    RoomPeerRecord record;
+    std::memcpy (record.bytes, &id, sizeof (id));
+    std::strncpy (reinterpret_cast<char*> (record.bytes + RoomPeerRecord::nameOffset), name, RoomPeerRecord::nameBytes - 1);
+    return record;
+}
+
+struct MainRouteNamesWindow : MainFixture
+{
+    void TearDown() override
+    {
+        MainFixture::TearDown();
+        RoomPeersStandIn::setPeers ({});
+    }
+};
+} // namespace
+
+TEST_F (MainRouteNamesWindow, aChannelOfOurVirtualCableGreysTheCablesOutputsInTheRoutingLists)
+{
+    main = std::make_unique<MainComponent>();
+    ASSERT_EQ (deviceInputCount, 8);
+    ASSERT_EQ (deviceOutputCount, 8);
+    // The device's channels as the hardware setup joins them: 1-2 are a virtual cable of ours.
+    main->hardwareSetup = { { { "Zantu-2", 2, 2 }, { "Offline Device", 6, 6 } }, "Offline Device" };
+
+    auto& names = RouteNameSource::current();
+    EXPECT_EQ (names.cableNameHook (true, 2), "Zantu-2");
+    EXPECT_EQ (names.cableNameHook (false, 1), "Zantu-2");
+    EXPECT_EQ (names.cableNameHook (true, 3), "") << "the offline device is no cable";
+
+    auto* a = findStrip (*main, ChannelStrip::Audio, 1);
+    auto* b = findStrip (*main, ChannelStrip::Audio, 2);
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    a->refreshRoutingChoices (1 /* mono input 1, the cable's */, -1, false);
+    b->refreshRoutingChoices (-1, -1, false);
+    for (const int id : { 6, 7, 10 }) // mono outputs 1 and 2, pair 1
+        EXPECT_FALSE (b->outputBox.isItemEnabled (id)) << id << ": it would play back into the cable A records";
+    for (const int id : { 8, 11 }) // mono output 3, pair 2
+        EXPECT_TRUE (b->outputBox.isItemEnabled (id)) << id;
+}
+
+TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheirNames)
+{
+    // Slots are places in the networking library's list, whatever the participants' ids.
+    RoomPeersStandIn::setPeers ({ peer (7, "Dewi"), peer (3, "Ayu") });
+    main = std::make_unique<MainComponent>();
+    auto* a = findStrip (*main, ChannelStrip::Audio, 1);
+    ASSERT_NE (a, nullptr);
+    a->refreshRoutingChoices (-1, -1, false);
+    auto textOf = [a] (int id)
+    { return a->inputBox.getItemText (a->inputBox.indexOfItemId (id)); };
+    ASSERT_GE (a->inputBox.indexOfItemId (0x58000000), 0);
+    EXPECT_EQ (textOf (0x58000000), "Orvix Link: Dewi");
+    ASSERT_GE (a->inputBox.indexOfItemId (0x58000001), 0);
+    EXPECT_EQ (textOf (0x58000001), "Orvix Link: Ayu");
+    EXPECT_LT (a->inputBox.indexOfItemId (0x58000002), 0) << "an empty slot is not listed";
+
+    // Dewi leaves: Ayu moves up, and Dewi's old slot is listed only while it is the input.
+    RoomPeersStandIn::setPeers ({ peer (3, "Ayu") });
+    a->refreshRoutingChoices (0x58000001, -1, false);
+    EXPECT_EQ (textOf (0x58000000), "Orvix Link: Ayu");
+    EXPECT_EQ (textOf (0x58000001), "Orvix Link: person 2");
+    a->refreshRoutingChoices (0x58000000, -1, false);
+    EXPECT_LT (a->inputBox.indexOfItemId (0x58000001), 0);
+}
+
+TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
+{
+    main = std::make_unique<MainComponent>();
+    auto* a = findStrip (*main, ChannelStrip::Audio, 1);
+    auto* b = findStrip (*main, ChannelStrip::Audio, 2);
+    auto* other = findStrip (*main, ChannelStrip::Audio, 3);
+    ASSERT_TRUE (a != nullptr && b != nullptr && other != nullptr);
+    ChannelStrip::clearSelection();
+    a->setSelected (true);
+    b->setSelected (true);
+    a->onSumSelected();
+    ChannelStrip* head = nullptr;
+    for (auto* s : main->strips)
+        if (s->stackHead)
+            head = s;
+    ASSERT_NE (head, nullptr);
+    ASSERT_EQ (head->stackOf, 257);
+    ASSERT_EQ (a->outputIds()[0], 7257);
+
+    head->setChannelName ("Drums");
+    main->layoutStrips (true);
+    ASSERT_TRUE (testkit::pumpUntil ([]
+                                     { return ListRebuildQueue::instance().queuedCount() == 0; }));
+    EXPECT_EQ (a->outputBox.getText(), "Drums") << "a member's output, the head's bus";
+    ASSERT_GE (other->inputBox.indexOfItemId (5257), 0) << "the bus is offered as an input";
+    EXPECT_EQ (other->inputBox.getItemText (other->inputBox.indexOfItemId (5257)), "Drums");
+    ChannelStrip::clearSelection();
+}

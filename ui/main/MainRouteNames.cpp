@@ -1,0 +1,110 @@
+#include "ui/main/MainRouteNames.h"
+
+#include "engine/core/RoutingIds.h"
+#include "net/orvixlink/OrvixLink.h"
+#include "ui/main/MainComponent.h"
+#include "ui/main/ProgramHooks.h"
+#include "ui/main/StartupHooks.h"
+
+#include <array>
+
+namespace
+{
+/** The participants read from the networking library at most. */
+constexpr int maxRoomPeers = 16;
+} // namespace
+
+MainRouteNames::MainRouteNames (MainComponent& m) : main (m) {}
+
+MainRouteNames::~MainRouteNames()
+{
+    uninstall();
+}
+
+void MainRouteNames::install()
+{
+    if (installed)
+        return;
+    RouteNameSource::install (this);
+    IoNames::addListener (this);
+    installed = true;
+}
+
+void MainRouteNames::uninstall()
+{
+    if (! installed)
+        return;
+    RouteNameSource::uninstall (this);
+    IoNames::removeListener (this);
+    installed = false;
+}
+
+juce::String MainRouteNames::auxNameHook (int n) { return auxChannelName (main.stripList(), n); }
+
+juce::String MainRouteNames::masterNameHook (int n) { return masterChannelName (main.stripList(), n); }
+
+std::vector<std::pair<int, juce::String>> MainRouteNames::folderListHook() { return main.folderList(); }
+
+std::vector<std::pair<int, juce::String>> MainRouteNames::busOwnerListHook() { return main.folderList(); }
+
+juce::String MainRouteNames::deviceChannelOwnerHook (int channel, bool isInput)
+{
+    for (auto* strip : main.strips)
+    {
+        if (! isInput)
+            continue;
+        const auto input = RoutingIds::decodeInput (strip->engineChannel.inputId.load());
+        if ((input.kind == RoutingIds::InputKind::deviceMono && input.number == channel)
+            || (input.kind == RoutingIds::InputKind::devicePair && (input.number * 2 - 1 == channel || input.number * 2 == channel)))
+            return strip->name;
+    }
+    return juce::String();
+}
+
+juce::String MainRouteNames::cableNameHook (bool isInput, int channel)
+{
+    std::vector<DeviceChannelCounts> devices;
+    for (const auto& d : main.hardwareSetup.devices)
+        devices.push_back ({ d.name, d.ins, d.outs });
+    return virtualDeviceOwner (devices, isInput, channel);
+}
+
+juce::String MainRouteNames::routerSinkNameHook (int n)
+{
+    return juce::isPositiveAndBelow (n - 1, CableOut::Router::numRoutes) ? main.outputRouter.routes[(size_t) n - 1].deviceName : juce::String();
+}
+
+std::vector<int> MainRouteNames::roomPeersHook()
+{
+    std::vector<int> ids;
+    std::array<RoomPeerRecord, maxRoomPeers> records {};
+    const int count = juce::jmin (orvixlink_peers (records.data(), maxRoomPeers), maxRoomPeers);
+    for (int i = 0; i < count; ++i)
+        ids.push_back (records[(size_t) i].id());
+    return ids;
+}
+
+juce::String MainRouteNames::roomPeerNameHook (int id)
+{
+    std::array<RoomPeerRecord, maxRoomPeers> records {};
+    const int count = juce::jmin (orvixlink_peers (records.data(), maxRoomPeers), maxRoomPeers);
+    for (int i = 0; i < count; ++i)
+        if (records[(size_t) i].id() == id)
+            return records[(size_t) i].name();
+    return juce::String();
+}
+
+void MainRouteNames::ioNamesChanged()
+{
+    if (auto* s = main.settings())
+    {
+        s->setValue ("ioNames", juce::JSON::toString (IoNames::toVar(), true));
+        s->setValue ("namesFollowHardware", IoNames::namesFollowHardware());
+        s->saveIfNeeded();
+    }
+    for (auto* strip : main.strips)
+    {
+        ListRebuildQueue::queue (*strip, true);
+        strip->repaint();
+    }
+}
