@@ -5,8 +5,7 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 namespace
 {

@@ -13,8 +13,8 @@
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
+#include "ui/main/LearnedKeys.h"
 #include "ui/main/MainComponent.h"
-#include "ui/main/ProgramHooks.h"
 #include "ui/main/StripLayout.h"
 
 #include <algorithm>

@@ -5,9 +5,8 @@
 
 #include "ui/main/CommandDispatch.h"
 #include "ui/main/KeyBindings.h"
+#include "ui/main/LearnedKeys.h"
 #include "ui/main/MainComponent.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
 
 #include "control/LearnActions.h"
 #include "ui/controls/SendLevelKnob.h"

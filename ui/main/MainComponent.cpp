@@ -16,8 +16,7 @@
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/KeyBindings.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 #include <cstdlib>
 

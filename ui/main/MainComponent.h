@@ -3,11 +3,13 @@
 // ui/main: the main window's content, MainComponent, the hub of the program.
 // It owns the settings file, the audio device manager, the engine, the strips
 // in their viewport, the toolbar, the docks, the menu bar model and the web
-// remote; its constructor builds them in a fixed order, fills the program-wide
-// hooks (ProgramHooks.h), opens the audio device, makes the engine the device's
-// audio callback and starts the 30 Hz main timer. Depends on the engine,
-// hardware, plugins, ui/look, ui/controls, ui/strip and the shell's data and
-// key libraries. Message thread; delayed work holds SafePointers.
+// remote; its constructor builds them in a fixed order, installs its answers
+// to the libraries below as their host interfaces (the strip host, the
+// routing lists' name source, the learn host, the window host, each one
+// member adapter), opens the audio device, makes the engine the device's
+// audio callback and starts the 30 Hz main timer. Main layer: it may link
+// every library but the shell (app/); nothing below calls it except through
+// those interfaces. Message thread; delayed work holds SafePointers.
 //
 // Design note
 // -----------

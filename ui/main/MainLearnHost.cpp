@@ -2,9 +2,8 @@
 
 #include "ui/look/text/Translation.h"
 #include "ui/main/KeyBindings.h"
+#include "ui/main/LearnedKeys.h"
 #include "ui/main/MainComponent.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
 
 MainLearnHost::MainLearnHost (MainComponent& m) : main (m) {}
 

@@ -9,7 +9,7 @@
 
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/ProgramHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 #include <map>
 

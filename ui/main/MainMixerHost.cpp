@@ -4,8 +4,8 @@
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
+#include "ui/main/LearnedKeys.h"
 #include "ui/main/MainComponent.h"
-#include "ui/main/ProgramHooks.h"
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/RouteNames.h"
 

@@ -1,10 +1,11 @@
 #include "ui/main/MainRouteNames.h"
+#include "ui/look/text/Translation.h"
+#include "ui/strip/ChannelStrip.h"
 
 #include "engine/core/RoutingIds.h"
 #include "net/orvixlink/OrvixLink.h"
+#include "ui/main/LearnedKeys.h"
 #include "ui/main/MainComponent.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
 
 #include <array>
 
@@ -107,4 +108,41 @@ void MainRouteNames::ioNamesChanged()
         ListRebuildQueue::queue (*strip, true);
         strip->repaint();
     }
+}
+
+juce::String auxChannelName (const std::vector<ChannelStrip*>& strips, int auxNumber)
+{
+    for (auto* s : strips)
+        if (s != nullptr && s->type == ChannelStrip::Aux && s->index == auxNumber)
+            return s->name;
+    return tr ("Aux ") + juce::String (auxNumber);
+}
+
+juce::String masterChannelName (const std::vector<ChannelStrip*>& strips, int masterNumber)
+{
+    for (auto* s : strips)
+        if (s != nullptr && s->type == ChannelStrip::Master && s->index == masterNumber)
+            return s->name;
+    return {};
+}
+
+juce::String virtualDeviceOwner (const std::vector<DeviceChannelCounts>& devices, bool isInput, int channel)
+{
+    int first = 1;
+    for (const auto& d : devices)
+    {
+        const int last = first + juce::jmax (0, isInput ? d.inputs : d.outputs);
+        if (channel >= first && channel < last)
+        {
+            for (const auto* prefix : { "Zantu - ", "Zantu Stream ", "Zantu-" })
+                if (d.name.startsWith (prefix))
+                {
+                    const auto rest = d.name.substring ((int) std::strlen (prefix));
+                    return rest.isNotEmpty() && rest.containsOnly ("0123456789") ? d.name : juce::String();
+                }
+            return {};
+        }
+        first = last;
+    }
+    return {};
 }

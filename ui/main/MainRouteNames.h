@@ -12,7 +12,26 @@
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/RouteNameSource.h"
 
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+class ChannelStrip;
 class MainComponent;
+
+/** The name of the first Aux (or Master) strip with the number; "Aux n" (or empty) when none. */
+juce::String auxChannelName (const std::vector<ChannelStrip*>& strips, int auxNumber);
+juce::String masterChannelName (const std::vector<ChannelStrip*>& strips, int masterNumber);
+
+/** The owner's name of a virtual device channel: the device (from the hardware setup's list)
+    that holds channel (1-based), when its name is one of ours ("Zantu - ", "Zantu Stream ",
+    "Zantu-" and digits); empty otherwise. */
+struct DeviceChannelCounts
+{
+    juce::String name;
+    int inputs = 0, outputs = 0;
+};
+juce::String virtualDeviceOwner (const std::vector<DeviceChannelCounts>& devices, bool isInput, int channel);
 
 class MainRouteNames : public RouteNameSource,
                        private IoNames::Listener

@@ -14,6 +14,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <vector>
@@ -142,3 +143,6 @@ float readSafetyMs (const juce::PropertiesFile& file);
 float playerGainFor (double volumeDb);
 /** The section size keys of indices 0..5 (empty for another index). */
 juce::String sectionSizeKey (int index);
+
+/** The instrument safety buffer of the setup menu, in milliseconds (0..24). */
+inline std::atomic<float> instrumentSafetyMs { 0.0f };

@@ -3,6 +3,7 @@
 // while it is built, the menu is the short maintenance menu instead. Items
 // whose windows are not part of the program yet are shown disabled.
 
+#include "media/Karaoke.h"
 #include "ui/main/MainComponent.h"
 
 #include "app/base/JuceTranslations.h"
@@ -13,8 +14,7 @@
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

@@ -8,6 +8,10 @@
 #include "app/base/DefaultsInstaller.h"
 #include "app/ui/KeyboardGlue.h"
 #include "engine/core/ProgramFlags.h"
+#include "media/Karaoke.h"
+#include "media/RecordFlags.h"
+#include "media/ui/PlayerLib.h"
+#include "net/orvixlink/OrvixLink.h"
 #include "platform/HostClock.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectWindow.h"
@@ -15,9 +19,9 @@
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/KeyBindings.h"
+#include "ui/main/LearnedKeys.h"
 #include "ui/main/MainComponent.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
+#include "ui/main/SerialChannels.h"
 
 #include <cmath>
 #include <cstring>
@@ -112,27 +116,6 @@ juce::String serialChannelsReport (const std::vector<std::vector<SerialChannelTi
         text << " ms)";
     }
     return text;
-}
-
-juce::String virtualDeviceOwner (const std::vector<DeviceChannelCounts>& devices, bool isInput, int channel)
-{
-    int first = 1;
-    for (const auto& d : devices)
-    {
-        const int last = first + juce::jmax (0, isInput ? d.inputs : d.outputs);
-        if (channel >= first && channel < last)
-        {
-            for (const auto* prefix : { "Zantu - ", "Zantu Stream ", "Zantu-" })
-                if (d.name.startsWith (prefix))
-                {
-                    const auto rest = d.name.substring ((int) std::strlen (prefix));
-                    return rest.isNotEmpty() && rest.containsOnly ("0123456789") ? d.name : juce::String();
-                }
-            return {};
-        }
-        first = last;
-    }
-    return {};
 }
 
 //==================================================================================================

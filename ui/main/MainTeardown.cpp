@@ -17,14 +17,14 @@
 //
 // Message thread, once.
 
+#include "media/Karaoke.h"
 #include "ui/main/MainComponent.h"
 
 #include "app/ui/KeyboardGlue.h"
 #include "control/LearnActions.h"
 #include "plugins/PluginHost.h"
 #include "ui/main/KeyBindings.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 #include <utility>
 

@@ -15,7 +15,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/ProgramHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 namespace
 {

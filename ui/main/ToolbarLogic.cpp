@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <numeric>
 
+bool helpBalloonsEnabled = true;
+
 namespace Toolbar
 {
 juce::String sampleRateItemText (double hz)

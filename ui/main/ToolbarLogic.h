@@ -103,3 +103,6 @@ struct SourceChannel
 std::vector<KeyOption> padRecordSources (const std::vector<SourceChannel>& channels,
                                          const std::function<juce::String (int bus)>& busName);
 } // namespace Toolbar
+
+/** The help balloons switch of the toolbar (on at start). */
+extern bool helpBalloonsEnabled;

@@ -8,8 +8,7 @@
 #include "tests/ui/controls/FakeEffect.h"
 #include "ui/main/CommandDispatch.h"
 #include "ui/main/KeyBindings.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 #include <gtest/gtest.h>
 

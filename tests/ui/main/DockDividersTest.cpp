@@ -7,7 +7,7 @@
 #include "control/KeyCommandTable.h"
 #include "control/LearnHost.h"
 #include "ui/main/KeyBindings.h"
-#include "ui/main/ProgramHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/HelpMenu.h"
+#include "ui/main/LearnedKeys.h"
 #include "ui/main/MainSceneHost.h"
-#include "ui/main/ProgramHooks.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_utils/juce_audio_utils.h>

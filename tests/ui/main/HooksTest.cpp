@@ -3,7 +3,8 @@
 
 #include "engine/media/SamplePads.h"
 #include "tests/control/FakeLearnHost.h"
-#include "ui/main/ProgramHooks.h"
+#include "ui/main/LearnedKeys.h"
+#include "ui/main/MainRouteNames.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,7 @@
 #include "platform/A11y.h"
 #include "tests/control/FakeLearnHost.h"
 #include "ui/main/KeyBindings.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 #include <cstring>
 

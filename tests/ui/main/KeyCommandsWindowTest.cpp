@@ -10,7 +10,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/KeyCommandsWindow.h"
-#include "ui/main/ProgramHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 #include <map>
 

@@ -8,7 +8,7 @@
 #include "engine/core/RoutingIds.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
-#include "ui/main/ProgramHooks.h"
+#include "ui/main/LearnedKeys.h"
 #include "ui/strip/StripHost.h"
 
 using MainWindow = MainFixture;

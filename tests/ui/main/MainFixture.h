@@ -6,7 +6,7 @@
 #include "tests/support/TempDataFolder.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/MainComponent.h"
-#include "ui/main/StartupHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 #include <gtest/gtest.h>
 

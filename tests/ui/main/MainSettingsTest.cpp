@@ -1,7 +1,9 @@
 #include "ui/main/MainSettings.h"
 #include "app/base/DataFolders.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
+#include "net/orvixlink/OrvixLink.h"
+#include "ui/main/LearnedKeys.h"
+#include "ui/main/MainRouteNames.h"
+#include "ui/main/SerialChannels.h"
 
 #include <gtest/gtest.h>
 

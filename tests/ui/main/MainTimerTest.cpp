@@ -8,8 +8,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "ui/look/LookVariables.h"
 #include "ui/main/KeyBindings.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include "ChannelsFixture.h"
 
-#include "ui/main/ProgramHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 using StripCallbacks = ChannelsFixture;
 

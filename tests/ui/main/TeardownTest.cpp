@@ -5,11 +5,11 @@
 // the strips leave the engine before it goes.
 
 #include "MainFixture.h"
+#include "media/Karaoke.h"
 
 #include "engine/core/RoomBridge.h"
 #include "ui/main/KeyBindings.h"
-#include "ui/main/ProgramHooks.h"
-#include "ui/main/StartupHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 #include <gtest/gtest.h>
 

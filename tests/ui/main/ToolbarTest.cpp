@@ -8,8 +8,8 @@
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
+#include "ui/main/LearnedKeys.h"
 #include "ui/main/PadDock.h"
-#include "ui/main/ProgramHooks.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "ui/main/ProgramHooks.h"
+#include "ui/main/LearnedKeys.h"
 
 #include "control/LearnHost.h"
 #include "engine/media/SamplePads.h"
@@ -39,8 +39,6 @@ void setKeyShortcut (const juce::String& target, const juce::String& keyText)
     keyMapChanged() = true;
 }
 } // namespace FaderMidi
-
-bool helpBalloonsEnabled = true;
 
 bool isButtonLikeTarget (const juce::String& target)
 {
@@ -136,20 +134,4 @@ void assignPadKey (SamplePads& pads, int padIndex, const juce::String& keyText)
     pads.pads[(size_t) padIndex].key = code;
     if (pads.onChange != nullptr)
         pads.onChange();
-}
-
-juce::String auxChannelName (const std::vector<ChannelStrip*>& strips, int auxNumber)
-{
-    for (auto* s : strips)
-        if (s != nullptr && s->type == ChannelStrip::Aux && s->index == auxNumber)
-            return s->name;
-    return tr ("Aux ") + juce::String (auxNumber);
-}
-
-juce::String masterChannelName (const std::vector<ChannelStrip*>& strips, int masterNumber)
-{
-    for (auto* s : strips)
-        if (s != nullptr && s->type == ChannelStrip::Master && s->index == masterNumber)
-            return s->name;
-    return {};
 }

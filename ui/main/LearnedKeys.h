@@ -1,16 +1,13 @@
 #pragma once
 
-// The program-wide hooks through which other parts of the program ask the
-// main window for answers (learned keys, pad keys) or tell it that something
-// changed (disabled MIDI ports), without knowing MainComponent. Each hook is a std::function in a function-local static,
-// empty until the main window fills it and again after it is destroyed; a
-// caller treats an empty hook as "no answer". The hooks' bodies are the free
-// functions below, so they are tested without a window.
-// Also here: the program-wide learned-key map and the channel names the
-// main window's RouteNameSource answers with. Message thread only.
+// The learned keys and pads behind the main window's learn host
+// (MainLearnHost): the program-wide learned-key map and its store, the
+// disabled MIDI ports, the waiting-learn flag, and the free functions that
+// answer the host's questions (the learned list, storing a key, a pad's key,
+// the replace question's text, the lookup of learn targets by a key press),
+// so they are tested without a window. Message thread only.
 
 #include "control/KeyCommandTable.h"
-#include "ui/strip/state/IoNames.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,7 +16,6 @@
 #include <set>
 #include <vector>
 
-class ChannelStrip;
 class SamplePads;
 
 namespace MidiPorts
@@ -28,9 +24,6 @@ namespace MidiPorts
     saves them. */
 std::set<juce::String>& disabledPorts();
 } // namespace MidiPorts
-
-// The channel names the routing lists ask for are a RouteNameSource (ui/strip/state), answered by
-// the main window's MainRouteNames; IoNames (the user names of ports and buses) lives there too.
 
 namespace FaderMidi
 {
@@ -41,9 +34,6 @@ void setKeyShortcut (const juce::String& target, const juce::String& keyText);
 /** Set by setKeyShortcut; the main timer saves the maps and clears it. */
 bool& keyMapChanged();
 } // namespace FaderMidi
-
-/** The help balloons switch of the toolbar (on at start). */
-extern bool helpBalloonsEnabled;
 
 /** True for targets whose last path element is mute, solo, safe, inv, __bypass, ducking,
     transposeUp, transposeDown or padStop, or begins with scene, sendmute or bypass. */
@@ -66,6 +56,19 @@ juce::String padKeyText (const SamplePads& pads, int padIndex);
     an index outside 0..63 does nothing. Runs the kit's change callback. */
 void assignPadKey (SamplePads& pads, int padIndex, const juce::String& keyText);
 
-/** The name of the first Aux (or Master) strip with the number; "Aux n" (or empty) when none. */
-juce::String auxChannelName (const std::vector<ChannelStrip*>& strips, int auxNumber);
-juce::String masterChannelName (const std::vector<ChannelStrip*>& strips, int masterNumber);
+namespace FaderMidi
+{
+/** True while a control waits for a MIDI message or a key to learn. */
+bool& learnPending();
+} // namespace FaderMidi
+
+/** The question of the "Shortcut already used" box. */
+juce::String confirmReplaceMessage (const juce::String& keyText, const juce::String& owner);
+
+/** The key press the key monitor hands on: code 3 (the keypad's Enter) as Return, the modifier
+    bits Shift 1, Control 2, Option 4, Command 8, no text character. */
+juce::KeyPress monitorKeyPress (int keyCode, int modifiers);
+
+/** The learn targets whose stored key matches the key press: button-like targets by the full
+    description, continuous controls without Shift and Option (which step and reset them). */
+std::vector<juce::String> keyPressLookupNames (const juce::KeyPress& key);
