@@ -1,32 +1,12 @@
 #include "control/LearnHost.h"
 
-namespace
-{
-// The host of a program without a main window: every answer is the default.
-LearnHost& defaultHost()
-{
-    static LearnHost host;
-    return host;
-}
+#include "platform/InstalledHost.h"
 
-LearnHost* installedHost = nullptr;
-} // namespace
+LearnHost& LearnHost::current() { return InstalledHost<LearnHost>::current(); }
 
-LearnHost& LearnHost::current()
-{
-    return installedHost != nullptr ? *installedHost : defaultHost();
-}
+void LearnHost::install (LearnHost* host) { InstalledHost<LearnHost>::install (host); }
 
-void LearnHost::install (LearnHost* host)
-{
-    installedHost = host;
-}
-
-void LearnHost::uninstall (LearnHost* host)
-{
-    if (installedHost == host)
-        installedHost = nullptr;
-}
+void LearnHost::uninstall (LearnHost* host) { InstalledHost<LearnHost>::uninstall (host); }
 
 std::vector<KeyCommands::Learned> LearnHost::learnedListHook()
 {

@@ -1,34 +1,11 @@
 #include "plugins/PluginWindowHost.h"
 
-#include <juce_events/juce_events.h>
+#include "platform/InstalledHost.h"
 
-namespace
-{
-PluginWindowHost*& installedHost()
-{
-    static PluginWindowHost* host = nullptr;
-    return host;
-}
-} // namespace
+PluginWindowHost& PluginWindowHost::current() { return InstalledHost<PluginWindowHost>::current(); }
 
-PluginWindowHost& PluginWindowHost::current()
-{
-    static PluginWindowHost defaultHost;
-    auto* host = installedHost();
-    return host != nullptr ? *host : defaultHost;
-}
+void PluginWindowHost::install (PluginWindowHost* host) { InstalledHost<PluginWindowHost>::install (host); }
 
-void PluginWindowHost::install (PluginWindowHost* host)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    installedHost() = host;
-}
-
-void PluginWindowHost::uninstall (PluginWindowHost* host)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (installedHost() == host)
-        installedHost() = nullptr;
-}
+void PluginWindowHost::uninstall (PluginWindowHost* host) { InstalledHost<PluginWindowHost>::uninstall (host); }
 
 bool PluginWindowHost::windowHook (void*) { return false; }

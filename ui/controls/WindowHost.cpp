@@ -1,35 +1,19 @@
 #include "ui/controls/WindowHost.h"
 
-namespace
-{
-WindowHost*& installedHost()
-{
-    static WindowHost* host = nullptr;
-    return host;
-}
-} // namespace
+#include "platform/InstalledHost.h"
 
-WindowHost& WindowHost::current()
-{
-    static WindowHost defaultHost;
-    auto* host = installedHost();
-    return host != nullptr ? *host : defaultHost;
-}
+WindowHost& WindowHost::current() { return InstalledHost<WindowHost>::current(); }
 
 void WindowHost::install (WindowHost* host)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    installedHost() = host;
+    InstalledHost<WindowHost>::install (host);
     PluginWindowHost::install (host);
 }
 
 void WindowHost::uninstall (WindowHost* host)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (installedHost() != host)
-        return;
-    installedHost() = nullptr;
-    PluginWindowHost::uninstall (host);
+    if (InstalledHost<WindowHost>::uninstall (host))
+        PluginWindowHost::uninstall (host);
 }
 
 bool WindowHost::windowKeyForwarder (const juce::KeyPress&) { return false; }

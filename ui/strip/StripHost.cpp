@@ -1,30 +1,13 @@
 #include "ui/strip/StripHost.h"
 
+#include "platform/InstalledHost.h"
 #include "ui/controls/SendLevelKnob.h"
 
-namespace
-{
-StripHost defaultHost;
-StripHost* installedHost = nullptr;
-} // namespace
+StripHost& StripHost::current() { return InstalledHost<StripHost>::current(); }
 
-StripHost& StripHost::current()
-{
-    return installedHost != nullptr ? *installedHost : defaultHost;
-}
+void StripHost::install (StripHost* host) { InstalledHost<StripHost>::install (host); }
 
-void StripHost::install (StripHost* host)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    installedHost = host;
-}
-
-void StripHost::uninstall (StripHost* host)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (installedHost == host)
-        installedHost = nullptr;
-}
+void StripHost::uninstall (StripHost* host) { InstalledHost<StripHost>::uninstall (host); }
 
 bool StripHost::knobShowsBubble (const SendLevelKnob& knob)
 {

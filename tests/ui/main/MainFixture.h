@@ -5,8 +5,8 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/main/KeyBindings.h"
-#include "ui/main/MainComponent.h"
 #include "ui/main/LearnedKeys.h"
+#include "ui/main/MainComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,15 @@
 /** The window's own learn host with the question before a key changes owner answered by the test
     instead of a message box. It stands in for the window's host while it lives and puts the
     window's back when it goes, so it must go before the window does. */
+/** The window's strip of a type and number, or null. */
+inline ChannelStrip* findStrip (MainComponent& main, int type, int index)
+{
+    for (auto* s : main.strips)
+        if (s->type == type && s->index == index)
+            return s;
+    return nullptr;
+}
+
 struct AskingLearnHost : MainLearnHost
 {
     using Ask = std::function<void (const juce::String& keyText, const juce::String& owner, std::function<void()> action)>;

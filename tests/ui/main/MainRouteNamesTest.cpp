@@ -13,14 +13,6 @@
 
 namespace
 {
-ChannelStrip* findStrip (MainComponent& main, int type, int index)
-{
-    for (auto* s : main.strips)
-        if (s->type == type && s->index == index)
-            return s;
-    return nullptr;
-}
-
 RoomPeerRecord peer (int32_t id, const char* name)
 {
     RoomPeerRecord record;

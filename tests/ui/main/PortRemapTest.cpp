@@ -11,14 +11,6 @@
 
 namespace
 {
-ChannelStrip* findStrip (MainComponent& main, int type, int index)
-{
-    for (auto* s : main.strips)
-        if (s->type == type && s->index == index)
-            return s;
-    return nullptr;
-}
-
 /** Saves state as a scene template under name, with the hardware it was saved on. */
 void writeTemplate (const juce::String& name, juce::var state, const HardwareSetup& savedOn)
 {

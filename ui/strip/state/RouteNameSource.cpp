@@ -3,10 +3,7 @@
 
 #include "ui/strip/state/RouteNameSource.h"
 
-namespace
-{
-RouteNameSource* installed = nullptr;
-} // namespace
+#include "platform/InstalledHost.h"
 
 juce::String RouteNameSource::auxNameHook (int auxNumber)
 {
@@ -35,19 +32,8 @@ juce::String RouteNameSource::roomMemberNameHook (int slot)
     return slot >= 0 && slot < (int) ids.size() ? roomPeerNameHook (ids[(size_t) slot]) : juce::String();
 }
 
-RouteNameSource& RouteNameSource::current()
-{
-    static RouteNameSource defaults;
-    return installed != nullptr ? *installed : defaults;
-}
+RouteNameSource& RouteNameSource::current() { return InstalledHost<RouteNameSource>::current(); }
 
-void RouteNameSource::install (RouteNameSource* source)
-{
-    installed = source;
-}
+void RouteNameSource::install (RouteNameSource* source) { InstalledHost<RouteNameSource>::install (source); }
 
-void RouteNameSource::uninstall (RouteNameSource* source)
-{
-    if (installed == source)
-        installed = nullptr;
-}
+void RouteNameSource::uninstall (RouteNameSource* source) { InstalledHost<RouteNameSource>::uninstall (source); }
