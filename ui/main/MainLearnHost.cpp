@@ -50,11 +50,15 @@ bool MainLearnHost::padAssignKeyHook (int pad, const juce::String& key)
 }
 
 //==================================================================================================
+juce::String MainLearnHost::commandOf (const LearnKeyPress& pressed)
+{
+    main.loadKeyCommands();
+    return KeyCommands::commandForKey (toKeyPress (pressed));
+}
+
 juce::String MainLearnHost::keyOwnerHook (const LearnKeyPress& pressed)
 {
-    const auto key = toKeyPress (pressed);
-    main.loadKeyCommands();
-    const auto id = KeyCommands::commandForKey (key);
+    const auto id = commandOf (pressed);
     if (id.startsWith ("pad."))
         return tr ("Sample Pad key");
     return id.isNotEmpty() ? tr ("Key Command: ") + id : juce::String();
@@ -62,9 +66,7 @@ juce::String MainLearnHost::keyOwnerHook (const LearnKeyPress& pressed)
 
 bool MainLearnHost::releaseKeyHook (const LearnKeyPress& pressed)
 {
-    const auto key = toKeyPress (pressed);
-    main.loadKeyCommands();
-    const auto id = KeyCommands::commandForKey (key);
+    const auto id = commandOf (pressed);
     if (id.isEmpty() || id.startsWith ("pad."))
         return false;
     setCommandKey (id, {});
@@ -91,11 +93,9 @@ bool MainLearnHost::confirmReplaceHook (const juce::String& keyText, const juce:
 
 bool MainLearnHost::keyTakenHook (const LearnKeyPress& pressed)
 {
-    const auto key = toKeyPress (pressed);
-    if (FaderMidi::learnPending() || ! keyPressLookupNames (key).empty())
+    if (FaderMidi::learnPending() || ! keyPressLookupNames (toKeyPress (pressed)).empty())
         return true;
-    main.loadKeyCommands();
-    return KeyCommands::commandForKey (key).isNotEmpty();
+    return commandOf (pressed).isNotEmpty();
 }
 
 //==================================================================================================

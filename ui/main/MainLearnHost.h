@@ -38,5 +38,8 @@ public:
     void saveDisabledHook() override;
 
 private:
+    /** The key command the key press is the key of (the user's keys read first); empty for none. */
+    juce::String commandOf (const LearnKeyPress& key);
+
     MainComponent& main;
 };

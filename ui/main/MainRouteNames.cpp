@@ -1,18 +1,27 @@
 #include "ui/main/MainRouteNames.h"
-#include "ui/look/text/Translation.h"
-#include "ui/strip/ChannelStrip.h"
 
 #include "engine/core/RoutingIds.h"
 #include "net/orvixlink/OrvixLink.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/LearnedKeys.h"
 #include "ui/main/MainComponent.h"
+#include "ui/strip/ChannelStrip.h"
 
 #include <array>
+#include <cstring>
 
 namespace
 {
 /** The participants read from the networking library at most. */
 constexpr int maxRoomPeers = 16;
+
+/** The networking library's participant list as it is now (at most maxRoomPeers). */
+std::vector<RoomPeerRecord> roomPeers()
+{
+    std::array<RoomPeerRecord, maxRoomPeers> records {};
+    const int count = juce::jlimit (0, maxRoomPeers, orvixlink_peers (records.data(), maxRoomPeers));
+    return { records.begin(), records.begin() + count };
+}
 } // namespace
 
 MainRouteNames::MainRouteNames (MainComponent& m) : main (m) {}
@@ -46,14 +55,12 @@ juce::String MainRouteNames::masterNameHook (int n) { return masterChannelName (
 
 std::vector<std::pair<int, juce::String>> MainRouteNames::folderListHook() { return main.folderList(); }
 
-std::vector<std::pair<int, juce::String>> MainRouteNames::busOwnerListHook() { return main.folderList(); }
-
 juce::String MainRouteNames::deviceChannelOwnerHook (int channel, bool isInput)
 {
+    if (! isInput)
+        return {};
     for (auto* strip : main.strips)
     {
-        if (! isInput)
-            continue;
         const auto input = RoutingIds::decodeInput (strip->engineChannel.inputId.load());
         if ((input.kind == RoutingIds::InputKind::deviceMono && input.number == channel)
             || (input.kind == RoutingIds::InputKind::devicePair && (input.number * 2 - 1 == channel || input.number * 2 == channel)))
@@ -78,20 +85,16 @@ juce::String MainRouteNames::routerSinkNameHook (int n)
 std::vector<int> MainRouteNames::roomPeersHook()
 {
     std::vector<int> ids;
-    std::array<RoomPeerRecord, maxRoomPeers> records {};
-    const int count = juce::jmin (orvixlink_peers (records.data(), maxRoomPeers), maxRoomPeers);
-    for (int i = 0; i < count; ++i)
-        ids.push_back (records[(size_t) i].id());
+    for (const auto& record : roomPeers())
+        ids.push_back (record.id());
     return ids;
 }
 
 juce::String MainRouteNames::roomPeerNameHook (int id)
 {
-    std::array<RoomPeerRecord, maxRoomPeers> records {};
-    const int count = juce::jmin (orvixlink_peers (records.data(), maxRoomPeers), maxRoomPeers);
-    for (int i = 0; i < count; ++i)
-        if (records[(size_t) i].id() == id)
-            return records[(size_t) i].name();
+    for (const auto& record : roomPeers())
+        if (record.id() == id)
+            return record.name();
     return juce::String();
 }
 

@@ -48,8 +48,6 @@ public:
     juce::String auxNameHook (int auxNumber) override;
     juce::String masterNameHook (int masterNumber) override;
     std::vector<std::pair<int, juce::String>> folderListHook() override;
-    /** The stack heads, each owning the Sum bus of its stack (the folder list). */
-    std::vector<std::pair<int, juce::String>> busOwnerListHook() override;
     juce::String deviceChannelOwnerHook (int channel, bool isInput) override;
     /** The device of the hardware setup's list holding the channel, when it is one of our virtual
         cables (virtualDeviceOwner). */

@@ -3,11 +3,11 @@
 // while it is built, the menu is the short maintenance menu instead. Items
 // whose windows are not part of the program yet are shown disabled.
 
-#include "media/Karaoke.h"
 #include "ui/main/MainComponent.h"
 
 #include "app/base/JuceTranslations.h"
 #include "engine/core/ProgramFlags.h"
+#include "media/Karaoke.h"
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"

@@ -8,50 +8,57 @@ MainStripHost::MainStripHost (MainComponent& m) : main (m) {}
 
 juce::PropertiesFile* MainStripHost::settings() const { return main.appProperties.get(); }
 
+juce::PropertiesFile* MainStripHost::viewSettings() const { return keepsViewSettings ? settings() : nullptr; }
+
 void MainStripHost::onSectionOrderChanged()
 {
-    if (! keepsViewSettings || settings() == nullptr)
+    auto* s = viewSettings();
+    if (s == nullptr)
         return;
-    settings()->setValue ("stripSectionOrder4", ChannelStrip::sectionOrderText());
-    settings()->saveIfNeeded();
+    s->setValue ("stripSectionOrder4", ChannelStrip::sectionOrderText());
+    s->saveIfNeeded();
 }
 
 void MainStripHost::onSectionVisibilityChanged()
 {
-    if (! keepsViewSettings || settings() == nullptr)
+    auto* s = viewSettings();
+    if (s == nullptr)
         return;
     for (int i = 0; i < (int) ChannelStrip::sectionShown.size(); ++i)
-        settings()->setValue (ChannelStrip::sectionSettingKey (i), ChannelStrip::sectionShown[(size_t) i]);
-    settings()->saveIfNeeded();
+        s->setValue (ChannelStrip::sectionSettingKey (i), ChannelStrip::sectionShown[(size_t) i]);
+    s->saveIfNeeded();
     if (ChannelStrip::fadersAsKnobs)
         main.layoutStrips (true);
 }
 
 void MainStripHost::onSectionSizeChanged (int index, int size)
 {
-    if (! keepsViewSettings || settings() == nullptr)
+    auto* s = viewSettings();
+    if (s == nullptr)
         return;
     if (const auto key = sectionSizeKey (index); key.isNotEmpty())
-        settings()->setValue (key, size);
-    settings()->saveIfNeeded();
+        s->setValue (key, size);
+    s->saveIfNeeded();
     if (ChannelStrip::fadersAsKnobs)
         main.layoutStrips (true);
 }
 
 void MainStripHost::onInsertSendsSplitChanged (int split)
 {
-    if (! keepsViewSettings || settings() == nullptr)
+    auto* s = viewSettings();
+    if (s == nullptr)
         return;
-    settings()->setValue ("insertSendsSplit", split);
-    settings()->saveIfNeeded();
+    s->setValue ("insertSendsSplit", split);
+    s->saveIfNeeded();
 }
 
 void MainStripHost::onFadersAsKnobsChanged (bool knobs)
 {
-    if (! keepsViewSettings || settings() == nullptr)
+    auto* s = viewSettings();
+    if (s == nullptr)
         return;
-    settings()->setValue ("stripFaderKnob", knobs);
-    settings()->saveIfNeeded();
+    s->setValue ("stripFaderKnob", knobs);
+    s->saveIfNeeded();
     main.layoutStrips (true);
 }
 

@@ -44,6 +44,8 @@ public:
 
 private:
     juce::PropertiesFile* settings() const;
+    /** The settings file while the view settings are kept; null before and without one. */
+    juce::PropertiesFile* viewSettings() const;
 
     MainComponent& main;
 };

@@ -17,11 +17,11 @@
 //
 // Message thread, once.
 
-#include "media/Karaoke.h"
 #include "ui/main/MainComponent.h"
 
 #include "app/ui/KeyboardGlue.h"
 #include "control/LearnActions.h"
+#include "media/Karaoke.h"
 #include "plugins/PluginHost.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/LearnedKeys.h"

@@ -1,4 +1,5 @@
 #include "ui/main/MainSettings.h"
+
 #include "app/base/DataFolders.h"
 #include "net/orvixlink/OrvixLink.h"
 #include "ui/main/LearnedKeys.h"

@@ -5,9 +5,9 @@
 // the strips leave the engine before it goes.
 
 #include "MainFixture.h"
-#include "media/Karaoke.h"
 
 #include "engine/core/RoomBridge.h"
+#include "media/Karaoke.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/LearnedKeys.h"
 

@@ -16,7 +16,7 @@ std::vector<std::pair<int, juce::String>> RouteNameSource::folderListHook() { re
 
 juce::String RouteNameSource::routerSinkNameHook (int) { return {}; }
 
-std::vector<std::pair<int, juce::String>> RouteNameSource::busOwnerListHook() { return {}; }
+std::vector<std::pair<int, juce::String>> RouteNameSource::busOwnerListHook() { return folderListHook(); }
 
 juce::String RouteNameSource::cableNameHook (bool, int) { return {}; }
 

@@ -27,7 +27,8 @@ public:
 
     /** The device name of Output Router sink k (1..4); empty when none. */
     virtual juce::String routerSinkNameHook (int sink);
-    /** (bus number, channel name) of every channel that owns a Sum bus; empty by default. */
+    /** (bus number, channel name) of every channel that owns a Sum bus: by default the folder
+        list, whose stack heads own the Sum buses of their stacks. */
     virtual std::vector<std::pair<int, juce::String>> busOwnerListHook();
 
     /** The virtual cable device owning device channel (1-based) of a side: the device of the
