@@ -7,6 +7,7 @@
 
 #include "platform/A11y.h"
 #include "ui/controls/Mods.h"
+#include "ui/look/Cursors.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
@@ -324,7 +325,7 @@ void ChannelStrip::InsertSlotBox::mouseDrag (const juce::MouseEvent& e)
         if (onSlotDragStart != nullptr)
             onSlotDragStart (e);
     }
-    setMouseCursor (Mods::option (e.mods) ? juce::MouseCursor::CopyingCursor : juce::MouseCursor::DraggingHandCursor);
+    setMouseCursor (ZantuLook::dragCursor (Mods::option (e.mods)));
     if (onSlotDragMove != nullptr)
         onSlotDragMove (e);
 }

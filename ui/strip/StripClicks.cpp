@@ -7,6 +7,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/Mods.h"
+#include "ui/look/Cursors.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -182,7 +183,7 @@ void ChannelStrip::liftSection (int mouseY)
     pressMoved = false;
     dragSelectArmed = false;
     deselectOnRelease = false;
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setMouseCursor (ZantuLook::draggingHandCursor());
     repaint();
     A11y::announce (tr ("Section lifted: drag it, then release"));
 }
@@ -251,7 +252,7 @@ void ChannelStrip::mouseDrag (const juce::MouseEvent& e)
             dragSelectArmed = false;
             deselectOnRelease = false;
         }
-        setMouseCursor (Mods::option (e.mods) ? juce::MouseCursor::CopyingCursor : juce::MouseCursor::DraggingHandCursor);
+        setMouseCursor (ZantuLook::dragCursor (Mods::option (e.mods)));
         if (pressTarget == 3 && ! iconPressDragging)
         {
             iconPressDragging = true;

@@ -1,5 +1,6 @@
 #include "effects/fxchain/ui/LevelMeter.h"
 
+#include "ui/look/Cursors.h"
 #include <array>
 #include <cmath>
 
@@ -91,7 +92,7 @@ void SlotChip::mouseDrag (const juce::MouseEvent& e)
     if (juce::roundToInt (e.getPosition().toFloat().getDistanceFrom (e.getMouseDownPosition().toFloat())) > 6)
     {
         dragging = true;
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        setMouseCursor (ZantuLook::draggingHandCursor());
         return;
     }
     juce::TextButton::mouseDrag (e);

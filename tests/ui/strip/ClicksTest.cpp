@@ -1,6 +1,7 @@
 #include "tests/ui/controls/ControlEvents.h"
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
+#include "ui/look/Cursors.h"
 
 using namespace controltest;
 
@@ -181,7 +182,7 @@ TEST_F (LiftTest, aSectionHeldWithinSevenPixelsForHalfASecondLifts)
             EXPECT_EQ (s.liftMouseY, at.y + c.dy);
             EXPECT_EQ (s.liftImage.getBounds().getWidth(), pan.getWidth());
             EXPECT_EQ (s.dropBeforeSection, -2);
-            EXPECT_EQ (s.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
+            EXPECT_EQ (s.getMouseCursor(), ZantuLook::draggingHandCursor());
             EXPECT_EQ (announced(), (std::vector<juce::String> { "Section lifted: drag it, then release" }));
         }
         s.mouseUp (mouseAt (s, at.toFloat(), {}));

@@ -1,5 +1,6 @@
 #include "tests/ui/controls/ControlEvents.h"
 #include "tests/ui/strip/StripFixture.h"
+#include "ui/look/Cursors.h"
 
 using namespace controltest;
 
@@ -97,9 +98,9 @@ TEST_F (SlotBoxTest, aDragFollowsTheMouseWithTheCopyingCursorWhileOptionIsHeld)
 {
     box.mouseDown (mouseAt (box, { 20, 10 }, left));
     box.mouseDrag (mouseAt (box, { 30, 10 }, left));
-    EXPECT_EQ (box.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
+    EXPECT_EQ (box.getMouseCursor(), ZantuLook::draggingHandCursor());
     box.mouseDrag (mouseAt (box, { 40, 10 }, leftOption));
-    EXPECT_EQ (box.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::CopyingCursor));
+    EXPECT_EQ (box.getMouseCursor(), ZantuLook::copyingCursor());
     EXPECT_EQ (dragStarts, 1);
     EXPECT_EQ (dragMoves, 2);
     box.mouseUp (mouseAt (box, { 40, 10 }, {}));
