@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using tamzo::orvixlink::Event;
@@ -261,6 +262,28 @@ TEST (EventQueue, wakeOnEveryEmptyToNonEmptyTransitionWithFourProducers)
     EXPECT_EQ (drain.wakes.load(), transitions.load());
 }
 
+TEST (EventQueue, wakeOnlyWhenTheQueueTurnsNonEmpty)
+{
+    int wakes = 0;
+    orvixlink_config c = baseConfig();
+    c.wake = [] (void* user)
+    { ++*static_cast<int*> (user); };
+    c.wakeUser = &wakes;
+    Handle h = make (c);
+    for (int i = 0; i < 3; ++i)
+        h->pushEvent (eventOf (ORVIXLINK_ROOM_STATE, i));
+    EXPECT_EQ (wakes, 1);
+    orvixlink_event e;
+    ASSERT_EQ (orvixlink_next_event (h.get(), &e), 1);
+    h->pushEvent (eventOf (ORVIXLINK_ROOM_STATE, 3)); // not drained completely: no new wake
+    EXPECT_EQ (wakes, 1);
+    while (orvixlink_next_event (h.get(), &e) == 1)
+    {
+    }
+    h->pushEvent (eventOf (ORVIXLINK_ROOM_STATE, 4));
+    EXPECT_EQ (wakes, 2);
+}
+
 TEST (EventQueue, textStaysReadableUntilTheNextPop)
 {
     Handle h = make (baseConfig());
@@ -398,6 +421,23 @@ TEST (Config, hostSigningKeyAnswersOnlyForOne)
         EXPECT_EQ (h->deviceKey->sign ("challenge", s), answer == 1);
     }
 
-    c.publicKey[0] = 2; // not an uncompressed point: no host key, and no file named either
+    // With a key file named as well, the host's key wins only when its point is uncompressed.
+    char folderPattern[] = "/tmp/zantu-handle-key-XXXXXX";
+    const std::string folder = ::mkdtemp (folderPattern);
+    const std::string keyFile = folder + "/device.pem";
+    c.deviceKeyFile = keyFile.c_str();
+    tamzo::orvixlink::PublicKey point {};
+    ASSERT_TRUE (make (c)->deviceKey->publicKey (point));
+    EXPECT_EQ (point[64], 0); // the host's point (all zero after the 4)
+    c.publicKey[0] = 2;
+    Handle withFile = make (c);
+    ASSERT_NE (withFile->deviceKey, nullptr);
+    ASSERT_TRUE (withFile->deviceKey->publicKey (point));
+    EXPECT_EQ (point[0], 4);
+    EXPECT_EQ (::access (keyFile.c_str(), F_OK), 0); // the file key made its file
+    std::remove (keyFile.c_str());
+    ::rmdir (folder.c_str());
+
+    c.deviceKeyFile = nullptr; // not an uncompressed point and no file: no device key
     EXPECT_EQ (make (c)->deviceKey, nullptr);
 }
