@@ -1,7 +1,7 @@
 #include "ui/main/MainRouteNames.h"
 
 #include "engine/core/RoutingIds.h"
-#include "net/orvixlink/OrvixLink.h"
+#include "online/RoomPeersStandIn.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/LearnedKeys.h"
 #include "ui/main/MainComponent.h"
@@ -19,7 +19,7 @@ constexpr int maxRoomPeers = 16;
 std::vector<RoomPeerRecord> roomPeers()
 {
     std::array<RoomPeerRecord, maxRoomPeers> records {};
-    const int count = juce::jlimit (0, maxRoomPeers, orvixlink_peers (records.data(), maxRoomPeers));
+    const int count = juce::jlimit (0, maxRoomPeers, standInRoomPeers (records.data(), maxRoomPeers));
     return { records.begin(), records.begin() + count };
 }
 } // namespace

@@ -11,7 +11,7 @@
 #include "media/Karaoke.h"
 #include "media/RecordFlags.h"
 #include "media/ui/PlayerLib.h"
-#include "net/orvixlink/OrvixLink.h"
+#include "online/RoomPeersStandIn.h"
 #include "platform/HostClock.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectWindow.h"

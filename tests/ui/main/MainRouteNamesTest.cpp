@@ -5,7 +5,7 @@
 
 #include "MainFixture.h"
 
-#include "net/orvixlink/OrvixLink.h"
+#include "online/RoomPeersStandIn.h"
 #include "tests/support/MessagePump.h"
 #include "ui/strip/state/RouteNameSource.h"
 

@@ -1,7 +1,7 @@
 #include "ui/main/MainSettings.h"
 
 #include "app/base/DataFolders.h"
-#include "net/orvixlink/OrvixLink.h"
+#include "online/RoomPeersStandIn.h"
 #include "ui/main/LearnedKeys.h"
 #include "ui/main/MainRouteNames.h"
 #include "ui/main/SerialChannels.h"
@@ -226,5 +226,5 @@ TEST (StartupLookups, virtualDeviceChannelsAndRoomPeerNames)
     std::memset (record.bytes + RoomPeerRecord::nameOffset, 'a', RoomPeerRecord::nameBytes); // no NUL at all
     EXPECT_EQ (record.id(), 42);
     EXPECT_EQ (record.name().length(), (int) RoomPeerRecord::nameBytes);
-    EXPECT_EQ (orvixlink_peers (&record, 1), 0);
+    EXPECT_EQ (standInRoomPeers (&record, 1), 0);
 }

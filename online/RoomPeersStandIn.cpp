@@ -1,4 +1,4 @@
-#include "net/orvixlink/OrvixLink.h"
+#include "online/RoomPeersStandIn.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,12 +7,12 @@
 
 namespace
 {
-// The networking library is not part of the program yet: its participant list is this one.
+// The online client does not serve the library's participant list yet: this one stands in.
 std::mutex standInLock;
 std::vector<RoomPeerRecord> standInPeers;
 } // namespace
 
-int orvixlink_peers (RoomPeerRecord* records, int max)
+int standInRoomPeers (RoomPeerRecord* records, int max)
 {
     const std::lock_guard<std::mutex> lock (standInLock);
     if (records == nullptr || max <= 0)

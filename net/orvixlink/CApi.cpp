@@ -1,0 +1,279 @@
+// The C interface of orvixlink.h over the handle. Calls whose service, room or
+// remote-help side is not in the library yet answer as the library does with no
+// connection, no room and no help session: 0, and zero-filled records where the
+// interface says so.
+
+#include "net/orvixlink/Handle.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <new>
+
+using namespace tamzo::orvixlink;
+
+namespace
+{
+/** Copies text into a fixed field, cut to capacity - 1 bytes and NUL-terminated. */
+void copyText (char* field, size_t capacity, const std::string& text)
+{
+    const size_t n = std::min (text.size(), capacity - 1);
+    std::memcpy (field, text.data(), n);
+    field[n] = '\0';
+}
+
+void zeroAudio (float* out, int frames) { std::fill (out, out + 2 * (size_t) frames, 0.0f); }
+} // namespace
+
+extern "C"
+{
+    const char* orvixlink_version (void) { return libraryVersion; }
+
+    int orvixlink_max_peers (void) { return maxPeers; }
+
+    int orvixlink_help_protocol_version (void) { return 4; }
+
+    orvixlink* orvixlink_create (const orvixlink_config* config)
+    {
+        if (config == nullptr || config->token == nullptr || config->size < 64)
+            return nullptr;
+        orvixlink_config copy;
+        std::memset (&copy, 0, sizeof (copy));
+        std::memcpy (&copy, config, std::min<size_t> (config->size, sizeof (copy)));
+        try
+        {
+            return new orvixlink (copy);
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
+    }
+
+    void orvixlink_destroy (orvixlink* handle) { delete handle; }
+
+    void orvixlink_wake (orvixlink*) {}
+
+    int orvixlink_next_event (orvixlink* handle, orvixlink_event* out)
+    {
+        if (handle == nullptr || out == nullptr)
+            return 0;
+        return handle->nextEvent (*out) ? 1 : 0;
+    }
+
+    int orvixlink_devices (orvixlink* handle, orvixlink_device* out, int capacity)
+    {
+        if (handle == nullptr)
+            return 0;
+        const std::lock_guard<std::mutex> guard (handle->devicesMutex);
+        const auto& list = handle->mirrorDevices;
+        if (out != nullptr && capacity > 0)
+        {
+            const size_t n = std::min (list.size(), (size_t) capacity);
+            for (size_t i = 0; i < n; ++i)
+            {
+                orvixlink_device& d = out[i];
+                std::memset (&d, 0, sizeof (d));
+                copyText (d.id, sizeof (d.id), list[i].id);
+                copyText (d.name, sizeof (d.name), list[i].name);
+                d.thisDevice = list[i].thisDevice ? 1 : 0;
+                d.online = list[i].online ? 1 : 0;
+                d.canControl = list[i].canControl ? 1 : 0;
+                d.controlsMe = list[i].controlsMe ? 1 : 0;
+                d.sameNetwork = list[i].sameNetwork;
+            }
+        }
+        return (int) std::min<size_t> (list.size(), 0x7fffffff);
+    }
+
+    int orvixlink_peers (orvixlink*, orvixlink_peer*, int) { return 0; }
+
+    size_t orvixlink_room_json (orvixlink* handle, char* buffer, size_t size)
+    {
+        if (handle == nullptr)
+            return 0;
+        const std::lock_guard<std::mutex> guard (handle->roomMutex);
+        if (buffer != nullptr && size > 0)
+            copyText (buffer, size, handle->roomJson);
+        return handle->roomJson.size();
+    }
+
+    int64_t orvixlink_now_us (void)
+    {
+        using namespace std::chrono;
+        return duration_cast<microseconds> (steady_clock::now().time_since_epoch()).count();
+    }
+
+    int orvixlink_push_audio (orvixlink* handle, const float* samples, int frames, double rate)
+    {
+        if (frames < 1 || samples == nullptr || handle == nullptr)
+            return 0;
+        handle->noteAudioRate (rate);
+        if (handle->selfSilenced.load())
+            return frames;
+        return 0; // no room transport takes the block
+    }
+
+    int orvixlink_pull_audio (orvixlink* handle, int peer, float* out, int frames, double rate)
+    {
+        if (out == nullptr || frames <= 0)
+            return 0;
+        if (handle != nullptr && (unsigned) peer < (unsigned) maxPeers)
+            handle->noteAudioRate (rate);
+        zeroAudio (out, frames); // no room transport delivers a peer's block
+        return 0;
+    }
+
+    // ---- Service requests: nothing is queued while no service connection is up.
+
+    int orvixlink_list_rooms (orvixlink*, const char*) { return 0; }
+    int orvixlink_create_room (orvixlink*, const char*) { return 0; }
+    int orvixlink_update_room (orvixlink*, const char*, const char*) { return 0; }
+    int orvixlink_delete_room (orvixlink*, const char*) { return 0; }
+    int orvixlink_lock_room (orvixlink*, const char*, int) { return 0; }
+    int orvixlink_new_link (orvixlink*, const char*) { return 0; }
+    int orvixlink_go_live (orvixlink*, const char*) { return 0; }
+    int orvixlink_invite (orvixlink*, const char*, const char*) { return 0; }
+    int orvixlink_knock (orvixlink*, const char*) { return 0; }
+    int orvixlink_knock_cancel (orvixlink*, const char*) { return 0; }
+    int orvixlink_knock_answer (orvixlink*, const char*, const char*, int) { return 0; }
+    int orvixlink_report (orvixlink*, const char*, const char*) { return 0; }
+    int orvixlink_pin (orvixlink*, const char*, int) { return 0; }
+    int orvixlink_watch (orvixlink*, const char*, int) { return 0; }
+    int orvixlink_suggest_tempo (orvixlink*, double) { return 0; }
+    int orvixlink_make_host (orvixlink*, const char*) { return 0; }
+    int orvixlink_join (orvixlink*, const char*, const char*) { return 0; }
+    int orvixlink_join_invite (orvixlink*, const char*) { return 0; }
+    int orvixlink_leave (orvixlink*) { return 0; }
+    int orvixlink_set_quality (orvixlink*, const char*, const char*) { return 0; }
+    int orvixlink_continue (orvixlink*) { return 0; }
+    int orvixlink_end_room (orvixlink*) { return 0; }
+    int orvixlink_set_private (orvixlink*, int) { return 0; }
+    int orvixlink_mirror_revoke (orvixlink*, const char*) { return 0; }
+    int orvixlink_send_message (orvixlink*, const char*) { return 0; }
+    int orvixlink_set_presence (orvixlink*, int, int) { return 0; }
+    int orvixlink_set_timeline (orvixlink*, int, const char*, double) { return 0; }
+
+    int orvixlink_tempo (orvixlink* handle, orvixlink_tempo_record* out)
+    {
+        if (handle == nullptr || out == nullptr)
+            return 0;
+        std::memset (out, 0, sizeof (*out));
+        out->beatsPerBar = 4; // no timeline: 4 beats per bar at 120 BPM, not valid
+        out->bpm = 120.0;
+        return 0;
+    }
+
+    // ---- Remote help: no help session exists yet.
+
+    int orvixlink_help_status (orvixlink* handle, orvixlink_help_status_record* out)
+    {
+        if (handle == nullptr || out == nullptr || out->size < 952)
+            return 0;
+        const uint32_t size = out->size;
+        std::memset (out, 0, std::min<size_t> (size, sizeof (*out)));
+        out->size = size;
+        return 0;
+    }
+
+    int orvixlink_help_is_supporter (orvixlink*) { return 0; }
+    int orvixlink_help_request (orvixlink*) { return 0; }
+    int orvixlink_help_accept (orvixlink*) { return 0; }
+    int orvixlink_help_decline (orvixlink*) { return 0; }
+    int orvixlink_help_set_paused (orvixlink*, int) { return 0; }
+    int orvixlink_help_extend (orvixlink*) { return 0; }
+    int orvixlink_help_end (orvixlink*) { return 0; }
+    int orvixlink_help_reset (orvixlink*) { return 0; }
+    int orvixlink_help_join (orvixlink*, const char*) { return 0; }
+    int orvixlink_mirror_start (orvixlink*, const char*) { return 0; }
+    int orvixlink_help_can_send (orvixlink*) { return 0; }
+    int orvixlink_help_send_frame (orvixlink*, const orvixlink_help_surface*, int, int) { return 0; }
+    void orvixlink_help_set_pointer (orvixlink*, int, float, float) {}
+    int orvixlink_help_next_input (orvixlink*, orvixlink_help_input_event*) { return 0; }
+    void orvixlink_help_input_applied (orvixlink*, int) {}
+    int orvixlink_help_set_window (orvixlink*, int, const char*, int) { return 0; }
+    int orvixlink_help_next_window_request (orvixlink*, orvixlink_help_window_request*) { return 0; }
+
+    int orvixlink_help_view (orvixlink* handle, orvixlink_help_view_record* out)
+    {
+        if (handle == nullptr || out == nullptr)
+            return 0;
+        std::memset (out, 0, sizeof (*out));
+        return 0;
+    }
+
+    void orvixlink_help_view_done (orvixlink*) {}
+
+    int orvixlink_help_window_info (orvixlink* handle, int, orvixlink_help_window_info_record* out)
+    {
+        if (handle == nullptr || out == nullptr)
+            return 0;
+        std::memset (out, 0, sizeof (*out));
+        return 0;
+    }
+
+    int orvixlink_help_close_window (orvixlink*, int) { return 0; }
+    int orvixlink_help_move_window (orvixlink*, int, int, int) { return 0; }
+    int orvixlink_help_send_input (orvixlink*, const orvixlink_help_input_event*) { return 0; }
+    int orvixlink_help_set_picture_quality (orvixlink*, int) { return 0; }
+    int orvixlink_help_helper_stats (orvixlink*, orvixlink_help_helper_stats_record*) { return 0; }
+    int orvixlink_help_helper_connected (orvixlink*) { return 0; }
+
+    int orvixlink_help_link_info (orvixlink* handle, orvixlink_help_link_info_record* out)
+    {
+        if (handle == nullptr || out == nullptr || out->size < 56)
+            return 0;
+        const uint32_t size = out->size;
+        std::memset (out, 0, sizeof (*out));
+        out->size = size;
+        return 0;
+    }
+
+    void orvixlink_help_fit (int pw, int ph, int vw, int vh, int enlarge, orvixlink_help_fit_record* out)
+    {
+        if (out == nullptr)
+            return;
+        *out = { 0.0f, 0.0f, 1.0f };
+        if (pw <= 0 || ph <= 0 || vw <= 0 || vh <= 0)
+            return;
+        float scale = std::min ((float) vh / (float) ph, (float) vw / (float) pw);
+        if (enlarge == 0)
+            scale = std::min (scale, 1.0f);
+        *out = { ((float) vw - (float) pw * scale) / 2.0f, ((float) vh - (float) ph * scale) / 2.0f, scale };
+    }
+
+    void orvixlink_help_locate (const orvixlink_help_view_record* view, const orvixlink_help_fit_record* fit, int window, orvixlink_help_locate_record* out, float x, float y)
+    {
+        if (out == nullptr)
+            return;
+        std::memset (out, 0, sizeof (*out));
+        if (view == nullptr || fit == nullptr || ! (fit->scale > 0.0f))
+            return;
+        const float px = (float) view->x + (x - fit->offsetX) / fit->scale;
+        const float py = (float) view->y + (y - fit->offsetY) / fit->scale;
+        const int count = std::clamp (view->count, 0, 8);
+        const orvixlink_help_window_entry* chosen = nullptr;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& w = view->windows[i];
+            if (window >= 0)
+            {
+                if (w.id == window)
+                {
+                    chosen = &w;
+                    break;
+                }
+                continue;
+            }
+            const bool inside = px >= (float) w.x && py >= (float) w.y && px < (float) w.x + (float) w.width && py < (float) w.y + (float) w.height;
+            if (inside && (chosen == nullptr || w.order >= chosen->order))
+                chosen = &w;
+        }
+        if (chosen == nullptr || chosen->width <= 0 || chosen->height <= 0)
+            return;
+        out->found = 1;
+        out->window = chosen->id;
+        out->u = (px - (float) chosen->x) / (float) chosen->width;
+        out->v = (py - (float) chosen->y) / (float) chosen->height;
+    }
+}
