@@ -96,8 +96,15 @@ juce::AudioFormatReader* MediaAudioFormat::createReaderFor (juce::InputStream* s
 
 void registerPlayerFormats (juce::AudioFormatManager& manager)
 {
+    // JUCE's basic formats without its MP3 reader: that one takes any stream
+    // with a few frame-sync bytes in it (a video without audio plays as
+    // noise), keeps the encoder's delay and miscounts MPEG-2 frames. MP3 is
+    // the decoder's.
     manager.registerFormat (new MediaAudioFormat(), false);
-    manager.registerBasicFormats();
+    manager.registerFormat (new juce::WavAudioFormat(), true);
+    manager.registerFormat (new juce::AiffAudioFormat(), false);
+    manager.registerFormat (new juce::FlacAudioFormat(), false);
+    manager.registerFormat (new juce::OggVorbisAudioFormat(), false);
 }
 
 juce::AudioFormatReader* openAudioReader (juce::AudioFormatManager& manager, const juce::File& file)

@@ -34,9 +34,9 @@ public:
 };
 
 /** Registers the program's readers in manager: MediaAudioFormat first, then
-    JUCE's basic formats (WAV, AIFF, FLAC, Ogg Vorbis keep JUCE's readers;
-    MP3 and the formats JUCE cannot read go to the decoder). Every format
-    manager of the media code is made through this. */
+    JUCE's WAV (the default), AIFF, FLAC and Ogg Vorbis formats. MP3 and the
+    formats JUCE cannot read go to the decoder. Every format manager of the
+    media code is made through this. */
 void registerPlayerFormats (juce::AudioFormatManager& manager);
 
 /** A reader for file, owned by the caller, or null: the manager's reader by
