@@ -64,6 +64,18 @@ struct MediaRig : PlayerLib::PlayerHost
         }
     }
 
+    /** Waits until the chunks hold the whole song (short songs only). */
+    bool waitFilled (int timeoutMs = 10000) const
+    {
+        return testkit::pumpUntil ([this]
+                                   {
+                                       int64_t held = 0;
+                                       for (const auto& c : stream()->chunks)
+                                           held += std::max (0, c.length.load());
+                                       return held >= stream()->length.load(); },
+                                   timeoutMs);
+    }
+
     SongStream* stream() const { return dynamic_cast<SongStream*> (engine.streamHolder.get()); }
 
     bool waitOpen (int timeoutMs = 5000) const
@@ -129,9 +141,11 @@ TEST (PlayerStream, aToneAt44kPlaysAt1kHzOnADevice48kWithMonoOnBothSidesAndEndsO
         EXPECT_EQ (rig.stream()->length.load(), 88200);
         EXPECT_EQ (rig.stream()->rate.load(), 44100.0);
         EXPECT_EQ (rig.plays, 1);
+        ASSERT_TRUE (rig.waitFilled());
 
         std::vector<float> left, right;
         rig.playToEnd (&left, &right);
+        EXPECT_EQ (rig.engine.mediaUnderrunBlocks.load(), 0);
         EXPECT_FALSE (rig.engine.mediaPlaying.load());
         EXPECT_EQ (rig.engine.mediaPosition.load(), 88200 - 1);
         // 2 s at 44.1 kHz played at 48 kHz: about 96000 device frames.
@@ -377,4 +391,41 @@ TEST (PlayerThreads, atExitTheWaitingRetirementsAreFreedAtOnceAndWaitedFor)
                         { return false; },
                         3100);
     EXPECT_EQ (RetroPlayer::liveRetirements(), 0);
+}
+
+TEST (PlayerStream, aFileOfThreeChannelsPlaysItsFirstTwoAndAnUnusableSourceFails)
+{
+    TempFolder temp;
+    for (const char* name : { "three.wav", "three.caf" })
+    {
+        SCOPED_TRACE (name);
+        const auto file = temp.file (name);
+        ASSERT_TRUE (ffmpeg ({ "-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*500*t)|0.5*sin(2*PI*1500*t)|0.5*sin(2*PI*3000*t):s=48000:d=1",
+                               "-c:a", juce::String (name).endsWith ("wav") ? "pcm_s16le" : "alac", file.getFullPathName() }));
+        MediaRig rig;
+        rig.player.startStream (file.getFullPathName(), true);
+        ASSERT_TRUE (rig.waitOpen());
+        ASSERT_TRUE (rig.waitFilled());
+        std::vector<float> left, right;
+        rig.playToEnd (&left, &right);
+        ASSERT_GT (left.size(), 30000u);
+        EXPECT_NEAR (testkit::fftPeakFrequency ({ left.data() + 4000, 16384 }, 48000.0), 500.0, 3.0);
+        EXPECT_NEAR (testkit::fftPeakFrequency ({ right.data() + 4000, 16384 }, 48000.0), 1500.0, 3.0);
+    }
+
+    for (const double rate : { std::nan (""), 0.0, -44100.0, std::numeric_limits<double>::infinity() })
+    {
+        SongStream::Options options;
+        options.openSource = [rate] (const juce::String&)
+        {
+            auto s = std::make_unique<RampSource> (1000, 1000, true);
+            s->rate = rate;
+            return s;
+        };
+        MediaRig rig (48000.0, options);
+        rig.player.startStream ("/ramp", true);
+        ASSERT_TRUE (rig.waitOpen());
+        EXPECT_TRUE (rig.stream()->failed.load()) << rate;
+        EXPECT_EQ (rig.stream()->length.load(), -1);
+    }
 }
