@@ -310,38 +310,42 @@ TEST (PlayerStream, everyFormatPlaysThroughTheMediaInputAndAVideoWithoutAudioPla
 
 TEST (PlayerThreads, startingAnotherSongWhileTheOldDecoderSleepsReturnsAtOnceAndFreesItLaterOffTheMessageThread)
 {
-    auto slowRead = std::make_shared<std::atomic<bool>> (false);
-    auto inRead = std::make_shared<std::atomic<bool>> (false);
+    // The old decoder sleeps in a read until the gate opens (at most 8 s).
+    struct Flags
+    {
+        std::atomic<bool> slow { true }, reading { false }, gate { false };
+    };
+    auto flags = std::make_shared<Flags>();
     struct SlowSource : RampSource
     {
-        SlowSource (std::shared_ptr<std::atomic<bool>> slow, std::shared_ptr<std::atomic<bool>> in)
-            : RampSource (1 << 20, 1 << 20, true), sleepy (std::move (slow)), reading (std::move (in)) {}
+        explicit SlowSource (std::shared_ptr<Flags> f) : RampSource (1 << 20, 1 << 20, true), flags (std::move (f)) {}
         int read (int64_t start, float* left, float* right, int n) override
         {
-            if (sleepy->load())
+            if (flags->slow.load())
             {
-                reading->store (true);
-                std::this_thread::sleep_for (std::chrono::seconds (2));
+                flags->reading.store (true);
+                for (int i = 0; i < 8000 && ! flags->gate.load(); ++i)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
             }
             return RampSource::read (start, left, right, n);
         }
-        std::shared_ptr<std::atomic<bool>> sleepy, reading;
+        std::shared_ptr<Flags> flags;
     };
     SongStream::Options options;
     options.openSource = [=] (const juce::String& path) -> std::unique_ptr<StreamSource>
     {
         if (path == "/slow")
-            return std::make_unique<SlowSource> (slowRead, inRead);
+            return std::make_unique<SlowSource> (flags);
         return std::make_unique<RampSource> (48000, 48000, true);
     };
     MediaRig rig (48000.0, options);
     const int liveBefore = RetroPlayer::liveRetirements();
-    slowRead->store (true);
     rig.player.startStream ("/slow", true);
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return inRead->load(); }));
+                                     { return flags->reading.load(); }));
     std::weak_ptr<PlayerStream> old = rig.engine.streamHolder;
 
+    // The audio thread keeps reading while the message thread swaps the stream.
     std::thread audio ([&]
                        {
                            for (int i = 0; i < 200; ++i)
@@ -358,11 +362,21 @@ TEST (PlayerThreads, startingAnotherSongWhileTheOldDecoderSleepsReturnsAtOnceAnd
                         { return false; },
                         2800);
     EXPECT_FALSE (old.expired());
+    // Then released on a thread of its own: its destructor waits for the
+    // sleeping decoder while this (the message) thread runs on.
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return old.expired(); },
+                                     1000));
+    testkit::pumpUntil ([]
+                        { return false; },
+                        200);
+    EXPECT_EQ (RetroPlayer::liveRetirements(), liveBefore + 1);
+    flags->gate.store (true);
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return RetroPlayer::liveRetirements() == liveBefore; },
                                      3000));
-    EXPECT_TRUE (old.expired());
     EXPECT_TRUE (rig.waitOpen());
+    EXPECT_FALSE (rig.stream()->failed.load());
 }
 
 TEST (PlayerThreads, atExitTheWaitingRetirementsAreFreedAtOnceAndWaitedFor)
