@@ -498,9 +498,11 @@ int MediaDecoder::read (int64_t start, float* dest, int numFrames)
         if (available > 0)
         {
             const int take = std::min (numFrames - got, available);
-            std::memcpy (dest + (size_t) got * (size_t) numChannels,
-                         d.pending.data() + (size_t) d.pendingUsed * (size_t) numChannels,
-                         sizeof (float) * (size_t) take * (size_t) numChannels);
+            float* out = dest + (size_t) got * (size_t) numChannels;
+            const float* in = d.pending.data() + (size_t) d.pendingUsed * (size_t) numChannels;
+            // A damaged stream can decode to infinities or NaN: those become silence.
+            for (size_t i = 0, n = (size_t) take * (size_t) numChannels; i < n; ++i)
+                out[i] = std::isfinite (in[i]) ? in[i] : 0.0f;
             d.pendingUsed += take;
             got += take;
         }

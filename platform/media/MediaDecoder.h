@@ -49,7 +49,8 @@ public:
     /** Decodes up to numFrames frames from frame start into dest (interleaved,
         getNumChannels() floats per frame). Returns the frames written: fewer
         than asked only at the end of the audio or when the data stops being
-        decodable. A start other than the frame after the last read seeks. */
+        decodable. A start other than the frame after the last read seeks.
+        Samples are finite: what a damaged stream decodes to otherwise is 0. */
     int read (int64_t start, float* dest, int numFrames);
 
     /** The frame the next read continues from without seeking. */
