@@ -5,6 +5,7 @@
 #include "media/player/RetroPlayer.h"
 #include "media/player/SongStream.h"
 #include "tests/platform/media/MediaFixtures.h"
+#include "tests/support/AllocationGuard.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/MessagePump.h"
 
@@ -41,9 +42,8 @@ struct MediaRig : PlayerLib::PlayerHost
     /** One block of n frames; the media bus's two channels are appended. */
     void render (int n, std::vector<float>* left = nullptr, std::vector<float>* right = nullptr)
     {
-        std::vector<float> in (2 * 1024), out (2 * 1024);
-        const float* ins[2] = { in.data(), in.data() + 1024 };
-        float* outs[2] = { out.data(), out.data() + 1024 };
+        const float* ins[2] = { deviceIn.data(), deviceIn.data() + 1024 };
+        float* outs[2] = { deviceOut.data(), deviceOut.data() + 1024 };
         engine.audioDeviceIOCallbackWithContext (ins, 2, outs, 2, n, {});
         if (left != nullptr)
             left->insert (left->end(), engine.mediaBus.getReadPointer (0), engine.mediaBus.getReadPointer (0) + n);
@@ -85,6 +85,7 @@ struct MediaRig : PlayerLib::PlayerHost
                                    timeoutMs);
     }
 
+    std::vector<float> deviceIn = std::vector<float> (2 * 1024), deviceOut = std::vector<float> (2 * 1024);
     OfflineAudioDevice device;
     AudioEngine engine;
     PlayerLib::Player player;
@@ -143,7 +144,18 @@ TEST (PlayerStream, aToneAt44kPlaysAt1kHzOnADevice48kWithMonoOnBothSidesAndEndsO
         EXPECT_EQ (rig.plays, 1);
         ASSERT_TRUE (rig.waitFilled());
 
+        // The audio thread's reads of the stream, a seek among them, allocate nothing.
+        EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
+                                                               {
+                                                                   for (int i = 0; i < 20; ++i)
+                                                                       rig.render (512);
+                                                                   rig.engine.seekRequest.store (0);
+                                                                   rig.render (512); }),
+                   0);
+
         std::vector<float> left, right;
+        left.reserve (200000);
+        right.reserve (200000);
         rig.playToEnd (&left, &right);
         EXPECT_EQ (rig.engine.mediaUnderrunBlocks.load(), 0);
         EXPECT_FALSE (rig.engine.mediaPlaying.load());
