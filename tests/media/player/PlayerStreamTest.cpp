@@ -307,6 +307,23 @@ TEST (PlayerStream, everyFormatPlaysThroughTheMediaInputAndAVideoWithoutAudioPla
         EXPECT_NEAR (testkit::fftPeakFrequency ({ left.data() + 8000, 16384 }, 48000.0), 1000.0, 3.0);
     }
 
+    // A movie's audio plays through the decoder.
+    const auto movie = temp.file ("movie.mp4");
+    ASSERT_TRUE (ffmpeg ({ "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+                           "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=44100:d=2", "-c:v", "libx264", "-preset", "ultrafast",
+                           "-c:a", "aac", "-shortest", movie.getFullPathName() }));
+    {
+        MediaRig rig;
+        rig.player.startStream (movie.getFullPathName(), true);
+        ASSERT_TRUE (rig.waitOpen());
+        EXPECT_TRUE (rig.stream()->readerName().startsWith ("decoder")) << rig.stream()->readerName();
+        EXPECT_EQ (rig.stream()->rate.load(), 44100.0);
+        std::vector<float> left;
+        rig.playToEnd (&left, nullptr);
+        ASSERT_GT (left.size(), 60000u);
+        EXPECT_NEAR (testkit::fftPeakFrequency ({ left.data() + 8000, 32768 }, 48000.0), 1000.0, 3.0);
+    }
+
     const auto video = temp.file ("video.mp4");
     ASSERT_TRUE (ffmpeg ({ "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-c:v", "libx264", "-preset", "ultrafast", video.getFullPathName() }));
     EXPECT_NEAR (mp4DurationSeconds (video), 2.0, 0.05);
