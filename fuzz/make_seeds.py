@@ -86,3 +86,29 @@ write('fuzz_plugin_state', 'valid', u8(0) + text('5.0cSNiTn') + u8(6) + u8(7) + 
 write('fuzz_plugin_state', 'wrapped', u8(3) + text('a plug-in state of some length') + u8(6))
 write('fuzz_plugin_state', 'pool', u8(4) + text('first text') + u8(4) + text('second text') + u8(5) + u16(0) + u8(6))
 write('fuzz_plugin_state', 'bad', u8(0) + text('999.AAAA') + u8(0) + text('x.abc') + u8(0) + text('.') + u8(6))
+
+
+# fuzz_media_files: MP4 box structures built by hand, and tones of 50 ms that
+# the ffmpeg command makes in each format the player reads (a few KB each).
+def box(kind, body):
+    return struct.pack('>I', len(body) + 8) + kind + body
+
+
+mvhd0 = box(b'mvhd', struct.pack('>IIIII', 0, 0, 0, 600, 36000))
+mvhd1 = box(b'mvhd', struct.pack('>IQQIQ', 0x01000000, 0, 0, 1000, 90500))
+write('fuzz_media_files', 'boxes-v0', box(b'ftyp', b'isom\0\0\0\0') + box(b'moov', mvhd0))
+write('fuzz_media_files', 'boxes-v1-large', struct.pack('>I', 1) + b'mdat' + struct.pack('>Q', 24) + b'\0' * 8 + box(b'moov', mvhd1))
+write('fuzz_media_files', 'boxes-size0', box(b'ftyp', b'isom') + struct.pack('>I', 0) + b'moov' + mvhd0)
+
+import subprocess
+import tempfile
+
+with tempfile.TemporaryDirectory() as scratch:
+    for name, codec in [('mp3', ['-c:a', 'libmp3lame', '-b:a', '32k', '-metadata', 'title=Seed']),
+                        ('m4a', ['-c:a', 'aac', '-b:a', '32k']), ('opus', ['-c:a', 'libopus', '-b:a', '16k']),
+                        ('flac', ['-c:a', 'flac']), ('caf', ['-c:a', 'alac']), ('wav', ['-c:a', 'pcm_s16le'])]:
+        path = os.path.join(scratch, 'tone.' + name)
+        subprocess.run(['ffmpeg', '-nostdin', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i',
+                        'aevalsrc=0.5*sin(2*PI*1000*t):s=8000:d=0.05', *codec, path], check=True)
+        with open(path, 'rb') as f:
+            write('fuzz_media_files', 'tone-' + name, f.read())

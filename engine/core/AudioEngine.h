@@ -408,6 +408,9 @@ public:
     std::atomic<bool> mediaPlaying { false };
     std::atomic<int64_t> seekRequest { -1 };
     std::atomic<int64_t> mediaPosition { 0 };
+    /** Blocks in which the playing stream lacked the frame to play (the
+        decoder was behind); audio thread writes, anyone reads. */
+    std::atomic<int64_t> mediaUnderrunBlocks { 0 };
     float playerGain = 1.0f;
     int32_t mediaPathLatency = 0;
     std::atomic<int32_t> outputLatency { 0 };

@@ -119,6 +119,8 @@ void AudioEngine::readMediaInput (int n) noexcept
                     // position holds, so the next block tries the same frame.
                     if (! playing)
                         mediaFade = 0.0f;
+                    else
+                        mediaUnderrunBlocks.fetch_add (1, std::memory_order_relaxed);
                     break;
                 }
                 if (! findStreamFrame (*stream, p + 1, hint, x1))

@@ -27,6 +27,16 @@ struct PlayerStream
 {
     static constexpr int numChunks = 32;
 
+    /** The decoder thread that fills a player's stream; defined by the media
+        player (media/player/SongStream.h), which derives its streams from
+        this one. The engine only reads the ring. */
+    class Producer;
+
+    PlayerStream() = default;
+    virtual ~PlayerStream() = default;
+    PlayerStream (const PlayerStream&) = delete;
+    PlayerStream& operator= (const PlayerStream&) = delete;
+
     struct Chunk
     {
         std::atomic<int32_t> generation { 0 };
@@ -58,7 +68,8 @@ struct PlayerStream
         }
     };
 
-    /** Length of the song in frames and the rate of the decoded audio. */
+    /** Length of the song in frames and the rate of the decoded audio. A
+        player's stream starts at -1 and 0 until its file is open. */
     std::atomic<int64_t> length { 0 };
     std::atomic<double> rate { 48000.0 };
     std::array<Chunk, numChunks> chunks;

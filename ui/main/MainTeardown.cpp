@@ -12,8 +12,9 @@
 //   - the token refresher and the lyrics worker are waited for, each at most
 //     its bound;
 //   - the right column gives up the panels docked in it;
-//   - the audio device is closed, so no callback runs; only then do the
-//     strips leave the engine, and the engine goes after them as a member.
+//   - the audio device is closed, so no callback runs; retired player
+//     streams are freed and waited for; only then do the strips leave the
+//     engine, and the engine goes after them as a member.
 //
 // Message thread, once.
 
@@ -22,6 +23,7 @@
 #include "app/ui/KeyboardGlue.h"
 #include "control/LearnActions.h"
 #include "media/Karaoke.h"
+#include "media/player/RetroPlayer.h"
 #include "plugins/PluginHost.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/LearnedKeys.h"
@@ -32,6 +34,8 @@ namespace
 {
 /** How long the message thread pauses once the room bridge is cut. */
 constexpr int bridgeDrainMs = 40;
+/** The longest wait for retired player streams (the exit watchdog ends the process 6 s after shutdown began). */
+constexpr int retiredStreamWaitMs = 2000;
 
 /** A timer that runs its function once. */
 struct OneShot final : juce::Timer
@@ -152,6 +156,12 @@ MainComponent::~MainComponent()
     engine.setOutputRouter (nullptr);
     deviceManager.removeChangeListener (this);
     deviceManager.closeAudioDevice();
+
+    step ("player streams");
+    // Retired player streams wait 3000 ms for a block that may still read
+    // them; with the device closed none does, so they go now, and their
+    // release threads are waited for within the exit watchdog's time.
+    RetroPlayer::finishRetirements (retiredStreamWaitMs);
 
     step ("cancel learn");
     if (FaderMidi::pendingLearn() != nullptr)

@@ -132,6 +132,8 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
             seen.add ("on disk at the waits: " + juce::String (settingsFile.loadFileAsString().contains ("addedBeforeQuit") ? "yes" : "no"));
         if (step == "close device")
             seen.add (juce::String ("device open before closing: ") + (window->deviceManager.getCurrentAudioDevice() != nullptr ? "yes" : "no"));
+        if (step == "player streams")
+            seen.add (juce::String ("device closed before the player streams: ") + (window->deviceManager.getCurrentAudioDevice() == nullptr ? "yes" : "no"));
         if (step == "members")
             seen.add ("strips " + juce::String (window->strips.size()) + ", engine channels " + juce::String ((int) window->engine.channels.size())
                       + ", right column docks " + (window->rightBar.holdsPanel() || window->rightBar.roomsDock != nullptr || window->rightBar.pinnedVisualiser != nullptr ? "some" : "none"));
@@ -143,7 +145,7 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
     EXPECT_EQ (seen.joinIntoString ("|"),
                "save settings|stop inputs|empty hooks|rooms panel|cut room bridge|online client|client: bridge cut, callback left"
                "|on disk at the waits: yes|token store|menu bar|lyrics|docks|save settings|capture|device open before closing: yes|close device"
-               "|cancel learn|windows|strips|strips 0, engine channels 0, right column docks none|members");
+               "|device closed before the player streams: yes|player streams|cancel learn|windows|strips|strips 0, engine channels 0, right column docks none|members");
     EXPECT_GE (startedAt["menu bar"] - startedAt["token store"], 140.0);
     EXPECT_LT (startedAt["menu bar"] - startedAt["token store"], 2000.0) << "the refresher never returns: bounded";
     EXPECT_GE (startedAt["docks"] - startedAt["lyrics"], 290.0);

@@ -1,0 +1,82 @@
+// fuzz_media_files: the player's readers on any bytes: the media decoder
+// (probe, open, sequential reads and a seek, through the JUCE format's
+// reader too) and the MP4 movie-header reader. Nothing may crash or hang;
+// decoded samples must be finite and a duration finite, 0 to 7 days.
+//
+// Input: the file's bytes, whole.
+
+#include "media/Mp4Duration.h"
+#include "platform/media/MediaAudioFormat.h"
+#include "platform/media/MediaDecoder.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+[[noreturn]] void fail (const char* what, double value)
+{
+    std::fprintf (stderr, "fuzz check failed: %s (value %.9g)\n", what, value);
+    std::abort();
+}
+
+void checkFinite (const float* x, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (! std::isfinite (x[i]))
+            fail ("decoded sample not finite", (double) x[i]);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    {
+        juce::MemoryInputStream in (data, size, false);
+        juce::String error;
+        if (auto decoder = platform::media::MediaDecoder::open (in, error))
+        {
+            const int channels = decoder->getNumChannels();
+            if (channels < 1 || ! (decoder->getSampleRate() > 0.0) || decoder->getLengthFrames() < 0)
+                fail ("opened with an unusable format", decoder->getSampleRate());
+            std::vector<float> block (4096 * (size_t) channels);
+            int64_t at = 0;
+            for (int i = 0; i < 8; ++i)
+            {
+                const int got = decoder->read (at, block.data(), 4096);
+                checkFinite (block.data(), (size_t) got * (size_t) channels);
+                at += got;
+                if (got < 4096)
+                    break;
+            }
+            const int got = decoder->read (decoder->getLengthFrames() / 2, block.data(), 4096);
+            checkFinite (block.data(), (size_t) std::max (0, got) * (size_t) channels);
+        }
+        else if (error.isEmpty())
+        {
+            fail ("refused without a reason", 0.0);
+        }
+    }
+    {
+        platform::media::MediaAudioFormat format;
+        auto* in = new juce::MemoryInputStream (data, size, false);
+        if (std::unique_ptr<juce::AudioFormatReader> reader { format.createReaderFor (in, true) })
+        {
+            juce::AudioBuffer<float> buffer ((int) reader->numChannels, 2048);
+            reader->read (&buffer, 0, 2048, 0, true, true);
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                checkFinite (buffer.getReadPointer (c), 2048);
+        }
+    }
+    {
+        static const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                     .getChildFile ("zantu-fuzz-boxes-" + juce::String ((int) getpid()) + ".mp4");
+        file.replaceWithData (data, size);
+        const double seconds = mp4DurationSeconds (file);
+        if (! std::isfinite (seconds) || seconds < 0.0 || seconds > maxMp4DurationSeconds)
+            fail ("duration out of range", seconds);
+    }
+    return 0;
+}

@@ -1,0 +1,474 @@
+#include "engine/core/AudioEngine.h"
+#include "engine/core/OfflineAudioDevice.h"
+#include "media/Mp4Duration.h"
+#include "media/player/Player.h"
+#include "media/player/RetroPlayer.h"
+#include "media/player/SongStream.h"
+#include "tests/platform/media/MediaFixtures.h"
+#include "tests/support/AllocationGuard.h"
+#include "tests/support/Analysis.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace mediatest;
+using PlayerLib::SongStream;
+using PlayerLib::StreamSource;
+
+namespace
+{
+/** An engine on an offline device whose media bus the tests read. */
+struct MediaRig : PlayerLib::PlayerHost
+{
+    explicit MediaRig (double rate = 48000.0, SongStream::Options options = {})
+        : device (2, 2, rate, 1024), player (*this, std::move (options))
+    {
+        engine.retro.enabled.store (false);
+        engine.audioDeviceAboutToStart (&device);
+    }
+    ~MediaRig() override
+    {
+        engine.audioDeviceStopped();
+        engine.streamSource.store (nullptr);
+        RetroPlayer::finishRetirements (10000);
+    }
+
+    AudioEngine* mediaInput() override { return &engine; }
+    void countPlay (const juce::String&) override { ++plays; }
+
+    /** One block of n frames; the media bus's two channels are appended. */
+    void render (int n, std::vector<float>* left = nullptr, std::vector<float>* right = nullptr)
+    {
+        const float* ins[2] = { deviceIn.data(), deviceIn.data() + 1024 };
+        float* outs[2] = { deviceOut.data(), deviceOut.data() + 1024 };
+        engine.audioDeviceIOCallbackWithContext (ins, 2, outs, 2, n, {});
+        if (left != nullptr)
+            left->insert (left->end(), engine.mediaBus.getReadPointer (0), engine.mediaBus.getReadPointer (0) + n);
+        if (right != nullptr)
+            right->insert (right->end(), engine.mediaBus.getReadPointer (1), engine.mediaBus.getReadPointer (1) + n);
+    }
+
+    /** Plays until the player stops (or blocks run out), waiting for the
+        decoder after each block that lacked a frame. */
+    void playToEnd (std::vector<float>* left, std::vector<float>* right, int maxBlocks = 20000)
+    {
+        for (int i = 0; i < maxBlocks && engine.mediaPlaying.load(); ++i)
+        {
+            const auto before = engine.mediaUnderrunBlocks.load();
+            render (512, left, right);
+            if (engine.mediaUnderrunBlocks.load() != before)
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    }
+
+    /** Waits until the chunks hold the whole song (short songs only). */
+    bool waitFilled (int timeoutMs = 10000) const
+    {
+        return testkit::pumpUntil ([this]
+                                   {
+                                       int64_t held = 0;
+                                       for (const auto& c : stream()->chunks)
+                                           held += std::max (0, c.length.load());
+                                       return held >= stream()->length.load(); },
+                                   timeoutMs);
+    }
+
+    SongStream* stream() const { return dynamic_cast<SongStream*> (engine.streamHolder.get()); }
+
+    bool waitOpen (int timeoutMs = 5000) const
+    {
+        return testkit::pumpUntil ([this]
+                                   { auto* s = stream(); return s != nullptr && (s->length.load() > 0 || s->failed.load()); },
+                                   timeoutMs);
+    }
+
+    std::vector<float> deviceIn = std::vector<float> (2 * 1024), deviceOut = std::vector<float> (2 * 1024);
+    OfflineAudioDevice device;
+    AudioEngine engine;
+    PlayerLib::Player player;
+    int plays = 0;
+};
+
+/** A source of a ramp: frame k holds k / 1e6 on the left and -k / 1e6 on the
+    right; it claims `claimed` frames and really holds `real`. */
+struct RampSource : StreamSource
+{
+    RampSource (int64_t claimed, int64_t realFrames, bool confirmed) : real (realFrames)
+    {
+        rate = 48000.0;
+        frames = claimed;
+        lengthConfirmed = confirmed;
+        readerName = "ramp";
+    }
+    int read (int64_t start, float* left, float* right, int n) override
+    {
+        const int got = (int) std::clamp<int64_t> (real - start, 0, n);
+        for (int i = 0; i < got; ++i)
+        {
+            left[i] = (float) (start + i) / 1.0e6f;
+            right[i] = -left[i];
+        }
+        return got;
+    }
+    int64_t settledLength() override { return real; }
+    int64_t real;
+};
+
+double millis (std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli> (d).count();
+}
+
+struct ManualClock
+{
+    std::atomic<double> ms { 0.0 };
+};
+} // namespace
+
+TEST (PlayerStream, aToneAt44kPlaysAt1kHzOnADevice48kWithMonoOnBothSidesAndEndsOnTheLastFrame)
+{
+    TempFolder temp;
+    for (int channels : { 2, 1 })
+    {
+        SCOPED_TRACE (channels);
+        const auto file = temp.file ("tone" + juce::String (channels) + ".wav");
+        ASSERT_TRUE (makeTone (file, 1000.0, 44100, channels, 2.0, { "-c:a", "pcm_f32le" }, 0.5));
+        MediaRig rig;
+        rig.player.startStream (file.getFullPathName(), true);
+        ASSERT_TRUE (rig.waitOpen());
+        EXPECT_EQ (rig.stream()->length.load(), 88200);
+        EXPECT_EQ (rig.stream()->rate.load(), 44100.0);
+        EXPECT_EQ (rig.plays, 1);
+        ASSERT_TRUE (rig.waitFilled());
+
+        // The audio thread's reads of the stream, a seek among them, allocate nothing.
+        EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
+                                                               {
+                                                                   for (int i = 0; i < 20; ++i)
+                                                                       rig.render (512);
+                                                                   rig.engine.seekRequest.store (0);
+                                                                   rig.render (512); }),
+                   0);
+
+        std::vector<float> left, right;
+        left.reserve (200000);
+        right.reserve (200000);
+        rig.playToEnd (&left, &right);
+        EXPECT_EQ (rig.engine.mediaUnderrunBlocks.load(), 0);
+        EXPECT_FALSE (rig.engine.mediaPlaying.load());
+        EXPECT_EQ (rig.engine.mediaPosition.load(), 88200 - 1);
+        // 2 s at 44.1 kHz played at 48 kHz: about 96000 device frames.
+        EXPECT_NEAR ((double) left.size(), 96000.0, 600.0);
+        const std::span<const float> middle (left.data() + 20000, 48000);
+        EXPECT_TRUE (testkit::allFinite (left));
+        EXPECT_NEAR (testkit::fftPeakFrequency (middle, 48000.0), 1000.0, 1.0);
+        EXPECT_NEAR (testkit::rmsDb (middle), 20.0 * std::log10 (0.5 / std::sqrt (2.0)), 0.2);
+        EXPECT_LT (testkit::differenceDb (middle, std::span<const float> (right.data() + 20000, 48000)), -120.0);
+    }
+}
+
+TEST (PlayerStream, aLengthTooLongShrinksAtTheRealEndAndOneTooShortGrowsAfterTheIdleCheck)
+{
+    const int64_t real = 100000;
+    auto clock = std::make_shared<ManualClock>();
+    for (const bool tooLong : { true, false })
+    {
+        SCOPED_TRACE (tooLong ? "10 % long" : "10 % short");
+        SongStream::Options options;
+        options.openSource = [=] (const juce::String&)
+        { return std::make_unique<RampSource> (tooLong ? real * 11 / 10 : real * 9 / 10, real, false); };
+        options.clockMs = [clock]
+        { return clock->ms.load(); };
+        MediaRig rig (48000.0, options);
+        rig.player.startStream ("/ramp", true);
+        ASSERT_TRUE (rig.waitOpen());
+        if (tooLong)
+        {
+            std::vector<float> left;
+            rig.playToEnd (&left, nullptr);
+            EXPECT_EQ (rig.stream()->length.load(), real);
+            EXPECT_EQ (rig.engine.mediaPosition.load(), real - 1);
+            const auto last = std::find_if (left.rbegin(), left.rend(), [] (float x)
+                                            { return x != 0.0f; });
+            ASSERT_NE (last, left.rend());
+            EXPECT_NEAR (*last, (float) (real - 1) / 1.0e6f, 2.0e-6f); // the ramp's end, not beyond it
+        }
+        else
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            EXPECT_EQ (rig.stream()->length.load(), real * 9 / 10); // not before 3001 ms
+            clock->ms.store (clock->ms.load() + 3001.0);
+            EXPECT_TRUE (testkit::pumpUntil ([&]
+                                             { return rig.stream()->length.load() == real; },
+                                             3000));
+        }
+    }
+}
+
+TEST (PlayerStream, seeksLandOnTheLastFrameAndDoNothingBeforeTheLengthIsKnown)
+{
+    auto gate = std::make_shared<std::atomic<bool>> (false);
+    SongStream::Options options;
+    options.openSource = [gate] (const juce::String&)
+    {
+        while (! gate->load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return std::make_unique<RampSource> (50000, 50000, true);
+    };
+    MediaRig rig (48000.0, options);
+    rig.player.startStream ("/ramp", false);
+    EXPECT_EQ (rig.stream()->length.load(), -1);
+    EXPECT_FALSE (rig.player.seekToSeconds (0.5));
+    EXPECT_EQ (rig.engine.seekRequest.load(), -1);
+    rig.engine.seekRequest.store (100);
+    rig.render (256);
+    EXPECT_EQ (rig.stream()->readPosition.load(), 0);
+
+    gate->store (true);
+    ASSERT_TRUE (rig.waitOpen());
+    EXPECT_TRUE (rig.player.seekToSeconds (100.0));
+    EXPECT_EQ (rig.engine.seekRequest.load(), 49999);
+    EXPECT_EQ (rig.engine.mediaPosition.load(), 49999);
+    rig.engine.seekRequest.store (1 << 30);
+    rig.render (256);
+    EXPECT_EQ (rig.stream()->readPosition.load(), 49999);
+
+    // Play at the end starts again from frame 0.
+    rig.engine.mediaPosition.store (49998);
+    rig.player.playLoadedSong();
+    EXPECT_EQ (rig.engine.seekRequest.load(), 0);
+    EXPECT_TRUE (rig.engine.mediaPlaying.load());
+}
+
+TEST (PlayerStream, theLoadedHealthySongKeepsItsStreamAndAFailedOneIsBuiltAgain)
+{
+    TempFolder temp;
+    const auto file = temp.file ("tone.wav");
+    ASSERT_TRUE (makeTone (file, 440.0, 48000, 2, 1.0, { "-c:a", "pcm_s16le" }));
+    MediaRig rig;
+    rig.player.startStream (file.getFullPathName(), false);
+    ASSERT_TRUE (rig.waitOpen());
+    auto* first = rig.stream();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return first->chunks[0].length.load() > 0; }));
+    const auto generation = first->chunks[0].generation.load();
+    rig.player.startStream (file.getFullPathName(), true);
+    EXPECT_EQ (rig.stream(), first);
+    EXPECT_EQ (first->chunks[0].generation.load(), generation);
+    EXPECT_TRUE (rig.engine.mediaPlaying.load());
+    EXPECT_TRUE (rig.player.isCurrentSongLoaded());
+
+    const auto bad = temp.file ("bad.mp3");
+    bad.replaceWithText ("not audio at all");
+    rig.player.startStream (bad.getFullPathName(), true);
+    ASSERT_TRUE (rig.waitOpen());
+    auto* failed = rig.stream();
+    EXPECT_TRUE (failed->failed.load());
+    EXPECT_EQ (failed->length.load(), -1);
+    std::vector<float> left;
+    rig.render (512, &left);
+    EXPECT_EQ (testkit::peak (left), 0.0); // a failed stream stays silent
+    rig.player.startStream (bad.getFullPathName(), false);
+    EXPECT_NE (rig.stream(), failed);
+}
+
+TEST (PlayerStream, everyFormatPlaysThroughTheMediaInputAndAVideoWithoutAudioPlaysSilence)
+{
+    TempFolder temp;
+    struct Case
+    {
+        const char* name;
+        juce::StringArray args;
+        const char* reader;
+    };
+    const std::vector<Case> cases {
+        { "a.wav", { "-c:a", "pcm_s16le" }, "WAV file" },
+        { "a.flac", { "-c:a", "flac", "-sample_fmt", "s32" }, "FLAC file" },
+        { "a.mp3", { "-c:a", "libmp3lame" }, "decoder" },
+        { "a.m4a", { "-c:a", "aac" }, "decoder" },
+        { "a.opus", { "-c:a", "libopus" }, "decoder" },
+        { "a.caf", { "-c:a", "alac" }, "decoder" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = temp.file (c.name);
+        ASSERT_TRUE (makeTone (file, 1000.0, 48000, 2, 1.0, c.args));
+        MediaRig rig;
+        rig.player.startStream (file.getFullPathName(), true);
+        ASSERT_TRUE (rig.waitOpen());
+        EXPECT_TRUE (rig.stream()->readerName().startsWith (c.reader)) << rig.stream()->readerName();
+        std::vector<float> left;
+        rig.playToEnd (&left, nullptr);
+        ASSERT_GT (left.size(), 40000u);
+        EXPECT_NEAR (testkit::fftPeakFrequency ({ left.data() + 8000, 16384 }, 48000.0), 1000.0, 3.0);
+    }
+
+    // A movie's audio plays through the decoder.
+    const auto movie = temp.file ("movie.mp4");
+    ASSERT_TRUE (ffmpeg ({ "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+                           "aevalsrc=0.5*sin(2*PI*1000*t)|0.5*sin(2*PI*1000*t):s=44100:d=2", "-c:v", "libx264", "-preset", "ultrafast",
+                           "-c:a", "aac", "-shortest", movie.getFullPathName() }));
+    {
+        MediaRig rig;
+        rig.player.startStream (movie.getFullPathName(), true);
+        ASSERT_TRUE (rig.waitOpen());
+        EXPECT_TRUE (rig.stream()->readerName().startsWith ("decoder")) << rig.stream()->readerName();
+        EXPECT_EQ (rig.stream()->rate.load(), 44100.0);
+        std::vector<float> left;
+        rig.playToEnd (&left, nullptr);
+        ASSERT_GT (left.size(), 60000u);
+        EXPECT_NEAR (testkit::fftPeakFrequency ({ left.data() + 8000, 32768 }, 48000.0), 1000.0, 3.0);
+    }
+
+    const auto video = temp.file ("video.mp4");
+    ASSERT_TRUE (ffmpeg ({ "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-c:v", "libx264", "-preset", "ultrafast", video.getFullPathName() }));
+    EXPECT_NEAR (mp4DurationSeconds (video), 2.0, 0.05);
+    MediaRig rig;
+    rig.player.startStream (video.getFullPathName(), true);
+    ASSERT_TRUE (rig.waitOpen());
+    EXPECT_EQ (rig.stream()->readerName(), "silent video");
+    EXPECT_EQ (rig.stream()->rate.load(), 48000.0);
+    EXPECT_EQ (rig.stream()->length.load(), (int64_t) (mp4DurationSeconds (video) * 48000.0));
+}
+
+// ---- the decoder thread and stream retirement (real threads; these run under TSan) ----
+
+TEST (PlayerThreads, startingAnotherSongWhileTheOldDecoderSleepsReturnsAtOnceAndFreesItLaterOffTheMessageThread)
+{
+    // The old decoder sleeps in a read until the gate opens (at most 8 s).
+    struct Flags
+    {
+        std::atomic<bool> slow { true }, reading { false }, gate { false };
+    };
+    auto flags = std::make_shared<Flags>();
+    struct SlowSource : RampSource
+    {
+        explicit SlowSource (std::shared_ptr<Flags> f) : RampSource (1 << 20, 1 << 20, true), flags (std::move (f)) {}
+        int read (int64_t start, float* left, float* right, int n) override
+        {
+            if (flags->slow.load())
+            {
+                flags->reading.store (true);
+                for (int i = 0; i < 8000 && ! flags->gate.load(); ++i)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+            return RampSource::read (start, left, right, n);
+        }
+        std::shared_ptr<Flags> flags;
+    };
+    SongStream::Options options;
+    options.openSource = [=] (const juce::String& path) -> std::unique_ptr<StreamSource>
+    {
+        if (path == "/slow")
+            return std::make_unique<SlowSource> (flags);
+        return std::make_unique<RampSource> (48000, 48000, true);
+    };
+    MediaRig rig (48000.0, options);
+    const int liveBefore = RetroPlayer::liveRetirements();
+    rig.player.startStream ("/slow", true);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return flags->reading.load(); }));
+    std::weak_ptr<PlayerStream> old = rig.engine.streamHolder;
+
+    // The audio thread keeps reading while the message thread swaps the stream.
+    std::thread audio ([&]
+                       {
+                           for (int i = 0; i < 200; ++i)
+                               rig.render (256); });
+    const auto started = std::chrono::steady_clock::now();
+    rig.player.startStream ("/fast", true);
+    const auto took = std::chrono::steady_clock::now() - started;
+    audio.join();
+    EXPECT_LT (millis (took), 100.0);
+    EXPECT_EQ (RetroPlayer::liveRetirements(), liveBefore + 1);
+
+    // Kept for 3000 ms: the audio thread may still read it.
+    testkit::pumpUntil ([]
+                        { return false; },
+                        2800);
+    EXPECT_FALSE (old.expired());
+    // Then released on a thread of its own: its destructor waits for the
+    // sleeping decoder while this (the message) thread runs on.
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return old.expired(); },
+                                     1000));
+    testkit::pumpUntil ([]
+                        { return false; },
+                        200);
+    EXPECT_EQ (RetroPlayer::liveRetirements(), liveBefore + 1);
+    flags->gate.store (true);
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return RetroPlayer::liveRetirements() == liveBefore; },
+                                     3000));
+    EXPECT_TRUE (rig.waitOpen());
+    EXPECT_FALSE (rig.stream()->failed.load());
+}
+
+TEST (PlayerThreads, atExitTheWaitingRetirementsAreFreedAtOnceAndWaitedFor)
+{
+    SongStream::Options options;
+    options.openSource = [] (const juce::String&)
+    { return std::make_unique<RampSource> (1 << 20, 1 << 20, true); };
+    auto stream = std::make_shared<SongStream> ("/ramp", options);
+    stream->start();
+    std::weak_ptr<PlayerStream> weak = stream;
+    const int liveBefore = RetroPlayer::liveRetirements();
+    RetroPlayer::keepAlive (nullptr, std::move (stream));
+    auto take = std::make_shared<RetroRecorder::Take>();
+    std::weak_ptr<const RetroRecorder::Take> weakTake = take;
+    RetroPlayer::keepAlive (std::move (take), nullptr);
+    EXPECT_EQ (RetroPlayer::liveRetirements(), liveBefore + 2);
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE (RetroPlayer::finishRetirements (5000));
+    EXPECT_LT (millis (std::chrono::steady_clock::now() - started), 1000.0);
+    EXPECT_TRUE (weak.expired());
+    EXPECT_TRUE (weakTake.expired());
+    EXPECT_EQ (RetroPlayer::liveRetirements(), 0);
+    // The timers that still fire later find nothing left to free.
+    testkit::pumpUntil ([]
+                        { return false; },
+                        3100);
+    EXPECT_EQ (RetroPlayer::liveRetirements(), 0);
+}
+
+TEST (PlayerStream, aFileOfThreeChannelsPlaysItsFirstTwoAndAnUnusableSourceFails)
+{
+    TempFolder temp;
+    for (const char* name : { "three.wav", "three.caf" })
+    {
+        SCOPED_TRACE (name);
+        const auto file = temp.file (name);
+        ASSERT_TRUE (ffmpeg ({ "-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*500*t)|0.5*sin(2*PI*1500*t)|0.5*sin(2*PI*3000*t):s=48000:d=1",
+                               "-c:a", juce::String (name).endsWith ("wav") ? "pcm_s16le" : "alac", file.getFullPathName() }));
+        MediaRig rig;
+        rig.player.startStream (file.getFullPathName(), true);
+        ASSERT_TRUE (rig.waitOpen());
+        ASSERT_TRUE (rig.waitFilled());
+        std::vector<float> left, right;
+        rig.playToEnd (&left, &right);
+        ASSERT_GT (left.size(), 30000u);
+        EXPECT_NEAR (testkit::fftPeakFrequency ({ left.data() + 4000, 16384 }, 48000.0), 500.0, 3.0);
+        EXPECT_NEAR (testkit::fftPeakFrequency ({ right.data() + 4000, 16384 }, 48000.0), 1500.0, 3.0);
+    }
+
+    for (const double rate : { std::nan (""), 0.0, -44100.0, std::numeric_limits<double>::infinity() })
+    {
+        SongStream::Options options;
+        options.openSource = [rate] (const juce::String&)
+        {
+            auto s = std::make_unique<RampSource> (1000, 1000, true);
+            s->rate = rate;
+            return s;
+        };
+        MediaRig rig (48000.0, options);
+        rig.player.startStream ("/ramp", true);
+        ASSERT_TRUE (rig.waitOpen());
+        EXPECT_TRUE (rig.stream()->failed.load()) << rate;
+        EXPECT_EQ (rig.stream()->length.load(), -1);
+    }
+}
