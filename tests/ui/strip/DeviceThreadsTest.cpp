@@ -9,6 +9,9 @@
 #include "StripFixture.h"
 
 #include "effects/core/InsertEffect.h"
+#include "effects/core/SharedSamples.h"
+#include "effects/metering/MeterEffect.h"
+#include "effects/metering/MeterSuiteEffect.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/core/ProgramFlags.h"
 #include "engine/core/RoutingIds.h"
@@ -23,7 +26,7 @@
 
 namespace
 {
-constexpr int toneCode = 27, gateCode = 2, eqCode = 3, compressorCode = 4, delayCode = 6, limiterCode = 9, meterCode = 13;
+constexpr int toneCode = 27, gateCode = 2, eqCode = 3, compressorCode = 4, delayCode = 6, limiterCode = 9, meterCode = 13, meterSuiteCode = 115;
 
 struct DeviceStrips : StripFixture
 {
@@ -189,11 +192,22 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
 TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDeviceRendersAreWhatItPlayed)
 {
     makeMixer (1);
+    auto& master = *strips[0];
     auto& keyed = *strips[2];
     choose (keyed, 0, compressorCode);
-    choose (keyed, 1, meterCode);
     choose (*tone, 1, eqCode);
+    choose (*tone, 2, meterCode);
     tickAll();
+    // The engine's monitor analyser on the Master, installed as the meter window installs it.
+    {
+        auto suite = ChannelStrip::effectCreator (meterSuiteCode);
+        ASSERT_NE (dynamic_cast<MeterSuiteEffect*> (suite.get()), nullptr);
+        suite->prepare (engine.currentRate.load(), engine.currentBlockMax.load());
+        AudioEngine::ScopedEngineLock lock (engine, "setMonitorEffect");
+        engine.monitorEffect = std::move (suite);
+        engine.monitorEffectLive.store (engine.monitorEffect.get(), std::memory_order_release);
+    }
+    engine.setMonitorChannel (&master.engineChannel);
     // The keyed strip's high-pass follows the tone.
     tone->meterSrc = 1; // pre-fader: the tone's own level
     auto keyedSettings = keyed.captureSettings();
@@ -207,19 +221,31 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     auto* toneEffect = tone->insertEffects[0].get();
     auto* eq = tone->insertEffects[1].get();
     auto* compressor = keyed.insertEffects[0].get();
+    auto* meter = dynamic_cast<MeterEffect*> (tone->insertEffects[2].get());
+    auto& monitor = dynamic_cast<MeterSuiteEffect&> (*engine.monitorEffect);
     ASSERT_NE (toneEffect, nullptr);
     ASSERT_NE (eq, nullptr);
     ASSERT_NE (compressor, nullptr);
+    ASSERT_NE (meter, nullptr);
 
     const auto inRange = [] (float v, float low, float high)
     { return std::isfinite (v) && v >= low && v <= high; };
     const int ticks = testkit::stressCount (200);
-    float toneMeterDb = -100.0f, toneOutPeak = 0.0f, followerLevel = -120.0f;
+    float toneMeterDb = -100.0f, masterMeterDb = -100.0f, toneOutPeak = 0.0f, followerLevel = -120.0f;
+    float monitorPeak = 0.0f, scopePeak = 0.0f, meterScopePeak = 0.0f, analyserPeak = 0.0f;
+    const auto newestPeak = [] (const std::vector<float>& ring, uint32_t end, uint32_t length)
+    {
+        float peak = 0.0f;
+        for (uint32_t i = 1; i <= 64 && ring.size() == (size_t) length; ++i)
+            peak = std::max (peak, std::abs (SharedSamples::load (ring[(end - i) & (length - 1)])));
+        return peak;
+    };
     uint32_t historyBefore = toneEffect->historyCount.load (std::memory_order_acquire);
     for (int tick = 0; tick < ticks; ++tick)
     {
         tickAll(); // the strips take their peak taps (exchange against 0)
         toneMeterDb = tone->meterLevelL;
+        masterMeterDb = master.meterLevelL;
 
         // The effects' meters, readouts and level histories (editor and meter-window readers).
         toneOutPeak = std::max (toneOutPeak, toneEffect->outPeakL.exchange (0.0f));
@@ -230,12 +256,28 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
         {
             EXPECT_TRUE (inRange (toneEffect->outHistory[(count - 1) & (InsertEffect::historyLength - 1)].load(), -100.0f, 24.0f));
         }
-        // The analyser ring the EQ editor draws from: its newest samples, as the editor reads them.
-        const auto analysed = (uint32_t) eq->analyserPos.load (std::memory_order_acquire);
-        float analyserPeak = 0.0f;
-        for (uint32_t i = 1; i <= 64 && eq->analyserRing.size() == (size_t) InsertEffect::analyserRingLength; ++i)
-            analyserPeak = std::max (analyserPeak, std::abs (eq->analyserRing[(analysed - i) & (InsertEffect::analyserRingLength - 1)]));
-        EXPECT_TRUE (inRange (analyserPeak, 0.0f, 1.0f));
+        // The rings the EQ's analyser and the Meter's scope draw from, newest samples first, as
+        // their editors read them.
+        analyserPeak = std::max (analyserPeak, newestPeak (eq->analyserRing, (uint32_t) eq->analyserPos.load (std::memory_order_acquire),
+                                                           InsertEffect::analyserRingLength));
+        meterScopePeak = std::max (meterScopePeak, newestPeak (meter->stereoRing[0], (uint32_t) meter->stereoWriteCount.load (std::memory_order_acquire),
+                                                               MeterEffect::stereoRingLength));
+        EXPECT_TRUE (inRange (meter->peakHold[0].exchange (0.0f), 0.0f, 1.0f));
+        EXPECT_TRUE (inRange (meter->momentaryLufs.load(), -100.0f, 10.0f));
+        EXPECT_TRUE (inRange (meter->truePeakDb.load(), -100.0f, 10.0f));
+
+        // The monitor analyser's published measurements, as the meter strip and sidebar read them.
+        monitorPeak = std::max (monitorPeak, monitor.peakSinceRead[0][0].exchange (0.0f));
+        scopePeak = std::max (scopePeak, newestPeak (monitor.stereoRing[0], (uint32_t) monitor.stereoWriteCount.load (std::memory_order_acquire),
+                                                     MeterSuiteEffect::stereoRingLength));
+        EXPECT_TRUE (inRange (monitor.rmsDb[0].load(), -100.0f, 10.0f));
+        EXPECT_TRUE (inRange (monitor.correlation.load(), -1.0f, 1.0f));
+        EXPECT_TRUE (inRange (monitor.shortTermLufs.load(), -200.0f, 10.0f));
+        const int seconds = monitor.loudnessHistoryCount.load (std::memory_order_acquire);
+        if (seconds > 0)
+        {
+            EXPECT_TRUE (inRange (monitor.loudnessHistory[(size_t) ((seconds - 1) % MeterSuiteEffect::historyLength)].load(), -200.0f, 10.0f));
+        }
 
         // The sidechain follower and the engine's load figures and dropout records.
         followerLevel = std::max (followerLevel, keyed.engineChannel.hpfSc.levelDb.load());
@@ -255,4 +297,10 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     EXPECT_NEAR (20.0f * std::log10 (toneOutPeak), -18.0f, 0.5f);
     EXPECT_GT (toneEffect->historyCount.load() - historyBefore, 0u) << "the history moved while the test read it";
     EXPECT_GT (followerLevel, -40.0f) << "the follower heard its key";
+    // The Master's strip meter, the monitor analyser's peak and both scope rings saw the same tone.
+    EXPECT_GT (masterMeterDb, -40.0f);
+    EXPECT_NEAR (20.0f * std::log10 (monitorPeak), masterMeterDb, 0.5f);
+    EXPECT_NEAR (20.0f * std::log10 (scopePeak), masterMeterDb, 1.0f);
+    EXPECT_NEAR (20.0f * std::log10 (analyserPeak), -18.0f, 1.0f);
+    EXPECT_NEAR (20.0f * std::log10 (meterScopePeak), -18.0f, 1.0f);
 }
