@@ -45,7 +45,7 @@ bool registered (MainComponent& main, ChannelStrip& strip)
     return std::find (channels.begin(), channels.end(), &strip.engineChannel) != channels.end();
 }
 
-/** Waits until the device thread has rendered count more blocks; false after 10 s. */
+/** Waits until the device thread has begun count more blocks; false after 10 s. */
 bool waitBlocks (AudioEngine& engine, uint64_t count)
 {
     const auto target = engine.callbackCount.load() + count;

@@ -87,7 +87,8 @@ struct DeviceStrips : StripFixture
         engine.updatePdc();
     }
 
-    /** Waits until the device has rendered count more blocks; false after 10 s. */
+    /** Waits until the device has begun count more blocks (the engine counts a block as it
+        begins: two mean one whole block in between); false after 10 s. */
     bool waitBlocks (uint64_t count)
     {
         const auto target = engine.callbackCount.load() + count;
@@ -244,8 +245,9 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     for (int tick = 0; tick < ticks; ++tick)
     {
         tickAll(); // the strips take their peak taps (exchange against 0)
-        toneMeterDb = tone->meterLevelL;
-        masterMeterDb = master.meterLevelL;
+        // The shown levels fall 1.5 dB on a tick that met no new block: the loudest shown counts.
+        toneMeterDb = std::max (toneMeterDb, tone->meterLevelL);
+        masterMeterDb = std::max (masterMeterDb, master.meterLevelL);
 
         // The effects' meters, readouts and level histories (editor and meter-window readers).
         toneOutPeak = std::max (toneOutPeak, toneEffect->outPeakL.exchange (0.0f));
@@ -289,7 +291,7 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
         std::array<DropoutRecord, 16> records;
         const int copied = engine.copyDropoutRecords (records.data(), (int) records.size());
         EXPECT_TRUE (copied >= 0 && copied <= (int) records.size());
-        ASSERT_TRUE (waitBlocks (1)) << "tick " << tick;
+        ASSERT_TRUE (waitBlocks (2)) << "tick " << tick;
     }
 
     // The tone plays at -18 dB: the pre-fader tap the strip shows and the effect's own peak agree.
