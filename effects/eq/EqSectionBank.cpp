@@ -1,5 +1,7 @@
 #include "effects/eq/EqSectionBank.h"
 
+#include "effects/core/SharedSamples.h"
+
 #include <cmath>
 
 namespace EqBank
@@ -176,7 +178,7 @@ void feedAnalyser (InsertEffect& effect, const float* left, const float* right, 
     const auto start = (uint32_t) effect.analyserPos.load (std::memory_order_relaxed);
     auto* ring = effect.analyserRing.data();
     for (int k = 0; k < n; ++k)
-        ring[(start + (uint32_t) k) & mask] = (left[k] + right[k]) * 0.5f;
-    effect.analyserPos.store ((int32_t) (start + (uint32_t) n), std::memory_order_relaxed);
+        SharedSamples::store (ring[(start + (uint32_t) k) & mask], (left[k] + right[k]) * 0.5f);
+    effect.analyserPos.store ((int32_t) (start + (uint32_t) n), std::memory_order_release);
 }
 } // namespace EqBank

@@ -6,6 +6,7 @@
 // the editor. The "Reset" switch restarts the gated measurements, the maxima
 // and the true peak; it does not touch the sliding windows.
 
+#include "effects/core/SharedSamples.h"
 #include "effects/metering/LoudnessDsp.h"
 #include "effects/metering/MeteringEffects.h"
 
@@ -135,14 +136,14 @@ public:
             pRR += (r * r - pRR) * smoothing;
 
             const auto slot = (size_t) (((unsigned) writeBase + (unsigned) i) & (unsigned) (stereoRingLength - 1));
-            ringL[slot] = x[0];
-            ringR[slot] = x[1];
+            SharedSamples::store (ringL[slot], x[0]);
+            SharedSamples::store (ringR[slot], x[1]);
 
             if (++subCount >= subBlockLength)
                 closeSubBlock();
         }
 
-        stereoWriteCount.store ((int) ((unsigned) writeBase + (unsigned) n), std::memory_order_relaxed);
+        stereoWriteCount.store ((int) ((unsigned) writeBase + (unsigned) n), std::memory_order_release);
         for (int ch = 0; ch < 2; ++ch)
         {
             atomicMax (peakHold[(size_t) ch], blockPeak[ch]);

@@ -9,6 +9,7 @@
 // loudness and loudness range use fixed 0.1 LU histograms from -70 LUFS, so
 // each sub-block costs one 800-bin pass instead of a growing list of blocks.
 
+#include "effects/core/SharedSamples.h"
 #include "effects/metering/LoudnessDsp.h"
 #include "effects/metering/MeteringEffects.h"
 
@@ -150,8 +151,8 @@ public:
         {
             const auto base = (unsigned) analyserPos.load (std::memory_order_relaxed);
             for (int i = 0; i < n; ++i)
-                analyserRing[(size_t) ((base + (unsigned) i) & (unsigned) (analyserRingLength - 1))] = (left[i] + right[i]) * 0.5f;
-            analyserPos.store ((int32_t) (base + (unsigned) n), std::memory_order_relaxed);
+                SharedSamples::store (analyserRing[(size_t) ((base + (unsigned) i) & (unsigned) (analyserRingLength - 1))], (left[i] + right[i]) * 0.5f);
+            analyserPos.store ((int32_t) (base + (unsigned) n), std::memory_order_release);
         }
 
         const bool stereoSized = stereoRing[0].size() == (size_t) stereoRingLength && stereoRing[1].size() == (size_t) stereoRingLength;
@@ -188,13 +189,13 @@ public:
             if (stereoSized)
             {
                 const auto slot = (size_t) ((stereoBase + (unsigned) i) & (unsigned) (stereoRingLength - 1));
-                stereoRing[0][slot] = x[0];
-                stereoRing[1][slot] = x[1];
+                SharedSamples::store (stereoRing[0][slot], x[0]);
+                SharedSamples::store (stereoRing[1][slot], x[1]);
             }
         }
 
         if (stereoSized)
-            stereoWriteCount.store ((int) (stereoBase + (unsigned) n), std::memory_order_relaxed);
+            stereoWriteCount.store ((int) (stereoBase + (unsigned) n), std::memory_order_release);
         for (int ch = 0; ch < 2; ++ch)
         {
             const float m = meanSquare[(size_t) ch];
@@ -261,7 +262,7 @@ private:
             secondCounter = 0;
             const int count = loudnessHistoryCount.load (std::memory_order_relaxed);
             loudnessHistory[(size_t) ((unsigned) count % (unsigned) historyLength)].store ((float) shortTerm, std::memory_order_relaxed);
-            loudnessHistoryCount.store (count + 1, std::memory_order_relaxed);
+            loudnessHistoryCount.store (count + 1, std::memory_order_release);
             if (k >= 29 && shortTerm > -70.0)
                 updateRange (shortTerm);
         }

@@ -8,8 +8,11 @@
 // readers are message-thread timers. peakSinceRead is a true hand-over
 // (compare-exchange maximum on the audio side, exchange with 0 by a reader;
 // slot 0 belongs to the suite's editor, slot 1 to the compact view);
-// resetRequest is exchanged on both sides; everything else is a plain 32-bit
-// store that readers take without synchronisation.
+// resetRequest is exchanged on both sides; the history and the rings are
+// published by their counts (loudnessHistoryCount, stereoWriteCount and the
+// base's analyserPos, stored with release after the values; the ring slots are
+// read and written as relaxed atomics, effects/core/SharedSamples.h);
+// everything else is a single relaxed atomic store that readers load.
 //
 // meterSuiteInstances lists every live suite. It is touched only on the
 // message thread (creation, destruction, the displays' timers) and has no

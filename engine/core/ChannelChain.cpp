@@ -195,7 +195,7 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
         c.inputDelayPrimed = false;
     }
 
-    // 3. Input meter.
+    // 3. Input meter (a running maximum the strip takes with an exchange; see FaderStage.cpp).
     float outPeakL = 0.0f, outPeakR = 0.0f;
     if (L != nullptr)
     {

@@ -138,7 +138,11 @@ void AudioEngine::processChannelFader (EngineChannel& c, int n, bool mute, int s
         c.auxOutStamp = blockCounter;
     }
 
-    // 8. Meters.
+    // 8. Meters. Read across threads: the post-fader tap peakL/R is raised here with a relaxed
+    // load and store, and the strip's tick takes it with exchange (0.0f) (ChannelStrip::syncMeters),
+    // so a peak raised between two ticks shows on the next; the input and pre-fader taps are
+    // published the same way by the input stage (ChannelChain.cpp), the filter followers'
+    // levelDb, envelope and liveCutoff as relaxed stores the strip loads.
     const bool monoMaster = c.type.load (std::memory_order_relaxed) == RoutingIds::masterChannel && c.masterMono.load (std::memory_order_relaxed);
     float pkL = 0.0f, pkR = 0.0f;
     if (monoMaster)

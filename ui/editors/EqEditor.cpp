@@ -1,5 +1,6 @@
 #include "ui/editors/EqEditor.h"
 
+#include "effects/core/SharedSamples.h"
 #include "platform/A11y.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/look/LookVariables.h"
@@ -392,7 +393,7 @@ void EqEditor::runAnalyser()
     const int end = effect.analyserPos.load (std::memory_order_acquire);
     const unsigned mask = (unsigned) InsertEffect::analyserRingLength - 1;
     for (int i = 0; i < fftSize; ++i)
-        fifo[i] = ring[(size_t) (((unsigned) end - (unsigned) fftSize + (unsigned) i) & mask)];
+        fifo[i] = SharedSamples::load (ring[(size_t) (((unsigned) end - (unsigned) fftSize + (unsigned) i) & mask)]);
     std::fill (fftData.begin(), fftData.end(), 0.0f);
     for (int i = 0; i < fftSize; ++i)
         fftData[(size_t) i] = std::isfinite (fifo[i]) ? fifo[i] * window[(size_t) i] : 0.0f;

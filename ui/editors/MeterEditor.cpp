@@ -1,5 +1,6 @@
 #include "ui/editors/MeterEditor.h"
 
+#include "effects/core/SharedSamples.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
@@ -144,7 +145,7 @@ void MeterEditor::timerCallback()
             for (int i = 0; i < 512; ++i)
             {
                 const auto slot = (size_t) (((unsigned) end - 512u + (unsigned) i) & mask);
-                const float l = finiteOr (left[slot], 0.0f), r = finiteOr (right[slot], 0.0f);
+                const float l = finiteOr (SharedSamples::load (left[slot]), 0.0f), r = finiteOr (SharedSamples::load (right[slot]), 0.0f);
                 const float x = juce::jlimit (0.0f, 199.0f, 100.0f + (r - l) * 70.0f);
                 const float y = juce::jlimit (0.0f, 199.0f, 100.0f - (l + r) * 70.0f);
                 g.fillRect (x, y, 1.0f, 1.0f);

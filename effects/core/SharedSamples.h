@@ -1,0 +1,26 @@
+#pragma once
+
+// A ring of samples the audio thread overwrites while a message-thread reader
+// copies its newest part (the analysers and scopes of the effects' editors
+// and meters). Every slot is accessed as a relaxed atomic on both sides (a
+// plain move on the machines this builds for), and the writer stores its
+// count with release after the samples, so a reader that loads the count with
+// acquire copies samples at least as new as the count; a slot overwritten
+// during the copy holds a newer sample, never a torn one.
+
+#include <atomic>
+
+namespace SharedSamples
+{
+/** Writes one slot (audio thread). */
+inline void store (float& slot, float value) noexcept
+{
+    std::atomic_ref<float> (slot).store (value, std::memory_order_relaxed);
+}
+
+/** Reads one slot (any thread). */
+inline float load (const float& slot) noexcept
+{
+    return std::atomic_ref<const float> (slot).load (std::memory_order_relaxed);
+}
+} // namespace SharedSamples
