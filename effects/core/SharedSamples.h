@@ -18,9 +18,10 @@ inline void store (float& slot, float value) noexcept
     std::atomic_ref<float> (slot).store (value, std::memory_order_relaxed);
 }
 
-/** Reads one slot (any thread). */
+/** Reads one slot (any thread). The rings are never const objects; only the reader's view
+    of them is, and an atomic view of a const object is not in the language before C++26. */
 inline float load (const float& slot) noexcept
 {
-    return std::atomic_ref<const float> (slot).load (std::memory_order_relaxed);
+    return std::atomic_ref<float> (const_cast<float&> (slot)).load (std::memory_order_relaxed);
 }
 } // namespace SharedSamples
