@@ -32,7 +32,6 @@ std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& e) { return makeF
 std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeSpectrumEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> createEq32Editor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> createCableOutEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& e) { return makeFallbackEditor (e); }
@@ -86,8 +85,6 @@ std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
             return makeSpectrumEditor (effect);
         case 17:
             return makeHarmonizerEditor (effect);
-        case 33:
-            return createEq32Editor (effect);
         case 31:
             return createCableOutEditor (effect);
         case 20:

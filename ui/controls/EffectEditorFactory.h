@@ -39,7 +39,6 @@ std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeSpectrumEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> createEq32Editor (InsertEffect& effect);
 std::unique_ptr<juce::Component> createCableOutEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& effect);
