@@ -67,6 +67,14 @@ void registerEffectEditorMaker (int typeCode, EffectEditorMaker maker)
         registeredMakers().erase (typeCode);
 }
 
+std::vector<int> registeredEffectEditorCodes()
+{
+    std::vector<int> codes;
+    for (const auto& entry : registeredMakers())
+        codes.push_back (entry.first);
+    return codes;
+}
+
 std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
 {
     // A registered dedicated editor answers for its code, as the stand-in of that row would.

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** A new editor for the effect, or null when a maker refuses the effect. The caller owns it
     and deletes it before the effect. */
@@ -29,6 +30,9 @@ using EffectEditorMaker = std::function<std::unique_ptr<juce::Component> (Insert
     its dedicated editors at start-up, and they then take the place of the stand-ins below.
     Message thread; registering a code again replaces its maker, an empty maker removes it. */
 void registerEffectEditorMaker (int typeCode, EffectEditorMaker maker);
+
+/** The codes that have a registered maker, in ascending order. */
+std::vector<int> registeredEffectEditorCodes();
 
 /** The frame's and the window's fallback: the generic editor of the effect. */
 std::unique_ptr<juce::Component> makeFallbackEditor (InsertEffect& effect);

@@ -1,4 +1,4 @@
-// Every code with a dedicated editor: the editor is built by the factory,
+// Every code with a registered dedicated editor: the editor is built by the factory,
 // ticked 120 times while its effect processes noise, painted and destroyed
 // (the sanitizer runs read this table). EditorThreads: the same with the
 // effect processing on an audio thread of its own while the editor ticks and
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -17,9 +18,6 @@ using namespace editortest;
 
 namespace
 {
-/** The codes whose editors the program registers at start-up. */
-const int dedicatedCodes[] = { 3, 13, 33, 37, 116 };
-
 /** Ticks the editor's own timer by hand (null when it has none). */
 juce::Timer* timerOf (juce::Component& editor)
 {
@@ -43,8 +41,11 @@ bool anyPixelDrawn (const juce::Image& image)
 TEST (DedicatedEditorsSmoke, everyDedicatedEditorTicksAndPaintsWhileItsEffectPlays)
 {
     installDedicatedEffectEditors();
+    const auto codes = registeredEffectEditorCodes();
+    for (int code : { 3, 13, 33, 37, 116 })
+        EXPECT_NE (std::find (codes.begin(), codes.end(), code), codes.end()) << code;
     const auto noise = testkit::pinkNoise (512 * 120, 11, 0.5f);
-    for (int code : dedicatedCodes)
+    for (int code : codes)
     {
         auto fx = makePrepared (code);
         ASSERT_NE (fx, nullptr) << code;
