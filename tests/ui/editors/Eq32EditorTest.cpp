@@ -225,3 +225,17 @@ TEST (Eq32Editor, theAnalyserRunsOnlyWhileOnAndEmptiesWhenTurnedOff)
     EXPECT_EQ (ed.analyserRuns, 30);
     EXPECT_FALSE (ed.rtaButton.getToggleState());
 }
+
+TEST (Eq32Editor, insideTheChainViewTheFaderWheelNeedsShiftAndTakesSidewaysMoves)
+{
+    Eq32Fixture f;
+    juce::Component chainView;
+    chainView.getProperties().set ("fxChainShiftWheel", true);
+    chainView.addChildComponent (*f.editor);
+    auto& fader = *f.editor->bandSliders[6];
+    fader.mouseWheelMove (mouse (fader, { 16.0f, 100.0f }), wheel (0.5f));
+    EXPECT_EQ (f.param (6), 0.0f);
+    fader.mouseWheelMove (mouse (fader, { 16.0f, 100.0f }, juce::ModifierKeys::shiftModifier), wheel (0.0f, 0.5f));
+    EXPECT_NE (f.param (6), 0.0f);
+    chainView.removeChildComponent (f.editor.get());
+}

@@ -7,6 +7,7 @@
 #include "tests/support/Analysis.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/controls/GenericEffectEditor.h"
+#include "ui/controls/GlassPopup.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/editors/DedicatedEditors.h"
 
@@ -440,4 +441,75 @@ TEST (EqEditor, layoutAndButtons)
 
     ed.onButton.setToggleState (false, juce::sendNotificationSync);
     EXPECT_EQ (f.param (EqBandParams::of (2).on), 0.0f);
+}
+
+TEST (EqGraph, aDoubleClickOpensTheEntryBoxWithTheNodesValues)
+{
+    EqFixture f;
+    auto& ed = *f.editor;
+    ed.setTopLeftPosition (0, 0);
+    ed.addToDesktop (0);
+    ed.setVisible (true);
+    auto& graph = f.graph();
+    f.fx->setParamClamped (EqBandParams::of (2).gain, 3.04f);
+
+    graph.mouseDoubleClick (mouse (graph, graph.nodePosition (2), leftButton, 2));
+    auto* popup = GlassPopup::current();
+    ASSERT_NE (popup, nullptr);
+    auto* box = dynamic_cast<NodeEntryBox*> (popup->getContent());
+    ASSERT_NE (box, nullptr);
+    EXPECT_TRUE (box->twoFields);
+    EXPECT_EQ (box->getWidth(), 200);
+    EXPECT_EQ (box->freqEditor.getText(), "250");
+    EXPECT_EQ (box->gainEditor.getText(), "3.04");
+    EXPECT_EQ (box->gainLabel.getText(), "Gain dB");
+    box->gainEditor.setText ("-2");
+    box->finish (true);
+    EXPECT_EQ (f.param (EqBandParams::of (2).gain), -2.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (popup == GlassPopup::current() && popup->isCurrentlyModal());
+
+    // One field for the low-pass; Alt with the double-click opens nothing.
+    graph.mouseDoubleClick (mouse (graph, graph.nodePosition (7), leftButton, 2));
+    auto* lp = GlassPopup::current() != nullptr ? dynamic_cast<NodeEntryBox*> (GlassPopup::current()->getContent()) : nullptr;
+    ASSERT_NE (lp, nullptr);
+    EXPECT_FALSE (lp->twoFields);
+    EXPECT_EQ (lp->getWidth(), 110);
+    EXPECT_EQ (lp->freqEditor.getText(), "16000");
+    lp->finish (false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    graph.mouseDoubleClick (mouse (graph, graph.nodePosition (3), altClick, 2));
+    EXPECT_EQ (GlassPopup::current(), nullptr);
+    ed.removeFromDesktop();
+}
+
+TEST (EqEditor, selectingAnotherBandAnnouncesItOnce)
+{
+    Announcements announced;
+    EqFixture f;
+    auto& ed = *f.editor;
+    ed.addToDesktop (0);
+    ed.setVisible (true);
+    ed.selectBand (3);
+    ed.selectBand (3);
+    ASSERT_EQ (announced.sink.entries.size(), 1u);
+    EXPECT_EQ (announced.sink.entries[0].text, "EQ band 3");
+    EXPECT_EQ (announced.sink.entries[0].priority, 50);
+    ed.removeFromDesktop();
+}
+
+TEST (EqGraph, insideTheChainViewTheWheelScrollsUnlessShiftIsHeld)
+{
+    EqFixture f;
+    juce::Component chainView;
+    chainView.getProperties().set ("fxChainShiftWheel", true);
+    chainView.addChildComponent (*f.editor);
+    auto& graph = f.graph();
+    const int q = EqBandParams::of (1).q;
+    const float before = f.param (q);
+    graph.mouseWheelMove (mouse (graph, { 600.0f, 40.0f }), wheel (1.0f));
+    EXPECT_EQ (f.param (q), before);
+    graph.mouseWheelMove (mouse (graph, { 600.0f, 40.0f }, juce::ModifierKeys::shiftModifier), wheel (1.0f));
+    EXPECT_NEAR (f.param (q), before * 1.12f, 1e-4);
+    chainView.removeChildComponent (f.editor.get());
 }
