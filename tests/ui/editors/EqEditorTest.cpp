@@ -307,6 +307,15 @@ TEST (EqAnalyser, aFullScaleSineReachesTheTopAndTheTraceFollowsTheRing)
     ed.runAnalyser();
     EXPECT_EQ (ed.frame.back(), (float) ((counter - 1u) & 8191u));
     EXPECT_EQ (ed.frame.front(), (float) ((counter - 4096u) & 8191u));
+
+    // A sample that is not a number leaves the spectrum finite (it would spoil it for good).
+    ring[(size_t) ((counter - 10u) & 8191u)] = std::numeric_limits<float>::quiet_NaN();
+    ring[(size_t) ((counter - 20u) & 8191u)] = std::numeric_limits<float>::infinity();
+    ed.runAnalyser();
+    for (float v : ed.smoothedDb)
+        ASSERT_TRUE (std::isfinite (v));
+    for (float v : ed.graph.rtaLevels)
+        ASSERT_TRUE (std::isfinite (v));
 }
 
 TEST (EqEditor, nodesReadFrequencyAndGainAndTakeAValue)
