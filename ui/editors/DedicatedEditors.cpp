@@ -23,11 +23,7 @@ void installDedicatedEffectEditors()
                                    if (auto* meter = dynamic_cast<MeterEffect*> (&effect))
                                        return std::make_unique<MeterEditor> (*meter);
                                    return makeFallbackEditor (effect); });
-    registerEffectEditorMaker (33, [] (InsertEffect& effect) -> std::unique_ptr<juce::Component>
-                               {
-                                   if (isEq32Effect (effect))
-                                       return createEq32Editor (effect);
-                                   return makeFallbackEditor (effect); });
+    registerEffectEditorMaker (33, createEq32Editor);
     registerEffectEditorMaker (37, ChannelStrip::makeChannelStripEffectEditor);
     registerEffectEditorMaker (116, DjFxUi::makeDjFxEditor);
 }

@@ -1,6 +1,8 @@
 #include "ui/editors/Eq32Editor.h"
 
 #include "effects/core/Biquad.h"
+#include "effects/eq/EqEffects.h"
+#include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/EffectSection.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/look/LookVariables.h"
@@ -583,5 +585,8 @@ void Eq32Editor::paint (juce::Graphics& g)
 
 std::unique_ptr<juce::Component> createEq32Editor (InsertEffect& effect)
 {
+    // The editor reads 69 parameters by index: any other effect gets the generic editor.
+    if (! isEq32Effect (effect))
+        return makeFallbackEditor (effect);
     return std::make_unique<Eq32Editor> (effect);
 }

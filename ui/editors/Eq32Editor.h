@@ -98,5 +98,5 @@ private:
     void write (int param, double value);
 };
 
-/** The editor of the 32-band EQ. */
+/** The editor of the 32-band EQ, or the generic editor for an effect of another class. */
 std::unique_ptr<juce::Component> createEq32Editor (InsertEffect& effect);
