@@ -522,3 +522,25 @@ TEST (EqGraph, insideTheChainViewTheWheelScrollsUnlessShiftIsHeld)
     EXPECT_NEAR (f.param (q), before * 1.12f, 1e-4);
     chainView.removeChildComponent (f.editor.get());
 }
+
+TEST (EqGraph, aHoveredNodeShowsItsValuesInABoxAboveIt)
+{
+    EqFixture f;
+    auto& graph = f.graph();
+    f.fx->setParamClamped (EqBandParams::of (2).gain, 3.0f);
+    f.fx->setParamClamped (EqEditor::rtaParam, 0.0f);
+    const auto node = graph.nodePosition (2);
+    const auto outlineAt = juce::Point<int> ((int) node.x, (int) (node.y - 33.0f));
+    const auto before = render (graph).getPixelAt (outlineAt.x, outlineAt.y);
+    graph.mouseMove (mouse (graph, node));
+    EXPECT_EQ (graph.hoverNode, 2);
+    const auto image = render (graph);
+    const auto outline = image.getPixelAt (outlineAt.x, outlineAt.y);
+    EXPECT_GT (outline.getRed(), 150) << before.toString() << " " << outline.toString();
+    EXPECT_GT (outline.getRed(), outline.getBlue() + 60);
+    // Inside the box: its near-black fill.
+    const auto inside = image.getPixelAt ((int) node.x - 40, (int) (node.y - 20.0f));
+    EXPECT_LT (inside.getBrightness(), 0.1f);
+    graph.mouseExit (mouse (graph, node));
+    EXPECT_EQ (render (graph).getPixelAt (outlineAt.x, outlineAt.y), before);
+}
