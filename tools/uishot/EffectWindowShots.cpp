@@ -1,8 +1,9 @@
 // Shots of the effect window's content: the parametric EQ, 32-band EQ and
-// loudness meter editors playing a signal, a frame too narrow for its preset
-// bar (fx.window-narrow), and the frame around the factory's editor of every built-in effect
-// (fx.window.CODE) at the size its window opens at, with a preset name and a
-// bypassed slot on a few.
+// loudness meter editors playing a signal, the EQ node's type-in box
+// (fx.eq-node-entry), a frame too narrow for its preset bar
+// (fx.window-narrow), and the frame around the factory's editor of every
+// built-in effect (fx.window.CODE) at the size its window opens at, with a
+// preset name and a bypassed slot on a few.
 
 #include "tools/uishot/UiShotRegistry.h"
 
@@ -10,9 +11,11 @@
 #include "effects/registry/EffectRegistry.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectEditorFactory.h"
+#include "ui/controls/GlassPopup.h"
 #include "ui/editors/Eq32Editor.h"
 #include "ui/editors/EqEditor.h"
 #include "ui/editors/MeterEditor.h"
+#include "ui/look/text/Translation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +122,16 @@ std::unique_ptr<juce::Component> eq32Shot()
     return holder;
 }
 
+/** The type-in box of a parametric band's node, in its glass popup. */
+std::unique_ptr<juce::Component> nodeEntryShot()
+{
+    auto box = std::make_unique<NodeEntryBox> (true);
+    box->setup (box->freqLabel, box->freqEditor, tr ("Freq Hz"), "800");
+    box->setup (box->gainLabel, box->gainEditor, tr ("Gain dB"), "3.0");
+    box->setSize (200, 50);
+    return GlassPopup::makeUnlaunched (std::move (box));
+}
+
 std::unique_ptr<juce::Component> meterShot()
 {
     auto holder = holderFor (13);
@@ -170,6 +183,7 @@ std::unique_ptr<juce::Component> frameShot (int code, int width)
 }
 
 const uishot::Registration eq ({ "fx.eq-editor", { 712, 388 }, Placement::window, eqShot });
+const uishot::Registration nodeEntry ({ "fx.eq-node-entry", { 212, 62 }, Placement::window, nodeEntryShot });
 const uishot::Registration eq32 ({ "fx.eq32-editor", { 1048, 511 }, Placement::window, eq32Shot });
 const uishot::Registration meter ({ "fx.meter-editor", { 819, 278 }, Placement::window, meterShot });
 const uishot::Registration narrow ({ "fx.window-narrow", { 226, 300 }, Placement::window, []
