@@ -146,6 +146,11 @@ private:
 };
 } // namespace
 
+bool isEq32Effect (const InsertEffect& effect)
+{
+    return dynamic_cast<const Eq32Effect*> (&effect) != nullptr;
+}
+
 int createEq32Effect (std::unique_ptr<InsertEffect>& out)
 {
     return createEffect<Eq32Effect> (out);

@@ -43,6 +43,11 @@ private:
 };
 } // namespace
 
+bool isEqEffect (const InsertEffect& effect)
+{
+    return dynamic_cast<const EqEffect*> (&effect) != nullptr;
+}
+
 int createEqEffect (std::unique_ptr<InsertEffect>& out)
 {
     return createEffect<EqEffect> (out);

@@ -27,6 +27,12 @@ int createDynEqEffect (std::unique_ptr<InsertEffect>& out);
 /** 32-band graphic EQ: type code 33, "EQ 32", 69 parameters. */
 int createEq32Effect (std::unique_ptr<InsertEffect>& out);
 
+/** Whether the effect is the parametric EQ made by createEqEffect (not merely one with its code). */
+bool isEqEffect (const InsertEffect& effect);
+
+/** Whether the effect is the 32-band EQ made by createEq32Effect. */
+bool isEq32Effect (const InsertEffect& effect);
+
 /** Console EQ: type code 72, "Console EQ", 10 parameters. */
 int createConsoleEq (std::unique_ptr<InsertEffect>& out);
 

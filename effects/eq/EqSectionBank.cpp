@@ -176,6 +176,8 @@ void feedAnalyser (InsertEffect& effect, const float* left, const float* right, 
     // Unsigned arithmetic: the counter wraps at 32 bits and must never give a negative index.
     constexpr uint32_t mask = (uint32_t) InsertEffect::analyserRingLength - 1;
     const auto start = (uint32_t) effect.analyserPos.load (std::memory_order_relaxed);
+    // Editors read the ring while it is written: relaxed single-sample stores (plain moves)
+    // make that a defined read of some recent sample.
     auto* ring = effect.analyserRing.data();
     for (int k = 0; k < n; ++k)
         SharedSamples::store (ring[(start + (uint32_t) k) & mask], (left[k] + right[k]) * 0.5f);

@@ -1,8 +1,9 @@
-// Shots of the effect window's content: the EQ and loudness meter editors
-// playing a signal, a frame too narrow for its preset bar (fx.window-narrow),
-// and the frame around the factory's editor of every built-in effect
-// (fx.window.CODE) at the size its window opens at, with a preset name and a
-// bypassed slot on a few.
+// Shots of the effect window's content: the parametric EQ, 32-band EQ and
+// loudness meter editors playing a signal, the EQ node's type-in box
+// (fx.eq-node-entry), a frame too narrow for its preset bar
+// (fx.window-narrow), and the frame around the factory's editor of every
+// built-in effect (fx.window.CODE) at the size its window opens at, with a
+// preset name and a bypassed slot on a few.
 
 #include "tools/uishot/UiShotRegistry.h"
 
@@ -10,8 +11,11 @@
 #include "effects/registry/EffectRegistry.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectEditorFactory.h"
+#include "ui/controls/GlassPopup.h"
+#include "ui/editors/Eq32Editor.h"
 #include "ui/editors/EqEditor.h"
 #include "ui/editors/MeterEditor.h"
+#include "ui/look/text/Translation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,24 +84,52 @@ std::unique_ptr<juce::Component> eqShot()
 {
     auto holder = holderFor (3);
     auto& fx = *holder->effect;
-    const auto b2 = EqBandParams::of (2), b4 = EqBandParams::of (4);
-    fx.setParamClamped (b2.gain, 4.5f);
-    fx.setParamClamped (b4.gain, -3.0f);
+    fx.setParamClamped (EqBandParams::of (2).gain, 4.5f);
+    fx.setParamClamped (EqBandParams::of (4).gain, -3.0f);
     fx.setParamClamped (0, 1.0f);
-    play (fx, 20);
     auto editor = std::make_unique<EqEditor> (fx);
     editor->stopTimer();
     editor->selectBand (2);
-    editor->timerCallback();
-    if (editor->graph.analyserCurve.empty())
+    // The analyser's smoothing settles over a few dozen ticks of the chord.
+    for (int i = 0; i < 40; ++i)
     {
-        // Without an analyser feed the graph still shows a plausible curve.
-        const float w = (float) editor->graph.getWidth(), h = (float) editor->graph.getHeight();
-        for (int x = 0; x < (int) w; x += 2)
-            editor->graph.analyserCurve.emplace_back ((float) x, h * (0.45f + 0.25f * (float) x / w + 0.05f * std::sin ((float) x * 0.07f)));
+        play (fx, 2);
+        editor->timerCallback();
     }
     holder->hold (std::move (editor));
     return holder;
+}
+
+std::unique_ptr<juce::Component> eq32Shot()
+{
+    auto holder = holderFor (33);
+    auto& fx = *holder->effect;
+    // A smile: lows and highs raised, the middle lowered a little.
+    for (int b = 0; b < Eq32Editor::numBands; ++b)
+    {
+        const float t = ((float) b - 15.5f) / 15.5f;
+        fx.setParamClamped (b, 7.0f * t * t - 2.5f);
+    }
+    auto editor = std::make_unique<Eq32Editor> (fx);
+    editor->stopTimer();
+    for (int i = 0; i < 40; ++i)
+    {
+        play (fx, 2);
+        editor->timerCallback();
+    }
+    editor->syncFromEffect (true);
+    holder->hold (std::move (editor));
+    return holder;
+}
+
+/** The type-in box of a parametric band's node, in its glass popup. */
+std::unique_ptr<juce::Component> nodeEntryShot()
+{
+    auto box = std::make_unique<NodeEntryBox> (true);
+    box->setup (box->freqLabel, box->freqEditor, tr ("Freq Hz"), "800");
+    box->setup (box->gainLabel, box->gainEditor, tr ("Gain dB"), "3.0");
+    box->setSize (200, 50);
+    return GlassPopup::makeUnlaunched (std::move (box));
 }
 
 std::unique_ptr<juce::Component> meterShot()
@@ -151,6 +183,8 @@ std::unique_ptr<juce::Component> frameShot (int code, int width)
 }
 
 const uishot::Registration eq ({ "fx.eq-editor", { 712, 388 }, Placement::window, eqShot });
+const uishot::Registration nodeEntry ({ "fx.eq-node-entry", { 212, 62 }, Placement::window, nodeEntryShot });
+const uishot::Registration eq32 ({ "fx.eq32-editor", { 1048, 511 }, Placement::window, eq32Shot });
 const uishot::Registration meter ({ "fx.meter-editor", { 819, 278 }, Placement::window, meterShot });
 const uishot::Registration narrow ({ "fx.window-narrow", { 226, 300 }, Placement::window, []
                                      { return frameShot (4, 226); } });

@@ -1,5 +1,8 @@
 #include "ui/controls/A11yProxy.h"
 
+#include <cmath>
+#include <limits>
+
 namespace A11y
 {
 namespace
@@ -78,5 +81,96 @@ std::unique_ptr<juce::AccessibilityHandler> Proxy::createAccessibilityHandler()
         actions.addAction (juce::AccessibilityActionType::showMenu, [this]
                            { if (spec.onShowMenu) spec.onShowMenu(); });
     return std::make_unique<ProxyHandler> (*this, std::move (actions));
+}
+
+//==============================================================================
+double clampToSpec (const ValueSpec& spec, double v)
+{
+    if (std::isnan (v))
+        return v;
+    return v < spec.minimum ? spec.minimum : std::min (v, spec.maximum);
+}
+
+double parseValueText (const juce::String& text)
+{
+    const auto t = text.trim().toLowerCase();
+    const bool negative = t.startsWithChar ('-');
+    const auto body = (negative || t.startsWithChar ('+')) ? t.substring (1) : t;
+    if (body.startsWith ("inf"))
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    if (body.startsWith ("nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+    return t.getDoubleValue();
+}
+
+namespace
+{
+class ValueIf : public juce::AccessibilityValueInterface
+{
+public:
+    explicit ValueIf (ValueSpec s) : spec (std::move (s)) {}
+
+    bool isReadOnly() const override { return ! spec.setValue; }
+    double getCurrentValue() const override { return spec.getValue ? spec.getValue() : 0.0; }
+    juce::String getCurrentValueAsString() const override
+    {
+        return spec.getText ? spec.getText() : juce::String (getCurrentValue());
+    }
+    void setValue (double newValue) override
+    {
+        // A NaN would pass both clamps into whatever the owner stores it in.
+        const double v = clampToSpec (spec, newValue);
+        if (spec.setValue && ! std::isnan (v))
+            spec.setValue (v);
+    }
+    void setValueAsString (const juce::String& text) override { setValue (parseValueText (text)); }
+    AccessibleValueRange getRange() const override { return { { spec.minimum, spec.maximum }, spec.step }; }
+
+private:
+    ValueSpec spec;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> valueHandler (juce::Component& component, juce::AccessibilityRole role,
+                                                          ValueSpec spec)
+{
+    return std::make_unique<juce::AccessibilityHandler> (component, role, juce::AccessibilityActions {},
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<ValueIf> (std::move (spec)) });
+}
+
+ValueProxy::ValueProxy (const juce::String& title, const juce::String& description, ValueSpec s) : spec (std::move (s))
+{
+    setTitle (title);
+    setDescription (description);
+    setInterceptsMouseClicks (false, false);
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+ValueProxy::~ValueProxy() = default;
+
+bool ValueProxy::keyPressed (const juce::KeyPress& key)
+{
+    if (! spec.setValue || ! spec.getValue)
+        return false;
+    const int code = key.getKeyCode();
+    double direction = 0.0;
+    if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        direction = -1.0;
+    else if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        direction = 1.0;
+    else
+        return false;
+    const double stepSize = spec.step > 0.0 ? spec.step : (spec.maximum - spec.minimum) / 100.0;
+    const double multiplier = key.getModifiers().isShiftDown() ? 10.0 : 1.0;
+    const double v = clampToSpec (spec, spec.getValue() + direction * stepSize * multiplier);
+    if (! std::isnan (v))
+        spec.setValue (v);
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ValueProxy::createAccessibilityHandler()
+{
+    return valueHandler (*this, role, spec);
 }
 } // namespace A11y

@@ -6,7 +6,16 @@
 // state, and turns the screen reader's press, toggle and menu actions (and
 // Space or Return while it has focus) into calls of the owner's callbacks. The
 // owner keeps painting and handling the mouse; clicks fall through the proxy.
-// Owners whose items change rebuild their proxies. Message thread.
+// Owners whose items change rebuild their proxies.
+//
+// A11y::ValueProxy and A11y::valueHandler give a hand-painted control (a
+// curve point, a band handle, a graph node) one number that the screen reader
+// reads and changes and the arrow keys step: the owner describes it as a
+// ValueSpec (callbacks and a range). The proxy is an invisible, focusable
+// child laid over the control; valueHandler is for a component that wants to
+// be the accessible element itself. Neither keeps state beyond the spec.
+// A value that is not a number is never passed on; infinities clamp to the
+// ends. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,5 +52,46 @@ private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     ProxySpec spec;
+};
+
+/** One adjustable value of a hand-painted control, in the spec's own units. */
+struct ValueSpec
+{
+    /** The current value; empty reads as 0 and disables the keys. */
+    std::function<double()> getValue;
+    /** What the screen reader speaks for the value; empty: the number. */
+    std::function<juce::String()> getText;
+    /** Applies a value (always finite and within the range); empty: read-only. */
+    std::function<void (double)> setValue;
+    double minimum = 0.0;
+    double maximum = 1.0;
+    /** The keyboard step and the interval reported; 0 or less: none given (keys move 1 %). */
+    double step = 0.0;
+};
+
+/** v clamped to [minimum, maximum]; NaN stays NaN (callers drop it). */
+double clampToSpec (const ValueSpec& spec, double v);
+
+/** A text as a number the way the screen reader's text entry is read: the leading number
+    (0 when there is none), "inf" and "-inf" as infinities and "nan" as NaN. */
+double parseValueText (const juce::String& text);
+
+/** A new accessibility handler for the component with the role, no actions and a value
+    interface over the spec. */
+std::unique_ptr<juce::AccessibilityHandler> valueHandler (juce::Component& component, juce::AccessibilityRole role,
+                                                          ValueSpec spec);
+
+class ValueProxy : public juce::Component
+{
+public:
+    ValueProxy (const juce::String& title, const juce::String& description, ValueSpec spec);
+    ~ValueProxy() override;
+
+    /** The cursor keys step the value (Shift: ten steps); other keys are not consumed. */
+    bool keyPressed (const juce::KeyPress& key) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    const ValueSpec spec;
+    juce::AccessibilityRole role = juce::AccessibilityRole::slider;
 };
 } // namespace A11y

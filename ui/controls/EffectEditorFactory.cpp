@@ -32,7 +32,6 @@ std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& e) { return makeF
 std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeSpectrumEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> createEq32Editor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> createCableOutEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& e) { return makeFallbackEditor (e); }
@@ -68,6 +67,14 @@ void registerEffectEditorMaker (int typeCode, EffectEditorMaker maker)
         registeredMakers().erase (typeCode);
 }
 
+std::vector<int> registeredEffectEditorCodes()
+{
+    std::vector<int> codes;
+    for (const auto& entry : registeredMakers())
+        codes.push_back (entry.first);
+    return codes;
+}
+
 std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
 {
     // A registered dedicated editor answers for its code, as the stand-in of that row would.
@@ -86,8 +93,6 @@ std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
             return makeSpectrumEditor (effect);
         case 17:
             return makeHarmonizerEditor (effect);
-        case 33:
-            return createEq32Editor (effect);
         case 31:
             return createCableOutEditor (effect);
         case 20:

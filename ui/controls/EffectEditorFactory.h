@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** A new editor for the effect, or null when a maker refuses the effect. The caller owns it
     and deletes it before the effect. */
@@ -30,6 +31,9 @@ using EffectEditorMaker = std::function<std::unique_ptr<juce::Component> (Insert
     Message thread; registering a code again replaces its maker, an empty maker removes it. */
 void registerEffectEditorMaker (int typeCode, EffectEditorMaker maker);
 
+/** The codes that have a registered maker, in ascending order. */
+std::vector<int> registeredEffectEditorCodes();
+
 /** The frame's and the window's fallback: the generic editor of the effect. */
 std::unique_ptr<juce::Component> makeFallbackEditor (InsertEffect& effect);
 
@@ -39,7 +43,6 @@ std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeSpectrumEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> createEq32Editor (InsertEffect& effect);
 std::unique_ptr<juce::Component> createCableOutEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& effect);

@@ -1,7 +1,7 @@
 #include "ui/look/text/TranslationRows.h"
 
 // Pair group 8: network rooms, meter panels, media player, lyrics, effects, pads, updates.
-const TranslationRows::Pair TranslationRows::group8[1054] = {
+const TranslationRows::Pair TranslationRows::group8[1074] = {
     { "Orvix Link Channel", "Channel Orvix Link" },
     { "Orvix Link channel added", "Channel Orvix Link ditambahkan" },
     { "Output Router ", "Output Router " },
@@ -518,6 +518,26 @@ const TranslationRows::Pair TranslationRows::group8[1054] = {
     { "Move Right", "Geser ke Kanan" },
     { "Loop playback", "Loop pemutaran" },
     { "Loop playback on", "Loop pemutaran nyala" },
+    { "Drag a point: frequency and gain (Shift: fine). Shift + wheel: Q. Double-click a point: type its values. Option + click: back to default.", "Seret titik: frekuensi dan gain (Shift: halus). Shift + roda: Q. Klik ganda titik: ketik nilainya. Option + klik: kembali ke bawaan." },
+    { " dB/oct", " dB/okt" },
+    { "Arrow keys move the band's frequency.", "Tombol panah menggeser frekuensi band." },
+    { "EQ node ", "Titik EQ " },
+    { "BELL", "BELL" },
+    { "LOW SHELF", "LOW SHELF" },
+    { "HIGH SHELF", "HIGH SHELF" },
+    { "HIGH PASS", "HIGH PASS" },
+    { "LOW PASS", "LOW PASS" },
+    { "BANDS", "BAND" },
+    { "BAND ", "BAND " },
+    { "OUT GAIN", "GAIN KELUAR" },
+    { "BANDS (1/3 octave)", "BAND (1/3 oktaf)" },
+    { "   -   LEFT", "   -   KIRI" },
+    { "   -   RIGHT", "   -   KANAN" },
+    { "RANGE", "RENTANG" },
+    { "MODE", "MODE" },
+    { "TOOLS", "ALAT" },
+    { "Freq Hz", "Frek Hz" },
+    { "Gain dB", "Gain dB" },
     { "Loop playback off", "Loop pemutaran mati" },
     { "UI Zoom", "Zoom UI" },
     { "UI Zoom In (the whole app)", "Perbesar UI (seluruh aplikasi)" },

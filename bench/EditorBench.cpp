@@ -1,0 +1,123 @@
+// editor_bench: the cost of a dedicated effect editor with its live displays.
+//
+//     editor_bench [--ticks N] [CODE...]      (under a display: xvfb-run -a editor_bench)
+//
+// For each code (default: every code with a registered editor) the effect is
+// prepared at 48 kHz and fed pink noise with a 1 kHz tone; the editor made by
+// the factory then runs N timer ticks (default 300), each after one 512-sample
+// block and followed by a full paint of the editor into an image. One line per
+// code on stdout: CODE, name, editor size, median and 95th percentile of a
+// tick with its paint in microseconds, separated by tabs.
+
+#include "effects/registry/EffectRegistry.h"
+#include "ui/controls/EffectEditorFactory.h"
+#include "ui/editors/DedicatedEditors.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+std::vector<float> input (int samples)
+{
+    // Pink noise (Paul Kellet's filter over a fixed LCG) with a tone at 1 kHz.
+    std::vector<float> x ((size_t) samples);
+    uint32_t state = 12345u;
+    float b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+    for (int i = 0; i < samples; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const float white = (float) (state >> 8) / 8388608.0f - 1.0f;
+        b0 = 0.99886f * b0 + white * 0.0555179f;
+        b1 = 0.99332f * b1 + white * 0.0750759f;
+        b2 = 0.96900f * b2 + white * 0.1538520f;
+        b3 = 0.86650f * b3 + white * 0.3104856f;
+        b4 = 0.55000f * b4 + white * 0.5329522f;
+        b5 = -0.7616f * b5 - white * 0.0168980f;
+        const float pink = (b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362f) * 0.05f;
+        b6 = white * 0.115926f;
+        x[(size_t) i] = pink + 0.2f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float) i / 48000.0f);
+    }
+    return x;
+}
+
+void run (int code, int ticks)
+{
+    std::unique_ptr<InsertEffect> fx;
+    createInsertEffect (fx, code);
+    if (fx == nullptr)
+    {
+        std::fprintf (stderr, "editor_bench: no effect of code %d\n", code);
+        return;
+    }
+    fx->prepare (48000.0, 512);
+    fx->allocateMeteringBuffers();
+    auto editor = createEffectEditor (*fx);
+    if (editor == nullptr)
+    {
+        std::fprintf (stderr, "editor_bench: code %d has no editor\n", code);
+        return;
+    }
+    auto* timer = dynamic_cast<juce::Timer*> (editor.get());
+    if (timer != nullptr)
+        timer->stopTimer();
+
+    const auto signal = input (512 * 64);
+    std::vector<float> l (512), r (512);
+    juce::Image image (juce::Image::ARGB, std::max (1, editor->getWidth()), std::max (1, editor->getHeight()), true);
+    std::vector<double> micros;
+    micros.reserve ((size_t) ticks);
+    for (int t = 0; t < ticks; ++t)
+    {
+        const auto at = (size_t) (t % 64) * 512;
+        std::copy_n (signal.begin() + (long) at, 512, l.begin());
+        std::copy_n (signal.begin() + (long) at, 512, r.begin());
+        fx->processMetered (l.data(), r.data(), l.data(), r.data(), 512);
+        const auto start = std::chrono::steady_clock::now();
+        if (timer != nullptr)
+            timer->timerCallback();
+        {
+            juce::Graphics g (image);
+            editor->paintEntireComponent (g, false);
+        }
+        micros.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort (micros.begin(), micros.end());
+    const auto at = [&micros] (double q)
+    { return micros.empty() ? 0.0 : micros[std::min (micros.size() - 1, (size_t) (q * (double) micros.size()))]; };
+    std::printf ("%d\t%s\t%dx%d\t%.0f\t%.0f\n", code, fx->name().toRawUTF8(), editor->getWidth(), editor->getHeight(), at (0.5), at (0.95));
+    std::fflush (stdout);
+    editor.reset();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    installDedicatedEffectEditors();
+    int ticks = 300;
+    std::vector<int> codes;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if (arg == "--ticks" && i + 1 < argc)
+            ticks = std::clamp (juce::String (argv[++i]).getIntValue(), 1, 100000);
+        else if (arg.containsOnly ("0123456789") && arg.isNotEmpty())
+            codes.push_back (arg.getIntValue());
+        else
+        {
+            std::fprintf (stderr, "usage: editor_bench [--ticks N] [CODE...]\n");
+            return 2;
+        }
+    }
+    if (codes.empty())
+        codes = registeredEffectEditorCodes();
+    for (int code : codes)
+        run (code, ticks);
+    return 0;
+}

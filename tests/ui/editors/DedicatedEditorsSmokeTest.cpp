@@ -1,0 +1,108 @@
+// Every code with a registered dedicated editor: the editor is built by the factory,
+// ticked 120 times while its effect processes noise, painted and destroyed
+// (the sanitizer runs read this table). EditorThreads: the same with the
+// effect processing on an audio thread of its own while the editor ticks and
+// paints on the message thread.
+
+#include "tests/ui/editors/EditorTestKit.h"
+#include "ui/controls/GenericEffectEditor.h"
+#include "ui/editors/DedicatedEditors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+using namespace editortest;
+
+namespace
+{
+/** Ticks the editor's own timer by hand (null when it has none). */
+juce::Timer* timerOf (juce::Component& editor)
+{
+    auto* timer = dynamic_cast<juce::Timer*> (&editor);
+    if (timer != nullptr)
+        timer->stopTimer();
+    return timer;
+}
+
+bool anyPixelDrawn (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            if (data.getPixelColour (x, y).getAlpha() != 0)
+                return true;
+    return false;
+}
+} // namespace
+
+TEST (DedicatedEditorsSmoke, everyDedicatedEditorTicksAndPaintsWhileItsEffectPlays)
+{
+    installDedicatedEffectEditors();
+    const auto codes = registeredEffectEditorCodes();
+    for (int code : { 3, 13, 33, 37, 116 })
+        EXPECT_NE (std::find (codes.begin(), codes.end(), code), codes.end()) << code;
+    const auto noise = testkit::pinkNoise (512 * 120, 11, 0.5f);
+    for (int code : codes)
+    {
+        auto fx = makePrepared (code);
+        ASSERT_NE (fx, nullptr) << code;
+        auto editor = createEffectEditor (*fx);
+        ASSERT_NE (editor, nullptr) << code;
+        EXPECT_EQ (dynamic_cast<GenericEffectEditor*> (editor.get()), nullptr) << code;
+        EXPECT_GT (editor->getWidth(), 0) << code;
+        EXPECT_GT (editor->getHeight(), 0) << code;
+        auto* timer = timerOf (*editor);
+        for (int tick = 0; tick < 120; ++tick)
+        {
+            feed (*fx, std::vector<float> (noise.begin() + tick * 512, noise.begin() + (tick + 1) * 512));
+            if (timer != nullptr)
+                timer->timerCallback();
+        }
+        EXPECT_TRUE (anyPixelDrawn (render (*editor))) << code;
+        editor.reset();
+    }
+}
+
+TEST (EditorThreads, theEqEditorsTickAndPaintWhileTheAudioThreadProcesses)
+{
+    installDedicatedEffectEditors();
+    for (int code : { 3, 33 })
+    {
+        auto fx = makePrepared (code);
+        ASSERT_NE (fx, nullptr);
+        auto editor = createEffectEditor (*fx);
+        ASSERT_NE (editor, nullptr);
+        auto* timer = timerOf (*editor);
+        ASSERT_NE (timer, nullptr);
+
+        std::atomic<bool> running { true };
+        std::atomic<int> blocks { 0 };
+        std::thread audio ([&]
+                           {
+            const auto noise = testkit::pinkNoise (8192, 5, 0.5f);
+            std::vector<float> l (256), r (256);
+            for (uint32_t at = 0; running.load(); at = (at + 256) % 8192)
+            {
+                std::copy_n (noise.begin() + at, 256, l.begin());
+                std::copy_n (noise.begin() + at, 256, r.begin());
+                fx->processMetered (l.data(), r.data(), l.data(), r.data(), 256);
+                blocks.fetch_add (1);
+            } });
+
+        // The editor writes parameters as the user would while the audio runs.
+        for (int tick = 0; tick < 60; ++tick)
+        {
+            fx->setParamClamped (code == 3 ? 12 : 7, (float) (tick % 13) - 6.0f);
+            timer->timerCallback();
+            if (tick % 6 == 0)
+                render (*editor);
+        }
+        running.store (false);
+        audio.join();
+        EXPECT_GT (blocks.load(), 0);
+        editor.reset();
+    }
+}
