@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 std::vector<MeterSuiteEffect*> meterSuiteInstances;
@@ -150,7 +151,7 @@ public:
         {
             const auto base = (unsigned) analyserPos.load (std::memory_order_relaxed);
             for (int i = 0; i < n; ++i)
-                analyserRing[(size_t) ((base + (unsigned) i) & (unsigned) (analyserRingLength - 1))] = (left[i] + right[i]) * 0.5f;
+                std::atomic_ref<float> (analyserRing[(size_t) ((base + (unsigned) i) & (unsigned) (analyserRingLength - 1))]).store ((left[i] + right[i]) * 0.5f, std::memory_order_relaxed);
             analyserPos.store ((int32_t) (base + (unsigned) n), std::memory_order_relaxed);
         }
 
@@ -188,8 +189,8 @@ public:
             if (stereoSized)
             {
                 const auto slot = (size_t) ((stereoBase + (unsigned) i) & (unsigned) (stereoRingLength - 1));
-                stereoRing[0][slot] = x[0];
-                stereoRing[1][slot] = x[1];
+                std::atomic_ref<float> (stereoRing[0][slot]).store (x[0], std::memory_order_relaxed);
+                std::atomic_ref<float> (stereoRing[1][slot]).store (x[1], std::memory_order_relaxed);
             }
         }
 

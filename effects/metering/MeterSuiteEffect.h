@@ -8,8 +8,11 @@
 // readers are message-thread timers. peakSinceRead is a true hand-over
 // (compare-exchange maximum on the audio side, exchange with 0 by a reader;
 // slot 0 belongs to the suite's editor, slot 1 to the compact view);
-// resetRequest is exchanged on both sides; everything else is a plain 32-bit
-// store that readers take without synchronisation.
+// resetRequest is exchanged on both sides; the analysis and stereo rings are
+// written sample by sample with relaxed atomic stores, which the displays copy
+// with relaxed loads while the audio thread goes on (a copy may mix two
+// blocks); everything else is a plain 32-bit store that readers take without
+// synchronisation.
 //
 // meterSuiteInstances lists every live suite. It is touched only on the
 // message thread (creation, destruction, the displays' timers) and has no
