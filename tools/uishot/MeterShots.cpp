@@ -195,12 +195,12 @@ public:
         auto r = getLocalBounds().reduced (2, 4);
         for (auto& badge : sync)
         {
-            badge.setBounds (r.removeFromLeft (58));
+            badge.setBounds (r.removeFromLeft (54));
             r.removeFromLeft (2);
         }
         for (auto& badge : rate)
         {
-            badge.setBounds (r.removeFromLeft (68));
+            badge.setBounds (r.removeFromLeft (66));
             r.removeFromLeft (2);
         }
     }

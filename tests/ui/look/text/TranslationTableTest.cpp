@@ -31,7 +31,7 @@ const Group groups[] = {
     { "group5", TranslationRows::group5, 89 },
     { "group6", TranslationRows::group6, 7 },
     { "group7", TranslationRows::group7, 82 },
-    { "group8", TranslationRows::group8, 1054 },
+    { "group8", TranslationRows::group8, 1081 },
 };
 
 bool isSpace (char c)
