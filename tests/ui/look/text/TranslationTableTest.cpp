@@ -251,7 +251,7 @@ TEST (TranslationTable, theRowsThatShowARuleHoldExactly)
 TEST (TranslationTable, holdsEveryKeyOnceAndKeepsUncoveredKeepListNamesEnglish)
 {
     const auto table = filledTable();
-    EXPECT_EQ (table.size(), 2575u);
+    EXPECT_EQ (table.size(), 2602u);
     EXPECT_EQ (table.count (""), 0u);
 
     std::set<std::string_view> paired;
