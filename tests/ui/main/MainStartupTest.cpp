@@ -316,6 +316,24 @@ juce::Button* buttonOf (juce::AlertWindow& alert, const juce::String& text)
 }
 } // namespace
 
+TEST_F (StartupWindow, theCpuWindowOpensWithTheRememberedDetailsAndStoresAChange)
+{
+    seedSettings ({ { "cpuDetails", "1" } });
+    main = std::make_unique<MainComponent>();
+    EXPECT_TRUE (main->cpuMeter.detailsShown);
+    main->cpuMeter.openPanel();
+    ASSERT_NE (main->cpuMeter.window, nullptr);
+    auto* panel = dynamic_cast<CpuPanel*> (main->cpuMeter.window->getContentComponent());
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getHeight(), CpuPanel::detailsHeight);
+    panel->detailsButton.triggerClick();
+    testkit::pumpUntil ([this]
+                        { return ! main->cpuMeter.detailsShown; });
+    EXPECT_FALSE (main->cpuMeter.detailsShown);
+    EXPECT_FALSE (main->appProperties->getBoolValue ("cpuDetails", true));
+    EXPECT_FALSE (main->appProperties->needsToBeSaved()) << "and saved";
+}
+
 TEST_F (StartupWindow, captureErrorsShowOneApplicationAudioBox)
 {
     main = std::make_unique<MainComponent>();
