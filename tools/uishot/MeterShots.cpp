@@ -36,9 +36,9 @@ void feed (MeterSuiteEffect& suite, double seconds, MeterSuiteCompact* view)
             b0 = 0.99765f * b0 + white * 0.0990460f;
             b1 = 0.96300f * b1 + white * 0.2965164f;
             b2 = 0.57000f * b2 + white * 1.0526913f;
-            const float pink = (b0 + b1 + b2 + white * 0.1848f) * 0.035f;
+            const float pink = (b0 + b1 + b2 + white * 0.1848f) * 0.031f;
             phase += juce::MathConstants<float>::twoPi * 1000.0f / (float) shotRate;
-            const float tone = 0.12f * std::sin (phase);
+            const float tone = 0.105f * std::sin (phase);
             left[(size_t) i] = pink + tone;
             right[(size_t) i] = 0.8f * pink + tone + 0.01f * (random.nextFloat() - 0.5f);
         }
