@@ -170,8 +170,9 @@ TEST (CpuMeter, clicksOpenOneWindowUnderTheMeter)
     meter.openPanel();
     EXPECT_EQ (meter.window, nullptr) << "no provider, no window";
 
-    meter.getSnapshot = []
-    { return CpuMeter::Snapshot {}; };
+    int helpers = 0;
+    meter.getSnapshot = [&helpers]
+    { return withHelpers (helpers); };
     meter.detailsShown = true;
     const auto press = [&meter] (juce::ModifierKeys mods)
     { meterstest::press (meter, { 5.0f, 5.0f }, mods); };
@@ -185,6 +186,16 @@ TEST (CpuMeter, clicksOpenOneWindowUnderTheMeter)
     EXPECT_EQ (first->getContentComponent()->getHeight(), 412) << "Details come back through the meter";
     press (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ (meter.window.get(), first) << "the second click raises the same window";
+
+    // More workers: the panel widens at its next refresh and the window follows it.
+    auto* panel = dynamic_cast<CpuPanel*> (first->getContentComponent());
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getWidth(), 224);
+    helpers = 8;
+    panel->refresh();
+    EXPECT_EQ (panel->getWidth(), 298);
+    EXPECT_EQ (first->getContentComponent()->getWidth(), 298);
+    EXPECT_GE (first->getWidth(), 298);
 
     first->closeButtonPressed();
     EXPECT_NE (meter.window, nullptr) << "not deleted inside its own close button";

@@ -157,3 +157,23 @@ TEST_F (CompactView, readsTheNewestStereoSamplesAndNothingBeforePrepare)
     EXPECT_FLOAT_EQ (view.stereoLeftSamples()[212], 0.001f);
     EXPECT_FLOAT_EQ (view.stereoLeftSamples()[0], 0.0f);
 }
+
+TEST_F (CompactView, everyFifteenthTickDescribesTheReadingsAndNoSuiteDrawsNothing)
+{
+    const auto help = view.getDescription();
+    EXPECT_EQ (view.getTitle(), "Meter Suite (pinned)");
+    const auto tone = testkit::sine (1000.0, rate, (int) rate, 0.1f);
+    run (*suite, tone, tone);
+    for (int i = 0; i < 14; ++i)
+        view.refreshReadings (*suite);
+    EXPECT_EQ (view.getDescription(), help);
+    view.refreshReadings (*suite);
+    const auto expected = "Meter Suite: " + MeterPaint::loudnessText (suite->shortTermLufs.load()) + " LUFS short term, true peak " + MeterPaint::loudnessText (suite->truePeakDb.load())
+                          + ", correlation " + juce::String (suite->correlation.load(), 2);
+    EXPECT_EQ (view.getDescription(), expected);
+
+    suite.reset();
+    const auto image = paintView (view, 240, 300);
+    EXPECT_TRUE (view.spectrumArea.isEmpty() && view.levelArea.isEmpty());
+    EXPECT_EQ (image.getPixelAt (120, 150).getAlpha(), 0) << "a view without its suite stays blank";
+}
