@@ -88,7 +88,7 @@ TEST (MeterSuiteMenus, choicesWriteTheSuiteAndAreAnnounced)
     A11y::setSink (previous);
 }
 
-TEST (MeterSuiteMenus, aResultAfterTheSuiteWentChangesNothing)
+TEST (MeterSuiteMenus, aResultAfterTheSuiteWasDeletedChangesNothing)
 {
     auto suite = preparedSuite();
     const auto target = MeterSuiteMenus::targetOf (*suite);
@@ -99,8 +99,13 @@ TEST (MeterSuiteMenus, aResultAfterTheSuiteWentChangesNothing)
     MeterSuiteMenus::spectrumResult (target, 3, onDone);
     MeterSuiteMenus::partsResult (target, 54, onDone);
     EXPECT_EQ (done, 0);
+}
 
-    // A new suite at the same address is not the one the menu was built for.
+TEST (MeterSuiteMenus, aResultForASuiteReplacedAtTheSameAddressChangesNothing)
+{
+    int done = 0;
+    const std::function<void()> onDone = [&done]
+    { ++done; };
     MeterSuiteEffect* reused = nullptr;
     std::vector<std::unique_ptr<MeterSuiteEffect>> made;
     auto original = createMeterSuite();
@@ -114,7 +119,7 @@ TEST (MeterSuiteMenus, aResultAfterTheSuiteWentChangesNothing)
             reused = made.back().get();
     }
     if (reused == nullptr)
-        GTEST_SKIP() << "the allocator gave no suite the old address";
+        GTEST_SKIP() << "the allocator gave no suite the old address (as under ASan's quarantine)";
     MeterSuiteMenus::spectrumResult (stale, 3, onDone);
     MeterSuiteMenus::partsResult (stale, 54, onDone);
     EXPECT_EQ (done, 0);
