@@ -1,5 +1,6 @@
 #include "ui/meters/MeterSuiteMenus.h"
 #include "platform/A11y.h"
+#include "tests/support/MessagePump.h"
 #include "tests/ui/meters/SuiteFeed.h"
 
 #include <gtest/gtest.h>
@@ -134,4 +135,21 @@ TEST (MeterSuiteMenus, partNames)
     EXPECT_EQ (MeterSuiteMenus::partName (2), "Spectrum");
     EXPECT_EQ (MeterSuiteMenus::partName (3), "Stereo Field");
     EXPECT_EQ (MeterSuiteMenus::partName (-4), "Loudness");
+}
+
+TEST (MeterSuiteMenus, aMenuOpensAtOnceAndDismissingItCallsNothing)
+{
+    auto suite = preparedSuite();
+    int done = 0;
+    MeterSuiteMenus::parts (*suite, [&done]
+                            { ++done; });
+    EXPECT_TRUE (testkit::pumpUntil ([]
+                                     { return juce::Component::getCurrentlyModalComponent() != nullptr; }))
+        << "the menu is on screen";
+    juce::PopupMenu::dismissAllActiveMenus();
+    testkit::pumpUntil ([]
+                        { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+    testkit::pumpPostedCalls();
+    EXPECT_EQ (done, 0);
+    EXPECT_FLOAT_EQ (suite->getParam (MeterSuiteMenus::hiddenParts), 0.0f);
 }
