@@ -143,6 +143,18 @@ float vuNeedleAngle (float vu)
     return vuAngle (std::max (finiteOr (vu, -20.0f), -20.0f));
 }
 
+juce::StringArray loudnessCaptions (bool compact, float height, float loudnessRangeLu)
+{
+    const bool narrow = compact || ! (loudnessRangeLu >= 0.0f);
+    if (height >= 40.0f && ! narrow)
+        return { "SHORT-TERM", "INTEGRATED", "TRUE PEAK", "LRA ", "PSR ", "CORR " };
+    if (compact)
+        return { "LUFS S", "TRUE PEAK", "CORR" };
+    if (loudnessRangeLu >= 0.0f)
+        return { "LUFS S", "LUFS I", "LRA (LU)", "TRUE PEAK", "PSR", "CORR" };
+    return { "LUFS S", "LUFS I", "TRUE PEAK", "CORR" };
+}
+
 int ledColumns (float innerWidth, bool compact)
 {
     const int columns = (int) std::floor (std::max (innerWidth, 0.0f) / (compact ? 6.0f : 9.0f));
@@ -297,59 +309,62 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
 void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, float shortTermLufs, float integratedLufs, float truePeakDb, float correlation, float loudnessRangeLu, float psrDb)
 {
     const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
-    const bool narrow = compact || ! (loudnessRangeLu >= 0.0f);
     struct Item
     {
-        juce::String value, caption;
+        juce::String caption, value;
         juce::Colour colour;
     };
     const auto bright = juce::Colour (textBright);
-    const Item shortTerm { loudnessText (shortTermLufs), "LUFS S", bright };
-    const Item integrated { loudnessText (integratedLufs), "LUFS I", bright };
-    const Item peak { loudnessText (truePeakDb), "TRUE PEAK", truePeakColour (truePeakDb) };
-    const Item corr { correlationText (correlation), "CORR", correlationColour (correlation) };
-    const Item range { rangeText (loudnessRangeLu), "LRA (LU)", bright };
-    const Item psr { rangeText (psrDb), "PSR", bright };
-
-    if (h >= 40.0f && ! narrow)
+    const auto itemFor = [&] (const juce::String& caption) -> Item
     {
+        const auto key = caption.trim();
+        if (key == "SHORT-TERM" || key == "LUFS S")
+            return { caption, loudnessText (shortTermLufs), bright };
+        if (key == "INTEGRATED" || key == "LUFS I")
+            return { caption, loudnessText (integratedLufs), bright };
+        if (key == "TRUE PEAK")
+            return { caption, loudnessText (truePeakDb), truePeakColour (truePeakDb) };
+        if (key == "LRA" || key == "LRA (LU)")
+            return { caption, rangeText (loudnessRangeLu), bright };
+        if (key == "PSR")
+            return { caption, rangeText (psrDb), bright };
+        return { caption, correlationText (correlation), correlationColour (correlation) };
+    };
+    std::vector<Item> items;
+    for (const auto& caption : loudnessCaptions (compact, h, loudnessRangeLu))
+        items.push_back (itemFor (caption));
+
+    if (items.size() == 6 && h >= 40.0f && items[0].caption == "SHORT-TERM")
+    {
+        // Large form: three big numbers over their captions, then a row of caption + value cells.
         const float block = 0.68f * h, third = w / 3.0f;
-        const Item top[] = { { shortTerm.value, "SHORT-TERM", shortTerm.colour }, { integrated.value, "INTEGRATED", bright }, { peak.value, "TRUE PEAK", peak.colour } };
-        for (int i = 0; i < 3; ++i)
+        for (size_t i = 0; i < 3; ++i)
         {
             g.setFont (ZantuLook::font (juce::jlimit (14.0f, 24.0f, 0.34f * h), "Bold"));
-            g.setColour (top[i].colour);
-            text (g, top[i].value, { x + (float) i * third, y, third, 0.66f * block }, juce::Justification::centredBottom);
+            g.setColour (items[i].colour);
+            text (g, items[i].value, { x + (float) i * third, y, third, 0.66f * block }, juce::Justification::centredBottom);
             g.setFont (ZantuLook::font (9.0f, "Regular"));
             g.setColour (juce::Colour (textDim));
-            text (g, top[i].caption, { x + (float) i * third, y + 0.68f * block, third, 0.32f * block }, juce::Justification::centredTop);
+            text (g, items[i].caption, { x + (float) i * third, y + 0.68f * block, third, 0.32f * block }, juce::Justification::centredTop);
         }
         g.setColour (juce::Colour (sectionBorder));
         g.fillRect (nonNegative (x + 6.0f, y + 0.7f * h - 2.0f, w - 12.0f, 1.0f));
-        const Item bottom[] = { { range.value, "LRA ", bright }, { psr.value, "PSR ", bright }, { corr.value, "CORR ", corr.colour } };
-        for (int i = 0; i < 3; ++i)
+        const auto captionFont = ZantuLook::font (10.0f, "Regular"), valueFont = ZantuLook::font (11.5f, "Bold");
+        for (size_t i = 3; i < 6; ++i)
         {
-            const auto captionFont = ZantuLook::font (10.0f, "Regular"), valueFont = ZantuLook::font (11.5f, "Bold");
-            const float cw = captionFont.getStringWidthFloat (bottom[i].caption), vw = valueFont.getStringWidthFloat (bottom[i].value);
-            const juce::Rectangle<float> cell (x + (float) i * third, y + 0.7f * h, third, 0.3f * h);
+            const float cw = captionFont.getStringWidthFloat (items[i].caption), vw = valueFont.getStringWidthFloat (items[i].value);
+            const juce::Rectangle<float> cell (x + (float) (i - 3) * third, y + 0.7f * h, third, 0.3f * h);
             const float left = cell.getCentreX() - (cw + vw) * 0.5f;
             g.setFont (captionFont);
             g.setColour (juce::Colour (textDim));
-            text (g, bottom[i].caption, { left, cell.getY(), cw + 1.0f, cell.getHeight() }, juce::Justification::centredLeft);
+            text (g, items[i].caption, { left, cell.getY(), cw + 1.0f, cell.getHeight() }, juce::Justification::centredLeft);
             g.setFont (valueFont);
-            g.setColour (bottom[i].colour);
-            text (g, bottom[i].value, { left + cw, cell.getY(), vw + 2.0f, cell.getHeight() }, juce::Justification::centredLeft);
+            g.setColour (items[i].colour);
+            text (g, items[i].value, { left + cw, cell.getY(), vw + 2.0f, cell.getHeight() }, juce::Justification::centredLeft);
         }
         return;
     }
 
-    std::vector<Item> items;
-    if (compact)
-        items = { shortTerm, peak, corr };
-    else if (loudnessRangeLu >= 0.0f)
-        items = { shortTerm, integrated, range, peak, psr, corr };
-    else
-        items = { shortTerm, integrated, peak, corr };
     const float column = w / (float) items.size();
     for (size_t i = 0; i < items.size(); ++i)
     {

@@ -52,6 +52,8 @@ juce::Colour correlationColour (float correlation);
 float vuAngle (float vu);
 /** The angle the needle is drawn at: the value raised to -20 VU first. */
 float vuNeedleAngle (float vu);
+/** The captions drawLoudness shows, left to right then top to bottom, for that form and bounds. */
+juce::StringArray loudnessCaptions (bool compact, float height, float loudnessRangeLu);
 /** Columns of the LED spectrum on an inner width. */
 int ledColumns (float innerWidth, bool compact);
 /** Segments of a tall LED bar of that inner height. */

@@ -163,6 +163,19 @@ TEST (MeterPaint, textColours)
     EXPECT_EQ (MeterPaint::correlationColour (-0.01f), juce::Colour (meterRed));
 }
 
+TEST (MeterPaint, loudnessFormsShowTheRangeOnlyWhenThereIsOne)
+{
+    using Captions = juce::StringArray;
+    EXPECT_EQ (MeterPaint::loudnessCaptions (false, 60.0f, 4.0f), (Captions { "SHORT-TERM", "INTEGRATED", "TRUE PEAK", "LRA ", "PSR ", "CORR " }));
+    EXPECT_EQ (MeterPaint::loudnessCaptions (false, 30.0f, 4.0f), (Captions { "LUFS S", "LUFS I", "LRA (LU)", "TRUE PEAK", "PSR", "CORR" }));
+    for (const float height : { 30.0f, 60.0f })
+    {
+        EXPECT_EQ (MeterPaint::loudnessCaptions (false, height, -1.0f), (Captions { "LUFS S", "LUFS I", "TRUE PEAK", "CORR" })) << height;
+        EXPECT_EQ (MeterPaint::loudnessCaptions (true, height, 4.0f), (Captions { "LUFS S", "TRUE PEAK", "CORR" })) << height;
+        EXPECT_EQ (MeterPaint::loudnessCaptions (false, height, NAN).size(), 4) << "no range";
+    }
+}
+
 namespace
 {
 /** Runs of pixels along a row whose blue channel is above the threshold. */
