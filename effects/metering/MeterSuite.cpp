@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 
 std::vector<MeterSuiteEffect*> meterSuiteInstances;

@@ -137,12 +137,10 @@ MainComponent::MainComponent()
     statusLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
     statusLabel.setFont (ZantuLook::font (12.0f, "Regular"));
     addAndMakeVisible (statusLabel);
-    cpuMeter.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    cpuMeter.snapshotSource = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    cpuMeter.getSnapshot = [safe = juce::Component::SafePointer<MainComponent> (this)]
     { return cpuSnapshot (safe); };
-    cpuMeter.onResetXruns = [this]
+    cpuMeter.onReset = [this]
     { resetCpuFigures(); };
-    cpuMeter.addMouseListener (&cpuMeterClick, false);
     cpuMeter.onDetailsChanged = [this] (bool shown)
     {
         if (auto* s = settings())

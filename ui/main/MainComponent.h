@@ -61,6 +61,7 @@
 #include "ui/main/TransposeLink.h"
 #include "ui/meters/CpuPanel.h"
 #include "ui/meters/SideDocks.h"
+#include "ui/meters/StatusBadges.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/SmoothViewport.h"
 
@@ -311,15 +312,6 @@ public:
     std::unique_ptr<AppCaptureManager> appCaptureManager;
     /** The Output Router outputs, installed in the engine while the window lives. */
     CableOut::Router outputRouter;
-    /** The CPU meter's detail window, opened by a click on the meter. */
-    std::unique_ptr<CpuWindow> cpuWindow;
-    struct CpuMeterClick : juce::MouseListener
-    {
-        explicit CpuMeterClick (MainComponent& o) : owner (o) {}
-        void mouseUp (const juce::MouseEvent& e) override;
-        MainComponent& owner;
-    } cpuMeterClick { *this };
-    void toggleCpuWindow();
 
     // Channels, the strip area and the docks (MainChannels.cpp, StripDrag.cpp, StripArea.cpp,
     // MainDocks.cpp, MainNewTrack.cpp).

@@ -503,10 +503,10 @@ CpuMeter::Snapshot MainComponent::cpuSnapshot (juce::Component::SafePointer<Main
     snap.worstBlock = e.peakLoad.load();
     snap.xruns = e.overrunCount.load() + e.skippedBlockCount.load();
     snap.helpers = juce::jlimit (0, 255, e.workerCount);
-    snap.stamp = platform::HostClock::nowTicks();
+    snap.takenAt = platform::HostClock::nowTicks();
     for (int k = 1; k <= snap.helpers; ++k)
-        snap.busyTicks[(size_t) k] = (int64_t) e.workerPool.getBusyTicks (k);
-    snap.meterText = w->cpuMeter.statusText;
+        snap.busyTicks[(size_t) k] = (uint64_t) e.workerPool.getBusyTicks (k);
+    snap.statusText = w->cpuMeter.statusText;
     if (snap.helpers > 0)
     {
         std::vector<std::vector<SerialChannelTime>> waves;
@@ -519,37 +519,11 @@ CpuMeter::Snapshot MainComponent::cpuSnapshot (juce::Component::SafePointer<Main
         }
         snap.serialText = serialChannelsReport (waves);
     }
-    snap.avgBlockMs = e.callbackMicrosAvg.load() * 0.001f;
-    snap.avgPoolMs = e.poolMicrosAvg.load() * 0.001f;
+    snap.blockMs = e.callbackMicrosAvg.load() * 0.001f;
+    snap.parallelMs = e.poolMicrosAvg.load() * 0.001f;
     if (auto* device = w->deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentSampleRate() > 0.0)
-        snap.blockMs = (float) (device->getCurrentBufferSizeSamples() * 1000.0 / device->getCurrentSampleRate());
+        snap.budgetMs = (float) (device->getCurrentBufferSizeSamples() * 1000.0 / device->getCurrentSampleRate());
     return snap;
-}
-
-void MainComponent::CpuMeterClick::mouseUp (const juce::MouseEvent& e)
-{
-    if (! e.mods.isPopupMenu() && e.mouseWasClicked())
-        owner.toggleCpuWindow();
-}
-
-void MainComponent::toggleCpuWindow()
-{
-    if (cpuWindow != nullptr)
-    {
-        cpuWindow.reset();
-        return;
-    }
-    cpuWindow = std::make_unique<CpuWindow> (cpuMeter);
-    cpuWindow->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
-    {
-        // Deleting the window from inside its own close button waits for the next turn.
-        juce::MessageManager::callAsync ([safe]
-                                         {
-                                             if (safe != nullptr)
-                                                 safe->cpuWindow.reset(); });
-    };
-    cpuWindow->centreAroundComponent (this, cpuWindow->getWidth(), cpuWindow->getHeight());
-    cpuWindow->setVisible (true);
 }
 
 void MainComponent::resetCpuFigures()

@@ -89,8 +89,7 @@ MainComponent::~MainComponent()
     stopTimer();
     delayedCalls.clear();
     midiRouter.closeAll();
-    cpuWindow.reset();
-    cpuMeter.removeMouseListener (&cpuMeterClick);
+    cpuMeter.window.reset();
     webRemote.reset();
     step ("empty hooks");
     emptyHooks();

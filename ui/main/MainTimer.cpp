@@ -286,11 +286,10 @@ void MainComponent::updateSyncIndicator()
 {
     const bool mtc = engine.externalSync.load() && engine.mtcMode.load();
     const int state = syncStateNow();
-    if (syncIndicator.mtc != mtc || syncIndicator.state != state)
+    if (syncIndicator.isMtc != mtc || syncIndicator.state != state)
     {
-        syncIndicator.mtc = mtc;
+        syncIndicator.isMtc = mtc;
         syncIndicator.state = state;
-        syncIndicator.synced = state >= 2;
         syncIndicator.repaint();
     }
 }
@@ -313,10 +312,10 @@ void MainComponent::updateStatusBlock()
     const float load = device != nullptr ? (float) juce::jlimit (0.0, 1.0, deviceManager.getCpuUsage()) : 0.0f;
     const int overruns = engine.overrunCount.load(), lockMisses = engine.skippedBlockCount.load();
     const int xr = overruns + lockMisses;
-    if (std::abs (load - cpuMeter.load) > 0.004f || xr != cpuMeter.xruns)
+    if (std::abs (load - cpuMeter.shownLoad) > 0.004f || xr != cpuMeter.shownXruns)
     {
-        cpuMeter.load = load;
-        cpuMeter.xruns = xr;
+        cpuMeter.shownLoad = load;
+        cpuMeter.shownXruns = xr;
         cpuMeter.setTitle (tr ("CPU load"));
         cpuMeter.setDescription (juce::String (juce::roundToInt (load * 100.0f)) + tr (" percent") + (xr > 0 ? ", " + juce::String (xr) + tr (" dropouts") : juce::String()));
         cpuMeter.repaint();

@@ -418,8 +418,6 @@ void MainComponent::setSyncSource (const juce::String& choice, bool save)
         ProgramFlags::tempoSource.exchange (ProgramFlags::tempoFromUser);
         updateTempoDisplay (false, currentTempoBpm);
     }
-    syncIndicator.synced = port.isNotEmpty();
-    syncIndicator.repaint();
     if (save)
         if (auto* s = settings())
         {

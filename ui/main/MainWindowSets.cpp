@@ -215,8 +215,8 @@ juce::var MainComponent::captureWindowSet()
             video->setProperty ("bounds", WindowSets::boundsText (window->getBounds()));
         set->setProperty ("video", juce::var (video));
     }
-    if (cpuWindow != nullptr)
-        set->setProperty ("cpu", WindowSets::boundsText (cpuWindow->getBounds()));
+    if (cpuMeter.window != nullptr)
+        set->setProperty ("cpu", WindowSets::boundsText (cpuMeter.window->getBounds()));
     if (auto* manager = PluginHost::instance().managerWindow.getComponent(); manager != nullptr && manager->isVisible())
         set->setProperty ("plugins", WindowSets::boundsText (manager->getBounds()));
     return juce::var (set);
@@ -309,12 +309,12 @@ void MainComponent::applyWindowSet (const juce::var& set)
 
     // The CPU detail window reopens at its place with its own size.
     const auto cpu = boundsUnder (set, "cpu");
-    cpuWindow.reset();
+    cpuMeter.window.reset();
     if (hasSize (cpu))
     {
-        toggleCpuWindow();
-        if (cpuWindow != nullptr)
-            cpuWindow->setTopLeftPosition (WindowSets::keepOnDisplay (cpuWindow->getBounds().withPosition (cpu.getPosition())).getPosition());
+        cpuMeter.openPanel();
+        if (auto* window = cpuMeter.window.get())
+            window->setTopLeftPosition (WindowSets::keepOnDisplay (window->getBounds().withPosition (cpu.getPosition())).getPosition());
     }
 
     // The Plug-In Manager: closed through its own close button, or opened and placed.

@@ -1,12 +1,9 @@
 #pragma once
 
-// The toolbar widgets the main window builds before their own subsystems
-// arrive: the account button with its callback slots (the CPU meter is in
-// ui/meters/CpuMeter.h), and the sync and sample-rate indicators. Each paints its
-// plain state; their menus and windows come with their subsystems.
-// Message thread.
-
-#include "ui/meters/CpuMeter.h"
+// The toolbar widget the main window builds before its own subsystem
+// arrives: the account button with its callback slots (the CPU meter and the
+// status badges are in ui/meters). It paints its plain state; its menus and
+// windows come with its subsystem. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,26 +40,3 @@ private:
     juce::String shownText;
 };
 } // namespace AccountUi
-
-class SyncIndicator : public juce::Component, public juce::SettableTooltipClient
-{
-public:
-    std::function<void()> onClick;
-    bool synced = false;
-    /** The source is MTC (else MIDI clock). */
-    bool mtc = false;
-    /** 0 off, 1 waiting for clock, 2 clock arriving, 3 running. */
-    int state = 0;
-    void paint (juce::Graphics& g) override;
-    void mouseUp (const juce::MouseEvent&) override;
-};
-
-class SampleRateIndicator : public juce::Component, public juce::SettableTooltipClient
-{
-public:
-    std::function<void()> onClick;
-    double rateHz = 0.0;
-    void setRate (double newRateHz);
-    void paint (juce::Graphics& g) override;
-    void mouseUp (const juce::MouseEvent&) override;
-};

@@ -1,5 +1,6 @@
 #include "ui/meters/CpuPanel.h"
 
+#include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -8,106 +9,264 @@
 
 namespace
 {
-constexpr int rowHeight = 20, margin = 10, buttonWidth = 80;
+const juce::String sep = juce::String ("  ") + juce::String::charToString ((juce::juce_wchar) 0x00b7) + "  ";
 
-juce::String percent (float fraction)
+juce::String percentOf (float fraction)
 {
-    return juce::String (juce::roundToInt (juce::jlimit (0.0f, 1.0f, std::isfinite (fraction) ? fraction : 0.0f) * 100.0f)) + " %";
+    return juce::String (juce::roundToInt ((std::isfinite (fraction) ? fraction : 0.0f) * 100.0f));
+}
+
+juce::String ms (float value)
+{
+    return juce::String (std::isfinite (value) ? value : 0.0f, 2);
+}
+
+float meanWorkerLoad (const std::vector<float>& loads)
+{
+    if (loads.size() < 2)
+        return 0.0f;
+    double sum = 0.0;
+    for (size_t k = 1; k < loads.size(); ++k)
+        sum += loads[k];
+    return (float) (sum / (double) (loads.size() - 1));
+}
+
+juce::Colour scaled (juce::Colour c, bool up)
+{
+    const auto f = [up] (juce::uint8 v)
+    { return (juce::uint8) (up ? 255.0f - (255.0f - (float) v) * 0.8f : (float) v * 0.8f); };
+    return juce::Colour (f (c.getRed()), f (c.getGreen()), f (c.getBlue()), c.getAlpha());
 }
 } // namespace
 
-CpuPanel::CpuPanel (CpuMeter& m) : meter (&m)
+CpuPanel::CpuPanel (std::function<CpuMeter::Snapshot()> source, std::function<void()> reset, bool detailsAtStart, std::function<void (bool)> detailsChanged)
+    : getSnapshot (std::move (source)), onReset (std::move (reset)), onDetailsChanged (std::move (detailsChanged)), detailsShown (detailsAtStart)
 {
-    resetButton.setButtonText (tr ("Reset"));
-    resetButton.setTooltip (tr ("Sets the XR count, overruns and skipped blocks, back to zero"));
+    if (getSnapshot != nullptr)
+        snapshot = getSnapshot();
+
+    resetButton.setButtonText (tr ("Reset XR"));
+    resetButton.setTitle (tr ("Reset XR"));
+    resetButton.setDescription (tr ("Sets the XR count, overruns and skipped blocks, back to zero"));
     resetButton.onClick = [this]
     {
-        if (meter != nullptr && meter->onResetXruns != nullptr)
-            meter->onResetXruns();
-        refresh();
+        if (onReset != nullptr)
+            onReset();
     };
     addAndMakeVisible (resetButton);
 
-    detailsButton.setButtonText (tr ("Details"));
-    detailsButton.setToggleState (m.detailsShown, juce::dontSendNotification);
+    detailsButton.setTitle (tr ("Details"));
+    detailsButton.setClickingTogglesState (false);
     detailsButton.onClick = [this]
     {
-        if (meter == nullptr)
-            return;
-        meter->detailsShown = detailsButton.getToggleState();
-        if (meter->onDetailsChanged != nullptr)
-            meter->onDetailsChanged (meter->detailsShown);
+        detailsShown = ! detailsShown;
+        updateDetailsButton();
+        setSize (getWidth(), detailsShown ? detailsHeight : plainHeight);
+        placeButtons();
         repaint();
+        A11y::announce (detailsShown ? tr ("Details shown") : tr ("Details hidden"));
+        if (onDetailsChanged != nullptr)
+            onDetailsChanged (detailsShown);
     };
     addAndMakeVisible (detailsButton);
 
-    setSize (360, 240);
-    refresh();
+    setRowCount (juce::jlimit (0, 255, snapshot.helpers) + 1);
+    updateDetailsButton();
     startTimer (refreshMs);
 }
 
-CpuPanel::~CpuPanel() = default;
-
-std::vector<float> CpuPanel::helperLoads (const CpuMeter::Snapshot& before, const CpuMeter::Snapshot& now)
+CpuPanel::~CpuPanel()
 {
-    std::vector<float> result;
-    const int helpers = juce::jlimit (0, 255, now.helpers);
-    const double elapsed = now.stamp > before.stamp ? (double) (now.stamp - before.stamp) : 0.0;
-    for (int k = 1; k <= helpers; ++k)
-    {
-        const double busy = (double) (now.busyTicks[(size_t) k] - before.busyTicks[(size_t) k]);
-        result.push_back (elapsed > 0.0 && busy > 0.0 ? (float) juce::jmin (1.0, busy / elapsed) : 0.0f);
-    }
-    return result;
+    stopTimer();
+}
+
+void CpuPanel::setRowCount (int n)
+{
+    rowCount = juce::jlimit (1, 256, n);
+    rowLoads.assign ((size_t) rowCount, 0.0f);
+    rowLoads[0] = snapshot.load;
+    if (rowCount == 1)
+        barWidth = 26, barGap = 9;
+    else if (rowCount <= 10)
+        barWidth = 14, barGap = 9;
+    else if (rowCount <= 16)
+        barWidth = 12, barGap = 7;
+    else if (rowCount <= 32)
+        barWidth = 8, barGap = 4;
+    else
+        barWidth = 4, barGap = 2;
+    const int width = groupWidth() + 100;
+    setSize (width < 225 ? 224 : width, detailsShown ? detailsHeight : plainHeight);
+    placeButtons();
+    repaint();
+}
+
+void CpuPanel::placeButtons()
+{
+    const int x = (getWidth() - 188) / 2;
+    resetButton.setBounds (x, 314, 90, 26);
+    detailsButton.setBounds (x + 98, 314, 90, 26);
+}
+
+void CpuPanel::updateDetailsButton()
+{
+    detailsButton.setButtonText (juce::String::fromUTF8 (detailsShown ? "Details \xe2\x96\xb4" : "Details \xe2\x96\xbe"));
+    detailsButton.setToggleState (detailsShown, juce::dontSendNotification);
+    detailsButton.setDescription (detailsShown ? tr ("Shown. Press to hide the load of every thread, the block timing and the serial channels")
+                                               : tr ("Hidden. Press to show the load of every thread, the block timing and the serial channels"));
+}
+
+float CpuPanel::workerLoad (const CpuMeter::Snapshot& before, const CpuMeter::Snapshot& now, int k)
+{
+    if (k < 1 || k > 255)
+        return 0.0f;
+    // Differences as signed 64-bit: a counter that went back (a restarted pool) reads as 0, never as a wrapped huge value.
+    const auto dt = (int64_t) (now.takenAt - before.takenAt);
+    if (dt < 1)
+        return 0.0f;
+    const auto busy = (int64_t) (now.busyTicks[(size_t) k] - before.busyTicks[(size_t) k]);
+    return (float) juce::jlimit (0.0, 1.0, (double) busy / (double) dt);
 }
 
 void CpuPanel::refresh()
 {
-    if (meter == nullptr || meter->snapshotSource == nullptr)
+    if (getSnapshot == nullptr)
         return;
-    previous = latest;
-    latest = meter->snapshotSource();
-    loads = helperLoads (previous, latest);
+    const auto s = getSnapshot();
+    const int n = juce::jlimit (0, 255, s.helpers);
+    if (n + 1 != rowCount)
+    {
+        snapshot = s;
+        setRowCount (n + 1);
+        return;
+    }
+    rowLoads[0] = s.load;
+    for (int k = 1; k <= n; ++k)
+        rowLoads[(size_t) k] = workerLoad (snapshot, s, k);
+    snapshot = s;
     repaint();
+    const auto text = describeLoad();
+    if (text != getDescription())
+    {
+        setTitle (tr ("CPU load"));
+        setDescription (text);
+    }
+}
+
+juce::String CpuPanel::describeLoad() const
+{
+    const auto load = [this] (size_t k)
+    { return juce::jlimit (0.0f, 1.0f, std::isfinite (rowLoads[k]) ? rowLoads[k] : 0.0f); };
+    auto text = tr ("Audio thread ") + percentOf (load (0)) + tr (" percent");
+    const int workers = rowCount - 1;
+    if (rowCount >= 17)
+    {
+        int busiest = 1;
+        float most = 0.0f;
+        for (int k = 1; k <= workers; ++k)
+            if (load ((size_t) k) > most)
+                most = load ((size_t) k), busiest = k;
+        text << ", " << workers << tr (" helpers, average ") << percentOf (meanWorkerLoad (rowLoads)) << tr (" percent, busiest helper ") << busiest << " " << percentOf (most) << " percent";
+    }
+    else
+        for (int k = 1; k <= workers; ++k)
+            text << ", helper " << k << " " << percentOf (load ((size_t) k)) << " percent";
+    if (snapshot.budgetMs > 0.0f)
+    {
+        text << ". " << tr ("Block ") << ms (snapshot.blockMs) << " of " << ms (snapshot.budgetMs) << " ms";
+        if (workers > 0)
+            text << ": " << ms (snapshot.parallelMs) << tr (" parallel + ") << ms (std::max (snapshot.blockMs - snapshot.parallelMs, 0.0f)) << tr (" serial");
+        if (snapshot.serialText.isNotEmpty())
+            text << ". " << snapshot.serialText;
+    }
+    text << ". XR " << snapshot.xruns << tr (" overruns and skipped blocks. Worst block ") << percentOf (snapshot.worstBlock) << tr (" percent of the budget.");
+    return text;
 }
 
 void CpuPanel::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (bodyBg));
-    g.setColour (juce::Colour (textNormal));
-    g.setFont (ZantuLook::font (13.0f, "Regular"));
+    const int w = getWidth();
+    const int x0 = (w - groupWidth()) / 2;
+    g.fillAll (juce::Colour (topbarBg));
+    g.setColour (juce::Colour (buttonBorder));
+    g.drawRect (getLocalBounds(), 1);
 
-    auto r = getLocalBounds().reduced (margin).withTrimmedTop (rowHeight + 6);
-    const auto row = [&r, &g] (const juce::String& label, const juce::String& value)
+    const auto clamped = [] (float v)
+    { return juce::jlimit (0.0f, 1.0f, std::isfinite (v) ? v : 0.0f); };
+    g.setFont (ZantuLook::font (13.0f, "Bold"));
+    g.setColour (juce::Colour (textBright));
+    const auto audio = percentOf (clamped (rowLoads[0]));
+    g.drawText (rowCount == 1 ? tr ("CPU ") + audio + "%" : tr ("Audio ") + audio + "%" + sep + tr ("helpers ") + percentOf (meanWorkerLoad (rowLoads)) + "%",
+                juce::Rectangle<int> (12, 10, w - 24, 18), juce::Justification::centred, false);
+
+    g.setFont (ZantuLook::font (11.0f, "Regular"));
+    g.setColour (juce::Colour (snapshot.xruns > 0 ? muteRed : textDim));
+    auto second = "XR " + juce::String (snapshot.xruns);
+    if (snapshot.budgetMs > 0.0f)
+        second << sep << ms (snapshot.blockMs) << " / " << ms (snapshot.budgetMs) << " ms";
+    second << sep << tr ("worst ") << percentOf (snapshot.worstBlock) << "%";
+    g.drawText (second, juce::Rectangle<int> (12, 28, w - 24, 16), juce::Justification::centred, false);
+
+    g.setFont (ZantuLook::font (10.0f, "Regular"));
+    for (int k = 0; k <= 4; ++k)
     {
-        auto line = r.removeFromTop (rowHeight);
-        g.drawText (label, line.removeFromLeft (150), juce::Justification::centredLeft);
-        g.drawText (value, line, juce::Justification::centredLeft);
-    };
-    row (tr ("Audio thread"), percent (latest.load));
-    row (tr ("XR count"), juce::String (latest.xruns) + tr (" (worst block ") + percent (latest.worstBlock) + ")");
-    row (tr ("Block"), juce::String (latest.avgBlockMs, 2) + " / " + juce::String (latest.blockMs, 2) + " ms");
-    if (! detailsButton.getToggleState())
+        const int yk = (230 * k) / 4;
+        g.setColour (juce::Colour (textDim));
+        g.drawText (k < 4 ? juce::String (100 - 25 * k) + "%" : juce::String ("0"), juce::Rectangle<int> (x0 - 38, yk + 45, 32, 14), juce::Justification::centredRight, false);
+        g.setColour (juce::Colour (0x1affffffu));
+        g.fillRect (x0 - 2, yk + 52, groupWidth() + 4, 1);
+    }
+
+    for (int i = 0; i < rowCount; ++i)
+    {
+        const float x = (float) (x0 + (barWidth + barGap) * i);
+        g.setColour (juce::Colour (separator));
+        g.fillRoundedRectangle ({ x, 52.0f, (float) barWidth, 230.0f }, 3.0f);
+        const float v = clamped (rowLoads[(size_t) i]);
+        const float h = v * 228.0f;
+        if (h >= 1.0f)
+        {
+            const auto c = CpuMeter::loadColour (v);
+            g.setGradientFill (juce::ColourGradient (scaled (c, true), 0.0f, 281.0f - h, scaled (c, false), 0.0f, 281.0f, false));
+            g.fillRoundedRectangle ({ x + 1.0f, 281.0f - h, (float) barWidth - 2.0f, h }, 2.0f);
+        }
+        g.setFont (ZantuLook::font (barWidth >= 12 ? 9.0f : 8.0f, "Regular"));
+        g.setColour (juce::Colour (textNormal));
+        g.drawText (rowCount == 1 ? juce::String ("Audio") : (i == 0 ? juce::String ("A") : juce::String (i)), juce::Rectangle<int> ((int) x - 8, 285, barWidth + 16, 12),
+                    juce::Justification::centred, false);
+    }
+
+    g.setColour (juce::Colour (buttonBorder));
+    g.fillRect (0, 304, w, 1);
+
+    if (! detailsShown)
         return;
-    row (tr ("Helper pool"), juce::String (latest.avgPoolMs, 2) + " ms");
-    for (size_t k = 0; k < loads.size() && r.getHeight() >= rowHeight; ++k)
-        row (tr ("Helper ") + juce::String ((int) k + 1), percent (loads[k]));
-    if (latest.serialText.isNotEmpty())
-        g.drawFittedText (latest.serialText, r, juce::Justification::topLeft, 3);
+    g.setFont (ZantuLook::font (10.0f, "Regular"));
+    g.setColour (juce::Colour (textDim));
+    int y = 348;
+    const auto line = [&g, &y, w] (const juce::String& text)
+    {
+        g.drawText (text, juce::Rectangle<int> (12, y, w - 24, 14), juce::Justification::centred, false);
+        y += 14;
+    };
+    if (snapshot.budgetMs > 0.0f)
+        line (tr ("Block ") + ms (snapshot.blockMs) + " of " + ms (snapshot.budgetMs) + " ms");
+    const int firstGap = snapshot.statusText.indexOf ("  ");
+    if (const auto mode = firstGap >= 0 ? snapshot.statusText.substring (firstGap).trim() : juce::String(); mode.isNotEmpty())
+        line (mode);
+    if (rowCount > 1 && snapshot.budgetMs > 0.0f)
+        line (ms (snapshot.parallelMs) + tr (" parallel + ") + ms (std::max (snapshot.blockMs - snapshot.parallelMs, 0.0f)) + tr (" serial"));
+    const int open = snapshot.serialText.indexOf (" (");
+    if (const auto serial = open >= 0 ? snapshot.serialText.substring (0, open) : snapshot.serialText; serial.isNotEmpty())
+        line (serial);
 }
 
-void CpuPanel::resized()
-{
-    auto top = getLocalBounds().reduced (margin).removeFromTop (rowHeight);
-    resetButton.setBounds (top.removeFromRight (buttonWidth));
-    detailsButton.setBounds (top.removeFromLeft (buttonWidth + 20));
-}
-
-CpuWindow::CpuWindow (CpuMeter& meter) : juce::DocumentWindow (tr ("CPU"), juce::Colour (bodyBg), juce::DocumentWindow::closeButton)
+CpuWindow::CpuWindow (std::unique_ptr<CpuPanel> panel) : juce::DocumentWindow (tr ("CPU load"), juce::Colour (bodyBg), juce::DocumentWindow::closeButton)
 {
     setUsingNativeTitleBar (true);
-    setContentOwned (new CpuPanel (meter), true);
+    setContentOwned (panel.release(), true);
     setResizable (false, false);
+    setAlwaysOnTop (true);
 }
 
 void CpuWindow::closeButtonPressed()

@@ -1,11 +1,12 @@
 #pragma once
 
-// CpuPanel: the detail view of the toolbar's CPU meter. Ten times a second it
-// takes a snapshot from the meter's source and shows the audio thread's load,
-// the XR count, the block timing and, with the details shown, the load of
-// each helper thread and the serial-channels report. Its Reset button clears
-// the XR count; its Details switch is remembered through the meter's callback.
-// CpuWindow holds it as a window of its own. Message thread.
+// CpuPanel: the content of the CPU window. Ten times a second it takes a
+// snapshot and shows the audio thread's load and the helpers' mean load, the
+// XR count with the block timing and worst block, and one load bar per
+// thread; Reset XR calls the reset action, Details shows the block timing and
+// the serial-channels report under the bars. Worker loads are differences of
+// the busy counters between two snapshots. CpuWindow holds the panel in a
+// window of its own. Message thread.
 
 #include "ui/meters/CpuMeter.h"
 
@@ -17,35 +18,52 @@ class CpuPanel : public juce::Component, private juce::Timer
 {
 public:
     static constexpr int refreshMs = 100;
+    static constexpr int plainHeight = 352, detailsHeight = 412;
 
-    explicit CpuPanel (CpuMeter& meter);
+    CpuPanel (std::function<CpuMeter::Snapshot()> getSnapshot, std::function<void()> onReset, bool detailsShown, std::function<void (bool)> onDetailsChanged);
     ~CpuPanel() override;
 
-    /** The load of helpers 1..n between two snapshots (busy ticks over elapsed ticks, 0..1). */
-    static std::vector<float> helperLoads (const CpuMeter::Snapshot& before, const CpuMeter::Snapshot& now);
+    /** Builds the bars for n rows (the audio thread and n - 1 workers) and sizes the panel. */
+    void setRowCount (int n);
+    /** The accessible description of the current figures. */
+    juce::String describeLoad() const;
+    /** The share of the interval that worker k spent on jobs, 0..1 (0 when no time passed or the counter went back). */
+    static float workerLoad (const CpuMeter::Snapshot& before, const CpuMeter::Snapshot& now, int k);
 
-    /** Takes a snapshot now (the timer's step). */
+    /** One refresh (the timer's step). */
     void refresh();
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
 
-    juce::TextButton resetButton;
-    juce::ToggleButton detailsButton;
+    int getRowCount() const { return rowCount; }
+    int getBarWidth() const { return barWidth; }
+    int getBarGap() const { return barGap; }
+    bool isShowingDetails() const { return detailsShown; }
+    const std::vector<float>& loads() const { return rowLoads; }
+
+    juce::TextButton resetButton, detailsButton;
 
 private:
     void timerCallback() override { refresh(); }
+    void updateDetailsButton();
+    void placeButtons();
+    int groupWidth() const { return (barWidth + barGap) * rowCount - barGap; }
 
-    juce::Component::SafePointer<CpuMeter> meter;
-    CpuMeter::Snapshot previous, latest;
-    std::vector<float> loads;
+    std::function<CpuMeter::Snapshot()> getSnapshot;
+    std::function<void()> onReset;
+    std::function<void (bool)> onDetailsChanged;
+    CpuMeter::Snapshot snapshot;
+    std::vector<float> rowLoads;
+    bool detailsShown = false;
+    int rowCount = 0, barWidth = 26, barGap = 9;
 };
 
-/** The CPU panel in a window of its own; closing it deletes it through onClose. */
+/** The CPU panel in a window of its own: native title bar, close button only, always on top. */
 class CpuWindow : public juce::DocumentWindow
 {
 public:
-    explicit CpuWindow (CpuMeter& meter);
+    /** Owns the panel and follows its size (a change of the worker count resizes both). */
+    explicit CpuWindow (std::unique_ptr<CpuPanel> panel);
     void closeButtonPressed() override;
     std::function<void()> onClose;
 };

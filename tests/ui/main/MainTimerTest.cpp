@@ -226,7 +226,7 @@ TEST_F (MainTimer, syncIndicatorFollowsTheClockAndItsTimeouts)
     e.mtcMode.store (true);
     e.lastClockMs.store (e.clockNowMs() - 200.0);
     EXPECT_EQ (state(), 3);
-    EXPECT_TRUE (main->syncIndicator.mtc);
+    EXPECT_TRUE (main->syncIndicator.isMtc);
     engineNs += 60'000'000ull;
     EXPECT_EQ (state(), 1) << "MTC times out after 250 ms";
     e.externalSync.store (false);

@@ -268,14 +268,14 @@ TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWi
 
     // An older set: placement flags, the main window and the seven windows; the CPU window and
     // the sidebar page stay as they are.
-    main->toggleCpuWindow();
-    ASSERT_NE (main->cpuWindow, nullptr);
+    main->cpuMeter.openPanel();
+    ASSERT_NE (main->cpuMeter.window, nullptr);
     main->rightBar.page = 1;
     main->applyWindowSet (object ({ { "pPin", false }, { "pads", "40 50 360 280" }, { "cpu", "" } }));
     EXPECT_FALSE (main->padsPinned);
     ASSERT_NE (main->padWindow, nullptr);
     EXPECT_EQ (main->padWindow->getBounds(), juce::Rectangle<int> (40, 50, 360, 280));
-    EXPECT_NE (main->cpuWindow, nullptr);
+    EXPECT_NE (main->cpuMeter.window, nullptr);
     EXPECT_EQ (main->rightBar.page, 1);
 
     // The main window is kept on a display.

@@ -1,7 +1,7 @@
 #include "ui/look/text/TranslationRows.h"
 
 // Pair group 8: network rooms, meter panels, media player, lyrics, effects, pads, updates.
-const TranslationRows::Pair TranslationRows::group8[1074] = {
+const TranslationRows::Pair TranslationRows::group8[1101] = {
     { "Orvix Link Channel", "Channel Orvix Link" },
     { "Orvix Link channel added", "Channel Orvix Link ditambahkan" },
     { "Output Router ", "Output Router " },
@@ -1076,4 +1076,31 @@ const TranslationRows::Pair TranslationRows::group8[1074] = {
     { "Getting your code...", "Mengambil kode Anda..." },
     { "Could not get a code", "Tidak dapat mengambil kode" },
     { "Amount", "Jumlah" },
+    { " LUFS short term, true peak ", " LUFS jangka pendek, true peak " },
+    { " helpers, average ", " helper, rata-rata " },
+    { " kilohertz. Click to change.", " kilohertz. Klik untuk mengubah." },
+    { " overruns and skipped blocks. Worst block ", " overrun dan blok terlewat. Blok terburuk " },
+    { " parallel + ", " paralel + " },
+    { " percent of the budget.", " persen dari jatah waktunya." },
+    { " percent", " persen" },
+    { " percent, busiest helper ", " persen, helper tersibuk " },
+    { " serial", " serial" },
+    { ", correlation ", ", korelasi " },
+    { "Audio ", "Audio " },
+    { "Audio thread ", "Thread audio " },
+    { "CPU ", "CPU " },
+    { "EXT", "EXT" },
+    { "Gradient", "Gradien" },
+    { "LED meter", "Meter LED" },
+    { "LED", "LED" },
+    { "Level meter", "Meter level" },
+    { "Line", "Garis" },
+    { "Loudness, level, spectrum and stereo field of the pinned Meter Suite. Unpin it with Pin to sidebar in its window.", "Loudness, level, spectrum dan stereo field dari Meter Suite yang disematkan. Lepas sematannya dengan Sematkan ke sidebar di jendelanya." },
+    { "Meter Suite (pinned)", "Meter Suite (disematkan)" },
+    { "Meter Suite: ", "Meter Suite: " },
+    { "Spectrum display", "Tampilan spectrum" },
+    { "Speed: Fast", "Kecepatan: Cepat" },
+    { "Speed: Slow", "Kecepatan: Lambat" },
+    { "VU", "VU" },
+    { "helpers ", "helper " },
 };

@@ -1,0 +1,248 @@
+#include "ui/meters/MeterPaint.h"
+#include "tests/support/Signals.h"
+#include "tests/ui/meters/SuiteFeed.h"
+#include "ui/look/LookVariables.h"
+#include "ui/meters/MeterSuiteSpectrum.h"
+#include "ui/strip/state/MeterLaw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace meterstest;
+
+TEST (MeterPaint, loudnessTextsAreTheSuitesReadingsFormatted)
+{
+    auto suite = preparedSuite();
+    const float amplitude = std::pow (10.0f, -23.0f / 20.0f);
+    const auto tone = testkit::sine (1000.0, rate, (int) (4 * rate), amplitude);
+    run (*suite, tone, tone);
+    EXPECT_EQ (MeterPaint::loudnessText (suite->shortTermLufs.load()), "-23.0");
+    EXPECT_EQ (MeterPaint::loudnessText (suite->integratedLufs.load()), "-23.0");
+
+    struct Case
+    {
+        float value;
+        const char* text;
+    };
+    for (const auto& c : { Case { -99.0f, "-inf" }, Case { -100.0f, "-inf" }, Case { NAN, "-inf" }, Case { -98.5f, "-98.5" }, Case { -0.04f, "-0.0" } })
+        EXPECT_EQ (MeterPaint::loudnessText (c.value), c.text) << c.value;
+    EXPECT_EQ (MeterPaint::correlationText (0.0f), "+0.0");
+    EXPECT_EQ (MeterPaint::correlationText (-0.46f), "-0.5");
+    EXPECT_EQ (MeterPaint::correlationText (NAN), "+0.0");
+    EXPECT_EQ (MeterPaint::rangeText (-3.0f), "0.0");
+}
+
+TEST (MeterPaint, vuNeedleFollowsTheReferenceLevel)
+{
+    auto suite = preparedSuite();
+    ASSERT_FLOAT_EQ (suite->getParam (0), -18.0f) << "VU Reference";
+    // -18 dBFS RMS: a sine of peak -18 dB + 3.01 dB.
+    const float amplitude = std::pow (10.0f, -18.0f / 20.0f) * std::sqrt (2.0f);
+    const auto tone = testkit::sine (1000.0, rate, (int) rate, amplitude);
+    run (*suite, tone, tone);
+    for (int c = 0; c < 2; ++c)
+    {
+        const float vu = suite->rmsDb[(size_t) c].load() - suite->getParam (0);
+        EXPECT_NEAR (vu, 0.0f, 0.1f);
+        EXPECT_NEAR (MeterPaint::vuNeedleAngle (vu), 0.336f, 0.005f);
+    }
+    EXPECT_NEAR (MeterPaint::vuNeedleAngle (3.0f), 0.8f, 1.0e-5f);
+    EXPECT_NEAR (MeterPaint::vuNeedleAngle (5.0f), 0.8f, 1.0e-5f);
+    EXPECT_FLOAT_EQ (MeterPaint::vuNeedleAngle (-25.0f), MeterPaint::vuNeedleAngle (-20.0f));
+    EXPECT_FLOAT_EQ (MeterPaint::vuNeedleAngle (NAN), MeterPaint::vuNeedleAngle (-20.0f));
+}
+
+TEST (MeterPaint, peakHoldOnReaderOneFallsAfterItsHold)
+{
+    auto suite = preparedSuite();
+    const float amplitude = std::pow (10.0f, -6.0f / 20.0f);
+    MeterPaint::PeakHold hold, editorHold;
+    run (*suite, testkit::sine (1000.0, rate, (int) rate, amplitude), testkit::sine (1000.0, rate, (int) rate, amplitude), [&]
+         { MeterPaint::updatePeakHold (hold, *suite, 1); });
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_NEAR (hold.bar[(size_t) c], -6.0f, 0.05f);
+        EXPECT_NEAR (hold.held[(size_t) c], -6.0f, 0.05f);
+        EXPECT_NEAR (hold.max[(size_t) c], -6.0f, 0.05f);
+    }
+    // Reader 0 was never read: it still holds the whole second's peak.
+    MeterPaint::updatePeakHold (editorHold, *suite, 0);
+    EXPECT_NEAR (editorHold.bar[0], -6.0f, 0.05f);
+
+    const float held = hold.held[0];
+    float bar = hold.bar[0];
+    const std::vector<float> silence ((size_t) block, 0.0f);
+    for (int tick = 1; tick <= 60; ++tick)
+    {
+        run (*suite, silence, silence, [&]
+             { MeterPaint::updatePeakHold (hold, *suite, 1); });
+        EXPECT_NEAR (hold.bar[0], std::max (bar - MeterPaint::fallPerTick, -100.0f), 1.0e-4f) << tick;
+        bar = hold.bar[0];
+        if (tick < 44)
+            EXPECT_FLOAT_EQ (hold.held[0], held) << tick;
+        else
+            EXPECT_LT (hold.held[0], held) << tick;
+        EXPECT_GE (hold.held[0], hold.bar[0]) << tick;
+    }
+    EXPECT_NEAR (hold.max[0], -6.0f, 0.05f) << "the maximum stays";
+}
+
+TEST (MeterPaint, spectrumSettlesOnFullScaleSines)
+{
+    for (const double f : { 30.0, 100.0, 1000.0, 10000.0, 20000.0 })
+    {
+        auto suite = preparedSuite();
+        MeterSuiteSpectrum spectrum;
+        const auto tone = testkit::sine (f, rate, (int) (rate / 2), 1.0f);
+        run (*suite, tone, tone, [&]
+             { spectrum.update (*suite, false); });
+        const int band = juce::jlimit (0, 95, (int) std::floor (96.0 * std::log (f / 30.0) / std::log (20000.0 / 30.0)));
+        float best = -200.0f;
+        for (int b = std::max (0, band - 1); b <= std::min (95, band + 1); ++b)
+            best = std::max (best, spectrum.levels()[(size_t) b]);
+        EXPECT_NEAR (best, 0.0f, 1.5f) << f << " Hz";
+    }
+
+    auto silentSuite = preparedSuite();
+    MeterSuiteSpectrum silent;
+    const std::vector<float> silence ((size_t) rate / 4, 0.0f);
+    run (*silentSuite, silence, silence, [&]
+         { silent.update (*silentSuite, false); });
+    for (const float v : silent.levels())
+        EXPECT_FLOAT_EQ (v, -100.0f);
+}
+
+TEST (MeterPaint, lowBandsAtHighRatesAreNeverEmpty)
+{
+    // At 192 kHz the lowest bands lie under bin 1; they must still read a bin.
+    for (const double fs : { 44100.0, 48000.0, 176400.0, 192000.0 })
+        for (int band = 0; band < MeterSuiteSpectrum::numBands; ++band)
+        {
+            const auto [lo, hi] = MeterSuiteSpectrum::bandBins (band, fs);
+            EXPECT_GE (lo, 1);
+            EXPECT_GT (hi, lo) << fs << " band " << band;
+            EXPECT_LE (hi, 2048);
+        }
+
+    auto suite = preparedSuite (192000.0);
+    MeterSuiteSpectrum spectrum;
+    const auto tone = testkit::sine (35.0, 192000.0, 192000, 1.0f);
+    run (*suite, tone, tone, [&]
+         { spectrum.update (*suite, false); });
+    const int band = (int) std::floor (96.0 * std::log (35.0 / 30.0) / std::log (20000.0 / 30.0));
+    EXPECT_GT (spectrum.levels()[(size_t) band], -10.0f);
+}
+
+TEST (MeterPaint, spectrumRisesByPointSixAndFallsByPointFourFiveOrPointOneTwo)
+{
+    const int band = (int) std::floor (96.0 * std::log (1000.0 / 30.0) / std::log (20000.0 / 30.0));
+    const auto tone = testkit::sine (1000.0, rate, 8160, 1.0f);
+    const std::vector<float> silence (8160, 0.0f);
+    for (const bool slow : { false, true })
+    {
+        auto suite = preparedSuite();
+        MeterSuiteSpectrum spectrum;
+        run (*suite, tone, tone);
+        const float first = spectrum.update (*suite, slow)[(size_t) band];
+        EXPECT_NEAR (first, -100.0f + 0.6f * 100.0f, 1.0f) << "one rise from -100 towards about 0 dB";
+        for (int i = 0; i < 20; ++i)
+            spectrum.update (*suite, slow);
+        const float settled = spectrum.levels()[(size_t) band];
+        run (*suite, silence, silence);
+        const float fallen = spectrum.update (*suite, slow)[(size_t) band];
+        EXPECT_NEAR (fallen, settled + (-100.0f - settled) * (slow ? 0.12f : 0.45f), 0.01f) << slow;
+    }
+}
+
+TEST (MeterPaint, textColours)
+{
+    EXPECT_EQ (MeterPaint::truePeakColour (-0.1f), juce::Colour (textBright));
+    EXPECT_EQ (MeterPaint::truePeakColour (-0.09f), juce::Colour (meterRed));
+    EXPECT_EQ (MeterPaint::correlationColour (0.0f), juce::Colour (meterGreen));
+    EXPECT_EQ (MeterPaint::correlationColour (-0.01f), juce::Colour (meterRed));
+}
+
+TEST (MeterPaint, loudnessFormsShowTheRangeOnlyWhenThereIsOne)
+{
+    using Captions = juce::StringArray;
+    EXPECT_EQ (MeterPaint::loudnessCaptions (false, 60.0f, 4.0f), (Captions { "SHORT-TERM", "INTEGRATED", "TRUE PEAK", "LRA ", "PSR ", "CORR " }));
+    EXPECT_EQ (MeterPaint::loudnessCaptions (false, 30.0f, 4.0f), (Captions { "LUFS S", "LUFS I", "LRA (LU)", "TRUE PEAK", "PSR", "CORR" }));
+    for (const float height : { 30.0f, 60.0f })
+    {
+        EXPECT_EQ (MeterPaint::loudnessCaptions (false, height, -1.0f), (Captions { "LUFS S", "LUFS I", "TRUE PEAK", "CORR" })) << height;
+        EXPECT_EQ (MeterPaint::loudnessCaptions (true, height, 4.0f), (Captions { "LUFS S", "TRUE PEAK", "CORR" })) << height;
+        EXPECT_EQ (MeterPaint::loudnessCaptions (false, height, NAN).size(), 4) << "no range";
+    }
+}
+
+namespace
+{
+/** Runs of pixels along a row whose blue channel is above the threshold. */
+int brightRuns (const juce::Image& image, int y, int threshold)
+{
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < image.getWidth(); ++x)
+    {
+        const bool lit = image.getPixelAt (x, y).getBlue() > threshold;
+        runs += lit && ! inside ? 1 : 0;
+        inside = lit;
+    }
+    return runs;
+}
+} // namespace
+
+TEST (MeterPaint, ledSpectrumOnATwentyPixelInnerWidthDrawsFourColumns)
+{
+    std::array<float, 96> bands;
+    bands.fill (0.0f);
+    for (const bool compact : { false, true })
+    {
+        EXPECT_EQ (MeterPaint::ledColumns (20.0f, compact), 4);
+        juce::Image image (juce::Image::RGB, 26, 60, true);
+        juce::Graphics g (image);
+        MeterPaint::drawSpectrum (g, bands.data(), 96, compact, 1, { 0, 0, 26, 60 });
+        EXPECT_EQ (brightRuns (image, 40, 150), 4) << compact;
+    }
+
+    // Silence draws no columns; readings that are not numbers neither.
+    bands.fill (-100.0f);
+    bands[10] = NAN;
+    juce::Image image (juce::Image::RGB, 26, 60, true);
+    juce::Graphics g (image);
+    MeterPaint::drawSpectrum (g, bands.data(), 96, false, 1, { 0, 0, 26, 60 });
+    EXPECT_EQ (brightRuns (image, 40, 150), 0);
+}
+
+TEST (MeterPaint, nanReadingsDrawEmptyBars)
+{
+    juce::Image image (juce::Image::RGB, 100, 10, true);
+    juce::Graphics g (image);
+    MeterPaint::drawGradientBar (g, { 0, 0, 100, 10 }, NAN, NAN);
+    const auto probe = image.getPixelAt (50, 5);
+    EXPECT_LT (probe.getGreen(), 80) << "no green fill";
+    MeterPaint::drawGradientBar (g, { 0, 0, 100, 10 }, -6.0f, -100.0f);
+    EXPECT_GT (image.getPixelAt (20, 5).getGreen(), 120) << "a real level fills";
+}
+
+TEST (MeterPaint, tinyStereoFieldDrawsNoDots)
+{
+    // On a 40 x 30 field the radius is negative: without a guard the dots (and the grid) are
+    // drawn mirrored, up and to the left of the centre, inside the view.
+    std::array<float, 512> left, right;
+    left.fill (-0.2f);
+    right.fill (0.5f);
+    const auto draw = [&] (int count)
+    {
+        juce::Image image (juce::Image::RGB, 40, 30, true);
+        juce::Graphics g (image);
+        MeterPaint::drawStereoField (g, left.data(), right.data(), count, false, { 0, 0, 40, 30 }, 0.3f);
+        return image;
+    };
+    const auto empty = draw (0), full = draw (512);
+    // Between the mid bar (x 5..11) and the side bar (x 29..35) only dots could differ.
+    for (int y = 0; y < 30; ++y)
+        for (int x = 13; x < 28; ++x)
+            EXPECT_EQ (empty.getPixelAt (x, y), full.getPixelAt (x, y)) << x << "," << y;
+}

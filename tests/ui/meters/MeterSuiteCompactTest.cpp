@@ -1,0 +1,179 @@
+#include "ui/meters/MeterSuiteCompact.h"
+#include "platform/A11y.h"
+#include "tests/support/Signals.h"
+#include "tests/ui/meters/MousePress.h"
+#include "tests/ui/meters/SuiteFeed.h"
+#include "ui/meters/MeterSuiteMenus.h"
+
+#include <gtest/gtest.h>
+
+using namespace meterstest;
+
+namespace
+{
+juce::Image paintView (MeterSuiteCompact& view, int w, int h)
+{
+    view.setSize (w, h);
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (image);
+    view.paint (g);
+    return image;
+}
+
+struct CompactView : ::testing::Test
+{
+    std::unique_ptr<MeterSuiteEffect> suite = preparedSuite();
+    MeterSuiteCompact view;
+
+    void SetUp() override { view.effect = suite.get(); }
+
+    void click (MeterSuiteCompact& target, juce::Point<int> at) { meterstest::press (target, at.toFloat(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)); }
+};
+} // namespace
+
+TEST_F (CompactView, allPartsStackInATallViewAndSitSideBySideInAWideOne)
+{
+    paintView (view, 240, 300);
+    const auto loudness = view.foldArrows[0];
+    EXPECT_EQ (loudness, juce::Rectangle<int> (0, 0, 22, 16));
+    // The loudness box is 0.16 H clamped to 24..34, then the level section 5 px below it.
+    EXPECT_EQ (view.levelArea.getY(), 34 + 5);
+    EXPECT_EQ (view.spectrumArea.getX(), view.fieldArea.getX()) << "stacked";
+    EXPECT_LT (view.spectrumArea.getBottom(), view.fieldArea.getY());
+    EXPECT_TRUE (view.foldArrows[2].isEmpty() && view.foldArrows[3].isEmpty()) << "no arrows when both share the space";
+
+    paintView (view, 400, 200);
+    EXPECT_EQ (view.levelArea.getY(), 32 + 5);
+    EXPECT_EQ (view.spectrumArea.getY(), view.fieldArea.getY()) << "side by side";
+    EXPECT_EQ (view.fieldArea.getX(), view.spectrumArea.getRight() + 5);
+    EXPECT_NEAR (view.spectrumArea.getWidth(), 0.58 * 400, 1.0);
+}
+
+TEST_F (CompactView, allFoldedLeavesThreeHeadersOnTopAndTheStereoFieldAtTheBottom)
+{
+    suite->setParamClamped (MeterSuiteMenus::hiddenParts, 15.0f);
+    paintView (view, 240, 300);
+    EXPECT_EQ (view.foldedHeaders[0], juce::Rectangle<int> (0, 0, 240, 16));
+    EXPECT_EQ (view.foldedHeaders[1], juce::Rectangle<int> (0, 19, 240, 16));
+    EXPECT_EQ (view.foldedHeaders[2], juce::Rectangle<int> (0, 38, 240, 16));
+    EXPECT_EQ (view.foldedHeaders[3], juce::Rectangle<int> (0, 284, 240, 16));
+    EXPECT_TRUE (view.spectrumArea.isEmpty() && view.levelArea.isEmpty());
+}
+
+TEST_F (CompactView, tallLedViewOfEightyPixelsHasThirtyEightPixelBarsOfSixSegments)
+{
+    view.partsMask = 2;
+    view.tallLevelLayout = true;
+    const auto tone = testkit::sine (1000.0, rate, 4800, 0.5f);
+    run (*suite, tone, tone);
+    view.refreshReadings (*suite);
+    const auto image = paintView (view, 120, 80);
+    for (const auto& bar : view.tallBars)
+    {
+        EXPECT_FLOAT_EQ (bar.getHeight(), 38.0f);
+        EXPECT_EQ (MeterPaint::tallLedSegments (bar.getHeight() - 3.0f), 6);
+    }
+    // The lowest segment of the left bar is lit green.
+    const auto lowest = image.getPixelAt ((int) view.tallBars[0].getCentreX(), (int) view.tallBars[0].getBottom() - 4);
+    EXPECT_GT (lowest.getGreen(), 200);
+    EXPECT_GT (lowest.getGreen(), lowest.getRed());
+
+    paintView (view, 120, 79);
+    EXPECT_TRUE (view.tallBars[0].isEmpty()) << "under 80 px the bars lie flat";
+}
+
+TEST_F (CompactView, aFoldClickFoldsEveryViewOfTheSuiteAndIsAnnounced)
+{
+    A11y::RecordingSink sink;
+    auto* previous = A11y::setSink (&sink);
+    MeterSuiteCompact other;
+    other.effect = suite.get();
+    paintView (view, 240, 300);
+    paintView (other, 200, 260);
+    click (view, view.foldArrows[1].getCentre());
+    EXPECT_EQ (juce::roundToInt (suite->getParam (MeterSuiteMenus::hiddenParts)), 2);
+    ASSERT_FALSE (sink.entries.empty());
+    EXPECT_EQ (sink.entries.back().text, "Level meters hidden");
+    paintView (other, 200, 260);
+    EXPECT_FALSE (other.foldedHeaders[1].isEmpty()) << "the other view folds the same part";
+
+    click (other, other.foldedHeaders[1].getCentre());
+    EXPECT_EQ (juce::roundToInt (suite->getParam (MeterSuiteMenus::hiddenParts)), 0);
+    EXPECT_EQ (sink.entries.back().text, "Level meters shown");
+    A11y::setSink (previous);
+}
+
+TEST (CompactViewPresence, firesOnPinUnpinAndDeletion)
+{
+    MeterSuiteCompact view;
+    int changes = 0;
+    view.onPresenceChanged = [&changes]
+    { ++changes; };
+    auto suite = preparedSuite();
+    view.tick();
+    EXPECT_EQ (changes, 0) << "nothing pinned";
+    suite->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
+    view.tick();
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (view.pinnedEffect(), suite.get());
+    suite->setParamClamped (MeterSuiteMenus::pinToSidebar, 0.0f);
+    view.tick();
+    EXPECT_EQ (changes, 2);
+    suite->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
+    view.tick();
+    EXPECT_EQ (changes, 3);
+    suite.reset();
+    view.tick();
+    EXPECT_EQ (changes, 4);
+    EXPECT_EQ (view.pinnedEffect(), nullptr);
+
+    // A view given its suite loses it when the suite goes, even if a new one takes its place.
+    MeterSuiteCompact given;
+    auto first = preparedSuite();
+    given.effect = first.get();
+    EXPECT_EQ (given.pinnedEffect(), first.get());
+    first.reset();
+    EXPECT_EQ (given.pinnedEffect(), nullptr);
+}
+
+TEST_F (CompactView, readsTheNewestStereoSamplesAndNothingBeforePrepare)
+{
+    auto unprepared = createMeterSuite();
+    MeterSuiteCompact blank;
+    blank.effect = unprepared.get();
+    blank.refreshReadings (*unprepared);
+    EXPECT_EQ (blank.stereoSamples(), 0);
+    for (const float v : blank.spectrumLevels())
+        EXPECT_FLOAT_EQ (v, -100.0f);
+
+    // 300 samples: the write count is below the copy length, the oldest copied slots wrap to the ring's end.
+    std::vector<float> left (300), right (300);
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = right[i] = (float) (i + 1) / 1000.0f;
+    suite->process (left.data(), right.data(), 300);
+    view.refreshReadings (*suite);
+    ASSERT_EQ (view.stereoSamples(), 512);
+    EXPECT_FLOAT_EQ (view.stereoLeftSamples()[511], 0.3f) << "the newest sample last";
+    EXPECT_FLOAT_EQ (view.stereoLeftSamples()[212], 0.001f);
+    EXPECT_FLOAT_EQ (view.stereoLeftSamples()[0], 0.0f);
+}
+
+TEST_F (CompactView, everyFifteenthTickDescribesTheReadingsAndNoSuiteDrawsNothing)
+{
+    const auto help = view.getDescription();
+    EXPECT_EQ (view.getTitle(), "Meter Suite (pinned)");
+    const auto tone = testkit::sine (1000.0, rate, (int) rate, 0.1f);
+    run (*suite, tone, tone);
+    for (int i = 0; i < 14; ++i)
+        view.refreshReadings (*suite);
+    EXPECT_EQ (view.getDescription(), help);
+    view.refreshReadings (*suite);
+    const auto expected = "Meter Suite: " + MeterPaint::loudnessText (suite->shortTermLufs.load()) + " LUFS short term, true peak " + MeterPaint::loudnessText (suite->truePeakDb.load())
+                          + ", correlation " + juce::String (suite->correlation.load(), 2);
+    EXPECT_EQ (view.getDescription(), expected);
+
+    suite.reset();
+    const auto image = paintView (view, 240, 300);
+    EXPECT_TRUE (view.spectrumArea.isEmpty() && view.levelArea.isEmpty());
+    EXPECT_EQ (image.getPixelAt (120, 150).getAlpha(), 0) << "a view without its suite stays blank";
+}

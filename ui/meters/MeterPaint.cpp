@@ -1,0 +1,609 @@
+#include "ui/meters/MeterPaint.h"
+
+#include "effects/metering/MeterSuiteEffect.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/strip/state/MeterLaw.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MeterPaint
+{
+namespace
+{
+constexpr juce::uint32 fieldGreen = 0x6dffa6;
+
+juce::Colour green (juce::uint8 alpha)
+{
+    return juce::Colour ((juce::uint32) alpha << 24 | fieldGreen);
+}
+
+float finiteOr (float value, float fallback)
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+float meterPosition (float levelDb)
+{
+    return (float) dbToMeterPosition (finiteOr (levelDb, -100.0f));
+}
+
+juce::Colour headerColour()
+{
+    const auto base = juce::Colour (sectionBg);
+    constexpr float k = 0.89285713f;
+    return juce::Colour ((juce::uint8) (base.getRed() * k), (juce::uint8) (base.getGreen() * k), (juce::uint8) (base.getBlue() * k), base.getAlpha());
+}
+
+juce::Rectangle<float> nonNegative (float x, float y, float w, float h)
+{
+    return { x, y, std::max (w, 0.0f), std::max (h, 0.0f) };
+}
+
+void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> r, juce::Justification j)
+{
+    g.drawText (s, r, j, true);
+}
+
+juce::Point<float> direction (float angle)
+{
+    return { std::sin (angle), -std::cos (angle) };
+}
+
+void gloss (juce::Graphics& g, juce::Rectangle<float> b)
+{
+    const auto r = nonNegative (b.getX() + 1.5f, b.getY() + 1.5f, b.getWidth() - 3.0f, 0.42f * b.getHeight());
+    if (r.isEmpty())
+        return;
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x14ffffffu), 0.0f, r.getY(), juce::Colour (0x00ffffffu), 0.0f, r.getBottom(), false));
+    g.fillRoundedRectangle (r, 4.0f);
+}
+
+/** The radial fill shared by the panel background and the level bars. */
+void panelGradient (juce::Graphics& g, juce::Rectangle<float> b)
+{
+    const float cx = b.getX() + b.getWidth() * 0.5f;
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0f2a24u), cx, b.getY() + 1.2f * b.getHeight(), juce::Colour (0xff050c0bu), cx, b.getY() - 0.3f * b.getHeight(), true));
+}
+} // namespace
+
+// ---- peak hold ---------------------------------------------------------------------------
+
+void stepPeakHold (PeakHold& hold, const std::array<float, 2>& linearPeak)
+{
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const float peak = linearPeak[c];
+        const float a = peak > 1.0e-6f ? std::max (20.0f * std::log10 (peak), -100.0f) : -100.0f; // NaN fails the test: silence
+        hold.bar[c] = std::max (a, hold.bar[c] - fallPerTick);
+        hold.max[c] = std::max (hold.max[c], a);
+        if (a >= hold.held[c])
+        {
+            hold.held[c] = a;
+            hold.holdTicks[c] = holdTicksStart;
+        }
+        else
+        {
+            if (hold.holdTicks[c]-- <= 1)
+                hold.held[c] = std::max (hold.held[c] - fallPerTick, hold.bar[c]);
+            hold.holdTicks[c] = std::max (hold.holdTicks[c], 0);
+        }
+    }
+}
+
+void updatePeakHold (PeakHold& hold, MeterSuiteEffect& effect, int reader)
+{
+    auto& pair = effect.peakSinceRead[(size_t) juce::jlimit (0, MeterSuiteEffect::numReaders - 1, reader)];
+    stepPeakHold (hold, { pair[0].exchange (0.0f), pair[1].exchange (0.0f) });
+}
+
+// ---- texts and colours ------------------------------------------------------------------
+
+juce::String loudnessText (float value)
+{
+    if (! (value > -99.0f))
+        return "-inf";
+    return juce::String (value, 1);
+}
+
+juce::String correlationText (float correlation)
+{
+    const float c = finiteOr (correlation, 0.0f);
+    return (c >= 0.0f ? "+" : "") + juce::String (c, 1);
+}
+
+juce::String rangeText (float value)
+{
+    return juce::String (std::max (finiteOr (value, 0.0f), 0.0f), 1);
+}
+
+juce::Colour truePeakColour (float truePeakDb)
+{
+    return juce::Colour (truePeakDb > -0.1f ? meterRed : textBright);
+}
+
+juce::Colour correlationColour (float correlation)
+{
+    return juce::Colour (finiteOr (correlation, 0.0f) >= 0.0f ? meterGreen : meterRed);
+}
+
+// ---- geometry ---------------------------------------------------------------------------
+
+float vuAngle (float vu)
+{
+    const float v = finiteOr (vu, -100.0f);
+    const float a = std::pow (10.0f, v / 20.0f);
+    const float p = v <= 0.0f ? 0.71f * a : 0.71f + 0.29f * (a - 1.0f) / 0.41253757f;
+    return juce::jlimit (0.0f, 1.0f, p) * 1.6f - 0.8f;
+}
+
+float vuNeedleAngle (float vu)
+{
+    return vuAngle (std::max (finiteOr (vu, -20.0f), -20.0f));
+}
+
+juce::StringArray loudnessCaptions (bool compact, float height, float loudnessRangeLu)
+{
+    const bool narrow = compact || ! (loudnessRangeLu >= 0.0f);
+    if (height >= 40.0f && ! narrow)
+        return { "SHORT-TERM", "INTEGRATED", "TRUE PEAK", "LRA ", "PSR ", "CORR " };
+    if (compact)
+        return { "LUFS S", "TRUE PEAK", "CORR" };
+    if (loudnessRangeLu >= 0.0f)
+        return { "LUFS S", "LUFS I", "LRA (LU)", "TRUE PEAK", "PSR", "CORR" };
+    return { "LUFS S", "LUFS I", "TRUE PEAK", "CORR" };
+}
+
+int ledColumns (float innerWidth, bool compact)
+{
+    const int columns = (int) std::floor (std::max (innerWidth, 0.0f) / (compact ? 6.0f : 9.0f));
+    return columns < 5 ? 4 : columns;
+}
+
+int tallLedSegments (float innerHeight)
+{
+    const int count = (int) std::floor ((innerHeight + 1.5f) / 5.5f);
+    return count < 5 ? 4 : count;
+}
+
+// ---- frames ------------------------------------------------------------------------------
+
+void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> b)
+{
+    panelGradient (g, b);
+    g.fillRoundedRectangle (b, 5.0f);
+    g.setColour (juce::Colour (0xff050607u));
+    g.drawRoundedRectangle (nonNegative (b.getX() + 0.5f, b.getY() + 0.5f, b.getWidth() - 1.0f, b.getHeight() - 1.0f), 5.0f, 1.5f);
+    const auto inner = nonNegative (b.getX() + 1.0f, b.getY() + 1.0f, b.getWidth() - 2.0f, b.getHeight() - 2.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x8c000000u), 0.0f, b.getY(), juce::Colours::transparentBlack, 0.0f, b.getY() + 8.0f, false));
+    g.fillRoundedRectangle (inner, 5.0f);
+}
+
+void drawTitleRow (juce::Graphics& g, const juce::String& caption, const juce::String& value, juce::Rectangle<float> b)
+{
+    g.setColour (headerColour());
+    g.fillRoundedRectangle (b, 5.0f);
+    g.setColour (juce::Colour (sectionBorder));
+    g.drawRoundedRectangle (b.reduced (0.5f), 5.0f, 1.0f);
+    if (caption.isEmpty() && value.isEmpty())
+        return;
+    g.setFont (ZantuLook::font (10.0f, "Bold"));
+    g.setColour (juce::Colour (textDim));
+    text (g, caption, nonNegative (b.getX() + 22.0f, b.getY(), std::max (b.getWidth() - 22.0f, 0.0f) - 8.0f, 18.0f), juce::Justification::centredLeft);
+    text (g, value, nonNegative (b.getX() + 8.0f, b.getY(), b.getWidth() - 16.0f, 18.0f), juce::Justification::centredRight);
+}
+
+void drawFrame (juce::Graphics& g, bool plain, juce::Rectangle<float> b)
+{
+    if (! plain)
+    {
+        drawTitleRow (g, {}, {}, b);
+        return;
+    }
+    g.setColour (juce::Colour (0xff0e0f12u));
+    g.fillRoundedRectangle (b, 5.0f);
+    g.setColour (juce::Colour (0xff24262bu));
+    g.drawRoundedRectangle (b.reduced (0.5f), 5.0f, 1.0f);
+}
+
+void drawHeader (juce::Graphics& g, const juce::String& caption, bool expanded, juce::Rectangle<float> b)
+{
+    g.setColour (headerColour());
+    g.fillRoundedRectangle (b, 4.0f);
+    g.setColour (juce::Colour (sectionBorder));
+    g.drawRoundedRectangle (b.reduced (0.5f), 4.0f, 1.0f);
+    const float cx = b.getX() + 11.0f, cy = b.getY() + b.getHeight() * 0.5f;
+    juce::Path triangle;
+    if (expanded)
+        triangle.addTriangle (cx - 4.0f, cy - 2.0f, cx + 4.0f, cy - 2.0f, cx, cy + 3.0f);
+    else
+        triangle.addTriangle (cx - 2.0f, cy - 4.0f, cx - 2.0f, cy + 4.0f, cx + 3.0f, cy);
+    g.setColour (juce::Colour (textDim));
+    g.fillPath (triangle);
+    g.setFont (ZantuLook::font (11.0f, "Bold"));
+    text (g, caption, nonNegative (b.getX() + 22.0f, b.getY(), b.getWidth() - 22.0f, b.getHeight()), juce::Justification::centredLeft);
+}
+
+// ---- level bar and VU face ---------------------------------------------------------------
+
+void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> b, float levelDb, float heldDb)
+{
+    panelGradient (g, b);
+    g.fillRoundedRectangle (b, 3.0f);
+    g.setColour (juce::Colour (0xff050607u));
+    g.drawRoundedRectangle (b.reduced (0.5f), 3.0f, 1.0f);
+    const auto inner = nonNegative (b.getX() + 1.5f, b.getY() + 1.5f, b.getWidth() - 3.0f, b.getHeight() - 3.0f);
+    const float filled = inner.getWidth() * meterPosition (levelDb);
+    if (filled > 0.5f)
+    {
+        juce::ColourGradient fill (juce::Colour (meterGreen), inner.getX(), 0.0f, juce::Colour (meterRed), inner.getRight(), 0.0f, false);
+        fill.addColour (0.7, juce::Colour (meterYellow));
+        fill.addColour (0.85, juce::Colour (meterRed));
+        g.setGradientFill (fill);
+        g.fillRect (inner.withWidth (filled));
+    }
+    if (heldDb > -99.0f)
+    {
+        g.setColour (juce::Colours::white);
+        g.fillRect (juce::Rectangle<float> (inner.getX() + inner.getWidth() * meterPosition (heldDb) - 1.0f, inner.getY(), 2.0f, inner.getHeight()));
+    }
+}
+
+void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce::Rectangle<float> b, float vuValue)
+{
+    const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xfff3e6bfu), 0.0f, y, juce::Colour (0xffdcc58fu), 0.0f, y + h, false));
+    g.fillRoundedRectangle (b, 4.0f);
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        juce::Path face;
+        face.addRoundedRectangle (b, 4.0f);
+        g.reduceClipRegion (face);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x59ffd98au), x + w / 2, y + h, juce::Colour (0x00ffd98au), x + w / 2, y - 0.1f * h, true));
+        g.fillRoundedRectangle (b, 4.0f);
+    }
+    g.setColour (juce::Colours::black);
+    g.drawRoundedRectangle (b.reduced (0.5f), 4.0f, 1.0f);
+
+    const float radius = std::max (std::min ((0.5f * w - 13.0f) / 0.73887676f, 0.95f * h), 8.0f);
+    const juce::Point<float> pivot (x + w / 2, y + 0.2f * h + 1.03f * radius);
+    const float zeroAngle = vuAngle (0.0f);
+
+    juce::Path scale;
+    scale.addCentredArc (pivot.x, pivot.y, radius, radius, 0.0f, -0.8f, zeroAngle, true);
+    g.setColour (juce::Colour (0xd92a2218u));
+    g.strokePath (scale, juce::PathStrokeType (1.0f));
+    juce::Path redZone;
+    redZone.addCentredArc (pivot.x, pivot.y, radius, radius, 0.0f, zeroAngle, 0.8f, true);
+    g.setColour (juce::Colour (0xffc8321eu));
+    g.strokePath (redZone, juce::PathStrokeType (compact ? 2.0f : 2.5f));
+
+    g.setFont (ZantuLook::font (compact ? juce::jlimit (7.5f, 8.5f, 0.09f * h) : 8.5f, "Regular"));
+    for (const int mark : { -20, -10, -7, -5, -3, 0, 3 })
+    {
+        const auto dir = direction (vuAngle ((float) mark));
+        const auto colour = juce::Colour (mark > 0 ? 0xffc8321eu : 0xff2a2218u);
+        g.setColour (colour);
+        g.drawLine (juce::Line<float> (pivot + dir * (0.86f * radius), pivot + dir * (0.93f * radius)), 1.0f);
+        if (radius < 90.0f && (mark == -7 || mark == -3))
+            continue;
+        const auto at = pivot + dir * (1.03f * radius) + juce::Point<float> (-11.0f, -5.0f);
+        text (g, (mark > 0 ? "+" : "") + juce::String (mark), { at.x, at.y, 22.0f, 10.0f }, juce::Justification::centred);
+    }
+
+    if (! (compact && h < 50.0f))
+    {
+        g.setColour (juce::Colour (0xff5e4c30u));
+        text (g, "VU  " + label, { x, pivot.y - 0.62f * radius, w, 12.0f }, juce::Justification::centred);
+    }
+
+    juce::Graphics::ScopedSaveState save (g);
+    g.reduceClipRegion (b.getSmallestIntegerContainer());
+    g.setColour (juce::Colour (0xff151311u));
+    g.drawLine (juce::Line<float> (pivot, pivot + direction (vuNeedleAngle (vuValue)) * (0.95f * radius)), compact ? 1.0f : 1.3f);
+}
+
+// ---- loudness ----------------------------------------------------------------------------
+
+void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, float shortTermLufs, float integratedLufs, float truePeakDb, float correlation, float loudnessRangeLu, float psrDb)
+{
+    const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
+    struct Item
+    {
+        juce::String caption, value;
+        juce::Colour colour;
+    };
+    const auto bright = juce::Colour (textBright);
+    const auto itemFor = [&] (const juce::String& caption) -> Item
+    {
+        const auto key = caption.trim();
+        if (key == "SHORT-TERM" || key == "LUFS S")
+            return { caption, loudnessText (shortTermLufs), bright };
+        if (key == "INTEGRATED" || key == "LUFS I")
+            return { caption, loudnessText (integratedLufs), bright };
+        if (key == "TRUE PEAK")
+            return { caption, loudnessText (truePeakDb), truePeakColour (truePeakDb) };
+        if (key == "LRA" || key == "LRA (LU)")
+            return { caption, rangeText (loudnessRangeLu), bright };
+        if (key == "PSR")
+            return { caption, rangeText (psrDb), bright };
+        return { caption, correlationText (correlation), correlationColour (correlation) };
+    };
+    std::vector<Item> items;
+    for (const auto& caption : loudnessCaptions (compact, h, loudnessRangeLu))
+        items.push_back (itemFor (caption));
+
+    if (items.size() == 6 && h >= 40.0f && items[0].caption == "SHORT-TERM")
+    {
+        // Large form: three big numbers over their captions, then a row of caption + value cells.
+        const float block = 0.68f * h, third = w / 3.0f;
+        for (size_t i = 0; i < 3; ++i)
+        {
+            g.setFont (ZantuLook::font (juce::jlimit (14.0f, 24.0f, 0.34f * h), "Bold"));
+            g.setColour (items[i].colour);
+            text (g, items[i].value, { x + (float) i * third, y, third, 0.66f * block }, juce::Justification::centredBottom);
+            g.setFont (ZantuLook::font (9.0f, "Regular"));
+            g.setColour (juce::Colour (textDim));
+            text (g, items[i].caption, { x + (float) i * third, y + 0.68f * block, third, 0.32f * block }, juce::Justification::centredTop);
+        }
+        g.setColour (juce::Colour (sectionBorder));
+        g.fillRect (nonNegative (x + 6.0f, y + 0.7f * h - 2.0f, w - 12.0f, 1.0f));
+        const auto captionFont = ZantuLook::font (10.0f, "Regular"), valueFont = ZantuLook::font (11.5f, "Bold");
+        for (size_t i = 3; i < 6; ++i)
+        {
+            const float cw = captionFont.getStringWidthFloat (items[i].caption), vw = valueFont.getStringWidthFloat (items[i].value);
+            const juce::Rectangle<float> cell (x + (float) (i - 3) * third, y + 0.7f * h, third, 0.3f * h);
+            const float left = cell.getCentreX() - (cw + vw) * 0.5f;
+            g.setFont (captionFont);
+            g.setColour (juce::Colour (textDim));
+            text (g, items[i].caption, { left, cell.getY(), cw + 1.0f, cell.getHeight() }, juce::Justification::centredLeft);
+            g.setFont (valueFont);
+            g.setColour (items[i].colour);
+            text (g, items[i].value, { left + cw, cell.getY(), vw + 2.0f, cell.getHeight() }, juce::Justification::centredLeft);
+        }
+        return;
+    }
+
+    const float column = w / (float) items.size();
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const float cx = x + (float) i * column;
+        g.setFont (ZantuLook::font (compact ? 13.0f : 17.0f, "Bold"));
+        g.setColour (items[i].colour);
+        text (g, items[i].value, { cx, y, column, 0.62f * h }, juce::Justification::centredBottom);
+        g.setFont (ZantuLook::font (compact ? 8.0f : 9.0f, "Regular"));
+        g.setColour (juce::Colour (textDim));
+        text (g, items[i].caption, nonNegative (cx, y + 0.64f * h, column, 0.36f * h), juce::Justification::centredTop);
+    }
+}
+
+// ---- spectrum ----------------------------------------------------------------------------
+
+void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool compact, int style, juce::Rectangle<float> b)
+{
+    drawPanelBackground (g, b);
+    const auto inner = nonNegative (b.getX() + 3.0f, b.getY() + 3.0f, b.getWidth() - 6.0f, b.getHeight() - 6.0f);
+    if (inner.getWidth() > 0.0f)
+    {
+        g.setColour (green (0x14));
+        for (int k = 1; k <= 3; ++k)
+            g.fillRect (juce::Rectangle<float> (inner.getX(), (float) (int) (inner.getY() + (float) k * inner.getHeight() / 4.0f), inner.getWidth(), 1.0f));
+    }
+
+    if (bands != nullptr && numBands >= 2)
+    {
+        const int last = numBands - 1;
+        const auto barTop = [&inner] (float v)
+        {
+            const float share = ! (v >= -90.0f) ? 0.0f : (std::min (v, 0.0f) + 90.0f) / 90.0f;
+            return inner.getBottom() - share * inner.getHeight();
+        };
+        if (style == 1)
+        {
+            const float gap = compact ? 1.0f : 1.5f;
+            const int columns = ledColumns (inner.getWidth(), compact);
+            const float cw = inner.getWidth() / (float) columns;
+            juce::ColourGradient fill (juce::Colour (0xff5fe6ffu), 0.0f, inner.getY(), juce::Colour (0xff0a78c8u), 0.0f, inner.getBottom(), false);
+            fill.addColour (0.55, juce::Colour (0xff1ab4ecu));
+            for (int i = 0; i < columns; ++i)
+            {
+                const auto band = [last] (double at)
+                { return juce::jlimit (0, last, (int) at); };
+                const int j0 = band ((double) i / (columns - 1) * last), j1 = band ((i + 0.5) / (columns - 1) * last);
+                float v = -100.0f;
+                for (const int j : { j0, j0 + 1, j1, j1 + 1 })
+                    v = std::max (v, bands[juce::jlimit (0, last, j)]);
+                const float top = barTop (v), height = inner.getBottom() - top;
+                if (height < 1.0f)
+                    continue;
+                const float left = inner.getX() + (float) i * cw + gap / 2.0f;
+                g.setGradientFill (fill);
+                g.fillRect (juce::Rectangle<float> (left, top, cw - gap, height));
+                g.setColour (juce::Colour (0xe6b8f4ffu));
+                g.fillRect (juce::Rectangle<float> (left, top, cw - gap, 1.0f));
+            }
+        }
+        else
+        {
+            juce::Path curve;
+            for (int i = 0; i <= last; ++i)
+            {
+                const juce::Point<float> p (inner.getX() + (float) i * inner.getWidth() / (float) last, barTop (bands[i]));
+                if (i == 0)
+                    curve.startNewSubPath (p);
+                else
+                    curve.lineTo (p);
+            }
+            if (style == 2)
+            {
+                g.setColour (green (0x40));
+                g.strokePath (curve, juce::PathStrokeType (compact ? 3.0f : 4.0f));
+                g.setColour (green (0xff));
+                g.strokePath (curve, juce::PathStrokeType (compact ? 1.0f : 1.4f));
+            }
+            else
+            {
+                const auto across = [&inner] (float alphaScale)
+                {
+                    const auto scaled = [alphaScale] (juce::uint32 argb)
+                    {
+                        const auto c = juce::Colour (argb);
+                        return c.withAlpha ((juce::uint8) std::min (255, juce::roundToInt (c.getAlpha() * alphaScale)));
+                    };
+                    juce::ColourGradient grad (scaled (0xff4b3fd6u), inner.getX(), 0.0f, scaled (0xff5fd38au), inner.getRight(), 0.0f, false);
+                    grad.addColour (0.45, scaled (0xff2fa8d8u));
+                    return grad;
+                };
+                auto area = curve;
+                area.lineTo (inner.getRight(), inner.getBottom());
+                area.lineTo (inner.getX(), inner.getBottom());
+                area.closeSubPath();
+                g.setGradientFill (across (0.55f));
+                g.fillPath (area);
+                g.setGradientFill (juce::ColourGradient (juce::Colour (0x00081613u), 0.0f, inner.getY(), juce::Colour (0xe6081613u), 0.0f, inner.getBottom(), false));
+                g.fillPath (area);
+                g.setGradientFill (across (1.0f));
+                g.strokePath (curve, juce::PathStrokeType (compact ? 1.0f : 1.5f));
+            }
+        }
+    }
+
+    if (! compact)
+    {
+        g.setColour (juce::Colour (0x996dffa6u));
+        g.setFont (ZantuLook::font (9.0f, "Regular"));
+        const std::pair<float, const char*> labels[] = { { 100.0f, "100" }, { 1000.0f, "1k" }, { 5000.0f, "5k" }, { 15000.0f, "15k" } };
+        for (const auto& [f, label] : labels)
+        {
+            const float cx = inner.getX() + inner.getWidth() * std::log (f / 30.0f) / std::log (20000.0f / 30.0f);
+            text (g, label, { cx - 15.0f, inner.getBottom() - 11.0f, 30.0f, 10.0f }, juce::Justification::centred);
+        }
+    }
+    gloss (g, b);
+}
+
+// ---- stereo field ------------------------------------------------------------------------
+
+void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> b, float correlation)
+{
+    drawPanelBackground (g, b);
+    const float pad = compact ? 3.0f : 5.0f;
+    const auto inner = nonNegative (b.getX() + pad, b.getY() + pad, b.getWidth() - 2 * pad, b.getHeight() - 2 * pad);
+    const float stripH = std::min (inner.getHeight(), compact ? 6.0f : 18.0f);
+    const float fH = inner.getHeight() - stripH;
+    const float barW = std::min (compact ? 4.0f : 6.0f, inner.getWidth() / 2.0f), gap = compact ? 3.0f : 8.0f;
+    const auto midBar = juce::Rectangle<float> (inner.getX(), inner.getY(), barW, fH);
+    const auto sideBar = juce::Rectangle<float> (inner.getRight() - barW, inner.getY(), barW, fH);
+    const float fieldLeft = inner.getX() + barW + gap;
+    const float fW = std::max (inner.getWidth() - 2 * barW - 2 * gap, 0.0f);
+    const float r = std::min (fH, fW / 2.0f) - (compact ? 2.0f : 10.0f);
+    const juce::Point<float> c (fieldLeft + fW / 2.0f, std::min (inner.getY() + fH / 2.0f + r / 2.0f, inner.getY() + fH - 2.0f));
+    if (left == nullptr || right == nullptr)
+        count = 0;
+    count = std::max (count, 0);
+
+    double sumM = 0.0, sumS = 0.0;
+    float peak = 1.0e-4f;
+    for (int i = 0; i < count; ++i)
+    {
+        const float l = finiteOr (left[i], 0.0f), rr = finiteOr (right[i], 0.0f);
+        const double m = 0.7071 * (l + rr), s = 0.7071 * (rr - l);
+        sumM += m * m;
+        sumS += s * s;
+        peak = std::max ({ peak, std::abs (l), std::abs (rr) });
+    }
+
+    // A field too small for its margins would mirror the picture: draw none.
+    if (r > 0.0f)
+    {
+        juce::Path arc;
+        arc.addCentredArc (c.x, c.y, r, r, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
+        g.setColour (green (0x4c));
+        g.strokePath (arc, juce::PathStrokeType (1.0f));
+        g.setColour (green (0x38));
+        g.drawLine (juce::Line<float> (c, c + juce::Point<float> (-0.707f, -0.707f) * r), 1.0f);
+        g.drawLine (juce::Line<float> (c, c + juce::Point<float> (0.707f, -0.707f) * r), 1.0f);
+        g.drawLine (juce::Line<float> (c - juce::Point<float> (r, 0.0f), c + juce::Point<float> (r, 0.0f)), 1.0f);
+        g.setColour (green (0x8c));
+        g.drawLine (juce::Line<float> (c, c - juce::Point<float> (0.0f, r)), compact ? 1.2f : 1.6f);
+
+        const float scale = r / std::max (peak * 1.42f, 0.05f);
+        const float d = compact ? 1.4f : 1.8f;
+        const auto dotAt = [&] (int i)
+        {
+            const float l = finiteOr (left[i], 0.0f), rr = finiteOr (right[i], 0.0f);
+            const float m = 0.7071f * (l + rr), s = 0.7071f * (rr - l);
+            const float k = m >= 0.0f ? 1.0f : -1.0f;
+            return c + juce::Point<float> (s * scale, -m * scale) * k;
+        };
+        g.setColour (green (0x1a));
+        for (int i = 0; i < count; ++i)
+            g.fillEllipse (juce::Rectangle<float> (2.6f * d, 2.6f * d).withCentre (dotAt (i)));
+        g.setColour (green (compact ? 0x8c : 0xa6));
+        for (int i = 0; i < count; ++i)
+            g.fillEllipse (juce::Rectangle<float> (d, d).withCentre (dotAt (i)));
+
+        g.setFont (ZantuLook::font (compact ? 8.0f : 9.5f, "Regular"));
+        g.setColour (juce::Colour (0xbf6dffa6u));
+        const float apex = c.y - r;
+        if (compact)
+            text (g, "M", { c.x + 1.0f, apex + 1.0f, 14.0f, 10.0f }, juce::Justification::centred);
+        else
+        {
+            text (g, "M", { c.x - 7.0f, apex - 12.0f, 14.0f, 10.0f }, juce::Justification::centred);
+            const auto l = c + juce::Point<float> (-0.707f, -0.707f) * r;
+            g.setColour (green (0x8c));
+            text (g, "L", { l.x - 14.0f, l.y - 11.0f, 12.0f, 10.0f }, juce::Justification::centred);
+            text (g, "R", { c.x + 0.707f * r + 2.0f, l.y - 11.0f, 12.0f, 10.0f }, juce::Justification::centred);
+        }
+    }
+
+    const auto levelOf = [count] (double sum)
+    {
+        if (count <= 0)
+            return -60.0f;
+        const double mean = sum / count;
+        return mean > 0.0 ? std::max ((float) (20.0 * std::log10 (std::sqrt (mean))), -60.0f) : -60.0f;
+    };
+    const std::pair<juce::Rectangle<float>, float> bars[] = { { midBar, levelOf (sumM) }, { sideBar, levelOf (sumS) } };
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& [bar, level] = bars[i];
+        if (bar.isEmpty())
+            continue;
+        g.setColour (juce::Colour (0xff0b1a14u));
+        g.fillRoundedRectangle (bar, 1.5f);
+        const float fill = fH * (std::min (level, 0.0f) + 60.0f) / 60.0f;
+        g.setColour (juce::Colour (i == 0 ? 0xd96dffa6u : 0xd9e8d24au));
+        g.fillRoundedRectangle (bar.withTop (bar.getBottom() - fill), 1.5f);
+    }
+    if (! compact && fH > 0.0f)
+    {
+        g.setColour (green (0x8c));
+        text (g, "M", { midBar.getCentreX() - 6.0f, inner.getY() + fH - 11.0f, 12.0f, 10.0f }, juce::Justification::centred);
+        text (g, "S", { sideBar.getCentreX() - 6.0f, inner.getY() + fH - 11.0f, 12.0f, 10.0f }, juce::Justification::centred);
+    }
+
+    const auto strip = juce::Rectangle<float> (inner.getX(), inner.getY() + fH, inner.getWidth(), stripH);
+    const float margin = compact ? 0.0f : 40.0f;
+    const auto track = nonNegative (0.0f, 0.0f, inner.getWidth() - margin, compact ? 4.0f : 5.0f).withCentre (strip.getCentre());
+    if (! track.isEmpty())
+    {
+        g.setColour (juce::Colour (0xff0b1a14u));
+        g.fillRoundedRectangle (track, 2.0f);
+        const float k = juce::jlimit (-1.0f, 1.0f, finiteOr (correlation, 0.0f));
+        const float end = track.getCentreX() + k * track.getWidth() / 2.0f;
+        g.setColour (juce::Colour (k >= 0.0f ? 0xff3fdc6au : 0xffff5a4au));
+        g.fillRoundedRectangle (juce::Rectangle<float> (std::min (track.getCentreX(), end), track.getY(), std::abs (end - track.getCentreX()), track.getHeight()), 2.0f);
+    }
+    if (! compact)
+    {
+        g.setFont (ZantuLook::font (9.0f, "Regular"));
+        g.setColour (green (0x8c));
+        text (g, "-1", strip.withWidth (18.0f), juce::Justification::centred);
+        text (g, "+1", strip.withLeft (strip.getRight() - 18.0f), juce::Justification::centred);
+    }
+    gloss (g, b);
+}
+} // namespace MeterPaint

@@ -1,0 +1,75 @@
+#pragma once
+
+// MeterPaint: the drawing routines that turn a Meter Suite's readings into
+// pictures (loudness numbers, level bars, VU faces, the 96-band spectrum and
+// the stereo field, with the frames and fold headers around them), the
+// level-bar ballistics (PeakHold) and the small text and geometry functions
+// the painters call, so tests compare the same texts the screen shows.
+// The routines keep no state; every colour that follows the theme is read at
+// paint time. Message thread (paint and timer callbacks).
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+class MeterSuiteEffect;
+
+namespace MeterPaint
+{
+/** The level-bar ballistics of one display, left then right, in dB. */
+struct PeakHold
+{
+    std::array<float, 2> bar { -100.0f, -100.0f };
+    std::array<float, 2> held { -100.0f, -100.0f };
+    std::array<float, 2> max { -100.0f, -100.0f };
+    std::array<int, 2> holdTicks { 0, 0 };
+};
+
+/** Fall per tick of the bar and of a released held mark (20 dB/s at 30 ticks a second). */
+constexpr float fallPerTick = 0.6666667f;
+/** Ticks a new held mark stays before it falls. */
+constexpr int holdTicksStart = 44;
+
+/** Consumes the effect's peak of that reader (0 the editor, 1 the compact view) and moves the record on one tick. */
+void updatePeakHold (PeakHold& hold, MeterSuiteEffect& effect, int reader);
+/** The same step for a linear peak per channel (what updatePeakHold reads). */
+void stepPeakHold (PeakHold& hold, const std::array<float, 2>& linearPeak);
+
+// ---- texts and colours ------------------------------------------------------------------
+
+/** Short-term, integrated and true peak: "-inf" at -99 or below (or not a number), else one decimal. */
+juce::String loudnessText (float value);
+/** "+0.3", "-0.5": a "+" from 0 up, one decimal (not a number reads as 0). */
+juce::String correlationText (float correlation);
+/** Loudness range and PSR: max (value, 0) with one decimal. */
+juce::String rangeText (float value);
+juce::Colour truePeakColour (float truePeakDb);
+juce::Colour correlationColour (float correlation);
+
+// ---- geometry ---------------------------------------------------------------------------
+
+/** The needle angle of a VU value in radians from straight up: -0.8 at the left end, +0.8 at +3 VU and above. */
+float vuAngle (float vu);
+/** The angle the needle is drawn at: the value raised to -20 VU first. */
+float vuNeedleAngle (float vu);
+/** The captions drawLoudness shows, left to right then top to bottom, for that form and bounds. */
+juce::StringArray loudnessCaptions (bool compact, float height, float loudnessRangeLu);
+/** Columns of the LED spectrum on an inner width. */
+int ledColumns (float innerWidth, bool compact);
+/** Segments of a tall LED bar of that inner height. */
+int tallLedSegments (float innerHeight);
+
+// ---- painters ---------------------------------------------------------------------------
+
+void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> bounds);
+void drawTitleRow (juce::Graphics& g, const juce::String& caption, const juce::String& value, juce::Rectangle<float> bounds);
+void drawFrame (juce::Graphics& g, bool plain, juce::Rectangle<float> bounds);
+void drawHeader (juce::Graphics& g, const juce::String& caption, bool expanded, juce::Rectangle<float> bounds);
+void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> bounds, float levelDb, float heldDb);
+void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce::Rectangle<float> bounds, float vuValue);
+/** loudnessRangeLu below 0 means no range is available. */
+void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> bounds, float shortTermLufs, float integratedLufs, float truePeakDb, float correlation, float loudnessRangeLu, float psrDb);
+/** style: 0 Gradient, 1 LED, 2 Line. */
+void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool compact, int style, juce::Rectangle<float> bounds);
+void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> bounds, float correlation);
+} // namespace MeterPaint

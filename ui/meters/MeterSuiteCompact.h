@@ -1,0 +1,74 @@
+#pragma once
+
+// MeterSuiteCompact: a small self-refreshing picture of one Meter Suite (its
+// loudness numbers, level meters, spectrum and stereo field, stacked in a
+// narrow space), embedded by the sidebar, the Channels list and the Meter
+// Strip. It reads only what the effect publishes; the one value it writes is
+// the suite's "Hidden parts", so every view of a suite folds together.
+// Message thread (timer at 30 Hz, paint, mouse).
+
+#include "ui/meters/MeterPaint.h"
+#include "ui/meters/MeterSuiteSpectrum.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class MeterSuiteEffect;
+
+class MeterSuiteCompact : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+{
+public:
+    static constexpr int tickHz = 30;
+    static constexpr int stereoLength = 512;
+
+    MeterSuiteCompact();
+    ~MeterSuiteCompact() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** The effect shown: this one while it lives, or (null) the first suite pinned to the sidebar. */
+    MeterSuiteEffect* pinnedEffect();
+
+    /** One refresh (the timer's step): the lookup, then the readings while the view is showing. */
+    void tick();
+    /** Takes the newest readings of the suite (peaks, spectrum, stereo samples) and repaints. */
+    void refreshReadings (MeterSuiteEffect& suite);
+
+    MeterSuiteEffect* effect = nullptr;
+    /** Parts shown: 1 Loudness, 2 Level meters, 4 Spectrum, 8 Stereo Field. */
+    int partsMask = 15;
+    bool tallLevelLayout = false;
+    bool plainFrames = false;
+    std::function<void()> onPresenceChanged;
+
+    // Hit areas of the last paint.
+    juce::Rectangle<int> spectrumArea, levelArea, fieldArea;
+    std::array<juce::Rectangle<int>, 4> foldArrows, foldedHeaders;
+    /** The two bars of the tall LED layout at the last paint (empty otherwise). */
+    std::array<juce::Rectangle<float>, 2> tallBars;
+
+    const MeterPaint::PeakHold& levels() const { return peakHold; }
+    const std::array<float, MeterSuiteSpectrum::numBands>& spectrumLevels() const { return bands; }
+    int stereoSamples() const { return stereoCount; }
+    const std::array<float, stereoLength>& stereoLeftSamples() const { return stereoLeft; }
+
+private:
+    void timerCallback() override { tick(); }
+    bool isSinglePart() const;
+    void paintTallLevels (juce::Graphics& g, juce::Rectangle<float> section);
+
+    bool hadEffect = false;
+    MeterSuiteEffect* watched = nullptr;
+    uint64_t watchedSerial = 0;
+    MeterSuiteSpectrum spectrum;
+    std::array<float, MeterSuiteSpectrum::numBands> bands;
+    MeterPaint::PeakHold peakHold;
+    std::array<float, stereoLength> stereoLeft {}, stereoRight {};
+    uint16_t stereoCount = 0;
+    uint32_t tickCount = 0;
+};

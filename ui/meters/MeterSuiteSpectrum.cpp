@@ -1,0 +1,59 @@
+#include "ui/meters/MeterSuiteSpectrum.h"
+
+#include "effects/core/SharedSamples.h"
+#include "effects/metering/MeterSuiteEffect.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+MeterSuiteSpectrum::MeterSuiteSpectrum()
+    : window ((size_t) size), input ((size_t) size, 0.0f), work ((size_t) size * 2, 0.0f)
+{
+    for (int i = 0; i < size; ++i)
+        window[(size_t) i] = 0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) (size - 1));
+    bands.fill (-100.0f);
+}
+
+std::pair<int, int> MeterSuiteSpectrum::bandBins (int band, double sampleRate)
+{
+    const double fs = std::isfinite (sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;
+    const double fLo = 30.0 * std::pow (20000.0 / 30.0, band / (double) numBands);
+    const double fHi = 30.0 * std::pow (20000.0 / 30.0, (band + 1) / (double) numBands);
+    // The band reads every bin from the one below its lowest frequency to the one above its
+    // highest, so a sine anywhere in the band has both bins around it in range (at most the
+    // window's 1.4 dB between bins, instead of a sine at a band edge falling between two bands).
+    const int lo = std::min (std::max ((int) std::floor (fLo / fs * size), 1), size / 2 - 1);
+    const int hi = std::max (std::min ((int) std::ceil (fHi / fs * size) + 1, size / 2), lo + 1);
+    return { lo, hi };
+}
+
+const std::array<float, MeterSuiteSpectrum::numBands>& MeterSuiteSpectrum::update (MeterSuiteEffect& effect, bool slow)
+{
+    constexpr unsigned ringMask = (unsigned) InsertEffect::analyserRingLength - 1;
+    auto& ring = effect.analyserRing;
+    if (ring.size() != (size_t) InsertEffect::analyserRingLength)
+        return bands;
+
+    // Unsigned arithmetic: the running count wraps past 2^31 and starts below the copy length.
+    const unsigned start = (unsigned) effect.analyserPos.load (std::memory_order_acquire) - (unsigned) size;
+    for (unsigned i = 0; i < (unsigned) size; ++i)
+        input[i] = SharedSamples::load (ring[(start + i) & ringMask]);
+    std::fill (work.begin(), work.end(), 0.0f);
+    for (size_t i = 0; i < (size_t) size; ++i)
+        work[i] = std::isfinite (input[i]) ? input[i] * window[i] : 0.0f;
+    fft.performFrequencyOnlyForwardTransform (work.data(), true);
+
+    const double fs = effect.sampleRate.load (std::memory_order_relaxed);
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto [lo, hi] = bandBins (i, fs);
+        float magnitude = 0.0f;
+        for (int k = lo; k < hi; ++k)
+            magnitude = std::max (magnitude, work[(size_t) k]);
+        const float level = magnitude > 0.0f ? std::max (20.0f * std::log10 (magnitude * 4.0f / (float) size), -100.0f) : -100.0f;
+        const float k = level > bands[(size_t) i] ? riseFactor : (slow ? slowFallFactor : fallFactor);
+        bands[(size_t) i] += (level - bands[(size_t) i]) * k;
+    }
+    return bands;
+}

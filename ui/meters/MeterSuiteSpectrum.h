@@ -1,0 +1,40 @@
+#pragma once
+
+// MeterSuiteSpectrum: the 96-band spectrum of a Meter Suite for one display.
+// Each update copies the newest 4096 samples of the effect's analysis ring
+// (written by the audio thread while the copy runs; a torn block only spoils
+// one frame), windows them, transforms them and smooths the band maxima.
+// A full-scale sine reads 0 dB in its band; silence reads -100. Message thread.
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+class MeterSuiteEffect;
+
+class MeterSuiteSpectrum
+{
+public:
+    static constexpr int numBands = 96;
+    static constexpr int size = 4096;
+    static constexpr float riseFactor = 0.6f, fallFactor = 0.45f, slowFallFactor = 0.12f;
+
+    MeterSuiteSpectrum();
+
+    /** Analyses the newest audio; the ring unsized leaves the bands unchanged. */
+    const std::array<float, numBands>& update (MeterSuiteEffect& effect, bool slow);
+
+    /** The bins [lo, hi) band i reads at that rate: from the bin under its lowest frequency to the
+        bin over its highest (never empty, never bin 0). */
+    static std::pair<int, int> bandBins (int band, double sampleRate);
+
+    const std::array<float, numBands>& levels() const { return bands; }
+
+private:
+    juce::dsp::FFT fft { 12 };
+    std::vector<float> window, input, work;
+    std::array<float, numBands> bands;
+
+    JUCE_DECLARE_NON_COPYABLE (MeterSuiteSpectrum)
+};
