@@ -17,13 +17,16 @@
 # It fails on a sanitizer report in the program's output, on a status other
 # than 0 at either quit, on any failed check (naming the step), and when the
 # whole session takes longer than 2 minutes.
-# Usage: session_under_x.sh PROGRAM (run with DISPLAY set, e.g. under
-# xvfb-run -a -s "-screen 0 1920x1080x24"; a sanitizer build of PROGRAM works
-# the same way). SESSION_SKIP=name,name leaves steps out (channels, save,
+# Usage: session_under_x.sh PROGRAM (under the caller's X server; without
+# DISPLAY it starts one with xvfb-run -a -s "-screen 0 1920x1080x24"). A
+# sanitizer build of PROGRAM runs the same way. SESSION_SKIP=name,name leaves steps out (channels, save,
 # insert, knob, fader, store, recall, undo, theme, language, keys, plugins,
 # reopen), to see that the checks which depend on them fail; SESSION_SHOT=file.png keeps a picture of
 # the screen at a failure.
 set -u
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" sh "$0" "$@"
+fi
 program="$1"
 skip_list=",${SESSION_SKIP:-},"
 root=$(mktemp -d)
@@ -130,6 +133,27 @@ menu() {
 }
 # down N: N steps down a menu.
 down() { for i in $(seq 1 "$1"); do keys Down; done; }
+
+# choose_file TITLE PATH: types PATH into the file dialog TITLE's name field. A typed path takes
+# the dialog to its folder with the file chosen; Return again confirms it.
+choose_file() {
+    geometry "$(shown "$1")" dialog
+    xdotool mousemove $((dialog_x + dialog_w / 2)) $((dialog_y + dialog_h - 63)) click 1
+    sleep 0.2
+    keys ctrl+a
+    xdotool type --delay 20 "$2"
+    keys Return
+    sleep 0.5
+    is_shown "$1" && keys Return
+    wait_until 10 "the dialog '$1' did not close" is_gone "$1"
+}
+# save_as PATH: File > Save As with Shift+Ctrl+S, to PATH (the program adds the extension).
+save_as() {
+    rest_pointer
+    keys ctrl+shift+s
+    wait_until 10 "the save dialog did not open" is_shown "Save Zantu Mix Duvu file"
+    choose_file "Save Zantu Mix Duvu file" "$1"
+}
 
 # The project file as the program wrote it, read with a plist reader: one line per scene with its
 # channels (kind, number, name, fader, first insert and its first value), then the active scene.
@@ -241,16 +265,7 @@ project="$projects/SessionTest.zantulite"
 if ! skipped save; then
     begin "save the project under a new name"
     rest_pointer
-    keys ctrl+shift+s
-    wait_until 10 "the save dialog did not open" is_shown "Save Zantu Mix Duvu file"
-    geometry "$(shown "Save Zantu Mix Duvu file")" dialog
-    # The file name field at the dialog's foot.
-    xdotool mousemove $((dialog_x + dialog_w / 2)) $((dialog_y + dialog_h - 63)) click 1
-    sleep 0.2
-    keys ctrl+a
-    xdotool type --delay 30 "SessionTest"
-    keys Return
-    wait_until 10 "the save dialog did not close" is_gone "Save Zantu Mix Duvu file"
+    save_as "$projects/SessionTest"
 fi
 begin "check: the title after the save names the project"
 wait_until 10 "the window title does not name the saved project" title_is "Zantu Mix Duvu - SessionTest"
@@ -418,14 +433,16 @@ begin "second start"
 start_program "$root/second.log"
 rest_pointer
 reopened="$projects/Reopened.zantulite"
-if ! skipped reopen; then
-    wait_until 10 "the second start does not show the last project" title_is "Zantu Mix Duvu - SessionTest"
+wait_until 10 "the second start does not show the last project" title_is "Zantu Mix Duvu - SessionTest"
 
-    begin "File > New, then File > Open of the saved project"
-    menu 0
-    keys Down Return
-    not_session() { ! title_is "Zantu Mix Duvu - SessionTest"; }
-    wait_until 10 "File > New kept the project" not_session
+begin "File > New"
+menu 0
+keys Down Return
+not_session() { ! title_is "Zantu Mix Duvu - SessionTest"; }
+wait_until 10 "File > New kept the project" not_session
+
+if ! skipped reopen; then
+    begin "File > Open of the saved project"
     menu 0
     keys Down Down Return
     # The new mixer may count as changed (its Master output settles after File > New): Open
@@ -438,30 +455,13 @@ if ! skipped reopen; then
         xdotool mousemove $((question_x + question_w / 2)) $((question_y + question_h - 34)) click 1
     fi
     wait_until 10 "the open dialog did not open" is_shown "Open Zantu Mix Duvu file"
-    geometry "$(shown "Open Zantu Mix Duvu file")" dialog
-    xdotool mousemove $((dialog_x + dialog_w / 2)) $((dialog_y + dialog_h - 63)) click 1
-    sleep 0.2
-    keys ctrl+a
-    # A typed path takes the dialog to its folder with the file chosen; Return again opens it.
-    xdotool type --delay 20 "$project"
-    keys Return
-    sleep 0.5
-    is_shown "Open Zantu Mix Duvu file" && keys Return
-    wait_until 10 "the open dialog did not close" is_gone "Open Zantu Mix Duvu file"
+    choose_file "Open Zantu Mix Duvu file" "$project"
     wait_until 10 "File > Open did not open the project" title_is "Zantu Mix Duvu - SessionTest"
 fi
 
 begin "save the reopened project under another name"
 rest_pointer
-keys ctrl+shift+s
-wait_until 10 "the save dialog did not open" is_shown "Save Zantu Mix Duvu file"
-geometry "$(shown "Save Zantu Mix Duvu file")" dialog
-xdotool mousemove $((dialog_x + dialog_w / 2)) $((dialog_y + dialog_h - 63)) click 1
-sleep 0.2
-keys ctrl+a
-xdotool type --delay 30 "Reopened"
-keys Return
-wait_until 10 "the save dialog did not close" is_gone "Save Zantu Mix Duvu file"
+save_as "$projects/Reopened"
 wait_until 10 "the title does not name the project saved again" title_is "Zantu Mix Duvu - Reopened"
 
 begin "quit the second run from the File menu"
