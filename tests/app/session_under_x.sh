@@ -218,18 +218,24 @@ start_program() {
     [ "$main_w" -ge 1400 ] && [ "$main_h" -ge 1000 ] || fail "the main window is ${main_w}x$main_h, not the default size"
 }
 # quit_program: File > Quit, then the program must end with status 0.
+# The program's exit watchdog ends it with status 0 six seconds into its shutdown, which would cut
+# off a sanitizer's report at exit: an end that late fails too.
 quit_program() {
     menu 0
     keys Up Return
+    quit_start=$(date +%s%N)
     for i in $(seq 1 200); do
         kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
+        sleep 0.05
     done
-    kill -0 "$pid" 2>/dev/null && fail "the program still runs 20 s after File > Quit"
+    kill -0 "$pid" 2>/dev/null && fail "the program still runs 10 s after File > Quit"
     wait "$pid"
     status=$?
     pid=""
+    quit_ms=$(( ($(date +%s%N) - quit_start) / 1000000 ))
+    echo "ended $quit_ms ms after File > Quit"
     [ "$status" = 0 ] || fail "the program ended with status $status"
+    [ "$quit_ms" -lt 5500 ] || fail "the program took $quit_ms ms to end: the exit watchdog may have cut its shutdown short"
 }
 check_sanitizers() {
     if grep -E -n 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$1" > /dev/null; then
