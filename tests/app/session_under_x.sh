@@ -82,6 +82,23 @@ wait_until() {
 shown() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
 is_shown() { [ -n "$(shown "$1")" ]; }
 is_gone() { [ -z "$(shown "$1")" ]; }
+# click_until_gone TITLE X Y: clicks the screen point X,Y (a button of window TITLE) until the
+# window has gone, three times at most.
+click_until_gone() {
+    for attempt in 1 2 3; do
+        xdotool mousemove "$2" "$3" click 1
+        for i in $(seq 1 20); do
+            is_gone "$1" && return 0
+            sleep 0.1
+        done
+    done
+    fail "the window '$1' did not close"
+}
+# wait_shown SECONDS WHAT TITLE: waits for the window and gives it a moment to take input.
+wait_shown() {
+    wait_until "$1" "$2" is_shown "$3"
+    sleep 0.3
+}
 only_main_shown() { [ "$(xdotool search --onlyvisible --class "Zantu Mix Duvu" 2>/dev/null | wc -l)" = 1 ]; }
 main_title() { xdotool getwindowname "$main" 2>/dev/null; }
 title_is() { [ "$(main_title)" = "$1" ]; }
@@ -128,6 +145,7 @@ rest_pointer() { click_at 1420 600; }
 menu() {
     click_at 20 11
     wait_until 5 "the File menu did not open" is_shown menu
+    sleep 0.1
     for i in $(seq 1 "$1"); do keys Right; done
     sleep 0.2
 }
@@ -151,7 +169,7 @@ choose_file() {
 save_as() {
     rest_pointer
     keys ctrl+shift+s
-    wait_until 10 "the save dialog did not open" is_shown "Save Zantu Mix Duvu file"
+    wait_shown 10 "the save dialog did not open" "Save Zantu Mix Duvu file"
     choose_file "Save Zantu Mix Duvu file" "$1"
 }
 
@@ -253,7 +271,7 @@ rest_pointer
 if ! skipped channels; then
     begin "add one channel of each kind"
     click_at 136 39
-    wait_until 10 "the New Channel window did not open" is_shown "New Channel"
+    wait_shown 10 "the New Channel window did not open" "New Channel"
     geometry "$(shown "New Channel")" wizard
     # The kinds' cards (Audio, Instrument, Aux, Group, Master) down the left, "+" and Create below.
     for card in 75 137 199 261 323; do
@@ -287,11 +305,12 @@ if ! skipped insert; then
     begin "insert a Channel Strip in Audio 1's first slot and open its editor"
     click_at 75 231
     wait_until 5 "Audio 1's slot menu did not open" is_shown menu
+    sleep 0.2
     # The menu starts on the current "- Empty -": Default Plug-In, then its second row.
     keys Down Right
     sleep 0.3
     keys Down Return
-    wait_until 10 "the Channel Strip editor did not open" is_shown "Audio 1 - Channel Strip"
+    wait_shown 10 "the Channel Strip editor did not open" "Audio 1 - Channel Strip"
     editor=$(shown "Audio 1 - Channel Strip")
     geometry "$editor" editor
     if ! skipped knob; then
@@ -315,7 +334,7 @@ if ! skipped store; then
     rest_pointer
     wait_until 5 "the fader move did not mark the project changed" title_changed
     click_at 466 39
-    wait_until 10 "the Store Scene dialog did not open" is_shown "Store Scene"
+    wait_shown 10 "the Store Scene dialog did not open" "Store Scene"
     keys ctrl+a
     xdotool type --delay 30 "Stored"
     keys Return
@@ -385,10 +404,10 @@ if ! skipped keys; then
     menu 3
     down 12
     keys Return
-    wait_until 10 "the Key Commands window did not open" is_shown "Key Commands"
+    wait_shown 10 "the Key Commands window did not open" "Key Commands"
     geometry "$(shown "Key Commands")" keywin
-    xdotool mousemove $((keywin_x + keywin_w - 56)) $((keywin_y + keywin_h - 26)) click 1
-    wait_until 5 "the Key Commands window did not close" is_gone "Key Commands"
+    # Its Close button, at the foot on the right.
+    click_until_gone "Key Commands" $((keywin_x + keywin_w - 56)) $((keywin_y + keywin_h - 26))
 fi
 
 if ! skipped plugins; then
@@ -396,7 +415,7 @@ if ! skipped plugins; then
     menu 3
     down 2
     keys Return
-    wait_until 10 "the Plug-In Manager did not open" is_shown "Plug-In Manager"
+    wait_shown 10 "the Plug-In Manager did not open" "Plug-In Manager"
     geometry "$(shown "Plug-In Manager")" manager
     xdotool mousemove $((manager_x + manager_w / 2)) $((manager_y + manager_h / 2))
     keys ctrl+w
@@ -411,7 +430,7 @@ if ! skipped language; then
     keys Right
     sleep 0.3
     keys Down Return
-    wait_until 10 "no notice in Bahasa Indonesia" is_shown "Bahasa berubah"
+    wait_shown 10 "no notice in Bahasa Indonesia" "Bahasa berubah"
     keys Return
     wait_until 5 "the Indonesian notice did not close" is_gone "Bahasa berubah"
     menu 3
@@ -419,7 +438,7 @@ if ! skipped language; then
     keys Right
     sleep 0.3
     keys Return
-    wait_until 10 "no notice in English" is_shown "Language changed"
+    wait_shown 10 "no notice in English" "Language changed"
     keys Return
     wait_until 5 "the English notice did not close" is_gone "Language changed"
 fi
@@ -457,10 +476,11 @@ if ! skipped reopen; then
     wait_until 10 "neither the open dialog nor the unsaved-changes question came" open_or_ask
     if is_shown "Unsaved Changes"; then
         echo "File > Open asks to save the new mixer: Don't Save"
+        sleep 0.3
         geometry "$(shown "Unsaved Changes")" question
-        xdotool mousemove $((question_x + question_w / 2)) $((question_y + question_h - 34)) click 1
+        click_until_gone "Unsaved Changes" $((question_x + question_w / 2)) $((question_y + question_h - 34))
     fi
-    wait_until 10 "the open dialog did not open" is_shown "Open Zantu Mix Duvu file"
+    wait_shown 10 "the open dialog did not open" "Open Zantu Mix Duvu file"
     choose_file "Open Zantu Mix Duvu file" "$project"
     wait_until 10 "File > Open did not open the project" title_is "Zantu Mix Duvu - SessionTest"
 fi
