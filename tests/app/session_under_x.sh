@@ -470,8 +470,7 @@ if ! skipped reopen; then
     begin "File > Open of the saved project"
     menu 0
     keys Down Down Return
-    # The new mixer may count as changed (its Master output settles after File > New): Open
-    # then asks first, and the changes are not kept.
+    # Should the new mixer count as changed, Open asks first: its changes are not kept.
     open_or_ask() { is_shown "Open Zantu Mix Duvu file" || is_shown "Unsaved Changes"; }
     wait_until 10 "neither the open dialog nor the unsaved-changes question came" open_or_ask
     if is_shown "Unsaved Changes"; then
