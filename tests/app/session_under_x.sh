@@ -106,7 +106,9 @@ title_changed() { case "$(main_title)" in *" *") return 0 ;; esac; return 1; }
 
 # geometry ID PREFIX: sets PREFIX_x, PREFIX_y, PREFIX_w and PREFIX_h of a window.
 geometry() {
-    eval "$(xdotool getwindowgeometry --shell "$1")"
+    X="" Y="" WIDTH="" HEIGHT=""
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)"
+    [ -n "$X" ] && [ -n "$WIDTH" ] || fail "the window $1 has gone"
     eval "$2_x=$X $2_y=$Y $2_w=$WIDTH $2_h=$HEIGHT"
 }
 # Pointer actions at a point relative to the main window (in its 1472 x 1080 layout).
@@ -224,11 +226,12 @@ start_program() {
     "$program" > "$log" 2>&1 &
     pid=$!
     main=""
-    wait_until 40 "the main window did not show" is_shown 'Zantu Mix Duvu( - .*)?'
+    # The main window carries the project's name; a bare "Zantu Mix Duvu" is the splash's.
+    wait_until 40 "the main window did not show" is_shown 'Zantu Mix Duvu - .*'
     # The framework maps a hidden window for a moment when it changes its title bar.
     sleep 0.5
-    wait_until 5 "the main window did not stay shown" is_shown 'Zantu Mix Duvu( - .*)?'
-    main=$(shown 'Zantu Mix Duvu( - .*)?')
+    wait_until 5 "the main window did not stay shown" is_shown 'Zantu Mix Duvu - .*'
+    main=$(shown 'Zantu Mix Duvu - .*')
     # The splash is modal until it has faded out over the window: clicks wait for it to go.
     wait_until 10 "the splash stayed over the main window" only_main_shown
     sleep 0.3
