@@ -461,6 +461,10 @@ void MainComponent::addDefaultChannels()
         strip->setVisible (true);
         stripContainer.addAndMakeVisible (strip);
         setupStripCallbacks (strip);
+        // The Master takes its output now, as an added one does: left to the next rebuild of its
+        // lists, the choice would arrive as a change after File > New had reset the history.
+        if (type == ChannelStrip::Master)
+            strip->setOutputId (startup.defaultMasterOut);
     }
     layoutStrips (false);
 }

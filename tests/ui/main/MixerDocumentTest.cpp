@@ -402,3 +402,22 @@ TEST_F (MainDocument, importedChannelsArriveAsNewStripsWithTheirRoutingRepaired)
     EXPECT_EQ (MixerDocument::toJson (main->scenes[1].state), before) << "the source scene is never changed";
     ChannelStrip::clearSelection();
 }
+
+TEST_F (MainDocument, fileNewGivesTheMasterItsOutputAtOnceAndNothingSettlesLater)
+{
+    // The default channels' Master stood on output 1 until its output was chosen later (at
+    // start-up, or by a rebuild of its lists after File > New): the untouched mixer counted as
+    // changed, so New asked to save it, and a click after New marked the new project changed.
+    main = std::make_unique<MainComponent>();
+    main->newFile();
+    EXPECT_FALSE (main->unsavedChanges()) << "New asked to save an untouched mixer";
+    ASSERT_EQ (main->strips.size(), 8);
+    ASSERT_EQ (main->scenes.size(), 1u);
+    auto* master = findStrip (*main, ChannelStrip::Master, 1);
+    ASSERT_NE (master, nullptr);
+    EXPECT_EQ (master->outputIds()[0], main->startup.defaultMasterOut);
+    const auto fresh = juce::JSON::toString (main->captureMixerState (false));
+    runMessages (1500);
+    EXPECT_EQ (juce::JSON::toString (main->captureMixerState (false)), fresh);
+    EXPECT_FALSE (main->unsavedChanges());
+}
