@@ -10,6 +10,7 @@
 #include "effects/registry/EffectRegistry.h"
 #include "platform/A11y.h"
 #include "tests/support/Signals.h"
+#include "tests/ui/controls/ControlEvents.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectEditorFactory.h"
 
@@ -77,16 +78,8 @@ inline void drag (juce::Component& c, juce::Point<float> from, std::initializer_
     c.mouseUp (mouse (c, path.size() > 0 ? *(path.end() - 1) : from, mods.withoutMouseButtons(), 1, from));
 }
 
-inline juce::MouseWheelDetails wheel (float deltaY, float deltaX = 0.0f)
-{
-    juce::MouseWheelDetails w;
-    w.deltaX = deltaX;
-    w.deltaY = deltaY;
-    w.isReversed = false;
-    w.isSmooth = false;
-    w.isInertial = false;
-    return w;
-}
+/** One wheel notch, as a plain mouse wheel sends it. */
+inline juce::MouseWheelDetails wheel (float deltaY, float deltaX = 0.0f) { return controltest::notch (deltaY, deltaX); }
 
 /** The component painted with its children into an image of its size. */
 inline juce::Image render (juce::Component& c)

@@ -8,6 +8,7 @@
 
 #include "MainFixture.h"
 
+#include "tests/support/EngineBlocks.h"
 #include "tests/support/StressCount.h"
 
 #include <chrono>
@@ -44,20 +45,6 @@ bool registered (MainComponent& main, ChannelStrip& strip)
     const auto& channels = main.engine.channels;
     return std::find (channels.begin(), channels.end(), &strip.engineChannel) != channels.end();
 }
-
-/** Waits until the device thread has begun count more blocks; false after 10 s. */
-bool waitBlocks (AudioEngine& engine, uint64_t count)
-{
-    const auto target = engine.callbackCount.load() + count;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (engine.callbackCount.load() < target)
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    }
-    return true;
-}
 } // namespace
 
 using MixerDocumentThreads = MainFixture;
@@ -66,7 +53,7 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
 {
     main = std::make_unique<MainComponent>();
     auto& engine = main->engine;
-    ASSERT_TRUE (waitBlocks (engine, 4)) << "the offline device renders the window's engine";
+    ASSERT_TRUE (testkit::waitForBlocks (engine, 4)) << "the offline device renders the window's engine";
 
     const auto base = main->captureMixerState (false);
     juce::StringArray names;
@@ -108,7 +95,7 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
         // Sometimes the next apply comes before the 80 ms fade-up, sometimes after it; the
         // window's timer ticks the strips either way.
         runMessages (round % 2 == 0 ? 10 : 120);
-        ASSERT_TRUE (waitBlocks (engine, 1)) << "round " << round;
+        ASSERT_TRUE (testkit::waitForBlocks (engine, 1)) << "round " << round;
     }
     main->recallScene (0);
     main->applyMixerState (base);

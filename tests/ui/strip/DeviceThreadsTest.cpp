@@ -16,6 +16,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "engine/core/RoutingIds.h"
 #include "hardware/OfflineDeviceType.h"
+#include "tests/support/EngineBlocks.h"
 #include "tests/support/StressCount.h"
 
 #include <chrono>
@@ -87,21 +88,6 @@ struct DeviceStrips : StripFixture
         engine.updatePdc();
     }
 
-    /** Waits until the device has begun count more blocks (the engine counts a block as it
-        begins: two mean one whole block in between); false after 10 s. */
-    bool waitBlocks (uint64_t count)
-    {
-        const auto target = engine.callbackCount.load() + count;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-        while (engine.callbackCount.load() < target)
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-        }
-        return true;
-    }
-
     AudioEngine engine;
     juce::AudioDeviceManager manager;
     ChannelStrip* tone = nullptr;
@@ -115,7 +101,7 @@ using MeterPublishingThreads = DeviceStrips;
 TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
 {
     makeMixer (4);
-    ASSERT_TRUE (waitBlocks (4)) << "the device thread renders";
+    ASSERT_TRUE (testkit::waitForBlocks (engine, 4)) << "the device thread renders";
 
     std::mt19937 random (7);
     const std::array<int, 8> codes { 1, gateCode, eqCode, compressorCode, delayCode, limiterCode, meterCode, toneCode };
@@ -174,7 +160,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
             EXPECT_TRUE (strip->latencyLabel.getText().endsWith ("ms")) << "tick " << tick;
         }
         loudest = std::max (loudest, tone->meterLevelL);
-        ASSERT_TRUE (waitBlocks (1)) << "tick " << tick;
+        ASSERT_TRUE (testkit::waitForBlocks (engine, 1)) << "tick " << tick;
     }
 
     EXPECT_GE (engine.callbackCount.load() - blocksBefore, (uint64_t) ticks) << "every tick met a block";
@@ -217,7 +203,7 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     keyed.suppressEditorOpen.fill (true);
     keyed.applySettings (keyedSettings);
     tickAll();
-    ASSERT_TRUE (waitBlocks (8));
+    ASSERT_TRUE (testkit::waitForBlocks (engine, 8));
 
     auto* toneEffect = tone->insertEffects[0].get();
     auto* eq = tone->insertEffects[1].get();
@@ -291,7 +277,7 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
         std::array<DropoutRecord, 16> records;
         const int copied = engine.copyDropoutRecords (records.data(), (int) records.size());
         EXPECT_TRUE (copied >= 0 && copied <= (int) records.size());
-        ASSERT_TRUE (waitBlocks (2)) << "tick " << tick;
+        ASSERT_TRUE (testkit::waitForBlocks (engine, 2)) << "tick " << tick;
     }
 
     // The tone plays at -18 dB: the pre-fader tap the strip shows and the effect's own peak agree.
