@@ -8,6 +8,25 @@
 
 namespace PlayerLib
 {
+namespace
+{
+struct LoadedMedia
+{
+    int64_t length = 0;
+    double rate = 0.0;
+};
+
+/** The length in frames and the rate of what the media input holds: a take, or a stream. */
+LoadedMedia loadedMedia (AudioEngine& engine)
+{
+    if (auto* take = engine.takeHolder.get())
+        return { take->buffer.getNumSamples(), take->rate };
+    if (auto* stream = engine.streamHolder.get())
+        return { std::max<int64_t> (0, stream->length.load()), stream->rate.load() };
+    return {};
+}
+} // namespace
+
 Player::Player (PlayerHost& h, SongStream::Options streamOptions) : host (h), options (std::move (streamOptions)) {}
 
 bool Player::isCurrentSongLoaded() const
@@ -62,18 +81,7 @@ void Player::playLoadedSong()
     if (! isCurrentSongLoaded())
         return;
     auto* engine = host.mediaInput();
-    int64_t length = 0;
-    double rate = 0.0;
-    if (auto* take = engine->takeHolder.get())
-    {
-        length = take->buffer.getNumSamples();
-        rate = take->rate;
-    }
-    else if (auto* stream = engine->streamHolder.get())
-    {
-        length = std::max<int64_t> (0, stream->length.load());
-        rate = stream->rate.load();
-    }
+    const auto [length, rate] = loadedMedia (*engine);
     if (length > 0 && rate > 0.0 && engine->mediaPosition.load() >= length - 2)
     {
         engine->seekRequest.store (0);
@@ -89,18 +97,7 @@ bool Player::seekToSeconds (double seconds)
     auto* engine = host.mediaInput();
     if (engine == nullptr || ! std::isfinite (seconds))
         return false;
-    int64_t length = 0;
-    double rate = 0.0;
-    if (auto* take = engine->takeHolder.get())
-    {
-        length = take->buffer.getNumSamples();
-        rate = take->rate;
-    }
-    else if (auto* stream = engine->streamHolder.get())
-    {
-        length = std::max<int64_t> (0, stream->length.load());
-        rate = stream->rate.load();
-    }
+    const auto [length, rate] = loadedMedia (*engine);
     if (length <= 0 || ! std::isfinite (rate) || rate <= 0.0)
         return false;
     const double wanted = std::clamp (seconds * rate, 0.0, (double) (length - 1));
