@@ -78,6 +78,10 @@ public:
         setResizable (script.editorResizable, false);
         setSize (script.editorWidth, script.editorHeight);
     }
+
+    // As the editors of real plug-ins do, it tells its instance that it goes, which reads the
+    // instance: an editor deleted after its instance is a use after free.
+    ~FakeEditor() override { processor.editorBeingDeleted (this); }
 };
 } // namespace
 

@@ -381,11 +381,12 @@ TEST_F (ScenePickerTest, aLaunchedPickerHasTheKeyboardOnceItsWindowHasTheFocus)
     auto holder = ScenePicker::makePresetPicker (window, fake.host());
     auto* panel = &holder->getPanel();
     GlassPopup::launch (std::move (holder), window.getScreenBounds());
-    auto* popup = GlassPopup::current();
+    // The pick below closes the popup, which the modal manager then deletes.
+    juce::Component::SafePointer<GlassPopup> popup (GlassPopup::current());
     ASSERT_NE (popup, nullptr);
     // The system gives the popup's window the focus a little later; the list keeps the keys.
     EXPECT_TRUE (testkit::pumpUntil ([&]
-                                     { return popup->getPeer() != nullptr && popup->getPeer()->isFocused(); },
+                                     { return popup != nullptr && popup->getPeer() != nullptr && popup->getPeer()->isFocused(); },
                                      2000));
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return panel->hasKeyboardFocus (true); },
@@ -398,10 +399,11 @@ TEST_F (ScenePickerTest, aLaunchedPickerHasTheKeyboardOnceItsWindowHasTheFocus)
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return ! fake.picks.empty(); },
                                      1000));
-    popup->exitModalState (0);
-    testkit::pumpUntil ([]
-                        { return GlassPopup::current() == nullptr; },
-                        500);
+    if (popup != nullptr)
+        popup->exitModalState (0);
+    EXPECT_TRUE (testkit::pumpUntil ([]
+                                     { return GlassPopup::current() == nullptr; },
+                                     500));
 }
 
 TEST_F (ScenePickerTest, deleteMarkWithoutADeleteCallbackPicksTheRow)

@@ -1,8 +1,9 @@
 // The insert editor windows of a strip (under Xvfb, on a fake display): the
 // remembered size against the natural one, the place remembered for 30 s
 // after the effect was changed from the window, the key-source choices an
-// editor offers, windows closed by slot operations, and a strip deleted with
-// editors open and a learn waiting.
+// editor offers, windows closed by slot operations, a plug-in's editor going
+// before its instance, and a strip deleted with editors open and a learn
+// waiting.
 
 #include "RoutingFixture.h"
 
@@ -10,7 +11,9 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
+#include "plugins/HostedPluginEffect.h"
 #include "tests/control/FakeLearnHost.h"
+#include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/SizedEditorMaker.h"
 #include "tests/ui/controls/FakeWindowHost.h"
@@ -194,6 +197,40 @@ TEST_F (InsertEditors, keyChoicesOfferOtherChannelsAndBusesMarkingWhatWouldLoop)
     ASSERT_EQ (alone.size(), 1u);
     EXPECT_EQ (alone[0].code, 0);
     EXPECT_EQ (label (channelCode (2, 1)), "");
+}
+
+TEST_F (InsertEditors, aPlugInsEditorGoesWhileItsInstanceLivesWhenClosedAndWhenTheEffectIsRemoved)
+{
+    // A plug-in's editor tells its instance when it is deleted, so its window must go first.
+    constexpr int hosted = 0x40000777;
+    auto& s = make();
+    s.ensureInsertSlotItem (0, hosted, "Fake");
+    s.setInsertSlotChoice (0, hosted, false);
+    s.setInsertEffect (0, std::make_unique<HostedPluginEffect> (
+                              std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake;editor=300x200")),
+                              hosted, false));
+    auto* effect = dynamic_cast<HostedPluginEffect*> (s.insertEffects[0].get());
+    ASSERT_NE (effect, nullptr);
+    const auto windowsBefore = openEffectWindows().size();
+
+    // Closed from its window, the effect staying: the instance hears of it and keeps working.
+    ASSERT_TRUE (s.openInsertEditor (0));
+    ASSERT_NE (effect->instance->getActiveEditor(), nullptr);
+    windowOf (s, 0)->closeButtonPressed();
+    testkit::pumpFor (20);
+    EXPECT_EQ (s.insertWindows[0], nullptr);
+    EXPECT_EQ (effect->instance->getActiveEditor(), nullptr);
+    EXPECT_EQ (openEffectWindows().size(), windowsBefore);
+
+    // Open again, then the effect removed: the window goes with it, nothing left to run.
+    ASSERT_TRUE (s.openInsertEditor (0));
+    EXPECT_NE (effect->instance->getActiveEditor(), nullptr);
+    s.setInsertEffect (0, nullptr);
+    EXPECT_EQ (s.insertEffects[0], nullptr);
+    EXPECT_EQ (s.insertWindows[0], nullptr);
+    EXPECT_FALSE (s.insertBoxes[0].getProperties().contains ("fxOpen"));
+    EXPECT_EQ (openEffectWindows().size(), windowsBefore);
+    testkit::pumpFor (20);
 }
 
 TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothingBehind)
