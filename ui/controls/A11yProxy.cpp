@@ -84,11 +84,11 @@ std::unique_ptr<juce::AccessibilityHandler> Proxy::createAccessibilityHandler()
 }
 
 //==============================================================================
-double clampToSpec (const ValueSpec& spec, double v)
+double clampToRange (const ValueSpec& valueSpec, double v)
 {
     if (std::isnan (v))
         return v;
-    return v < spec.minimum ? spec.minimum : std::min (v, spec.maximum);
+    return v < valueSpec.minimum ? valueSpec.minimum : std::min (v, valueSpec.maximum);
 }
 
 double parseValueText (const juce::String& text)
@@ -108,37 +108,37 @@ namespace
 class ValueIf : public juce::AccessibilityValueInterface
 {
 public:
-    explicit ValueIf (ValueSpec s) : spec (std::move (s)) {}
+    explicit ValueIf (ValueSpec s) : valueSpec (std::move (s)) {}
 
-    bool isReadOnly() const override { return ! spec.setValue; }
-    double getCurrentValue() const override { return spec.getValue ? spec.getValue() : 0.0; }
+    bool isReadOnly() const override { return ! valueSpec.setValue; }
+    double getCurrentValue() const override { return valueSpec.getValue ? valueSpec.getValue() : 0.0; }
     juce::String getCurrentValueAsString() const override
     {
-        return spec.getText ? spec.getText() : juce::String (getCurrentValue());
+        return valueSpec.getText ? valueSpec.getText() : juce::String (getCurrentValue());
     }
     void setValue (double newValue) override
     {
         // A NaN would pass both clamps into whatever the owner stores it in.
-        const double v = clampToSpec (spec, newValue);
-        if (spec.setValue && ! std::isnan (v))
-            spec.setValue (v);
+        const double v = clampToRange (valueSpec, newValue);
+        if (valueSpec.setValue && ! std::isnan (v))
+            valueSpec.setValue (v);
     }
     void setValueAsString (const juce::String& text) override { setValue (parseValueText (text)); }
-    AccessibleValueRange getRange() const override { return { { spec.minimum, spec.maximum }, spec.step }; }
+    AccessibleValueRange getRange() const override { return { { valueSpec.minimum, valueSpec.maximum }, valueSpec.step }; }
 
 private:
-    ValueSpec spec;
+    ValueSpec valueSpec;
 };
 } // namespace
 
 std::unique_ptr<juce::AccessibilityHandler> valueHandler (juce::Component& component, juce::AccessibilityRole role,
-                                                          ValueSpec spec)
+                                                          ValueSpec valueSpec)
 {
     return std::make_unique<juce::AccessibilityHandler> (component, role, juce::AccessibilityActions {},
-                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<ValueIf> (std::move (spec)) });
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<ValueIf> (std::move (valueSpec)) });
 }
 
-ValueProxy::ValueProxy (const juce::String& title, const juce::String& description, ValueSpec s) : spec (std::move (s))
+ValueProxy::ValueProxy (const juce::String& title, const juce::String& description, ValueSpec s) : valueSpec (std::move (s))
 {
     setTitle (title);
     setDescription (description);
@@ -151,7 +151,7 @@ ValueProxy::~ValueProxy() = default;
 
 bool ValueProxy::keyPressed (const juce::KeyPress& key)
 {
-    if (! spec.setValue || ! spec.getValue)
+    if (! valueSpec.setValue || ! valueSpec.getValue)
         return false;
     const int code = key.getKeyCode();
     double direction = 0.0;
@@ -161,16 +161,16 @@ bool ValueProxy::keyPressed (const juce::KeyPress& key)
         direction = 1.0;
     else
         return false;
-    const double stepSize = spec.step > 0.0 ? spec.step : (spec.maximum - spec.minimum) / 100.0;
+    const double stepSize = valueSpec.step > 0.0 ? valueSpec.step : (valueSpec.maximum - valueSpec.minimum) / 100.0;
     const double multiplier = key.getModifiers().isShiftDown() ? 10.0 : 1.0;
-    const double v = clampToSpec (spec, spec.getValue() + direction * stepSize * multiplier);
+    const double v = clampToRange (valueSpec, valueSpec.getValue() + direction * stepSize * multiplier);
     if (! std::isnan (v))
-        spec.setValue (v);
+        valueSpec.setValue (v);
     return true;
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ValueProxy::createAccessibilityHandler()
 {
-    return valueHandler (*this, role, spec);
+    return valueHandler (*this, role, valueSpec);
 }
 } // namespace A11y

@@ -13,7 +13,8 @@
 // reads and changes and the arrow keys step: the owner describes it as a
 // ValueSpec (callbacks and a range). The proxy is an invisible, focusable
 // child laid over the control; valueHandler is for a component that wants to
-// be the accessible element itself. Neither keeps state beyond the spec.
+// be the accessible element itself. Neither keeps a copy of the value: each
+// read asks the owner's callbacks.
 // A value that is not a number is never passed on; infinities clamp to the
 // ends. Message thread.
 
@@ -54,7 +55,8 @@ private:
     ProxySpec spec;
 };
 
-/** One adjustable value of a hand-painted control, in the spec's own units. */
+/** One adjustable value of a hand-painted control, in the control's own units (Hz, dB, a
+    ratio): the proxy reads, steps and sets it only through these callbacks. */
 struct ValueSpec
 {
     /** The current value; empty reads as 0 and disables the keys. */
@@ -70,28 +72,28 @@ struct ValueSpec
 };
 
 /** v clamped to [minimum, maximum]; NaN stays NaN (callers drop it). */
-double clampToSpec (const ValueSpec& spec, double v);
+double clampToRange (const ValueSpec& valueSpec, double v);
 
 /** A text as a number the way the screen reader's text entry is read: the leading number
     (0 when there is none), "inf" and "-inf" as infinities and "nan" as NaN. */
 double parseValueText (const juce::String& text);
 
 /** A new accessibility handler for the component with the role, no actions and a value
-    interface over the spec. */
+    interface that reads and writes through the value's callbacks. */
 std::unique_ptr<juce::AccessibilityHandler> valueHandler (juce::Component& component, juce::AccessibilityRole role,
-                                                          ValueSpec spec);
+                                                          ValueSpec valueSpec);
 
 class ValueProxy : public juce::Component
 {
 public:
-    ValueProxy (const juce::String& title, const juce::String& description, ValueSpec spec);
+    ValueProxy (const juce::String& title, const juce::String& description, ValueSpec valueSpec);
     ~ValueProxy() override;
 
     /** The cursor keys step the value (Shift: ten steps); other keys are not consumed. */
     bool keyPressed (const juce::KeyPress& key) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    const ValueSpec spec;
+    const ValueSpec valueSpec;
     juce::AccessibilityRole role = juce::AccessibilityRole::slider;
 };
 } // namespace A11y

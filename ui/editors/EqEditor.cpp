@@ -831,16 +831,16 @@ EqEditor::EqEditor (InsertEffect& e)
     // the band's frequency and gain.
     for (int band = 0; band < 8; ++band)
     {
-        A11y::ValueSpec spec;
-        spec.minimum = 0.0;
-        spec.maximum = 100.0;
-        spec.step = 1.0;
-        spec.getValue = [this, band]
+        A11y::ValueSpec valueSpec;
+        valueSpec.minimum = 0.0;
+        valueSpec.maximum = 100.0;
+        valueSpec.step = 1.0;
+        valueSpec.getValue = [this, band]
         {
             const double f = juce::jlimit (minHz, maxHz, (double) effect.getParam (EqBandParams::of (band).freq));
             return 100.0 * std::log (f / minHz) / std::log (1000.0);
         };
-        spec.getText = [this, band]
+        valueSpec.getText = [this, band]
         {
             const auto p = EqBandParams::of (band);
             auto text = formatValue (p.freq, effect.getParam (p.freq));
@@ -848,13 +848,13 @@ EqEditor::EqEditor (InsertEffect& e)
                 text << ", " << formatValue (p.gain, effect.getParam (p.gain));
             return text;
         };
-        spec.setValue = [this, band] (double percent)
+        valueSpec.setValue = [this, band] (double percent)
         {
             write (EqBandParams::of (band).freq, frequencyAt (percent / 100.0));
             refreshFromEffect();
         };
         auto* proxy = nodeProxies.add (new A11y::ValueProxy (tr ("EQ node ") + EqBandParams::shortName (band),
-                                                             tr ("Arrow keys move the band's frequency."), std::move (spec)));
+                                                             tr ("Arrow keys move the band's frequency."), std::move (valueSpec)));
         addAndMakeVisible (proxy);
     }
 

@@ -8,7 +8,7 @@
 // Message thread (timer at 30 Hz, paint, mouse).
 
 #include "ui/meters/MeterPaint.h"
-#include "ui/meters/MeterSuiteSpectrum.h"
+#include "ui/meters/MeterSuiteBands.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -149,7 +149,7 @@ struct Held
     double value = 0.0;
     int writes = 0;
 
-    A11y::ValueSpec spec (double minimum, double maximum, double step, bool settable = true, bool withText = false)
+    A11y::ValueSpec valueSpec (double minimum, double maximum, double step, bool settable = true, bool withText = false)
     {
         A11y::ValueSpec s;
         s.getValue = [this]
@@ -201,14 +201,14 @@ TEST (ValueProxy, cursorKeysStepClampAndLeaveOtherKeysAlone)
     for (const auto& row : rows)
     {
         Held held { row.start };
-        A11y::ValueProxy proxy ("Point", "", held.spec (row.min, row.max, row.step));
+        A11y::ValueProxy proxy ("Point", "", held.valueSpec (row.min, row.max, row.step));
         EXPECT_EQ (proxy.keyPressed (row.press), row.consumed) << row.press.getTextDescription();
         EXPECT_NEAR (held.value, row.after, 1e-9) << row.press.getTextDescription();
     }
 
     // A value that is no number is not stepped into the owner.
     Held broken { std::numeric_limits<double>::quiet_NaN() };
-    A11y::ValueProxy proxy ("Point", "", broken.spec (0, 100, 1));
+    A11y::ValueProxy proxy ("Point", "", broken.valueSpec (0, 100, 1));
     proxy.keyPressed (key (juce::KeyPress::upKey));
     EXPECT_EQ (broken.writes, 0);
 }
@@ -216,7 +216,7 @@ TEST (ValueProxy, cursorKeysStepClampAndLeaveOtherKeysAlone)
 TEST (ValueProxy, valueInterfaceClampsParsesAndDropsNaN)
 {
     Held held { 40.0 };
-    A11y::ValueProxy proxy ("Level", "Help", held.spec (0, 100, 1));
+    A11y::ValueProxy proxy ("Level", "Help", held.valueSpec (0, 100, 1));
     const auto handler = proxy.createAccessibilityHandler();
     ASSERT_NE (handler, nullptr);
     EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::slider);
@@ -244,7 +244,7 @@ TEST (ValueProxy, valueInterfaceClampsParsesAndDropsNaN)
 
     // Without a setter the value is read-only and the arrows pass by; a text function speaks.
     Held readOnly { 3.0 };
-    A11y::ValueProxy fixed ("Fixed", "", readOnly.spec (0, 10, 0, false, true));
+    A11y::ValueProxy fixed ("Fixed", "", readOnly.valueSpec (0, 10, 0, false, true));
     EXPECT_TRUE (fixed.createAccessibilityHandler()->getValueInterface()->isReadOnly());
     EXPECT_EQ (fixed.createAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(), "3.0 %");
     EXPECT_FALSE (fixed.keyPressed (key (juce::KeyPress::upKey)));
@@ -264,7 +264,7 @@ TEST (ValueProxy, aClickReachesTheControlBeneathAndLeavesTheFocus)
     control.setBounds (0, 0, 200, 100);
     owner.hold (control);
     Held held { 10.0 };
-    A11y::ValueProxy proxy ("Point", "", held.spec (0, 100, 1));
+    A11y::ValueProxy proxy ("Point", "", held.valueSpec (0, 100, 1));
     proxy.setBounds (0, 0, 200, 100);
     owner.hold (proxy);
     EXPECT_TRUE (proxy.getWantsKeyboardFocus());

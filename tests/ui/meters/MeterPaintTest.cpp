@@ -2,7 +2,7 @@
 #include "tests/support/Signals.h"
 #include "tests/ui/meters/SuiteFeed.h"
 #include "ui/look/LookVariables.h"
-#include "ui/meters/MeterSuiteSpectrum.h"
+#include "ui/meters/MeterSuiteBands.h"
 #include "ui/strip/state/MeterLaw.h"
 
 #include <gtest/gtest.h>

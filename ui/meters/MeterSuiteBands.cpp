@@ -1,4 +1,4 @@
-#include "ui/meters/MeterSuiteSpectrum.h"
+#include "ui/meters/MeterSuiteBands.h"
 
 #include "effects/core/SharedSamples.h"
 #include "effects/metering/MeterSuiteEffect.h"

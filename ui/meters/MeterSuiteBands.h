@@ -1,9 +1,10 @@
 #pragma once
 
-// MeterSuiteSpectrum: the 96-band spectrum of a Meter Suite for one display.
-// Each update copies the newest 4096 samples of the effect's analysis ring
-// (written by the audio thread while the copy runs; a torn block only spoils
-// one frame), windows them, transforms them and smooths the band maxima.
+// MeterSuiteSpectrum (this file pair is named for the 96 bands it keeps): the
+// band levels of a Meter Suite for one display. Each update copies the newest
+// 4096 samples of the effect's analysis ring (read slot by slot as the audio
+// thread writes it, so a copy may mix two blocks), windows them, transforms
+// them and smooths the band maxima.
 // A full-scale sine reads 0 dB in its band; silence reads -100. Message thread.
 
 #include <juce_dsp/juce_dsp.h>
