@@ -104,7 +104,7 @@ juce::String serialChannelsReport (const std::vector<std::vector<SerialChannelTi
                 top[2] = Place { &c };
         }
     }
-    auto text = "Serial channels: " + juce::String (count) + ", " + juce::String (sumMicros * 0.001, 2) + " ms";
+    auto text = tr ("Serial channels: ") + juce::String (count) + ", " + juce::String (sumMicros * 0.001, 2) + " ms";
     const auto entry = [] (const SerialChannelTime& c)
     { return juce::String (typeNames[juce::jlimit (0, 4, c.type)]) + " " + juce::String (c.index) + " " + juce::String (c.micros * 0.001, 2); };
     if (top[0].channel != nullptr && top[0].channel->micros >= 5.0f)

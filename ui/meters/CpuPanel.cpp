@@ -110,7 +110,7 @@ void CpuPanel::placeButtons()
 
 void CpuPanel::updateDetailsButton()
 {
-    detailsButton.setButtonText (juce::String::fromUTF8 (detailsShown ? "Details \xe2\x96\xb4" : "Details \xe2\x96\xbe"));
+    detailsButton.setButtonText (tr ("Details") + juce::String::fromUTF8 (detailsShown ? " \xe2\x96\xb4" : " \xe2\x96\xbe"));
     detailsButton.setToggleState (detailsShown, juce::dontSendNotification);
     detailsButton.setDescription (detailsShown ? tr ("Shown. Press to hide the load of every thread, the block timing and the serial channels")
                                                : tr ("Hidden. Press to show the load of every thread, the block timing and the serial channels"));
@@ -173,7 +173,7 @@ juce::String CpuPanel::describeLoad() const
             text << ", helper " << k << " " << percentOf (load ((size_t) k)) << " percent";
     if (snapshot.budgetMs > 0.0f)
     {
-        text << ". " << tr ("Block ") << ms (snapshot.blockMs) << " of " << ms (snapshot.budgetMs) << " ms";
+        text << ". " << tr ("Block ") << ms (snapshot.blockMs) << tr (" of ") << ms (snapshot.budgetMs) << " ms";
         if (workers > 0)
             text << ": " << ms (snapshot.parallelMs) << tr (" parallel + ") << ms (std::max (snapshot.blockMs - snapshot.parallelMs, 0.0f)) << tr (" serial");
         if (snapshot.serialText.isNotEmpty())
@@ -250,7 +250,7 @@ void CpuPanel::paint (juce::Graphics& g)
         y += 14;
     };
     if (snapshot.budgetMs > 0.0f)
-        line (tr ("Block ") + ms (snapshot.blockMs) + " of " + ms (snapshot.budgetMs) + " ms");
+        line (tr ("Block ") + ms (snapshot.blockMs) + tr (" of ") + ms (snapshot.budgetMs) + " ms");
     const int firstGap = snapshot.statusText.indexOf ("  ");
     if (const auto mode = firstGap >= 0 ? snapshot.statusText.substring (firstGap).trim() : juce::String(); mode.isNotEmpty())
         line (mode);

@@ -1,7 +1,7 @@
 #include "ui/look/text/TranslationRows.h"
 
 // Pair group 8: network rooms, meter panels, media player, lyrics, effects, pads, updates.
-const TranslationRows::Pair TranslationRows::group8[1101] = {
+const TranslationRows::Pair TranslationRows::group8[1102] = {
     { "Orvix Link Channel", "Channel Orvix Link" },
     { "Orvix Link channel added", "Channel Orvix Link ditambahkan" },
     { "Output Router ", "Output Router " },
@@ -1103,4 +1103,5 @@ const TranslationRows::Pair TranslationRows::group8[1101] = {
     { "Speed: Slow", "Kecepatan: Lambat" },
     { "VU", "VU" },
     { "helpers ", "helper " },
+    { "Serial channels: ", "Channel serial: " },
 };
