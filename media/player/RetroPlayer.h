@@ -15,7 +15,7 @@
 
 namespace RetroPlayer
 {
-constexpr int releaseDelayMs = 3000;
+constexpr int releaseDelayMs = RetroRecorder::releaseDelayMs;
 
 /** Message thread. Either may be empty. Asks a player stream's decoder to
     stop at once and releases both after releaseDelayMs. */

@@ -117,8 +117,9 @@ void orvixlink::noteAudioRate (double rate) noexcept
     if (! (std::isfinite (rate) && rate > 0.0 && rate <= 1.0e6) || rate == audioRate)
         return;
     audioRate = rate;
+    // No wake from here: the audio calls run on the host's audio thread, and the housekeeping
+    // thread takes the pending rate on its next round (at most 250 ms on).
     pendingRate.store (rate);
-    housekeepCv.notify_one();
 }
 
 void orvixlink::housekeep()

@@ -158,6 +158,7 @@ int play (const juce::File& file, const juce::File& out, double rate, int block,
 
     juce::WavAudioFormat wav;
     const auto temp = out.getSiblingFile ("." + out.getFileName() + ".part");
+    temp.deleteFile(); // a leftover of an earlier run would be appended to
     {
         std::unique_ptr<juce::OutputStream> os (temp.createOutputStream().release());
         if (os == nullptr)

@@ -166,11 +166,11 @@ juce::String CpuPanel::describeLoad() const
         for (int k = 1; k <= workers; ++k)
             if (load ((size_t) k) > most)
                 most = load ((size_t) k), busiest = k;
-        text << ", " << workers << tr (" helpers, average ") << percentOf (meanWorkerLoad (rowLoads)) << tr (" percent, busiest helper ") << busiest << " " << percentOf (most) << " percent";
+        text << ", " << workers << tr (" helpers, average ") << percentOf (meanWorkerLoad (rowLoads)) << tr (" percent, busiest helper ") << busiest << " " << percentOf (most) << tr (" percent");
     }
     else
         for (int k = 1; k <= workers; ++k)
-            text << ", helper " << k << " " << percentOf (load ((size_t) k)) << " percent";
+            text << tr (", helper ") << k << " " << percentOf (load ((size_t) k)) << tr (" percent");
     if (snapshot.budgetMs > 0.0f)
     {
         text << ". " << tr ("Block ") << ms (snapshot.blockMs) << tr (" of ") << ms (snapshot.budgetMs) << " ms";

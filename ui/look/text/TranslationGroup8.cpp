@@ -1,7 +1,7 @@
 #include "ui/look/text/TranslationRows.h"
 
 // Pair group 8: network rooms, meter panels, media player, lyrics, effects, pads, updates.
-const TranslationRows::Pair TranslationRows::group8[1102] = {
+const TranslationRows::Pair TranslationRows::group8[1103] = {
     { "Orvix Link Channel", "Channel Orvix Link" },
     { "Orvix Link channel added", "Channel Orvix Link ditambahkan" },
     { "Output Router ", "Output Router " },
@@ -1104,4 +1104,5 @@ const TranslationRows::Pair TranslationRows::group8[1102] = {
     { "VU", "VU" },
     { "helpers ", "helper " },
     { "Serial channels: ", "Channel serial: " },
+    { ", helper ", ", helper " },
 };

@@ -23,7 +23,7 @@ extern const Pair group4[404];
 extern const Pair group5[89];
 extern const Pair group6[7];
 extern const Pair group7[82];
-extern const Pair group8[1102];
+extern const Pair group8[1103];
 
 /** The four pairs of the Setup menu's language switch, added after group 3. */
 extern const Pair fixedEntries[4];

@@ -31,7 +31,7 @@ const Group groups[] = {
     { "group5", TranslationRows::group5, 89 },
     { "group6", TranslationRows::group6, 7 },
     { "group7", TranslationRows::group7, 82 },
-    { "group8", TranslationRows::group8, 1102 },
+    { "group8", TranslationRows::group8, 1103 },
 };
 
 bool isSpace (char c)
@@ -251,7 +251,7 @@ TEST (TranslationTable, theRowsThatShowARuleHoldExactly)
 TEST (TranslationTable, holdsEveryKeyOnceAndKeepsUncoveredKeepListNamesEnglish)
 {
     const auto table = filledTable();
-    EXPECT_EQ (table.size(), 2623u);
+    EXPECT_EQ (table.size(), 2624u);
     EXPECT_EQ (table.count (""), 0u);
 
     std::set<std::string_view> paired;
