@@ -9,6 +9,9 @@
 // during the copy holds a newer sample, never a torn one.
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace SharedSamples
 {
@@ -23,5 +26,19 @@ inline void store (float& slot, float value) noexcept
 inline float load (const float& slot) noexcept
 {
     return std::atomic_ref<float> (const_cast<float&> (slot)).load (std::memory_order_relaxed);
+}
+
+/** Copies the n samples written before writeCount (the writer's unsigned running count, which
+    wraps) out of a ring whose length is a power of two, oldest first (any thread). A sample that
+    is not a finite number reads as 0: one would spoil a transform, and through the smoothing a
+    displayed trace, for good. */
+inline void copyNewest (const std::vector<float>& ring, uint32_t writeCount, float* out, int n) noexcept
+{
+    const uint32_t mask = (uint32_t) ring.size() - 1, start = writeCount - (uint32_t) n;
+    for (uint32_t i = 0; i < (uint32_t) n; ++i)
+    {
+        const float s = load (ring[(size_t) ((start + i) & mask)]);
+        out[i] = std::isfinite (s) ? s : 0.0f;
+    }
 }
 } // namespace SharedSamples

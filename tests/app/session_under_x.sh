@@ -214,6 +214,10 @@ for scene in project["scenes"]:
 sys.exit(1)
 EOF
 }
+# What a sanitizer prints when it reports (errors, warnings and fatal stops of any of them).
+report_re='(ERROR|WARNING|FATAL): [A-Za-z]*Sanitizer|runtime error:'
+# Whether the two values are finite numbers apart (a value that is no number is not "moved").
+differs() { python3 -c "import math,sys; a,b=map(float,sys.argv[1:3]); sys.exit(0 if math.isfinite(a) and abs(a-b)>=1e-6 else 1)" "$1" "$2" 2>/dev/null; }
 same_number() { python3 -c "import sys; sys.exit(0 if abs(float(sys.argv[1]) - float(sys.argv[2])) < 1e-6 else 1)" "$1" "$2"; }
 # brightness X Y: mean brightness 0..255 of a 20 x 20 patch of the main window.
 brightness() {
@@ -259,8 +263,8 @@ quit_program() {
     [ "$quit_ms" -lt 5500 ] || fail "the program took $quit_ms ms to end: the exit watchdog may have cut its shutdown short"
 }
 check_sanitizers() {
-    if grep -E -n 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$1" > /dev/null; then
-        grep -E -n -A 30 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$1" | head -n 80
+    if grep -E -n "$report_re" "$1" > /dev/null; then
+        grep -E -n -A 30 "$report_re" "$1" | head -n 80
         fail "a sanitizer report in $1"
     fi
 }
@@ -347,11 +351,11 @@ if ! skipped store; then
 fi
 stored_fader=$(strip_value "$project" Stored "Audio 1" fader) || fail "the project holds no scene Stored with Audio 1"
 echo "stored: Audio 1's fader at $stored_fader dB"
-same_number "$stored_fader" 0 && fail "the fader drag left Audio 1 at 0 dB"
+differs "$stored_fader" 0 || fail "the fader drag left Audio 1 at 0 dB (or no number: $stored_fader)"
 if ! skipped insert; then
     stored_trim=$(strip_value "$project" Stored "Audio 1" param) || fail "Audio 1 has no insert values in scene Stored"
     echo "stored: the Channel Strip's trim at $stored_trim dB"
-    skipped knob || ! same_number "$stored_trim" 0 || fail "the knob drag left the trim at 0 dB"
+    skipped knob || differs "$stored_trim" 0 || fail "the knob drag left the trim at 0 dB (or no number: $stored_trim)"
 fi
 
 begin "move Audio 1's fader down"
@@ -507,4 +511,4 @@ if [ "$first_summary" != "$second_summary" ]; then
     fail "the project saved after reopening differs from the one the first run saved"
 fi
 
-echo "PASS ($(( $(date +%s) - session_start )) s)"
+echo "PASS ($(( $(date +%s) - session_start )) s)${SESSION_SKIP:+, steps left out: $SESSION_SKIP}"

@@ -508,14 +508,7 @@ void Eq32Editor::runAnalyser()
     auto& ring = effect.analyserRing;
     if (effect.getParam (rtaParam) < 0.5f || ring.size() != (size_t) InsertEffect::analyserRingLength)
         return;
-    constexpr uint32_t mask = (uint32_t) InsertEffect::analyserRingLength - 1;
-    const auto c = (uint32_t) effect.analyserPos.load (std::memory_order_acquire);
-    const uint32_t start = (c - (uint32_t) fftSize) & mask;
-    for (uint32_t i = 0; i < (uint32_t) fftSize; ++i)
-    {
-        const float s = SharedSamples::load (ring[(size_t) ((start + i) & mask)]);
-        fftFrame[(size_t) i] = std::isfinite (s) ? s : 0.0f;
-    }
+    SharedSamples::copyNewest (ring, (uint32_t) effect.analyserPos.load (std::memory_order_acquire), fftFrame.data(), fftSize);
     for (int i = 0; i < fftSize; ++i)
         fftData[(size_t) i] = fftFrame[(size_t) i] * hannWindow[(size_t) i];
     std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);

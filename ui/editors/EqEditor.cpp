@@ -1018,17 +1018,8 @@ void EqEditor::runAnalyser()
     if (effect.getParam (rtaParam) < 0.5f || ring.size() != (size_t) InsertEffect::analyserRingLength)
         return;
 
-    // The counter is unsigned and wraps at 32 bits; the ring is read as the audio thread
-    // writes it, sample by sample, without a lock.
-    constexpr uint32_t mask = (uint32_t) InsertEffect::analyserRingLength - 1;
-    const auto pos = (uint32_t) effect.analyserPos.load (std::memory_order_acquire);
-    for (uint32_t i = 0; i < (uint32_t) fftSize; ++i)
-    {
-        const float s = SharedSamples::load (ring[(size_t) ((pos + (uint32_t) fftSize + i) & mask)]);
-        // A sample that is not a number would spoil every bin and, through the smoothing, the
-        // trace for good.
-        frame[(size_t) i] = std::isfinite (s) ? s : 0.0f;
-    }
+    // The newest fftSize samples, oldest first, read as the audio thread writes the ring.
+    SharedSamples::copyNewest (ring, (uint32_t) effect.analyserPos.load (std::memory_order_acquire), frame.data(), fftSize);
     for (int i = 0; i < fftSize; ++i)
         fftData[(size_t) i] = frame[(size_t) i] * window[(size_t) i];
     std::fill (fftData.begin() + fftSize, fftData.end(), 0.0f);

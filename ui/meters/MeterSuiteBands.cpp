@@ -30,18 +30,15 @@ std::pair<int, int> MeterSuiteSpectrum::bandBins (int band, double sampleRate)
 
 const std::array<float, MeterSuiteSpectrum::numBands>& MeterSuiteSpectrum::update (MeterSuiteEffect& effect, bool slow)
 {
-    constexpr unsigned ringMask = (unsigned) InsertEffect::analyserRingLength - 1;
     auto& ring = effect.analyserRing;
     if (ring.size() != (size_t) InsertEffect::analyserRingLength)
         return bands;
 
-    // Unsigned arithmetic: the running count wraps past 2^31 and starts below the copy length.
-    const unsigned start = (unsigned) effect.analyserPos.load (std::memory_order_acquire) - (unsigned) size;
-    for (unsigned i = 0; i < (unsigned) size; ++i)
-        input[i] = SharedSamples::load (ring[(start + i) & ringMask]);
+    // The running count is unsigned: it wraps past 2^31 and starts below the copy length.
+    SharedSamples::copyNewest (ring, (uint32_t) effect.analyserPos.load (std::memory_order_acquire), input.data(), size);
     std::fill (work.begin(), work.end(), 0.0f);
     for (size_t i = 0; i < (size_t) size; ++i)
-        work[i] = std::isfinite (input[i]) ? input[i] * window[i] : 0.0f;
+        work[i] = input[i] * window[i];
     fft.performFrequencyOnlyForwardTransform (work.data(), true);
 
     const double fs = effect.sampleRate.load (std::memory_order_relaxed);

@@ -114,16 +114,13 @@ void MeterSuiteCompact::refreshReadings (MeterSuiteEffect& suiteRef)
     MeterPaint::updatePeakHold (peakHold, *suite, 1);
     bands = spectrum.update (*suite, suite->getParam (MeterSuiteMenus::analyzerSpeed) > 0.5f);
 
-    constexpr unsigned ringLength = (unsigned) MeterSuiteEffect::stereoRingLength, mask = ringLength - 1;
+    constexpr size_t ringLength = (size_t) MeterSuiteEffect::stereoRingLength;
     auto& rings = suite->stereoRing;
     if (rings[0].size() == ringLength && rings[1].size() == ringLength)
     {
-        const unsigned start = (unsigned) suite->stereoWriteCount.load (std::memory_order_acquire) - (unsigned) stereoLength;
-        for (unsigned i = 0; i < (unsigned) stereoLength; ++i)
-        {
-            stereoLeft[i] = SharedSamples::load (rings[0][(start + i) & mask]);
-            stereoRight[i] = SharedSamples::load (rings[1][(start + i) & mask]);
-        }
+        const auto count = (uint32_t) suite->stereoWriteCount.load (std::memory_order_acquire);
+        SharedSamples::copyNewest (rings[0], count, stereoLeft.data(), stereoLength);
+        SharedSamples::copyNewest (rings[1], count, stereoRight.data(), stereoLength);
         stereoCount = (uint16_t) stereoLength;
     }
     else

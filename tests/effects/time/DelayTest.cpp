@@ -5,6 +5,7 @@
 #include "tests/support/AllocationGuard.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/Signals.h"
+#include "tests/support/StressCount.h"
 
 #include <atomic>
 #include <chrono>
@@ -196,9 +197,8 @@ TEST (Delay, TicksAndProcessOnTwoThreadsStayConsistent)
     start = true;
     // A fixed number of ticks, each one after the audio thread has run at least one
     // more block, so the two threads interleave however slow the build or the machine.
-    // ZANTU_STRESS_TICKS sets another count (the sanitizer builds, where a tick is slow, take fewer).
-    const char* ticksText = std::getenv ("ZANTU_STRESS_TICKS");
-    const int ticks = ticksText != nullptr ? std::clamp (std::atoi (ticksText), 1, 1000000) : 500;
+    // ZANTU_STRESS_TICKS lowers the count (the sanitizer builds, where a tick is slow, take fewer).
+    const int ticks = testkit::stressCount (500);
     for (int i = 0; i < ticks; ++i)
     {
         set (*fx, "Time", std::uniform_real_distribution<float> (1.0f, 2000.0f) (rng));

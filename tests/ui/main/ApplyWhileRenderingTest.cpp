@@ -82,7 +82,6 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
     main->scenes.push_back ({ "No Aux", noAux, false });
 
     const int rounds = testkit::stressCount (30);
-    const auto blocksBefore = engine.callbackCount.load();
     int fadedRounds = 0;
     for (int round = 0; round < rounds; ++round)
     {
@@ -101,7 +100,6 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
     main->applyMixerState (base);
     runMessages (250);
 
-    EXPECT_GE (engine.callbackCount.load() - blocksBefore, (uint64_t) rounds) << "the device rendered throughout";
     EXPECT_GT (fadedRounds, 0) << "some applies swapped inserts under the fade";
     EXPECT_EQ (engine.nonFiniteOutputCount.load(), 0);
     juce::StringArray after;

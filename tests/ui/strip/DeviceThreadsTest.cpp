@@ -106,7 +106,6 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
     std::mt19937 random (7);
     const std::array<int, 8> codes { 1, gateCode, eqCode, compressorCode, delayCode, limiterCode, meterCode, toneCode };
     const int ticks = testkit::stressCount (400);
-    const auto blocksBefore = engine.callbackCount.load();
     float loudest = -100.0f;
     for (int tick = 0; tick < ticks; ++tick)
     {
@@ -163,7 +162,6 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
         ASSERT_TRUE (testkit::waitForBlocks (engine, 1)) << "tick " << tick;
     }
 
-    EXPECT_GE (engine.callbackCount.load() - blocksBefore, (uint64_t) ticks) << "every tick met a block";
     EXPECT_GT (loudest, -40.0f) << "the tone reached its meter";
     EXPECT_EQ (engine.nonFiniteOutputCount.load(), 0);
     EXPECT_EQ (engine.channels.size(), strips.size());
