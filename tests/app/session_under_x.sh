@@ -145,7 +145,15 @@ rest_pointer() { click_at 1420 600; }
 # menu INDEX: opens the menu bar's INDEX-th menu (0 File, 1 Edit, 2 View, 3 Setup, 4 Help) by
 # clicking File and stepping right, whatever the language's titles are.
 menu() {
-    click_at 20 11
+    # A click that lands while the window is still busy with the last step (File > New
+    # rebuilding the mixer under ASan, say) can be lost: the menu bar gets one more click.
+    for attempt in 1 2; do
+        click_at 20 11
+        for i in $(seq 1 30); do
+            is_shown menu && break 2
+            sleep 0.1
+        done
+    done
     wait_until 5 "the File menu did not open" is_shown menu
     sleep 0.1
     for i in $(seq 1 "$1"); do keys Right; done
