@@ -313,6 +313,18 @@ void ZantuMixApplication::shutdown()
     secondLaunchListener.reset();
     quitSignalWatcher.reset();
 
+    services().startWatchdog();
+    mainWindow.reset();
+    contextMenuKey.reset();
+    focusForwarder.reset();
+    if (startLook != nullptr && &juce::LookAndFeel::getDefaultLookAndFeel() == startLook.get())
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    startLook.reset();
+
+    // Last of all, with the window and its update thread gone: the armed
+    // install swaps the staged folder in; its script then files the old tree
+    // away and relaunches. A refused swap changes nothing and a relaunch that
+    // was asked for starts the present version again.
     auto& record = installOnQuitRecord;
     if (record.armed && restartRequested)
     {
@@ -324,20 +336,15 @@ void ZantuMixApplication::shutdown()
     if (record.armed)
     {
         record.armed = false;
-        services().startScript (
-            QuitScripts::installArguments (pid, record, QuitScripts::installedProgramPath (record.installedBundlePath, program)));
+        if (QuitScripts::swapInstall (record))
+            services().startScript (
+                QuitScripts::installArguments (pid, record, QuitScripts::installedProgramPath (record.installedBundlePath, program)));
+        else if (record.relaunch)
+            restartRequested = true;
     }
     if (restartRequested)
     {
         restartRequested = false;
         services().startScript (QuitScripts::restartArguments (pid, program.getFullPathName()));
     }
-
-    services().startWatchdog();
-    mainWindow.reset();
-    contextMenuKey.reset();
-    focusForwarder.reset();
-    if (startLook != nullptr && &juce::LookAndFeel::getDefaultLookAndFeel() == startLook.get())
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    startLook.reset();
 }

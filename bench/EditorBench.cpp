@@ -1,6 +1,8 @@
 // editor_bench: the cost of a dedicated effect editor with its live displays.
 //
 //     editor_bench [--ticks N] [CODE...]      (under a display: xvfb-run -a editor_bench)
+//     editor_bench [--ticks N] --skin FILE NAME
+//     editor_bench [--ticks N] --layout DIR/NAME.zantumixui
 //
 // For each code (default: every code with a registered editor) the effect is
 // prepared at 48 kHz and fed pink noise with a 1 kHz tone; the editor made by
@@ -8,10 +10,20 @@
 // block and followed by a full paint of the editor into an image. One line per
 // code on stdout: CODE, name, editor size, median and 95th percentile of a
 // tick with its paint in microseconds, separated by tabs.
+//
+// --skin paints the skin NAME of the face layout FILE into 60 x 60 pixels N
+// times and prints "skin", the name, its layer count, median and 95th
+// percentile in microseconds. --layout builds that layout (read through the
+// layout folder, as ZANTUMIX_LAYOUT_DIR would name it) for the effect whose
+// editor it is and times N ticks with a full paint: "layout", the name, the
+// size, median and 95th percentile.
 
 #include "effects/registry/EffectRegistry.h"
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/editors/DedicatedEditors.h"
+#include "ui/editors/FaceLayout.h"
+#include "ui/editors/FaceSkins.h"
+#include "ui/look/text/JsonText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,6 +56,83 @@ std::vector<float> input (int samples)
         x[(size_t) i] = pink + 0.2f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float) i / 48000.0f);
     }
     return x;
+}
+
+struct Figures
+{
+    double median = 0.0, p95 = 0.0;
+};
+
+Figures figuresOf (std::vector<double> micros)
+{
+    std::sort (micros.begin(), micros.end());
+    const auto at = [&micros] (double q)
+    { return micros.empty() ? 0.0 : micros[std::min (micros.size() - 1, (size_t) (q * (double) micros.size()))]; };
+    return { at (0.5), at (0.95) };
+}
+
+int runSkin (const juce::String& file, const juce::String& name, int ticks)
+{
+    const auto text = JsonText::readCapped (juce::File::getCurrentWorkingDirectory().getChildFile (file), FaceLayout::maxFileBytes);
+    const auto skin = text.has_value() ? JsonText::parseShallow (*text)["skins"][juce::Identifier (name.isEmpty() ? "-" : name)] : juce::var();
+    const auto* layers = skin["layers"].getArray();
+    if (layers == nullptr)
+    {
+        std::fprintf (stderr, "editor_bench: no skin %s with layers in %s\n", name.toRawUTF8(), file.toRawUTF8());
+        return 1;
+    }
+    juce::Image image (juce::Image::ARGB, 60, 60, true);
+    std::vector<double> micros;
+    for (int t = 0; t < ticks; ++t)
+    {
+        image.clear (image.getBounds());
+        juce::Graphics g (image);
+        const auto start = std::chrono::steady_clock::now();
+        paintSkin (g, skin, {}, {}, { 0.0f, 0.0f, 60.0f, 60.0f }, (float) (t % 300) - 150.0f);
+        micros.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+    }
+    const auto f = figuresOf (micros);
+    std::printf ("skin\t%s\t%d\t%.0f\t%.0f\n", name.toRawUTF8(), layers->size(), f.median, f.p95);
+    return 0;
+}
+
+int runLayout (const juce::String& path, int ticks)
+{
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    const auto name = file.getFileNameWithoutExtension();
+    int code = -1;
+    for (const auto& [layoutCode, layoutName] : faceLayoutEditors())
+        if (name == layoutName)
+            code = layoutCode;
+    std::unique_ptr<InsertEffect> fx;
+    if (code >= 0)
+        createInsertEffect (fx, code);
+    if (fx == nullptr || file.getFileExtension() != ".zantumixui")
+    {
+        std::fprintf (stderr, "editor_bench: %s names no face layout\n", path.toRawUTF8());
+        return 1;
+    }
+    fx->prepare (48000.0, 512);
+    ::setenv ("ZANTUMIX_LAYOUT_DIR", file.getParentDirectory().getFullPathName().toRawUTF8(), 1);
+    auto editor = createLayoutEditor (*fx, name);
+    auto* timer = dynamic_cast<juce::Timer*> (editor.get());
+    if (timer != nullptr)
+        timer->stopTimer();
+    juce::Image image (juce::Image::ARGB, std::max (1, editor->getWidth()), std::max (1, editor->getHeight()), true);
+    std::vector<double> micros;
+    for (int t = 0; t < ticks; ++t)
+    {
+        juce::Graphics g (image);
+        const auto start = std::chrono::steady_clock::now();
+        if (timer != nullptr)
+            timer->timerCallback();
+        editor->paintEntireComponent (g, false);
+        micros.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+    }
+    const auto f = figuresOf (micros);
+    std::printf ("layout\t%s\t%dx%d\t%.0f\t%.0f\n", name.toRawUTF8(), editor->getWidth(), editor->getHeight(), f.median, f.p95);
+    editor.reset();
+    return 0;
 }
 
 void run (int code, int ticks)
@@ -107,11 +196,18 @@ int main (int argc, char** argv)
         const juce::String arg (argv[i]);
         if (arg == "--ticks" && i + 1 < argc)
             ticks = std::clamp (juce::String (argv[++i]).getIntValue(), 1, 100000);
+        else if (arg == "--skin" && i + 2 < argc)
+        {
+            const juce::String file (argv[i + 1]), name (argv[i + 2]);
+            return runSkin (file, name, ticks);
+        }
+        else if (arg == "--layout" && i + 1 < argc)
+            return runLayout (argv[i + 1], ticks);
         else if (arg.containsOnly ("0123456789") && arg.isNotEmpty())
             codes.push_back (arg.getIntValue());
         else
         {
-            std::fprintf (stderr, "usage: editor_bench [--ticks N] [CODE...]\n");
+            std::fprintf (stderr, "usage: editor_bench [--ticks N] [CODE...] | --skin FILE NAME | --layout DIR/NAME.zantumixui\n");
             return 2;
         }
     }

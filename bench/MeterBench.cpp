@@ -1,10 +1,18 @@
 // One tick of the compact Meter Suite view as its 30 Hz timer runs it: the
 // readings (peak hold, the 4096-point spectrum, the 512-pair stereo copy)
-// and a paint of the 240 x 300 view into an image.
+// and a paint of the 240 x 300 view into an image. And one tick of the Meter
+// Strip body over 64 channels: with every level moving (the tick, then the
+// paint of each column whose band it repainted) and in silence. And one tick
+// of the Meter Strip's Large view: an 8192-point transform, 320 bands, the
+// spectrogram's scroll and a paint of a 1100 x 300 view.
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
+#include "ui/meters/MeterStripContent.h"
+#include "ui/meters/MeterStripLargeView.h"
 #include "ui/meters/MeterSuiteCompact.h"
+#include "ui/meters/VisualiserFeatures.h"
+#include "ui/strip/ChannelStrip.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,5 +83,120 @@ static void CompactViewPaint (benchmark::State& state)
         f.paint();
 }
 BENCHMARK (CompactViewPaint)->Unit (benchmark::kMicrosecond);
+
+namespace
+{
+/** 64 strips and a Meter Strip body over them, 64 columns of 74 px. */
+struct StripFixture
+{
+    StripFixture()
+    {
+        for (int i = 0; i < 64; ++i)
+        {
+            auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (ChannelStrip::Audio, i + 1));
+            parent.addAndMakeVisible (s);
+            s.setTopLeftPosition (i, 0);
+        }
+        MeterStripUi::Host host;
+        host.strips = [this]
+        {
+            std::vector<ChannelStrip*> list;
+            for (auto& s : strips)
+                list.push_back (s.get());
+            return list;
+        };
+        content = std::make_unique<MeterStripUi::Content> (std::move (host));
+        content->setSize (64 * 74 + 16, 300);
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::Component parent;
+    std::vector<std::unique_ptr<ChannelStrip>> strips;
+    std::unique_ptr<MeterStripUi::Content> content;
+    juce::Image image { juce::Image::ARGB, 74, 300, true };
+};
+} // namespace
+
+static void MeterStripTick (benchmark::State& state)
+{
+    StripFixture f;
+    float level = -20.0f;
+    for (auto _ : state)
+    {
+        level = level > -10.0f ? -40.0f : level + 0.37f;
+        for (auto& s : f.strips)
+        {
+            s->meterLevelL = level;
+            s->meterLevelR = level - 1.0f;
+        }
+        f.content->timerCallback();
+        // Every level moved, so every column's band was repainted.
+        for (auto* column : f.content->columns)
+        {
+            juce::Graphics g (f.image);
+            g.reduceClipRegion (column->barBand());
+            column->paint (g);
+        }
+        benchmark::DoNotOptimize (f.image.getPixelData());
+    }
+}
+BENCHMARK (MeterStripTick)->Name ("MeterStripTick/64")->Unit (benchmark::kMicrosecond);
+
+static void MeterStripTickSilent (benchmark::State& state)
+{
+    StripFixture f;
+    for (auto _ : state)
+        f.content->timerCallback();
+}
+BENCHMARK (MeterStripTickSilent)->Name ("MeterStripTickSilent/64")->Unit (benchmark::kMicrosecond);
+
+static void LargeViewTick (benchmark::State& state)
+{
+    Fixture f;
+    MeterStripUi::LargeView view ([&f]
+                                  { return f.suite.get(); });
+    view.setSize (1100, 300);
+    juce::Image image (juce::Image::ARGB, 1100, 300, true);
+    for (auto _ : state)
+    {
+        view.analyse (*f.suite);
+        juce::Graphics g (image);
+        view.paint (g);
+        benchmark::DoNotOptimize (image.getPixelData());
+    }
+}
+BENCHMARK (LargeViewTick)->Unit (benchmark::kMicrosecond);
+
+// The analysis half of the tick alone.
+static void LargeViewAnalysis (benchmark::State& state)
+{
+    Fixture f;
+    MeterStripUi::LargeView view ([&f]
+                                  { return f.suite.get(); });
+    for (auto _ : state)
+    {
+        view.analyse (*f.suite);
+        benchmark::DoNotOptimize (view.smoothed.data());
+    }
+}
+BENCHMARK (LargeViewAnalysis)->Unit (benchmark::kMicrosecond);
+
+// One tick of the Visualiser's analysis on a suite that has run two tones: the copy of 2048
+// samples, the transform, the 64 bands, the features and the tempo.
+static void VisualiserFeaturesTick (benchmark::State& state)
+{
+    Fixture f;
+    VisualiserUi::VisualiserFeatures features;
+    VisualiserUi::VisualiserFeatures::Inputs in;
+    in.effect = f.suite.get();
+    for (auto _ : state)
+    {
+        in.nowMs += 33.3;
+        in.beatPosition += 0.066;
+        features.tick (in);
+        benchmark::DoNotOptimize (features.bass);
+    }
+}
+BENCHMARK (VisualiserFeaturesTick)->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

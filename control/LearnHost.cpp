@@ -23,7 +23,7 @@ juce::String LearnHost::commandForKeyHook (const LearnKeyPress&)
     return {};
 }
 
-juce::String LearnHost::targetNameHook (const juce::String& target)
+juce::String LearnHost::nameResolver (const juce::String& target)
 {
     return target;
 }
@@ -58,7 +58,7 @@ bool LearnHost::keyTakenHook (const LearnKeyPress&)
     return false;
 }
 
-juce::String LearnHost::fxLearnPathHook (void*, const juce::String&)
+juce::String LearnHost::pathResolver (void*, const juce::String&)
 {
     return {};
 }

@@ -51,9 +51,10 @@ public:
     virtual bool assignKeyHook (const juce::String& target, const juce::String& keyText);
     /** The command id whose key equals the key press. Default: empty. */
     virtual juce::String commandForKeyHook (const LearnKeyPress& key);
-    /** The display name of a learn target (FaderMidi::targetNameHook); may be empty. Default:
-        the target itself. */
-    virtual juce::String targetNameHook (const juce::String& target);
+    /** A learn target with its channel named: the channel's name, " - " and the text after the
+        first "/" when the text before it is an existing channel's key; else the target itself
+        (also the default). FaderMidi::targetName builds display names from it. */
+    virtual juce::String nameResolver (const juce::String& target);
 
     //==============================================================================================
     // The sample pads' keys.
@@ -86,8 +87,9 @@ public:
     // Learns.
 
     /** Given an effect editor owner's effect and a parameter name, the learn path of that
-        parameter in the channel insert slot that holds the effect. Default: empty. */
-    virtual juce::String fxLearnPathHook (void* effect, const juce::String& paramName);
+        parameter in the channel insert slot 0..3 that holds the effect; empty when no channel
+        holds it there (also the default). */
+    virtual juce::String pathResolver (void* effect, const juce::String& paramName);
     /** The target path of the waiting learn, empty when none waits. Default: empty. */
     virtual juce::String pendingLearnTargetHook();
     /** Ends the waiting learn, announced. Default: no action. */

@@ -1,26 +1,171 @@
 #include "control/WebRemote.h"
 
 #include "app/base/DataFolders.h"
+#include "control/RemoteConnection.h"
+#include "control/RemotePage.h"
+#include "control/RemoteRequest.h"
 #include "ui/look/text/JsonText.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-WebRemote::WebRemote() : juce::Thread ("Zantu Mix Web Remote") {}
+namespace
+{
+constexpr int readChunkBytes = 2048;
+constexpr int readWaitMs = 300;
+constexpr int acceptWaitMs = 50;
+constexpr int sendTimeoutMs = 2000;
+
+/** The system's random source; false when it fails for a reason other than an interruption. */
+bool fillRandom (void* dest, size_t size)
+{
+    auto* bytes = static_cast<uint8_t*> (dest);
+    size_t done = 0;
+    while (done < size)
+    {
+        const auto got = ::getrandom (bytes + done, size - done, 0);
+        if (got > 0)
+            done += (size_t) got;
+        else if (got == 0 || errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+juce::String hexOf (const uint8_t* bytes, size_t size)
+{
+    return juce::String::toHexString (bytes, (int) size, 0).toLowerCase();
+}
+
+bool isDigest (const juce::String& text)
+{
+    return text.length() == 64 && text.containsOnly ("0123456789abcdef");
+}
+
+/** Compares without an early exit, so the time taken tells nothing of where two texts differ. */
+bool sameInConstantTime (const juce::String& a, const juce::String& b)
+{
+    const auto* x = a.toRawUTF8();
+    const auto* y = b.toRawUTF8();
+    const auto nx = a.getNumBytesAsUTF8(), ny = b.getNumBytesAsUTF8();
+    unsigned difference = nx == ny ? 0u : 1u;
+    const auto n = juce::jmax (nx, ny);
+    for (size_t i = 0; i < n; ++i)
+        difference |= (unsigned) (uint8_t) (i < nx ? x[i] : 0) ^ (unsigned) (uint8_t) (i < ny ? y[i] : 0);
+    return difference == 0;
+}
+
+juce::String statusText (int code)
+{
+    switch (code)
+    {
+        case 101:
+            return "Switching Protocols";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        default:
+            return "Error";
+    }
+}
+
+juce::var errorBody (const char* text)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("error", text);
+    return juce::var (o);
+}
+
+juce::var okBody()
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("ok", true);
+    return juce::var (o);
+}
+
+bool isObjectOrArray (const juce::var& v)
+{
+    return v.isObject() || v.isArray();
+}
+
+/** Writes the text to a temporary file created for the user alone and moves it over file. */
+bool writePrivately (const juce::File& file, const juce::String& text)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+    const auto temp = file.getSiblingFile (file.getFileName() + ".tmp");
+    temp.deleteFile();
+    const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return false;
+    const auto* bytes = text.toRawUTF8();
+    const auto size = (ssize_t) text.getNumBytesAsUTF8();
+    const bool written = ::write (fd, bytes, (size_t) size) == size && ::fsync (fd) == 0;
+    ::close (fd);
+    if (! written || ! temp.moveFileTo (file))
+    {
+        temp.deleteFile();
+        return false;
+    }
+    ::chmod (file.getFullPathName().toRawUTF8(), 0600);
+    return true;
+}
+} // namespace
+
+//==================================================================================================
+class WebRemote::ConnectionJob : public juce::ThreadPoolJob
+{
+public:
+    ConnectionJob (WebRemote& o, std::unique_ptr<juce::StreamingSocket> s) : juce::ThreadPoolJob ("Web Remote connection"), owner (o)
+    {
+        connection.socket = std::move (s);
+    }
+
+    JobStatus runJob() override
+    {
+        owner.handleRequest (connection);
+        connection.socket->close();
+        return jobHasFinished;
+    }
+
+private:
+    WebRemote& owner;
+    RemoteConnection connection;
+};
+
+//==================================================================================================
+WebRemote::WebRemote() : juce::Thread ("Zantu Mix Web Remote")
+{
+    runOnMessageThread = [] (std::function<void()> fn)
+    {
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            juce::MessageManager::callAsync (std::move (fn));
+    };
+}
 
 WebRemote::~WebRemote()
 {
     alive->store (false);
     stop();
-}
-
-void WebRemote::runOnMessageThread (std::function<void()> fn)
-{
-    juce::MessageManager::callAsync (std::move (fn));
+    // A request may outlast stop's wait (a trickled head, a wrong PIN's delay) and a session ends
+    // only at its next pass: every job returns before any member it uses goes.
+    if (pool != nullptr)
+        pool->removeAllJobs (true, -1);
 }
 
 juce::File WebRemote::settingsFile() const
@@ -30,60 +175,57 @@ juce::File WebRemote::settingsFile() const
     return makeDataFolders().settingsFile.getSiblingFile ("webremote.json");
 }
 
+juce::File WebRemote::layoutFile() const
+{
+    return settingsFile().getSiblingFile ("webremote-layout.json");
+}
+
 void WebRemote::loadSettings()
 {
     // Read within its cap and refused when it nests too deeply for the parser's recursion.
     const auto text = JsonText::readCapped (settingsFile(), (size_t) maxSettingsBytes);
     const auto json = JsonText::parseShallow (text.value_or (juce::String()));
 
+    const juce::ScopedLock sl (lock);
     enabled = (bool) json["enabled"];
     const auto portValue = json["port"];
     const double p = portValue.isVoid() ? (double) defaultPort : (double) portValue;
     port = std::isfinite (p) ? (int) juce::jlimit ((double) lowestPort, (double) highestPort, p) : defaultPort;
-    if (port < lowestPort + 1)
-        port = lowestPort;
     pin = json["pin"].toString();
     if (pin.length() != 6)
         pin = makePin();
     tokens.clear();
     if (auto* list = json["tokens"].getArray())
         for (auto& t : *list)
-            if (t.toString().isNotEmpty()) // an empty token would pair any device that sends none
-                tokens.add (t.toString());
+        {
+            const auto entry = t.toString();
+            if (isDigest (entry))
+                tokens.add (entry);
+            else if (entry.isNotEmpty()) // a token kept by an older version: from now on its digest
+                tokens.add (tokenDigest (entry));
+        }
 }
 
-bool WebRemote::saveSettings() const
+bool WebRemote::saveSettings()
 {
-    auto* root = new juce::DynamicObject();
-    root->setProperty ("enabled", enabled);
-    root->setProperty ("port", port);
-    root->setProperty ("pin", pin);
-    juce::Array<juce::var> list;
-    for (auto& t : tokens)
-        list.add (t);
-    root->setProperty ("tokens", list);
-    const auto text = juce::JSON::toString (juce::var (root));
-
-    const auto file = settingsFile();
-    if (! file.getParentDirectory().createDirectory())
-        return false;
-    const auto temp = file.getSiblingFile (file.getFileName() + ".tmp");
-    temp.deleteFile();
-    // The file holds the PIN and the paired devices' tokens: created for the user alone.
-    const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0)
-        return false;
-    const auto* bytes = text.toRawUTF8();
-    const auto size = (ssize_t) text.getNumBytesAsUTF8();
-    const bool written = ::write (fd, bytes, (size_t) size) == size;
-    ::close (fd);
-    if (! written || ! temp.moveFileTo (file))
+    const juce::ScopedLock sl (lock);
+    const juce::String eol ("\r\n");
+    juce::String text;
+    text << "{" << eol;
+    text << "  \"enabled\": " << (enabled ? "true" : "false") << "," << eol;
+    text << "  \"port\": " << port << "," << eol;
+    text << "  \"pin\": " << juce::JSON::toString (pin) << "," << eol;
+    if (tokens.isEmpty())
+        text << "  \"tokens\": []" << eol;
+    else
     {
-        temp.deleteFile();
-        return false;
+        text << "  \"tokens\": [" << eol;
+        for (int i = 0; i < tokens.size(); ++i)
+            text << "    " << juce::JSON::toString (tokens[i]) << (i + 1 < tokens.size() ? "," : "") << eol;
+        text << "  ]" << eol;
     }
-    ::chmod (file.getFullPathName().toRawUTF8(), 0600);
-    return true;
+    text << "}" << eol;
+    return writePrivately (settingsFile(), text);
 }
 
 juce::String WebRemote::makePin()
@@ -94,11 +236,36 @@ juce::String WebRemote::makePin()
     for (;;)
     {
         uint32_t r = 0;
-        if (::getrandom (&r, sizeof (r), 0) != (ssize_t) sizeof (r))
-            continue;
+        if (! fillRandom (&r, sizeof (r)))
+            return {};
         if (r < limit)
             return juce::String (100000 + r % range);
     }
+}
+
+juce::String WebRemote::makePairCode()
+{
+    // The system's random source with the version bits set by hand: juce::Uuid draws from a
+    // generator that is not meant for secrets.
+    uint8_t uuid[16];
+    if (! fillRandom (uuid, sizeof (uuid)))
+        return {};
+    uuid[6] = (uint8_t) ((uuid[6] & 0x0f) | 0x40); // version 4
+    uuid[8] = (uint8_t) ((uuid[8] & 0x3f) | 0x80); // RFC 4122 variant
+    return hexOf (uuid, sizeof (uuid));
+}
+
+juce::String WebRemote::makeToken()
+{
+    const auto first = makePairCode(), second = makePairCode();
+    if (first.isEmpty() || second.isEmpty())
+        return {};
+    return (first + second).substring (0, 40);
+}
+
+juce::String WebRemote::tokenDigest (const juce::String& token)
+{
+    return juce::SHA256 (token.toUTF8()).toHexString().toLowerCase();
 }
 
 void WebRemote::ignoreBrokenPipes()
@@ -111,44 +278,108 @@ void WebRemote::ignoreBrokenPipes()
     ::sigaction (SIGPIPE, &action, nullptr);
 }
 
+bool WebRemote::isUsableLanAddress (const juce::String& address)
+{
+    if (address == "::1" || address.startsWith ("fe80:") || address.startsWith ("fd") || address.startsWith ("fc"))
+        return true;
+    juce::StringArray parts;
+    parts.addTokens (address, ".", {});
+    if (parts.size() != 4)
+        return false;
+    int n[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        if (parts[i].isEmpty() || parts[i].length() > 3 || ! parts[i].containsOnly ("0123456789"))
+            return false;
+        n[i] = parts[i].getIntValue();
+        if (n[i] > 255)
+            return false;
+    }
+    return n[0] == 10 || n[0] == 127 || (n[0] == 192 && n[1] == 168) || (n[0] == 172 && n[1] >= 16 && n[1] <= 31)
+           || (n[0] == 169 && n[1] == 254);
+}
+
+bool WebRemote::isValidToken (const juce::String& token) const
+{
+    if (token.length() < minTokenLength)
+        return false;
+    const auto digest = tokenDigest (token);
+    const juce::ScopedLock sl (lock);
+    bool found = false;
+    for (const auto& stored : tokens)
+        found = sameInConstantTime (stored, digest) || found;
+    return found;
+}
+
+//==================================================================================================
 bool WebRemote::start()
 {
     if (running.load())
         return true;
     auto socket = std::make_unique<juce::StreamingSocket>();
-    if (! socket->createListener (port))
+    if (! socket->createListener (port, bindAddress))
         return false;
     listener = std::move (socket);
+    if (pool == nullptr)
+        pool = std::make_unique<juce::ThreadPool> (poolThreads);
+    stopping.store (false);
     running.store (true);
+    // No keep-awake request on Linux: a desktop session does not slow a process down in the
+    // background.
     startThread();
     return true;
 }
 
 void WebRemote::stop()
 {
+    if (! running.load())
+        return;
+    stopping.store (true);
     signalThreadShouldExit();
+    notify();
+    stopThread (3000);
     if (listener != nullptr)
         listener->close();
-    stopThread (2000);
+    pool->removeAllJobs (true, 3000);
     listener.reset();
     running.store (false);
 }
 
 void WebRemote::run()
 {
-    while (! threadShouldExit() && listener != nullptr)
+    while (! threadShouldExit())
     {
-        std::unique_ptr<juce::StreamingSocket> connection (listener->waitForNextConnection());
-        if (connection == nullptr)
-            break;
+        if (listener == nullptr || listener->waitUntilReady (true, acceptWaitMs) != 1)
+        {
+            if (listener == nullptr)
+                wait (acceptWaitMs);
+            continue;
+        }
+        std::unique_ptr<juce::StreamingSocket> socket (listener->waitForNextConnection());
+        if (socket == nullptr)
+            continue;
         ++acceptedConnections;
-        connection->close();
+        // A peer that stops reading cannot hold a pool thread in a send for long.
+        const timeval timeout { sendTimeoutMs / 1000, (sendTimeoutMs % 1000) * 1000 };
+        ::setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof (timeout));
+        pool->addJob (new ConnectionJob (*this, std::move (socket)), true);
     }
+}
+
+//==================================================================================================
+void WebRemote::dispatchCommand (const juce::var& command)
+{
+    if (onCommand == nullptr || runOnMessageThread == nullptr || ! isObjectOrArray (command))
+        return;
+    runOnMessageThread ([flag = alive, handler = onCommand, command]
+                        {
+                            if (flag->load())
+                                handler (command); });
 }
 
 bool WebRemote::publishState (const juce::String& text)
 {
-    const std::lock_guard<std::mutex> lock (stateLock);
+    const std::lock_guard<std::mutex> sl (stateLock);
     if (text == stateText)
         return false;
     stateText = text;
@@ -158,6 +389,224 @@ bool WebRemote::publishState (const juce::String& text)
 
 void WebRemote::publishControlList (const juce::String& text)
 {
-    const std::lock_guard<std::mutex> lock (stateLock);
+    const std::lock_guard<std::mutex> sl (stateLock);
     controlListText = text;
+}
+
+//==================================================================================================
+void WebRemote::handleRequest (RemoteConnection& connection)
+{
+    connection.address = connection.socket->getHostName();
+    if (peerAddress != nullptr)
+        connection.address = peerAddress (connection.address);
+    if (! isUsableLanAddress (connection.address))
+    {
+        sendResponse (connection, 403, "text/plain", "Forbidden");
+        return;
+    }
+
+    // The head, then the body, within one deadline.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) requestDeadlineMs;
+    auto timeLeft = [deadline]
+    { return (int) (deadline - juce::Time::getMillisecondCounter()); };
+    std::string buffer;
+    char chunk[readChunkBytes];
+    size_t headEnd = std::string::npos;
+    while (headEnd == std::string::npos)
+    {
+        if (timeLeft() <= 0 || buffer.size() > (size_t) maxHeadBytes || stopping.load())
+            return;
+        // No wait reaches past the deadline: a head still arriving then is dropped.
+        const int got = connection.read (chunk, readChunkBytes, juce::jmin (readWaitMs, timeLeft()));
+        if (got < 0)
+            return;
+        buffer.append (chunk, (size_t) got);
+        headEnd = buffer.find ("\r\n\r\n");
+    }
+    if (headEnd > (size_t) maxHeadBytes)
+        return;
+
+    auto request = RemoteRequest::parseHead (buffer.substr (0, headEnd));
+    if (! request)
+        return;
+    std::string body = buffer.substr (headEnd + 4);
+    const auto expected = (size_t) request->contentLength;
+    while (body.size() < expected && timeLeft() > 0 && ! stopping.load())
+    {
+        const int got = connection.read (chunk, (int) juce::jmin ((size_t) readChunkBytes, expected - body.size()),
+                                         juce::jmin (readWaitMs, timeLeft()));
+        if (got < 0)
+            break;
+        body.append (chunk, (size_t) got);
+    }
+    if (body.size() > expected)
+        body.resize (expected);
+    request->body = RemoteRequest::textOf (body);
+    route (connection, *request);
+}
+
+void WebRemote::route (RemoteConnection& connection, const RemoteRequest& request)
+{
+    const bool get = request.method == "GET", post = request.method == "POST";
+    if (get && (request.path == "/" || request.path == "/index.html"))
+    {
+        sendResponse (connection, 200, "text/html; charset=utf-8", juce::String::fromUTF8 (RemotePage::index_html, RemotePage::index_htmlSize));
+        return;
+    }
+    if (post && request.path == "/api/auth")
+    {
+        pair (connection, request);
+        return;
+    }
+    if (get && request.path == "/ws")
+    {
+        upgrade (connection, request);
+        return;
+    }
+    if (! isValidToken (request.header ("x-token")))
+    {
+        sendJson (connection, 401, errorBody ("PIN needed"));
+        return;
+    }
+
+    if (get && request.path == "/api/state")
+    {
+        lastStatePollMs.store (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()));
+        juce::String text;
+        {
+            const std::lock_guard<std::mutex> sl (stateLock);
+            text = stateText;
+        }
+        sendResponse (connection, 200, "application/json", text.isNotEmpty() ? text : R"({"ch": [], "scenes": [], "scene": -1})");
+    }
+    else if (get && request.path == "/api/targets")
+    {
+        juce::String text;
+        {
+            const std::lock_guard<std::mutex> sl (stateLock);
+            text = controlListText;
+        }
+        sendResponse (connection, 200, "application/json", text.isNotEmpty() ? text : R"({"groups": []})");
+    }
+    else if (get && request.path == "/api/layout")
+    {
+        const auto file = layoutFile();
+        const auto text = file.existsAsFile() ? JsonText::readCapped (file, (size_t) maxSettingsBytes) : std::optional<juce::String>();
+        sendResponse (connection, 200, "application/json", text ? *text : juce::String (R"({"buttons": []})"));
+    }
+    else if (post && request.path == "/api/layout")
+    {
+        const auto layout = JsonText::parseShallow (request.body);
+        const auto text = juce::JSON::toString (layout, true);
+        bool stored = false;
+        if (isObjectOrArray (layout) && request.body.length() <= maxLayoutChars)
+        {
+            const juce::ScopedLock sl (lock);
+            stored = writePrivately (layoutFile(), text);
+        }
+        if (stored)
+            sendJson (connection, 200, okBody());
+        else
+            sendJson (connection, 400, errorBody ("Bad layout"));
+    }
+    else if (post && request.path == "/api/cmd")
+    {
+        const auto command = JsonText::parseShallow (request.body);
+        if (! isObjectOrArray (command))
+        {
+            sendJson (connection, 400, errorBody ("Bad command"));
+            return;
+        }
+        dispatchCommand (command);
+        sendJson (connection, 200, okBody());
+    }
+    else
+        sendResponse (connection, 404, "text/plain", "Not found");
+}
+
+void WebRemote::pair (RemoteConnection& connection, const RemoteRequest& request)
+{
+    const auto now = clock();
+    {
+        const juce::ScopedLock sl (triesLock);
+        auto& tries = failedTries[connection.address];
+        const bool recent = now - tries.lastFail < lockOutMs;
+        if (tries.fails >= maxFailedTries && recent)
+        {
+            sendJson (connection, 403, errorBody ("Too many tries. Wait a minute."));
+            return;
+        }
+        if (! recent)
+            tries.fails = 0;
+        // The try counts before the PIN is compared, so that parallel guesses cannot all pass
+        // the check above; a right PIN resets the count below.
+        ++tries.fails;
+        tries.lastFail = now;
+    }
+
+    const auto json = JsonText::parseShallow (request.body);
+    auto member = [&json] (const char* name)
+    {
+        const auto& v = json[name];
+        return v.isString() || v.isInt() || v.isInt64() || v.isDouble() ? v.toString().trim() : juce::String();
+    };
+    const auto pinTyped = member ("pin"), code = member ("code");
+    bool paired = false;
+    {
+        const juce::ScopedLock sl (lock);
+        if (code.isNotEmpty())
+        {
+            paired = pairCode.isNotEmpty() && sameInConstantTime (pairCode, code) && (int32_t) (pairCodeExpiry - now) > 0;
+            if (paired)
+                pairCode.clear();
+        }
+        else
+            paired = pin.isNotEmpty() && sameInConstantTime (pin, pinTyped);
+    }
+
+    if (! paired)
+    {
+        juce::Thread::sleep (wrongPinDelayMs);
+        sendJson (connection, 403, errorBody ("Wrong PIN"));
+        return;
+    }
+
+    {
+        const juce::ScopedLock sl (triesLock);
+        failedTries[connection.address].fails = 0;
+    }
+    const auto token = makeToken();
+    if (token.isEmpty())
+    {
+        sendJson (connection, 500, errorBody ("No random source"));
+        return;
+    }
+    {
+        const juce::ScopedLock sl (lock);
+        tokens.add (tokenDigest (token));
+        while (tokens.size() > maxTokens)
+            tokens.remove (0);
+        saveSettings();
+    }
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("token", token);
+    sendJson (connection, 200, juce::var (o));
+}
+
+void WebRemote::sendResponse (RemoteConnection& connection, int code, const juce::String& contentType, const juce::String& body)
+{
+    juce::String head;
+    head << "HTTP/1.1 " << code << " " << statusText (code) << "\r\n"
+         << "Content-Type: " << contentType << "\r\n"
+         << "Content-Length: " << (int) body.getNumBytesAsUTF8() << "\r\n"
+         << "Cache-Control: no-store\r\n"
+         << "Connection: close\r\n\r\n";
+    connection.send (head.toRawUTF8(), head.getNumBytesAsUTF8());
+    if (body.isNotEmpty())
+        connection.send (body.toRawUTF8(), body.getNumBytesAsUTF8());
+}
+
+void WebRemote::sendJson (RemoteConnection& connection, int code, const juce::var& body)
+{
+    sendResponse (connection, code, "application/json", juce::JSON::toString (body, true));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformPaths.h"
 #include "platform/TextFiles.h"
+#include "ui/look/text/XmlText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,12 +80,8 @@ std::unique_ptr<juce::XmlElement> parseDeviceXml (const juce::var& state)
     if (text.isEmpty() || text.length() > maxDeviceXmlChars)
         return nullptr;
     // The framework's parser is lenient and returns what it read of a cut-off text without an
-    // error; only a clean parse of a text that ends its last tag counts.
-    juce::XmlDocument document (text);
-    auto element = document.getDocumentElement();
-    if (document.getLastParseError().isNotEmpty() || ! text.trimEnd().endsWithChar ('>'))
-        return nullptr;
-    return element;
+    // error; only a document that reads whole counts.
+    return XmlText::parseStrict (text);
 }
 
 /** The rate and buffer size a device element names; numbers from a file that are not finite or

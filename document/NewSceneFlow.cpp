@@ -239,7 +239,7 @@ void SceneDocument::applyHardwareRequest (const NewSceneRequest& r)
     {
         HardwareSetup setup;
         setup.devices.push_back ({ r.device, 0, 0 });
-        setup.masterName = r.device;
+        setup.master = r.device;
         mixerHost.openHardware (setup);
     }
     double rate = mixerHost.deviceSampleRate();

@@ -18,7 +18,7 @@ juce::File SceneDocument::sceneTemplateFolder() { return platform::PlatformPaths
 
 juce::Array<juce::File> SceneDocument::listSceneTemplates()
 {
-    auto files = sceneTemplateFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + templateExtension);
+    auto files = sceneTemplateFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, juce::String ("*") + templateExtension);
     if (files.size() > maxTemplateFiles)
         files.removeRange (maxTemplateFiles, files.size());
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)

@@ -1,13 +1,16 @@
 // fuzz_media_files: the player's readers on any bytes: the media decoder
 // (probe, open, sequential reads and a seek, through the JUCE format's
-// reader too) and the MP4 movie-header reader. Nothing may crash or hang;
-// decoded samples must be finite and a duration finite, 0 to 7 days.
+// reader too), the MP4 movie-header reader and the video picture decoder
+// (open, a few frames and a seek). Nothing may crash or hang; decoded samples
+// must be finite, a duration finite, 0 to 7 days, and a picture's frames no
+// larger than its stated size nor 3840 x 2160 pixels, with finite times.
 //
 // Input: the file's bytes, whole.
 
 #include "media/Mp4Duration.h"
 #include "platform/media/MediaAudioFormat.h"
 #include "platform/media/MediaDecoder.h"
+#include "platform/media/VideoDecoder.h"
 
 #include <cmath>
 #include <cstdio>
@@ -77,6 +80,35 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         const double seconds = mp4DurationSeconds (file);
         if (! std::isfinite (seconds) || seconds < 0.0 || seconds > maxMp4DurationSeconds)
             fail ("duration out of range", seconds);
+
+        juce::String error;
+        if (auto video = platform::media::VideoDecoder::open (file, error))
+        {
+            const int w = video->getWidth(), h = video->getHeight();
+            if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
+                fail ("picture of an unusable size", (double) w * h);
+            if (! std::isfinite (video->getFrameRate()) || video->getFrameRate() <= 0.0 || ! std::isfinite (video->getDuration())
+                || video->getDuration() < 0.0)
+                fail ("picture timing out of range", video->getFrameRate());
+            platform::media::VideoFrame frame;
+            const auto check = [&]
+            {
+                if (frame.width <= 0 || frame.height <= 0 || frame.width > w || frame.height > h
+                    || (double) frame.width * frame.height > 3840.0 * 2160.0 + 1.0
+                    || frame.pixels.size() != (size_t) frame.width * (size_t) frame.height * 4)
+                    fail ("frame of another size", (double) frame.pixels.size());
+                if (! std::isfinite (frame.pts) || frame.pts < 0.0)
+                    fail ("frame time out of range", frame.pts);
+            };
+            for (int i = 0; i < 4 && video->next (frame); ++i)
+                check();
+            if (video->seek (video->getDuration() / 2.0, frame))
+                check();
+        }
+        else if (error.isEmpty())
+        {
+            fail ("picture refused without a reason", 0.0);
+        }
     }
     return 0;
 }

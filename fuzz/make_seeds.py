@@ -88,6 +88,34 @@ write('fuzz_plugin_state', 'pool', u8(4) + text('first text') + u8(4) + text('se
 write('fuzz_plugin_state', 'bad', u8(0) + text('999.AAAA') + u8(0) + text('x.abc') + u8(0) + text('.') + u8(6))
 
 
+# fuzz_ws_frames: a read-size byte, then server frames (text, fragments around a
+# ping, a close) or an upgrade answer.
+write('fuzz_ws_frames', 'frames', u8(3) + b'\x81\x02hi\x01\x01a\x89\x01p\x80\x01b\x88\x02\x03\xe8')
+write('fuzz_ws_frames', 'long-length', u8(63) + b'\x82\x7e\x01\x00' + b'x' * 256 + b'\x82\x7f' + b'\x00' * 6 + b'\x10\x00')
+write('fuzz_ws_frames', 'upgrade', u8(0) + b'HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n'
+      b'Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n\x81\x01x')
+
+# fuzz_service_messages: service messages of each kind the dispatcher reads.
+for name, message in [('check', '{"type":"check","kind":"here","seconds":30}'),
+                      ('knock', '{"type":"knock","state":"denied","room":"r1"}'),
+                      ('refused', '{"type":"refused","reason":"rooms_full","max":3}'),
+                      ('devices', '{"type":"mirrorDevices","devices":[{"id":"d","name":"n","this":true,"sameNetwork":false}]}'),
+                      ('tempo', '{"type":"tempoSuggest","bpm":1e300}'),
+                      ('left', '{"type":"left","reason":"kicked"}')]:
+    write('fuzz_service_messages', name, message.encode())
+
+# fuzz_room_messages: room signalling of each kind the room transport reads.
+for name, message in [('hello', '{"type":"hello","mk":"AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8=","mke":3,'
+                                '"peers":[{"id":"alpha-1","s":"a"},{"id":"bravo-2"}]}'),
+                      ('joined', '{"type":"peer-joined","id":"alpha-1","s":"b","mk":"AAAA","mke":300}'),
+                      ('left', '{"type":"peer-left","id":"alpha-1"}'),
+                      ('settings', '{"type":"settings","owner":"alpha-1","room":128,"per":{"fuzz-self":64}}'),
+                      ('relay-error', '{"type":"relay","error":"device","chal":"c"}'),
+                      ('relay-bad', '{"type":"relay","token":"AAAA","key":"AAAA","relay":"","ttl":30}'),
+                      ('chal', '{"type":"relayChal","chal":"c-1"}'),
+                      ('orvix', '{"type":"orvix","v":1,"kind":"hi","from":"alpha-1","name":"Alpha"}')]:
+    write('fuzz_room_messages', name, message.encode())
+
 # fuzz_media_files: MP4 box structures built by hand, and tones of 50 ms that
 # the ffmpeg command makes in each format the player reads (a few KB each).
 def box(kind, body):
@@ -99,6 +127,41 @@ mvhd1 = box(b'mvhd', struct.pack('>IQQIQ', 0x01000000, 0, 0, 1000, 90500))
 write('fuzz_media_files', 'boxes-v0', box(b'ftyp', b'isom\0\0\0\0') + box(b'moov', mvhd0))
 write('fuzz_media_files', 'boxes-v1-large', struct.pack('>I', 1) + b'mdat' + struct.pack('>Q', 24) + b'\0' * 8 + box(b'moov', mvhd1))
 write('fuzz_media_files', 'boxes-size0', box(b'ftyp', b'isom') + struct.pack('>I', 0) + b'moov' + mvhd0)
+
+# fuzz_help_messages: one message of each of the ten kinds of the help data channels,
+# and a picture whose one tile is a real 8 x 8 JPEG (4:2:0, quality 50).
+def help_picture(width, height, tiles, total=None):
+    header = b'T' + struct.pack('<IQIIBBhhHHIHHH', 7, 123456, 10, 20, 0, 0, 0, 0, width, height, 3,
+                                len(tiles) if total is None else total, 0, len(tiles))
+    return header + b''.join(struct.pack('<HHHHI', x, y, w, h, len(j)) + j for x, y, w, h, j in tiles)
+
+
+grey_jpeg = bytes.fromhex(
+    'ffd8ffe000104a46494600010100000100010000ffdb004300100b0c0e0c0a100e0d0e1211101318281a181616183123251d283a333d'
+    '3c3933383740485c4e404457453738506d51575f626768673e4d71797064785c656763ffdb0043011112121815182f1a1a2f63423842'
+    '6363636363636363636363636363636363636363636363636363636363636363636363636363636363636363636363636363ffc00011'
+    '080008000803012200021101031101ffc4001f0000010501010101010100000000000000000102030405060708090a0bffc400b51000'
+    '02010303020403050504040000017d01020300041105122131410613516107227114328191a1082342b1c11552d1f02433627282090a'
+    '161718191a25262728292a3435363738393a434445464748494a535455565758595a636465666768696a737475767778797a83848586'
+    '8788898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae1e2e3e4e5'
+    'e6e7e8e9eaf1f2f3f4f5f6f7f8f9faffc4001f0100030101010101010101010000000000000102030405060708090a0bffc400b51100'
+    '020102040403040705040400010277000102031104052131061241510761711322328108144291a1b1c109233352f0156272d10a1624'
+    '34e125f11718191a262728292a35363738393a434445464748494a535455565758595a636465666768696a737475767778797a828384'
+    '85868788898a92939495969798999aa2a3a4a5a6a7a8a9aab2b3b4b5b6b7b8b9bac2c3c4c5c6c7c8c9cad2d3d4d5d6d7d8d9dae2e3e4'
+    'e5e6e7e8e9eaf2f3f4f5f6f7f8f9faffda000c03010002110311003f00040b9f2a2b620603c691c19e718c34909f5cf18f4e3bd14514'
+    '35619fffd9')
+write('fuzz_help_messages', 'picture', help_picture(16, 16, [(0, 0, 8, 8, grey_jpeg), (8, 8, 8, 8, grey_jpeg)]))
+write('fuzz_help_messages', 'picture-half', help_picture(16, 16, [(0, 0, 16, 16, grey_jpeg)]))
+write('fuzz_help_messages', 'picture-gone', help_picture(0, 0, []))
+write('fuzz_help_messages', 'window-info', b'G' + struct.pack('<BBH', 1, 7, 5) + b'Mixer')
+write('fuzz_help_messages', 'link-state', b'K' + struct.pack('<BBBBBHIHH', 0, 2, 85, 85, 1, 15, 900, 12, 15))
+write('fuzz_help_messages', 'pointer', b'C' + struct.pack('<BBff', 0, 1, 0.5, 0.25))
+write('fuzz_help_messages', 'pong', b'Q' + struct.pack('<QQ', 1000, 2000))
+write('fuzz_help_messages', 'input', b'I' + struct.pack('<IBBffBBffBBHIQ', 1, 4, 0, 0.5, 0.5, 1, 2, 0.0, -3.0, 1, 0, 0, 65, 99))
+write('fuzz_help_messages', 'window-request', b'W' + struct.pack('<BBhh', 2, 1, -100, 200))
+write('fuzz_help_messages', 'quality', b'V' + struct.pack('<BB', 1, 1))
+write('fuzz_help_messages', 'ack', b'A' + struct.pack('<I', 7))
+write('fuzz_help_messages', 'ping', b'P' + struct.pack('<Q', 5))
 
 import subprocess
 import tempfile
@@ -112,3 +175,9 @@ with tempfile.TemporaryDirectory() as scratch:
                         'aevalsrc=0.5*sin(2*PI*1000*t):s=8000:d=0.05', *codec, path], check=True)
         with open(path, 'rb') as f:
             write('fuzz_media_files', 'tone-' + name, f.read())
+    # A second of a 64 x 48 H.264 picture at 5 frames per second for the video decoder.
+    path = os.path.join(scratch, 'picture.mp4')
+    subprocess.run(['ffmpeg', '-nostdin', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc=size=64x48:rate=5:duration=1',
+                    '-c:v', 'libx264', '-preset', 'ultrafast', '-pix_fmt', 'yuv420p', path], check=True)
+    with open(path, 'rb') as f:
+        write('fuzz_media_files', 'picture-mp4', f.read())

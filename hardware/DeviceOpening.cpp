@@ -1,50 +1,53 @@
 #include "hardware/DeviceOpening.h"
 
-namespace
-{
-/** The name under which the device list shows a device: its distinct name when it has one. */
-juce::String listedName (const std::vector<HardwareDevice>& list, const juce::String& name)
-{
-    for (auto& d : list)
-        if (d.name == name)
-            return d.distinctName.isNotEmpty() ? d.distinctName : d.name;
-    return name;
-}
-} // namespace
+#include "ui/look/text/JsonText.h"
+#include "ui/look/text/XmlText.h"
 
 DeviceOpenPlan planDeviceOpening (HardwareLayer& layer, const juce::String& deviceStateText, const juce::String& hardwareSetupText)
 {
     DeviceOpenPlan plan;
+    // Read once before any device opens: a device the process holds open probes as busy later,
+    // and the layer then keeps the channel names it read here.
+    juce::ignoreUnused (listHardwareDevices (layer));
     if (deviceStateText.isNotEmpty() && deviceStateText.length() <= maxDeviceSettingsChars)
-        plan.state = juce::parseXML (deviceStateText);
+        plan.state = XmlText::parseStrict (deviceStateText);
 
     if (hardwareSetupText.isNotEmpty() && hardwareSetupText.length() <= maxDeviceSettingsChars)
-        plan.setup = keepConnectedDevices (layer, hardwareSetupFromJson (juce::JSON::parse (hardwareSetupText)));
-
-    if (plan.state == nullptr || plan.setup.devices.empty())
-        return plan;
-
-    const auto first = plan.setup.devices.front();
-    auto nameToOpen = listedName (listHardwareDevices (layer), first.name);
-    bool bothDirections = plan.setup.devices.size() > 1;
-    const bool namesake = ! bothDirections && hasDuplicateDevice (layer, first.name);
-
-    if (bothDirections || namesake)
-    {
-        const auto aggregate = createAggregateDevice (layer, plan.setup);
-        if (aggregate.isNotEmpty())
-            nameToOpen = aggregate;
-        else
-            plan.setup = keepConnectedDevices (layer, hardwareSetupFromJson ({})); // dropped without a message
-
-        if (namesake)
-            bothDirections = listedName (listHardwareDevices (layer), first.name) != nameToOpen;
-    }
+        plan.setup = keepConnectedDevices (layer, hardwareSetupFromJson (JsonText::parseShallow (hardwareSetupText)));
 
     if (plan.setup.devices.empty())
         return plan;
+    if (plan.state == nullptr)
+        plan.state = std::make_unique<juce::XmlElement> ("DEVICESETUP"); // a setup stored without a device state
 
-    plan.state->setAttribute ("audioOutputDeviceName", bothDirections || first.outs > 0 ? nameToOpen : juce::String());
-    plan.state->setAttribute ("audioInputDeviceName", bothDirections || first.ins > 0 ? nameToOpen : juce::String());
+    const auto first = plan.setup.devices.front();
+    const bool joined = plan.setup.devices.size() > 1 || hasDuplicateDevice (layer, first);
+    juce::String nameToOpen = first.name, type;
+    if (joined)
+    {
+        juce::String error;
+        nameToOpen = createAggregateDevice (layer, plan.setup.deviceNames(), plan.setup.master, error);
+        if (nameToOpen.isEmpty())
+        {
+            plan.setup = {}; // the saved device opens as it was
+            return plan;
+        }
+        type = layer.deviceTypeOf (nameToOpen);
+    }
+    else
+    {
+        for (auto& d : listHardwareDevices (layer))
+            if (d.name == first.name)
+            {
+                nameToOpen = d.systemName.isNotEmpty() ? d.systemName : d.name;
+                type = layer.deviceTypeOf (d.uid);
+                break;
+            }
+    }
+
+    if (type.isNotEmpty())
+        plan.state->setAttribute ("deviceType", type);
+    plan.state->setAttribute ("audioOutputDeviceName", joined || first.outs > 0 ? nameToOpen : juce::String());
+    plan.state->setAttribute ("audioInputDeviceName", joined || first.ins > 0 ? nameToOpen : juce::String());
     return plan;
 }

@@ -2,8 +2,8 @@
 
 // The start-up choice of the device to open: the saved device state and the
 // saved hardware setup are read, the setup is filtered to the devices present
-// now, an aggregate device is made when several interfaces are joined (or the
-// one joined interface has a namesake), and the device names to open are
+// now, the joined device is made when several interfaces are joined (or the
+// one interface has a namesake), and the device type and names to open are
 // written into the saved state. Opening itself and aligning the setup with the
 // device that opened are the caller's. Message thread.
 
@@ -17,7 +17,7 @@ struct DeviceOpenPlan
 {
     /** The saved state with the names written, or null (no text, not XML). */
     std::unique_ptr<juce::XmlElement> state;
-    /** The setup read and filtered; emptied when its aggregate could not be made. */
+    /** The setup read and filtered; emptied when its joined device could not be made. */
     HardwareSetup setup;
 
     /** The state to hand to the device manager: only one tagged DEVICESETUP. */

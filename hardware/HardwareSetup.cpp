@@ -1,13 +1,9 @@
 #include "hardware/HardwareSetup.h"
 
-#include "hardware/OfflineDeviceType.h"
 #include "hardware/VirtualDevices.h"
-
-#include <juce_audio_devices/juce_audio_devices.h>
 
 #include <cmath>
 #include <cstring>
-#include <map>
 
 namespace
 {
@@ -23,78 +19,63 @@ int channelCount (const juce::var& v)
     return (int) juce::jlimit (0.0, (double) maxDeviceChannels, d);
 }
 
-juce::String normalisedName (const juce::String& raw)
+/** The virtual device a stored name belongs to ("Zantu-Music" for "Zantu-Music Out"), or empty. */
+juce::String virtualBase (const juce::String& name)
 {
-    auto name = virtualDeviceDisplayName (raw);
     if (isProductVirtualDevice (name.toRawUTF8()))
         return name;
     for (const char* suffix : { " In", " Out", " Mix" })
-        if (name.endsWith (suffix) && name.length() > (int) std::strlen (suffix))
-            return name.dropLastCharacters ((int) std::strlen (suffix));
-    return name;
-}
-
-/** Names and channel counts of every device of every type the device manager offers. */
-class SystemHardwareLayer final : public HardwareLayer
-{
-public:
-    std::vector<HardwareDevice> connectedDevices() override
     {
-        juce::OwnedArray<juce::AudioIODeviceType> types;
-        if (offlineDevicesChosen())
-            types.add (makeOfflineDeviceType().release());
-        else
-            juce::AudioDeviceManager().createAudioDeviceTypes (types);
-        std::map<juce::String, HardwareDevice> byName;
-        std::vector<juce::String> order;
-        for (auto* type : types)
-        {
-            type->scanForDevices();
-            for (bool input : { false, true })
-                for (auto& name : type->getDeviceNames (input))
-                {
-                    if (byName.find (name) == byName.end())
-                    {
-                        order.push_back (name);
-                        byName[name].name = name;
-                    }
-                    // Channel counts need an opened device; two channels is what every listed
-                    // device offers at least (the offline device has eight).
-                    (input ? byName[name].ins : byName[name].outs) = name == offlineDeviceName ? 8 : 2;
-                }
-        }
-        std::vector<HardwareDevice> result;
-        for (auto& name : order)
-            result.push_back (byName[name]);
-        return result;
+        const int length = (int) std::strlen (suffix);
+        if (name.endsWith (suffix) && name.length() > length)
+            if (const auto rest = name.dropLastCharacters (length); isProductVirtualDevice (rest.toRawUTF8()))
+                return rest;
     }
-};
-} // namespace
-
-HardwareLayer& systemHardwareLayer()
-{
-    static SystemHardwareLayer layer;
-    return layer;
+    return {};
 }
+} // namespace
 
 HardwareSetup hardwareSetupFromJson (const juce::var& json)
 {
-    HardwareSetup setup;
+    HardwareSetup read;
     if (! json.isObject())
-        return setup;
+        return read;
     if (auto* list = json["devices"].getArray())
         for (auto& entry : *list)
         {
             if (! entry.isObject())
                 continue;
             HardwareSetup::Device device;
-            device.name = normalisedName (entry["name"].toString());
+            device.name = virtualDeviceDisplayName (entry["name"].toString());
             device.ins = channelCount (entry["ins"]);
             device.outs = channelCount (entry["outs"]);
             if (device.name.isNotEmpty())
-                setup.devices.push_back (device);
+                read.devices.push_back (device);
         }
-    setup.masterName = normalisedName (json["master"].toString());
+    read.master = virtualDeviceDisplayName (json["master"].toString());
+
+    HardwareSetup setup;
+    setup.master = read.master;
+    juce::StringArray merged;
+    for (auto& d : read.devices)
+    {
+        const auto base = virtualBase (d.name);
+        if (base.isEmpty())
+        {
+            setup.devices.push_back (d);
+            continue;
+        }
+        const auto mix = base + " Mix";
+        if (read.master == d.name)
+            setup.master = mix;
+        if (! merged.contains (mix))
+        {
+            merged.add (mix);
+            setup.devices.push_back ({ mix, 2, 2 });
+        }
+    }
+    if (! setup.devices.empty() && ! setup.deviceNames().contains (setup.master))
+        setup.master = setup.devices.front().name;
     return setup;
 }
 
@@ -111,40 +92,8 @@ juce::var hardwareSetupToJson (const HardwareSetup& setup)
     }
     auto* root = new juce::DynamicObject();
     root->setProperty ("devices", devices);
-    root->setProperty ("master", setup.masterName);
+    root->setProperty ("master", setup.master);
     return juce::var (root);
-}
-
-std::vector<HardwareDevice> listHardwareDevices (HardwareLayer& layer)
-{
-    auto devices = layer.connectedDevices();
-    for (auto& d : devices)
-    {
-        d.distinctName = {};
-        int sharing = 0;
-        for (auto& other : devices)
-            if (other.name == d.name)
-                ++sharing;
-        if (sharing > 1)
-        {
-            if (d.ins > 0 && d.outs == 0)
-                d.distinctName = d.name + " (In)";
-            else if (d.outs > 0 && d.ins == 0)
-                d.distinctName = d.name + " (Out)";
-        }
-    }
-    return devices;
-}
-
-bool hasDuplicateDevice (HardwareLayer& layer, const juce::String& name)
-{
-    const auto devices = layer.connectedDevices();
-    for (size_t i = 0; i < devices.size(); ++i)
-        for (size_t j = 0; j < devices.size(); ++j)
-            if (i != j && devices[i].name == name && devices[j].name == name
-                && ((devices[i].ins > 0 && devices[j].ins > 0) || (devices[i].outs > 0 && devices[j].outs > 0)))
-                return true;
-    return false;
 }
 
 HardwareSetup keepConnectedDevices (HardwareLayer& layer, const HardwareSetup& setup, juce::StringArray* missing)
@@ -153,23 +102,39 @@ HardwareSetup keepConnectedDevices (HardwareLayer& layer, const HardwareSetup& s
     HardwareSetup kept;
     for (auto& d : setup.devices)
     {
-        bool present = false;
+        const HardwareDevice* found = nullptr;
         for (auto& c : connected)
-            present = present || c.name == d.name || (c.distinctName.isNotEmpty() && c.distinctName == d.name);
-        if (present)
-            kept.devices.push_back (d);
+            if (found == nullptr && c.name == d.name)
+                found = &c;
+        for (auto& c : connected)
+            if (found == nullptr && c.systemName == d.name)
+                found = &c;
+        if (found != nullptr)
+            kept.devices.push_back ({ found->name, found->numInputs, found->numOutputs });
         else if (missing != nullptr)
             missing->add (d.name);
     }
-    for (auto& d : kept.devices)
-        if (d.name == setup.masterName)
-            kept.masterName = setup.masterName;
-    if (kept.masterName.isEmpty() && ! kept.devices.empty())
-        kept.masterName = kept.devices.front().name;
+    if (kept.deviceNames().contains (setup.master))
+        kept.master = setup.master;
+    else if (! kept.devices.empty())
+        kept.master = kept.devices.front().name;
     return kept;
 }
 
-juce::String createAggregateDevice (HardwareLayer& layer, const HardwareSetup& setup)
+bool hasDuplicateDevice (HardwareLayer& layer, const HardwareSetup::Device& device)
 {
-    return layer.makeAggregate (setup);
+    const auto connected = listHardwareDevices (layer);
+    const HardwareDevice* p = nullptr;
+    for (auto& c : connected)
+        if (p == nullptr && c.name == device.name)
+            p = &c;
+    if (p == nullptr)
+        return false;
+    auto key = [] (const HardwareDevice& d)
+    { return d.systemName.isNotEmpty() ? d.systemName : d.name; };
+    for (auto& q : connected)
+        if (&q != p && key (q) == key (*p)
+            && ((p->numInputs > 0 && q.numInputs > 0) || (p->numOutputs > 0 && q.numOutputs > 0)))
+            return true;
+    return false;
 }

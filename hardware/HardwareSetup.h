@@ -1,11 +1,13 @@
 #pragma once
 
 // The audio hardware setup: the interfaces the user joined into one device,
-// with their channel counts and the master (clock) device, kept in the
-// settings as JSON. The connected devices come from a HardwareLayer, one
-// narrow interface over the host's device system, so the start-up decisions
-// are tested on a fake one. This system makes no aggregate devices:
-// createAggregateDevice answers an empty name. Message thread.
+// in channel order, with the channel counts each contributes and the clock
+// master, kept in the settings ("hardwareSetup", one line of JSON) and in
+// every mixer state ("hardware"). Every stored copy that is to become the
+// setup in use is read through hardwareSetupFromJson, then
+// keepConnectedDevices. Message thread.
+
+#include "hardware/DeviceCatalogue.h"
 
 #include <juce_core/juce_core.h>
 
@@ -23,53 +25,33 @@ struct HardwareSetup
     };
 
     std::vector<Device> devices;
-    juce::String masterName;
+    /** The clock master's name; one of the devices' whenever there are devices. */
+    juce::String master;
 
     bool operator== (const HardwareSetup&) const = default;
+
+    juce::StringArray deviceNames() const
+    {
+        juce::StringArray names;
+        for (auto& d : devices)
+            names.add (d.name);
+        return names;
+    }
 };
 
-/** One connected device: its name, channel counts and, when another connected
-    device shares the name, a distinct name (" (In)" or " (Out)" appended). */
-struct HardwareDevice
-{
-    juce::String name;
-    juce::String distinctName;
-    int ins = 0;
-    int outs = 0;
-};
-
-/** The host's devices as the hardware setup sees them. */
-class HardwareLayer
-{
-public:
-    virtual ~HardwareLayer() = default;
-
-    /** The connected devices (names and channel counts), in the system's order. */
-    virtual std::vector<HardwareDevice> connectedDevices() = 0;
-
-    /** Makes a private device of the setup's devices; its name, or empty on failure. */
-    virtual juce::String makeAggregate (const HardwareSetup&) { return {}; }
-};
-
-/** The layer over the device types of the process (the offline device type when chosen). */
-HardwareLayer& systemHardwareLayer();
-
-/** Reads {devices: [{name, ins, outs}], master}; device and master names pass through
-    virtualDeviceDisplayName, then lose a trailing " In", " Out" or " Mix" unless they are role
-    names. Channel counts are clamped to 0..512; anything that is not an object gives an empty setup. */
+/** Reads {devices: [{name, ins, outs}], master}. Names pass through virtualDeviceDisplayName; the
+    maker's virtual devices stored as " In" / " Out" / " Mix" halves merge into one " Mix" device
+    (2 in, 2 out) at the first half's place, the master following. Channel counts are clamped to
+    0..512. Anything that is not an object gives an empty setup; a master that names no device
+    becomes the first device. */
 HardwareSetup hardwareSetupFromJson (const juce::var& json);
 juce::var hardwareSetupToJson (const HardwareSetup& setup);
 
-/** The connected devices with their distinct names filled. */
-std::vector<HardwareDevice> listHardwareDevices (HardwareLayer& layer);
-
-/** True when another connected device has the same name in the same direction. */
-bool hasDuplicateDevice (HardwareLayer& layer, const juce::String& name);
-
-/** The setup with only the devices connected now (matched by name or distinct name); the master
-    stays when present, else the first device becomes it. The missing names go to missing. */
+/** The setup's devices connected now, matched by display name, then by system name, each with
+    its current display name and full channel counts; the master stays when kept, else the first
+    kept device takes over. The names not found go to missing. */
 HardwareSetup keepConnectedDevices (HardwareLayer& layer, const HardwareSetup& setup, juce::StringArray* missing = nullptr);
 
-/** The aggregate device of the setup: its name, empty on failure (always here: the layer of this
-    system makes none). */
-juce::String createAggregateDevice (HardwareLayer& layer, const HardwareSetup& setup);
+/** True when another connected device has the same system name and shares a direction with the
+    named one: the device manager cannot open it by that name alone. */
+bool hasDuplicateDevice (HardwareLayer& layer, const HardwareSetup::Device& device);

@@ -1,5 +1,8 @@
 #include "hardware/OfflineDeviceType.h"
 
+#include "hardware/JackLibrary.h"
+#include "hardware/JoinedDeviceType.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -159,5 +162,15 @@ bool offlineDevicesChosen()
 void addAudioDeviceTypes (juce::AudioDeviceManager& manager)
 {
     if (offlineDevicesChosen())
+    {
         manager.addAudioDeviceType (makeOfflineDeviceType());
+        return;
+    }
+    // The server's own libjack goes in before the framework's JACK type looks for one.
+    juce::ignoreUnused (JackLibrary::get());
+    juce::OwnedArray<juce::AudioIODeviceType> types;
+    manager.createAudioDeviceTypes (types);
+    while (! types.isEmpty())
+        manager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (types.removeAndReturn (0)));
+    manager.addAudioDeviceType (makeJoinedDeviceType());
 }

@@ -21,5 +21,5 @@ std::unique_ptr<juce::AudioIODeviceType> makeOfflineDeviceType();
 bool offlineDevicesChosen();
 
 /** Gives the manager the device types this process uses: the offline one alone when chosen, else
-    the framework's defaults (created by the manager itself). Before initialise. */
+    the framework's defaults and the joined device's type. Before initialise. */
 void addAudioDeviceTypes (juce::AudioDeviceManager& manager);

@@ -50,18 +50,24 @@ public:
     bool isSupported() const override { return false; }
     juce::String unsupportedReason() const override { return appCaptureUnsupportedText; }
 
-    std::unique_ptr<AppCaptureTap> startCapture (int, AppCaptureTap::Deliver, void*, juce::String& error) override
+    std::unique_ptr<AppCaptureTap> startCapture (const std::vector<uint32_t>&, bool, AppCaptureTap::Deliver, void*,
+                                                 juce::String& error) override
     {
         error = appCaptureUnsupportedText;
         return nullptr;
     }
-
-    double nominalSampleRate (uint32_t, double fallback) const override { return fallback; }
 };
 } // namespace
 
-std::unique_ptr<AppCaptureBackend> createAppCaptureBackend()
+std::unique_ptr<AppCaptureBackend> createUnsupportedAppCaptureBackend()
 {
     return std::make_unique<UnsupportedBackend>();
+}
+
+std::unique_ptr<AppCaptureBackend> createAppCaptureBackend()
+{
+    if (auto pipeWire = createPipeWireCaptureBackend())
+        return pipeWire;
+    return createUnsupportedAppCaptureBackend();
 }
 } // namespace platform

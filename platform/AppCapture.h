@@ -4,8 +4,9 @@
 // application's output, a backend builds an AppCaptureTap that hands every
 // input block to a lock-free deliver function (the engine reader's writer).
 // The buffer handling of a tap's input callback is independent of the system
-// and lives here, tested with synthetic buffers; on Linux there is no
-// per-application tap, so the backend reports that plainly.
+// and lives here, tested with synthetic buffers. On Linux the backend runs on
+// a PipeWire sound server (AppCapturePipeWire.cpp); without one it reports
+// plainly that capture needs it.
 
 #include <cstdint>
 #include <juce_core/juce_core.h>
@@ -45,11 +46,19 @@ public:
         delivers them. Real-time safe; always returns 0 (success). */
     int handleInput (const CaptureBufferList* input) noexcept;
 
-    uint32_t tapId = 0;
-    uint32_t aggregateDeviceId = 0;
+    /** Rate of the delivered frames, known once the tap runs. */
+    double sampleRate = 48000.0;
     Deliver deliver = nullptr;
     void* user = nullptr;
     std::vector<float> scratch;
+};
+
+/** One application that plays audio: its stable key, its display name and the
+    system's objects of its streams (sorted ascending), which a capture taps. */
+struct RunningApp
+{
+    juce::String key, name;
+    std::vector<uint32_t> processes;
 };
 
 class AppCaptureBackend
@@ -61,24 +70,25 @@ public:
     virtual bool isSupported() const = 0;
     /** The plain sentence shown when isSupported() is false. */
     virtual juce::String unsupportedReason() const = 0;
-    /** Starts capturing one application (by process id); null with error set on failure. */
-    virtual std::unique_ptr<AppCaptureTap> startCapture (int processId, AppCaptureTap::Deliver deliver, void* user,
-                                                         juce::String& error) = 0;
-    /** The capture device's nominal rate, or fallback when it cannot be read. */
-    virtual double nominalSampleRate (uint32_t deviceId, double fallback) const = 0;
 
-    /** One application that plays audio: its process, its stable key and its display name. */
-    struct AudioApplication
-    {
-        int processId = 0;
-        juce::String key, name;
-    };
-    /** The applications that can be captured now; empty where isSupported() is false. */
-    virtual std::vector<AudioApplication> listApplications() const { return {}; }
+    /** The applications that play now, one record per key; empty where isSupported() is
+        false. Called on the lister thread only. */
+    virtual std::vector<RunningApp> listApplications() { return {}; }
+
+    /** Starts capturing the given stream objects of one application; with mute the
+        application is heard only through the capture. The tap's sampleRate is the rate of
+        the frames it delivers. Null with error set on failure. Message thread. */
+    virtual std::unique_ptr<AppCaptureTap> startCapture (const std::vector<uint32_t>& processes, bool mute,
+                                                         AppCaptureTap::Deliver deliver, void* user, juce::String& error) = 0;
 };
 
-/** The backend of this system. */
+/** The backend of this system: PipeWire when a PipeWire server answers, else one that says
+    capture needs it. */
 std::unique_ptr<AppCaptureBackend> createAppCaptureBackend();
+/** A PipeWire backend connected to the session's server, or null when none answers. */
+std::unique_ptr<AppCaptureBackend> createPipeWireCaptureBackend();
+/** The backend that captures nothing and says why. */
+std::unique_ptr<AppCaptureBackend> createUnsupportedAppCaptureBackend();
 
-inline constexpr const char* appCaptureUnsupportedText = "Capturing single applications is not supported on this system.";
+inline constexpr const char* appCaptureUnsupportedText = "Capturing single applications needs a PipeWire sound server.";
 } // namespace platform

@@ -20,6 +20,9 @@ struct InstalledHost
         return host != nullptr ? *host : fallback;
     }
 
+    /** True while a host is installed (current() is not the default). */
+    static bool isInstalled() { return slot() != nullptr; }
+
     /** Makes host the one current() gives, replacing any installed before; null gives the
         default again. The host must outlive its installation. */
     static void install (Host* host)

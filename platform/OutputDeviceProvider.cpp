@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace platform
 {
@@ -135,8 +136,20 @@ void forgetOpenFake (FakeOutputDevice* device)
 }
 } // namespace
 
+namespace
+{
+OutputDeviceProvider* installedProvider = nullptr;
+} // namespace
+
+OutputDeviceProvider* installOutputDeviceProvider (OutputDeviceProvider* provider)
+{
+    return std::exchange (installedProvider, provider);
+}
+
 OutputDeviceProvider& outputDeviceProvider()
 {
+    if (installedProvider != nullptr)
+        return *installedProvider;
     static const std::unique_ptr<OutputDeviceProvider> provider = []() -> std::unique_ptr<OutputDeviceProvider>
     {
         const char* choice = std::getenv ("ZANTU_OUTPUT_DEVICES");

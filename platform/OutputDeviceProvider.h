@@ -39,6 +39,10 @@ public:
 /** The process-wide provider (see the header comment). Message thread. */
 OutputDeviceProvider& outputDeviceProvider();
 
+/** Puts a provider (not owned) in front of the process-wide one until it is called again
+    with null; returns the one it replaced (null for the process-wide one). Tests. */
+OutputDeviceProvider* installOutputDeviceProvider (OutputDeviceProvider* provider);
+
 /** A new provider over ALSA and JACK, whatever ZANTU_OUTPUT_DEVICES says
     (integration tests against a real device system use it). */
 std::unique_ptr<OutputDeviceProvider> makeSystemOutputDeviceProvider();

@@ -1,5 +1,7 @@
 #include "platform/PlatformPaths.h"
 
+#include "platform/TextFiles.h"
+
 #include <cstdlib>
 
 namespace platform
@@ -26,12 +28,13 @@ juce::File absoluteFromEnv (const char* name)
 // An XDG user folder from ~/.config/user-dirs.dirs: a line such as XDG_MUSIC_DIR="$HOME/Music".
 juce::File fromUserDirs (const juce::String& key, const juce::File& configRoot, const juce::File& homeDir)
 {
-    auto file = configRoot.getChildFile ("user-dirs.dirs");
-    if (! file.existsAsFile() || file.getSize() > 64 * 1024)
+    // A regular file only: a named pipe in its place would block every folder lookup.
+    const auto text = readTextFile (configRoot.getChildFile ("user-dirs.dirs"), 64 * 1024);
+    if (! text.has_value())
         return {};
 
     juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
+    lines.addLines (*text);
     for (auto& raw : lines)
     {
         auto line = raw.trim();

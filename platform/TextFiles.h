@@ -18,4 +18,15 @@ std::optional<juce::String> readTextFile (const juce::File& file, juce::int64 ma
 /** Writes the text as UTF-8 to a temporary file beside the target and moves it over the
     target only when the whole text was written; false leaves the old file as it was. */
 bool writeTextFile (const juce::File& file, const juce::String& text);
+
+/** writeTextFile for bytes: the target is replaced only when all of them were written. */
+bool writeDataFile (const juce::File& file, const void* data, size_t bytes);
+
+/** True for the name of a temporary file the writers above make beside a target
+    (".<name>_temp<hex>.<extension>"). */
+bool isWritersTemporary (const juce::String& fileName);
+
+/** Removes the writers' temporary files directly in the folder that are older than minAgeMs:
+    what a process killed between writing and moving left behind. Returns how many went. */
+int removeLeftoverTemporaries (const juce::File& folder, juce::int64 minAgeMs = 60 * 1000);
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "plugins/OutOfProcessScanner.h"
 
 #include "plugins/PluginHost.h"
+#include "ui/look/text/XmlText.h"
 
 #include <algorithm>
 #include <csignal>
@@ -184,7 +185,7 @@ void Superprocess::handleMessageFromWorker (const juce::MemoryBlock& block)
 
     std::unique_ptr<juce::XmlElement> parsed;
     if (block.getSize() <= maxReplyBytes)
-        parsed = juce::parseXML (block.toString());
+        parsed = XmlText::parseStrict (block.toString());
 
     std::lock_guard<std::mutex> guard (lock);
     reply = std::move (parsed);

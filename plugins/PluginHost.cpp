@@ -2,9 +2,11 @@
 
 #include "effects/registry/HostedPluginHook.h"
 #include "platform/PlatformPaths.h"
+#include "platform/TextFiles.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/Lv2PluginFormat.h"
 #include "plugins/Lv2PortCounts.h"
+#include "ui/look/text/XmlText.h"
 
 #include <algorithm>
 #include <mutex>
@@ -83,15 +85,11 @@ int readChoice (const juce::XmlElement& element, const char* name, int numChoice
 //==============================================================================
 bool readTextFileCapped (const juce::File& file, juce::int64 maxBytes, juce::String& text)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    // A regular file only: opening a named pipe or a device left in its place would block.
+    auto read = platform::readTextFile (file, maxBytes);
+    if (! read.has_value())
         return false;
-    // Files in /proc report no size; read up to the cap and judge by what came.
-    juce::MemoryBlock data;
-    const auto read = in.readIntoMemoryBlock (data, (ssize_t) maxBytes + 1);
-    if ((juce::int64) read > maxBytes)
-        return false;
-    text = data.toString();
+    text = std::move (*read);
     return true;
 }
 
@@ -109,21 +107,26 @@ bool isAraPluginFile (const juce::String& fileOrIdentifier)
     if (name.containsChar ('.'))
         name = name.upToLastOccurrenceOf (".", false, false);
 
-    juce::String word;
+    // A word is a run of ASCII letters and digits; only its length and whether it spells "ARA"
+    // matter, so the scan builds no strings (a long identifier stays linear).
     const auto isWordChar = [] (juce::juce_wchar c)
     { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
 
+    int length = 0;
+    bool spellsAra = true;
     for (auto p = name.getCharPointer();; ++p)
     {
         const auto c = *p;
         if (c != 0 && isWordChar (c))
         {
-            word += juce::String::charToString (c);
+            spellsAra = spellsAra && length < 3 && c == (juce::juce_wchar) "ARA"[length];
+            ++length;
             continue;
         }
-        if (word == "ARA")
+        if (length == 3 && spellsAra)
             return true;
-        word.clear();
+        length = 0;
+        spellsAra = true;
         if (c == 0)
             return false;
     }
@@ -202,7 +205,7 @@ void PluginHost::readKnownPluginsFile()
     juce::String text;
     if (! readTextFileCapped (folder.getChildFile (knownPluginsFileName), maxKnownPluginsBytes, text))
         return;
-    const auto xml = juce::parseXML (text);
+    const auto xml = XmlText::parseStrict (text);
     if (xml == nullptr)
         return;
 
@@ -500,7 +503,7 @@ void PluginHost::loadPrefs()
     juce::String text;
     if (! readTextFileCapped (folder.getChildFile (prefsFileName), maxPrefsBytes, text))
         return;
-    const auto xml = juce::parseXML (text);
+    const auto xml = XmlText::parseStrict (text);
     if (xml == nullptr || ! xml->hasTagName ("PluginPrefs"))
         return;
 

@@ -54,12 +54,19 @@ juce::File languageSettingsFile();
 /** Opens the language settings file with makeSettingsOptions. */
 std::unique_ptr<juce::PropertiesFile> openLanguageSettings();
 
-/** Opens the main settings file (DataFolders::settingsFile) with makeMainSettingsOptions. */
-std::unique_ptr<juce::PropertiesFile> openMainSettings();
+/** Opens the main settings file (DataFolders::settingsFile) with makeMainSettingsOptions; with
+    saves false it is read and never written (another program holds the folder). */
+std::unique_ptr<juce::PropertiesFile> openMainSettings (bool saves = true);
 
-/** Opens a settings file. A file larger than maxSettingsFileBytes is not parsed: it is
-    renamed aside (kept, with ".too-large" after its name) and the settings start empty. */
+/** Opens a settings file. A file that does not read whole (damaged XML, nested too deep, larger
+    than maxSettingsFileBytes, not a regular file) is not parsed: it is renamed aside, kept as
+    "<name>.damaged-<date>-<time>", and the settings start empty. When it cannot be renamed it
+    stays as it was and the settings start empty and are never saved. */
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options);
+
+/** The settings files set aside (or left unread) since the last call, for telling the user
+    once; any thread. */
+juce::Array<juce::File> takeSetAsideSettings();
 
 inline constexpr juce::int64 maxSettingsFileBytes = 8 * 1024 * 1024;
 

@@ -2,6 +2,9 @@
 
 #include "app/base/ShellFiles.h"
 #include "app/resources/BinaryData.h"
+#include "platform/TextFiles.h"
+
+#include <cstring>
 
 juce::File defaultProjectFile;
 
@@ -27,12 +30,35 @@ juce::Array<Resource> resourcesInTableOrder()
     return out;
 }
 
+/** True when a factory file is there but was cut short by a write that failed (a full disk):
+    empty, or the first bytes of the resource only. A file with other bytes is the user's and is
+    never replaced. */
+bool isCutShort (const juce::File& file, const Resource& r)
+{
+    if (! file.existsAsFile())
+        return false;
+    const auto size = file.getSize();
+    if (size == 0)
+        return true;
+    if (size >= r.size)
+        return false;
+    juce::MemoryBlock data;
+    return file.loadFileAsData (data) && (juce::int64) data.getSize() == size && std::memcmp (data.getData(), r.data, data.getSize()) == 0;
+}
+
+/** Writes a resource through the checked writer; a failed write leaves no partial file. */
+bool writeResource (const juce::File& dest, const Resource& r)
+{
+    return platform::writeDataFile (dest, r.data, (size_t) r.size);
+}
+
 int countPresetFiles (const juce::File& folder)
 {
     return folder.isDirectory() ? folder.getNumberOfChildFiles (juce::File::findFiles, "*.plist") : 0;
 }
 
-void installEffectPresets (const juce::File& pluginPresets, const juce::Array<Resource>& resources)
+/** False when a preset could not be written. */
+bool installEffectPresets (const juce::File& pluginPresets, const juce::Array<Resource>& resources)
 {
     // The folder list is taken once, before anything is written: an effect
     // whose folder exists (even empty) gets none of its factory presets.
@@ -41,6 +67,8 @@ void installEffectPresets (const juce::File& pluginPresets, const juce::Array<Re
         for (auto& f : pluginPresets.findChildFiles (juce::File::findDirectories, false))
             existing.add (f.getFileName());
 
+    bool written = true;
+    juce::Array<juce::File> failedNewFolders;
     for (auto& r : resources)
     {
         const auto& name = r.fileName;
@@ -49,12 +77,26 @@ void installEffectPresets (const juce::File& pluginPresets, const juce::Array<Re
         const auto body = name.substring (3, name.length() - (int) std::strlen (".zantufxpreset"));
         const auto effect = body.upToFirstOccurrenceOf ("__", false, false);
         const auto preset = body.fromFirstOccurrenceOf ("__", false, false);
-        if (r.size < 1 || effect.isEmpty() || preset.isEmpty() || existing.contains (effect))
+        if (r.size < 1 || effect.isEmpty() || preset.isEmpty())
             continue;
         const auto folder = pluginPresets.getChildFile (effect);
-        if (folder.createDirectory().wasOk())
-            folder.getChildFile (preset + ".zantufxpreset").replaceWithData (r.data, (size_t) r.size);
+        const auto dest = folder.getChildFile (preset + ".zantufxpreset");
+        // In a folder that was there the user's choice stands, but a factory preset cut short
+        // by a full disk is written again.
+        if (existing.contains (effect) && ! isCutShort (dest, r))
+            continue;
+        if (! folder.createDirectory().wasOk() || ! writeResource (dest, r))
+        {
+            written = false;
+            if (! existing.contains (effect))
+                failedNewFolders.addIfNotAlreadyThere (folder);
+        }
     }
+    // A folder made here that did not get all its presets goes again: left behind, it would
+    // read as the user's choice and keep the rest out at the next start.
+    for (const auto& folder : failedNewFolders)
+        (void) folder.deleteRecursively();
+    return written;
 }
 } // namespace
 
@@ -63,7 +105,7 @@ void copyMissingPresets (const juce::File& source, const juce::File& target)
     if (! source.isDirectory())
         return;
     target.createDirectory();
-    for (auto& f : source.findChildFiles (juce::File::findFiles, false, "*.plist"))
+    for (auto& f : source.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.plist"))
     {
         const auto dest = target.getChildFile (f.getFileName());
         if (! dest.existsAsFile())
@@ -83,7 +125,7 @@ void installDefaultsAndPresets (const DataFolders& folders)
     const auto presetFolder = music.getChildFile (DataFileNames::presets);
     const auto instrumentFolder = music.getChildFile (DataFileNames::instrumentPresets);
 
-    installEffectPresets (music.getChildFile (DataFileNames::pluginPresets), resources);
+    bool allWritten = installEffectPresets (music.getChildFile (DataFileNames::pluginPresets), resources);
 
     for (auto& r : resources)
         if (r.fileName.endsWithIgnoreCase (".zantulite") && music.getChildFile (r.fileName).existsAsFile())
@@ -92,7 +134,19 @@ void installDefaultsAndPresets (const DataFolders& folders)
     const auto marker = folders.libraryFolder.getChildFile (DataFileNames::defaultsInstalled);
     const bool healing = marker.existsAsFile();
     if (healing && countPresetFiles (presetFolder) > 0)
+    {
+        // Installed before: presets the user removed stay removed, but a factory file cut
+        // short by a full disk is written again.
+        for (auto& r : resources)
+        {
+            const auto dest = r.fileName.endsWithIgnoreCase (".plist")       ? presetFolder.getChildFile (r.fileName)
+                              : r.fileName.endsWithIgnoreCase (".zantulite") ? music.getChildFile (r.fileName)
+                                                                             : juce::File();
+            if (r.size > 0 && dest != juce::File() && isCutShort (dest, r))
+                (void) writeResource (dest, r);
+        }
         return;
+    }
 
     presetFolder.createDirectory();
     copyMissingPresets (folders.libraryFolder.getChildFile (DataFileNames::channelPresets), presetFolder);
@@ -105,13 +159,16 @@ void installDefaultsAndPresets (const DataFolders& folders)
         if (r.fileName.endsWithIgnoreCase (".plist"))
         {
             const auto dest = presetFolder.getChildFile (r.fileName);
-            if (! dest.existsAsFile())
-                dest.replaceWithData (r.data, (size_t) r.size);
+            if ((! dest.existsAsFile() || isCutShort (dest, r)) && ! writeResource (dest, r))
+                allWritten = false;
         }
         else if (r.fileName.endsWithIgnoreCase (".zantulite"))
         {
             const auto dest = music.getChildFile (r.fileName);
-            const bool written = ! dest.existsAsFile() && dest.replaceWithData (r.data, (size_t) r.size);
+            const bool missing = ! dest.existsAsFile() || isCutShort (dest, r);
+            const bool written = missing && writeResource (dest, r);
+            if (missing && ! written)
+                allWritten = false;
             if (dest.existsAsFile() && (! healing || written))
                 defaultProjectFile = dest;
         }
@@ -124,6 +181,7 @@ void installDefaultsAndPresets (const DataFolders& folders)
                               juce::String ("Presets folder exists: ") + (presetFolder.isDirectory() ? "yes" : "NO"),
                               "Presets now in the folder: " + juce::String (count),
                               juce::String ("Healing run: ") + (healing ? "yes" : "no") });
-    if (count > 0)
+    // The marker says every factory file is in place: it waits for a run in which all were written.
+    if (count > 0 && allWritten)
         ShellFiles::write (marker, "1");
 }

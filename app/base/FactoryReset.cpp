@@ -1,6 +1,7 @@
 #include "app/base/FactoryReset.h"
 
 #include "app/base/ShellFiles.h"
+#include "ui/look/text/XmlText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -56,7 +57,7 @@ juce::File chooseBackupFolder (const DataFolders& folders, juce::int64 now)
 // one with bit 0. Only called once a copy of the file is in the backup.
 void editSettings (const juce::File& settingsFile, int level)
 {
-    auto xml = juce::parseXML (ShellFiles::readCapped (settingsFile));
+    auto xml = XmlText::parseStrict (ShellFiles::readCapped (settingsFile));
     if (xml == nullptr)
     {
         if ((level & applicationSettings) != 0)

@@ -1,6 +1,7 @@
 #include "app/base/QuitScripts.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,10 +12,24 @@ bool restartRequested = false;
 namespace QuitScripts
 {
 const char* const installScript = "while /bin/kill -0 \"$1\" 2>/dev/null; do /bin/sleep 0.2; done; "
-                                  "[ -d \"$2\" ] && [ ! -e \"$4\" ] || exit 1; "
-                                  "/bin/mv \"$3\" \"$4\" || exit 1; "
-                                  "if ! /bin/cp -a \"$2\" \"$3\"; then /bin/rm -rf \"$3\"; /bin/mv \"$4\" \"$3\"; fi; "
+                                  "if [ -d \"$2\" ] && [ ! -e \"$4\" ]; then /bin/mv \"$2\" \"$4\"; fi; "
                                   "if [ \"$5\" = 1 ]; then exec \"$6\"; fi";
+
+bool exchangePaths (const juce::String& a, const juce::String& b)
+{
+    return renameat2 (AT_FDCWD, a.toRawUTF8(), AT_FDCWD, b.toRawUTF8(), RENAME_EXCHANGE) == 0;
+}
+
+bool swapInstall (const InstallOnQuitRecord& record)
+{
+    const juce::File staged (record.newBundlePath), installed (record.installedBundlePath), backup (record.backupPath);
+    if (record.newBundlePath.isEmpty() || record.installedBundlePath.isEmpty() || record.backupPath.isEmpty())
+        return false;
+    if (! staged.isDirectory() || staged.isSymbolicLink() || ! installed.isDirectory() || backup.exists()
+        || ! backup.getParentDirectory().isDirectory())
+        return false;
+    return exchangePaths (record.newBundlePath, record.installedBundlePath);
+}
 
 const char* const restartScript = "while /bin/kill -0 \"$1\" 2>/dev/null; do /bin/sleep 0.2; done; exec \"$2\"";
 

@@ -1,9 +1,13 @@
 #pragma once
 
-// The two jobs that cannot be done by the running process: replacing the
-// installed program folder with a staged update, and starting the program
-// again. At shutdown the shell hands them to a /bin/sh script that waits for
-// this process to end and then acts. Scripts are constant texts; every path
+// The two jobs that finish after the running process: installing a staged
+// update, and starting the program again. The install itself is one
+// renameat2(RENAME_EXCHANGE) at the very end of shutdown, which swaps the
+// staged folder and the install folder (Linux lets a running program's folder
+// be renamed), so the install path always names one whole version. What is
+// left is handed to a /bin/sh script that waits for this process to end: it
+// moves the old tree, now at the staged path, to its backup name and starts
+// the program when asked. Scripts are constant texts; every path
 // reaches them as a positional argument, so nothing in a path is ever read as
 // shell syntax. They are started detached (own session, stdio on /dev/null)
 // and never waited for.
@@ -24,7 +28,7 @@ struct InstallOnQuitRecord
     bool armed = false;
 };
 
-/** Owned by the software update; only tests arm it until that exists. */
+/** Armed by the software update's install question; carried out at quit. */
 extern InstallOnQuitRecord installOnQuitRecord;
 
 /** Set by the main window's restart command just before it asks to quit. */
@@ -32,10 +36,18 @@ extern bool restartRequested;
 
 namespace QuitScripts
 {
-/** Polls for the pid to end; checks the staged folder and a free backup path;
-    moves the installed folder aside, copies the staged one in its place with
-    "cp -a" and rolls back when the copy fails; with relaunch "1" executes $6. */
+/** Run after swapInstall: polls for the pid to end; when $2 (the staged path,
+    now holding the old tree) is a folder and the backup path $4 is free, moves
+    it there; with relaunch "1" executes $6. */
 extern const char* const installScript;
+
+/** The install: when the staged folder and the install folder are folders and
+    the backup name is free, exchanges the two in one rename. False (nothing
+    changed) when a check or the exchange is refused. */
+bool swapInstall (const InstallOnQuitRecord& record);
+
+/** Exchanges two paths atomically (renameat2 with RENAME_EXCHANGE). */
+bool exchangePaths (const juce::String& a, const juce::String& b);
 
 /** Polls for the pid to end, then executes $2. */
 extern const char* const restartScript;

@@ -1,6 +1,7 @@
 #include "document/plist/Plist.h"
 
 #include "platform/TextFiles.h"
+#include "ui/look/text/XmlText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -226,13 +227,10 @@ juce::var readPlistText (const juce::String& text)
 {
     if (text.isEmpty())
         return {};
-    juce::XmlDocument doc (text);
-    auto root = doc.getDocumentElement();
-    // The framework's parser closes every open element at a closing tag cut short ("</i" at
-    // the end of a truncated file) and keeps an unknown entity's name as text, noting either
-    // at most: such a file is damaged, not a shorter document.
-    if (root == nullptr || doc.getLastParseError().isNotEmpty() || ! text.trimEnd().endsWithChar ('>')
-        || ! root->getTagName().equalsIgnoreCase ("plist"))
+    // A document that does not read whole (a cut-off file, one damaged tag) is damaged, not a
+    // shorter document: parseStrict refuses it rather than closing the open elements.
+    auto root = XmlText::parseStrict (text);
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("plist"))
         return {};
     for (auto* child : root->getChildIterator())
         if (child->getTagName().equalsIgnoreCase ("dict"))

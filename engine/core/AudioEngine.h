@@ -382,6 +382,13 @@ public:
         thread, engine lock held or no device running. */
     void prepareMonitorTempo (double rate);
 
+    /** Message thread: installs a prepared monitor effect with two zero-filled
+        scratch buffers (at least the largest block long) under the engine lock
+        ("setMonitorEffect"), preparing the monitor tempo analysis when it never
+        was. The buffers replace the current ones only when those are shorter.
+        The previous effect and the buffers not taken are freed after the lock. */
+    void setMonitorEffect (std::unique_ptr<InsertEffect> effect, std::vector<float> left, std::vector<float> right);
+
     /** Message thread: makes channel (or none) the monitor channel; with a
         monitor effect installed, resets it and the tempo analysis under the
         engine lock ("setMonitorChannel"). */

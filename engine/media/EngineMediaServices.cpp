@@ -189,6 +189,24 @@ void AudioEngine::prepareMonitorTempo (double rate)
     monitorTempoPublished.locked.store (false);
 }
 
+void AudioEngine::setMonitorEffect (std::unique_ptr<InsertEffect> effect, std::vector<float> left, std::vector<float> right)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    {
+        ScopedEngineLock lock (*this, "setMonitorEffect");
+        if (monitorTempoTransform.fft == nullptr)
+            prepareMonitorTempo (sampleRate);
+        std::swap (monitorEffect, effect);
+        monitorEffectLive.store (monitorEffect.get(), std::memory_order_release);
+        // Swapped rather than assigned, so the shorter buffers leave with the lock released.
+        if (monitorL.size() < left.size())
+            std::swap (monitorL, left);
+        if (monitorR.size() < right.size())
+            std::swap (monitorR, right);
+    }
+    // effect, left and right now hold what the audio thread can no longer reach.
+}
+
 void AudioEngine::setMonitorChannel (EngineChannel* channel)
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -30,3 +30,34 @@ void SamplePads::purgeRetiredSamples()
     std::erase_if (retiredSamples, [now] (const RetiredSample& r)
                    { return now - r.stampMs > retireMs; });
 }
+
+namespace
+{
+template <typename T>
+void swapAtomic (std::atomic<T>& x, std::atomic<T>& y)
+{
+    y.store (x.exchange (y.load()));
+}
+} // namespace
+
+void SamplePads::swapSlots (int a, int b)
+{
+    if (a == b || a < 0 || b < 0 || a >= numPads || b >= numPads)
+        return;
+    auto& x = pads[(size_t) a];
+    auto& y = pads[(size_t) b];
+    swapAtomic (x.sample, y.sample);
+    swapAtomic (x.gainLinear, y.gainLinear);
+    swapAtomic (x.start, y.start);
+    swapAtomic (x.end, y.end);
+    swapAtomic (x.note, y.note);
+    swapAtomic (x.cc, y.cc);
+    swapAtomic (x.choke, y.choke);
+    std::swap (x.owner, y.owner);
+    std::swap (x.name, y.name);
+    std::swap (x.path, y.path);
+    std::swap (x.gain, y.gain);
+    std::swap (x.colour, y.colour);
+    if (onChange != nullptr)
+        onChange();
+}

@@ -161,6 +161,12 @@ public:
         keep their order. */
     void purgeRetiredSamples();
 
+    /** Message thread: pads a and b exchange their sample, gains, range, note, cc, choke,
+        name, path and colour (atomics by exchange); their computer keys stay with the places.
+        Nothing when a equals b or either is outside 0..63; then onChange. The audio thread
+        may meet a half-swapped pair for one block, which only mixes their settings. */
+    void swapSlots (int a, int b);
+
     /** The millisecond clock of the retirement times; empty = the framework's monotonic counter. */
     std::function<uint32_t()> clockMs;
 

@@ -35,7 +35,7 @@ bool Player::isCurrentSongLoaded() const
     if (engine == nullptr || currentSong.isEmpty() || streamSong.isEmpty() || engine->takeHolder != nullptr)
         return false;
     auto* song = dynamic_cast<const SongStream*> (engine->streamHolder.get());
-    return song != nullptr && song->path.equalsIgnoreCase (streamSong);
+    return song != nullptr && song->path == streamSong;
 }
 
 void Player::startStream (const juce::String& path, bool play)

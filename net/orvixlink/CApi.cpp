@@ -1,7 +1,7 @@
-// The C interface of orvixlink.h over the handle. Calls whose service, room or
-// remote-help side is not in the library yet answer as the library does with no
-// connection, no room and no help session: 0, and zero-filled records where the
-// interface says so.
+// The C interface of orvixlink.h over the handle (the service requests are in
+// Requests.cpp). Calls whose room or remote-help side is not in the library yet
+// answer as the library does with no room and no help session: 0, and
+// zero-filled records where the interface says so.
 
 #include "net/orvixlink/Handle.h"
 
@@ -52,7 +52,11 @@ extern "C"
 
     void orvixlink_destroy (orvixlink* handle) { delete handle; }
 
-    void orvixlink_wake (orvixlink*) {}
+    void orvixlink_wake (orvixlink* handle)
+    {
+        if (handle != nullptr)
+            handle->socket->wake();
+    }
 
     int orvixlink_next_event (orvixlink* handle, orvixlink_event* out)
     {
@@ -123,36 +127,6 @@ extern "C"
         zeroAudio (out, frames); // no room transport delivers a peer's block
         return 0;
     }
-
-    // ---- Service requests: nothing is queued while no service connection is up.
-
-    int orvixlink_list_rooms (orvixlink*, const char*) { return 0; }
-    int orvixlink_create_room (orvixlink*, const char*) { return 0; }
-    int orvixlink_update_room (orvixlink*, const char*, const char*) { return 0; }
-    int orvixlink_delete_room (orvixlink*, const char*) { return 0; }
-    int orvixlink_lock_room (orvixlink*, const char*, int) { return 0; }
-    int orvixlink_new_link (orvixlink*, const char*) { return 0; }
-    int orvixlink_go_live (orvixlink*, const char*) { return 0; }
-    int orvixlink_invite (orvixlink*, const char*, const char*) { return 0; }
-    int orvixlink_knock (orvixlink*, const char*) { return 0; }
-    int orvixlink_knock_cancel (orvixlink*, const char*) { return 0; }
-    int orvixlink_knock_answer (orvixlink*, const char*, const char*, int) { return 0; }
-    int orvixlink_report (orvixlink*, const char*, const char*) { return 0; }
-    int orvixlink_pin (orvixlink*, const char*, int) { return 0; }
-    int orvixlink_watch (orvixlink*, const char*, int) { return 0; }
-    int orvixlink_suggest_tempo (orvixlink*, double) { return 0; }
-    int orvixlink_make_host (orvixlink*, const char*) { return 0; }
-    int orvixlink_join (orvixlink*, const char*, const char*) { return 0; }
-    int orvixlink_join_invite (orvixlink*, const char*) { return 0; }
-    int orvixlink_leave (orvixlink*) { return 0; }
-    int orvixlink_set_quality (orvixlink*, const char*, const char*) { return 0; }
-    int orvixlink_continue (orvixlink*) { return 0; }
-    int orvixlink_end_room (orvixlink*) { return 0; }
-    int orvixlink_set_private (orvixlink*, int) { return 0; }
-    int orvixlink_mirror_revoke (orvixlink*, const char*) { return 0; }
-    int orvixlink_send_message (orvixlink*, const char*) { return 0; }
-    int orvixlink_set_presence (orvixlink*, int, int) { return 0; }
-    int orvixlink_set_timeline (orvixlink*, int, const char*, double) { return 0; }
 
     int orvixlink_tempo (orvixlink* handle, orvixlink_tempo_record* out)
     {

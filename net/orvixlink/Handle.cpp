@@ -22,6 +22,7 @@ orvixlink::orvixlink (const orvixlink_config& record)
     std::memcpy (&config, &record, sizeof (config));
     serviceUrl = record.serviceAddress != nullptr && record.serviceAddress[0] != '\0' ? record.serviceAddress : defaultServiceUrl;
     audioRate = std::isfinite (record.audioSampleRate) && record.audioSampleRate > 0.0 ? record.audioSampleRate : 48000.0;
+    socket = std::make_unique<ServiceSocket> (serviceUrl, makeSocketHooks());
 
     if (record.sign != nullptr && record.publicKey[0] == 4)
     {
@@ -52,9 +53,24 @@ orvixlink::orvixlink (const orvixlink_config& record)
     log (std::string ("orvixlink: liborvixlink ") + libraryVersion + " started (ORVIXLINK_LOG_LEVEL=debug in the environment adds libcurl's own lines)");
     housekeeper = std::thread ([this]
                                { housekeep(); });
+    try
+    {
+        socket->start();
+    }
+    catch (...)
+    {
+        stopHousekeeping();
+        throw;
+    }
 }
 
 orvixlink::~orvixlink()
+{
+    socket->stop();
+    stopHousekeeping();
+}
+
+void orvixlink::stopHousekeeping()
 {
     {
         const std::lock_guard<std::mutex> guard (housekeepMutex);

@@ -14,6 +14,7 @@
 
 #include "net/orvixlink/core/DeviceKey.h"
 #include "net/orvixlink/orvixlink.h"
+#include "net/orvixlink/signalling/ServiceSocket.h"
 
 #include <array>
 #include <atomic>
@@ -31,8 +32,15 @@ namespace tamzo::orvixlink
 {
 /** The library's version, as orvixlink_version gives it. */
 inline constexpr const char* libraryVersion = "1.0.18";
-/** The service endpoint used when the configuration names none. */
-inline constexpr const char* defaultServiceUrl = "wss://link.tamzo.net/ws";
+/** The service endpoint used when the configuration names none (a build setting,
+    ZANTU_ORVIXLINK_SERVICE_URL). */
+#ifdef ZANTU_ORVIXLINK_SERVICE_URL
+inline constexpr const char* defaultServiceUrl = ZANTU_ORVIXLINK_SERVICE_URL;
+#else
+inline constexpr const char* defaultServiceUrl = "wss://link.orvix.invalid/ws";
+#endif
+/** The largest request text the library sends. */
+inline constexpr size_t maxRequestBytes = 16384;
 /** Events queued at most; the oldest statistics event (kind 9) goes first when full. */
 inline constexpr size_t maxQueuedEvents = 2048;
 /** Peer slots of the audio and peer calls. */
@@ -97,6 +105,17 @@ public:
     /** Writes one line to the host's log callback (dropped when there is none). */
     void log (const std::string& line) const;
 
+    /** The hooks the service socket is built with; each holds only this handle. */
+    tamzo::orvixlink::ServiceSocket::Hooks makeSocketHooks();
+    /** Reader thread: asks the host's token callback for the next connection's token. */
+    tamzo::orvixlink::ServiceToken token();
+    /** Reader thread: the socket's state, as event 1 (after leaving a room when signed out). */
+    void onSocketState (tamzo::orvixlink::ServiceSocket::State state, const std::string& detail);
+    /** Reader thread: one service message that is not room signalling, turned into events. */
+    void onMessage (const std::string& text);
+    /** Clears the room state and queues event 4 with the reason when a room was set. */
+    void leaveRoom (const std::string& reason);
+
     /** Audio thread: takes a new sample rate for the housekeeping thread; lock-free. */
     void noteAudioRate (double rate) noexcept;
 
@@ -106,6 +125,8 @@ public:
     std::string serviceUrl;
     std::shared_ptr<tamzo::orvixlink::DeviceKey> deviceKey;
     std::string userAgent;
+    /** Made in the constructor, started last and stopped first; never null while running. */
+    std::unique_ptr<tamzo::orvixlink::ServiceSocket> socket;
 
     std::mutex roomMutex;
     std::string roomId; // roomMutex
@@ -136,4 +157,5 @@ public:
 
 private:
     void housekeep();
+    void stopHousekeeping();
 };

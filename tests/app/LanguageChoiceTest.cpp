@@ -215,15 +215,21 @@ TEST_P (LanguageChoiceTest, anUnwritableLanguageFileStillAppliesTheLanguageAndRu
     EXPECT_EQ (stored (makeDataFolders().settingsFile, "helpLang"), "id");
 }
 
-TEST_P (LanguageChoiceTest, aDamagedSettingsFileIsNotOverwritten)
+TEST_P (LanguageChoiceTest, aDamagedSettingsFileIsKeptAsideNotOverwritten)
 {
     const auto file = languageSettingsFile();
+    const juce::String damaged ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"x\"");
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"x\""));
+    ASSERT_TRUE (file.replaceWithData (damaged.toRawUTF8(), (size_t) damaged.getNumBytesAsUTF8()));
 
     LanguageChoice::onChosen (LanguageChoice::englishResult, continuation());
     EXPECT_EQ (seen.calls, 1);
-    EXPECT_EQ (file.loadFileAsString(), "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"x\"");
+    // The damaged file is kept byte for byte beside a new one that holds the choice; the main
+    // window says so when it opens.
+    const auto aside = takeSetAsideSettings();
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_EQ (aside[0].loadFileAsString(), damaged);
+    EXPECT_TRUE (openLanguageSettings()->getBoolValue ("langChosen", false));
 }
 
 INSTANTIATE_TEST_SUITE_P (BothLooks, LanguageChoiceTest, ::testing::Values (Look::framework, Look::program), [] (const auto& info)

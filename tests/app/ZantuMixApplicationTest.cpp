@@ -3,7 +3,6 @@
 
 #include "app/ZantuMixApplication.h"
 #include "app/base/QuitScripts.h"
-#include "platform/SingleInstance.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/look/text/Translation.h"
@@ -196,25 +195,53 @@ TEST (ZantuMixApplication, aWindowAskedForByAnApplicationThatWentIsNeverMade)
 TEST (ZantuMixApplication, shutdownRunsExactlyOneScript)
 {
     {
-        // An armed install and a restart: only the install script, relaunching.
+        // An armed install and a restart: the staged folder is swapped in and
+        // only the install script runs, relaunching.
         AppRig rig;
-        installOnQuitRecord = { "/tmp/new", "/opt/zantu", "/tmp/backup", false, true };
+        const auto prefix = rig.folders.libraryFolder.getChildFile ("prefix");
+        const auto installed = prefix.getChildFile ("zantu"), staged = prefix.getChildFile (".zantu.update-2.6.0");
+        installed.getChildFile ("version").create();
+        installed.getChildFile ("version").replaceWithText ("old");
+        staged.getChildFile ("version").create();
+        staged.getChildFile ("version").replaceWithText ("new");
+        const auto backup = prefix.getChildFile ("zantu 20260101-120000");
+        installOnQuitRecord = { staged.getFullPathName(), installed.getFullPathName(), backup.getFullPathName(), false, true };
         restartRequested = true;
         rig.app->shutdown();
+        EXPECT_EQ (installed.getChildFile ("version").loadFileAsString(), "new");
+        EXPECT_EQ (staged.getChildFile ("version").loadFileAsString(), "old");
         ASSERT_EQ (rig.scripts.size(), 1u);
         const auto& argv = rig.scripts[0];
         ASSERT_EQ (argv.size(), 10);
         EXPECT_EQ (argv[0], "/bin/sh");
         EXPECT_EQ (argv[3], "zantuupdate");
         EXPECT_EQ (argv[4], juce::String ((int) getpid()));
-        EXPECT_EQ (argv[5], "/tmp/new");
-        EXPECT_EQ (argv[6], "/opt/zantu");
-        EXPECT_EQ (argv[7], "/tmp/backup");
+        EXPECT_EQ (argv[5], staged.getFullPathName());
+        EXPECT_EQ (argv[6], installed.getFullPathName());
+        EXPECT_EQ (argv[7], backup.getFullPathName());
         EXPECT_EQ (argv[8], "1");
-        EXPECT_EQ (argv[9], "/opt/zantu/ZantuMix");
+        EXPECT_EQ (argv[9], installed.getChildFile ("ZantuMix").getFullPathName());
         EXPECT_FALSE (installOnQuitRecord.armed);
         EXPECT_FALSE (restartRequested);
         EXPECT_EQ (rig.windowAliveAtWatchdog.size(), 1u);
+    }
+    {
+        // A refused swap (the backup name is taken) changes nothing; the asked
+        // relaunch starts the present version.
+        AppRig rig;
+        const auto prefix = rig.folders.libraryFolder.getChildFile ("prefix");
+        const auto installed = prefix.getChildFile ("zantu"), staged = prefix.getChildFile (".zantu.update-2.6.0");
+        installed.getChildFile ("version").create();
+        staged.getChildFile ("version").create();
+        staged.getChildFile ("version").replaceWithText ("new");
+        const auto backup = prefix.getChildFile ("taken");
+        backup.createDirectory();
+        installOnQuitRecord = { staged.getFullPathName(), installed.getFullPathName(), backup.getFullPathName(), true, true };
+        rig.app->shutdown();
+        EXPECT_EQ (staged.getChildFile ("version").loadFileAsString(), "new");
+        ASSERT_EQ (rig.scripts.size(), 1u);
+        EXPECT_EQ (rig.scripts[0][3], "restart");
+        EXPECT_FALSE (installOnQuitRecord.armed);
     }
     {
         AppRig rig;
@@ -224,46 +251,4 @@ TEST (ZantuMixApplication, shutdownRunsExactlyOneScript)
         EXPECT_EQ (rig.scripts[0][3], "restart");
         EXPECT_EQ (rig.scripts[0][5], "/opt/zantu/ZantuMix");
     }
-}
-
-TEST (ZantuMixApplication, secondLaunchPassesItsCommandLineToTheFirst)
-{
-    testkit::TempDataFolder temp;
-    const char* runtime = std::getenv ("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = runtime != nullptr ? runtime : "";
-    setenv ("XDG_RUNTIME_DIR", "", 1); // the private folder in TMPDIR
-    const juce::String name ("zantumix-test-" + juce::String (juce::Time::currentTimeMillis()));
-    EXPECT_FALSE (platform::passToRunningInstance (name, "nobody listens"));
-
-    juce::StringArray received;
-    {
-        platform::SingleInstanceListener listener (name, [&] (const juce::String& line)
-                                                   { received.add (line); });
-        ASSERT_TRUE (listener.isListening());
-        EXPECT_TRUE (platform::passToRunningInstance (name, "--open \"$(not run)\" file.zantumix"));
-        EXPECT_TRUE (testkit::pumpUntil ([&]
-                                         { return received.size() == 1; }));
-        EXPECT_EQ (received[0], "--open \"$(not run)\" file.zantumix");
-
-        // A second listener does not steal a live socket.
-        platform::SingleInstanceListener second (name, [] (const juce::String&) {});
-        EXPECT_FALSE (second.isListening());
-        EXPECT_TRUE (platform::passToRunningInstance (name, "last"));
-    }
-    // What arrives after the listener has gone is dropped (this test's
-    // variables are gone by the time a late message could run).
-    testkit::pumpFor (100);
-    EXPECT_FALSE (received.contains ("last"));
-    EXPECT_FALSE (platform::passToRunningInstance (name, "after the first ended"));
-
-    // The name is free again once the first has ended.
-    {
-        platform::SingleInstanceListener again (name, [&] (const juce::String& line)
-                                                { received.add (line); });
-        EXPECT_TRUE (again.isListening());
-    }
-    if (runtime != nullptr)
-        setenv ("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-    else
-        unsetenv ("XDG_RUNTIME_DIR");
 }

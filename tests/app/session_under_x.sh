@@ -53,6 +53,11 @@ log=""
 fail() {
     echo "FAIL in step '$step': $*"
     [ -n "${main:-}" ] && echo "main window title: $(xdotool getwindowname "$main" 2>/dev/null)"
+    echo "visible windows:"
+    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
+        echo "  '$(xdotool getwindowname "$w" 2>/dev/null)' at ${X:-?},${Y:-?} ${WIDTH:-?}x${HEIGHT:-?}"
+    done
     [ -n "${SESSION_SHOT:-}" ] && import -window root "$SESSION_SHOT" 2>/dev/null
     [ -n "$log" ] && tail -n 30 "$log"
     exit 1
@@ -147,7 +152,14 @@ rest_pointer() { click_at 1420 600; }
 menu() {
     # A click that lands while the window is still busy with the last step (File > New
     # rebuilding the mixer under ASan, say) can be lost: the menu bar gets one more click.
-    for attempt in 1 2; do
+    # Each try moves the pointer off the menu bar first, so a window left under it
+    # (a tooltip, say) cannot take the click.
+    for attempt in 1 2 3 4; do
+        if [ "$attempt" -gt 1 ]; then
+            echo "the menu bar click was lost (try $attempt)"
+            point_at 1420 600
+            sleep 0.5
+        fi
         click_at 20 11
         for i in $(seq 1 30); do
             is_shown menu && break 2
@@ -161,6 +173,26 @@ menu() {
 }
 # down N: N steps down a menu.
 down() { for i in $(seq 1 "$1"); do keys Down; done; }
+# open_from_menu N STEPS TITLE MESSAGE: the Nth menu, STEPS down, Return, and the window TITLE
+# shows. A loaded machine can lose a key while a menu window is replaced; when the window has
+# not come and a menu is still open, the menus are closed and the choice made again (three
+# times at most).
+open_from_menu() {
+    for attempt in 1 2 3; do
+        menu "$1"
+        down "$2"
+        keys Return
+        for i in $(seq 1 50); do
+            is_shown "$3" && break 2
+            sleep 0.1
+        done
+        is_shown menu || break
+        echo "the menu stayed open without '$3' (try $attempt)"
+        keys Escape Escape Escape
+        sleep 0.5
+    done
+    wait_shown 10 "$4" "$3"
+}
 
 # choose_file TITLE PATH: types PATH into the file dialog TITLE's name field. A typed path takes
 # the dialog to its folder with the file chosen; Return again confirms it.
@@ -177,8 +209,17 @@ choose_file() {
 }
 # save_as PATH: File > Save As with Shift+Ctrl+S, to PATH (the program adds the extension).
 save_as() {
-    rest_pointer
-    keys ctrl+shift+s
+    # A key pressed while the window is still busy with the last step (a project opening under
+    # ASan, say) can be lost: it is pressed again when no dialog came (three times at most).
+    for attempt in 1 2 3; do
+        [ "$attempt" -gt 1 ] && echo "the save key was lost (try $attempt)"
+        rest_pointer
+        keys ctrl+shift+s
+        for i in $(seq 1 50); do
+            is_shown "Save Zantu Mix Duvu file" && break 2
+            sleep 0.1
+        done
+    done
     wait_shown 10 "the save dialog did not open" "Save Zantu Mix Duvu file"
     choose_file "Save Zantu Mix Duvu file" "$1"
 }
@@ -416,10 +457,7 @@ fi
 
 if ! skipped keys; then
     begin "open and close the Key Commands window"
-    menu 3
-    down 12
-    keys Return
-    wait_shown 10 "the Key Commands window did not open" "Key Commands"
+    open_from_menu 3 12 "Key Commands" "the Key Commands window did not open"
     geometry "$(shown "Key Commands")" keywin
     # Its Close button, at the foot on the right.
     click_until_gone "Key Commands" $((keywin_x + keywin_w - 56)) $((keywin_y + keywin_h - 26))
@@ -427,10 +465,7 @@ fi
 
 if ! skipped plugins; then
     begin "open and close the Plug-In Manager"
-    menu 3
-    down 2
-    keys Return
-    wait_shown 10 "the Plug-In Manager did not open" "Plug-In Manager"
+    open_from_menu 3 2 "Plug-In Manager" "the Plug-In Manager did not open"
     geometry "$(shown "Plug-In Manager")" manager
     xdotool mousemove $((manager_x + manager_w / 2)) $((manager_y + manager_h / 2))
     keys ctrl+w

@@ -30,12 +30,21 @@ window_shown() {
 for run in 1 2 3; do
     "$program" > "$root/run$run.log" 2>&1 &
     pid=$!
+    # The framework maps a hidden window for a moment when it changes its title bar; only a
+    # window that stays mapped counts as shown.
+    shown=""
     for i in $(seq 1 150); do
-        window_shown && break
+        if window_shown; then
+            sleep 0.3
+            if window_shown; then
+                shown=yes
+                break
+            fi
+        fi
         kill -0 "$pid" 2>/dev/null || fail "run $run ended before its window showed"
         sleep 0.2
     done
-    window_shown || fail "run $run: no window after 30 s"
+    [ -n "$shown" ] || fail "run $run: no window after 30 s"
     sleep 0.5
     start=$(date +%s%N)
     kill -TERM "$pid"

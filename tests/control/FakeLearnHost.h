@@ -50,13 +50,13 @@ struct FakeLearnHost : LearnHost
         return true;
     }
 
-    juce::String targetNameHook (const juce::String& target) override
+    juce::String nameResolver (const juce::String& target) override
     {
         const auto found = targetNames.find (target);
         return found != targetNames.end() ? found->second : target;
     }
 
-    juce::String fxLearnPathHook (void*, const juce::String& paramName) override
+    juce::String pathResolver (void*, const juce::String& paramName) override
     {
         fxParamsAsked.push_back (paramName);
         return paramName;

@@ -1,13 +1,14 @@
-// The web remote's settings file: port range, PIN, tokens, the file's mode,
-// and the listening socket.
+// The web remote's server: its settings file, the routes and their token
+// rules, the local-network check, pairing with its lock-out, and requests that
+// arrive malformed, slow or hostile.
 
-#include "control/WebRemote.h"
-#include "tests/support/TempDataFolder.h"
-
-#include <gtest/gtest.h>
+#include "control/RemoteRequest.h"
+#include "tests/control/RemoteClient.h"
 
 #include <csignal>
 #include <sys/stat.h>
+
+using remotetest::RemoteFixture;
 
 namespace
 {
@@ -18,6 +19,13 @@ std::unique_ptr<WebRemote> loaded (const juce::File& file, const juce::String& j
     remote->settingsFileOverride = file;
     remote->loadSettings();
     return remote;
+}
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
 }
 } // namespace
 
@@ -66,28 +74,333 @@ TEST (WebRemoteSettings, valuesAreCheckedAsTheyAreRead)
     }
 }
 
-TEST (WebRemoteSettings, savedFileIsTheUsersAlone)
+TEST (WebRemoteSettings, fileHoldsDigestsOnlyInTheUsersAloneWithCrlfLines)
 {
     testkit::TempDataFolder home;
-    WebRemote remote;
-    EXPECT_EQ (remote.settingsFile().getFileName(), "webremote.json");
-    EXPECT_EQ (remote.settingsFile().getParentDirectory().getFileName(), "ZantuMixDuvu");
-    remote.pin = "424242";
-    remote.tokens.add ("tok");
-    ASSERT_TRUE (remote.saveSettings());
+    {
+        WebRemote remote;
+        EXPECT_EQ (remote.settingsFile().getFileName(), "webremote.json");
+        EXPECT_EQ (remote.settingsFile().getParentDirectory().getFileName(), "ZantuMixDuvu");
+        EXPECT_EQ (remote.layoutFile().getFileName(), "webremote-layout.json");
+    }
+    const auto file = home.root().getChildFile ("ZantuMixDuvu").getChildFile ("webremote.json");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const auto digest = WebRemote::tokenDigest ("an-old-raw-token-kept-in-the-file");
+    // An older file kept the issued tokens themselves.
+    const auto remote = loaded (file, R"({"pin":"424242","tokens":["an-old-raw-token-kept-in-the-file",")" + digest + R"("]})");
+    ASSERT_EQ (remote->tokens, juce::StringArray (digest, digest));
+    EXPECT_TRUE (remote->isValidToken ("an-old-raw-token-kept-in-the-file"));
+    remote->tokens.remove (1);
+    remote->port = 9000;
+    ASSERT_TRUE (remote->saveSettings());
+
+    const auto text = file.loadFileAsString();
+    const auto expected = juce::String ("{\r\n  \"enabled\": false,\r\n  \"port\": 9000,\r\n  \"pin\": \"424242\",\r\n  \"tokens\": [\r\n    \"") + digest
+                          + "\"\r\n  ]\r\n}\r\n";
+    EXPECT_EQ (text, expected);
+    EXPECT_FALSE (text.contains ("an-old-raw-token"));
+    EXPECT_NE ((uint8_t) bytesOf (file)[0], 0xef); // no byte-order mark
+    EXPECT_FALSE (file.getSiblingFile ("webremote.json.tmp").exists());
     struct stat info
     {
     };
-    ASSERT_EQ (::stat (remote.settingsFile().getFullPathName().toRawUTF8(), &info), 0);
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u);
 
-    WebRemote again;
-    again.loadSettings();
-    EXPECT_EQ (again.pin, "424242");
-    EXPECT_EQ (again.tokens, juce::StringArray ("tok"));
+    // Reread unchanged, and a token is 40 hex digits of two version-4 UUIDs.
+    EXPECT_EQ (loaded (file, text)->tokens, juce::StringArray (digest));
+    const auto token = WebRemote::makeToken();
+    EXPECT_EQ (token.length(), 40);
+    EXPECT_TRUE (token.containsOnly ("0123456789abcdef"));
+    EXPECT_EQ (token[12], '4');
+    EXPECT_NE (token, WebRemote::makeToken());
+    const auto code = WebRemote::makePairCode();
+    EXPECT_EQ (code.length(), 32);
+    EXPECT_TRUE (code.containsOnly ("0123456789abcdef"));
+    EXPECT_EQ (code[12], '4');
+    EXPECT_TRUE (juce::String ("89ab").containsChar (code[16])) << code;
 }
 
-TEST (WebRemoteServer, brokenPipesAreIgnoredAndAFreePortAcceptsAConnection)
+TEST (WebRemoteRequest, headsAreParsedAsTheServerReadsThem)
+{
+    const auto r = RemoteRequest::parseHead ("POST /a/b?x=1&t=one&t=t%2Bw+o HTTP/1.1\r\nX-Token: first\r\nx-token : second \r\n"
+                                             ": nameless\r\nno colon\r\nContent-Length: 12");
+    ASSERT_TRUE (r.has_value());
+    EXPECT_EQ (r->method, "POST");
+    EXPECT_EQ (r->path, "/a/b");
+    EXPECT_EQ (r->header ("x-token"), "second");
+    EXPECT_EQ (r->queryParameter ("t"), "t+w o");
+    EXPECT_EQ (r->contentLength, 12);
+    EXPECT_FALSE (RemoteRequest::parseHead ("GET").has_value());
+    EXPECT_FALSE (RemoteRequest::parseHead ("").has_value());
+
+    const struct
+    {
+        const char* value;
+        int length;
+    } lengths[] = { { "-5", 0 }, { "abc", 0 }, { "0", 0 }, { "65536", 65536 }, { "999999", 65536 }, { "100000000000000000000", 65536 } };
+    for (const auto& c : lengths)
+        EXPECT_EQ (RemoteRequest::parseHead (std::string ("GET / HTTP/1.1\r\nContent-Length: ") + c.value)->contentLength, c.length) << c.value;
+
+    // NUL and bytes that are not UTF-8 become "?", valid sequences stay.
+    EXPECT_EQ (RemoteRequest::textOf (std::string ("a\0b\xff\xc3\xa9\xe2\x82", 8)), juce::String::fromUTF8 ("a?b?\xc3\xa9??"));
+}
+
+TEST (WebRemoteRoutes, pageTokensAndPathsFollowTheRouteTable)
+{
+    RemoteFixture f;
+    const auto token = f.pairToken();
+    ASSERT_EQ (token.size(), 40u);
+
+    const struct
+    {
+        const char* method;
+        const char* target;
+        bool withToken;
+        int status;
+        const char* body; // a part of the body
+    } cases[] = {
+        { "GET", "/", false, 200, "ZANTU MIX REMOTE" },
+        { "GET", "/index.html?x", false, 200, "ZANTU MIX REMOTE" },
+        { "GET", "/Index.html", false, 401, R"({"error": "PIN needed"})" },
+        { "GET", "/api/state", false, 401, R"({"error": "PIN needed"})" },
+        { "GET", "/api/state", true, 200, R"({"ch": [], "scenes": [], "scene": -1})" },
+        { "GET", "/api/targets", true, 200, R"({"groups": []})" },
+        { "GET", "/api/layout", true, 200, R"({"buttons": []})" },
+        { "GET", "/nothing", true, 404, "Not found" },
+        { "DELETE", "/", false, 401, "PIN needed" },
+        { "DELETE", "/", true, 404, "Not found" },
+        { "get", "/", false, 401, "PIN needed" },
+        { "GET", "/../webremote.json", false, 401, "PIN needed" },
+        { "GET", "/../webremote.json", true, 404, "Not found" },
+        { "GET", "/%2e%2e/webremote.json", true, 404, "Not found" },
+        { "GET", "//etc/passwd", true, 404, "Not found" },
+        { "GET", "/api/layout/../../webremote.json", true, 404, "Not found" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto reply = f.exchange (std::string (c.method) + " " + c.target + " HTTP/1.1\r\nHost: x\r\n"
+                                       + (c.withToken ? "X-Token: " + token + "\r\n" : "") + "\r\n");
+        EXPECT_EQ (reply.status, c.status) << c.method << " " << c.target;
+        EXPECT_NE (reply.body.find (c.body), std::string::npos) << c.method << " " << c.target << ": " << reply.body;
+        EXPECT_NE (reply.head.find ("Cache-Control: no-store"), std::string::npos);
+        EXPECT_EQ (reply.body.find ("424242"), std::string::npos) << c.target; // the settings file is never served
+    }
+    EXPECT_NE (f.get ("/").head.find ("Content-Type: text/html; charset=utf-8"), std::string::npos);
+
+    f.remote.publishState (R"({"ch": [1]})");
+    f.remote.publishControlList (R"({"groups": [2]})");
+    EXPECT_EQ (f.get ("/api/state", token).body, R"({"ch": [1]})");
+    EXPECT_NE (f.remote.lastStatePollMs.load(), 0u);
+    EXPECT_EQ (f.get ("/api/targets", token).body, R"({"groups": [2]})");
+    EXPECT_EQ (f.get ("/api/state", token.substr (0, 39)).status, 401);
+}
+
+TEST (WebRemoteRoutes, layoutAndCommandsAreCheckedBeforeTheyAreTaken)
+{
+    RemoteFixture f;
+    const auto token = f.pairToken();
+
+    auto reply = f.post ("/api/layout", R"([1,2])", token);
+    EXPECT_EQ (reply.status, 200);
+    EXPECT_EQ (reply.body, R"({"ok": true})");
+    EXPECT_EQ (f.remote.layoutFile().loadFileAsString(), "[1, 2]");
+    EXPECT_EQ (f.get ("/api/layout", token).body, "[1, 2]");
+
+    const auto longLayout = "[\"" + std::string (59997, 'a') + "\"]"; // 60001 characters
+    for (const auto& body : { std::string ("5"), std::string ("not json"), longLayout })
+    {
+        reply = f.post ("/api/layout", body, token);
+        EXPECT_EQ (reply.status, 400) << body.size();
+        EXPECT_EQ (reply.body, R"({"error": "Bad layout"})");
+    }
+    EXPECT_EQ (f.remote.layoutFile().loadFileAsString(), "[1, 2]");
+    EXPECT_EQ (f.post ("/api/layout", "[1]").status, 401);
+
+    for (const auto& body : { "5", "\"scene\"", "{", "" })
+    {
+        reply = f.post ("/api/cmd", body, token);
+        EXPECT_EQ (reply.status, 400) << body;
+        EXPECT_EQ (reply.body, R"({"error": "Bad command"})");
+    }
+    EXPECT_EQ (f.post ("/api/cmd", R"({"c":"scene","i":2})", token).body, R"({"ok": true})");
+    EXPECT_EQ (f.post ("/api/cmd", R"({"c":"nonsense-word","zz":[1]})", token).status, 200);
+    EXPECT_EQ (f.runCommands(), (std::vector<juce::String> { R"({"c": "scene", "i": 2})", R"({"c": "nonsense-word", "zz": [1]})" }));
+
+    // A command posted before the remote goes runs no handler afterwards.
+    f.post ("/api/cmd", R"({"c":"late"})", token);
+    f.remote.alive->store (false);
+    EXPECT_EQ (f.runCommands().size(), 2u);
+}
+
+TEST (WebRemoteRoutes, onlyLocalNetworkPeersAreServed)
+{
+    RemoteFixture f;
+    const struct
+    {
+        const char* peer;
+        bool served;
+    } cases[] = { { "192.168.1.20", true }, { "172.31.255.1", true }, { "10.0.0.7", true }, { "127.0.0.1", true }, { "169.254.3.3", true }, { "8.8.8.8", false }, { "100.64.0.1", false }, { "172.32.0.1", false }, { "172.15.0.1", false }, { "192.169.0.1", false }, { "10.0.0.7.1", false }, { "1o.0.0.1", false } };
+    for (const auto& c : cases)
+    {
+        f.setPeer (c.peer);
+        const auto reply = f.get ("/");
+        EXPECT_EQ (reply.status, c.served ? 200 : 403) << c.peer;
+        if (! c.served)
+        {
+            EXPECT_EQ (reply.body, "Forbidden") << c.peer;
+        }
+    }
+    EXPECT_TRUE (WebRemote::isUsableLanAddress ("::1"));
+    EXPECT_TRUE (WebRemote::isUsableLanAddress ("fe80::1"));
+    EXPECT_TRUE (WebRemote::isUsableLanAddress ("fd12::3"));
+    EXPECT_FALSE (WebRemote::isUsableLanAddress ("2001:db8::1"));
+}
+
+TEST (WebRemotePairing, pinAndCodesPairWithALockOutAfterFiveWrong)
+{
+    RemoteFixture f;
+    auto pairWith = [&f] (const std::string& body)
+    { return f.post ("/api/auth", body); };
+
+    EXPECT_EQ (pairWith (R"({"pin":"  424242 "})").status, 200);
+    EXPECT_EQ (pairWith (R"({"pin":424242})").status, 200);
+    EXPECT_EQ (f.tokens().size(), 2);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto reply = pairWith (R"({"pin":"000000"})");
+        EXPECT_EQ (reply.status, 403);
+        EXPECT_EQ (reply.body, R"({"error": "Wrong PIN"})");
+        f.now += 1000;
+    }
+    const auto lockedAt = f.now.load() - 1000; // the fifth wrong one
+    const auto locked = pairWith (R"({"pin":"424242"})");
+    EXPECT_EQ (locked.status, 403);
+    EXPECT_EQ (locked.body, R"({"error": "Too many tries. Wait a minute."})");
+    f.setPeer ("192.168.1.20"); // another phone is not locked out
+    EXPECT_EQ (pairWith (R"({"pin":"424242"})").status, 200);
+    f.setPeer ("127.0.0.1");
+    f.now = lockedAt + 59999;
+    EXPECT_EQ (pairWith (R"({"pin":"424242"})").status, 403);
+    f.now = lockedAt + 60000;
+    EXPECT_EQ (pairWith (R"({"pin":"424242"})").status, 200);
+
+    // A one-time code works once, and not once it has expired; a wrong code fails even with the
+    // right PIN.
+    {
+        const juce::ScopedLock sl (f.remote.lock);
+        f.remote.pairCode = "k3y9";
+        f.remote.pairCodeExpiry = f.now.load() + 120000;
+    }
+    EXPECT_EQ (pairWith (R"({"code":"wrong","pin":"424242"})").status, 403);
+    EXPECT_EQ (pairWith (R"({"code":"k3y9"})").status, 200);
+    EXPECT_EQ (pairWith (R"({"code":"k3y9"})").body, R"({"error": "Wrong PIN"})");
+    {
+        const juce::ScopedLock sl (f.remote.lock);
+        f.remote.pairCode = "k3y9";
+        f.remote.pairCodeExpiry = f.now.load() + 120000;
+    }
+    f.now += 120000;
+    EXPECT_EQ (pairWith (R"({"code":"k3y9"})").body, R"({"error": "Wrong PIN"})");
+}
+
+TEST (WebRemotePairing, tokensAreKeptAsDigestsAndTheOldestGoesAfter32)
+{
+    RemoteFixture f;
+    const auto first = f.pairToken();
+    EXPECT_EQ (f.get ("/api/state", first).status, 200);
+    // Two x-token lines: the second counts.
+    EXPECT_EQ (f.exchange ("GET /api/state HTTP/1.1\r\nX-Token: " + first + "\r\nX-Token: nope-nope-nope-nope\r\n\r\n").status, 401);
+    EXPECT_EQ (f.exchange ("GET /api/state HTTP/1.1\r\nX-Token: nope-nope-nope-nope\r\nX-Token: " + first + "\r\n\r\n").status, 200);
+    // The stored digest is no token.
+    EXPECT_EQ (f.get ("/api/state", WebRemote::tokenDigest (first).toStdString()).status, 401);
+
+    // A short token is refused even when its digest is stored.
+    {
+        const juce::ScopedLock sl (f.remote.lock);
+        f.remote.tokens.add (WebRemote::tokenDigest ("fifteen-chars-x"));
+    }
+    EXPECT_EQ (f.get ("/api/state", "fifteen-chars-x").status, 401);
+    {
+        const juce::ScopedLock sl (f.remote.lock);
+        f.remote.tokens.removeString (WebRemote::tokenDigest ("fifteen-chars-x"));
+    }
+
+    std::string last;
+    for (int i = 0; i < 31; ++i)
+        last = f.pairToken();
+    EXPECT_EQ (f.tokens().size(), 32);
+    EXPECT_EQ (f.get ("/api/state", first).status, 200);
+    last = f.pairToken(); // the 33rd entry drops the first phone
+    EXPECT_EQ (f.get ("/api/state", first).status, 401);
+    EXPECT_EQ (f.get ("/api/state", last).status, 200);
+
+    const auto saved = f.remote.settingsFile().loadFileAsString();
+    EXPECT_FALSE (saved.contains (juce::String (last)));
+    EXPECT_TRUE (saved.contains (WebRemote::tokenDigest (last)));
+}
+
+TEST (WebRemoteBadInput, malformedSlowAndHostileRequestsChangeNothing)
+{
+    RemoteFixture f;
+    const auto token = f.pairToken();
+    f.post ("/api/layout", "[1,2]", token);
+    const auto settingsBefore = bytesOf (f.remote.settingsFile());
+    const auto layoutBefore = bytesOf (f.remote.layoutFile());
+    const auto tokensBefore = f.tokens();
+
+    // Closed without a reply.
+    EXPECT_EQ (f.exchange ("GET / HTTP/1.1\r\nX-Big: " + std::string (70000, 'a') + "\r\n\r\n").status, 0);
+    EXPECT_EQ (f.exchange ("GET\r\n\r\n").status, 0);
+    EXPECT_EQ (f.exchange ("\r\n\r\n").status, 0);
+
+    // Answered as a route would.
+    std::string manyLines = "GET /api/state HTTP/1.1\r\n";
+    for (int i = 0; i < 10000; ++i)
+        manyLines += "a:1\r\n";
+    EXPECT_EQ (f.exchange (manyLines + "\r\n").status, 401);
+    std::string badBytes = "GET /api/state HTTP/1.1\r\nX-Token: ";
+    badBytes += '\0';
+    badBytes += "\xff\xfe"
+                "abcdefghijklmnop\r\nX\xc3: \xe2\x82\r\n\r\n";
+    EXPECT_EQ (f.exchange (badBytes).status, 401);
+    // A negative length reads no body; a length past the cap waits out the deadline for the rest.
+    EXPECT_EQ (f.exchange ("POST /api/cmd HTTP/1.1\r\nX-Token: " + token + "\r\nContent-Length: -5\r\n\r\n{\"c\":1}").status, 400);
+    EXPECT_EQ (f.exchange ("POST /api/cmd HTTP/1.1\r\nX-Token: " + token + "\r\nContent-Length: 100000000000000000000\r\n\r\n{\"c\":1}").status,
+               200);
+
+    // A body shorter than its length is handled with what came, once the deadline passed.
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto shortBody = f.exchange ("POST /api/cmd HTTP/1.1\r\nX-Token: " + token + "\r\nContent-Length: 999999\r\n\r\n{\"c\":\"x\"}");
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 2900u);
+    EXPECT_EQ (shortBody.status, 200);
+
+    EXPECT_EQ (bytesOf (f.remote.settingsFile()), settingsBefore);
+    EXPECT_EQ (bytesOf (f.remote.layoutFile()), layoutBefore);
+    EXPECT_EQ (f.tokens(), tokensBefore);
+}
+
+TEST (WebRemoteBadInput, aHeadIsServedOverTwoSecondsAndDroppedAfterThree)
+{
+    RemoteFixture f;
+    const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    for (const int spreadMs : { 2000, 3100 })
+    {
+        remotetest::RawClient client (f.remote.port);
+        const int pieces = 4;
+        for (int i = 0; i < pieces; ++i)
+        {
+            client.send (head.substr ((size_t) i * head.size() / pieces, head.size() / pieces + (i == pieces - 1 ? head.size() % pieces : 0)));
+            if (i < pieces - 1)
+                juce::Thread::sleep (spreadMs / (pieces - 1));
+        }
+        const auto reply = remotetest::parseReply (client.readAll());
+        EXPECT_EQ (reply.status, spreadMs < 3000 ? 200 : 0) << spreadMs;
+    }
+}
+
+TEST (WebRemoteServer, brokenPipesAreIgnoredAndAPortInUseLeavesItStopped)
 {
     WebRemote::ignoreBrokenPipes();
     struct sigaction current
@@ -96,20 +409,14 @@ TEST (WebRemoteServer, brokenPipesAreIgnoredAndAFreePortAcceptsAConnection)
     ::sigaction (SIGPIPE, nullptr, &current);
     EXPECT_EQ (current.sa_handler, SIG_IGN);
 
-    WebRemote remote;
-    bool started = false;
-    for (int port = 38787; port < 38807 && ! started; ++port)
-    {
-        remote.port = port;
-        started = remote.start();
-    }
-    ASSERT_TRUE (started);
-    EXPECT_TRUE (remote.isRunning());
-    juce::StreamingSocket client;
-    ASSERT_TRUE (client.connect ("127.0.0.1", remote.port, 1000));
-    for (int i = 0; i < 1000 && remote.acceptedConnections.load() == 0; ++i) // up to 10 s on a loaded machine
-        juce::Thread::sleep (10);
-    EXPECT_EQ (remote.acceptedConnections.load(), 1);
-    remote.stop();
-    EXPECT_FALSE (remote.isRunning());
+    RemoteFixture f;
+    WebRemote second;
+    second.bindAddress = "127.0.0.1";
+    second.port = f.remote.port;
+    EXPECT_FALSE (second.start());
+    EXPECT_FALSE (second.isRunning());
+    f.remote.stop();
+    EXPECT_FALSE (f.remote.isRunning());
+    EXPECT_TRUE (f.remote.start());
+    EXPECT_EQ (f.get ("/").status, 200);
 }

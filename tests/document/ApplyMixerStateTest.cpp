@@ -409,7 +409,7 @@ TEST_F (ApplyFixture, hardwareWithAMissingDeviceIsReportedAndPortsRemapped)
     doc.applyMixerState (state);
     EXPECT_EQ (host.openHardwareCalls, 1);
     ASSERT_EQ (host.setup.devices.size(), 1u);
-    EXPECT_EQ (host.setup.masterName, "Card");
+    EXPECT_EQ (host.setup.master, "Card");
     EXPECT_EQ (host.notConnected.joinIntoString (","), "Gone");
     EXPECT_EQ (host.remapCalls, 1);
     EXPECT_TRUE (host.remapNames);

@@ -123,3 +123,16 @@ TEST (ChannelImport, theImportedEntryIsACopyWithoutStackGroupAndPadKeys)
     copy["settings"].getDynamicObject()->setProperty ("fader", 0);
     EXPECT_EQ (juce::JSON::toString (saved, true), before) << "the source scene is never modified";
 }
+
+TEST (ChannelImport, everyImportedGroupNumberRoutesToThatGroup)
+{
+    // The output ids of Groups 1 to 16: 2 to 5 for the first four, 14 to 25 from Group 5 on.
+    const int groupOutput[] = { 2, 3, 4, 5, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25 };
+    for (const int savedGroup : { 1, 2, 4, 5, 6, 16 })
+        for (int newGroup = 1; newGroup <= 16; ++newGroup)
+        {
+            const ChannelImport::IndexMap map { { { 3, savedGroup }, newGroup } };
+            const auto r = ChannelImport::remapRouting (map, { 1, groupOutput[savedGroup - 1], { 1, 1, 1, 1 } });
+            EXPECT_EQ (r.output, groupOutput[newGroup - 1]) << "Group " << savedGroup << " imported as Group " << newGroup;
+        }
+}

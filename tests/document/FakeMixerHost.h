@@ -91,8 +91,8 @@ public:
 
     struct Layer : HardwareLayer
     {
-        std::vector<HardwareDevice> devices;
-        std::vector<HardwareDevice> connectedDevices() override { return devices; }
+        std::vector<SystemDevice> devices;
+        std::vector<SystemDevice> systemDevices() override { return devices; }
     } layer;
     HardwareSetup setup;
     int openHardwareCalls = 0, remapCalls = 0;

@@ -131,7 +131,7 @@ TEST_F (NewSceneFixture, theWizardIsOfferedTheScenesTheHardwareAndTheTemplates)
     EXPECT_EQ (info.defaultName, "Scene 4");
     EXPECT_EQ (info.sceneNames, juce::StringArray ({ "Intro", "Verse", "Outro" }));
     EXPECT_EQ (info.currentScene, 1);
-    EXPECT_EQ (info.deviceNames, juce::StringArray ({ "Card A", "Card B" }));
+    EXPECT_EQ (info.deviceNames, juce::StringArray ({ "Card A", "Card B (In)", "Card B (Out)" }));
     EXPECT_EQ (info.currentDevice, "Card A + Card C");
     EXPECT_EQ (info.monoInLabels, juce::StringArray ({ "In 1", "In 2", "In 3" }));
     EXPECT_EQ (info.stereoInLabels, juce::StringArray ("In 1-2"));

@@ -179,6 +179,16 @@ TEST_F (ProjectFixture, damagedFilesAreRefusedAndChangeNothing)
               f.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE plist [<!ENTITY z SYSTEM \"/dev/zero\">]>\n"
                                  "<plist version=\"1.0\"><dict><key>scenes</key><array><string>&z;&undefined;</string></array></dict></plist>\n");
           } },
+        // One damaged byte ("<key>" to "?key>"): the framework's parser closes the open
+        // elements at the next closing tag and would read a shorter project without a word.
+        { "a flipped byte in a tag", [&] (const juce::File& f)
+          {
+              writePlistFile (f, juce::JSON::parse ("{\"scenes\": [{\"name\": \"A\", \"state\": {\"strips\": []}}, "
+                                                    "{\"name\": \"B\", \"state\": {\"strips\": []}}]}"));
+              auto text = f.loadFileAsString();
+              const int at = text.lastIndexOf ("<key>name</key>");
+              f.replaceWithText (text.replaceSection (at, 1, "?"), false, false, nullptr);
+          } },
         { "missing", [] (const juce::File& f)
           { f.deleteFile(); } },
     };
@@ -186,9 +196,16 @@ TEST_F (ProjectFixture, damagedFilesAreRefusedAndChangeNothing)
     {
         const auto damaged = file ("x.zantulite");
         c.write (damaged);
+        juce::MemoryBlock before;
+        const bool present = damaged.existsAsFile() && damaged.getSize() < (1 << 20) && damaged.loadFileAsData (before);
         host.told.clear();
         const auto started = juce::Time::getMillisecondCounterHiRes();
         EXPECT_FALSE (doc.openFile (damaged)) << c.what;
+        if (present)
+        {
+            juce::MemoryBlock after;
+            EXPECT_TRUE (damaged.loadFileAsData (after) && after == before) << c.what << ": the file is left byte for byte";
+        }
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0) << c.what;
         ASSERT_EQ (host.told.size(), 1u) << c.what;
         EXPECT_EQ (host.told[0].first, "Open Failed");

@@ -71,12 +71,22 @@ TEST_F (SceneFixture, movesAndDeletesKeepTheActiveSceneOnItsScene)
     };
     for (const auto& m : { Move { 0, 1, 3, "B C A", 2 }, Move { 2, 3, 1, "C A B", 0 }, Move { 1, 1, 3, "B C A", 0 },
                            Move { 1, 3, 1, "C A B", 2 }, Move { 0, 2, 2, "A B C", 0 }, Move { 0, 0, 2, "A B C", 0 },
-                           Move { 0, 1, 4, "A B C", 0 } })
+                           Move { 0, 1, 4, "A B C", 0 }, Move { 2, 1, 3, "B C A", 1 }, Move { 0, 3, 1, "C A B", 1 },
+                           Move { 2, 2, 3, "A C B", 1 }, Move { 0, 1, 2, "B A C", 1 } })
     {
         makeScenes ({ "A", "B", "C" }, m.active);
+        const auto activeName = doc.scenes[(size_t) m.active].name;
         doc.moveScene (m.from, m.to);
         EXPECT_EQ (names().joinIntoString (" "), m.order) << m.from << " to " << m.to;
         EXPECT_EQ (doc.activeScene, m.activeAfter) << m.from << " to " << m.to;
+
+        // The next Store writes the live mix into the scene that was active, and nowhere else.
+        mixerHost.strip (0).faderDb = -50.0;
+        doc.storeCurrentScene();
+        for (const auto& scene : doc.scenes)
+            EXPECT_EQ ((double) scene.state["strips"][0]["settings"]["fader"] == -50.0, scene.name == activeName)
+                << m.from << " to " << m.to << ", scene " << scene.name;
+        mixerHost.strip (0).faderDb = 0.0;
     }
 
     struct Delete

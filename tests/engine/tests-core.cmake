@@ -14,4 +14,4 @@ zantu_add_test(engine_tests
         core/RoutingIdsTest.cpp
         core/EngineRenderTest.cpp
         ${CMAKE_SOURCE_DIR}/tools/engine_render/EngineRenderer.cpp
-    LINK zantu_engine zantu_testkit)
+    LINK zantu_engine zantu_effects_metering zantu_testkit)

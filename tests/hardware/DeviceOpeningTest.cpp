@@ -19,12 +19,12 @@ juce::String setupJson (std::initializer_list<HardwareSetup::Device> devices, co
 
 TEST (DeviceOpening, namesWrittenIntoTheSavedState)
 {
-    const std::vector<HardwareDevice> twoDesks = { { "Desk", {}, 8, 8 }, { "Phones", {}, 0, 2 } };
-    const std::vector<HardwareDevice> namesakes = { { "USB", {}, 2, 2 }, { "USB", {}, 2, 2 } };
+    const std::vector<SystemDevice> twoDesks = { fakeDevice ("Desk", "d", 8, 8), fakeDevice ("Phones", "p", 0, 2) };
+    const std::vector<SystemDevice> namesakes = { fakeDevice ("USB", "u1", 2, 2), fakeDevice ("USB", "u2", 2, 2) };
     const struct
     {
         const char* what;
-        std::vector<HardwareDevice> connected;
+        std::vector<SystemDevice> connected;
         juce::String state, setup;
         bool aggregateFails;
         const char* out; // nullptr: the attribute stays as saved
@@ -34,9 +34,9 @@ TEST (DeviceOpening, namesWrittenIntoTheSavedState)
         { "output-only device", twoDesks, savedState, setupJson ({ { "Phones", 0, 2 } }, "Phones"), false, "Phones", "", 1 },
         { "one device, both directions", twoDesks, savedState, setupJson ({ { "Desk", 8, 8 } }, "Desk"), false, "Desk", "Desk", 1 },
         { "two devices: the aggregate in both", twoDesks, savedState,
-          setupJson ({ { "Desk", 8, 8 }, { "Phones", 0, 2 } }, "Desk"), false, "Joined Device", "Joined Device", 2 },
-        { "one device with a namesake", namesakes, savedState, setupJson ({ { "USB", 2, 2 } }, "USB"), false,
-          "Joined Device", "Joined Device", 1 },
+          setupJson ({ { "Desk", 8, 8 }, { "Phones", 0, 2 } }, "Desk"), false, joinedDeviceName, joinedDeviceName, 2 },
+        { "one device with a namesake", namesakes, savedState, setupJson ({ { "USB #1", 2, 2 } }, "USB #1"), false,
+          joinedDeviceName, joinedDeviceName, 1 },
         { "aggregate fails: setup emptied, state unchanged", twoDesks, savedState,
           setupJson ({ { "Desk", 8, 8 }, { "Phones", 0, 2 } }, "Desk"), true, "Old", "Old", 0 },
         { "all devices gone", twoDesks, savedState, setupJson ({ { "Gone", 2, 2 } }, "Gone"), false, "Old", "Old", 0 },
@@ -49,23 +49,43 @@ TEST (DeviceOpening, namesWrittenIntoTheSavedState)
     {
         FakeHardwareLayer layer;
         layer.devices = c.connected;
-        layer.aggregateFails = c.aggregateFails;
+        if (c.aggregateFails)
+            layer.joinError = "refused";
         const auto plan = planDeviceOpening (layer, c.state, c.setup);
         ASSERT_NE (plan.state, nullptr) << c.what;
         EXPECT_EQ (plan.state->getStringAttribute ("audioOutputDeviceName"), c.out) << c.what;
         EXPECT_EQ (plan.state->getStringAttribute ("audioInputDeviceName", "Old"), c.in) << c.what;
         EXPECT_EQ (plan.setup.devices.size(), c.devicesLeft) << c.what;
+        EXPECT_EQ (plan.state->getStringAttribute ("deviceType"), c.devicesLeft > 0 ? "Fake" : "ALSA") << c.what;
     }
+}
+
+TEST (DeviceOpening, aTwinOpensByItsSystemName)
+{
+    FakeHardwareLayer layer;
+    layer.devices = { fakeDevice ("USB", "u1", 2, 0), fakeDevice ("USB", "u2", 0, 2) };
+    const auto plan = planDeviceOpening (layer, savedState, setupJson ({ { "USB (Out)", 0, 2 } }, "USB (Out)"));
+    ASSERT_NE (plan.state, nullptr);
+    EXPECT_EQ (plan.state->getStringAttribute ("audioOutputDeviceName"), "USB");
+    EXPECT_EQ (plan.state->getStringAttribute ("audioInputDeviceName"), "");
+    EXPECT_EQ (plan.setup.devices.front().name, "USB (Out)");
 }
 
 TEST (DeviceOpening, onlyADeviceSetupStateReachesTheDeviceManager)
 {
     FakeHardwareLayer layer;
-    layer.devices = { { "Desk", {}, 8, 8 } };
+    layer.devices = { fakeDevice ("Desk", "d", 8, 8) };
     EXPECT_NE (planDeviceOpening (layer, savedState, {}).stateForDeviceManager(), nullptr);
     EXPECT_EQ (planDeviceOpening (layer, R"(<OTHER/>)", {}).stateForDeviceManager(), nullptr);
     EXPECT_EQ (planDeviceOpening (layer, "not xml", {}).state, nullptr);
-    EXPECT_EQ (planDeviceOpening (layer, {}, setupJson ({ { "Desk", 8, 8 } }, "Desk")).state, nullptr);
-    // Without a state the setup is still read (and made current once a device opens).
-    EXPECT_EQ (planDeviceOpening (layer, {}, setupJson ({ { "Desk", 8, 8 } }, "Desk")).setup.devices.size(), 1u);
+    // A setup stored without a device state still names the device to open.
+    const auto bare = planDeviceOpening (layer, {}, setupJson ({ { "Desk", 8, 8 } }, "Desk"));
+    ASSERT_NE (bare.stateForDeviceManager(), nullptr);
+    EXPECT_EQ (bare.state->getStringAttribute ("audioOutputDeviceName"), "Desk");
+    EXPECT_EQ (bare.state->getStringAttribute ("deviceType"), "Fake");
+    EXPECT_EQ (bare.setup.devices.size(), 1u);
+
+    // A stored setup of nothing but brackets is no setup (the parser recurses per level).
+    const auto deep = planDeviceOpening (layer, savedState, juce::String::repeatedString ("[", 500000));
+    EXPECT_TRUE (deep.setup.devices.empty());
 }

@@ -1,11 +1,17 @@
-// The hardware setup's JSON, the virtual device names and the connected-device
-// helpers on a fake hardware layer.
+// The hardware setup's JSON, the merging of the maker's virtual devices, the
+// virtual device names and the connected-device helpers on a fake layer.
 
 #include "FakeHardwareLayer.h"
 
+#include "hardware/HardwareSetup.h"
 #include "hardware/VirtualDevices.h"
 
 #include <gtest/gtest.h>
+
+namespace
+{
+HardwareSetup read (const char* json) { return hardwareSetupFromJson (juce::JSON::parse (json)); }
+} // namespace
 
 TEST (VirtualDevices, numberedNamesMapOntoRoleNames)
 {
@@ -36,55 +42,69 @@ TEST (VirtualDevices, numberedNamesMapOntoRoleNames)
     EXPECT_FALSE (isProductVirtualDevice (nullptr));
 }
 
-TEST (HardwareSetupJson, readsDevicesAndMasterWithNamesNormalised)
+TEST (HardwareSetupJson, readsMergesAndRoundTrips)
 {
-    const auto setup = hardwareSetupFromJson (juce::JSON::parse (R"({"devices":[
-        {"name":"Zantu 1","ins":2,"outs":2},
-        {"name":"Desk In","ins":8,"outs":0},
-        {"name":"Zantu-Music Mix","ins":1e9,"outs":-3},
-        {"name":"","ins":2,"outs":2},
-        "junk"],
-        "master":"Zantu 2"})"));
-    ASSERT_EQ (setup.devices.size(), 3u);
-    EXPECT_EQ (setup.devices[0], (HardwareSetup::Device { "Zantu-Music", 2, 2 }));
-    EXPECT_EQ (setup.devices[1], (HardwareSetup::Device { "Desk", 8, 0 }));
-    // Counts from the file are clamped; a non-role name loses its " Mix".
-    EXPECT_EQ (setup.devices[2], (HardwareSetup::Device { "Zantu-Music", 512, 0 }));
-    EXPECT_EQ (setup.masterName, "Zantu-Discord");
-
-    EXPECT_EQ (hardwareSetupFromJson (hardwareSetupToJson (setup)), setup);
-    for (const char* text : { "", "[1,2]", "42", "{\"devices\":7}", "not json" })
-        EXPECT_TRUE (hardwareSetupFromJson (juce::JSON::parse (text)).devices.empty()) << text;
+    const struct
+    {
+        const char* what;
+        const char* json;
+        HardwareSetup expected;
+    } cases[] = {
+        { "empty text", "", {} },
+        { "not JSON", "{devices: oops", {} },
+        { "not an object", "[1,2]", {} },
+        { "devices not an array", R"({"devices":7,"master":"A"})", { {}, "A" } },
+        { "legacy name reads as the role's Mix device, 2/2", R"({"devices":[{"name":"Zantu 1","ins":8,"outs":0}],"master":"Zantu 1"})", { { { "Zantu-Music Mix", 2, 2 } }, "Zantu-Music Mix" } },
+        { "In/Out halves merge at the first place, the master follows",
+          R"({"devices":[{"name":"Desk","ins":4,"outs":4},{"name":"Zantu-Music In","ins":2,"outs":0},
+              {"name":"Zantu-Music Out","ins":0,"outs":2}],"master":"Zantu-Music Out"})",
+          { { { "Desk", 4, 4 }, { "Zantu-Music Mix", 2, 2 } }, "Zantu-Music Mix" } },
+        { "Mix reads back unchanged", R"({"devices":[{"name":"Zantu-Music Mix","ins":2,"outs":2}],"master":"Zantu-Music Mix"})", { { { "Zantu-Music Mix", 2, 2 } }, "Zantu-Music Mix" } },
+        { "ordinary names keep their In", R"({"devices":[{"name":"Studio In","ins":2,"outs":0},{"name":"Zantu 16","ins":2,"outs":2}],"master":"Studio In"})", { { { "Studio In", 2, 0 }, { "Zantu-16", 2, 2 } }, "Studio In" } },
+        { "a master naming no device becomes the first", R"({"devices":[{"name":"A","ins":2,"outs":2}],"master":"B"})", { { { "A", 2, 2 } }, "A" } },
+        { "counts clamped, junk entries skipped",
+          R"({"devices":[{"name":"A","ins":1e9,"outs":-3},"junk",{"name":"","ins":2}],"master":"A"})",
+          { { { "A", 512, 0 } }, "A" } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto setup = read (c.json);
+        EXPECT_EQ (setup, c.expected) << c.what;
+        EXPECT_EQ (hardwareSetupFromJson (hardwareSetupToJson (setup)), setup) << c.what << ": a second read changes nothing";
+    }
+    const auto text = juce::JSON::toString (hardwareSetupToJson ({}), true);
+    EXPECT_EQ (text, R"({"devices": [], "master": ""})");
 }
 
-TEST (HardwareDevices, distinctNamesDuplicatesAndConnectedDevices)
+TEST (HardwareDevices, keepConnectedDevicesMatchesDisplayThenSystemName)
 {
     FakeHardwareLayer layer;
-    layer.devices = { { "USB Audio", {}, 2, 0 }, { "USB Audio", {}, 0, 2 }, { "Desk", {}, 8, 8 } };
+    layer.devices = { fakeDevice ("USB", "u1", 2, 0), fakeDevice ("USB", "u2", 0, 2), fakeDevice ("Desk", "d", 8, 8),
+                      fakeDevice ("Solo", "s", 4, 4) };
 
-    const auto list = listHardwareDevices (layer);
-    ASSERT_EQ (list.size(), 3u);
-    EXPECT_EQ (list[0].distinctName, "USB Audio (In)");
-    EXPECT_EQ (list[1].distinctName, "USB Audio (Out)");
-    EXPECT_EQ (list[2].distinctName, "");
-
-    // Same name but different directions is not a duplicate; the same direction is.
-    EXPECT_FALSE (hasDuplicateDevice (layer, "USB Audio"));
-    EXPECT_FALSE (hasDuplicateDevice (layer, "Desk"));
-    layer.devices.push_back ({ "Desk", {}, 2, 2 });
-    EXPECT_TRUE (hasDuplicateDevice (layer, "Desk"));
-
-    HardwareSetup saved { { { "Gone", 2, 2 }, { "Desk", 8, 8 }, { "USB Audio (Out)", 0, 2 } }, "Gone" };
     juce::StringArray missing;
-    const auto kept = keepConnectedDevices (layer, saved, &missing);
-    ASSERT_EQ (kept.devices.size(), 2u);
-    EXPECT_EQ (kept.devices[0].name, "Desk");
-    EXPECT_EQ (kept.masterName, "Desk"); // the master went: the first device takes over
+    const auto kept = keepConnectedDevices (
+        layer, { { { "Gone", 2, 2 }, { "Desk", 2, 2 }, { "USB (Out)", 0, 2 }, { "Solo", 1, 1 } }, "Gone" }, &missing);
+    const HardwareSetup expected { { { "Desk", 8, 8 }, { "USB (Out)", 0, 2 }, { "Solo", 4, 4 } }, "Desk" };
+    EXPECT_EQ (kept, expected) << "current counts; the master went, so the first device took over";
     EXPECT_EQ (missing, juce::StringArray ("Gone"));
 
-    saved.masterName = "USB Audio (Out)";
-    EXPECT_EQ (keepConnectedDevices (layer, saved).masterName, "USB Audio (Out)");
+    EXPECT_EQ (keepConnectedDevices (layer, { { { "Desk", 8, 8 }, { "Solo", 4, 4 } }, "Solo" }).master, "Solo");
+    EXPECT_EQ (keepConnectedDevices (layer, { { { "Gone", 2, 2 } }, "Gone" }), HardwareSetup {});
 
-    // This system makes no aggregate devices.
-    EXPECT_EQ (createAggregateDevice (systemHardwareLayer(), kept), "");
+    // Stored before its twin was plugged in: the system name finds it, under its display name now.
+    const auto twin = keepConnectedDevices (layer, { { { "USB", 2, 2 } }, "USB" });
+    EXPECT_EQ (twin, (HardwareSetup { { { "USB (In)", 2, 0 } }, "USB (In)" }));
+}
+
+TEST (HardwareDevices, duplicatesShareASystemNameAndADirection)
+{
+    FakeHardwareLayer layer;
+    layer.devices = { fakeDevice ("USB", "u1", 2, 0), fakeDevice ("USB", "u2", 0, 2), fakeDevice ("Desk", "d1", 8, 8) };
+    EXPECT_FALSE (hasDuplicateDevice (layer, { "USB (In)", 2, 0 })) << "the twin has outputs only";
+    EXPECT_FALSE (hasDuplicateDevice (layer, { "Desk", 8, 8 }));
+    EXPECT_FALSE (hasDuplicateDevice (layer, { "Unknown", 2, 2 }));
+    layer.devices.push_back (fakeDevice ("Desk", "d2", 2, 0));
+    EXPECT_TRUE (hasDuplicateDevice (layer, { "Desk", 8, 8 })) << "both have inputs";
+    EXPECT_TRUE (hasDuplicateDevice (layer, { "Desk (In)", 2, 0 }));
 }

@@ -53,6 +53,22 @@ using Handle = std::unique_ptr<orvixlink, HandleFree>;
 
 Handle make (const orvixlink_config& c) { return Handle (orvixlink_create (&c)); }
 
+/** Drains the service socket's first states (connecting, then signed out: the token callback
+    gives nothing), after which the handle queues nothing by itself. */
+void settle (orvixlink* h)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    orvixlink_event e;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (orvixlink_next_event (h, &e) == 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        else if (e.kind == ORVIXLINK_SERVICE_STATE && e.number == 2)
+            return;
+    }
+    ADD_FAILURE() << "the service socket never reported signed out";
+}
+
 Event eventOf (int kind, int number, std::string text = {})
 {
     Event e;
@@ -166,7 +182,9 @@ TEST (Handle, thousandCreateDestroyCycles)
         orvixlink_destroy (h);
     }
     EXPECT_EQ (log.lines.size(), 1000u);
-    EXPECT_EQ (wakes.load(), 334);
+    // The socket's own state events may come first; a handle nobody drains wakes once.
+    EXPECT_GE (wakes.load(), 334);
+    EXPECT_LE (wakes.load(), 1000);
 }
 
 TEST (EventQueue, fullQueueDropsTheOldestStatisticsEventFirst)
@@ -175,6 +193,7 @@ TEST (EventQueue, fullQueueDropsTheOldestStatisticsEventFirst)
     {
         SCOPED_TRACE (withStats ? "one of kind 9" : "none of kind 9");
         Handle h = make (baseConfig());
+        settle (h.get());
         for (int i = 0; i < 2049; ++i)
             h->pushEvent (eventOf (withStats && i == 100 ? ORVIXLINK_LINK_STATS : ORVIXLINK_LOBBY_MESSAGE, i));
         std::vector<int> numbers;
@@ -214,6 +233,13 @@ TEST (EventQueue, wakeOnEveryEmptyToNonEmptyTransitionWithFourProducers)
     c.wakeUser = &drain;
     Handle h = make (c);
     ASSERT_NE (h, nullptr);
+    settle (h.get());
+    drain.wakes = 0;
+    {
+        // The handle's socket thread may still report (and wake) while the count is reset.
+        const std::lock_guard<std::mutex> guard (drain.lock);
+        drain.pendingWakes = 0;
+    }
 
     // Each round stays below the queue's bound, so every event must reach the drainer.
     constexpr int producers = 4, perProducer = 500, rounds = 20;
@@ -264,12 +290,14 @@ TEST (EventQueue, wakeOnEveryEmptyToNonEmptyTransitionWithFourProducers)
 
 TEST (EventQueue, wakeOnlyWhenTheQueueTurnsNonEmpty)
 {
-    int wakes = 0;
+    std::atomic<int> wakes { 0 }; // the socket's thread wakes too
     orvixlink_config c = baseConfig();
     c.wake = [] (void* user)
-    { ++*static_cast<int*> (user); };
+    { ++*static_cast<std::atomic<int>*> (user); };
     c.wakeUser = &wakes;
     Handle h = make (c);
+    settle (h.get());
+    wakes = 0;
     for (int i = 0; i < 3; ++i)
         h->pushEvent (eventOf (ORVIXLINK_ROOM_STATE, i));
     EXPECT_EQ (wakes, 1);
@@ -287,6 +315,7 @@ TEST (EventQueue, wakeOnlyWhenTheQueueTurnsNonEmpty)
 TEST (EventQueue, textStaysReadableUntilTheNextPop)
 {
     Handle h = make (baseConfig());
+    settle (h.get());
     h->pushEvent (eventOf (ORVIXLINK_ROOM_JOINED, 0, "room-one"));
     orvixlink_event first;
     ASSERT_EQ (orvixlink_next_event (h.get(), &first), 1);

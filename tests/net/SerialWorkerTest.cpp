@@ -136,11 +136,18 @@ TEST (SerialWorker, repeatingTaskKeepsItsInterval)
     Runs runs;
     worker.postAfter (50, [&]
                       { runs.mark(); });
-    std::this_thread::sleep_for (290ms);
+    // Due at 50, 100, 150, ...: it keeps coming and is never early. A loaded machine may make
+    // each run late, so the test waits for three rather than counting them in a fixed time.
+    const auto waitFor = [] (auto&& done)
+    {
+        const auto giveUp = Clock::now() + 10s;
+        while (! done() && Clock::now() < giveUp)
+            std::this_thread::sleep_for (5ms);
+        return done();
+    };
+    ASSERT_TRUE (waitFor ([&]
+                          { return runs.copy().size() >= 3; }));
     const auto first = runs.copy();
-    // Due at 50, 100, 150, ...: never early, and on a loaded machine at least three in 290 ms.
-    ASSERT_GE (first.size(), 3u);
-    EXPECT_LT (first[0], 150.0);
     for (size_t k = 0; k < first.size(); ++k)
         EXPECT_GE (first[k], 50.0 * (double) (k + 1) - 2.0) << "run " << k;
 
@@ -148,13 +155,14 @@ TEST (SerialWorker, repeatingTaskKeepsItsInterval)
     std::atomic<int> second { 0 };
     worker.postAfter (50, [&]
                       { ++second; });
+    waitIdle (worker);
     const size_t before = runs.copy().size();
-    std::this_thread::sleep_for (250ms);
-    EXPECT_LE (runs.copy().size(), before + 1); // at most one run already under way
-    EXPECT_GE (second.load(), 1);
+    ASSERT_TRUE (waitFor ([&]
+                          { return second.load() >= 2; }));
+    EXPECT_EQ (runs.copy().size(), before); // a run under way ended before the idle mark
     worker.postAfter (0, [&]
                       { ++second; });
-    std::this_thread::sleep_for (20ms);
+    waitIdle (worker);
     const int stoppedAt = second.load();
     std::this_thread::sleep_for (150ms);
     EXPECT_EQ (second.load(), stoppedAt);
@@ -185,14 +193,17 @@ std::vector<double> runsAfterADelay (int delayMs)
     return runs.copy();
 }
 
-/** runsAfterADelay tried until its premise holds (at most five times). */
-std::vector<double> heldUpRuns (int delayMs, double firstRunBeforeMs)
+/** runsAfterADelay tried until its premise holds and the runs came when they should (at most
+    five times): a loaded machine may hold up one attempt's thread, a scheduling fault shows in
+    every attempt. */
+template <typename Timely>
+std::vector<double> heldUpRuns (int delayMs, Timely&& timely)
 {
     std::vector<double> ms;
     for (int attempt = 0; attempt < 5; ++attempt)
     {
         ms = runsAfterADelay (delayMs);
-        if (ms.size() >= 2 && ms[0] < firstRunBeforeMs)
+        if (ms.size() >= 2 && timely (ms))
             break;
     }
     return ms;
@@ -203,7 +214,8 @@ TEST (SerialWorker, shortDelayKeepsThePhase)
 {
     // Held up by half an interval, the missed run comes once the queue empties (about 75 ms) and
     // the next stays due at 100 ms.
-    const auto ms = heldUpRuns (25, 95.0);
+    const auto ms = heldUpRuns (25, [] (const std::vector<double>& m)
+                                { return m[0] < 95.0 && m[1] - m[0] < 45.0; });
     ASSERT_GE (ms.size(), 2u);
     ASSERT_LT (ms[0], 95.0);
     EXPECT_GE (ms[0], 73.0);
@@ -215,7 +227,8 @@ TEST (SerialWorker, longDelayRestartsFromTheLateRun)
 {
     // Held up by nearly two intervals (90 ms): one run when the queue empties, then a full
     // interval after it, with no catch-up burst.
-    const auto ms = heldUpRuns (90, 1000.0);
+    const auto ms = heldUpRuns (90, [] (const std::vector<double>& m)
+                                { return m[1] - m[0] < 150.0; });
     ASSERT_GE (ms.size(), 2u);
     EXPECT_GE (ms[0], 138.0);
     EXPECT_GE (ms[1] - ms[0], 48.0);

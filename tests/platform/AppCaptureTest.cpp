@@ -99,12 +99,12 @@ TEST (AppCaptureTap, readsOnlyWhatTheShorterBufferHolds)
     EXPECT_EQ (d.frames, 64);
 }
 
-TEST (AppCaptureBackend, reportsPlainlyThatCaptureIsUnsupported)
+TEST (AppCaptureBackend, reportsPlainlyThatCaptureNeedsAPipeWireServer)
 {
-    auto backend = platform::createAppCaptureBackend();
+    auto backend = platform::createUnsupportedAppCaptureBackend();
     EXPECT_FALSE (backend->isSupported());
+    EXPECT_TRUE (backend->listApplications().empty());
     juce::String error;
-    EXPECT_EQ (backend->startCapture (1234, record, nullptr, error), nullptr);
-    EXPECT_EQ (error, platform::appCaptureUnsupportedText);
-    EXPECT_EQ (backend->nominalSampleRate (7, 48000.0), 48000.0);
+    EXPECT_EQ (backend->startCapture ({ 1234 }, true, record, nullptr, error), nullptr);
+    EXPECT_EQ (error, "Capturing single applications needs a PipeWire sound server.");
 }

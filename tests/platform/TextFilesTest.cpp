@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 TEST (TextFiles, readsOnlyRegularFilesWithinTheCap)
@@ -46,4 +48,89 @@ TEST (TextFiles, writesWholeFilesAndLeavesTheOldOneWhenItCannot)
     // A target inside a "folder" that is a file cannot be written: false, nothing else changes.
     EXPECT_FALSE (platform::writeTextFile (target.getChildFile ("inside.txt"), "x"));
     EXPECT_EQ (target.loadFileAsString(), "second\r\n");
+}
+
+namespace
+{
+/** Limits the size of files this process writes (the write past it fails with EFBIG) for
+    the object's lifetime. */
+struct FileSizeLimit
+{
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &previous);
+        auto limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+} // namespace
+
+TEST (TextFiles, aWriteCutShortIsReportedAndTheOldFileStays)
+{
+    // The stream buffers small writes and hands large ones straight on: a short text fails
+    // only when it is flushed, a long one already while it is written.
+    testkit::TempDataFolder home;
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto target = folder.getChildFile ("settings.txt");
+    ASSERT_TRUE (platform::writeTextFile (target, "old"));
+    struct Case
+    {
+        const char* what;
+        int length;
+    };
+    for (const auto& c : { Case { "a text within the stream's buffer", 2000 }, Case { "a text larger than the buffer", 200000 } })
+    {
+        bool written = true;
+        {
+            FileSizeLimit limit (1000);
+            written = platform::writeTextFile (target, juce::String::repeatedString ("x", c.length));
+        }
+        EXPECT_FALSE (written) << c.what;
+        EXPECT_EQ (target.loadFileAsString(), "old") << c.what;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << c.what << ": no temporary file is left";
+    }
+}
+
+TEST (TextFiles, temporariesLeftByAKilledWriteGoAtTheNextStartAndNothingElseDoes)
+{
+    testkit::TempDataFolder home;
+    const auto folder = home.root().getChildFile ("projects");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    const auto make = [&] (const char* name, bool old)
+    {
+        const auto f = folder.getChildFile (name);
+        EXPECT_TRUE (f.replaceWithText ("x"));
+        if (old)
+            f.setLastModificationTime (hourAgo);
+        return f;
+    };
+    // What a kill between the write and the move leaves: the writer's own temporary file.
+    juce::TemporaryFile real (folder.getChildFile ("Show.zantumix"), juce::TemporaryFile::useHiddenFile);
+    ASSERT_TRUE (real.getFile().replaceWithText ("half a project"));
+    real.getFile().setLastModificationTime (hourAgo);
+    const auto leftover = real.getFile();
+    const auto settingsTemp = make (".Zantu Mix Duvu_temp1a2b3c4d.settings", true);
+    // Kept: a write that may still be under way, the user's own files, hidden or not.
+    const auto recent = make (".Show_tempdeadbeef.zantumix", false);
+    const auto kept = { make ("Show.zantumix", true), make (".hidden_notes", true), make (".Show_template.zantumix", true),
+                        make ("Show_temp1234.zantumix", true) };
+
+    EXPECT_EQ (platform::removeLeftoverTemporaries (folder), 2);
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_FALSE (settingsTemp.exists());
+    EXPECT_TRUE (recent.exists());
+    for (const auto& f : kept)
+        EXPECT_TRUE (f.exists()) << f.getFileName();
 }

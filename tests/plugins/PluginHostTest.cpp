@@ -2,7 +2,11 @@
 #include "tests/plugins/PluginTestSupport.h"
 #include "tests/support/MessagePump.h"
 
+#include <sys/stat.h>
+
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 using plugintests::HostFixture;
 
@@ -244,6 +248,52 @@ TEST_F (HostFixture, knownPluginsFileRoundTripsAndBadFilesGiveAnEmptyList)
     auto host = makeHost();
     host->loadKnownPlugins();
     EXPECT_EQ (host->knownList.getNumTypes(), 0);
+}
+
+TEST_F (HostFixture, damagedListAndPrefsFilesAreRefusedPromptlyAndLeftAsTheyWere)
+{
+    ASSERT_TRUE (folder().createDirectory());
+    const auto known = folder().getChildFile ("KnownPlugins.xml");
+    const auto prefs = folder().getChildFile ("PluginPrefs.xml");
+    const auto deep = "<KNOWNPLUGINS>" + juce::String::repeatedString ("<a>", 200000) + juce::String::repeatedString ("</a>", 200000) + "</KNOWNPLUGINS>";
+    // One damaged "<": the framework's parser closes the list there and reads the first entry only.
+    const juce::String flipped ("<KNOWNPLUGINS><PLUGIN name=\"One\" format=\"VST3\" fileOrIdentifier=\"/a.vst3\" uniqueId=\"1\"/>"
+                                "?PLUGIN name=\"Two\"/></KNOWNPLUGINS>");
+    const auto longIdentifier = "<KNOWNPLUGINS><PLUGIN name=\"Long\" format=\"VST3\" fileOrIdentifier=\"/" + juce::String::repeatedString ("ab", 500000)
+                                + ".vst3\" uniqueId=\"1\"/></KNOWNPLUGINS>";
+    for (const auto& [what, text] : std::vector<std::pair<const char*, juce::String>> { { "200 000 levels", deep }, { "a damaged tag", flipped } })
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (known.replaceWithText (text, false, false, nullptr));
+        ASSERT_TRUE (prefs.replaceWithText (text, false, false, nullptr));
+        {
+            auto host = makeHost();
+            host->loadKnownPlugins();
+            EXPECT_EQ (host->knownList.getNumTypes(), 0);
+        }
+        EXPECT_EQ (known.loadFileAsString(), text);
+        EXPECT_EQ (prefs.loadFileAsString(), text);
+    }
+    // A whole file with a 1 MB identifier is read, and the word test over it stays linear.
+    ASSERT_TRUE (known.replaceWithText (longIdentifier, false, false, nullptr));
+    {
+        auto host = makeHost();
+        host->loadKnownPlugins();
+        EXPECT_EQ (host->knownList.getNumTypes(), 1);
+    }
+
+    // Named pipes in their place: opening one would block the start for ever.
+    ASSERT_TRUE (known.deleteFile() && prefs.deleteFile());
+    ASSERT_EQ (::mkfifo (known.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::mkfifo (prefs.getFullPathName().toRawUTF8(), 0600), 0);
+    {
+        auto host = makeHost();
+        host->loadKnownPlugins();
+        EXPECT_EQ (host->knownList.getNumTypes(), 0);
+    }
+    EXPECT_FALSE (known.existsAsFile() && known.getSize() > 0);
+    known.deleteFile();
+    prefs.deleteFile();
 }
 
 TEST_F (HostFixture, prefsFileHasItsExactTextAndARestartRestoresIt)

@@ -27,6 +27,7 @@
 
 #include "document/MixerDocument.h"
 #include "platform/TextFiles.h"
+#include "ui/look/text/JsonText.h"
 #include "ui/main/MainComponent.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -247,7 +248,7 @@ int run (const juce::StringArray& args)
             else if (action == "--state-in" && hasValue)
             {
                 const auto text = platform::readTextFile (file (args[++i]), maxStateBytes);
-                const auto state = text ? juce::JSON::parse (*text) : juce::var();
+                const auto state = text ? JsonText::parseShallow (*text) : juce::var();
                 if (! state.isObject())
                     result = fail ("no mixer state in " + args[i]);
                 else

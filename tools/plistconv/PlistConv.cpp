@@ -10,6 +10,7 @@
 
 #include "document/plist/Plist.h"
 #include "platform/TextFiles.h"
+#include "ui/look/text/JsonText.h"
 
 #include <cmath>
 #include <iostream>
@@ -20,8 +21,9 @@ constexpr juce::int64 maxJsonBytes = 64 * 1024 * 1024;
 
 /** JSON text of a value on one line. Reals are written with the property list's exact
     digits and always look like reals (".0" added to a whole number), so reading the text
-    back keeps integers and reals apart; JUCE's own writer keeps only 15 digits. */
-void writeJson (juce::String& out, const juce::var& v)
+    back keeps integers and reals apart; JUCE's own writer keeps only 15 digits. Written to a
+    stream, whose buffer grows by doubling: a million-element array stays linear. */
+void writeJson (juce::MemoryOutputStream& out, const juce::var& v)
 {
     if (auto* array = v.getArray())
     {
@@ -78,8 +80,8 @@ int toPlist (const juce::File& in, const juce::File& out)
     const auto text = platform::readTextFile (in, maxJsonBytes);
     if (! text.has_value())
         return fail ("cannot read " + in.getFullPathName());
-    juce::var value;
-    if (juce::JSON::parse (*text, value).failed() || value.getDynamicObject() == nullptr)
+    const auto value = JsonText::parseShallow (*text);
+    if (value.getDynamicObject() == nullptr)
         return fail ("not a JSON object: " + in.getFullPathName());
     if (! writePlistFile (out, value))
         return fail ("cannot write " + out.getFullPathName());
@@ -91,9 +93,10 @@ int toJson (const juce::File& in)
     const auto value = readPlistFile (in);
     if (value.getDynamicObject() == nullptr)
         return fail ("not a property list: " + in.getFullPathName());
-    juce::String text;
+    juce::MemoryOutputStream text;
     writeJson (text, value);
-    std::cout << text.toStdString() << "\n";
+    std::cout.write (static_cast<const char*> (text.getData()), (std::streamsize) text.getDataSize());
+    std::cout << "\n";
     return 0;
 }
 } // namespace

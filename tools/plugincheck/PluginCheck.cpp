@@ -27,9 +27,11 @@
 // gesture that were lost. The exit status is 0 when X, H, B and S are 0 and every named
 // plug-in was found and did what its NAME expects.
 
+#include "platform/TextFiles.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/OutOfProcessScanner.h"
 #include "plugins/PluginHost.h"
+#include "ui/look/text/XmlText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,9 +154,10 @@ void tickIfAsked (HostedPluginEffect& effect)
 int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
 {
     Report report (reportFile);
-    if (descriptionFile.getSize() > maxDescriptionBytes)
+    const auto text = platform::readTextFile (descriptionFile, maxDescriptionBytes);
+    if (! text.has_value())
         return 2;
-    const auto xml = juce::parseXML (descriptionFile.loadFileAsString());
+    const auto xml = XmlText::parseStrict (*text);
     juce::PluginDescription description;
     if (xml == nullptr || ! description.loadFromXml (*xml))
         return 2;

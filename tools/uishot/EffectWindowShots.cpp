@@ -1,5 +1,5 @@
-// Shots of the effect window's content: the parametric EQ, 32-band EQ and
-// loudness meter editors playing a signal, the EQ node's type-in box
+// Shots of the effect window's content: the parametric EQ and 32-band EQ
+// editors playing a signal, the EQ node's type-in box
 // (fx.eq-node-entry), a frame too narrow for its preset bar
 // (fx.window-narrow), and the frame around the factory's editor of every
 // built-in effect (fx.window.CODE) at the size its window opens at, with a
@@ -7,14 +7,12 @@
 
 #include "tools/uishot/UiShotRegistry.h"
 
-#include "effects/metering/MeterEffect.h"
 #include "effects/registry/EffectRegistry.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/editors/Eq32Editor.h"
 #include "ui/editors/EqEditor.h"
-#include "ui/editors/MeterEditor.h"
 #include "ui/look/text/Translation.h"
 
 #include <algorithm>
@@ -132,24 +130,6 @@ std::unique_ptr<juce::Component> nodeEntryShot()
     return GlassPopup::makeUnlaunched (std::move (box));
 }
 
-std::unique_ptr<juce::Component> meterShot()
-{
-    auto holder = holderFor (13);
-    auto* meter = dynamic_cast<MeterEffect*> (holder->effect.get());
-    if (meter == nullptr)
-        return std::make_unique<juce::Component>();
-    play (*meter, 200);
-    auto editor = std::make_unique<MeterEditor> (*meter);
-    editor->stopTimer();
-    for (int i = 0; i < 60; ++i)
-    {
-        play (*meter, 2);
-        editor->timerCallback();
-    }
-    holder->hold (std::move (editor));
-    return holder;
-}
-
 std::unique_ptr<juce::Component> frameShot (int code, int width)
 {
     auto holder = holderFor (code);
@@ -185,7 +165,6 @@ std::unique_ptr<juce::Component> frameShot (int code, int width)
 const uishot::Registration eq ({ "fx.eq-editor", { 712, 388 }, Placement::window, eqShot });
 const uishot::Registration nodeEntry ({ "fx.eq-node-entry", { 212, 62 }, Placement::window, nodeEntryShot });
 const uishot::Registration eq32 ({ "fx.eq32-editor", { 1048, 511 }, Placement::window, eq32Shot });
-const uishot::Registration meter ({ "fx.meter-editor", { 819, 278 }, Placement::window, meterShot });
 const uishot::Registration narrow ({ "fx.window-narrow", { 226, 300 }, Placement::window, []
                                      { return frameShot (4, 226); } });
 

@@ -1,7 +1,7 @@
 // Shots of where the panels live: the main window with the Channels list
 // docked at the left, the Meter Strip docked under the strips and the right
 // sidebar holding the pinned player (folded), the Sample Pads listing, the
-// rooms panel and the pinned Visualiser; and the Media window's content.
+// rooms panel and the pinned Visualiser.
 
 #include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/UiShotRegistry.h"
@@ -37,6 +37,4 @@ private:
 
 const uishot::Registration docked ({ "main-docks", { 1400, 800 }, Placement::fill, []
                                      { return std::make_unique<DockedShot>(); } });
-const uishot::Registration media ({ "media-window", { RecorderUi::Content::defaultWidth, RecorderUi::Content::defaultHeight }, Placement::fill, []
-                                    { return std::make_unique<RecorderUi::Content>(); } });
 } // namespace

@@ -228,7 +228,7 @@ const uishot::Registration appMenu ({ "strip-app-menu", { 300, 240 }, Placement:
                                           return std::make_unique<PickerShot> (
                                               [] (ChannelStrip& s)
                                               {
-                                                  s.refreshRoutingChoices (RouteIds::appBase + appCodeOf ("org.example.player"), -1, false);
+                                                  s.refreshRoutingChoices (RouteIds::appBase + appKeyHash ("org.example.player"), -1, false);
                                                   s.extraAppHashes[0] = RouteIds::padsCode;
                                                   s.showAppCaptureMenu();
                                               },

@@ -1,7 +1,6 @@
 #include "ui/controls/EffectEditorFactory.h"
 
 #include "effects/colour/TapeStopEffect.h"
-#include "effects/dynamics/BusCompEffect.h"
 #include "effects/fxchain/StripGEffect.h"
 #include "effects/metering/MeterEffect.h"
 #include "effects/metering/VuMeterEffect.h"
@@ -32,7 +31,6 @@ std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& e) { return makeF
 std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeSpectrumEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> createCableOutEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeStripGEditor (InsertEffect& e) { return genericIf<StripGEffect> (e); }
@@ -41,13 +39,9 @@ std::unique_ptr<juce::Component> makeSubBoosterEditor (InsertEffect& e)
 {
     return e.numParams() == 14 ? makeFallbackEditor (e) : nullptr;
 }
-std::unique_ptr<juce::Component> makeMeterSuiteEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> createLayoutEditor (InsertEffect& e, const juce::String&) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeStudioPreampEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> makeBusCompEditor (InsertEffect& e) { return genericIf<BusCompEffect> (e); }
 std::unique_ptr<juce::Component> makeVinylNoiseEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeTapeStopEditor (InsertEffect& e) { return genericIf<TapeStopEffect> (e); }
-std::unique_ptr<juce::Component> makeMultibandCompEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 
 namespace
 {
@@ -93,8 +87,6 @@ std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
             return makeSpectrumEditor (effect);
         case 17:
             return makeHarmonizerEditor (effect);
-        case 31:
-            return createCableOutEditor (effect);
         case 20:
             return createEnvShaperEditor (effect);
         case 37:
@@ -105,32 +97,12 @@ std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
             return makeVuMeterEditor (effect);
         case 68:
             return makeSubBoosterEditor (effect);
-        case 115:
-            return makeMeterSuiteEditor (effect);
-        case 57:
-            return createLayoutEditor (effect, "PassiveEq");
-        case 72:
-            return createLayoutEditor (effect, "ConsoleEq");
         case 121:
             return makeStudioPreampEditor (effect);
-        case 73:
-            return createLayoutEditor (effect, "PlateReverb");
-        case 80:
-            return createLayoutEditor (effect, "WideChorus");
-        case 81:
-            return createLayoutEditor (effect, "DigitalHall");
-        case 106:
-            return createLayoutEditor (effect, "Halo");
-        case 74:
-            return createLayoutEditor (effect, "BassContour");
-        case 44:
-            return makeBusCompEditor (effect);
         case 45:
             return makeVinylNoiseEditor (effect);
         case 46:
             return makeTapeStopEditor (effect);
-        case 28:
-            return makeMultibandCompEditor (effect);
         default:
             break;
     }

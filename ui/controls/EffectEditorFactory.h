@@ -43,7 +43,6 @@ std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeSpectrumEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> createCableOutEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& effect);
 /** Null unless the effect is a StripGEffect. */
@@ -52,12 +51,7 @@ std::unique_ptr<juce::Component> makeStripGEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeVuMeterEditor (InsertEffect& effect);
 /** Null unless the effect has exactly 14 parameters. */
 std::unique_ptr<juce::Component> makeSubBoosterEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> makeMeterSuiteEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> createLayoutEditor (InsertEffect& effect, const juce::String& layoutName);
 std::unique_ptr<juce::Component> makeStudioPreampEditor (InsertEffect& effect);
-/** Null unless the effect is a BusCompEffect. */
-std::unique_ptr<juce::Component> makeBusCompEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeVinylNoiseEditor (InsertEffect& effect);
 /** Null unless the effect is a TapeStopEffect. */
 std::unique_ptr<juce::Component> makeTapeStopEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> makeMultibandCompEditor (InsertEffect& effect);

@@ -87,7 +87,7 @@ void EffectKnob::mouseDown (const juce::MouseEvent& e)
         auto* owner = findParentComponentOfClass<FaderMidi::FxOwner>();
         if (owner == nullptr)
             return;
-        const auto path = LearnHost::current().fxLearnPathHook (owner->ownedEffect(), utf8 (param.name));
+        const auto path = LearnHost::current().pathResolver (owner->ownedEffect(), utf8 (param.name));
         if (path.isNotEmpty())
             FaderMidi::showMenuAtMouse (path);
         return;

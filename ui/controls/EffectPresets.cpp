@@ -33,7 +33,7 @@ juce::Array<juce::File> presetFilesIn (const juce::File& folder)
 {
     if (! folder.isDirectory())
         return {};
-    return folder.findChildFiles (juce::File::findFiles, false, filePattern);
+    return folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, filePattern);
 }
 
 /** The object a preset file holds, or a void var. */

@@ -1,9 +1,9 @@
 #pragma once
 
 // The live display of an effect (its visualisation) as the effect editors ask
-// for it. The visualisations are built elsewhere; until they are, the factory
-// is empty and no effect has one. Tests and the visualisation layer install a
-// factory. Message thread.
+// for it. The visualisations live above this library (ui/editors, installed
+// at start-up by installDedicatedEffectEditors); until a factory is installed
+// no effect has one. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

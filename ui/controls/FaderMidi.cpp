@@ -1,24 +1,265 @@
 #include "ui/controls/FaderMidi.h"
 
+#include "control/LearnHost.h"
+#include "control/MidiRouter.h"
+#include "platform/A11y.h"
 #include "ui/controls/Mods.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 namespace FaderMidi
 {
-void showMenuAtMouse (const juce::String&) {}
-
-LearnRecord lastLearnItems, lastStartLearn;
-
-void addLearnItems (juce::PopupMenu&, const juce::String& learnPath, int firstId)
+namespace
 {
-    lastLearnItems = { learnPath, firstId, 0 };
+constexpr int clearMidiOffset = 1, clearKeyOffset = 50, keyHintOffset = 60;
+constexpr int startPriority = 90, clearPriority = 50;
+constexpr int menuItemHeight = 30;
+
+juce::String afterFirstSlash (const juce::String& text)
+{
+    return text.containsChar ('/') ? text.fromFirstOccurrenceOf ("/", false, false) : juce::String();
 }
 
-bool startLearn (const juce::String& learnPath, int id, int firstId)
+/** The stored key shown with the platform's modifier symbols. */
+juce::String keyWithIcons (const juce::String& keyText)
 {
-    lastStartLearn = { learnPath, firstId, id };
+    const auto key = juce::KeyPress::createFromDescription (keyText);
+    return key.isValid() ? key.getTextDescriptionWithIcons() : keyText;
+}
+
+void announceTarget (const juce::String& path, const juce::String& suffix, int priority)
+{
+    A11y::announce (targetName (path) + suffix, priority);
+}
+} // namespace
+
+//==================================================================================================
+std::map<juce::String, int>& ccMap()
+{
+    static std::map<juce::String, int> map;
+    return map;
+}
+
+std::map<juce::String, juce::String>& keyMap()
+{
+    static std::map<juce::String, juce::String> map;
+    return map;
+}
+
+std::atomic<bool>& mapsChanged()
+{
+    static std::atomic<bool> changed { false };
+    return changed;
+}
+
+void setKeyShortcut (const juce::String& target, const juce::String& keyText)
+{
+    if (keyText.isEmpty())
+        keyMap().erase (target);
+    else
+        keyMap()[target] = keyText;
+    mapsChanged() = true;
+}
+
+//==================================================================================================
+std::unique_ptr<ActiveLearn>& pendingLearn()
+{
+    static std::unique_ptr<ActiveLearn> learn;
+    return learn;
+}
+
+bool& learnPending()
+{
+    static bool pending = false;
+    return pending;
+}
+
+namespace
+{
+/** Takes the running learn out of its slot first, so its done may start another. */
+void endLearn (bool cancelled, bool announce)
+{
+    auto learn = std::move (pendingLearn());
+    learnPending() = false;
+    if (learn == nullptr)
+        return;
+    if (learn->done != nullptr)
+        learn->done (cancelled);
+    if (announce)
+        announceTarget (learn->target, tr (": learn cancelled"), clearPriority);
+}
+} // namespace
+
+void startKeyLearn (const juce::String& target, std::function<void (bool)> done)
+{
+    endLearn (true, false);
+    pendingLearn() = std::make_unique<ActiveLearn> (ActiveLearn { target, std::move (done), MidiLearnTable::instance().sequence.load() });
+    learnPending() = true;
+}
+
+void cancelLearn (bool announce)
+{
+    endLearn (true, announce);
+}
+
+void finishLearn()
+{
+    endLearn (false, false);
+}
+
+//==================================================================================================
+bool isToggleTarget (const juce::String& path)
+{
+    auto rest = afterFirstSlash (path);
+    if (rest.startsWith ("fx") && afterFirstSlash (rest) == "__bypass")
+        rest = "__bypass";
+    for (const char* exact : { "mute", "solo", "safe", "inv", "__bypass", "ducking", "transposeUp", "transposeDown", "padStop" })
+        if (rest == exact)
+            return true;
+    for (const char* prefix : { "scene", "sendmute", "bypass" })
+        if (rest.startsWith (prefix))
+            return true;
     return false;
 }
 
+juce::String targetName (const juce::String& path)
+{
+    static const std::pair<const char*, const char*> fixed[] = {
+        { "app/ducking", "Ducking" },
+        { "app/scenePrev", "Previous scene" },
+        { "app/sceneNext", "Next scene" },
+        { "app/transposeUp", "Transpose up" },
+        { "app/transposeDown", "Transpose down" },
+        { "app/mediaPrev", "Player previous song" },
+        { "app/mediaPlay", "Player play" },
+        { "app/mediaStop", "Player stop" },
+        { "app/mediaRec", "Player record" },
+        { "app/mediaNext", "Player next song" },
+        { "app/mediaLoop", "Player loop" },
+        { "app/mediaShuffle", "Player shuffle" },
+    };
+    for (const auto& [p, text] : fixed)
+        if (path == p)
+            return text;
+    if (path.startsWith ("app/scene"))
+        return "Scene " + path.substring (9);
+    if (path.startsWith ("pads/gain"))
+    {
+        const int n = juce::jlimit (0, 63, path.substring (9).getIntValue());
+        return "Sample Pad " + juce::String::charToString ((juce::juce_wchar) ('A' + n / 16)) + juce::String (n % 16 + 1) + " gain";
+    }
+    if (path == "app/padStop")
+        return "Stop all Sample Pads";
+
+    const auto name = LearnHost::current().nameResolver (path);
+    if (name == path || ! name.contains (" - "))
+        return channelTargetName (afterFirstSlash (path));
+    return name.upToFirstOccurrenceOf (" - ", false, false) + " " + channelTargetName (name.fromFirstOccurrenceOf (" - ", false, false));
+}
+
+juce::String channelTargetName (const juce::String& rest)
+{
+    if (rest.startsWith ("fx"))
+    {
+        const auto slot = rest.substring (2).upToFirstOccurrenceOf ("/", false, false);
+        const auto param = afterFirstSlash (rest);
+        return "insert " + slot + " " + (param == "__bypass" ? juce::String ("bypass") : param);
+    }
+    if (rest.startsWith ("sendmute"))
+        return "send " + rest.substring (8) + " mute";
+    if (rest.startsWith ("send"))
+        return "send " + rest.substring (4);
+    if (rest.startsWith ("bypass"))
+        return "insert " + rest.substring (6) + " bypass";
+    static const std::pair<const char*, const char*> words[] = {
+        { "hpf", "high pass" },
+        { "lpf", "low pass" },
+        { "hpfsc", "high pass sidechain amount" },
+        { "lpfsc", "low pass sidechain amount" },
+        { "inv", "phase invert" },
+        { "gain", "input gain" },
+    };
+    for (const auto& [word, text] : words)
+        if (rest == word)
+            return text;
+    return rest;
+}
+
+juce::String mappingText (int code)
+{
+    if (code < 128)
+        return "CC " + juce::String (code);
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    const int note = juce::jlimit (0, 127, code - 128);
+    return tr ("Note ") + names[note % 12] + juce::String (note / 12 - 2);
+}
+
+//==================================================================================================
+void addLearnItems (juce::PopupMenu& menu, const juce::String& path, int base)
+{
+    const bool learningThis = pendingLearn() != nullptr && pendingLearn()->target == path;
+    menu.addItem (base, learningThis ? tr ("Cancel MIDI Learn") : tr ("MIDI / Key Learn"));
+    if (! isToggleTarget (path))
+        menu.addItem (base + keyHintOffset, tr ("Key: up   Shift: down   Option: reset"), false);
+    if (const auto found = ccMap().find (path); found != ccMap().end() && found->second >= 0)
+        menu.addItem (base + clearMidiOffset, tr ("Clear MIDI Mapping (") + mappingText (found->second) + ")");
+    if (const auto found = keyMap().find (path); found != keyMap().end())
+        menu.addItem (base + clearKeyOffset, tr ("Clear Key Shortcut (") + keyWithIcons (found->second) + ")");
+}
+
+bool handleMenuResult (const juce::String& path, int chosenId, int base, std::function<void (bool)> onState)
+{
+    if (chosenId == base)
+    {
+        if (pendingLearn() != nullptr && pendingLearn()->target == path)
+        {
+            cancelLearn (true);
+            return true;
+        }
+        std::function<void (bool)> done;
+        if (onState != nullptr)
+            done = [onState] (bool)
+            { onState (false); };
+        startKeyLearn (path, std::move (done));
+        if (onState != nullptr)
+            onState (true);
+        announceTarget (path, tr (": MIDI / Key Learn. Move a control or play a note on the MIDI device, or press a key. Escape cancels") + ".", startPriority);
+        return true;
+    }
+    if (chosenId == base + clearMidiOffset)
+    {
+        ccMap().erase (path);
+        mapsChanged() = true;
+        announceTarget (path, tr (": MIDI mapping cleared"), clearPriority);
+        return true;
+    }
+    if (chosenId == base + clearKeyOffset)
+    {
+        setKeyShortcut (path, {});
+        announceTarget (path, tr (": key shortcut cleared"), clearPriority);
+        return true;
+    }
+    return false;
+}
+
+void showMenuAtMouse (const juce::String& path)
+{
+    showMenuAtMouse (path, tr ("MIDI"));
+}
+
+void showMenuAtMouse (const juce::String& path, const juce::String& heading)
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (heading);
+    addLearnItems (menu, path, 1);
+    const auto at = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    ZantuMixLookAndFeel::beginBigMenuOnDefault();
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (menuItemHeight),
+                        [path] (int result)
+                        { handleMenuResult (path, result, 1); });
+}
+
+//==================================================================================================
 ParamClicker::~ParamClicker()
 {
     for (auto& [key, entry] : paths)
@@ -26,12 +267,12 @@ ParamClicker::~ParamClicker()
             control->removeMouseListener (this);
 }
 
-void ParamClicker::attach (juce::Component& control, const juce::String& learnPath)
+void ParamClicker::attach (juce::Component& control, const juce::String& word)
 {
     auto& entry = paths[&control];
     if (entry.first == nullptr)
         control.addMouseListener (this, true);
-    entry = { &control, learnPath };
+    entry = { &control, word };
 }
 
 juce::String ParamClicker::pathOf (const juce::Component& control) const
@@ -40,20 +281,25 @@ juce::String ParamClicker::pathOf (const juce::Component& control) const
     return found != paths.end() && found->second.first != nullptr ? found->second.second : juce::String();
 }
 
+juce::String ParamClicker::learnPathAt (juce::Component* c) const
+{
+    // The event may come from a child of an attached control: find the attached one.
+    for (; c != nullptr; c = c->getParentComponent())
+        if (const auto word = pathOf (*c); word.isNotEmpty())
+        {
+            for (auto* o = c; o != nullptr; o = o->getParentComponent())
+                if (auto* owner = dynamic_cast<FxOwner*> (o))
+                    return LearnHost::current().pathResolver (owner->ownedEffect(), word);
+            return {};
+        }
+    return {};
+}
+
 void ParamClicker::mouseDown (const juce::MouseEvent& e)
 {
     if (! Mods::popupClick (e))
         return;
-
-    // The event may come from a child of an attached control: find the attached one.
-    for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
-    {
-        const auto path = pathOf (*c);
-        if (path.isNotEmpty())
-        {
-            showMenuAtMouse (path);
-            return;
-        }
-    }
+    if (const auto path = learnPathAt (e.originalComponent); path.isNotEmpty())
+        showMenuAtMouse (path);
 }
 } // namespace FaderMidi

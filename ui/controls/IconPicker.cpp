@@ -10,6 +10,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
+#include "ui/look/text/XmlText.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ private:
         const auto text = platform::readTextFile (file, maxBytes);
         if (! text.has_value())
             return;
-        const auto xml = juce::parseXML (*text);
+        const auto xml = XmlText::parseStrict (*text);
         if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
             return;
         for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))

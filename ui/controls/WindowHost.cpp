@@ -16,6 +16,8 @@ void WindowHost::uninstall (WindowHost* host)
         PluginWindowHost::uninstall (host);
 }
 
+bool WindowHost::isInstalled() { return InstalledHost<WindowHost>::isInstalled(); }
+
 bool WindowHost::windowKeyForwarder (const juce::KeyPress&) { return false; }
 
 void WindowHost::onPluginWindowsOnTopChanged (bool) {}

@@ -34,6 +34,8 @@ public:
     static void install (WindowHost* host);
     /** Removes host, from both places, if it is the installed one; another installed host stays. */
     static void uninstall (WindowHost* host);
+    /** True while a host is installed, so that undo and redo keys can be left to others without one. */
+    static bool isInstalled();
 
     /** A key an effect window did not use itself, for the main window's key handling: true
         when it was used. */

@@ -4,10 +4,21 @@
 #include "effects/fxchain/ui/StripContent.h"
 #include "effects/metering/MeterEffect.h"
 #include "ui/controls/EffectEditorFactory.h"
+#include "ui/editors/BusCompEditor.h"
+#include "ui/editors/CableOutEditor.h"
 #include "ui/editors/DjFxEditor.h"
+#include "ui/editors/EffectVisuals.h"
 #include "ui/editors/Eq32Editor.h"
 #include "ui/editors/EqEditor.h"
+#include "ui/editors/FaceLayout.h"
 #include "ui/editors/MeterEditor.h"
+#include "ui/editors/MeterSuiteEditor.h"
+#include "ui/editors/MultibandCompEditor.h"
+
+std::vector<std::pair<int, const char*>> faceLayoutEditors()
+{
+    return { { 57, "PassiveEq" }, { 72, "ConsoleEq" }, { 73, "PlateReverb" }, { 74, "BassContour" }, { 80, "WideChorus" }, { 81, "DigitalHall" }, { 106, "Halo" } };
+}
 
 void installDedicatedEffectEditors()
 {
@@ -23,7 +34,15 @@ void installDedicatedEffectEditors()
                                    if (auto* meter = dynamic_cast<MeterEffect*> (&effect))
                                        return std::make_unique<MeterEditor> (*meter);
                                    return makeFallbackEditor (effect); });
+    registerEffectEditorMaker (28, makeMultibandCompEditor);
+    registerEffectEditorMaker (31, createCableOutEditor);
     registerEffectEditorMaker (33, createEq32Editor);
     registerEffectEditorMaker (37, ChannelStrip::makeChannelStripEffectEditor);
+    registerEffectEditorMaker (44, createBusCompEditor);
+    registerEffectEditorMaker (115, createMeterSuiteEditor);
     registerEffectEditorMaker (116, DjFxUi::makeDjFxEditor);
+    for (const auto& [code, layout] : faceLayoutEditors())
+        registerEffectEditorMaker (code, [name = juce::String (layout)] (InsertEffect& effect)
+                                   { return createLayoutEditor (effect, name); });
+    installEffectVisuals();
 }

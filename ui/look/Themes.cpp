@@ -164,9 +164,7 @@ void readThemeLook (ThemeValues& values, const juce::String& text, juce::String*
     if (name != nullptr)
         *name = {};
 
-    if (JsonText::nestsTooDeeply (text))
-        return;
-    const auto parsed = juce::JSON::parse (text);
+    const auto parsed = JsonText::parseShallow (text);
     auto* object = parsed.getDynamicObject();
     if (object == nullptr || ! parsed.isObject())
         return;

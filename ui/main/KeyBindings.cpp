@@ -40,17 +40,22 @@ juce::String iconText (const juce::String& keyText)
 } // namespace
 
 //==================================================================================================
+int controlLetterKeyCode (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    const bool control = (key.getModifiers().getRawFlags() & juce::ModifierKeys::ctrlModifier) != 0;
+    if (control && code >= 1 && code <= 26 && code != 8 && code != 9 && code != 13)
+        return code + 'A' - 1;
+    return code;
+}
+
 NormalisedKey normaliseKeyPress (const juce::KeyPress& key)
 {
     const auto raw = key.getModifiers().getRawFlags();
     const bool shift = (raw & juce::ModifierKeys::shiftModifier) != 0;
     const bool control = (raw & juce::ModifierKeys::ctrlModifier) != 0;
     const bool option = (raw & juce::ModifierKeys::altModifier) != 0;
-    int code = key.getKeyCode();
-
-    // A control character typed with Control is its letter (8, 9 and 13 are real keys).
-    if (control && code >= 1 && code <= 26 && code != 8 && code != 9 && code != 13)
-        code |= 0x40;
+    int code = controlLetterKeyCode (key);
 
     int bits = (shift ? 1 : 0) | (control ? 2 : 0) | (option ? 4 : 0)
                | ((raw & juce::ModifierKeys::commandModifier) != 0 ? 2 : 0);
@@ -193,32 +198,11 @@ void KeyCommands::saveKeyCommands (juce::PropertiesFile& file)
 }
 
 //==================================================================================================
-std::unique_ptr<FaderMidi::ActiveLearn>& FaderMidi::pendingLearn()
-{
-    static std::unique_ptr<ActiveLearn> learn;
-    return learn;
-}
-
-void FaderMidi::startKeyLearn (const juce::String& target, std::function<void (bool)> done)
-{
-    pendingLearn() = std::make_unique<ActiveLearn> (ActiveLearn { target, std::move (done) });
-    learnPending() = true;
-}
-
 namespace
 {
-/** Ends the waiting learn and runs its completion. */
-void endLearn (bool cancelled)
-{
-    auto learn = std::move (FaderMidi::pendingLearn());
-    FaderMidi::learnPending() = false;
-    if (learn != nullptr && learn->done != nullptr)
-        learn->done (cancelled);
-}
-
 juce::String learnTargetName (const juce::String& target)
 {
-    const auto name = LearnHost::current().targetNameHook (target);
+    const auto name = LearnHost::current().nameResolver (target);
     return name.isNotEmpty() ? name : target;
 }
 
@@ -227,20 +211,6 @@ void announceLearned (const juce::String& target, const juce::String& keyText)
     A11y::announce (learnTargetName (target) + tr (": key ") + iconText (keyText), highPriority);
 }
 } // namespace
-
-void FaderMidi::cancelLearn()
-{
-    if (pendingLearn() == nullptr)
-        return;
-    const auto target = pendingLearn()->target;
-    endLearn (true);
-    A11y::announce (tr ("Learn cancelled: ") + learnTargetName (target));
-}
-
-bool FaderMidi::isToggleTarget (const juce::String& target)
-{
-    return isButtonLikeTarget (target);
-}
 
 std::function<void (const juce::String&, const juce::String&)>& FaderMidi::conflictAlert()
 {
@@ -287,7 +257,7 @@ void FaderMidi::learnKey (const juce::KeyPress& key)
     {
         setKeyShortcut (target, keyText);
         announceLearned (target, keyText);
-        endLearn (false);
+        FaderMidi::finishLearn();
         return;
     }
 
@@ -305,7 +275,7 @@ void FaderMidi::learnKey (const juce::KeyPress& key)
         setKeyShortcut (target, keyText);
         announceLearned (target, keyText);
         if (pendingLearn() != nullptr && pendingLearn()->target == target)
-            endLearn (false);
+            FaderMidi::finishLearn();
     };
     // With no one to ask (no main window) the key stays where it is and the alert explains.
     if (release != nullptr && LearnHost::current().confirmReplaceHook (keyText, usedBy, replace))

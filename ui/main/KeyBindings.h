@@ -9,6 +9,7 @@
 // Message thread only.
 
 #include "control/LearnHost.h"
+#include "ui/controls/FaderMidi.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,6 +29,10 @@ struct NormalisedKey
 };
 
 NormalisedKey normaliseKeyPress (const juce::KeyPress& key);
+
+/** The key code, with a control character typed with Control turned back into the letter it
+    stands for (1 is A, 26 is Z); 8, 9 and 13 are Backspace, Tab and Return and stay so. */
+int controlLetterKeyCode (const juce::KeyPress& key);
 
 /** A key press as the learn host takes it, and back: code, modifier flags and text character
     all kept. */
@@ -60,25 +65,6 @@ void saveKeyCommands (juce::PropertiesFile& file);
 
 namespace FaderMidi
 {
-/** The learn that waits for a key (or a MIDI message): its target path and what to run when it
-    ends (with false: it was not cancelled). */
-struct ActiveLearn
-{
-    juce::String target;
-    std::function<void (bool cancelled)> done;
-};
-
-/** The waiting learn, empty when none; at most one exists. */
-std::unique_ptr<ActiveLearn>& pendingLearn();
-
-/** Starts a learn for a target path (replacing a waiting one). */
-void startKeyLearn (const juce::String& target, std::function<void (bool cancelled)> done = {});
-/** Ends the waiting learn without a key, announced. */
-void cancelLearn();
-
-/** True for switch-like targets, whose learned key keeps Shift and Option. */
-bool isToggleTarget (const juce::String& target);
-
 /** Learns a key press (not Escape) for the waiting learn: a free key is stored and ends the
     learn; a taken key asks to take it over (when its owner can give it up) or explains why not,
     and the learn keeps waiting. */

@@ -238,9 +238,8 @@ bool Content::captureKey (const juce::KeyPress& key)
 
     // Control with a letter arrives as a control character: store the letter with Control.
     auto stored = key;
-    const int code = key.getKeyCode();
-    if (key.getModifiers().isCtrlDown() && code >= 1 && code <= 26 && code != 8 && code != 9 && code != 13)
-        stored = juce::KeyPress (code + 64, key.getModifiers(), 0);
+    if (const int code = controlLetterKeyCode (key); code != key.getKeyCode())
+        stored = juce::KeyPress (code, key.getModifiers(), 0);
     const auto keyText = stored.getTextDescription();
     const auto shownKey = keyIconText (keyText);
     captureRow = -1;

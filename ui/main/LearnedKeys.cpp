@@ -16,42 +16,6 @@ std::set<juce::String>& disabledPorts()
 }
 } // namespace MidiPorts
 
-namespace FaderMidi
-{
-std::map<juce::String, juce::String>& keyMap()
-{
-    static std::map<juce::String, juce::String> map;
-    return map;
-}
-
-bool& keyMapChanged()
-{
-    static bool changed = false;
-    return changed;
-}
-
-void setKeyShortcut (const juce::String& target, const juce::String& keyText)
-{
-    if (keyText.isEmpty())
-        keyMap().erase (target);
-    else
-        keyMap()[target] = keyText;
-    keyMapChanged() = true;
-}
-} // namespace FaderMidi
-
-bool isButtonLikeTarget (const juce::String& target)
-{
-    const auto last = target.fromLastOccurrenceOf ("/", false, false);
-    for (const char* exact : { "mute", "solo", "safe", "inv", "__bypass", "ducking", "transposeUp", "transposeDown", "padStop" })
-        if (last == exact)
-            return true;
-    for (const char* prefix : { "scene", "sendmute", "bypass" })
-        if (last.startsWith (prefix))
-            return true;
-    return false;
-}
-
 namespace
 {
 juce::String appTargetFixedName (const juce::String& rest)
@@ -77,14 +41,14 @@ std::vector<KeyCommands::Learned> learnedKeyList()
     std::vector<KeyCommands::Learned> list;
     for (auto& [target, key] : FaderMidi::keyMap())
     {
-        auto name = LearnHost::current().targetNameHook (target);
+        auto name = LearnHost::current().nameResolver (target);
         if (name == target && target.startsWith ("app/"))
         {
             const auto fixed = appTargetFixedName (target.substring (4));
             if (fixed.isNotEmpty())
                 name = fixed;
         }
-        if (! isButtonLikeTarget (target))
+        if (! FaderMidi::isToggleTarget (target))
             name += tr (" (key: up, Shift: down, Option: reset)");
         list.push_back ({ target, name, key });
     }
@@ -101,7 +65,7 @@ void assignLearnedKey (const juce::String& target, const juce::String& keyText)
         return;
     }
     auto key = juce::KeyPress::createFromDescription (keyText);
-    if (! isButtonLikeTarget (target))
+    if (! FaderMidi::isToggleTarget (target))
     {
         const auto mods = key.getModifiers().withoutFlags (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier);
         key = juce::KeyPress (key.getKeyCode(), mods, key.getTextCharacter());

@@ -1,13 +1,14 @@
 #pragma once
 
 // The learned keys and pads behind the main window's learn host
-// (MainLearnHost): the program-wide learned-key map and its store, the
-// disabled MIDI ports, the waiting-learn flag, and the free functions that
+// (MainLearnHost): the disabled MIDI ports and the free functions that
 // answer the host's questions (the learned list, storing a key, a pad's key,
 // the replace question's text, the lookup of learn targets by a key press),
-// so they are tested without a window. Message thread only.
+// so they are tested without a window. The learned maps themselves and the
+// running learn are FaderMidi's. Message thread only.
 
 #include "control/KeyCommandTable.h"
+#include "ui/controls/FaderMidi.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,24 +26,10 @@ namespace MidiPorts
 std::set<juce::String>& disabledPorts();
 } // namespace MidiPorts
 
-namespace FaderMidi
-{
-/** Learn target id to key description text, in key order. */
-std::map<juce::String, juce::String>& keyMap();
-/** Stores the key of a target, or removes it for an empty text; marks the map changed. */
-void setKeyShortcut (const juce::String& target, const juce::String& keyText);
-/** Set by setKeyShortcut; the main timer saves the maps and clears it. */
-bool& keyMapChanged();
-} // namespace FaderMidi
-
-/** True for targets whose last path element is mute, solo, safe, inv, __bypass, ducking,
-    transposeUp, transposeDown or padStop, or begins with scene, sendmute or bypass. */
-bool isButtonLikeTarget (const juce::String& target);
-
 //==================================================================================================
 // The bodies of the hooks and of the learn host's answers.
 
-/** The learned key list: names from the learn host's targetNameHook (fixed names for "app/"
+/** The learned key list: names from the learn host's nameResolver (fixed names for "app/"
     ids), the continuous-control suffix, sorted in natural order. */
 std::vector<KeyCommands::Learned> learnedKeyList();
 
@@ -55,12 +42,6 @@ juce::String padKeyText (const SamplePads& pads, int padIndex);
 /** Gives pad 0..63 the key (lower-case letters upper-cased) and takes it from every other pad;
     an index outside 0..63 does nothing. Runs the kit's change callback. */
 void assignPadKey (SamplePads& pads, int padIndex, const juce::String& keyText);
-
-namespace FaderMidi
-{
-/** True while a control waits for a MIDI message or a key to learn. */
-bool& learnPending();
-} // namespace FaderMidi
 
 /** The question of the "Shortcut already used" box. */
 juce::String confirmReplaceMessage (const juce::String& keyText, const juce::String& owner);

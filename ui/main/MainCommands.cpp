@@ -63,7 +63,7 @@ public:
     {
         source.transferSlots (target, kind, copy);
     }
-    void showFindChannel() override {}
+    void showFindChannel() override { window.showFindChannel(); }
     void toggleSidebar() override { window.toggleSidebar(); }
     bool toggleFocusZoom() override { return window.toggleFocusZoom(); }
     bool stepFocusZoomWidth (int dir) override { return window.stepFocusZoomWidth (dir); }
@@ -90,7 +90,7 @@ public:
             window.updateRecIndicators();
     }
     void retroSaveLast() override { window.retroSaveLast(); }
-    void runMediaAction (int) override {}
+    void runMediaAction (int action) override { window.runMediaAction (action); }
     void groupSelectedChannels (bool ungroup) override { window.groupSelectedChannels (ungroup); }
     void toggleGroupsEnabled (const std::vector<ChannelStrip*>& list) override { ChannelStrip::toggleGroupsEnabled (list); }
 
@@ -210,9 +210,9 @@ bool MainComponent::keyStateChanged (bool, juce::Component*)
 
 void MainComponent::applyLearnedKey (const juce::String& target, const juce::KeyPress& key)
 {
-    if (isButtonLikeTarget (target))
+    if (FaderMidi::isToggleTarget (target))
     {
-        runLearnedAppAction (target, 127, true);
+        applyLearnedValue (target, 127, true);
         return;
     }
     if (! target.containsChar ('/'))

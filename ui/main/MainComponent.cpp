@@ -11,6 +11,7 @@
 #include "hardware/DeviceOpening.h"
 #include "hardware/OfflineDeviceType.h"
 #include "platform/A11y.h"
+#include "platform/TextFiles.h"
 #include "plugins/PluginHost.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
@@ -52,7 +53,10 @@ MainComponent::MainComponent()
     // Step 1: the members' own set-up in the order of the table.
     juce::Desktop::getInstance().addFocusChangeListener (&clearableTextInstaller);
     juce::Desktop::getInstance().addGlobalMouseListener (&presetModeWatcher);
-    appProperties = openMainSettings();
+    // A second program on the same settings folder reads the settings but leaves them to the
+    // first: the last to quit would otherwise overwrite the other's changes without a word.
+    settingsLock = std::make_unique<platform::FolderLock> (makeDataFolders().settingsFile.getParentDirectory());
+    appProperties = openMainSettings (! settingsLock->heldElsewhere());
     addAudioDeviceTypes (deviceManager);
     lookAndFeel.installColours();
 
@@ -72,6 +76,8 @@ MainComponent::MainComponent()
 
     // Step 6.
     programEngine = &engine;
+    // The right column shows the pinned Meter Suites while this window lives.
+    meterSuiteInRail = true;
 
     // Step 7.
     PluginHost::instance().knownList.addChangeListener (&pluginListWatcher);
@@ -211,10 +217,20 @@ MainComponent::MainComponent()
     // Step 24.
     startTimer (timerIntervalMs);
 
+    if (settingsLock->heldElsewhere())
+        sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
+                        tr ("Another Zantu Mix is using the same settings. This one will not save its settings."));
+    // A settings file that did not read whole was kept aside: said once, when the window shows.
+    for (const auto& aside : takeSetAsideSettings())
+        sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Read"),
+                        tr ("A settings file could not be read and was kept as \"") + aside.getFullPathName()
+                            + tr ("\". The program starts with the default settings."));
+
     // Step 25: the web remote, the key commands and the last project.
     setupWebRemote();
     loadKeyCommands();
     const auto& recent = sceneDocument->recentFiles;
+    removeLeftoverTemporaries();
     if (const auto last = recent.isEmpty() || ! juce::File::isAbsolutePath (recent[0]) ? juce::File() : juce::File (recent[0]);
         last.existsAsFile())
         openFile (last);
@@ -235,6 +251,23 @@ MainComponent::MainComponent()
 }
 
 //==================================================================================================
+void MainComponent::removeLeftoverTemporaries()
+{
+    // A write cut off by a kill leaves its temporary file beside the target, hidden, as large
+    // as the file it was writing; the program that holds the settings clears them at its start.
+    if (! settingsLock->held())
+        return;
+    const auto folders = makeDataFolders();
+    juce::Array<juce::File> places { folders.settingsFile.getParentDirectory(), languageSettingsFile().getParentDirectory(),
+                                     folders.libraryFolder, folders.musicFolder, folders.musicFolder.getChildFile (DataFileNames::presets),
+                                     folders.pluginDataFolder, SceneDocument::sceneTemplateFolder() };
+    for (const auto& path : sceneDocument->recentFiles)
+        if (juce::File::isAbsolutePath (path))
+            places.addIfNotAlreadyThere (juce::File (path).getParentDirectory());
+    for (const auto& folder : places)
+        platform::removeLeftoverTemporaries (folder);
+}
+
 void MainComponent::fillHooks()
 {
     routeNames.install();
@@ -315,41 +348,47 @@ void MainComponent::openAudioDevice()
         stateText = s->getValue ("audioDeviceState");
         setupText = s->getValue ("hardwareSetup");
     }
-    auto& layer = systemHardwareLayer();
-    auto plan = planDeviceOpening (layer, stateText, setupText);
+    auto plan = planDeviceOpening (hardwareHost.hardwareLayer(), stateText, setupText);
     deviceManager.initialise (512, 512, plan.stateForDeviceManager(), true);
 
     if (! plan.setup.devices.empty() && deviceManager.getCurrentAudioDevice() != nullptr)
     {
-        hardwareSetup = plan.setup;
+        hardware.currentHardware = plan.setup;
         refreshHardwarePorts();
     }
-    else
-    {
-        syncHardwareSetupWithDevice();
-    }
+    syncHardwareSetupWithDevice();
 }
 
-void MainComponent::syncHardwareSetupWithDevice()
-{
-    hardwareSetup = {};
-    if (auto* device = deviceManager.getCurrentAudioDevice())
-        hardwareSetup.devices.push_back ({ device->getName(), device->getInputChannelNames().size(),
-                                           device->getOutputChannelNames().size() });
-    if (! hardwareSetup.devices.empty())
-        hardwareSetup.masterName = hardwareSetup.devices.front().name;
-    refreshHardwarePorts();
-}
+void MainComponent::syncHardwareSetupWithDevice() { hardware.syncHardwareSetupWithDevice(); }
 
-void MainComponent::refreshHardwarePorts()
+void MainComponent::refreshHardwarePorts() { hardware.refreshHardwarePorts(); }
+
+HardwareWindowHost MainComponent::makeHardwareWindowHost()
 {
-    // The port names themselves did not change, so nothing is saved: the strips' lists follow
-    // the device's ports.
-    for (auto* strip : strips)
+    HardwareWindowHost host;
+    host.deviceManager = &deviceManager;
+    const juce::Component::SafePointer<MainComponent> safe (this);
+    host.getInfo = [safe]
     {
-        ListRebuildQueue::queue (*strip, true);
-        strip->repaint();
-    }
+        return safe != nullptr ? makeHardwareDialogInfo (safe->hardwareHost.hardwareLayer(), safe->currentHardware())
+                               : HardwareDialogInfo {};
+    };
+    host.getSetup = [safe]
+    { return safe != nullptr ? safe->currentHardware() : HardwareSetup {}; };
+    host.defaultMasterOutChanged = [safe]
+    {
+        if (safe != nullptr)
+            safe->writeSetting ("defaultMasterOut", defaultMasterOut, true);
+    };
+    // Posted: the window that calls it may be rebuilt or closed by the change.
+    host.applySetup = [safe] (const HardwareSetup& setup)
+    {
+        juce::MessageManager::callAsync ([safe, setup]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->applyHardwareSetup (setup, true); });
+    };
+    return host;
 }
 
 void MainComponent::refreshAudioStatus()
@@ -376,6 +415,9 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &deviceManager)
     {
+        syncHardwareSetupWithDevice();
+        if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentSampleRate() > 0.0)
+            setVirtualCableSampleRate (hardwareHost.hardwareLayer(), device->getCurrentSampleRate());
         refreshAudioStatus();
         saveAudioDeviceState();
         refreshDeviceChannels();
@@ -384,7 +426,8 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void MainComponent::refreshDeviceChannels()
 {
-    // The strips' routing lists offer the device's active channels, named as the device names them.
+    // The strips' routing lists offer the device's active channels, named as the catalogue names
+    // the setup's channels (as the device names them when no setup is known).
     juce::StringArray inputNames, outputNames;
     if (auto* device = deviceManager.getCurrentAudioDevice())
     {
@@ -399,7 +442,13 @@ void MainComponent::refreshDeviceChannels()
             if (activeOut[i])
                 outputNames.add (allOut[i]);
     }
-    ChannelStrip::setDeviceChannels (inputNames.size(), outputNames.size(), inputNames, outputNames);
+    const int ins = inputNames.size(), outs = outputNames.size();
+    if (! hardware.currentHardware.devices.empty())
+    {
+        inputNames = hardware.inputNames;
+        outputNames = hardware.outputNames;
+    }
+    ChannelStrip::setDeviceChannels (ins, outs, inputNames, outputNames);
 }
 
 void MainComponent::saveAudioDeviceState()
@@ -418,10 +467,10 @@ void MainComponent::setupWebRemote()
     remote->loadSettings();
     WebRemote::ignoreBrokenPipes();
     webRemote = std::move (remote);
-    webRemote->commandHandler = [safe = juce::Component::SafePointer<MainComponent> (this)] (const juce::var&)
+    webRemote->onCommand = [safe = juce::Component::SafePointer<MainComponent> (this)] (const juce::var& command)
     {
-        // Remote commands arrive with the remote-control layer.
-        juce::ignoreUnused (safe);
+        if (auto* main = safe.getComponent())
+            main->handleRemoteCommand (command);
     };
     if (webRemote->enabled)
         webRemote->start();
@@ -478,13 +527,6 @@ std::vector<int> MainComponent::stripWidths() const
 }
 
 //==================================================================================================
-void MainComponent::checkForUpdates (bool manual)
-{
-    // The update service is not part of this program yet: nothing to check.
-    if (! manual)
-        ++delayedTasksRun;
-}
-
 void MainComponent::requestQuit() { sceneDocument->requestQuit(); }
 
 void MainComponent::requestRestart() { sceneDocument->requestRestart(); }

@@ -28,13 +28,18 @@
 #include "document/SceneDocument.h"
 #include "effects/metering/CableOut.h"
 #include "engine/core/AudioEngine.h"
-#include "hardware/AppCaptureManager.h"
 #include "hardware/HardwareSetup.h"
+#include "hardware/HardwareWindowRecords.h"
+#include "hardware/capture/AppCaptureManager.h"
+#include "hardware/ui/HardwareSetupWindow.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
 #include "online/OrvixLinkClient.h"
+#include "pads/ui/PadDock.h"
+#include "pads/ui/PadWindow.h"
 #include "platform/BoundedWorker.h"
 #include "platform/FileReveal.h"
+#include "platform/FolderLock.h"
 #include "ui/controls/ClearableText.h"
 #include "ui/controls/ScenePicker.h"
 #include "ui/controls/TransportButton.h"
@@ -43,6 +48,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/FallbackTooltipWindow.h"
 #include "ui/main/FrameZoom.h"
+#include "ui/main/MainHardwareHost.h"
 #include "ui/main/MainLearnHost.h"
 #include "ui/main/MainMixerHost.h"
 #include "ui/main/MainRouteNames.h"
@@ -52,18 +58,22 @@
 #include "ui/main/MainWindowHost.h"
 #include "ui/main/MidiRoutes.h"
 #include "ui/main/NewTrack.h"
-#include "ui/main/PadDock.h"
 #include "ui/main/PadDockDivider.h"
 #include "ui/main/StripContainer.h"
 #include "ui/main/ToolbarGroups.h"
 #include "ui/main/ToolbarLogic.h"
 #include "ui/main/ToolbarWidgets.h"
 #include "ui/main/TransposeLink.h"
+#include "ui/meters/ChannelSidebar.h"
 #include "ui/meters/CpuPanel.h"
+#include "ui/meters/MeterStripHost.h"
 #include "ui/meters/SideDocks.h"
 #include "ui/meters/StatusBadges.h"
+#include "ui/meters/VisualiserHost.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/SmoothViewport.h"
+#include "update/UpdateCheck.h"
+#include "update/ui/OtaFlow.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -243,8 +253,12 @@ public:
     /** Whether Alt is held while the Setup menu is built (its maintenance form; tests). */
     std::function<bool()> altKeyDown = []
     { return juce::ModifierKeys::getCurrentModifiersRealtime().isAltDown(); };
-    /** The hardware setup's stand-in dialog while it is open (it deletes itself when closed). */
-    juce::Component::SafePointer<juce::DialogWindow> hardwareDialog;
+    /** The Audio Hardware window: made by the first showHardwareSetup, hidden when closed, kept
+        until the teardown. */
+    std::unique_ptr<HardwareSetupWindow> hardwareWindow;
+    /** Rebuilds the hardware window's pages on a later turn when it is shown (after a hardware
+        open); the window keeps its page. */
+    void rebuildHardwareWindowSoon();
 
     //==============================================================================================
     void refreshAudioStatus();
@@ -252,6 +266,18 @@ public:
     void refreshDeviceChannels();
     void refreshHardwarePorts();
     void syncHardwareSetupWithDevice();
+    /** The hardware operations (hardware/HardwareSession.h): open a setup, apply a chosen one
+        with undo and the port remap, name the known devices that are missing. */
+    bool openHardware (const HardwareSetup& setup) { return hardware.openHardware (setup); }
+    void applyHardwareSetup (const HardwareSetup& setup, bool remapPorts) { hardware.applyHardwareSetup (setup, remapPorts); }
+    void reportNotConnectedDevices (const juce::StringArray& missing) { hardware.reportNotConnectedDevices (missing); }
+    void rememberKnownDevices (const HardwareSetup& setup) { hardware.rememberKnownDevices (setup); }
+    juce::StringArray loadKnownDevices() { return hardware.loadKnownDevices(); }
+    /** The setup in use. */
+    const HardwareSetup& currentHardware() const { return hardware.currentHardware; }
+    /** The record the Audio Hardware window is handed: this window's device manager and
+        callbacks that check the window still exists (applySetup is posted). */
+    HardwareWindowHost makeHardwareWindowHost();
     /** Carries every strip's hardware ports from from's channel numbering to to's, and with
         remapNames the user's port names too (MainPortRemap.cpp). */
     void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames);
@@ -284,6 +310,8 @@ public:
         and calls done. */
     void finishDeviceOutDialog (int n, bool gain, int result, const juce::String& text, std::function<void()> done);
     void saveDeviceOuts();
+    /** The output device names of the last sink menu built; its device items index into them. */
+    juce::StringArray deviceOutNames;
     /** Strip, player and effect-window settings, each save hook filled after its value. */
     void restoreStripSettings();
     /** The learned MIDI and key maps, the default scene keys and the disabled MIDI ports. */
@@ -493,7 +521,15 @@ public:
     void syncTransposeLink();
     void bumpTranspose (int delta);
     void updateTransposeDisplay();
-    void runLearnedAppAction (const juce::String& target, int value, bool pressed);
+    /** Carries out one learned value (0..127; pressed on an on edge): "app/" actions on a
+        press, "pads/gainN" at any value, else the strip whose channel key heads the path. */
+    void applyLearnedValue (const juce::String& target, int value, bool pressed);
+    /** Makes sure a strip takes the Media input, adding an Audio strip named "Media" when none
+        does; with select, selects it alone and scrolls it into view. */
+    ChannelStrip* ensureMediaChannel (bool select);
+    /** Runs player action 0..8 of the media window; the media window fills it. */
+    void runMediaAction (int index);
+    bool addingMediaChannel = false;
     void setTempoBpm (double bpm, bool save);
     void setSyncSource (const juce::String& choice, bool save);
     /** The sync menu of these MIDI inputs (built and answered without showing, for tests too). */
@@ -564,17 +600,46 @@ public:
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
     int tickCount = 0;
     std::array<int, 256> seenLearnCounters {}, seenLearnValues {};
-    const void* learnSeen = nullptr;
-    int learnStartSequence = 0;
     float shownBpm = -1.0f;
     bool shownBpmAuto = false;
     static constexpr int nearViewMarginPx = 240;
     /** How long an "/api/state" request keeps the state built without socket clients. */
     static constexpr juce::uint32 remotePollKeepMs = 5000;
+    // The web remote's state, control list and commands (MainRemote.cpp).
+
+    /** The insert whose parameters the state reports as "fxw"; type -1 watches none. Set by
+        the command "watchfx", never saved. */
+    struct RemoteWatch
+    {
+        int type = -1, index = -1, slot = -1;
+    };
+    RemoteWatch remoteWatch;
+    /** The remote state: "fxw" when watched, "ch", "scenes", "scene", "sp", "bpm", "bt", "ud",
+        "rd", on one line. */
     juce::String buildRemoteState() const;
+    /** The remote's control list: a group per strip, "Scenes" and "Key Commands". */
     juce::String buildRemoteControlList() const;
+    /** Builds the state and publishes it while the server runs. */
+    void pushRemoteState();
+    /** Runs one command from a phone (never answered) and republishes the state. */
+    void handleRemoteCommand (const juce::var& command);
+    void runRemoteCommand (const juce::var& command);
+    /** Gives pad 0..63 the key (upper case; empty removes it); a key another command or learned
+        target holds is refused and the old key put back. */
+    void runRemotePadKey (int pad, const juce::String& key);
+    /** The first strip of that type and index in the mixer's order, or null. */
+    ChannelStrip* remoteStrip (int type, int index) const;
+    juce::var watchedInsertState() const;
+    /** "#" and six hex digits: palette colours 0..7, others the pad's default by place. */
+    static juce::String padColourText (int colour, int pad);
+    static juce::var makeRemoteGroup (const juce::String& name, const juce::Array<juce::var>& items);
+    static juce::var makeRemoteItem (const juce::String& label, const juce::var& command);
+    static juce::var makeRemoteTarget (const juce::String& kind, int type, int index, const char* member, const juce::var& value);
     /** Every third tick while a client listens or polled lately; the control list at 5 of 60. */
     void publishRemoteState();
+    /** The capture pass: one capture per application a strip wants and that plays; saves
+        "appInputs" and rebuilds the strips' lists when the application list changed. */
+    void startAppCapture();
     /** The strips whose values go to the engine this tick: all on even ticks; on odd ticks the
         selected ones and those within 240 px of the strip view. */
     std::vector<ChannelStrip*> stripsToSync (bool oddTick) const;
@@ -621,8 +686,34 @@ public:
     juce::String offeredUpdateVersion;
     /** Starts the program's launcher with an argument vector (the download page; tests). */
     platform::ProcessLauncher urlLauncher = platform::defaultProcessLauncher();
-    static constexpr const char* downloadPageUrl = "https://zantumix.example/download";
-    /** The update check and offer; while the update service is absent, the download page. */
+
+    //==============================================================================================
+    // Software update (MainUpdate.cpp): the checks, the notice and the flow.
+    /** Shows the toolbar notice for a version unless the user skipped exactly it. */
+    void announceUpdate (const juce::String& version);
+    /** The update flow, made on first use; it lives as long as the window. */
+    OtaFlow& otaFlow();
+    /** The result of a signed check started at startedMs (ms since 1970). */
+    void handleUpdateCheckResult (const Ota::Release& release, bool manual, juce::int64 startedMs);
+    /** The fallback when the signed check offers no release. */
+    void checkWebManifest (bool manual);
+    void handleWebManifestResult (const UpdateCheck::Outcome& outcome, bool manual, juce::int64 startedMs);
+    void openDownloadPage();
+    /** The update server and the web site: the settings "updateServer" and
+        "updateWebSite" when they hold an https address, else the built-in ones. */
+    juce::String updateServerBase();
+    juce::String updateWebBase();
+    /** Milliseconds since 1970 for the check rules (tests set a fake clock). */
+    std::function<juce::int64()> updateClock = []
+    { return juce::Time::currentTimeMillis(); };
+    /** The release keys the checks trust (tests pass their own). */
+    juce::StringArray updateKeys = Ota::releaseKeys();
+    /** The running install folder (tests point it at a prefix). */
+    juce::File runningInstallFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    /** Signed manifest requests the checks started (tests). */
+    int updateChecksStarted = 0;
+    std::unique_ptr<OtaFlow> updateFlow;
+    /** A click on the notice: the signed check, then the offer or the download page. */
     void startUpdate();
     void showUpdateNoticeMenu();
     /** 1 downloads, 2 skips the offered version for good. */
@@ -674,22 +765,62 @@ public:
     void ensureMediaChannel();
     void showPadDock (bool show);
     void showPadEditorWindow();
+    /** Where takes recorded into a pad go, and in which sample format ("rec32Float"). */
+    static PadRecording::TakeFiles padTakeFiles();
     void setPadsPinned (bool pinned);
     std::vector<KeyOption> padRecordSources() const;
+    /** The kit from the setting "samplePads" (start-up), and back into it once onChange or an
+        applied mixer state marked it (main timer). */
+    void restorePadKit();
+    void storePadKitIfMarked();
     // Where the panels of later subsystems live (MainPlacement.cpp): docked into the main
     // window or as windows of their own.
     void showRecorder (bool show);
+    /** The Media window's record of engine pointers and callbacks (MainMedia.cpp). */
+    RecorderUi::Host makeRecorderHost();
+    /** Puts the pinned video's body into the right column; null takes it out. */
+    void pinVideoBody (juce::Component* body);
+    /** The player-output menu at anchor: only through a channel, or the direct outputs ticked. */
+    /** The media player's direct outputs, the current ones ticked (items 700..854). */
+    juce::PopupMenu fillPlayerOutMenu();
+    /** Applies one item of that menu to the engine's eight media outputs and "playerOutIds". */
+    void togglePlayerOut (int item);
+    void showPlayerOutputsMenu (juce::Component* anchor);
     /** The Media window's content, null while there is no Media window. */
     RecorderUi::Content* recorderContent() const;
     void showMeterStrip();
     void setMeterStripDocked (bool docked);
     void removeMeterDock();
+    /** The Meter Strip body's host record: the strips, the settings it keeps and the monitor. */
+    MeterStripUi::Host makeMeterHost();
+    /** The engine's monitor Meter Suite, installed on the first call, with its channel chosen
+        from `meterSuiteSource` (else the last Master) while none is. */
+    MeterSuiteEffect* monitorMeterSuite();
+    /** A strip's `meterSuiteSource` text: its type code, a colon and its index. */
+    static juce::String meterSourceKey (const ChannelStrip& strip);
+    /** The Visualiser body's host record: the Meter Strip's monitor callbacks, the monitor
+        tempo and the Visualiser's settings. */
+    VisualiserUi::Host makeVisHost();
     void showVisualiser();
     void setVisualiserPinned (bool pinned);
     /** Opens the Channels list (docked or as its window, by the docked flag) or closes it. */
     void toggleSidebar();
     void setChannelsDocked (bool docked);
+    /** Deletes the open Channels list, docked or floating, and lays the content out again. */
     void closeChannelsList();
+    /** The Channels list's record of the strips and the settings it keeps (a new one per opening). */
+    ChannelSidebarUi::Host makeSidebarHost();
+    /** Shows or hides channels in the mixer, keeping the strip view where it is. */
+    void setChannelsShown (const std::vector<ChannelStrip*>& list, bool shown);
+    /** Makes the strip the whole selection, the anchor and the current channel; scrolls to it
+        when it is visible (always with scrollHidden). */
+    void selectOnlyChannel (ChannelStrip* strip, bool scrollHidden);
+    /** The Find Channel popup over the channels shown or hidden by the user (folded ones left out). */
+    void showFindChannel();
+    /** The strip is one of this window's strips (not deleted, not retired). */
+    bool isLiveStrip (const ChannelStrip* strip) const;
+    /** Moves the open Channels list docked or floating on a later turn (from its PIN button). */
+    void postChannelsPlace (bool docked);
     void setOrvixDock (bool show, bool announce);
     /** The placements kept from the last run: docks, the pinned Visualiser and the rooms panel. */
     void restorePlacements();
@@ -773,12 +904,12 @@ public:
         double startX = 0.0, startMs = 0.0;
     };
 
-    std::unique_ptr<juce::DocumentWindow> channelsWindow;
-    std::unique_ptr<juce::Component> channelsPanel;
+    /** The floating Channels window, and the docked Channels list (a child); at most one is set. */
+    std::unique_ptr<ChannelSidebarUi::Window> channelsWindow;
+    std::unique_ptr<ChannelSidebarUi::Panel> channelsDock;
     bool channelsDocked = false;
     int channelDockWidth = 220, channelDockHeight = 220;
-    /** The docked Channels list and Meter Strip (not owned here), null while not docked. */
-    juce::Component* channelsDock = nullptr;
+    /** The docked Meter Strip (not owned here), null while not docked. */
     juce::Component* meterDock = nullptr;
     int channelDragStartWidth = 220, channelLiveWidth = 0;
     bool channelDockCollapsed = false;
@@ -849,10 +980,12 @@ public:
     std::unique_ptr<MidiInputPorts> midiPorts = MidiInputPorts::createSystemPorts();
     MidiRouter midiRouter;
     /** The main settings file ("Zantu Mix Duvu.settings", XML, saved 3000 ms after a change). */
+    std::unique_ptr<platform::FolderLock> settingsLock;
     std::unique_ptr<juce::PropertiesFile> appProperties;
     juce::AudioDeviceManager deviceManager;
     AudioEngine engine;
-    HardwareSetup hardwareSetup;
+    MainHardwareHost hardwareHost { *this };
+    HardwareSession hardware { hardwareHost };
     PadDockDivider rightBarDivider, channelsDivider;
     juce::TextButton aboutButton;
     juce::TextButton padsButton { "Pads" }, mediaButton { "Media" }, metersButton { "Meters" },
@@ -898,8 +1031,11 @@ public:
     bool documentChanged = false;
     std::unique_ptr<PadDock> padDock;
     bool padDockShown = false, padsPinned = false;
+    /** The kit changed since it was last written into the settings. */
+    bool padKitMarked = false;
     float padWinScale = 1.0f;
-    std::unique_ptr<juce::DocumentWindow> padWindow, recorderWindow, meterStripWindow, visualiserWindow;
+    std::unique_ptr<PadWindow> padWindow;
+    std::unique_ptr<juce::DocumentWindow> recorderWindow, meterStripWindow, visualiserWindow;
     std::unique_ptr<juce::DocumentWindow> keyCommandsWindow;
     /** The docked Meter Strip, the Visualiser pinned into the sidebar and the rooms panel. */
     std::unique_ptr<juce::Component> meterDockPanel, visualiserPanel, roomsPanel;
@@ -907,12 +1043,19 @@ public:
 
 private:
     friend class MainRouteNames;
+    friend class MainHardwareHost;
     juce::PropertiesFile* settings() const { return appProperties.get(); }
     /** Shows the menu at its toolbar button, or hands it to the capture target. */
     void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);
     void setupMenuButton (juce::TextButton& button, const juce::String& text);
     void setupAccountButton();
     void fillHooks();
+    void removeLeftoverTemporaries();
+    void checkSettingsSaved();
+    /** Since when the settings have waited to be saved; said once when they cannot be. */
+    std::optional<juce::uint32> settingsUnsavedSince;
+    bool settingsUnsavedSaid = false;
+    static constexpr int settingsSaveGraceMs = 6000;
     void emptyHooks();
     void openAudioDevice();
     void setupWebRemote();

@@ -423,13 +423,6 @@ void MainComponent::handleBufferMenuResult (int chosen, int previous)
     refreshAudioStatus();
 }
 
-void MainComponent::startUpdate()
-{
-    if (blockedByRemoteHelp())
-        return;
-    urlLauncher ({ "xdg-open", downloadPageUrl });
-}
-
 void MainComponent::showUpdateNoticeMenu()
 {
     juce::PopupMenu menu;

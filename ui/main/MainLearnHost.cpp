@@ -26,7 +26,7 @@ juce::String MainLearnHost::commandForKeyHook (const LearnKeyPress& pressed)
     return main.commandForKey (key);
 }
 
-juce::String MainLearnHost::targetNameHook (const juce::String& path)
+juce::String MainLearnHost::nameResolver (const juce::String& path)
 {
     const int slash = path.indexOfChar ('/');
     const auto prefix = slash >= 0 ? path.substring (0, slash) : juce::String();
@@ -99,7 +99,7 @@ bool MainLearnHost::keyTakenHook (const LearnKeyPress& pressed)
 }
 
 //==================================================================================================
-juce::String MainLearnHost::fxLearnPathHook (void* effect, const juce::String& paramId)
+juce::String MainLearnHost::pathResolver (void* effect, const juce::String& paramId)
 {
     for (auto* strip : main.strips)
         for (int k = 0; k < 4; ++k)

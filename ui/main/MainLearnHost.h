@@ -20,7 +20,7 @@ public:
     std::vector<KeyCommands::Learned> learnedListHook() override;
     bool assignKeyHook (const juce::String& target, const juce::String& key) override;
     juce::String commandForKeyHook (const LearnKeyPress& key) override;
-    juce::String targetNameHook (const juce::String& path) override;
+    juce::String nameResolver (const juce::String& path) override;
 
     juce::String padKeyHook (int pad) override;
     bool padAssignKeyHook (int pad, const juce::String& key) override;
@@ -31,7 +31,7 @@ public:
     bool confirmReplaceHook (const juce::String& keyText, const juce::String& owner, std::function<void()> action) override;
     bool keyTakenHook (const LearnKeyPress& key) override;
 
-    juce::String fxLearnPathHook (void* effect, const juce::String& paramId) override;
+    juce::String pathResolver (void* effect, const juce::String& paramId) override;
     juce::String pendingLearnTargetHook() override;
     void cancelLearnHook() override;
 

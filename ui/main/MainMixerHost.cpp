@@ -1,8 +1,10 @@
 #include "ui/main/MainMixerHost.h"
 
 #include "engine/core/ProgramFlags.h"
+#include "pads/PadKitJson.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/DialogUtil.h"
+#include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/LearnedKeys.h"
 #include "ui/main/MainComponent.h"
@@ -280,34 +282,11 @@ void MainMixerHost::initialiseDevice (const juce::XmlElement& settings)
 
 void MainMixerHost::syncHardwareSetupWithDevice() { main.syncHardwareSetupWithDevice(); }
 
-HardwareSetup MainMixerHost::hardwareSetup() { return main.hardwareSetup; }
+HardwareSetup MainMixerHost::hardwareSetup() { return main.currentHardware(); }
 
 HardwareLayer& MainMixerHost::hardwareLayer() { return systemHardwareLayer(); }
 
-void MainMixerHost::openHardware (const HardwareSetup& setup)
-{
-    // One device opens as itself; several need an aggregate device, which this system's layer
-    // does not make.
-    if (setup.devices.size() != 1)
-    {
-        if (createAggregateDevice (hardwareLayer(), setup).isEmpty())
-            DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
-                                                     .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                                     .withTitle (tr ("Audio hardware"))
-                                                     .withMessage (tr ("The devices could not be combined."))
-                                                     .withButton ("OK")
-                                                     .withAssociatedComponent (&main),
-                                                 nullptr);
-        return;
-    }
-    auto device = main.deviceManager.getAudioDeviceSetup();
-    device.inputDeviceName = device.outputDeviceName = setup.devices.front().name;
-    if (main.deviceManager.setAudioDeviceSetup (device, true).isEmpty())
-    {
-        main.hardwareSetup = setup;
-        main.refreshHardwarePorts();
-    }
-}
+void MainMixerHost::openHardware (const HardwareSetup& setup) { main.openHardware (setup); }
 
 void MainMixerHost::remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames)
 {
@@ -334,14 +313,7 @@ juce::String MainMixerHost::defaultMasterOutputName() { return outputDisplayName
 
 void MainMixerHost::reportNotConnectedDevices (const juce::StringArray& names)
 {
-    DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
-                                             .withIconType (juce::MessageBoxIconType::InfoIcon)
-                                             .withTitle (tr ("Audio hardware"))
-                                             .withMessage (tr ("Not connected: ") + names.joinIntoString (", ") + ".\n"
-                                                           + tr ("Their ports are set to None until the device is back."))
-                                             .withButton ("OK")
-                                             .withAssociatedComponent (&main),
-                                         nullptr);
+    main.reportNotConnectedDevices (names);
 }
 
 //==================================================================================================
@@ -356,7 +328,7 @@ juce::String MainMixerHost::ioNamesJson() { return juce::JSON::toString (IoNames
 
 void MainMixerHost::setIoNamesJson (const juce::String& json)
 {
-    IoNames::fromVar (juce::JSON::parse (json));
+    IoNames::fromVar (JsonText::parseShallow (json));
     IoNames::notifyChanged();
 }
 
@@ -439,4 +411,20 @@ void MainMixerHost::setTransposeKey (int semitones)
 {
     main.transposeLink.setKey (semitones);
     main.updateTransposeDisplay();
+}
+
+juce::var MainMixerHost::samplePads()
+{
+    return samplePadsToVar (main.engine.pads);
+}
+
+void MainMixerHost::setSamplePads (const juce::var& kit)
+{
+    // A state saved before the kit had its JSON form holds an empty object: it names no kit,
+    // so the live one stays.
+    const bool namesKit = kit.isArray() || (kit.isObject() && kit.hasProperty ("pads"));
+    if (! namesKit)
+        return;
+    samplePadsFromVar (main.engine.pads, kit);
+    main.padKitMarked = true;
 }

@@ -2,10 +2,10 @@
 
 // The main window as the mixer document sees it: MixerHost over MainComponent's
 // strips and their channel state, the engine, device manager, hardware setup,
-// toolbar (tempo, ducking and the transposer key) and window. Where the group
-// list, the pad kit, the Media window and the faded removal do not exist yet,
-// the host keeps the least stand-in (a group list; the kit as it was given;
-// strips removed at once), so the document runs unchanged when they arrive.
+// toolbar (tempo, ducking and the transposer key), the pad kit and window.
+// Where the group list, the Media window and the faded removal do not exist
+// yet, the host keeps the least stand-in (a group list; strips removed at
+// once), so the document runs unchanged when they arrive.
 // Message thread.
 
 #include "document/MixerHost.h"
@@ -83,8 +83,8 @@ public:
     void setPlayerVolume (float gain, double sliderDb, double settingDb) override;
     int transposeKey() override;
     void setTransposeKey (int semitones) override;
-    juce::var samplePads() override { return padKit; }
-    void setSamplePads (const juce::var& kit) override { padKit = kit; }
+    juce::var samplePads() override;
+    void setSamplePads (const juce::var& kit) override;
 
     juce::uint32 millisecondCounter() override;
     double hiResMs() override;
@@ -102,5 +102,4 @@ public:
 
 private:
     MainComponent& main;
-    juce::var padKit { new juce::DynamicObject() };
 };

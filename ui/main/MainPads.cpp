@@ -3,13 +3,19 @@
 
 #include "ui/main/MainComponent.h"
 
+#include "app/base/DataFolders.h"
 #include "engine/core/RoutingIds.h"
+#include "media/RecordFlags.h"
+#include "pads/PadKitJson.h"
+#include "pads/ui/PadWindow.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/LearnedKeys.h"
 
 #include <algorithm>
+#include <cmath>
 
 void MainComponent::ensureSamplePadsChannel()
 {
@@ -63,6 +69,28 @@ std::vector<KeyOption> MainComponent::padRecordSources() const
                                           return found != IoNames::names().end() && found->second.isNotEmpty() ? found->second : "Bus " + juce::String (bus); });
 }
 
+void MainComponent::restorePadKit()
+{
+    auto* s = settings();
+    if (s == nullptr)
+        return;
+    const auto text = s->getValue ("samplePads");
+    if (text.isEmpty())
+        return;
+    const auto kit = JsonText::parseShallow (text);
+    if (kit.isObject() || kit.isArray())
+        samplePadsFromVar (engine.pads, kit);
+}
+
+void MainComponent::storePadKitIfMarked()
+{
+    if (! padKitMarked)
+        return;
+    padKitMarked = false;
+    if (auto* s = settings())
+        s->setValue ("samplePads", juce::JSON::toString (samplePadsToVar (engine.pads), true));
+}
+
 void MainComponent::showPadDock (bool show)
 {
     juce::Component::SafePointer<MainComponent> safe (this);
@@ -81,6 +109,9 @@ void MainComponent::showPadDock (bool show)
             {
                 if (safe != nullptr)
                     safe->showPadDock (false); });
+        padDock->takeFiles = padTakeFiles;
+        engine.pads.listRecordSources = [safe]
+        { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
         rightBar.padPanelSlot = padDock.get();
         if (padDock->getParentComponent() != &rightBar)
             rightBar.addAndMakeVisible (*padDock);
@@ -107,28 +138,34 @@ void MainComponent::showPadDock (bool show)
     resized();
 }
 
+PadRecording::TakeFiles MainComponent::padTakeFiles()
+{
+    return { recordingFolder(), RecordFlags::float32Files.load() ? PadRecording::SampleFormat::float32 : PadRecording::SampleFormat::int24 };
+}
+
 void MainComponent::showPadEditorWindow()
 {
     if (padWindow == nullptr)
     {
         juce::Component::SafePointer<MainComponent> safe (this);
-        auto content = std::make_unique<PadWindow> (
+        padWindow = std::make_unique<PadWindow> (
             engine.pads, [safe]
             {
                 if (safe != nullptr)
                     safe->setPadsPinned (true); },
             [safe] (float scale)
             {
-                if (safe == nullptr)
+                if (safe == nullptr || ! std::isfinite (scale))
                     return;
-                safe->padWinScale = scale;
+                safe->padWinScale = juce::jlimit (PadWindow::minScale, PadWindow::maxScale, scale);
                 if (auto* s = safe->settings())
-                    s->setValue ("padWinScale", scale); },
+                    s->setValue ("padWinScale", (double) safe->padWinScale); },
             padWinScale);
+        if (auto* panel = padWindow->panel())
+            panel->takeFiles = padTakeFiles;
         engine.pads.listRecordSources = [safe]
         { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
-        padWindow = std::make_unique<PopOutWindow> (tr ("Sample Pads"), std::move (content));
-        padWindow->centreWithSize (padWindow->getWidth(), padWindow->getHeight());
+        padWindow->centreAroundComponent (this, padWindow->getWidth(), padWindow->getHeight());
     }
     padWindow->setVisible (true);
     padWindow->toFront (true);

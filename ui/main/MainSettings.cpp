@@ -1,5 +1,7 @@
 #include "ui/main/MainSettings.h"
 
+#include "ui/look/text/JsonText.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -10,12 +12,13 @@ int readClampedInt (const juce::PropertiesFile& file, const juce::String& key, i
     return juce::jlimit (lo, hi, file.getIntValue (key, fallback));
 }
 
-/** The JSON of a stored text, or void for text that is empty or nests absurdly deep. */
+/** The JSON of a stored text, or void for text that is empty, huge, nests too deep or holds a
+    number the parser cannot read. */
 juce::var parseStoredJson (const juce::String& text)
 {
     if (text.trim().isEmpty() || text.length() > 4 * 1024 * 1024)
         return {};
-    return juce::JSON::parse (text);
+    return JsonText::parseShallow (text);
 }
 } // namespace
 
@@ -50,7 +53,7 @@ StartupSettings readStartupSettings (const juce::PropertiesFile& file)
         s.uiZoom = juce::jlimit (50, 200, zoom);
     s.ioNames = parseStoredJson (file.getValue ("ioNames"));
     s.namesFollowHardware = file.getBoolValue ("namesFollowHardware", true);
-    s.appInputs = parseStoredJson (file.getValue ("appInputs"));
+    s.appInputs = file.getValue ("appInputs");
     s.appCaptureMute = file.getBoolValue ("appCaptureMute", true);
     s.reverseWheel = file.getBoolValue ("reverseWheel", false);
     s.knobDragVertical = file.getBoolValue ("knobDragVertical", false);
@@ -140,44 +143,6 @@ std::optional<juce::String> restoreThemeText (const juce::String& stored)
 }
 
 //==================================================================================================
-std::map<int, AppInputs::Entry>& AppInputs::registry()
-{
-    static std::map<int, Entry> entries;
-    return entries;
-}
-
-int AppInputs::inputIdForKey (const juce::String& key)
-{
-    auto id = (int) ((juce::uint64) key.hashCode64() & 0x0FFFFFFFu);
-    if (id == 0x0FFFFFF1 || id == 0x0FFFFFF2)
-        id = 0x0FFFFFF0;
-    return id == 0 ? 1 : id;
-}
-
-void AppInputs::restore (const juce::var& stored)
-{
-    auto* object = stored.getDynamicObject();
-    if (object == nullptr)
-        return;
-    for (const auto& property : object->getProperties())
-    {
-        const auto key = property.value.getProperty ("key", {}).toString();
-        if (key.isEmpty())
-            continue;
-        auto& entry = registry()[inputIdForKey (key)];
-        entry.key = key;
-        entry.name = property.value.getProperty ("name", {}).toString();
-        entry.capturedNow = false;
-    }
-}
-
-//==================================================================================================
-std::map<juce::String, int>& FaderMidi::midiMap()
-{
-    static std::map<juce::String, int> map;
-    return map;
-}
-
 void restoreLearnedMidiMap (std::map<juce::String, int>& map, const juce::String& text)
 {
     map.clear();

@@ -9,6 +9,7 @@
 // number. Every number read from the file is checked finite and clamped into
 // its range; a missing key takes its default. Message thread.
 
+#include "ui/controls/FaderMidi.h"
 #include "ui/look/Themes.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -40,7 +41,8 @@ struct StartupSettings
     std::optional<int> uiZoom;
     juce::var ioNames;
     bool namesFollowHardware = true;
-    juce::var appInputs;
+    /** The "appInputs" text (AppRegistry::restore reads it). */
+    juce::String appInputs;
     bool appCaptureMute = true;
     bool reverseWheel = false, knobDragVertical = false;
     bool retroRecord = false, padsPinned = false;
@@ -78,36 +80,7 @@ ThemeValues replacedThemeLook();
 std::optional<juce::String> restoreThemeText (const juce::String& stored);
 
 //==================================================================================================
-// Captured applications.
-
-namespace AppInputs
-{
-struct Entry
-{
-    juce::String key, name;
-    bool capturedNow = false;
-};
-
-/** The program-wide registry: application input id to entry, in id order. */
-std::map<int, Entry>& registry();
-
-/** The input id of an application key: the low 28 bits of its 64-bit hash, 0x0FFFFFF1 and
-    0x0FFFFFF2 (ids the input lists keep) give 0x0FFFFFF0, and 0 gives 1. */
-int inputIdForKey (const juce::String& key);
-
-/** Adds the entries of a stored "appInputs" object: each property's "key" and "name"; a
-    property without a key is skipped; the property names are ignored. */
-void restore (const juce::var& stored);
-} // namespace AppInputs
-
-//==================================================================================================
 // Learned maps.
-
-namespace FaderMidi
-{
-/** Learn target path to MIDI source code: 0..127 controllers, 128..255 notes + 128. */
-std::map<juce::String, int>& midiMap();
-} // namespace FaderMidi
 
 /** Fills the map from "faderCcMap" text: numeric properties only, a bare strip path gets
     "/fader", codes truncated and clamped to 0..255. */

@@ -7,7 +7,7 @@
 
 #include "app/base/JuceTranslations.h"
 #include "engine/core/ProgramFlags.h"
-#include "media/Karaoke.h"
+#include "media/lyrics/Engine.h"
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"
@@ -15,8 +15,6 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/LearnedKeys.h"
-
-#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <cmath>
 
@@ -133,7 +131,7 @@ void MainComponent::buildSetupMenu (juce::PopupMenu& menu) const
 
     menu.addItem (setupItem (liveModeItem, tr ("Live Mode (no lookahead)"), ProgramFlags::liveMode.load()));
     menu.addItem (setupItem (captureMuteItem, tr ("Mute applications while Zantu Mix captures them"),
-                             appCaptureManager != nullptr && appCaptureManager->muteWhileCapturing.load(), appCaptureManager != nullptr));
+                             appCaptureManager != nullptr && appCaptureManager->mute.load(), appCaptureManager != nullptr));
     menu.addItem (setupItem (reverseWheelItem, tr ("Reverse Mouse Wheel"), reverseWheel));
     juce::PopupMenu knobs;
     knobs.addItem (setupItem (knobHorizontalItem, tr ("Horizontal"), ! knobDragVertical));
@@ -200,8 +198,8 @@ void MainComponent::handleSetupMenu (int id)
         case captureMuteItem:
             if (appCaptureManager != nullptr)
             {
-                const bool mute = ! appCaptureManager->muteWhileCapturing.load();
-                appCaptureManager->muteWhileCapturing.store (mute);
+                const bool mute = ! appCaptureManager->mute.load();
+                appCaptureManager->mute.store (mute);
                 writeSetting ("appCaptureMute", mute, true);
             }
             break;
@@ -265,25 +263,41 @@ void MainComponent::changeLanguage (int language)
 
 void MainComponent::showHardwareSetup()
 {
-    // Until the hardware setup window arrives, the framework's device selector on the window's
-    // device manager stands in for it; an open one is brought to the front.
-    if (hardwareDialog != nullptr && hardwareDialog->isVisible())
+    if (hardwareWindow != nullptr)
     {
-        hardwareDialog->toFront (true);
-        return;
+        // The pages show the devices connected now.
+        hardwareWindow->getImpl().build();
     }
-    // A closed one is deleted now rather than later: it shows this window's device manager, so
-    // it must not outlive the window, and the teardown only knows the latest one.
-    delete hardwareDialog.getComponent();
-    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (deviceManager, 0, 256, 0, 256, false, false, true, false);
-    selector->setSize (560, 420);
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (selector.release());
-    options.dialogTitle = tr ("Hardware");
-    options.dialogBackgroundColour = juce::Colour (sectionBg);
-    options.componentToCentreAround = this;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    hardwareDialog = options.launchAsync();
+    else
+    {
+        HardwareUi::MidiPortSource midi;
+        const juce::Component::SafePointer<MainComponent> safe (this);
+        // The router's own lister, looked up at each rebuild of the pages.
+        midi.inputs = [safe]
+        {
+            return safe != nullptr && safe->midiPorts != nullptr ? safe->midiPorts->availableDevices()
+                                                                 : juce::Array<juce::MidiDeviceInfo>();
+        };
+        midi.disabled = &MidiPorts::disabledPorts();
+        midi.portsChanged = [safe]
+        {
+            if (safe != nullptr)
+                safe->learnHost.saveDisabledHook();
+        };
+        hardwareWindow = std::make_unique<HardwareSetupWindow> (makeHardwareWindowHost(), std::move (midi));
+        hardwareWindow->centreAroundComponent (this, hardwareWindow->getWidth(), hardwareWindow->getHeight());
+    }
+    // Always up on its first page.
+    hardwareWindow->getTabs().getTabbedButtonBar().setCurrentTabIndex (0, true);
+    hardwareWindow->setVisible (true);
+    hardwareWindow->toFront (true);
+}
+
+void MainComponent::rebuildHardwareWindowSoon()
+{
+    const juce::Component::SafePointer<MainComponent> safe (this);
+    juce::MessageManager::callAsync ([safe]
+                                     {
+                                         if (safe != nullptr && safe->hardwareWindow != nullptr && safe->hardwareWindow->isVisible())
+                                             safe->hardwareWindow->getImpl().build(); });
 }

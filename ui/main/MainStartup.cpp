@@ -8,10 +8,12 @@
 #include "app/base/DefaultsInstaller.h"
 #include "app/ui/KeyboardGlue.h"
 #include "engine/core/ProgramFlags.h"
-#include "media/Karaoke.h"
+#include "hardware/routing/OutputRouterItems.h"
 #include "media/RecordFlags.h"
+#include "media/lyrics/Engine.h"
 #include "media/ui/PlayerLib.h"
 #include "online/RoomPeersStandIn.h"
+#include "platform/A11y.h"
 #include "platform/HostClock.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectWindow.h"
@@ -32,20 +34,22 @@ extern bool fxChainHorizontalDefault;
 
 namespace
 {
-constexpr int deviceOutOff = 1, deviceOutGain = 2, deviceOutDelay = 3, deviceOutUse = 5, deviceOutFirstDevice = 100;
-/** The first id of the Output Router menus inside a channel's output list (plus 1000 per sink). */
-constexpr int deviceOutChannelBase = 3000000;
-constexpr int numDeviceOuts = 4;
+constexpr int numDeviceOuts = OutputRouterItems::numSinks;
+
+/** Tells a screen reader user what became of a sink's device choice. */
+void announceDeviceOut (const juce::String& name, bool opened)
+{
+    if (name.isEmpty())
+        A11y::announce (tr ("Output Router off"), 50);
+    else if (opened)
+        A11y::announce (tr ("Output Router: ") + name, 50);
+    else
+        A11y::announce (name + tr (" is not available"), 50);
+}
 } // namespace
 
 //==================================================================================================
 // Program-wide hooks of start-up.
-
-bool& FaderMidi::learnPending()
-{
-    static bool pending = false;
-    return pending;
-}
 
 //==================================================================================================
 // Key commands and learned keys.
@@ -65,7 +69,7 @@ std::vector<juce::String> keyPressLookupNames (const juce::KeyPress& key)
     const auto plain = keyDescriptionWithout (key, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier);
     std::vector<juce::String> found;
     for (const auto& [target, keyText] : FaderMidi::keyMap())
-        if (keyText == (isButtonLikeTarget (target) ? full : plain))
+        if (keyText == (FaderMidi::isToggleTarget (target) ? full : plain))
             found.push_back (target);
     return found;
 }
@@ -181,10 +185,10 @@ void MainComponent::restoreStartupSettings()
 
     IoNames::fromVar (startup.ioNames);
     IoNames::namesFollowHardware() = startup.namesFollowHardware;
-    AppInputs::restore (startup.appInputs);
+    AppRegistry::restore (startup.appInputs);
 
-    appCaptureManager = std::make_unique<AppCaptureManager> (&engine, platform::createAppCaptureBackend());
-    appCaptureManager->muteWhileCapturing.store (startup.appCaptureMute);
+    appCaptureManager = std::make_unique<AppCaptureManager> (engine.appReaders, platform::createAppCaptureBackend());
+    appCaptureManager->mute.store (startup.appCaptureMute);
     reverseWheel = startup.reverseWheel;
     knobDragVertical = startup.knobDragVertical;
     if (stripRail.collapsed != startup.stripRailFolded)
@@ -239,31 +243,34 @@ void MainComponent::loadDeviceOuts()
 
 juce::PopupMenu MainComponent::buildDeviceOutMenu (int n, int state)
 {
+    using namespace OutputRouterItems;
     juce::PopupMenu menu;
     if (! juce::isPositiveAndBelow (n - 1, numDeviceOuts))
         return menu;
     const auto& route = outputRouter.routes[(size_t) n - 1];
     // Inside a channel's output list the ids carry the sink (the list tells its sinks' results
     // apart by them) and the menu starts with the channel's own use of the sink.
-    const int base = state < 0 ? 0 : deviceOutChannelBase + 1000 * n;
+    const int base = menuBase (n, state);
     if (state < 0)
     {
         menu.addSectionHeader (tr ("Output Router ") + juce::String (n));
     }
     else
     {
-        menu.addItem (base + deviceOutUse, tr ("Use on this channel"), route.deviceName.isNotEmpty(), state == 1);
+        menu.addItem (base + useOnChannel, tr ("Use on this channel"), route.deviceName.isNotEmpty(), state == 1);
         menu.addSeparator();
     }
-    menu.addItem (base + deviceOutOff, tr ("Off"), true, route.deviceName.isEmpty());
-    const auto names = listOutputDeviceNames();
-    for (int i = 0; i < names.size(); ++i)
-        menu.addItem (base + deviceOutFirstDevice + i, names[i], true, names[i] == route.deviceName);
-    if (route.deviceName.isNotEmpty() && ! names.contains (route.deviceName))
-        menu.addItem (base + deviceOutFirstDevice + names.size(), route.deviceName + tr (" (not available)"), false, true);
+    menu.addItem (base + off, tr ("- None (off) -"), true, route.deviceName.isEmpty());
+    // The list is read again for every menu; a choice indexes into this copy.
+    deviceOutNames = listOutputDeviceNames();
+    for (int j = 0; j < deviceOutNames.size() && firstDevice + j <= lastDevice; ++j)
+        menu.addItem (base + firstDevice + j, deviceOutNames[j], true, deviceOutNames[j] == route.deviceName);
+    if (route.deviceName.isNotEmpty() && ! deviceOutNames.contains (route.deviceName))
+        menu.addItem (base + unavailable, route.deviceName + tr ("  (not available)"), false, true);
     menu.addSeparator();
-    menu.addItem (base + deviceOutGain, tr ("Gain: ") + juce::String (route.gainDb.load(), 1) + " dB...");
-    menu.addItem (base + deviceOutDelay, tr ("Delay: ") + juce::String (route.delayMs.load(), 1) + " ms...");
+    menu.addItem (base + gain, tr ("Gain: ") + juce::String (route.gainDb.load(), 1) + " dB...");
+    menu.addItem (base + delay, tr ("Delay: ") + juce::String (route.delayMs.load(), 1) + " ms...");
+    menu.addItem (base + refresh, tr ("Refresh Devices"));
     return menu;
 }
 
@@ -290,40 +297,45 @@ void MainComponent::showDeviceOutMenu (int n, std::function<void()> done)
 
 void MainComponent::chooseDeviceOut (int n, int result, std::function<void()> done)
 {
-    if (! juce::isPositiveAndBelow (n - 1, numDeviceOuts))
+    using namespace OutputRouterItems;
+    if (! juce::isPositiveAndBelow (n - 1, numDeviceOuts) || result <= 0)
     {
         if (done != nullptr)
             done();
         return;
     }
     auto& route = outputRouter.routes[(size_t) n - 1];
-    if (result == deviceOutGain || result == deviceOutDelay)
+    const auto choice = decode (result, deviceOutNames.size());
+    if (choice.action == Action::editGain || choice.action == Action::editDelay)
     {
-        const bool gain = result == deviceOutGain;
-        auto* box = new juce::AlertWindow (tr ("Output Router ") + juce::String (n),
-                                           gain ? tr ("Gain in dB (-60 to +12)") : tr ("Delay in ms (0 to 1000)"),
-                                           juce::MessageBoxIconType::NoIcon);
-        box->addTextEditor ("v", juce::String (gain ? route.gainDb.load() : route.delayMs.load(), 2));
-        box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        const bool isGain = choice.action == Action::editGain;
+        auto* box = new juce::AlertWindow (isGain ? tr ("Gain") : tr ("Delay"), {}, juce::MessageBoxIconType::NoIcon, this);
+        box->addTextEditor ("v", juce::String (isGain ? route.gainDb.load() : route.delayMs.load(), 1),
+                            isGain ? tr ("Gain in dB (-60 to +12)") : tr ("Delay in ms (0 to 1000)"));
         box->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        box->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this), box, n, gain, done] (int r)
+        box->addButton (tr ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this), box, n, isGain, done] (int r)
                                                                          {
                                                                              const auto text = box->getTextEditorContents ("v");
                                                                              if (safe != nullptr)
-                                                                                 safe->finishDeviceOutDialog (n, gain, r, text, done);
+                                                                                 safe->finishDeviceOutDialog (n, isGain, r, text, done);
                                                                              else if (done != nullptr)
                                                                                  done(); }),
                               true);
+        DialogUtil::placeNearMouseSoon (*box);
         DialogUtil::focusTextField (*box, "v");
         return;
     }
-    if (result == deviceOutOff)
-        outputRouter.setDevice (n - 1, {});
-    else if (result >= deviceOutFirstDevice)
+    if (choice.action == Action::chooseOff || choice.action == Action::chooseDevice)
     {
-        const auto names = listOutputDeviceNames();
-        if (juce::isPositiveAndBelow (result - deviceOutFirstDevice, names.size()))
-            outputRouter.setDevice (n - 1, names[result - deviceOutFirstDevice]);
+        const auto name = choice.action == Action::chooseOff ? juce::String() : deviceOutNames[choice.device];
+        const bool opened = outputRouter.setDevice (n - 1, name);
+        // Spoken only while a screen reader listens and the program is in front.
+        announceDeviceOut (name, opened);
+    }
+    else if (choice.action == Action::refresh)
+    {
+        outputRouter.setDevice (n - 1, route.deviceName);
     }
     saveDeviceOuts();
     if (done != nullptr)
@@ -335,9 +347,9 @@ void MainComponent::finishDeviceOutDialog (int n, bool gain, int result, const j
     if (result == 1 && juce::isPositiveAndBelow (n - 1, numDeviceOuts))
     {
         if (gain)
-            outputRouter.setGainDb (n - 1, parseDialogNumber (text, -60.0f, 12.0f));
+            outputRouter.setGainDb (n - 1, OutputRouterItems::parseBoxValue (text, -60.0f, 12.0f));
         else
-            outputRouter.setDelayMs (n - 1, parseDialogNumber (text, 0.0f, 1000.0f));
+            outputRouter.setDelayMs (n - 1, OutputRouterItems::parseBoxValue (text, 0.0f, 1000.0f));
     }
     saveDeviceOuts();
     if (done != nullptr)
@@ -413,7 +425,7 @@ void MainComponent::restoreLearnedMaps()
     auto* s = settings();
     if (s == nullptr)
         return;
-    restoreLearnedMidiMap (FaderMidi::midiMap(), s->getValue ("faderCcMap"));
+    restoreLearnedMidiMap (FaderMidi::ccMap(), s->getValue ("faderCcMap"));
     restoreLearnedKeyMap (FaderMidi::keyMap(), s->getValue ("faderKeyMap"));
     addDefaultSceneKeys (FaderMidi::keyMap());
     for (const auto& id : parseDisabledPorts (s->getValue ("midiDisabledPorts")))
@@ -543,8 +555,10 @@ void MainComponent::openFile (const juce::File& file)
 
 void MainComponent::finishStartup()
 {
+    restorePadKit();
     engine.pads.onChange = [this]
     {
+        padKitMarked = true;
         if (auto* s = settings())
             s->setNeedsToBeSaved (true);
     };

@@ -22,7 +22,7 @@
 
 #include "app/ui/KeyboardGlue.h"
 #include "control/LearnActions.h"
-#include "media/Karaoke.h"
+#include "media/lyrics/Engine.h"
 #include "media/player/RetroPlayer.h"
 #include "plugins/PluginHost.h"
 #include "ui/main/KeyBindings.h"
@@ -88,10 +88,14 @@ MainComponent::~MainComponent()
     step ("stop inputs");
     stopTimer();
     delayedCalls.clear();
+    updateFlow.reset();
     midiRouter.closeAll();
     cpuMeter.window.reset();
     webRemote.reset();
     step ("empty hooks");
+    channelsWindow.reset();
+    channelsDock.reset();
+    meterSuiteInRail = false;
     emptyHooks();
     emptyStartupHooks();
     LearnHost::uninstall (&learnHost);
@@ -124,7 +128,7 @@ MainComponent::~MainComponent()
     menuBarModel.reset();
 
     step ("lyrics");
-    Karaoke::Engine::instance().stop (lyricsStopBoundMs);
+    Karaoke::Engine::instance().shutdown (lyricsStopBoundMs);
 
     // The column gives up each panel before anything it shows goes.
     step ("docks");
@@ -155,6 +159,7 @@ MainComponent::~MainComponent()
     engine.setOutputRouter (nullptr);
     deviceManager.removeChangeListener (this);
     deviceManager.closeAudioDevice();
+    removeAggregateDevice (hardwareHost.hardwareLayer());
 
     step ("player streams");
     // Retired player streams wait 3000 ms for a block that may still read
@@ -173,8 +178,7 @@ MainComponent::~MainComponent()
     removeKeyListener (this);
 
     step ("windows");
-    if (auto* dialog = hardwareDialog.getComponent())
-        delete dialog;
+    hardwareWindow.reset();
     padWindow.reset();
     keyCommandsWindow.reset();
     padDock.reset();

@@ -12,6 +12,7 @@
 #include "control/LearnHost.h"
 #include "control/MidiRouter.h"
 #include "engine/core/ProgramFlags.h"
+#include "hardware/capture/AppRegistry.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
@@ -19,20 +20,15 @@
 #include "ui/main/KeyBindings.h"
 #include "ui/main/LearnedKeys.h"
 
+#include <set>
+
 namespace
 {
 constexpr juce::uint32 midiActiveColour = 0xff40c040, midiIdleColour = 0xff909098;
 constexpr int midiActiveMs = 150;
 constexpr double mtcTimeoutMs = 250.0, clockTimeoutMs = 500.0;
+constexpr int learnedPriority = 90;
 constexpr int edgeZonePx = 56, edgeStepMin = 4, edgeStepMaxExtra = 36;
-
-/** "CC 7" or "Note C3": what a learned control entry (0..255) is. */
-juce::String mappingText (int entry)
-{
-    if (entry < 128)
-        return tr ("CC ") + juce::String (entry);
-    return tr ("Note ") + juce::MidiMessage::getMidiNoteName (entry - 128, true, true, 3);
-}
 
 juce::String learnedMapJson (const std::map<juce::String, int>& map)
 {
@@ -111,50 +107,67 @@ void MainComponent::timerCallback()
 
     // 19: retired pad samples freed.
     engine.pads.purgeRetiredSamples();
+    storePadKitIfMarked();
 
     // The meters repaint themselves when their levels move (ChannelStrip::syncMeters).
+
+    // 20: the application captures follow the strips' inputs, twice a second.
+    if (tickCount % 15 == 3)
+        startAppCapture();
 
     // 21: the count moves; the status block runs twice a second.
     ++tickCount;
     if (tickCount % 15 == 0)
-        updateStatusBlock();
-}
-
-juce::String MainComponent::buildRemoteState() const
-{
-    juce::Array<juce::var> channels;
-    for (auto* strip : strips)
-        channels.add (strip->writeRemoteState());
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("channels", channels);
-    object->setProperty ("tempo", (double) ProgramFlags::programTempo.load());
-    object->setProperty ("ducking", ProgramFlags::duckingEnabled.load());
-    return juce::JSON::toString (juce::var (object), true);
-}
-
-juce::String MainComponent::buildRemoteControlList() const
-{
-    juce::Array<juce::var> controls;
-    for (const auto& [target, entry] : FaderMidi::midiMap())
-        controls.add (target);
-    for (const auto* target : { "app/ducking", "app/transposeUp", "app/transposeDown", "app/padStop", "app/tapTempo" })
-        if (! controls.contains (target))
-            controls.add (target);
-    return juce::JSON::toString (juce::var (controls), true);
-}
-
-void MainComponent::publishRemoteState()
-{
-    if (webRemote == nullptr || ! webRemote->isRunning())
-        return;
-    if (tickCount % 3 == 0)
     {
-        const auto poll = webRemote->lastStatePollMs.load();
-        if (webRemote->socketClients.load() > 0 || (poll != 0 && clocks.msCounter() - poll < remotePollKeepMs))
-            webRemote->publishState (buildRemoteState());
+        updateStatusBlock();
+        checkSettingsSaved();
     }
-    if (tickCount % 60 == 5)
-        webRemote->publishControlList (buildRemoteControlList());
+}
+
+void MainComponent::checkSettingsSaved()
+{
+    // The settings save themselves 3 s after a change. Still unsaved well after that, they could
+    // not be written (a read-only or full folder): tried once more, then said once.
+    if (appProperties == nullptr || appProperties->getFile() == juce::File() || settingsLock->heldElsewhere() || settingsUnsavedSaid)
+        return;
+    if (! appProperties->needsToBeSaved())
+    {
+        settingsUnsavedSince.reset();
+        return;
+    }
+    const auto now = clocks.msCounter();
+    if (! settingsUnsavedSince.has_value())
+        settingsUnsavedSince = now;
+    if (now - *settingsUnsavedSince < (juce::uint32) settingsSaveGraceMs || appProperties->saveIfNeeded())
+        return;
+    settingsUnsavedSaid = true;
+    sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
+                    tr ("The settings could not be saved in \"") + appProperties->getFile().getParentDirectory().getFullPathName()
+                        + tr ("\". Changes made from now on are lost when the program quits."));
+}
+
+void MainComponent::startAppCapture()
+{
+    if (appCaptureManager == nullptr)
+        return;
+    std::set<int> wanted;
+    for (auto* strip : strips)
+    {
+        if (const int hash = AppCaptureManager::wantedHashOfInput (strip->inputBox.getSelectedId()); hash != 0)
+            wanted.insert (hash);
+        for (const int entry : strip->extraAppHashes)
+            if (const int hash = AppCaptureManager::wantedHashOfExtra (entry); hash != 0)
+                wanted.insert (hash);
+    }
+    if (! appCaptureManager->synchronise (wanted))
+        return;
+    if (auto* s = settings())
+    {
+        s->setValue ("appInputs", AppRegistry::storedText());
+        s->saveIfNeeded();
+    }
+    for (auto* strip : strips)
+        ChannelStrip::queueListRebuild (strip, false);
 }
 
 std::vector<ChannelStrip*> MainComponent::stripsToSync (bool oddTick) const
@@ -175,14 +188,13 @@ void MainComponent::runLearnedMidi()
     auto& learn = FaderMidi::pendingLearn();
     if (learn == nullptr)
     {
-        learnSeen = nullptr;
         bool changed = false;
         for (int i = 0; i < MidiLearnTable::numKeys; ++i)
             changed = changed || table.count[(size_t) i].load() != seenLearnCounters[(size_t) i];
         if (! changed)
             return;
         // The map is walked in its order; each changed control runs its target once.
-        const auto map = FaderMidi::midiMap();
+        const auto map = FaderMidi::ccMap();
         for (const auto& [target, entry] : map)
         {
             if (entry < 0 || entry >= MidiLearnTable::numKeys || table.count[(size_t) entry].load() == seenLearnCounters[(size_t) entry])
@@ -190,33 +202,24 @@ void MainComponent::runLearnedMidi()
             const int value = table.value[(size_t) entry].load();
             const int before = seenLearnValues[(size_t) entry];
             const bool press = entry < 128 ? (value >= 64 && before < 64) : (value >= 1 && before == 0);
-            runLearnedAppAction (target, value, press);
+            applyLearnedValue (target, value, press);
         }
         copySeenLearnTable();
         return;
     }
 
-    // A learn started since the last tick counts from the sequence it found.
-    if (learnSeen != learn.get())
-    {
-        learnSeen = learn.get();
-        learnStartSequence = table.sequence.load();
+    // A learn counts from the sequence it found when it started.
+    if (table.sequence.load() == learn->startSequence)
         return;
-    }
-    if (table.sequence.load() == learnStartSequence)
-        return;
-    const auto ended = std::move (learn);
-    FaderMidi::learnPending() = false;
-    learnSeen = nullptr;
+    const auto target = learn->target;
     if (const int control = table.lastKey.load(); control >= 0 && control < MidiLearnTable::numKeys)
     {
-        FaderMidi::midiMap()[ended->target] = control;
-        FaderMidi::keyMapChanged() = true;
-        const auto shown = LearnHost::current().targetNameHook (ended->target);
-        A11y::announce ((shown.isNotEmpty() ? shown : ended->target) + ": " + mappingText (control), A11y::defaultPriority + 20);
+        FaderMidi::ccMap()[target] = control;
+        FaderMidi::mapsChanged() = true;
+        const auto shown = LearnHost::current().nameResolver (target);
+        A11y::announce ((shown.isNotEmpty() ? shown : target) + ": " + FaderMidi::mappingText (control), learnedPriority);
     }
-    if (ended->done != nullptr)
-        ended->done (false);
+    FaderMidi::finishLearn();
     // The movement that taught the control triggers nothing.
     copySeenLearnTable();
 }
@@ -233,13 +236,11 @@ void MainComponent::copySeenLearnTable()
 
 void MainComponent::saveLearnedMaps()
 {
-    auto& changed = FaderMidi::keyMapChanged();
-    if (! changed)
+    if (! FaderMidi::mapsChanged().exchange (false))
         return;
-    changed = false;
     if (auto* s = settings())
     {
-        s->setValue ("faderCcMap", learnedMapJson (FaderMidi::midiMap()));
+        s->setValue ("faderCcMap", learnedMapJson (FaderMidi::ccMap()));
         s->setValue ("faderKeyMap", keyMapJson (FaderMidi::keyMap()));
         s->saveIfNeeded();
     }
@@ -296,7 +297,7 @@ void MainComponent::updateSyncIndicator()
 
 void MainComponent::updateWindowToggles()
 {
-    const auto shown = [] (const std::unique_ptr<juce::DocumentWindow>& w)
+    const auto shown = [] (const auto& w)
     { return w != nullptr && w->isVisible(); };
     // A panel docked or pinned into the main window is shown as much as its window would be.
     mediaButton.setToggleState (shown (recorderWindow) || playerPinned, juce::dontSendNotification);

@@ -44,7 +44,7 @@ void MainComponent::TapLearn::mouseDown (const juce::MouseEvent& e)
 {
     popupPress = Mods::popupClick (e);
     if (popupPress)
-        FaderMidi::showMenuAtMouse ("app/tapTempo");
+        FaderMidi::showMenuAtMouse ("app/tapTempo", tr ("Tap Tempo"));
 }
 
 //==================================================================================================
@@ -363,23 +363,114 @@ void MainComponent::updateTransposeDisplay()
         b->setEnabled (true);
 }
 
-void MainComponent::runLearnedAppAction (const juce::String& target, int value, bool pressed)
+void MainComponent::applyLearnedValue (const juce::String& target, int value, bool pressed)
 {
     if (learnedActionHook != nullptr)
         learnedActionHook (target, value, pressed);
-    // The program's own targets act on a press; the release of a note or a button does nothing.
-    if (! pressed)
+    const int slash = target.indexOfChar ('/');
+    if (slash < 0)
         return;
-    if (target == "app/ducking")
-        toggleDucking();
-    else if (target == "app/transposeUp")
-        bumpTranspose (1);
-    else if (target == "app/transposeDown")
-        bumpTranspose (-1);
-    else if (target == "app/padStop")
-        engine.pads.stopAll.exchange (true);
-    else if (target == "app/tapTempo")
-        tapTempo();
+    const auto head = target.substring (0, slash), rest = target.substring (slash + 1);
+
+    if (head == "app")
+    {
+        // The program's own targets act on a press; the release of a note or a button does nothing.
+        if (! pressed)
+            return;
+        static const char* const mediaActions[] = { "mediaPrev", "mediaPlay", "mediaStop", "mediaRec", "mediaNext", "mediaLoop", "mediaShuffle" };
+        if (rest == "scenePrev")
+            recallScene (activeScene - 1);
+        else if (rest == "sceneNext")
+            recallScene (activeScene + 1);
+        else if (rest.startsWith ("scene"))
+        {
+            // Digits only, and few enough that the number cannot overflow.
+            const auto digits = rest.substring (5);
+            if (digits.isNotEmpty() && digits.length() <= 6 && digits.containsOnly ("0123456789"))
+                if (const int n = digits.getIntValue(); n >= 1 && n <= (int) scenes.size())
+                    recallScene (n - 1);
+        }
+        else if (rest == "tapTempo")
+            tapTempo();
+        else if (rest == "padStop")
+            engine.pads.stopAll.exchange (true);
+        else if (rest == "transposeUp")
+            bumpTranspose (1);
+        else if (rest == "transposeDown")
+            bumpTranspose (-1);
+        else if (rest == "ducking")
+            toggleDucking();
+        else
+            for (int k = 0; k < (int) std::size (mediaActions); ++k)
+                if (rest == mediaActions[k])
+                {
+                    ensureMediaChannel (false);
+                    runMediaAction (k);
+                    break;
+                }
+        return;
+    }
+
+    if (head == "pads")
+    {
+        const auto digits = rest.replace ("gain", "");
+        if (digits.isEmpty() || digits.length() > 2 || ! digits.containsOnly ("0123456789"))
+            return;
+        const int pad = digits.getIntValue();
+        if (pad < 0 || pad >= SamplePads::numPads)
+            return;
+        const float gainDb = (float) juce::jlimit (0, 127, value) / 127.0f * 102.0f - 96.0f;
+        auto& voice = engine.pads.pads[(size_t) pad];
+        voice.gain = gainDb;
+        voice.gainLinear.store (gainDb <= -95.9f ? 0.0f : std::pow (10.0f, gainDb * 0.05f));
+        if (engine.pads.onChange != nullptr)
+            engine.pads.onChange();
+        return;
+    }
+
+    for (auto* strip : strips)
+        if (strip->channelKey() == head)
+        {
+            strip->applyLearnTarget (rest, value, pressed);
+            return;
+        }
+}
+
+ChannelStrip* MainComponent::ensureMediaChannel (bool select)
+{
+    constexpr int mediaInputId = 9002, mediaExtraInput = 0xFFFFFF2;
+    if (isApplyingMixerState())
+        return nullptr;
+    ChannelStrip* media = nullptr;
+    for (auto* strip : strips)
+    {
+        const auto& extras = strip->extraInputIds;
+        if (strip->mediaChannel || currentIdOf (strip->inputBox) == mediaInputId
+            || std::find (extras.begin(), extras.begin() + 7, mediaExtraInput) != extras.begin() + 7)
+        {
+            media = strip;
+            break;
+        }
+    }
+    if (media == nullptr)
+    {
+        addingMediaChannel = true;
+        media = addChannel (ChannelStrip::Audio);
+        addingMediaChannel = false;
+        if (media == nullptr)
+            return nullptr;
+        media->mediaChannel = true;
+        media->setMainInput (mediaInputId);
+        media->setChannelName (tr ("Media"));
+        A11y::announce (tr ("Media channel added"), A11y::defaultPriority);
+    }
+    if (select)
+    {
+        ChannelStrip::clearSelection();
+        media->setSelected (true);
+        stripViewport.setViewPosition (juce::jmax (0, media->getX()), stripViewport.getViewPositionY());
+    }
+    return media;
 }
 
 //==================================================================================================

@@ -36,6 +36,11 @@ bool MainWindowHost::isOwnWindowHook (void* native)
             if (auto* peer = window->getPeer())
                 if (peer->getNativeHandle() == native)
                     return true;
+    for (auto* window : padWindowRegistry())
+        if (window != nullptr && window->isShowing())
+            if (auto* peer = window->getPeer())
+                if (peer->getNativeHandle() == native)
+                    return true;
     return false;
 }
 

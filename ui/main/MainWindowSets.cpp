@@ -58,13 +58,13 @@ void applyVideoEntry (RecorderUi::Content& content, const juce::var& video)
         return;
     const bool pinned = video.getProperty ("pinned", false);
     // The player options (and with them this preference) are saved with the media library.
-    content.videoPinnedPreference = pinned;
+    content.media.library.videoPinned = pinned;
     const bool shown = video.getProperty ("shown", false);
     if (shown && content.videoWindow == nullptr)
         content.showVideo (true);
     if (shown && content.videoWindow != nullptr)
     {
-        if (content.videoPinned != pinned)
+        if (content.videoWindow->pinned != pinned)
             content.setVideoPinned (pinned, false);
         if (const auto bounds = boundsUnder (video, "bounds"); ! pinned && hasSize (bounds))
             content.videoWindow->setBounds (WindowSets::keepOnDisplay (bounds));
@@ -192,7 +192,7 @@ juce::var MainComponent::captureWindowSet()
     set->setProperty ("pads", shownBounds (padWindow.get()));
     set->setProperty ("vis", shownBounds (visualiserWindow.get()));
     set->setProperty ("keys", shownBounds (keyCommandsWindow.get()));
-    set->setProperty ("hw", shownBounds (hardwareDialog.getComponent()));
+    set->setProperty ("hw", shownBounds (hardwareWindow.get()));
     set->setProperty ("v", 2);
     set->setProperty ("ui", captureUiLayout());
     set->setProperty ("chOpen", channelsWindow != nullptr || channelsDock != nullptr);
@@ -210,8 +210,8 @@ juce::var MainComponent::captureWindowSet()
         auto* video = new juce::DynamicObject();
         const auto* window = content->videoWindow.get();
         video->setProperty ("shown", window != nullptr);
-        video->setProperty ("pinned", window != nullptr ? content->videoPinned : content->videoPinnedPreference);
-        if (window != nullptr && ! content->videoPinned)
+        video->setProperty ("pinned", window != nullptr ? window->pinned : content->media.library.videoPinned);
+        if (window != nullptr && ! window->pinned)
             video->setProperty ("bounds", WindowSets::boundsText (window->getBounds()));
         set->setProperty ("video", juce::var (video));
     }
@@ -298,7 +298,7 @@ void MainComponent::applyWindowSet (const juce::var& set)
                       { showKeyCommands(); });
     applyWindowEntry (
         set, "hw", [this]() -> juce::DocumentWindow*
-        { return hardwareDialog.getComponent(); },
+        { return hardwareWindow.get(); },
         [this]
         { showHardwareSetup(); });
     if (! hasUi)

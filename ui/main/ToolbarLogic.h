@@ -2,8 +2,8 @@
 
 // The toolbar's pure rules, kept apart from the widgets so they are tested
 // without a window: the sample-rate and zoom menu texts, the typed and tapped
-// tempo, the scene move, the saved toolbar layout, the retrospective
-// transport's seeking and the pads' record sources. Message thread.
+// tempo, the saved toolbar layout, the retrospective transport's seeking and
+// the pads' record sources. Message thread.
 
 #include "engine/core/AudioEngine.h"
 
@@ -36,27 +36,6 @@ public:
 private:
     std::vector<double> taps;
 };
-
-/** Moves the item at 1-based position from to position to; the active index follows what it
-    showed. False, and nothing changed, for equal positions or one outside 1..size. */
-template <typename T>
-bool moveItem (std::vector<T>& list, int& active, int from, int to)
-{
-    const int n = (int) list.size();
-    if (from == to || from < 1 || to < 1 || from > n || to > n)
-        return false;
-    const int f = from - 1, t = to - 1;
-    auto item = std::move (list[(size_t) f]);
-    list.erase (list.begin() + f);
-    list.insert (list.begin() + t, std::move (item));
-    if (active == f)
-        active = t;
-    else if (f < active && active <= t)
-        --active;
-    else if (t <= active && active < f)
-        ++active;
-    return true;
-}
 
 /** The three toolbar lists as the settings hold them. */
 struct Layout

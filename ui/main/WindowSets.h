@@ -13,6 +13,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/controls/BoundsText.h"
+
 #include <functional>
 
 namespace WindowSets
@@ -29,19 +31,10 @@ bool store (juce::PropertiesFile* settings, const juce::String& name, const juce
 /** Removes entry index; the others keep their order. False when there is no such entry. */
 bool remove (juce::PropertiesFile* settings, int index);
 
-/** Bounds text "x y w h": tokens split at each of ",; \t\r\n" after leading white space, each
-    read as a C-style integer (missing or non-numeric: 0). */
-juce::Rectangle<int> parseBounds (const juce::String& text);
-/** The bounds text of a rectangle ("x y w h"). */
-juce::String boundsText (juce::Rectangle<int> r);
-
 /** Applies one pop-out window's bounds text: no positive size closes a shown window, otherwise
     the window is opened when needed and moved there. */
 void applyWindowEntry (const juce::var& set, const juce::String& key, const std::function<juce::DocumentWindow*()>& getWindow,
                        const std::function<void()>& openWindow);
-
-/** Keeps a window's bounds on a display: inside the user area of the display nearest to them. */
-juce::Rectangle<int> keepOnDisplay (juce::Rectangle<int> bounds);
 } // namespace WindowSets
 
 //==================================================================================================

@@ -118,7 +118,7 @@ RightBar::RightBar()
 bool RightBar::holdsPanel() const
 {
     return (padsShown && padPanelSlot != nullptr) || playerPinned || ! meterPanels.empty() || pinnedVisualiser != nullptr
-           || roomsDock != nullptr;
+           || roomsDock != nullptr || pinnedVideo != nullptr;
 }
 
 void RightBar::showPanel (int index)
@@ -149,6 +149,8 @@ void RightBar::resized()
         rows.push_back ({ &playerPanel, compactPlayer.folded });
     if (padsShown && padPanelSlot != nullptr)
         rows.push_back ({ padPanelSlot, false });
+    if (pinnedVideo != nullptr)
+        rows.push_back ({ pinnedVideo, false });
     if (roomsDock != nullptr)
         rows.push_back ({ roomsDock, false });
     if (pinnedVisualiser != nullptr)

@@ -91,6 +91,8 @@ public:
     /** The pinned Visualiser's content and the docked rooms panel (not owned), null when absent. */
     juce::Component* pinnedVisualiser = nullptr;
     juce::Component* roomsDock = nullptr;
+    /** The pinned video's body (not owned; its window keeps it), null when absent. */
+    juce::Component* pinnedVideo = nullptr;
     /** The bottom tab (0 or 1), the two split fractions (0.1..0.9) and the Visualiser panel's
         folded flag. */
     int bottomTab = 0;
@@ -110,7 +112,7 @@ public:
     std::function<void()> onUnpinPlayer;
 
     /** True while it holds a panel: the shown pad listing, the pinned player, a pinned meter
-        panel, the pinned Visualiser or the rooms panel. */
+        panel, the pinned Visualiser, the rooms panel or the pinned video. */
     bool holdsPanel() const;
     /** Selects panel index (0 Media, 1 Sample Pads, 2 the rooms panel; clamped), lays the column
         out, tells onPageChanged and announces the panel. */

@@ -95,7 +95,7 @@ void ChannelStrip::handleFilterScResult (int which, int id)
     if (id == sidechainItem)
         showFilterScPanel (which);
     else if (id >= 1 && id <= 98)
-        FaderMidi::startLearn (learnPath (which == 0 ? "hpf" : "lpf"), id, firstLearnItem);
+        FaderMidi::handleMenuResult (learnPath (which == 0 ? "hpf" : "lpf"), id, firstLearnItem);
 }
 
 void ChannelStrip::handleLearnResult (const juce::String& key, int id)
@@ -107,7 +107,7 @@ void ChannelStrip::handleLearnResult (const juce::String& key, int id)
         return;
     }
     if (id >= 1)
-        FaderMidi::startLearn (learnPath (key), id, firstLearnItem);
+        FaderMidi::handleMenuResult (learnPath (key), id, firstLearnItem);
 }
 
 void ChannelStrip::ChildClickSelect::mouseDown (const juce::MouseEvent& e)

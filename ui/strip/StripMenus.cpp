@@ -224,7 +224,7 @@ void ChannelStrip::handleFaderMenuResult (int result)
     else if (result == 3 && faderValueClipboard)
         setAll (*faderValueClipboard);
     else if (result > 3)
-        FaderMidi::startLearn (learnPath ("fader"), result, faderLearnBase);
+        FaderMidi::handleMenuResult (learnPath ("fader"), result, faderLearnBase);
 }
 
 void ChannelStrip::showFaderMenu()

@@ -24,7 +24,7 @@ juce::File presetFile (const juce::File& folder, const juce::String& presetName)
 void ChannelStrip::refreshPresetList (const juce::String& nameToSelect)
 {
     const auto folder = presetFolder();
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.plist");
+    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.plist");
     std::vector<std::string> names;
     bool hasDefaultFile = false;
     for (const auto& f : files)

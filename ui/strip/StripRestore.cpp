@@ -371,7 +371,7 @@ juce::String ChannelStrip::matchPresetName() const
 {
     const auto current = ChannelSettings::compactText (writeSettings (captureSettings()));
     auto& cache = presetMatchCache();
-    for (const auto& file : presetFolder().findChildFiles (juce::File::findFiles, false, "*.plist"))
+    for (const auto& file : presetFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.plist"))
     {
         const auto path = file.getFullPathName();
         const auto modified = path.isEmpty() ? (juce::int64) 0 : file.getLastModificationTime().toMilliseconds();

@@ -930,7 +930,7 @@ void ChannelStrip::handleSendSlotResult (int k, int result)
         A11y::announce (tr ("Send ") + juce::String (k + 1) + (muted ? tr (" muted") : juce::String (" on")));
     }
     else
-        FaderMidi::startLearn (learnPath ("sendmute" + juce::String (k)), result, 20);
+        FaderMidi::handleMenuResult (learnPath ("sendmute" + juce::String (k)), result, 20);
 }
 
 bool ChannelStrip::showSendSlotMenu (int k)

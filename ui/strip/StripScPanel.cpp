@@ -124,7 +124,7 @@ std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
                                     }
                                     return;
                                 }
-                                FaderMidi::startLearn (path, result, 1);
+                                FaderMidi::handleMenuResult (path, result, 1);
                             });
     };
     lastScPanel = panel.get();

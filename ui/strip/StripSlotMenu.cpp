@@ -63,7 +63,7 @@ void ChannelStrip::handleInsertSlotMenuResult (int k, int result)
         A11y::announce (tr ("Insert ") + juce::String (k + 1) + (button.getToggleState() ? tr (" bypassed") : tr (" active")));
         return;
     }
-    FaderMidi::startLearn (learnPath ("bypass" + juce::String (k)), result, learnBase);
+    FaderMidi::handleMenuResult (learnPath ("bypass" + juce::String (k)), result, learnBase);
 }
 
 //==================================================================================================

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 namespace
 {
 int countEntries (const juce::File& root)
@@ -89,22 +93,75 @@ TEST (DataFolders, aValueWrittenThroughOneOpenerIsReadThroughAnother)
     EXPECT_TRUE (xml->hasTagName ("PROPERTIES"));
 }
 
-TEST (DataFolders, anOversizedSettingsFileIsSetAsideUnreadAndKept)
+TEST (DataFolders, aSettingsFileThatDoesNotReadWholeIsKeptAsideAndNeverSavedOver)
 {
-    testkit::TempDataFolder temp;
-    auto file = languageSettingsFile();
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    const auto good = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                    "  <VALUE name=\"tempoBpm\" val=\"97.0\"/>\n  <VALUE name=\"theme\" val=\"Light\"/>\n"
+                                    "  <VALUE name=\"uiZoom\" val=\"125\"/>\n</PROPERTIES>\n");
+    struct Case
     {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::String block = juce::String::repeatedString ("x", 1 << 20);
-        for (int i = 0; i < (int) (maxSettingsFileBytes >> 20) + 1; ++i)
-            out << block;
+        const char* what;
+        std::function<void (const juce::File&)> make;
+    };
+    const auto write = [] (juce::String text)
+    { return [text] (const juce::File& f)
+      { ASSERT_TRUE (f.replaceWithText (text)); }; };
+    const Case cases[] = {
+        // The framework closes <PROPERTIES> at the damaged tag and reads one value of three.
+        { "one flipped byte", write (good.replace ("<VALUE name=\"theme\"", "?VALUE name=\"theme\"")) },
+        { "cut short", write (good.substring (0, good.length() / 2)) },
+        { "60 000 levels deep", write ("<PROPERTIES>" + juce::String::repeatedString ("<a>", 60000) + "</PROPERTIES>") },
+        { "another document", write ("<KNOWNPLUGINS/>") },
+        { "larger than the cap", [] (const juce::File& f)
+          {
+              juce::FileOutputStream out (f);
+              ASSERT_TRUE (out.openedOk());
+              const auto block = juce::String::repeatedString ("x", 1 << 20);
+              for (int i = 0; i < (int) (maxSettingsFileBytes >> 20) + 1; ++i)
+                  out << block;
+          } },
+        // Opening a named pipe would block the start for ever.
+        { "a named pipe", [] (const juce::File& f)
+          { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        testkit::TempDataFolder temp;
+        auto file = languageSettingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        c.make (file);
+        const auto before = file.getSize();
+        // An earlier copy set aside in the same second is kept too.
+        const auto earlier = file.getSiblingFile (file.getFileName() + ".damaged-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"));
+        ASSERT_TRUE (earlier.replaceWithText ("earlier"));
+
+        {
+            auto settings = openLanguageSettings();
+            EXPECT_EQ (settings->getAllProperties().size(), 0);
+            settings->setValue ("langChosen", true);
+        }
+        const auto aside = takeSetAsideSettings();
+        ASSERT_EQ (aside.size(), 1);
+        EXPECT_EQ (aside[0].getParentDirectory(), file.getParentDirectory());
+        EXPECT_TRUE (aside[0].getFileName().startsWith ("Zantu Mix.settings.damaged-")) << aside[0].getFileName();
+        EXPECT_NE (aside[0], earlier);
+        EXPECT_EQ (aside[0].getSize(), before);
+        EXPECT_EQ (earlier.loadFileAsString(), "earlier");
+        // The new file holds what was set after the start, and nothing is said twice.
+        EXPECT_TRUE (openLanguageSettings()->getBoolValue ("langChosen", false));
+        EXPECT_TRUE (takeSetAsideSettings().isEmpty());
     }
 
-    auto settings = openLanguageSettings();
-    EXPECT_TRUE (settings->getAllProperties().size() == 0);
-    const auto aside = file.getSiblingFile ("Zantu Mix.settings.too-large");
-    EXPECT_TRUE (aside.existsAsFile());
-    EXPECT_GT (aside.getSize(), maxSettingsFileBytes);
+    // A whole file, an empty one and none at all are read as they are, with nothing set aside.
+    for (const auto& text : { good, juce::String() })
+    {
+        testkit::TempDataFolder temp;
+        auto file = languageSettingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (text));
+        EXPECT_EQ (openLanguageSettings()->getValue ("theme"), text.isEmpty() ? "" : "Light");
+        EXPECT_TRUE (takeSetAsideSettings().isEmpty());
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+    }
 }

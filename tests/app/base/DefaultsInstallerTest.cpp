@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace
 {
 using shelltest::lines;
@@ -88,4 +92,82 @@ TEST (DefaultsInstaller, olderApplicationPresetsAreCopiedWhenMissing)
     installDefaultsAndPresets (rig.folders);
     EXPECT_EQ (rig.presets.getChildFile ("Old.plist").loadFileAsString(), "old");
     EXPECT_TRUE (rig.folders.musicFolder.getChildFile ("InstrumentPresets/Synth.plist").existsAsFile());
+}
+
+namespace
+{
+/** Every file under the folder that is empty. */
+juce::StringArray emptyFilesUnder (const juce::File& folder)
+{
+    juce::StringArray out;
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, true))
+        if (f.getSize() == 0)
+            out.add (f.getRelativePathFrom (folder));
+    return out;
+}
+
+/** A limit on the size of any file this process writes, as a nearly full disk gives: writes
+    past it fail with EFBIG instead of stopping the process. */
+struct FileSizeLimit
+{
+    rlimit before {};
+    void (*oldHandler) (int) = nullptr;
+
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &before);
+        rlimit limited = before;
+        limited.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &before);
+        std::signal (SIGXFSZ, oldHandler);
+    }
+};
+} // namespace
+
+TEST (DefaultsInstaller, aFullDiskLeavesNoEmptyFactoryFileAndTheNextStartCompletesTheInstall)
+{
+    DefaultsRig rig;
+    {
+        const FileSizeLimit limit (400);
+        installDefaultsAndPresets (rig.folders);
+    }
+    EXPECT_TRUE (emptyFilesUnder (rig.folders.musicFolder).isEmpty()) << emptyFilesUnder (rig.folders.musicFolder).joinIntoString (", ");
+    EXPECT_FALSE (rig.marker.existsAsFile()) << "not everything was written";
+
+    // The next start with room writes what is missing.
+    installDefaultsAndPresets (rig.folders);
+    EXPECT_TRUE (rig.marker.existsAsFile());
+    EXPECT_EQ (rig.presets.getNumberOfChildFiles (juce::File::findFiles, "*.plist"), 15);
+    EXPECT_TRUE (rig.fx.getChildFile ("FX Chain/Master Bus.zantufxpreset").getSize() > 400);
+    EXPECT_TRUE (emptyFilesUnder (rig.folders.musicFolder).isEmpty());
+}
+
+TEST (DefaultsInstaller, aHealingRunRestoresFactoryFilesCutShortAndKeepsTheUsersOwn)
+{
+    DefaultsRig rig;
+    installDefaultsAndPresets (rig.folders);
+    ASSERT_TRUE (rig.marker.existsAsFile());
+
+    // What an older install left on a full disk: an empty preset and one cut in half, beside a
+    // factory preset the user saved over.
+    const auto chat = rig.presets.getChildFile ("Chat.plist");
+    const auto delay = rig.presets.getChildFile ("Delay.plist");
+    const auto guest = rig.presets.getChildFile ("Guest.plist");
+    const auto master = rig.fx.getChildFile ("FX Chain/Master Bus.zantufxpreset");
+    const auto chatBytes = chat.loadFileAsString(), delayBytes = delay.loadFileAsString(), masterBytes = master.loadFileAsString();
+    ASSERT_TRUE (chat.replaceWithText (""));
+    ASSERT_TRUE (delay.replaceWithData (delayBytes.toRawUTF8(), (size_t) delayBytes.length() / 2));
+    ASSERT_TRUE (master.replaceWithText (""));
+    ASSERT_TRUE (guest.replaceWithText ("the user's own guest preset"));
+
+    installDefaultsAndPresets (rig.folders);
+    EXPECT_EQ (chat.loadFileAsString(), chatBytes);
+    EXPECT_EQ (delay.loadFileAsString(), delayBytes);
+    EXPECT_EQ (master.loadFileAsString(), masterBytes);
+    EXPECT_EQ (guest.loadFileAsString(), "the user's own guest preset");
 }

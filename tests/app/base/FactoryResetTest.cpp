@@ -133,6 +133,80 @@ TEST (FactoryReset, levelsMoveOnlyWhatTheySelect)
     }
 }
 
+TEST (FactoryReset, eachLevelTouchesExactlyItsOwnKeysItemsAndMarker)
+{
+    struct Item
+    {
+        int bit;
+        juce::File source;
+        juce::String inBackup;
+    };
+    const juce::StringArray deviceKeys { "audioDeviceState", "hardwareSetup", "ioNames", "namesFollowHardware", "defaultMasterOut",
+                                         "midiDisabledPorts", "clockPort" };
+    struct Level
+    {
+        int level;
+        juce::StringArray keysRemoved;
+        bool settingsCopied, markerDeleted;
+    };
+    const Level levels[] = {
+        { 1, { "recentFiles", "samplePads", "theme", "menuStyle" }, true, false },
+        { 2, deviceKeys, true, false },
+        { 4, { "keyCommands", "faderKeyMap" }, true, false },
+        { 8, {}, false, false },
+        { 16, {}, false, true },
+        { 32, { "recentFiles" }, true, true },
+        { 64, { "samplePads" }, true, false },
+        { 128, {}, false, false },
+    };
+    for (const auto& l : levels)
+    {
+        ResetRig rig;
+        const auto& lib = rig.folders.libraryFolder;
+        const auto& music = rig.folders.musicFolder;
+        const auto& plugins = rig.folders.pluginDataFolder;
+        const Item items[] = {
+            { 1, lib.getChildFile ("Themes/Mine.zantumixtheme"), "Themes/Mine.zantumixtheme" },
+            { 1, lib.getChildFile ("startup_sound_off"), "startup_sound_off" },
+            { 8, plugins.getChildFile ("KnownPlugins.xml"), "KnownPlugins.xml" },
+            { 8, plugins.getChildFile ("PluginPrefs.xml"), "PluginPrefs.xml" },
+            { 16, music.getChildFile ("Presets/Vocal.plist"), "Music/Presets/Vocal.plist" },
+            { 16, music.getChildFile ("InstrumentPresets/Keys.plist"), "Music/InstrumentPresets/Keys.plist" },
+            { 16, music.getChildFile ("Plug-In Presets/Comp.xml"), "Music/Plug-In Presets/Comp.xml" },
+            { 16, lib.getChildFile ("ChannelPresets/Old.plist"), "App/ChannelPresets/Old.plist" },
+            { 16, lib.getChildFile ("InstrumentPresets/Old Keys.plist"), "App/InstrumentPresets/Old Keys.plist" },
+            { 32, music.getChildFile ("Live.zantumix"), "Music/Live.zantumix" },
+            { 32, music.getChildFile ("My Preset.zantulite"), "Music/My Preset.zantulite" },
+            { 32, lib.getChildFile ("SceneTemplates/T.zantumix"), "SceneTemplates/T.zantumix" },
+            { 64, music.getChildFile ("Sample Pads/kit.wav"), "Music/Sample Pads/kit.wav" },
+            { 64, samplePadsFolder().getChildFile ("pro kit.wav"), "Music/ZantuMix-Pro/Sample Pads/pro kit.wav" },
+            { 128, music.getChildFile ("Recording/take.wav"), "Music/Recording/take.wav" },
+            { 128, recordingFolder().getChildFile ("pro take.wav"), "Music/ZantuMix-Pro/Recording/pro take.wav" },
+            { 0, lib.getChildFile ("donation_shown"), "donation_shown" },
+            { 0, music.getChildFile ("Notes/set list.txt"), "Music/Notes/set list.txt" },
+        };
+        for (const auto& item : items)
+            if (! item.source.existsAsFile())
+                put (item.source, "data");
+
+        const auto backup = rig.reset (l.level);
+        for (const auto& item : items)
+        {
+            const bool moved = item.bit == l.level;
+            EXPECT_NE (item.source.existsAsFile(), moved) << "level " << l.level << ": " << item.inBackup;
+            EXPECT_EQ (backup.getChildFile (item.inBackup).existsAsFile(), moved) << "level " << l.level << ": " << item.inBackup;
+        }
+
+        juce::StringArray expectedKeys;
+        for (auto* k : allKeys)
+            if (! l.keysRemoved.contains (k))
+                expectedKeys.add (k);
+        EXPECT_EQ (rig.keysLeft(), expectedKeys) << "level " << l.level;
+        EXPECT_EQ (backup.getChildFile (rig.folders.settingsFile.getFileName()).existsAsFile(), l.settingsCopied) << "level " << l.level;
+        EXPECT_NE (lib.getChildFile ("defaults_installed").existsAsFile(), l.markerDeleted) << "level " << l.level;
+    }
+}
+
 TEST (FactoryReset, aFailedSettingsCopyLogsFailedAndLeavesTheSettingsAlone)
 {
     ResetRig rig;

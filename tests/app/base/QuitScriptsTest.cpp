@@ -5,7 +5,9 @@
 #include "app/base/ExitWatchdog.h"
 #include "tests/support/TempDataFolder.h"
 
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -87,9 +89,12 @@ struct InstallRig
         return { staged.getFullPathName(), installed.getFullPathName(), backup.getFullPathName(), relaunch, true };
     }
 
-    /** Runs the install script against a process living 0.4 s; returns the seconds it took. */
+    /** Swaps as shutdown does, then runs the install script against a process
+        living 0.4 s; returns the seconds the script took (negative: refused). */
     double run (const InstallOnQuitRecord& r) const
     {
+        if (! QuitScripts::swapInstall (r))
+            return -1.0;
         ShortLivedProcess target (0.4);
         const auto start = std::chrono::steady_clock::now();
         waitFor (spawn (QuitScripts::installArguments (target.pid, r, stub.getFullPathName())));
@@ -101,7 +106,7 @@ struct InstallRig
 };
 } // namespace
 
-TEST (QuitScripts, installWaitsForThePidThenReplacesAndRelaunchesOnce)
+TEST (QuitScripts, installSwapsThenFilesTheOldTreeAndRelaunchesOnce)
 {
     for (bool relaunch : { true, false })
     {
@@ -110,7 +115,7 @@ TEST (QuitScripts, installWaitsForThePidThenReplacesAndRelaunchesOnce)
         EXPECT_GE (seconds, 0.35) << "the script must wait for the process to end";
         EXPECT_EQ (rig.installedText(), "new");
         EXPECT_EQ (rig.backup.getChildFile ("ZantuMix").loadFileAsString(), "old");
-        EXPECT_TRUE (rig.staged.isDirectory()); // the staged copy stays
+        EXPECT_FALSE (rig.staged.exists()); // the old tree left the staged path for the backup
         EXPECT_EQ (rig.runCount(), relaunch ? 1 : 0);
         // Shell syntax in the paths stayed inert.
         EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
@@ -122,26 +127,68 @@ TEST (QuitScripts, installWaitsForThePidThenReplacesAndRelaunchesOnce)
 TEST (QuitScripts, installLeavesTheProgramAloneWhenItCannotProceed)
 {
     {
-        // A backup already there: nothing moves and nothing is started.
+        // A backup already there: nothing moves.
         InstallRig rig;
         put (rig.backup.getChildFile ("keep"), "earlier backup");
-        rig.run (rig.record (true));
+        EXPECT_LT (rig.run (rig.record (true)), 0.0);
         EXPECT_EQ (rig.installedText(), "old");
+        EXPECT_EQ (rig.staged.getChildFile ("ZantuMix").loadFileAsString(), "new");
         EXPECT_EQ (rig.backup.getChildFile ("keep").loadFileAsString(), "earlier backup");
-        EXPECT_EQ (rig.runCount(), 0);
     }
     {
-        // The copy fails (the staged folder sits inside the installed one and
-        // leaves with it): the installed folder is rolled back from the backup.
+        // No staged folder, or a link in its place: nothing moves.
         InstallRig rig;
-        auto inner = rig.installed.getChildFile ("update");
-        put (inner.getChildFile ("ZantuMix"), "new");
-        auto r = rig.record (false);
-        r.newBundlePath = inner.getFullPathName();
-        rig.run (r);
+        rig.staged.deleteRecursively();
+        EXPECT_LT (rig.run (rig.record (false)), 0.0);
+        rig.installed.getSiblingFile ("elsewhere").createDirectory();
+        rig.installed.getSiblingFile ("elsewhere").createSymbolicLink (rig.staged, true);
+        EXPECT_LT (rig.run (rig.record (false)), 0.0);
         EXPECT_EQ (rig.installedText(), "old");
         EXPECT_FALSE (rig.backup.exists());
     }
+}
+
+TEST (QuitScripts, theInstallPathNeverGoesMissingDuringSwaps)
+{
+    // While another thread swaps the two folders, the install path always opens: the exchange
+    // is one step, with no moment between moving the old folder out and the new one in. (A
+    // folder opened once is one version whatever happens to its name afterwards.)
+    testkit::TempDataFolder temp;
+    const auto a = temp.root().getChildFile ("install"), b = temp.root().getChildFile (".install.update-2");
+    for (const auto& [folder, version] : { std::pair { a, "1" }, std::pair { b, "2" } })
+    {
+        put (folder.getChildFile ("program"), version);
+        put (folder.getChildFile ("release.json"), version);
+    }
+    std::atomic<bool> done { false };
+    std::atomic<int> swaps { 0 };
+    std::thread swapper ([&]
+                         {
+                             while (! done)
+                                 if (QuitScripts::exchangePaths (b.getFullPathName(), a.getFullPathName()))
+                                     ++swaps; });
+    const auto readAt = [] (int dir, const char* name)
+    {
+        char text[8] = {};
+        const int fd = openat (dir, name, O_RDONLY);
+        if (fd >= 0)
+        {
+            juce::ignoreUnused (read (fd, text, sizeof (text) - 1));
+            close (fd);
+        }
+        return std::string (text);
+    };
+    for (int i = 0; i < 1000; ++i)
+    {
+        const int dir = open (a.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE (dir, 0) << "the install path was missing at read " << i;
+        const auto program = readAt (dir, "program"), release = readAt (dir, "release.json");
+        close (dir);
+        EXPECT_TRUE (program == "1" || program == "2") << i << ": " << program << "/" << release;
+    }
+    done = true;
+    swapper.join();
+    EXPECT_GT (swaps.load(), 0);
 }
 
 TEST (QuitScripts, restartStartsTheProgramDetachedAfterThePidEnds)

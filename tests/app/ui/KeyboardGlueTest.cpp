@@ -163,7 +163,9 @@ TEST (ContextMenuKey, saysNoMenuHereWhenNothingOpened)
         if (sink.entries.empty() && ! target.hasKeyboardFocus (false))
             continue;
 
-        EXPECT_GE (announcedAfterMs, A11y::ContextMenuKey::checkDelayMs - 10.0); // not before 350 ms
+        // Not at once: the framework's timer thread counts a new timer from its last pass, so on
+        // a loaded machine the check may come a little before its 350 ms.
+        EXPECT_GE (announcedAfterMs, A11y::ContextMenuKey::checkDelayMs - 100.0);
         ASSERT_EQ (sink.entries.size(), 1u);
         EXPECT_EQ (sink.entries[0].text, "No menu here");
         EXPECT_EQ (sink.entries[0].priority, 50);

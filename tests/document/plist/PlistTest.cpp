@@ -176,6 +176,32 @@ TEST (Plist, refusesWhatIsNotAPropertyListObject)
     EXPECT_EQ ((juce::int64) readPlistText (wrap ("<string>x</string><dict><key>k</key><integer>5</integer></dict>"))["k"], 5);
 }
 
+TEST (Plist, aDocumentCutShortAnywhereReadsAsNothing)
+{
+    // A file cut off in the middle of a write: whatever the framework's parser makes of
+    // the rest (it closes open elements at a cut closing tag such as "</i"), no prefix of
+    // a document reads as a shorter one. Both kinds of cut are among the prefixes: those
+    // ending inside a tag and those ending just after one, with elements left open.
+    const auto text = plistDocumentText (object ({ { "name", "Vocal" }, { "gain", 1.5 }, { "on", true }, { "list", juce::var (juce::Array<juce::var> { 1, 2 }) } }));
+    ASSERT_TRUE (readPlistText (text).isObject());
+    const int end = text.lastIndexOf ("</plist>") + 8;
+    ASSERT_GT (end, 8);
+    int cutInsideATag = 0, cutAfterATag = 0;
+    for (int n = 1; n < end; ++n)
+    {
+        const auto prefix = text.substring (0, n);
+        EXPECT_TRUE (readPlistText (prefix).isVoid()) << "cut after " << n << " characters: ..." << prefix.getLastCharacters (20);
+        (prefix.trimEnd().endsWithChar ('>') ? cutAfterATag : cutInsideATag)++;
+    }
+    EXPECT_GT (cutInsideATag, 0);
+    EXPECT_GT (cutAfterATag, 0);
+
+    // Damage the parser notes but reads past, keeping the rest of a document whole in shape.
+    for (const char* damaged : { "<string>a &bogus; b</string>", "<string>&#xZZ;</string>" })
+        EXPECT_TRUE (readPlistText (wrap (juce::String ("<dict><key>k</key>") + damaged + "</dict>")).isVoid()) << damaged;
+    EXPECT_TRUE (readPlistText (wrap ("<dict><key>k</key><string>a &amp; b</string></dict>")).isObject());
+}
+
 TEST (Plist, aDoctypeNamingOutsideFilesIsNeverFollowed)
 {
     // An external DTD or entity naming /dev/zero (endless) or a real file must not be

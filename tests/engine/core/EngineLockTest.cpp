@@ -1,4 +1,6 @@
 #include "EngineTestSupport.h"
+#include "effects/metering/MeterSuiteEffect.h"
+#include "effects/metering/MeteringEffects.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/FakeClock.h"
 
@@ -388,4 +390,67 @@ TEST (EngineLock, channelsAddedAndRemovedWhileTheCallbackRunsAreNeverSeenHalfDon
     for (auto& c : extra)
         rig.engine.removeChannel (c.get());
     EXPECT_EQ (rig.engine.channels.size(), 1u);
+}
+
+//==============================================================================
+TEST (EngineLock, aMonitorEffectInstalledWhileTheDeviceRunsHearsTheMonitoredChannel)
+{
+    // A -12 dBFS 1 kHz tone through a channel to outputs 1-2; a Meter Suite installed from this
+    // thread while another thread renders must measure the same loudness as a reference suite fed
+    // with what reached the outputs.
+    EngineRig rig (48000.0, 256);
+    rig.start();
+    auto& channel = rig.add (0, 1, 1, 10);
+    rig.engine.setMonitorChannel (&channel);
+    const float amplitude = juce::Decibels::decibelsToGain (-12.0f);
+
+    auto reference = createMeterSuite();
+    reference->prepare (48000.0, 512);
+    std::vector<float> refL (256), refR (256);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> rendered { 0 };
+    std::thread audio ([&]
+                       {
+        int64_t pos = 0;
+        while (! stop.load())
+        {
+            for (int i = 0; i < 256; ++i)
+                rig.inputs[0][(size_t) i] = amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) (pos + i) / 48000.0);
+            pos += 256;
+            rig.render (256);
+            std::copy_n (rig.outputs[0].data(), 256, refL.data());
+            std::copy_n (rig.outputs[1].data(), 256, refR.data());
+            reference->process (refL.data(), refR.data(), 256);
+            rendered.fetch_add (1);
+        } });
+
+    while (rendered.load() < 20)
+        std::this_thread::yield();
+    auto suite = createMeterSuite();
+    auto* installed = suite.get();
+    suite->prepare (48000.0, 512);
+    rig.engine.setMonitorEffect (std::move (suite), std::vector<float> (512, 0.0f), std::vector<float> (512, 0.0f));
+    EXPECT_EQ (rig.engine.monitorEffectLive.load(), installed);
+    EXPECT_GE (rig.engine.monitorL.size(), 512u);
+
+    // Three seconds of audio after the install.
+    const int start = rendered.load();
+    while (rendered.load() < start + 3 * 48000 / 256 + 4)
+        std::this_thread::yield();
+    stop.store (true);
+    audio.join();
+
+    const float measured = installed->shortTermLufs.load();
+    EXPECT_GT (measured, -30.0f) << "the tone reached the monitor";
+    EXPECT_NEAR (measured, reference->shortTermLufs.load(), 0.5f);
+    EXPECT_TRUE (rig.engine.monitorTempoTransform.isReadyFor (rig.engine.monitorTempo)) << "the tempo analysis was prepared";
+    EXPECT_FALSE (engineLockHeld (rig.engine));
+
+    // A second install replaces the first; shorter buffers never replace longer ones.
+    auto second = createMeterSuite();
+    second->prepare (48000.0, 512);
+    rig.engine.setMonitorEffect (std::move (second), std::vector<float> (16, 0.0f), std::vector<float> (16, 0.0f));
+    EXPECT_NE (rig.engine.monitorEffectLive.load(), installed);
+    EXPECT_GE (rig.engine.monitorR.size(), 512u);
 }

@@ -52,15 +52,25 @@ struct MediaRig : PlayerLib::PlayerHost
     }
 
     /** Plays until the player stops (or blocks run out), waiting for the
-        decoder after each block that lacked a frame. */
+        decoder after each block that lacked a frame. A block that lacked one
+        is left out of what is kept, so a slow machine's gaps do not count as
+        the song. */
     void playToEnd (std::vector<float>* left, std::vector<float>* right, int maxBlocks = 20000)
     {
         for (int i = 0; i < maxBlocks && engine.mediaPlaying.load(); ++i)
         {
             const auto before = engine.mediaUnderrunBlocks.load();
+            const auto keptLeft = left != nullptr ? left->size() : 0;
+            const auto keptRight = right != nullptr ? right->size() : 0;
             render (512, left, right);
             if (engine.mediaUnderrunBlocks.load() != before)
+            {
+                if (left != nullptr)
+                    left->resize (keptLeft);
+                if (right != nullptr)
+                    right->resize (keptRight);
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
         }
     }
 
@@ -260,6 +270,11 @@ TEST (PlayerStream, theLoadedHealthySongKeepsItsStreamAndAFailedOneIsBuiltAgain)
     EXPECT_EQ (first->chunks[0].generation.load(), generation);
     EXPECT_TRUE (rig.engine.mediaPlaying.load());
     EXPECT_TRUE (rig.player.isCurrentSongLoaded());
+    // Paths compare exactly: "TONE.wav" beside "tone.wav" is another file here.
+    const auto stream = rig.player.streamSong;
+    rig.player.streamSong = stream.replace ("tone.wav", "TONE.wav");
+    EXPECT_FALSE (rig.player.isCurrentSongLoaded());
+    rig.player.streamSong = stream;
 
     const auto bad = temp.file ("bad.mp3");
     bad.replaceWithText ("not audio at all");
@@ -383,7 +398,9 @@ TEST (PlayerThreads, startingAnotherSongWhileTheOldDecoderSleepsReturnsAtOnceAnd
     rig.player.startStream ("/fast", true);
     const auto took = std::chrono::steady_clock::now() - started;
     audio.join();
-    EXPECT_LT (millis (took), 100.0);
+    // Far below the old decoder's 8 s sleep: the call never waited for it (a loaded machine
+    // under a sanitizer may still take a few hundred milliseconds to open the new song).
+    EXPECT_LT (millis (took), 2000.0);
     EXPECT_EQ (RetroPlayer::liveRetirements(), liveBefore + 1);
 
     // Kept for 3000 ms: the audio thread may still read it.

@@ -74,7 +74,7 @@ TEST (EffectEditorFactory, choosesByCodeThenByClass)
         EXPECT_NE (dynamic_cast<GenericEffectEditor*> (editor.get()), nullptr) << code;
     }
     // Makers that want their effect's class give none for a placeholder, and the factory passes that on.
-    for (int code : { 42, 43, 44, 46, 68 })
+    for (int code : { 42, 43, 46, 68 })
     {
         ReservedEffect placeholder (code, insertEffectName (code), 5);
         EXPECT_EQ (createEffectEditor (placeholder), nullptr) << code;
@@ -282,7 +282,7 @@ TEST (OpenEffectWindow, everyBuiltInEffectOpensInAFrameWithASizedEditor)
 
 TEST (OpenEffectWindow, aMakerWithoutEditorGetsTheGenericOneAndNoFrameMeansTheBareEditor)
 {
-    ReservedEffect placeholder (44, "Vizera Div-a", 4);
+    ReservedEffect placeholder (42, insertEffectName (42), 4);
     EffectWindowSetup setup;
     setup.title = "T";
     auto bare = openEffectWindow (placeholder, setup);

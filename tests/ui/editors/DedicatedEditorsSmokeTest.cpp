@@ -1,12 +1,15 @@
 // Every code with a registered dedicated editor: the editor is built by the factory,
 // ticked 120 times while its effect processes noise, painted and destroyed
 // (the sanitizer runs read this table). EditorThreads: the same with the
-// effect processing on an audio thread of its own while the editor ticks and
-// paints on the message thread.
+// effect processing on an audio thread of its own while the editor ticks,
+// paints, writes parameters and asks the meters to reset on the message thread.
 
 #include "tests/ui/editors/EditorTestKit.h"
+#include "tests/ui/editors/FaceTestKit.h"
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/editors/DedicatedEditors.h"
+#include "ui/editors/MeterEditor.h"
+#include "ui/editors/MeterSuiteEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +44,13 @@ bool anyPixelDrawn (const juce::Image& image)
 TEST (DedicatedEditorsSmoke, everyDedicatedEditorTicksAndPaintsWhileItsEffectPlays)
 {
     installDedicatedEffectEditors();
+    // The face layout editors are built from layouts of their own, so that the table does not
+    // hang on the compiled-in ones.
+    facetest::LayoutFolder layouts;
+    for (const auto& [code, name] : faceLayoutEditors())
+        layouts.write (name, facetest::layout (R"({"w":500,"h":300})"));
     const auto codes = registeredEffectEditorCodes();
-    for (int code : { 3, 13, 33, 37, 116 })
+    for (int code : { 3, 13, 28, 31, 33, 37, 44, 57, 72, 73, 74, 80, 81, 106, 115, 116 })
         EXPECT_NE (std::find (codes.begin(), codes.end(), code), codes.end()) << code;
     const auto noise = testkit::pinkNoise (512 * 120, 11, 0.5f);
     for (int code : codes)
@@ -66,10 +74,10 @@ TEST (DedicatedEditorsSmoke, everyDedicatedEditorTicksAndPaintsWhileItsEffectPla
     }
 }
 
-TEST (EditorThreads, theEqEditorsTickAndPaintWhileTheAudioThreadProcesses)
+TEST (EditorThreads, theEqAndMeteringEditorsTickAndPaintWhileTheAudioThreadProcesses)
 {
     installDedicatedEffectEditors();
-    for (int code : { 3, 33 })
+    for (int code : { 3, 33, 13, 115, 44, 28 })
     {
         auto fx = makePrepared (code);
         ASSERT_NE (fx, nullptr);
@@ -95,7 +103,22 @@ TEST (EditorThreads, theEqEditorsTickAndPaintWhileTheAudioThreadProcesses)
         // The editor writes parameters as the user would while the audio runs.
         for (int tick = 0; tick < 60; ++tick)
         {
-            fx->setParamClamped (code == 3 ? 12 : 7, (float) (tick % 13) - 6.0f);
+            fx->setParamClamped (code == 3 ? 12 : code == 115 ? 6
+                                              : code == 13    ? 2
+                                                              : 7,
+                                 (float) (tick % 13) - 6.0f);
+            // The meters' resets are asked for while the audio thread measures.
+            if (tick % 10 == 0)
+            {
+                if (auto* meter = dynamic_cast<MeterEditor*> (editor.get()))
+                    meter->resetStatistics();
+                if (auto* suite = dynamic_cast<MeterSuiteEditor*> (editor.get()))
+                {
+                    suite->mousePosition = []
+                    { return juce::Point<int> (-10000, -10000); };
+                    suite->loudnessPart.onClick();
+                }
+            }
             timer->timerCallback();
             if (tick % 6 == 0)
                 render (*editor);

@@ -330,7 +330,7 @@ TEST_F (HelpSetup, setup_windows_open_once_and_the_rooms_panel_follows_its_item)
     {
         int count = 0;
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            if (auto* dialog = dynamic_cast<HardwareSetupWindow*> (juce::Desktop::getInstance().getComponent (i)))
                 count += dialog->getName() == tr ("Hardware") ? 1 : 0;
         return count;
     };
@@ -339,9 +339,8 @@ TEST_F (HelpSetup, setup_windows_open_once_and_the_rooms_panel_follows_its_item)
     handler (1);
     runMessages (20);
     EXPECT_EQ (dialogs(), 1) << "a second choice brings the open one to the front";
-    ASSERT_NE (main->hardwareDialog, nullptr);
-    EXPECT_NE (dynamic_cast<juce::AudioDeviceSelectorComponent*> (main->hardwareDialog->getContentComponent()), nullptr)
-        << "the device selector stands in for the hardware setup";
+    ASSERT_NE (main->hardwareWindow, nullptr);
+    EXPECT_TRUE (main->hardwareWindow->isVisible());
     main.reset();
     runMessages (20);
     EXPECT_EQ (dialogs(), 0) << "the window's teardown closes it";

@@ -55,19 +55,22 @@ TEST_F (Hooks, keyAssignmentKeepsShiftAndOptionOnlyForButtons)
         const char* target;
         juce::String key, stored;
     } cases[] = {
-        { "ch/a1/fader", shiftK, "K" },
-        { "ch/a1/mute", shiftK, shiftK },
-        { "ch/a1/sendmute2", shiftK, shiftK },
-        { "ch/a1/pan", optionK, juce::KeyPress ('K', juce::ModifierKeys::commandModifier, 0).getTextDescription() },
+        { "0:1/fader", shiftK, "K" },
+        { "0:1/mute", shiftK, shiftK },
+        { "0:1/sendmute2", shiftK, shiftK },
+        { "0:1/pan", optionK, juce::KeyPress ('K', juce::ModifierKeys::commandModifier, 0).getTextDescription() },
         { "app/scene3", optionK, optionK },
+        // An effect parameter is continuous whatever its name; only its bypass is a switch.
+        { "0:1/fx0/mute", shiftK, "K" },
+        { "0:1/fx0/__bypass", shiftK, shiftK },
     };
     for (const auto& c : cases)
     {
         assignLearnedKey (c.target, c.key);
         EXPECT_EQ (FaderMidi::keyMap()[c.target], c.stored) << c.target;
     }
-    assignLearnedKey ("ch/a1/fader", {});
-    EXPECT_EQ (FaderMidi::keyMap().count ("ch/a1/fader"), 0u);
+    assignLearnedKey ("0:1/fader", {});
+    EXPECT_EQ (FaderMidi::keyMap().count ("0:1/fader"), 0u);
 }
 
 TEST_F (Hooks, padKeysAreUniqueAndOutOfRangeIndicesDoNothing)

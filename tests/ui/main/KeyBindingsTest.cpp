@@ -68,11 +68,29 @@ TEST (KeyCommandTable, rowsWithoutKeyAndKeysComparedAsKeyPresses)
         { juce::KeyPress ('s'), key ("S"), true },
         { juce::KeyPress ('s'), key ("shift + S"), false },
         { juce::KeyPress (8, ctrl, 0), key ("ctrl + H"), false }, // 8, 9 and 13 are real keys
+        { juce::KeyPress (juce::KeyPress::tabKey, ctrl, 0), key ("ctrl + I"), false },
+        { juce::KeyPress (juce::KeyPress::returnKey, ctrl, 0), key ("ctrl + M"), false },
+        { juce::KeyPress (juce::KeyPress::tabKey, ctrl, 0), key ("ctrl + tab"), true },
+        { juce::KeyPress (juce::KeyPress::returnKey, ctrl, 0), key ("ctrl + return"), true },
+        { juce::KeyPress (26, ctrl, 0), key ("ctrl + Z"), true },
         { juce::KeyPress ('='), key ("shift + ="), false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (normaliseKeyPress (c.a) == normaliseKeyPress (c.b), c.same)
             << c.a.getTextDescription() << " / " << c.b.getTextDescription();
+}
+
+TEST (KeyCommandTable, controlCharactersFoldToTheirLettersButBackspaceTabAndReturnStay)
+{
+    // The rule the comparison and the key window's stored key share.
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const struct
+    {
+        int code, modifiers, expected;
+    } cases[] = { { 1, ctrl, 'A' }, { juce::KeyPress::backspaceKey, ctrl, juce::KeyPress::backspaceKey }, { juce::KeyPress::tabKey, ctrl, juce::KeyPress::tabKey }, { 12, ctrl, 'L' }, { 14, ctrl, 'N' }, { juce::KeyPress::returnKey, ctrl, juce::KeyPress::returnKey }, { 26, ctrl, 'Z' }, { 27, ctrl, 27 }, { 1, 0, 1 }, { 'q', ctrl, 'q' } };
+    for (const auto& c : cases)
+        EXPECT_EQ (controlLetterKeyCode (juce::KeyPress (c.code, juce::ModifierKeys (c.modifiers), 0)), c.expected)
+            << c.code << " with modifiers " << c.modifiers;
 }
 
 TEST_F (KeyHooksCleared, storedKeysLoadThroughTheSetterAndSaveInIdOrder)

@@ -51,8 +51,8 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getName(), "Offline Device");
     EXPECT_EQ (main->statusText(), "256 smp | RTT 10.7 ms");
-    ASSERT_EQ (main->hardwareSetup.devices.size(), 1u);
-    EXPECT_EQ (main->hardwareSetup.devices.front().name, "Offline Device");
+    ASSERT_EQ (main->currentHardware().devices.size(), 1u);
+    EXPECT_EQ (main->currentHardware().devices.front().name, "Offline Device");
 
     // The in-window menu buttons stay hidden; the title and account button are shown.
     for (auto* b : { &main->fileButton, &main->editButton, &main->viewButton, &main->setupButton, &main->helpButton,
@@ -156,7 +156,7 @@ TEST_F (MainWindow, theLearnHostIsTheWindowsWhileItLivesAndAnswersFromIt)
     EXPECT_EQ (after.padKeyHook (5), "");
     EXPECT_FALSE (after.padAssignKeyHook (5, "b"));
     EXPECT_TRUE (after.learnedListHook().empty());
-    EXPECT_EQ (after.targetNameHook (fader), fader);
+    EXPECT_EQ (after.nameResolver (fader), fader);
     MidiPorts::disabledPorts().clear();
     FaderMidi::keyMap().clear();
 }
@@ -168,12 +168,20 @@ TEST_F (MainWindow, deletedAtAnyTimeTheDelayedTasksDoNothing)
     for (int afterMs : { 0, 50, 900 })
     {
         MainComponent::delayedTasksRun = 0;
+        const auto madeMs = juce::Time::getMillisecondCounterHiRes();
         main = std::make_unique<MainComponent>();
         if (afterMs > 0)
             runMessages (afterMs);
+        // A loaded machine may pump past the first task's second before the window goes: what
+        // ran by then may stay, nothing runs after.
+        const auto ranBefore = MainComponent::delayedTasksRun;
+        if (juce::Time::getMillisecondCounterHiRes() - madeMs < 950.0)
+        {
+            EXPECT_EQ (ranBefore, 0) << afterMs;
+        }
         main.reset();
         ASSERT_TRUE (testkit::pumpPastTimers (2100 - afterMs)) << afterMs; // both tasks were due by then
-        EXPECT_EQ (MainComponent::delayedTasksRun, 0) << afterMs;
+        EXPECT_EQ (MainComponent::delayedTasksRun, ranBefore) << afterMs;
     }
 
     // Kept alive, the update check runs after one second and the account task after two
@@ -240,8 +248,8 @@ TEST_F (MainWindow, savedDevicesThatAreGoneStillGiveAWorkingWindow)
         main = std::make_unique<MainComponent>();
         ASSERT_NE (main->deviceManager.getCurrentAudioDevice(), nullptr) << c.state;
         EXPECT_EQ (main->deviceManager.getCurrentAudioDevice()->getName(), "Offline Device") << c.state;
-        ASSERT_EQ (main->hardwareSetup.devices.size(), 1u) << c.state;
-        EXPECT_EQ (main->hardwareSetup.devices.front().name, "Offline Device") << c.state;
+        ASSERT_EQ (main->currentHardware().devices.size(), 1u) << c.state;
+        EXPECT_EQ (main->currentHardware().devices.front().name, "Offline Device") << c.state;
         EXPECT_EQ (main->strips.size(), 8) << c.state;
         main.reset();
     }

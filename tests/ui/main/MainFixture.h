@@ -4,6 +4,7 @@
 
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
+#include "tests/ui/meters/GlDriversKept.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/LearnedKeys.h"
 #include "ui/main/MainComponent.h"
@@ -54,6 +55,8 @@ struct MainFixture : ::testing::Test
 
     void TearDown() override
     {
+        // A test that showed the Visualiser loaded the OpenGL driver: it stays until the end.
+        testkit::keepGlDriversLoaded();
         main.reset();
         // A learn a test started and left waiting is program-wide: it would take the next
         // test's keys.

@@ -418,29 +418,13 @@ TEST_F (MainFrame, aDeviceChangeSavesOnlyAChosenSetup)
     EXPECT_FALSE (explicitSetup) << "the offline device opens without a chosen setup";
     EXPECT_TRUE (settings().getValue ("audioDeviceState").contains ("<DEVICESETUP"));
 }
-TEST_F (MainFrame, theUpdateNoticeSkipsItsVersionOrOpensTheDownloadPage)
-{
-    juce::StringArray launched;
-    main->urlLauncher = [&] (const juce::StringArray& argv)
-    {
-        launched = argv;
-        return true;
-    };
-    main->offeredUpdateVersion = "2.6.0";
-    main->updateNoticeLabel.setVisible (true);
-    main->handleUpdateNoticeResult (1);
-    EXPECT_EQ (launched, (juce::StringArray { "xdg-open", MainComponent::downloadPageUrl }));
-    main->handleUpdateNoticeResult (2);
-    EXPECT_EQ (settings().getValue ("updateSkipped"), "2.6.0");
-    EXPECT_FALSE (main->updateNoticeLabel.isVisible());
-    EXPECT_TRUE (main->offeredUpdateVersion.isEmpty());
-}
 TEST_F (MainFrame, docksTakeTheirShareOfTheContentArea)
 {
-    juce::Component channels, meters;
+    juce::Component meters;
+    main->channelsDock = std::make_unique<ChannelSidebarUi::Panel> (ChannelSidebarUi::Host {});
+    auto& channels = *main->channelsDock;
     main->addChildComponent (channels);
     main->addChildComponent (meters);
-    main->channelsDock = &channels;
     main->meterDock = &meters;
     main->channelDockCollapsed = main->meterDockCollapsed = false;
 
@@ -459,7 +443,7 @@ TEST_F (MainFrame, docksTakeTheirShareOfTheContentArea)
         EXPECT_EQ (channels.getWidth(), shown) << stored;
         EXPECT_EQ (channels.getY(), 32);
     }
-    main->channelsDock = nullptr;
+    main->channelsDock.reset();
     main->meterDock = nullptr;
     main->layoutContent();
 }

@@ -37,7 +37,7 @@ TEST_F (MainRouteNamesWindow, aChannelOfOurVirtualCableGreysTheCablesOutputsInTh
     ASSERT_EQ (deviceInputCount, 8);
     ASSERT_EQ (deviceOutputCount, 8);
     // The device's channels as the hardware setup joins them: 1-2 are a virtual cable of ours.
-    main->hardwareSetup = { { { "Zantu-2", 2, 2 }, { "Offline Device", 6, 6 } }, "Offline Device" };
+    main->hardware.currentHardware = { { { "Zantu-2", 2, 2 }, { "Offline Device", 6, 6 } }, "Offline Device" };
 
     auto& names = RouteNameSource::current();
     EXPECT_EQ (names.cableNameHook (true, 2), "Zantu-2");

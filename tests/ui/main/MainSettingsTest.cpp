@@ -126,22 +126,6 @@ TEST (StartupSettings, theRetiredThemeIsReplacedAndRewrittenButAChangedCopyStays
     EXPECT_EQ (bodyBg, defaultBody);
 }
 
-TEST (StartupSettings, applicationInputsAreKeyedByTheirKeysHash)
-{
-    AppInputs::registry().clear();
-    AppInputs::restore (juce::JSON::parse (R"({"12": {"key": "", "name": "Nothing"}})"));
-    EXPECT_TRUE (AppInputs::registry().empty());
-
-    AppInputs::restore (juce::JSON::parse (R"({"12": {"key": "org.example.player", "name": "Player"}})"));
-    ASSERT_EQ (AppInputs::registry().size(), 1u);
-    const int id = AppInputs::inputIdForKey ("org.example.player");
-    EXPECT_EQ (id, (int) ((juce::uint64) juce::String ("org.example.player").hashCode64() & 0x0FFFFFFFu));
-    EXPECT_NE (id, 12);
-    EXPECT_EQ (AppInputs::registry()[id].name, "Player");
-    EXPECT_FALSE (AppInputs::registry()[id].capturedNow);
-    AppInputs::registry().clear();
-}
-
 //==================================================================================================
 TEST (LearnedMaps, midiCodesAreNumbersClampedAndBarePathsMeanTheFader)
 {

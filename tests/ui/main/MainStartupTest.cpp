@@ -40,7 +40,7 @@ struct StartupWindow : MainFixture
         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
         applyThemeLook ({});
         FaderMidi::keyMap().clear();
-        FaderMidi::midiMap().clear();
+        FaderMidi::ccMap().clear();
         MidiPorts::disabledPorts().clear();
         KeyCommands::keyOverrides.clear();
         uiLanguage.store (0);
@@ -78,7 +78,7 @@ TEST_F (StartupWindow, seededSettingsAreAppliedAndTheFileKeepsItsBytes)
     EXPECT_NEAR (main->engine.playerGainTarget.load(), 1.995f, 0.001f);
     EXPECT_EQ (main->outputRouter.routes[1].gainDb.load(), 12.0f);
     EXPECT_EQ (main->outputRouter.routes[2].delayMs.load(), 1000.0f);
-    EXPECT_EQ (FaderMidi::midiMap().at ("1:2/fader"), 7);
+    EXPECT_EQ (FaderMidi::ccMap().at ("1:2/fader"), 7);
     EXPECT_EQ (FaderMidi::keyMap().size(), 10u) << "the default scene keys";
     EXPECT_EQ (MidiPorts::disabledPorts(), (std::set<juce::String> { "hw:1", "hw:2" }));
     EXPECT_FALSE (ChannelStrip::sectionShown[10]);
@@ -181,7 +181,7 @@ TEST_F (StartupWindow, aStripsOutputListOffersTheOutputRoutersMenusAndEditing)
     ASSERT_NE (submenu, nullptr);
     const auto lines = dumpMenu (*submenu);
     EXPECT_TRUE (lines.contains ("3001005|Use on this channel|on|")) << lines.joinIntoString ("\n");
-    EXPECT_TRUE (lines.contains ("3001001|Off|on|")) << lines.joinIntoString ("\n");
+    EXPECT_TRUE (lines.contains ("3001001|- None (off) -|on|")) << lines.joinIntoString ("\n");
     bool deviceShown = false;
     for (const auto& line : lines)
     {
@@ -255,8 +255,8 @@ TEST_F (StartupWindow, keyOwnersPadKeysLearnWaitsAndTargetNames)
 
     main->strips[0]->name = "Keys";
     const auto key = main->strips[0]->channelKey();
-    EXPECT_EQ (host.targetNameHook (key + "/fader"), "Keys - fader");
-    EXPECT_EQ (host.targetNameHook ("9:9/fader"), "9:9/fader");
+    EXPECT_EQ (host.nameResolver (key + "/fader"), "Keys - fader");
+    EXPECT_EQ (host.nameResolver ("9:9/fader"), "9:9/fader");
 
     // The monitor hands a key on only when a learned target or a command has it.
     EXPECT_FALSE (main->handleMonitorKey ('Y', 0));
@@ -338,10 +338,14 @@ TEST_F (StartupWindow, captureErrorsShowOneApplicationAudioBox)
 {
     main = std::make_unique<MainComponent>();
     ASSERT_NE (main->appCaptureManager, nullptr);
+    // Without a PipeWire server nothing plays, so the pass captures nothing and shows nothing.
     EXPECT_FALSE (main->appCaptureManager->isSupported());
-    EXPECT_TRUE (main->appCaptureManager->applications().empty()) << "no per-application capture here";
+    main->startAppCapture();
+    runMessages (50);
+    EXPECT_EQ (findAlert ("Application audio"), nullptr);
+    EXPECT_TRUE (main->appCaptureManager->running().empty());
 
-    main->appCaptureManager->startCapture (1234);
+    main->appCaptureManager->onError ("The capture could not be started (error -2).");
     runMessages (50);
     auto* alert = findAlert ("Application audio");
     ASSERT_NE (alert, nullptr);
@@ -557,4 +561,87 @@ TEST_F (StartupWindow, theStripsOfferTheDeviceChannelsFromTheStart)
     EXPECT_EQ (deviceInputCount, device->getActiveInputChannels().countNumberOfSetBits());
     EXPECT_EQ (deviceOutputCount, device->getActiveOutputChannels().countNumberOfSetBits());
     EXPECT_GE (deviceOutputCount, 2);
+}
+
+TEST_F (StartupWindow, aDamagedSettingsFileIsKeptAsideAndTheUserToldOnce)
+{
+    const auto file = seedSettings ({ { "tempoBpm", "97" }, { "theme", "Light" }, { "stripWidth", "140" } });
+    // One damaged byte: the framework's own reader would take the values before it and save
+    // that over the file three seconds later.
+    auto text = file.loadFileAsString();
+    const int at = text.indexOf ("<VALUE name=\"theme\"");
+    ASSERT_GT (at, 0);
+    text = text.replaceSection (at, 1, "?");
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    juce::StringArray told;
+    MainSceneHost::messageSink() = [&] (const juce::String& title, const juce::String& message)
+    { told.add (title + ": " + message); };
+    main = std::make_unique<MainComponent>();
+    MainSceneHost::messageSink() = nullptr;
+
+    const auto aside = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged-*");
+    ASSERT_EQ (aside.size(), 1);
+    EXPECT_EQ (aside[0].loadFileAsString(), text) << "the user's file is kept byte for byte";
+    ASSERT_EQ (told.size(), 1) << told.joinIntoString ("\n");
+    EXPECT_TRUE (told[0].startsWith ("Settings Not Read: ")) << told[0];
+    EXPECT_TRUE (told[0].contains (aside[0].getFullPathName())) << told[0];
+    EXPECT_EQ (main->currentTempoBpm, 120.0) << "the defaults are in force";
+    EXPECT_EQ (stripWidth, 100);
+
+    // The next start finds a whole file and says nothing.
+    main.reset();
+    told.clear();
+    MainSceneHost::messageSink() = [&] (const juce::String& title, const juce::String&)
+    { told.add (title); };
+    main = std::make_unique<MainComponent>();
+    MainSceneHost::messageSink() = nullptr;
+    EXPECT_TRUE (told.isEmpty()) << told.joinIntoString ("\n");
+}
+
+TEST_F (StartupWindow, aSecondProgramOnTheSameSettingsSaysSoAndSavesNothing)
+{
+    const auto file = seedSettings ({ { "tempoBpm", "97" } });
+    const auto before = file.loadFileAsString();
+    juce::StringArray told;
+    MainSceneHost::messageSink() = [&] (const juce::String& title, const juce::String&)
+    { told.add (title); };
+    {
+        // The first program, holding the settings folder.
+        platform::FolderLock first (file.getParentDirectory());
+        ASSERT_TRUE (first.held());
+        main = std::make_unique<MainComponent>();
+        EXPECT_EQ (main->currentTempoBpm, 97.0) << "the settings are read";
+        EXPECT_EQ (told, juce::StringArray ("Settings Not Saved"));
+        main->appProperties->setValue ("tempoBpm", "131");
+        main.reset();
+        EXPECT_EQ (file.loadFileAsString(), before) << "the first program's settings are left to it";
+    }
+    // Alone again: nothing is said and changes are saved.
+    told.clear();
+    main = std::make_unique<MainComponent>();
+    MainSceneHost::messageSink() = nullptr;
+    EXPECT_TRUE (told.isEmpty()) << told.joinIntoString (", ");
+    main->appProperties->setValue ("tempoBpm", "131");
+    main.reset();
+    EXPECT_EQ (openMainSettings()->getValue ("tempoBpm"), "131");
+}
+
+TEST_F (StartupWindow, temporariesLeftBesideTheProjectAndTheSettingsGoAtTheStart)
+{
+    const auto project = home->root().getChildFile ("shows/Show.zantumix");
+    ASSERT_TRUE (writePlistFile (project, juce::JSON::parse ("{\"scenes\": [{\"name\": \"A\", \"state\": {\"strips\": []}}]}")));
+    const auto settingsFile = seedSettings ({ { "recentFiles", project.getFullPathName() } });
+    const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    const juce::File leftovers[] = { project.getSiblingFile (".Show_temp5e1f00aa.zantumix"),
+                                     settingsFile.getSiblingFile (".Zantu Mix Duvu_temp0badf00d.settings") };
+    for (const auto& f : leftovers)
+    {
+        ASSERT_TRUE (f.replaceWithText ("cut off"));
+        f.setLastModificationTime (hourAgo);
+    }
+    main = std::make_unique<MainComponent>();
+    for (const auto& f : leftovers)
+        EXPECT_FALSE (f.exists()) << f.getFullPathName();
+    EXPECT_TRUE (project.existsAsFile());
 }

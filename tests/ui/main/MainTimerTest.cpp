@@ -32,13 +32,13 @@ struct MainTimer : MainFixture
         engineNs = 1'000'000'000'000ull;
         main->engine.setTickSource ([]() noexcept
                                     { return engineNs; });
-        FaderMidi::midiMap().clear();
+        FaderMidi::ccMap().clear();
         main->copySeenLearnTable();
     }
 
     void TearDown() override
     {
-        FaderMidi::midiMap().clear();
+        FaderMidi::ccMap().clear();
         FaderMidi::pendingLearn().reset();
         ProgramFlags::tempoSource.store (ProgramFlags::tempoFromUser);
         MainFixture::TearDown();
@@ -119,42 +119,62 @@ TEST_F (MainTimer, theRemoteStateIsBuiltOnlyWhileSomeoneListens)
     const auto version = [&]
     {
         const std::lock_guard<std::mutex> lock (remote.stateLock);
-        return remote.stateVersion;
+        return remote.stateVersion.load();
     };
-    for (int i = 0; i < 9; ++i)
+    const float savedTempo = ProgramFlags::programTempo.load();
+    ProgramFlags::programTempo.store (100.0f);
+    for (int i = 0; i < 5; ++i)
+        tick();
+    EXPECT_TRUE (remote.controlListText.isEmpty()) << "the list waits for tick 5";
+    for (int i = 0; i < 5; ++i)
         tick();
     EXPECT_EQ (version(), 0) << "no client, no poll: nothing is built";
-    EXPECT_TRUE (remote.controlListText.contains ("app/tapTempo"));
+    EXPECT_TRUE (remote.controlListText.contains ("\"Key Commands\""));
+    remote.controlListText.clear();
 
     remote.lastStatePollMs.store ((juce::uint32) nowMs);
-    for (int i = 0; i < 3; ++i)
-        tick();
+    tick();
+    tick();
+    EXPECT_EQ (version(), 0) << "only on ticks that are a multiple of 3";
+    tick();
     EXPECT_EQ (version(), 1);
-    EXPECT_TRUE (remote.stateText.contains ("\"channels\""));
+    EXPECT_TRUE (remote.stateText.contains ("\"bpm\": 100"));
     for (int i = 0; i < 6; ++i)
         tick();
     EXPECT_EQ (version(), 1) << "the same state keeps its version";
-    ProgramFlags::duckingEnabled.store (! ProgramFlags::duckingEnabled.load());
+    ProgramFlags::programTempo.store (101.0f);
     for (int i = 0; i < 3; ++i)
         tick();
     EXPECT_EQ (version(), 2);
-    ProgramFlags::duckingEnabled.store (true);
-    nowMs += 5000.0;
-    remote.socketClients.store (0);
-    const int before = version();
-    ProgramFlags::duckingEnabled.store (false);
+
+    // A poll 4999 ms ago still counts, 5000 ms ago no longer; an open socket always does.
+    nowMs += 4999.0;
+    ProgramFlags::programTempo.store (102.0f);
     for (int i = 0; i < 3; ++i)
         tick();
-    EXPECT_EQ (version(), before) << "the poll is too old";
-    ProgramFlags::duckingEnabled.store (true);
+    EXPECT_EQ (version(), 3);
+    nowMs += 1.0;
+    ProgramFlags::programTempo.store (103.0f);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ (version(), 3) << "the poll is too old";
+    remote.socketClients.store (1);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ (version(), 4);
+    remote.socketClients.store (0);
+    for (int i = 0; i < 60; ++i)
+        tick();
+    EXPECT_TRUE (remote.controlListText.contains ("\"groups\"")) << "again at tick 65";
+    ProgramFlags::programTempo.store (savedTempo);
     remote.stop();
 }
 
 TEST_F (MainTimer, learnedControlsRunOncePerTickInMapOrder)
 {
     auto& table = MidiLearnTable::instance();
-    FaderMidi::midiMap()["app/b"] = 128 + 60;
-    FaderMidi::midiMap()["app/a"] = 7;
+    FaderMidi::ccMap()["app/b"] = 128 + 60;
+    FaderMidi::ccMap()["app/a"] = 7;
 
     table.store (128 + 60, 100);
     tick();
@@ -194,7 +214,7 @@ TEST_F (MainTimer, aWaitingLearnTakesTheFirstControlAndFiresNothing)
     EXPECT_EQ (FaderMidi::pendingLearn(), nullptr);
     EXPECT_FALSE (FaderMidi::learnPending()) << "a learn ended by MIDI no longer takes every key";
     EXPECT_FALSE (cancelled);
-    EXPECT_EQ (FaderMidi::midiMap().at ("app/ducking"), 7);
+    EXPECT_EQ (FaderMidi::ccMap().at ("app/ducking"), 7);
     EXPECT_TRUE (actions.empty()) << "the movement that taught the control triggers nothing";
     tick();
     EXPECT_EQ (main->ccLabel.getText(), "CC");
@@ -333,4 +353,37 @@ TEST_F (MainTimer, aMeterIsRepaintedOnlyWhenItsLevelMoved)
     EXPECT_GT (paintsOverTicks (3, 0.5f), 0) << "a level that moves is drawn";
     column->removeChildComponent (&counter);
     main->removeFromDesktop();
+}
+
+TEST_F (MainTimer, settingsThatCannotBeSavedAreSaidOnceAndOnlyAfterTheSaveWasDue)
+{
+    juce::StringArray told;
+    MainSceneHost::messageSink() = [&] (const juce::String& title, const juce::String& message)
+    { told.add (title + ": " + message); };
+    const auto runFor = [&] (double ms)
+    {
+        for (const double end = nowMs + ms; nowMs < end; nowMs += 1000.0 / 30.0)
+            tick();
+    };
+    // A change that saves: nothing said.
+    settings().setValue ("tempoBpm", "101");
+    runFor (8000.0);
+    EXPECT_TRUE (told.isEmpty()) << told.joinIntoString ("\n");
+    EXPECT_FALSE (settings().needsToBeSaved());
+
+    // The settings file's place taken by a folder: no save can succeed.
+    const auto file = settings().getFile();
+    ASSERT_TRUE (file.deleteFile() && file.createDirectory());
+    settings().setValue ("tempoBpm", "102");
+    runFor (4000.0);
+    EXPECT_TRUE (told.isEmpty()) << "the save is not due yet";
+    runFor (4000.0);
+    ASSERT_EQ (told.size(), 1);
+    EXPECT_TRUE (told[0].startsWith ("Settings Not Saved: ")) << told[0];
+    EXPECT_TRUE (told[0].contains (file.getParentDirectory().getFullPathName())) << told[0];
+    settings().setValue ("tempoBpm", "103");
+    runFor (10000.0);
+    EXPECT_EQ (told.size(), 1) << "said once";
+    MainSceneHost::messageSink() = nullptr;
+    file.deleteRecursively();
 }

@@ -122,9 +122,13 @@ TEST_F (NewTrackFlow, overlappingRunsNumberUniquelyAndAuxChannelsTakeOnlySumBuse
 TEST_F (NewTrackFlow, closingTheWindowMidRunEndsTheRun)
 {
     main->createNewChannels ({ NewTrackRequest { 0, 40, 17, 1, false, false } });
+    ASSERT_LT (main->strips.size(), 44) << "the run is still under way";
     main.reset();
+    ASSERT_TRUE (ChannelStrip::allStrips.empty());
+    // The next steps find the window gone: no strip is made for it, none stays selected.
     runMessages (30);
-    SUCCEED();
+    EXPECT_TRUE (ChannelStrip::allStrips.empty());
+    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
 }
 
 TEST_F (NewTrackFlow, theWizardGivesOneRequestOfTheChosenTypeWithinItsCapacity)

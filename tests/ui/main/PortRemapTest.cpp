@@ -5,9 +5,12 @@
 
 #include "MainFixture.h"
 
+#include "app/base/DataFolders.h"
 #include "document/plist/Plist.h"
 #include "tests/support/MessagePump.h"
+#include "ui/controls/WindowHost.h"
 #include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNameSource.h"
 
 namespace
 {
@@ -25,8 +28,8 @@ TEST_F (PortRemapWindow, aTemplateSavedBehindAnotherDeviceLandsOnThisDevicesChan
 {
     main = std::make_unique<MainComponent>();
     main->setBounds (0, 0, 1400, 800);
-    ASSERT_EQ (main->hardwareSetup.devices.size(), 1u);
-    ASSERT_EQ (main->hardwareSetup.devices[0].name, "Offline Device");
+    ASSERT_EQ (main->currentHardware().devices.size(), 1u);
+    ASSERT_EQ (main->currentHardware().devices[0].name, "Offline Device");
     auto* audio = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (audio, nullptr);
 
@@ -101,8 +104,14 @@ TEST_F (PortRemapWindow, portNamesMoveWithOneChangeCallAndTheSameSetupChangesNot
     EXPECT_EQ (changes, 0);
     EXPECT_EQ (IoNames::get (IoNames::InMono, 5), "Vocal");
 
+    auto* routeNames = &RouteNameSource::current();
+    auto* windowHost = &WindowHost::current();
     main->remapPortsToSetup (before, now, true);
     EXPECT_EQ (changes, 1);
+    // The window's other hosts (Aux and Master names, the context-menu key) stay installed.
+    EXPECT_EQ (&RouteNameSource::current(), routeNames);
+    EXPECT_EQ (&WindowHost::current(), windowHost);
+    EXPECT_EQ (RouteNameSource::current().masterNameHook (1), "Master");
     EXPECT_EQ (juce::JSON::toString (IoNames::toVar(), true),
                juce::JSON::toString (juce::JSON::parse (R"({"b:1": "Drums", "im:1": "Vocal", "op:1": "Main"})"), true));
 
@@ -116,4 +125,31 @@ TEST_F (PortRemapWindow, portNamesMoveWithOneChangeCallAndTheSameSetupChangesNot
     EXPECT_EQ (IoNames::get (IoNames::InMono, 1), "Vocal");
 
     IoNames::fromVar ({});
+}
+
+TEST_F (PortRemapWindow, theHardwareWindowsHostAppliesOnlyAChangedConnectedSetup)
+{
+    main = std::make_unique<MainComponent>();
+    auto host = main->makeHardwareWindowHost();
+    EXPECT_EQ (host.deviceManager, &main->deviceManager);
+    const auto info = host.getInfo();
+    ASSERT_EQ (info.devices.size(), 1u);
+    EXPECT_EQ (info.devices[0].name, "Offline Device");
+    EXPECT_EQ (info.devices[0].ins, 8);
+    EXPECT_EQ (info.setup, main->currentHardware());
+
+    // The setup in use, and one whose devices are all gone, change nothing at all.
+    const auto undoSteps = main->document->undoSnapshots.size();
+    host.applySetup (main->currentHardware());
+    host.applySetup ({ { { "Gone", 2, 2 } }, "Gone" });
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    EXPECT_EQ (main->document->undoSnapshots.size(), undoSteps);
+    EXPECT_FALSE (main->unsavedChanges());
+    EXPECT_FALSE (openMainSettings()->containsKey ("hardwareSetup"));
+
+    // A call posted while the window goes does nothing.
+    host.applySetup ({ { { "Offline Device", 8, 8 } }, "Offline Device" });
+    main.reset();
+    EXPECT_TRUE (testkit::pumpPostedCalls());
+    EXPECT_EQ (host.getSetup(), HardwareSetup {});
 }

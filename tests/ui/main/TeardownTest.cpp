@@ -7,7 +7,7 @@
 #include "MainFixture.h"
 
 #include "engine/core/RoomBridge.h"
-#include "media/Karaoke.h"
+#include "media/lyrics/Engine.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/LearnedKeys.h"
 
@@ -30,7 +30,6 @@ struct Teardown : MainFixture
     void TearDown() override
     {
         MainComponent::teardownSpy() = nullptr;
-        Karaoke::Engine::instance().stop (5000); // the stubborn job, before the next test
         MainComponent::tokenStopBoundMs = savedBounds.first;
         MainComponent::lyricsStopBoundMs = savedBounds.second;
         FaderMidi::pendingLearn().reset();
@@ -112,7 +111,6 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
     main->orvixClient = std::move (client);
     main->tokenStore = std::make_unique<MainComponent::AccountTokenStore>();
     main->tokenStore->refresher.start (stubbornJob (1500));
-    Karaoke::Engine::instance().worker.start (stubbornJob (1500));
 
     dockEverything (*main);
 
@@ -148,8 +146,10 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
                "|device closed before the player streams: yes|player streams|cancel learn|windows|strips|strips 0, engine channels 0, right column docks none|members");
     EXPECT_GE (startedAt["menu bar"] - startedAt["token store"], 140.0);
     EXPECT_LT (startedAt["menu bar"] - startedAt["token store"], 2000.0) << "the refresher never returns: bounded";
-    EXPECT_GE (startedAt["docks"] - startedAt["lyrics"], 290.0);
+    // The lyrics engine has no song here; its bound with a job that ignores the stop is
+    // proven on its own (LyricsEngineThreads).
     EXPECT_LT (startedAt["docks"] - startedAt["lyrics"], 2000.0);
+    EXPECT_TRUE (Karaoke::Engine::instance().shutdown (0)) << "the lyrics thread has ended";
     EXPECT_TRUE (learnCancelled);
     EXPECT_EQ (FaderMidi::keyMap().count (learnTarget), 0u) << "a cancelled learn assigns nothing";
     EXPECT_TRUE (settingsFile.loadFileAsString().contains ("addedBeforeQuit"));

@@ -1,7 +1,7 @@
 // The toolbar's rules without a window: the transposer link over fake
 // effects, the saved toolbar layout, the menu texts, the typed and tapped
-// tempo, the scene move, the pads' record sources, the MIDI panic messages
-// and the theme look functions.
+// tempo, the pads' record sources, the MIDI panic messages and the theme look
+// functions.
 
 #include "ui/main/ToolbarLogic.h"
 #include "tests/support/TempDataFolder.h"
@@ -194,7 +194,7 @@ TEST_F (LayoutTest, readsTheThreeListsWithTheirDefaults)
 }
 
 //==================================================================================================
-TEST (ToolbarTexts, sampleRatesTempoTapsAndSceneMoves)
+TEST (ToolbarTexts, sampleRatesAndTheTypedAndTappedTempo)
 {
     const std::pair<double, const char*> rates[] = { { 44100.0, "44.1 kHz" }, { 48000.0, "48 kHz" }, { 88200.0, "88.2 kHz" }, { 96000.0, "96 kHz" }, { 176400.0, "176.4 kHz" }, { 192000.0, "192.0 kHz" } };
     for (auto [hz, text] : rates)
@@ -214,21 +214,6 @@ TEST (ToolbarTexts, sampleRatesTempoTapsAndSceneMoves)
     EXPECT_EQ (taps.tap (2000.0), 120.0);
     EXPECT_FALSE (taps.tap (5000.0)); // a long pause starts afresh
     EXPECT_EQ (taps.tap (5100.0), 300.0);
-
-    const struct
-    {
-        int from, to, active, expectActive;
-        const char* order;
-    } moves[] = { { 1, 3, 1, 0, "BCA" }, { 2, 2, 1, 1, "ABC" }, { 0, 1, 1, 1, "ABC" }, { 1, 4, 1, 1, "ABC" }, { 2, 1, 1, 0, "BAC" }, { 3, 1, 1, 2, "CAB" } };
-    for (const auto& m : moves)
-    {
-        std::vector<juce::String> list { "A", "B", "C" };
-        int active = m.active;
-        const bool moved = Toolbar::moveItem (list, active, m.from, m.to);
-        EXPECT_EQ (list[0] + list[1] + list[2], m.order) << m.from << "->" << m.to;
-        EXPECT_EQ (active, m.expectActive) << m.from << "->" << m.to;
-        EXPECT_EQ (moved, juce::String (m.order) != "ABC");
-    }
 }
 
 TEST (ToolbarPads, recordSourcesUseTheEngineCodesThenFourBuses)

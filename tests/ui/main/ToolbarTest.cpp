@@ -5,11 +5,11 @@
 
 #include "effects/registry/CreateFunctions.h"
 #include "engine/core/ProgramFlags.h"
+#include "pads/ui/PadDock.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/main/LearnedKeys.h"
-#include "ui/main/PadDock.h"
 
 namespace
 {
@@ -82,7 +82,7 @@ TEST_F (Toolbar, duckingSwitchesTheEffectsThatFollowItAndRecolours)
     EXPECT_NEAR (blockLevel (*follows), 0.5f, 1e-4f);
     EXPECT_LT (blockLevel (*ignores), 0.5f * 0.5f);
 
-    main->runLearnedAppAction ("app/ducking", 127, true);
+    main->applyLearnedValue ("app/ducking", 127, true);
     EXPECT_TRUE (ProgramFlags::duckingEnabled.load());
     EXPECT_EQ (ducking.findColour (juce::TextButton::buttonColourId).getARGB(), buttonBg);
     EXPECT_LT (blockLevel (*follows), 0.5f * 0.5f);
@@ -380,9 +380,26 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
         codes.push_back (s.code);
     EXPECT_EQ (codes, (std::vector<int> { 2, 3, 4, 5, 102, 202, 6, 5001, 5002, 5003, 5004 }));
 
+    A11y::RecordingSink pinSink;
+    auto* previousSink = A11y::setSink (&pinSink);
     main->setPadsPinned (true);
     auto* dock = main->padDock.get();
     ASSERT_NE (dock, nullptr);
+    EXPECT_FALSE (main->padWindow->isVisible()) << "pinned, the window hides";
+    EXPECT_TRUE (settings().getBoolValue ("padsPinned"));
+    EXPECT_EQ (dock->getParentComponent(), &main->rightBar);
+    EXPECT_EQ (dock->pinButton.getTitle(), "Unpin from the mixer");
+    ASSERT_FALSE (pinSink.entries.empty());
+    EXPECT_EQ (pinSink.entries.back().text, "Sample Pads pinned to the right of the master");
+    dock->pinButton.triggerClick();
+    runMessages (20);
+    EXPECT_TRUE (main->padWindow->isVisible());
+    EXPECT_FALSE (main->padDockShown);
+    EXPECT_FALSE (settings().getBoolValue ("padsPinned", true));
+    EXPECT_EQ (pinSink.entries.back().text, "Sample Pads are a floating window again");
+    A11y::setSink (previousSink);
+    main->setPadsPinned (true);
+    ASSERT_EQ (main->padDock.get(), dock);
     main->showPadDock (true);
     EXPECT_EQ (main->padDock.get(), dock);
     EXPECT_TRUE (main->padDockShown);
@@ -456,23 +473,3 @@ TEST_F (Toolbar, clickedOnTheDesktopTheMenusAndDialogsOpen)
     main->removeFromDesktop();
 }
 } // namespace
-
-TEST (PadDockLayout, theDockedPadsStaySquareInAnyColumn)
-{
-    SamplePads pads;
-    PadDock dock (pads, {}, {}, {});
-    const struct
-    {
-        int w, h;
-    } columns[] = { { 260, 1000 }, { 260, 120 }, { 140, 140 }, { 20, 10 } };
-    for (const auto& c : columns)
-    {
-        dock.setSize (c.w, c.h);
-        const auto grid = dock.grid.getBounds();
-        EXPECT_EQ (grid.getWidth(), grid.getHeight()) << c.w << " x " << c.h;
-        EXPECT_TRUE (dock.getLocalBounds().contains (grid) || grid.isEmpty()) << c.w << " x " << c.h;
-        EXPECT_GE (grid.getY(), dock.unpinButton.getBottom()) << c.w << " x " << c.h;
-    }
-    dock.setSize (260, 1000);
-    EXPECT_EQ (dock.grid.getWidth(), 260 - 8) << "a tall column's pads fill its width";
-}

@@ -6,8 +6,10 @@
 
 #include "MainFixture.h"
 
+#include "media/player/RetroPlayer.h"
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"
+#include "tests/support/MessagePump.h"
 #include "ui/main/WindowSets.h"
 
 namespace
@@ -178,9 +180,9 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
 {
     // The Hardware window, the rooms panel and the Plug-In Manager are captured and placed.
     main->showHardwareSetup();
-    ASSERT_NE (main->hardwareDialog, nullptr);
-    main->hardwareDialog->setTopLeftPosition (300, 200); // the device selector keeps its own size
-    const auto hardwareBounds = main->hardwareDialog->getBounds();
+    ASSERT_NE (main->hardwareWindow, nullptr);
+    main->hardwareWindow->setTopLeftPosition (300, 200);
+    const auto hardwareBounds = main->hardwareWindow->getBounds();
     main->handleSetupMenu (59); // "Orvix Link"
     EXPECT_TRUE (main->orvixDockShown);
     EXPECT_TRUE (sink.entries.empty()) << "the Setup menu's form says nothing";
@@ -196,15 +198,15 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
 
     auto noWindows = object ({ { "ui", object ({}) } });
     main->applyWindowSet (noWindows);
-    EXPECT_TRUE (main->hardwareDialog == nullptr || ! main->hardwareDialog->isVisible());
+    EXPECT_TRUE (main->hardwareWindow == nullptr || ! main->hardwareWindow->isVisible());
     EXPECT_FALSE (manager->isVisible());
     EXPECT_FALSE (main->orvixDockShown);
     EXPECT_EQ (main->rightBar.roomsDock, nullptr);
     EXPECT_EQ (lastAnnouncement(), "Orvix Link panel hidden");
     main->applyWindowSet (set);
-    ASSERT_NE (main->hardwareDialog, nullptr);
-    EXPECT_TRUE (main->hardwareDialog->isVisible());
-    EXPECT_EQ (main->hardwareDialog->getBounds(), hardwareBounds);
+    ASSERT_NE (main->hardwareWindow, nullptr);
+    EXPECT_TRUE (main->hardwareWindow->isVisible());
+    EXPECT_EQ (main->hardwareWindow->getBounds(), hardwareBounds);
     EXPECT_TRUE (manager->isVisible());
     EXPECT_EQ (manager->getBounds(), bounds ("80 90 700 420"));
     EXPECT_TRUE (main->orvixDockShown);
@@ -254,23 +256,27 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
     };
     main->applyWindowSet (video (object ({ { "shown", true }, { "bounds", "50 60 640 360" } })));
     EXPECT_EQ (media.videoWindow, nullptr) << "no song loaded";
-    media.currentSong = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("song.mp3");
-    media.songStreamOpen = true;
+    const auto song = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("song.mp3");
+    media.player.startStream (song.getFullPathName(), false);
     main->applyWindowSet (video (object ({ { "shown", true } })));
     EXPECT_EQ (media.videoWindow, nullptr) << "not a video file";
-    media.currentSong = media.currentSong.withFileExtension ("mov");
+    media.player.startStream (song.withFileExtension ("mov").getFullPathName(), false);
     main->applyWindowSet (video (object ({ { "shown", true }, { "bounds", "50 60 640 360" } })));
     ASSERT_NE (media.videoWindow, nullptr);
     EXPECT_TRUE (media.videoWindow->isVisible());
     EXPECT_EQ (media.videoWindow->getBounds(), bounds ("50 60 640 360"));
     EXPECT_EQ (main->captureWindowSet()["video"]["bounds"].toString(), "50 60 640 360");
     main->applyWindowSet (video (object ({ { "shown", true }, { "pinned", true }, { "bounds", "1 1 100 100" } })));
-    EXPECT_TRUE (media.videoPinned && media.videoPinnedPreference);
+    EXPECT_TRUE (media.videoWindow->pinned && media.media.library.videoPinned);
     EXPECT_FALSE (media.videoWindow->isVisible());
     EXPECT_FALSE (main->captureWindowSet()["video"].hasProperty ("bounds")) << "a pinned video has no window bounds";
     main->applyWindowSet (video (object ({})));
     EXPECT_EQ (media.videoWindow, nullptr);
-    EXPECT_FALSE (media.videoPinnedPreference);
+    EXPECT_FALSE (media.media.library.videoPinned);
+    // The stream the second song replaced is freed by its timer; let it fire before the test ends.
+    EXPECT_TRUE (testkit::pumpUntil ([]
+                                     { return RetroPlayer::liveRetirements() == 0; },
+                                     RetroPlayer::releaseDelayMs + 5000));
 }
 
 TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
@@ -289,7 +295,7 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     const auto windows = [this]
     {
         return std::vector<juce::DocumentWindow*> { main->channelsWindow.get(), main->meterStripWindow.get(),
-                                                    main->visualiserWindow.get(), main->hardwareDialog.getComponent(),
+                                                    main->visualiserWindow.get(), main->hardwareWindow.get(),
                                                     main->keyCommandsWindow.get(), main->recorderWindow.get(),
                                                     main->padWindow.get() };
     };
@@ -301,18 +307,18 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
         auto* window = windows()[i];
         ASSERT_NE (window, nullptr) << places[i];
         window->setBounds (bounds (places[i]));
-        placed.push_back (window->getBounds()); // the device selector keeps its own size
+        placed.push_back (window->getBounds());
     }
     main->setOrvixDock (true, false);
     main->saveWindowSet ("Gig");
     main->setMeterStripDocked (true);
     main->setVisualiserPinned (true);
     main->channelsWindow->setBounds (500, 400, 310, 450);
-    juce::Component::SafePointer<juce::DialogWindow> hardware (main->hardwareDialog);
+    juce::Component::SafePointer<juce::DocumentWindow> hardware (main->hardwareWindow.get());
     holder->clearContentComponent();
     holder.reset();
     main.reset();
-    EXPECT_EQ (hardware, nullptr) << "the hardware dialog shows the device manager that went with the window";
+    EXPECT_EQ (hardware, nullptr) << "the hardware window listens to the device manager that went with the window";
 
     // Start again on the same settings file: the Channels window and the docked and pinned
     // panels that were open come back by themselves; the recall puts every window where it was.

@@ -9,6 +9,7 @@
 #include "tests/ui/strip/StripFixture.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -158,6 +159,65 @@ TEST (ChannelSettings, writingKeepsTheFormatAndTheHiddenSlotsOnlyWhenUsed)
     EXPECT_EQ (obj["insertId"].size(), 8);
     EXPECT_EQ (obj["sendMuted"].size(), 8);
     EXPECT_TRUE (ChannelSettings::read (obj) == s);
+}
+
+TEST (ChannelSettings, aHiddenInsertWidensOnlyTheInsertArraysAndAHiddenSendOnlyTheSendArrays)
+{
+    const char* const insertKeys[] = { "insertId", "insertBypassed", "insertParams", "insertNp", "insertPluginName", "insertPresetName",
+                                       "insertPluginState" };
+    const char* const sendKeys[] = { "sendId", "sendLevel", "sendPre", "sendMuted" };
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChannelSettings&)> use;
+        int insertWidth, sendWidth;
+    };
+    const Case cases[] = {
+        { "insert 5 effect", [] (ChannelSettings& s)
+          { s.insertId[4] = 4; },
+          8, 4 },
+        { "insert 8 bypassed", [] (ChannelSettings& s)
+          { s.insertBypassed[7] = true; },
+          8, 4 },
+        { "insert 6 parameters", [] (ChannelSettings& s)
+          { s.insertParams[5] = { 1.0 }; },
+          8, 4 },
+        { "insert 7 plug-in state", [] (ChannelSettings& s)
+          { s.insertPluginState[6] = "c3RhdGU="; },
+          8, 4 },
+        { "insert 5 preset name", [] (ChannelSettings& s)
+          { s.insertPresetName[4] = "Warm"; },
+          8, 4 },
+        { "send 5 target", [] (ChannelSettings& s)
+          { s.sendId[4] = 10; },
+          4, 8 },
+        { "send 8 level", [] (ChannelSettings& s)
+          { s.sendLevel[7] = -10.0; },
+          4, 8 },
+        { "send 6 pre", [] (ChannelSettings& s)
+          { s.sendPre[5] = true; },
+          4, 8 },
+        { "send 7 muted", [] (ChannelSettings& s)
+          { s.sendMuted[6] = true; },
+          4, 8 },
+        { "inserts and sends 1 to 4 only", [] (ChannelSettings& s)
+          {
+              s.insertId[3] = 4;
+              s.sendId[3] = 10;
+          },
+          4, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        ChannelSettings s;
+        c.use (s);
+        const auto obj = ChannelSettings::write (s);
+        for (auto* key : insertKeys)
+            EXPECT_EQ (obj[key].size(), c.insertWidth) << c.what << ": " << key;
+        for (auto* key : sendKeys)
+            EXPECT_EQ (obj[key].size(), c.sendWidth) << c.what << ": " << key;
+        EXPECT_TRUE (ChannelSettings::read (obj) == s) << c.what;
+    }
 }
 
 //==================================================================================================

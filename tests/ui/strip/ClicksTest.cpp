@@ -50,13 +50,14 @@ TEST_F (ClicksTest, theLearnClickerFindsTheRegisteredControlByWalkingUp)
 TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloSafe)
 {
     auto& s = *row[0];
-    EXPECT_EQ (dumpMenu (s.filterScMenu (0)), (juce::StringArray { "# MIDI", "-", "200|Sidechain|on|" }));
+    const auto learnItems = "# MIDI/1|MIDI / Key Learn|on|/61|" + tr ("Key: up   Shift: down   Option: reset") + "|off|";
+    EXPECT_EQ (dumpMenu (s.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|");
     s.lpfSc.src = 3;
-    EXPECT_EQ (dumpMenu (s.filterScMenu (1)), (juce::StringArray { "# MIDI", "-", "200|Sidechain|on|ticked" }));
-    EXPECT_EQ (dumpMenu (s.filterScMenu (0)).joinIntoString ("/"), "# MIDI/-/200|Sidechain|on|"); // the other filter's own
+    EXPECT_EQ (dumpMenu (s.filterScMenu (1)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|ticked");
+    EXPECT_EQ (dumpMenu (s.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|"); // the other filter's own
 
-    EXPECT_EQ (dumpMenu (s.learnMenu ("solo")), (juce::StringArray { "900|Solo Safe|on|", "-", "# MIDI" }));
-    EXPECT_EQ (dumpMenu (s.learnMenu ("mute")), (juce::StringArray { "# MIDI" }));
+    EXPECT_EQ (dumpMenu (s.learnMenu ("solo")).joinIntoString ("/"), "900|Solo Safe|on|/-/# MIDI/1|MIDI / Key Learn|on|");
+    EXPECT_EQ (dumpMenu (s.learnMenu ("mute")).joinIntoString ("/"), "# MIDI/1|MIDI / Key Learn|on|") << "a switch: no key hint";
 
     s.handleLearnResult ("solo", 900);
     EXPECT_TRUE (s.safeButton.getToggleState());

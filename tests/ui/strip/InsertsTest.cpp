@@ -11,6 +11,8 @@
 #include "tests/plugins/FakePluginFormat.h"
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -216,25 +218,56 @@ TEST_F (InsertStrips, anUnknownCodeEndsAbsentBeforeTheRequestReturnsAndIsNotRetr
     EXPECT_EQ (captured.insertPluginState[0], "c3RhdGU=");
 }
 
-TEST_F (InsertStrips, replacingEffectsWhileAudioRunsIsClean)
+using InsertStripThreads = InsertStrips;
+
+TEST_F (InsertStripThreads, replacingEffectsWhileAudioRunsIsClean)
 {
-    // Run under the ASan and TSan builds: the audio thread follows the slot pointer
-    // while the message thread replaces the effect a thousand times.
+    // The audio thread follows the slot pointer while the message thread replaces the
+    // effect a thousand times (the sanitizer builds watch the memory and the races); the
+    // slot ends with the last effect set, published to the engine, and the output clean.
     auto& s = make();
     s.syncToEngine(); // the record plays from its first sync
     ASSERT_TRUE (s.engineChannel.ready.load());
     std::atomic<bool> stop { false };
-    std::thread audio ([this, &stop]
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> finite { true };
+    std::thread audio ([this, &stop, &blocks, &finite]
                        {
                            while (! stop.load())
-                               render(); });
+                           {
+                               render();
+                               for (auto& channel : outputs)
+                                   for (auto v : channel)
+                                       if (! std::isfinite (v))
+                                           finite.store (false);
+                               blocks.fetch_add (1);
+                           } });
+    auto waitForBlocks = [&blocks] (int atLeast)
+    {
+        for (int i = 0; i < 10000 && blocks.load() < atLeast; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return blocks.load() >= atLeast;
+    };
+    const bool startedRendering = waitForBlocks (1);
     for (int i = 0; i < 1000; ++i)
     {
         s.engineChannel.insertBypassed[0].store (i % 3 == 0);
         s.setInsertEffect (0, ChannelStrip::effectCreator (i % 2 == 0 ? 5 : 4));
     }
+    const bool renderedAfter = waitForBlocks (blocks.load() + 2);
     stop.store (true);
     audio.join();
+    EXPECT_TRUE (startedRendering);
+    EXPECT_TRUE (renderedAfter) << "the audio thread kept rendering through the replacements";
+    EXPECT_TRUE (finite.load());
+
+    ASSERT_NE (s.insertEffects[0], nullptr);
+    EXPECT_EQ (s.insertEffects[0]->typeCode(), 4) << "the last effect set";
+    EXPECT_EQ (s.engineChannel.inserts[0].load(), s.insertEffects[0].get());
+    for (int k = 1; k < EngineChannel::numInserts; ++k)
+        EXPECT_EQ (s.engineChannel.inserts[(size_t) k].load(), nullptr) << k;
+
     s.setInsertEffect (0, nullptr);
-    SUCCEED();
+    EXPECT_EQ (s.insertEffects[0], nullptr);
+    EXPECT_EQ (s.engineChannel.inserts[0].load(), nullptr);
 }

@@ -237,8 +237,8 @@ TEST_F (RouteNames, applicationCodesAvoidZeroThePadsAndMediaCodesAndTheRoomRange
 {
     auto oneChar = [] (juce::juce_wchar c)
     { return juce::String::charToString (c); };
-    EXPECT_EQ (appCodeOf ({}), 1) << "a hash of 0";
-    EXPECT_EQ (appCodeOf (oneChar (0x41)), 0x41);
+    EXPECT_EQ (appKeyHash ({}), 1) << "a hash of 0";
+    EXPECT_EQ (appKeyHash (oneChar (0x41)), 0x41);
 
     // A three-character identifier with a given hash: 101^2 a + 101 b + c = code.
     auto withHash = [] (int code)
@@ -253,12 +253,12 @@ TEST_F (RouteNames, applicationCodesAvoidZeroThePadsAndMediaCodesAndTheRoomRange
         return id;
     };
     for (int code : { 0x0FFFFFF1, 0x0FFFFFF2, 0x8000000, 0x8000007, 0x8000010 })
-        EXPECT_EQ (appCodeOf (withHash (code)), 0x0FFFFFF0) << juce::String::toHexString (code);
-    EXPECT_EQ (appCodeOf (withHash (0x8000011)), 0x8000011);
+        EXPECT_EQ (appKeyHash (withHash (code)), 0x0FFFFFF0) << juce::String::toHexString (code);
+    EXPECT_EQ (appKeyHash (withHash (0x8000011)), 0x8000011);
 
     AppRegistry::refresh ({ { "org.example.player", "Player" }, { {}, "Notes" } });
-    const int player = appCodeOf ("org.example.player");
-    const int notes = appCodeOf ("Notes");
+    const int player = appKeyHash ("org.example.player");
+    const int notes = appKeyHash ("Notes");
     EXPECT_EQ (appDisplayName (player), "Player");
     EXPECT_EQ (inputDisplayName (0x50000000 + notes), "Notes");
     AppRegistry::refresh ({ { {}, "Notes" } });

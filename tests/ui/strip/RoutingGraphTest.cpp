@@ -79,3 +79,32 @@ TEST_F (RoutingGraphs, aMasterNeverLoopsAndACachedGraphIsLeftUnchanged)
     EXPECT_FALSE (a.wouldCreateLoop (1, 0, 6)) << "the proposal before left nothing behind";
     a.routingGraphCache = nullptr;
 }
+
+TEST_F (RoutingGraphs, anExtraOutputToAGroupClosesALoopThroughIt)
+{
+    // A's main output is Master 1; the picker's second tick adds Group 1, which feeds bus 5.
+    juce::Component mixer;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, master1);
+    auto& group = add (mixer, ChannelStrip::Group, 1, 17, bus5Out);
+    a.toggleOutput (group1Out);
+    ASSERT_EQ (a.routedOutputIds(), (std::vector<int> { master1, group1Out }));
+
+    EXPECT_TRUE (a.wouldCreateLoop (0, 0, 5)) << "A through Group 1 into bus 5, bus 5 into A";
+    EXPECT_FALSE (a.wouldCreateLoop (0, 0, 6));
+    a.refreshRoutingChoices (-1, -1, false);
+    EXPECT_FALSE (a.inputBox.isItemEnabled (bus5In)) << "bus 5 is greyed out in A's inputs";
+
+    // Seen from the Group: with A listening to bus 5, the Group may not feed it.
+    route (group, 17, master1);
+    route (a, bus5In, master1);
+    ASSERT_EQ (a.routedOutputIds(), (std::vector<int> { master1, group1Out })) << "the extra output stays through the new input";
+    EXPECT_TRUE (group.wouldCreateLoop (1, 0, 5)) << "Group 1 into bus 5, bus 5 into A, A into Group 1";
+    EXPECT_FALSE (group.wouldCreateLoop (1, 0, 6));
+    group.refreshRoutingChoices (-1, -1, false);
+    EXPECT_FALSE (group.outputBox.isItemEnabled (bus5Out)) << "bus 5 is greyed out in the Group's outputs";
+
+    // Without the extra output nothing loops.
+    a.toggleOutput (group1Out);
+    ASSERT_EQ (a.routedOutputIds(), (std::vector<int> { master1 }));
+    EXPECT_FALSE (group.wouldCreateLoop (1, 0, 5));
+}

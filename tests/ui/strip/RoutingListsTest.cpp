@@ -97,8 +97,8 @@ TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
     ASSERT_TRUE (hasId (a.inputBox, 0x61000002));
     EXPECT_EQ (a.inputBox.getItemText (a.inputBox.indexOfItemId (0x61000002)), "Verb");
     EXPECT_LT (at (999998), at (0x61000002));
-    EXPECT_LT (at (999999), at (0x50000000 + appCodeOf ("a.app")));
-    EXPECT_LT (at (0x50000000 + appCodeOf ("a.app")), at (0x50000000 + appCodeOf ("b.app"))) << "by name, ignoring case";
+    EXPECT_LT (at (999999), at (0x50000000 + appKeyHash ("a.app")));
+    EXPECT_LT (at (0x50000000 + appKeyHash ("a.app")), at (0x50000000 + appKeyHash ("b.app"))) << "by name, ignoring case";
     EXPECT_TRUE (hasId (a.inputBox, 0x58000001));
     EXPECT_FALSE (hasId (a.inputBox, 0x58000000));
 

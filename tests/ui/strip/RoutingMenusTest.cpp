@@ -218,7 +218,7 @@ TEST_F (RoutingMenus, applicationEntriesOfTheAppMenu)
 {
     juce::Component mixer;
     AppRegistry::refresh ({ { "a", "Alpha" }, { "b", "Beta" } });
-    const int codeA = appCodeOf ("a"), codeB = appCodeOf ("b");
+    const int codeA = appKeyHash ("a"), codeB = appKeyHash ("b");
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
     a.refreshRoutingChoices (-1, -1, false);
     a.showAppCaptureMenu();
@@ -266,10 +266,11 @@ TEST_F (RoutingMenus, sendTargetsAndTheSendSlotMenu)
     EXPECT_EQ (lines.size(), 2 + 4) << "Hardware only: pairs 1 to 4";
 
     a.refreshSendChoices (std::array<int, 4> { 1, 1, 1, 11 }.data(), false);
+    FaderMidi::ccMap()["0:1/sendmute3"] = 7;
     const auto menu = dumpMenu (a.sendSlotMenu (3));
     EXPECT_EQ (menu[0], "# Send 4");
-    EXPECT_EQ (FaderMidi::lastLearnItems.path, "0:1/sendmute3");
-    EXPECT_EQ (FaderMidi::lastLearnItems.firstId, 20);
+    EXPECT_TRUE (menu.contains ("20|MIDI / Key Learn|on|"));
+    EXPECT_TRUE (menu.contains ("21|Clear MIDI Mapping (CC 7)|on|"));
     EXPECT_TRUE (menu.contains ("2|Rename \"Out 3-4\"|on|"));
     EXPECT_TRUE (menu.contains ("3|Reset name|off|"));
     a.handleSendSlotResult (3, 1);
@@ -277,7 +278,7 @@ TEST_F (RoutingMenus, sendTargetsAndTheSendSlotMenu)
     a.handleSendSlotResult (3, 1);
     EXPECT_EQ (announced().back(), "Send 4 on");
     a.handleSendSlotResult (3, 21);
-    EXPECT_EQ (FaderMidi::lastStartLearn.id, 21);
+    EXPECT_EQ (FaderMidi::ccMap().count ("0:1/sendmute3"), 0u);
     EXPECT_FALSE (a.showSendSlotMenu (0)) << "an empty slot shows nothing";
 }
 

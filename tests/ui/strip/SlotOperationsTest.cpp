@@ -131,8 +131,7 @@ TEST_F (SlotOps, theSlotMenuOfAUsedSlotBypassesAndLearnsItsPath)
     EXPECT_EQ (lines[1], "1|Bypass (mute this effect)|on|");
     EXPECT_EQ (lines[2], "# MIDI / Key Learn of the bypass");
     EXPECT_TRUE (lines.joinIntoString ("\n").contains ("\n9901|")); // the channel items follow
-    EXPECT_EQ (FaderMidi::lastLearnItems.path, "0:3/bypass1");
-    EXPECT_EQ (FaderMidi::lastLearnItems.firstId, 20);
+    EXPECT_EQ (lines[3], "20|MIDI / Key Learn|on|") << "a switch: no key hint";
 
     s.handleInsertSlotMenuResult (1, 1);
     EXPECT_TRUE (s.bypassButtons[1].getToggleState());
@@ -142,10 +141,11 @@ TEST_F (SlotOps, theSlotMenuOfAUsedSlotBypassesAndLearnsItsPath)
     s.handleInsertSlotMenuResult (1, 1);
     EXPECT_EQ (announced().back(), "Insert 2 active");
 
-    s.handleInsertSlotMenuResult (1, 22);
-    EXPECT_EQ (FaderMidi::lastStartLearn.path, "0:3/bypass1");
-    EXPECT_EQ (FaderMidi::lastStartLearn.id, 22);
-    EXPECT_EQ (FaderMidi::lastStartLearn.firstId, 20);
+    s.handleInsertSlotMenuResult (1, 20);
+    ASSERT_NE (FaderMidi::pendingLearn(), nullptr);
+    EXPECT_EQ (FaderMidi::pendingLearn()->target, "0:3/bypass1");
+    EXPECT_EQ (dumpMenu (s.buildInsertSlotMenu (1))[3], "20|Cancel MIDI Learn|on|");
+    FaderMidi::cancelLearn (false);
 
     // Opened for real, the menu's result finds the strip gone and does nothing.
     EXPECT_TRUE (s.showInsertSlotMenu (1));

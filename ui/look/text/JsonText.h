@@ -20,6 +20,16 @@ bool nestsTooDeeply (const juce::String& text, int maxDepth = maxNesting);
 /** The whole file as text when it is at most maxBytes long, else none. */
 std::optional<juce::String> readCapped (const juce::File& file, size_t maxBytes);
 
-/** Parses text that nests at most maxNesting deep; a void var otherwise or on a parse error. */
+/** True when the text's bytes are valid UTF-8. A file read as text keeps whatever bytes it
+    held, and the framework's parser steps through them by code points, so invalid ones could
+    make it read past the end. */
+bool isValidUtf8 (const juce::String& text);
+
+/** True when a number's integer digits exceed a 64-bit integer or its exponent has more than
+    eight digits: the framework's parser gathers both into fixed-size integers and overflows. */
+bool hasOverlongNumber (const juce::String& text);
+
+/** Parses valid UTF-8 text that nests at most maxNesting deep and whose numbers it can read;
+    a void var otherwise or on a parse error. */
 juce::var parseShallow (const juce::String& text);
 } // namespace JsonText

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <span>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,8 +25,7 @@ using Table = std::unordered_map<std::string_view, juce::String>;
 Table* tableBeingFilled = nullptr;
 std::atomic<bool> tableBuilt { false };
 
-template <size_t N>
-void addPairs (Table& table, const TranslationRows::Pair (&rows)[N])
+void addPairs (Table& table, std::span<const TranslationRows::Pair> rows)
 {
     for (auto& row : rows)
         table.insert_or_assign (std::string_view (row.english), juce::String::fromUTF8 (row.indonesian));
@@ -98,6 +98,7 @@ void fillTranslationTable()
     addPairs (t, group6);
     addPairs (t, group7);
     addPairs (t, group8);
+    addPairs (t, std::span<const Pair> (supplement, supplementSize));
 }
 
 namespace

@@ -173,38 +173,6 @@ std::vector<int> routeIdList (int bus)
 }
 
 //==================================================================================================
-int appCodeOf (const juce::String& identifier)
-{
-    juce::uint64 h = 0;
-    for (auto p = identifier.getCharPointer(); ! p.isEmpty();)
-        h = 101u * h + (juce::uint64) p.getAndAdvance();
-    int code = (int) (h & 0x0FFFFFFFu);
-    if (code == 0)
-        return 1;
-    // The pads and media codes are taken, and codes that put the input id into the room range
-    // (0x50000000 + 0x8000000 .. + 0x8000010) would read as room members.
-    if (code == RouteIds::padsCode || code == RouteIds::mediaCode || (code >= 0x8000000 && code <= 0x8000010))
-        return 0x0FFFFFF0;
-    return code;
-}
-
-std::map<int, AppRegistry::Record>& AppRegistry::records()
-{
-    static std::map<int, Record> map;
-    return map;
-}
-
-void AppRegistry::refresh (const std::vector<ListedApp>& listed)
-{
-    for (auto& [code, record] : records())
-        record.running = false;
-    for (const auto& app : listed)
-    {
-        const auto& key = app.identifier.isNotEmpty() ? app.identifier : app.displayName;
-        records()[appCodeOf (key)] = { app.identifier, app.displayName, true };
-    }
-}
-
 juce::String appDisplayName (int code)
 {
     const auto it = AppRegistry::records().find (code);

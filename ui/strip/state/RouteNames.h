@@ -9,6 +9,7 @@
 // apply. Nothing is cached: every call reads the current state. Message
 // thread only.
 
+#include "hardware/capture/AppRegistry.h"
 #include "ui/strip/state/RouteNameSource.h"
 
 #include <juce_core/juce_core.h>
@@ -86,28 +87,7 @@ std::vector<int> routeIdList (int bus);
 //==================================================================================================
 // Applications.
 
-/** The 28-bit code of an application identifier (its name when it has none); never 0, the pads or
-    media code, or a value whose input id would read as a room input. */
-int appCodeOf (const juce::String& identifier);
-
-class AppRegistry
-{
-public:
-    struct Record
-    {
-        juce::String identifier, displayName;
-        bool running = false;
-    };
-    struct ListedApp
-    {
-        juce::String identifier, displayName;
-    };
-
-    /** Code to record; made on first use, records are never removed. */
-    static std::map<int, Record>& records();
-    /** Marks every record not running, then enters the listed applications as running. */
-    static void refresh (const std::vector<ListedApp>& listed);
-};
+// The registry and its hash are hardware/capture's (AppRegistry.h), shared with the capture pass.
 
 /** The registry's name; " (not running)" after it when it quit; "Application (unknown)" when unknown. */
 juce::String appDisplayName (int code);

@@ -31,8 +31,10 @@ const Group groups[] = {
     { "group5", TranslationRows::group5, 89 },
     { "group6", TranslationRows::group6, 7 },
     { "group7", TranslationRows::group7, 82 },
-    { "group8", TranslationRows::group8, 1103 },
+    { "group8", TranslationRows::group8, 1054 },
 };
+
+const std::span<const Pair> supplementRows (TranslationRows::supplement, TranslationRows::supplementSize);
 
 bool isSpace (char c)
 {
@@ -167,6 +169,13 @@ TEST (TranslationTable, everyStoredRowKeepsWhatCallersRelyOn)
                                           << "\" -> \"" << (row.indonesian ? show (row.indonesian) : "(null)") << "\": " << problem;
         }
     }
+    for (size_t i = 0; i < supplementRows.size(); ++i)
+    {
+        const auto& row = supplementRows[i];
+        const auto problem = checkRow (row.english, row.indonesian);
+        EXPECT_TRUE (problem.empty()) << "supplement[" << i << "] \"" << (row.english ? show (row.english) : "(null)")
+                                      << "\" -> \"" << (row.indonesian ? show (row.indonesian) : "(null)") << "\": " << problem;
+    }
 
     EXPECT_EQ (std::size (TranslationRows::keepList), 151u);
     for (size_t i = 0; i < std::size (TranslationRows::keepList); ++i)
@@ -251,10 +260,11 @@ TEST (TranslationTable, theRowsThatShowARuleHoldExactly)
 TEST (TranslationTable, holdsEveryKeyOnceAndKeepsUncoveredKeepListNamesEnglish)
 {
     const auto table = filledTable();
-    EXPECT_EQ (table.size(), 2624u);
     EXPECT_EQ (table.count (""), 0u);
 
-    std::set<std::string_view> paired;
+    // Groups 1 to 8, the fixed entries and the keep list hold 2575 distinct
+    // keys; every supplement row either adds a key or replaces one.
+    std::set<std::string_view> paired, grouped;
     for (auto& group : groups)
         for (auto& row : group.rows)
         {
@@ -262,6 +272,22 @@ TEST (TranslationTable, holdsEveryKeyOnceAndKeepsUncoveredKeepListNamesEnglish)
             paired.insert (row.english);
             EXPECT_EQ (table.count (row.english), 1u) << show (row.english);
         }
+    grouped = paired;
+    for (auto* name : TranslationRows::keepList)
+        grouped.insert (name);
+    EXPECT_EQ (grouped.size(), 2575u);
+
+    std::set<std::string_view> added;
+    for (auto& row : supplementRows)
+    {
+        ASSERT_NE (row.english, nullptr);
+        paired.insert (row.english);
+        if (! grouped.contains (row.english))
+            added.insert (row.english);
+        auto it = table.find (row.english);
+        ASSERT_NE (it, table.end()) << show (row.english);
+    }
+    EXPECT_EQ (table.size(), grouped.size() + added.size());
 
     for (auto* name : TranslationRows::keepList)
     {

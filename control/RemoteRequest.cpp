@@ -1,0 +1,115 @@
+#include "control/RemoteRequest.h"
+
+namespace
+{
+/** The length of the valid UTF-8 sequence at bytes[i], or 0 when there is none. */
+size_t utf8SequenceLength (const std::string& bytes, size_t i)
+{
+    const auto c = (uint8_t) bytes[i];
+    size_t length = 0;
+    uint32_t lowest = 0;
+    if (c >= 0x01 && c < 0x80)
+        return 1;
+    if (c >= 0xc2 && c < 0xe0)
+        length = 2, lowest = 0x80;
+    else if (c >= 0xe0 && c < 0xf0)
+        length = 3, lowest = 0x800;
+    else if (c >= 0xf0 && c < 0xf5)
+        length = 4, lowest = 0x10000;
+    else
+        return 0;
+    if (i + length > bytes.size())
+        return 0;
+    uint32_t code = c & (0xff >> (length + 1));
+    for (size_t k = 1; k < length; ++k)
+    {
+        const auto b = (uint8_t) bytes[i + k];
+        if ((b & 0xc0) != 0x80)
+            return 0;
+        code = (code << 6) | (b & 0x3f);
+    }
+    if (code < lowest || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return 0;
+    return length;
+}
+} // namespace
+
+juce::String RemoteRequest::textOf (const std::string& bytes)
+{
+    std::string clean;
+    clean.reserve (bytes.size());
+    for (size_t i = 0; i < bytes.size();)
+    {
+        if (const auto n = utf8SequenceLength (bytes, i); n > 0)
+        {
+            clean.append (bytes, i, n);
+            i += n;
+        }
+        else
+        {
+            clean += '?';
+            ++i;
+        }
+    }
+    return juce::String::fromUTF8 (clean.data(), (int) clean.size());
+}
+
+juce::String RemoteRequest::header (const juce::String& name) const
+{
+    const auto it = headers.find (name);
+    return it != headers.end() ? it->second : juce::String();
+}
+
+juce::String RemoteRequest::queryParameter (const juce::String& name) const
+{
+    juce::String value;
+    juce::StringArray parts;
+    parts.addTokens (query, "&", {});
+    for (const auto& part : parts)
+        if (part.startsWith (name + "="))
+            value = juce::URL::removeEscapeChars (part.substring (name.length() + 1).replaceCharacter ('+', ' '));
+    return value;
+}
+
+std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
+{
+    juce::StringArray lines;
+    lines.addTokens (textOf (head), "\n", {});
+    if (lines.isEmpty())
+        return std::nullopt;
+    for (auto& line : lines)
+        if (line.endsWithChar ('\r'))
+            line = line.dropLastCharacters (1);
+
+    juce::StringArray words;
+    words.addTokens (lines[0], " ", {});
+    words.removeEmptyStrings();
+    if (words.size() < 2)
+        return std::nullopt;
+
+    RemoteRequest request;
+    request.method = words[0];
+    request.target = words[1];
+    const int question = request.target.indexOfChar ('?');
+    request.path = question >= 0 ? request.target.substring (0, question) : request.target;
+    request.query = question >= 0 ? request.target.substring (question + 1) : juce::String();
+
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const int colon = lines[i].indexOfChar (':');
+        if (colon > 0)
+            request.headers[lines[i].substring (0, colon).trim().toLowerCase()] = lines[i].substring (colon + 1).trim();
+    }
+
+    // Digits only, capped as they are read so that no length overflows.
+    const auto length = request.header ("content-length");
+    juce::int64 n = 0;
+    bool digits = length.isNotEmpty();
+    for (int i = 0; i < length.length() && digits; ++i)
+    {
+        digits = juce::CharacterFunctions::isDigit (length[i]);
+        n = juce::jmin ((juce::int64) RemoteRequest::maxContentLength, n * 10 + (length[i] - '0'));
+    }
+    request.contentLength = digits && n >= 1 ? (int) n : 0;
+    return request;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// One HTTP request as the web remote reads it: the request line, the headers
+// (names lower-cased, a later line replacing an earlier one) and the body.
+// Built from raw network bytes, so every byte that is not valid UTF-8 (and
+// every NUL) is read as "?" before it becomes text. Any thread.
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+struct RemoteRequest
+{
+    juce::String method, target, path, query;
+    std::map<juce::String, juce::String> headers;
+    /** The largest body read: a longer "content-length" is cut to it. */
+    static constexpr int maxContentLength = 65536;
+
+    /** "content-length" as a body size: 0 when absent, unparsable or below 1; at most
+        maxContentLength. */
+    int contentLength = 0;
+    juce::String body;
+
+    /** A header's value by its lower-case name; empty when absent. */
+    juce::String header (const juce::String& name) const;
+    /** The last "name=" part of the query, URL-decoded with "+" read as a space. */
+    juce::String queryParameter (const juce::String& name) const;
+
+    /** The request of a head (the text before the blank line); none when the request line has
+        fewer than two parts. */
+    static std::optional<RemoteRequest> parseHead (const std::string& head);
+    /** Bytes as text, with NUL and invalid UTF-8 read as "?". */
+    static juce::String textOf (const std::string& bytes);
+};

@@ -1,7 +1,0 @@
-#include "media/Karaoke.h"
-
-Karaoke::Engine& Karaoke::Engine::instance()
-{
-    static Engine engine;
-    return engine;
-}

@@ -1,0 +1,56 @@
+#pragma once
+
+// What an import takes in: the importable file rules, the walk of chosen or
+// dropped folders (every file below a folder, extensions compared ignoring
+// case, each real folder and file visited once however links loop), and the
+// task list with its playlists. Any thread; touches only the file system.
+
+#include "media/library/Library.h"
+
+#include <vector>
+
+namespace PlayerLib
+{
+/** The extensions an import takes, compared ignoring case (mp4, mov and m4v are videos). */
+constexpr const char* importExtensions = "wav;wave;aif;aiff;flac;mp3;m4a;aac;caf;mp4;mov;m4v";
+constexpr const char* importPatterns = "*.wav;*.wave;*.aif;*.aiff;*.flac;*.mp3;*.m4a;*.aac;*.caf;*.mp4;*.mov;*.m4v";
+
+/** True for a file name that does not begin with "." and has an importable extension, in any case. */
+bool isImportableName (const juce::String& fileName);
+
+struct ImportTask
+{
+    /** Full path of the source file. */
+    juce::String file;
+    /** The playlist that receives the song; empty for none. */
+    juce::String playlist;
+
+    bool operator== (const ImportTask& o) const { return file == o.file && playlist == o.playlist; }
+};
+
+struct ImportFolderGroup
+{
+    /** The folder's own name. */
+    juce::String name;
+    /** Every importable file below it, by full path, letters compared upper-cased. */
+    juce::StringArray files;
+};
+
+struct ImportSources
+{
+    std::vector<ImportFolderGroup> folders;
+    /** The given paths that are importable files, in the order given. */
+    juce::StringArray files;
+};
+
+/** Folders (walked) and files of paths, in the order given; other paths are ignored. */
+ImportSources collectImportSources (const juce::StringArray& paths);
+
+/** Orders paths as the folder walk sorts them: code point by code point, letters upper-cased. */
+bool importPathBefore (const juce::String& a, const juce::String& b);
+
+/** The tasks of sources: with playlistName every file goes to it; without, each folder becomes a playlist of
+    a name unique in library when foldersAsPlaylists is set, and loose files go into none. */
+std::vector<ImportTask> importTasksFor (const ImportSources& sources, const juce::String& playlistName,
+                                        bool foldersAsPlaylists, const Library& library);
+} // namespace PlayerLib

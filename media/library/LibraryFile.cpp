@@ -1,0 +1,379 @@
+#include "media/library/LibraryFile.h"
+
+#include "platform/TextFiles.h"
+#include "ui/look/text/JsonText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <optional>
+
+namespace PlayerLib
+{
+namespace
+{
+juce::var stringArray (const juce::StringArray& list)
+{
+    juce::Array<juce::var> a;
+    a.ensureStorageAllocated (list.size());
+    for (const auto& s : list)
+        a.add (s);
+    return a;
+}
+
+juce::String readText (const juce::var& v)
+{
+    if (v.isVoid() || v.isUndefined() || v.isObject() || v.isArray())
+        return {};
+    return v.toString().substring (0, maxLibraryTextLength);
+}
+
+/** A number from v when it is a finite number (or text that is one), else none. */
+std::optional<double> readNumber (const juce::var& v)
+{
+    double d = 0.0;
+    if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool())
+        d = (double) v;
+    else if (v.isString())
+    {
+        auto t = v.toString().trim();
+        if (t.isEmpty() || ! t.containsOnly ("+-0123456789.eE"))
+            return std::nullopt;
+        d = t.getDoubleValue();
+    }
+    else
+        return std::nullopt;
+    if (! std::isfinite (d))
+        return std::nullopt;
+    return d;
+}
+
+double readClamped (const juce::var& v, double fallback, double lo, double hi)
+{
+    if (auto d = readNumber (v))
+        return juce::jlimit (lo, hi, *d);
+    return fallback;
+}
+
+int readInt (const juce::var& v, int fallback, int lo, int hi)
+{
+    if (auto d = readNumber (v))
+        return (int) juce::jlimit ((double) lo, (double) hi, std::trunc (*d));
+    return fallback;
+}
+
+/** The framework's truth value of a number, bool or text ("true", "yes" or a
+    non-zero number); false for anything else. */
+bool readBool (const juce::var& v)
+{
+    if (v.isString())
+        return (bool) v;
+    if (auto d = readNumber (v))
+        return *d != 0.0;
+    return false;
+}
+
+/** A key from v (text, or a number as its decimal text); empty when v holds none or too long a one. */
+juce::String readKey (const juce::var& v)
+{
+    if (! (v.isString() || v.isInt() || v.isInt64() || v.isDouble()))
+        return {};
+    auto key = v.toString();
+    return key.length() <= maxLibraryKeyLength ? key : juce::String();
+}
+
+void readKeys (juce::StringArray& into, const juce::var& v)
+{
+    if (auto* a = v.getArray())
+        for (const auto& item : *a)
+            if (auto key = readKey (item); key.isNotEmpty())
+                into.add (key);
+}
+
+/** A finite number with at most 15 decimals, trailing zeros dropped (at least one decimal). */
+juce::String decimalText (double d)
+{
+    if (! std::isfinite (d))
+        d = 0.0;
+    char buffer[64];
+    std::snprintf (buffer, sizeof (buffer), "%.15f", d);
+    juce::String text (buffer);
+    text = text.trimCharactersAtEnd ("0");
+    if (text.endsWithChar ('.'))
+        text << '0';
+    return text == "-0.0" ? juce::String ("0.0") : text;
+}
+
+/** text as a JSON string. Only quotes, backslashes and control characters are
+    escaped; everything else stays UTF-8 (the framework's writer would split
+    characters beyond U+FFFF into halves its own reader does not join again). */
+void writeString (juce::MemoryOutputStream& out, const juce::String& text)
+{
+    out << '"';
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+        switch (c)
+        {
+            case '"':
+                out << "\\\"";
+                break;
+            case '\\':
+                out << "\\\\";
+                break;
+            case '\n':
+                out << "\\n";
+                break;
+            case '\r':
+                out << "\\r";
+                break;
+            case '\t':
+                out << "\\t";
+                break;
+            default:
+                if (c < 32 || c == 0x7f)
+                    out << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+                else
+                    out << juce::String::charToString (c);
+                break;
+        }
+    }
+    out << '"';
+}
+
+/** The framework's multi-line JSON layout with CR LF line ends, except that
+    doubles are written with at most 15 decimals (the framework writes up to
+    18). The text is built in one pass: a later replace of the line ends
+    would cost time quadratic in the number of lines. */
+void writeJson (juce::MemoryOutputStream& out, const juce::var& v, int indent)
+{
+    auto pad = [&out] (int n)
+    { out.writeRepeatedByte (' ', (size_t) n); };
+    if (auto* a = v.getArray())
+    {
+        if (a->isEmpty())
+        {
+            out << "[]";
+            return;
+        }
+        out << "[\r\n";
+        for (int i = 0; i < a->size(); ++i)
+        {
+            pad (indent + 2);
+            writeJson (out, a->getReference (i), indent + 2);
+            out << (i + 1 < a->size() ? ",\r\n" : "\r\n");
+        }
+        pad (indent);
+        out << "]";
+    }
+    else if (auto* o = v.getDynamicObject())
+    {
+        const auto& props = o->getProperties();
+        out << "{\r\n";
+        for (int i = 0; i < props.size(); ++i)
+        {
+            pad (indent + 2);
+            writeString (out, props.getName (i).toString());
+            out << ": ";
+            writeJson (out, props.getValueAt (i), indent + 2);
+            out << (i + 1 < props.size() ? ",\r\n" : "\r\n");
+        }
+        pad (indent);
+        out << "}";
+    }
+    else if (v.isDouble())
+        out << decimalText ((double) v);
+    else if (v.isString())
+        writeString (out, v.toString());
+    else
+        out << juce::JSON::toString (v);
+}
+
+/** "Library.json.bad-<yyyymmdd-hhmmss>", with "-2", "-3" ... when taken. */
+juce::File asideName (const juce::File& file)
+{
+    auto base = file.getFileName() + ".bad-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    auto candidate = file.getSiblingFile (base);
+    for (int n = 2; candidate.exists(); ++n)
+        candidate = file.getSiblingFile (base + "-" + juce::String (n));
+    return candidate;
+}
+
+LoadReport moveAside (const juce::File& file)
+{
+    LoadReport report;
+    report.ok = false;
+    auto target = asideName (file);
+    if (file.moveFileTo (target) || file.copyFileTo (target))
+        report.keptAs = target;
+    else
+        report.originalAtRisk = true;
+    return report;
+}
+} // namespace
+
+juce::String libraryToJson (const Library& library)
+{
+    juce::Array<juce::var> songs;
+    songs.ensureStorageAllocated ((int) library.songs.size());
+    for (const auto& [key, s] : library.songs)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("file", key);
+        o->setProperty ("title", s.title);
+        o->setProperty ("artist", s.artist);
+        o->setProperty ("album", s.album);
+        o->setProperty ("genre", s.genre);
+        o->setProperty ("seconds", s.seconds);
+        o->setProperty ("added", s.added);
+        o->setProperty ("plays", s.plays);
+        o->setProperty ("edited", s.edited);
+        songs.add (juce::var (o));
+    }
+
+    juce::Array<juce::var> playlists;
+    for (const auto& p : library.playlists)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("name", p.name);
+        o->setProperty ("items", stringArray (p.items));
+        playlists.add (juce::var (o));
+    }
+
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("removed", stringArray (library.removed));
+    root->setProperty ("columns", library.columns);
+    root->setProperty ("onTop", library.onTop);
+    root->setProperty ("videoOnTop", library.videoOnTop);
+    root->setProperty ("videoPinned", library.videoPinned);
+    root->setProperty ("loop", library.loop);
+    root->setProperty ("autoGain", library.autoGain);
+    root->setProperty ("recFormat", library.recFormat);
+    root->setProperty ("recKbps", library.recKbps);
+    root->setProperty ("rec24", library.rec24);
+    root->setProperty ("autoTarget", library.autoTarget);
+    root->setProperty ("lastView", library.lastView);
+    root->setProperty ("lastViewKey", library.lastViewKey);
+    root->setProperty ("songs", songs);
+    root->setProperty ("playlists", playlists);
+    root->setProperty ("order", stringArray (library.order));
+    juce::MemoryOutputStream out;
+    writeJson (out, juce::var (root), 0);
+    return out.toUTF8();
+}
+
+bool saveLibrary (const Library& library, const juce::File& playerFolder)
+{
+    if (playerFolder == juce::File() || ! playerFolder.isDirectory())
+        return false;
+    return platform::writeTextFile (playerFolder.getChildFile (libraryFileName), libraryToJson (library));
+}
+
+void readLibrary (Library& library, const juce::var& root)
+{
+    library.columns = readText (root["columns"]);
+    library.onTop = readBool (root["onTop"]);
+    library.videoOnTop = readBool (root["videoOnTop"]);
+    library.videoPinned = readBool (root["videoPinned"]);
+    library.loop = readBool (root["loop"]);
+    library.autoGain = readBool (root["autoGain"]);
+    library.recFormat = readInt (root["recFormat"], 0, 0, 3);
+    library.recKbps = readInt (root["recKbps"], 256, 96, 320);
+    library.rec24 = readBool (root["rec24"]);
+    library.autoTarget = readClamped (root["autoTarget"], -14.0, -30.0, -6.0);
+    library.lastView = readInt (root["lastView"], 0, 0, 7);
+    library.lastViewKey = readText (root["lastViewKey"]);
+
+    if (auto* songs = root["songs"].getArray())
+        for (const auto& item : *songs)
+        {
+            if (! item.isObject())
+                continue;
+            auto key = readKey (item["file"]);
+            if (key.isEmpty())
+                continue;
+            SongInfo s;
+            s.title = readText (item["title"]);
+            s.artist = readText (item["artist"]);
+            s.album = readText (item["album"]);
+            s.genre = readText (item["genre"]);
+            s.seconds = readClamped (item["seconds"], 0.0, 0.0, 1.0e9);
+            constexpr double maxMs = 9.0e15; // well inside int64 and exact in a double
+            s.added = (juce::int64) readClamped (item["added"], 0.0, 0.0, maxMs);
+            s.plays = readInt (item["plays"], 0, 0, std::numeric_limits<int>::max());
+            s.edited = readBool (item["edited"]);
+            library.songs.insert_or_assign (key, s);
+        }
+
+    if (auto* playlists = root["playlists"].getArray())
+        for (const auto& item : *playlists)
+        {
+            if (! item.isObject())
+                continue;
+            Playlist p;
+            p.name = readText (item["name"]);
+            readKeys (p.items, item["items"]);
+            library.playlists.push_back (std::move (p));
+        }
+
+    readKeys (library.order, root["order"]);
+    readKeys (library.removed, root["removed"]);
+}
+
+LoadReport loadLibrary (Library& library, const juce::File& playerFolder)
+{
+    library.songs.clear();
+    library.playlists.clear();
+    library.order.clear();
+    library.removed.clear();
+    library.columns = {};
+
+    if (playerFolder == juce::File())
+        return {};
+    auto file = playerFolder.getChildFile (libraryFileName);
+    if (! file.existsAsFile())
+        return {};
+    // A named pipe or device would block the open: only a regular file is read.
+    std::error_code error;
+    if (! std::filesystem::is_regular_file (file.getFullPathName().toStdString(), error))
+        return moveAside (file);
+    if (file.getSize() == 0)
+        return {};
+    if (file.getSize() > maxLibraryFileBytes)
+        return moveAside (file);
+
+    // Read one byte past the cap, so that a file growing meanwhile is still refused.
+    juce::MemoryBlock bytes;
+    {
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
+            return moveAside (file);
+        in.readIntoMemoryBlock (bytes, maxLibraryFileBytes + 1);
+        if (in.getStatus().failed())
+            return moveAside (file);
+    }
+    if (bytes.getSize() == 0)
+        return {};
+    if ((juce::int64) bytes.getSize() > maxLibraryFileBytes)
+        return moveAside (file);
+    auto* data = static_cast<const char*> (bytes.getData());
+    auto length = bytes.getSize();
+    if (length >= 3 && (unsigned char) data[0] == 0xef && (unsigned char) data[1] == 0xbb && (unsigned char) data[2] == 0xbf)
+    {
+        data += 3;
+        length -= 3;
+    }
+    if (std::memchr (data, 0, length) != nullptr || ! juce::CharPointer_UTF8::isValidString (data, (int) length))
+        return moveAside (file);
+
+    auto text = juce::String::fromUTF8 (data, (int) length);
+    const auto root = JsonText::parseShallow (text);
+    if (root.isArray() || root.getDynamicObject() == nullptr)
+        return moveAside (file);
+
+    readLibrary (library, root);
+    return {};
+}
+} // namespace PlayerLib

@@ -1,0 +1,48 @@
+#pragma once
+
+// "Library.json" in the Player folder: the whole library as one JSON object,
+// UTF-8 with CR LF line ends, written to a hidden temporary file that then
+// replaces the old one. A file that is present but cannot be used (unreadable,
+// not a JSON object, invalid UTF-8, larger than the cap) is moved aside under
+// a ".bad-" name that is never overwritten, and the library starts empty.
+// Any thread, on a library the caller owns.
+
+#include "media/library/Library.h"
+
+namespace PlayerLib
+{
+/** The file name in the Player folder. */
+inline constexpr const char* libraryFileName = "Library.json";
+/** A larger file is not read. */
+inline constexpr juce::int64 maxLibraryFileBytes = 64 * 1024 * 1024;
+/** Texts read from the file are cut to this many characters. */
+inline constexpr int maxLibraryTextLength = 1024;
+/** Keys and list items longer than this name no file and are dropped. */
+inline constexpr int maxLibraryKeyLength = 4096;
+
+/** The text saveLibrary writes for library (CR LF line ends). */
+juce::String libraryToJson (const Library& library);
+
+/** Writes "Library.json" into playerFolder. False when it could not be
+    written; the old file is then unchanged. */
+bool saveLibrary (const Library& library, const juce::File& playerFolder);
+
+struct LoadReport
+{
+    /** False when the file was present but could not be used. */
+    bool ok = true;
+    /** The file the unusable one was moved to (none when it could not be moved). */
+    juce::File keptAs;
+    /** True when the unusable file could be neither moved nor copied aside:
+        saving would destroy it, so the caller must not save over it. */
+    bool originalAtRisk = false;
+};
+
+/** Empties the lists of library and reads "Library.json" from playerFolder
+    (options keep their value where the file has none). A missing or empty
+    file gives an empty library. */
+LoadReport loadLibrary (Library& library, const juce::File& playerFolder);
+
+/** Reads library from the JSON value of the file (an object). */
+void readLibrary (Library& library, const juce::var& root);
+} // namespace PlayerLib

@@ -1,0 +1,184 @@
+#include "media/library/SongList.h"
+
+#include <algorithm>
+#include <set>
+
+namespace PlayerLib
+{
+namespace
+{
+template <typename T>
+int compareNumbers (T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+bool matchesSearch (const SongInfo& s, const juce::File& file, const juce::String& search)
+{
+    return s.title.containsIgnoreCase (search) || s.artist.containsIgnoreCase (search) || s.album.containsIgnoreCase (search)
+           || s.genre.containsIgnoreCase (search) || file.getFileNameWithoutExtension().containsIgnoreCase (search);
+}
+
+bool inView (const SongInfo& s, const juce::File& file, int view, const juce::String& viewKey)
+{
+    auto name = file.getFileName();
+    auto take = isTakeName (name);
+    auto video = isVideoName (name);
+    switch (view)
+    {
+        case recordings:
+            return take;
+        case importedAudio:
+            return ! take && ! video;
+        case importedVideo:
+            return ! take && video;
+        // The side list shows these values trimmed, so they are compared trimmed.
+        case artistView:
+            return s.artist.trim() == viewKey.trim();
+        case albumView:
+            return s.album.trim() == viewKey.trim();
+        case genreView:
+            return s.genre.trim() == viewKey.trim();
+        default:
+            return true;
+    }
+}
+} // namespace
+
+bool syncWithPlayerFolder (Library& library, const juce::File& playerFolder)
+{
+    bool changed = false;
+    std::set<juce::String, KeyOrder> seen;
+
+    if (playerFolder != juce::File() && playerFolder.isDirectory())
+    {
+        // Sets, not the lists' own searches: a scan of n files against n keys stays n log n.
+        std::set<juce::String, KeyOrder> removed (library.removed.begin(), library.removed.end());
+        std::set<juce::String, KeyOrder> ordered (library.order.begin(), library.order.end());
+        // Every file is listed and the extension tested ignoring case: a wildcard
+        // would miss "SONG.MP3" on a case-sensitive file system. Dot-files count.
+        for (const auto& file : playerFolder.findChildFiles (juce::File::findFiles, false, "*"))
+        {
+            auto key = file.getFileName();
+            if (! isSongName (key) || removed.count (key) != 0)
+                continue;
+            seen.insert (key);
+            if (library.songs.find (key) == library.songs.end())
+            {
+                SongInfo s;
+                s.title = file.getFileNameWithoutExtension();
+                s.added = std::max<juce::int64> (0, file.getLastModificationTime().toMilliseconds());
+                library.songs.emplace (key, s);
+                changed = true;
+            }
+            if (ordered.insert (key).second)
+            {
+                library.order.insert (0, key);
+                changed = true;
+            }
+        }
+    }
+
+    auto gone = [&seen] (const juce::String& key)
+    { return ! isPathKey (key) && seen.count (key) == 0; };
+    for (auto it = library.songs.begin(); it != library.songs.end();)
+    {
+        if (gone (it->first))
+        {
+            it = library.songs.erase (it);
+            changed = true;
+        }
+        else
+            ++it;
+    }
+    auto prune = [&] (juce::StringArray& list)
+    {
+        for (int i = list.size(); --i >= 0;)
+            if (gone (list[i]))
+            {
+                list.remove (i);
+                changed = true;
+            }
+    };
+    prune (library.order);
+    for (auto& p : library.playlists)
+        prune (p.items);
+    return changed;
+}
+
+std::vector<SongRow> buildRows (const Library& library, const juce::File& playerFolder, int view,
+                                const juce::String& viewKey, const juce::String& searchText)
+{
+    const juce::StringArray* keys = &library.order;
+    static const juce::StringArray none;
+    if (view == playlistView)
+    {
+        auto* p = library.findPlaylist (viewKey);
+        keys = p != nullptr ? &p->items : &none;
+    }
+    auto search = searchText.trim();
+
+    std::vector<SongRow> rows;
+    for (const auto& key : *keys)
+    {
+        auto it = library.songs.find (key);
+        if (it == library.songs.end())
+            continue;
+        auto file = fileForKey (key, playerFolder);
+        if (file == juce::File() || (isPathKey (key) && ! file.existsAsFile()))
+            continue;
+        const auto& s = it->second;
+        if (! inView (s, file, view, viewKey))
+            continue;
+        if (search.isNotEmpty() && ! matchesSearch (s, file, search))
+            continue;
+        SongRow r;
+        r.file = file.getFullPathName();
+        r.seconds = s.seconds;
+        r.added = s.added;
+        r.title = s.title;
+        r.artist = s.artist;
+        r.album = s.album;
+        r.genre = s.genre;
+        r.plays = s.plays;
+        r.position = (int) rows.size();
+        rows.push_back (std::move (r));
+    }
+    return rows;
+}
+
+int compareRows (const SongRow& a, const SongRow& b, int column)
+{
+    switch (column)
+    {
+        case 2:
+            return a.title.compareNatural (b.title, false);
+        case 3:
+            return a.artist.compareNatural (b.artist, false);
+        case 4:
+            return a.album.compareNatural (b.album, false);
+        case 5:
+            return a.genre.compareNatural (b.genre, false);
+        case 6:
+            return compareNumbers (a.seconds, b.seconds);
+        case 7:
+            return compareNumbers (a.added, b.added);
+        case 8:
+            return compareNumbers (a.plays, b.plays);
+        default:
+            return compareNumbers (a.position, b.position);
+    }
+}
+
+void sortRows (std::vector<SongRow>& rows, int column, bool forwards)
+{
+    if (column == 1 && forwards)
+        return;
+    std::stable_sort (rows.begin(), rows.end(),
+                      [column, forwards] (const SongRow& a, const SongRow& b)
+                      {
+                          auto c = compareRows (a, b, column);
+                          return forwards ? c < 0 : c > 0;
+                      });
+}
+} // namespace PlayerLib

@@ -1,0 +1,45 @@
+#pragma once
+
+// The song list of one view: the Player-folder scan that keeps the library in
+// step with the files, the rows of a view under a search text, and their
+// stable sort by a song-table column. Message thread (touches the library).
+
+#include "media/library/Library.h"
+
+namespace PlayerLib
+{
+/** One row of the song table, copied from the song when the list is built. */
+struct SongRow
+{
+    /** Full path of the song file. */
+    juce::String file;
+    double seconds = 0.0;
+    juce::int64 added = 0;
+    juce::String title, artist, album, genre;
+    int plays = 0;
+    /** Index of the row in the view's list order, before sorting (column 1). */
+    int position = 0;
+};
+
+/** Adds the song files lying directly in playerFolder that the library lacks
+    (at the front of order, dated by their modification time), skips removed
+    ones and prunes bare keys whose files are gone from songs, order and the
+    playlists. With no folder every bare key is pruned. True when the library
+    changed. */
+bool syncWithPlayerFolder (Library& library, const juce::File& playerFolder);
+
+/** The rows of view (0..7) with viewKey, keeping songs whose title, artist,
+    album, genre or file name holds searchText (ignoring case; trimmed; empty
+    keeps all), in list order. Path keys whose file is missing give no row. */
+std::vector<SongRow> buildRows (const Library& library, const juce::File& playerFolder, int view,
+                                const juce::String& viewKey, const juce::String& searchText);
+
+/** The song table's comparison of a with b for column id 1..8: negative, 0 or
+    positive. 2-5 compare texts naturally ignoring case; 6-8 the numbers; any
+    other column the position. */
+int compareRows (const SongRow& a, const SongRow& b, int column);
+
+/** Sorts rows stably by column, ascending when forwards; column 1 ascending
+    keeps the list order untouched. */
+void sortRows (std::vector<SongRow>& rows, int column, bool forwards);
+} // namespace PlayerLib

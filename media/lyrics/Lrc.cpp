@@ -1,0 +1,156 @@
+#include "media/lyrics/Lrc.h"
+
+#include <cmath>
+
+namespace
+{
+bool onlyChars (const juce::String& text, const char* allowed)
+{
+    return text.isNotEmpty() && text.containsOnly (allowed);
+}
+
+// The text after the first ":" up to the last "]" of a tag line such as "[ti:Song]".
+juce::String tagValue (const juce::String& line)
+{
+    const auto rest = line.fromFirstOccurrenceOf (":", false, false);
+    return rest.containsChar (']') ? rest.upToLastOccurrenceOf ("]", false, false) : rest;
+}
+
+// Tag values and words are written on one line and may not open or close a tag.
+juce::String oneLine (const juce::String& text)
+{
+    return text.replace ("\r\n", " ").replaceCharacters ("\r\n", "  ");
+}
+
+juce::String outsideTags (const juce::String& text)
+{
+    // Single angle quotation marks: the word reads as it did without opening a tag.
+    return oneLine (text).replaceCharacters ("<>", juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xb9\xe2\x80\xba")));
+}
+
+void addTimedLine (const juce::String& line, Karaoke::Lyrics& lyrics)
+{
+    const auto afterBracket = line.substring (1);
+    const auto timeText = afterBracket.upToFirstOccurrenceOf ("]", false, false);
+    double lineStart = 0.0;
+    if (! Karaoke::parseLrcTime (timeText, lineStart))
+        return;
+
+    Karaoke::Line out;
+    out.start = lineStart;
+    double provisionalEnd = lineStart;
+    auto body = afterBracket.fromFirstOccurrenceOf ("]", false, false);
+
+    if (body.containsChar ('<'))
+    {
+        while (body.containsChar ('<'))
+        {
+            body = body.fromFirstOccurrenceOf ("<", false, false);
+            double at = 0.0;
+            if (! Karaoke::parseLrcTime (body.upToFirstOccurrenceOf (">", false, false), at))
+                at = 0.0;
+            body = body.containsChar ('>') ? body.fromFirstOccurrenceOf (">", false, false) : juce::String();
+            const auto text = body.upToFirstOccurrenceOf ("<", false, false).trim();
+            if (text.isNotEmpty())
+                out.words.push_back ({ text, at, at });
+            else
+                provisionalEnd = at;
+        }
+    }
+    else if (const auto text = body.trim(); text.isNotEmpty())
+    {
+        out.words.push_back ({ text, lineStart, lineStart });
+    }
+
+    if (out.words.empty())
+        return;
+    for (size_t i = 0; i + 1 < out.words.size(); ++i)
+        out.words[i].end = out.words[i + 1].start;
+    auto& last = out.words.back();
+    last.end = std::max (last.start, provisionalEnd);
+    out.end = provisionalEnd < lineStart ? last.end : provisionalEnd;
+    lyrics.lines.push_back (std::move (out));
+}
+} // namespace
+
+bool Karaoke::parseLrcTime (const juce::String& text, double& seconds)
+{
+    if (! text.containsChar (':'))
+        return false;
+    const auto minutes = text.upToFirstOccurrenceOf (":", false, false);
+    const auto secs = text.fromFirstOccurrenceOf (":", false, false);
+    if (! onlyChars (minutes, "0123456789") || ! onlyChars (secs, "0123456789."))
+        return false;
+    const double value = minutes.getDoubleValue() * 60.0 + secs.getDoubleValue();
+    if (! std::isfinite (value))
+        return false;
+    seconds = value;
+    return true;
+}
+
+juce::String Karaoke::formatLrcTime (double seconds)
+{
+    const double clamped = std::isfinite (seconds) ? std::max (0.0, seconds) : 0.0;
+    // Past about 2.9e16 hundredths a long long overflows; no song lasts that long.
+    const auto h = (long long) std::llround (std::min (clamped * 100.0, 9.0e15));
+    return juce::String::formatted ("%02lld:%02lld.%02lld", h / 6000, (h / 100) % 60, h % 100);
+}
+
+Karaoke::Lyrics Karaoke::parseLrc (const juce::String& text)
+{
+    Lyrics lyrics;
+    juce::StringArray lines;
+    lines.addLines (text);
+    for (auto line : lines)
+    {
+        line = line.trim();
+        if (line.startsWith ("[ti:"))
+            lyrics.title = tagValue (line);
+        else if (line.startsWith ("[ar:"))
+            lyrics.artist = tagValue (line);
+        else if (line.startsWith ("[zantu:partial]"))
+            lyrics.complete = false;
+        else if (line.startsWith ("["))
+            addTimedLine (line, lyrics);
+    }
+
+    for (size_t i = 0; i < lyrics.lines.size(); ++i)
+    {
+        auto& line = lyrics.lines[i];
+        if (! (line.start < line.end))
+            line.end = i + 1 < lyrics.lines.size() ? lyrics.lines[i + 1].start : line.start + 4.0;
+    }
+    return lyrics;
+}
+
+juce::String Karaoke::writeLrc (const Lyrics& lyrics)
+{
+    juce::String out;
+    if (lyrics.title.isNotEmpty())
+        out << "[ti:" << oneLine (lyrics.title) << "]\n";
+    if (lyrics.artist.isNotEmpty())
+        out << "[ar:" << oneLine (lyrics.artist) << "]\n";
+    out << "[re:Zantu Mix]\n[by:auto]\n";
+    if (! lyrics.complete)
+        out << "[zantu:partial]\n";
+    for (const auto& line : lyrics.lines)
+    {
+        out << "[" << formatLrcTime (line.start) << "]";
+        for (const auto& word : line.words)
+            out << " <" << formatLrcTime (word.start) << ">" << outsideTags (word.text);
+        out << " <" << formatLrcTime (line.end) << ">\n";
+    }
+    return out;
+}
+
+juce::String Karaoke::joinWords (const std::vector<Word>& words)
+{
+    juce::String out;
+    for (const auto& w : words)
+    {
+        if (out.isNotEmpty() || &w != &words.front())
+            out << " ";
+        out << w.text;
+    }
+    return out;
+}

@@ -1,0 +1,207 @@
+#include "media/lyrics/Transcription.h"
+
+#include "media/lyrics/SongAudio.h"
+#include "platform/media/MediaAudioFormat.h"
+#include "ui/look/text/Translation.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace
+{
+using Karaoke::LyricsState;
+
+constexpr size_t onePassLimit = 640000; // 40 s
+constexpr size_t splitFirst = 384000; // 24 s
+constexpr size_t splitLast = 573600; // 35.85 s
+constexpr size_t splitWindow = 1600; // 100 ms
+constexpr size_t splitStep = 800;
+constexpr size_t voteMinimum = 128000; // 8 s
+constexpr size_t voteStride = 160000; // 10 s
+constexpr size_t voteWindow = 480000; // 30 s
+constexpr int voteTries = 4;
+constexpr float noSpeechLimit = 0.6f;
+constexpr float firstPassShare = 0.3f;
+
+double energy (const std::vector<float>& s, size_t from, size_t to, size_t step)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; i += step)
+        sum += (double) s[i] * s[i];
+    return sum;
+}
+} // namespace
+
+size_t Karaoke::splitPointFor (const std::vector<float>& samples)
+{
+    const auto n = samples.size();
+    if (n <= onePassLimit)
+        return n;
+    size_t best = splitFirst;
+    double lowest = std::numeric_limits<double>::infinity();
+    for (size_t start = splitFirst; start <= splitLast; start += splitStep)
+        if (const double e = energy (samples, start, start + splitWindow, 1); e < lowest)
+        {
+            lowest = e;
+            best = start;
+        }
+    return best + splitStep;
+}
+
+std::vector<size_t> Karaoke::voteWindowStarts (const std::vector<float>& samples)
+{
+    const auto n = samples.size();
+    if (n <= voteMinimum)
+        return {};
+    std::vector<std::pair<double, size_t>> windows;
+    for (size_t start = 0; start + voteMinimum < n; start += voteStride)
+    {
+        const auto end = std::min (start + voteWindow, n);
+        windows.push_back ({ energy (samples, start, end, 4) / (double) std::max<size_t> (1, end - start), start });
+    }
+    std::stable_sort (windows.begin(), windows.end(), [] (const auto& a, const auto& b)
+                      { return a.first > b.first; });
+    std::vector<size_t> tried;
+    for (const auto& [e, start] : windows)
+    {
+        if ((int) tried.size() == voteTries)
+            break;
+        const bool near = std::any_of (tried.begin(), tried.end(), [s = start] (size_t t)
+                                       { return (s > t ? s - t : t - s) < voteWindow; });
+        if (! near)
+            tried.push_back (start);
+    }
+    return tried;
+}
+
+bool Karaoke::isNoiseText (const juce::String& text)
+{
+    const auto t = text.trim();
+    if (t.isEmpty())
+        return true;
+    if ((t.startsWithChar ('[') && t.endsWithChar (']')) || (t.startsWithChar ('(') && t.endsWithChar (')')))
+        return true;
+    return t.containsOnly (juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xaa\xe2\x99\xab .-*")));
+}
+
+std::optional<Karaoke::Line> Karaoke::lineFromSegment (const Segment& segment, double offsetSeconds)
+{
+    if (segment.noSpeechProbability > noSpeechLimit || isNoiseText (segment.text))
+        return std::nullopt;
+    Line line;
+    for (const auto& piece : segment.pieces)
+    {
+        const auto trimmed = piece.text.trim();
+        if (trimmed.isEmpty())
+            continue;
+        const double start = (double) piece.t0 / 100.0 + offsetSeconds;
+        const double end = (double) piece.t1 / 100.0 + offsetSeconds;
+        if (piece.text.startsWithChar (' ') || line.words.empty())
+        {
+            line.words.push_back ({ trimmed, start, end });
+        }
+        else
+        {
+            line.words.back().text << trimmed;
+            line.words.back().end = end;
+        }
+    }
+    if (line.words.empty() || isNoiseText (joinWords (line.words)))
+        return std::nullopt;
+    line.start = line.words.front().start;
+    line.end = line.words.back().end;
+    return line;
+}
+
+Karaoke::Transcriber::Transcriber (std::unique_ptr<Recogniser> r) : recogniser (std::move (r))
+{
+}
+
+void Karaoke::Transcriber::releaseResources()
+{
+    recogniser->unload();
+}
+
+void Karaoke::Transcriber::make (Engine& engine, const Job& job)
+{
+    const auto fail = [&] (const char* message)
+    { engine.setState (job, LyricsState::failed, tr (message), 0.0f); };
+    const auto stopped = [&engine]
+    { return engine.stopRequested(); };
+
+    engine.setState (job, LyricsState::making, {}, 0.0f);
+    std::vector<float> samples;
+    {
+        juce::AudioFormatManager manager;
+        platform::media::registerPlayerFormats (manager);
+        std::unique_ptr<juce::AudioFormatReader> reader (platform::media::openAudioReader (manager, juce::File (job.file)));
+        if (reader == nullptr || reader->lengthInSamples < 1 || ! (reader->sampleRate >= 8000.0))
+            return fail ("The song could not be read.");
+        samples = decodeForRecognition (*reader, stopped);
+    }
+    if (stopped())
+        return engine.setState (job, LyricsState::waiting, {}, 0.0f);
+    if (! recogniser->load())
+        return fail ("The speech model could not be loaded.");
+
+    const auto n = samples.size();
+    const auto split = splitPointFor (samples);
+    Lyrics sheet;
+    sheet.title = job.title;
+    const auto fileName = engine.lyricsFileNameFor (job);
+    auto language = engine.recognitionLanguageFor (job.key);
+    if (language.isEmpty() || language == "auto" || ! recogniser->knowsLanguage (language))
+    {
+        language = {};
+        std::map<juce::String, float> sums;
+        for (const auto start : voteWindowStarts (samples))
+        {
+            if (stopped())
+                break;
+            for (const auto& [code, p] : recogniser->detectLanguage (samples.data() + start, (int) std::min (n - start, voteWindow)))
+                if (std::isfinite (p))
+                    sums[code] += p;
+        }
+        float best = 0.0f;
+        for (const auto& [code, sum] : sums)
+            if (sum > best)
+            {
+                best = sum;
+                language = code;
+            }
+    }
+
+    const auto pass = [&] (size_t from, size_t to, float p0, float p1)
+    {
+        Recogniser::Pass hooks;
+        hooks.shouldAbort = stopped;
+        hooks.progress = [&] (int percent)
+        { engine.setState (job, LyricsState::making, {}, p0 + (float) juce::jlimit (0, 100, percent) * (p1 - p0) / 100.0f); };
+        std::vector<Segment> segments;
+        if (! recogniser->transcribe (samples.data() + from, (int) (to - from), language, hooks, segments))
+        {
+            engine.setState (job, stopped() ? LyricsState::waiting : LyricsState::failed, tr ("The speech engine stopped."), 0.0f);
+            return false;
+        }
+        for (const auto& segment : segments)
+            if (auto line = lineFromSegment (segment, (double) from / recognitionRateHz))
+                sheet.lines.push_back (std::move (*line));
+        return true;
+    };
+
+    if (! pass (0, split, 0.0f, split < n ? firstPassShare : 1.0f))
+        return;
+    if (split < n)
+    {
+        if (! sheet.lines.empty() && ! engine.saveLyrics (job, fileName, sheet, false))
+            return fail ("The lyrics could not be saved.");
+        engine.setState (job, LyricsState::making, {}, firstPassShare);
+        if (! pass (split, n, firstPassShare, 1.0f))
+            return;
+    }
+    if (sheet.lines.empty())
+        return fail ("No singing found (instrumental?).");
+    if (! engine.saveLyrics (job, fileName, sheet, true))
+        return fail ("The lyrics could not be saved.");
+    engine.setState (job, LyricsState::ready, {}, 1.0f);
+}

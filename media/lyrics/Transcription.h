@@ -1,0 +1,36 @@
+#pragma once
+
+// The work of one lyrics job (the engine's Maker): decode the song to 16 kHz,
+// choose its language, recognise it in one pass or, past 40 s, two passes
+// split in a quiet spot between 24 and 36 s (the first part stored as partial
+// lyrics), turn segments into lines of words, drop what is not singing and
+// store the sheet. Engine thread only.
+
+#include "media/lyrics/Engine.h"
+#include "media/lyrics/Recogniser.h"
+
+#include <memory>
+#include <optional>
+
+namespace Karaoke
+{
+/** The sample index where the first pass ends: the count itself up to 40 s. */
+size_t splitPointFor (const std::vector<float>& samples);
+/** The starts of the windows the language vote tries, loudest first, at least 30 s apart, at most 4. */
+std::vector<size_t> voteWindowStarts (const std::vector<float>& samples);
+/** True for text that is not singing: empty, a bracketed or parenthesised remark, or only notes and marks. */
+bool isNoiseText (const juce::String& text);
+/** The segment's line with times offset by offsetSeconds, or none when it holds no sung words. */
+std::optional<Line> lineFromSegment (const Segment& segment, double offsetSeconds);
+
+class Transcriber final : public Maker
+{
+public:
+    explicit Transcriber (std::unique_ptr<Recogniser> recogniser);
+    void make (Engine& engine, const Job& job) override;
+    void releaseResources() override;
+
+private:
+    std::unique_ptr<Recogniser> recogniser;
+};
+} // namespace Karaoke

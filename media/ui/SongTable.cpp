@@ -1,0 +1,551 @@
+// The song table and the side list of the Media window: cells, sorting,
+// selection and cueing, song drags within the table and onto playlists, files
+// dropped from the desktop and the column layout's saving. Message thread.
+
+#include "engine/core/AudioEngine.h"
+#include "media/lyrics/Engine.h"
+#include "media/ui/LibraryMenus.h"
+#include "media/ui/SideModel.h"
+#include "ui/look/LookVariables.h"
+
+namespace RecorderUi
+{
+namespace
+{
+constexpr int dragThreshold = 5;
+
+bool isPopupClick (const juce::MouseEvent& e)
+{
+    return e.mods.isPopupMenu();
+}
+
+bool isPlaylistRow (const PlayerLib::SideRow& r)
+{
+    return r.view == PlayerLib::playlistView && ! r.header && ! r.newPlaylist && ! r.importFolder;
+}
+
+juce::String lyricsNote (const juce::String& key)
+{
+    auto& engine = Karaoke::Engine::instance();
+    switch (engine.stateOf (key))
+    {
+        case Karaoke::LyricsState::waiting:
+            return tr ("  (lyrics: waiting)");
+        case Karaoke::LyricsState::making:
+            return tr ("  (lyrics: ") + juce::String (juce::roundToInt (engine.progressOf (key) * 100.0f)) + " %)";
+        case Karaoke::LyricsState::ready:
+            return tr ("  (lyrics ready)");
+        case Karaoke::LyricsState::failed:
+            return tr ("  (lyrics failed)");
+        default:
+            return {};
+    }
+}
+} // namespace
+
+//==================================================================================================
+int Content::SideModel::getNumRows()
+{
+    return (int) content.media.sideRows.size();
+}
+
+void Content::SideModel::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool)
+{
+    if (row < 0 || row >= getNumRows())
+        return;
+    const auto& r = content.media.sideRows[(size_t) row];
+    const auto box = juce::Rectangle<float> (2.0f, 1.0f, (float) w - 4.0f, (float) h - 2.0f);
+    if (! r.header && ! r.newPlaylist && ! r.importFolder && r.view == content.media.view && r.key == content.media.viewKey)
+    {
+        g.setColour (juce::Colour (selection).withAlpha ((juce::uint8) 0x59));
+        g.fillRoundedRectangle (box, 4.0f);
+    }
+    if (row == content.dropSideRow || (r.newPlaylist && content.newPlaylistHover))
+    {
+        g.setColour (juce::Colour (meterGreen).withAlpha ((juce::uint8) 0x38));
+        g.fillRoundedRectangle (box, 4.0f);
+        g.setColour (juce::Colour (meterGreen));
+        g.drawRoundedRectangle (2.5f, 1.5f, (float) w - 5.0f, (float) h - 3.0f, 4.0f, 1.5f);
+    }
+    const int x = r.header ? 6 : 14;
+    g.setColour (juce::Colour (r.header ? textDim : textNormal));
+    g.setFont (r.header ? juce::Font (10.5f, juce::Font::bold) : juce::Font (13.0f));
+    g.drawText (r.label, x, 0, w - 16, h, juce::Justification::centredLeft, true);
+}
+
+juce::String Content::SideModel::getNameForRow (int row)
+{
+    return row >= 0 && row < getNumRows() ? content.media.sideRows[(size_t) row].label : juce::String();
+}
+
+void Content::SideModel::listBoxItemClicked (int row, const juce::MouseEvent& e)
+{
+    if (row < 0 || row >= getNumRows())
+        return;
+    const auto r = content.media.sideRows[(size_t) row];
+    if (isPopupClick (e) && r.view == PlayerLib::playlistView)
+    {
+        showPlaylistMenu (content.media, r.header || r.newPlaylist || r.importFolder ? juce::String() : r.key);
+        return;
+    }
+    if (r.header)
+        return;
+    if (r.newPlaylist)
+        content.media.askPlaylistName ({}, {}, true);
+    else if (r.importFolder)
+        content.songImport.chooseFolders ({});
+    else
+    {
+        content.media.view = r.view;
+        content.media.viewKey = r.key;
+        content.sideList.repaint();
+        content.media.refreshSongList ({});
+    }
+}
+
+void Content::SideModel::backgroundClicked (const juce::MouseEvent& e)
+{
+    if (isPopupClick (e))
+        showPlaylistMenu (content.media, {});
+}
+
+//==================================================================================================
+void Content::ColumnWatch::changed()
+{
+    if (content.columnsRestoring)
+        return;
+    content.columnsDirty = true;
+    content.columnTicks = 0;
+}
+
+void Content::timerColumns()
+{
+    if (! columnsDirty)
+        return;
+    if (columnTicks++ < columnSaveTicks - 1)
+        return;
+    columnsDirty = false;
+    // The header tells its listeners later, so a layout applied by the window itself (at
+    // construction or by the reset key) arrives here too: what is stored already is not saved again.
+    const auto layout = table.getHeader().toString();
+    if (layout == (media.library.columns.isEmpty() ? defaultColumns : media.library.columns))
+        return;
+    media.library.columns = layout;
+    media.save();
+}
+
+//==================================================================================================
+int Content::getNumRows()
+{
+    return (int) media.rows.size();
+}
+
+void Content::paintRowBackground (juce::Graphics& g, int row, int w, int, bool selected)
+{
+    if (selected)
+        g.fillAll (juce::Colour (selection).withAlpha ((juce::uint8) 0x59));
+    else if (row % 2 == 1)
+        g.fillAll (juce::Colour (0x09FFFFFFu));
+    if (row == dropRow)
+    {
+        g.setColour (juce::Colour (selection));
+        g.fillRect (0, 0, w, 2);
+    }
+}
+
+void Content::paintCell (juce::Graphics& g, int row, int column, int w, int h, bool)
+{
+    if (row < 0 || row >= (int) media.rows.size())
+        return;
+    const auto& r = media.rows[(size_t) row];
+    if (column == 1 && r.file == player.currentSong && isCurrentSongLoaded())
+    {
+        juce::Path marker;
+        marker.addTriangle ((float) w - 16.0f, (float) h / 2.0f - 5.0f, (float) w - 16.0f, (float) h / 2.0f + 5.0f, (float) w - 7.0f, (float) h / 2.0f);
+        g.setColour (juce::Colour (meterGreen));
+        g.fillPath (marker);
+        return;
+    }
+    const auto text = cellText (row, column);
+    const bool right = column == 1 || column == 6 || column == 8;
+    g.setColour (juce::Colour (column == 2 ? textNormal : textDim));
+    g.setFont (juce::Font (13.0f));
+    g.drawText (text, 6, 0, w - 10, h, right ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
+}
+
+juce::String Content::cellText (int row, int column)
+{
+    if (row < 0 || row >= (int) media.rows.size())
+        return {};
+    const auto& r = media.rows[(size_t) row];
+    switch (column)
+    {
+        case 1:
+            return juce::String (r.position + 1);
+        case 2:
+        {
+            auto text = r.title.isNotEmpty() ? r.title : juce::File (r.file).getFileNameWithoutExtension();
+            text += lyricsNote (media.resolvePath (juce::File (r.file)));
+            // One copy of the waveform work lists serves every cell painted within 200 ms.
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now - waveWorkTaken > 200 || waveWorkTaken == 0)
+            {
+                waveWork = waveMaker.previewQueueCopy();
+                waveWork.addArray (waveMaker.fullQueueCopy());
+                waveWorkTaken = juce::jmax (1u, now);
+            }
+            if (PlayerLib::containsIgnoreCase (waveWork, r.file))
+                text += tr ("  (making the waveform)");
+            return text;
+        }
+        case 3:
+            return r.artist;
+        case 4:
+            return r.album;
+        case 5:
+            return r.genre;
+        case 6:
+            return r.seconds > 0.0 ? formatMinSec (r.seconds) : juce::String();
+        case 7:
+            return r.added > 0 ? juce::Time (r.added).formatted ("%d %b %Y  %H:%M") : juce::String();
+        case 8:
+            return r.plays > 0 ? juce::String (r.plays) : juce::String();
+        default:
+            return {};
+    }
+}
+
+void Content::sortOrderChanged (int column, bool forwards)
+{
+    media.sortColumn = column;
+    media.sortForwards = forwards;
+    media.refreshSongList ({});
+}
+
+void Content::selectedRowsChanged (int)
+{
+    if (selectionGuard || (songDrag && dragMoved))
+        return;
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        cuePending = true;
+    else
+        cueSelectedSong();
+}
+
+void Content::cellDoubleClicked (int row, int, const juce::MouseEvent&)
+{
+    if (row < 0 || row >= (int) media.rows.size())
+        return;
+    {
+        const juce::ScopedValueSetter<bool> guard (selectionGuard, true);
+        table.selectRow (row);
+    }
+    cuePending = false;
+    startStream (media.rows[(size_t) row].file, true);
+}
+
+void Content::returnKeyPressed (int row)
+{
+    if (row >= 0 && row < (int) media.rows.size())
+        startStream (media.rows[(size_t) row].file, true);
+}
+
+void Content::deleteKeyPressed (int row)
+{
+    if (row < 0 || row >= (int) media.rows.size())
+        return;
+    if (media.view == PlayerLib::playlistView)
+        removeFromPlaylist (selectedFiles());
+    else
+        removeFromLibrary (selectedFiles());
+}
+
+void Content::cueSelectedSong()
+{
+    cuePending = false;
+    const auto files = selectedFiles();
+    if (files.isEmpty())
+        return;
+    selectedSong = files[0];
+    if (playerPlaying())
+    {
+        if (selectedSong != player.currentSong)
+        {
+            loadWaveform (selectedSong);
+            setStatus (juce::File (selectedSong).getFileNameWithoutExtension() + tr (". The playing song goes on; Enter or Play plays this one."));
+        }
+        return;
+    }
+    startStream (selectedSong, false);
+}
+
+//==================================================================================================
+int Content::tableRowAt (juce::Point<int> p) const
+{
+    auto* view = table.getViewport();
+    if (view == nullptr || p.y <= table.getHeaderHeight() || p.x >= table.getWidth())
+        return -1;
+    const int row = (p.y + view->getViewPositionY() - view->getY()) / table.getRowHeight();
+    return row >= 0 && row < (int) media.rows.size() ? row : -1;
+}
+
+void Content::mouseDown (const juce::MouseEvent& e)
+{
+    dragRow = dropRow = -1;
+    songDrag = dragMoved = false;
+    if (isPopupClick (e))
+        cuePending = false;
+    if (e.eventComponent == this || ! table.isParentOf (e.eventComponent) || isPopupClick (e))
+        return;
+    const int row = tableRowAt (e.getEventRelativeTo (&table).getPosition());
+    if (row < 0)
+        return;
+    songDrag = true;
+    dragFiles = selectedFiles();
+    const auto& pressed = media.rows[(size_t) row].file;
+    if (! PlayerLib::containsIgnoreCase (dragFiles, pressed))
+        dragFiles = juce::StringArray (pressed);
+    if (media.sortColumn == 1 && media.sortForwards && PlayerLib::sharedSearchText().isEmpty())
+        dragRow = row;
+}
+
+void Content::mouseDrag (const juce::MouseEvent& e)
+{
+    const int distance = e.getDistanceFromDragStart();
+    if (distance > dragThreshold)
+        dragMoved = true;
+    if (! songDrag || distance <= dragThreshold)
+        return;
+    const auto p = e.getEventRelativeTo (this).getPosition();
+    int candidate = -1;
+    if (sideList.getBounds().contains (p))
+    {
+        const int row = sideList.getRowContainingPosition (p.x - sideList.getX(), p.y - sideList.getY());
+        if (row >= 0 && row < (int) media.sideRows.size() && isPlaylistRow (media.sideRows[(size_t) row]))
+            candidate = row;
+    }
+    if (candidate != dropSideRow)
+    {
+        dropSideRow = candidate;
+        sideList.repaint();
+    }
+    if (candidate < 0)
+    {
+        if (dragRow < 0)
+            return;
+        const auto t = e.getEventRelativeTo (&table).getPosition();
+        int target = (int) media.rows.size();
+        if (t.x < table.getWidth())
+            if (const int row = tableRowAt (t); row >= 0)
+                target = row;
+        if (target != dropRow)
+        {
+            dropRow = target;
+            table.repaint();
+        }
+        return;
+    }
+    if (dropRow != -1)
+    {
+        dropRow = -1;
+        table.repaint();
+    }
+    setStatus (tr ("Add the selected song(s) to ") + media.sideRows[(size_t) candidate].key);
+}
+
+void Content::mouseUp (const juce::MouseEvent& e)
+{
+    if (cuePending)
+    {
+        if (dragMoved || isPopupClick (e))
+            cuePending = false;
+        else
+            cueSelectedSong();
+    }
+    const bool moved = songDrag && dragMoved;
+    const bool onPlaylist = songDrag && dropSideRow >= 0 && dropSideRow < (int) media.sideRows.size();
+    const auto files = dragFiles;
+    if (onPlaylist)
+        addToPlaylist (media.sideRows[(size_t) dropSideRow].key, files);
+    else if (dragRow >= 0 && dropRow >= 0 && dragRow != dropRow)
+        moveSelection (files, dropRow);
+    else if (moved)
+        restoreSelection (files);
+    if (moved && onPlaylist)
+        restoreSelection (files);
+    finishSongDrag();
+}
+
+void Content::finishSongDrag()
+{
+    dragRow = dropRow = dropSideRow = -1;
+    songDrag = false;
+    dragFiles.clear();
+    sideList.repaint();
+    table.repaint();
+}
+
+void Content::restoreSelection (const juce::StringArray& files)
+{
+    const juce::ScopedValueSetter<bool> guard (selectionGuard, true);
+    table.deselectAllRows();
+    for (int r = 0; r < (int) media.rows.size(); ++r)
+        if (files.contains (media.rows[(size_t) r].file))
+        {
+            table.selectRow (r, false, false);
+            table.scrollToEnsureRowIsOnscreen (r);
+        }
+}
+
+void Content::moveSelection (const juce::StringArray& files, int to)
+{
+    auto* list = &media.library.order;
+    if (media.view == PlayerLib::playlistView)
+    {
+        auto* playlist = media.library.findPlaylist (media.viewKey);
+        if (playlist == nullptr)
+            return;
+        list = &playlist->items;
+    }
+    juce::StringArray keys;
+    for (const auto& f : files)
+        keys.addIfNotAlreadyThere (media.resolvePath (juce::File (f)));
+    // The first row at or after the drop place that is not moved anchors the insertion.
+    juce::String anchor;
+    for (int r = juce::jmax (0, to); r < (int) media.rows.size() && anchor.isEmpty(); ++r)
+        if (! keys.contains (media.resolvePath (juce::File (media.rows[(size_t) r].file))))
+            anchor = media.resolvePath (juce::File (media.rows[(size_t) r].file));
+    media.pushLibraryUndo (tr ("Move Songs"), 0);
+    juce::StringArray moved;
+    for (int i = list->size(); --i >= 0;)
+        if (keys.contains ((*list)[i]))
+        {
+            moved.insert (0, (*list)[i]);
+            list->remove (i);
+        }
+    int at = anchor.isEmpty() ? list->size() : list->indexOf (anchor);
+    if (at < 0)
+        at = list->size();
+    const int position = at + 1;
+    for (const auto& key : moved)
+        list->insert (at++, key);
+    media.save();
+    media.refreshSongList ({});
+    restoreSelection (files);
+    setStatus (tr ("Moved to position ") + juce::String (position));
+}
+
+//==================================================================================================
+void Content::paintOverChildren (juce::Graphics& g)
+{
+    if (! fileDragOver)
+        return;
+    g.fillAll (juce::Colour (selection).withAlpha ((juce::uint8) 0x2E));
+    g.setColour (juce::Colour (selection));
+    g.drawRect (getLocalBounds(), 3);
+}
+
+bool Content::isMediaFile (const juce::File& file)
+{
+    return PlayerLib::isImportableFile (file);
+}
+
+bool Content::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (const auto& f : files)
+        if (juce::File::isAbsolutePath (f) && (juce::File (f).isDirectory() || isMediaFile (juce::File (f))))
+            return true;
+    return false;
+}
+
+void Content::fileDragEnter (const juce::StringArray&, int x, int y)
+{
+    fileDragOver = true;
+    updateDropTarget (x, y);
+    repaint();
+}
+
+void Content::fileDragMove (const juce::StringArray&, int x, int y)
+{
+    updateDropTarget (x, y);
+}
+
+void Content::fileDragExit (const juce::StringArray&)
+{
+    fileDragOver = false;
+    dropSideRow = -1;
+    newPlaylistHover = false;
+    sideList.repaint();
+    repaint();
+}
+
+void Content::updateDropTarget (int x, int y)
+{
+    int target = -1;
+    bool newPlaylists = false;
+    if (sideList.getBounds().contains (x, y))
+    {
+        newPlaylists = true;
+        auto* view = sideList.getViewport();
+        const int offset = view != nullptr ? view->getViewPositionY() : 0;
+        const int top = sideList.getY() + (view != nullptr ? view->getY() : 0);
+        const int row = (y + offset - top) / sideList.getRowHeight();
+        if (row >= (int) media.sideRows.size())
+            newPlaylists = true;
+        else if (row < 0 || row >= (int) media.sideRows.size())
+            newPlaylists = false;
+        else
+        {
+            const auto& r = media.sideRows[(size_t) row];
+            if (isPlaylistRow (r))
+            {
+                target = row;
+                newPlaylists = false;
+            }
+            else
+                newPlaylists = r.newPlaylist || r.importFolder || (r.header && r.view == PlayerLib::playlistView);
+        }
+    }
+    if (target != dropSideRow || newPlaylists != newPlaylistHover)
+    {
+        dropSideRow = target;
+        newPlaylistHover = newPlaylists;
+        sideList.repaint();
+    }
+}
+
+void Content::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    fileDragOver = false;
+    updateDropTarget (x, y);
+    const auto playlist = dropSideRow >= 0 ? media.sideRows[(size_t) dropSideRow].key : juce::String();
+    const bool newPlaylists = newPlaylistHover;
+    dropSideRow = -1;
+    newPlaylistHover = false;
+    sideList.repaint();
+    repaint();
+    songImport.importFiles (files, playlist, newPlaylists);
+}
+
+void Content::addToPlaylist (const juce::String& name, const juce::StringArray& files)
+{
+    if (media.library.findPlaylist (name) == nullptr)
+        return;
+    media.pushLibraryUndo (tr ("Add to Playlist"), 0);
+    auto* playlist = media.library.findPlaylist (name);
+    int added = 0;
+    for (const auto& f : files)
+    {
+        const auto key = media.resolvePath (juce::File (f));
+        if (! playlist->items.contains (key))
+        {
+            playlist->items.add (key);
+            ++added;
+        }
+    }
+    media.save();
+    setStatus (juce::String (added) + tr (" song(s) added to ") + name);
+    if (media.view == PlayerLib::playlistView && media.viewKey == name)
+        media.refreshSongList ({});
+}
+} // namespace RecorderUi

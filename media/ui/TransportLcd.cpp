@@ -1,0 +1,120 @@
+#include "media/ui/TransportLcd.h"
+
+#include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
+
+#include <cmath>
+
+namespace RecorderUi
+{
+namespace
+{
+constexpr double minProgressStep = 0.002;
+} // namespace
+
+juce::String formatMinSec (double seconds)
+{
+    if (! std::isfinite (seconds))
+        seconds = 0.0;
+    const auto total = (juce::int64) std::llround (seconds);
+    const auto magnitude = total < 0 ? -total : total;
+    const auto text = juce::String (magnitude / 60) + ":" + juce::String (magnitude % 60).paddedLeft ('0', 2);
+    return total <= -60 ? "-" + text : text;
+}
+
+LcdState songLcdState (double position, double length, const juce::String& nowPlaying)
+{
+    LcdState s;
+    s.timeText = formatMinSec (position);
+    s.detailText = tr ("of ") + formatMinSec (length) + "   " + tr ("left ") + formatMinSec (std::max (length - position, 0.0));
+    s.titleText = tr ("NOW PLAYING: ") + nowPlaying;
+    s.progress = length > 0.0 && std::isfinite (position / length) ? position / length : 0.0;
+    return s;
+}
+
+LcdState recordingLcdState (double elapsed, double limit)
+{
+    LcdState s;
+    s.timeText = formatMinSec (elapsed);
+    s.titleText = tr ("Recording");
+    s.recording = true;
+    s.progress = limit > 0.0 && std::isfinite (elapsed / limit) ? elapsed / limit : 0.0;
+    return s;
+}
+
+TransportLcd::TransportLcd()
+{
+    setTitle (tr ("Transport display"));
+    setTooltip (tr ("The time of the song or of the recording, the song and the recording source."));
+    setInterceptsMouseClicks (false, false);
+}
+
+TransportLcd::~TransportLcd() = default;
+
+bool TransportLcd::show (const LcdState& s)
+{
+    if (s.timeText == timeText && s.detailText == detailText && s.titleText == titleText && s.recText == recText
+        && s.recording == recording && std::abs (s.progress - progress) < minProgressStep)
+        return false;
+    timeText = s.timeText;
+    detailText = s.detailText;
+    titleText = s.titleText;
+    recText = s.recText;
+    recording = s.recording;
+    progress = s.progress;
+    setDescription (timeText + " " + detailText + " " + titleText);
+    repaint();
+    return true;
+}
+
+void TransportLcd::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    const float w1 = (float) std::max (w - 1, 0), h1 = (float) std::max (h - 1, 0);
+
+    const juce::Rectangle<float> body (0.5f, 0.5f, w1, h1);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (meterDark), 0.0f, 0.5f, juce::Colour (meterBg), 0.0f, h1 + 0.5f, false));
+    g.fillRoundedRectangle (body, 5.0f);
+    g.setColour (juce::Colour (buttonBorder));
+    g.drawRoundedRectangle (body, 5.0f, 1.0f);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
+    g.fillRoundedRectangle (juce::Rectangle<float> (2.5f, 1.5f, std::max (w1 - 4.0f, 0.0f), h1 * 0.45f), 4.0f);
+
+    const int a = std::max (w - 20, 0), b = std::max (h - 10, 0);
+    const int t = std::min (b, std::max (24, b * 11 / 20));
+    const int line2 = std::min (b - t, 16);
+
+    const int n = timeText.length();
+    const int wt = std::min (a / 2, std::max (n, 4) * 15 + 12);
+    g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), (float) juce::jlimit (16, 26, t - 2), juce::Font::bold));
+    g.setColour (juce::Colour (textBright));
+    g.drawText (timeText, 10, 5, wt, t, juce::Justification::centredLeft, false);
+
+    const int wd = (a - wt) * 2 / 3;
+    g.setFont (juce::Font (11.0f));
+    g.setColour (juce::Colour (textDim));
+    g.drawText (detailText, 10 + wt, 5, wd, t, juce::Justification::centredLeft, true);
+
+    if (recording)
+    {
+        g.setFont (juce::Font (11.0f, juce::Font::bold));
+        g.setColour (juce::Colour (muteRed));
+        g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x97\x8f")) + " REC", 10 + wt + wd, 5, a - wt - wd, t,
+                    juce::Justification::centredRight, false);
+    }
+
+    const int titleWidth = a * 55 / 100;
+    g.setFont (juce::Font (11.5f, juce::Font::bold));
+    g.setColour (juce::Colour (accentBlue));
+    g.drawText (titleText, 10, t + 5, titleWidth, line2, juce::Justification::centredLeft, true);
+    g.setFont (juce::Font (10.0f));
+    g.setColour (juce::Colour (textDim));
+    g.drawText (recText, 10 + titleWidth, t + 5, a - titleWidth, line2, juce::Justification::centredRight, true);
+
+    const juce::Rectangle<float> track (10.0f, (float) std::max (h - 9, 0), (float) a, (float) std::min (h, 4));
+    g.setColour (juce::Colour (knobTrack));
+    g.fillRoundedRectangle (track, 2.0f);
+    g.setColour (juce::Colour (accentBlue));
+    g.fillRoundedRectangle (track.withWidth ((float) (a * juce::jlimit (0.0, 1.0, progress))), 2.0f);
+}
+} // namespace RecorderUi

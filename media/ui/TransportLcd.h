@@ -1,0 +1,47 @@
+#pragma once
+
+// RecorderUi::TransportLcd: the Media window's transport display: the large
+// time, the length and time left, what plays (or "Recording") and the
+// recording source, over a progress bar. It holds only what the window's
+// timer hands it through show(), which stores and repaints only on a change.
+// Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace RecorderUi
+{
+/** Seconds rounded to whole seconds as minutes ":" two-digit seconds (225.4 gives "3:45"); a minus
+    sign for times of minus one minute or less. */
+juce::String formatMinSec (double seconds);
+
+/** What the display shows. */
+struct LcdState
+{
+    juce::String timeText, detailText, titleText, recText;
+    bool recording = false;
+    /** 0..1 through the song or the recording limit. */
+    double progress = 0.0;
+};
+
+/** The state of a song at positionSeconds of lengthSeconds, titled with nowPlaying. */
+LcdState songLcdState (double positionSeconds, double lengthSeconds, const juce::String& nowPlaying);
+/** The state of a take recording for elapsedSeconds of at most limitSeconds (0: no limit). */
+LcdState recordingLcdState (double elapsedSeconds, double limitSeconds);
+
+class TransportLcd : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    TransportLcd();
+    ~TransportLcd() override;
+
+    /** Stores state and repaints, unless the texts and the flag are the same and the progress
+        moved by less than 0.002. True when it stored. */
+    bool show (const LcdState& state);
+
+    void paint (juce::Graphics& g) override;
+
+    juce::String timeText, detailText, titleText, recText;
+    bool recording = false;
+    double progress = 0.0;
+};
+} // namespace RecorderUi

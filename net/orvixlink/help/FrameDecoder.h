@@ -1,0 +1,93 @@
+#pragma once
+
+// The screen picture decoder of a remote surface on the supporter's side: it paints
+// each JPEG tile of a picture message into the surface's buffer (half-size tiles are
+// stretched to their place), counts the tiles of the frame and hands the frame back
+// once all of them arrived. ClockOffset estimates the customer's clock from pings.
+//
+// Threads: none of its own; the receiver uses a decoder and its buffer under its lock.
+
+#include "net/orvixlink/help/Formats.h"
+
+#include <optional>
+#include <vector>
+
+namespace tamzo::orvixlink::help
+{
+namespace tj
+{
+struct Handle;
+}
+
+class JpegDecoder
+{
+public:
+    JpegDecoder();
+    ~JpegDecoder();
+
+    JpegDecoder (const JpegDecoder&) = delete;
+    JpegDecoder& operator= (const JpegDecoder&) = delete;
+
+    /** Paints the JPEG into the w x h tile at (x, y) of `buffer`. False, with the buffer
+        untouched, when the JPEG is unreadable or larger than the tile. */
+    bool decodeInto (const uint8_t* jpeg, size_t size, uint8_t* buffer, int stride, int x, int y, int w, int h);
+
+private:
+    tj::Handle* handle = nullptr;
+    std::vector<uint8_t> scratch;
+};
+
+/** Stretches a BGRA picture by bilinear interpolation (8 fraction bits). */
+void upscaleBilinear (const uint8_t* source, int sw, int sh, int sourceStride, uint8_t* destination, int dw, int dh,
+                      int destinationStride);
+
+struct DecodedFrame
+{
+    PictureHeader header;
+    uint32_t decodeMicros = 0;
+    uint64_t bytes = 0;
+};
+
+class FrameDecoder
+{
+public:
+    /** Paints a checked picture message into the surface's buffer (whose size the
+        receiver matched to the header); the frame once this message completed it. */
+    std::optional<DecodedFrame> apply (const PictureMessage& message, size_t messageBytes, uint8_t* buffer,
+                                       int stride);
+
+    /** Tiles that could not be painted, over the decoder's life. */
+    uint32_t failureCount() const { return failures; }
+
+private:
+    JpegDecoder decoder;
+    uint32_t failures = 0;
+    uint32_t frame = 0;
+    uint32_t received = 0;
+    PictureHeader header;
+    uint32_t decodeMicros = 0;
+    uint64_t bytes = 0;
+};
+
+/** The customer's clock minus ours, from the ping with the shortest round trip among the
+    last 16. */
+class ClockOffset
+{
+public:
+    /** t0: our send time, remote: the customer's clock at its reply, t1: our arrival time. */
+    void add (int64_t t0, int64_t remote, int64_t t1);
+    int64_t offset() const;
+    uint64_t bestRoundTrip() const;
+    uint64_t lastRoundTrip() const { return last; }
+
+private:
+    int best() const;
+
+    static constexpr int slots = 16;
+    int64_t offsets[slots] = {};
+    uint64_t roundTrips[slots] = {};
+    int next = 0;
+    int held = 0;
+    uint64_t last = 0;
+};
+} // namespace tamzo::orvixlink::help

@@ -1,0 +1,178 @@
+// Where the pad panel puts its children and what it paints behind them. Rows
+// are cut into slices from their remaining width, left or right; a slice is
+// never wider than what remains, so a narrow panel gives zero widths.
+
+#include "pads/ui/PadPanel.h"
+
+#include "ui/look/GlassPanel.h"
+#include "ui/look/LookVariables.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int headerHeight = 44, headerInset = 10, headerControlTop = 9;
+constexpr int bankTop = 43, bankHeight = 26, bankGap = 6, gridX = 8, gridY = 74, cellPitchX = 180, cellPitchY = 116,
+              cellWidth = 172, cellHeight = 108;
+constexpr int editorFolded = 62, editorShown = 214;
+constexpr int headerBand = 36;
+
+class Row
+{
+public:
+    Row (int x, int width, int rowTop, int rowHeight) : top (rowTop), height (std::max (rowHeight, 0)), left (x), right (x + std::max (width, 0)) {}
+
+    juce::Rectangle<int> takeLeft (int n)
+    {
+        const int w = std::clamp (n, 0, right - left);
+        juce::Rectangle<int> slice (left, top, w, height);
+        left += w;
+        return slice;
+    }
+
+    juce::Rectangle<int> takeRight (int n)
+    {
+        const int w = std::clamp (n, 0, right - left);
+        right -= w;
+        return { right, top, w, height };
+    }
+
+    void gap (int n) { left += std::clamp (n, 0, right - left); }
+    void gapRight (int n) { right -= std::clamp (n, 0, right - left); }
+    juce::Rectangle<int> rest() const { return { left, top, right - left, height }; }
+
+    /** Exactly w x h, centred on the slice horizontally and on the row vertically. */
+    juce::Rectangle<int> centred (juce::Rectangle<int> slice, int w, int h) const
+    {
+        return { slice.getX() + (slice.getWidth() - w) / 2, top + (height - h) / 2, w, h };
+    }
+
+    const int top, height;
+
+private:
+    int left, right;
+};
+
+juce::Rectangle<int> withRows (juce::Rectangle<int> slice, int y, int h)
+{
+    return { slice.getX(), y, slice.getWidth(), std::max (h, 0) };
+}
+
+struct EditorGeometry
+{
+    int depth, top;
+};
+
+EditorGeometry editorGeometry (int height, bool folded)
+{
+    const int depth = std::min (folded ? editorFolded : editorShown, std::max (height, 0));
+    return { depth, height - depth };
+}
+} // namespace
+
+void PadPanel::resized()
+{
+    const int W = getWidth(), H = getHeight();
+
+    // Header.
+    Row header (headerInset, std::max (0, W - 2 * headerInset), 0, std::min (H, headerHeight));
+    const int controlHeight = std::max (header.height - 2 * headerControlTop, 0);
+    const auto top9 = [&] (juce::Rectangle<int> slice)
+    { return withRows (slice, headerControlTop, controlHeight); };
+    titleLabel.setBounds ({});
+    masterLabel.setBounds ({});
+    moreButton.setBounds (header.centred (header.takeRight (30), 30, 28));
+    pinButton.setBounds (header.centred (header.takeRight (30), 30, 28));
+    listingButton.setBounds (header.centred (header.takeRight (30), 30, 28));
+    header.gapRight (10);
+    masterValueLabel.setBounds (header.takeRight (56));
+    masterKnob.setBounds (header.centred (header.takeRight (26), 22, 22));
+    header.gapRight (10);
+    redoButton.setBounds (header.centred (header.takeRight (30), 30, 28));
+    undoButton.setBounds (header.centred (header.takeRight (30), 30, 28));
+    header.gapRight (6);
+    stopAllButton.setBounds (header.centred (header.takeLeft (30), 30, 28));
+    header.gap (4);
+    velocityButton.setBounds (top9 (header.takeLeft (44)));
+    header.gap (4);
+    normalizeButton.setBounds (top9 (header.takeLeft (50)));
+    header.gap (14);
+    midiInLabel.setBounds (header.takeLeft (46));
+    midiPortBox.setBounds (top9 (header.takeLeft (112)));
+    header.gap (8);
+    channelLabel.setBounds (header.takeLeft (22));
+    midiChannelBox.setBounds (top9 (header.takeLeft (52)));
+    header.gap (8);
+    hintLabel.setBounds (header.rest());
+    if (hintLabel.getJustificationType() != juce::Justification::centredRight)
+        hintLabel.setJustificationType (juce::Justification::centredRight);
+
+    // Banks.
+    Row banks (gridX, W - 2 * gridX, bankTop, bankHeight);
+    const int t = (W - 34) / 4;
+    for (int k = 0; k < 3; ++k)
+    {
+        bankButtons[k].setBounds (banks.takeLeft (t));
+        banks.gap (bankGap);
+    }
+    bankButtons[3].setBounds (banks.rest());
+
+    // Cells: the four banks share the same places.
+    for (int i = 0; i < SamplePads::numPads; ++i)
+        cells[(size_t) i]->setBounds (gridX + cellPitchX * (i % 4), gridY + cellPitchY * ((i / 4) % 4), cellWidth, cellHeight);
+
+    // Editor.
+    const auto [E, T] = editorGeometry (H, waveFolded);
+    const int C = std::max (0, W - 16), D = std::max (0, E - 8);
+    const int r = std::min (D, 26), q = std::min (D - r, 28), P = D - r - q;
+
+    Row first (gridX, C, T + 4, r);
+    foldArrow.setBounds (first.centred (first.takeLeft (22), 22, 22));
+    padTitleLabel.setBounds (first.takeLeft (200));
+    sampleInfoLabel.setBounds (first.takeLeft (200));
+    chokeLabel.setBounds (first.takeLeft (40));
+    chokeBox.setBounds (withRows (first.takeLeft (70), T + 6, r - 4));
+    clearButton.setBounds (first.takeRight (60));
+    first.gapRight (6);
+    playButton.setBounds (first.takeRight (60));
+    first.gapRight (6);
+    renameButton.setBounds (first.takeRight (70));
+
+    waveEdit.setBounds (gridX, T + r + 4, C, std::max (P - 6, 0));
+
+    const int Y = T + r + 4 + P;
+    Row bottom (gridX, C, Y, q);
+    const auto field = [&] (juce::Rectangle<int> slice)
+    { return withRows (slice, Y + 2, q - 4); };
+    noteLabel.setBounds (bottom.takeLeft (66));
+    noteEditor.setBounds (field (bottom.takeLeft (44)));
+    bottom.gap (6);
+    ccLabel.setBounds (bottom.takeLeft (24));
+    ccEditor.setBounds (field (bottom.takeLeft (44)));
+    bottom.gap (8);
+    learnButton.setBounds (field (bottom.takeLeft (56)));
+    bottom.gap (10);
+    keyLabel.setBounds (bottom.takeLeft (28));
+    recTimeLabel.setBounds (bottom.takeRight (56));
+    recButton.setBounds (bottom.takeRight (56));
+    bottom.gapRight (6);
+    recordSourceBox.setBounds (field (bottom.takeRight (150)));
+    bottom.gapRight (12);
+    resetWindowButton.setBounds (field (bottom.takeRight (104)));
+}
+
+void PadPanel::paint (juce::Graphics& g)
+{
+    const int W = getWidth(), H = getHeight();
+    g.fillAll (juce::Colour (stripAreaBg));
+    g.setColour (juce::Colour (topbarBg));
+    g.fillRect (0, 0, W, headerBand);
+    if (W > 0)
+    {
+        g.setColour (juce::Colour (sectionBorder));
+        g.fillRect (0, headerBand, W, 1);
+    }
+    fillGlassPanel (g, { 3, 38, std::max (W - 6, 0), 31 }, 7.0f);
+    const auto [E, T] = editorGeometry (H, waveFolded);
+    fillGlassPanel (g, { 3, T + 2, std::max (W - 6, 0), std::max (E - 4, 0) }, 7.0f);
+}

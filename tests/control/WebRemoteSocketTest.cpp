@@ -1,0 +1,347 @@
+// The web remote's WebSocket: the handshake, the frames a session reads and
+// writes, the session limit, the pushes, and stopping with sessions and slow
+// requests in flight.
+
+#include "tests/control/RemoteClient.h"
+
+#include <thread>
+
+using remotetest::clientFrame;
+using remotetest::RawClient;
+using remotetest::RemoteFixture;
+using remotetest::serverFrames;
+
+namespace
+{
+/** An upgraded session: the 101 reply read, frames collected as they come. */
+struct Session
+{
+    Session (RemoteFixture& f, const std::string& token, const std::string& extra = {}) : client (f.remote.port)
+    {
+        client.send (f.upgradeRequest (token, extra));
+        auto raw = client.readAtLeast (4, 5000);
+        while (raw.find ("\r\n\r\n") == std::string::npos && ! client.closed)
+        {
+            const auto more = client.readAtLeast (1, 5000);
+            if (more.empty())
+                break;
+            raw += more;
+        }
+        const auto end = raw.find ("\r\n\r\n");
+        head = raw.substr (0, end);
+        if (end != std::string::npos)
+            pending = raw.substr (end + 4);
+    }
+
+    bool upgraded() const { return head.rfind ("HTTP/1.1 101 Switching Protocols", 0) == 0; }
+
+    /** Frames that arrive within timeoutMs; stops early once `until` returns true. */
+    std::vector<std::pair<int, std::string>> frames (int timeoutMs, const std::function<bool (const std::vector<std::pair<int, std::string>>&)>& until = {})
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        for (;;)
+        {
+            const auto got = serverFrames (pending);
+            if ((until && until (got)) || client.closed)
+                return got;
+            const int left = (int) (end - juce::Time::getMillisecondCounter());
+            if (left <= 0)
+                return got;
+            pending += client.readAtLeast (1, left);
+        }
+    }
+
+    /** True when the server closed the connection within timeoutMs. */
+    bool closedWithin (int timeoutMs)
+    {
+        frames (timeoutMs);
+        return client.closed;
+    }
+
+    RawClient client;
+    std::string head, pending;
+};
+
+bool hasOpcode (const std::vector<std::pair<int, std::string>>& frames, int opcode)
+{
+    for (const auto& fr : frames)
+        if (fr.first == opcode)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST (WebRemoteSocket, acceptKeyAndFramesFollowTheStandard)
+{
+    EXPECT_EQ (WebRemote::webSocketAcceptKey (" dGhlIHNhbXBsZSBub25jZQ== "), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
+    const struct
+    {
+        size_t size;
+        std::vector<uint8_t> head;
+    } cases[] = { { 0, { 0x81, 0 } },
+                  { 125, { 0x81, 125 } },
+                  { 126, { 0x81, 126, 0, 126 } },
+                  { 65535, { 0x81, 126, 0xff, 0xff } },
+                  { 65536, { 0x81, 127, 0, 0, 0, 0, 0, 1, 0, 0 } } };
+    for (const auto& c : cases)
+    {
+        const std::string payload (c.size, 'x');
+        const auto frame = WebRemote::makeFrame (1, payload.data(), payload.size());
+        ASSERT_EQ (frame.getSize(), c.head.size() + c.size) << c.size;
+        EXPECT_EQ (std::vector<uint8_t> ((const uint8_t*) frame.getData(), (const uint8_t*) frame.getData() + c.head.size()), c.head) << c.size;
+    }
+}
+
+TEST (WebRemoteSocket, upgradeNeedsATokenAWebsocketHeaderAndTheSameOrigin)
+{
+    RemoteFixture f;
+    const auto token = f.pairToken();
+    const auto port = std::to_string (f.remote.port);
+
+    Session good (f, token, "Origin: http://127.0.0.1:" + port + "\r\n");
+    EXPECT_TRUE (good.upgraded()) << good.head;
+    EXPECT_NE (good.head.find ("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo="), std::string::npos);
+
+    const struct
+    {
+        std::string request;
+        int status;
+    } refused[] = {
+        { f.upgradeRequest ("nope-nope-nope-nope"), 401 },
+        { f.upgradeRequest (token, "Origin: http://evil.example:" + port + "\r\n"), 400 },
+        { f.upgradeRequest (token, "Origin: http://127.0.0.1:1\r\n"), 400 },
+        { f.upgradeRequest (token, "Origin: null\r\n"), 400 },
+        { "GET /ws?t=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: h2c\r\nSec-WebSocket-Key: a\r\n\r\n", 400 },
+        { "GET /ws?t=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n\r\n", 400 },
+        { "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Token: " + token + "\r\nUpgrade: websocket\r\nSec-WebSocket-Key: a\r\n\r\n", 401 },
+    };
+    for (const auto& c : refused)
+    {
+        const auto reply = f.exchange (c.request);
+        EXPECT_EQ (reply.status, c.status) << c.request;
+    }
+}
+
+TEST (WebRemoteSocket, thirteenthSessionIsRefusedUntilOneEnds)
+{
+    RemoteFixture f;
+    const auto token = f.pairToken();
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (int i = 0; i < WebRemote::maxSessions; ++i)
+    {
+        sessions.push_back (std::make_unique<Session> (f, token));
+        ASSERT_TRUE (sessions.back()->upgraded()) << i;
+    }
+    EXPECT_EQ (f.remote.socketClients.load(), 12);
+    EXPECT_EQ (f.exchange (f.upgradeRequest (token)).status, 400);
+    // Plain requests still find a pool thread.
+    EXPECT_EQ (f.get ("/api/state", token).status, 200);
+
+    sessions.front()->client.send (clientFrame (8, {}));
+    EXPECT_TRUE (sessions.front()->closedWithin (5000));
+    sessions.erase (sessions.begin());
+    for (int i = 0; i < 500 && f.remote.socketClients.load() != 11; ++i)
+        juce::Thread::sleep (10);
+    Session again (f, token);
+    EXPECT_TRUE (again.upgraded());
+}
+
+TEST (WebRemoteSocket, framesAreReadAsTheyComeAndCommandsActAsPosts)
+{
+    RemoteFixture f;
+    const auto token = f.pairToken();
+    f.remote.publishState (R"({"ch": []})");
+    Session s (f, token);
+    ASSERT_TRUE (s.upgraded());
+
+    // The state comes at once, and again within a second while nothing changes.
+    const auto start = juce::Time::getMillisecondCounter();
+    auto texts = [] (const std::vector<std::pair<int, std::string>>& frames)
+    {
+        int n = 0;
+        for (const auto& fr : frames)
+            n += fr.first == 1 && fr.second == R"({"ch": []})" ? 1 : 0;
+        return n;
+    };
+    const auto pushed = s.frames (3000, [&] (const auto& got)
+                                  { return texts (got) >= 2; });
+    EXPECT_GE (texts (pushed), 2);
+    EXPECT_LE (juce::Time::getMillisecondCounter() - start, 1600u);
+    s.pending.clear();
+
+    // A ping split over three reads, then a binary and a continuation frame with a command in one
+    // read: the pong carries the ping's bytes, the other two are ignored, the command is taken.
+    const auto ping = clientFrame (9, "hello");
+    s.client.send (ping.substr (0, 1));
+    juce::Thread::sleep (30);
+    s.client.send (ping.substr (1, 4));
+    juce::Thread::sleep (30);
+    s.client.send (ping.substr (5));
+    s.client.send (clientFrame (2, R"({"c":"binary"})") + clientFrame (0, R"({"c":"continued"})") + clientFrame (1, R"({"c":"scene","i":2})")
+                   + clientFrame (1, "not json") + clientFrame (1, "7"));
+    const auto got = s.frames (3000, [] (const auto& frames)
+                               { return hasOpcode (frames, 10); });
+    ASSERT_TRUE (hasOpcode (got, 10));
+    for (const auto& fr : got)
+        EXPECT_TRUE (fr.first != 10 || fr.second == "hello") << fr.second;
+
+    f.post ("/api/cmd", R"({"c":"scene","i":2})", token);
+    std::vector<juce::String> commands;
+    for (int i = 0; i < 500 && commands.size() < 2; ++i)
+    {
+        juce::Thread::sleep (10);
+        commands = f.runCommands();
+    }
+    // The frame and the post arrive as the same command, and nothing else got through.
+    ASSERT_EQ (commands.size(), 2u);
+    EXPECT_EQ (commands[0], commands[1]);
+    EXPECT_EQ (commands[0], R"({"c": "scene", "i": 2})");
+
+    // A close frame is answered with an empty one and ends the session.
+    s.pending.clear();
+    s.client.send (clientFrame (8, "bye"));
+    const auto closing = s.frames (3000);
+    EXPECT_TRUE (s.client.closed);
+    EXPECT_TRUE (hasOpcode (closing, 8));
+}
+
+TEST (WebRemoteSocket, protocolFaultsEndTheSessionWithoutACloseFrame)
+{
+    RemoteFixture f;
+    const auto token = f.pairToken();
+    std::string huge64 = { (char) 0x81, (char) 0xff, (char) 0x80, 0, 0, 0, 0, 0, 0, 0 }; // length 2^63
+    const struct
+    {
+        const char* what;
+        std::string frame;
+    } faults[] = {
+        { "unmasked", clientFrame (1, R"({"c":"x"})", false) },
+        { "2^63 bytes", huge64 },
+        { "65537 bytes", clientFrame (1, std::string (65537, ' ')).substr (0, 14 + 1000) },
+    };
+    for (const auto& c : faults)
+    {
+        Session s (f, token);
+        ASSERT_TRUE (s.upgraded());
+        s.client.send (c.frame);
+        EXPECT_TRUE (s.closedWithin (5000)) << c.what;
+        EXPECT_FALSE (hasOpcode (serverFrames (s.pending), 8)) << c.what;
+    }
+    EXPECT_TRUE (f.runCommands().empty());
+    for (int i = 0; i < 500 && f.remote.socketClients.load() != 0; ++i)
+        juce::Thread::sleep (10);
+    EXPECT_EQ (f.remote.socketClients.load(), 0);
+}
+
+TEST (WebRemoteThreads, stopAndDestroyWithSessionsAndASlowRequestInFlight)
+{
+    auto f = std::make_unique<RemoteFixture>();
+    const auto token = f->pairToken();
+    f->remote.publishState (std::string (200000, 'x')); // pushes a peer never reads fill its socket
+    std::vector<std::unique_ptr<Session>> sessions;
+    for (int i = 0; i < WebRemote::maxSessions; ++i)
+        sessions.push_back (std::make_unique<Session> (*f, token));
+    for (auto& s : sessions)
+        ASSERT_TRUE (s->upgraded());
+
+    // A client closing while the server writes to it ends nothing else.
+    {
+        RawClient leaving (f->remote.port);
+        leaving.send ("GET / HTTP/1.1\r\n\r\n");
+    }
+    RawClient slow (f->remote.port);
+    slow.send ("POST /api/cmd HTTP/1.1\r\nContent-Length: 500\r\n\r\n{");
+    EXPECT_EQ (f->get ("/").status, 200);
+
+    std::atomic<bool> publishing { true };
+    std::thread publisher ([&]
+                           {
+                               for (int n = 0; publishing.load(); ++n)
+                               {
+                                   f->remote.publishState ("{\"n\": " + juce::String (n) + "}");
+                                   juce::Thread::sleep (2);
+                               } });
+    juce::Thread::sleep (200);
+    f->remote.stop();
+    EXPECT_FALSE (f->remote.isRunning());
+    EXPECT_TRUE (f->remote.start());
+    sessions.push_back (std::make_unique<Session> (*f, token));
+    EXPECT_TRUE (sessions.back()->upgraded());
+    RawClient slowAgain (f->remote.port);
+    slowAgain.send ("GET / HTTP/1.1\r\n");
+    juce::Thread::sleep (100);
+    publishing.store (false);
+    publisher.join();
+    // The destructor waits for the open session and the unfinished request before members go.
+    f.reset();
+}
+
+TEST (WebRemoteThreads, upgradesArrivingTogetherNeverOpenMoreThanTwelveSessions)
+{
+    // Each upgrade takes its place before it answers, so that twenty arriving at once cannot all
+    // see "below 12".
+    RemoteFixture f;
+    const auto token = f.pairToken();
+    constexpr int tries = 20;
+    std::vector<std::unique_ptr<Session>> sessions (tries);
+    std::atomic<int> waiting { tries };
+    std::vector<std::thread> threads;
+    for (int k = 0; k < tries; ++k)
+        threads.emplace_back ([&, k]
+                              {
+                                  --waiting;
+                                  while (waiting.load() > 0)
+                                      std::this_thread::yield();
+                                  sessions[(size_t) k] = std::make_unique<Session> (f, token); });
+    for (auto& t : threads)
+        t.join();
+    int upgraded = 0;
+    for (const auto& s : sessions)
+        upgraded += s->upgraded() ? 1 : 0;
+    EXPECT_EQ (upgraded, WebRemote::maxSessions);
+    EXPECT_EQ (f.remote.socketClients.load(), WebRemote::maxSessions);
+}
+
+TEST (WebRemoteThreads, parallelWrongPinsFromOnePhoneStopAtTheLockOut)
+{
+    // Each guess is counted as it passes the lock-out check, so ten arriving together get at
+    // most five compares; the phone is then locked out for the right PIN as well. Every request
+    // waits in the server for its last byte, so that all ten are read at the same moment.
+    RemoteFixture f;
+    constexpr int guesses = 10;
+    const std::string body = R"({"pin":"000000","pad":")" + std::string (60000, 'x') + "\"}";
+    const std::string request = "POST /api/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int k = 0; k < guesses; ++k)
+    {
+        clients.push_back (std::make_unique<RawClient> (f.remote.port));
+        ASSERT_TRUE (clients.back()->connected);
+        ASSERT_TRUE (clients.back()->send (request.substr (0, request.size() - 1)));
+    }
+    juce::Thread::sleep (200);
+    std::vector<remotetest::Reply> replies (guesses);
+    std::atomic<int> waiting { guesses };
+    std::vector<std::thread> threads;
+    for (int k = 0; k < guesses; ++k)
+        threads.emplace_back ([&, k]
+                              {
+                                  --waiting;
+                                  while (waiting.load() > 0)
+                                      std::this_thread::yield();
+                                  auto& client = *clients[(size_t) k];
+                                  client.send (request.substr (request.size() - 1));
+                                  replies[(size_t) k] = remotetest::parseReply (client.readAll()); });
+    for (auto& t : threads)
+        t.join();
+    int wrong = 0, locked = 0;
+    for (const auto& r : replies)
+    {
+        EXPECT_EQ (r.status, 403);
+        wrong += r.body == R"({"error": "Wrong PIN"})" ? 1 : 0;
+        locked += r.body == R"({"error": "Too many tries. Wait a minute."})" ? 1 : 0;
+    }
+    EXPECT_LE (wrong, WebRemote::maxFailedTries);
+    EXPECT_EQ (wrong + locked, guesses);
+    EXPECT_EQ (f.post ("/api/auth", R"({"pin":"424242"})").status, 403);
+    EXPECT_TRUE (f.tokens().isEmpty());
+}

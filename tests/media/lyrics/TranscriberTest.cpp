@@ -1,0 +1,297 @@
+#include "media/lyrics/SphinxRecogniser.h"
+#include "media/lyrics/Transcription.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace Karaoke;
+using namespace std::chrono_literals;
+
+namespace
+{
+struct TempFolder
+{
+    juce::File dir = juce::File::createTempFile ("lyrics-job");
+    TempFolder() { dir.createDirectory(); }
+    ~TempFolder() { dir.deleteRecursively(); }
+};
+
+// Writes seconds of a 440 Hz tone as a 16-bit WAV.
+juce::File writeTone (const juce::File& file, double seconds, double rate = 44100.0, int channels = 2)
+{
+    juce::WavAudioFormat wav;
+    file.deleteFile();
+    std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (new juce::FileOutputStream (file), rate, (unsigned) channels, 16, {}, 0));
+    juce::AudioBuffer<float> block (channels, 4096);
+    const auto frames = (juce::int64) (seconds * rate);
+    for (juce::int64 at = 0; at < frames; at += block.getNumSamples())
+    {
+        const int n = (int) std::min<juce::int64> (block.getNumSamples(), frames - at);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                block.setSample (c, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * (double) (at + i) / rate));
+        w->writeFromAudioSampleBuffer (block, 0, n);
+    }
+    return file;
+}
+
+// A scripted recogniser: each pass gives one line "pass N" at 1 s into the pass. It records
+// the language it was asked for and what the lyric folder held when the second pass began.
+struct ScriptedRecogniser final : Recogniser
+{
+    std::atomic<bool> loads { true };
+    std::atomic<int> failPass { 0 }; // this pass fails (1 or 2)
+    std::atomic<bool> stopInPass2 { false }; // the second pass waits until it is stopped
+    std::atomic<bool> silent { false }; // segments hold only noise
+    juce::File lyricsFolder;
+    std::mutex lock;
+    std::vector<juce::String> languages; // under lock
+    std::vector<int> counts; // under lock
+    juce::String partialAtPass2; // under lock
+    int passes = 0;
+    int detects = 0;
+
+    bool load() override { return loads.load(); }
+    bool knowsLanguage (const juce::String& code) const override { return code == "en" || code == "id"; }
+    std::map<juce::String, float> detectLanguage (const float*, int) override
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        ++detects;
+        return { { "id", 0.7f }, { "en", 0.3f } };
+    }
+    bool transcribe (const float*, int count, juce::String& language, const Pass& pass, std::vector<Segment>& segments) override
+    {
+        int n = 0;
+        {
+            const std::lock_guard<std::mutex> g (lock);
+            n = ++passes;
+            languages.push_back (language);
+            counts.push_back (count);
+            if (n == 2)
+                for (const auto& f : lyricsFolder.findChildFiles (juce::File::findFiles, false, "*.lrc"))
+                    partialAtPass2 = f.loadFileAsString();
+        }
+        for (int p = 0; p <= 100; p += 25)
+            pass.progress (p);
+        if (n == 2 && stopInPass2.load())
+        {
+            while (! pass.shouldAbort())
+                std::this_thread::sleep_for (1ms);
+            return false;
+        }
+        if (failPass.load() == n)
+            return false;
+        if (language.isEmpty())
+            language = "en";
+        Segment s;
+        s.text = silent.load() ? "(music)" : " pass " + juce::String (n);
+        s.pieces = { { " pass", 100, 150 }, { " " + juce::String (n), 150, 200 } };
+        segments.push_back (s);
+        return true;
+    }
+};
+
+struct TranscriberRig
+{
+    TempFolder temp;
+    ScriptedRecogniser* recogniser = nullptr;
+    std::unique_ptr<Engine> engine;
+
+    TranscriberRig()
+    {
+        auto r = std::make_unique<ScriptedRecogniser>();
+        recogniser = r.get();
+        recogniser->lyricsFolder = temp.dir.getChildFile ("Lyrics");
+        engine = std::make_unique<Engine> (std::make_unique<Transcriber> (std::move (r)));
+    }
+
+    Job song (const juce::String& name, double seconds)
+    {
+        const auto file = temp.dir.getChildFile (name);
+        if (seconds > 0)
+            writeTone (file, seconds);
+        return { name, file.getFullPathName(), "Song " + name };
+    }
+
+    bool waitUntil (const juce::String& key, std::function<bool (LyricsState)> done, std::chrono::seconds limit = 60s)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (! done (engine->stateOf (key)))
+        {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for (2ms);
+        }
+        return true;
+    }
+};
+
+bool settled (LyricsState s)
+{
+    return s == LyricsState::ready || s == LyricsState::failed;
+}
+} // namespace
+
+TEST (TranscriberJobThreads, LongSongsStorePartialThenCompleteLyrics)
+{
+    TranscriberRig rig;
+    const auto job = rig.song ("long.wav", 50.0);
+    rig.engine->setLibrary (rig.temp.dir, { job });
+    ASSERT_TRUE (rig.waitUntil (job.key, settled));
+    EXPECT_EQ (rig.engine->stateOf (job.key), LyricsState::ready);
+    EXPECT_EQ (rig.engine->progressOf (job.key), 1.0f);
+
+    const auto sheet = parseLrc (rig.engine->lyricsFileFor (job.key).loadFileAsString());
+    EXPECT_TRUE (sheet.complete);
+    EXPECT_EQ (sheet.title, "Song long.wav");
+    ASSERT_EQ (sheet.lines.size(), 2u);
+    EXPECT_EQ (joinWords (sheet.lines[1].words), "pass 2");
+    const std::lock_guard<std::mutex> g (rig.recogniser->lock);
+    ASSERT_EQ (rig.recogniser->counts.size(), 2u);
+    EXPECT_EQ (rig.recogniser->counts[0] + rig.recogniser->counts[1], 16000 * 50);
+    // The second pass's times start at the split.
+    EXPECT_NEAR (sheet.lines[1].start, rig.recogniser->counts[0] / 16000.0 + 1.0, 0.01);
+    EXPECT_TRUE (rig.recogniser->partialAtPass2.contains ("[zantu:partial]"));
+    EXPECT_TRUE (rig.recogniser->partialAtPass2.contains ("pass"));
+    // The vote found Indonesian, and both passes used it.
+    EXPECT_EQ (rig.recogniser->languages, (std::vector<juce::String> { "id", "id" }));
+}
+
+TEST (TranscriberJobThreads, ShortSongsAreDetectedByTheirFirstPass)
+{
+    TranscriberRig rig;
+    const auto job = rig.song ("short.wav", 6.0);
+    rig.engine->setLibrary (rig.temp.dir, { job });
+    ASSERT_TRUE (rig.waitUntil (job.key, settled));
+    EXPECT_EQ (rig.engine->stateOf (job.key), LyricsState::ready);
+    const std::lock_guard<std::mutex> g (rig.recogniser->lock);
+    EXPECT_EQ (rig.recogniser->detects, 0);
+    EXPECT_EQ (rig.recogniser->languages, (std::vector<juce::String> { "" }));
+}
+
+TEST (TranscriberJobThreads, EndsEveryFailureWithItsMessage)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (TranscriberRig&, Job&)> arrange;
+        LyricsState state;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "missing file", [] (TranscriberRig& r, Job& j)
+          { j = r.song ("none.wav", 0); },
+          LyricsState::failed, "The song could not be read." },
+        { "not audio", [] (TranscriberRig& r, Job& j)
+          {
+              j = r.song ("text.wav", 0);
+              juce::File (j.file).replaceWithText ("not a song");
+          },
+          LyricsState::failed, "The song could not be read." },
+        { "no model", [] (TranscriberRig& r, Job&)
+          { r.recogniser->loads = false; },
+          LyricsState::failed, "The speech model could not be loaded." },
+        { "engine fails", [] (TranscriberRig& r, Job&)
+          { r.recogniser->failPass = 1; },
+          LyricsState::failed, "The speech engine stopped." },
+        { "only music", [] (TranscriberRig& r, Job&)
+          { r.recogniser->silent = true; },
+          LyricsState::failed, "No singing found (instrumental?)." },
+        // The lyric folder cannot be made: it used to turn ready with no file.
+        { "unwritable", [] (TranscriberRig& r, Job&)
+          { r.temp.dir.getChildFile ("Lyrics").replaceWithText ("x"); },
+          LyricsState::failed, "The lyrics could not be saved." },
+    };
+    for (const auto& c : cases)
+    {
+        TranscriberRig rig;
+        auto job = rig.song ("s.wav", 3.0);
+        c.arrange (rig, job);
+        rig.engine->setLibrary (rig.temp.dir, { job });
+        ASSERT_TRUE (rig.waitUntil (job.key, settled)) << c.name;
+        EXPECT_EQ (rig.engine->stateOf (job.key), c.state) << c.name;
+        EXPECT_EQ (rig.engine->messageOf (job.key), c.message) << c.name;
+        EXPECT_EQ (rig.engine->progressOf (job.key), 0.0f) << c.name;
+        EXPECT_EQ (rig.engine->lyricsFileFor (job.key), juce::File()) << c.name;
+    }
+}
+
+TEST (TranscriberJobThreads, SwitchingOffInTheSecondPassKeepsThePartialFile)
+{
+    TranscriberRig rig;
+    rig.recogniser->stopInPass2 = true;
+    const auto job = rig.song ("long.wav", 45.0);
+    rig.engine->setLibrary (rig.temp.dir, { job });
+    ASSERT_TRUE (rig.waitUntil (job.key, [&] (LyricsState)
+                                { return rig.engine->progressOf (job.key) > 0.3f; }));
+    rig.engine->setEnabled (false);
+    ASSERT_TRUE (rig.waitUntil (job.key, [] (LyricsState s)
+                                { return s == LyricsState::none; }));
+    const auto sheet = parseLrc (rig.engine->lyricsFileFor (job.key).loadFileAsString());
+    EXPECT_FALSE (sheet.complete);
+    EXPECT_EQ (sheet.lines.size(), 1u);
+    EXPECT_EQ (rig.engine->messageOf (job.key), "The speech engine stopped.");
+}
+
+// The real back end on synthetic speech: espeak-ng speaks a known line, sox and ffmpeg make
+// a WAV and an M4A of it, and pocketsphinx makes their lyrics.
+TEST (TranscriberJobThreads, PocketsphinxMakesLyricsOfSpokenWords)
+{
+    if (! SphinxRecogniser().load())
+        GTEST_SKIP() << "no pocketsphinx model installed";
+    TempFolder temp;
+    const juce::String text = "the weather today is bright and sunny so we will walk along the river to the old market";
+    const auto voice = temp.dir.getChildFile ("voice.wav");
+    const auto wav = temp.dir.getChildFile ("song.wav");
+    const auto m4a = temp.dir.getChildFile ("song.m4a");
+    const auto run = [] (const juce::StringArray& args)
+    {
+        juce::ChildProcess p;
+        return p.start (args, 0) && p.waitForProcessToFinish (60000) && p.getExitCode() == 0;
+    };
+    ASSERT_TRUE (run ({ "espeak-ng", "-v", "en-us", "-s", "140", "-w", voice.getFullPathName(), text }));
+    ASSERT_TRUE (run ({ "sox", voice.getFullPathName(), "-r", "44100", "-c", "2", wav.getFullPathName(), "pad", "1", "1" }));
+    ASSERT_TRUE (run ({ "ffmpeg", "-v", "error", "-y", "-i", wav.getFullPathName(), "-c:a", "aac", "-b:a", "128k", m4a.getFullPathName() }));
+
+    juce::WavAudioFormat wavFormat;
+    std::unique_ptr<juce::AudioFormatReader> wavReader (wavFormat.createReaderFor (new juce::FileInputStream (wav), true));
+    ASSERT_NE (wavReader, nullptr);
+    const double songSeconds = (double) wavReader->lengthInSamples / wavReader->sampleRate;
+
+    Engine engine (std::make_unique<Transcriber> (std::make_unique<SphinxRecogniser>()));
+    const std::vector<Job> jobs { { "song.m4a", m4a.getFullPathName(), "Spoken" }, { "song.wav", wav.getFullPathName(), "Spoken" } };
+    engine.setLibrary (temp.dir, jobs);
+    const juce::StringArray spoken = juce::StringArray::fromTokens (text, " ", "");
+    for (const auto& job : jobs)
+    {
+        const auto until = std::chrono::steady_clock::now() + 120s;
+        while (! settled (engine.stateOf (job.key)) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for (10ms);
+        ASSERT_EQ (engine.stateOf (job.key), LyricsState::ready) << job.key << ": " << engine.messageOf (job.key);
+        const auto file = engine.lyricsFileFor (job.key);
+        const auto sheet = parseLrc (file.loadFileAsString());
+        int found = 0;
+        double last = -1.0;
+        juce::StringArray heard;
+        for (const auto& line : sheet.lines)
+        {
+            EXPECT_GE (line.start, last) << job.key;
+            EXPECT_LE (line.start, line.end);
+            EXPECT_LE (joinWords (line.words).length(), 42) << "lines are cut between words";
+            for (const auto& w : line.words)
+            {
+                EXPECT_GE (w.start, last) << job.key;
+                EXPECT_LT (w.start, songSeconds) << job.key;
+                last = w.start;
+                heard.add (w.text.toLowerCase());
+            }
+        }
+        for (const auto& w : spoken)
+            found += heard.contains (w) ? 1 : 0;
+        EXPECT_GE (found, std::max (3, spoken.size() / 4)) << job.key << " heard: " << heard.joinIntoString (" ");
+        EXPECT_TRUE (temp.dir.getChildFile ("Lyrics/index.json").loadFileAsString().contains (file.getFileName())) << job.key;
+    }
+    EXPECT_NE (engine.lyricsFileFor ("song.wav"), engine.lyricsFileFor ("song.m4a"));
+}

@@ -1,0 +1,289 @@
+// The Media window content's follow step with a real player stream: the
+// window opens for a video song, keeps shut once the user closed it, pins
+// through a fake sidebar, leaves the sidebar before it goes (also from the
+// content's destructor); and the real picture keeps in step with a player
+// clock the test runs.
+
+#include "engine/core/AudioEngine.h"
+#include "media/library/LibraryFile.h"
+#include "media/player/RetroPlayer.h"
+#include "media/ui/RecorderContent.h"
+#include "tests/media/video/VideoFixtures.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+using RecorderUi::Content;
+using RecorderUi::VideoWindow;
+
+namespace
+{
+/** The right sidebar as the content sees it: what pinVideo was given, and whether the window
+    of a body taken out still existed at that moment. */
+struct FakeSidebar
+{
+    juce::Component column;
+    juce::Component* pinned = nullptr;
+    juce::Component::SafePointer<VideoWindow> windowOfPinned;
+    std::vector<bool> windowAliveAtUnpin;
+
+    std::function<void (juce::Component*)> callback (Content*& content)
+    {
+        return [this, &content] (juce::Component* body)
+        {
+            if (body != nullptr)
+            {
+                column.addAndMakeVisible (*body);
+                windowOfPinned = content != nullptr ? content->videoWindow.get() : nullptr;
+            }
+            else
+            {
+                windowAliveAtUnpin.push_back (windowOfPinned != nullptr && pinned != nullptr && pinned->getParentComponent() == &column);
+                if (pinned != nullptr && pinned->getParentComponent() == &column)
+                    column.removeChildComponent (pinned);
+            }
+            pinned = body;
+        };
+    }
+};
+
+struct VideoRig
+{
+    VideoRig() { folder.createDirectory(); }
+    ~VideoRig()
+    {
+        testkit::pumpUntil ([]
+                            { return RetroPlayer::liveRetirements() == 0; },
+                            RetroPlayer::releaseDelayMs + 5000);
+        RecorderUi::mediaWindowMemory() = {};
+        folder.deleteRecursively();
+    }
+
+    RecorderUi::Host host (FakeSidebar& sidebar)
+    {
+        RecorderUi::Host h;
+        h.mediaInput = &engine;
+        h.playerFolder = [f = folder]
+        { return f; };
+        h.pinVideo = sidebar.callback (content);
+        return h;
+    }
+
+    juce::File song (const juce::File& source, const juce::String& name) const
+    {
+        auto copy = folder.getChildFile (name);
+        source.copyFileTo (copy);
+        return copy;
+    }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zantu-video-follow", "");
+    AudioEngine engine;
+    Content* content = nullptr;
+};
+} // namespace
+
+TEST (VideoFollowContent, opensClosesAndPinsTheWindowWithTheLoadedSong)
+{
+    auto& files = videotest::Files::get();
+    ASSERT_TRUE (files.ok);
+    VideoRig rig;
+    FakeSidebar sidebar;
+    auto content = std::make_unique<Content> (rig.host (sidebar));
+    rig.content = content.get();
+    content->stopTimer();
+    const auto video = rig.song (files.hd, "clip.mp4");
+    const auto other = rig.song (files.small, "other.mov");
+    const auto sound = rig.song (files.audioOnly, "sound.m4a");
+
+    // No song: nothing; showing asks for a video song.
+    content->showVideo (true);
+    EXPECT_EQ (content->videoWindow, nullptr);
+    EXPECT_EQ (content->statusLabel.getText(), "The song that is loaded has no video");
+
+    // A video song opens the window, which fits itself to the picture once loaded.
+    content->player.startStream (video.getFullPathName(), false);
+    content->followVideo();
+    ASSERT_NE (content->videoWindow, nullptr);
+    EXPECT_EQ (content->statusLabel.getText(), "Video window opened");
+    EXPECT_TRUE (content->videoWindow->isVisible());
+    EXPECT_EQ (content->videoWindow->file, video.getFullPathName());
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     {
+                                         content->followVideo();
+                                         return content->videoWindow->loaded; },
+                                     20000));
+    EXPECT_EQ (content->videoWindow->getWidth(), 960);
+    EXPECT_EQ (content->videoWindow->getHeight(), 612);
+
+    // The close button keeps this song's window shut; showing it again reopens it.
+    content->videoWindow->closeButtonPressed();
+    EXPECT_NE (content->videoWindow, nullptr) << "never destroyed inside its own close handler";
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    EXPECT_EQ (content->videoWindow, nullptr);
+    EXPECT_EQ (content->closedVideoFile, video.getFullPathName());
+    content->followVideo();
+    EXPECT_EQ (content->videoWindow, nullptr);
+    content->showVideo (true);
+    ASSERT_NE (content->videoWindow, nullptr);
+    EXPECT_TRUE (content->closedVideoFile.isEmpty());
+    EXPECT_TRUE (content->videoKey.getToggleState());
+    EXPECT_TRUE (content->videoKey.isEnabled());
+
+    // PIN moves the body into the sidebar and saves the choice; a second press puts it back.
+    content->videoWindow->body.pinToggle.triggerClick();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return sidebar.pinned != nullptr; }));
+    auto* window = content->videoWindow.get();
+    EXPECT_EQ (sidebar.pinned, &window->body);
+    EXPECT_TRUE (window->pinned && window->body.compact);
+    EXPECT_FALSE (window->isVisible());
+    EXPECT_FALSE (window->body.onTopToggle.isVisible());
+    EXPECT_EQ (window->getContentComponent(), nullptr);
+    EXPECT_EQ (content->statusLabel.getText(), "Video pinned to the sidebar");
+    {
+        PlayerLib::Library saved;
+        PlayerLib::loadLibrary (saved, rig.folder);
+        EXPECT_TRUE (saved.videoPinned);
+    }
+    window->body.pinToggle.triggerClick();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return ! window->pinned; }));
+    EXPECT_EQ (sidebar.pinned, nullptr);
+    EXPECT_EQ (window->getContentComponent(), &window->body);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (window->body.onTopToggle.isVisible());
+    EXPECT_FALSE (content->media.library.videoPinned);
+
+    // Pinned again (the choice kept), then a song without a picture: the body leaves the
+    // sidebar while its window still exists, and the window goes.
+    content->setVideoPinned (true, true);
+    ASSERT_NE (sidebar.pinned, nullptr);
+    content->player.startStream (sound.getFullPathName(), false);
+    content->followVideo();
+    EXPECT_EQ (content->videoWindow, nullptr);
+    EXPECT_EQ (sidebar.pinned, nullptr);
+    ASSERT_EQ (sidebar.windowAliveAtUnpin.size(), 2u);
+    EXPECT_TRUE (sidebar.windowAliveAtUnpin.back());
+
+    // The next video song opens pinned, as the choice says; the content's end unpins first.
+    content->player.startStream (other.getFullPathName(), false);
+    content->followVideo();
+    ASSERT_NE (content->videoWindow, nullptr);
+    EXPECT_TRUE (content->videoWindow->pinned);
+    EXPECT_EQ (sidebar.pinned, &content->videoWindow->body);
+    content.reset();
+    rig.content = nullptr;
+    EXPECT_EQ (sidebar.pinned, nullptr);
+    ASSERT_EQ (sidebar.windowAliveAtUnpin.size(), 3u);
+    EXPECT_TRUE (sidebar.windowAliveAtUnpin.back());
+    EXPECT_EQ (sidebar.column.getNumChildComponents(), 0);
+}
+
+TEST (VideoFollowContent, mirrorsThePlayerOnTheKeysTimesAndBar)
+{
+    auto& files = videotest::Files::get();
+    ASSERT_TRUE (files.ok);
+    VideoRig rig;
+    FakeSidebar sidebar;
+    Content content (rig.host (sidebar));
+    rig.content = &content;
+    content.stopTimer();
+    const auto video = rig.song (files.hd, "clip.mp4");
+    content.player.startStream (video.getFullPathName(), false);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return rig.engine.streamHolder != nullptr && rig.engine.streamHolder->length.load() > 0; },
+                                     10000));
+    content.media.library.loop = true;
+    content.followVideo();
+    ASSERT_NE (content.videoWindow, nullptr);
+    auto& body = content.videoWindow->body;
+    EXPECT_TRUE (body.loopKey.getToggleState());
+    EXPECT_FALSE (body.playKey.getToggleState());
+    EXPECT_NEAR (body.songLength, 6.0, 0.1);
+    EXPECT_NEAR (body.positionBar.getMaximum(), body.songLength, 1e-9);
+
+    // A user seek from the bar moves the player; the follow step shows it on the bar.
+    body.positionBar.setValue (2.5, juce::sendNotificationSync);
+    EXPECT_NEAR (content.positionSeconds(), 2.5, 1e-3);
+    content.followVideo();
+    EXPECT_NEAR (body.shownPosition, 2.5, 1e-3);
+    EXPECT_NEAR (body.positionBar.getValue(), 2.5, 1e-3);
+    // Beyond the end the seek stops at the last frame.
+    body.positionBar.onValueChange = nullptr;
+    content.videoWindow->onSeek (1.0e9);
+    EXPECT_LT (content.positionSeconds(), body.songLength);
+    content.videoWindow->onSeek (-4.0);
+    EXPECT_DOUBLE_EQ (content.positionSeconds(), 0.0);
+
+    // While the user drags, the bar keeps the user's value.
+    content.videoWindow->dragging = true;
+    body.positionBar.setValue (4.0, juce::dontSendNotification);
+    content.followVideo();
+    EXPECT_DOUBLE_EQ (body.positionBar.getValue(), 4.0);
+}
+
+TEST (VideoFollowPicture, theRealPictureKeepsInStepWithAPlayerClock)
+{
+    auto& files = videotest::Files::get();
+    ASSERT_TRUE (files.ok);
+    VideoWindow window;
+    window.showFile (files.hd);
+    ASSERT_TRUE (testkit::pumpUntil ([&window]
+                                     { return window.loaded; },
+                                     20000));
+    // The player: a position that runs with the real time from where the test puts it.
+    const auto now = []
+    { return juce::Time::getMillisecondCounterHiRes() / 1000.0; };
+    double origin = now(), from = 0.0;
+    const auto player = [&]
+    { return from + now() - origin; };
+    const auto run = [&] (double seconds)
+    {
+        double worst = 0.0;
+        const double end = now() + seconds;
+        while (now() < end)
+        {
+            window.synchronise (now(), player(), true);
+            if (end - now() < 0.5)
+                worst = std::max (worst, std::abs (window.body.video.getPlayPosition() - player()));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        }
+        return worst;
+    };
+    EXPECT_LT (run (3.0), 0.06) << "after 3 s of play";
+    // The user jumps back to 0.5 s. The first seek aims 0.25 s ahead, more than this decoder
+    // needs, and the speed takes the rest of the way.
+    from = 0.5;
+    origin = now();
+    EXPECT_LT (run (4.5), 0.06) << "after a jump";
+    EXPECT_GT (window.body.video.getPlayPosition(), 4.5) << "the picture ran on";
+    EXPECT_LT (window.seekLead, 0.25) << "the seek lead learned that seeks arrive fast";
+}
+
+TEST (VideoFollowPicture, aPictureThatCannotBeDecodedSaysSoInTheWindow)
+{
+    auto& files = videotest::Files::get();
+    ASSERT_TRUE (files.ok);
+    VideoWindow window;
+    std::vector<bool> results;
+    window.onLoaded = [&results] (juce::Result r)
+    { results.push_back (r.wasOk()); };
+    window.showFile (files.brokenPicture);
+    ASSERT_TRUE (testkit::pumpUntil ([&results]
+                                     { return ! results.empty(); },
+                                     20000));
+    EXPECT_EQ (results, std::vector<bool> { false });
+    EXPECT_FALSE (window.loaded);
+    EXPECT_TRUE (window.body.video.getMessage().startsWith ("The picture of this video cannot be shown.")) << window.body.video.getMessage();
+    EXPECT_EQ (window.getWidth(), VideoWindow::defaultWidth) << "no resize for a picture that never came";
+
+    // Another song in its place clears the text; a good file loads.
+    window.showFile (files.small);
+    EXPECT_TRUE (window.body.video.getMessage().isEmpty());
+    ASSERT_TRUE (testkit::pumpUntil ([&results]
+                                     { return results.size() == 2; },
+                                     20000));
+    EXPECT_TRUE (results.back());
+    EXPECT_TRUE (window.loaded);
+    EXPECT_EQ (window.getBounds().withPosition (0, 0), juce::Rectangle<int> (640, 552));
+}

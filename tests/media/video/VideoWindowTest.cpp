@@ -1,0 +1,464 @@
+// The video window without a file: its body's layout, the time text, the
+// window's flags and controls, and the synchronisation step driven through a
+// fake picture on an injected clock.
+
+#include "media/ui/VideoWindow.h"
+#include "platform/A11y.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+using RecorderUi::VideoWindow;
+
+namespace
+{
+/** The picture behind control: a position that seeks move at once (or not, when seeksArrive is
+    false), a playing flag and the calls made. */
+struct FakePicture
+{
+    double position = 0.0;
+    bool playing = false;
+    bool seeksArrive = true;
+    std::vector<double> seeks, rates;
+    int plays = 0, pauses = 0;
+
+    void install (VideoWindow& window)
+    {
+        auto& c = window.control;
+        c.getPosition = [this]
+        { return position; };
+        c.setPosition = [this] (double t)
+        {
+            seeks.push_back (t);
+            if (seeksArrive)
+                position = t;
+        };
+        c.isPlaying = [this]
+        { return playing; };
+        c.play = [this]
+        { playing = true, ++plays; };
+        c.pause = [this]
+        { playing = false, ++pauses; };
+        c.setRate = [this] (double r)
+        { rates.push_back (r); };
+    }
+};
+
+/** A window whose follow state has seen a playing tick 0.05 s ago with no seek for long. */
+void settle (VideoWindow& w, double now, double p, bool playing)
+{
+    w.lastTickTime = now - 0.05;
+    w.lastPlayerPosition = playing ? p - 0.05 : p;
+    w.wasPlaying = playing;
+    w.lastSeekTime = w.lastPlayTime = now - 10.0;
+}
+} // namespace
+
+TEST (VideoTimeText, roundsToWholeSecondsAndPadsThem)
+{
+    const std::pair<double, const char*> cases[] = { { 0.0, "0:00" }, { 0.49, "0:00" }, { 59.5, "1:00" }, { 65.0, "1:05" }, { 3599.4, "59:59" }, { 4500.0, "75:00" }, { std::nan (""), "0:00" } };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ (RecorderUi::formatMinSec (seconds), text) << seconds;
+}
+
+TEST (VideoShownPosition, subtractsTheOutputDelayLimitedToOneSecondWhilePlaying)
+{
+    struct Case
+    {
+        double position;
+        bool playing;
+        double latency;
+        double shown;
+    };
+    const Case cases[] = { { 10.0, true, 0.3, 9.7 }, { 10.0, true, 2.5, 9.0 }, { 10.0, true, -1.0, 10.0 }, { 10.0, true, std::nan (""), 10.0 }, { 10.0, false, 0.3, 10.0 }, { 0.2, true, 0.5, 0.0 } };
+    for (const auto& c : cases)
+        EXPECT_NEAR (RecorderUi::videoShownPosition (c.position, c.playing, [&c]
+                                                     { return c.latency; }),
+                     c.shown, 1e-9)
+            << c.position << " " << c.latency;
+    EXPECT_DOUBLE_EQ (RecorderUi::videoShownPosition (4.0, true, {}), 4.0) << "no delay callback";
+}
+
+TEST (VideoWindowSize, fitsTheVideoUnderNineHundredSixtyPixelsWithTheBar)
+{
+    EXPECT_EQ (VideoWindow::sizeForVideo (1920, 1080), juce::Rectangle<int> (960, 612));
+    EXPECT_EQ (VideoWindow::sizeForVideo (640, 480), juce::Rectangle<int> (640, 552));
+    EXPECT_EQ (VideoWindow::sizeForVideo (720, 576), juce::Rectangle<int> (720, 648));
+    EXPECT_TRUE (VideoWindow::sizeForVideo (0, 480).isEmpty());
+    EXPECT_TRUE (VideoWindow::sizeForVideo (640, -1).isEmpty());
+}
+
+TEST (VideoBodyLayout, placesTheKeysTogglesAndBarsByWidthAndMode)
+{
+    VideoWindow window;
+    auto& body = window.body;
+
+    // 600 px in the window: W = 580 - 56 - 82 = 442, keys of 40 with gaps of 5 from x 27.
+    body.setSize (600, 432);
+    EXPECT_EQ (body.barArea, juce::Rectangle<int> (0, 360, 600, 72));
+    EXPECT_EQ (body.video.getBounds(), juce::Rectangle<int> (0, 0, 600, 360));
+    EXPECT_EQ (body.previousKey.getBounds(), juce::Rectangle<int> (27, 394, 40, 34));
+    EXPECT_EQ (body.back5Key.getX() - body.previousKey.getRight(), 5);
+    EXPECT_EQ (body.loopKey.getX() - body.nextKey.getRight(), 13) << "8 extra pixels before Loop";
+    EXPECT_EQ (body.shuffleKey.getRight() - body.previousKey.getX(), 408);
+    EXPECT_EQ (body.pinToggle.getBounds(), juce::Rectangle<int> (538, 397, 52, 28));
+    EXPECT_EQ (body.onTopToggle.getBounds(), juce::Rectangle<int> (458, 397, 76, 28));
+    EXPECT_EQ (body.elapsedArea, juce::Rectangle<int> (10, 366, 56, 18));
+    EXPECT_EQ (body.remainingArea, juce::Rectangle<int> (534, 366, 56, 18));
+    EXPECT_EQ (body.positionBar.getBounds(), juce::Rectangle<int> (70, 368, 460, 14));
+    EXPECT_EQ (body.timeRow, juce::Rectangle<int> (10, 366, 580, 18));
+
+    // Narrow: under 210 px left for the keys they are 18 wide, 2 apart, from the row's left.
+    body.setSize (300, 300);
+    EXPECT_EQ (body.previousKey.getX(), 10);
+    EXPECT_EQ (body.previousKey.getWidth(), 18);
+    EXPECT_EQ (body.back5Key.getX() - body.previousKey.getRight(), 2);
+
+    // Lower than the bar: the bar takes it all, the picture nothing.
+    body.setSize (600, 50);
+    EXPECT_EQ (body.barArea, juce::Rectangle<int> (0, 0, 600, 50));
+    EXPECT_EQ (body.video.getHeight(), 0);
+
+    // A subtitle line takes up to 46 px above the bar.
+    Karaoke::Lyrics sheet;
+    sheet.lines.push_back ({ 0.0, 100.0, { { "la", 0.0, 100.0 } } });
+    body.subtitles.setLyrics (sheet);
+    ASSERT_TRUE (body.subtitles.active);
+    body.setSize (600, 432);
+    EXPECT_EQ (body.subtitles.getBounds(), juce::Rectangle<int> (0, 314, 600, 46));
+    EXPECT_EQ (body.video.getBounds(), juce::Rectangle<int> (0, 0, 600, 314));
+    body.subtitles.setLyrics ({});
+    EXPECT_FALSE (body.subtitles.isVisible()) << "the body lays itself out again when the line goes";
+    EXPECT_EQ (body.video.getHeight(), 360);
+
+    // Compact (pinned): a 36 px bar with only PIN.
+    body.compact = true;
+    body.onTopToggle.setVisible (false);
+    body.setSize (520, 207);
+    EXPECT_EQ (body.barArea, juce::Rectangle<int> (0, 171, 520, 36));
+    EXPECT_EQ (body.pinToggle.getBounds(), juce::Rectangle<int> (458, 175, 52, 28));
+    EXPECT_EQ (body.video.getBounds(), juce::Rectangle<int> (0, 0, 520, 171));
+    EXPECT_TRUE (body.timeRow.isEmpty());
+    for (auto* key : body.keys())
+        EXPECT_FALSE (key->isVisible());
+    EXPECT_FALSE (body.positionBar.isVisible());
+    EXPECT_TRUE (body.pinToggle.isVisible());
+}
+
+TEST (VideoBodyPaint, drawsBothTimesInTheWindowAndNoneWhenCompact)
+{
+    VideoWindow window;
+    auto& body = window.body;
+    body.setSize (600, 432);
+    body.shownPosition = 75.0;
+    body.songLength = 70.0;
+    const auto render = [&body]
+    {
+        juce::Image image (juce::Image::ARGB, 600, 432, true);
+        juce::Graphics g (image);
+        body.paint (g);
+        return image;
+    };
+    const auto differing = [] (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> r)
+    {
+        int n = 0;
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+    const auto withTimes = render();
+    EXPECT_EQ (withTimes.getPixelAt (300, 100), juce::Colour (0xff000000)) << "the picture area is black";
+    body.compact = true;
+    const auto without = render();
+    EXPECT_GT (differing (withTimes, without, body.elapsedArea), 10);
+    EXPECT_GT (differing (withTimes, without, body.remainingArea), 10);
+}
+
+TEST (VideoWindowControls, flagsKeysTogglesAndThePositionBar)
+{
+    A11y::RecordingSink sink;
+    auto* previous = A11y::setSink (&sink);
+    VideoWindow window;
+    EXPECT_TRUE (window.isOnDesktop());
+    EXPECT_FALSE (window.isVisible());
+    EXPECT_TRUE (window.isUsingNativeTitleBar());
+    EXPECT_EQ (window.getWidth(), 640);
+    EXPECT_EQ (window.getHeight(), 432);
+    EXPECT_EQ (window.getConstrainer()->getMinimumWidth(), 520);
+    EXPECT_EQ (window.getConstrainer()->getMinimumHeight(), 207);
+    EXPECT_EQ (window.getConstrainer()->getMaximumWidth(), 7680);
+    EXPECT_EQ (window.getConstrainer()->getMaximumHeight(), 4392);
+    EXPECT_EQ (window.getContentComponent(), &window.body);
+    EXPECT_EQ (window.getName(), "Video");
+    EXPECT_EQ (window.body.video.getTitle(), "Video picture");
+    const int flags = window.getDesktopWindowStyleFlags();
+    EXPECT_NE (flags & juce::ComponentPeer::windowHasCloseButton, 0);
+    EXPECT_NE (flags & juce::ComponentPeer::windowHasMaximiseButton, 0);
+    EXPECT_EQ (flags & juce::ComponentPeer::windowHasMinimiseButton, 0);
+
+    std::vector<int> actions;
+    window.onTransport = [&actions] (int a)
+    { actions.push_back (a); };
+    for (auto* key : window.body.keys())
+        key->triggerClick();
+    EXPECT_TRUE (testkit::pumpUntil ([&actions]
+                                     { return actions.size() == 9; }));
+    EXPECT_EQ (actions, (std::vector<int> { 0, 7, 2, 1, 3, 8, 4, 5, 6 }));
+    EXPECT_EQ (window.body.playKey.learnTarget, "app/mediaPlay");
+    EXPECT_TRUE (window.body.back5Key.learnTarget.isEmpty());
+
+    std::vector<bool> onTop, pin;
+    window.onOnTopChanged = [&onTop] (bool on)
+    { onTop.push_back (on); };
+    window.onPinChanged = [&pin] (bool on)
+    { pin.push_back (on); };
+    window.body.onTopToggle.triggerClick();
+    window.body.pinToggle.triggerClick();
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return ! onTop.empty() && ! pin.empty(); }));
+    EXPECT_TRUE (window.isAlwaysOnTop());
+    EXPECT_EQ (onTop, std::vector<bool> { true });
+    EXPECT_EQ (pin, std::vector<bool> { true });
+    ASSERT_FALSE (sink.entries.empty());
+    EXPECT_EQ (sink.entries.back().text, "Video window on top");
+    window.body.onTopToggle.triggerClick();
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return onTop.size() == 2; }));
+    EXPECT_FALSE (window.isAlwaysOnTop());
+    EXPECT_EQ (sink.entries.back().text, "Video window not on top");
+
+    // The bar seeks on the user's moves: at once outside a drag, at the drag's end inside one;
+    // values the follow step sets without notification seek nothing.
+    std::vector<double> seeks;
+    window.onSeek = [&seeks] (double t)
+    { seeks.push_back (t); };
+    auto& bar = window.body.positionBar;
+    bar.setRange (0.0, 100.0, 0.0);
+    bar.setValue (20.0, juce::dontSendNotification);
+    bar.setValue (30.0, juce::sendNotificationSync);
+    window.dragging = true;
+    bar.setValue (40.0, juce::sendNotificationSync);
+    EXPECT_EQ (seeks, std::vector<double> { 30.0 });
+    bar.onDragEnd();
+    EXPECT_FALSE (window.dragging);
+    EXPECT_EQ (seeks, (std::vector<double> { 30.0, 40.0 }));
+    EXPECT_EQ (bar.getTextFromValue (65.0), "1:05");
+
+    // Closing only asks the owner.
+    int closes = 0;
+    window.onClose = [&closes]
+    { ++closes; };
+    window.closeButtonPressed();
+    EXPECT_EQ (closes, 1);
+    A11y::setSink (previous);
+}
+
+//==================================================================================================
+TEST (VideoFollowStep, speedFollowsTheDriftWithBothPlaying)
+{
+    struct Case
+    {
+        double drift, rateBefore, rateAfter;
+    };
+    const Case cases[] = {
+        { -0.04, 1.0, 1.0 },
+        { -0.05, 1.0, 1.0 },
+        { -0.07, 1.0, 1.05 },
+        { -0.4, 1.0, 1.15 },
+        { 0.07, 1.0, 0.95 },
+        { 0.4, 1.0, 0.85 },
+        { -0.01, 1.05, 1.0 },
+        { -0.04, 1.05, 1.05 },
+        { 0.03, 1.05, 1.0 },
+        { -0.03, 0.95, 1.0 },
+        { -0.5, 1.05, 1.15 },
+        { 0.5, 0.95, 0.85 },
+        { -0.019, 1.15, 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        VideoWindow window;
+        FakePicture picture;
+        picture.install (window);
+        const double now = 500.0, p = 20.0;
+        settle (window, now, p, true);
+        window.rate = c.rateBefore;
+        picture.playing = true;
+        picture.position = p + c.drift;
+        window.synchronise (now, p, true);
+        EXPECT_DOUBLE_EQ (window.rate, c.rateAfter) << c.drift << " at " << c.rateBefore;
+        EXPECT_EQ (picture.rates.empty(), c.rateAfter == c.rateBefore) << "speed set only on a change, " << c.drift;
+        EXPECT_TRUE (picture.seeks.empty()) << c.drift;
+        EXPECT_NEAR (window.drift, c.drift, 1e-9);
+    }
+}
+
+TEST (VideoFollowStep, pausedPlayerSeeksThePictureAtMostEveryThreeTenths)
+{
+    for (const double off : { 0.04, 0.05 })
+    {
+        VideoWindow window;
+        FakePicture picture;
+        picture.install (window);
+        picture.playing = true;
+        double now = 300.0;
+        // At 2 s the picture 0.04 s ahead reads as a drift a hair above 0.04 in doubles.
+        const double p = 2.0;
+        settle (window, now, p, false);
+        // The picture stays off by the same amount however often it is sent to p.
+        picture.seeksArrive = false;
+        picture.position = p + off;
+        std::vector<double> seekTimes;
+        for (int tick = 0; tick < 20; ++tick, now += 0.05)
+        {
+            const auto before = picture.seeks.size();
+            window.synchronise (now, p, false);
+            if (picture.seeks.size() > before)
+                seekTimes.push_back (now);
+        }
+        EXPECT_FALSE (picture.playing) << "the picture pauses with the player";
+        EXPECT_EQ (picture.pauses, 1);
+        if (off <= 0.04)
+        {
+            EXPECT_TRUE (seekTimes.empty()) << off;
+            continue;
+        }
+        ASSERT_FALSE (seekTimes.empty());
+        EXPECT_DOUBLE_EQ (seekTimes.front(), 300.0);
+        for (size_t i = 1; i < seekTimes.size(); ++i)
+            EXPECT_GT (seekTimes[i] - seekTimes[i - 1], 0.3);
+        for (const auto t : picture.seeks)
+            EXPECT_DOUBLE_EQ (t, p);
+    }
+}
+
+TEST (VideoFollowStep, aJumpSeeksAheadAndOneCatchUpSeekFollowsALateArrival)
+{
+    VideoWindow window;
+    FakePicture picture;
+    picture.install (window);
+    picture.seeksArrive = false;
+    double now = 100.0, p = 30.0;
+    settle (window, now, p, true);
+    window.rate = 1.05;
+    picture.playing = true;
+    picture.position = p - 0.04;
+    window.synchronise (now, p, true);
+    EXPECT_TRUE (picture.seeks.empty());
+    EXPECT_TRUE (picture.rates.empty());
+
+    // The user moves the player 10 s on.
+    now += 0.05, p += 10.05;
+    window.synchronise (now, p, true);
+    ASSERT_EQ (picture.seeks.size(), 1u);
+    EXPECT_DOUBLE_EQ (picture.seeks[0], p + 0.25);
+    EXPECT_DOUBLE_EQ (window.rate, 1.0);
+    EXPECT_EQ (picture.rates.back(), 1.0);
+    EXPECT_TRUE (window.seekPending);
+    EXPECT_EQ (window.catchUpSeeks, 1);
+
+    // Still on its way: the following ticks leave it alone.
+    for (int i = 0; i < 9; ++i)
+    {
+        now += 0.05, p += 0.05;
+        window.synchronise (now, p, true);
+    }
+    EXPECT_EQ (picture.seeks.size(), 1u);
+
+    // It arrives 0.5 s after it was sent, with the player 0.25 s further: 0.35 s lead learned,
+    // and one catch-up seek to the player plus the 0.5 s the seek took.
+    now += 0.05, p += 0.05;
+    picture.position = picture.seeks[0] - 0.1;
+    window.synchronise (now, p, true);
+    EXPECT_NEAR (window.seekLead, 0.35, 1e-9);
+    ASSERT_EQ (picture.seeks.size(), 2u);
+    EXPECT_NEAR (picture.seeks[1], p + 0.5, 1e-9);
+    EXPECT_EQ (window.catchUpSeeks, 0);
+
+    // The catch-up arrives off as well: no third seek, the speed takes over.
+    now += 0.5, p += 0.5;
+    picture.position = picture.seeks[1] + 0.2;
+    window.synchronise (now, p, true);
+    EXPECT_EQ (picture.seeks.size(), 2u);
+    EXPECT_FALSE (window.seekPending);
+}
+
+TEST (VideoFollowStep, aLargeDriftLastingThreeSecondsSeeksWithoutAJump)
+{
+    VideoWindow window;
+    FakePicture picture;
+    picture.install (window);
+    double now = 50.0, p = 5.0;
+    settle (window, now, p, true);
+    window.lastSeekTime = window.lastPlayTime = now;
+    window.rate = 0.85;
+    picture.playing = true;
+    double firstSeek = -1.0;
+    for (int tick = 0; tick < 80 && firstSeek < 0.0; ++tick)
+    {
+        now += 0.05, p += 0.05;
+        picture.position = p + 1.2;
+        window.synchronise (now, p, true);
+        if (! picture.seeks.empty())
+            firstSeek = now;
+    }
+    ASSERT_GT (firstSeek, 0.0);
+    EXPECT_GT (firstSeek - 50.0, 3.0);
+    EXPECT_LE (firstSeek - 50.0, 3.05 + 1e-9);
+    EXPECT_NEAR (picture.seeks[0], p + 0.25, 1e-9);
+    EXPECT_DOUBLE_EQ (window.rate, 1.0);
+}
+
+TEST (VideoFollowStep, startingThePictureAndLearningTheSeekLeadWithinItsBounds)
+{
+    // The load completes with the song 4 s in: the first tick seeks to 4.25 and starts at 1.0.
+    {
+        VideoWindow window;
+        FakePicture picture;
+        picture.install (window);
+        window.synchronise (10.0, 4.0, true);
+        ASSERT_EQ (picture.seeks.size(), 1u);
+        EXPECT_DOUBLE_EQ (picture.seeks[0], 4.25);
+        EXPECT_EQ (picture.plays, 1);
+        EXPECT_EQ (picture.rates, std::vector<double> { 1.0 });
+        EXPECT_EQ (window.catchUpSeeks, 1);
+        EXPECT_DOUBLE_EQ (window.lastPlayTime, 10.0);
+    }
+    // Seeks that arrive at once pull the lead down to 0.05, never below.
+    {
+        VideoWindow window;
+        FakePicture picture;
+        picture.install (window);
+        picture.playing = false;
+        for (int i = 0; i < 30; ++i)
+        {
+            window.seekPicture (1.0, 20.0 + i);
+            window.synchronise (20.0 + i, 1.0, false);
+        }
+        EXPECT_DOUBLE_EQ (window.seekLead, 0.05);
+    }
+    // Slow ones that still arrive push it up to at most 1.5; one past 1.5 s teaches nothing.
+    {
+        VideoWindow window;
+        FakePicture picture;
+        picture.install (window);
+        double now = 40.0;
+        for (int i = 0; i < 40; ++i)
+        {
+            window.seekPicture (1.0, now);
+            now += 1.5;
+            window.synchronise (now, 1.0, false);
+            EXPECT_LE (window.seekLead, 1.5);
+        }
+        EXPECT_GT (window.seekLead, 1.45);
+        const double learned = window.seekLead;
+        picture.seeksArrive = false;
+        picture.position = 9.0;
+        window.seekPicture (1.0, now);
+        now += 1.6;
+        window.synchronise (now, 1.0, false);
+        EXPECT_DOUBLE_EQ (window.seekLead, learned);
+        EXPECT_DOUBLE_EQ (window.seekSentTime, now) << "the seek was given up and a new one sent";
+    }
+}

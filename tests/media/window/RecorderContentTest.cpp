@@ -1,0 +1,486 @@
+#include "engine/core/AudioEngine.h"
+#include "media/library/LibraryFile.h"
+#include "media/player/RetroPlayer.h"
+#include "media/player/SongStream.h"
+#include "media/player/WaveCache.h"
+#include "media/ui/RecorderWindow.h"
+#include "platform/A11y.h"
+#include "tests/media/window/SongRig.h"
+#include "tests/support/MessagePump.h"
+#include "ui/look/text/Translation.h"
+
+#include <gtest/gtest.h>
+
+using RecorderUi::Content;
+using RecorderUi::Host;
+
+namespace
+{
+/** A temporary Player folder with generated songs, and an engine as the media input. */
+struct MediaRig
+{
+    MediaRig()
+    {
+        folder.createDirectory();
+        RecorderUi::mediaWindowMemory() = {};
+        PlayerLib::sharedSearchText() = {};
+    }
+    ~MediaRig()
+    {
+        // Replaced streams are freed by a timer 3 s after they left the media input; letting it
+        // fire frees the timer too, so nothing of a test is left waiting at exit.
+        testkit::pumpUntil ([]
+                            { return RetroPlayer::liveRetirements() == 0; },
+                            RetroPlayer::releaseDelayMs + 5000);
+        RecorderUi::mediaWindowMemory() = {};
+        PlayerLib::setCacheRoot ({});
+        folder.deleteRecursively();
+    }
+
+    /** A stereo 16-bit WAV of seconds at 48 kHz holding a 0.5 sine. */
+    juce::File writeSong (const juce::String& name, double seconds = 0.5) { return songtest::writeWav (folder.getChildFile (name), seconds); }
+
+    Host host()
+    {
+        Host h;
+        h.mediaInput = &engine;
+        h.playerFolder = [f = folder]
+        { return f; };
+        return h;
+    }
+
+    PlayerLib::Library savedLibrary() const
+    {
+        PlayerLib::Library library;
+        PlayerLib::loadLibrary (library, folder);
+        return library;
+    }
+
+    /** Waits until the media input's stream knows its length. */
+    bool waitForLength()
+    {
+        return testkit::pumpUntil ([this]
+                                   { return engine.streamHolder != nullptr && engine.streamHolder->length.load() > 0; },
+                                   10000);
+    }
+
+    // Made and named in one step: test processes running side by side never share a folder.
+    juce::File folder = songtest::makeTempFolder ("zantu-media-window");
+    AudioEngine engine;
+};
+
+bool nonNegative (const juce::Component& c)
+{
+    return c.getWidth() >= 0 && c.getHeight() >= 0;
+}
+} // namespace
+
+TEST (MediaWindowLayout, atAThousandPixelsTheBandsAndKeysSitWhereTheLayoutPutsThem)
+{
+    MediaRig rig;
+    Content content (rig.host());
+    content.setSize (1000, 640);
+    struct Case
+    {
+        juce::Component* c;
+        int x, w;
+        const char* what;
+    };
+    const Case cases[] = { { &content.prevKey, 12, 40, "prev" }, { &content.backKey, 57, 40, "back" }, { &content.stopKey, 102, 40, "stop" }, { &content.playKey, 147, 40, "play" }, { &content.recKey, 192, 40, "rec" }, { &content.forwardKey, 237, 40, "forward" }, { &content.nextKey, 282, 40, "next" }, { &content.loopKey, 335, 40, "loop" }, { &content.shuffleKey, 380, 40, "shuffle" }, { &content.lcd, 435, 417, "display" }, { &content.meter, 862, 44, "meter" }, { &content.volumeKnob, 912, 76, "knob" }, { &content.sideList, 7, 180, "side list" }, { &content.resetKey, 878, 110, "reset" }, { &content.outputsKey, 12, 190, "outputs" } };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.c->getX(), c.x) << c.what;
+        EXPECT_EQ (c.c->getWidth(), c.w) << c.what;
+    }
+    EXPECT_EQ (content.playKey.getY(), 66);
+    EXPECT_EQ (content.table.getX(), 197);
+    EXPECT_EQ (content.waveform.getBounds(), juce::Rectangle<int> (9, 129, 982, 116));
+    EXPECT_EQ (content.statusLabel.getBottom(), 640 - 34 + 5 + 22);
+
+    for (const auto size : { juce::Point<int> (800, 460), juce::Point<int> (200, 100), juce::Point<int> (30, 20), juce::Point<int> (0, 0) })
+    {
+        content.setSize (size.x, size.y);
+        for (auto* child : content.getChildren())
+            EXPECT_TRUE (nonNegative (*child)) << child->getTitle() << " at " << size.x << " x " << size.y;
+        for (const auto& panel : { content.transportPanel, content.wavePanel, content.sidePanel, content.tablePanel, content.statusPanel })
+            EXPECT_TRUE (panel.getWidth() >= 0 && panel.getHeight() >= 0) << size.x << " x " << size.y;
+    }
+}
+
+TEST (MediaWindowConstruction, aNewFolderGetsKaraokeSavedAndLeftoverPartsDeletedAndTheSecondWindowTakesTheFirstOnesView)
+{
+    MediaRig rig;
+    rig.folder.getChildFile (".x.part").replaceWithText ("partial");
+    rig.folder.getChildFile ("keep.part").replaceWithText ("a song's own name");
+    rig.writeSong ("a.wav");
+    PlayerLib::Library library;
+    library.lastView = 7;
+    library.playlists.push_back ({ "Road", {} });
+    PlayerLib::saveLibrary (library, rig.folder);
+
+    {
+        Content first (rig.host());
+        EXPECT_FALSE (rig.folder.getChildFile (".x.part").exists());
+        EXPECT_TRUE (rig.folder.getChildFile ("keep.part").exists()) << "only hidden partial copies go";
+        bool karaoke = false;
+        for (const auto& p : rig.savedLibrary().playlists)
+            karaoke = karaoke || p.name == "Karaoke";
+        EXPECT_TRUE (karaoke) << "\"Karaoke\" is added and saved";
+        EXPECT_EQ (first.media.view, 7) << "the first window of the run opens on the library's last view";
+        first.media.view = PlayerLib::playlistView;
+        first.media.viewKey = "Road";
+        first.media.sortColumn = 3;
+        first.media.sortForwards = false;
+        first.shuffleKey.setToggleState (true, juce::dontSendNotification);
+    }
+    Content second (rig.host());
+    EXPECT_EQ (second.media.view, PlayerLib::playlistView);
+    EXPECT_EQ (second.media.viewKey, "Road");
+    EXPECT_EQ (second.media.sortColumn, 3);
+    EXPECT_FALSE (second.media.sortForwards);
+    EXPECT_TRUE (second.shuffleKey.getToggleState());
+}
+
+TEST (MediaWindowConstruction, sourceBoxIdsFollowTheListAndASongStillPlayingIsTakenUp)
+{
+    MediaRig rig;
+    auto host = rig.host();
+    host.retroSources = []
+    { return std::vector<RecorderUi::SourceOption> { { "Master", 0 }, { "", 101 }, { "Vox", 101 }, { "Gtr", 102 } }; };
+    host.retroSource = []
+    { return 101; };
+    const auto song = rig.writeSong ("b.wav");
+    {
+        Content first (host);
+        EXPECT_EQ (first.sourceBox.getNumItems(), 3) << "an empty label is left out";
+        EXPECT_EQ (first.sourceBox.getSelectedId(), 3) << "the last entry carrying the current id wins, ids stay index + 1";
+        first.cellDoubleClicked (0, 1, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, &first, &first, juce::Time(), {}, juce::Time(), 1, false));
+        ASSERT_TRUE (rig.waitForLength());
+        EXPECT_TRUE (rig.engine.mediaPlaying.load());
+    }
+    auto* stream = rig.engine.streamHolder.get();
+    Content second (host);
+    EXPECT_EQ (second.player.currentSong, song.getFullPathName());
+    EXPECT_TRUE (second.player.wasPlaying);
+    EXPECT_EQ (rig.engine.streamHolder.get(), stream) << "taken up, not restarted";
+    EXPECT_EQ (second.table.getSelectedRow(), 0);
+}
+
+TEST (MediaWindowTransport, playStopAndLoopDriveTheMediaInput)
+{
+    MediaRig rig;
+    rig.writeSong ("a.wav");
+    rig.writeSong ("b.wav");
+    Content content (rig.host());
+    ASSERT_EQ (content.media.rows.size(), 2u);
+
+    content.playOrPause();
+    EXPECT_FALSE (rig.engine.mediaPlaying.load()) << "nothing loaded and nothing selected: nothing happens";
+
+    content.table.selectRow (0);
+    content.playOrPause();
+    ASSERT_TRUE (rig.waitForLength());
+    EXPECT_EQ (content.player.currentSong, content.media.rows[0].file);
+    EXPECT_TRUE (rig.engine.mediaPlaying.load());
+
+    content.playOrPause();
+    EXPECT_FALSE (rig.engine.mediaPlaying.load()) << "its own row selected: pause";
+    EXPECT_EQ (content.statusLabel.getText(), "Paused");
+
+    rig.engine.mediaPosition.store (1000);
+    content.stopPressed();
+    EXPECT_EQ (rig.engine.seekRequest.load(), 0) << "stop while paused goes back to the start";
+    EXPECT_EQ (rig.engine.mediaPosition.load(), 0);
+
+    content.table.selectRow (1);
+    rig.engine.mediaPlaying.store (true);
+    content.playOrPause();
+    EXPECT_EQ (content.player.currentSong, content.media.rows[1].file) << "another row while playing starts that row";
+
+    A11y::RecordingSink sink;
+    A11y::setSink (&sink);
+    content.setLoop (true);
+    A11y::setSink (nullptr);
+    ASSERT_FALSE (sink.entries.empty());
+    EXPECT_EQ (sink.entries.back().text, "Loop playback on");
+    EXPECT_EQ (sink.entries.back().priority, 50);
+    EXPECT_TRUE (rig.savedLibrary().loop);
+    EXPECT_EQ (content.statusLabel.getText(), "Loop playback on");
+    EXPECT_TRUE (content.loopKey.getToggleState());
+    content.setLoop (false);
+    EXPECT_FALSE (rig.savedLibrary().loop);
+    EXPECT_EQ (content.statusLabel.getText(), "Loop playback off");
+
+    const auto menu = content.playMenu();
+    juce::PopupMenu::MenuItemIterator items (menu);
+    ASSERT_TRUE (items.next());
+    EXPECT_EQ (items.getItem().itemID, 1);
+    EXPECT_EQ (items.getItem().text, "Loop playback");
+    EXPECT_FALSE (items.getItem().isTicked);
+    int learnItems = 0, lowestLearn = 1 << 30;
+    while (items.next())
+        if (items.getItem().itemID != 0)
+            ++learnItems, lowestLearn = std::min (lowestLearn, items.getItem().itemID);
+    EXPECT_GT (learnItems, 0);
+    EXPECT_EQ (lowestLearn, 100) << "the learn items start at 100";
+}
+
+TEST (MediaWindowTimer, theEndOfASongGoesOnToTheNextRowOrLoops)
+{
+    MediaRig rig;
+    rig.writeSong ("a.wav");
+    rig.writeSong ("b.wav");
+    Content content (rig.host());
+    content.stopTimer();
+    content.table.selectRow (0);
+    content.playOrPause();
+    ASSERT_TRUE (rig.waitForLength());
+    const auto length = rig.engine.streamHolder->length.load();
+
+    const auto reachEnd = [&]
+    {
+        rig.engine.mediaPlaying.store (false);
+        rig.engine.mediaPosition.store (length - 1);
+        content.timerCallback();
+    };
+    content.loopKey.setToggleState (true, juce::dontSendNotification);
+    reachEnd();
+    EXPECT_EQ (rig.engine.seekRequest.load(), 0) << "Loop on: back to the start";
+    EXPECT_TRUE (rig.engine.mediaPlaying.load());
+    EXPECT_EQ (content.player.currentSong, content.media.rows[0].file);
+
+    content.loopKey.setToggleState (false, juce::dontSendNotification);
+    reachEnd();
+    EXPECT_EQ (content.player.currentSong, content.media.rows[1].file) << "Loop off: the next row";
+
+    // A Stop pressed before the end does not advance.
+    ASSERT_TRUE (rig.waitForLength());
+    content.stopPressed();
+    rig.engine.mediaPosition.store (rig.engine.streamHolder->length.load() - 1);
+    content.timerCallback();
+    EXPECT_EQ (content.player.currentSong, content.media.rows[1].file);
+}
+
+TEST (MediaWindowTimer, aPendingSeekWaitsForTheLengthAndAnUnreadableSongIsReportedOnce)
+{
+    MediaRig rig;
+    rig.writeSong ("a.wav", 2.0);
+    Content content (rig.host());
+    content.stopTimer();
+    ASSERT_EQ (content.media.rows.size(), 1u);
+    content.pendingSeek = 1.0;
+    content.player.startStream (content.media.rows[0].file, false);
+    content.timerCallback();
+    ASSERT_TRUE (rig.waitForLength());
+    content.timerCallback();
+    EXPECT_EQ (rig.engine.seekRequest.load(), 48000);
+    EXPECT_LT (content.pendingSeek, 0.0);
+    EXPECT_TRUE (rig.engine.mediaPlaying.load());
+
+    const auto bad = rig.folder.getChildFile ("bad.wav");
+    bad.replaceWithText ("not audio");
+    content.player.startStream (bad.getFullPathName(), false);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return dynamic_cast<PlayerLib::SongStream*> (rig.engine.streamHolder.get())->failed.load(); },
+                                     10000));
+    content.timerCallback();
+    EXPECT_EQ (content.statusLabel.getText(), "Cannot read \"bad.wav\".");
+    content.setStatus ("other");
+    content.timerCallback();
+    EXPECT_EQ (content.statusLabel.getText(), "other") << "the read error shows once per song";
+}
+
+TEST (MediaWindowTimer, backgroundLibraryChangesAreSavedAfterTenTicksKeepingTheSelection)
+{
+    MediaRig rig;
+    rig.writeSong ("a.wav");
+    rig.writeSong ("b.wav");
+    Content content (rig.host());
+    content.stopTimer();
+    content.table.selectRow (1);
+    const auto selected = content.media.rows[1].file;
+    content.media.library.songs.begin()->second.title = "Changed";
+    content.libraryDirty = true;
+    for (int tick = 0; tick < 9; ++tick)
+        content.timerCallback();
+    EXPECT_NE (rig.savedLibrary().songs.begin()->second.title, "Changed") << "not before the tenth tick";
+    content.timerCallback();
+    EXPECT_EQ (rig.savedLibrary().songs.begin()->second.title, "Changed");
+    EXPECT_FALSE (content.libraryDirty);
+    ASSERT_EQ (content.table.getNumSelectedRows(), 1);
+    EXPECT_EQ (content.media.rows[(size_t) content.table.getSelectedRow()].file, selected);
+}
+
+TEST (MediaWindowTimer, inIndonesianTheOutputsKeyIsRewrittenOnlyWhenItsTextChanges)
+{
+    MediaRig rig;
+    juce::String summary = "Channel only";
+    auto host = rig.host();
+    host.outputsSummary = [&summary]
+    { return tr (summary); };
+    uiLanguage = 1;
+    {
+        Content content (host);
+        content.stopTimer();
+        const auto caption = content.outputsKey.getButtonText();
+        EXPECT_TRUE (caption.startsWith (tr ("Output: ")));
+        EXPECT_NE (caption, "Output: Channel only  v");
+        EXPECT_FALSE (content.updateOutputsKey()) << "an unchanged translated caption is not written again every tick";
+        content.timerCallback();
+        EXPECT_EQ (content.outputsKey.getButtonText(), caption);
+        summary = "Line 3";
+        EXPECT_TRUE (content.updateOutputsKey());
+        EXPECT_EQ (content.outputsKey.getButtonText(), tr ("Output: ") + "Line 3  v");
+    }
+    uiLanguage = 0;
+}
+
+TEST (MediaWindowAutoGain, theRuleFollowsTheCachedLoudnessWithinItsLimits)
+{
+    MediaRig rig;
+    const auto song = rig.writeSong ("a.wav");
+    Content content (rig.host());
+    content.stopTimer();
+    content.player.currentSong = song.getFullPathName();
+    struct Case
+    {
+        double lufs, peak, target, expectDb;
+        const char* what;
+    };
+    const Case cases[] = { { -16.0, -10.0, -14.0, 2.0, "+2 dB to the target" },
+                           { -40.0, -30.0, -14.0, 12.0, "+12 dB at most" },
+                           { -14.0, -1.5, -14.0, 0.0, "already there" },
+                           { -10.0, -0.5, -14.0, -4.0, "louder songs are lowered" },
+                           { -18.0, -2.0, -14.0, 1.0, "held to -1 dBTP" },
+                           { -20.0, -3.0, -18.0, 2.0, "the -18 target" } };
+    content.media.library.autoGain = true;
+    for (const auto& c : cases)
+    {
+        content.media.library.autoTarget = c.target;
+        content.loudnessCache[song.getFullPathName()] = { c.lufs, c.peak };
+        content.applyAutoGain();
+        EXPECT_NEAR (20.0 * std::log10 (rig.engine.autoGainTarget.load()), c.expectDb, 1e-3) << c.what;
+    }
+    // The window's waveform maker may meanwhile have written the loudness file of a.wav: a song
+    // it was never given has none.
+    content.loudnessCache.clear();
+    content.player.currentSong = song.getSiblingFile ("never-cached.wav").getFullPathName();
+    content.applyAutoGain();
+    EXPECT_EQ (rig.engine.autoGainTarget.load(), 1.0f) << "nothing without a loudness file";
+    content.player.currentSong = song.getFullPathName();
+    content.loudnessCache[song.getFullPathName()] = { -16.0, -10.0 };
+    content.setAutoGain (false);
+    EXPECT_EQ (rig.engine.autoGainTarget.load(), 1.0f);
+    EXPECT_FALSE (rig.savedLibrary().autoGain);
+}
+
+TEST (MediaWindowKnob, theKnobSetsThePlayerGainAndTypedTextsParse)
+{
+    MediaRig rig;
+    double saved = 99.0;
+    auto host = rig.host();
+    host.savePlayerVolume = [&saved] (double db)
+    { saved = db; };
+    Content content (host);
+    content.stopTimer();
+    content.volumeKnob.setValue (-60.0, juce::sendNotificationSync);
+    EXPECT_EQ (rig.engine.playerGainTarget.load(), 0.0f);
+    EXPECT_EQ (saved, -60.0);
+    content.volumeKnob.setValue (7.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (content.volumeKnob.getValue(), 6.0);
+    EXPECT_NEAR (rig.engine.playerGainTarget.load(), std::pow (10.0f, 0.3f), 1e-5f);
+
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = { { "-6 dB", true, -6.0 }, { " -6DB ", true, -6.0 }, { "off", true, -60.0 }, { "-inf", true, -60.0 }, { "INF", true, -60.0 }, { "3,5", true, 3.5 }, { "1e3", false, 0.0 }, { "", false, 0.0 }, { "-", true, 0.0 }, { "loud", false, 0.0 } };
+    for (const auto& c : cases)
+    {
+        double value = 123.0;
+        EXPECT_EQ (RecorderUi::parseDecibels (c.text, value), c.ok) << c.text;
+        EXPECT_DOUBLE_EQ (value, c.ok ? c.value : 123.0) << c.text;
+    }
+    EXPECT_EQ (RecorderUi::volumeText (-59.96), "-inf");
+    EXPECT_EQ (RecorderUi::volumeText (-6.54), "-6.5");
+}
+
+TEST (MediaWindowDisplay, theDisplayShowsTimeLengthAndLeftAndRepaintsOnlyOnAChange)
+{
+    const auto state = RecorderUi::songLcdState (80.0, 225.0, "Song");
+    EXPECT_EQ (state.timeText, "1:20");
+    EXPECT_EQ (state.detailText, "of 3:45   left 2:25");
+    EXPECT_NEAR (state.progress, 0.356, 0.0005);
+    RecorderUi::TransportLcd lcd;
+    EXPECT_TRUE (lcd.show (state));
+    EXPECT_EQ (lcd.getDescription(), "1:20 of 3:45   left 2:25 NOW PLAYING: Song");
+    auto nudged = state;
+    nudged.progress += 0.0019;
+    EXPECT_FALSE (lcd.show (nudged));
+    nudged.progress += 0.0002;
+    EXPECT_TRUE (lcd.show (nudged));
+    const auto recording = RecorderUi::recordingLcdState (1800.0, 3600.0);
+    EXPECT_EQ (recording.titleText, "Recording");
+    EXPECT_DOUBLE_EQ (recording.progress, 0.5);
+    EXPECT_EQ (RecorderUi::formatMinSec (225.4), "3:45");
+    EXPECT_EQ (RecorderUi::formatMinSec (-59.0), "0:59");
+    EXPECT_EQ (RecorderUi::formatMinSec (-61.0), "-1:01");
+}
+
+TEST (MediaWindowMeter, barsLightByTheLawFallByOneAndAHalfDecibelsAndThePeakTurnsRedAtZero)
+{
+    RecorderUi::StereoMeter meter;
+    meter.setSize (44, 62);
+    EXPECT_NEAR (RecorderUi::StereoMeter::litFraction (-30.0f), 0.35f, 1e-6f);
+    EXPECT_EQ (RecorderUi::StereoMeter::litFraction (-70.0f), 0.0f);
+    EXPECT_EQ (RecorderUi::StereoMeter::litFraction (0.0f), 1.0f);
+
+    EXPECT_TRUE (meter.pushPeaks (0.5f, 0.00001f));
+    EXPECT_NEAR (meter.levelLeft, -6.02f, 0.01f);
+    EXPECT_EQ (meter.levelRight, -100.0f) << "peaks of 1e-5 or less read as -100 dB";
+    meter.pushPeaks (0.0f, 0.0f);
+    EXPECT_NEAR (meter.levelLeft, -7.52f, 0.01f);
+    EXPECT_NEAR (meter.peakHold, -6.02f, 0.01f);
+
+    meter.pushPeaks (1.2f, 0.0f);
+    juce::Image image (juce::Image::ARGB, 44, 62, true);
+    {
+        juce::Graphics g (image);
+        meter.paint (g);
+    }
+    bool red = false;
+    for (int x = 0; x < 44; ++x)
+        for (int y = 0; y < 14; ++y)
+        {
+            const auto p = image.getPixelAt (x, y);
+            red = red || (p.getRed() > 200 && p.getGreen() < 80 && p.getBlue() < 80);
+        }
+    EXPECT_TRUE (red) << "a clip shows the peak number in red";
+    meter.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, &meter, &meter, juce::Time(), {},
+                                       juce::Time(), 1, false));
+    EXPECT_EQ (meter.peakHold, -100.0f);
+}
+
+TEST (MediaWindowWindow, escapeClosesUnlessTheSearchBoxHasTheFocusAndEscapeWithModifiersIsLeft)
+{
+    MediaRig rig;
+    RecorderUi::Window window (rig.host());
+    int closes = 0;
+    window.onClose = [&closes]
+    { ++closes; };
+    window.setVisible (true);
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (closes, 1);
+    EXPECT_FALSE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (closes, 1);
+    window.content->searchBox.grabKeyboardFocus();
+    if (window.content->searchBox.hasKeyboardFocus (false))
+    {
+        EXPECT_FALSE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_EQ (closes, 1);
+    }
+    EXPECT_EQ (window.getWidth(), RecorderUi::Window::firstWidth);
+    EXPECT_EQ (RecorderUi::Window::centredOn ({ 100, 50, 1200, 800 }), juce::Point<int> (290, 170));
+}

@@ -1,0 +1,401 @@
+// The JPEG tile path: the change finder's rectangles, encode and decode of a UI-like
+// picture at several rungs (PSNR by rung), half scale, the bilinear stretch, tile
+// failures, frame assembly across messages, the clock offset, and the geometry.
+
+#include "net/orvixlink/help/FrameDecoder.h"
+#include "net/orvixlink/help/FrameEncoder.h"
+#include "net/orvixlink/help/PictureGeometry.h"
+
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+using namespace tamzo::orvixlink::help;
+
+namespace
+{
+struct Picture
+{
+    Picture (int w, int h) : width (w), height (h), pixels ((size_t) w * (size_t) h * 4, 0) {}
+
+    PixelView view() const { return { pixels.data(), width, height, width * 4 }; }
+    uint8_t* at (int x, int y) { return pixels.data() + ((size_t) y * (size_t) width + (size_t) x) * 4; }
+    void set (int x, int y, uint8_t b, uint8_t g, uint8_t r)
+    {
+        auto* p = at (x, y);
+        p[0] = b, p[1] = g, p[2] = r, p[3] = 255;
+    }
+
+    int width, height;
+    std::vector<uint8_t> pixels;
+};
+
+/** Panels, frames, a gradient meter and text-like strokes: what a mixer window shows. */
+Picture uiPicture (int w, int h)
+{
+    Picture p (w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            uint8_t v = (uint8_t) (40 + ((x / 64 + y / 48) % 2) * 20);
+            uint8_t r = v, g = v, b = (uint8_t) (v + 10);
+            if (x % 64 < 2 || y % 48 < 2)
+                r = g = b = 200;
+            if (x % 64 > 50 && x % 64 < 58)
+            {
+                g = (uint8_t) (255 * y / h);
+                r = (uint8_t) (255 - g);
+                b = 30;
+            }
+            if (y % 48 > 20 && y % 48 < 30 && (x * 7 + y * 3) % 11 < 4)
+                r = g = b = 240;
+            p.set (x, y, b, g, r);
+        }
+    return p;
+}
+
+double psnr (const Picture& a, const Picture& b)
+{
+    double sum = 0.0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+    {
+        if (i % 4 == 3)
+            continue;
+        const double d = (double) a.pixels[i] - (double) b.pixels[i];
+        sum += d * d;
+        ++n;
+    }
+    const double mse = sum / (double) n;
+    return mse <= 0.0 ? 99.0 : 10.0 * std::log10 (255.0 * 255.0 / mse);
+}
+
+/** Decodes a frame's tiles into `target` the way the receiver does. */
+void paint (const EncodedFrame& frame, Picture& target)
+{
+    JpegDecoder decoder;
+    for (const auto& tile : frame.tiles)
+        ASSERT_TRUE (decoder.decodeInto (tile.jpeg.data(), tile.jpeg.size(), target.pixels.data(), target.width * 4,
+                                         tile.x, tile.y, tile.w, tile.h));
+}
+
+std::vector<Rect> changes (const Picture& before, const Picture& after)
+{
+    const auto old = before.view();
+    return diffTiles (&old, after.view(), 32, 256, 128);
+}
+
+std::vector<uint8_t> jpegOf (const Picture& p)
+{
+    JpegEncoder encoder (90, true);
+    std::vector<uint8_t> out;
+    EXPECT_TRUE (encoder.encodeRect (p.view(), { 0, 0, p.width, p.height }, out, 1));
+    return out;
+}
+} // namespace
+
+TEST (HelpCodec, ChangeFinderRectangles)
+{
+    Picture before (200, 200), after (200, 200);
+    after.set (40, 70, 1, 2, 3);
+    const auto one = changes (before, after);
+    EXPECT_EQ (one, (std::vector<Rect> { { 32, 64, 32, 32 } }));
+
+    Picture narrowA (100, 40), narrowB (100, 40);
+    narrowB.set (99, 0, 9, 9, 9);
+    const auto edge = changes (narrowA, narrowB);
+    EXPECT_EQ (edge, (std::vector<Rect> { { 96, 0, 4, 32 } }));
+
+    Picture big (1000, 600);
+    const auto whole = diffTiles (nullptr, big.view(), 32, 256, 128);
+    ASSERT_EQ (whole.size(), 20u);
+    for (size_t i = 0; i < whole.size(); ++i)
+    {
+        const int band = (int) i / 4, column = (int) i % 4;
+        EXPECT_EQ (whole[i], (Rect { column * 256, band * 128, column == 3 ? 232 : 256, band == 4 ? 88 : 128 })) << i;
+    }
+
+    // Runs over tile columns 0-3, then 0-3 and 5-6: one rectangle two rows high and a new one.
+    Picture grid (320, 64), changed (320, 64);
+    for (int c : { 0, 1, 2, 3 })
+        changed.set (c * 32, 0, 1, 1, 1);
+    for (int c : { 0, 1, 2, 3, 5, 6 })
+        changed.set (c * 32, 32, 1, 1, 1);
+    EXPECT_EQ (changes (grid, changed),
+               (std::vector<Rect> { { 0, 0, 128, 64 }, { 160, 32, 64, 32 } }));
+
+    // Columns 0-2 under 0-3 do not continue it.
+    Picture under (320, 64);
+    for (int c : { 0, 1, 2, 3 })
+        under.set (c * 32, 0, 1, 1, 1);
+    for (int c : { 0, 1, 2 })
+        under.set (c * 32, 32, 1, 1, 1);
+    EXPECT_EQ (changes (grid, under),
+               (std::vector<Rect> { { 0, 0, 128, 32 }, { 0, 32, 96, 32 } }));
+}
+
+TEST (HelpCodec, EncoderSendsOnlyWhatChanged)
+{
+    auto picture = uiPicture (300, 200);
+    FrameEncoder encoder (85, 1);
+    const auto first = encoder.encode (picture.view(), nullptr);
+    EXPECT_EQ (first.pixels, 300u * 200u) << "the first picture goes whole";
+
+    const auto same = encoder.encode (picture.view(), nullptr);
+    EXPECT_TRUE (same.tiles.empty());
+    EXPECT_EQ (same.jpegBytes, 0u);
+
+    picture.set (150, 100, 0, 0, 255);
+    const std::vector<Rect> none;
+    EXPECT_TRUE (encoder.encode (picture.view(), &none).tiles.empty()) << "an empty hint list sends nothing";
+    const std::vector<Rect> elsewhere = { { 0, 0, 50, 50 } };
+    EXPECT_TRUE (encoder.encode (picture.view(), &elsewhere).tiles.empty()) << "only hinted areas are compared";
+    const std::vector<Rect> around = { { 140, 90, 40, 40 }, { -10, -10, 5, 5 } };
+    const auto hinted = encoder.encode (picture.view(), &around);
+    ASSERT_EQ (hinted.tiles.size(), 1u);
+    EXPECT_EQ (hinted.tiles[0].x, 140) << "the hint's grid starts at the hint";
+    EXPECT_EQ (hinted.tiles[0].y, 90);
+    EXPECT_TRUE (encoder.encode (picture.view(), nullptr).tiles.empty()) << "the previous copy took the change";
+
+    auto taller = uiPicture (300, 201);
+    EXPECT_EQ (encoder.encode (taller.view(), nullptr).pixels, 300u * 201u) << "a new size goes whole";
+    auto wider = uiPicture (301, 201);
+    EXPECT_EQ (encoder.encode (wider.view(), &around).pixels, 301u * 201u) << "hints do not apply across a new size";
+    encoder.clearPrevious();
+    EXPECT_EQ (encoder.encode (wider.view(), nullptr).pixels, 301u * 201u);
+}
+
+TEST (HelpCodec, QualityFallsByRung)
+{
+    const auto picture = uiPicture (640, 384);
+    double previous = 1000.0;
+    // Lower bounds a little under what this picture measures; the fine strokes suffer
+    // most at half size.
+    const std::vector<std::pair<int, double>> bounds = { { 0, 33.0 }, { 2, 30.0 }, { 5, 21.0 }, { 8, 13.0 } };
+    for (const auto& [rung, bound] : bounds)
+    {
+        FrameEncoder encoder (85, 2);
+        encoder.configure (rungSettings (rung));
+        const auto frame = encoder.encode (picture.view(), nullptr);
+        Picture decoded (640, 384);
+        paint (frame, decoded);
+        const double quality = psnr (picture, decoded);
+        std::printf ("rung %d: %zu tiles, %llu bytes, PSNR %.2f dB\n", rung, frame.tiles.size(),
+                     (unsigned long long) frame.jpegBytes, quality);
+        EXPECT_GT (quality, bound) << rung;
+        EXPECT_LT (quality, previous) << rung;
+        previous = quality;
+    }
+}
+
+TEST (HelpCodec, ParallelCompressorsGiveTheSameTilesAsOne)
+{
+    const auto picture = uiPicture (700, 300);
+    for (int rung : { 0, 7 })
+    {
+        FrameEncoder one (85, 1), three (85, 3);
+        one.configure (rungSettings (rung));
+        three.configure (rungSettings (rung));
+        const auto a = one.encode (picture.view(), nullptr);
+        const auto b = three.encode (picture.view(), nullptr);
+        ASSERT_GE (a.tiles.size(), 4u);
+        ASSERT_EQ (a.tiles.size(), b.tiles.size());
+        for (size_t i = 0; i < a.tiles.size(); ++i)
+        {
+            EXPECT_FALSE (a.tiles[i].jpeg.empty()) << i;
+            EXPECT_EQ (a.tiles[i].jpeg, b.tiles[i].jpeg) << "rung " << rung << ", tile " << i;
+        }
+        EXPECT_EQ (a.jpegBytes, b.jpegBytes);
+    }
+}
+
+TEST (HelpCodec, HalfScaleAveragesBlocksAndRepeatsOddEdges)
+{
+    Picture p (33, 1);
+    for (int x = 0; x < 33; ++x)
+        p.set (x, 0, (uint8_t) (x * 7), (uint8_t) x, 0);
+    std::vector<uint8_t> half;
+    halveInto (p.pixels.data(), 33, 1, 33 * 4, half);
+    ASSERT_EQ (half.size(), 17u * 4);
+    EXPECT_EQ (half[0], (0 + 7 + 0 + 7 + 2) / 4);
+    EXPECT_EQ (half[16 * 4], 224) << "column 32 averages with itself";
+
+    JpegEncoder encoder (90, false);
+    std::vector<uint8_t> jpeg;
+    ASSERT_TRUE (encoder.encodeRect (p.view(), { 0, 0, 33, 1 }, jpeg, 2));
+    tjhandle h = tjInitDecompress();
+    int w = 0, hh = 0, s = 0, c = 0;
+    ASSERT_EQ (tjDecompressHeader3 (h, jpeg.data(), (unsigned long) jpeg.size(), &w, &hh, &s, &c), 0);
+    tjDestroy (h);
+    EXPECT_EQ (w, 17);
+    EXPECT_EQ (hh, 1);
+}
+
+TEST (HelpCodec, BilinearStretchGivesExactBytes)
+{
+    Picture source (16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            source.set (x, y, (uint8_t) (x * 16), (uint8_t) (y * 16), 100);
+    Picture out (32, 32);
+    upscaleBilinear (source.pixels.data(), 16, 16, 64, out.pixels.data(), 32, 32, 128);
+    // Column 0 copies source column 0; column 1 weighs columns 0 and 1 by 3/4 and 1/4;
+    // column 2 by 1/4 and 3/4; column 31 copies column 15 (rows alike).
+    EXPECT_EQ (out.at (0, 0)[0], 0);
+    EXPECT_EQ (out.at (1, 0)[0], (uint8_t) ((192 * 0 + 64 * 16 + 128) / 256));
+    EXPECT_EQ (out.at (2, 0)[0], (uint8_t) ((64 * 0 + 192 * 16 + 128) / 256));
+    EXPECT_EQ (out.at (31, 0)[0], 240);
+    EXPECT_EQ (out.at (0, 1)[1], 4);
+    EXPECT_EQ (out.at (0, 31)[1], 240);
+    EXPECT_EQ (out.at (17, 9)[2], 100);
+
+    Picture line (17, 1);
+    for (int x = 0; x < 17; ++x)
+        line.set (x, 0, (uint8_t) (x * 10), 0, 0);
+    Picture wide (33, 1);
+    upscaleBilinear (line.pixels.data(), 17, 1, 68, wide.pixels.data(), 33, 1, 132);
+    EXPECT_EQ (wide.at (0, 0)[0], 0);
+    EXPECT_EQ (wide.at (32, 0)[0], 160);
+}
+
+TEST (HelpCodec, TilesThatCannotBePaintedLeaveTheBufferAlone)
+{
+    const auto jpeg = jpegOf (uiPicture (33, 32));
+    std::vector<uint8_t> buffer (32 * 32 * 4, 0x5A);
+    const auto untouched = buffer;
+    JpegDecoder decoder;
+    EXPECT_FALSE (decoder.decodeInto (jpeg.data(), jpeg.size(), buffer.data(), 128, 0, 0, 32, 32));
+    const std::vector<uint8_t> garbage = { 0xFF, 0xD8, 1, 2, 3 };
+    EXPECT_FALSE (decoder.decodeInto (garbage.data(), garbage.size(), buffer.data(), 128, 0, 0, 32, 32));
+    EXPECT_FALSE (decoder.decodeInto (nullptr, 0, buffer.data(), 128, 0, 0, 32, 32));
+    EXPECT_EQ (buffer, untouched);
+
+    // Through a frame: the failure counts once and the buffer keeps its bytes.
+    PictureHeader h;
+    h.frame = 1;
+    h.width = 32;
+    h.height = 32;
+    h.total = 1;
+    EncodedTile tile;
+    tile.w = tile.h = 32;
+    tile.jpeg = jpeg;
+    const auto message = writePictureMessages (h, { tile })[0];
+    const auto parsed = readPicture (message.data(), message.size());
+    ASSERT_TRUE (parsed);
+    FrameDecoder frames;
+    EXPECT_TRUE (frames.apply (*parsed, message.size(), buffer.data(), 128));
+    EXPECT_EQ (frames.failureCount(), 1u);
+    EXPECT_EQ (buffer, untouched);
+}
+
+TEST (HelpCodec, FrameCompletesWhenAllItsTilesArrived)
+{
+    const auto picture = uiPicture (320, 32);
+    // Ten tiles of 32 x 32, spread over two messages (0-5 and 6-9).
+    std::vector<EncodedTile> tiles;
+    JpegEncoder jpeg (80, true);
+    for (int i = 0; i < 10; ++i)
+    {
+        EncodedTile t;
+        t.x = (uint16_t) (i * 32);
+        t.w = 32;
+        t.h = 32;
+        ASSERT_TRUE (jpeg.encodeRect (picture.view(), { i * 32, 0, 32, 32 }, t.jpeg, 1));
+        tiles.push_back (std::move (t));
+    }
+    PictureHeader h;
+    h.frame = 9;
+    h.width = 320;
+    h.height = 32;
+    h.total = 10;
+    auto split = writePictureMessages (h, std::vector<EncodedTile> (tiles.begin(), tiles.begin() + 6));
+    auto rest = writePictureMessages (h, std::vector<EncodedTile> (tiles.begin() + 6, tiles.end()));
+    ASSERT_EQ (split.size(), 1u);
+    ASSERT_EQ (rest.size(), 1u);
+    rest[0][37] = 6; // first index of the second message
+
+    Picture target (320, 32);
+    FrameDecoder decoder;
+    const auto m1 = readPicture (split[0].data(), split[0].size());
+    const auto m2 = readPicture (rest[0].data(), rest[0].size());
+    ASSERT_TRUE (m1 && m2);
+    EXPECT_FALSE (decoder.apply (*m1, split[0].size(), target.pixels.data(), 320 * 4));
+    const auto done = decoder.apply (*m2, rest[0].size(), target.pixels.data(), 320 * 4);
+    ASSERT_TRUE (done);
+    EXPECT_EQ (done->header.frame, 9u);
+    EXPECT_EQ (done->header.first, 0) << "the header of the frame's first message";
+    EXPECT_EQ (done->bytes, split[0].size() + rest[0].size());
+    EXPECT_EQ (decoder.failureCount(), 0u);
+    EXPECT_GT (psnr (picture, target), 30.0);
+
+    // A restart: first index 0 with the same number begins the frame again.
+    EXPECT_FALSE (decoder.apply (*m1, split[0].size(), target.pixels.data(), 320 * 4));
+    EXPECT_FALSE (decoder.apply (*m1, split[0].size(), target.pixels.data(), 320 * 4));
+    EXPECT_TRUE (decoder.apply (*m2, rest[0].size(), target.pixels.data(), 320 * 4));
+
+    PictureHeader gone;
+    gone.frame = 10;
+    const auto empty = writePictureMessages (gone, {})[0];
+    const auto m0 = readPicture (empty.data(), empty.size());
+    EXPECT_TRUE (decoder.apply (*m0, empty.size(), target.pixels.data(), 320 * 4)) << "a total of 0 completes at once";
+}
+
+TEST (HelpCodec, ClockOffsetTakesTheShortestRoundTrip)
+{
+    ClockOffset clock;
+    EXPECT_EQ (clock.offset(), 0);
+    EXPECT_EQ (clock.bestRoundTrip(), 0u);
+    clock.add (1000000, 5000000, 1030000); // 30 ms
+    clock.add (2000000, 6000000, 2010000); // 10 ms, slot 1
+    clock.add (3000000, 7100000, 3010000); // 10 ms, slot 2
+    EXPECT_EQ (clock.offset(), 6000000 - 2005000);
+    EXPECT_EQ (clock.bestRoundTrip(), 10000u);
+    EXPECT_EQ (clock.lastRoundTrip(), 10000u);
+    clock.add (5000, 0, 4000);
+    EXPECT_EQ (clock.lastRoundTrip(), 10000u) << "an answer before its ping changes nothing";
+
+    ClockOffset extreme;
+    extreme.add (INT64_MAX - 10, 0, INT64_MAX);
+    EXPECT_EQ (extreme.bestRoundTrip(), 10u) << "no overflow on a peer's far-off echo";
+}
+
+TEST (HelpCodec, FitAndLocate)
+{
+    const auto half = fitPicture (1920, 1080, 960, 540, false);
+    EXPECT_FLOAT_EQ (half.scale, 0.5f);
+    EXPECT_FLOAT_EQ (half.x, 0.0f);
+    EXPECT_FLOAT_EQ (half.y, 0.0f);
+    const auto small = fitPicture (100, 50, 400, 400, false);
+    EXPECT_FLOAT_EQ (small.scale, 1.0f);
+    EXPECT_FLOAT_EQ (small.x, 150.0f);
+    EXPECT_FLOAT_EQ (small.y, 175.0f);
+    const auto grown = fitPicture (100, 50, 400, 400, true);
+    EXPECT_FLOAT_EQ (grown.scale, 4.0f);
+    EXPECT_FLOAT_EQ (grown.x, 0.0f);
+    EXPECT_FLOAT_EQ (grown.y, 100.0f);
+    EXPECT_FLOAT_EQ (fitPicture (0, 50, 400, 400, true).scale, 1.0f);
+
+    std::vector<WindowBox> windows = { { 0, 1, 0, 0, 400, 300, 0 }, { 1, 1, 100, 100, 200, 100, 0 }, { 2, 0, 100, 100, 200, 100, 0 } };
+    const PictureFit identity { 0.0f, 0.0f, 1.0f };
+    const auto top = locatePoint (windows, identity, 0, 0, -1, 150.0f, 150.0f);
+    ASSERT_TRUE (top.found);
+    EXPECT_EQ (top.windowId, 1) << "of equal layers the later one wins";
+    EXPECT_FLOAT_EQ (top.u, 0.25f);
+    EXPECT_FLOAT_EQ (top.v, 0.5f);
+    const auto given = locatePoint (windows, identity, 0, 0, 2 + 256, 50.0f, 50.0f);
+    ASSERT_TRUE (given.found);
+    EXPECT_EQ (given.windowId, 2);
+    EXPECT_FLOAT_EQ (given.u, -0.25f) << "a given window may lie away from the point";
+    EXPECT_FALSE (locatePoint (windows, identity, 0, 0, -1, 500.0f, 10.0f).found);
+    EXPECT_FALSE (locatePoint (windows, { 0, 0, 0.0f }, 0, 0, -1, 1.0f, 1.0f).found);
+    EXPECT_FALSE (locatePoint (windows, identity, 0, 0, 7, 1.0f, 1.0f).found);
+    const auto scaled = locatePoint (windows, { 10.0f, 20.0f, 0.5f }, -50, -20, -1, 110.0f, 70.0f);
+    ASSERT_TRUE (scaled.found);
+    EXPECT_EQ (scaled.windowId, 0);
+    EXPECT_FLOAT_EQ (scaled.u, 150.0f / 400.0f);
+
+    windows.push_back ({ 3, 2, -20, 50, 10, 10, 30 });
+    EXPECT_EQ (unionBounds (windows), (Rect { -20, 0, 420, 300 }));
+    EXPECT_EQ (unionBounds ({}), (Rect {}));
+}

@@ -1,0 +1,315 @@
+// Against an independent stack: python3-aiortc driven by interop/aiortc_peer.py on
+// 127.0.0.1, as offerer with both channels and as answerer, over host candidates and
+// through coturn over UDP; 262144-byte messages both ways, checked by their SHA-256.
+
+#include "tests/net/ice/CoturnServer.h"
+#include "tests/net/rtc/RtcTestSupport.h"
+
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace rtctest;
+
+namespace
+{
+std::string sha256Hex (const rtc::binary& bytes)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256 ((const unsigned char*) bytes.data(), bytes.size(), digest);
+    static const char hex[] = "0123456789abcdef";
+    std::string text;
+    for (auto b : digest)
+    {
+        text += hex[b >> 4];
+        text += hex[b & 15];
+    }
+    return text;
+}
+
+/** The value of "key" in one JSON line the script wrote (a string, or a number as text). */
+std::string field (const std::string& line, const std::string& key)
+{
+    const auto at = line.find ("\"" + key + "\": ");
+    if (at == std::string::npos)
+        return {};
+    auto position = at + key.size() + 4;
+    if (line[position] != '"')
+    {
+        const auto end = line.find_first_of (",}", position);
+        return line.substr (position, end - position);
+    }
+    std::string value;
+    for (++position; position < line.size() && line[position] != '"'; ++position)
+    {
+        if (line[position] == '\\' && position + 1 < line.size())
+        {
+            const char next = line[++position];
+            value += next == 'r' ? '\r' : next == 'n' ? '\n'
+                                                      : next;
+        }
+        else
+            value += line[position];
+    }
+    return value;
+}
+
+std::string jsonString (const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text)
+    {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '"' || c == '\\')
+            out += std::string ("\\") + c;
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+class AiortcPeer
+{
+public:
+    explicit AiortcPeer (std::vector<std::string> extra)
+    {
+        int toChild[2], fromChild[2];
+        if (::pipe2 (toChild, O_CLOEXEC) != 0 || ::pipe2 (fromChild, O_CLOEXEC) != 0)
+            return;
+        std::vector<std::string> args = { ZANTU_DEBIAN_PYTHON, ZANTU_RTC_TEST_DIR "/interop/aiortc_peer.py", "--limit",
+                                          "60" };
+        args.insert (args.end(), extra.begin(), extra.end());
+        child = ::fork();
+        if (child == 0)
+        {
+            ::dup2 (toChild[0], STDIN_FILENO);
+            ::dup2 (fromChild[1], STDOUT_FILENO);
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back (a.data());
+            argv.push_back (nullptr);
+            ::execv (argv[0], argv.data());
+            ::_exit (127);
+        }
+        ::close (toChild[0]);
+        ::close (fromChild[1]);
+        input = toChild[1];
+        output = fromChild[0];
+    }
+
+    ~AiortcPeer()
+    {
+        if (input >= 0)
+        {
+            write ("{\"quit\": true}");
+            ::close (input);
+        }
+        if (child > 0)
+        {
+            int status = 0;
+            if (! icetest::waitUntil ([&]
+                                      { return ::waitpid (child, &status, WNOHANG) == child; },
+                                      5000))
+            {
+                ::kill (child, SIGKILL);
+                ::waitpid (child, &status, 0);
+            }
+        }
+        if (output >= 0)
+            ::close (output);
+    }
+
+    void write (const std::string& line)
+    {
+        const std::string text = line + "\n";
+        size_t done = 0;
+        while (done < text.size())
+        {
+            const auto n = ::write (input, text.data() + done, text.size() - done);
+            if (n <= 0)
+                return;
+            done += (size_t) n;
+        }
+    }
+
+    /** The next line holding `key`, skipping others into `seen`; empty on timeout. */
+    std::string next (const std::string& key, int timeoutMs)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+        for (;;)
+        {
+            const auto newline = buffer.find ('\n');
+            if (newline != std::string::npos)
+            {
+                const auto line = buffer.substr (0, newline);
+                buffer.erase (0, newline + 1);
+                seen.push_back (line);
+                if (line.find ("\"" + key + "\"") != std::string::npos)
+                    return line;
+                continue;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                return {};
+            pollfd p { output, POLLIN, 0 };
+            if (::poll (&p, 1, (int) left) <= 0)
+                continue;
+            char chunk[65536];
+            const auto n = ::read (output, chunk, sizeof chunk);
+            if (n <= 0)
+                return {};
+            buffer.append (chunk, (size_t) n);
+        }
+    }
+
+    /** Every line seen so far that holds `key`. */
+    std::vector<std::string> linesWith (const std::string& key) const
+    {
+        std::vector<std::string> found;
+        for (const auto& line : seen)
+            if (line.find ("\"" + key + "\"") != std::string::npos)
+                found.push_back (line);
+        return found;
+    }
+
+    pid_t child = -1;
+    int input = -1, output = -1;
+    std::string buffer;
+    std::vector<std::string> seen;
+};
+
+struct InteropCase
+{
+    const char* name;
+    bool weOffer;
+    bool throughTurn;
+};
+
+class RtcInteropThreads : public ::testing::TestWithParam<InteropCase>
+{
+};
+
+void exchangeLargeMessages (Side& ours, AiortcPeer& theirs)
+{
+    const rtc::binary mine[2] = { pattern (262144, 11), pattern (262144, 12) };
+    const char* labels[2] = { "video", "input" };
+    for (int i = 0; i < 2; ++i)
+    {
+        auto channel = ours.read<std::shared_ptr<rtc::DataChannel>> ([&] (Side& s)
+                                                                     { return s.channels[labels[i]].channel; });
+        ASSERT_TRUE (channel->send (std::string ("hello ") + labels[i]));
+        ASSERT_TRUE (channel->send (mine[i]));
+    }
+    // What aiortc received, by hash.
+    while (theirs.linesWith ("got").size() < 2)
+        ASSERT_FALSE (theirs.next ("got", 30000).empty()) << "aiortc received too little";
+    for (int i = 0; i < 2; ++i)
+    {
+        bool matched = false;
+        for (const auto& line : theirs.linesWith ("got"))
+            if (field (line, "got") == labels[i])
+            {
+                EXPECT_EQ (field (line, "size"), "262144");
+                EXPECT_EQ (field (line, "sha256"), sha256Hex (mine[i]));
+                matched = true;
+            }
+        EXPECT_TRUE (matched) << labels[i];
+    }
+    while (theirs.linesWith ("text").size() < 2)
+        ASSERT_FALSE (theirs.next ("text", 30000).empty()) << "aiortc received no text";
+    for (const auto& line : theirs.linesWith ("text"))
+        EXPECT_EQ (field (line, "value"), "hello " + field (line, "text"));
+
+    // What we received from aiortc, by hash.
+    while (theirs.linesWith ("sent").size() < 2)
+        ASSERT_FALSE (theirs.next ("sent", 30000).empty()) << "aiortc sent too little";
+    const auto sent = theirs.linesWith ("sent");
+    for (const auto& line : sent)
+    {
+        const auto label = field (line, "sent");
+        ASSERT_TRUE (ours.waitFor ([&] (Side& s)
+                                   { return ! s.channels[label].messages.empty(); },
+                                   30000))
+            << label;
+        const auto hash = ours.read<std::string> (
+            [&] (Side& s)
+            {
+                const auto& message = s.channels[label].messages.front();
+                return message.index() == 0 ? sha256Hex (std::get<rtc::binary> (message)) : std::string();
+            });
+        EXPECT_EQ (hash, field (line, "sha256")) << label;
+    }
+}
+} // namespace
+
+TEST_P (RtcInteropThreads, ChannelsOpenAndLargeMessagesCrossWhole)
+{
+    std::unique_ptr<icetest::Coturn> server;
+    auto config = loopbackConfig();
+    std::vector<std::string> extra = { "--role", GetParam().weOffer ? "answer" : "offer" };
+    if (GetParam().throughTurn)
+    {
+        server = std::make_unique<icetest::Coturn> (false);
+        ASSERT_TRUE (server->ready);
+        config.iceTransportPolicy = rtc::TransportPolicy::Relay;
+        config.iceServers.emplace_back ("127.0.0.1", server->port, icetest::turnUser, icetest::turnPassword,
+                                        rtc::IceServer::RelayType::TurnUdp);
+        extra.insert (extra.end(), { "--turn", "127.0.0.1:" + std::to_string (server->port), "--user",
+                                     icetest::turnUser, "--password", icetest::turnPassword });
+    }
+    AiortcPeer theirs (extra);
+    ASSERT_GT (theirs.child, 0);
+    Side ours (config);
+
+    if (GetParam().weOffer)
+    {
+        ours.watch (ours.pc->createDataChannel ("video"));
+        ours.watch (ours.pc->createDataChannel ("input"));
+        ours.pc->setLocalDescription (rtc::Description::Type::Offer);
+        const auto offer = waitForLocalSdp (ours, 20000);
+        ASSERT_FALSE (offer.empty());
+        theirs.write ("{\"sdp\": " + jsonString (offer) + "}");
+        const auto answer = theirs.next ("sdp", 30000);
+        ASSERT_FALSE (answer.empty()) << "aiortc gave no answer";
+        ours.pc->setRemoteDescription (rtc::Description (field (answer, "sdp"), rtc::Description::Type::Answer));
+    }
+    else
+    {
+        const auto offer = theirs.next ("sdp", 30000);
+        ASSERT_FALSE (offer.empty()) << "aiortc gave no offer";
+        ours.pc->setRemoteDescription (rtc::Description (field (offer, "sdp"), rtc::Description::Type::Offer));
+        ours.pc->setLocalDescription (rtc::Description::Type::Answer);
+        const auto answer = waitForLocalSdp (ours, 20000);
+        ASSERT_FALSE (answer.empty());
+        theirs.write ("{\"sdp\": " + jsonString (answer) + "}");
+    }
+
+    auto bothOpen = [] (Side& s)
+    { return s.channels.count ("video") && s.channels["video"].opened && s.channels.count ("input") && s.channels["input"].opened; };
+    ASSERT_TRUE (ours.waitFor (bothOpen, 30000));
+    // aiortc sends on a channel as it opens; by then both "open" lines are out.
+    ASSERT_FALSE (theirs.next ("open", 30000).empty());
+    ASSERT_NO_FATAL_FAILURE (exchangeLargeMessages (ours, theirs));
+
+    if (GetParam().throughTurn)
+    {
+        rtc::Candidate local, remote;
+        ASSERT_TRUE (ours.pc->getSelectedCandidatePair (&local, &remote));
+        EXPECT_EQ (local.type(), rtc::Candidate::Type::Relayed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Aiortc, RtcInteropThreads,
+                          ::testing::Values (InteropCase { "TheyOffer", false, false },
+                                             InteropCase { "WeOffer", true, false },
+                                             InteropCase { "TheyOfferThroughTurn", false, true },
+                                             InteropCase { "WeOfferThroughTurn", true, true }),
+                          [] (const auto& info)
+                          { return std::string (info.param.name); });

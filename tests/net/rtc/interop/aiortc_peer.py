@@ -1,0 +1,125 @@
+#!/usr/bin/python3
+"""An independent peer for the facade's tests: python3-aiortc on 127.0.0.1 only.
+
+Talks to the test over stdin and stdout, one JSON object a line:
+  out {"sdp": ...}                   its complete description (offer or answer)
+  in  {"sdp": ...}                   the test's description
+  out {"open": label}                a channel is open
+  out {"sent": label, "sha256": h}   it sent one message of --size random bytes there
+  out {"got": label, "size": n, "sha256": h}   a binary message arrived
+  out {"text": label, "value": s}    a text message arrived
+  in  {"quit": true}                 closes and exits
+The whole run is bounded by --limit seconds.
+"""
+
+import argparse
+import asyncio
+import hashlib
+import json
+import os
+import sys
+
+import aioice.ice
+from aiortc import RTCConfiguration, RTCIceServer, RTCPeerConnection, RTCSessionDescription
+
+# aioice leaves loopback addresses out of its host candidates; here it has only that one.
+aioice.ice.get_host_addresses = lambda use_ipv4, use_ipv6: ["127.0.0.1"]
+
+
+def emit(value):
+    sys.stdout.write(json.dumps(value) + "\n")
+    sys.stdout.flush()
+
+
+def with_message_size(sdp, size):
+    # aiortc reassembles messages of any size but announces 65536; the tests send more.
+    lines = [l for l in sdp.split("\r\n") if not l.startswith("a=max-message-size:")]
+    out = []
+    for line in lines:
+        out.append(line)
+        if line.startswith("m=application"):
+            out.append("a=max-message-size:%d" % size)
+    return "\r\n".join(out)
+
+
+async def read_line(reader):
+    line = await reader.readline()
+    if not line:
+        raise EOFError
+    return json.loads(line)
+
+
+async def run(args):
+    loop = asyncio.get_running_loop()
+    reader = asyncio.StreamReader()
+    await loop.connect_read_pipe(lambda: asyncio.StreamReaderProtocol(reader), sys.stdin)
+
+    servers = []
+    if args.turn:
+        servers.append(RTCIceServer(urls="turn:" + args.turn, username=args.user, credential=args.password))
+    pc = RTCPeerConnection(RTCConfiguration(iceServers=servers))
+
+    def attach(channel):
+        def opened():
+            emit({"open": channel.label})
+            payload = os.urandom(args.size)
+            channel.send(payload)
+            emit({"sent": channel.label, "sha256": hashlib.sha256(payload).hexdigest()})
+
+        @channel.on("message")
+        def on_message(message):
+            if isinstance(message, str):
+                emit({"text": channel.label, "value": message})
+            else:
+                emit({"got": channel.label, "size": len(message), "sha256": hashlib.sha256(message).hexdigest()})
+
+        if channel.readyState == "open":
+            opened()
+        else:
+            channel.on("open", opened)
+
+    @pc.on("datachannel")
+    def on_datachannel(channel):
+        attach(channel)
+
+    if args.role == "offer":
+        for label in ("video", "input"):
+            attach(pc.createDataChannel(label))
+        await pc.setLocalDescription(await pc.createOffer())
+        emit({"sdp": with_message_size(pc.localDescription.sdp, args.size)})
+        answer = await read_line(reader)
+        await pc.setRemoteDescription(RTCSessionDescription(sdp=answer["sdp"], type="answer"))
+    else:
+        offer = await read_line(reader)
+        await pc.setRemoteDescription(RTCSessionDescription(sdp=offer["sdp"], type="offer"))
+        await pc.setLocalDescription(await pc.createAnswer())
+        emit({"sdp": with_message_size(pc.localDescription.sdp, args.size)})
+
+    while True:
+        try:
+            command = await read_line(reader)
+        except EOFError:
+            break
+        if command.get("quit"):
+            break
+    await pc.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--role", choices=["offer", "answer"], required=True)
+    parser.add_argument("--size", type=int, default=262144)
+    parser.add_argument("--limit", type=float, default=60.0)
+    parser.add_argument("--turn", help="host:port of a TURN server over UDP")
+    parser.add_argument("--user", default="")
+    parser.add_argument("--password", default="")
+    args = parser.parse_args()
+    try:
+        asyncio.run(asyncio.wait_for(run(args), args.limit))
+    except asyncio.TimeoutError:
+        emit({"error": "time limit"})
+        sys.exit(2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,322 @@
+#!/usr/bin/python3
+# Drives the web remote's page in Debian's chromium, headless, through
+# chromedriver (Debian's chromium-driver and python3-selenium), against a
+# running program: REMOTE_URL (http://127.0.0.1:PORT), REMOTE_PIN and
+# REMOTE_STRIP (the first strip's name, shown literally) come from the test.
+# Lines "ASK <action>" on stdout ask the test to change the mixer or the
+# server; "CHECK <what>" tells it what to verify now; the last line is "PASS"
+# or "FAIL <reason>". The whole run, browser and driver included, ends within
+# 55 s.
+
+import os
+import signal
+import sys
+import threading
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import JavascriptException, UnexpectedAlertPresentException, WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+LIMIT_S = 55
+
+base = os.environ.get("REMOTE_URL", "")
+pin = os.environ.get("REMOTE_PIN", "")
+strip_name = os.environ.get("REMOTE_STRIP", "")
+
+# Sockets opened by the page, so that the test can close them and refuse new
+# ones; installed before the page's own script runs.
+SOCKET_WRAPPER = r"""
+(() => {
+  const Real = window.WebSocket;
+  window.__sockets = [];
+  window.__refuseSockets = false;
+  window.WebSocket = function (url) {
+    const ws = new Real(window.__refuseSockets ? url.replace(/\/ws\?/, "/nowhere?") : url);
+    window.__sockets.push(ws);
+    return ws;
+  };
+  window.WebSocket.prototype = Real.prototype;
+})();
+"""
+
+SHOWN = """return [document.getElementById("fval").textContent, document.getElementById("status").textContent,
+  document.getElementById("pinMsg").textContent].join(" | ");"""
+
+
+class Failure(Exception):
+    pass
+
+
+def say(line):
+    sys.stdout.write(line + "\n")
+    sys.stdout.flush()
+
+
+def descendants(pid):
+    """Every process below pid (children, their children and so on)."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # The command name may hold spaces and parentheses: the fields follow the last ')'.
+        fields = stat[stat.rfind(")") + 2:].split()
+        children.setdefault(int(fields[1]), []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def kill_all(pids):
+    for p in pids:
+        try:
+            os.kill(p, signal.SIGKILL)
+        except OSError:
+            pass
+
+
+class Page:
+    """The browser tab, with alerts dismissed and recorded wherever one interrupts a command."""
+
+    def __init__(self, driver):
+        self.driver = driver
+        self.alerts = []
+
+    def call(self, fn, *args):
+        while True:
+            try:
+                return fn(*args)
+            except UnexpectedAlertPresentException as e:
+                self.alerts.append(e.alert_text or "")
+
+    def run(self, script, *args):
+        return self.call(self.driver.execute_script, script, *args)
+
+    def run_async(self, script, *args):
+        return self.call(self.driver.execute_async_script, script, *args)
+
+    def cdp(self, command, params):
+        return self.call(self.driver.execute_cdp_cmd, command, params)
+
+    def goto(self, url):
+        self.call(self.driver.get, url)
+
+    def url(self):
+        return self.call(lambda: self.driver.current_url)
+
+    def find(self, selector):
+        return self.call(self.driver.find_elements, By.CSS_SELECTOR, selector)
+
+    def wait_for(self, what, predicate, arg=None, timeout_ms=5000):
+        """Polls predicate (a function's source taking arg) every 20 ms; the milliseconds it took. A
+        predicate that throws (its element not there yet) counts as false."""
+        start = time.monotonic()
+        script = "return !!(" + predicate + ")(arguments[0]);"
+        while True:
+            try:
+                if self.run(script, arg):
+                    return (time.monotonic() - start) * 1000.0
+            except JavascriptException:
+                pass
+            if (time.monotonic() - start) * 1000.0 > timeout_ms:
+                try:
+                    seen = self.run(SHOWN)
+                except Exception:
+                    seen = ""
+                raise Failure("%s not seen within %d ms (the page shows %s)" % (what, timeout_ms, seen))
+            time.sleep(0.02)
+
+    def box(self, selector):
+        return self.run("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                        "return { x: r.x, y: r.y, width: r.width, height: r.height };", selector)
+
+    def mouse(self, kind, x, y, pressed):
+        self.cdp("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left" if pressed else "none",
+                                              "buttons": 1 if pressed else 0, "clickCount": 1 if kind != "mouseMoved" else 0})
+
+    def state_requests(self):
+        """Requests for /api/state since the last call, from the driver's network log."""
+        count = 0
+        for entry in self.call(self.driver.get_log, "performance"):
+            message = entry.get("message", "")
+            if '"Network.requestWillBeSent"' in message and "/api/state" in message:
+                count += 1
+        return count
+
+
+def drive(page):
+    # An expired pairing code ends on the PIN screen with its message.
+    page.goto(base + "/?pair=Expired42")
+    page.wait_for("the expired-code message",
+                  '() => document.getElementById("pinMsg").textContent === "Code expired. Scan again or type the PIN"')
+    if "pair=" in page.url():
+        raise Failure("the pairing code stayed in the address: " + page.url())
+    size = page.run("return [window.innerWidth, window.innerHeight];")
+    if size != [420, 820]:
+        raise Failure("the page is %s, not 420 x 820" % size)
+    heading = page.run('return document.querySelector("h1").textContent;')
+    if heading != "ZANTU MIX REMOTE":
+        raise Failure("heading " + str(heading))
+
+    page.call(lambda: page.find("#pin")[0].send_keys(pin))
+    page.call(lambda: page.find("#connect")[0].click())
+    page.wait_for("the connected header", '() => document.getElementById("status").textContent === "connected"')
+    page.wait_for("a socket", "() => window.__sockets.some((s) => s.readyState === 1)")
+
+    # A strip's name is shown as text, never read as markup.
+    page.wait_for("the strip name", '(n) => document.getElementById("fname").textContent === n', strip_name, 3000)
+    if page.find("#faderBox img"):
+        raise Failure("the strip name became an element")
+
+    # Drag the fader cap to -10 dB (the middle of the travel).
+    cap = page.box("#cap")
+    track = page.box("#track")
+    x, y = cap["x"] + cap["width"] / 2, cap["y"] + cap["height"] / 2
+    target_y = track["y"] + track["height"] * 0.5
+    page.mouse("mouseMoved", x, y, False)
+    page.mouse("mousePressed", x, y, True)
+    for k in range(1, 11):
+        page.mouse("mouseMoved", x, y + (target_y - y) * k / 10, True)
+        time.sleep(0.02)
+    page.mouse("mouseReleased", x, target_y, True)
+    shown = page.run('return document.getElementById("fval").textContent;')
+    if shown != "-10.0":
+        raise Failure("the dragged fader reads " + str(shown))
+    say("CHECK fader -10")
+    time.sleep(1.2)
+
+    # The mixer's fader moves the page's.
+    say("ASK fader -20")
+    ms = page.wait_for("-20.0 in the page", '() => document.getElementById("fval").textContent === "-20.0"', None, 3000)
+    if ms > 1000:
+        raise Failure("-20.0 took %d ms" % ms)
+
+    # A mute button on the first place lights when the mixer mutes its strip.
+    first = page.run_async("""
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        const token = localStorage.getItem("zantumix_token");
+        const state = await (await fetch("/api/state", { headers: { "X-Token": token } })).json();
+        const ch = state.ch[0];
+        const layout = { buttons: [{ l: "M", f: "", c: "red", m: "toggle", r: { k: "ch", t: ch.t, i: ch.i, p: "mute" }, v: 0 }] };
+        await fetch("/api/layout", { method: "POST", headers: { "X-Token": token }, body: JSON.stringify(layout) });
+        return { t: ch.t, i: ch.i };
+      })().then(done, (e) => done({ error: String(e) }));
+    """)
+    if not isinstance(first, dict) or "error" in first:
+        raise Failure("the layout was not stored: " + str(first))
+    page.goto(base + "/")
+    page.wait_for("the mute button", """() => !!document.querySelector('.place[data-place="0"] .lb')""")
+    if page.run("""return / lit/.test(document.querySelector('.place[data-place="0"]').className);"""):
+        raise Failure("the mute button is lit before the mute")
+    say("ASK mute %s %s" % (first["t"], first["i"]))
+    ms = page.wait_for("the lit mute button", """() => / lit/.test(document.querySelector('.place[data-place="0"]').className)""",
+                       None, 3000)
+    if ms > 1000:
+        raise Failure("the mute took %d ms to light" % ms)
+
+    # A closed socket falls back to polling, which still follows the mixer.
+    page.state_requests()
+    page.wait_for("a socket", "() => window.__sockets.some((s) => s.readyState === 1)")
+    page.run("window.__refuseSockets = true; window.__sockets.forEach((s) => s.close());")
+    time.sleep(1.0)
+    polls = page.state_requests()
+    if polls < 3:
+        raise Failure("only %d polls in the second after the socket closed" % polls)
+    say("ASK fader -6")
+    ms = page.wait_for("-6.0 while polling", '() => document.getElementById("fval").textContent === "-6.0"', None, 3000)
+    if ms > 1000:
+        raise Failure("-6.0 took %d ms while polling" % ms)
+
+    # With the server stopped the header reads offline about 4 s after the last state.
+    say("ASK stop")
+    stopped_at = time.monotonic()
+    page.wait_for("offline", '() => document.getElementById("status").textContent === "offline"', None, 8000)
+    offline_ms = (time.monotonic() - stopped_at) * 1000.0
+    if offline_ms < 3300 or offline_ms > 5500:
+        raise Failure("offline after %d ms" % offline_ms)
+    page.run("return 0;")  # an alert still open is recorded by this last command
+    if page.alerts:
+        raise Failure("alerts: " + " | ".join(page.alerts))
+    say("PASS offline after %d ms" % offline_ms)
+
+
+def main():
+    options = webdriver.ChromeOptions()
+    options.binary_location = os.environ.get("CHROMIUM", "/usr/bin/chromium")
+    for arg in ("--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-dev-shm-usage",
+                "--window-size=420,820"):
+        options.add_argument(arg)
+    # Alerts are dismissed and reported on the command they interrupt, never left blocking the page.
+    options.set_capability("unhandledPromptBehavior", "dismiss and notify")
+    options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    service = Service(executable_path=os.environ.get("CHROMEDRIVER", "/usr/bin/chromedriver"), log_path=os.devnull)
+
+    lock = threading.Lock()
+    state = {"driver": None, "done": False}
+
+    def processes():
+        proc = getattr(service, "process", None)
+        return (descendants(proc.pid) + [proc.pid]) if proc else []
+
+    def watchdog():
+        with lock:
+            if state["done"]:
+                return
+            state["done"] = True
+            say("FAIL the browser run took over %d s" % LIMIT_S)
+            kill_all(processes())
+            os._exit(1)
+
+    timer = threading.Timer(LIMIT_S, watchdog)
+    timer.daemon = True
+    timer.start()
+    status = 1
+    left = []
+    try:
+        driver = webdriver.Chrome(service=service, options=options)
+        state["driver"] = driver
+        driver.set_script_timeout(10)
+        page = Page(driver)
+        # Headless windows have a least width above a phone's, so the page's area is set as well.
+        page.cdp("Emulation.setDeviceMetricsOverride", {"width": 420, "height": 820, "deviceScaleFactor": 1, "mobile": False})
+        page.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": SOCKET_WRAPPER})
+        drive(page)
+        status = 0
+    except Failure as e:
+        say("FAIL " + str(e))
+    except WebDriverException as e:
+        say("FAIL " + type(e).__name__ + ": " + " ".join((e.msg or "").split()))
+    except Exception as e:
+        say("FAIL " + type(e).__name__ + ": " + " ".join(str(e).split()))
+    finally:
+        with lock:
+            if state["done"]:
+                return 1
+            state["done"] = True
+        timer.cancel()
+        left = processes()
+        if state["driver"] is not None:
+            try:
+                state["driver"].quit()
+            except Exception:
+                pass
+        try:
+            service.stop()
+        except Exception:
+            pass
+        kill_all(p for p in left if os.path.exists("/proc/%d" % p))
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())

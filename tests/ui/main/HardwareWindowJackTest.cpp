@@ -1,0 +1,209 @@
+// The Audio Hardware window end to end on a private JACK server: jackd's
+// dummy back end ("system", 2 in, 2 out) and a client "Card" with 8 capture
+// and 8 playback ports flagged physical. In the real main window the user
+// opens Setup > Hardware, ticks the card, moves it first and applies: the
+// hardware inputs start with the card's channels and a strip on system's
+// channel 1 is on channel 9 afterwards.
+
+#include "MainFixture.h"
+
+#include "hardware/JackLibrary.h"
+#include "hardware/ui/HardwareSetupWindow.h"
+#include "ui/strip/state/RouteNames.h"
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+/** A jackd of our own, stopped with SIGTERM (so it leaves the server registry) and sent SIGTERM
+    when this process dies first. */
+struct PrivateJackd
+{
+    pid_t pid = -1;
+
+    bool start (const juce::String& name)
+    {
+        pid = fork();
+        if (pid == 0)
+        {
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+            const juce::String nullDevice ("/dev/null");
+            freopen (nullDevice.toRawUTF8(), "w", stdout);
+            freopen (nullDevice.toRawUTF8(), "w", stderr);
+            execl ("/usr/bin/jackd", "jackd", "-n", name.toRawUTF8(), "-r", "-d", "dummy", "-r", "48000", "-p", "256", "-C",
+                   "2", "-P", "2", (char*) nullptr);
+            _exit (127);
+        }
+        return pid > 0;
+    }
+
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+        kill (pid, SIGTERM);
+        for (int waited = 0; waited < 5000; waited += 10)
+        {
+            if (waitpid (pid, nullptr, WNOHANG) == pid)
+            {
+                pid = -1;
+                return;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        kill (pid, SIGKILL);
+        waitpid (pid, nullptr, 0);
+        pid = -1;
+    }
+};
+
+/** The stand-in card: a client whose ports are flagged physical, as a bridge to a card's are. */
+struct Card
+{
+    jack_client_t* client = nullptr;
+
+    bool open()
+    {
+        const auto& jack = JackLibrary::get();
+        jack_status_t status {};
+        client = jack.clientOpen ("Card", JackNoStartServer, &status);
+        if (client == nullptr)
+            return false;
+        for (int i = 1; i <= 8; ++i)
+        {
+            jack.portRegister (client, ("capture_" + juce::String (i)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE,
+                               JackPortIsOutput | JackPortIsPhysical | JackPortIsTerminal, 0);
+            jack.portRegister (client, ("playback_" + juce::String (i)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE,
+                               JackPortIsInput | JackPortIsPhysical | JackPortIsTerminal, 0);
+        }
+        return jack.activate (client) == 0;
+    }
+
+    void close()
+    {
+        if (client == nullptr)
+            return;
+        JackLibrary::get().deactivate (client);
+        JackLibrary::get().clientClose (client);
+        client = nullptr;
+    }
+};
+
+struct HardwareWindowJack : MainFixture
+{
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        if (! juce::File ("/usr/bin/jackd").existsAsFile() || ! JackLibrary::get().loaded())
+            GTEST_SKIP() << "jackd or libjack is not installed";
+        serverName = "zantu-hw-" + juce::String (juce::SystemStats::getEnvironmentVariable ("USER", "u")) + "-"
+                     + juce::String ((int) getpid());
+        setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
+        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        unsetenv ("ZANTU_AUDIO_DEVICES");
+        ASSERT_TRUE (jackd.start (serverName));
+        ASSERT_TRUE (testkit::pumpUntil ([]
+                                         { return jackServerAnswers(); },
+                                         10000))
+            << "the private jackd did not start";
+        ASSERT_TRUE (card.open());
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        card.close();
+        jackd.stop();
+        unsetenv ("JACK_DEFAULT_SERVER");
+        unsetenv ("JACK_NO_AUDIO_RESERVATION");
+        MainFixture::TearDown();
+    }
+
+    static int rowOf (const HardwareUi::RowList& rows, const juce::String& name)
+    {
+        for (size_t i = 0; i < rows.rows.size(); ++i)
+            if (rows.rows[i].name == name)
+                return (int) i;
+        return -1;
+    }
+
+    juce::String serverName;
+    PrivateJackd jackd;
+    Card card;
+};
+
+void pressRow (HardwareUi::RowList& rows, int index, int x)
+{
+    const juce::Point<float> at ((float) x, (float) (HardwareUi::RowList::rowTop + HardwareUi::RowList::rowPitch * index + 18));
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), at,
+                              juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &rows,
+                              &rows, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false);
+    rows.mouseDown (e);
+    rows.mouseUp (e.withNewPosition (at));
+}
+} // namespace
+
+TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strips_ports)
+{
+    main = std::make_unique<MainComponent>();
+    main->setBounds (0, 0, 1400, 800);
+    if (main->currentHardware() != HardwareSetup { { { "system", 2, 2 } }, "system" })
+    {
+        main->applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
+        ASSERT_TRUE (testkit::pumpPostedCalls());
+    }
+    ASSERT_EQ (main->currentHardware().deviceNames(), juce::StringArray ("system"));
+
+    auto* audio = findStrip (*main, ChannelStrip::Audio, 1);
+    ASSERT_NE (audio, nullptr);
+    auto settings = audio->captureSettings();
+    settings.inputId = 1; // system's capture 1
+    audio->applySettings (settings);
+
+    main->handleSetupMenu (1); // "Hardware"
+    ASSERT_NE (main->hardwareWindow, nullptr);
+    ASSERT_TRUE (main->hardwareWindow->isVisible());
+    auto* devices = main->hardwareWindow->getHardwareTab()->getDevices();
+    auto& rows = devices->getRows();
+    const int cardRow = rowOf (rows, "Card");
+    ASSERT_GE (cardRow, 0) << "the card is listed";
+    EXPECT_FALSE (rows.rows[(size_t) cardRow].used);
+
+    pressRow (rows, cardRow, 50); // its box
+    pressRow (rows, cardRow, 200); // select it
+    for (int step = rowOf (rows, "Card"); step > 0; --step)
+        devices->getMoveUpButton().triggerClick();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return rowOf (rows, "Card") == 0; }));
+    EXPECT_EQ (devices->summary(), "2 devices:  10 inputs  /  10 outputs   (clock: system)");
+    const juce::Component::SafePointer<juce::Component> shownPanel (devices);
+    devices->getApplyButton().triggerClick();
+
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return main->currentHardware().devices.size() == 2; },
+                                     15000));
+    EXPECT_EQ (main->currentHardware().deviceNames(), juce::StringArray ("Card", "system"));
+    // The card's eight channels first (system has two), then system's.
+    EXPECT_EQ (hardwareInputNames.joinIntoString (","),
+               "capture_1,capture_2,capture_3,capture_4,capture_5,capture_6,capture_7,capture_8,capture_1,capture_2");
+    EXPECT_EQ (inputDisplayName (8), "capture_8") << "the strips' input lists name the card's channels";
+
+    audio = findStrip (*main, ChannelStrip::Audio, 1);
+    ASSERT_NE (audio, nullptr);
+    EXPECT_EQ (audio->captureSettings().inputId, 1009) << "system's channel 1 is channel 9 now";
+
+    // The joined client is the device in use now, but never one the window offers to join.
+    for (auto& device : main->makeHardwareWindowHost().getInfo().devices)
+        EXPECT_NE (device.name, juce::String (joinedDeviceName));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return shownPanel == nullptr && main->hardwareWindow->getHardwareTab() != nullptr; }))
+        << "the shown window was rebuilt after the open";
+    const auto& rebuilt = main->hardwareWindow->getHardwareTab()->getDevices()->getRows();
+    EXPECT_EQ (rowOf (rebuilt, "Card"), 0);
+    EXPECT_EQ (rowOf (rebuilt, "system"), 1);
+    EXPECT_EQ (rowOf (rebuilt, joinedDeviceName), -1);
+}

@@ -1,0 +1,127 @@
+// The Media window on the real main window: the host record's answers (output
+// summary, armed channels, player delay), opening, raising and closing the
+// window, learned media actions without a window, and a generated song played
+// through the engine from the song table.
+#include "MainFixture.h"
+#include "app/base/DataFolders.h"
+#include "media/ui/RecorderWindow.h"
+#include "tests/support/MessagePump.h"
+#include "ui/strip/state/RouteNames.h"
+
+namespace
+{
+struct MediaHostWindow : MainFixture
+{
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        main = std::make_unique<MainComponent>();
+        main->setBounds (0, 0, 1200, 800);
+    }
+
+    juce::File playerFolder() const { return recordingFolder().getChildFile ("Player"); }
+
+    void writeSong (const juce::String& name, double seconds)
+    {
+        playerFolder().createDirectory();
+        auto file = playerFolder().getChildFile (name);
+        juce::WavAudioFormat wav;
+        auto out = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        out.release();
+        const int n = (int) (seconds * 48000.0);
+        juce::AudioBuffer<float> buffer (2, n);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.5f * std::sin ((float) i * 0.06f));
+        writer->writeFromAudioSampleBuffer (buffer, 0, n);
+    }
+};
+} // namespace
+
+TEST_F (MediaHostWindow, theHostSummarisesOutputsListsArmedChannelsAndReportsNoDelayWhileNothingPlays)
+{
+    auto host = main->makeRecorderHost();
+    for (auto& id : main->engine.playerOutIds)
+        id.store (0);
+    EXPECT_EQ (host.outputsSummary(), "Channel only");
+    main->engine.playerOutIds[2].store (1);
+    EXPECT_EQ (host.outputsSummary(), outputDisplayName (1));
+    main->engine.playerOutIds[0].store (2);
+    main->engine.playerOutIds[5].store (3);
+    EXPECT_EQ (host.outputsSummary(), "3 outputs");
+
+    auto* plain = main->addChannel (ChannelStrip::Audio);
+    auto* head = main->addChannel (ChannelStrip::Audio);
+    auto* unarmed = main->addChannel (ChannelStrip::Audio);
+    ASSERT_TRUE (plain != nullptr && head != nullptr && unarmed != nullptr);
+    plain->armButton.setToggleState (true, juce::dontSendNotification);
+    head->armButton.setToggleState (true, juce::dontSendNotification);
+    head->vcaHead = head->vcaFolder = true;
+    const auto armed = host.armedChannels();
+    ASSERT_EQ (armed.size(), 1u) << "a VCA head folder and unarmed strips are left out";
+    EXPECT_EQ (armed[0].label, plain->name);
+    EXPECT_EQ (armed[0].id, plain->type * 100 + plain->index + 1);
+
+    main->engine.mediaPathLatency = 480;
+    EXPECT_EQ (host.outputDelaySeconds(), 0.0) << "nothing plays";
+    EXPECT_EQ (host.retroSources().front().id, 0);
+}
+
+TEST_F (MediaHostWindow, showRaisesOneWindowClosingHidesItWhilePinnedAndDeletesItOtherwise)
+{
+    main->showRecorder (true);
+    auto* first = main->recorderWindow.get();
+    ASSERT_NE (first, nullptr);
+    EXPECT_TRUE (first->isVisible());
+    EXPECT_NE (dynamic_cast<RecorderUi::Window*> (first), nullptr);
+    EXPECT_EQ (first->getWidth(), RecorderUi::Window::firstWidth);
+    main->showRecorder (true);
+    EXPECT_EQ (main->recorderWindow.get(), first) << "a second open raises the same window";
+
+    main->playerPinned = true;
+    first->closeButtonPressed();
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    ASSERT_EQ (main->recorderWindow.get(), first);
+    EXPECT_FALSE (first->isVisible()) << "pinned: only hidden";
+
+    main->playerPinned = false;
+    first->closeButtonPressed();
+    first->closeButtonPressed();
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    EXPECT_EQ (main->recorderWindow, nullptr) << "closed twice before the posted step ran: deleted once";
+
+    main->showRecorder (true);
+    EXPECT_NE (main->recorderWindow, nullptr);
+    EXPECT_TRUE (main->recorderWindow->isVisible());
+}
+
+TEST_F (MediaHostWindow, aLearnedPlayBuildsTheWindowHiddenAndADoubleClickedSongPlaysThroughTheEngine)
+{
+    writeSong ("Tone.wav", 3.0);
+    ASSERT_EQ (main->recorderWindow, nullptr);
+    main->runMediaAction (1);
+    ASSERT_NE (main->recorderWindow, nullptr) << "a learned action builds the window";
+    EXPECT_FALSE (main->recorderWindow->isVisible());
+    auto& content = *main->recorderContent();
+    ASSERT_EQ (content.media.rows.size(), 1u);
+
+    main->mediaButton.triggerClick();
+    ASSERT_TRUE (testkit::pumpUntil ([this]
+                                     { return main->recorderWindow->isVisible(); }));
+
+    content.cellDoubleClicked (0, 2, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, &content, &content, juce::Time(), {}, juce::Time(), 1, false));
+    auto& engine = main->engine;
+    EXPECT_TRUE (testkit::pumpUntil ([&engine]
+                                     { return engine.mediaPosition.load() > 4800 && engine.mediaPeakL.load() > 0.1f; },
+                                     10000))
+        << "position " << engine.mediaPosition.load() << ", peak " << engine.mediaPeakL.load();
+
+    content.stopKey.triggerClick();
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    EXPECT_FALSE (engine.mediaPlaying.load()) << "Stop pauses";
+    main->runMediaAction (5);
+    EXPECT_TRUE (content.media.library.loop) << "the learned Loop switches loop playback";
+    EXPECT_TRUE (content.loopKey.getToggleState());
+}

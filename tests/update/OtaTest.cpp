@@ -1,0 +1,317 @@
+#include "update/Ota.h"
+
+#include "UpdateTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Ota;
+using updatetest::Signer;
+
+namespace
+{
+const juce::String base = "https://updates.test";
+
+juce::MemoryBlock fromHex (const char* hex)
+{
+    juce::MemoryBlock b;
+    b.loadFromHexString (hex);
+    return b;
+}
+
+Release verify (const juce::String& manifest, const juce::StringArray& keys)
+{
+    return verifyRelease (manifest, runningVersion, keys, applicationId, platformId, base);
+}
+} // namespace
+
+TEST (OtaVersions, ParseVersionReadsEveryPieceAsTheRulesSay)
+{
+    const struct
+    {
+        const char* text;
+        std::vector<int> parts;
+    } cases[] = {
+        { " v2.5.4 ", { 2, 5, 4 } },
+        { "", { 0, 0, 0 } },
+        { "1..2", { 1, 0, 2 } },
+        { "2.5.-1", { 2, 5, 0 } },
+        { "1.2.3000000", { 1, 2, 1000000 } },
+        { "2.5.f3", { 2, 5, 3 } },
+        { "2.5.4f", { 2, 5, 4, 1 } },
+        { "2.x.1", { 2, 0, 1 } },
+        { "2.5", { 2, 5, 0 } },
+        { "V3", { 3, 0, 0 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (parseVersion (c.text), c.parts) << c.text;
+}
+
+TEST (OtaVersions, CompareAndPlainAndMinimum)
+{
+    EXPECT_EQ (compareVersions ("2.5.4f", "2.5.4"), 1);
+    EXPECT_EQ (compareVersions ("2.5.4", "2.5.4.0"), 0);
+    EXPECT_EQ (compareVersions ("2.5.4", "2.5.10"), -1);
+    EXPECT_EQ (compareVersions ("2.10", "2.9"), 1);
+    EXPECT_EQ (compareVersions ("2.6", "2.6.0"), 0);
+    EXPECT_EQ (compareVersions ("02.6.0", "2.6.0"), 0);
+
+    for (const char* plain : { "2.6.0", "02.6.0", "10.20.30" })
+        EXPECT_TRUE (isPlainVersion (plain)) << plain;
+    for (const char* notPlain : { "2.6", "2.6.0.1", "v2.6.0", "2.6.0 ", "2.6.0f", "2..6", "", "123456.1234567.12345678" })
+        EXPECT_FALSE (isPlainVersion (notPlain)) << notPlain;
+
+    EXPECT_TRUE (isBelowMinimum ("2.5.4", "3.0.0"));
+    EXPECT_FALSE (isBelowMinimum ("2.5.4", "3.0"));
+    EXPECT_FALSE (isBelowMinimum ("2.5.4", ""));
+    EXPECT_FALSE (isBelowMinimum ("2.5.4", "2.5.4"));
+}
+
+TEST (OtaSignature, RfcVectorsVerifyAndFailAfterOneChangedByte)
+{
+    const struct
+    {
+        const char *key, *message, *signature;
+    } vectors[] = {
+        { "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
+          "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b" },
+        { "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
+          "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00" },
+        { "fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025", "af82",
+          "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a" },
+    };
+    for (const auto& v : vectors)
+    {
+        const auto key = fromHex (v.key), message = fromHex (v.message), signature = fromHex (v.signature);
+        EXPECT_TRUE (verifyEd25519 (key.getData(), signature.getData(), message.getData(), message.getSize())) << v.key;
+
+        auto badSignature = signature;
+        badSignature[10] = (char) (badSignature[10] ^ 1);
+        EXPECT_FALSE (verifyEd25519 (key.getData(), badSignature.getData(), message.getData(), message.getSize())) << v.key;
+        auto badKey = key;
+        badKey[3] = (char) (badKey[3] ^ 1);
+        EXPECT_FALSE (verifyEd25519 (badKey.getData(), signature.getData(), message.getData(), message.getSize())) << v.key;
+        if (message.getSize() > 0)
+        {
+            auto badMessage = message;
+            badMessage[0] = (char) (badMessage[0] ^ 1);
+            EXPECT_FALSE (verifyEd25519 (key.getData(), signature.getData(), badMessage.getData(), badMessage.getSize())) << v.key;
+        }
+    }
+}
+
+TEST (OtaManifest, AValidReleaseCarriesEveryField)
+{
+    Signer signer;
+    auto payload = updatetest::releasePayload ("2.6.0", base, 50647859, juce::String::repeatedString ("AB", 32));
+    payload->setProperty ("notes", juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 700));
+    const auto r = verify (updatetest::signedManifest (signer, juce::var (payload.get())), { signer.publicHex() });
+    ASSERT_TRUE (r.ok) << r.error;
+    EXPECT_TRUE (r.error.isEmpty());
+    EXPECT_FALSE (r.required);
+    EXPECT_EQ (r.version, "2.6.0");
+    EXPECT_EQ (r.fileName, "ZantuMix-2.6.0.zip");
+    EXPECT_EQ (r.url, base + "/v1/files/zantumix-duvu/linux-x86_64/2.6.0/ZantuMix-2.6.0.zip");
+    EXPECT_EQ (r.sha256, juce::String::repeatedString ("ab", 32)); // stored lower case
+    EXPECT_EQ (r.size, 50647859);
+    EXPECT_EQ (r.notes.length(), 600); // characters, not bytes
+}
+
+TEST (OtaManifest, SignatureFailuresAreAllNotSignedByTheReleaseKey)
+{
+    Signer signer, stranger;
+    const auto payloadText = juce::JSON::toString (juce::var (updatetest::releasePayload ("2.6.0", base).get()), true);
+    const auto good = signer.envelope (payloadText);
+    const juce::StringArray keys { signer.publicHex() };
+    ASSERT_TRUE (verify (juce::JSON::toString (good), keys).ok);
+
+    const auto with = [&] (const char* key, const juce::var& value)
+    {
+        auto copy = juce::JSON::parse (juce::JSON::toString (good));
+        copy.getDynamicObject()->setProperty (key, value);
+        return juce::JSON::toString (copy);
+    };
+    juce::MemoryOutputStream sig;
+    juce::Base64::convertFromBase64 (sig, good["signature"].toString());
+    const auto sigOfLength = [&] (size_t n)
+    {
+        juce::MemoryBlock b (sig.getData(), std::min (n, sig.getDataSize()));
+        b.setSize (n, true);
+        return juce::Base64::toBase64 (b.getData(), b.getSize());
+    };
+
+    auto changed = payloadText.replace ("2.6.0", "2.6.1");
+    const struct
+    {
+        const char* what;
+        juce::String manifest;
+        juce::StringArray keys;
+    } cases[] = {
+        { "one payload byte changed", with ("payload", changed), keys },
+        { "payload re-serialised", with ("payload", juce::JSON::toString (juce::JSON::parse (payloadText), false)), keys },
+        { "63-byte signature", with ("signature", sigOfLength (63)), keys },
+        { "65-byte signature", with ("signature", sigOfLength (65)), keys },
+        { "format 2", with ("format", 2), keys },
+        { "payload as an object", with ("payload", juce::JSON::parse (payloadText)), keys },
+        { "key not listed", juce::JSON::toString (good), { stranger.publicHex() } },
+        { "31-byte key", juce::JSON::toString (good), { signer.publicHex().dropLastCharacters (2) } },
+        { "not JSON", "{\"format\": 1,", keys },
+        { "brackets nested 100000 deep", juce::String::repeatedString ("[", 100000), keys },
+        // A lone '"' inside a single-quoted string (which the parser takes) must not hide the
+        // brackets after it from the depth count.
+        { "brackets after a quote in single quotes", "['\"', " + juce::String::repeatedString ("[", 100000), keys },
+        { "brackets after a quote in double quotes", "[\"'\", " + juce::String::repeatedString ("[", 100000), keys },
+        { "a signed payload nested 50000 deep", juce::JSON::toString (signer.envelope (juce::String::repeatedString ("{\"a\":", 50000))), keys },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = verify (c.manifest, c.keys);
+        EXPECT_FALSE (r.ok) << c.what;
+        EXPECT_EQ (r.error, "not signed by the release key") << c.what;
+    }
+
+    // Separators between the hex pairs read the same key; the second listed key may be the one.
+    juce::String spaced;
+    for (int i = 0; i < 64; i += 2)
+        spaced << signer.publicHex().substring (i, i + 2) << (i % 4 == 0 ? ":" : " ");
+    EXPECT_TRUE (verify (juce::JSON::toString (good), { stranger.publicHex(), spaced }).ok);
+}
+
+TEST (OtaManifest, LaterChecksRefuseWithTheirOwnText)
+{
+    Signer signer;
+    const auto check = [&] (std::function<void (juce::DynamicObject&, juce::DynamicObject&)> change)
+    {
+        auto payload = updatetest::releasePayload ("2.6.0", base);
+        change (*payload, *payload->getProperty ("file").getDynamicObject());
+        return verify (updatetest::signedManifest (signer, juce::var (payload.get())), { signer.publicHex() });
+    };
+    const auto set = [] (const char* key, juce::var value)
+    { return [=] (juce::DynamicObject& p, juce::DynamicObject&)
+      { p.setProperty (key, value); }; };
+    const auto setFile = [] (const char* key, juce::var value)
+    { return [=] (juce::DynamicObject&, juce::DynamicObject& f)
+      { f.setProperty (key, value); }; };
+    const auto release = [&] (const juce::String& v)
+    {
+        return [=] (juce::DynamicObject& p, juce::DynamicObject& f)
+        {
+            p.setProperty ("version", v);
+            f.setProperty ("url", base + "/v1/files/zantumix-duvu/linux-x86_64/" + v + "/ZantuMix-2.6.0.zip");
+        };
+    };
+
+    const char* other = "for another app or platform";
+    const char* plain = "not a plain version number";
+    const char* ours = "the file name or address is not one of ours";
+    const char* usable = "no usable size or SHA-256";
+    const struct
+    {
+        const char* what;
+        std::function<void (juce::DynamicObject&, juce::DynamicObject&)> change;
+        const char* error; // null: accepted
+    } cases[] = {
+        { "product", set ("product", "zantuaudio-policy"), other },
+        { "app", set ("app", "zantumix-other"), other },
+        { "platform case", set ("platform", "Linux-x86_64"), other },
+        { "version 2.6", release ("2.6"), plain },
+        { "version 2.6.0.1", release ("2.6.0.1"), plain },
+        { "version v2.6.0", release ("v2.6.0"), plain },
+        { "version with a blank", release ("2.6.0 "), plain },
+        { "version missing", [] (juce::DynamicObject& p, juce::DynamicObject&)
+          { p.removeProperty ("version"); },
+          plain },
+        { "same version", release ("2.5.4"), "not newer" },
+        { "downgrade", release ("2.4.9"), "not newer" },
+        { "02.6.0 is plain", release ("02.6.0"), nullptr },
+        { "name only .zip", setFile ("name", ".zip"), ours },
+        { "name with a space", setFile ("name", "Zantu Mix.zip"), ours },
+        { "name of 121 characters", setFile ("name", juce::String::repeatedString ("a", 117) + ".zip"), ours },
+        { "file missing", [] (juce::DynamicObject& p, juce::DynamicObject&)
+          { p.removeProperty ("file"); },
+          ours },
+        { "foreign host", setFile ("url", "https://evil.test/v1/files/zantumix-duvu/linux-x86_64/2.6.0/ZantuMix-2.6.0.zip"), ours },
+        { "query string", setFile ("url", base + "/v1/files/zantumix-duvu/linux-x86_64/2.6.0/ZantuMix-2.6.0.zip?x=1"), ours },
+        { "other version folder", setFile ("url", base + "/v1/files/zantumix-duvu/linux-x86_64/2.6.1/ZantuMix-2.6.0.zip"), ours },
+        { "size 0", setFile ("size", 0), usable },
+        { "size 1610612737", setFile ("size", (juce::int64) 1610612737), usable },
+        { "size 1610612736", setFile ("size", (juce::int64) 1610612736), nullptr },
+        { "size as text", setFile ("size", "4096"), usable },
+        { "short sha256", setFile ("sha256", juce::String::repeatedString ("a", 63)), usable },
+        { "sha256 not hex", setFile ("sha256", juce::String::repeatedString ("g", 64)), usable },
+    };
+    for (const auto& c : cases)
+    {
+        const auto r = check (c.change);
+        if (c.error == nullptr)
+            EXPECT_TRUE (r.ok) << c.what << ": " << r.error;
+        else
+        {
+            EXPECT_FALSE (r.ok) << c.what;
+            EXPECT_EQ (r.error, c.error) << c.what;
+        }
+    }
+
+    // An upper-case name is ours too.
+    auto payload = updatetest::releasePayload ("2.6.0", base);
+    auto& file = *payload->getProperty ("file").getDynamicObject();
+    file.setProperty ("name", "Update-2.6.0.ZIP");
+    file.setProperty ("url", base + "/v1/files/zantumix-duvu/linux-x86_64/2.6.0/Update-2.6.0.ZIP");
+    EXPECT_TRUE (verify (updatetest::signedManifest (signer, juce::var (payload.get())), { signer.publicHex() }).ok);
+}
+
+TEST (OtaManifest, MinimumAndPolicyOnlyEverTurnRequiredOn)
+{
+    Signer signer, stranger;
+    const auto policy = [] (const Signer& by, const char* app, const char* minimum)
+    {
+        juce::DynamicObject::Ptr p = new juce::DynamicObject();
+        p->setProperty ("product", policyProduct);
+        p->setProperty ("app", app);
+        p->setProperty ("platform", platformId);
+        p->setProperty ("min_supported", minimum);
+        return by.envelope (juce::JSON::toString (juce::var (p.get())));
+    };
+    const auto required = [&] (const char* releaseMinimum, const juce::var& policyEnvelope)
+    {
+        auto payload = updatetest::releasePayload ("2.6.0", base);
+        if (releaseMinimum != nullptr)
+            payload->setProperty ("min_supported", releaseMinimum);
+        const auto r = verify (updatetest::signedManifest (signer, juce::var (payload.get()), policyEnvelope), { signer.publicHex() });
+        EXPECT_TRUE (r.ok) << r.error;
+        return r.required;
+    };
+    EXPECT_TRUE (required ("3.0.0", {}));
+    EXPECT_FALSE (required ("3.0", {}));
+    EXPECT_FALSE (required ("", {}));
+    EXPECT_FALSE (required ("2.5.4", {}));
+    EXPECT_TRUE (required (nullptr, policy (signer, applicationId, "2.6.0")));
+    EXPECT_FALSE (required (nullptr, policy (stranger, applicationId, "2.6.0")));
+    EXPECT_FALSE (required (nullptr, policy (signer, "zantumix-other", "2.6.0")));
+    EXPECT_TRUE (required ("3.0.0", policy (signer, applicationId, "1.0.0"))); // never turned off
+}
+
+TEST (OtaFetch, ServerAnswersBecomeReleases)
+{
+    updatetest::Server server;
+    ASSERT_TRUE (server.started());
+    Signer signer;
+    const auto manifest = server.root().getChildFile ("v1/zantumix-duvu/linux-x86_64/stable/latest.json");
+    manifest.create();
+    manifest.replaceWithText (updatetest::signedManifest (signer, juce::var (updatetest::releasePayload ("2.6.0", server.base()).get())));
+
+    const auto r = fetchRelease (server.base(), { signer.publicHex() });
+    EXPECT_TRUE (r.ok) << r.error;
+    EXPECT_EQ (r.version, "2.6.0");
+    EXPECT_EQ (server.requests(), juce::StringArray ("/v1/zantumix-duvu/linux-x86_64/stable/latest.json"));
+
+    const auto stranger = fetchRelease (server.base(), { Signer().publicHex() });
+    EXPECT_EQ (stranger.error, "not signed by the release key");
+
+    // Nothing there, or no server at all: an empty record.
+    const auto missing = fetchRelease (server.base() + "/nothing", { signer.publicHex() });
+    EXPECT_FALSE (missing.ok);
+    EXPECT_TRUE (missing.error.isEmpty());
+    const auto down = fetchRelease ("https://127.0.0.1:1", { signer.publicHex() });
+    EXPECT_FALSE (down.ok);
+    EXPECT_TRUE (down.error.isEmpty());
+}

@@ -1,0 +1,66 @@
+#!/bin/sh
+# otaverify against manifests signed outside the program: a key made by
+# openssl genpkey, payloads signed by openssl pkeyutl.
+set -eu
+tool="$1"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+openssl genpkey -algorithm ed25519 -out key.pem 2>/dev/null
+pub=$(openssl pkey -in key.pem -pubout -outform DER | tail -c 32 | od -An -tx1 | tr -d ' \n')
+base=https://updates.test
+
+# manifest NAME VERSION SIZE [MIN]: writes NAME.json signed with key.pem
+manifest() {
+    python3 - "$1" "$2" "$3" "${4:-}" "$base" <<'PY'
+import json, sys
+name, version, size, minimum, base = sys.argv[1:6]
+payload = {"product": "zantuaudio-release", "app": "zantumix-duvu", "platform": "linux-x86_64", "version": version,
+           "file": {"name": "ZantuMix-%s.zip" % version, "url": "%s/v1/files/zantumix-duvu/linux-x86_64/%s/ZantuMix-%s.zip" % (base, version, version),
+                    "sha256": "AB" * 32, "size": int(size)}}
+if minimum:
+    payload["min_supported"] = minimum
+open(name + ".payload", "w").write(json.dumps(payload, indent=1))
+PY
+    openssl pkeyutl -sign -rawin -inkey key.pem -in "$1.payload" -out "$1.sig"
+    python3 - "$1" <<'PY'
+import base64, json, sys
+name = sys.argv[1]
+payload = open(name + ".payload").read()
+signature = base64.b64encode(open(name + ".sig", "rb").read()).decode()
+json.dump({"format": 1, "payload": payload, "signature": signature}, open(name + ".json", "w"))
+PY
+}
+
+expect() {
+    want="$1"; shift
+    got=$("$tool" "$@") || true
+    if [ "$got" != "$want" ]; then
+        echo "otaverify $*: got '$got', wanted '$want'" >&2
+        exit 1
+    fi
+}
+
+manifest good 2.6.0 4096
+expect "ok version=2.6.0 required=0 size=4096 sha256=$(printf 'ab%.0s' $(seq 32))" good.json --key "$pub" --base "$base"
+manifest required 2.6.0 4096 3.0.0
+expect "ok version=2.6.0 required=1 size=4096 sha256=$(printf 'ab%.0s' $(seq 32))" required.json --key "$pub" --base "$base"
+expect "error: not newer" good.json --key "$pub" --base "$base" --running 2.6.0
+expect "error: the file name or address is not one of ours" good.json --key "$pub" --base https://other.test
+expect "error: not signed by the release key" good.json --base "$base"
+manifest big 2.6.0 1610612737
+expect "error: no usable size or SHA-256" big.json --key "$pub" --base "$base"
+
+# One changed payload byte after signing.
+python3 - <<'PY'
+import json
+m = json.load(open("good.json"))
+m["payload"] = m["payload"].replace("2.6.0", "2.6.1", 1)
+json.dump(m, open("changed.json", "w"))
+PY
+expect "error: not signed by the release key" changed.json --key "$pub" --base "$base"
+if "$tool" changed.json --key "$pub" --base "$base" >/dev/null; then
+    echo "a refused manifest must exit with 1" >&2
+    exit 1
+fi
+echo ok

@@ -1,0 +1,321 @@
+// remoteload: the web remote under load. The real main window on the offline
+// device, in a temporary home, serves its remote on 127.0.0.1 with a fresh
+// PIN; each client pairs, opens a WebSocket and sends a fader command every
+// 50 ms while it counts the state pushes it gets. One line at the end:
+//
+//   remoteload [--clients N] [--seconds S]
+//   remoteload --serve S      keeps the remote up for S seconds and prints
+//                             "listening 127.0.0.1:PORT pin PIN"
+//
+// Run it under a display (xvfb-run -a). Only 127.0.0.1 is ever reached; every
+// loop is bounded by the run's seconds.
+
+#include "ui/main/MainComponent.h"
+
+#include <X11/Xlib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+int connectLocal (int port)
+{
+    const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons ((uint16_t) port);
+    addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    if (::connect (fd, (sockaddr*) &addr, sizeof (addr)) != 0)
+    {
+        ::close (fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll (int fd, const std::string& bytes)
+{
+    for (size_t done = 0; done < bytes.size();)
+    {
+        const auto n = ::send (fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += (size_t) n;
+    }
+    return true;
+}
+
+/** Reads until the peer closes or timeoutMs pass without data. */
+std::string readReply (int fd, int timeoutMs)
+{
+    std::string out;
+    char chunk[4096];
+    for (;;)
+    {
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll (&p, 1, timeoutMs) <= 0)
+            return out;
+        const auto n = ::recv (fd, chunk, sizeof (chunk), 0);
+        if (n <= 0)
+            return out;
+        out.append (chunk, (size_t) n);
+        if (out.find ("\r\n\r\n") != std::string::npos && out.rfind ("HTTP/1.1 101", 0) == 0)
+            return out;
+    }
+}
+
+std::string maskedText (const std::string& payload, int opcode = 1)
+{
+    std::string f;
+    f += (char) (0x80 | opcode);
+    if (payload.size() < 126)
+        f += (char) (0x80 | payload.size());
+    else
+    {
+        f += (char) (0x80 | 126);
+        f += (char) (payload.size() >> 8);
+        f += (char) (payload.size() & 0xff);
+    }
+    const char key[4] = { 0x1b, 0x2c, 0x3d, 0x4e };
+    f.append (key, 4);
+    for (size_t i = 0; i < payload.size(); ++i)
+        f += (char) (payload[i] ^ key[i & 3]);
+    return f;
+}
+
+struct ClientResult
+{
+    int sent = 0, pushes = 0;
+    bool connected = false;
+};
+
+/** One phone: opens the socket, sends a fader command every 50 ms, counts the pushes. */
+ClientResult runClient (int port, const std::string& token, int type, int index, int clientNumber, double endMs)
+{
+    ClientResult result;
+    const int fd = connectLocal (port);
+    if (fd < 0)
+        return result;
+    sendAll (fd, "GET /ws?t=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string (port)
+                     + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: cmVtb3RlbG9hZA==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    auto buffer = readReply (fd, 3000);
+    const auto headEnd = buffer.find ("\r\n\r\n");
+    result.connected = buffer.rfind ("HTTP/1.1 101", 0) == 0 && headEnd != std::string::npos;
+    if (! result.connected)
+    {
+        ::close (fd);
+        return result;
+    }
+    buffer.erase (0, headEnd + 4);
+
+    double nextSend = nowMs();
+    char chunk[65536];
+    while (nowMs() < endMs)
+    {
+        if (nowMs() >= nextSend)
+        {
+            const double db = -30.0 + (double) ((result.sent * 7 + clientNumber * 3) % 300) / 10.0;
+            const auto command = juce::String::formatted ("{\"c\":\"fader\",\"t\":%d,\"i\":%d,\"db\":%.1f,\"ts\":%.3f}", type, index, db, nowMs());
+            if (! sendAll (fd, maskedText (command.toStdString())))
+                break;
+            ++result.sent;
+            nextSend += 50.0;
+        }
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll (&p, 1, juce::jmax (1, (int) (nextSend - nowMs()))) > 0)
+        {
+            const auto n = ::recv (fd, chunk, sizeof (chunk), 0);
+            if (n <= 0)
+                break;
+            buffer.append (chunk, (size_t) n);
+        }
+        // Count the whole frames that arrived; answer pings.
+        for (;;)
+        {
+            if (buffer.size() < 2)
+                break;
+            const int op = (uint8_t) buffer[0] & 0x0f;
+            uint64_t length = (uint8_t) buffer[1] & 0x7f;
+            size_t header = 2;
+            if (length == 126)
+            {
+                if (buffer.size() < 4)
+                    break;
+                length = ((uint64_t) (uint8_t) buffer[2] << 8) | (uint8_t) buffer[3];
+                header = 4;
+            }
+            else if (length == 127)
+            {
+                if (buffer.size() < 10)
+                    break;
+                length = 0;
+                for (int k = 0; k < 8; ++k)
+                    length = (length << 8) | (uint8_t) buffer[2 + (size_t) k];
+                header = 10;
+            }
+            if (buffer.size() < header + length)
+                break;
+            if (op == 1)
+                ++result.pushes;
+            else if (op == 9)
+                sendAll (fd, maskedText (buffer.substr (header, (size_t) length), 10));
+            buffer.erase (0, header + (size_t) length);
+        }
+    }
+    sendAll (fd, maskedText ({}, 8));
+    ::close (fd);
+    return result;
+}
+
+std::string pairToken (int port, const juce::String& pin)
+{
+    const int fd = connectLocal (port);
+    if (fd < 0)
+        return {};
+    const std::string body = "{\"pin\":\"" + pin.toStdString() + "\"}";
+    sendAll (fd, "POST /api/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body);
+    const auto reply = readReply (fd, 3000);
+    ::close (fd);
+    const auto at = reply.find ("\r\n\r\n");
+    if (at == std::string::npos)
+        return {};
+    return juce::JSON::parse (juce::String (reply.substr (at + 4)))["token"].toString().toStdString();
+}
+
+int argValue (const juce::StringArray& args, const char* name, int fallback, int lo, int hi)
+{
+    const int k = args.indexOf (name);
+    if (k < 0 || k + 1 >= args.size())
+        return fallback;
+    return juce::jlimit (lo, hi, args[k + 1].getIntValue());
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+    if (args.contains ("--help"))
+    {
+        std::printf ("usage: remoteload [--clients N] [--seconds S] | --serve S\n");
+        return 0;
+    }
+    const int clients = argValue (args, "--clients", 12, 1, WebRemote::maxSessions);
+    const int seconds = argValue (args, "--seconds", 10, 1, 600);
+    const int serveSeconds = argValue (args, "--serve", 0, 0, 86400);
+
+    XInitThreads();
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("remoteload", {});
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+    setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
+    WebRemote::ignoreBrokenPipes();
+
+    int status = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        auto main = std::make_unique<MainComponent>();
+        auto& remote = *main->webRemote;
+        remote.stop();
+        remote.bindAddress = "127.0.0.1";
+        const auto pin = WebRemote::makePin();
+        {
+            const juce::ScopedLock sl (remote.lock);
+            remote.pin = pin;
+        }
+        for (int port = WebRemote::defaultPort; ! remote.isRunning() && port < WebRemote::defaultPort + 200; ++port)
+        {
+            remote.port = port;
+            remote.start();
+        }
+        if (! remote.isRunning())
+        {
+            std::fprintf (stderr, "remoteload: no free port from %d\n", WebRemote::defaultPort);
+            status = 1;
+        }
+        else if (serveSeconds > 0)
+        {
+            std::printf ("listening 127.0.0.1:%d pin %s\n", remote.port, pin.toRawUTF8());
+            std::fflush (stdout);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (serveSeconds * 1000);
+        }
+        else
+        {
+            if (main->strips.isEmpty())
+                main->addChannel (ChannelStrip::Audio);
+            const int type = (int) main->strips.getFirst()->type, index = main->strips.getFirst()->index;
+
+            // Counts every command the main window runs, and how long it took to get there.
+            std::atomic<int> applied { 0 };
+            double worstDelayMs = 0.0;
+            auto handler = remote.onCommand;
+            remote.onCommand = [&, handler] (const juce::var& command)
+            {
+                const double sentAt = command["ts"];
+                worstDelayMs = juce::jmax (worstDelayMs, nowMs() - sentAt);
+                ++applied;
+                handler (command);
+            };
+            // The device's first blocks are not the load's.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+            const auto dropoutsBefore = main->engine.dropoutCount.load() + (uint64_t) main->engine.overrunCount.load();
+
+            const auto token = pairToken (remote.port, pin);
+            std::vector<ClientResult> results ((size_t) clients);
+            std::vector<std::thread> threads;
+            const double start = nowMs(), end = start + seconds * 1000.0;
+            for (int c = 0; c < clients; ++c)
+                threads.emplace_back ([&, c]
+                                      { results[(size_t) c] = runClient (remote.port, token, type, index, c, end); });
+            while (nowMs() < end + 100.0)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            for (auto& t : threads)
+                t.join();
+            // The last commands still on their way.
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+            int sent = 0, pushes = 0, connected = 0;
+            for (const auto& r : results)
+            {
+                sent += r.sent;
+                pushes += r.pushes;
+                connected += r.connected ? 1 : 0;
+            }
+            const auto dropouts = main->engine.dropoutCount.load() + (uint64_t) main->engine.overrunCount.load() - dropoutsBefore;
+            std::printf ("clients %d (%d connected), %d s: commands sent %.1f/s, applied %.1f/s, state pushes %.2f/s per client, "
+                         "worst command delay %.1f ms, engine dropouts %llu\n",
+                         clients,
+                         connected,
+                         seconds,
+                         sent / (double) seconds,
+                         applied.load() / (double) seconds,
+                         connected > 0 ? pushes / (double) seconds / connected : 0.0,
+                         worstDelayMs,
+                         (unsigned long long) dropouts);
+            status = connected == clients && applied.load() == sent ? 0 : 1;
+            remote.onCommand = handler;
+        }
+        remote.stop();
+        main.reset();
+    }
+    home.deleteRecursively();
+    return status;
+}

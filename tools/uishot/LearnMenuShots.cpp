@@ -1,0 +1,37 @@
+// The learn items under a strip fader's menu, as a right-click opens it: the
+// fader has controller 7 and the key F learned, so both clear items show
+// beside the learn item and the key hint.
+
+#include "tools/uishot/ShotWindows.h"
+#include "tools/uishot/UiShotRegistry.h"
+
+#include "ui/controls/FaderMidi.h"
+#include "ui/strip/ChannelStrip.h"
+
+namespace
+{
+using uishot::Placement;
+
+std::unique_ptr<juce::Component> faderLearnMenuShot()
+{
+    ChannelStrip strip (ChannelStrip::Audio, 1);
+    strip.name = "Lead Vocal";
+    const auto path = strip.learnPath ("fader");
+    FaderMidi::ccMap()[path] = 7;
+    FaderMidi::keyMap()[path] = "F";
+
+    const uishot::FrontKeeper front;
+    const auto known = uishot::desktopWindows();
+    strip.buildFaderMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 40, 40, 1, 1 }).withStandardItemHeight (30));
+    const auto shown = uishot::pictureOfNewWindow (known);
+    uishot::closeMenus();
+
+    FaderMidi::ccMap().erase (path);
+    FaderMidi::keyMap().erase (path);
+    if (! shown.image.isValid())
+        return {};
+    return uishot::pictureOf (shown.image);
+}
+
+const uishot::Registration faderLearnMenu ({ "strip-fader-learn-menu", { 250, 720 }, Placement::fill, faderLearnMenuShot });
+} // namespace

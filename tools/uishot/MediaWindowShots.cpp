@@ -1,0 +1,251 @@
+// The Media window: its whole content at the first size with twelve songs, one
+// of them playing at 1:20 of 3:45 with its waveform, the same at the smallest
+// size, and the transport band's display, meter and volume knob; the song menu
+// of three songs in a playlist, the playlist menu with songs on the clipboard,
+// and songs dragged over a playlist of the side list.
+
+#include "engine/core/AudioEngine.h"
+#include "media/player/SongStream.h"
+#include "media/ui/LibraryMenus.h"
+#include "media/ui/RecorderContent.h"
+#include "tools/uishot/ShotWindows.h"
+#include "tools/uishot/UiShotRegistry.h"
+#include "ui/look/LookVariables.h"
+
+namespace
+{
+using uishot::Placement;
+
+constexpr double rate = 48000.0, songSeconds = 225.0, playedSeconds = 80.0;
+
+std::vector<int8_t> songPeaks (int pairs)
+{
+    std::vector<int8_t> peaks ((size_t) pairs * 2);
+    for (int i = 0; i < pairs; ++i)
+    {
+        const double t = i / (double) pairs;
+        const double level = 0.3 + 0.55 * std::pow (std::sin (juce::MathConstants<double>::pi * 5.0 * t), 2.0);
+        peaks[(size_t) (2 * i)] = (int8_t) -std::lround (127.0 * level * (0.8 + 0.2 * std::sin (i * 0.37)));
+        peaks[(size_t) (2 * i + 1)] = (int8_t) std::lround (127.0 * level * (0.8 + 0.2 * std::cos (i * 0.29)));
+    }
+    return peaks;
+}
+
+/** A Player folder of twelve short generated songs, their tags in the library, and the fourth one
+    loaded into the engine's media input at 1:20 of 3:45, playing. */
+class MediaWindowShot : public juce::Component
+{
+public:
+    MediaWindowShot()
+    {
+        folder.createDirectory();
+        const char* const titles[] = { "Morning Light", "Harbour Lights", "Slow River", "Paper Moon", "Red Kite", "Northern Road",
+                                       "Glass House", "Tide Line", "Open Fields", "Quiet Hours", "Last Train", "Blue Hour" };
+        const char* const artists[] = { "The Lanterns", "Mira Sol", "Open Skies" };
+        for (int k = 0; k < 12; ++k)
+            writeSilence (folder.getChildFile (juce::String (k + 1).paddedLeft ('0', 2) + " " + titles[k] + ".wav"));
+
+        RecorderUi::Host host;
+        host.mediaInput = &engine;
+        host.playerFolder = [f = folder]
+        { return f; };
+        host.outputsSummary = []
+        { return tr ("Channel only"); };
+        content = std::make_unique<RecorderUi::Content> (host);
+        content->stopTimer();
+        // The shot's songs are silent: their own waveforms, once made, would replace the one drawn here.
+        content->waveMaker.onReady = nullptr;
+
+        auto& library = content->media.library;
+        int k = 0;
+        for (auto& [key, song] : library.songs)
+        {
+            song.title = titles[k];
+            song.artist = artists[k % 3];
+            song.album = k < 6 ? "Harbour" : "Northern Road";
+            song.genre = k % 2 == 0 ? "Pop" : "Folk";
+            song.seconds = 180.0 + 7.0 * k;
+            song.plays = (k * 5) % 9;
+            ++k;
+        }
+        content->media.refreshSongList ({});
+        const auto path = content->media.rows[3].file;
+        library.songs[content->media.resolvePath (juce::File (path))].seconds = songSeconds;
+        content->media.refreshSongList ({});
+
+        auto stream = std::make_shared<PlayerLib::SongStream> (path);
+        stream->length.store ((int64_t) (songSeconds * rate));
+        stream->rate.store (rate);
+        engine.streamHolder = stream;
+        content->player.currentSong = content->player.streamSong = path;
+        engine.mediaPlaying.store (true);
+        engine.mediaPosition.store ((int64_t) (playedSeconds * rate));
+        engine.mediaPeakL.store (0.25f);
+        engine.mediaPeakR.store (0.2f);
+        content->player.wasPlaying = true;
+        content->table.selectRow (3);
+
+        const int pairs = (int) (songSeconds * rate / 64.0);
+        content->waveform.setPeaks (songPeaks (pairs), rate, (int64_t) (songSeconds * rate), 64);
+        content->timerCallback();
+        addAndMakeVisible (*content);
+    }
+
+    ~MediaWindowShot() override
+    {
+        content.reset();
+        engine.streamHolder.reset();
+        folder.deleteRecursively();
+    }
+
+    void resized() override
+    {
+        content->setBounds (getLocalBounds());
+        content->waveform.cacheDirty = true;
+    }
+
+    RecorderUi::Content& window() { return *content; }
+
+    /** A playlist "Road Trip" of five songs, shown or not. */
+    void addRoadTrip (bool show)
+    {
+        auto& media = content->media;
+        PlayerLib::Playlist trip { "Road Trip", {} };
+        for (int r = 0; r < 5; ++r)
+            trip.items.add (media.resolvePath (juce::File (media.rows[(size_t) r * 2].file)));
+        media.library.playlists.push_back (trip);
+        media.rebuildSidebar();
+        if (show)
+        {
+            media.view = PlayerLib::playlistView;
+            media.viewKey = trip.name;
+        }
+        media.refreshSongList ({});
+    }
+
+private:
+    static void writeSilence (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        auto out = file.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), rate, 2, 16, {}, 0));
+        if (writer == nullptr)
+            return;
+        out.release();
+        juce::AudioBuffer<float> buffer (2, 480);
+        buffer.clear();
+        writer->writeFromAudioSampleBuffer (buffer, 0, 480);
+    }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("uishot-media", "");
+    AudioEngine engine;
+    std::unique_ptr<RecorderUi::Content> content;
+};
+
+/** The display at 1:20 of 3:45, the meter at -12 dB with its peak, and the knob at -6 dB. */
+class TransportShot : public juce::Component
+{
+public:
+    TransportShot()
+    {
+        auto state = RecorderUi::songLcdState (playedSeconds, songSeconds, "Paper Moon");
+        state.recText = tr ("REC: ") + "Master   WAV";
+        lcd.show (state);
+        for (int k = 0; k < 3; ++k)
+            meter.pushPeaks (0.2512f, 0.2f);
+        knob.setValue (-6.0, juce::dontSendNotification);
+        label.setText (tr ("Volume"), juce::dontSendNotification);
+        label.setJustificationType (juce::Justification::centred);
+        label.setFont (juce::Font (11.0f));
+        for (auto* c : std::initializer_list<juce::Component*> { &lcd, &meter, &label, &knob })
+            addAndMakeVisible (c);
+    }
+
+    void resized() override
+    {
+        auto area = getLocalBounds().reduced (6, 5);
+        auto right = area.removeFromRight (76);
+        label.setBounds (right.removeFromTop (12));
+        knob.setBounds (right);
+        area.removeFromRight (6);
+        meter.setBounds (area.removeFromRight (44));
+        area.removeFromRight (10);
+        lcd.setBounds (area);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (stripAreaBg)); }
+
+private:
+    RecorderUi::TransportLcd lcd;
+    RecorderUi::StereoMeter meter;
+    juce::Label label;
+    RecorderUi::VolumeKnobControl knob;
+};
+
+/** The picture of the menu a shot opens, or nothing when none showed. */
+std::unique_ptr<juce::Component> menuPicture (juce::PopupMenu menu)
+{
+    const uishot::FrontKeeper front;
+    const auto known = uishot::desktopWindows();
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 40, 40, 1, 1 }).withStandardItemHeight (30));
+    const auto shown = uishot::pictureOfNewWindow (known);
+    uishot::closeMenus();
+    return shown.image.isValid() ? uishot::pictureOf (shown.image) : nullptr;
+}
+
+std::unique_ptr<juce::Component> songMenuShot()
+{
+    MediaWindowShot shot;
+    shot.setSize (1000, 640);
+    shot.addRoadTrip (true);
+    auto& c = shot.window();
+    c.media.pushLibraryUndo (tr ("Add to Playlist"), 0);
+    PlayerLib::songClipboard() = { c.media.resolvePath (juce::File (c.media.rows[0].file)) };
+    juce::StringArray files;
+    for (int r = 1; r < 4; ++r)
+        files.add (c.media.rows[(size_t) r].file);
+    auto picture = menuPicture (c.songMenu (files[0], files));
+    PlayerLib::songClipboard() = {};
+    return picture;
+}
+
+std::unique_ptr<juce::Component> playlistMenuShot()
+{
+    MediaWindowShot shot;
+    shot.setSize (1000, 640);
+    shot.addRoadTrip (false);
+    auto& media = shot.window().media;
+    PlayerLib::songClipboard() = { media.resolvePath (juce::File (media.rows[1].file)) };
+    auto picture = menuPicture (RecorderUi::makeLibraryMenu (media.playlistMenu ("Road Trip")));
+    PlayerLib::songClipboard() = {};
+    return picture;
+}
+
+/** Three songs dragged from the table over the playlist "Road Trip" of the side list. */
+std::unique_ptr<juce::Component> dropShot()
+{
+    auto shot = std::make_unique<MediaWindowShot>();
+    shot->setSize (1000, 640);
+    shot->addRoadTrip (false);
+    auto& c = shot->window();
+    for (int r = 0; r < (int) c.media.sideRows.size(); ++r)
+        if (c.media.sideRows[(size_t) r].label == "Road Trip")
+            c.dropSideRow = r;
+    c.sideList.scrollToEnsureRowIsOnscreen (c.dropSideRow);
+    c.table.deselectAllRows();
+    c.table.selectRangeOfRows (5, 7);
+    c.songDrag = c.dragMoved = true;
+    c.setStatus (tr ("Add the selected song(s) to ") + "Road Trip");
+    return shot;
+}
+
+const uishot::Registration songMenu ({ "media.song-menu", { 320, 560 }, Placement::fill, songMenuShot });
+const uishot::Registration playlistMenu ({ "media.playlist-menu", { 320, 480 }, Placement::fill, playlistMenuShot });
+const uishot::Registration drop ({ "media-window-drop", { 1000, 640 }, Placement::fill, dropShot });
+const uishot::Registration window ({ "media-window", { 1000, 640 }, Placement::fill, []
+                                     { return std::make_unique<MediaWindowShot>(); } });
+const uishot::Registration small ({ "media-window-small", { 800, 460 }, Placement::fill, []
+                                    { return std::make_unique<MediaWindowShot>(); } });
+const uishot::Registration transport ({ "media.transport", { 560, 72 }, Placement::fill, []
+                                        { return std::make_unique<TransportShot>(); } });
+} // namespace

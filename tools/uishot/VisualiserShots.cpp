@@ -1,0 +1,141 @@
+// The Visualiser: its body on Aurora after two seconds of a kick and bass
+// loop (the picture read back from its OpenGL frame), the narrow layout, the
+// sixteen modes side by side on the same signal, and the 2-D fallback drawn
+// without OpenGL. On a display without GLX every shot shows the fallback.
+
+#include "effects/metering/MeterSuiteEffect.h"
+#include "effects/metering/MeteringEffects.h"
+#include "tools/uishot/UiShotRegistry.h"
+#include "ui/meters/VisualiserContent.h"
+
+#include <cmath>
+#include <optional>
+
+namespace
+{
+using uishot::Placement;
+constexpr double rate = 48000.0;
+constexpr int block = 1600; // one analysis tick at 30 Hz
+
+/** A kick every half second (a falling 60 Hz thump) over a bass line. */
+float loopSample (int i)
+{
+    const double t = i / rate, beat = std::fmod (t, 0.5);
+    const double kick = std::exp (-beat * 14.0) * std::sin (2.0 * juce::MathConstants<double>::pi * (45.0 + 30.0 * std::exp (-beat * 30.0)) * beat);
+    const double bassHz = std::fmod (t, 2.0) < 1.0 ? 55.0 : 82.4;
+    const double bass = 0.35 * std::sin (2.0 * juce::MathConstants<double>::pi * bassHz * t);
+    return (float) (0.8 * kick + bass);
+}
+
+/** Runs the loop through the suite for the given seconds, one analysis tick per block. */
+void runLoop (MeterSuiteEffect& suite, VisualiserUi::Canvas& canvas, double seconds)
+{
+    std::vector<float> left ((size_t) block), right ((size_t) block);
+    for (int at = 0; at < (int) (seconds * rate); at += block)
+    {
+        for (int i = 0; i < block; ++i)
+            left[(size_t) i] = right[(size_t) i] = loopSample (at + i);
+        suite.process (left.data(), right.data(), block);
+        canvas.timerCallback();
+    }
+}
+
+/** The next frame the Canvas draws, or nothing when it draws none within 5 s. */
+std::optional<juce::Image> glFrame (VisualiserUi::Canvas& canvas)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+    while (canvas.usingOpenGL() && canvas.framesDrawn.load() < 3 && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    if (! canvas.usingOpenGL())
+        return std::nullopt;
+    auto result = std::make_shared<std::optional<juce::Image>>();
+    canvas.captureFrame ([result] (juce::Image image)
+                         { *result = image; });
+    while (! result->has_value() && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    if (! result->has_value() || (*result)->isNull())
+        return std::nullopt;
+    return *result;
+}
+
+std::unique_ptr<juce::Component> pictureOf (juce::Image image)
+{
+    const auto size = image.getBounds();
+    auto picture = std::make_unique<uishot::Painted> ([image] (juce::Graphics& g, uishot::Painted&)
+                                                      { g.drawImageAt (image, 0, 0); });
+    picture->setSize (size.getWidth(), size.getHeight());
+    return picture;
+}
+
+/** The body at a size, on the desktop so that its picture is drawn, with its OpenGL frame over
+    the Canvas's place. */
+std::unique_ptr<juce::Component> bodyShot (int width, int height, bool withoutOpenGL)
+{
+    auto suite = createMeterSuite();
+    suite->prepare (rate, block);
+    auto* effect = suite.get();
+    VisualiserUi::Host host;
+    host.meterSuite = [effect]() -> MeterSuiteEffect*
+    { return effect; };
+    VisualiserUi::Content body (host);
+    body.canvas.stopTimer();
+    body.canvas.heldClockMs = 1000.0;
+    if (withoutOpenGL)
+        body.canvas.useFallback();
+    body.setBounds (30, 30, width, height);
+    body.addToDesktop (0);
+    body.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    runLoop (*suite, body.canvas, 2.0);
+    body.canvas.heldClockMs = 3000.0;
+    const auto frame = glFrame (body.canvas);
+    auto image = body.createComponentSnapshot (body.getLocalBounds(), true, 1.0f);
+    if (frame.has_value())
+    {
+        juce::Graphics g (image);
+        g.drawImageAt (*frame, body.canvas.getX(), body.canvas.getY());
+    }
+    body.removeFromDesktop();
+    return pictureOf (image);
+}
+
+std::unique_ptr<juce::Component> modesShot()
+{
+    constexpr int cellWidth = 160, cellHeight = 100, columns = 4;
+    auto suite = createMeterSuite();
+    suite->prepare (rate, block);
+    auto* effect = suite.get();
+    VisualiserUi::Canvas canvas ([effect]() -> MeterSuiteEffect*
+                                 { return effect; });
+    canvas.stopTimer();
+    canvas.heldClockMs = 1000.0;
+    canvas.setBounds (30, 30, cellWidth, cellHeight);
+    canvas.addToDesktop (0);
+    canvas.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    runLoop (*suite, canvas, 2.0);
+    canvas.heldClockMs = 3000.0;
+
+    juce::Image image (juce::Image::ARGB, cellWidth * columns, cellHeight * (VisualiserUi::numModes / columns), true);
+    juce::Graphics g (image);
+    for (int mode = 0; mode < VisualiserUi::numModes; ++mode)
+    {
+        canvas.mode = mode;
+        const int x = (mode % columns) * cellWidth, y = (mode / columns) * cellHeight;
+        if (const auto frame = glFrame (canvas))
+            g.drawImageAt (*frame, x, y);
+        else
+            g.drawImageAt (canvas.createComponentSnapshot (canvas.getLocalBounds(), true, 1.0f), x, y);
+    }
+    canvas.removeFromDesktop();
+    return pictureOf (image);
+}
+
+const uishot::Registration visualiser ({ "visualiser", { 760, 500 }, Placement::window, []
+                                         { return bodyShot (760, 500, false); } });
+const uishot::Registration visualiserNarrow ({ "visualiser-narrow", { 600, 500 }, Placement::window, []
+                                               { return bodyShot (600, 500, false); } });
+const uishot::Registration visualiserModes ({ "visualiser-modes", { 640, 400 }, Placement::window, modesShot });
+const uishot::Registration visualiserNoGl ({ "visualiser-no-gl", { 760, 500 }, Placement::window, []
+                                             { return bodyShot (760, 500, true); } });
+} // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+// The main window as the hardware operations see it: HardwareHost over
+// MainComponent's device manager, settings file, strips, undo history and
+// message boxes. Message thread.
+
+#include "hardware/HardwareSession.h"
+
+class MainComponent;
+
+class MainHardwareHost : public HardwareHost
+{
+public:
+    explicit MainHardwareHost (MainComponent& main);
+
+    juce::AudioDeviceManager& deviceManager() override;
+    HardwareLayer& hardwareLayer() override;
+    bool settingsAvailable() override;
+    juce::String setting (const juce::String& key) override;
+    bool hasSetting (const juce::String& key) override;
+    void writeSetting (const juce::String& key, const juce::String& value) override;
+    void showHardwareWarning (const juce::String& errorText) override;
+    void showNotConnected (const juce::StringArray& names) override;
+    void pushUndoIfChanged() override;
+    void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames) override;
+    void markUnsaved() override;
+    void queuePortListRebuild() override;
+    void hardwarePortNamesChanged() override;
+    void refreshAudioStatus() override;
+    void rebuildHardwareWindowSoon() override;
+
+private:
+    MainComponent& main;
+};

@@ -1,0 +1,401 @@
+// The Large view: its layout, split grab and title keys, the analysis of the
+// suite's mono ring into 320 bands and a spectrogram row, its painting, and
+// the body's switch (Content::setLarge) that creates and destroys it.
+
+#include "ui/meters/MeterStripLargeView.h"
+
+#include "effects/core/SharedSamples.h"
+#include "effects/metering/MeterSuiteEffect.h"
+#include "platform/A11y.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
+#include "ui/meters/MeterStripContent.h"
+#include "ui/meters/MeterStripPanels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace MeterStripUi
+{
+namespace
+{
+constexpr int fftOrder = 13;
+constexpr float minSplit = 0.15f, maxSplit = 0.85f, defaultSplit = 0.45f;
+constexpr float keyHeight = 16.0f, labelHeight = 13.0f, grabHeight = 8.0f, minPlotsForGrab = 90.0f, minHalf = 30.0f;
+constexpr double lowestHz = 20.0, decades = 1000.0, lowestRate = 8000.0;
+
+constexpr juce::uint32 plotBackground = 0xff07080b, gridColour = 0xff23262c, fillColour = 0x2e5aa8e8, curveColour = 0xff5aa8e8,
+                       peakColour = 0xffe8c84a, labelColour = 0xff94969e, keyText = 0xffd9a35a, keyTextLit = 0xffe5c191;
+constexpr juce::uint32 mapStops[] = { 0xff000000, 0xff12305a, 0xff1d8a9a, 0xffe8c84a, 0xffe0503a };
+
+struct FrequencyLabel
+{
+    double hz;
+    const char* text;
+};
+constexpr FrequencyLabel frequencyLabels[] = { { 20, "20" }, { 50, "50" }, { 100, "100" }, { 200, "200" }, { 500, "500" }, { 1000, "1k" }, { 2000, "2k" }, { 5000, "5k" }, { 10000, "10k" }, { 20000, "20k" } };
+
+/** Where a frequency sits along a width that spans 20 Hz to 20 kHz logarithmically. */
+float logPosition (double hz) { return (float) (std::log (hz / lowestHz) / std::log (decades)); }
+
+/** The plot's y of a level: 0 dB at the top, -96 dB and below at the bottom. */
+float levelY (const juce::Rectangle<float>& area, float db)
+{
+    const float v = db < -96.0f ? 0.0f : std::min (db, 0.0f) + 96.0f;
+    return area.getBottom() - v / 96.0f * area.getHeight();
+}
+
+juce::Path curveOf (const std::array<float, LargeView::numBands>& levels, const juce::Rectangle<float>& area)
+{
+    juce::Path p;
+    for (int i = 0; i < LargeView::numBands; ++i)
+    {
+        const float x = area.getX() + (float) i * area.getWidth() / (float) (LargeView::numBands - 1);
+        const float y = levelY (area, levels[(size_t) i]);
+        if (i == 0)
+            p.startNewSubPath (x, y);
+        else
+            p.lineTo (x, y);
+    }
+    return p;
+}
+} // namespace
+
+//==================================================================================================
+LargeView::TitleKey::TitleKey (const juce::String& text) : juce::Button (text), caption (text)
+{
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setFolded (false);
+}
+
+void LargeView::TitleKey::setFolded (bool isFolded)
+{
+    folded = isFolded;
+    setTitle (folded ? caption + tr (", folded") : caption);
+    setTooltip (folded ? tr ("Click to show it") : tr ("Click to fold it away"));
+    repaint();
+}
+
+void LargeView::TitleKey::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const float cx = std::min (W, 18.0f) / 2.0f, cy = H / 2.0f;
+    juce::Path p;
+    if (folded)
+        p.addTriangle (cx - 2, cy - 4, cx - 2, cy + 4, cx + 3, cy);
+    else
+        p.addTriangle (cx - 4, cy - 2, cx + 4, cy - 2, cx, cy + 3);
+    g.setColour (juce::Colour (textDim));
+    g.fillPath (p);
+    g.setColour (juce::Colour (highlighted || down || hasKeyboardFocus (false) ? keyTextLit : keyText));
+    g.setFont (juce::Font (11.0f, juce::Font::bold));
+    g.drawText (caption, juce::Rectangle<float> (18.0f, 0.0f, std::max (W - 18.0f, 0.0f), H), juce::Justification::centredLeft, true);
+}
+
+//==================================================================================================
+LargeView::LargeView (std::function<MeterSuiteEffect*()> sourceFn)
+    : spectrumKey (tr ("SPECTRUM ANALYZER")),
+      spectrogramKey (tr ("SPECTROGRAM (10 s, newest on top)")),
+      source (std::move (sourceFn)),
+      window ((size_t) size),
+      input ((size_t) size, 0.0f),
+      work ((size_t) size * 2, 0.0f),
+      spectrogram (juce::Image::ARGB, numBands, historyRows, true),
+      splitGrab (tr ("Spectrum and spectrogram height"), false)
+{
+    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+    for (int i = 0; i < size; ++i)
+        window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / (size - 1)));
+    smoothed.fill (-100.0f);
+    peakHold.fill (-100.0f);
+    spectrogram.clear (spectrogram.getBounds(), juce::Colour (0xff000000));
+
+    setTitle (tr ("Spectrum analyzer and spectrogram"));
+    setDescription (tr ("Large view of the Meter Suite input: the spectrum with its peak hold on top, the spectrogram of the last 10 seconds below."));
+    setTooltip (tr ("Spectrum analyzer (yellow = peak hold) and spectrogram of the last 10 seconds (newest on top)"));
+
+    splitGrab.onStart = [this]
+    { dragStartHeight = spectrumArea.getHeight(); };
+    splitGrab.onDrag = [this] (int d)
+    { applySplitFrom (dragStartHeight, d); };
+    splitGrab.onStep = [this] (int s)
+    { applySplitFrom (spectrumArea.getHeight(), s); };
+    splitGrab.onReset = [this]
+    {
+        split = defaultSplit;
+        resized();
+        repaint();
+    };
+    splitGrab.onEnd = [this]
+    {
+        if (onSplitChanged != nullptr)
+            onSplitChanged (split);
+    };
+    spectrumKey.onClick = [this]
+    { setFolds (spectrumKey, ! spectrumKey.folded, spectrogramKey.folded); };
+    spectrogramKey.onClick = [this]
+    { setFolds (spectrogramKey, spectrumKey.folded, ! spectrogramKey.folded); };
+    addAndMakeVisible (splitGrab);
+    addAndMakeVisible (spectrumKey);
+    addAndMakeVisible (spectrogramKey);
+    startTimerHz (30);
+}
+
+LargeView::~LargeView() { stopTimer(); }
+
+void LargeView::applySplitFrom (float startHeight, int distance)
+{
+    const float v = (startHeight + (float) distance) / std::max (plotsHeight, 1.0f);
+    split = v < minSplit ? minSplit : std::min (v, maxSplit);
+    resized();
+    repaint();
+}
+
+void LargeView::setFolds (TitleKey& clicked, bool spectrumFolded, bool spectrogramFolded)
+{
+    spectrumKey.setFolded (spectrumFolded);
+    spectrogramKey.setFolded (spectrogramFolded);
+    resized();
+    repaint();
+    A11y::announce (clicked.caption + (clicked.folded ? tr (", folded") : tr (", shown")));
+    if (onFoldsChanged != nullptr)
+        onFoldsChanged (spectrumFolded, spectrogramFolded);
+}
+
+void LargeView::resized()
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    cardArea = { 6.0f, 4.0f, std::max (W - 12.0f, 0.0f), std::max (H - 8.0f, 0.0f) };
+    if (cardPicture.getWidth() != getWidth() || cardPicture.getHeight() != getHeight())
+    {
+        cardPicture = {};
+        if (getWidth() > 0 && getHeight() > 0)
+        {
+            cardPicture = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), true);
+            juce::Graphics g (cardPicture);
+            paintCard (g, cardArea.getPosition(), { cardArea.getWidth(), cardArea.getHeight() }, 5.0f);
+        }
+    }
+    const float x = 14.0f, w = std::max (cardArea.getWidth() - 16.0f, 0.0f);
+    juce::Rectangle<float> rest (x, 8.0f, w, std::max (cardArea.getHeight() - 8.0f, 0.0f));
+    labelRow = spectrumArea = spectrogramArea = {};
+
+    spectrumKey.setBounds (rest.removeFromTop (std::min (rest.getHeight(), keyHeight)).toNearestInt());
+    const bool aFolded = spectrumKey.folded, gFolded = spectrogramKey.folded;
+    if (! (aFolded && gFolded))
+        labelRow = rest.removeFromBottom (std::min (rest.getHeight(), labelHeight));
+    const float R = rest.getHeight(), y1 = rest.getY();
+
+    if (! aFolded && ! gFolded && R >= minPlotsForGrab)
+    {
+        splitGrab.setVisible (true);
+        plotsHeight = std::max (R - 24.0f, 60.0f);
+        float S = std::round (plotsHeight * split);
+        S = S < minHalf ? minHalf : std::min (S, plotsHeight - minHalf);
+        S = std::min (S, R);
+        spectrumArea = { x, y1, w, S };
+        rest.removeFromTop (S);
+        splitGrab.setBounds (rest.removeFromTop (std::min (rest.getHeight(), grabHeight)).toNearestInt());
+        spectrogramKey.setBounds (rest.removeFromTop (std::min (rest.getHeight(), keyHeight)).toNearestInt());
+        spectrogramArea = rest;
+        return;
+    }
+    splitGrab.setVisible (false);
+    plotsHeight = std::max (R - keyHeight, 60.0f);
+    if (aFolded)
+    {
+        spectrogramKey.setBounds (rest.removeFromTop (std::min (R, keyHeight)).toNearestInt());
+        if (! gFolded)
+            spectrogramArea = rest;
+    }
+    else
+    {
+        spectrogramKey.setBounds (rest.removeFromBottom (std::min (R, keyHeight)).toNearestInt());
+        spectrumArea = rest;
+    }
+}
+
+//==================================================================================================
+std::pair<int, int> LargeView::bandBins (int band, double sampleRate)
+{
+    const double fs = std::isfinite (sampleRate) && sampleRate >= lowestRate ? sampleRate : lowestRate;
+    const double f0 = lowestHz * std::pow (decades, band / (double) numBands);
+    const double f1 = lowestHz * std::pow (decades, (band + 1) / (double) numBands);
+    int lo = (int) (f0 / fs * size);
+    lo = lo < 2 ? 1 : std::min (lo, size / 2 - 1);
+    int hi = std::min ((int) std::ceil (f1 / fs * size), size / 2);
+    if (lo >= hi)
+        hi = lo + 1;
+    return { lo, hi };
+}
+
+juce::Colour LargeView::spectrogramColour (float db)
+{
+    const float t = juce::jlimit (0.0f, 1.0f, (db + 96.0f) / 90.0f) * 4.0f;
+    const int k = std::min ((int) t, 3);
+    return juce::Colour (mapStops[k]).interpolatedWith (juce::Colour (mapStops[k + 1]), t - (float) k);
+}
+
+void LargeView::updateAnalysis()
+{
+    if (! isShowing() || source == nullptr)
+        return;
+    if (auto* suite = source())
+        analyse (*suite);
+}
+
+void LargeView::analyse (MeterSuiteEffect& suite)
+{
+    const auto& ring = suite.analyserRing;
+    if (ring.size() != (size_t) size)
+        return;
+    // The count is the writer's unsigned running count: the copy masks it (& 8191), so a count
+    // past 2^31 or below the copy length reads the right slots.
+    SharedSamples::copyNewest (ring, (uint32_t) suite.analyserPos.load (std::memory_order_acquire), input.data(), size);
+    std::fill (work.begin(), work.end(), 0.0f);
+    for (size_t i = 0; i < (size_t) size; ++i)
+        work[i] = input[i] * window[i];
+    if (fft != nullptr)
+        fft->performFrequencyOnlyForwardTransform (work.data(), true);
+
+    const double fs = suite.sampleRate.load (std::memory_order_relaxed);
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto [lo, hi] = bandBins (i, fs);
+        float m = 0.0f;
+        for (int k = lo; k < hi; ++k)
+            m = std::max (m, std::abs (work[(size_t) k]));
+        const float linear = m * 4.0f / (float) size;
+        const float level = linear > 0.0f ? std::max (20.0f * std::log10 (linear), -100.0f) : -100.0f;
+        auto& s = smoothed[(size_t) i];
+        s += (level - s) * (level > s ? riseFactor : fallFactor);
+        peakHold[(size_t) i] = std::max (peakHold[(size_t) i] - peakFallPerTick, s);
+    }
+
+    // Scroll the history down one row in place, then write the newest row at the top.
+    {
+        const juce::Image::BitmapData bits (spectrogram, juce::Image::BitmapData::readWrite);
+        for (int row = historyRows - 1; row > 0; --row)
+            std::memmove (bits.getLinePointer (row), bits.getLinePointer (row - 1), (size_t) bits.lineStride);
+        for (int j = 0; j < numBands; ++j)
+            bits.setPixelColour (j, 0, spectrogramColour (smoothed[(size_t) j]));
+    }
+    repaint();
+}
+
+//==================================================================================================
+std::vector<std::pair<int, float>> LargeView::labelPlaces (float left, float width)
+{
+    std::vector<std::pair<int, float>> places;
+    // Each label is kept 15 px inside the row's ends; a row narrower than two such margins
+    // leaves no place for any.
+    if (! (width >= 30.0f))
+        return places;
+    const float right = left + width;
+    float previous = 0.0f;
+    for (int i = 0; i < (int) std::size (frequencyLabels); ++i)
+    {
+        const float x = juce::jlimit (left + 15.0f, right - 15.0f, left + logPosition (frequencyLabels[i].hz) * width);
+        if (! places.empty() && x - 13.0f < previous + 13.0f)
+            continue;
+        places.emplace_back (i, x);
+        previous = x;
+    }
+    return places;
+}
+
+void LargeView::paint (juce::Graphics& g)
+{
+    if (cardPicture.isValid())
+        g.drawImageAt (cardPicture, 0, 0);
+
+    const auto& a = spectrumArea;
+    g.setColour (juce::Colour (plotBackground));
+    g.fillRect (a);
+    g.setColour (juce::Colour (gridColour));
+    if (a.getWidth() > 0.0f)
+        for (int db = -12; db >= -84; db -= 12)
+            g.fillRect (a.getX(), (float) (int) (a.getBottom() - (float) (db + 96) / 96.0f * a.getHeight()), a.getWidth(), 1.0f);
+    if (a.getHeight() > 0.0f)
+        for (double hz : { 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0 })
+            g.fillRect ((float) (int) (a.getX() + logPosition (hz) * a.getWidth()), a.getY(), 1.0f, a.getHeight());
+
+    if (! a.isEmpty())
+    {
+        const auto curve = curveOf (smoothed, a);
+        auto filled = curve;
+        filled.lineTo (a.getRight(), a.getBottom());
+        filled.lineTo (a.getX(), a.getBottom());
+        filled.closeSubPath();
+        g.setColour (juce::Colour (fillColour));
+        g.fillPath (filled);
+        g.setColour (juce::Colour (curveColour));
+        g.strokePath (curve, juce::PathStrokeType (1.5f));
+        g.setColour (juce::Colour (peakColour));
+        g.strokePath (curveOf (peakHold, a), juce::PathStrokeType (1.0f));
+    }
+
+    if (! spectrogramArea.isEmpty() && spectrogram.isValid())
+    {
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        const auto& s = spectrogramArea;
+        g.drawImageTransformed (spectrogram, juce::AffineTransform::scale (s.getWidth() / (float) spectrogram.getWidth(), s.getHeight() / (float) spectrogram.getHeight())
+                                                 .translated (s.getX(), s.getY()));
+    }
+
+    g.setColour (juce::Colour (labelColour));
+    g.setFont (juce::Font (10.5f));
+    if (labelRow.getHeight() > 0.0f)
+        for (const auto& [index, x] : labelPlaces (labelRow.getX(), labelRow.getWidth()))
+            g.drawText (frequencyLabels[index].text, juce::Rectangle<float> (x - 15.0f, labelRow.getY(), 30.0f, labelRow.getHeight()), juce::Justification::centred, false);
+
+    if (! a.isEmpty() && (source == nullptr || source() == nullptr))
+        g.drawText (tr ("No input"), a, juce::Justification::centred, false);
+}
+
+//==================================================================================================
+void Content::setLarge (bool on, bool announce)
+{
+    largeButton.setToggleState (on, juce::dontSendNotification);
+    if (! on)
+    {
+        largeView.reset();
+    }
+    else if (largeView == nullptr)
+    {
+        largeView = std::make_unique<LargeView> ([this]
+                                                 { return currentSuite(); });
+        auto& v = *largeView;
+        v.split = juce::jlimit (minSplit, maxSplit, spectrumShare);
+        v.resized();
+        v.repaint();
+        v.onSplitChanged = [this] (float s)
+        {
+            spectrumShare = s;
+            layoutString();
+        };
+        v.spectrumKey.setFolded (analyserFolded);
+        v.spectrogramKey.setFolded (spectrogramFolded);
+        v.resized();
+        v.repaint();
+        v.onFoldsChanged = [this] (bool a, bool g)
+        {
+            analyserFolded = a;
+            spectrogramFolded = g;
+            layoutString();
+        };
+        addAndMakeVisible (v);
+    }
+    refreshSuitePicker();
+    resized();
+    if (! announce)
+        return;
+    if (host.setLargeShown != nullptr)
+        host.setLargeShown (on);
+    if (onLargeChanged != nullptr)
+        onLargeChanged (on);
+    A11y::announce (on ? tr ("Large view on") : tr ("Large view off"));
+}
+} // namespace MeterStripUi

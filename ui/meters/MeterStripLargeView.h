@@ -1,0 +1,85 @@
+#pragma once
+
+// MeterStripUi::LargeView: the Meter Strip's wide analyser, a spectrum of 320
+// logarithmic bands from 20 Hz to 20 kHz with a falling peak-hold line, over
+// a spectrogram of the last 10 seconds (newest row on top). It analyses the
+// suite's own 8192-sample mono ring (one 8192-point transform per 30 Hz
+// tick, only while it is on screen) rather than the compact view's bands.
+// Its two title keys fold the halves; a split grab shares the height.
+//
+// Message thread only. The ring and its count are written by the audio
+// thread; the count is read once per tick and the copy may mix two blocks.
+
+#include "ui/meters/MeterStripGrabs.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MeterSuiteEffect;
+
+namespace MeterStripUi
+{
+class LargeView : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
+{
+public:
+    /** A section title that folds the half under it. */
+    class TitleKey : public juce::Button
+    {
+    public:
+        explicit TitleKey (const juce::String& caption);
+        const juce::String caption;
+        bool folded = false;
+        void setFolded (bool isFolded);
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    };
+
+    static constexpr int size = 8192, numBands = 320, historyRows = 300;
+    static constexpr float peakFallPerTick = 0.2f, riseFactor = 0.6f, fallFactor = 0.25f;
+
+    explicit LargeView (std::function<MeterSuiteEffect*()> source);
+    ~LargeView() override;
+
+    /** Called when a drag, key step or reset of the split grab ended, with the new split. */
+    std::function<void (float)> onSplitChanged;
+    /** Called after a title key was clicked, with (spectrum folded, spectrogram folded). */
+    std::function<void (bool, bool)> onFoldsChanged;
+    TitleKey spectrumKey, spectrogramKey;
+    std::function<MeterSuiteEffect*()> source;
+    std::unique_ptr<juce::dsp::FFT> fft;
+    std::vector<float> window, input, work;
+    std::array<float, numBands> smoothed, peakHold;
+    juce::Image spectrogram;
+    SplitGrab splitGrab;
+    float split = 0.45f, plotsHeight = 100.0f, dragStartHeight = 0.0f;
+    juce::Rectangle<float> cardArea, labelRow, spectrumArea, spectrogramArea;
+
+    /** Applies a fold change made with one of the title keys. */
+    void setFolds (TitleKey& clicked, bool spectrumFolded, bool spectrogramFolded);
+    /** One analysis step, when the view is on screen and there is a prepared suite to measure. */
+    void updateAnalysis();
+    /** The step itself on that suite: the copy, the transform, the bands, a spectrogram row. */
+    void analyse (MeterSuiteEffect& suite);
+
+    /** The FFT bins [lo, hi) band i reads at that rate (8000 Hz for anything lower); never empty. */
+    static std::pair<int, int> bandBins (int band, double sampleRate);
+    /** The spectrogram's colour of a level in dB. */
+    static juce::Colour spectrogramColour (float db);
+    /** The frequency labels that fit a label row of that left edge and width: each label's
+        index (0 = "20") and centre x. A row narrower than 30 px has none. */
+    static std::vector<std::pair<int, float>> labelPlaces (float left, float width);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override { updateAnalysis(); }
+
+private:
+    void applySplitFrom (float startHeight, int distance);
+    /** The card behind everything, drawn once per size: its gradient fill costs more than the
+        rest of a paint but the spectrogram. */
+    juce::Image cardPicture;
+};
+} // namespace MeterStripUi

@@ -1,0 +1,122 @@
+#pragma once
+
+// VisualiserUi::Canvas: the Visualiser's picture. An OpenGL context of its
+// own draws one of 16 modes with two fragment programs over a full-screen
+// quad, frame after frame on the context's render thread. A 30 Hz timer on
+// the message thread runs the sound and tempo analysis (VisualiserFeatures)
+// while the Canvas is showing and publishes the features as atomics, which
+// the render thread turns into the programs' inputs every frame. Without
+// OpenGL (no GLX on the display, or no context within 2 s of being shown)
+// the context is detached and paint draws a plain 2-D fallback.
+
+#include "ui/meters/VisualiserFeatures.h"
+#include "ui/meters/VisualiserFrame.h"
+#include "ui/meters/VisualiserHost.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace VisualiserUi
+{
+/** The mode names (through tr); any number outside 0..14 is "Mandala". */
+juce::String modeName (int mode);
+constexpr int numModes = 16;
+
+/** The two fragment programs: modes 0 to 3, and modes 4 to 15. */
+const char* lowModesFragmentSource();
+const char* highModesFragmentSource();
+const char* quadVertexSource();
+
+/** Whether the display offers GLX at all (asked once; false without an X display). */
+bool displayHasOpenGL();
+
+class Canvas : public juce::Component, public juce::SettableTooltipClient, public juce::Timer, public juce::OpenGLRenderer
+{
+public:
+    explicit Canvas (std::function<MeterSuiteEffect*()> source);
+    ~Canvas() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void timerCallback() override;
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+    // Written by the body.
+    std::atomic<int> mode { 0 };
+    std::atomic<bool> followTempo { false }, tempoFromSource { false };
+    std::atomic<float> intensity { 1.0f };
+    std::function<MonitorTempo()> tempoReader;
+
+    // Written by the timer.
+    std::atomic<float> bass { 0.0f }, mid { 0.0f }, high { 0.0f }, beatEnvelope { 0.0f }, tempoBpm { 120.0f };
+    std::atomic<double> beatTimeMs { 0.0 };
+    std::atomic<bool> tempoLocked { false }, hasInput { false };
+    std::atomic<int> viewWidth { 0 }, viewHeight { 0 };
+
+    /** A clock value to use in place of the millisecond counter (tests hold time with it);
+        negative: the counter. */
+    std::atomic<double> heldClockMs { -1.0 };
+    double now() const noexcept;
+
+    /** How long a shown Canvas waits for its first context before it paints the fallback. */
+    double contextWaitMs = 2000.0;
+
+    /** True while the picture is drawn with OpenGL; false once the fallback has taken over. */
+    bool usingOpenGL() const noexcept { return ! fallback.load(); }
+    /** Frames drawn and programs linked, for tests and tools. */
+    std::atomic<int> framesDrawn { 0 }, contextsCreated { 0 };
+    std::atomic<bool> lowLinked { false }, highLinked { false };
+    /** Travel as the render thread last left it. */
+    double currentTravel() const noexcept { return travelSeen.load(); }
+
+    /** Reads the next drawn frame back and hands it to done on the message thread (a null image
+        when no frame comes, as without OpenGL). */
+    void captureFrame (std::function<void (juce::Image)> done);
+
+    /** Detaches the context (its resources are freed on its thread) and attaches a new one. */
+    void detachContext();
+    void attachContext();
+
+    /** Gives up OpenGL: the context goes and the 2-D fallback is painted. */
+    void useFallback();
+
+    VisualiserFeatures& analysis() noexcept { return features; }
+
+    /** Frame timing for tools: while on, each frame waits for the GPU and keeps its drawing time
+        in milliseconds; frameTimes copies out the times kept since the last call (at most 512). */
+    std::atomic<bool> timeFrames { false };
+    std::vector<double> frameTimes();
+    /** The GL_RENDERER text of the current context (empty before one). */
+    juce::String rendererName();
+
+private:
+    void runAnalysis();
+    void buildProgram (std::unique_ptr<juce::OpenGLShaderProgram>& slot, const char* fragment, std::atomic<bool>& linked);
+    void finishCapture();
+
+    juce::OpenGLContext context;
+    std::unique_ptr<juce::OpenGLShaderProgram> lowModesProgram, highModesProgram;
+    unsigned int quadBuffer = 0;
+    double startMs = 0.0;
+    TravelState travel;
+    std::atomic<double> travelSeen { 0.0 };
+    std::function<MeterSuiteEffect*()> sourceEffect;
+    VisualiserFeatures features;
+
+    std::atomic<bool> fallback { false }, contextMade { false };
+    double shownSinceMs = -1.0;
+
+    std::mutex captureLock;
+    std::function<void (juce::Image)> pendingCapture;
+    std::vector<uint8_t> capturePixels;
+    std::vector<double> timedFrames;
+    juce::String renderer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Canvas)
+};
+} // namespace VisualiserUi

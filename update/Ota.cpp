@@ -1,0 +1,285 @@
+#include "update/Ota.h"
+
+#include "platform/HttpsRequest.h"
+#include "ui/look/text/JsonText.h"
+
+#include <openssl/evp.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace
+{
+int pieceValue (const juce::String& piece)
+{
+    const long v = std::atol (piece.toRawUTF8());
+    return (int) juce::jlimit (0L, 1000000L, v);
+}
+
+bool allDigits (const juce::String& text)
+{
+    return text.isNotEmpty() && text.containsOnly ("0123456789");
+}
+
+juce::var parseJsonText (const juce::String& text) { return Ota::parseBoundedJson (text); }
+
+/** The number a JSON value holds, or nothing for any other kind. */
+std::optional<double> numberOf (const juce::var& v)
+{
+    if (! (v.isInt() || v.isInt64() || v.isDouble()))
+        return std::nullopt;
+    const double d = (double) v;
+    if (! std::isfinite (d))
+        return std::nullopt;
+    return d;
+}
+
+juce::MemoryBlock hexBytes (const juce::String& text)
+{
+    juce::MemoryBlock out;
+    int high = -1;
+    for (auto c : text)
+    {
+        const int digit = juce::CharacterFunctions::getHexDigitValue (c);
+        if (digit < 0)
+            continue;
+        if (high < 0)
+            high = digit;
+        else
+        {
+            const auto byte = (uint8_t) ((high << 4) | digit);
+            out.append (&byte, 1);
+            high = -1;
+        }
+    }
+    return out;
+}
+
+bool isOurFileName (const juce::String& name, const juce::String& platform)
+{
+    if (name.isEmpty() || name.length() > 120 || name.startsWithChar ('.'))
+        return false;
+    if (! name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-"))
+        return false;
+    return name.endsWithIgnoreCase (platform.startsWith ("windows") ? ".exe" : ".zip");
+}
+} // namespace
+
+namespace Ota
+{
+juce::StringArray releaseKeys()
+{
+    // The release signing key's public half.
+    return { "5f1c0b9e3a7d42c8e6b1f09d4a3c7e2b8d6f0a1c9e4b7d3f2a8c6e0b5d9f1a3c" };
+}
+
+juce::var parseBoundedJson (const juce::String& text, int maxDepth)
+{
+    // The program's shared guards, at this reader's own depth: the framework's parser recurses
+    // once per level and gathers numbers into fixed-size integers.
+    if (! JsonText::isValidUtf8 (text) || JsonText::nestsTooDeeply (text, maxDepth) || JsonText::hasOverlongNumber (text))
+        return {};
+    juce::var result;
+    if (juce::JSON::parse (text, result).failed())
+        return {};
+    return result;
+}
+
+juce::String manifestAddress (const juce::String& serverBase)
+{
+    return serverBase + "/v1/" + applicationId + "/" + platformId + "/stable/latest.json";
+}
+
+std::vector<int> parseVersion (const juce::String& text)
+{
+    auto t = text.trim();
+    if (t.startsWithIgnoreCase ("v"))
+        t = t.substring (1);
+    std::vector<int> parts;
+    if (t.isNotEmpty())
+    {
+        juce::StringArray pieces;
+        pieces.addTokens (t, ".", {});
+        for (const auto& piece : pieces)
+        {
+            const auto last = piece.getLastCharacter();
+            if (piece.length() >= 2 && (last == 'f' || last == 'F') && allDigits (piece.dropLastCharacters (1)))
+            {
+                parts.push_back (pieceValue (piece.dropLastCharacters (1)));
+                parts.push_back (1);
+            }
+            else if (piece.length() >= 2 && (piece[0] == 'f' || piece[0] == 'F'))
+                parts.push_back (pieceValue (piece.substring (1)));
+            else
+                parts.push_back (pieceValue (piece));
+        }
+    }
+    while (parts.size() < 3)
+        parts.push_back (0);
+    return parts;
+}
+
+bool isPlainVersion (const juce::String& text)
+{
+    if (text.length() > 20)
+        return false;
+    juce::StringArray pieces;
+    pieces.addTokens (text, ".", {});
+    if (pieces.size() != 3)
+        return false;
+    for (const auto& p : pieces)
+        if (! allDigits (p))
+            return false;
+    return true;
+}
+
+int compareVersions (const juce::String& a, const juce::String& b)
+{
+    const auto pa = parseVersion (a), pb = parseVersion (b);
+    for (size_t i = 0; i < std::max (pa.size(), pb.size()); ++i)
+    {
+        const int x = i < pa.size() ? pa[i] : 0, y = i < pb.size() ? pb[i] : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+bool isBelowMinimum (const juce::String& running, const juce::String& minimum)
+{
+    return isPlainVersion (minimum) && compareVersions (running, minimum) == -1;
+}
+
+bool verifyEd25519 (const void* publicKey, const void* signature, const void* message, size_t messageBytes)
+{
+    std::unique_ptr<EVP_PKEY, decltype (&EVP_PKEY_free)> key (
+        EVP_PKEY_new_raw_public_key (EVP_PKEY_ED25519, nullptr, static_cast<const unsigned char*> (publicKey), 32), &EVP_PKEY_free);
+    if (key == nullptr)
+        return false;
+    std::unique_ptr<EVP_MD_CTX, decltype (&EVP_MD_CTX_free)> ctx (EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (ctx == nullptr || EVP_DigestVerifyInit (ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+        return false;
+    return EVP_DigestVerify (ctx.get(), static_cast<const unsigned char*> (signature), 64, static_cast<const unsigned char*> (message),
+                             messageBytes)
+           == 1;
+}
+
+juce::var parseSignedEnvelope (const juce::var& envelope, const juce::StringArray& keys)
+{
+    if (! envelope.isObject())
+        return {};
+    const auto format = numberOf (envelope["format"]);
+    if (! format.has_value() || *format != 1.0)
+        return {};
+    const auto& payload = envelope["payload"];
+    if (! payload.isString())
+        return {};
+    juce::MemoryOutputStream signature;
+    if (! juce::Base64::convertFromBase64 (signature, envelope["signature"].toString()) || signature.getDataSize() != 64)
+        return {};
+
+    const auto payloadText = payload.toString();
+    const char* bytes = payloadText.toRawUTF8();
+    const size_t byteCount = payloadText.getNumBytesAsUTF8();
+    for (const auto& keyText : keys)
+    {
+        const auto key = hexBytes (keyText);
+        if (key.getSize() != 32)
+            continue;
+        if (verifyEd25519 (key.getData(), signature.getData(), bytes, byteCount))
+            return parseJsonText (payloadText);
+    }
+    return {};
+}
+
+Release verifyRelease (const juce::String& manifestText, const juce::String& running, const juce::StringArray& keys,
+                       const juce::String& application, const juce::String& platform, const juce::String& serverBase)
+{
+    Release r;
+    const auto fail = [&r] (const char* text)
+    {
+        r.ok = false;
+        r.error = text;
+        return r;
+    };
+
+    const auto root = parseJsonText (manifestText);
+    const auto payload = parseSignedEnvelope (root, keys);
+    if (! payload.isObject())
+        return fail ("not signed by the release key");
+
+    const auto textOf = [] (const juce::var& v)
+    { return v.isString() ? v.toString() : juce::String(); };
+    if (textOf (payload["product"]) != releaseProduct || textOf (payload["app"]) != application
+        || textOf (payload["platform"]) != platform)
+        return fail ("for another app or platform");
+
+    r.version = textOf (payload["version"]);
+    if (! isPlainVersion (r.version))
+        return fail ("not a plain version number");
+    if (compareVersions (r.version, running) != 1)
+        return fail ("not newer");
+
+    const auto& file = payload["file"];
+    r.fileName = textOf (file["name"]);
+    r.url = textOf (file["url"]);
+    r.sha256 = textOf (file["sha256"]).toLowerCase();
+    const auto size = numberOf (file["size"]);
+    r.size = size.has_value() && std::abs (*size) < 9.0e18 ? (juce::int64) *size : 0;
+    r.notes = textOf (payload["notes"]).substring (0, notesCharacters);
+    // The archive must come from the manifest's own server, in the release's own folder.
+    const auto expectedUrl = serverBase + "/v1/files/" + application + "/" + platform + "/" + r.version + "/" + r.fileName;
+    if (! file.isObject() || ! isOurFileName (r.fileName, platform) || r.url != expectedUrl)
+        return fail ("the file name or address is not one of ours");
+    if (r.size < 1 || r.size > largestArchiveBytes || r.sha256.length() != 64 || ! r.sha256.containsOnly ("0123456789abcdef"))
+        return fail ("no usable size or SHA-256");
+
+    r.required = isBelowMinimum (running, textOf (payload["min_supported"]));
+    const auto policy = parseSignedEnvelope (root["policy"], keys);
+    if (policy.isObject() && textOf (policy["product"]) == policyProduct && textOf (policy["app"]) == application
+        && textOf (policy["platform"]) == platform && ! r.required)
+        r.required = isBelowMinimum (running, textOf (policy["min_supported"]));
+    r.ok = true;
+    return r;
+}
+} // namespace Ota
+
+namespace Ota
+{
+Fetched fetchText (const juce::String& url, int byteLimit, const std::atomic<bool>* stop)
+{
+    Fetched f;
+    juce::MemoryOutputStream body;
+    long status = 0;
+    platform::HttpsRequest::Options options;
+    options.connectTimeoutMs = 5000;
+    options.maxRedirects = 3;
+    options.status = &status;
+    if (stop != nullptr)
+        options.cancelled = [stop]
+        { return stop->load(); };
+    const auto result = platform::HttpsRequest::get (url, options, [&] (const char* data, size_t n)
+                                                     {
+                                                         const auto room = (size_t) byteLimit - body.getDataSize();
+                                                         body.write (data, std::min (room, n));
+                                                         // Anything beyond the limit is ignored: stop reading.
+                                                         return body.getDataSize() < (size_t) byteLimit; });
+    using R = platform::HttpsRequest::Result;
+    if (result == R::noConnection || result == R::cancelled)
+        return f;
+    f.reachable = status == 0 || (status >= 200 && status <= 299);
+    if (f.reachable)
+        f.text = juce::String::createStringFromData (body.getData(), (int) body.getDataSize());
+    return f;
+}
+
+Release fetchRelease (const juce::String& serverBase, const juce::StringArray& keys)
+{
+    const auto fetched = fetchText (manifestAddress (serverBase), manifestByteLimit);
+    if (! fetched.reachable)
+        return {};
+    return verifyRelease (fetched.text, runningVersion, keys, applicationId, platformId, serverBase);
+}
+} // namespace Ota

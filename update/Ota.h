@@ -1,0 +1,100 @@
+#pragma once
+
+// Ota: the signed release manifest and the version rules of the software
+// update. The update server publishes one JSON envelope per application and
+// platform; its "payload" text is signed with an Ed25519 release key, and
+// nothing in it is trusted before the signature checks out against the key
+// list built into the program. The checks are pure functions of their
+// arguments, so any thread may run any number of them; fetchRelease blocks on
+// the network and belongs on a background thread.
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <vector>
+
+namespace Ota
+{
+inline constexpr const char* applicationId = "zantumix-duvu";
+inline constexpr const char* platformId = "linux-x86_64";
+inline constexpr const char* runningVersion = "2.5.4";
+inline constexpr const char* releaseProduct = "zantuaudio-release";
+inline constexpr const char* policyProduct = "zantuaudio-policy";
+inline constexpr juce::int64 largestArchiveBytes = 1610612736; // 1.5 GiB
+inline constexpr int notesCharacters = 600;
+inline constexpr int manifestByteLimit = 131072;
+
+/** The Ed25519 public keys (64 hex digits each) that may sign a release. A
+    trust anchor, compiled in: no setting or environment variable changes it. */
+juce::StringArray releaseKeys();
+
+/** The update server's base address (https, no trailing slash) when the user
+    settings name none. */
+inline constexpr const char* defaultServerBase = "https://updates.zantumix.example";
+
+/** base + "/v1/" + application + "/" + platform + "/stable/latest.json". */
+juce::String manifestAddress (const juce::String& serverBase);
+
+/** The verified release a manifest names; a plain value copied between threads. */
+struct Release
+{
+    bool ok = false;
+    bool required = false;
+    juce::String version, notes, fileName, url, sha256;
+    juce::int64 size = 0;
+    /** One of the verification failure texts, empty when nothing was fetched. */
+    juce::String error;
+};
+
+/** Trimmed, one leading "v" dropped, split at "."; "4f" reads 4 then 1, "f3"
+    reads 3; each part is its leading integer clamped to 0..1000000; padded with
+    zeros to at least three parts. */
+std::vector<int> parseVersion (const juce::String& text);
+
+/** Exactly three non-empty parts of digits only, at most 20 characters. */
+bool isPlainVersion (const juce::String& text);
+
+/** -1 when a is older than b, 0 when equal, 1 when newer; missing parts are 0. */
+int compareVersions (const juce::String& a, const juce::String& b);
+
+/** True when minimum is a plain version newer than running. */
+bool isBelowMinimum (const juce::String& running, const juce::String& minimum);
+
+/** JSON text parsed by the framework's reader when its arrays and objects nest
+    at most maxDepth deep (the reader recurses once per level, so a page of
+    brackets would exhaust a thread's stack); a void var otherwise or when it
+    does not parse. */
+juce::var parseBoundedJson (const juce::String& text, int maxDepth = 32);
+
+/** The Ed25519 check (RFC 8032) of a 64-byte signature over message with a
+    32-byte public key. */
+bool verifyEd25519 (const void* publicKey, const void* signature, const void* message, size_t messageBytes);
+
+/** The payload of a signed envelope ({"format": 1, "payload": text, "signature":
+    Base64}) parsed as JSON when one of the keys verifies its signature, else
+    a void var. */
+juce::var parseSignedEnvelope (const juce::var& envelope, const juce::StringArray& keys);
+
+/** Every check of a manifest text in order; the first failure leaves its text
+    in error. The archive must lie on serverBase, the server the manifest came
+    from. */
+Release verifyRelease (const juce::String& manifestText, const juce::String& running, const juce::StringArray& keys,
+                       const juce::String& application, const juce::String& platform, const juce::String& serverBase);
+
+/** Outcome of fetchText: whether a stream opened with status 0 or 2xx, and the
+    body read so far (at most the limit). */
+struct Fetched
+{
+    bool reachable = false;
+    juce::String text;
+};
+
+/** GETs an https address (5000 ms to connect, at most 3 redirects, https only)
+    and reads at most byteLimit bytes of its body as UTF-8 (or UTF-16 with a
+    byte-order mark). Blocks; any thread. */
+Fetched fetchText (const juce::String& url, int byteLimit, const std::atomic<bool>* stop = nullptr);
+
+/** The whole manifest step: fetch, then verifyRelease against the running
+    version; an unreachable server gives an empty record. Blocks. */
+Release fetchRelease (const juce::String& serverBase, const juce::StringArray& keys);
+} // namespace Ota
