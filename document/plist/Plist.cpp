@@ -33,7 +33,9 @@ void appendEscaped (juce::OutputStream& out, const juce::String& text)
             out << "&lt;";
         else if (c == '>')
             out << "&gt;";
-        else if (c == '\n' || c == '\r' || (c >= 32 && c <= 126 && c != '^' && c != '`'))
+        // A carriage return goes as a reference: a reader turns a raw one (and CR LF) into a
+        // line feed, so the text would not read back as it was.
+        else if (c == '\n' || (c >= 32 && c <= 126 && c != '^' && c != '`'))
             out.writeByte ((char) c);
         else
             out << "&#" << juce::String ((juce::int64) c) << ";";

@@ -66,7 +66,7 @@ TEST (Plist, roundTripsEveryKindThroughAFile)
 {
     testkit::TempDataFolder temp;
     const auto file = temp.root().getChildFile ("new/folder/preset.plist");
-    const auto value = object ({ { "text", juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9 & <b> ^` \"q\"\nline")) },
+    const auto value = object ({ { "text", juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9 & <b> ^` \"q\"\nline\r\nCR\r")) },
                                  { "empty", "" },
                                  { "int32", 42 },
                                  { "int64", (juce::int64) 1 << 40 },
@@ -77,7 +77,7 @@ TEST (Plist, roundTripsEveryKindThroughAFile)
 
     ASSERT_TRUE (writePlistFile (file, value)); // the missing folders are created
     const auto text = file.loadFileAsString();
-    EXPECT_TRUE (text.contains ("caf&#233; &amp; &lt;b&gt; &#94;&#96; &quot;q&quot;\nline"));
+    EXPECT_TRUE (text.contains ("caf&#233; &amp; &lt;b&gt; &#94;&#96; &quot;q&quot;\nline&#13;\nCR&#13;"));
     EXPECT_TRUE (text.contains ("<string></string>"));
 
     const auto back = readPlistFile (file);
