@@ -62,7 +62,7 @@ void picture (const uint8_t* data, size_t size)
     const int stride = h.width * 4;
     std::vector<uint8_t> buffer ((size_t) stride * h.height);
     FrameDecoder decoder;
-    decoder.apply (*message, size, buffer.data(), stride);
+    decoder.apply (*message, size, buffer.data(), stride, h.width, h.height);
 }
 } // namespace
 

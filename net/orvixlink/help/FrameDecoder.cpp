@@ -83,8 +83,13 @@ void upscaleBilinear (const uint8_t* source, int sw, int sh, int sourceStride, u
 }
 
 std::optional<DecodedFrame> FrameDecoder::apply (const PictureMessage& message, size_t messageBytes, uint8_t* buffer,
-                                                 int stride)
+                                                 int stride, int width, int height)
 {
+    const auto inside = [&] (const auto& tile)
+    {
+        return width > 0 && height > 0 && (int64_t) stride >= (int64_t) width * 4
+               && (int64_t) tile.x + tile.w <= width && (int64_t) tile.y + tile.h <= height;
+    };
     const auto& h = message.header;
     if (h.frame != frame || h.first == 0)
     {
@@ -96,7 +101,7 @@ std::optional<DecodedFrame> FrameDecoder::apply (const PictureMessage& message, 
     }
     const int64_t t = nowMicros();
     for (const auto& tile : message.tiles)
-        if (! decoder.decodeInto (tile.jpeg, tile.size, buffer, stride, tile.x, tile.y, tile.w, tile.h))
+        if (! inside (tile) || ! decoder.decodeInto (tile.jpeg, tile.size, buffer, stride, tile.x, tile.y, tile.w, tile.h))
             ++failures;
     decodeMicros += (uint32_t) (nowMicros() - t);
     bytes += messageBytes;

@@ -51,10 +51,12 @@ struct DecodedFrame
 class FrameDecoder
 {
 public:
-    /** Paints a checked picture message into the surface's buffer (whose size the
-        receiver matched to the header); the frame once this message completed it. */
+    /** Paints a checked picture message into the surface's buffer of width x height pixels
+        (rows stride bytes apart); the frame once this message completed it. A tile that does
+        not lie inside the buffer is not painted and counts as a failure: the buffer may be
+        the size of an earlier header than this message's. */
     std::optional<DecodedFrame> apply (const PictureMessage& message, size_t messageBytes, uint8_t* buffer,
-                                       int stride);
+                                       int stride, int width, int height);
 
     /** Tiles that could not be painted, over the decoder's life. */
     uint32_t failureCount() const { return failures; }

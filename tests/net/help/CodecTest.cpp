@@ -284,9 +284,30 @@ TEST (HelpCodec, TilesThatCannotBePaintedLeaveTheBufferAlone)
     const auto parsed = readPicture (message.data(), message.size());
     ASSERT_TRUE (parsed);
     FrameDecoder frames;
-    EXPECT_TRUE (frames.apply (*parsed, message.size(), buffer.data(), 128));
+    EXPECT_TRUE (frames.apply (*parsed, message.size(), buffer.data(), 128, 32, 32));
     EXPECT_EQ (frames.failureCount(), 1u);
     EXPECT_EQ (buffer, untouched);
+
+    // A tile the header allows but the buffer (still the size of an earlier, smaller header)
+    // cannot hold is left out rather than written past the buffer's end.
+    const auto fits = jpegOf (uiPicture (32, 32));
+    h.width = 64;
+    h.height = 64;
+    EncodedTile far;
+    far.x = far.y = 32;
+    far.w = far.h = 32;
+    far.jpeg = fits;
+    const auto farMessage = writePictureMessages (h, { far })[0];
+    const auto farParsed = readPicture (farMessage.data(), farMessage.size());
+    ASSERT_TRUE (farParsed);
+    FrameDecoder smaller;
+    EXPECT_TRUE (smaller.apply (*farParsed, farMessage.size(), buffer.data(), 128, 32, 32));
+    EXPECT_EQ (smaller.failureCount(), 1u);
+    EXPECT_EQ (buffer, untouched);
+    FrameDecoder matching;
+    std::vector<uint8_t> large (64 * 64 * 4, 0x5A);
+    EXPECT_TRUE (matching.apply (*farParsed, farMessage.size(), large.data(), 256, 64, 64));
+    EXPECT_EQ (matching.failureCount(), 0u);
 }
 
 TEST (HelpCodec, FrameCompletesWhenAllItsTilesArrived)
@@ -320,8 +341,8 @@ TEST (HelpCodec, FrameCompletesWhenAllItsTilesArrived)
     const auto m1 = readPicture (split[0].data(), split[0].size());
     const auto m2 = readPicture (rest[0].data(), rest[0].size());
     ASSERT_TRUE (m1 && m2);
-    EXPECT_FALSE (decoder.apply (*m1, split[0].size(), target.pixels.data(), 320 * 4));
-    const auto done = decoder.apply (*m2, rest[0].size(), target.pixels.data(), 320 * 4);
+    EXPECT_FALSE (decoder.apply (*m1, split[0].size(), target.pixels.data(), 320 * 4, 320, 32));
+    const auto done = decoder.apply (*m2, rest[0].size(), target.pixels.data(), 320 * 4, 320, 32);
     ASSERT_TRUE (done);
     EXPECT_EQ (done->header.frame, 9u);
     EXPECT_EQ (done->header.first, 0) << "the header of the frame's first message";
@@ -330,15 +351,15 @@ TEST (HelpCodec, FrameCompletesWhenAllItsTilesArrived)
     EXPECT_GT (psnr (picture, target), 30.0);
 
     // A restart: first index 0 with the same number begins the frame again.
-    EXPECT_FALSE (decoder.apply (*m1, split[0].size(), target.pixels.data(), 320 * 4));
-    EXPECT_FALSE (decoder.apply (*m1, split[0].size(), target.pixels.data(), 320 * 4));
-    EXPECT_TRUE (decoder.apply (*m2, rest[0].size(), target.pixels.data(), 320 * 4));
+    EXPECT_FALSE (decoder.apply (*m1, split[0].size(), target.pixels.data(), 320 * 4, 320, 32));
+    EXPECT_FALSE (decoder.apply (*m1, split[0].size(), target.pixels.data(), 320 * 4, 320, 32));
+    EXPECT_TRUE (decoder.apply (*m2, rest[0].size(), target.pixels.data(), 320 * 4, 320, 32));
 
     PictureHeader gone;
     gone.frame = 10;
     const auto empty = writePictureMessages (gone, {})[0];
     const auto m0 = readPicture (empty.data(), empty.size());
-    EXPECT_TRUE (decoder.apply (*m0, empty.size(), target.pixels.data(), 320 * 4)) << "a total of 0 completes at once";
+    EXPECT_TRUE (decoder.apply (*m0, empty.size(), target.pixels.data(), 320 * 4, 320, 32)) << "a total of 0 completes at once";
 }
 
 TEST (HelpCodec, ClockOffsetTakesTheShortestRoundTrip)
