@@ -53,6 +53,8 @@ bool entriesStayInside (const juce::File& archive, const std::atomic<bool>* stop
             modes.add (line);
     if (modes.size() != entries.size())
         return false;
+    // Entries are compared in one spelling: "a//b", "a/./b" and "a/b/" all name "a/b".
+    juce::StringArray normalised;
     for (int i = 0; i < entries.size(); ++i)
     {
         const auto& e = entries[i];
@@ -62,10 +64,14 @@ bool entriesStayInside (const juce::File& archive, const std::atomic<bool>* stop
         steps.addTokens (e, "/", {});
         if (steps.contains (".."))
             return false;
+        steps.removeEmptyStrings();
+        steps.removeString (".");
+        const auto name = steps.joinIntoString ("/");
+        normalised.add (name);
         if (modes[i][0] == 'l')
-            links.add (e.trimCharactersAtEnd ("/"));
+            links.add (name);
     }
-    for (const auto& e : entries)
+    for (const auto& e : normalised)
         for (const auto& link : links)
             if (e.startsWith (link + "/"))
                 return false;
