@@ -120,8 +120,9 @@ void ScKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDe
         wheelAccumulator = 0.0f;
     }
 
+    // Turned away from the user (a positive delta) the value goes up.
     auto direction = reverseWheel ? -1.0 : 1.0;
-    if (delta >= 0.0f)
+    if (delta < 0.0f)
         direction = -direction;
 
     const auto q = snapInterval (Mods::command (e.mods));

@@ -18,6 +18,6 @@ int wheelStepDirection (float delta, bool isSmooth, float& accumulator)
         accumulator = 0.0f;
     }
 
-    const auto direction = delta < 0.0f ? 1 : -1;
+    const auto direction = delta > 0.0f ? 1 : -1;
     return reverseWheel ? -direction : direction;
 }

@@ -40,8 +40,9 @@ public:
         if (delta == 0.0f)
             return;
 
+        // Turned away from the user (a positive delta) the value goes up.
         auto direction = reverseWheel ? -1.0 : 1.0;
-        if (delta >= 0.0f)
+        if (delta < 0.0f)
             direction = -direction;
 
         const auto step = Mods::command (e.mods) ? 0.1 : 1.0;

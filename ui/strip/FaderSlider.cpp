@@ -113,7 +113,8 @@ void ChannelStrip::FaderSlider::mouseWheelMove (const juce::MouseEvent& e, const
     if (delta == 0.0f || ! std::isfinite (delta))
         return;
 
-    auto direction = delta > 0.0f ? -1.0 : 1.0;
+    // Turned away from the user (a positive delta) the fader goes up.
+    auto direction = delta > 0.0f ? 1.0 : -1.0;
     if (reverseWheel)
         direction = -direction;
     setValue (getValue() + direction * (Mods::command (e.mods) ? 0.1 : 1.0), juce::sendNotificationSync);

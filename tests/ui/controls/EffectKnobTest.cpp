@@ -96,10 +96,10 @@ TEST (EffectKnob, wheelMovesTwoPercentOrOneIntervalAtLeast)
         float delta;
         double expected;
     } cases[] = {
-        { 0, 100, 50, 0, -1.0f, 52 }, // a negative delta raises
-        { 0, 100, 50, 0, 1.0f, 48 },
-        { 0, 100, 50, command, -1.0f, 50.2 },
-        { 0, 1, 0.5, 0, -1.0f, 0.6 }, // 2 % would snap back: one 0.1 interval instead
+        { 0, 100, 50, 0, 1.0f, 52 }, // turned away from the user: up
+        { 0, 100, 50, 0, -1.0f, 48 },
+        { 0, 100, 50, command, 1.0f, 50.2 },
+        { 0, 1, 0.5, 0, 1.0f, 0.6 }, // 2 % would snap back: one 0.1 interval instead
     };
     for (const auto& c : cases)
     {
@@ -110,7 +110,7 @@ TEST (EffectKnob, wheelMovesTwoPercentOrOneIntervalAtLeast)
 
     reverseWheel = true;
     Knob reversed (param (0, 100), 50);
-    reversed.knob.mouseWheelMove (mouseAt (reversed.knob, { 20, 20 }, {}), notch (-1.0f));
+    reversed.knob.mouseWheelMove (mouseAt (reversed.knob, { 20, 20 }, {}), notch (1.0f));
     EXPECT_NEAR (reversed.knob.getValue(), 48.0, 1.0e-9);
     reverseWheel = false;
 }
@@ -119,7 +119,7 @@ TEST (EffectKnob, smoothWheelStepsOnceWhenTheDeltasAddUpToATenthAndMore)
 {
     Knob k (param (0, 100), 50);
     for (int i = 0; i < 3; ++i)
-        k.knob.mouseWheelMove (mouseAt (k.knob, { 20, 20 }, {}), smooth (-0.05f));
+        k.knob.mouseWheelMove (mouseAt (k.knob, { 20, 20 }, {}), smooth (0.05f));
     EXPECT_NEAR (k.knob.getValue(), 52.0, 1.0e-9);
     EXPECT_EQ (k.notifications, 1);
 }
@@ -130,9 +130,9 @@ TEST (EffectKnob, fxChainContentPassesThePlainWheelOn)
     chain.getProperties().set ("fxChainShiftWheel", true);
     Knob k (param (0, 100), 50);
     chain.addAndMakeVisible (k.knob);
-    k.knob.mouseWheelMove (mouseAt (k.knob, { 20, 20 }, {}), notch (-1.0f));
+    k.knob.mouseWheelMove (mouseAt (k.knob, { 20, 20 }, {}), notch (1.0f));
     EXPECT_EQ (k.knob.getValue(), 50.0);
-    k.knob.mouseWheelMove (mouseAt (k.knob, { 20, 20 }, juce::ModifierKeys (shift)), notch (-1.0f));
+    k.knob.mouseWheelMove (mouseAt (k.knob, { 20, 20 }, juce::ModifierKeys (shift)), notch (1.0f));
     EXPECT_NEAR (k.knob.getValue(), 52.0, 1.0e-9);
 }
 

@@ -260,29 +260,29 @@ TEST_F (FilterScPanelTest, wheelStepsAndTrackpadAccumulates)
     auto& threshold = panel->getRow (2).knob;
     auto& attack = panel->getRow (3).knob;
 
-    wheel (range, -1.0f, false);
+    wheel (range, 1.0f, false);
     EXPECT_NEAR (range.getValue(), 3.1, 1e-9);
-    wheel (threshold, -1.0f, false);
+    wheel (threshold, 1.0f, false);
     EXPECT_NEAR (threshold.getValue(), -33.0, 1e-9);
-    wheel (threshold, 1.0f, false, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    wheel (threshold, -1.0f, false, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
     EXPECT_NEAR (threshold.getValue(), -33.1, 1e-9);
-    wheel (attack, 0.5f, false);
+    wheel (attack, -0.5f, false);
     EXPECT_NEAR (attack.getValue(), 14.0, 1e-9);
 
     reverseWheel = true;
-    wheel (attack, 0.5f, false);
+    wheel (attack, -0.5f, false);
     EXPECT_NEAR (attack.getValue(), 15.0, 1e-9);
     reverseWheel = false;
 
-    wheel (attack, -0.05f, true);
-    wheel (attack, -0.05f, true);
+    wheel (attack, 0.05f, true);
+    wheel (attack, 0.05f, true);
     EXPECT_NEAR (attack.getValue(), 15.0, 1e-9);
-    wheel (attack, -0.05f, true);
+    wheel (attack, 0.05f, true);
     EXPECT_NEAR (attack.getValue(), 16.0, 1e-9);
 
     // At the top the wheel stays there.
     threshold.setValue (0.0, juce::dontSendNotification);
-    wheel (threshold, -1.0f, false);
+    wheel (threshold, 1.0f, false);
     EXPECT_EQ (threshold.getValue(), 0.0);
 }
 

@@ -166,7 +166,7 @@ TEST (SendLevelKnob, wheelStepsAndHandsHorizontalGesturesOnAsAWhole)
     knob.setLevel (-20.0f);
 
     fakeNowMs = 1000.0;
-    knob.mouseWheelMove (mouseAt (knob, {}, {}), notch (-0.5f));
+    knob.mouseWheelMove (mouseAt (knob, {}, {}), notch (0.5f));
     EXPECT_EQ (knob.getLevel(), -19.0f);
 
     // A sideways swipe: its later events lean vertical but stay with the gesture.
@@ -183,17 +183,17 @@ TEST (SendLevelKnob, wheelStepsAndHandsHorizontalGesturesOnAsAWhole)
     // deltas of 0.05 step once.
     fakeNowMs = 2400.0;
     for (int i = 0; i < 3; ++i)
-        knob.mouseWheelMove (mouseAt (knob, {}, {}), smooth (-0.05f));
+        knob.mouseWheelMove (mouseAt (knob, {}, {}), smooth (0.05f));
     EXPECT_EQ (knob.getLevel(), -18.0f);
     EXPECT_EQ (parent.scrolls, 3);
 
-    knob.mouseWheelMove (mouseAt (knob, {}, juce::ModifierKeys (command)), notch (-1.0f));
+    knob.mouseWheelMove (mouseAt (knob, {}, juce::ModifierKeys (command)), notch (1.0f));
     EXPECT_NEAR (knob.getLevel(), -17.9f, 1.0e-4);
 
     knob.wheelNeedsShift = true;
     knob.mouseWheelMove (mouseAt (knob, {}, {}), notch (-1.0f));
     EXPECT_EQ (parent.scrolls, 4);
-    knob.mouseWheelMove (mouseAt (knob, {}, juce::ModifierKeys (shift)), notch (0.0f, 1.0f)); // Shift: sideways counts
+    knob.mouseWheelMove (mouseAt (knob, {}, juce::ModifierKeys (shift)), notch (0.0f, -1.0f)); // Shift: sideways counts
     EXPECT_NEAR (knob.getLevel(), -19.0f, 1.0e-4);
 }
 

@@ -112,15 +112,15 @@ TEST (ShiftWheelOnly, plainWheelScrollsTheViewAndShiftWheelMovesByOne)
     EXPECT_EQ (rig.slider.getValue(), 5.0);
     EXPECT_GT (rig.viewport.getViewPositionY(), 0);
 
-    rig.wheel (-0.5f, juce::ModifierKeys::shiftModifier);
-    EXPECT_NEAR (rig.slider.getValue(), 6.0, 1.0e-9);
     rig.wheel (0.5f, juce::ModifierKeys::shiftModifier);
+    EXPECT_NEAR (rig.slider.getValue(), 6.0, 1.0e-9);
+    rig.wheel (-0.5f, juce::ModifierKeys::shiftModifier);
     EXPECT_NEAR (rig.slider.getValue(), 5.0, 1.0e-9);
-    rig.wheel (-0.5f, juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier));
+    rig.wheel (0.5f, juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier));
     EXPECT_NEAR (rig.slider.getValue(), 5.1, 1.0e-9);
 
     reverseWheel = true;
-    rig.wheel (-0.5f, juce::ModifierKeys::shiftModifier);
+    rig.wheel (0.5f, juce::ModifierKeys::shiftModifier);
     reverseWheel = false;
     EXPECT_NEAR (rig.slider.getValue(), 4.1, 1.0e-9);
 }

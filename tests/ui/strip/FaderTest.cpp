@@ -137,12 +137,12 @@ TEST_F (FaderTest, shiftWheelStepsOneDecibelAndAPlainWheelScrollsTheParent)
         double expected;
     };
     const Case cases[] = {
-        { 0.0, 1.0f, shift, false, -1.0 },
-        { 0.0, 1.0f, shift | command, false, -0.1 },
-        { 0.0, 1.0f, shift, true, 1.0 },
-        { 0.0, 0.3f, shift, false, -1.0 },
-        { 6.0, -1.0f, shift, false, 6.0 },
-        { -96.0, 1.0f, shift, false, -96.0 },
+        { 0.0, -1.0f, shift, false, -1.0 },
+        { 0.0, -1.0f, shift | command, false, -0.1 },
+        { 0.0, -1.0f, shift, true, 1.0 },
+        { 0.0, -0.3f, shift, false, -1.0 },
+        { 6.0, 1.0f, shift, false, 6.0 },
+        { -96.0, -1.0f, shift, false, -96.0 },
     };
     for (const auto& c : cases)
     {
@@ -154,7 +154,7 @@ TEST_F (FaderTest, shiftWheelStepsOneDecibelAndAPlainWheelScrollsTheParent)
     reverseWheel = false;
 
     fader.setValue (0.0, juce::dontSendNotification);
-    fader.mouseWheelMove (mouseAt (fader, { 15.0f, 100.0f }, {}), notch (1.0f));
+    fader.mouseWheelMove (mouseAt (fader, { 15.0f, 100.0f }, {}), notch (-1.0f));
     EXPECT_EQ (parent.wheels, 1);
     EXPECT_EQ (fader.getValue(), 0.0);
 }

@@ -181,14 +181,14 @@ TEST_F (FilterKnobTest, shiftWheelStepsByFivePercentOrOneWithCommandAndAPlainWhe
         double expected;
     };
     const Case cases[] = {
-        { 100.0, 1.0f, false, false, 95.0 },
-        { 100.0, -1.0f, false, false, 105.0 },
-        { 100.0, 1.0f, true, false, 99.0 },
-        { 100.0, -1.0f, true, false, 101.0 },
-        { 100.0, 1.0f, false, true, 105.0 },
-        { 20.0, 1.0f, false, false, 20.0 },
-        { 20.0, -1.0f, false, false, 21.0 },
-        { 20000.0, -1.0f, false, false, 20000.0 },
+        { 100.0, -1.0f, false, false, 95.0 },
+        { 100.0, 1.0f, false, false, 105.0 },
+        { 100.0, -1.0f, true, false, 99.0 },
+        { 100.0, 1.0f, true, false, 101.0 },
+        { 100.0, -1.0f, false, true, 105.0 },
+        { 20.0, -1.0f, false, false, 20.0 },
+        { 20.0, 1.0f, false, false, 21.0 },
+        { 20000.0, 1.0f, false, false, 20000.0 },
     };
     for (const auto& c : cases)
     {
@@ -203,26 +203,26 @@ TEST_F (FilterKnobTest, shiftWheelStepsByFivePercentOrOneWithCommandAndAPlainWhe
     // Smooth deltas gather until 0.12, then one step.
     knob.setValue (100.0, juce::dontSendNotification);
     const juce::ModifierKeys shiftOnly (juce::ModifierKeys::shiftModifier);
-    wheel (smooth (0.05f), shiftOnly);
-    wheel (smooth (0.05f), shiftOnly);
+    wheel (smooth (-0.05f), shiftOnly);
+    wheel (smooth (-0.05f), shiftOnly);
     EXPECT_EQ (knob.getValue(), 100.0);
-    wheel (smooth (0.05f), shiftOnly);
+    wheel (smooth (-0.05f), shiftOnly);
     EXPECT_EQ (knob.getValue(), 95.0);
-    wheel (smooth (0.05f), shiftOnly);
+    wheel (smooth (-0.05f), shiftOnly);
     EXPECT_EQ (knob.getValue(), 95.0);
 
     // A horizontal delta counts when there is no vertical one.
-    wheel (notch (0.0f, -1.0f), shiftOnly);
+    wheel (notch (0.0f, 1.0f), shiftOnly);
     EXPECT_EQ (knob.getValue(), 100.0);
 
     // On a narrow range (steps of 0.1) a change below half a step still moves one whole step.
     FilterKnob narrow;
     narrow.setRange (0.0, 1.0, 0.0);
     narrow.setValue (0.5, juce::dontSendNotification);
-    narrow.mouseWheelMove (mouseAt (narrow, { 5.0f, 5.0f }, shiftOnly), notch (-1.0f));
+    narrow.mouseWheelMove (mouseAt (narrow, { 5.0f, 5.0f }, shiftOnly), notch (1.0f));
     EXPECT_NEAR (narrow.getValue(), 0.6, 1e-9);
     narrow.setValue (0.0, juce::dontSendNotification);
-    narrow.mouseWheelMove (mouseAt (narrow, { 5.0f, 5.0f }, shiftOnly), notch (-1.0f));
+    narrow.mouseWheelMove (mouseAt (narrow, { 5.0f, 5.0f }, shiftOnly), notch (1.0f));
     EXPECT_NEAR (narrow.getValue(), 0.1, 1e-9);
 
     // Without Shift the parent gets the wheel and the value stays.
@@ -232,7 +232,7 @@ TEST_F (FilterKnobTest, shiftWheelStepsByFivePercentOrOneWithCommandAndAPlainWhe
         int wheels = 0;
     } scroller;
     scroller.addAndMakeVisible (knob);
-    knob.mouseWheelMove (mouseAt (knob, { 20.0f, 20.0f }, {}), notch (1.0f));
+    knob.mouseWheelMove (mouseAt (knob, { 20.0f, 20.0f }, {}), notch (-1.0f));
     EXPECT_EQ (scroller.wheels, 1);
     EXPECT_EQ (knob.getValue(), 100.0);
 }

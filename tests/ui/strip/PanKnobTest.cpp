@@ -278,11 +278,11 @@ TEST_F (PanKnobTest, shiftWheelStepsFourOrOneAndAPlainWheelScrollsTheParent)
         float expected;
     };
     const Case cases[] = {
-        { 0.0f, 1.0f, shift, false, -4.0f },
-        { 0.0f, -1.0f, shift, false, 4.0f },
-        { 0.0f, 1.0f, shift | command, false, -1.0f },
-        { 0.0f, 1.0f, shift, true, 4.0f },
-        { 100.0f, -1.0f, shift, false, 100.0f },
+        { 0.0f, -1.0f, shift, false, -4.0f },
+        { 0.0f, 1.0f, shift, false, 4.0f },
+        { 0.0f, -1.0f, shift | command, false, -1.0f },
+        { 0.0f, -1.0f, shift, true, 4.0f },
+        { 100.0f, 1.0f, shift, false, 100.0f },
     };
     for (const auto& c : cases)
     {
@@ -296,21 +296,21 @@ TEST_F (PanKnobTest, shiftWheelStepsFourOrOneAndAPlainWheelScrollsTheParent)
 
     // Smooth deltas gather to 0.12 before one step.
     knob.pan = 0.0f;
-    wheel (onKnob, smooth (-0.1f), shift);
+    wheel (onKnob, smooth (0.1f), shift);
     EXPECT_EQ (knob.pan, 0.0f);
-    wheel (onKnob, smooth (-0.03f), shift);
+    wheel (onKnob, smooth (0.03f), shift);
     EXPECT_EQ (knob.pan, 4.0f);
 
     // Without Shift over the knob: the parent scrolls; over the text within 250 ms of that, too.
-    wheel (onKnob, notch (1.0f));
+    wheel (onKnob, notch (-1.0f));
     EXPECT_EQ (parent.wheels, 1);
     EXPECT_EQ (knob.pan, 4.0f);
     now += 249;
-    wheel (onText, notch (1.0f));
+    wheel (onText, notch (-1.0f));
     EXPECT_EQ (parent.wheels, 2);
     EXPECT_EQ (knob.pan, 4.0f);
     now += 250;
-    wheel (onText, notch (1.0f));
+    wheel (onText, notch (-1.0f));
     EXPECT_EQ (parent.wheels, 2);
     EXPECT_EQ (knob.pan, 0.0f);
 }
