@@ -14,7 +14,8 @@ namespace
 {
 constexpr int stripsPerStep = 8;
 constexpr int stepGapMs = 1;
-constexpr int unlimited = 999;
+// Audio, Instrument and Aux channels: at most this many in one go.
+constexpr int perRequest = 128;
 } // namespace
 
 struct MainComponent::NewTrackRun
@@ -35,7 +36,7 @@ int MainComponent::channelCapacity (int type) const
         return juce::jmax (0, RoutingIds::numGroups - count);
     if (type == ChannelStrip::Master)
         return juce::jmax (0, RoutingIds::numMasters - count);
-    return unlimited;
+    return perRequest;
 }
 
 int MainComponent::nextChannelNumber (int type) const

@@ -409,7 +409,7 @@ void ChannelStrip::paint (juce::Graphics& g)
             g.setFont (plainFont (9.0f));
             g.setColour (juce::Colour (textDim));
             const auto yInf = (float) fader.getY() + (float) fader.getPositionOfValue (-96.0);
-            g.drawText (tr ("inf"), Rect (x + 4, (int) yInf - 5, bp - 4, 10), juce::Justification::centredRight, true);
+            g.drawText (tr ("-inf"), Rect (x + 4, (int) yInf - 5, bp - 4, 10), juce::Justification::centredRight, true);
         }
         const auto mx = x + 4 + innerW - ap, my = y + 4 + headH + peakH, mh = rest - peakH;
         g.setColour (juce::Colour (meterBg));

@@ -215,10 +215,14 @@ void ChannelStrip::FaderValueBox::paint (juce::Graphics& g)
 {
     if (isBeingEdited())
         return;
-    g.fillAll (findColour (juce::Label::backgroundColourId));
-    g.setColour (findColour (juce::Label::textColourId));
-    g.setFont (getFont());
-    g.drawFittedText (displayText(), getLocalBounds(), juce::Justification::centred, 1);
+    const juce::Rectangle<float> box (0.5f, 0.5f, (float) std::max (getWidth() - 1, 0), (float) std::max (getHeight() - 1, 0));
+    g.setColour (juce::Colour (sectionBg).darker (0.4f));
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (juce::Colour (textDim).withMultipliedAlpha (0.5f));
+    g.drawRoundedRectangle (box, 3.0f, 1.0f);
+    g.setColour (juce::Colour (textBright));
+    g.setFont (juce::Font (10.0f, juce::Font::bold));
+    g.drawText (displayText(), box, juce::Justification::centred, true);
 }
 
 void ChannelStrip::FaderValueBox::startEdit()

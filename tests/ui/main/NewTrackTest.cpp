@@ -171,6 +171,8 @@ TEST_F (NewTrackFlow, theWizardGivesOneRequestOfTheChosenTypeWithinItsCapacity)
     EXPECT_TRUE (wizard->typeCards.isAvailable (4));
     EXPECT_EQ (main->channelCapacity (3), 15);
     EXPECT_EQ (main->channelCapacity (4), 31);
+    for (int type : { 0, 1, 2 })
+        EXPECT_EQ (main->channelCapacity (type), 128) << "Audio, Instrument and Aux: 128 at a time";
     EXPECT_EQ (main->nextChannelNumber (0), 5);
     wizard->cancelButton.triggerClick();
     runMessages (20);

@@ -227,3 +227,25 @@ TEST_F (FaderStrips, theReadoutTypesALevelAndEscapeKeepsIt)
     s.fader.mouseDoubleClick (mouseAt (s.fader, { 5.0f, 5.0f }, leftOption, 2));
     EXPECT_EQ (box.getCurrentTextEditor(), nullptr);
 }
+
+TEST_F (FaderTest, theValueBoxIsARoundedBoxOutlinedInTheThemesDimText)
+{
+    ChannelStrip::FaderValueBox box (fader);
+    box.setSize (60, 16);
+    juce::Image image (juce::Image::ARGB, 60, 16, true);
+    {
+        juce::Graphics g (image);
+        box.paintEntireComponent (g, true);
+    }
+    EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 0x40) << "the corner is rounded off";
+    const auto fill = juce::Colour (sectionBg).darker (0.4f);
+    const auto inside = image.getPixelAt (4, 3);
+    EXPECT_NEAR (inside.getRed(), fill.getRed(), 2);
+    EXPECT_NEAR (inside.getGreen(), fill.getGreen(), 2);
+    EXPECT_NEAR (inside.getBlue(), fill.getBlue(), 2);
+    const auto edge = image.getPixelAt (30, 0);
+    const auto outline = fill.overlaidWith (juce::Colour (textDim).withMultipliedAlpha (0.5f));
+    EXPECT_GT (edge.getAlpha(), 0x80);
+    EXPECT_NEAR (edge.getRed(), outline.getRed(), 24);
+    EXPECT_GT (std::abs ((int) edge.getRed() - (int) inside.getRed()), 10) << "the top edge is the outline, not the fill";
+}
