@@ -106,6 +106,13 @@ BypassFrame* EffectWindow::getFrame() const
 bool EffectWindow::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
+    // Escape closes the window as its close button does: without a window manager there is
+    // no close button.
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && ! mods.isAnyModifierKeyDown())
+    {
+        closeButtonPressed();
+        return true;
+    }
     if (Mods::command (mods) && ! Mods::option (mods))
     {
         const auto code = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());

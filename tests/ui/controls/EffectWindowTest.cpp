@@ -231,6 +231,12 @@ TEST (EffectWindowKeys, undoGoesToTheFrameCloseToTheOwnerAndTheRestToTheMainWind
         EXPECT_EQ (host.forwardedKeys[0], optionZ);
         EXPECT_TRUE (window.keyPressed (juce::KeyPress ('W', cmd, 0)));
         EXPECT_EQ (closes, 1);
+        EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+        EXPECT_EQ (closes, 2) << "Escape closes as the close button does";
+        const juce::KeyPress shiftEscape (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0);
+        EXPECT_TRUE (window.keyPressed (shiftEscape));
+        EXPECT_EQ (closes, 2);
+        EXPECT_EQ (host.forwardedKeys.back(), shiftEscape);
         host.keysUsed = false;
         EXPECT_FALSE (window.keyPressed (juce::KeyPress ('Q', 0, 0))) << "the host's answer is the window's";
     }
