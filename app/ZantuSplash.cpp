@@ -107,6 +107,9 @@ ZantuSplash::ZantuSplash (std::function<void()> onCloseToUse, bool about, std::f
 {
     logo = juce::ImageFileFormat::loadFrom (BinaryData::logo_png, (size_t) BinaryData::logo_pngSize);
 
+    if (! aboutMode)
+        startupHold = std::make_unique<DialogUtil::StartupScreen>();
+
     const int h = (aboutMode || showDonation) ? 626 : 574;
     const int w = splashWidth;
     setSize (w, h);

@@ -19,6 +19,7 @@
 // replace. Message thread, apart from the sound's audio callback.
 
 #include "app/ZantuDonation.h"
+#include "ui/look/DialogUtil.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -89,6 +90,8 @@ public:
     juce::ToggleButton soundToggle;
 
 private:
+    /** Held by the start-up splash (not the About box) while it is on the screen. */
+    std::unique_ptr<DialogUtil::StartupScreen> startupHold;
     void timerCallback() override { tick(); }
     void placeOver (juce::Component& parent);
     void startSound();

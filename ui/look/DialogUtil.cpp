@@ -9,6 +9,17 @@ KeyboardMenuPoint keyboardMenuPoint;
 
 namespace DialogUtil
 {
+namespace
+{
+int startupScreens = 0;
+} // namespace
+
+int startupScreensShowing() { return startupScreens; }
+
+StartupScreen::StartupScreen() { ++startupScreens; }
+
+StartupScreen::~StartupScreen() { --startupScreens; }
+
 juce::Component::SafePointer<juce::Component> anchorWindow;
 std::function<std::vector<DisplayArea>()> displayList;
 

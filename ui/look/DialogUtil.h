@@ -29,6 +29,18 @@ namespace DialogUtil
 /** The process-wide weak reference to the main window, set when it is created. */
 extern juce::Component::SafePointer<juce::Component> anchorWindow;
 
+/** Start-up screens on the screen now (the splash, above every window while it fades): a
+    message of the starting program waits until none is left, so it is not opened beneath
+    one. Each such screen holds a StartupScreen for its life. */
+int startupScreensShowing();
+
+struct StartupScreen
+{
+    StartupScreen();
+    ~StartupScreen();
+    JUCE_DECLARE_NON_COPYABLE (StartupScreen)
+};
+
 /** The screen point dialogs are placed next to (see the header comment). */
 juce::Point<int> anchorPoint();
 

@@ -101,8 +101,9 @@ void MainSceneHost::tellOnceShowing (SceneQuestion::Icon icon, const juce::Strin
 {
     // A box from before the window is on the screen (the last project failing to open at the
     // start) would be left behind the window when it appears, holding its keys unseen: it
-    // waits for the window, for a while at most.
-    if (! main.isShowing() && waitedMs < maxWaitForWindowMs)
+    // waits for the window, for a while at most, and for the splash, which stays above every
+    // window until it has faded, to be gone.
+    if ((! main.isShowing() && waitedMs < maxWaitForWindowMs) || DialogUtil::startupScreensShowing() > 0)
     {
         juce::Timer::callAfterDelay (waitStepMs, [safe = juce::Component::SafePointer<MainComponent> (&main), icon, title, message, waitedMs]
                                      {

@@ -13,6 +13,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectWindow.h"
+#include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/LearnedKeys.h"
 #include "ui/strip/OutputPickerHolder.h"
@@ -644,4 +645,29 @@ TEST_F (StartupWindow, temporariesLeftBesideTheProjectAndTheSettingsGoAtTheStart
     for (const auto& f : leftovers)
         EXPECT_FALSE (f.exists()) << f.getFullPathName();
     EXPECT_TRUE (project.existsAsFile());
+}
+
+TEST_F (StartupWindow, aMessageOfTheStartWaitsUntilTheSplashHasGone)
+{
+    main = std::make_unique<MainComponent>();
+    auto splash = std::make_unique<DialogUtil::StartupScreen>();
+    showInFront();
+    main->sceneHost.tell (SceneQuestion::warning, "Open Failed", "\"x.zantumix\" is not a valid Zantu Mix file.");
+    // While the splash is up (above every window) the box does not open beneath it.
+    testkit::pumpUntil ([]
+                        { return findAlert ("Open Failed") != nullptr; },
+                        600);
+    EXPECT_EQ (findAlert ("Open Failed"), nullptr);
+
+    splash.reset();
+    ASSERT_TRUE (testkit::pumpUntil ([]
+                                     { return findAlert ("Open Failed") != nullptr; },
+                                     5000))
+        << "the box opens once the splash has gone";
+    auto* ok = buttonOf (*findAlert ("Open Failed"), "OK");
+    ASSERT_NE (ok, nullptr);
+    ok->triggerClick();
+    testkit::pumpUntil ([]
+                        { return findAlert ("Open Failed") == nullptr; },
+                        5000);
 }
