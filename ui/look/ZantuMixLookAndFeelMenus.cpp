@@ -77,6 +77,14 @@ int ZantuMixLookAndFeel::getPopupMenuBorderSize()
     return effectiveMenuStyle() != 0 ? 6 : 2;
 }
 
+void ZantuMixLookAndFeel::drawMenuBarBackground (juce::Graphics& g, int width, int height, bool, juce::MenuBarComponent&)
+{
+    g.setColour (juce::Colour (topbarBg).withAlpha (1.0f));
+    g.fillRect (0, 0, width, height);
+    g.setColour (juce::Colour (buttonBorder));
+    g.fillRect (0, height - 1, width, 1);
+}
+
 void ZantuMixLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     const auto style = effectiveMenuStyle();

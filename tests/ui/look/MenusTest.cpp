@@ -2,6 +2,9 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/MessagePump.h"
 #include "tests/ui/look/LookFixture.h"
+#include "ui/look/Themes.h"
+
+#include <cmath>
 
 namespace
 {
@@ -184,4 +187,56 @@ TEST_F (Menus, backdropIsPostedAndSkippedWhenTheHookOrWindowIsGone)
     lf->preparePopupMenuWindow (other);
     ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (hookCalls.size(), 1u);
+}
+
+namespace
+{
+double luminance (juce::Colour c)
+{
+    const auto channel = [] (juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+struct BarModel : juce::MenuBarModel
+{
+    juce::StringArray getMenuBarNames() override { return { "File", "Edit", "View", "Setup", "Help" }; }
+    juce::PopupMenu getMenuForIndex (int, const juce::String&) override { return {}; }
+    void menuItemSelected (int, int) override {}
+};
+} // namespace
+
+TEST_F (Menus, theMenuBarReadsOnEveryBuiltInThemeAfterASwitchWhileRunning)
+{
+    BarModel model;
+    juce::MenuBarComponent bar (&model);
+    bar.setLookAndFeel (lf.get());
+    bar.setSize (400, 24);
+    for (const auto& theme : buildThemeList())
+    {
+        // Switched as the View menu switches a running window; the bar lies over the main
+        // window's own background, which stays the dark one it was made with.
+        applyThemeLook (theme.values);
+        lf->installColours();
+        bar.sendLookAndFeelChange();
+        const auto image = paint (400, 24, [&] (juce::Graphics& g)
+                                  { bar.paintEntireComponent (g, true); },
+                                  juce::Colour (0xff38383c));
+        const auto background = image.getPixelAt (390, 12);
+        double best = 1.0;
+        for (int y = 4; y < 20; ++y)
+            for (int x = 0; x < 200; ++x)
+                best = std::max (best, contrast (image.getPixelAt (x, y), background));
+        EXPECT_GE (best, 4.5) << theme.name << ": the menu titles against the bar";
+    }
+    bar.setLookAndFeel (nullptr);
 }
