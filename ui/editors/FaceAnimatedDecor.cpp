@@ -73,16 +73,8 @@ void addLed (LayoutEditor& editor, const juce::var& e)
                               },
                               [=, &editor]
                               {
-                                  auto level = editor.effect.inLevelDb.load (std::memory_order_relaxed);
-                                  if (! std::isfinite (level))
-                                      level = -100.0f;
-                                  const auto target = juce::jlimit (0.0f, 1.0f, (level + 50.0f) / 40.0f);
-                                  const auto next = std::max (0.86f * *brightness, target);
-                                  if (std::abs (next - *brightness) > 0.02f || ((next == 0.0f) != (*brightness == 0.0f)))
-                                  {
-                                      *brightness = next;
+                                  if (ledStep (*brightness, editor.effect.inLevelDb.load (std::memory_order_relaxed)))
                                       editor.repaintDecor ({ (int) std::trunc (c.x) - 13, (int) std::trunc (c.y) - 13, 26, 26 });
-                                  }
                               },
                               false });
 }
@@ -278,13 +270,7 @@ void addRotor (LayoutEditor& editor, const juce::var& e)
     const juce::Point<float> c (real (e, "cx", 0.0f), real (e, "cy", 0.0f));
     const auto R = FaceValues::real (e, "radius", 90.0f, 0.0f, 1.0e5f);
     const auto horn = FaceValues::text (e, "style", "horn") == "horn";
-    std::array<float, 3> rates { 0.0f, 1.0f, 7.0f };
-    if (const auto* values = valueOf (e, "rates").getArray(); values != nullptr && values->size() == 3)
-        for (int i = 0; i < 3; ++i)
-        {
-            const auto d = (double) values->getReference (i);
-            rates[(size_t) i] = std::isfinite (d) ? (float) juce::jlimit (-1.0e6, 1.0e6, d) : 0.0f;
-        }
+    const auto rates = rotorRates (e);
     const auto area = repaintArea (e, { 40, 80, 330, 340 });
     auto angle = std::make_shared<float> (0.0f);
 
@@ -327,6 +313,32 @@ void addRotor (LayoutEditor& editor, const juce::var& e)
                               false });
 }
 } // namespace
+
+bool ledStep (float& brightness, float level)
+{
+    if (! std::isfinite (level))
+        level = -100.0f;
+    const auto target = juce::jlimit (0.0f, 1.0f, (level + 50.0f) / 40.0f);
+    const auto next = std::max (0.86f * brightness, target);
+    if (std::abs (next - brightness) > 0.02f || ((next == 0.0f) != (brightness == 0.0f)))
+    {
+        brightness = next;
+        return true;
+    }
+    return false;
+}
+
+std::array<float, 3> rotorRates (const juce::var& e)
+{
+    std::array<float, 3> rates { 0.0f, 1.0f, 7.0f };
+    if (const auto* values = valueOf (e, "rates").getArray(); values != nullptr && values->size() == 3)
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto d = (double) values->getReference (i);
+            rates[(size_t) i] = std::isfinite (d) ? (float) juce::jlimit (-1.0e6, 1.0e6, d) : 0.0f;
+        }
+    return rates;
+}
 
 bool addAnimated (LayoutEditor& editor, const juce::var& entry, const juce::String& type)
 {

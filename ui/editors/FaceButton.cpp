@@ -98,7 +98,32 @@ void paintStack (juce::Graphics& g, float w, float h, bool lit, bool active, con
     g.setFont (juce::Font (13.0f, lit ? juce::Font::bold : juce::Font::plain));
     g.drawText (text, juce::Rectangle<float> (0.0f, 0.0f, std::max (w - e - 6.0f, 0.0f), h), juce::Justification::centredRight, true);
 }
+class LitHandler : public juce::AccessibilityHandler
+{
+public:
+    explicit LitHandler (juce::Button& b)
+        : juce::AccessibilityHandler (b, juce::AccessibilityRole::toggleButton,
+                                      juce::AccessibilityActions()
+                                          .addAction (juce::AccessibilityActionType::press, [&b] { b.triggerClick(); })
+                                          .addAction (juce::AccessibilityActionType::toggle, [&b] { b.triggerClick(); })),
+          button (b)
+    {
+    }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+        return button.getToggleState() ? state.withChecked() : state;
+    }
+
+    juce::String getTitle() const override { return button.getTitle().isNotEmpty() ? button.getTitle() : button.getButtonText(); }
+
+private:
+    juce::Button& button;
+};
 } // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> Button::createAccessibilityHandler() { return std::make_unique<LitHandler> (*this); }
 
 int buttonKindOf (const juce::String& name)
 {

@@ -29,6 +29,8 @@ public:
     ~Button() override;
 
     void paintButton (juce::Graphics& g, bool hovered, bool pressed) override;
+    /** The screen reader's toggle button: pressing clicks it, its checked state is the lit state. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Paints the button from the layout's skin (bounds, lit, pressed, hovered, text); empty unless set. */
     std::function<void (juce::Graphics&, juce::Rectangle<float>, bool, bool, bool, const juce::String&)> skinPainter;

@@ -10,6 +10,8 @@
 
 #include "ui/editors/LayoutEditor.h"
 
+#include <array>
+
 namespace FaceDecor
 {
 /** Builds the item of an entry whose "type" is type and appends it to the editor's decor list.
@@ -38,6 +40,14 @@ float paramOr0 (const FaceEditor& editor, int param);
 
 /** The level in dB the "filterResponse" decor draws at f Hz for its three parameter values. */
 double filterResponseLevelDb (double f, double cutoffHz, double resonancePercent, float slope);
+
+/** One tick of a "led": the brightness follows the input level (dB) at once upwards and decays by
+    0.86 per tick; a step of 0.02 or less is not stored. True when the brightness changed. */
+bool ledStep (float& brightness, float inputLevelDb);
+
+/** The degrees per tick of a "rotor" at speeds 0, 1 and 2: "rates" when it holds exactly three
+    numbers, else 0, 1 and 7. */
+std::array<float, 3> rotorRates (const juce::var& entry);
 
 /** A choice value rounded half away from zero and held to 0 .. highest. */
 int choiceIndex (float value, int highest);

@@ -1,5 +1,7 @@
 #include "ui/editors/FaceKnob.h"
 
+#include "ui/controls/A11yProxy.h"
+
 #include <cmath>
 
 namespace Face
@@ -149,5 +151,23 @@ void Knob::paint (juce::Graphics& g)
         skinPainter (g, bounds, angle);
     else
         paintBuiltInKnob (g, kind, bounds, angle);
+}
+} // namespace Face
+
+namespace Face
+{
+std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()
+{
+    A11y::ValueSpec spec;
+    spec.getValue = [this]
+    { return getValue(); };
+    spec.getText = [this]
+    { return getTextFromValue (getValue()); };
+    spec.setValue = [this] (double v)
+    { setValue (v, juce::sendNotificationSync); };
+    spec.minimum = getMinimum();
+    spec.maximum = getMaximum();
+    spec.step = step;
+    return A11y::valueHandler (*this, juce::AccessibilityRole::slider, std::move (spec));
 }
 } // namespace Face

@@ -28,6 +28,8 @@ public:
     ~Knob() override;
 
     void paint (juce::Graphics& g) override;
+    /** The screen reader's slider: the parameter's value, range and text; setting it is a user change. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** The pointer angle in degrees for a value (-150 at the minimum, +150 at the maximum). */
     float angleOf (double value) const;

@@ -220,7 +220,8 @@ void LayoutEditor::addPart (const juce::var& part)
 
     if (param < 0)
     {
-        problems.add ("unknown parameter " + paramValue.toString() + " in a " + type);
+        const auto named = paramValue.isBool() ? juce::String ((bool) paramValue ? "true" : "false") : paramValue.toString();
+        problems.add ("unknown parameter " + named + " in a " + type);
         return;
     }
 
