@@ -238,3 +238,18 @@ TEST (FaceDecor, rotorsTurnByTheirRatesAndBadRatesFallBack)
     EXPECT_TRUE (armAt (63.0f));
     EXPECT_EQ (editor->decorRepaints, 9);
 }
+
+TEST (FaceDecor, aLayoutOfHostileCountsAndSizesBuildsTicksAndPaintsQuickly)
+{
+    TableEffect fx;
+    fx.readouts[0] = -6.0f;
+    fx.inLevelDb = -20.0f;
+    auto editor = built (fx, fixtureText ("hostile.zantumixui"));
+    EXPECT_EQ (editor->problems.joinIntoString ("; "), "unknown parameter 1.0e300 in a fader");
+    const auto started = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < 3; ++tick)
+        editor->timerCallback();
+    const auto image = editortest::render (*editor);
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (10));
+    EXPECT_EQ (image.getWidth(), 300);
+}
