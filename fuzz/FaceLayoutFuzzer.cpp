@@ -2,11 +2,15 @@
 // any text. An accepted document must be an object with a window inside the
 // accepted size; every skin of the text, accepted or not, is painted into two
 // small targets in every state, turned, so that no layer (paths, cuts,
-// shadows, images, texts) may crash, read out of bounds or hang.
+// shadows, images, texts) may crash, read out of bounds or hang. An accepted
+// document is also built into its editor over a small effect: its parts and
+// decor are made, ticked and painted, so that no count, size or parameter a
+// layout names may crash or stall a paint.
 
 #include "ui/editors/FaceLayout.h"
 #include "ui/editors/FaceShapes.h"
 #include "ui/editors/FaceSkins.h"
+#include "ui/editors/LayoutEditor.h"
 #include "ui/look/text/JsonText.h"
 
 #include <cstdint>
@@ -48,6 +52,42 @@ void paintEverySkin (const juce::var& skins)
             }
     }
 }
+/** Eight parameters of the ranges layouts bind: percentages, a half range, a choice, a level,
+    a switch, a cutoff that reaches 0 and a skewed one. */
+class FuzzEffect : public InsertEffect
+{
+public:
+    FuzzEffect() { setParamsToDefaults(); }
+    int typeCode() const override { return 106; }
+    juce::String name() const override { return "Fuzz"; }
+    int numParams() const override { return 8; }
+    const ParamInfo* paramInfo (int index) const override { return &table[(size_t) juce::jlimit (0, 7, index)]; }
+    void prepare (double, int) override {}
+    void reset() override {}
+    void process (float*, float*, int) override {}
+
+private:
+    static inline const ParamInfo table[8] = {
+        { "Mix", 0, 100, 30, "%" },         { "Half", 0, 0.5f, 0, "" },     { "Mode", 0, 3, 1, "", 0, 0, "", 1, "A|B|C|D" },
+        { "Level", -12, 12, 0, "dB" },      { "Switch", 0, 1, 0, "", 0, 0, "", 1, "Off|On" },
+        { "Cutoff", 0, 20000, 1000, "Hz" }, { "Speed", 0, 2, 1, "", 0, 0, "", 1, "Off|Slow|Fast" },
+        { "Depth", 0, 1000, 100, "Hz", 50 },
+    };
+};
+
+void buildAndPaint (const juce::var& document)
+{
+    FuzzEffect effect;
+    effect.readouts[0] = -6.0f;
+    effect.inLevelDb = -20.0f;
+    LayoutEditor editor (effect, document);
+    editor.stopTimer();
+    for (int tick = 0; tick < 3; ++tick)
+        editor.timerCallback();
+    juce::Image image (juce::Image::ARGB, 128, 128, true);
+    juce::Graphics g (image);
+    editor.paintEntireComponent (g, false);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
@@ -71,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         const auto w = FaceLayout::windowWidth (window), h = FaceLayout::windowHeight (window);
         if (w < 1 || w > FaceLayout::maxWidth || h < 1 || h > FaceLayout::maxHeight)
             fail ("accepted window size out of range");
+        buildAndPaint (checked.document);
     }
     else if (! checked.document.isVoid())
         fail ("refused a document but kept it");

@@ -61,7 +61,16 @@ private:
 class FaceShot : public juce::Component
 {
 public:
-    explicit FaceShot (const juce::String& file)
+    /** What the effect shows before the picture: nothing, 6 dB of gain reduction on the needle,
+        or 30 ticks of a played signal with every animated decor running. */
+    enum class Scene
+    {
+        still,
+        reduction,
+        signal
+    };
+
+    explicit FaceShot (const juce::String& file, Scene scene = Scene::still)
     {
         createInsertEffect (effect, 106);
         if (effect == nullptr)
@@ -69,14 +78,59 @@ public:
         const auto document = fixture (file);
         if (document.isVoid())
             return;
+        if (scene == Scene::reduction)
+        {
+            effect->readouts[0] = -6.0f;
+            for (const auto* name : { "Freeze", "Pan" })
+                if (const auto index = indexOf (name); index >= 0)
+                    effect->setParamClamped (index, 1.0f);
+        }
+        if (scene == Scene::signal)
+            play();
         editor = std::make_unique<LayoutEditor> (*effect, document);
         editor->stopTimer();
+        if (scene == Scene::reduction)
+            for (int i = 0; i < 200; ++i)
+                editor->meter.setValue (editor->meterValue ? editor->meterValue() : 0.0f);
+        if (scene == Scene::signal)
+            for (int tick = 0; tick < 30; ++tick)
+            {
+                play();
+                editor->timerCallback();
+            }
         addAndMakeVisible (*editor);
         setSize (editor->getWidth(), editor->getHeight());
     }
     ~FaceShot() override { editor.reset(); }
 
 private:
+    int indexOf (const juce::String& name) const
+    {
+        for (int i = 0; i < effect->numParams(); ++i)
+            if (name == effect->paramInfo (i)->name)
+                return i;
+        return -1;
+    }
+
+    /** One 60th of a second of a decaying 220 Hz tone through the effect's metered run. */
+    void play()
+    {
+        if (! prepared)
+        {
+            effect->prepare (48000.0, 800);
+            effect->allocateMeteringBuffers();
+            if (const auto shimmer = indexOf ("Shimmer"); shimmer >= 0)
+                effect->setParamClamped (shimmer, 2.0f);
+            prepared = true;
+        }
+        std::vector<float> left (800), right (800);
+        for (size_t i = 0; i < left.size(); ++i, ++phase)
+            left[i] = right[i] = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 220.0f * (float) phase / 48000.0f);
+        effect->processMetered (left.data(), right.data(), nullptr, nullptr, (int) left.size());
+    }
+
+    bool prepared = false;
+    int phase = 0;
     std::unique_ptr<InsertEffect> effect;
     std::unique_ptr<LayoutEditor> editor;
 };
@@ -87,4 +141,8 @@ const uishot::Registration decoratedShot ({ "face.decorated", { 640, 440 }, uish
                                             { return std::make_unique<FaceShot> ("face-decorated.zantumixui"); } });
 const uishot::Registration plainShot ({ "face.plain", { 640, 340 }, uishot::Placement::window, []
                                         { return std::make_unique<FaceShot> ("face-plain.zantumixui"); } });
+const uishot::Registration partsShot ({ "face.parts", { 900, 420 }, uishot::Placement::window, []
+                                        { return std::make_unique<FaceShot> ("face-parts/Halo.zantumixui", FaceShot::Scene::reduction); } });
+const uishot::Registration decorShot ({ "face.decor", { 900, 420 }, uishot::Placement::window, []
+                                        { return std::make_unique<FaceShot> ("face-decor/Halo.zantumixui", FaceShot::Scene::signal); } });
 } // namespace

@@ -1,6 +1,10 @@
 #include "ui/editors/FaceEditor.h"
 
+#include "platform/A11y.h"
+#include "ui/controls/EffectTexts.h"
 #include "ui/look/text/Translation.h"
+
+#include <cmath>
 
 namespace
 {
@@ -21,6 +25,69 @@ juce::Image brushedTexture (int w, int h)
         }
     return image;
 }
+
+juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text != nullptr ? text : "")); }
+
+juce::Point<float> along (juce::Point<float> c, float radius, float angleDegrees)
+{
+    const auto a = juce::degreesToRadians (angleDegrees);
+    return { c.x + radius * std::sin (a), c.y - radius * std::cos (a) };
+}
+
+/** The text of an automatic scale mark: "12", "+3", "1.5", "2.5k", "20k". */
+juce::String markText (double v, double minimum, double maximum)
+{
+    if (std::abs (v) < 1.0e-9)
+        v = 0.0;
+    juce::String text;
+    if (std::abs (v) >= 10000.0)
+        text = juce::String (juce::roundToInt (v / 1000.0)) + "k";
+    else if (std::abs (v) >= 1000.0)
+        text = juce::String (v / 1000.0, 1) + "k";
+    else if (std::abs (v) >= 100.0 || maximum - minimum >= 8.0)
+        text = juce::String (juce::roundToInt (v));
+    else
+        text = juce::String (v, 1);
+    if (text.contains (".") && text.endsWith ("0") && ! text.endsWith ("k"))
+        text = text.dropLastCharacters (2);
+    if (v > 0.0 && minimum < 0.0)
+        text = "+" + text;
+    return text;
+}
+
+/** Evenly stepped marks over a near-linear range, for a ring of radius ringR. */
+std::vector<FaceEditor::Mark> automaticMarks (double minimum, double maximum, float ringR)
+{
+    auto n = (int) std::trunc (ringR * 5.236f / 26.0f);
+    n = n < 2 ? 3 : n <= 9 ? n + 1 : 11;
+
+    static const double wide[] = { 1, 2, 3, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000, 10000 };
+    static const double narrow[] = { 0.1, 0.2, 0.25, 0.5, 1, 2 };
+    const auto useWide = maximum - minimum >= 8.0;
+    const auto* table = useWide ? wide : narrow;
+    const auto entries = useWide ? std::size (wide) : std::size (narrow);
+    auto step = table[entries - 1];
+    for (size_t i = 0; i < entries; ++i)
+        if (std::floor (maximum / table[i] + 1.0e-9) - std::ceil (minimum / table[i] - 1.0e-9) < n)
+        {
+            step = table[i];
+            break;
+        }
+
+    std::vector<FaceEditor::Mark> marks;
+    auto add = [&] (double v)
+    { marks.push_back ({ (float) v, markText (v, minimum, maximum) }); };
+    add (minimum);
+    // The range is a float descriptor's, so the count of multiples is small; the cap only guards.
+    for (auto k = std::ceil (minimum / step - 1.0e-9); k * step <= maximum + 1.0e-9 && marks.size() < 10000; k += 1.0)
+    {
+        const auto v = k * step;
+        if (std::abs (v - minimum) >= 0.3 * step && std::abs (v - maximum) >= 0.3 * step)
+            add (v);
+    }
+    add (maximum);
+    return marks;
+}
 } // namespace
 
 FaceEditor::FaceEditor (InsertEffect& fx, int w, int h, juce::uint32 topColour, juce::uint32 bottomColour, juce::uint32 inkColour, bool isDark)
@@ -40,21 +107,168 @@ FaceEditor::~FaceEditor()
     noise = {};
     meterValue = nullptr;
     meterFace = nullptr;
+    knobSpecs.clear();
+    buttonSpecs.clear();
+    controls.clear();
+    while (! buttons.empty())
+        buttons.pop_back();
+    while (! valueLabels.empty())
+        valueLabels.pop_back();
+    while (! knobs.empty())
+        knobs.pop_back();
     paintOver = nullptr;
     paintUnder = nullptr;
     onTick = nullptr;
 }
 
+float FaceEditor::paramValue (int index) const
+{
+    return index >= 0 && index < effect.numParams() ? effect.getParam (index) : 0.0f;
+}
+
+void FaceEditor::writeParam (int index, float value)
+{
+    if (index >= 0 && index < effect.numParams())
+        effect.setParamClamped (index, value);
+}
+
+Face::Knob& FaceEditor::addKnob (const KnobSpec& spec)
+{
+    const auto& info = *effect.paramInfo (spec.param);
+    auto& knob = *knobs.emplace_back (std::make_unique<Face::Knob> (info, spec.kind));
+    const auto s = (int) std::trunc (spec.size);
+    knob.setBounds ((int) std::trunc (spec.cx) - s / 2, (int) std::trunc (spec.cy) - s / 2, s, s);
+    knob.setValue (paramValue (spec.param), juce::dontSendNotification);
+    const auto param = spec.param;
+    knob.onValueChange = [this, param, k = &knob]
+    {
+        writeParam (param, (float) k->getValue());
+        updateValueLabel (param);
+    };
+    addAndMakeVisible (knob);
+    controls.push_back (&knob);
+    knobSpecs.push_back (spec);
+
+    auto& stored = knobSpecs.back();
+    const auto choices = info.choices != nullptr && *info.choices != 0;
+    if (stored.ringR > 0.0f && stored.marks.size() <= 3 && ! choices && info.max > info.min
+        && std::abs (knob.valueToProportionOfLength (info.min + (info.max - info.min) / 2.0) - 0.5) <= 0.12)
+        stored.marks = automaticMarks (info.min, info.max, stored.ringR);
+
+    auto& label = *valueLabels.emplace_back (std::make_unique<juce::Label>());
+    label.setJustificationType (juce::Justification::centred);
+    label.setInterceptsMouseClicks (false, false);
+    label.setAccessible (false);
+    label.setColour (juce::Label::textColourId, juce::Colour (dark ? 0xffe9e9ec : ink));
+    label.setFont (premium ? juce::Font (11.0f) : juce::Font (10.5f, juce::Font::bold));
+    label.setBorderSize ({});
+    const auto labelY = spec.valueY >= 0.0f ? juce::roundToInt (spec.valueY) - 7 : (int) std::trunc (spec.labelY) + 9;
+    label.setBounds ((int) std::trunc (spec.cx) - 46, labelY, 92, 14);
+    addAndMakeVisible (label);
+    updateValueLabel (param);
+    return knob;
+}
+
+Face::Button& FaceEditor::addButton (const ButtonSpec& spec)
+{
+    auto& button = *buttons.emplace_back (std::make_unique<Face::Button> (spec.title, spec.kind));
+    button.setButtonText (spec.text);
+    button.setTitle (spec.title);
+    button.setDescription (spec.description);
+    button.setBounds (spec.x, spec.y, spec.w, spec.h);
+    button.onClick = [this, param = spec.param, value = spec.value, title = spec.title]
+    {
+        juce::String announcement;
+        if (value < 0)
+        {
+            const auto wasOn = paramValue (param) >= 0.5f;
+            writeParam (param, wasOn ? 0.0f : 1.0f);
+            announcement = title + tr (wasOn ? " off" : " on");
+        }
+        else
+        {
+            writeParam (param, (float) value);
+            announcement = title;
+        }
+        if (announcement.isNotEmpty())
+            A11y::announce (announcement, A11y::defaultPriority);
+        refresh();
+    };
+    addAndMakeVisible (button);
+    controls.push_back (&button);
+    buttonSpecs.push_back (spec);
+    if (spec.value < 0)
+        clicker.attach (button, utf8 (effect.paramInfo (spec.param)->name));
+    return button;
+}
+
+void FaceEditor::updateValueLabel (int param)
+{
+    for (size_t i = 0; i < knobSpecs.size() && i < valueLabels.size(); ++i)
+        if (knobSpecs[i].param == param)
+            valueLabels[i]->setText (EffectUi::formatParamValue (*effect.paramInfo (param), paramValue (param)), juce::dontSendNotification);
+}
+
+void FaceEditor::applyKnobVisibility()
+{
+    bool changed = false;
+    for (size_t i = 0; i < knobSpecs.size() && i < knobs.size(); ++i)
+    {
+        const auto& spec = knobSpecs[i];
+        const auto shown = spec.showParam < 0 || (int) std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, paramValue (spec.showParam))) == spec.showValue;
+        if (shown != knobs[i]->isVisible())
+        {
+            knobs[i]->setVisible (shown);
+            valueLabels[i]->setVisible (shown);
+            changed = true;
+        }
+    }
+    if (changed)
+        repaint();
+}
+
+void FaceEditor::setMeter (juce::Rectangle<int> bounds, std::function<Face::NeedleMeter::Face()> face, std::function<float()> value)
+{
+    meter.setBounds (bounds);
+    addAndMakeVisible (meter);
+    meter.toFront (false);
+    meterFace = std::move (face);
+    meterValue = std::move (value);
+    if (meterFace)
+        if (const auto f = meterFace(); f != meter.face)
+        {
+            meter.face = f;
+            meter.repaint();
+        }
+}
+
 void FaceEditor::refresh()
 {
+    for (size_t i = 0; i < knobSpecs.size() && i < knobs.size(); ++i)
+    {
+        knobs[i]->setValue (paramValue (knobSpecs[i].param), juce::dontSendNotification);
+        updateValueLabel (knobSpecs[i].param);
+    }
+    for (size_t i = 0; i < buttonSpecs.size() && i < buttons.size(); ++i)
+    {
+        const auto& spec = buttonSpecs[i];
+        const auto v = paramValue (spec.param);
+        const auto lit = spec.value < 0 ? v > 0.5f : std::lround (juce::jlimit (-1.0e6f, 1.0e6f, v)) == spec.value;
+        buttons[i]->setToggleState (lit, juce::dontSendNotification);
+    }
     if (meterFace)
-        meter.face = meterFace();
+        if (const auto f = meterFace(); f != meter.face)
+        {
+            meter.face = f;
+            meter.repaint();
+        }
 }
 
 void FaceEditor::timerCallback()
 {
     if (meterValue)
         meter.setValue (meterValue());
+    applyKnobVisibility();
     if (onTick)
         onTick();
     if (ticksSinceRefresh++ >= ticksPerRefresh - 1)
@@ -96,6 +310,7 @@ void FaceEditor::paintDecorated (juce::Graphics& g)
 
     if (paintUnder)
         paintUnder (g);
+    paintKnobScales (g, true);
     if (paintOver)
         paintOver (g);
 }
@@ -132,6 +347,66 @@ void FaceEditor::paintPlain (juce::Graphics& g)
     g.setColour (juce::Colour (0x73ffffff));
     g.fillRect (38.0f, 2.0f, w - 76.0f, 1.5f);
 
+    paintKnobScales (g, false);
     if (paintOver)
         paintOver (g);
+}
+
+void FaceEditor::paintKnobScales (juce::Graphics& g, bool decorated)
+{
+    g.setColour (juce::Colour (ink));
+    for (size_t i = 0; i < knobSpecs.size() && i < knobs.size(); ++i)
+    {
+        const auto& spec = knobSpecs[i];
+        const auto& knob = *knobs[i];
+        if (! knob.isVisible())
+            continue;
+        const juce::Point<float> c (spec.cx, spec.cy);
+        const auto fs = juce::jlimit (1.0f, 200.0f, spec.fs);
+
+        if (spec.ringR > 0.0f)
+        {
+            if (decorated)
+            {
+                const juce::Font font (fs);
+                g.setFont (font);
+                for (const auto& mark : spec.marks)
+                {
+                    if (mark.text.isEmpty())
+                        continue;
+                    const auto a = knob.angleOf (mark.pos);
+                    const auto rad = juce::degreesToRadians (a);
+                    const auto tw = font.getStringWidthFloat (mark.text);
+                    const auto d = spec.markGap + (spec.size / 2.0f - 3.0f) + std::abs (std::sin (rad)) * (tw + 2.0f) / 2.0f
+                                   + std::abs (std::cos (rad)) * (fs + 2.0f) / 2.0f;
+                    const auto box = juce::Rectangle<float> (tw + 8.0f, fs + 4.0f).withCentre (along (c, d, a)).toNearestInt();
+                    g.drawText (mark.text, box, juce::Justification::centred, true);
+                }
+            }
+            else if (! spec.marks.empty())
+            {
+                g.setFont (juce::Font (fs, juce::Font::bold));
+                for (const auto& mark : spec.marks)
+                {
+                    const auto a = knob.angleOf (mark.pos);
+                    g.drawLine ({ along (c, spec.ringR - 6.0f, a), along (c, spec.ringR, a) }, 1.6f);
+                    if (mark.text.isEmpty())
+                        continue;
+                    const auto at = along (c, fs * 0.72f + spec.ringR + 1.0f, a);
+                    juce::Graphics::ScopedSaveState saved (g);
+                    g.addTransform (juce::AffineTransform::rotation (juce::degreesToRadians (a), at.x, at.y));
+                    g.drawText (mark.text, juce::Rectangle<float> (40.0f, fs + 4.0f).withCentre (at), juce::Justification::centred, true);
+                }
+            }
+        }
+
+        if (spec.label.isNotEmpty())
+        {
+            auto font = decorated ? juce::Font (13.0f, juce::Font::bold).withExtraKerningFactor (0.08f)
+                                  : juce::Font (spec.size >= 70.0f ? 13.0f : 11.0f, juce::Font::bold);
+            g.setFont (font);
+            g.drawText (spec.label, juce::Rectangle<int> ((int) std::trunc (spec.cx) - 75, (int) std::trunc (spec.labelY) - 8, 150, 16),
+                        juce::Justification::centred, true);
+        }
+    }
 }

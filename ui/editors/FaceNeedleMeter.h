@@ -1,10 +1,12 @@
 #pragma once
 
 // Face::NeedleMeter: the analogue needle meter every layout editor carries. It
-// is a child of the editor only once a meter part places it; until then it is
-// kept unseen. This is the meter's frame: its bezel (black or grey, as the
-// layout's window says), the reading it was last given and a plain needle.
-// Message thread.
+// is a child of the editor only once a meter part places it. Each editor tick
+// hands it a reading (dB); the needle follows with a spring of 6 Hz and
+// damping ratio 0.8 stepped at 60 Hz, over a cream face that shows either gain
+// reduction (0 dB at the right, 20 dB at the left) or VU (-20 to +3). Every
+// 30th reading refreshes the accessible description when the rounded reading
+// changed. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,13 +21,20 @@ public:
         vu
     };
 
-    /** One step towards the reading (dB; 0 is the top of the scale). */
+    /** One ballistics step towards the reading (dB) and the description's upkeep. A reading that
+        is not a number counts as the bottom of the scale. */
     void setValue (float reading);
+
+    /** The needle's target (0 .. 1) for a reading on a face. */
+    static float targetOf (Face face, float reading);
 
     void paint (juce::Graphics& g) override;
 
     bool blackBezel = false;
     Face face = Face::gainReduction;
-    float reading = 0.0f;
+    float position = 1.0f;
+    float velocity = 0.0f;
+    int readingTicks = 0;
+    int lastReading = -99;
 };
 } // namespace Face

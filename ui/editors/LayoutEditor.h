@@ -27,12 +27,28 @@ public:
     LayoutEditor (InsertEffect& effect, const juce::var& document);
     ~LayoutEditor() override;
 
-    /** Adds one entry of "parts"; a type not built here is recorded as a problem. */
+    /** The most entries a count, array or loop of one layout entry is allowed (rules, samples,
+        marks, reels); larger counts are held to it so that no entry can stall a paint. */
+    static constexpr int maxCount = 10000;
+
+    /** Adds one entry of "parts" (meter, knob, fader, button); a bad entry is recorded in problems. */
     void addPart (const juce::var& part);
-    /** Adds one entry of "decor"; a type not built here is recorded as a problem. */
+    /** Adds one entry of "decor"; an unknown type or a missing required parameter is recorded. */
     void addDecor (const juce::var& entry);
 
+    /** The parameter a "param" value names: a name (any letter case) or an index; -1 for none. */
+    int resolveParam (const juce::var& value) const;
+    /** The text with each {braced} segment translated and its braces dropped; an unclosed brace
+        and what follows stay as written. */
+    static juce::String translateBraced (const juce::String& text);
+
+    /** Repaints an area of the editor for a decor tick (clipped to the editor; nothing when the
+        clipped area is empty) and counts the request. */
+    void repaintDecor (juce::Rectangle<int> area);
+
     std::vector<DecorItem> decor;
+    /** Repaint requests made by decor ticks since the editor was built. */
+    int decorRepaints = 0;
     juce::var skins;
     std::vector<std::unique_ptr<juce::Component>> extras;
     juce::StringArray problems;

@@ -78,7 +78,7 @@ TEST (FaceLayoutLoading, aRefusedLayoutGivesTheGenericEditorAndOneLogLine)
 {
     auto fx = halo();
     for (const auto* text : { R"({"format":"zantumixui","version":2,"window":{}})", R"({"format":"zantumixui","version":1,"window":{"w":100000}})",
-                              "{ broken", R"({"format":"zantumixui","version":1,"window":{},"parts":[{"type":"knob","param":0}]})" })
+                              "{ broken", R"({"format":"zantumixui","version":1,"window":{},"parts":[{"type":"knob","param":"Nope"}]})" })
     {
         const auto built = build (*fx, text);
         ASSERT_NE (built.editor, nullptr) << text;
@@ -88,7 +88,7 @@ TEST (FaceLayoutLoading, aRefusedLayoutGivesTheGenericEditorAndOneLogLine)
         EXPECT_TRUE (built.log[0].startsWith ("face layout \"Halo\" rejected: ")) << built.log[0];
     }
     // Every problem of the parts and decor is named, joined in order.
-    const auto built = build (*fx, layout ("{}", R"("parts":[{"type":"dial"}],"decor":[{"type":"glow"}])"));
+    const auto built = build (*fx, layout ("{}", R"("parts":[{"type":"dial","param":0}],"decor":[{"type":"glow"}])"));
     ASSERT_EQ (built.log.size(), 1);
     EXPECT_EQ (built.log[0], "face layout \"Halo\" rejected: unknown part type dial; unknown decor type glow");
 }

@@ -417,6 +417,24 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The picture has no usable size.", "Gambarnya tidak memiliki ukuran yang dapat dipakai." },
     { "The picture of the file cannot be decoded.", "Gambar file ini tidak dapat didekode." },
     { "Gain", "Gain" },
+    // Face layouts: the needle meter, the halo display and the texts of the sample layouts.
+    { "GAIN REDUCTION", "REDUKSI GAIN" },
+    { "Output level ", "Level keluaran " },
+    { "SPACE", "RUANG" },
+    { "BLOOM", "MEKAR" },
+    { "FREEZE", "BEKU" },
+    { "KNOBS", "KENOP" },
+    { "BUTTONS", "TOMBOL" },
+    { "SIZE", "UKURAN" },
+    { "DECAY", "PELURUHAN" },
+    { "WIDTH", "LEBAR" },
+    { "MIX", "CAMPURAN" },
+    { "Octave", "Oktaf" },
+    { "Free", "Bebas" },
+    { "Freeze", "Bekukan" },
+    { "STATIC", "STATIS" },
+    { "right", "kanan" },
+    { "centre", "tengah" },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
