@@ -10,7 +10,14 @@
 // The C functions forward to glibc's own allocator, so memory from either
 // side may be freed by the other.
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// clang names its sanitizers through __has_feature, not GCC's macros.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZANTU_SANITIZED_BY_CLANG 1
+#endif
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(ZANTU_SANITIZED_BY_CLANG)
 #define ZANTU_COUNT_C_ALLOCATIONS 0
 #else
 #define ZANTU_COUNT_C_ALLOCATIONS 1
