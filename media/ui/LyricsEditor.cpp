@@ -65,6 +65,9 @@ LyricsEditor::RowComp::RowComp (LyricsEditor& e) : editor (e)
         field->setReturnKeyStartsNewLine (false);
         field->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff151412));
         field->setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff0b0a09));
+        // The fields stay dark in every theme, so their text stays light.
+        field->setColour (juce::TextEditor::textColourId, juce::Colour (0xffe8e8ec));
+        field->setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffe8e8ec));
         addAndMakeVisible (*field);
     }
     timeField.setJustification (juce::Justification::centredRight);

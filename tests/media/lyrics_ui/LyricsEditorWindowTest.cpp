@@ -12,10 +12,10 @@ namespace
 {
 struct WindowRig : LyricsRig
 {
-    WindowRig()
+    explicit WindowRig (Karaoke::Lyrics sheet = twelveLines())
     {
         player.key = "a.wav";
-        file = store (player.key, twelveLines());
+        file = store (player.key, std::move (sheet));
         window = std::make_unique<LyricsEditorWindow> (player.feed(), file);
         window->onClose = [this]
         { ++closes; };
@@ -139,4 +139,35 @@ TEST (LyricsEditorWindow, aFailedSaveKeepsTheWindowOpenWithItsEdits)
     ASSERT_TRUE (moved.moveFileTo (lyrics));
     EXPECT_TRUE (rig.press ('s', ctrl));
     EXPECT_FALSE (editor.changed);
+}
+
+TEST (LyricsEditorWindow, tabbingThroughTheRowsChangesNothing)
+{
+    Karaoke::Lyrics sheet;
+    for (double start : { 12.35, 14.07, 15.99 })
+        sheet.lines.push_back (lineOf (start, { "la", "di", "da" }, 0.37));
+    WindowRig rig (sheet);
+    auto& editor = rig.editor();
+    auto* first = dynamic_cast<Karaoke::LyricsEditor::RowComp*> (editor.lineList.getComponentForRowNumber (0));
+    ASSERT_NE (first, nullptr);
+    first->timeField.grabKeyboardFocus();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return first->timeField.hasKeyboardFocus (false); }));
+    int fieldsVisited = 0;
+    for (int i = 0; i < 16; ++i)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr)
+            break;
+        fieldsVisited += dynamic_cast<juce::TextEditor*> (focused) != nullptr ? 1 : 0;
+        focused->moveKeyboardFocusToSibling (true);
+        testkit::pumpPostedCalls();
+    }
+    editor.lineList.grabKeyboardFocus();
+    testkit::pumpPostedCalls();
+    EXPECT_GE (fieldsVisited, 4);
+    EXPECT_FALSE (editor.changed);
+    EXPECT_EQ (rig.window->getName(), "Lyrics editor");
+    EXPECT_DOUBLE_EQ (editor.sheet.lines[0].start, 12.35) << "not cut to the tenths the field shows";
+    EXPECT_NEAR (editor.sheet.lines[2].words[1].start, 16.36, 1e-9);
 }
