@@ -354,3 +354,36 @@ TEST (LyricsEditorRows, fieldsAndNudgesEditTheirLine)
     row2->applyTime();
     EXPECT_EQ (e.sheet.lines.size(), 1u);
 }
+
+TEST (LyricsEditor, laysOutTheTitleStripListAndPanel)
+{
+    EditorRig rig (twelveLines());
+    auto& e = *rig.editor;
+    e.setSize (780, 520);
+    EXPECT_EQ (e.titleArea, juce::Rectangle<int> (10, 6, 760, 28));
+    EXPECT_EQ (e.saveButton.getBounds(), juce::Rectangle<int> (700, 6, 70, 28));
+    EXPECT_EQ (e.revertButton.getBounds(), juce::Rectangle<int> (624, 6, 70, 28));
+    EXPECT_EQ (e.regenerateButton.getBounds(), juce::Rectangle<int> (518, 6, 100, 28));
+    EXPECT_EQ (e.playFromLineButton.getBounds(), juce::Rectangle<int> (392, 6, 120, 28));
+    EXPECT_EQ (e.panelArea, juce::Rectangle<int> (570, 40, 210, 480));
+    EXPECT_EQ (e.lineList.getBounds(), juce::Rectangle<int> (0, 40, 570, 480));
+    EXPECT_EQ (e.previewArea, juce::Rectangle<int> (580, 48, 190, 130));
+    EXPECT_EQ (e.splitButton.getBounds(), juce::Rectangle<int> (580, 186, 93, 28));
+    EXPECT_EQ (e.mergeUpButton.getBounds(), juce::Rectangle<int> (677, 186, 93, 28));
+    EXPECT_EQ (e.shiftLaterButton.getBounds(), juce::Rectangle<int> (677, 262, 93, 28));
+    EXPECT_EQ (e.defaultLanguageBox.getBounds(), juce::Rectangle<int> (580, 374, 190, 28));
+
+    // Tiny: nothing negative.
+    e.setSize (30, 20);
+    for (auto* child : e.getChildren())
+        EXPECT_TRUE (child->getWidth() >= 0 && child->getHeight() >= 0);
+
+    // The row: the time field at the left, the nudges at the right, the words between.
+    auto* row = rig.row (0);
+    ASSERT_NE (row, nullptr);
+    row->setSize (500, 34);
+    EXPECT_EQ (row->timeField.getBounds(), juce::Rectangle<int> (6, 4, 64, 26));
+    EXPECT_EQ (row->laterButton.getBounds(), juce::Rectangle<int> (470, 4, 24, 26));
+    EXPECT_EQ (row->earlierButton.getBounds(), juce::Rectangle<int> (443, 4, 24, 26));
+    EXPECT_EQ (row->wordsField.getBounds(), juce::Rectangle<int> (78, 4, 359, 26));
+}
