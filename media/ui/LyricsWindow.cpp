@@ -172,7 +172,8 @@ void LyricsDisplay::paint (juce::Graphics& g)
         for (const auto& word : line.words)
         {
             const float ww = lineWidth (font, word.text);
-            g.setColour (juce::Colour (idx < 0 ? waitingColour : word.start <= position ? litColour : unlitColour));
+            g.setColour (juce::Colour (idx < 0 ? waitingColour : word.start <= position ? litColour
+                                                                                        : unlitColour));
             g.drawText (word.text, juce::Rectangle<float> (x, (float) top, ww + 2.0f, (float) lineH), juce::Justification::centredLeft, false);
             x += ww + space;
         }

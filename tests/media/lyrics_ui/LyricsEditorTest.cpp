@@ -3,8 +3,8 @@
 // (always for the song it was opened for), and the rows' time and words
 // fields and nudges.
 
-#include "LyricsRig.h"
 #include "media/ui/LyricsEditor.h"
+#include "LyricsRig.h"
 
 using namespace lyricstest;
 using Karaoke::LyricsEditor;
@@ -269,8 +269,7 @@ TEST (LyricsEditor, anotherLoadedSongLeavesRegenerateLanguageAndSeekOnTheFirst)
 
 TEST (LyricsEditorRows, typedTimesAreReadOrRejected)
 {
-    const std::pair<const char*, double> good[] = { { "75", 75.0 }, { "1:15", 75.0 }, { "01:15.0", 75.0 }, { "1:2:3", 62.0 },
-                                                    { "1.5:30", 90.0 }, { "2.5", 2.5 }, { " 1.2.3 ", 1.2 }, { ".", 0.0 } };
+    const std::pair<const char*, double> good[] = { { "75", 75.0 }, { "1:15", 75.0 }, { "01:15.0", 75.0 }, { "1:2:3", 62.0 }, { "1.5:30", 90.0 }, { "2.5", 2.5 }, { " 1.2.3 ", 1.2 }, { ".", 0.0 } };
     for (const auto& [text, seconds] : good)
     {
         double value = -1.0;

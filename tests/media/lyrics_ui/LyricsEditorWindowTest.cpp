@@ -2,8 +2,8 @@
 // Ctrl+W (and the Alt variants doing nothing), the close question's three
 // answers, and a save that fails keeping the window and its edits.
 
-#include "LyricsRig.h"
 #include "media/ui/LyricsEditorWindow.h"
+#include "LyricsRig.h"
 
 using namespace lyricstest;
 using Karaoke::LyricsEditorWindow;

@@ -2,8 +2,8 @@
 // the clock text, the count-in, the text size buttons, the current line
 // following a player, and Escape with full screen.
 
-#include "LyricsRig.h"
 #include "media/ui/LyricsWindow.h"
+#include "LyricsRig.h"
 
 using namespace lyricstest;
 using Karaoke::LyricsDisplay;

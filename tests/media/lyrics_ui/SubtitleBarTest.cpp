@@ -2,8 +2,8 @@
 // making state, the current-line rule, reading the lyric file again only on a
 // new modification time, its active flag, and the word lighting in a snapshot.
 
-#include "LyricsRig.h"
 #include "media/ui/SubtitleBar.h"
+#include "LyricsRig.h"
 
 using namespace lyricstest;
 using Karaoke::LyricsState;
@@ -70,8 +70,7 @@ TEST (SubtitleBar, theCurrentLineIsTheLastThatHasStartedInFileOrder)
     rig.store (player.key, sheet);
 
     // The fourth line starts before the third: the scan stops at the first later start.
-    const std::pair<double, int> cases[] = { { 0.0, -1 }, { 9.999, -1 }, { 10.0, 0 }, { 19.999, 0 }, { 20.0, 1 },
-                                             { 27.0, 1 }, { 30.0, 3 }, { 1.0e6, 3 } };
+    const std::pair<double, int> cases[] = { { 0.0, -1 }, { 9.999, -1 }, { 10.0, 0 }, { 19.999, 0 }, { 20.0, 1 }, { 27.0, 1 }, { 30.0, 3 }, { 1.0e6, 3 } };
     for (const auto& [at, expected] : cases)
     {
         player.position = at;
