@@ -160,18 +160,22 @@ juce::File Karaoke::Engine::lyricsFileFor (const juce::String& key) const
     return file.existsAsFile() ? file : juce::File();
 }
 
-void Karaoke::Engine::regenerate (const juce::String& key)
+bool Karaoke::Engine::regenerate (const juce::String& key)
 {
     {
         const juce::ScopedLock sl (mutex);
         const auto it = states.find (key);
-        if (it == states.end() || it->second.state == LyricsState::making)
-            return;
+        // A song that left the playlist keeps its record, but the thread never takes it again.
+        const bool listed = std::any_of (jobs.begin(), jobs.end(), [&key] (const Job& j)
+                                         { return j.key == key; });
+        if (it == states.end() || it->second.state == LyricsState::making || ! listed)
+            return false;
         it->second = { LyricsState::waiting, 0.0f, {} };
         remake.insert (key);
     }
     bump();
     wake.signal();
+    return true;
 }
 
 void Karaoke::Engine::moveSong (const juce::String& oldKey, const juce::String& newKey)

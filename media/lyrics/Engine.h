@@ -89,8 +89,9 @@ public:
     /** Changes after every change a view could show; its value means nothing else. */
     int revision() const { return revisionCount.load(); }
 
-    /** Queues a known song that is not being made again (the editor's "Regenerate"). */
-    void regenerate (const juce::String& key);
+    /** Queues a song of the playlist that is not being made now to be made again (the editor's
+        "Regenerate"); true when it was queued. */
+    bool regenerate (const juce::String& key);
     /** A song renamed in the library keeps its lyric file, language and state. */
     void moveSong (const juce::String& oldKey, const juce::String& newKey);
 

@@ -173,6 +173,8 @@ Content::Content (Host h) : host (std::move (h))
     { showVideo (videoKey.getToggleState()); };
     lyricsKey.setTooltip (tr ("Lyrics: a black window with the lyrics of the song that is loaded, lit as they are sung (songs in the Karaoke playlist get their lyrics made)."));
     lyricsKey.setTitle (tr ("Show lyrics"));
+    lyricsKey.onClick = [this]
+    { compactShowLyrics (lyricsKey.getToggleState()); };
     addAndMakeVisible (lyricsKey);
     addAndMakeVisible (videoKey);
 
@@ -412,6 +414,8 @@ Content::~Content()
 {
     stopTimer();
     destroyVideoWindow();
+    lyricsEditorWindow.reset();
+    lyricsWindow.reset();
     songImport.flags->cancel.store (true);
     songImport.flags->closing.store (true);
     table.getHeader().removeListener (&columnWatch);

@@ -21,6 +21,8 @@
 #include "media/library/MediaLibrary.h"
 #include "media/player/Player.h"
 #include "media/player/WaveMaker.h"
+#include "media/ui/LyricsEditorWindow.h"
+#include "media/ui/LyricsWindow.h"
 #include "media/ui/ProKey.h"
 #include "media/ui/RecorderHost.h"
 #include "media/ui/SmoothScroller.h"
@@ -189,6 +191,15 @@ public:
         anything else, mirrors the player on it and keeps the picture on the player's clock. */
     void followVideo();
 
+    // ---- the Lyrics window and the lyrics editor (RecorderLyrics.cpp) -------------------------
+    /** Opens the Lyrics window (true) or closes it (false); the LYRICS toggles call it with their state. */
+    void compactShowLyrics (bool show);
+    /** Opens the lyrics editor for the loaded song's lyric file, or brings the open one to the front. */
+    void showLyricsEditor();
+    /** The loaded song as the lyric views read it; forEditor gives it the title without the
+        loaded test and a seek. */
+    Karaoke::Feed lyricsFeed (bool forEditor);
+
     // ---- members -----------------------------------------------------------------------------
     Host host;
     PlayerLib::MediaLibrary media { static_cast<PlayerLib::LibraryHost&> (*this) };
@@ -279,6 +290,9 @@ public:
     std::unique_ptr<VideoWindow> videoWindow;
     /** The song whose video the user closed; the follow step does not reopen it. */
     juce::String closedVideoFile;
+    /** The Lyrics window and the lyrics editor window, null while closed. */
+    std::unique_ptr<Karaoke::LyricsWindow> lyricsWindow;
+    std::unique_ptr<Karaoke::LyricsEditorWindow> lyricsEditorWindow;
 
     /** The five glass panels resized computes and paint draws. */
     juce::Rectangle<int> transportPanel, wavePanel, sidePanel, tablePanel, statusPanel;

@@ -1,21 +1,48 @@
 #include "media/ui/SubtitleBar.h"
 
 #include "media/lyrics/Engine.h"
+#include "ui/look/text/Translation.h"
 
 namespace Karaoke
 {
 namespace
 {
-/** Longest LRC file read, in bytes. */
-constexpr juce::int64 maxLrcBytes = 2 * 1024 * 1024;
+float lineWidth (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+
+juce::String statusFor (Engine& engine, const juce::String& key, LyricsState state)
+{
+    switch (state)
+    {
+        case LyricsState::waiting:
+            return tr ("The lyrics are waiting their turn");
+        case LyricsState::making:
+        {
+            const auto message = engine.messageOf (key);
+            if (message.isNotEmpty())
+                return message;
+            const float progress = engine.progressOf (key);
+            return tr ("Making the lyrics ") + juce::String (juce::roundToInt (std::isfinite (progress) ? progress * 100.0f : 0.0f)) + " %";
+        }
+        case LyricsState::failed:
+            return engine.messageOf (key);
+        case LyricsState::none:
+        case LyricsState::ready:
+            break;
+    }
+    return {};
+}
 } // namespace
 
 SubtitleBar::SubtitleBar()
 {
     setInterceptsMouseClicks (false, false);
-    lyricsFileFor = [] (const juce::String& key)
-    { return Engine::instance().lyricsFileFor (key); };
-    startTimerHz (timerHz);
+    setAccessible (false);
+    startTimer (1000 / timerHz);
 }
 
 SubtitleBar::~SubtitleBar()
@@ -23,65 +50,103 @@ SubtitleBar::~SubtitleBar()
     stopTimer();
 }
 
-void SubtitleBar::setLyrics (const Lyrics& sheet)
+std::unique_ptr<juce::AccessibilityHandler> SubtitleBar::createAccessibilityHandler()
 {
-    lyrics = sheet;
+    return createIgnoredAccessibilityHandler (*this);
+}
+
+void SubtitleBar::setLyrics (const Lyrics& fixedSheet)
+{
+    sheet = fixedSheet;
     fixed = true;
+    statusText.clear();
     update();
-}
-
-juce::String SubtitleBar::lineAt (double seconds) const
-{
-    for (const auto& l : lyrics.lines)
-        if (seconds >= l.start && seconds < l.end)
-            return joinWords (l.words);
-    return {};
-}
-
-void SubtitleBar::setActive (bool on)
-{
-    if (on == active)
-        return;
-    active = on;
-    if (onActiveChanged != nullptr)
-        onActiveChanged();
 }
 
 void SubtitleBar::update()
 {
+    position = feed.positionNow();
+    bool nowActive = ! sheet.lines.empty();
+    juce::String status;
     if (! fixed)
     {
-        const auto key = feed.path != nullptr ? feed.path() : juce::String();
-        const auto file = key.isNotEmpty() && lyricsFileFor != nullptr ? lyricsFileFor (key) : juce::File();
-        const auto time = file.getLastModificationTime();
-        if (key != loadedKey || file != loadedFile || time != loadedTime)
+        auto& engine = Engine::instance();
+        const auto key = feed.pathNow();
+        if (key.isEmpty())
         {
-            loadedKey = key;
-            loadedFile = file;
-            loadedTime = time;
-            lyrics = {};
-            if (file.existsAsFile() && file.getSize() <= maxLrcBytes)
-                lyrics = parseLrc (file.loadFileAsString());
+            nowActive = false;
+        }
+        else
+        {
+            const auto file = engine.lyricsFileFor (key);
+            if (! isLyricsFile (file))
+            {
+                lyricsFile = juce::File();
+                sheet = {};
+                const auto state = engine.stateOf (key);
+                status = statusFor (engine, key, state);
+                nowActive = state != LyricsState::none;
+            }
+            else
+            {
+                const auto time = lyricsFileTimeMs (file);
+                if (file != lyricsFile || time != lyricsFileTime)
+                {
+                    lyricsFile = file;
+                    lyricsFileTime = time;
+                    sheet = readLyricsFile (file);
+                    ++sheetReads;
+                }
+                nowActive = true;
+            }
         }
     }
-    setActive (! lyrics.lines.empty());
-    const double position = feed.position != nullptr ? feed.position() : 0.0;
-    const auto text = lineAt (std::isfinite (position) ? position : 0.0);
-    if (text != line)
+
+    const int line = currentLineAt (sheet, position);
+    if (nowActive != active)
     {
-        line = text;
+        active = nowActive;
+        if (onActiveChanged != nullptr)
+            onActiveChanged();
+    }
+    if (line != currentLine || status != statusText || ! sheet.lines.empty())
+    {
+        currentLine = line;
+        statusText = status;
         repaint();
     }
 }
 
 void SubtitleBar::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
-    if (line.isEmpty())
+    g.fillAll (juce::Colour (0xff000000));
+    const int w = getWidth(), h = getHeight();
+    if (currentLine < 0 || currentLine >= (int) sheet.lines.size())
+    {
+        g.setColour (juce::Colour (statusColour));
+        g.setFont (juce::Font (14.0f));
+        g.drawText (statusText, juce::Rectangle<int> (12, 4, std::max (0, w - 24), std::max (0, h - 8)), juce::Justification::centred, true);
         return;
-    // Always on black, whatever the theme: the line is drawn light.
-    g.setColour (juce::Colour (0xffe8e8ec));
-    g.setFont (juce::Font (juce::jmin (24.0f, (float) getHeight() * 0.55f)));
-    g.drawFittedText (line, getLocalBounds().reduced (10, 2), juce::Justification::centred, 1);
+    }
+
+    // Too narrow for any text: the black strip alone.
+    if (w <= 24 || h <= 0)
+        return;
+    const auto& line = sheet.lines[(size_t) currentLine];
+    juce::Font font ((float) h * 0.5f, juce::Font::bold);
+    const float textW = std::max (1.0f, lineWidth (font, joinWords (line.words)));
+    const float room = (float) (w - 24);
+    const float scale = textW > room ? room / textW : 1.0f;
+    font.setHeight ((float) h * 0.5f * scale);
+    g.setFont (font);
+    const float space = lineWidth (font, " ");
+    float x = (float) w / 2.0f - textW * scale / 2.0f;
+    for (const auto& word : line.words)
+    {
+        const float ww = lineWidth (font, word.text);
+        g.setColour (juce::Colour (position >= word.start ? litColour : unlitColour));
+        g.drawText (word.text, juce::Rectangle<float> (x, 0.0f, ww + 2.0f, (float) h), juce::Justification::centredLeft, false);
+        x += ww + space;
+    }
 }
 } // namespace Karaoke

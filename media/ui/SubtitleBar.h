@@ -1,63 +1,54 @@
 #pragma once
 
-// Karaoke::SubtitleBar: one line of the loaded song's lyrics under a picture,
-// the line being sung at the player's position. It reads the player through a
-// Karaoke::Feed, asks the lyrics engine for the song's LRC file and reads it
-// again whenever its modification time changes. The bar is active while the
-// song has a line to show; owners lay themselves out again on onActiveChanged.
-// A 15 Hz timer, message thread.
+// Karaoke::SubtitleBar: a black one-line karaoke strip under a picture or a
+// waveform. It shows the line of the loaded song being sung, each word lit
+// warm yellow from its start on, scaled down as a whole when too wide; while
+// the song has no lyric file, a grey status of the lyrics engine's work on it.
+// It reads the player through a Karaoke::Feed, finds the lyric file through
+// the lyrics engine and reads it again whenever its modification time
+// changes. Display only: no clicks, hidden from accessibility. The bar is
+// active while the song has lyrics or the engine does something for it;
+// owners lay themselves out again on onActiveChanged. A 15 Hz timer, message
+// thread.
 
-#include "media/lyrics/Lrc.h"
+#include "media/ui/KaraokeFeed.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-
 namespace Karaoke
 {
-/** How the lyric views read and move the player; an empty callback reads as nothing loaded. */
-struct Feed
-{
-    std::function<juce::String()> path;
-    std::function<juce::String()> title;
-    std::function<double()> position;
-    std::function<void (double)> seek;
-};
-
 class SubtitleBar : public juce::Component, private juce::Timer
 {
 public:
     static constexpr int timerHz = 15;
+    static constexpr juce::uint32 litColour = 0xffffd75a, unlitColour = 0xffe8e8ec, statusColour = 0xff9a9aa2;
 
     SubtitleBar();
     ~SubtitleBar() override;
 
-    Feed feed;
-    /** The bar has lyrics to show; set by update. */
-    bool active = false;
     std::function<void()> onActiveChanged;
-    /** Finds the LRC file of a song key; the lyrics engine's by default. */
-    std::function<juce::File (const juce::String& key)> lyricsFileFor;
+    Feed feed;
+    Lyrics sheet;
+    juce::File lyricsFile;
+    juce::int64 lyricsFileTime = 0;
+    juce::String statusText;
+    double position = 0.0;
+    int currentLine = -2;
+    bool active = false;
+    /** How many times a lyric file was read. */
+    int sheetReads = 0;
 
-    /** Reads the feed and the lyrics and sets the line and the active flag. */
+    /** One tick: reads the feed, the engine and (when it changed) the lyric file. */
     void update();
-    /** Shows a fixed sheet in place of the engine's (previews, tests). */
-    void setLyrics (const Lyrics& sheet);
-    /** The text of the line at seconds, empty between lines. */
-    juce::String lineAt (double seconds) const;
-    const juce::String& shownLine() const noexcept { return line; }
+    /** Shows a fixed sheet in place of the engine's (previews); the feed's position still lights it. */
+    void setLyrics (const Lyrics& fixedSheet);
 
     void paint (juce::Graphics& g) override;
 
 private:
     void timerCallback() override { update(); }
-    void setActive (bool on);
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    Lyrics lyrics;
     bool fixed = false;
-    juce::String loadedKey;
-    juce::File loadedFile;
-    juce::Time loadedTime;
-    juce::String line;
 };
 } // namespace Karaoke

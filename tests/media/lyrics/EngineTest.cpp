@@ -250,10 +250,10 @@ TEST_F (LyricsEngineThreads, RegenerateQueuesAgainAndSurvivesALibrarySync)
                                  { return maker->running; }));
     EXPECT_EQ (engine->stateOf ("song"), LyricsState::ready);
 
-    engine->regenerate ("x"); // being made: nothing
-    engine->regenerate ("nobody");
+    EXPECT_FALSE (engine->regenerate ("x")) << "being made: nothing";
+    EXPECT_FALSE (engine->regenerate ("nobody"));
     EXPECT_EQ (engine->stateOf ("nobody"), LyricsState::none);
-    engine->regenerate ("song");
+    EXPECT_TRUE (engine->regenerate ("song"));
     EXPECT_EQ (engine->stateOf ("song"), LyricsState::waiting);
 
     // Its complete stored file used to turn it ready again here, and it was never made.
@@ -266,6 +266,11 @@ TEST_F (LyricsEngineThreads, RegenerateQueuesAgainAndSurvivesALibrarySync)
 
     // Once made, a sync reads its stored file as before.
     engine->setLibrary (dir, { job ("x"), job ("song") });
+    EXPECT_EQ (engine->stateOf ("song"), LyricsState::ready);
+
+    // Out of the playlist its record stays, but it is never queued again.
+    engine->setLibrary (dir, { job ("x") });
+    EXPECT_FALSE (engine->regenerate ("song"));
     EXPECT_EQ (engine->stateOf ("song"), LyricsState::ready);
 }
 
@@ -306,8 +311,6 @@ TEST_F (LyricsEngineThreads, CountsOneRevisionPerVisibleChange)
           { engine->setSongLanguage ("a", "id"); } },
         { "default language", [this]
           { engine->setDefaultLanguage ("en"); } },
-        { "regenerate", [this]
-          { engine->regenerate ("a"); } },
         { "switch on", [this]
           { engine->setEnabled (true); } },
     };
@@ -317,6 +320,11 @@ TEST_F (LyricsEngineThreads, CountsOneRevisionPerVisibleChange)
         change();
         EXPECT_EQ (engine->revision(), before + 1) << name;
     }
+    // A song outside the playlist is not queued again: nothing changes.
+    const int before = engine->revision();
+    EXPECT_FALSE (engine->regenerate ("a"));
+    EXPECT_EQ (engine->revision(), before);
+    EXPECT_EQ (engine->stateOf ("a"), LyricsState::failed);
 }
 
 TEST_F (LyricsEngineThreads, LanguagesAreStoredAndRenamedSongsKeepTheirEntries)

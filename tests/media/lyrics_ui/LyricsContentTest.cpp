@@ -1,0 +1,156 @@
+// The Media window's Lyrics window and lyrics editor with a real player: the
+// LYRICS toggle opening and closing the window, its current line following the
+// player's position, Escape and the close step, Edit opening the editor on the
+// loaded song, and the editor's seek.
+
+#include "LyricsRig.h"
+#include "tests/media/window/SongRig.h"
+
+using namespace lyricstest;
+
+namespace
+{
+struct ContentRig
+{
+    ContentRig()
+    {
+        previousSink = A11y::setSink (&announcements);
+        song = songtest::writeWav (songs.folder.getChildFile ("Karaoke Song.wav"), 6.0);
+        songtest::writeWav (songs.folder.getChildFile ("Plain Song.wav"), 0.5);
+        songs.content = std::make_unique<RecorderUi::Content> (songs.host());
+        songs.content->setSize (1000, 900);
+        songs.content->stopTimer();
+        key = songs.content->media.resolvePath (song);
+        auto& engine = Karaoke::Engine::instance();
+        engine.setLibrary (songs.folder, {});
+        Karaoke::Lyrics sheet;
+        sheet.lines.push_back (lineOf (0.5, { "first", "line" }));
+        sheet.lines.push_back (lineOf (2.0, { "second", "line" }));
+        sheet.lines.push_back (lineOf (4.0, { "third", "line" }));
+        const Karaoke::Job job { key, song.getFullPathName(), "Karaoke Song" };
+        EXPECT_TRUE (engine.saveLyrics (job, engine.lyricsFileNameFor (job), sheet, true));
+        lyricFile = engine.lyricsFileFor (key);
+    }
+    ~ContentRig()
+    {
+        songs.content.reset();
+        Karaoke::Engine::instance().setLibrary (juce::File(), {});
+        A11y::setSink (previousSink);
+    }
+
+    RecorderUi::Content& content() { return *songs.content; }
+    /** Loads a song of seconds and waits until the player holds it. */
+    void load (const juce::File& file, double seconds)
+    {
+        content().player.startStream (file.getFullPathName(), false);
+        const auto frames = (int64_t) (seconds * 48000.0);
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return songs.engine.streamHolder != nullptr && songs.engine.streamHolder->length.load() == frames; },
+                                         10000));
+    }
+    void setPosition (double seconds) { songs.engine.mediaPosition.store ((int64_t) (seconds * 48000.0)); }
+
+    songtest::SongRig songs;
+    juce::File song, lyricFile;
+    juce::String key;
+    A11y::RecordingSink announcements;
+    A11y::Sink* previousSink = nullptr;
+};
+} // namespace
+
+TEST (LyricsContent, theLyricsToggleOpensAWindowThatFollowsThePlayer)
+{
+    ContentRig rig;
+    auto& content = rig.content();
+    ASSERT_TRUE (rig.lyricFile.existsAsFile());
+    rig.load (rig.song, 6.0);
+
+    content.lyricsKey.triggerClick();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return content.lyricsWindow != nullptr; }));
+    EXPECT_EQ (content.statusLabel.getText(), "Lyrics window open");
+    EXPECT_TRUE (content.lyricsKey.getToggleState());
+    auto& window = *content.lyricsWindow;
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_EQ (window.getWidth(), 900);
+    EXPECT_EQ (window.getHeight(), 420);
+    auto& display = window.body->display;
+
+    for (const auto& [at, line] : { std::pair<double, int> { 0.2, -1 }, { 1.0, 0 }, { 2.5, 1 }, { 4.5, 2 }, { 1.0, 0 } })
+    {
+        rig.setPosition (at);
+        EXPECT_TRUE (testkit::pumpUntil ([&, line = line]
+                                         { return display.currentLine == line; },
+                                         10000))
+            << at;
+    }
+    EXPECT_EQ (display.titleText, "Karaoke Song");
+    EXPECT_EQ (display.timeText, "0:01");
+
+    // Asking again keeps the one window; the toggle closes it.
+    auto* first = content.lyricsWindow.get();
+    content.compactShowLyrics (true);
+    EXPECT_EQ (content.lyricsWindow.get(), first);
+    content.lyricsKey.triggerClick();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return content.lyricsWindow == nullptr; }));
+    EXPECT_EQ (content.statusLabel.getText(), "Lyrics window closed");
+    EXPECT_FALSE (content.lyricsKey.getToggleState());
+
+    content.setStatus ("-");
+    content.compactShowLyrics (false);
+    EXPECT_EQ (content.statusLabel.getText(), "-") << "nothing to close, nothing said";
+
+    // Escape closes through the posted step, never inside the window's own handler.
+    content.compactShowLyrics (true);
+    ASSERT_NE (content.lyricsWindow, nullptr);
+    EXPECT_TRUE (content.lyricsWindow->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_NE (content.lyricsWindow, nullptr);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    EXPECT_EQ (content.lyricsWindow, nullptr);
+    EXPECT_FALSE (content.lyricsKey.getToggleState());
+}
+
+TEST (LyricsContent, editOpensTheEditorOnTheLoadedSongAndItsSeekStaysInTheSong)
+{
+    ContentRig rig;
+    auto& content = rig.content();
+
+    // No song loaded: no lyrics to edit.
+    content.showLyricsEditor();
+    EXPECT_EQ (content.lyricsEditorWindow, nullptr);
+    EXPECT_EQ (content.statusLabel.getText(), "This song has no lyrics yet");
+
+    rig.load (rig.song, 6.0);
+    content.compactShowLyrics (true);
+    content.lyricsWindow->body->editButton.triggerClick();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return content.lyricsEditorWindow != nullptr; }));
+    auto* window = content.lyricsEditorWindow.get();
+    auto& editor = *window->editor();
+    EXPECT_EQ (editor.lyricFile, rig.lyricFile);
+    EXPECT_EQ (editor.songKey, rig.key);
+    EXPECT_EQ (editor.songTitle, "Karaoke Song");
+    EXPECT_EQ (editor.sheet.lines.size(), 3u);
+
+    // A second Edit brings the same window forward, even with another song loaded.
+    rig.load (rig.songs.folder.getChildFile ("Plain Song.wav"), 0.5);
+    content.showLyricsEditor();
+    EXPECT_EQ (content.lyricsEditorWindow.get(), window);
+    rig.load (rig.song, 6.0);
+
+    editor.feed.seek (2.0);
+    EXPECT_NEAR (content.positionSeconds(), 2.0, 1e-3);
+    editor.feed.seek (-4.0);
+    EXPECT_DOUBLE_EQ (content.positionSeconds(), 0.0);
+    editor.feed.seek (1.0e9);
+    EXPECT_GT (content.positionSeconds(), 5.9);
+    EXPECT_LT (content.positionSeconds(), 6.0);
+
+    // Closing without edits: gone after the posted step; the Lyrics window stays.
+    window->closeButtonPressed();
+    EXPECT_NE (content.lyricsEditorWindow, nullptr);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    EXPECT_EQ (content.lyricsEditorWindow, nullptr);
+    EXPECT_NE (content.lyricsWindow, nullptr);
+}
