@@ -29,6 +29,7 @@
 #include "effects/metering/CableOut.h"
 #include "engine/core/AudioEngine.h"
 #include "hardware/HardwareSetup.h"
+#include "hardware/AudioDiagnostics.h"
 #include "hardware/HardwareWindowRecords.h"
 #include "hardware/capture/AppCaptureManager.h"
 #include "hardware/ui/HardwareSetupWindow.h"
@@ -259,6 +260,12 @@ public:
     /** Rebuilds the hardware window's pages on a later turn when it is shown (after a hardware
         open); the window keeps its page. */
     void rebuildHardwareWindowSoon();
+    /** Writes "AudioDiagnostics.txt" in the library folder (a failed write is ignored). */
+    void writeAudioDiagnostics();
+    /** The report file: "AudioDiagnostics.txt" in the library folder. */
+    static juce::File audioDiagnosticsFile();
+    /** The ring and reset counts at the last report: the main timer writes when they move. */
+    AudioDiagnostics::WriteMarks diagnosticsMarks;
 
     //==============================================================================================
     void refreshAudioStatus();

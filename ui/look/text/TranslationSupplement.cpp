@@ -417,6 +417,15 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The picture has no usable size.", "Gambarnya tidak memiliki ukuran yang dapat dipakai." },
     { "The picture of the file cannot be decoded.", "Gambar file ini tidak dapat didekode." },
     { "Gain", "Gain" },
+    { "Zantu Mix audio diagnostics\n", "Diagnostik audio Zantu Mix\n" },
+    { "  instrument safety buffer: ", "  buffer pengaman instrumen: " },
+    { "  skipped blocks (lock): ", "  blok terlewat (kunci): " },
+    { "  worst block: ", "  blok terburuk: " },
+    { "OVERRUN  block ", "OVERRUN  blok " },
+    { " | helpers ", " | pembantu " },
+    { "SKIPPED  engine lock held by: ", "SKIPPED  kunci mesin dipegang oleh: " },
+    { "LATE     callback came after ", "LATE     callback datang setelah " },
+    { " ms (buffer ", " ms (buffer " },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
