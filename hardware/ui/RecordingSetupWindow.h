@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+/** The longest Recorder takes offered, in minutes; 0 = no limit. */
+inline const std::vector<int> recorderMaxMinutesChoices { 0, 30, 60, 120, 240 };
+
 struct RecordingSetupHost
 {
     std::function<std::vector<std::pair<juce::String, int>>()> sourceItems;

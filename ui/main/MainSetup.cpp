@@ -141,13 +141,12 @@ void MainComponent::buildSetupMenu (juce::PopupMenu& menu) const
     knobs.addItem (setupItem (knobVerticalItem, tr ("Vertical"), knobDragVertical));
     menu.addSubMenu (tr ("Knob Direction"), knobs);
     menu.addItem (setupItem (keyCommandsItem, tr ("Key Commands")));
-    // The online client's sound and the remote-control and recording windows are not part of
-    // the program yet: their items show where they will be.
+    // The online client's sound is not part of the program yet: its item shows where it will be.
     const bool bellOn = settings() == nullptr || settings()->getBoolValue ("orvixBellOn", true);
     menu.addItem (setupItem (onlineBellItem, tr ("Orvix Link notification sound"), bellOn, false));
     menu.addItem (setupItem (onlineDockItem, tr ("Orvix Link"), orvixDockShown));
-    menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, false));
-    menu.addItem (setupItem (recordingItem, tr ("Recording"), false, false));
+    menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, webRemote != nullptr));
+    menu.addItem (setupItem (recordingItem, tr ("Recording")));
     menu.addSeparator();
 
     juce::PopupMenu panLaw;
@@ -180,6 +179,15 @@ void MainComponent::handleSetupMenu (int id)
     {
         case hardwareItem:
             showHardwareSetup();
+            break;
+        case recordingItem:
+            showRecordingSetup();
+            break;
+        case webRemoteItem:
+            showWebRemote();
+            break;
+        case resetItem:
+            showResetWindow();
             break;
         case glitchLogItem:
             writeAudioDiagnostics();
