@@ -106,9 +106,12 @@ juce::String messageText (const WebRemote& remote, const juce::StringArray& addr
     if (! addresses.isEmpty())
     {
         text << tr ("Tablet mirror: ") << addresses[0] << "mirror\n";
-        text << "\n" << tr ("Or scan the QR code with the phone (it works for 2 minutes, once).") << "\n";
+        text << "\n"
+             << tr ("Or scan the QR code with the phone (it works for 2 minutes, once).") << "\n";
     }
-    text << "\n" << tr ("PIN: ") << pin << "\n" << tr ("Phones signed in: ") << juce::String (phones);
+    text << "\n"
+         << tr ("PIN: ") << pin << "\n"
+         << tr ("Phones signed in: ") << juce::String (phones);
     return text;
 }
 

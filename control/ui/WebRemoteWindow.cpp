@@ -35,7 +35,7 @@ std::unique_ptr<juce::AlertWindow> build (WebRemote& remote, const juce::StringA
         window->qr->setSize (qrSide, qrSide);
         window->qr->setTitle (tr ("QR code"));
         window->qr->setDescription (tr ("Scan it with the camera of the phone to open the Controller and sign in. It works for two minutes, once."));
-        window->qr->setName (address);
+        window->qr->setComponentID (address);
         window->addCustomComponent (window->qr.get());
         window->addButton (tr ("New code"), WebRemotePairing::newCodeResult);
     }

@@ -147,7 +147,8 @@ RecordingSetupWindow::Content::Content (RecordingSetupHost recordingHost) : host
     addAndMakeVisible (folderLabel);
 
     setUp (*this, chooseButton, "Choose", tr ("Choose the recording folder"), tr ("Choose another folder for the recordings."));
-    chooseButton.onClick = [this] { host.chooseFolder(); };
+    chooseButton.onClick = [this]
+    { host.chooseFolder(); };
     setUp (*this, showFolderButton, tr ("Show Recording Folder"), tr ("Show the recording folder"),
            tr ("Opens the recording folder in the file manager."));
     showFolderButton.onClick = [this]
@@ -174,7 +175,8 @@ RecordingSetupWindow::Content::Content (RecordingSetupHost recordingHost) : host
 
     setUp (*this, outputsButton, tr ("Choose the outputs"), tr ("Media output"),
            tr ("Where the Media plays: only through a channel (INPUT Media), or also to hardware outputs."));
-    outputsButton.onClick = [this] { showOutputsMenu(); };
+    outputsButton.onClick = [this]
+    { showOutputsMenu(); };
 
     refresh();
     startTimer (refreshMs);

@@ -51,10 +51,12 @@ ResetWindow::Content::Content (ResetWindow& window, std::function<void (int)> re
 
     note = tr ("What you tick moves to the folder \"ZantuMix Reset (date)\", nothing is deleted. Zantu Mix closes after Reset; open it again.");
     cancelButton.setButtonText (tr ("Cancel"));
-    cancelButton.onClick = [this] { owner.closeButtonPressed(); };
+    cancelButton.onClick = [this]
+    { owner.closeButtonPressed(); };
     resetButton.setButtonText (tr ("Reset"));
     resetButton.setTooltip (tr ("Moves what is ticked away and closes Zantu Mix."));
-    resetButton.onClick = [this] { confirm(); };
+    resetButton.onClick = [this]
+    { confirm(); };
     addAndMakeVisible (cancelButton);
     addAndMakeVisible (resetButton);
 
@@ -80,7 +82,8 @@ void ResetWindow::Content::addRow (juce::ToggleButton& box, const juce::String& 
     addAndMakeVisible (*label);
     rows.push_back ({ box, std::move (label), bit });
     if (bit != 0)
-        box.onClick = [this] { refresh(); };
+        box.onClick = [this]
+        { refresh(); };
 }
 
 int ResetWindow::Content::mask() const

@@ -16,7 +16,8 @@ juce::File writePicture (const QrCode& qr, const juce::File& folder, const juce:
     constexpr int scale = 8, quiet = 4;
     const int side = (qr.size + 2 * quiet) * scale;
     juce::MemoryOutputStream out;
-    out << "P5\n" << side << " " << side << "\n255\n";
+    out << "P5\n"
+        << side << " " << side << "\n255\n";
     for (int py = 0; py < side; ++py)
         for (int px = 0; px < side; ++px)
         {

@@ -61,8 +61,7 @@ TEST (WebRemotePairing, runningServerNoAddressNewPinAndCodes)
     }
     const auto before = uiLanguage.load();
     uiLanguage.store (0);
-    EXPECT_TRUE (WebRemotePairing::messageText (f.remote, {}).contains (
-        "Web Remote is ON\n\nOpen this address in the browser of the phone (the same Wi-Fi):\n(no network address found)\n\nPIN: 424242"));
+    EXPECT_TRUE (WebRemotePairing::messageText (f.remote, {}).contains ("Web Remote is ON\n\nOpen this address in the browser of the phone (the same Wi-Fi):\n(no network address found)\n\nPIN: 424242"));
     EXPECT_FALSE (WebRemotePairing::messageText (f.remote, {}).contains ("Tablet mirror"));
     EXPECT_FALSE (WebRemotePairing::showsCode (f.remote, {}));
     EXPECT_TRUE (WebRemotePairing::showsCode (f.remote, { "http://192.168.0.7:8787/" }));

@@ -51,23 +51,32 @@ private:
 RecordingSetupHost fixtureRecordingHost()
 {
     RecordingSetupHost h;
-    h.sourceItems = [] { return std::vector<std::pair<juce::String, int>> { { "Master", 0 } }; };
-    h.getSource = [] { return 0; };
+    h.sourceItems = []
+    { return std::vector<std::pair<juce::String, int>> { { "Master", 0 } }; };
+    h.getSource = []
+    { return 0; };
     h.setSource = [] (int) {};
-    h.formatIsAif = [] { return false; };
+    h.formatIsAif = []
+    { return false; };
     h.setFormatAif = [] (bool) {};
-    h.get32BitFloat = [] { return true; };
+    h.get32BitFloat = []
+    { return true; };
     h.set32BitFloat = [] (bool) {};
     h.maxMinutesChoices = recorderMaxMinutesChoices;
-    h.getMaxMinutes = [] { return 60; };
+    h.getMaxMinutes = []
+    { return 60; };
     h.setMaxMinutes = [] (int) {};
-    h.getFolder = [] { return juce::File ("/home/singer/Music/ZantuMix-Duvu/Recording/Player"); };
+    h.getFolder = []
+    { return juce::File ("/home/singer/Music/ZantuMix-Duvu/Recording/Player"); };
     h.chooseFolder = [] {};
-    h.getRetroRecord = [] { return true; };
+    h.getRetroRecord = []
+    { return true; };
     h.setRetroRecord = [] (bool) {};
-    h.outputsMenu = [] { return juce::PopupMenu(); };
+    h.outputsMenu = []
+    { return juce::PopupMenu(); };
     h.outputChosen = [] (int) {};
-    h.getMultitrack = [] { return true; };
+    h.getMultitrack = []
+    { return true; };
     h.setMultitrack = [] (bool) {};
     h.revealFolder = [] (const juce::File&) {};
     return h;
@@ -95,8 +104,7 @@ const uishot::Registration webRemoteOn ({ "web-remote-window", { 460, 720 }, uis
                                           { return std::make_unique<WebRemoteShot> (true); } });
 const uishot::Registration webRemoteOff ({ "web-remote-window-off", { 460, 300 }, uishot::Placement::window, []
                                            { return std::make_unique<WebRemoteShot> (false); } });
-const uishot::Registration recordingSetup ({ "recording-setup", { RecordingSetupWindow::Content::width, RecordingSetupWindow::Content::height },
-                                             uishot::Placement::fill, []
+const uishot::Registration recordingSetup ({ "recording-setup", { RecordingSetupWindow::Content::width, RecordingSetupWindow::Content::height }, uishot::Placement::fill, []
                                              { return std::make_unique<RecordingSetupWindow::Content> (fixtureRecordingHost()); } });
 const uishot::Registration factoryReset ({ "factory-reset", { ResetWindow::width, 566 }, uishot::Placement::fill, []
                                            { return std::make_unique<ResetShot>(); } });

@@ -47,8 +47,7 @@ void MainComponent::requestReset (int mask)
                         // Quitting now would lose the reset the user confirmed: say so and keep running.
                         safe->sceneHost.tell (SceneQuestion::warning, tr ("Reset"),
                                               tr ("The reset request could not be written, so nothing is reset:") + "\n"
-                                                  + folder.getChildFile (ResetWindow::requestFileName).getFullPathName());
-                    });
+                                                  + folder.getChildFile (ResetWindow::requestFileName).getFullPathName()); });
 }
 
 //==================================================================================================
@@ -134,20 +133,23 @@ RecordingSetupHost MainComponent::makeRecordingSetupHost()
                 list.push_back ({ name, id });
         return list;
     };
-    h.getSource = [safe] { return safe != nullptr ? (int) safe->engine.retro.source.load() : 0; };
+    h.getSource = [safe]
+    { return safe != nullptr ? (int) safe->engine.retro.source.load() : 0; };
     // Every choice ends with the Master: the recorder takes no other source yet.
     h.setSource = [safe] (int)
     {
         if (safe != nullptr)
             safe->setRetroSource (0);
     };
-    h.formatIsAif = [safe] { return safe != nullptr && safe->retroFormatIsAif(); };
+    h.formatIsAif = [safe]
+    { return safe != nullptr && safe->retroFormatIsAif(); };
     h.setFormatAif = [safe] (bool aif)
     {
         if (safe != nullptr)
             safe->setRetroFormat (aif);
     };
-    h.get32BitFloat = [] { return RecordFlags::float32Files.load(); };
+    h.get32BitFloat = []
+    { return RecordFlags::float32Files.load(); };
     h.set32BitFloat = [safe] (bool on)
     {
         RecordFlags::float32Files.exchange (on);
@@ -155,25 +157,29 @@ RecordingSetupHost MainComponent::makeRecordingSetupHost()
             safe->writeSetting ("rec32Float", on, true);
     };
     h.maxMinutesChoices = recorderMaxMinutesChoices;
-    h.getMaxMinutes = [safe] { return safe != nullptr ? safe->recorderMaxMinutes() : 0; };
+    h.getMaxMinutes = [safe]
+    { return safe != nullptr ? safe->recorderMaxMinutes() : 0; };
     h.setMaxMinutes = [safe] (int minutes)
     {
         if (safe != nullptr)
             safe->setRecorderMaxMinutes (minutes);
     };
-    h.getFolder = [safe] { return safe != nullptr ? safe->retroFolder() : juce::File(); };
+    h.getFolder = [safe]
+    { return safe != nullptr ? safe->retroFolder() : juce::File(); };
     h.chooseFolder = [safe]
     {
         if (safe != nullptr)
             safe->chooseRetroFolder();
     };
-    h.getRetroRecord = [safe] { return safe != nullptr && safe->engine.retro.enabled.load(); };
+    h.getRetroRecord = [safe]
+    { return safe != nullptr && safe->engine.retro.enabled.load(); };
     h.setRetroRecord = [safe] (bool on)
     {
         if (safe != nullptr)
             safe->setRetroRecord (on);
     };
-    h.outputsMenu = [safe] { return safe != nullptr ? safe->fillPlayerOutMenu() : juce::PopupMenu(); };
+    h.outputsMenu = [safe]
+    { return safe != nullptr ? safe->fillPlayerOutMenu() : juce::PopupMenu(); };
     h.outputChosen = [safe] (int item)
     {
         if (safe != nullptr)

@@ -31,7 +31,8 @@ juce::Button* buttonOf (juce::Component& parent, const juce::String& text)
 
 struct ResetWindowTest : ::testing::Test
 {
-    ResetWindow window { [this] (int mask) { masks.push_back (mask); } };
+    ResetWindow window { [this] (int mask)
+                         { masks.push_back (mask); } };
     ResetWindow::Content& content = *window.getResetContent();
     std::vector<int> masks;
 
@@ -81,19 +82,27 @@ TEST_F (ResetWindowTest, theQuestionNamesTheTickedRowsAndConsentHandsOverTheMask
 
     // Cancel in the question: nothing happens.
     content.confirm();
-    ASSERT_TRUE (testkit::pumpUntil ([] { return findAlert ("Reset") != nullptr; }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([]
+                                     { return findAlert ("Reset") != nullptr; },
+                                     10000));
     auto* alert = findAlert ("Reset");
     ASSERT_NE (buttonOf (*alert, "Cancel"), nullptr);
     buttonOf (*alert, "Cancel")->triggerClick();
-    ASSERT_TRUE (testkit::pumpUntil ([] { return findAlert ("Reset") == nullptr; }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([]
+                                     { return findAlert ("Reset") == nullptr; },
+                                     10000));
     testkit::pumpPostedCalls();
     EXPECT_TRUE (masks.empty());
     EXPECT_TRUE (window.isVisible());
 
     content.confirm();
-    ASSERT_TRUE (testkit::pumpUntil ([] { return findAlert ("Reset") != nullptr; }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([]
+                                     { return findAlert ("Reset") != nullptr; },
+                                     10000));
     buttonOf (*findAlert ("Reset"), "Reset")->triggerClick();
-    ASSERT_TRUE (testkit::pumpUntil ([this] { return ! masks.empty(); }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([this]
+                                     { return ! masks.empty(); },
+                                     10000));
     EXPECT_EQ (masks, std::vector<int> { 1 | 32 });
     EXPECT_FALSE (window.isVisible()) << "hidden before the reset goes on";
 }

@@ -293,20 +293,18 @@ TEST_F (HelpSetup, setup_windows_open_from_their_items)
     capture (&MainComponent::showSetupMenu); // the menu's result handler
     const auto report = MainComponent::audioDiagnosticsFile();
     report.deleteFile();
-    main->engine.overrunCount.store (3);
+    main->engine.insertResetCount.store (7);
     handler (4);
     ASSERT_TRUE (report.existsAsFile());
     const auto text = report.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("Zantu Mix audio diagnostics\r\ndevice: ")) << text;
-    EXPECT_TRUE (text.contains ("overruns: 3  skipped blocks")) << text;
+    EXPECT_TRUE (text.contains ("\r\neffects reset after NaN / Inf output: 7\r\n")) << text;
     ASSERT_EQ (opened.size(), 1);
     EXPECT_EQ (opened[0], "xdg-open " + report.getParentDirectory().getFullPathName());
 
-    // The main timer rewrites it once a dropout arrives, and only then.
+    // The main timer rewrites it once a dropout arrives (that it waits for one is checked
+    // without a running device, in hardware_tests).
     report.deleteFile();
-    for (int i = 0; i < 30; ++i)
-        main->timerCallback();
-    EXPECT_FALSE (report.exists()) << "nothing new since the last report";
     main->engine.dropoutCount.store (main->engine.dropoutCount.load() + 1);
     for (int i = 0; i < 30; ++i)
         main->timerCallback();
@@ -339,19 +337,24 @@ TEST_F (HelpSetup, setup_windows_open_from_their_items)
 TEST_F (HelpSetup, a_reset_request_that_cannot_be_written_keeps_the_program_running)
 {
     int quits = 0;
-    main->quitApplication = [&quits] { ++quits; };
+    main->quitApplication = [&quits]
+    { ++quits; };
     // The library folder's place is taken by a file: the request cannot be written.
     const auto library = makeDataFolders().libraryFolder;
     library.deleteRecursively();
     ASSERT_TRUE (library.replaceWithText ("in the way"));
     main->requestReset (128);
-    ASSERT_TRUE (testkit::pumpUntil ([this] { return ! boxes.isEmpty(); }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([this]
+                                     { return ! boxes.isEmpty(); },
+                                     10000));
     EXPECT_EQ (quits, 0);
     EXPECT_TRUE (boxes[boxes.size() - 1].contains (library.getChildFile ("reset_request.txt").getFullPathName())) << boxes.joinIntoString ("|");
 
     library.deleteFile();
     main->requestReset (127);
-    ASSERT_TRUE (testkit::pumpUntil ([&quits] { return quits == 1; }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([&quits]
+                                     { return quits == 1; },
+                                     10000));
     EXPECT_EQ (library.getChildFile ("reset_request.txt").loadFileAsString(), "127");
 }
 
@@ -467,22 +470,28 @@ TEST_F (HelpSetup, the_web_remote_window_turns_the_remote_on_and_shows_a_pairing
 
     capture (&MainComponent::showSetupMenu);
     handler (54);
-    ASSERT_TRUE (testkit::pumpUntil ([] { return webRemoteBox() != nullptr; }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([]
+                                     { return webRemoteBox() != nullptr; },
+                                     10000));
     EXPECT_EQ (buttonTexts (*webRemoteBox()), juce::StringArray ({ "Close", "Turn on", "New PIN", "Forget phones" }));
 
     press (*webRemoteBox(), "Turn on");
     // The box closes and a fresh one opens with the QR code.
-    ASSERT_TRUE (testkit::pumpUntil ([] { return webRemoteBox() != nullptr && webRemoteBox()->getNumCustomComponents() == 1; }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([]
+                                     { return webRemoteBox() != nullptr && webRemoteBox()->getNumCustomComponents() == 1; },
+                                     10000));
     EXPECT_TRUE (remote.isRunning());
     auto* box = webRemoteBox();
     EXPECT_EQ (buttonTexts (*box), juce::StringArray ({ "Close", "New code", "Turn off", "New PIN", "Forget phones" }));
-    const auto address = box->getCustomComponent (0)->getName();
+    const auto address = box->getCustomComponent (0)->getComponentID();
     EXPECT_TRUE (address.startsWith ("http://192.168.0.7:" + juce::String (remote.port) + "/?pair=")) << address;
     EXPECT_EQ (address.fromFirstOccurrenceOf ("?pair=", false, false).length(), 20);
     EXPECT_EQ (box->getCustomComponent (0)->getWidth(), 240);
 
     press (*box, "Close");
-    ASSERT_TRUE (testkit::pumpUntil ([] { return webRemoteBox() == nullptr; }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([]
+                                     { return webRemoteBox() == nullptr; },
+                                     10000));
     testkit::pumpPostedCalls();
     EXPECT_EQ (webRemoteBox(), nullptr) << "Close does not open it again";
     remote.stop();
