@@ -6,6 +6,7 @@
 #include "app/ui/KeyboardGlue.h"
 #include "app/ui/MenuBlur.h"
 #include "control/LearnActions.h"
+#include "control/ui/WebRemoteWindow.h"
 #include "engine/core/RoutingIds.h"
 #include "engine/io/Resampler.h"
 #include "hardware/DeviceOpening.h"
@@ -474,6 +475,29 @@ void MainComponent::setupWebRemote()
     };
     if (webRemote->enabled)
         webRemote->start();
+}
+
+void MainComponent::showWebRemote()
+{
+    if (webRemote == nullptr)
+        return;
+    int port = WebRemote::defaultPort;
+    {
+        const juce::ScopedLock sl (webRemote->lock);
+        port = webRemote->port;
+    }
+    const auto addresses = localAddressesHook != nullptr ? localAddressesHook (port) : WebRemotePairing::localAddresses (port);
+    const juce::Component::SafePointer<MainComponent> safe (this);
+    WebRemoteUi::show (*webRemote, addresses, [safe] (int result)
+                       {
+                           if (safe == nullptr || safe->webRemote == nullptr)
+                               return;
+                           if (! WebRemotePairing::applyResult (*safe->webRemote, result))
+                               return;
+                           juce::MessageManager::callAsync ([safe]
+                                                            {
+                                                                if (safe != nullptr)
+                                                                    safe->showWebRemote(); }); });
 }
 
 void MainComponent::applyDeveloperInput()

@@ -28,10 +28,13 @@
 #include "document/SceneDocument.h"
 #include "effects/metering/CableOut.h"
 #include "engine/core/AudioEngine.h"
+#include "hardware/AudioDiagnostics.h"
 #include "hardware/HardwareSetup.h"
 #include "hardware/HardwareWindowRecords.h"
 #include "hardware/capture/AppCaptureManager.h"
 #include "hardware/ui/HardwareSetupWindow.h"
+#include "hardware/ui/RecordingSetupWindow.h"
+#include "hardware/ui/ResetWindow.h"
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
 #include "online/OrvixLinkClient.h"
@@ -259,6 +262,45 @@ public:
     /** Rebuilds the hardware window's pages on a later turn when it is shown (after a hardware
         open); the window keeps its page. */
     void rebuildHardwareWindowSoon();
+    /** Writes "AudioDiagnostics.txt" in the library folder (a failed write is ignored). */
+    void writeAudioDiagnostics();
+    /** The report file: "AudioDiagnostics.txt" in the library folder. */
+    static juce::File audioDiagnosticsFile();
+    // The setup windows of the Setup menu (MainSetupWindows.cpp), created on first use and
+    // hidden, not destroyed, when closed.
+    void showResetWindow();
+    /** The reset window's continuation: the device state, the unsaved-changes question, then
+        "reset_request.txt" and quit; a request that cannot be written is reported instead. */
+    void requestReset (int mask);
+    void showRecordingSetup();
+    RecordingSetupHost makeRecordingSetupHost();
+    /** The web remote window: opened again with fresh contents after every button but Close. */
+    void showWebRemote();
+    /** The remote's addresses for a port; empty: the machine's interfaces (tests inject theirs). */
+    std::function<juce::StringArray (int port)> localAddressesHook;
+    /** Quits the application (tests count the calls instead). */
+    std::function<void()> quitApplication = []
+    { juce::JUCEApplicationBase::quit(); };
+    std::unique_ptr<ResetWindow> resetWindow;
+    std::unique_ptr<RecordingSetupWindow> recordingWindow;
+    // The recording settings behind the Recording setup window and the Media window's Recorder.
+    /** The Recorder's longest take in minutes ("recorderMaxMinutes"), 0 = no limit. */
+    int recorderMaxMinutes() const;
+    /** Stores max(minutes, 0) and announces it. */
+    void setRecorderMaxMinutes (int minutes);
+    int recorderMaxMinutesValue = 0;
+    /** "retroFormat" is "aif". */
+    bool retroFormatIsAif() const;
+    void setRetroFormat (bool aif);
+    /** "retroFolder" when set, else the recording folder's "Player". */
+    juce::File retroFolder() const;
+    /** Asks for another folder of retrospective saves; one chooser at a time. */
+    void chooseRetroFolder();
+    std::unique_ptr<juce::FileChooser> retroFolderChooser;
+    /** Retrospective Record on or off ("retroRecord"), its buffers and the toolbar's indicators. */
+    void setRetroRecord (bool on);
+    /** The ring and reset counts at the last report: the main timer writes when they move. */
+    AudioDiagnostics::WriteMarks diagnosticsMarks;
 
     //==============================================================================================
     void refreshAudioStatus();

@@ -5,16 +5,20 @@
 
 #include "ui/main/MainComponent.h"
 
+#include "app/base/DataFolders.h"
 #include "app/base/JuceTranslations.h"
+#include "effects/registry/EffectRegistry.h"
 #include "engine/core/ProgramFlags.h"
 #include "media/lyrics/Engine.h"
 #include "platform/A11y.h"
+#include "platform/FileReveal.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/LearnedKeys.h"
+#include "ui/main/MainSettings.h"
 
 #include <cmath>
 
@@ -73,9 +77,8 @@ void MainComponent::showSetupMenu()
     juce::PopupMenu menu;
     if (altKeyDown != nullptr && altKeyDown())
     {
-        // The glitch log and the reset window belong to the hardware setup, not built yet.
-        menu.addItem (setupItem (glitchLogItem, tr ("Show Audio Glitch Log (clicks / pops)"), false, false));
-        menu.addItem (setupItem (resetItem, tr ("Reset"), false, false));
+        menu.addItem (setupItem (glitchLogItem, tr ("Show Audio Glitch Log (clicks / pops)")));
+        menu.addItem (setupItem (resetItem, tr ("Reset")));
     }
     else
     {
@@ -138,13 +141,12 @@ void MainComponent::buildSetupMenu (juce::PopupMenu& menu) const
     knobs.addItem (setupItem (knobVerticalItem, tr ("Vertical"), knobDragVertical));
     menu.addSubMenu (tr ("Knob Direction"), knobs);
     menu.addItem (setupItem (keyCommandsItem, tr ("Key Commands")));
-    // The online client's sound and the remote-control and recording windows are not part of
-    // the program yet: their items show where they will be.
+    // The online client's sound is not part of the program yet: its item shows where it will be.
     const bool bellOn = settings() == nullptr || settings()->getBoolValue ("orvixBellOn", true);
     menu.addItem (setupItem (onlineBellItem, tr ("Orvix Link notification sound"), bellOn, false));
     menu.addItem (setupItem (onlineDockItem, tr ("Orvix Link"), orvixDockShown));
-    menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, false));
-    menu.addItem (setupItem (recordingItem, tr ("Recording"), false, false));
+    menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, webRemote != nullptr));
+    menu.addItem (setupItem (recordingItem, tr ("Recording")));
     menu.addSeparator();
 
     juce::PopupMenu panLaw;
@@ -177,6 +179,19 @@ void MainComponent::handleSetupMenu (int id)
     {
         case hardwareItem:
             showHardwareSetup();
+            break;
+        case recordingItem:
+            showRecordingSetup();
+            break;
+        case webRemoteItem:
+            showWebRemote();
+            break;
+        case resetItem:
+            showResetWindow();
+            break;
+        case glitchLogItem:
+            writeAudioDiagnostics();
+            platform::revealInFileManager (audioDiagnosticsFile(), fileOpener);
             break;
         case pluginsItem:
             host.showManager (this);
@@ -300,4 +315,29 @@ void MainComponent::rebuildHardwareWindowSoon()
                                      {
                                          if (safe != nullptr && safe->hardwareWindow != nullptr && safe->hardwareWindow->isVisible())
                                              safe->hardwareWindow->getImpl().build(); });
+}
+
+//==================================================================================================
+juce::File MainComponent::audioDiagnosticsFile()
+{
+    return makeDataFolders().libraryFolder.getChildFile (AudioDiagnostics::fileName);
+}
+
+void MainComponent::writeAudioDiagnostics()
+{
+    auto report = AudioDiagnostics::fromEngine (engine);
+    diagnosticsMarks.take (engine);
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+    {
+        report.deviceName = device->getName();
+        report.sampleRate = device->getCurrentSampleRate();
+        report.bufferSize = device->getCurrentBufferSizeSamples();
+    }
+    report.helpers = engine.workerPool.getNumWorkers();
+    report.processing64 = ProgramFlags::processing64.load();
+    report.liveMode = ProgramFlags::liveMode.load();
+    report.pdc = ProgramFlags::pdcEnabled.load();
+    report.safetyMs = instrumentSafetyMs.load();
+    AudioDiagnostics::write (audioDiagnosticsFile(), AudioDiagnostics::buildText (report, [] (int code)
+                                                                                  { return insertEffectName (code); }));
 }

@@ -121,6 +121,8 @@ void MainComponent::timerCallback()
     {
         updateStatusBlock();
         checkSettingsSaved();
+        if (diagnosticsMarks.movedSince (engine))
+            writeAudioDiagnostics();
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include "ChannelsFixture.h"
 
+#include "app/base/DataFolders.h"
 #include "engine/core/ProgramFlags.h"
+#include "tests/support/MessagePump.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/text/Translation.h"
@@ -254,7 +256,8 @@ TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)
     EXPECT_TRUE (rows.contains ("(45 Mute applications while Zantu Mix captures them)")) << "no capture object: disabled, unticked";
     EXPECT_TRUE (rows.contains ("> 90 English *"));
     EXPECT_TRUE (rows.contains ("> 106 -6.0 dB *"));
-    EXPECT_TRUE (rows.contains ("(54 Web Remote)"));
+    EXPECT_TRUE (rows.contains ("54 Web Remote"));
+    EXPECT_TRUE (rows.contains ("53 Recording"));
 
     // Pan law: the chosen item alone is ticked and stored.
     handler (103);
@@ -281,7 +284,78 @@ TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)
     // With Alt held the menu is the maintenance menu alone.
     main->altKeyDown = []
     { return true; };
-    EXPECT_EQ (capture (&MainComponent::showSetupMenu).size(), 2);
+    EXPECT_EQ (capture (&MainComponent::showSetupMenu), juce::StringArray ({ "4 Show Audio Glitch Log (clicks / pops)", "1950 Reset" }));
+}
+
+TEST_F (HelpSetup, setup_windows_open_from_their_items)
+{
+    // The glitch log: the report is written, then its folder goes to xdg-open as one argument.
+    capture (&MainComponent::showSetupMenu); // the menu's result handler
+    const auto report = MainComponent::audioDiagnosticsFile();
+    report.deleteFile();
+    main->engine.insertResetCount.store (7);
+    handler (4);
+    ASSERT_TRUE (report.existsAsFile());
+    const auto text = report.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("Zantu Mix audio diagnostics\r\ndevice: ")) << text;
+    EXPECT_TRUE (text.contains ("\r\neffects reset after NaN / Inf output: 7\r\n")) << text;
+    ASSERT_EQ (opened.size(), 1);
+    EXPECT_EQ (opened[0], "xdg-open " + report.getParentDirectory().getFullPathName());
+
+    // The main timer rewrites it once a dropout arrives (that it waits for one is checked
+    // without a running device, in hardware_tests).
+    report.deleteFile();
+    main->engine.dropoutCount.store (main->engine.dropoutCount.load() + 1);
+    for (int i = 0; i < 30; ++i)
+        main->timerCallback();
+    EXPECT_TRUE (report.existsAsFile());
+
+    handler (53);
+    ASSERT_NE (main->recordingWindow, nullptr);
+    EXPECT_TRUE (main->recordingWindow->isVisible());
+    auto* page = main->recordingWindow->getSetupContent();
+    ASSERT_NE (page, nullptr);
+    EXPECT_EQ (page->maxTimeCombo.getNumItems(), 5);
+    // A change from elsewhere shows once the window opens again.
+    main->setRecorderMaxMinutes (120);
+    EXPECT_TRUE (heard ("Maximum record time 120 minutes"));
+    main->recordingWindow->closeButtonPressed();
+    handler (53);
+    EXPECT_EQ (page, main->recordingWindow->getSetupContent()) << "the same page";
+    EXPECT_EQ (page->maxTimeCombo.getText(), "2 hours");
+    page->aiffButton.triggerClick();
+    testkit::pumpPostedCalls();
+    EXPECT_EQ (file().getValue ("retroFormat"), "aif");
+    main->recordingWindow->setVisible (false);
+
+    handler (1950);
+    ASSERT_NE (main->resetWindow, nullptr);
+    EXPECT_TRUE (main->resetWindow->isVisible());
+    main->resetWindow->closeButtonPressed();
+}
+
+TEST_F (HelpSetup, a_reset_request_that_cannot_be_written_keeps_the_program_running)
+{
+    int quits = 0;
+    main->quitApplication = [&quits]
+    { ++quits; };
+    // The library folder's place is taken by a file: the request cannot be written.
+    const auto library = makeDataFolders().libraryFolder;
+    library.deleteRecursively();
+    ASSERT_TRUE (library.replaceWithText ("in the way"));
+    main->requestReset (128);
+    ASSERT_TRUE (testkit::pumpUntil ([this]
+                                     { return ! boxes.isEmpty(); },
+                                     10000));
+    EXPECT_EQ (quits, 0);
+    EXPECT_TRUE (boxes[boxes.size() - 1].contains (library.getChildFile ("reset_request.txt").getFullPathName())) << boxes.joinIntoString ("|");
+
+    library.deleteFile();
+    main->requestReset (127);
+    ASSERT_TRUE (testkit::pumpUntil ([&quits]
+                                     { return quits == 1; },
+                                     10000));
+    EXPECT_EQ (library.getChildFile ("reset_request.txt").loadFileAsString(), "127");
 }
 
 TEST_F (HelpSetup, a_pending_precision_shows_until_the_running_one_is_chosen_again)
@@ -356,4 +430,69 @@ TEST_F (HelpSetup, setup_windows_open_once_and_the_rooms_panel_follows_its_item)
     EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("59 Orvix Link *"));
     handler (59);
     EXPECT_EQ (main->rightBar.roomsDock, nullptr);
+}
+
+namespace
+{
+juce::AlertWindow* webRemoteBox()
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (alert->getName() == "Web Remote" && alert->isCurrentlyModal())
+                return alert;
+    return nullptr;
+}
+
+juce::StringArray buttonTexts (juce::AlertWindow& box)
+{
+    juce::StringArray texts;
+    for (auto* child : box.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            texts.add (button->getButtonText());
+    return texts;
+}
+
+void press (juce::AlertWindow& box, const juce::String& text)
+{
+    for (auto* child : box.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+            button->triggerClick();
+}
+} // namespace
+
+TEST_F (HelpSetup, the_web_remote_window_turns_the_remote_on_and_shows_a_pairing_code)
+{
+    auto& remote = *main->webRemote;
+    remote.bindAddress = "127.0.0.1";
+    remote.port = 41000 + juce::Random::getSystemRandom().nextInt (3000);
+    main->localAddressesHook = [] (int port)
+    { return juce::StringArray ({ "http://192.168.0.7:" + juce::String (port) + "/" }); };
+
+    capture (&MainComponent::showSetupMenu);
+    handler (54);
+    ASSERT_TRUE (testkit::pumpUntil ([]
+                                     { return webRemoteBox() != nullptr; },
+                                     10000));
+    EXPECT_EQ (buttonTexts (*webRemoteBox()), juce::StringArray ({ "Close", "Turn on", "New PIN", "Forget phones" }));
+
+    press (*webRemoteBox(), "Turn on");
+    // The box closes and a fresh one opens with the QR code.
+    ASSERT_TRUE (testkit::pumpUntil ([]
+                                     { return webRemoteBox() != nullptr && webRemoteBox()->getNumCustomComponents() == 1; },
+                                     10000));
+    EXPECT_TRUE (remote.isRunning());
+    auto* box = webRemoteBox();
+    EXPECT_EQ (buttonTexts (*box), juce::StringArray ({ "Close", "New code", "Turn off", "New PIN", "Forget phones" }));
+    const auto address = box->getCustomComponent (0)->getComponentID();
+    EXPECT_TRUE (address.startsWith ("http://192.168.0.7:" + juce::String (remote.port) + "/?pair=")) << address;
+    EXPECT_EQ (address.fromFirstOccurrenceOf ("?pair=", false, false).length(), 20);
+    EXPECT_EQ (box->getCustomComponent (0)->getWidth(), 240);
+
+    press (*box, "Close");
+    ASSERT_TRUE (testkit::pumpUntil ([]
+                                     { return webRemoteBox() == nullptr; },
+                                     10000));
+    testkit::pumpPostedCalls();
+    EXPECT_EQ (webRemoteBox(), nullptr) << "Close does not open it again";
+    remote.stop();
 }

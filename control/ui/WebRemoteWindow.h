@@ -1,0 +1,26 @@
+#pragma once
+
+// The web remote window: a message box that says whether the remote is on,
+// lists the addresses phones reach it under, the PIN and the phones signed
+// in, and shows a QR code of a one-time pairing address. Its buttons hand
+// their result to the owner, which carries it out and opens the window again
+// (WebRemotePairing::applyResult). Message thread.
+
+#include "control/WebRemotePairing.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace WebRemoteUi
+{
+inline constexpr int qrSide = 240;
+
+/** The window's box, not yet shown: the message, a QR view of a new pairing address when
+    the code shows (the view is owned by the box), and the buttons. */
+std::unique_ptr<juce::AlertWindow> build (WebRemote& remote, const juce::StringArray& addresses);
+
+/** Builds the window (a new pairing code when the QR code shows), places it near the
+    mouse and shows it modal without blocking; onResult runs once with the button's
+    result (0 for Close or Escape). Returns the window, which deletes itself when
+    dismissed (tests keep a SafePointer). */
+juce::AlertWindow* show (WebRemote& remote, const juce::StringArray& addresses, std::function<void (int)> onResult);
+} // namespace WebRemoteUi
