@@ -1,7 +1,6 @@
 // The C interface of orvixlink.h over the handle (the service requests are in
-// Requests.cpp). Calls whose room or remote-help side is not in the library yet
-// answer as the library does with no room and no help session: 0, and
-// zero-filled records where the interface says so.
+// Requests.cpp). The remote-help calls answer as the library does with no help
+// session: 0, and zero-filled records where the interface says so.
 
 #include "net/orvixlink/Handle.h"
 
@@ -90,7 +89,12 @@ extern "C"
         return (int) std::min<size_t> (list.size(), 0x7fffffff);
     }
 
-    int orvixlink_peers (orvixlink*, orvixlink_peer*, int) { return 0; }
+    int orvixlink_peers (orvixlink* handle, orvixlink_peer* out, int capacity)
+    {
+        if (handle == nullptr)
+            return 0;
+        return handle->peerSnapshot (out, capacity);
+    }
 
     size_t orvixlink_room_json (orvixlink* handle, char* buffer, size_t size)
     {
@@ -115,7 +119,7 @@ extern "C"
         handle->noteAudioRate (rate);
         if (handle->selfSilenced.load())
             return frames;
-        return 0; // no room transport takes the block
+        return handle->transports->push (samples, frames);
     }
 
     int orvixlink_pull_audio (orvixlink* handle, int peer, float* out, int frames, double rate)
@@ -123,8 +127,14 @@ extern "C"
         if (out == nullptr || frames <= 0)
             return 0;
         if (handle != nullptr && (unsigned) peer < (unsigned) maxPeers)
+        {
             handle->noteAudioRate (rate);
-        zeroAudio (out, frames); // no room transport delivers a peer's block
+            const int32_t result = handle->transports->pull (peer, out, frames);
+            // A silenced peer's buffer is still drained, so that it does not pile up.
+            if ((handle->silencedPeers.load() & (1u << peer)) == 0)
+                return result;
+        }
+        zeroAudio (out, frames);
         return 0;
     }
 
@@ -133,9 +143,27 @@ extern "C"
         if (handle == nullptr || out == nullptr)
             return 0;
         std::memset (out, 0, sizeof (*out));
-        out->beatsPerBar = 4; // no timeline: 4 beats per bar at 120 BPM, not valid
-        out->bpm = 120.0;
-        return 0;
+        const int64_t now = orvixlink_now_us();
+        const TempoView v = handle->transports->tempoAt (now);
+        out->valid = v.valid ? 1 : 0;
+        out->grade = v.clockState;
+        out->revision = (int32_t) v.rev;
+        out->beatsPerBar = v.meter;
+        out->bpm = v.bpm;
+        out->anchorBeat = v.anchorBeat;
+        out->beatNow = v.valid ? (double) v.anchorBeat + (double) (now - v.anchorUs) * v.bpm / 60.0e6 : 0.0;
+        out->clockError = v.errorUs;
+        if (v.hasNext)
+        {
+            out->hasNext = 1;
+            out->nextBeatsPerBar = v.nextMeter;
+            out->nextBpm = v.nextBpm;
+            out->nextAnchorBeat = v.nextAnchorBeat;
+            out->nextBeatNow = (double) v.nextAnchorBeat + (double) (now - v.nextAnchorUs) * v.nextBpm / 60.0e6;
+            out->nextAnchorBar = (uint32_t) v.nextAnchorBar;
+        }
+        copyText (out->clockOf, sizeof (out->clockOf), v.clockOf);
+        return v.rev != 0 ? 1 : 0;
     }
 
     // ---- Remote help: no help session exists yet.

@@ -22,6 +22,9 @@ orvixlink::orvixlink (const orvixlink_config& record)
     std::memcpy (&config, &record, sizeof (config));
     serviceUrl = record.serviceAddress != nullptr && record.serviceAddress[0] != '\0' ? record.serviceAddress : defaultServiceUrl;
     audioRate = std::isfinite (record.audioSampleRate) && record.audioSampleRate > 0.0 ? record.audioSampleRate : 48000.0;
+    transports = std::make_unique<TransportHost> ([] (const Config& c, TransportListener* listener) -> std::unique_ptr<Transport>
+                                                  { return std::make_unique<RoomTransport> (c, listener); },
+                                                  makeHooks(), audioRate);
     socket = std::make_unique<ServiceSocket> (serviceUrl, makeSocketHooks());
 
     if (record.sign != nullptr && record.publicKey[0] == 4)
@@ -67,6 +70,7 @@ orvixlink::orvixlink (const orvixlink_config& record)
 orvixlink::~orvixlink()
 {
     socket->stop();
+    transports->stop();
     stopHousekeeping();
 }
 
@@ -150,11 +154,35 @@ void orvixlink::housekeep()
         if (stopping)
             break;
         guard.unlock();
-        // The room transport takes the new rate once it exists; until then the hand-over is
-        // consumed here so that each change is seen exactly once.
-        pendingRate.exchange (0.0);
+
+        const double rate = pendingRate.exchange (0.0);
+        if (rate > 0.0 && ! (rate == transports->hostRateNow()))
+            transports->setHostRate (rate);
+
+        if (transports->inputHeard.exchange (false))
+        {
+            bool inRoom = false;
+            {
+                const std::lock_guard<std::mutex> room (roomMutex);
+                inRoom = ! roomId.empty();
+            }
+            const int64_t now = std::chrono::duration_cast<std::chrono::microseconds> (Clock::now().time_since_epoch()).count();
+            if (inRoom && (lastActive == 0 || now - lastActive >= activeIntervalUs))
+            {
+                lastActive = now;
+                socket->send ("{\"type\":\"active\"}");
+            }
+        }
+
         if (Clock::now() >= nextStats)
+        {
             nextStats += period;
+            std::vector<Event> stats;
+            transports->withTransport ([&stats] (Transport* transport, bool)
+                                       { gatherLinkStats (transport, stats); });
+            for (Event& e : stats)
+                pushEvent (std::move (e));
+        }
         guard.lock();
     }
 }

@@ -103,21 +103,6 @@ void orvixlink::onSocketState (ServiceSocket::State state, const std::string& de
     pushEvent (eventOf (ORVIXLINK_SERVICE_STATE, s, detail));
 }
 
-void orvixlink::leaveRoom (const std::string& reason)
-{
-    {
-        const std::lock_guard<std::mutex> guard (roomMutex);
-        if (roomId.empty())
-            return;
-        roomId.clear();
-        roomJson.clear();
-        roomFlags = 0;
-        members.clear();
-        peerNames.clear();
-    }
-    pushEvent (eventOf (ORVIXLINK_ROOM_LEFT, 0, reason));
-}
-
 void orvixlink::onMessage (const std::string& text)
 {
     const json::Value message = json::parse (text);
@@ -154,6 +139,17 @@ void orvixlink::onMessage (const std::string& text)
         pushEvent (eventOf (ORVIXLINK_ROOM_CHECK, message.get ("seconds").intOr (0), message.get ("kind").stringOr ("here")));
     else if (type == "warning")
         pushEvent (eventOf (ORVIXLINK_ROOM_WARNING, message.get ("seconds").intOr (0), message.get ("kind").stringOr ("idle")));
+    else if (type == "room")
+        roomSnapshot (message.get ("room"), text);
+    else if (type == "timeline")
+    {
+        const Timeline t = readTimeline (message);
+        if (t.rev != 0)
+        {
+            transports->applyTimeline (t);
+            pushEvent (eventOf (ORVIXLINK_ROOM_TEMPO, (int32_t) t.rev, text));
+        }
+    }
     else if (type == "left")
         leaveRoom (message.get ("reason").stringOr ("left"));
     else if (type == "request")
@@ -177,6 +173,5 @@ void orvixlink::onMessage (const std::string& text)
         if (reason == "replaced" || reason == "banned")
             leaveRoom (reason);
     }
-    // "room" and "timeline" take effect once the handle holds room transports; until then
-    // they reach the host as event 2 only, as do "account", "hello" and unknown types.
+    // "account", "hello" and unknown types reach the host as event 2 only.
 }
