@@ -52,6 +52,25 @@ orvixlink::orvixlink (const orvixlink_config& record)
     config.deviceKeyFile = nullptr;
     config.userAgent = nullptr;
     housekeepMs = housekeepingPeriod (record.housekeepingPeriodMs);
+    if ((record.helpRoles & 3) != 0)
+    {
+        help = std::make_unique<HelpHost> (
+            (uint32_t) record.helpRoles,
+            [this] (const std::string& text)
+            { return socket->send (text); },
+            [this] (int kind, std::string text, int number)
+            {
+                Event e;
+                e.kind = kind;
+                e.number = number;
+                e.text = std::move (text);
+                pushEvent (std::move (e));
+            },
+            [this] (const std::string& line)
+            { log (line); });
+        if (record.size >= 204 && record.helpPictureQuality <= 2)
+            help->receiver.setQuality ((int32_t) record.helpPictureQuality);
+    }
 
     log (std::string ("orvixlink: liborvixlink ") + libraryVersion + " started (ORVIXLINK_LOG_LEVEL=debug in the environment adds libcurl's own lines)");
     housekeeper = std::thread ([this]
@@ -62,6 +81,7 @@ orvixlink::orvixlink (const orvixlink_config& record)
     }
     catch (...)
     {
+        help.reset();
         stopHousekeeping();
         throw;
     }
@@ -69,6 +89,7 @@ orvixlink::orvixlink (const orvixlink_config& record)
 
 orvixlink::~orvixlink()
 {
+    help.reset();
     socket->stop();
     transports->stop();
     stopHousekeeping();

@@ -14,6 +14,7 @@
 // then the room transport's peer lock; eventMutex is innermost and no host
 // callback is called while any lock of the handle is held.
 
+#include "net/orvixlink/HelpHost.h"
 #include "net/orvixlink/TransportHost.h"
 #include "net/orvixlink/core/DeviceKey.h"
 #include "net/orvixlink/core/Json.h"
@@ -160,6 +161,8 @@ public:
     std::unique_ptr<tamzo::orvixlink::TransportHost> transports;
     /** Made in the constructor, started last and stopped first; never null while running. */
     std::unique_ptr<tamzo::orvixlink::ServiceSocket> socket;
+    /** Present when the configuration asks for a help role. */
+    std::unique_ptr<HelpHost> help;
     /** Tests: the room channel a new transport signals through in place of the socket's. */
     std::shared_ptr<tamzo::orvixlink::SignallingChannel> roomChannelForTesting;
     /** The shortest time between two activity messages (tests shrink it). */

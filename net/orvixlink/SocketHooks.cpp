@@ -97,7 +97,11 @@ void orvixlink::onSocketState (ServiceSocket::State state, const std::string& de
 {
     auto s = (int32_t) state;
     if (state == ServiceSocket::State::NoAddress || state == ServiceSocket::State::SignedOut)
+    {
         leaveRoom ("signed out");
+        if (help != nullptr && help->helperRole() && helperAllowed.exchange (false))
+            pushEvent (eventOf (ORVIXLINK_HELP_ROLE, 0, {}));
+    }
     if (s == 3 || s > 4 || s < 0)
         s = 3;
     pushEvent (eventOf (ORVIXLINK_SERVICE_STATE, s, detail));
@@ -131,8 +135,19 @@ void orvixlink::onMessage (const std::string& text)
         pushEvent (eventOf (ORVIXLINK_DEVICES_CHANGED, 0, {}));
         return;
     }
+    if (type == "account" && help != nullptr && help->helperRole())
+    {
+        const bool allowed = message.get ("helper").boolOr (false);
+        if (helperAllowed.exchange (allowed) != allowed)
+            pushEvent (eventOf (ORVIXLINK_HELP_ROLE, allowed ? 1 : 0, {}));
+    }
     if (type == "help" || type == "helpSig")
-        return; // no help session takes them in this build of the handle
+    {
+        // Handed to the current session under the channel's mutex, in arrival order.
+        if (help != nullptr)
+            help->deliver (text);
+        return;
+    }
 
     pushEvent (eventOf (ORVIXLINK_LOBBY_MESSAGE, 0, text));
     if (type == "check")
