@@ -188,7 +188,7 @@ void orvixlink::housekeep()
                 inRoom = ! roomId.empty();
             }
             const int64_t now = std::chrono::duration_cast<std::chrono::microseconds> (Clock::now().time_since_epoch()).count();
-            if (inRoom && (lastActive == 0 || now - lastActive >= activeIntervalUs))
+            if (inRoom && (lastActive == 0 || now - lastActive >= activeIntervalUs.load()))
             {
                 lastActive = now;
                 socket->send ("{\"type\":\"active\"}");

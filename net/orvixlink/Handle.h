@@ -166,7 +166,7 @@ public:
     /** Tests: the room channel a new transport signals through in place of the socket's. */
     std::shared_ptr<tamzo::orvixlink::SignallingChannel> roomChannelForTesting;
     /** The shortest time between two activity messages (tests shrink it). */
-    int64_t activeIntervalUs = 30000000;
+    std::atomic<int64_t> activeIntervalUs { 30000000 };
 
     std::mutex roomMutex;
     std::string roomId; // roomMutex

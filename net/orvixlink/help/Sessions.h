@@ -101,7 +101,7 @@ public:
     void setStatusForTesting (CustomerStatus s);
 
 private:
-    Sender& sender;
+    [[maybe_unused]] Sender& sender; // the picture link's, once it is made
     CustomerStatus current; // statusLock
 };
 
@@ -119,7 +119,7 @@ public:
     void setStatusForTesting (HelperStatus s);
 
 private:
-    Receiver& receiver;
+    [[maybe_unused]] Receiver& receiver; // the picture link's, once it is made
     HelperStatus current; // statusLock
 };
 } // namespace tamzo::orvixlink::help
