@@ -78,6 +78,16 @@ struct Host
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
     }
+    /** The kinds of the room-state events (2 to 5) from index from: the peer events and
+        statistics of a flowing room come in between at any time. */
+    std::vector<int> roomKindsFrom (size_t from)
+    {
+        std::vector<int> kinds;
+        for (int k : kindsFrom (from))
+            if (k >= ORVIXLINK_LOBBY_MESSAGE && k <= ORVIXLINK_ROOM_STATE)
+                kinds.push_back (k);
+        return kinds;
+    }
     std::vector<int> kindsFrom (size_t from)
     {
         drain();
@@ -190,9 +200,11 @@ struct RoomOfTwo
 TEST (HandleRoom, TwoHandlesJoinAndExchangeAudio)
 {
     RoomOfTwo pair;
-    // Joining: the message itself, then joined and the room state.
-    EXPECT_EQ (pair.a.kindsFrom (0), (std::vector<int> { ORVIXLINK_LOBBY_MESSAGE, ORVIXLINK_ROOM_JOINED, ORVIXLINK_ROOM_STATE }));
-    EXPECT_EQ (pair.a.seen[1].text, "room-1");
+    // Joining: the message itself, then joined and the room state (the peer may follow at once).
+    EXPECT_EQ (pair.a.roomKindsFrom (0), (std::vector<int> { ORVIXLINK_LOBBY_MESSAGE, ORVIXLINK_ROOM_JOINED, ORVIXLINK_ROOM_STATE }));
+    const int joinedRoom = pair.a.waitFor (ORVIXLINK_ROOM_JOINED, -1, 0);
+    ASSERT_GE (joinedRoom, 0);
+    EXPECT_EQ (pair.a.seen[(size_t) joinedRoom].text, "room-1");
     ASSERT_TRUE (pair.flowing());
     const int joined = pair.b.waitFor (ORVIXLINK_PEER_JOINED);
     ASSERT_GE (joined, 0);
@@ -242,7 +254,7 @@ TEST (HandleRoom, ANewQualityChangesTheCodecWithoutReopening)
     EXPECT_EQ (pair.a.h->transports->codec().kbps, 192);
     const size_t from = pair.a.kindsFrom (0).size();
     pair.a.h->onMessage (roomMessage ("alpha-member", "bravo-member", ",\"quality\":\"standard\""));
-    EXPECT_EQ (pair.a.kindsFrom (from), (std::vector<int> { ORVIXLINK_LOBBY_MESSAGE, ORVIXLINK_ROOM_STATE }));
+    EXPECT_EQ (pair.a.roomKindsFrom (from), (std::vector<int> { ORVIXLINK_LOBBY_MESSAGE, ORVIXLINK_ROOM_STATE }));
     EXPECT_EQ (pair.a.h->transports->codec().kbps, 64);
     EXPECT_EQ (pair.a.h->transports->codec().frameMs, 10.0);
     // "each": the member's own quality wins over the room's.
@@ -260,8 +272,10 @@ TEST (HandleRoom, LeavingAndSigningOut)
     ASSERT_TRUE (pair.flowing());
     size_t from = pair.b.kindsFrom (0).size();
     pair.b.h->onMessage ("{\"type\":\"left\"}");
-    EXPECT_EQ (pair.b.kindsFrom (from), (std::vector<int> { ORVIXLINK_LOBBY_MESSAGE, ORVIXLINK_ROOM_LEFT }));
-    EXPECT_EQ (pair.b.seen.back().text, "left");
+    EXPECT_EQ (pair.b.roomKindsFrom (from), (std::vector<int> { ORVIXLINK_LOBBY_MESSAGE, ORVIXLINK_ROOM_LEFT }));
+    const int left = pair.b.waitFor (ORVIXLINK_ROOM_LEFT, -1, 0, from);
+    ASSERT_GE (left, 0);
+    EXPECT_EQ (pair.b.seen[(size_t) left].text, "left");
     EXPECT_EQ (pair.b.h->transports->roomId(), "");
     int delivered = 0;
     const auto after = pair.run (0.1, 0.0, &delivered);
