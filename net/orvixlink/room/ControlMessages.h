@@ -45,7 +45,6 @@ struct ReceiverReport
     int32_t latencySamples = -1; // -1 = none
 };
 
-
 /** Writes 20 bytes to out. */
 int buildProbe (uint8_t* out, uint16_t id, int64_t t1);
 /** A probe or a reply (kinds '1' and '2') of at least 20 bytes. */
