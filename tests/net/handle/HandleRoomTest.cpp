@@ -382,3 +382,53 @@ TEST (HandleDeadlockThreads, TempoChangesAndHandoversWhileMembersComeAndGo)
         std::abort();
     }
 }
+
+TEST (HandleRoom, ThePeerListCountsEveryMemberBeyondTheCapacity)
+{
+    FakeRoom room { { "alpha-member", "inst-a" }, { "bravo-member", "inst-b" }, "room-1" };
+    Host host;
+    host.h->roomChannelForTesting = room.channel (0);
+    host.h->onMessage ("{\"type\":\"room\",\"room\":{\"id\":\"room-1\",\"members\":[{\"id\":\"alpha-member\",\"you\":true},"
+                       "{\"id\":\"member-2\",\"name\":\"Second\",\"muted\":true},{\"id\":\"member-1\",\"name\":\"\"}]}}");
+    room.welcomeBoth();
+    for (int i = 0; i < 4; ++i)
+    {
+        json::Value m = json::Value::makeObject();
+        m["type"] = "peer-joined";
+        m["id"] = "member-" + std::to_string (i);
+        m["s"] = "inst-" + std::to_string (i);
+        room.deliver (0, m);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (orvixlink_peers (host.h.get(), nullptr, 0) < 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    orvixlink_peer peers[3];
+    std::memset (peers, 0x5A, sizeof (peers));
+    ASSERT_EQ (orvixlink_peers (host.h.get(), peers, 2), 5);
+    EXPECT_EQ (peers[2].slot, 0x5A5A5A5A);
+    EXPECT_EQ (orvixlink_peers (host.h.get(), nullptr, 2), 5);
+    orvixlink_peer all[5];
+    ASSERT_EQ (orvixlink_peers (host.h.get(), all, 5), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (all[i].slot, i); // slot order
+        const std::string id = all[i].id;
+        if (id == "member-2")
+        {
+            EXPECT_EQ (std::string (all[i].name), "Second");
+            EXPECT_EQ (all[i].muted, 1);
+        }
+        else
+        {
+            EXPECT_EQ (all[i].muted, 0);
+            EXPECT_EQ (all[i].maySpeak, 1);
+        }
+    }
+    // A muted member's slot is silenced.
+    int mutedSlot = -1;
+    for (int i = 0; i < 5; ++i)
+        if (std::string (all[i].id) == "member-2")
+            mutedSlot = all[i].slot;
+    ASSERT_GE (mutedSlot, 0);
+    EXPECT_EQ (host.h->silencedPeers.load(), 1u << mutedSlot);
+}
