@@ -330,7 +330,9 @@ int HelpHost::status (orvixlink_help_status_record* out)
             result = 1;
         }
     }
-    // Offsets 952-963 only from size 964 on, 964-983 only from 984 on.
+    // The caller's bytes up to its size are zeroed; the fields at 952-963 are filled only from
+    // size 964 on, those at 964-983 only from 984 on.
+    std::memset (out, 0, std::min<size_t> (size, sizeof (r)));
     size_t bytes = 952;
     if (size >= 984)
         bytes = 984;

@@ -156,7 +156,10 @@ TEST (HelpHost, TheStatusRecordIsWrittenBySize)
         record->size = c.size;
         EXPECT_EQ (orvixlink_help_status (h.get(), record), c.result);
         EXPECT_EQ (record->size, c.size);
-        for (size_t i = std::max<size_t> (c.written, 4); i < sizeof (buffer); ++i)
+        const size_t zeroedTo = c.result == 0 ? 0 : std::min<size_t> (c.size, 984);
+        for (size_t i = std::max<size_t> (c.written, 4); i < zeroedTo; ++i)
+            ASSERT_EQ (buffer[i], 0) << "byte " << i;
+        for (size_t i = std::max<size_t> (zeroedTo, 4); i < sizeof (buffer); ++i)
             ASSERT_EQ (buffer[i], 0xCD) << "byte " << i;
         if (c.result == 0)
             continue;
