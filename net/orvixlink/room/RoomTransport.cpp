@@ -1724,7 +1724,7 @@ void RoomTransport::setHost (const std::string& id)
             if (offerTimeline (t))
             {
                 timelineAnnounce = 3;
-                timelineNotices.push_back (t);
+                queueTimelineNotice (t);
                 line = "room tempo: now written in our own clock (host handover)";
             }
         }
@@ -1778,7 +1778,7 @@ bool RoomTransport::setTempo (int beats, double bpm)
         if (! offerTimeline (next))
             return false;
         timelineAnnounce = 3;
-        timelineNotices.push_back (next);
+        queueTimelineNotice (next);
     }
     logLine ("room tempo: " + std::to_string (next.bpm / 1000) + "." + std::to_string ((next.bpm % 1000) / 100) + " BPM, "
              + std::to_string (next.meter) + " beats, rev " + std::to_string (next.rev));
@@ -1922,6 +1922,14 @@ void RoomTransport::timelineFromMember (const std::string& from, Timeline t)
         std::lock_guard<std::mutex> g (listenerLock);
         listener->onTimeline (t, false);
     }
+}
+
+void RoomTransport::queueTimelineNotice (const Timeline& t)
+{
+    // Kept short: without a statistics thread (a failed start) nothing takes them.
+    if (timelineNotices.size() >= 64)
+        timelineNotices.erase (timelineNotices.begin());
+    timelineNotices.push_back (t);
 }
 
 void RoomTransport::deliverTimelineNotices()

@@ -200,6 +200,7 @@ private:
     void timelineFromMember (const std::string& from, Timeline t);
     /** Hands the timeline changes of control calls to the listener (statistics thread). */
     void deliverTimelineNotices();
+    void queueTimelineNotice (const Timeline& t); // timelineLock held
 
     // Members and signalling.
     /** Removes expected from its slot; nothing when the slot holds another member by then (a
