@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         buildTimeline (out, t);
         Timeline again;
         FUZZ_CHECK (parseTimeline (out, timelineBytes, again));
-        FUZZ_CHECK (again.revision == t.revision && again.tempoMilliBpm == t.tempoMilliBpm && again.clockOwnerHash == t.clockOwnerHash);
+        FUZZ_CHECK (again.rev == t.rev && again.bpm == t.bpm && again.clockOfHash == t.clockOfHash);
     }
 
     std::vector<uint8_t> plain ((size_t) n + 1);

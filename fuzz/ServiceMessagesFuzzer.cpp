@@ -1,8 +1,9 @@
 // fuzz_service_messages: the handle's message dispatcher on any text, as the
-// service socket hands it over. Every text gives its events (event 2 with the
-// text itself unless it is a device list or a help message), numbers stay
-// 32-bit, and the handle keeps working: a marker message afterwards still
-// arrives.
+// service socket hands it over, with the handle's transport host and help
+// host: the text itself, then the text as the room of a "room" message (room
+// transports open and close), then a leave. Every text gives its events, the
+// tempo record stays within its ranges, and the handle keeps working: a
+// marker message afterwards still arrives.
 
 #include "net/orvixlink/Handle.h"
 
@@ -20,7 +21,11 @@ namespace
     std::abort();
 }
 
-int signedOut (void*, char*, int) { return 0; }
+int someToken (void*, char* buffer, int)
+{
+    std::memcpy (buffer, "tok", 3);
+    return 3;
+}
 
 orvixlink* handle()
 {
@@ -29,7 +34,9 @@ orvixlink* handle()
         orvixlink_config c;
         std::memset (&c, 0, sizeof (c));
         c.size = sizeof (c);
-        c.token = signedOut;
+        c.token = someToken;
+        c.serviceAddress = "wss://127.0.0.1:9/ws"; // out of reach: the socket only retries
+        c.helpRoles = 3;
         return orvixlink_create (&c);
     }();
     return h;
@@ -41,6 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     orvixlink* h = handle();
     const std::string text (reinterpret_cast<const char*> (data), size);
     h->onMessage (text);
+    h->onMessage ("{\"type\":\"room\",\"room\":" + text + "}");
+    orvixlink_tempo_record tempo;
+    orvixlink_tempo (h, &tempo);
+    if (! (tempo.bpm >= 40.0 && tempo.bpm <= 208.0) || tempo.beatsPerBar < 1 || tempo.beatsPerBar > 7)
+        fail ("a tempo outside its ranges", text);
+    h->onMessage ("{\"type\":\"left\"}");
     h->onMessage ("{\"type\":\"marker\"}");
     orvixlink_event e;
     bool marker = false;

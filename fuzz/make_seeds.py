@@ -101,7 +101,12 @@ for name, message in [('check', '{"type":"check","kind":"here","seconds":30}'),
                       ('refused', '{"type":"refused","reason":"rooms_full","max":3}'),
                       ('devices', '{"type":"mirrorDevices","devices":[{"id":"d","name":"n","this":true,"sameNetwork":false}]}'),
                       ('tempo', '{"type":"tempoSuggest","bpm":1e300}'),
-                      ('left', '{"type":"left","reason":"kicked"}')]:
+                      ('left', '{"type":"left","reason":"kicked"}'),
+                      ('room', '{"type":"room","room":{"id":"r1","host":"me","quality":"lossless","scope":"each",'
+                               '"timeline":{"rev":2,"bpm":90000,"meter":3,"anchorUs":1e15,"clockOf":"me"},'
+                               '"members":[{"id":"me","you":true,"muted":true},{"id":"other","quality":"standard"}]}}'),
+                      ('timeline', '{"type":"timeline","rev":9,"bpm":208000,"meter":260,"jamBars":4,"anchorBeat":-1e300}'),
+                      ('help', '{"type":"helpSig","x":1}')]:
     write('fuzz_service_messages', name, message.encode())
 
 # fuzz_room_messages: room signalling of each kind the room transport reads.

@@ -1,6 +1,6 @@
 // The C interface of orvixlink.h over the handle (the service requests are in
-// Requests.cpp). Calls whose room or remote-help side is not in the library yet
-// answer as the library does with no room and no help session: 0, and
+// Requests.cpp). The room calls go through the transport host, the remote-help
+// calls through the help host; without a help host they answer 0, with
 // zero-filled records where the interface says so.
 
 #include "net/orvixlink/Handle.h"
@@ -90,7 +90,12 @@ extern "C"
         return (int) std::min<size_t> (list.size(), 0x7fffffff);
     }
 
-    int orvixlink_peers (orvixlink*, orvixlink_peer*, int) { return 0; }
+    int orvixlink_peers (orvixlink* handle, orvixlink_peer* out, int capacity)
+    {
+        if (handle == nullptr)
+            return 0;
+        return handle->peerSnapshot (out, capacity);
+    }
 
     size_t orvixlink_room_json (orvixlink* handle, char* buffer, size_t size)
     {
@@ -115,7 +120,7 @@ extern "C"
         handle->noteAudioRate (rate);
         if (handle->selfSilenced.load())
             return frames;
-        return 0; // no room transport takes the block
+        return handle->transports->push (samples, frames);
     }
 
     int orvixlink_pull_audio (orvixlink* handle, int peer, float* out, int frames, double rate)
@@ -123,8 +128,14 @@ extern "C"
         if (out == nullptr || frames <= 0)
             return 0;
         if (handle != nullptr && (unsigned) peer < (unsigned) maxPeers)
+        {
             handle->noteAudioRate (rate);
-        zeroAudio (out, frames); // no room transport delivers a peer's block
+            const int32_t result = handle->transports->pull (peer, out, frames);
+            // A silenced peer's buffer is still drained, so that it does not pile up.
+            if ((handle->silencedPeers.load() & (1u << peer)) == 0)
+                return result;
+        }
+        zeroAudio (out, frames);
         return 0;
     }
 
@@ -133,70 +144,190 @@ extern "C"
         if (handle == nullptr || out == nullptr)
             return 0;
         std::memset (out, 0, sizeof (*out));
-        out->beatsPerBar = 4; // no timeline: 4 beats per bar at 120 BPM, not valid
-        out->bpm = 120.0;
-        return 0;
+        const int64_t now = orvixlink_now_us();
+        const TempoView v = handle->transports->tempoAt (now);
+        out->valid = v.valid ? 1 : 0;
+        out->grade = v.clockState;
+        out->revision = (int32_t) v.rev;
+        out->beatsPerBar = v.meter;
+        out->bpm = v.bpm;
+        out->anchorBeat = v.anchorBeat;
+        out->beatNow = v.valid ? (double) v.anchorBeat + (double) (now - v.anchorUs) * v.bpm / 60.0e6 : 0.0;
+        out->clockError = v.errorUs;
+        if (v.hasNext)
+        {
+            out->hasNext = 1;
+            out->nextBeatsPerBar = v.nextMeter;
+            out->nextBpm = v.nextBpm;
+            out->nextAnchorBeat = v.nextAnchorBeat;
+            out->nextBeatNow = (double) v.nextAnchorBeat + (double) (now - v.nextAnchorUs) * v.nextBpm / 60.0e6;
+            out->nextAnchorBar = (uint32_t) v.nextAnchorBar;
+        }
+        copyText (out->clockOf, sizeof (out->clockOf), v.clockOf);
+        return v.rev != 0 ? 1 : 0;
     }
 
-    // ---- Remote help: no help session exists yet.
+    // ---- Remote help: the help host when the configuration asks for a role.
 
     int orvixlink_help_status (orvixlink* handle, orvixlink_help_status_record* out)
     {
         if (handle == nullptr || out == nullptr || out->size < 952)
             return 0;
+        if (handle->help != nullptr)
+            return handle->help->status (out);
         const uint32_t size = out->size;
         std::memset (out, 0, std::min<size_t> (size, sizeof (*out)));
         out->size = size;
         return 0;
     }
 
-    int orvixlink_help_is_supporter (orvixlink*) { return 0; }
-    int orvixlink_help_request (orvixlink*) { return 0; }
-    int orvixlink_help_accept (orvixlink*) { return 0; }
-    int orvixlink_help_decline (orvixlink*) { return 0; }
-    int orvixlink_help_set_paused (orvixlink*, int) { return 0; }
-    int orvixlink_help_extend (orvixlink*) { return 0; }
-    int orvixlink_help_end (orvixlink*) { return 0; }
-    int orvixlink_help_reset (orvixlink*) { return 0; }
-    int orvixlink_help_join (orvixlink*, const char*) { return 0; }
-    int orvixlink_mirror_start (orvixlink*, const char*) { return 0; }
-    int orvixlink_help_can_send (orvixlink*) { return 0; }
-    int orvixlink_help_send_frame (orvixlink*, const orvixlink_help_surface*, int, int) { return 0; }
-    void orvixlink_help_set_pointer (orvixlink*, int, float, float) {}
-    int orvixlink_help_next_input (orvixlink*, orvixlink_help_input_event*) { return 0; }
-    void orvixlink_help_input_applied (orvixlink*, int) {}
-    int orvixlink_help_set_window (orvixlink*, int, const char*, int) { return 0; }
-    int orvixlink_help_next_window_request (orvixlink*, orvixlink_help_window_request*) { return 0; }
+    int orvixlink_help_is_supporter (orvixlink* handle)
+    {
+        return handle != nullptr && handle->help != nullptr && handle->help->helperRole() && handle->helperAllowed.load() ? 1 : 0;
+    }
+
+    int orvixlink_help_request (orvixlink* handle) { return handle != nullptr && handle->help != nullptr ? handle->help->requestHelp() : 0; }
+    int orvixlink_help_accept (orvixlink* handle) { return handle != nullptr && handle->help != nullptr ? handle->help->accept() : 0; }
+    int orvixlink_help_decline (orvixlink* handle) { return handle != nullptr && handle->help != nullptr ? handle->help->decline() : 0; }
+    int orvixlink_help_set_paused (orvixlink* handle, int paused) { return handle != nullptr && handle->help != nullptr ? handle->help->setPaused (paused != 0) : 0; }
+    int orvixlink_help_extend (orvixlink* handle) { return handle != nullptr && handle->help != nullptr ? handle->help->extend() : 0; }
+    int orvixlink_help_end (orvixlink* handle) { return handle != nullptr && handle->help != nullptr ? handle->help->end() : 0; }
+    int orvixlink_help_reset (orvixlink* handle) { return handle != nullptr && handle->help != nullptr ? handle->help->reset() : 0; }
+
+    int orvixlink_help_join (orvixlink* handle, const char* code)
+    {
+        if (handle == nullptr || code == nullptr || handle->help == nullptr)
+            return 0;
+        return handle->help->join (code);
+    }
+
+    int orvixlink_mirror_start (orvixlink* handle, const char* device)
+    {
+        if (handle == nullptr || device == nullptr || handle->help == nullptr)
+            return 0;
+        return handle->help->mirrorStart (device);
+    }
+
+    int orvixlink_help_can_send (orvixlink* handle)
+    {
+        return handle != nullptr && handle->help != nullptr && handle->help->customerRole() && handle->help->sender.canSend() ? 1 : 0;
+    }
+
+    int orvixlink_help_send_frame (orvixlink* handle, const orvixlink_help_surface* surfaces, int count, int captureMs)
+    {
+        return handle != nullptr && handle->help != nullptr ? handle->help->sendFrame (surfaces, count, captureMs) : 0;
+    }
+
+    void orvixlink_help_set_pointer (orvixlink* handle, int visible, float x, float y)
+    {
+        if (handle != nullptr && handle->help != nullptr && handle->help->customerRole())
+            handle->help->sender.setPointer (visible != 0, x, y);
+    }
+
+    int orvixlink_help_next_input (orvixlink* handle, orvixlink_help_input_event* out)
+    {
+        return handle != nullptr && handle->help != nullptr ? handle->help->nextInput (out) : 0;
+    }
+
+    void orvixlink_help_input_applied (orvixlink* handle, int sequence)
+    {
+        if (handle != nullptr && handle->help != nullptr && handle->help->customerRole())
+            handle->help->sender.setAppliedInput (sequence);
+    }
+
+    int orvixlink_help_set_window (orvixlink* handle, int id, const char* title, int flags)
+    {
+        return handle != nullptr && handle->help != nullptr ? handle->help->setWindow (id, title, flags) : 0;
+    }
+
+    int orvixlink_help_next_window_request (orvixlink* handle, orvixlink_help_window_request* out)
+    {
+        return handle != nullptr && handle->help != nullptr ? handle->help->nextWindowRequest (out) : 0;
+    }
 
     int orvixlink_help_view (orvixlink* handle, orvixlink_help_view_record* out)
     {
         if (handle == nullptr || out == nullptr)
             return 0;
-        std::memset (out, 0, sizeof (*out));
-        return 0;
+        if (handle->help == nullptr)
+        {
+            std::memset (out, 0, sizeof (*out));
+            return 0;
+        }
+        return handle->help->view (out);
     }
 
-    void orvixlink_help_view_done (orvixlink*) {}
+    void orvixlink_help_view_done (orvixlink* handle)
+    {
+        if (handle != nullptr && handle->help != nullptr)
+            handle->help->viewDone();
+    }
 
-    int orvixlink_help_window_info (orvixlink* handle, int, orvixlink_help_window_info_record* out)
+    int orvixlink_help_window_info (orvixlink* handle, int id, orvixlink_help_window_info_record* out)
     {
         if (handle == nullptr || out == nullptr)
             return 0;
-        std::memset (out, 0, sizeof (*out));
-        return 0;
+        if (handle->help == nullptr)
+        {
+            std::memset (out, 0, sizeof (*out));
+            return 0;
+        }
+        return handle->help->windowInfo (id, out);
     }
 
-    int orvixlink_help_close_window (orvixlink*, int) { return 0; }
-    int orvixlink_help_move_window (orvixlink*, int, int, int) { return 0; }
-    int orvixlink_help_send_input (orvixlink*, const orvixlink_help_input_event*) { return 0; }
-    int orvixlink_help_set_picture_quality (orvixlink*, int) { return 0; }
-    int orvixlink_help_helper_stats (orvixlink*, orvixlink_help_helper_stats_record*) { return 0; }
-    int orvixlink_help_helper_connected (orvixlink*) { return 0; }
+    int orvixlink_help_close_window (orvixlink* handle, int id)
+    {
+        if (handle == nullptr || handle->help == nullptr || ! handle->help->helperRole() || id < 1 || id > 255)
+            return 0;
+        return handle->help->receiver.closeWindow (id) ? 1 : 0;
+    }
+
+    int orvixlink_help_move_window (orvixlink* handle, int id, int x, int y)
+    {
+        if (handle == nullptr || handle->help == nullptr || ! handle->help->helperRole() || id < 1 || id > 255)
+            return 0;
+        return handle->help->receiver.moveWindow (id, x, y) ? 1 : 0;
+    }
+
+    int orvixlink_help_send_input (orvixlink* handle, const orvixlink_help_input_event* event)
+    {
+        return handle != nullptr && handle->help != nullptr ? handle->help->sendInput (event) : 0;
+    }
+
+    int orvixlink_help_set_picture_quality (orvixlink* handle, int quality)
+    {
+        if (handle == nullptr || handle->help == nullptr || ! handle->help->helperRole() || (unsigned) quality > 2u)
+            return 0;
+        handle->help->receiver.setQuality (quality);
+        return 1;
+    }
+
+    int orvixlink_help_helper_stats (orvixlink* handle, orvixlink_help_helper_stats_record* out)
+    {
+        if (handle == nullptr || out == nullptr || handle->help == nullptr || ! handle->help->helperRole())
+            return 0;
+        const auto s = handle->help->receiver.stats();
+        std::memset (out, 0, sizeof (*out));
+        out->picturesPerSecond = s.picturesPerSecond;
+        out->samples = s.samples;
+        out->latencyMs = s.latencyMs;
+        out->medianMs = s.medianMs;
+        out->p95Ms = s.p95Ms;
+        out->meanMs = s.meanMs;
+        return 1;
+    }
+
+    int orvixlink_help_helper_connected (orvixlink* handle)
+    {
+        return handle != nullptr && handle->help != nullptr && handle->help->helperRole() && handle->help->receiver.connected() ? 1 : 0;
+    }
 
     int orvixlink_help_link_info (orvixlink* handle, orvixlink_help_link_info_record* out)
     {
         if (handle == nullptr || out == nullptr || out->size < 56)
             return 0;
+        if (handle->help != nullptr)
+            return handle->help->linkInfo (out);
         const uint32_t size = out->size;
         std::memset (out, 0, sizeof (*out));
         out->size = size;

@@ -22,6 +22,9 @@ orvixlink::orvixlink (const orvixlink_config& record)
     std::memcpy (&config, &record, sizeof (config));
     serviceUrl = record.serviceAddress != nullptr && record.serviceAddress[0] != '\0' ? record.serviceAddress : defaultServiceUrl;
     audioRate = std::isfinite (record.audioSampleRate) && record.audioSampleRate > 0.0 ? record.audioSampleRate : 48000.0;
+    transports = std::make_unique<TransportHost> ([] (const Config& c, TransportListener* listener) -> std::unique_ptr<Transport>
+                                                  { return std::make_unique<RoomTransport> (c, listener); },
+                                                  makeHooks(), audioRate);
     socket = std::make_unique<ServiceSocket> (serviceUrl, makeSocketHooks());
 
     if (record.sign != nullptr && record.publicKey[0] == 4)
@@ -49,6 +52,25 @@ orvixlink::orvixlink (const orvixlink_config& record)
     config.deviceKeyFile = nullptr;
     config.userAgent = nullptr;
     housekeepMs = housekeepingPeriod (record.housekeepingPeriodMs);
+    if ((record.helpRoles & 3) != 0)
+    {
+        help = std::make_unique<HelpHost> (
+            (uint32_t) record.helpRoles,
+            [this] (const std::string& text)
+            { return socket->send (text); },
+            [this] (int kind, std::string text, int number)
+            {
+                Event e;
+                e.kind = kind;
+                e.number = number;
+                e.text = std::move (text);
+                pushEvent (std::move (e));
+            },
+            [this] (const std::string& line)
+            { log (line); });
+        if (record.size >= 204 && record.helpPictureQuality <= 2)
+            help->receiver.setQuality ((int32_t) record.helpPictureQuality);
+    }
 
     log (std::string ("orvixlink: liborvixlink ") + libraryVersion + " started (ORVIXLINK_LOG_LEVEL=debug in the environment adds libcurl's own lines)");
     housekeeper = std::thread ([this]
@@ -59,6 +81,7 @@ orvixlink::orvixlink (const orvixlink_config& record)
     }
     catch (...)
     {
+        help.reset();
         stopHousekeeping();
         throw;
     }
@@ -66,7 +89,9 @@ orvixlink::orvixlink (const orvixlink_config& record)
 
 orvixlink::~orvixlink()
 {
+    help.reset();
     socket->stop();
+    transports->stop();
     stopHousekeeping();
 }
 
@@ -150,11 +175,35 @@ void orvixlink::housekeep()
         if (stopping)
             break;
         guard.unlock();
-        // The room transport takes the new rate once it exists; until then the hand-over is
-        // consumed here so that each change is seen exactly once.
-        pendingRate.exchange (0.0);
+
+        const double rate = pendingRate.exchange (0.0);
+        if (rate > 0.0 && ! (rate == transports->hostRateNow()))
+            transports->setHostRate (rate);
+
+        if (transports->inputHeard.exchange (false))
+        {
+            bool inRoom = false;
+            {
+                const std::lock_guard<std::mutex> room (roomMutex);
+                inRoom = ! roomId.empty();
+            }
+            const int64_t now = std::chrono::duration_cast<std::chrono::microseconds> (Clock::now().time_since_epoch()).count();
+            if (inRoom && (lastActive == 0 || now - lastActive >= activeIntervalUs.load()))
+            {
+                lastActive = now;
+                socket->send ("{\"type\":\"active\"}");
+            }
+        }
+
         if (Clock::now() >= nextStats)
+        {
             nextStats += period;
+            std::vector<Event> stats;
+            transports->withTransport ([&stats] (Transport* transport, bool)
+                                       { gatherLinkStats (transport, stats); });
+            for (Event& e : stats)
+                pushEvent (std::move (e));
+        }
         guard.lock();
     }
 }

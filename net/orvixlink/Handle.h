@@ -6,13 +6,18 @@
 // by orvixlink_create, destroyed by orvixlink_destroy; the C functions of
 // orvixlink.h are its only callers outside the library's own tests.
 //
-// Threads: the host's (the C calls; its audio thread only reads the atomics
-// and hands a new sample rate over), the housekeeping thread, and later the
-// service socket's and the room transports' threads. Lock order: roomMutex,
-// then eventMutex; eventMutex is innermost and no host callback is called
-// while any lock of the handle is held.
+// Threads: the host's (the C calls; its audio thread only reads the atomics,
+// hands a new sample rate over and goes through the transport host's audio
+// calls), the service socket's reader thread (the dispatcher and the room
+// snapshot), the room transports' threads (the transport hooks) and the
+// housekeeping thread. Lock order: the transport host's lock, then roomMutex,
+// then the room transport's peer lock; eventMutex is innermost and no host
+// callback is called while any lock of the handle is held.
 
+#include "net/orvixlink/HelpHost.h"
+#include "net/orvixlink/TransportHost.h"
 #include "net/orvixlink/core/DeviceKey.h"
+#include "net/orvixlink/core/Json.h"
 #include "net/orvixlink/orvixlink.h"
 #include "net/orvixlink/signalling/ServiceSocket.h"
 
@@ -79,6 +84,21 @@ struct MirrorDevice
     int32_t sameNetwork = -1;
 };
 
+/** A room quality text as its number: "standard" 0, "lossless" 2, anything else (and a value
+    that is no string) 1, "high". */
+int32_t qualityOf (const json::Value& v);
+/** The codec settings of room quality 0, 1 or 2. */
+CodecSettings qualityCodec (int32_t quality);
+/** A timeline object of a service message: each field range-checked as it is read; anything
+    that fails gives the default timeline (rev 0). */
+Timeline readTimeline (const json::Value& v);
+/** The "timeline" request for timeline t with the given key. */
+std::string timelineRequest (const Timeline& t, const std::string& key);
+/** The link statistics record of one member's statistics, with its two grades. */
+orvixlink_link_stats linkStatsOf (const PeerStats& stats);
+int32_t latencyGrade (const PeerStats& stats);
+int32_t clockGrade (const PeerStats& stats);
+
 /** The housekeeping period from the configuration's field: below 1 gives 1000 ms, 1-250 gives
     250 ms, larger values are taken as given. */
 int32_t housekeepingPeriod (int32_t configured);
@@ -113,8 +133,20 @@ public:
     void onSocketState (tamzo::orvixlink::ServiceSocket::State state, const std::string& detail);
     /** Reader thread: one service message that is not room signalling, turned into events. */
     void onMessage (const std::string& text);
-    /** Clears the room state and queues event 4 with the reason when a room was set. */
+    /** Clears the room state, stops the transport and queues event 4 with the reason when a
+        room was set. */
     void leaveRoom (const std::string& reason);
+    /** Reader thread: applies the "room" value of a service message whose text is message. */
+    void roomSnapshot (const tamzo::orvixlink::json::Value& room, const std::string& message);
+    /** Rebuilds silencedPeers from the transport's peers and the member flags. */
+    void updateSilenced();
+    /** The transport host's hooks; each holds only this handle. */
+    tamzo::orvixlink::TransportHost::Hooks makeHooks();
+    /** The housekeeping statistics step: one LINK_STATS event per connected member, in slot
+        order, appended to out (run under the transport host's lock). */
+    static void gatherLinkStats (tamzo::orvixlink::Transport* transport, std::vector<tamzo::orvixlink::Event>& out);
+    /** The peer snapshot of orvixlink_peers: writes up to capacity records, returns the count. */
+    int peerSnapshot (orvixlink_peer* out, int capacity);
 
     /** Audio thread: takes a new sample rate for the housekeeping thread; lock-free. */
     void noteAudioRate (double rate) noexcept;
@@ -125,8 +157,16 @@ public:
     std::string serviceUrl;
     std::shared_ptr<tamzo::orvixlink::DeviceKey> deviceKey;
     std::string userAgent;
+    /** The room transports; made before the socket and stopped after it. */
+    std::unique_ptr<tamzo::orvixlink::TransportHost> transports;
     /** Made in the constructor, started last and stopped first; never null while running. */
     std::unique_ptr<tamzo::orvixlink::ServiceSocket> socket;
+    /** Present when the configuration asks for a help role. */
+    std::unique_ptr<HelpHost> help;
+    /** Tests: the room channel a new transport signals through in place of the socket's. */
+    std::shared_ptr<tamzo::orvixlink::SignallingChannel> roomChannelForTesting;
+    /** The shortest time between two activity messages (tests shrink it). */
+    std::atomic<int64_t> activeIntervalUs { 30000000 };
 
     std::mutex roomMutex;
     std::string roomId; // roomMutex

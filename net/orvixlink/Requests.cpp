@@ -258,11 +258,23 @@ extern "C"
     {
         if (handle == nullptr || meter < 1 || meter > 7 || ! bpmInRange (bpm))
             return 0;
+        const std::string newKey = key != nullptr ? key : "";
+        bool sameKey = false;
         {
             const std::lock_guard<std::mutex> guard (handle->roomMutex);
-            handle->timelineKey = key != nullptr ? key : "";
+            sameKey = handle->timelineKey == newKey;
+            handle->timelineKey = newKey;
         }
-        // No room transport holds a timeline in this build, so none takes the tempo.
-        return 0;
+        // A change of tempo or meter reaches the service through the transport's timeline
+        // hook; a change of the key alone is sent from here.
+        if (! handle->transports->setTempo (meter, bpm))
+            return 0;
+        if (! sameKey)
+        {
+            const Timeline t = handle->transports->timeline();
+            if (t.rev != 0)
+                handle->socket->send (timelineRequest (t, newKey));
+        }
+        return 1;
     }
 }

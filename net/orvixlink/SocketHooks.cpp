@@ -97,25 +97,14 @@ void orvixlink::onSocketState (ServiceSocket::State state, const std::string& de
 {
     auto s = (int32_t) state;
     if (state == ServiceSocket::State::NoAddress || state == ServiceSocket::State::SignedOut)
+    {
         leaveRoom ("signed out");
+        if (help != nullptr && help->helperRole() && helperAllowed.exchange (false))
+            pushEvent (eventOf (ORVIXLINK_HELP_ROLE, 0, {}));
+    }
     if (s == 3 || s > 4 || s < 0)
         s = 3;
     pushEvent (eventOf (ORVIXLINK_SERVICE_STATE, s, detail));
-}
-
-void orvixlink::leaveRoom (const std::string& reason)
-{
-    {
-        const std::lock_guard<std::mutex> guard (roomMutex);
-        if (roomId.empty())
-            return;
-        roomId.clear();
-        roomJson.clear();
-        roomFlags = 0;
-        members.clear();
-        peerNames.clear();
-    }
-    pushEvent (eventOf (ORVIXLINK_ROOM_LEFT, 0, reason));
 }
 
 void orvixlink::onMessage (const std::string& text)
@@ -146,14 +135,36 @@ void orvixlink::onMessage (const std::string& text)
         pushEvent (eventOf (ORVIXLINK_DEVICES_CHANGED, 0, {}));
         return;
     }
+    if (type == "account" && help != nullptr && help->helperRole())
+    {
+        const bool allowed = message.get ("helper").boolOr (false);
+        if (helperAllowed.exchange (allowed) != allowed)
+            pushEvent (eventOf (ORVIXLINK_HELP_ROLE, allowed ? 1 : 0, {}));
+    }
     if (type == "help" || type == "helpSig")
-        return; // no help session takes them in this build of the handle
+    {
+        // Handed to the current session under the channel's mutex, in arrival order.
+        if (help != nullptr)
+            help->deliver (text);
+        return;
+    }
 
     pushEvent (eventOf (ORVIXLINK_LOBBY_MESSAGE, 0, text));
     if (type == "check")
         pushEvent (eventOf (ORVIXLINK_ROOM_CHECK, message.get ("seconds").intOr (0), message.get ("kind").stringOr ("here")));
     else if (type == "warning")
         pushEvent (eventOf (ORVIXLINK_ROOM_WARNING, message.get ("seconds").intOr (0), message.get ("kind").stringOr ("idle")));
+    else if (type == "room")
+        roomSnapshot (message.get ("room"), text);
+    else if (type == "timeline")
+    {
+        const Timeline t = readTimeline (message);
+        if (t.rev != 0)
+        {
+            transports->applyTimeline (t);
+            pushEvent (eventOf (ORVIXLINK_ROOM_TEMPO, (int32_t) t.rev, text));
+        }
+    }
     else if (type == "left")
         leaveRoom (message.get ("reason").stringOr ("left"));
     else if (type == "request")
@@ -177,6 +188,5 @@ void orvixlink::onMessage (const std::string& text)
         if (reason == "replaced" || reason == "banned")
             leaveRoom (reason);
     }
-    // "room" and "timeline" take effect once the handle holds room transports; until then
-    // they reach the host as event 2 only, as do "account", "hello" and unknown types.
+    // "account", "hello" and unknown types reach the host as event 2 only.
 }

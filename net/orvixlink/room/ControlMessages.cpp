@@ -130,12 +130,12 @@ int buildTimeline (uint8_t* out, const Timeline& t)
     out[0] = '4';
     out[1] = (uint8_t) t.meter;
     out[2] = (uint8_t) t.jamBars;
-    put<uint32_t> (out + 4, t.revision);
-    put<int32_t> (out + 8, t.tempoMilliBpm);
+    put<uint32_t> (out + 4, t.rev);
+    put<int32_t> (out + 8, t.bpm);
     put<int32_t> (out + 12, t.anchorBar);
-    put<uint32_t> (out + 16, t.clockOwner.empty() ? t.clockOwnerHash : fnv1a32 (t.clockOwner));
+    put<uint32_t> (out + 16, t.clockOf.empty() ? t.clockOfHash : fnv1a32 (t.clockOf));
     put<int64_t> (out + 20, t.anchorBeat);
-    put<int64_t> (out + 28, t.anchorMicros);
+    put<int64_t> (out + 28, t.anchorUs);
     return timelineBytes;
 }
 
@@ -151,13 +151,13 @@ bool parseTimeline (const uint8_t* bytes, int length, Timeline& t)
         return false;
     t.meter = meter;
     t.jamBars = jam;
-    t.revision = revision;
-    t.tempoMilliBpm = tempo;
+    t.rev = revision;
+    t.bpm = tempo;
     t.anchorBar = get<int32_t> (bytes + 12);
-    t.clockOwnerHash = get<uint32_t> (bytes + 16);
+    t.clockOfHash = get<uint32_t> (bytes + 16);
     t.anchorBeat = get<int64_t> (bytes + 20);
-    t.anchorMicros = get<int64_t> (bytes + 28);
-    t.clockOwner.clear();
+    t.anchorUs = get<int64_t> (bytes + 28);
+    t.clockOf.clear();
     return true;
 }
 

@@ -5,6 +5,8 @@
 // FNV-1a hash by which the relay knows a member; and the arithmetic that turns a
 // jitter buffer's counters into a receiver report. Pure functions, any thread.
 
+#include "net/orvixlink/signalling/Timeline.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,20 +45,6 @@ struct ReceiverReport
     int32_t latencySamples = -1; // -1 = none
 };
 
-/** The room's tempo timeline as it travels; clockOwner is the member id the anchor time is in. */
-struct Timeline
-{
-    uint32_t revision = 0;
-    int32_t tempoMilliBpm = 120000;
-    int32_t meter = 4;
-    int32_t jamBars = 0;
-    int32_t anchorBar = 0;
-    int64_t anchorBeat = 0;
-    int64_t anchorMicros = 0;
-    std::string clockOwner;
-    uint32_t clockOwnerHash = 0;
-};
-
 /** Writes 20 bytes to out. */
 int buildProbe (uint8_t* out, uint16_t id, int64_t t1);
 /** A probe or a reply (kinds '1' and '2') of at least 20 bytes. */
@@ -70,7 +58,7 @@ int buildReport (uint8_t* out, const ReceiverReport& report);
 /** Kind '3' of at least 16 bytes; without bytes 16-17 (or with 65535) the latency is -1. */
 bool parseReport (const uint8_t* bytes, int length, ReceiverReport& report);
 
-/** Writes 36 bytes; the clock owner goes as fnv1a32 of clockOwner (or clockOwnerHash when empty). */
+/** Writes 36 bytes; the clock owner goes as fnv1a32 of clockOf (or clockOfHash when empty). */
 int buildTimeline (uint8_t* out, const Timeline& timeline);
 /** Checks meter 1..7, jam bars 0/1/2/4, revision not 0 and tempo 40000..208000; the owner text is
     cleared and its hash set. */

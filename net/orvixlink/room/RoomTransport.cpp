@@ -817,6 +817,8 @@ void RoomTransport::statsLoop()
         if (askCredentials)
             requestRelayCredentials();
         requestRoomKey (now);
+        deliverTimelineNotices();
+        announceTimeline (now);
 
         std::vector<std::pair<int, std::shared_ptr<Peer>>> present;
         {
@@ -1193,6 +1195,12 @@ void RoomTransport::memberJoined (const std::string& id, const std::string& inst
         std::lock_guard<std::mutex> g (listenerLock);
         listener->onPeerJoined ({ id, instance, slot, isOwner });
     }
+    {
+        // A newcomer hears the timeline in the next rounds when we hold it.
+        std::lock_guard<std::mutex> g (timelineLock);
+        if (! hostId.empty() && hostId == config.selfId)
+            timelineAnnounce = 3;
+    }
     json::Value hi = json::Value::makeObject();
     hi["kind"] = "hi";
     hi["proto"] = 1;
@@ -1444,8 +1452,14 @@ void RoomTransport::onRelayMedia (uint8_t kind, uint8_t b, uint8_t, const uint8_
             p.peerLossSmoothed = (4 * loss + 6 * p.peerLossSmoothed.load() + 5) / 10;
             break;
         }
+        case '4':
+        {
+            Timeline t;
+            if (parseTimeline (opened, n, t))
+                timelineFromMember (p.id, std::move (t));
+            break;
+        }
         default:
-            // '4' (the room timeline) belongs to the tempo side; other kinds are unknown.
             break;
     }
 }
@@ -1591,5 +1605,344 @@ std::vector<RelaySourceReport> RoomTransport::onSourceReports()
         reports.push_back (r);
     }
     return reports;
+}
+
+// Tempo timeline ------------------------------------------------------------------
+
+Timeline scheduleTempoChange (const Timeline& base, int64_t now, int64_t leadUs, int32_t milliBpm, int beats)
+{
+    const double beatsFromAnchor = (double) (now + leadUs - base.anchorUs) * (double) base.bpm / 6e10;
+    const auto bars = (int64_t) std::ceil (beatsFromAnchor / (double) base.meter - 1e-9);
+    Timeline next = base;
+    next.rev = base.rev + 1;
+    next.bpm = milliBpm;
+    next.meter = (uint8_t) beats;
+    next.anchorBar = (int32_t) (base.anchorBar + bars);
+    next.anchorBeat = base.anchorBeat + (int64_t) base.meter * bars;
+    next.anchorUs = base.anchorUs + (int64_t) std::llround ((double) base.meter * (double) bars * 6e10 / (double) base.bpm);
+    return next;
+}
+
+bool RoomTransport::offerTimeline (const Timeline& t)
+{
+    if (! timelineFieldsValid (t.rev, t.bpm, t.meter, t.jamBars) || t.rev <= currentTimeline.rev)
+        return false;
+    previousTimeline = currentTimeline;
+    currentTimeline = t;
+    return true;
+}
+
+std::optional<int64_t> RoomTransport::toLocal (const std::string& id, int64_t time, double* error, double* age)
+{
+    if (id.empty())
+        return std::nullopt;
+    if (id == config.selfId)
+    {
+        *error = 0.0;
+        *age = 0.0;
+        return time;
+    }
+    if (const auto fixed = fixedClocks.find (id); fixed != fixedClocks.end())
+    {
+        *error = fixed->second.errorUs;
+        *age = 0.0;
+        return time - fixed->second.offsetUs;
+    }
+    std::shared_ptr<Peer> peer;
+    {
+        std::lock_guard<std::mutex> g (peersLock);
+        const int slot = findSlot (id);
+        if (slot >= 0)
+            peer = slots[(size_t) slot].peer;
+    }
+    const int64_t now = nowMicros();
+    if (peer != nullptr)
+    {
+        std::lock_guard<std::mutex> g (peer->peerLock);
+        if (auto local = clockToLocal (peer->clock, time, now, error, age))
+            return local;
+    }
+    std::lock_guard<std::mutex> g (departedLock);
+    const auto departed = departedClocks.find (id);
+    if (departed == departedClocks.end())
+        return std::nullopt;
+    return clockToLocal (departed->second.clock, time, now, error, age);
+}
+
+int64_t RoomTransport::tempoLeadMicros()
+{
+    std::vector<std::shared_ptr<Peer>> present;
+    {
+        std::lock_guard<std::mutex> g (peersLock);
+        for (const auto& s : slots)
+            if (s.peer != nullptr)
+                present.push_back (s.peer);
+    }
+    double halfRtt = 0.0, jitter = 0.0;
+    for (const auto& p : present)
+    {
+        const PeerStats s = statsOf (*p);
+        halfRtt = std::max ({ halfRtt, s.rttMs / 2.0, s.rttSpikeMs / 2.0 });
+        jitter = std::max (jitter, s.clockJitterMs);
+    }
+    const double lead = (3.0 * halfRtt + 4.0 * jitter) * 1000.0;
+    return std::isfinite (lead) && lead > 600000.0 ? (int64_t) std::min (lead, 60.0e6) : 600000;
+}
+
+void RoomTransport::applyTimeline (const Timeline& t)
+{
+    std::lock_guard<std::mutex> g (timelineLock);
+    offerTimeline (t);
+}
+
+void RoomTransport::setHost (const std::string& id)
+{
+    std::string line;
+    {
+        std::lock_guard<std::mutex> g (timelineLock);
+        if (id == hostId)
+            return;
+        hostId = id;
+        if (id.empty() || id != config.selfId)
+            return;
+        if (currentTimeline.rev == 0 || currentTimeline.clockOf == config.selfId)
+        {
+            timelineAnnounce = 3;
+            return;
+        }
+        double error = 0.0, age = 0.0;
+        const auto local = toLocal (currentTimeline.clockOf, currentTimeline.anchorUs, &error, &age);
+        if (! local)
+            line = "room tempo: no clock for the old host, the timeline is kept as it was";
+        else
+        {
+            Timeline t = currentTimeline;
+            t.anchorUs = *local;
+            t.clockOf = config.selfId;
+            t.clockOfHash = 0;
+            t.rev = currentTimeline.rev + 1;
+            if (offerTimeline (t))
+            {
+                timelineAnnounce = 3;
+                queueTimelineNotice (t);
+                line = "room tempo: now written in our own clock (host handover)";
+            }
+        }
+    }
+    logLine (line);
+    wakeCv.notify_all();
+}
+
+bool RoomTransport::setTempo (int beats, double bpm)
+{
+    if (! std::isfinite (bpm))
+        return false;
+    Timeline next;
+    {
+        std::lock_guard<std::mutex> g (timelineLock);
+        if (hostId.empty() || hostId != config.selfId)
+            return false;
+        const int64_t now = nowMicros();
+        const auto milliBpm = (int32_t) std::lround (std::clamp (bpm * 1000.0, 40000.0, 208000.0));
+        const int meter = std::clamp (beats, 1, 7);
+        if (currentTimeline.rev == 0)
+        {
+            next.rev = 1;
+            next.bpm = milliBpm;
+            next.meter = (uint8_t) meter;
+            next.anchorUs = now;
+            next.clockOf = config.selfId;
+        }
+        else
+        {
+            if (currentTimeline.bpm == milliBpm && currentTimeline.meter == meter)
+                return true;
+            if (currentTimeline.anchorUs > now && currentTimeline.clockOf == config.selfId)
+                return false;
+            Timeline base = currentTimeline;
+            if (base.clockOf != config.selfId)
+            {
+                double error = 0.0, age = 0.0;
+                const auto local = toLocal (base.clockOf, base.anchorUs, &error, &age);
+                if (! local)
+                    return false;
+                base.anchorUs = *local;
+                base.clockOf = config.selfId;
+                base.clockOfHash = 0;
+                base.rev = currentTimeline.rev + 1;
+                if (base.anchorUs > now)
+                    return false;
+            }
+            next = scheduleTempoChange (base, now, tempoLeadMicros(), milliBpm, meter);
+        }
+        if (! offerTimeline (next))
+            return false;
+        timelineAnnounce = 3;
+        queueTimelineNotice (next);
+    }
+    logLine ("room tempo: " + std::to_string (next.bpm / 1000) + "." + std::to_string ((next.bpm % 1000) / 100) + " BPM, "
+             + std::to_string (next.meter) + " beats, rev " + std::to_string (next.rev));
+    wakeCv.notify_all();
+    return true;
+}
+
+TempoView RoomTransport::tempoAt (int64_t now)
+{
+    TempoView v;
+    std::lock_guard<std::mutex> g (timelineLock);
+    const Timeline& current = currentTimeline;
+    if (current.rev == 0)
+        return v;
+    v.rev = current.rev;
+    v.clockOf = current.clockOf;
+    double e1 = 0.0, e2 = 0.0;
+    const auto anchor = toLocal (current.clockOf, current.anchorUs, &e1, &e2);
+    if (! anchor)
+    {
+        v.clockState = 1;
+        v.bpm = current.bpm / 1000.0;
+        v.meter = current.meter;
+        v.jamBars = current.jamBars;
+        return v;
+    }
+    const Timeline* inEffect = &current;
+    int64_t anchorUs = *anchor;
+    if (previousTimeline.rev != 0 && now < *anchor && ! previousTimeline.clockOf.empty())
+    {
+        double p1 = 0.0, p2 = 0.0;
+        if (const auto previous = toLocal (previousTimeline.clockOf, previousTimeline.anchorUs, &p1, &p2))
+        {
+            inEffect = &previousTimeline;
+            anchorUs = *previous;
+            e1 = std::max (e1, p1);
+            e2 = std::max (e2, p2);
+            v.hasNext = true;
+        }
+    }
+    v.valid = true;
+    v.bpm = inEffect->bpm / 1000.0;
+    v.meter = inEffect->meter;
+    v.jamBars = inEffect->jamBars;
+    v.anchorBeat = inEffect->anchorBeat;
+    v.anchorUs = anchorUs;
+    v.errorUs = e1;
+    // NaN bounds count as poor: the comparisons are written so that they catch it.
+    if (! (e1 <= 10000.0) || ! (e2 <= 30.0e6))
+        v.clockState = 4;
+    else if (e1 > 5000.0 || e2 > 10.0e6)
+        v.clockState = 3;
+    else
+        v.clockState = 2;
+    if (v.hasNext)
+    {
+        v.nextBpm = current.bpm / 1000.0;
+        v.nextMeter = current.meter;
+        v.nextAnchorBeat = current.anchorBeat;
+        v.nextAnchorUs = *anchor;
+        v.nextAnchorBar = (int64_t) (uint32_t) current.anchorBar;
+    }
+    return v;
+}
+
+Timeline RoomTransport::timeline()
+{
+    std::lock_guard<std::mutex> g (timelineLock);
+    return currentTimeline;
+}
+
+int32_t RoomTransport::timelineAnnounceNow()
+{
+    std::lock_guard<std::mutex> g (timelineLock);
+    return timelineAnnounce;
+}
+
+void RoomTransport::setClockForTesting (const std::string& id, int64_t offsetUs, double errorUs)
+{
+    std::lock_guard<std::mutex> g (timelineLock);
+    fixedClocks[id] = { offsetUs, errorUs };
+}
+
+bool RoomTransport::announceTimeline (int64_t now)
+{
+    Timeline t;
+    {
+        std::lock_guard<std::mutex> g (timelineLock);
+        if (hostId.empty() || hostId != config.selfId || currentTimeline.rev == 0)
+            return false;
+        if (timelineAnnounce > 0)
+            --timelineAnnounce;
+        else if (now < nextAnnounceUs)
+            return false;
+        nextAnnounceUs = now + 1000000;
+        t = currentTimeline;
+    }
+    uint8_t bytes[timelineBytes];
+    const int n = buildTimeline (bytes, t);
+    sealAndSend (16, 0, bytes, n);
+    return true;
+}
+
+void RoomTransport::timelineFromMember (const std::string& from, Timeline t)
+{
+    {
+        std::lock_guard<std::mutex> g (timelineLock);
+        if (from.empty() || from != hostId)
+            return;
+        if (fnv1a32 (config.selfId) == t.clockOfHash)
+            t.clockOf = config.selfId;
+        else
+        {
+            {
+                std::lock_guard<std::mutex> p (peersLock);
+                for (const auto& s : slots)
+                    if (s.peer != nullptr && fnv1a32 (s.peer->id) == t.clockOfHash)
+                    {
+                        t.clockOf = s.peer->id;
+                        break;
+                    }
+            }
+            if (t.clockOf.empty())
+            {
+                std::lock_guard<std::mutex> d (departedLock);
+                for (const auto& entry : departedClocks)
+                    if (fnv1a32 (entry.first) == t.clockOfHash)
+                    {
+                        t.clockOf = entry.first;
+                        break;
+                    }
+            }
+            if (t.clockOf.empty())
+                return;
+        }
+        if (! offerTimeline (t))
+            return;
+    }
+    if (listener != nullptr)
+    {
+        std::lock_guard<std::mutex> g (listenerLock);
+        listener->onTimeline (t, false);
+    }
+}
+
+void RoomTransport::queueTimelineNotice (const Timeline& t)
+{
+    // Kept short: without a statistics thread (a failed start) nothing takes them.
+    if (timelineNotices.size() >= 64)
+        timelineNotices.erase (timelineNotices.begin());
+    timelineNotices.push_back (t);
+}
+
+void RoomTransport::deliverTimelineNotices()
+{
+    std::vector<Timeline> notices;
+    {
+        std::lock_guard<std::mutex> g (timelineLock);
+        notices.swap (timelineNotices);
+    }
+    if (notices.empty() || listener == nullptr)
+        return;
+    std::lock_guard<std::mutex> g (listenerLock);
+    for (const Timeline& t : notices)
+        listener->onTimeline (t, true);
 }
 } // namespace tamzo::orvixlink

@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -72,11 +73,24 @@ public:
     virtual void setPeerQuality (const std::string& id, int kbps) = 0;
     virtual void setBufferSamples (int samples) = 0;
     virtual void setLatencies (double reportedMs, double localMs) = 0;
+    // The room's tempo timeline.
+    /** A timeline from the service: taken when it passes the checks and is newer. */
+    virtual void applyTimeline (const Timeline& timeline) = 0;
+    /** The member the service names as the timeline's host. */
+    virtual void setHost (const std::string& id) = 0;
+    /** This member, as host, changes tempo and meter on a coming bar line. */
+    virtual bool setTempo (int beats, double bpm) = 0;
+    virtual TempoView tempoAt (int64_t nowUs) = 0;
+    virtual Timeline timeline() = 0;
 };
 
 /** The minimum playout delay of a member in ms: the relay's target for its index, else the
     room-wide one (2..150 ms), else the default samples at 48 kHz; never below 2 ms. */
 float memberBufferMs (const relay::Policy& policy, int32_t relayIndex, int32_t defaultSamples);
+
+/** The timeline that changes base to tempo milliBpm and meter beats on the first bar line of
+    base's tempo that lies at least leadUs after now (base is written in our own clock). */
+Timeline scheduleTempoChange (const Timeline& base, int64_t now, int64_t leadUs, int32_t milliBpm, int beats);
 
 /** The room transport's "send:" line for settings S with the limit reason (0: not limited). */
 std::string sendPolicyLine (const CodecSettings& settings, int32_t limitReason, int32_t limitReceiver);
@@ -109,6 +123,11 @@ public:
     void setPeerQuality (const std::string& id, int kbps) override;
     void setBufferSamples (int samples) override;
     void setLatencies (double reportedMs, double localMs) override;
+    void applyTimeline (const Timeline& timeline) override;
+    void setHost (const std::string& id) override;
+    bool setTempo (int beats, double bpm) override;
+    TempoView tempoAt (int64_t nowUs) override;
+    Timeline timeline() override;
 
     int32_t push (const float* interleaved, int frames) override;
     int32_t push (const float* left, const float* right, int frames) override;
@@ -136,6 +155,16 @@ public:
     void relayMediaForTesting (uint8_t kind, uint8_t b, uint8_t c, const uint8_t* payload, size_t length) { onRelayMedia (kind, b, c, payload, length); }
     void relayMembersForTesting (const std::vector<std::pair<uint8_t, uint32_t>>& list) { onRelayMembers (list); }
     void relayPolicyForTesting (const relay::Policy& p) { onRelayPolicy (p); }
+    /** Announcements of the timeline still due in consecutive rounds. */
+    int32_t timelineAnnounceNow();
+    /** Runs one announcement step at time now, as the statistics thread does; true when a '4'
+        message went out. */
+    bool announceTimelineForTesting (int64_t now) { return announceTimeline (now); }
+    /** Gives the clock of member id a fixed offset (its clock minus ours, µs) and error bound,
+        as if its probes had been answered. */
+    void setClockForTesting (const std::string& id, int64_t offsetUs, double errorUs);
+    /** Handles a timeline announcement from member from as the media callback does. */
+    void timelineFromMemberForTesting (const std::string& from, const Timeline& t) { timelineFromMember (from, t); }
     /** Seals a media message under this transport's own source, as its I/O thread does. */
     std::vector<uint8_t> sealForTesting (const uint8_t* message, int length);
 
@@ -162,6 +191,16 @@ private:
     void requestRoomKey (int64_t now);
     void nudgeRelay();
     void statsForMember (int slot, const std::shared_ptr<Peer>& peer, int64_t now, bool relayJoined, bool logDue);
+
+    // The tempo timeline (RoomTimeline.cpp).
+    bool offerTimeline (const Timeline& t); // timelineLock held
+    std::optional<int64_t> toLocal (const std::string& id, int64_t time, double* error, double* age);
+    int64_t tempoLeadMicros();
+    bool announceTimeline (int64_t now);
+    void timelineFromMember (const std::string& from, Timeline t);
+    /** Hands the timeline changes of control calls to the listener (statistics thread). */
+    void deliverTimelineNotices();
+    void queueTimelineNotice (const Timeline& t); // timelineLock held
 
     // Members and signalling.
     /** Removes expected from its slot; nothing when the slot holds another member by then (a
@@ -235,6 +274,20 @@ private:
     int64_t credsExpiry = 0; // relayLock
     std::mutex departedLock;
     std::map<std::string, Departed> departedClocks; // departedLock
+    std::mutex timelineLock;
+    Timeline currentTimeline, previousTimeline; // timelineLock
+    std::string hostId; // timelineLock
+    int32_t timelineAnnounce = 0; // timelineLock
+    int64_t nextAnnounceUs = 0; // timelineLock
+    /** Changes made by control calls, for the statistics thread to tell the listener about:
+        a control caller may hold a lock that a listener call of another thread waits for. */
+    std::vector<Timeline> timelineNotices; // timelineLock
+    struct FixedClock
+    {
+        int64_t offsetUs = 0;
+        double errorUs = 0.0;
+    };
+    std::map<std::string, FixedClock> fixedClocks; // timelineLock (tests only)
     std::thread ioThread, statsThread, signallingThread;
     std::atomic<int> failThreadStart { 0 };
 };

@@ -10,6 +10,8 @@
 // thread that replays); the channel's own lock keeps the two apart, so
 // emptying a receiver waits for a delivery in progress.
 
+#include "net/orvixlink/signalling/Timeline.h"
+
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -56,6 +58,9 @@ public:
     virtual void onLinkState (const std::string& /*id*/, int /*slot*/, LinkState) {}
     virtual void onPeerName (const std::string& /*id*/, const std::string& /*name*/) {}
     virtual void onSettings (const std::string& /*owner*/, int /*roomKbps*/, int /*ownKbps*/) {}
+    /** The room's timeline changed: announce true for a change made by this member (the
+        handle tells the service), false for one heard from the host over the media. */
+    virtual void onTimeline (const Timeline& /*timeline*/, bool /*announce*/) {}
 };
 
 class SignallingChannel

@@ -91,28 +91,28 @@ TEST (ControlMessages, reportClampsAndLatency)
 TEST (ControlMessages, timelineValidity)
 {
     Timeline t;
-    t.revision = 9;
-    t.tempoMilliBpm = 123456;
+    t.rev = 9;
+    t.bpm = 123456;
     t.meter = 7;
     t.jamBars = 4;
     t.anchorBar = -3;
     t.anchorBeat = -1234567890123LL;
-    t.anchorMicros = 987654321012LL;
-    t.clockOwner = "member-a";
+    t.anchorUs = 987654321012LL;
+    t.clockOf = "member-a";
     uint8_t bytes[timelineBytes];
     ASSERT_EQ (buildTimeline (bytes, t), 36);
     Timeline back;
-    back.clockOwner = "stale";
+    back.clockOf = "stale";
     ASSERT_TRUE (parseTimeline (bytes, 36, back));
-    EXPECT_EQ (back.revision, 9u);
-    EXPECT_EQ (back.tempoMilliBpm, 123456);
+    EXPECT_EQ (back.rev, 9u);
+    EXPECT_EQ (back.bpm, 123456);
     EXPECT_EQ (back.meter, 7);
     EXPECT_EQ (back.jamBars, 4);
     EXPECT_EQ (back.anchorBar, -3);
     EXPECT_EQ (back.anchorBeat, -1234567890123LL);
-    EXPECT_EQ (back.anchorMicros, 987654321012LL);
-    EXPECT_EQ (back.clockOwnerHash, fnv1a32 ("member-a"));
-    EXPECT_TRUE (back.clockOwner.empty());
+    EXPECT_EQ (back.anchorUs, 987654321012LL);
+    EXPECT_EQ (back.clockOfHash, fnv1a32 ("member-a"));
+    EXPECT_TRUE (back.clockOf.empty());
 
     struct Case
     {

@@ -1,0 +1,590 @@
+#include "net/orvixlink/HelpHost.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace tamzo::orvixlink;
+
+namespace
+{
+void copyText (char* field, size_t capacity, const std::string& text)
+{
+    const size_t n = std::min (text.size(), capacity - 1);
+    std::memcpy (field, text.data(), n);
+    field[n] = '\0';
+}
+
+constexpr int customerKind = 1, helperKind = 2;
+} // namespace
+
+HelpHost::HelpHost (uint32_t r, SendFn send, EventFn event, LogFn log)
+    : roles (r), sendFn (std::move (send)), eventFn (std::move (event)), logFn (std::move (log))
+{
+    sender.setNotices ([this]
+                       { eventFn (ORVIXLINK_HELP_INPUT, {}, 0); },
+                       [this]
+                       { eventFn (ORVIXLINK_HELP_WINDOW_REQUEST, {}, 0); },
+                       [this] (const std::string& text)
+                       { noteText (text); });
+    receiver.setNotices ([this]
+                         { eventFn (ORVIXLINK_HELP_VIEW, {}, 0); },
+                         [this] (const std::string& text)
+                         { noteText (text); });
+    const std::lock_guard<std::mutex> guard (helpMutex);
+    ensureCustomer();
+}
+
+HelpHost::~HelpHost()
+{
+    {
+        const std::lock_guard<std::mutex> guard (helpMutex);
+        dropCustomer();
+        dropHelper();
+    }
+    sender.setNotices ({}, {}, {});
+    receiver.setNotices ({}, {});
+}
+
+bool HelpHost::send (const std::string& text) { return sendFn && sendFn (text); }
+
+int32_t HelpHost::combinedState (int kind, int32_t state)
+{
+    static constexpr int32_t customerStates[] = { 1, 2, 3, 6, 7, 8, 9 };
+    static constexpr int32_t helperStates[] = { 4, 5, 6, 7, 8, 9 };
+    if (kind == customerKind && state >= 1 && state <= 7)
+        return customerStates[state - 1];
+    if (kind == helperKind && state >= 1 && state <= 6)
+        return helperStates[state - 1];
+    return 0;
+}
+
+help::Hooks HelpHost::sessionHooks()
+{
+    help::Hooks hooks;
+    hooks.log = [this] (const std::string& line)
+    {
+        if (logFn)
+            logFn (line);
+    };
+    hooks.changed = [this]
+    { noticeChanged(); };
+    return hooks;
+}
+
+void HelpHost::ensureCustomer()
+{
+    if (! customerRole() || customer != nullptr || helper != nullptr)
+        return;
+    customer = std::make_unique<help::CustomerSession> (*this, sender, sessionHooks(), help::Options {});
+    customerNow = customer.get();
+    pausedPassedOn = false;
+}
+
+void HelpHost::dropCustomer()
+{
+    customerNow = nullptr;
+    customer.reset();
+}
+
+void HelpHost::dropHelper()
+{
+    helperNow = nullptr;
+    helper.reset();
+}
+
+void HelpHost::noteText (const std::string& text)
+{
+    {
+        const std::lock_guard<std::mutex> guard (textMutex);
+        lastText = text;
+    }
+    eventFn (ORVIXLINK_HELP_STATS, text, 0);
+}
+
+void HelpHost::noticeChanged()
+{
+    // On a session's worker. A session is deleted only after its pointer is cleared, and its
+    // destructor joins this worker, so a pointer read here stays valid for the call.
+    reported = true;
+    bool open = false;
+    int32_t left = 0;
+    if (auto* c = customerNow.load())
+    {
+        const help::CustomerStatus s = c->status();
+        eventFn (ORVIXLINK_HELP_STATE, {}, combinedState (customerKind, s.state));
+        open = s.extendOpen;
+        left = s.extendLeft;
+    }
+    else if (auto* h = helperNow.load())
+    {
+        const help::HelperStatus s = h->status();
+        eventFn (ORVIXLINK_HELP_STATE, {}, combinedState (helperKind, s.state));
+        open = s.extendOpen;
+        left = s.extendLeft;
+    }
+    else
+    {
+        if (extendOpen.exchange (false))
+            eventFn (ORVIXLINK_HELP_EXTEND, {}, 0);
+        return;
+    }
+    if (extendOpen.exchange (open) == open)
+        return;
+    eventFn (ORVIXLINK_HELP_EXTEND, {}, open ? std::max (left, 1) : 0);
+}
+
+namespace
+{
+bool customerBusy (help::CustomerSession* c)
+{
+    if (c == nullptr)
+        return false;
+    const int32_t s = c->status().state;
+    return s != 0 && s != 7;
+}
+
+bool helperBusy (help::HelperSession* h)
+{
+    if (h == nullptr)
+        return false;
+    const int32_t s = h->status().state;
+    return s != 0 && s != 6;
+}
+} // namespace
+
+int HelpHost::requestHelp()
+{
+    if (! customerRole())
+        return 0;
+    const std::lock_guard<std::mutex> guard (helpMutex);
+    if (customerBusy (customer.get()) || helperBusy (helper.get()))
+        return 0;
+    dropHelper();
+    {
+        const std::lock_guard<std::mutex> w (windowMutex);
+        windows.clear();
+    }
+    ensureCustomer();
+    customer->open();
+    return 1;
+}
+
+int HelpHost::join (const std::string& code)
+{
+    if (! helperRole())
+        return 0;
+    const std::lock_guard<std::mutex> guard (helpMutex);
+    if (customerBusy (customer.get()) || helperBusy (helper.get()))
+        return 0;
+    dropCustomer();
+    if (helper == nullptr)
+    {
+        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {});
+        helperNow = helper.get();
+    }
+    helper->join (code);
+    return 1;
+}
+
+int HelpHost::mirrorStart (const std::string& device)
+{
+    if (! helperRole() || device.empty())
+        return 0;
+    const std::lock_guard<std::mutex> guard (helpMutex);
+    if (customerBusy (customer.get()) || helperBusy (helper.get()))
+        return 0;
+    dropCustomer();
+    if (helper == nullptr)
+    {
+        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {});
+        helperNow = helper.get();
+    }
+    helper->mirrorStart (device);
+    return 1;
+}
+
+int HelpHost::reset()
+{
+    const std::lock_guard<std::mutex> guard (helpMutex);
+    if (customer != nullptr)
+        customer->end();
+    if (helper == nullptr)
+        return 1;
+    helper->end();
+    helper->reset();
+    dropHelper();
+    ensureCustomer();
+    return 1;
+}
+
+int HelpHost::end()
+{
+    const std::lock_guard<std::mutex> guard (helpMutex);
+    if (customer != nullptr)
+        customer->end();
+    if (helper != nullptr)
+        helper->end();
+    return 1;
+}
+
+int HelpHost::accept()
+{
+    const std::lock_guard<std::mutex> guard (helpMutex);
+    if (customer == nullptr)
+        return 0;
+    customer->accept();
+    return 1;
+}
+
+int HelpHost::decline()
+{
+    const std::lock_guard<std::mutex> guard (helpMutex);
+    if (customer == nullptr)
+        return 0;
+    customer->decline();
+    return 1;
+}
+
+int HelpHost::setPaused (bool paused)
+{
+    const std::lock_guard<std::mutex> guard (helpMutex);
+    if (customer == nullptr)
+        return 0;
+    customer->setPaused (paused);
+    pausedPassedOn = paused;
+    return 1;
+}
+
+int HelpHost::extend()
+{
+    if (! customerRole())
+        return 0;
+    const std::lock_guard<std::mutex> guard (helpMutex);
+    if (customer == nullptr || ! customer->status().extendOpen)
+        return 0;
+    customer->extend();
+    return 1;
+}
+
+int HelpHost::status (orvixlink_help_status_record* out)
+{
+    if (out == nullptr || out->size < 952)
+        return 0;
+    const uint32_t size = out->size;
+    // Filled in a record of our own and copied by size: the caller's may be shorter than ours.
+    orvixlink_help_status_record r;
+    std::memset (&r, 0, sizeof (r));
+    r.size = size;
+    int result = 0;
+    {
+        const std::lock_guard<std::mutex> guard (helpMutex);
+        {
+            const std::lock_guard<std::mutex> text (textMutex);
+            copyText (r.lastText, sizeof (r.lastText), lastText);
+        }
+        const bool useCustomer = customer != nullptr && helper == nullptr;
+        if (useCustomer)
+        {
+            const help::CustomerStatus s = customer->status();
+            if (reported.load() || s.state != 0)
+            {
+                r.kind = customerKind;
+                r.state = combinedState (customerKind, s.state);
+                r.endReason = s.endReason;
+                r.customerFlag = s.flag ? 1 : 0;
+                r.firstTimerLeft = s.firstTimerLeft;
+                r.secondTimerLeft = s.secondTimerLeft;
+                r.sinceStart = s.sinceStart;
+                r.thirdTimerLeft = s.thirdTimerLeft;
+                copyText (r.code, sizeof (r.code), s.code);
+                copyText (r.otherName, sizeof (r.otherName), s.otherName);
+                copyText (r.reasonText, sizeof (r.reasonText), s.reasonText);
+                copyText (r.extraText, sizeof (r.extraText), s.extraText);
+                copyText (r.explanation, sizeof (r.explanation), s.explanation);
+                r.extraNumber = s.extraNumber;
+                r.extendOpen = s.extendOpen ? 1 : 0;
+                r.extendLeft = s.extendOpen ? s.extendLeft : 0;
+                r.extraFlag = s.extraFlag ? 1 : 0;
+                copyText (r.extraText2, sizeof (r.extraText2), s.extraText2);
+                result = 1;
+            }
+        }
+        else if (helper != nullptr)
+        {
+            const help::HelperStatus s = helper->status();
+            r.kind = helperKind;
+            r.state = combinedState (helperKind, s.state);
+            r.endReason = s.endReason;
+            r.helperSecondTimerLeft = s.secondTimerLeft;
+            r.sinceStart = s.sinceStart;
+            r.thirdTimerLeft = s.thirdTimerLeft;
+            copyText (r.otherName, sizeof (r.otherName), s.otherName);
+            copyText (r.reasonText, sizeof (r.reasonText), s.reasonText);
+            copyText (r.extraText, sizeof (r.extraText), s.extraText);
+            copyText (r.explanation, sizeof (r.explanation), s.explanation);
+            r.extraNumber = s.extraNumber;
+            r.extendOpen = s.extendOpen ? 1 : 0;
+            r.extendLeft = s.extendOpen ? s.extendLeft : 0;
+            r.extraFlag = s.extraFlag ? 1 : 0;
+            copyText (r.extraText2, sizeof (r.extraText2), s.extraText2);
+            result = 1;
+        }
+    }
+    // The caller's bytes up to its size are zeroed; the fields at 952-963 are filled only from
+    // size 964 on, those at 964-983 only from 984 on.
+    std::memset (out, 0, std::min<size_t> (size, sizeof (r)));
+    size_t bytes = 952;
+    if (size >= 984)
+        bytes = 984;
+    else if (size >= 964)
+        bytes = 964;
+    std::memcpy (out, &r, bytes);
+    return result;
+}
+
+int HelpHost::setWindow (int id, const char* title, int flags)
+{
+    if (id < 1 || id > 255 || ! customerRole())
+        return 0;
+    const std::lock_guard<std::mutex> guard (windowMutex);
+    if (title == nullptr)
+    {
+        windows.erase (id);
+        return 1;
+    }
+    SharedWindow w;
+    w.id = (uint8_t) id;
+    w.flagA = (flags & 1) != 0 ? 1 : 0;
+    w.flagB = (flags & 2) != 0 ? 1 : 0;
+    w.title = title;
+    windows[id] = std::move (w);
+    return 1;
+}
+
+int HelpHost::sendFrame (const orvixlink_help_surface* surfaces, int count, int captureMs)
+{
+    if (! customerRole() || count < 0 || (count > 0 && surfaces == nullptr))
+        return 0;
+    std::vector<help::Surface> items;
+    {
+        const std::lock_guard<std::mutex> guard (windowMutex);
+        for (int i = 0; i < count; ++i)
+        {
+            const orvixlink_help_surface& s = surfaces[i];
+            if (s.id < 0 || s.id > 255)
+                continue;
+            help::Surface item;
+            item.id = (uint8_t) s.id;
+            item.order = (uint8_t) std::clamp (s.order, 0, 255);
+            item.rect = { s.x, s.y, s.width, s.height };
+            item.pixels = s.pixels;
+            item.stride = s.stride;
+            if (s.changed != nullptr)
+                for (int c = 0; c < s.changedCount; ++c)
+                    item.changed.push_back ({ s.changed[c].x, s.changed[c].y, s.changed[c].width, s.changed[c].height });
+            if (s.id != 0)
+                if (const auto w = windows.find (s.id); w != windows.end())
+                {
+                    item.present = w->second.present != 0;
+                    item.flagA = w->second.flagA != 0;
+                    item.flagB = w->second.flagB != 0;
+                    item.title = w->second.title;
+                }
+            items.push_back (std::move (item));
+        }
+    }
+    return sender.sendFrame (items, captureMs) ? 1 : 0;
+}
+
+bool HelpHost::remoteControlOpen()
+{
+    const std::lock_guard<std::mutex> guard (helpMutex);
+    if (customer == nullptr || pausedPassedOn.load())
+        return false;
+    const int32_t state = combinedState (customerKind, customer->status().state);
+    return state == 7 || state == 8;
+}
+
+int HelpHost::nextInput (orvixlink_help_input_event* out)
+{
+    if (! customerRole() || out == nullptr)
+        return 0;
+    help::InputEvent e;
+    if (! sender.nextInput (e))
+        return 0;
+    if (! remoteControlOpen())
+    {
+        // Input that came while control is closed is dropped, the rest of the queue with it.
+        while (sender.nextInput (e))
+        {
+        }
+        return 0;
+    }
+    std::memset (out, 0, sizeof (*out));
+    out->sequence = e.sequence;
+    out->kind = e.kind;
+    out->window = e.window;
+    out->x = e.x;
+    out->y = e.y;
+    out->buttons = e.buttons;
+    out->modifiers = e.modifiers;
+    out->wheelX = e.wheelX;
+    out->wheelY = e.wheelY;
+    out->smooth = e.smooth ? 1 : 0;
+    out->reversed = e.reversed ? 1 : 0;
+    out->keyClass = e.keyClass;
+    out->key = e.key;
+    return 1;
+}
+
+int HelpHost::nextWindowRequest (orvixlink_help_window_request* out)
+{
+    if (! customerRole() || out == nullptr)
+        return 0;
+    help::WindowRequest r;
+    if (! sender.nextWindowRequest (r))
+        return 0;
+    if (! remoteControlOpen())
+    {
+        while (sender.nextWindowRequest (r))
+        {
+        }
+        return 0;
+    }
+    out->action = r.kind == 1 ? 1 : 2;
+    out->window = r.window;
+    out->x = r.x;
+    out->y = r.y;
+    return 1;
+}
+
+int HelpHost::view (orvixlink_help_view_record* out)
+{
+    if (out == nullptr)
+        return 0;
+    std::memset (out, 0, sizeof (*out));
+    if (! helperRole())
+        return 0;
+    // A view still held (a missing view_done) is handed back first: taking the picture lock
+    // twice on one thread would hang it.
+    if (viewTaken.exchange (true))
+        receiver.releaseView();
+    const help::View& v = receiver.view();
+    out->x = v.bounds.x;
+    out->y = v.bounds.y;
+    out->width = v.bounds.w;
+    out->height = v.bounds.h;
+    out->pointerVisible = v.pointerVisible ? 1 : 0;
+    out->pointerX = v.pointerX;
+    out->pointerY = v.pointerY;
+    out->paused = v.paused ? 1 : 0;
+    const int count = (int) std::min<size_t> (v.windows.size(), 8);
+    for (int i = 0; i < count; ++i)
+    {
+        const help::ViewWindow& w = v.windows[(size_t) i];
+        orvixlink_help_window_entry& e = out->windows[i];
+        e.id = w.id;
+        e.order = w.order;
+        e.x = w.rect.x;
+        e.y = w.rect.y;
+        e.width = w.rect.w;
+        e.height = w.rect.h;
+        e.pixels = w.pixels.empty() ? nullptr : w.pixels.data();
+        e.stride = w.stride;
+        e.updates = w.updates;
+    }
+    out->count = count;
+    return count;
+}
+
+void HelpHost::viewDone()
+{
+    if (viewTaken.exchange (false))
+        receiver.releaseView();
+}
+
+int HelpHost::windowInfo (int id, orvixlink_help_window_info_record* out)
+{
+    if (out == nullptr)
+        return 0;
+    std::memset (out, 0, sizeof (*out));
+    if ((unsigned) id >= 256u || ! helperRole())
+        return 0;
+    bool a = false, b = false;
+    std::string title;
+    if (! receiver.window (id, a, b, title))
+        return 0;
+    out->present = 1;
+    out->flagA = a ? 1 : 0;
+    out->flagB = b ? 1 : 0;
+    copyText (out->title, sizeof (out->title), title);
+    return 1;
+}
+
+int HelpHost::sendInput (const orvixlink_help_input_event* event)
+{
+    if (event == nullptr || ! helperRole())
+        return 0;
+    if ((unsigned) (event->kind - 1) >= 5u || (unsigned) event->window > 255u || (unsigned) event->keyClass > 27u)
+        return 0;
+    help::InputEvent e;
+    e.kind = (uint8_t) event->kind;
+    e.window = (uint8_t) event->window;
+    e.x = event->x;
+    e.y = event->y;
+    e.buttons = (uint8_t) event->buttons;
+    e.modifiers = (uint8_t) event->modifiers;
+    e.wheelX = event->wheelX;
+    e.wheelY = event->wheelY;
+    e.smooth = event->smooth != 0;
+    e.reversed = event->reversed != 0;
+    e.keyClass = (uint8_t) event->keyClass;
+    e.key = (uint16_t) event->key;
+    return receiver.sendInput (e) ? 1 : 0;
+}
+
+int HelpHost::linkInfo (orvixlink_help_link_info_record* out)
+{
+    if (out == nullptr || out->size < 56)
+        return 0;
+    const uint32_t size = out->size;
+    std::memset (out, 0, 56);
+    out->size = size;
+    if (helperRole())
+        out->values[0] = receiver.connected() ? 1 : 0;
+    orvixlink_help_status_record s;
+    std::memset (&s, 0, sizeof (s));
+    s.size = sizeof (s);
+    status (&s);
+    out->kind = s.kind;
+    if (s.state != 7 && s.state != 8)
+        return 0;
+    if (s.kind == helperKind)
+    {
+        const help::ReceiverLink l = receiver.linkInfo();
+        out->values[0] = l.connected ? 1 : 0;
+        out->values[1] = l.second;
+        out->values[2] = l.picturesPerSecond;
+        out->values[3] = l.rate;
+        for (int i = 0; i < 5; ++i)
+            out->values[4 + i] = l.fresh ? l.path[i] : -1;
+        out->values[9] = l.fresh ? l.figureA : -1;
+        out->last = l.fresh ? (double) l.figureB : -1.0;
+    }
+    else
+    {
+        const help::SenderLink l = sender.linkInfo();
+        out->values[0] = l.preference;
+        out->values[1] = l.chosenByHelper ? 1 : 0;
+        out->values[2] = l.figure;
+        out->values[3] = l.kbps;
+        out->values[4] = l.rungInUse.level;
+        out->values[5] = l.rungInUse.quality;
+        out->values[6] = l.rungInUse.chroma444 ? 1 : 0;
+        out->values[7] = l.rungInUse.half ? 1 : 0;
+        out->values[8] = l.beyondLimit ? 1 : 0;
+        out->values[9] = l.preferenceSetting;
+        out->last = l.queueMs;
+    }
+    return 1;
+}

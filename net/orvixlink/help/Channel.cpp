@@ -1,0 +1,27 @@
+#include "net/orvixlink/help/Channel.h"
+
+namespace tamzo::orvixlink::help
+{
+void Channel::setHandler (Handler h)
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    handler = std::move (h);
+}
+
+void Channel::clearHandler()
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    handler = nullptr;
+}
+
+bool Channel::deliver (const std::string& text)
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    if (! handler)
+        return false;
+    delivering = std::this_thread::get_id();
+    handler (text);
+    delivering = {};
+    return true;
+}
+} // namespace tamzo::orvixlink::help

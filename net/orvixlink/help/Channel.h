@@ -1,0 +1,57 @@
+#pragma once
+
+// help::Channel is the message channel a remote-help session talks through:
+// the owner sends the session's texts on its connection, and hands every
+// incoming help message to the receive handler that the current session
+// installed, under the channel's mutex. Any thread.
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tamzo::orvixlink::help
+{
+class Channel
+{
+public:
+    using Handler = std::function<void (const std::string& text)>;
+
+    virtual ~Channel() = default;
+    /** Queues one help message on the owner's connection; false when it was not queued. */
+    virtual bool send (const std::string& text) = 0;
+
+    /** Installs the receive handler (replacing any), under the mutex. */
+    void setHandler (Handler handler);
+    void clearHandler();
+    /** Hands text to the receive handler under the mutex; false when none is installed. */
+    bool deliver (const std::string& text);
+    /** Whether the calling thread is inside deliver (the mutex is held for it). */
+    bool deliveringOnThisThread() const { return delivering == std::this_thread::get_id(); }
+
+    std::mutex mutex;
+
+private:
+    Handler handler; // mutex
+    std::thread::id delivering; // mutex
+};
+
+/** What a session calls back: a log line, and a change of its state or of a reported figure
+    (on the session's own thread). */
+struct Hooks
+{
+    std::function<void (const std::string& line)> log;
+    std::function<void()> changed;
+};
+
+/** The session settings: a flag and four numbers; the first three are the durations in seconds
+    of the session's three timers. */
+struct Options
+{
+    bool flag = false;
+    int32_t firstTimer = 600;
+    int32_t secondTimer = 60;
+    int32_t thirdTimer = 30;
+    int32_t fourth = 25;
+};
+} // namespace tamzo::orvixlink::help
