@@ -250,7 +250,12 @@ void TempoDetectEditor::timerCallback()
         beatFlash = 1.0f;
     }
     else
-        beatFlash = std::max (0.0f, beatFlash - 0.2f);
+    {
+        // Five steps of 0.2 leave a rounding residue in a float: the light is dark after the fifth.
+        beatFlash = beatFlash - 0.2f;
+        if (beatFlash < 0.001f)
+            beatFlash = 0.0f;
+    }
 
     refreshButtons();
     refreshKnobs();
