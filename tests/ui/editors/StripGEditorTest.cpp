@@ -5,6 +5,7 @@
 
 #include "tests/support/MessagePump.h"
 #include "tests/ui/editors/EditorTestKit.h"
+#include "ui/controls/GenericEffectEditor.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/editors/StripGEditor.h"
 
@@ -425,4 +426,15 @@ TEST_F (StripFixture, theCurveDrawsItsGridAndFollowsTheStripsBands)
     EXPECT_LT (yAt (90.0), 42.0f - 10.0f);
     EXPECT_GT (yAt (3200.0), 42.0f + 10.0f);
     EXPECT_NEAR (yAt (20000.0), 42.0f, 1.0f);
+}
+
+TEST (StripGFactory, aPlaceholderGetsNoEditorAndTheFrameThenTheGenericOne)
+{
+    installDedicatedEffectEditors();
+    ReservedEffect placeholder (42, insertEffectName (42), 5);
+    EXPECT_EQ (createEffectEditor (placeholder), nullptr);
+    Framed framed (placeholder);
+    EXPECT_NE (dynamic_cast<GenericEffectEditor*> (framed.editor()), nullptr);
+    auto fx = makePrepared (42);
+    EXPECT_NE (dynamic_cast<StripGEditor*> (createEffectEditor (*fx).get()), nullptr);
 }
