@@ -122,7 +122,11 @@ void HMeter::tick()
     textTicks = 0;
     juce::String text;
     if (isGainReduction)
-        text = juce::String (0.0f - level, 1) + " dB";
+    {
+        // A reduction that rounds to none reads 0.0, not -0.0.
+        const float tenths = std::round (level * 10.0f) / 10.0f;
+        text = juce::String (tenths > 0.0f ? -tenths : 0.0f, 1) + " dB";
+    }
     else
         text = peak <= -59.9f ? juce::String ("-inf") : juce::String (peak, 1) + " dB";
     if (text != valueText)
