@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace editortest;
 
@@ -170,4 +172,46 @@ TEST (AnalysisEditorEdits, theStripMetersReadTheirValuesThroughReadOnlyHandlers)
     EXPECT_TRUE (out->getCurrentValueAsString().endsWith (" decibels peak"));
     comp->setValue (0.0);
     EXPECT_GT (comp->getCurrentValue(), 3.0) << "a meter cannot be set";
+}
+
+// The tempo and strip G editors tick, paint and write parameters while an audio thread of its
+// own runs the effect. (The spectrum's rings are plain floats copied while the audio thread may
+// overwrite them, which its design accepts; it stays out of the race run.)
+TEST (AnalysisEditorThreads, theTempoAndStripEditorsTickWhileTheAudioThreadProcesses)
+{
+    installDedicatedEffectEditors();
+    for (int code : { 12, 42 })
+    {
+        auto fx = makePrepared (code);
+        ASSERT_NE (fx, nullptr);
+        auto editor = createEffectEditor (*fx);
+        auto* timer = dynamic_cast<juce::Timer*> (editor.get());
+        ASSERT_NE (timer, nullptr);
+        timer->stopTimer();
+
+        std::atomic<bool> running { true };
+        std::atomic<int> blocks { 0 };
+        std::thread audio ([&]
+                           {
+            const auto noise = testkit::pinkNoise (8192, 9, 0.5f);
+            std::vector<float> l (256), r (256);
+            for (uint32_t at = 0; running.load(); at = (at + 256) % 8192)
+            {
+                std::copy_n (noise.begin() + at, 256, l.begin());
+                std::copy_n (noise.begin() + at, 256, r.begin());
+                fx->processMetered (l.data(), r.data(), l.data(), r.data(), 256);
+                blocks.fetch_add (1);
+            } });
+        for (int tick = 0; tick < 60; ++tick)
+        {
+            fx->setParamClamped (code == 12 ? 4 : 9, (float) (tick % 10) * -3.0f + (code == 12 ? 40.0f : 0.0f));
+            timer->timerCallback();
+            if (tick % 6 == 0)
+                render (*editor);
+        }
+        running.store (false);
+        audio.join();
+        EXPECT_GT (blocks.load(), 0);
+        editor.reset();
+    }
 }
