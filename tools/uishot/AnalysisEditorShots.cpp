@@ -130,12 +130,13 @@ std::unique_ptr<juce::Component> tempoShot()
     editor->stopTimer();
     int64_t n = 0;
     // A click every half second (120 BPM) with a little decay, stopped just after a beat.
-    play (fx, *editor, 12.02, [] (int64_t i)
-          {
+    play (
+        fx, *editor, 12.02, [] (int64_t i)
+        {
               const auto phase = i % 24000;
               const float click = phase < 480 ? 0.8f * std::exp (-(float) phase / 60.0f) * (float) std::sin ((double) phase * 0.9) : 0.0f;
               return std::make_pair (click, click); },
-          n);
+        n);
     holder->hold (std::move (editor));
     return holder;
 }
@@ -163,8 +164,9 @@ std::unique_ptr<juce::Component> stripGShot()
     int64_t n = 0;
     // A voice-like signal: a buzzing 140 Hz source through two formants, in syllables, with
     // bursts of hiss (the sibilants the de-esser catches).
-    play (fx, *editor, 3.0, [&hiss] (int64_t i)
-          {
+    play (
+        fx, *editor, 3.0, [&hiss] (int64_t i)
+        {
               const double t = (double) i / rate;
               const double syllable = std::fmod (t, 0.32) / 0.32;
               const double envelope = std::sin (juce::MathConstants<double>::pi * syllable);
@@ -178,7 +180,7 @@ std::unique_ptr<juce::Component> stripGShot()
               const bool sibilant = std::fmod (t, 0.96) > 0.8;
               const double s = 0.5 * envelope * voice + (sibilant ? 0.6 * hiss.next() : 0.0);
               return std::make_pair ((float) s, (float) s); },
-          n);
+        n);
     holder->hold (std::move (editor));
     return holder;
 }

@@ -46,21 +46,26 @@ void announce (const juce::String& text)
 StripGEditor::StripGEditor (StripGEffect& fx) : effect (fx), curve (fx)
 {
     using Kind = StripGUi::HMeter::Kind;
-    meters.push_back (std::make_unique<StripGUi::HMeter> ("DNS", tr ("Voice Denoise gain reduction"), [this]
-                                                          { return effect.denoiseReductionDb(); },
-                                                          Kind::gainReduction));
-    meters.push_back (std::make_unique<StripGUi::HMeter> ("EXP", tr ("Expander / gate gain reduction"), [this]
-                                                          { return effect.expanderReductionDb(); },
-                                                          Kind::gainReduction));
-    meters.push_back (std::make_unique<StripGUi::HMeter> ("DES", tr ("De-esser gain reduction"), [this]
-                                                          { return effect.deEsserReductionDb(); },
-                                                          Kind::gainReduction));
-    meters.push_back (std::make_unique<StripGUi::HMeter> ("COMP", tr ("Compressor gain reduction"), [this]
-                                                          { return effect.compressorReductionDb(); },
-                                                          Kind::gainReduction));
-    meters.push_back (std::make_unique<StripGUi::HMeter> ("OUT", tr ("Output level, the peak holds for two seconds"), [this]
-                                                          { return effect.outputLevelDb(); },
-                                                          Kind::level));
+    meters.push_back (std::make_unique<StripGUi::HMeter> (
+        "DNS", tr ("Voice Denoise gain reduction"), [this]
+        { return effect.denoiseReductionDb(); },
+        Kind::gainReduction));
+    meters.push_back (std::make_unique<StripGUi::HMeter> (
+        "EXP", tr ("Expander / gate gain reduction"), [this]
+        { return effect.expanderReductionDb(); },
+        Kind::gainReduction));
+    meters.push_back (std::make_unique<StripGUi::HMeter> (
+        "DES", tr ("De-esser gain reduction"), [this]
+        { return effect.deEsserReductionDb(); },
+        Kind::gainReduction));
+    meters.push_back (std::make_unique<StripGUi::HMeter> (
+        "COMP", tr ("Compressor gain reduction"), [this]
+        { return effect.compressorReductionDb(); },
+        Kind::gainReduction));
+    meters.push_back (std::make_unique<StripGUi::HMeter> (
+        "OUT", tr ("Output level, the peak holds for two seconds"), [this]
+        { return effect.outputLevelDb(); },
+        Kind::level));
 
     setSize (editorWidth, 1000);
     buildSections();

@@ -118,9 +118,11 @@ TempoDetectEditor::TempoDetectEditor (InsertEffect& fx) : effect (fx), meter (fx
     applyButton.setClickingTogglesState (true);
     applyButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFF1A1A1E));
     applyButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xFFE0C040));
-    halfButton.setButtonText (juce::String (juce::CharPointer_UTF8 ("\xc3\xb7" "2")));
+    halfButton.setButtonText (juce::String (juce::CharPointer_UTF8 ("\xc3\xb7"
+                                                                    "2")));
     autoButton.setButtonText ("AUTO");
-    doubleButton.setButtonText (juce::String (juce::CharPointer_UTF8 ("\xc3\x97" "2")));
+    doubleButton.setButtonText (juce::String (juce::CharPointer_UTF8 ("\xc3\x97"
+                                                                      "2")));
     for (auto* b : { &halfButton, &autoButton, &doubleButton })
     {
         b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFF1A1A1E));
@@ -287,7 +289,7 @@ void TempoDetectEditor::paint (juce::Graphics& g)
 
     const int bh = std::min (room, 42);
     g.setColour (juce::Colour (r.tempo <= 0.0f ? textDim : r.locked ? textBright
-                                                                      : textNormal));
+                                                                    : textNormal));
     g.setFont (font (42.0f, "Bold"));
     g.drawText (tempoText(), x + 8, y + 20, iw, bh, juce::Justification::centred, true);
 

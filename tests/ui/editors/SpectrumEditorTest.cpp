@@ -3,11 +3,11 @@
 // wrap), the choice buttons in both directions and after a preset, the
 // colour scheme file, and the display's grid, read-out and note names.
 
-#include "tests/support/TempDataFolder.h"
+#include "ui/editors/SpectrumEditor.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/TempDataFolder.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/editors/DedicatedEditors.h"
-#include "ui/editors/SpectrumEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // noise learning, the meters' ballistics and repaint economy, the EQ curve's
 // geometry, and the panel controls' sizes, names and colours.
 
+#include "ui/editors/StripGEditor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/editors/DedicatedEditors.h"
-#include "ui/editors/StripGEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +101,7 @@ TEST_F (StripFixture, theChainRowAndTheBadgesFollowTheEqPosition)
           { { StripGEditor::eqSection, 3 }, { StripGEditor::deEsserSection, 4 }, { StripGEditor::compressorSection, 5 } } },
         { 1.0f,
           { "IN", "INPUT / FILTERS", "1 DENOISE", "2 EXPANDER", "3 DE-ESSER", "4 COMP", "5 EQ", "6 LIMITER", "OUT" },
-          { { StripGEditor::denoiseSection, 1 }, { StripGEditor::expanderSection, 2 }, { StripGEditor::deEsserSection, 3 },
-            { StripGEditor::compressorSection, 4 }, { StripGEditor::eqSection, 5 }, { StripGEditor::limiterSection, 6 } } },
+          { { StripGEditor::denoiseSection, 1 }, { StripGEditor::expanderSection, 2 }, { StripGEditor::deEsserSection, 3 }, { StripGEditor::compressorSection, 4 }, { StripGEditor::eqSection, 5 }, { StripGEditor::limiterSection, 6 } } },
     };
     for (const auto& c : cases)
     {
@@ -202,8 +201,11 @@ TEST_F (StripFixture, lampsAndPillsWriteTheirParameterAndAnnounceIt)
 TEST_F (StripFixture, pillRowsShareTheirAreaAndKnobsAreNamedAndCapped)
 {
     const std::map<int, std::pair<int, std::vector<int>>> rows {
-        { 42, { 49, { 10, 63, 116, 169 } } }, { 4, { 73, { 10, 87 } } }, { 47, { 68, { 108, 180 } } },
-        { 8, { 33, { 10, 47, 84 } } },        { 25, { 69, { 186, 259 } } },
+        { 42, { 49, { 10, 63, 116, 169 } } },
+        { 4, { 73, { 10, 87 } } },
+        { 47, { 68, { 108, 180 } } },
+        { 8, { 33, { 10, 47, 84 } } },
+        { 25, { 69, { 186, 259 } } },
     };
     for (const auto& [p, row] : rows)
     {
@@ -213,9 +215,9 @@ TEST_F (StripFixture, pillRowsShareTheirAreaAndKnobsAreNamedAndCapped)
         {
             EXPECT_EQ (pills[i]->getWidth(), row.first) << p;
             const auto& owner = editor->sections[(size_t) (p == 42 ? StripGEditor::denoiseSection : p == 4 ? StripGEditor::expanderSection
-                                                                                            : p == 47  ? StripGEditor::deEsserSection
-                                                                                            : p == 8   ? StripGEditor::compressorSection
-                                                                                                       : StripGEditor::eqSection)];
+                                                                                                : p == 47  ? StripGEditor::deEsserSection
+                                                                                                : p == 8   ? StripGEditor::compressorSection
+                                                                                                           : StripGEditor::eqSection)];
             EXPECT_EQ (pills[i]->getX() - owner.bounds.getX(), row.second[i]) << p;
         }
     }
@@ -256,9 +258,10 @@ TEST_F (StripFixture, aKnobDraggedBeyondItsRangeWritesTheEnd)
 TEST (StripGMeters, aReductionFallsOneDecibelPerTickAndItsNumberEveryFourthTick)
 {
     float source = -20.0f;
-    HMeter meter ("COMP", "c", [&source]
-                  { return source; },
-                  HMeter::Kind::gainReduction);
+    HMeter meter (
+        "COMP", "c", [&source]
+        { return source; },
+        HMeter::Kind::gainReduction);
     meter.setBounds (0, 0, 688, 17);
     meter.tick();
     EXPECT_EQ (meter.level, 20.0f);
@@ -283,9 +286,10 @@ TEST (StripGMeters, aReductionFallsOneDecibelPerTickAndItsNumberEveryFourthTick)
     EXPECT_EQ (meter.level, 24.0f) << "a reduction beyond 24 dB fills the bar";
     EXPECT_EQ (meter.lastBarPx, 688 - 92);
     source = 3.0f;
-    HMeter positive ("DNS", "d", [&source]
-                     { return source; },
-                     HMeter::Kind::gainReduction);
+    HMeter positive (
+        "DNS", "d", [&source]
+        { return source; },
+        HMeter::Kind::gainReduction);
     positive.tick();
     EXPECT_EQ (positive.level, 0.0f);
 }
@@ -293,9 +297,10 @@ TEST (StripGMeters, aReductionFallsOneDecibelPerTickAndItsNumberEveryFourthTick)
 TEST (StripGMeters, aPeakHoldsForTwoSecondsThenFallsAndSilenceReadsMinusInf)
 {
     float source = -6.0f;
-    HMeter meter ("OUT", "o", [&source]
-                  { return source; },
-                  HMeter::Kind::level);
+    HMeter meter (
+        "OUT", "o", [&source]
+        { return source; },
+        HMeter::Kind::level);
     meter.setBounds (0, 0, 688, 17);
     meter.tick();
     const int heldPx = (int) std::lround (596 * 0.77);
@@ -331,9 +336,10 @@ TEST (StripGMeters, aSteadySignalCausesNoRepaint)
 {
     for (auto kind : { HMeter::Kind::gainReduction, HMeter::Kind::level })
     {
-        HMeter meter ("M", "m", []
-                      { return -12.0f; },
-                      kind);
+        HMeter meter (
+            "M", "m", []
+            { return -12.0f; },
+            kind);
         meter.setBounds (0, 0, 688, 17);
         for (int t = 0; t < 100; ++t) // the hold has run out and the text settled
             meter.tick();
@@ -416,7 +422,7 @@ TEST_F (StripFixture, theCurveDrawsItsGridAndFollowsTheStripsBands)
     fx->setParamClamped (19, -12.0f); // HMF cut at 3.2 kHz
     feed (*fx, std::vector<float> (512, 0.0f)); // the strip hands its inner EQ the values
     const auto points = StripGUi::curvePoints (StripGUi::curveSections ([this] (int i)
-                                                                       { return strip->eqParamValue (i); }),
+                                                                        { return strip->eqParamValue (i); }),
                                                384, 84);
     const auto yAt = [&points] (double hz)
     {

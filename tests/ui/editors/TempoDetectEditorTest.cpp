@@ -3,10 +3,10 @@
 // presets reaching the knobs, the factory's class check, and a click track
 // through the real effect reading its tempo and lock.
 
+#include "ui/editors/TempoDetectEditor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/editors/DedicatedEditors.h"
-#include "ui/editors/TempoDetectEditor.h"
 #include "ui/look/LookVariables.h"
 
 #include <gtest/gtest.h>
