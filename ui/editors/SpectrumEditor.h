@@ -101,6 +101,7 @@ public:
         /** Shows "Name: choice" for the current value; repaints only when the text changes. */
         void refreshText();
         void mouseDown (const juce::MouseEvent& e) override;
+        using juce::TextButton::clicked;
         void clicked (const juce::ModifierKeys& modifiers) override;
 
         InsertEffect& effect;
@@ -114,6 +115,7 @@ public:
     {
     public:
         void mouseDown (const juce::MouseEvent& e) override;
+        using juce::TextButton::clicked;
         void clicked (const juce::ModifierKeys& modifiers) override;
         std::function<void (int)> onStep;
     };

@@ -11,7 +11,7 @@
 namespace
 {
 constexpr int editorWidth = 720;
-constexpr int lampColour = (int) 0xFFE8E8E8;
+constexpr juce::uint32 lampColour = 0xFFE8E8E8;
 constexpr int hpfParam = 2, lpfParam = 3, compReleaseParam = 11, eqPositionParam = 25, autoReleaseParam = 33, learnParam = 43;
 
 /** Chain chip texts of the stages 0..5. */
@@ -101,7 +101,7 @@ void StripGEditor::buildSections()
         s.stage = stage;
         return s;
     };
-    const juce::Colour lamp ((juce::uint32) lampColour);
+    const juce::Colour lamp (lampColour);
 
     auto& input = section (inputSection, "INPUT / FILTERS", 113, -1);
     addKnob (input, 0, { 40, 18 });
