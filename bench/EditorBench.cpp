@@ -5,7 +5,7 @@
 //     editor_bench [--ticks N] --layout DIR/NAME.zantumixui
 //
 // For each code (default: every code with a registered editor) the effect is
-// prepared at 48 kHz and fed pink noise with a 1 kHz tone; the editor made by
+// prepared at 48 kHz (the spectrum at Res High) and fed pink noise with a 1 kHz tone; the editor made by
 // the factory then runs N timer ticks (default 300), each after one 512-sample
 // block and followed by a full paint of the editor into an image. One line per
 // code on stdout: CODE, name, editor size, median and 95th percentile of a
@@ -146,6 +146,8 @@ void run (int code, int ticks)
     }
     fx->prepare (48000.0, 512);
     fx->allocateMeteringBuffers();
+    if (code == 14)
+        fx->setParamClamped (1, 2.0f); // the spectrum at its largest transform (16384 points)
     auto editor = createEffectEditor (*fx);
     if (editor == nullptr)
     {

@@ -1,7 +1,6 @@
 #include "ui/controls/EffectEditorFactory.h"
 
 #include "effects/colour/TapeStopEffect.h"
-#include "effects/fxchain/StripGEffect.h"
 #include "effects/metering/MeterEffect.h"
 #include "effects/metering/VuMeterEffect.h"
 #include "plugins/HostedPluginEffect.h"
@@ -26,14 +25,11 @@ std::unique_ptr<juce::Component> genericIf (InsertEffect& effect)
 }
 } // namespace
 
-std::unique_ptr<juce::Component> makeTempoDetectEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> makeSpectrumEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> makeStripGEditor (InsertEffect& e) { return genericIf<StripGEffect> (e); }
 std::unique_ptr<juce::Component> makeVuMeterEditor (InsertEffect& e) { return genericIf<VuMeterEffect> (e); }
 std::unique_ptr<juce::Component> makeSubBoosterEditor (InsertEffect& e)
 {
@@ -77,22 +73,16 @@ std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
 
     switch (effect.typeCode())
     {
-        case 12:
-            return makeTempoDetectEditor (effect);
         case 116:
             return makeDjFxEditor (effect);
         case 114:
             return makeVazadOzoviEditor (effect);
-        case 14:
-            return makeSpectrumEditor (effect);
         case 17:
             return makeHarmonizerEditor (effect);
         case 20:
             return createEnvShaperEditor (effect);
         case 37:
             return makeChannelStripEffectEditor (effect);
-        case 42:
-            return makeStripGEditor (effect);
         case 43:
             return makeVuMeterEditor (effect);
         case 68:

@@ -14,6 +14,9 @@
 #include "ui/editors/MeterEditor.h"
 #include "ui/editors/MeterSuiteEditor.h"
 #include "ui/editors/MultibandCompEditor.h"
+#include "ui/editors/SpectrumEditor.h"
+#include "ui/editors/StripGEditor.h"
+#include "ui/editors/TempoDetectEditor.h"
 
 std::vector<std::pair<int, const char*>> faceLayoutEditors()
 {
@@ -34,10 +37,13 @@ void installDedicatedEffectEditors()
                                    if (auto* meter = dynamic_cast<MeterEffect*> (&effect))
                                        return std::make_unique<MeterEditor> (*meter);
                                    return makeFallbackEditor (effect); });
+    registerEffectEditorMaker (12, makeTempoDetectEditor);
+    registerEffectEditorMaker (14, makeSpectrumEditor);
     registerEffectEditorMaker (28, makeMultibandCompEditor);
     registerEffectEditorMaker (31, createCableOutEditor);
     registerEffectEditorMaker (33, createEq32Editor);
     registerEffectEditorMaker (37, ChannelStrip::makeChannelStripEffectEditor);
+    registerEffectEditorMaker (42, makeStripGEditor);
     registerEffectEditorMaker (44, createBusCompEditor);
     registerEffectEditorMaker (115, createMeterSuiteEditor);
     registerEffectEditorMaker (116, DjFxUi::makeDjFxEditor);
