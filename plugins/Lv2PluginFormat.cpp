@@ -1491,11 +1491,14 @@ void Lv2PluginFormat::unloadLibrariesWithTheirInstances()
     w.releaseAllKept();
 }
 
-void Lv2PluginFormat::serialiseWorkOf (const juce::String& uri)
+void Lv2PluginFormat::serialiseWorkOf (const juce::String& uri, bool serialised)
 {
     auto& w = World::get();
     std::lock_guard<std::recursive_mutex> guard (w.lock);
-    w.serialisedWork.insert (uri.toStdString());
+    if (serialised)
+        w.serialisedWork.insert (uri.toStdString());
+    else
+        w.serialisedWork.erase (uri.toStdString());
 }
 
 bool Lv2PluginFormat::isWorkSerialised (const juce::String& uri)

@@ -71,7 +71,7 @@ public:
     /** Marks the plug-in with this URI as one whose work is not safe beside its
         run: its work waits for a gap between runs, and blocks meanwhile pass dry.
         Applies to instances made from now on. */
-    static void serialiseWorkOf (const juce::String& uri);
+    static void serialiseWorkOf (const juce::String& uri, bool serialised = true);
     static bool isWorkSerialised (const juce::String& uri);
     /** Blocks an LV2 instance passed dry because it was busy (0 for another format). */
     static int dryBlocksOf (const juce::AudioPluginInstance&);

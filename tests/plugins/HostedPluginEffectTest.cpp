@@ -29,7 +29,7 @@ Made make (const juce::String& id)
     auto instance = std::make_unique<FakeInstance> (script);
     Made made;
     made.fake = instance.get();
-    made.effect = std::make_unique<HostedPluginEffect> (std::move (instance), 0x40000042, script.layout == "instrument");
+    made.effect = std::make_unique<HostedPluginEffect> (std::move (instance), 0x40000042, script.isInstrument());
     return made;
 }
 

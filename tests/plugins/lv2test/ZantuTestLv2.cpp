@@ -1,7 +1,8 @@
 // LV2 plug-ins of the host's tests, one library for the bundle zantu-test.lv2:
 //  slowwork    stereo; run writes a 1 kHz tone at half scale to both outputs
 //              and keeps one work request scheduled; each work call sleeps
-//              200 ms; "done" counts the responses delivered
+//              200 ms; "done" counts the responses delivered; it reports
+//              a latency of 64 samples
 //  monostereo  one input, two outputs: left = input, right = input x 0.5
 //  stereomono  two inputs, one output: left + right x 0.25
 //  sixout      an instrument whose output k (1..6) is the constant 0.1 x k
@@ -86,6 +87,8 @@ void run (LV2_Handle h, uint32_t n)
                 p.pending = p.schedule->schedule_work (p.schedule->handle, 1, &request) == LV2_WORKER_SUCCESS;
             }
             *p.ports[4] = p.done;
+            if (p.ports[5] != nullptr)
+                *p.ports[5] = 64.0f;
             break;
         }
         case monoStereo:
