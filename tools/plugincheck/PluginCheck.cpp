@@ -29,6 +29,7 @@
 
 #include "platform/TextFiles.h"
 #include "plugins/HostedPluginEffect.h"
+#include "plugins/Lv2PluginFormat.h"
 #include "plugins/OutOfProcessScanner.h"
 #include "plugins/PluginHost.h"
 #include "ui/look/text/XmlText.h"
@@ -186,6 +187,11 @@ int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
     auto& hosted = dynamic_cast<HostedPluginEffect&> (*effect);
     report.set ("result", "created");
     report.set ("name", hosted.name());
+    if (! hosted.isInstrument && hosted.mainChannels != hosted.mainOutputChannels)
+        report.set ("widths", juce::String (hosted.mainChannels == 1 ? "mono" : "stereo") + " in, "
+                                  + (hosted.mainOutputChannels == 1 ? "mono" : "stereo") + " out");
+    if (description.pluginFormatName == Lv2PluginFormat::formatName && Lv2PluginFormat::isWorkSerialised (description.fileOrIdentifier))
+        report.set ("work", "serialised");
 
     report.stage ("prepare");
     effect->prepare (rateHz, blockSize);
@@ -377,7 +383,12 @@ struct Outcome
             return text + "crashed (in " + stage + ")";
         if (refused())
             return text + "refused (" + field ("why") + ")";
-        text << "created; process max " << field ("maxMs") << " ms; ";
+        text << "created; ";
+        if (field ("widths").isNotEmpty())
+            text << field ("widths") << "; ";
+        if (field ("work") == "serialised")
+            text << "work serialised (dry while it works); ";
+        text << "process max " << field ("maxMs") << " ms; ";
         const int cleaned = field ("cleaned").getIntValue();
         text << (field ("badBlocks").getIntValue() > 0 ? "BAD OUTPUT left the effect" : "output finite and bounded");
         if (cleaned > 0)
