@@ -417,6 +417,10 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The picture has no usable size.", "Gambarnya tidak memiliki ukuran yang dapat dipakai." },
     { "The picture of the file cannot be decoded.", "Gambar file ini tidak dapat didekode." },
     { "Gain", "Gain" },
+    { "Switched off: the plug-in's output stayed invalid after three recoveries. Switch it on to try again.",
+      "Dimatikan: keluaran plug-in tetap tidak valid setelah tiga kali pemulihan. Nyalakan untuk mencoba lagi." },
+    { "Plug-in switched off: ", "Plug-in dimatikan: " },
+    { " kept giving invalid output.", " terus memberi keluaran yang tidak valid." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
