@@ -415,8 +415,8 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
         return;
     if (failed.load (std::memory_order_acquire))
     {
-        // Switched off: the input passes (an instrument is silent).
-        if (isInstrument)
+        // Switched off: the input passes (an instrument is silent), never a bad sample.
+        if (isInstrument || hasBadSample (left, numSamples) || (left != right && hasBadSample (right, numSamples)))
         {
             juce::FloatVectorOperations::clear (left, numSamples);
             juce::FloatVectorOperations::clear (right, numSamples);
@@ -517,17 +517,18 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
     checkOutputRealTime (left, right, numSamples);
 }
 
-void HostedPluginEffect::checkOutputRealTime (float* left, float* right, int numSamples) noexcept
+bool HostedPluginEffect::hasBadSample (const float* samples, int numSamples) noexcept
 {
     // One comparison catches both: a NaN fails every comparison.
-    const auto bad = [] (const float* samples, int n)
-    {
-        for (int i = 0; i < n; ++i)
-            if (! (std::abs (samples[i]) <= maxOutputLevel))
-                return true;
-        return false;
-    };
-    if (! bad (left, numSamples) && (left == right || ! bad (right, numSamples)))
+    for (int i = 0; i < numSamples; ++i)
+        if (! (std::abs (samples[i]) <= maxOutputLevel))
+            return true;
+    return false;
+}
+
+void HostedPluginEffect::checkOutputRealTime (float* left, float* right, int numSamples) noexcept
+{
+    if (! hasBadSample (left, numSamples) && (left == right || ! hasBadSample (right, numSamples)))
     {
         const auto good = goodSamplesSinceRecovery.load (std::memory_order_relaxed);
         if (good < ((juce::int64) 1 << 40))

@@ -167,6 +167,8 @@ private:
 
     /** Audio thread: silences and reports a block with bad output. */
     void checkOutputRealTime (float* left, float* right, int numSamples) noexcept;
+    /** A non-finite sample or one beyond maxOutputLevel. */
+    static bool hasBadSample (const float* samples, int numSamples) noexcept;
     bool tryLayout (const std::function<void (juce::AudioProcessor::BusesLayout&)>& change);
     void negotiateLayout();
     void countExtraOutputs();

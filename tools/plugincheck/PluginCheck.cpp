@@ -218,6 +218,8 @@ int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
     }
     report.set ("maxMs", juce::String (maxMs, 2));
     report.set ("cleaned", juce::String (hosted.badOutputBlocks.load()));
+    if (hosted.hasFailed())
+        report.set ("failed", "1");
 
     report.stage ("NaN");
     const int cleanedBefore = hosted.badOutputBlocks.load();
@@ -393,6 +395,8 @@ struct Outcome
         text << (field ("badBlocks").getIntValue() > 0 ? "BAD OUTPUT left the effect" : "output finite and bounded");
         if (cleaned > 0)
             text << " (" << cleaned << " blocks cleaned)";
+        if (field ("failed") == "1")
+            text << "; switched off after " << HostedPluginEffect::maxFailedRecoveries << " failed recoveries";
         text << "; NaN: " << field ("nan") << "; state " << field ("state") << "; change without gesture "
              << field ("change");
         return text;
