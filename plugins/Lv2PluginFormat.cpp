@@ -404,6 +404,8 @@ class MessageRing
 public:
     MessageRing() : fifo (workerRingBytes), data ((size_t) workerRingBytes) {}
 
+    bool hasMessages() const noexcept { return fifo.getNumReady() > 0; }
+
     bool push (const void* bytes, uint32_t size) noexcept
     {
         if ((int) (size + sizeof (uint32_t)) > fifo.getFreeSpace())
@@ -682,6 +684,12 @@ public:
         keepDry (buffer);
         for (int offset = 0; offset < n; offset += runLength)
             runChunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, juce::jmin (runLength, n - offset), &midi);
+    }
+
+    /** True while work is queued or running, or its answers wait for the next run. Any thread. */
+    bool isWorking() const noexcept
+    {
+        return workDone.load (std::memory_order_acquire) != workQueued.load (std::memory_order_acquire) || responses.hasMessages();
     }
 
     /** Whether work requests of this plug-in wait for a gap between runs. */
@@ -1037,6 +1045,7 @@ private:
         auto& self = *static_cast<Lv2Instance*> (handle);
         if (self.workerInterface == nullptr || ! self.requests.push (data, size))
             return LV2_WORKER_ERR_NO_SPACE;
+        self.workQueued.fetch_add (1, std::memory_order_release);
         self.requestsReady.release();
         return LV2_WORKER_SUCCESS;
     }
@@ -1077,6 +1086,7 @@ private:
             if (! serialisedWork)
             {
                 work();
+                workDone.fetch_add (1, std::memory_order_release);
                 continue;
             }
             for (;;)
@@ -1094,6 +1104,7 @@ private:
                 }
                 std::this_thread::yield();
             }
+            workDone.fetch_add (1, std::memory_order_release);
         }
     }
 
@@ -1230,6 +1241,8 @@ private:
     /** Held by a work call and by state saves and restores (after runLock when both are held). */
     std::mutex workLock;
     bool serialisedWork = false;
+    /** Work requests queued and work calls finished, for isWorking. */
+    std::atomic<juce::uint64> workQueued { 0 }, workDone { 0 };
     /** The inputs of the last blocks, for a block the plug-in cannot run (audio thread only, sized by prepareToPlay). */
     juce::AudioBuffer<float> dryRing;
     uint32_t dryWrite = 0;
@@ -1506,6 +1519,12 @@ bool Lv2PluginFormat::isWorkSerialised (const juce::String& uri)
     auto& w = World::get();
     std::lock_guard<std::recursive_mutex> guard (w.lock);
     return w.serialisedWork.count (uri.toStdString()) > 0;
+}
+
+bool Lv2PluginFormat::isWorking (const juce::AudioPluginInstance& instance)
+{
+    const auto* lv2 = dynamic_cast<const Lv2Instance*> (&instance);
+    return lv2 != nullptr && lv2->isWorking();
 }
 
 int Lv2PluginFormat::dryBlocksOf (const juce::AudioPluginInstance& instance)

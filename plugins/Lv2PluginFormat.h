@@ -73,6 +73,10 @@ public:
         Applies to instances made from now on. */
     static void serialiseWorkOf (const juce::String& uri, bool serialised = true);
     static bool isWorkSerialised (const juce::String& uri);
+    /** True while an LV2 instance has work queued or running, or answers not yet
+        delivered by a run (false for another format). A host lets the work
+        finish (runs blocks) before it saves a state it means to compare. */
+    static bool isWorking (const juce::AudioPluginInstance&);
     /** Blocks an LV2 instance passed dry because it was busy (0 for another format). */
     static int dryBlocksOf (const juce::AudioPluginInstance&);
     ~Lv2PluginFormat() override;
