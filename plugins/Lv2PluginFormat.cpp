@@ -856,7 +856,6 @@ private:
         return true;
     }
 
-    /** Deactivates (after one activation at least), drains and stops the worker, then frees the instance. */
     /** Audio thread: the block's input into the dry ring, which holds what a
         busy plug-in's block passes in its place. Resized only by prepareToPlay,
         which runs while no block does. */
@@ -907,6 +906,7 @@ private:
             buffer.clear (ch, 0, n);
     }
 
+    /** Deactivates (after one activation at least), drains and stops the worker, then frees the instance. */
     void freeInstance()
     {
         if (instance == nullptr)
