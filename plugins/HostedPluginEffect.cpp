@@ -120,6 +120,7 @@ HostedPluginEffect::HostedPluginEffect (std::unique_ptr<juce::AudioPluginInstanc
 {
     if (instance == nullptr)
         return;
+    countExtraOutputs();
     negotiateLayout();
     if (hasKeyInput)
         setParamsToDefaults();
@@ -141,6 +142,18 @@ HostedPluginEffect::~HostedPluginEffect()
     instance.reset();
     midiCollector.reset();
     setStateKey ({});
+}
+
+void HostedPluginEffect::countExtraOutputs()
+{
+    if (! isInstrument)
+        return;
+    // Every output the plug-in declares, on any bus, beyond the main pair.
+    int outputs = 0;
+    for (const auto& bus : instance->getBusesLayout().outputBuses)
+        outputs += bus.size();
+    const int maxPairs = (maxExtraOutput - 2) / 2;
+    extraPairs = juce::jlimit (0, maxPairs, (outputs - 2 + 1) / 2);
 }
 
 bool HostedPluginEffect::tryLayout (const std::function<void (juce::AudioProcessor::BusesLayout&)>& change)
@@ -196,7 +209,7 @@ void HostedPluginEffect::negotiateLayout()
 
     const bool side = numInputs >= 2;
     const auto ownLayout = instance->getBusesLayout();
-    const auto attempt = [&] (const juce::AudioChannelSet& main, const juce::AudioChannelSet& key)
+    const auto attempt = [&] (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out, const juce::AudioChannelSet& key)
     {
         return tryLayout ([&] (juce::AudioProcessor::BusesLayout& layout)
                           {
@@ -204,8 +217,8 @@ void HostedPluginEffect::negotiateLayout()
                 layout.outputBuses.getReference (i) = disabledSet;
             for (int i = 2; i < layout.inputBuses.size(); ++i)
                 layout.inputBuses.getReference (i) = disabledSet;
-            layout.inputBuses.getReference (0) = sameWidthSet (layout.inputBuses[0], main);
-            layout.outputBuses.getReference (0) = sameWidthSet (layout.outputBuses[0], main);
+            layout.inputBuses.getReference (0) = sameWidthSet (layout.inputBuses[0], in);
+            layout.outputBuses.getReference (0) = sameWidthSet (layout.outputBuses[0], out);
             if (side)
                 layout.inputBuses.getReference (1) = sameWidthSet (layout.inputBuses[1], key); });
     };
@@ -213,44 +226,51 @@ void HostedPluginEffect::negotiateLayout()
     struct Choice
     {
         bool needsSide;
-        juce::AudioChannelSet main, key;
+        juce::AudioChannelSet in, out, key;
     };
+    // Equal widths first; then a mono input fed the channel's sum, or a mono
+    // output fed to both sides.
     const Choice choices[] = {
-        { true, stereo, stereo },
-        { true, mono, stereo },
-        { true, stereo, mono },
-        { true, mono, mono },
-        { false, stereo, disabledSet },
-        { false, mono, disabledSet },
+        { true, stereo, stereo, stereo },
+        { true, mono, mono, stereo },
+        { true, stereo, stereo, mono },
+        { true, mono, mono, mono },
+        { false, stereo, stereo, disabledSet },
+        { false, mono, mono, disabledSet },
+        { false, mono, stereo, disabledSet },
+        { false, stereo, mono, disabledSet },
     };
     for (const auto& choice : choices)
     {
         if (choice.needsSide && ! side)
             continue;
-        if (attempt (choice.main, choice.key))
+        if (attempt (choice.in, choice.out, choice.key))
         {
             layoutAccepted = true;
-            mainChannels = choice.main.size();
-            monoLayout = mainChannels == 1;
+            mainChannels = choice.in.size();
+            mainOutputChannels = choice.out.size();
+            monoLayout = mainChannels == 1 && mainOutputChannels == 1;
             keyChannels = choice.key.size();
             hasKeyInput = keyChannels > 0;
             return;
         }
     }
 
-    // Last choice: the plug-in's own layout, when its main input and output are
-    // the same one or two channels. Extra buses it will not disable stay on: the
-    // work buffer holds every channel, extra inputs get silence (or the key on
-    // a second input of one or two channels) and extra outputs are dropped.
+    // Last choice: the plug-in's own layout, when its main input and output
+    // each have one or two channels. Extra buses it will not disable stay on:
+    // the work buffer holds every channel, extra inputs get silence (or the
+    // key on a second input of one or two channels) and extra outputs are
+    // dropped.
     const int ownIn = ownLayout.inputBuses.isEmpty() ? 0 : ownLayout.inputBuses[0].size();
     const int ownOut = ownLayout.outputBuses.isEmpty() ? 0 : ownLayout.outputBuses[0].size();
-    if (ownIn != ownOut || ownIn < 1 || ownIn > 2)
+    if (ownIn < 1 || ownIn > 2 || ownOut < 1 || ownOut > 2)
         return;
     if (instance->getBusesLayout() != ownLayout && ! instance->setBusesLayout (ownLayout))
         return;
     layoutAccepted = true;
     mainChannels = ownIn;
-    monoLayout = ownIn == 1;
+    mainOutputChannels = ownOut;
+    monoLayout = ownIn == 1 && ownOut == 1;
     const int ownKey = ownLayout.inputBuses.size() >= 2 ? ownLayout.inputBuses[1].size() : 0;
     keyChannels = ownKey == 1 || ownKey == 2 ? ownKey : 0;
     hasKeyInput = keyChannels > 0;
@@ -276,7 +296,12 @@ void HostedPluginEffect::prepare (double rate, int maxBlockSize)
     const int b = juce::jmax (minBlockSize, maxBlockSize);
     if (! std::isfinite (rate) || rate <= 0.0)
         return;
-    if (prepared && layoutAccepted && juce::approximatelyEqual (rate, preparedRate) && b == preparedBlock)
+    // A failed plug-in is prepared again by the next prepare (a device restart).
+    const bool wasFailed = failed.exchange (false);
+    failedRecoveries = 0;
+    recoveredSincePrepare = false;
+    goodSamplesSinceRecovery.store (0, std::memory_order_relaxed);
+    if (prepared && layoutAccepted && ! wasFailed && juce::approximatelyEqual (rate, preparedRate) && b == preparedBlock)
         return;
 
     prepared = false;
@@ -292,6 +317,7 @@ void HostedPluginEffect::prepare (double rate, int maxBlockSize)
     instance->setPlayHead (&head);
     midiCollector->reset (rate);
     instance->prepareToPlay (rate, b);
+    ++prepares;
 
     const int channels = juce::jmax (2, instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
     if (workBuffer.getNumChannels() != channels || workBuffer.getNumSamples() != b)
@@ -312,18 +338,51 @@ bool HostedPluginEffect::recoverIfAsked()
     JUCE_ASSERT_MESSAGE_THREAD
     if (! recoveryAsked.load (std::memory_order_acquire) || instance == nullptr)
         return false;
-    if (prepared)
+    // The last recovery failed when the output went bad again before a second of good audio.
+    const auto goodSamples = goodSamplesSinceRecovery.load (std::memory_order_relaxed);
+    if (recoveredSincePrepare && goodSamples < (juce::int64) preparedRate)
+        ++failedRecoveries;
+    else
+        failedRecoveries = 0;
+    if (failedRecoveries >= maxFailedRecoveries)
     {
-        instance->releaseResources();
-        instance->setRateAndBufferSizeDetails (preparedRate, preparedBlock);
-        midiCollector->reset (preparedRate);
-        instance->prepareToPlay (preparedRate, preparedBlock);
-        instance->reset();
-        workBuffer.clear();
+        // Never again by itself: only switching it on or a new prepare tries once more.
+        failed.store (true, std::memory_order_release);
+        recoveryAsked.store (false, std::memory_order_release);
+        return false;
     }
+    prepareAgain();
     ++recoveries;
+    recoveredSincePrepare = true;
     recoveryAsked.store (false, std::memory_order_release);
     return true;
+}
+
+void HostedPluginEffect::prepareAgain()
+{
+    if (! prepared)
+        return;
+    instance->releaseResources();
+    instance->setRateAndBufferSizeDetails (preparedRate, preparedBlock);
+    midiCollector->reset (preparedRate);
+    instance->prepareToPlay (preparedRate, preparedBlock);
+    instance->reset();
+    workBuffer.clear();
+    ++prepares;
+    goodSamplesSinceRecovery.store (0, std::memory_order_relaxed);
+}
+
+void HostedPluginEffect::switchOnAgain()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (instance == nullptr || ! failed.load (std::memory_order_acquire))
+        return;
+    // The audio thread passes the input while failed is set, without touching the instance.
+    prepareAgain();
+    failedRecoveries = 0;
+    recoveredSincePrepare = false;
+    recoveryAsked.store (false, std::memory_order_release);
+    failed.store (false, std::memory_order_release);
 }
 
 void HostedPluginEffect::reset()
@@ -354,6 +413,16 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
 {
     if (! prepared || left == nullptr || right == nullptr || numSamples <= 0)
         return;
+    if (failed.load (std::memory_order_acquire))
+    {
+        // Switched off: the input passes (an instrument is silent), never a bad sample.
+        if (isInstrument || hasBadSample (left, numSamples) || (left != right && hasBadSample (right, numSamples)))
+        {
+            juce::FloatVectorOperations::clear (left, numSamples);
+            juce::FloatVectorOperations::clear (right, numSamples);
+        }
+        return;
+    }
     if (recoveryAsked.load (std::memory_order_acquire))
     {
         juce::FloatVectorOperations::clear (left, numSamples);
@@ -363,7 +432,7 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
 
     platform::ScopedFlushToZero ftz;
 
-    if (! isInstrument && ! monoLayout && ! hasKeyInput && left != right && workBuffer.getNumChannels() == 2)
+    if (! isInstrument && mainChannels == 2 && mainOutputChannels == 2 && ! hasKeyInput && left != right && workBuffer.getNumChannels() == 2)
     {
         for (int offset = 0; offset < numSamples; offset += blockSize)
         {
@@ -390,8 +459,9 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
             juce::FloatVectorOperations::clear (c0, n);
             juce::FloatVectorOperations::clear (c1, n);
         }
-        else if (monoLayout)
+        else if (mainChannels == 1)
         {
+            // A mono input takes the sum at -6 dB (on a mono channel, the channel itself).
             for (int i = 0; i < n; ++i)
                 c0[i] = (left[offset + i] + right[offset + i]) * 0.5f;
         }
@@ -428,25 +498,43 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
         juce::AudioBuffer<float> view (workBuffer.getArrayOfWritePointers(), numChannels, n);
         instance->processBlock (view, midiBuffer);
 
-        juce::FloatVectorOperations::copy (left + offset, c0, n);
-        juce::FloatVectorOperations::copy (right + offset, monoLayout ? c0 : c1, n);
+        const bool monoOutput = isInstrument ? monoLayout : mainOutputChannels == 1;
+        if (left == right && ! monoOutput)
+        {
+            // A stereo output on a mono channel: the sum at -6 dB.
+            for (int i = 0; i < n; ++i)
+                left[offset + i] = (c0[i] + c1[i]) * 0.5f;
+        }
+        else
+        {
+            // A mono output feeds both sides.
+            juce::FloatVectorOperations::copy (left + offset, c0, n);
+            if (right != left)
+                juce::FloatVectorOperations::copy (right + offset, monoOutput ? c0 : c1, n);
+        }
         head.samplePosition.fetch_add (n);
     }
     checkOutputRealTime (left, right, numSamples);
 }
 
-void HostedPluginEffect::checkOutputRealTime (float* left, float* right, int numSamples) noexcept
+bool HostedPluginEffect::hasBadSample (const float* samples, int numSamples) noexcept
 {
     // One comparison catches both: a NaN fails every comparison.
-    const auto bad = [] (const float* samples, int n)
+    for (int i = 0; i < numSamples; ++i)
+        if (! (std::abs (samples[i]) <= maxOutputLevel))
+            return true;
+    return false;
+}
+
+void HostedPluginEffect::checkOutputRealTime (float* left, float* right, int numSamples) noexcept
+{
+    if (! hasBadSample (left, numSamples) && (left == right || ! hasBadSample (right, numSamples)))
     {
-        for (int i = 0; i < n; ++i)
-            if (! (std::abs (samples[i]) <= maxOutputLevel))
-                return true;
-        return false;
-    };
-    if (! bad (left, numSamples) && (left == right || ! bad (right, numSamples)))
+        const auto good = goodSamplesSinceRecovery.load (std::memory_order_relaxed);
+        if (good < ((juce::int64) 1 << 40))
+            goodSamplesSinceRecovery.store (good + numSamples, std::memory_order_relaxed);
         return;
+    }
     juce::FloatVectorOperations::clear (left, numSamples);
     juce::FloatVectorOperations::clear (right, numSamples);
     badOutputBlocks.fetch_add (1, std::memory_order_relaxed);

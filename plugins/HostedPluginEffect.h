@@ -2,8 +2,10 @@
 
 // HostedPluginEffect: a plug-in instance running as an insert effect. It
 // negotiates a stereo or mono layout (with a stereo or mono key input when the
-// plug-in has a second input bus; the plug-in's own layout as the last choice
-// when its main input and output have the same one or two channels), prepares the plug-in with blocks of at least 64 samples,
+// plug-in has a second input bus; mono in and stereo out, or stereo in and
+// mono out, after those; the plug-in's own layout as the last choice when its
+// main input and output have one or two channels each), prepares the plug-in
+// with blocks of at least 64 samples,
 // cuts longer engine blocks into chunks of that size, feeds an instrument its
 // queued MIDI, gives the plug-in a play head over the engine's beat clock and
 // turns the plug-in's state into a base64 text.
@@ -21,7 +23,15 @@
 // asks for recovery by a flag only. From then on the plug-in is not called and
 // the effect is silent, until the message thread (the recovery timer's next
 // tick, or recoverIfAsked) has released and prepared the plug-in again: many
-// plug-ins keep a NaN in their filters forever and do not implement reset.
+// plug-ins keep a NaN in their filters forever and do not implement reset. A
+// recovery fails when the output goes bad again within a second; after
+// maxFailedRecoveries failures in a row the plug-in has failed: it is not
+// prepared again until switchOnAgain or the next prepare (a device restart),
+// and meanwhile the input passes (an instrument is silent).
+//
+// Widths: a mono input on a stereo channel takes the sum at -6 dB, a mono
+// output feeds both sides; on a mono channel (left == right) a stereo input
+// takes the channel on both sides and a stereo output is summed at -6 dB.
 //
 // Threads: construction, prepare, the state text and the pool run on the
 // message thread (prepare also under the engine lock while no block runs);
@@ -55,6 +65,9 @@ public:
     static constexpr int quietWindowMs = 600;
     static constexpr float maxOutputLevel = 1000.0f;
     static constexpr int recoveryTickMs = 40;
+    static constexpr int maxFailedRecoveries = 3;
+    /** The highest instrument output an Aux strip can take. */
+    static constexpr int maxExtraOutput = 32;
 
     HostedPluginEffect (std::unique_ptr<juce::AudioPluginInstance> instance, int typeCode, bool isInstrument);
     ~HostedPluginEffect() override;
@@ -69,6 +82,9 @@ public:
     int latencySamples() const override;
     int keyParamIndex() const override { return hasKeyInput ? 0 : -1; }
     void processWithKey (float* left, float* right, const float* keyL, const float* keyR, int numSamples) override;
+    /** An instrument's stereo output pairs beyond its main one (every
+        output bus or port it declares counts; 0 for an effect). */
+    int extraOutputPairs() const noexcept { return extraPairs; }
     /** The plug-in's own editor takes the whole window: no side column in the generic editor. */
     bool hasVisual() const override { return false; }
 
@@ -86,6 +102,11 @@ public:
     bool recoverIfAsked();
     /** True from a bad block until recoverIfAsked has run. */
     bool isAwaitingRecovery() const noexcept { return recoveryAsked.load (std::memory_order_acquire); }
+    /** True once maxFailedRecoveries recoveries in a row failed: the plug-in is
+        out of the path until switchOnAgain or the next prepare. Any thread. */
+    bool hasFailed() const noexcept { return failed.load (std::memory_order_acquire); }
+    /** The user switched a failed plug-in on again: it is prepared once and runs. Message thread. */
+    void switchOnAgain();
 
     /** The plug-in's state as text; asks the plug-in only after it reported a change. Message thread. */
     juce::String getStateString();
@@ -111,6 +132,8 @@ public:
     std::atomic<int> badOutputBlocks { 0 };
     /** Times recoverIfAsked prepared the plug-in again. Message thread. */
     int recoveries = 0;
+    /** Times the plug-in was prepared (prepare, recovery, switching on again). Message thread. */
+    int prepares = 0;
     juce::String stateText;
     juce::String stateKey;
     int stateTextCount = -1;
@@ -121,7 +144,9 @@ public:
     bool prepared = false;
     const bool isInstrument;
     bool hasKeyInput = false;
+    /** Channels of the main input and output (1 or 2 each). */
     int mainChannels = 2;
+    int mainOutputChannels = 2;
     /** Channels of the key input: 2, 1 for a mono key, 0 without one. */
     int keyChannels = 0;
     int blockSize = 2;
@@ -142,8 +167,13 @@ private:
 
     /** Audio thread: silences and reports a block with bad output. */
     void checkOutputRealTime (float* left, float* right, int numSamples) noexcept;
+    /** A non-finite sample or one beyond maxOutputLevel. */
+    static bool hasBadSample (const float* samples, int numSamples) noexcept;
     bool tryLayout (const std::function<void (juce::AudioProcessor::BusesLayout&)>& change);
     void negotiateLayout();
+    void countExtraOutputs();
+    /** Releases and prepares the plug-in at the prepared rate and block. Message thread, while it does not run. */
+    void prepareAgain();
     void countChange() noexcept;
     void setStateKey (const juce::String& key);
     void clearPluginFocus();
@@ -152,6 +182,13 @@ private:
         once the plug-in is prepared again; while set only the message thread
         touches the instance. */
     std::atomic<bool> recoveryAsked { false };
+    /** Set by the message thread when recoveries keep failing; the audio thread then passes the input. */
+    std::atomic<bool> failed { false };
+    /** Samples of good output since the last prepare (audio thread writes while it runs the plug-in). */
+    std::atomic<juce::int64> goodSamplesSinceRecovery { 0 };
+    int failedRecoveries = 0;
+    bool recoveredSincePrepare = false;
+    int extraPairs = 0;
     RecoveryTimer recoveryTimer { *this };
 
     JUCE_DECLARE_NON_COPYABLE (HostedPluginEffect)

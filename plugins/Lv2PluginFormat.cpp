@@ -41,6 +41,8 @@ constexpr int workerRingBytes = 1 << 16;
 constexpr int maxLatencySamples = 1 << 20;
 constexpr int minimumMaxBlock = 64;
 constexpr int latencyPollMs = 100;
+/** The longest latency a dry block keeps (longer ones pass undelayed past it). */
+constexpr int maxDryLatency = 1 << 16;
 /** Output beyond +60 dBFS is taken for a plug-in that has run away. */
 constexpr float runawayLevel = 1000.0f;
 
@@ -141,9 +143,8 @@ struct World
         return nodes.back();
     }
 
-    /** Keeps the library of a plug-in that was instantiated loaded for the
-        rest of the process (one more reference, never given back) when
-        keepLibraries is set. Caller holds lock. */
+    /** Keeps the library of a plug-in that was instantiated loaded (one more
+        reference) when keepLibraries is set. Caller holds lock. */
     void keepLoaded (const LilvPlugin* plugin)
     {
         if (! keepLibraries.load())
@@ -152,16 +153,45 @@ struct World
         if (uri == nullptr || keptLibraries.count (uri) > 0)
             return;
         auto* path = lilv_file_uri_parse (uri, nullptr);
-        if (path != nullptr && dlopen (path, RTLD_NOW | RTLD_NOLOAD) != nullptr)
-            keptLibraries.insert (uri);
+        if (auto* handle = path != nullptr ? dlopen (path, RTLD_NOW | RTLD_NOLOAD) : nullptr)
+            keptLibraries.emplace (uri, handle);
         lilv_free (path);
+    }
+
+    /** Gives back the reference keepLoaded took on the plug-in's library, so it
+        unloads with its last instance: a plug-in whose output ran away may keep
+        the NaN in its library's globals (guitarix), which only a fresh load
+        clears. Caller holds lock. */
+    void releaseKept (const LilvPlugin* plugin)
+    {
+        const auto* uri = lilv_node_as_uri (lilv_plugin_get_library_uri (plugin));
+        const auto found = uri != nullptr ? keptLibraries.find (uri) : keptLibraries.end();
+        if (found == keptLibraries.end())
+            return;
+        dlclose (found->second);
+        keptLibraries.erase (found);
+    }
+
+    /** Gives back every kept reference. Caller holds lock. */
+    void releaseAllKept()
+    {
+        for (auto& [uri, handle] : keptLibraries)
+            dlclose (handle);
+        keptLibraries.clear();
     }
 
     std::recursive_mutex lock;
     LilvWorld* world = lilv_world_new();
     std::vector<LilvNode*> nodes;
-    std::set<std::string> keptLibraries;
-    std::atomic<bool> keepLibraries { false };
+    std::map<std::string, void*> keptLibraries;
+    std::atomic<bool> keepLibraries { true };
+    /** Plug-ins whose work is not safe beside their run (URIs). Guarded by lock. */
+    std::set<std::string> serialisedWork {
+        // guitarix's cabinet and amps rebuild the convolver in work that their run is using.
+        "http://guitarix.sourceforge.net/plugins/gx_cabinet#CABINET",
+        "http://guitarix.sourceforge.net/plugins/gx_amp#GUITARIX",
+        "http://guitarix.sourceforge.net/plugins/gx_amp_stereo#GUITARIX_ST",
+    };
     LilvNode* audioPort = node (LV2_CORE__AudioPort);
     LilvNode* controlPort = node (LV2_CORE__ControlPort);
     LilvNode* cvPort = node (LV2_CORE__CVPort);
@@ -374,6 +404,8 @@ class MessageRing
 public:
     MessageRing() : fifo (workerRingBytes), data ((size_t) workerRingBytes) {}
 
+    bool hasMessages() const noexcept { return fifo.getNumReady() > 0; }
+
     bool push (const void* bytes, uint32_t size) noexcept
     {
         if ((int) (size + sizeof (uint32_t)) > fifo.getFreeSpace())
@@ -570,16 +602,28 @@ public:
             // need a new instance, with the old state. So does a plug-in whose
             // output ran away: many keep a NaN in buffers that deactivating and
             // activating again leave alone.
-            outputWentBad = false;
             const auto state = saveStateText();
+            if (outputWentBad)
+            {
+                std::lock_guard<std::recursive_mutex> worldGuard (World::get().lock);
+                World::get().releaseKept (plugin);
+            }
+            outputWentBad = false;
             freeInstance();
             if (! instantiate (rate, juce::jmax (block, maxBlock)))
                 return;
             restoreStateText (state);
         }
         runLength = juce::jmin (block, (int) maxBlock);
+        const int dryChannels = juce::jmax (1, getTotalNumInputChannels());
+        const int dryLength = juce::nextPowerOfTwo (maxDryLatency + Lv2PluginFormat::maxRunLength);
+        if (dryRing.getNumChannels() != dryChannels || dryRing.getNumSamples() != dryLength)
+            dryRing.setSize (dryChannels, dryLength);
+        dryRing.clear();
+        dryWrite = 0;
         if (instance != nullptr && ! active)
         {
+            std::lock_guard<std::mutex> workGuard (workLock);
             lilv_instance_activate (instance);
             active = true;
             everActivated = true;
@@ -613,6 +657,7 @@ public:
     void releaseResources() override
     {
         const juce::ScopedLock guard (runLock);
+        std::lock_guard<std::mutex> workGuard (workLock);
         if (instance != nullptr && active)
             lilv_instance_deactivate (instance);
         active = false;
@@ -624,15 +669,33 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
     {
         const juce::ScopedTryLock guard (runLock);
-        if (! guard.isLocked() || ! active || instance == nullptr)
+        if (! guard.isLocked())
+        {
+            // Serialised work, a state save or restore: the block passes dry.
+            passDry (buffer);
+            return;
+        }
+        if (! active || instance == nullptr)
         {
             buffer.clear();
             return;
         }
         const int n = buffer.getNumSamples();
+        keepDry (buffer);
         for (int offset = 0; offset < n; offset += runLength)
             runChunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), offset, juce::jmin (runLength, n - offset), &midi);
     }
+
+    /** True while work is queued or running, or its answers wait for the next run. Any thread. */
+    bool isWorking() const noexcept
+    {
+        return workDone.load (std::memory_order_acquire) != workQueued.load (std::memory_order_acquire) || responses.hasMessages();
+    }
+
+    /** Whether work requests of this plug-in wait for a gap between runs. */
+    bool workIsSerialised() const noexcept { return serialisedWork; }
+    /** Blocks that passed dry because the plug-in was busy (audio thread writes, anyone reads). */
+    std::atomic<int> dryBlocks { 0 };
 
     bool isBusesLayoutSupported (const BusesLayout& layout) const override { return layout == declaredLayout; }
     double getTailLengthSeconds() const override { return 0.0; }
@@ -771,6 +834,7 @@ private:
             return false;
         World::get().keepLoaded (plugin);
         instantiatedRate = rate;
+        serialisedWork = World::get().serialisedWork.count (lilv_node_as_uri (lilv_plugin_get_uri (plugin))) > 0;
         if (lilv_plugin_has_extension_data (plugin, World::get().workerInterface))
             workerInterface = static_cast<const LV2_Worker_Interface*> (lilv_instance_get_extension_data (instance, LV2_WORKER__interface));
         if (workerInterface != nullptr && workerInterface->work != nullptr)
@@ -790,6 +854,56 @@ private:
                 lilv_instance_connect_port (instance, port.index, port.input ? scratchIn.data() : scratchOut.data());
         }
         return true;
+    }
+
+    /** Audio thread: the block's input into the dry ring, which holds what a
+        busy plug-in's block passes in its place. Resized only by prepareToPlay,
+        which runs while no block does. */
+    void keepDry (const juce::AudioBuffer<float>& buffer) noexcept
+    {
+        const int length = dryRing.getNumSamples();
+        if (length == 0)
+            return;
+        const int n = buffer.getNumSamples();
+        const int inputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), dryRing.getNumChannels());
+        const auto mask = (uint32_t) length - 1u;
+        for (int ch = 0; ch < inputs; ++ch)
+        {
+            const float* in = buffer.getReadPointer (ch);
+            float* ring = dryRing.getWritePointer (ch);
+            for (int i = 0; i < n; ++i)
+                ring[(dryWrite + (uint32_t) i) & mask] = in[i];
+        }
+        dryWrite += (uint32_t) n;
+    }
+
+    /** Audio thread: the block's input, delayed by the plug-in's latency, in
+        place of its output; outputs beyond the inputs get the first input. */
+    void passDry (juce::AudioBuffer<float>& buffer) noexcept
+    {
+        const int length = dryRing.getNumSamples();
+        const int inputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels(), dryRing.getNumChannels());
+        if (length == 0 || inputs == 0)
+        {
+            buffer.clear();
+            return;
+        }
+        keepDry (buffer);
+        dryBlocks.fetch_add (1, std::memory_order_relaxed);
+        const int n = buffer.getNumSamples();
+        const auto latency = (uint32_t) juce::jlimit (0, maxDryLatency, reportedLatency.load (std::memory_order_relaxed));
+        const auto mask = (uint32_t) length - 1u;
+        const auto start = dryWrite - (uint32_t) n - latency;
+        const int outputs = juce::jmin (buffer.getNumChannels(), juce::jmax (getTotalNumOutputChannels(), inputs));
+        for (int ch = 0; ch < outputs; ++ch)
+        {
+            const float* ring = dryRing.getReadPointer (juce::jmin (ch, inputs - 1));
+            float* out = buffer.getWritePointer (ch);
+            for (int i = 0; i < n; ++i)
+                out[i] = ring[(start + (uint32_t) i) & mask];
+        }
+        for (int ch = outputs; ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, 0, n);
     }
 
     /** Deactivates (after one activation at least), drains and stops the worker, then frees the instance. */
@@ -931,6 +1045,7 @@ private:
         auto& self = *static_cast<Lv2Instance*> (handle);
         if (self.workerInterface == nullptr || ! self.requests.push (data, size))
             return LV2_WORKER_ERR_NO_SPACE;
+        self.workQueued.fetch_add (1, std::memory_order_release);
         self.requestsReady.release();
         return LV2_WORKER_SUCCESS;
     }
@@ -941,12 +1056,15 @@ private:
         return self.responses.push (data, size) ? LV2_WORKER_SUCCESS : LV2_WORKER_ERR_NO_SPACE;
     }
 
-    /** The worker thread: runs queued work until stopped, finishing what is queued first.
-        Work never runs during a run: some plug-ins rebuild in work what run is
-        using (a convolver set up for a new block length), and crash. A block
-        that meets running work is silent instead (processBlock only try-locks).
-        While the instance is being freed its owner holds the lock and nothing
-        runs, so the queue is drained without it. */
+    /** The worker thread: runs queued work until stopped, finishing what is
+        queued first. Work runs beside run, as the worker extension has it, but
+        never beside a state save or restore, a prepare or a release (workLock).
+        A plug-in whose work is not safe against its own run (serialisedWork:
+        guitarix rebuilds a convolver in work that run is using) has its work
+        wait for a gap between runs and hold runLock; a block meeting it passes
+        dry (processBlock only try-locks). While the instance is being freed
+        its owner holds runLock and nothing runs, so the queue is drained
+        without it. */
     void workerLoop()
     {
         std::vector<uint8_t> request ((size_t) workerRingBytes);
@@ -960,18 +1078,33 @@ private:
                     return;
                 continue;
             }
+            const auto work = [&]
+            {
+                std::lock_guard<std::mutex> guard (workLock);
+                workerInterface->work (lilv_instance_get_handle (instance), &Lv2Instance::respond, this, size, request.data());
+            };
+            if (! serialisedWork)
+            {
+                work();
+                workDone.fetch_add (1, std::memory_order_release);
+                continue;
+            }
             for (;;)
             {
-                const bool locked = runLock.tryEnter();
-                if (locked || stopWorker)
+                if (runLock.tryEnter())
                 {
-                    workerInterface->work (lilv_instance_get_handle (instance), &Lv2Instance::respond, this, size, request.data());
-                    if (locked)
-                        runLock.exit();
+                    work();
+                    runLock.exit();
+                    break;
+                }
+                if (stopWorker)
+                {
+                    work();
                     break;
                 }
                 std::this_thread::yield();
             }
+            workDone.fetch_add (1, std::memory_order_release);
         }
     }
 
@@ -1032,6 +1165,7 @@ private:
     {
         if (instance == nullptr)
             return {};
+        std::lock_guard<std::mutex> workGuard (workLock);
         std::lock_guard<std::recursive_mutex> worldGuard (World::get().lock);
         auto& urids = UridTable::get();
         const auto folder = folderForFiles().getFullPathName();
@@ -1054,6 +1188,7 @@ private:
     {
         if (instance == nullptr || text.isEmpty())
             return;
+        std::lock_guard<std::mutex> workGuard (workLock);
         std::lock_guard<std::recursive_mutex> worldGuard (World::get().lock);
         auto& urids = UridTable::get();
         auto* state = lilv_state_new_from_string (World::get().world, &urids.mapFeature, text.toRawUTF8());
@@ -1103,6 +1238,14 @@ private:
     MessageRing requests, responses;
     std::vector<uint8_t> workerScratch;
     std::counting_semaphore<> requestsReady { 0 };
+    /** Held by a work call and by state saves and restores (after runLock when both are held). */
+    std::mutex workLock;
+    bool serialisedWork = false;
+    /** Work requests queued and work calls finished, for isWorking. */
+    std::atomic<juce::uint64> workQueued { 0 }, workDone { 0 };
+    /** The inputs of the last blocks, for a block the plug-in cannot run (audio thread only, sized by prepareToPlay). */
+    juce::AudioBuffer<float> dryRing;
+    uint32_t dryWrite = 0;
     std::atomic<bool> stopWorker { false };
     std::thread worker;
 
@@ -1351,6 +1494,43 @@ Lv2PluginFormat::~Lv2PluginFormat() = default;
 void Lv2PluginFormat::keepLibrariesLoaded()
 {
     World::get().keepLibraries.store (true);
+}
+
+void Lv2PluginFormat::unloadLibrariesWithTheirInstances()
+{
+    auto& w = World::get();
+    std::lock_guard<std::recursive_mutex> guard (w.lock);
+    w.keepLibraries.store (false);
+    w.releaseAllKept();
+}
+
+void Lv2PluginFormat::serialiseWorkOf (const juce::String& uri, bool serialised)
+{
+    auto& w = World::get();
+    std::lock_guard<std::recursive_mutex> guard (w.lock);
+    if (serialised)
+        w.serialisedWork.insert (uri.toStdString());
+    else
+        w.serialisedWork.erase (uri.toStdString());
+}
+
+bool Lv2PluginFormat::isWorkSerialised (const juce::String& uri)
+{
+    auto& w = World::get();
+    std::lock_guard<std::recursive_mutex> guard (w.lock);
+    return w.serialisedWork.count (uri.toStdString()) > 0;
+}
+
+bool Lv2PluginFormat::isWorking (const juce::AudioPluginInstance& instance)
+{
+    const auto* lv2 = dynamic_cast<const Lv2Instance*> (&instance);
+    return lv2 != nullptr && lv2->isWorking();
+}
+
+int Lv2PluginFormat::dryBlocksOf (const juce::AudioPluginInstance& instance)
+{
+    const auto* lv2 = dynamic_cast<const Lv2Instance*> (&instance);
+    return lv2 != nullptr ? lv2->dryBlocks.load() : 0;
 }
 
 void Lv2PluginFormat::findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results, const juce::String& uri)

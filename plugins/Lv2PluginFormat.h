@@ -17,11 +17,15 @@
 // The plug-in gets the URID map and unmap, options (shortest and longest
 // block, sample rate; no nominal length, which some plug-ins take for a fixed
 // one), a log that discards, and its own worker: requests from run go through
-// a lock-free ring to the instance's worker thread, which runs them between
-// runs (never during one: some plug-ins' work is not safe against their run);
-// answers come back through another ring and are delivered after the next
-// run; the worker is drained and joined before the instance is freed. State is
-// lilv's state text, saved and restored with the plug-in data folder as the
+// a lock-free ring to the instance's worker thread, which runs them beside the
+// runs (never beside a state save or restore, an activation or a
+// deactivation); answers come back through another ring and are delivered
+// after the next run; the worker is drained and joined before the instance is
+// freed. A plug-in whose work is not safe against its own run is marked
+// (serialiseWorkOf, a built-in list): its work waits for a gap between runs,
+// and a block that meets the work passes the dry input instead, delayed by the
+// plug-in's latency. State is lilv's state text, saved and restored with the
+// plug-in data folder as the
 // place for the plug-in's files (state:mapPath). The latency port is read
 // after every run and passed on by a timer on the message thread.
 //
@@ -38,8 +42,8 @@
 //
 // Threads: the format, creation, prepare, release, state and the editor on
 // the message thread; processBlock on one audio thread at a time (it only
-// try-locks the lock that state, prepare and the worker hold, and is silent
-// for a block it could not lock); the worker thread per instance; parameter values are
+// try-locks the lock that state, prepare and a serialised worker hold, and
+// passes a block it could not lock dry); the worker thread per instance; parameter values are
 // atomics, read and written from any thread. lilv's world is shared and
 // guarded by its own mutex.
 
@@ -55,13 +59,26 @@ public:
     /** stateFolder: where plug-ins keep the files their states refer to. */
     explicit Lv2PluginFormat (juce::File stateFolder);
 
-    /** From now on, a plug-in library stays loaded for the rest of the
-        process once an instance of it was made. Off by default: a library
-        unloads with its last instance, which also resets what plug-ins keep in
-        their library's globals (guitarix plug-ins keep a NaN there until the
-        library loads again). Leak-checking runs turn it on, because what an
-        unloaded library held looks leaked to them. */
+    /** A plug-in library stays loaded for the rest of the process once an
+        instance of it was made: the default, because some libraries allocate
+        at load and free nothing at unload (each device restart that unloads
+        them would grow the heap). keepLibrariesLoaded turns it on again after
+        unloadLibrariesWithTheirInstances, which lets a library unload with its
+        last instance (resetting what plug-ins keep in their library's globals). */
     static void keepLibrariesLoaded();
+    static void unloadLibrariesWithTheirInstances();
+
+    /** Marks the plug-in with this URI as one whose work is not safe beside its
+        run: its work waits for a gap between runs, and blocks meanwhile pass dry.
+        Applies to instances made from now on. */
+    static void serialiseWorkOf (const juce::String& uri, bool serialised = true);
+    static bool isWorkSerialised (const juce::String& uri);
+    /** True while an LV2 instance has work queued or running, or answers not yet
+        delivered by a run (false for another format). A host lets the work
+        finish (runs blocks) before it saves a state it means to compare. */
+    static bool isWorking (const juce::AudioPluginInstance&);
+    /** Blocks an LV2 instance passed dry because it was busy (0 for another format). */
+    static int dryBlocksOf (const juce::AudioPluginInstance&);
     ~Lv2PluginFormat() override;
 
     juce::String getName() const override { return formatName; }

@@ -31,6 +31,8 @@ Script Script::parse (const juce::String& identifier)
             script.create = value;
         else if (key == "maker")
             script.maker = value;
+        else if (key == "output")
+            script.output = value;
         else if (key == "editor")
         {
             script.editorResizable = value.startsWith ("r");
@@ -52,6 +54,8 @@ juce::AudioProcessor::BusesProperties FakeInstance::busesFor (const Script& scri
     BusesProperties buses;
     if (script.layout == "instrument")
         return buses.withOutput ("Out", Set::stereo(), true);
+    if (script.layout == "instrument3")
+        return buses.withOutput ("Out", Set::stereo(), true).withOutput ("Out 3/4", Set::stereo(), true).withOutput ("Out 5/6", Set::stereo(), true);
     if (script.layout == "nooutputs")
         return buses.withInput ("In", Set::stereo(), true);
     if (script.layout == "mono")
@@ -96,7 +100,7 @@ void FakeInstance::fillInPluginDescription (juce::PluginDescription& d) const
 {
     d.name = script.name;
     d.manufacturerName = script.maker;
-    d.isInstrument = script.layout == "instrument";
+    d.isInstrument = script.isInstrument();
 }
 
 void FakeInstance::prepareToPlay (double rate, int block)
@@ -111,7 +115,7 @@ bool FakeInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
     using Set = juce::AudioChannelSet;
     const auto mainIn = layouts.getMainInputChannelSet();
     const auto mainOut = layouts.getMainOutputChannelSet();
-    if (script.layout == "instrument")
+    if (script.isInstrument())
         return mainOut == Set::stereo() || mainOut == Set::mono();
     if (script.layout == "multi")
         return mainIn == Set::create5point1() && mainOut == Set::create5point1();
@@ -167,7 +171,9 @@ void FakeInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     for (int ch = 0; ch < mainOut; ++ch)
     {
         auto* data = buffer.getWritePointer (ch);
-        if (script.layout == "instrument")
+        if (script.output == "nan")
+            juce::FloatVectorOperations::fill (data, std::numeric_limits<float>::quiet_NaN(), n);
+        else if (script.isInstrument())
             juce::FloatVectorOperations::fill (data, 0.25f, n);
         else
             juce::FloatVectorOperations::multiply (data, 0.5f, n);
@@ -199,10 +205,10 @@ juce::PluginDescription FakePluginFormat::describe (const juce::String& id, int 
     d.descriptiveName = d.name;
     d.manufacturerName = script.maker;
     d.pluginFormatName = name;
-    d.category = script.layout == "instrument" ? "Synth" : "Effect";
+    d.category = script.isInstrument() ? "Synth" : "Effect";
     d.fileOrIdentifier = id;
     d.uniqueId = (int) (id + juce::String (index)).hashCode();
-    d.isInstrument = script.layout == "instrument";
+    d.isInstrument = script.isInstrument();
     d.numInputChannels = d.isInstrument ? 0 : 2;
     d.numOutputChannels = 2;
     d.version = "1.0";

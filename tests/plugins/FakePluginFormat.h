@@ -2,7 +2,9 @@
 
 // A plug-in format for the hosting tests whose identifiers script what a
 // plug-in does. An identifier is "fake:<name>" followed by ";key=value" pairs:
-//   layout=stereo|mono|discrete|side|multi|instrument|nooutputs   buses (default stereo;
+//   layout=stereo|mono|discrete|side|multi|instrument|instrument3|nooutputs
+//                                                    buses (default stereo; instrument3:
+//                                                    three stereo output buses;
 //                                                    discrete: one unnamed channel in and
 //                                                    out, and a second unnamed output that
 //                                                    may be turned off, as LV2 ports
@@ -14,6 +16,7 @@
 //   count=<n>                                            descriptions per file (default 1)
 //   create=fail                                          instance creation fails, no text
 //   maker=<text>                                         manufacturer name
+//   output=nan                                           every output sample is NaN
 // The instance passes audio x 0.5 (an instrument writes 0.25) and records what
 // it was given, in fixed storage so processing never allocates.
 
@@ -24,13 +27,14 @@ namespace fakeplugins
 {
 struct Script
 {
-    juce::String name = "Fake", maker = "Fake Maker", layout = "stereo", scan, create;
+    juce::String name = "Fake", maker = "Fake Maker", layout = "stereo", scan, create, output;
     int latency = 0, count = 1;
     double busySeconds = 2.0;
     int editorWidth = 0, editorHeight = 0;
     bool editorResizable = false;
 
     static Script parse (const juce::String& identifier);
+    bool isInstrument() const { return layout.startsWith ("instrument"); }
 };
 
 class FakeInstance : public juce::AudioPluginInstance
@@ -50,7 +54,7 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     bool isBusesLayoutSupported (const BusesLayout&) const override;
     double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return script.layout == "instrument"; }
+    bool acceptsMidi() const override { return script.isInstrument(); }
     bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return script.editorWidth > 0; }

@@ -29,7 +29,7 @@ Made make (const juce::String& id)
     auto instance = std::make_unique<FakeInstance> (script);
     Made made;
     made.fake = instance.get();
-    made.effect = std::make_unique<HostedPluginEffect> (std::move (instance), 0x40000042, script.layout == "instrument");
+    made.effect = std::make_unique<HostedPluginEffect> (std::move (instance), 0x40000042, script.isInstrument());
     return made;
 }
 
@@ -196,7 +196,7 @@ TEST (HostedPluginEffect, layoutsOfRealPluginsAreAcceptedByWidthOrAsThePluginsOw
         const char* what;
         ProbeInstance::Buses buses;
         bool accepted;
-        int main, key;
+        int main, key, out = 0;
     };
     const Case cases[] = {
         { "mono with a mono key", ProbeInstance::Buses().withInput ("In", Set::mono(), true).withInput ("Key", Set::mono(), true).withOutput ("Out", Set::mono(), true), true, 1, 1 },
@@ -204,7 +204,8 @@ TEST (HostedPluginEffect, layoutsOfRealPluginsAreAcceptedByWidthOrAsThePluginsOw
         { "stereo with two extra outputs", ProbeInstance::Buses().withInput ("In", Set::stereo(), true).withOutput ("Out", Set::stereo(), true).withOutput ("Sends", Set::stereo(), true), true, 2, 0 },
         { "one port named left", ProbeInstance::Buses().withInput ("In", left, true).withOutput ("Out", left, true), true, 1, 0 },
         { "two discrete channels", ProbeInstance::Buses().withInput ("In", Set::discreteChannels (2), true).withOutput ("Out", Set::discreteChannels (2), true), true, 2, 0 },
-        { "mono in, stereo out", ProbeInstance::Buses().withInput ("In", Set::mono(), true).withOutput ("Out", Set::stereo(), true), false, 0, 0 },
+        { "mono in, stereo out", ProbeInstance::Buses().withInput ("In", Set::mono(), true).withOutput ("Out", Set::stereo(), true), true, 1, 0, 2 },
+        { "stereo in, mono out", ProbeInstance::Buses().withInput ("In", Set::stereo(), true).withOutput ("Out", Set::mono(), true), true, 2, 0, 1 },
         { "5.1", ProbeInstance::Buses().withInput ("In", Set::create5point1(), true).withOutput ("Out", Set::create5point1(), true), false, 0, 0 },
     };
     for (const auto& c : cases)
@@ -213,18 +214,21 @@ TEST (HostedPluginEffect, layoutsOfRealPluginsAreAcceptedByWidthOrAsThePluginsOw
         ASSERT_EQ (effect->layoutAccepted, c.accepted) << c.what;
         if (! c.accepted)
             continue;
+        const int out = c.out > 0 ? c.out : c.main;
         EXPECT_EQ (effect->mainChannels, c.main) << c.what;
-        EXPECT_EQ (effect->monoLayout, c.main == 1) << c.what;
+        EXPECT_EQ (effect->mainOutputChannels, out) << c.what;
+        EXPECT_EQ (effect->monoLayout, c.main == 1 && out == 1) << c.what;
         EXPECT_EQ (effect->keyChannels, c.key) << c.what;
         EXPECT_EQ (effect->hasKeyInput, c.key > 0) << c.what;
 
-        // The main output comes back; a mono key hears the key's average.
+        // The main output comes back (a mono one on both sides; the second
+        // output of a mono input had silence in); a mono key hears the key's average.
         effect->prepare (48000.0, 128);
         std::vector<float> l (128, 1.0f), r (128, c.main == 1 ? 1.0f : 0.5f), keyL (128, 0.25f), keyR (128, 0.75f);
         effect->processWithKey (l.data(), r.data(), keyL.data(), keyR.data(), 128);
         EXPECT_EQ (probe->lastNumChannels, juce::jmax (2, probe->getTotalNumInputChannels(), probe->getTotalNumOutputChannels())) << c.what;
         EXPECT_NEAR (sum (l), 128 * 0.5, 1e-4) << c.what;
-        EXPECT_NEAR (sum (r), 128 * (c.main == 1 ? 0.5 : 0.25), 1e-4) << c.what;
+        EXPECT_NEAR (sum (r), 128 * (out == 1 ? 0.5 : c.main == 1 ? 0.0 : 0.25), 1e-4) << c.what;
         EXPECT_EQ (effect->badOutputBlocks.load(), 0) << c.what;
         if (c.key == 1)
         {

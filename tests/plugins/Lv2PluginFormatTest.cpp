@@ -322,10 +322,10 @@ TEST_F (Lv2Fixture, stateSavedByTheFrameworksLv2HostRestores)
     EXPECT_NEAR (parameterNamed (*ours, "Delay")->getValue(), 0.43f, 1.0e-6f);
 }
 
-TEST_F (Lv2Fixture, aPluginsLibraryGoesWithItsLastInstanceUnlessLibrariesAreKeptLoaded)
+TEST_F (Lv2Fixture, aPluginsLibraryStaysLoadedUnlessLibrariesGoWithTheirInstances)
 {
-    // Going with the last instance resets what a plug-in keeps in its
-    // library's globals; kept loaded (leak-checking runs), nothing is unloaded.
+    // Kept loaded (the default), a library that allocates at load and frees
+    // nothing costs its memory once, not at every device restart.
     const juce::File library ("/usr/lib/lv2/mda.lv2/Overdrive.so");
     auto d = describe ("http://drobilla.net/plugins/mda/Overdrive");
     if (d == nullptr || ! library.existsAsFile())
@@ -344,6 +344,8 @@ TEST_F (Lv2Fixture, aPluginsLibraryGoesWithItsLastInstanceUnlessLibrariesAreKept
             dlclose (handle);
         return handle != nullptr;
     };
+    EXPECT_TRUE (loadedAfterTwoInstances()) << "the library went with its last instance";
+    Lv2PluginFormat::unloadLibrariesWithTheirInstances();
     EXPECT_FALSE (loadedAfterTwoInstances()) << "the library stayed after its last instance";
     Lv2PluginFormat::keepLibrariesLoaded();
     EXPECT_TRUE (loadedAfterTwoInstances()) << "the library went with its last instance";

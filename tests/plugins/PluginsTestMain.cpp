@@ -72,6 +72,13 @@ int main (int argc, char** argv)
 
     prepareX11ForTests();
 
+    // The project's own test LV2 plug-ins join the installed ones (lilv's
+    // default path when none is set), for the scanner child too.
+    {
+        const auto path = juce::SystemStats::getEnvironmentVariable ("LV2_PATH", "~/.lv2:/usr/local/lib/lv2:/usr/lib/lv2");
+        setenv ("LV2_PATH", (juce::String (ZANTU_TEST_LV2_FOLDER) + ":" + path).toRawUTF8(), 1);
+    }
+
     if (PluginScanning::isScannerCommandLine (commandLine))
     {
         juce::ScopedJuceInitialiser_GUI juce;

@@ -48,9 +48,9 @@ std::vector<int> HostedPlugins::load()
     if (lv2 == nullptr)
         return {};
     // The plug-ins' libraries allocate at load what they do not free at
-    // unload; kept loaded, a sanitized soak's leak check sees that memory
-    // still held instead of leaked each time an effect is removed.
-    Lv2PluginFormat::keepLibrariesLoaded();
+    // unload; kept loaded (the format's default), a sanitized soak's leak
+    // check sees that memory still held instead of leaked each time an effect
+    // is removed.
 
     juce::StringArray identifiers;
     for (const auto* uri : uris())

@@ -380,6 +380,10 @@ public:
                      "RSS MB", "skipped", "overrun", "late", "speed");
 
         auto nextTick = start, nextPoll = start, nextReport = start, nextOperation = start, nextSpeed = start;
+        const auto restartEvery = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (options.restartEverySeconds));
+        auto nextRestart = start + restartEvery;
+        int restarts = 0;
+        double heapAtFirstRestart = 0.0, heapAtLastRestart = 0.0;
         const auto end = start + std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (options.seconds));
         double rssAtQuarter = 0.0;
         while (Clock::now() < end)
@@ -400,6 +404,19 @@ public:
             {
                 pollDropouts();
                 nextPoll = now + std::chrono::milliseconds (100);
+            }
+            if (options.restartEverySeconds > 0.0 && now >= nextRestart)
+            {
+                // A device restart: the hosted plug-ins' libraries stay loaded, so it costs no memory.
+                device.stop();
+                engine.audioDeviceStopped();
+                engine.audioDeviceAboutToStart (&offline);
+                device.start();
+                const double heap = heapInUseMb();
+                if (++restarts == 1)
+                    heapAtFirstRestart = heap;
+                heapAtLastRestart = heap;
+                nextRestart = now + restartEvery;
             }
             if (now >= nextSpeed)
             {
@@ -450,6 +467,9 @@ public:
         teardown();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
         const double heapAfter = heapInUseMb();
+        if (restarts > 0)
+            std::printf ("restarts: %d; heap in use %.2f MB at the first, %.2f MB at the last (growth %.2f MB, the random mix changing between them)\n", restarts, heapAtFirstRestart,
+                         heapAtLastRestart, heapAtLastRestart - heapAtFirstRestart);
         return summary ({ rssAtQuarter > 0.0 ? rssAtQuarter : rssEnd, rssEnd, heapBefore, heapAfter }, graveyardEnd);
     }
 

@@ -63,6 +63,9 @@ struct SoakOptions
     /** Report the drain and memory without judging them (sanitized builds run
         so slowly that ring-outs outlast the drain). */
     bool lenient = false;
+    /** Seconds between device restarts (the device stops, the engine is
+        prepared again and the device starts); 0: none. */
+    double restartEverySeconds = 0.0;
     /** Type codes of hosted plug-ins inserted among the built-in kinds (--hosted). */
     std::vector<int> hostedCodes;
 };

@@ -11,7 +11,7 @@
 
 namespace
 {
-/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--workers min-max] [--budget f] [--report s] [--strict | --lenient] [--hosted]
+/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--workers min-max] [--budget f] [--report s] [--restart-every s] [--strict | --lenient] [--hosted]
     and engine_render --bench [--quick] [--seconds s] [--block n] [--channels n] [--inserts four|fxchain6]
     [--workers n]; the message manager exists. */
 int runSoakOrBench (int argc, char** argv)
@@ -70,6 +70,8 @@ int runSoakOrBench (int argc, char** argv)
             options.channels = juce::jlimit (1, 512, value().getIntValue());
         else if (arg == "--seed" && hasValue)
             options.seed = (uint32_t) value().getLargeIntValue();
+        else if (arg == "--restart-every" && hasValue)
+            options.restartEverySeconds = juce::jlimit (0.5, 3600.0, value().getDoubleValue());
         else if (arg == "--report" && hasValue)
             options.reportEverySeconds = juce::jlimit (0.5, 3600.0, value().getDoubleValue());
         else if (arg.containsOnly ("0123456789.") && arg.isNotEmpty())

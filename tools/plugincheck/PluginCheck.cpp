@@ -7,8 +7,10 @@
 // through the plug-in host, prepares it at 48 kHz / 512, feeds it 2 s of
 // noise in random block lengths (timing every call and checking the output
 // that leaves the effect), poisons it with one NaN and resets it, lets the
-// recovery timer tick and checks that audio comes back, saves its state and
-// restores it into a second instance (the state read back must be the same),
+// recovery timer tick and checks that audio comes back, lets its LV2 work
+// finish, saves its state and restores it into a second instance (the state
+// read back once its work is done must be the same, or come back the same
+// from one more round trip),
 // and changes one parameter without a gesture to check that the change
 // survives a save and restore.
 //
@@ -29,6 +31,7 @@
 
 #include "platform/TextFiles.h"
 #include "plugins/HostedPluginEffect.h"
+#include "plugins/Lv2PluginFormat.h"
 #include "plugins/OutOfProcessScanner.h"
 #include "plugins/PluginHost.h"
 #include "ui/look/text/XmlText.h"
@@ -151,6 +154,40 @@ void tickIfAsked (HostedPluginEffect& effect)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * HostedPluginEffect::recoveryTickMs);
 }
 
+/** Whether two base64 state texts hold the same lines in any order (LSP
+    writes its key-value entries in its hash table's order, which varies). */
+bool sameLinesInAnyOrder (const juce::String& a, const juce::String& b)
+{
+    const auto lines = [] (const juce::String& text)
+    {
+        juce::MemoryBlock block;
+        juce::StringArray result;
+        if (block.fromBase64Encoding (text))
+            result.addLines (block.toString());
+        result.sort (false);
+        return result;
+    };
+    return lines (a) == lines (b);
+}
+
+/** Runs silent blocks until the plug-in's background work is done and
+    delivered (at most 5 s), as a host must before it saves a state to compare:
+    a restored LSP Room Builder adds the entries of the scene its worker loads. */
+void settleWork (HostedPluginEffect& effect)
+{
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    const auto until = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+    while (Lv2PluginFormat::isWorking (*effect.instance) && juce::Time::getMillisecondCounterHiRes() < until)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        effect.process (left.data(), right.data(), blockSize);
+        juce::Thread::sleep (1);
+    }
+    // One more block delivers what the last work call answered.
+    effect.process (left.data(), right.data(), blockSize);
+}
+
 int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
 {
     Report report (reportFile);
@@ -186,6 +223,11 @@ int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
     auto& hosted = dynamic_cast<HostedPluginEffect&> (*effect);
     report.set ("result", "created");
     report.set ("name", hosted.name());
+    if (! hosted.isInstrument && hosted.mainChannels != hosted.mainOutputChannels)
+        report.set ("widths", juce::String (hosted.mainChannels == 1 ? "mono" : "stereo") + " in, "
+                                  + (hosted.mainOutputChannels == 1 ? "mono" : "stereo") + " out");
+    if (description.pluginFormatName == Lv2PluginFormat::formatName && Lv2PluginFormat::isWorkSerialised (description.fileOrIdentifier))
+        report.set ("work", "serialised");
 
     report.stage ("prepare");
     effect->prepare (rateHz, blockSize);
@@ -212,6 +254,8 @@ int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
     }
     report.set ("maxMs", juce::String (maxMs, 2));
     report.set ("cleaned", juce::String (hosted.badOutputBlocks.load()));
+    if (hosted.hasFailed())
+        report.set ("failed", "1");
 
     report.stage ("NaN");
     const int cleanedBefore = hosted.badOutputBlocks.load();
@@ -249,6 +293,7 @@ int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
         report.set ("nan", "recovered after " + juce::String (recoveredAfter) + " block" + (recoveredAfter == 1 ? "" : "s"));
 
     report.stage ("state");
+    settleWork (hosted);
     const auto saved = hosted.getStateString();
     auto second = host.createEffect (code, error);
     if (second == nullptr)
@@ -262,11 +307,22 @@ int runChild (const juce::File& descriptionFile, const juce::File& reportFile)
         restored.setStateString (saved);
         feeder.fill (left, right, blockSize);
         second->process (left.data(), right.data(), blockSize);
+        settleWork (restored);
         // Some plug-ins stamp their state with the clock (Gxlivelooper's file
         // name): a text equal to the first instance's own state saved again
-        // now is as exact a round trip.
+        // now is as exact a round trip. Others add to a restored state what
+        // their worker builds from it (LSP Room Builder's scene entries): a
+        // text that comes back from one more round trip with the same lines
+        // (in any order) is exact too.
         const auto restoredText = stateOf (*restored.instance);
-        report.set ("state", restoredText == saved || restoredText == stateOf (*hosted.instance) ? "exact" : "differs");
+        bool exact = restoredText == saved || restoredText == stateOf (*hosted.instance);
+        if (! exact && restoredText.isNotEmpty())
+        {
+            restored.setStateString (restoredText);
+            settleWork (restored);
+            exact = sameLinesInAnyOrder (stateOf (*restored.instance), restoredText);
+        }
+        report.set ("state", exact ? "exact" : "differs");
     }
 
     report.stage ("change");
@@ -377,11 +433,18 @@ struct Outcome
             return text + "crashed (in " + stage + ")";
         if (refused())
             return text + "refused (" + field ("why") + ")";
-        text << "created; process max " << field ("maxMs") << " ms; ";
+        text << "created; ";
+        if (field ("widths").isNotEmpty())
+            text << field ("widths") << "; ";
+        if (field ("work") == "serialised")
+            text << "work serialised (dry while it works); ";
+        text << "process max " << field ("maxMs") << " ms; ";
         const int cleaned = field ("cleaned").getIntValue();
         text << (field ("badBlocks").getIntValue() > 0 ? "BAD OUTPUT left the effect" : "output finite and bounded");
         if (cleaned > 0)
             text << " (" << cleaned << " blocks cleaned)";
+        if (field ("failed") == "1")
+            text << "; switched off after " << HostedPluginEffect::maxFailedRecoveries << " failed recoveries";
         text << "; NaN: " << field ("nan") << "; state " << field ("state") << "; change without gesture "
              << field ("change");
         return text;

@@ -9,6 +9,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "platform/A11y.h"
+#include "plugins/HostedPluginEffect.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/MainComponent.h"
@@ -73,8 +74,11 @@ std::function<double()> MainComponent::removalClock = []
 
 std::function<int (const InsertEffect&)>& MainComponent::extraOutputPairsQuery()
 {
-    static std::function<int (const InsertEffect&)> query = [] (const InsertEffect&)
-    { return 0; };
+    static std::function<int (const InsertEffect&)> query = [] (const InsertEffect& effect)
+    {
+        const auto* hosted = dynamic_cast<const HostedPluginEffect*> (&effect);
+        return hosted != nullptr ? hosted->extraOutputPairs() : 0;
+    };
     return query;
 }
 

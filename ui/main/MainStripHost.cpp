@@ -93,3 +93,9 @@ void MainStripHost::routerSinkActionHook (int n, int action, std::function<void(
 }
 
 void MainStripHost::routerSinkEditHook (int n, std::function<void()> done) { main.showDeviceOutMenu (n, std::move (done)); }
+
+void MainStripHost::showStatusNotice (const juce::String& text)
+{
+    main.statusLabel.setText (text, juce::dontSendNotification);
+    main.statusLabel.setTooltip (text);
+}

@@ -36,6 +36,8 @@ public:
     juce::PopupMenu routerSinkMenuHook (int sink, int used) override;
     void routerSinkActionHook (int sink, int action, std::function<void()> done) override;
     void routerSinkEditHook (int sink, std::function<void()> done) override;
+    /** Shown in the status area until the device status is shown again. */
+    void showStatusNotice (const juce::String& text) override;
 
     /** Set by restoreStripSettings once the saved view settings and pan style are applied, and
         only with a settings file: until then the view callbacks keep nothing, so restoring does

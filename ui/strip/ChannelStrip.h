@@ -720,6 +720,9 @@ public:
     // ---- bypass and mute switches, the toggle swipe (StripSlotSwitches.cpp) -------------------
     /** Sets insert row's bypass here and on the linked strips holding the same effect in that row. */
     void setInsertBypass (int row, bool bypassed);
+    /** Insert slot k (0..7) follows its hosted plug-in's failure: switched off with the reason
+        in the tooltip and the user told once when it fails, the tooltip back once it runs. */
+    void syncFailedPlugin (int k);
     /** Sets an insert row's bypass or a send row's mute on strip to state; unused rows and rows
         already in that state are left alone. */
     static void setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state);
@@ -1035,6 +1038,8 @@ public:
     /** Plug-in load bookkeeping per insert slot (0..7). */
     std::array<int, EngineChannel::numInserts> pluginLoadId {}, absentPluginId {}, pluginLoadGeneration {};
     std::array<juce::String, EngineChannel::numInserts> queuedPluginState, absentPluginState, absentPluginName;
+    /** Slots whose hosted plug-in is shown as failed. */
+    std::array<bool, EngineChannel::numInserts> failureShown {};
     std::array<std::vector<double>, EngineChannel::numInserts> queuedPluginParams;
     /** Remembered editor window size (width, height) of insert slots 0..3; 0 = none. */
     std::array<std::pair<int, int>, 4> insertEditorSize {};

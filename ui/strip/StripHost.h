@@ -76,4 +76,7 @@ public:
     virtual void routerSinkActionHook (int sink, int action, std::function<void()> done) { juce::ignoreUnused (sink, action, done); }
     /** The edit entry of sink's row: shows the sink's own menu and carries out its choice. */
     virtual void routerSinkEditHook (int sink, std::function<void()> done) { juce::ignoreUnused (sink, done); }
+
+    /** A short notice for the main window's status area (a plug-in taken out of the path). */
+    virtual void showStatusNotice (const juce::String& text) { juce::ignoreUnused (text); }
 };

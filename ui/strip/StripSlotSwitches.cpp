@@ -11,6 +11,9 @@
 // Message thread.
 
 #include "platform/A11y.h"
+#include "plugins/HostedPluginEffect.h"
+#include "ui/controls/HelpText.h"
+#include "ui/strip/StripHost.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -38,6 +41,9 @@ void ChannelStrip::setInsertBypass (int row, bool bypassed)
     const auto r = (size_t) row;
     auto apply = [r, bypassed] (ChannelStrip& s)
     {
+        // Switching on a plug-in that was switched off for failing gives it one more try.
+        if (auto* hosted = bypassed ? nullptr : dynamic_cast<HostedPluginEffect*> (s.insertEffects[r].get()))
+            hosted->switchOnAgain();
         s.bypassButtons[r].setToggleState (bypassed, juce::dontSendNotification);
         s.engineChannel.insertBypassed[r].store (bypassed);
         s.repaint();
@@ -50,6 +56,36 @@ void ChannelStrip::setInsertBypass (int row, bool bypassed)
     for (auto* s : linkedStrips())
         if (currentIdOf (s->insertBoxes[r]) == id)
             apply (*s);
+}
+
+void ChannelStrip::syncFailedPlugin (int k)
+{
+    const auto slot = (size_t) k;
+    auto* hosted = dynamic_cast<HostedPluginEffect*> (insertEffects[slot].get());
+    const bool failedNow = hosted != nullptr && hosted->hasFailed();
+    if (failedNow == failureShown[slot])
+        return;
+    failureShown[slot] = failedNow;
+    if (! failedNow)
+    {
+        if (k < 4 && pluginLoadId[slot] == 0)
+            insertBoxes[slot].setTooltip (helpText ("h.s.insert"));
+        return;
+    }
+    // The slot shows the plug-in switched off, with the reason; the user is told once.
+    if (k < 4)
+    {
+        bypassButtons[slot].setToggleState (true, juce::dontSendNotification);
+        insertBoxes[slot].setTooltip (tr ("Switched off: the plug-in's output stayed invalid after three recoveries. Switch it on to try again."));
+        repaint();
+    }
+    else
+    {
+        hiddenInserts[slot - 4].bypassed = true;
+    }
+    const auto notice = tr ("Plug-in switched off: ") + hosted->name() + tr (" kept giving invalid output.");
+    A11y::announce (notice);
+    StripHost::current().showStatusNotice (notice);
 }
 
 void ChannelStrip::setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state)

@@ -124,6 +124,7 @@ void ChannelStrip::syncToEngine()
             {
                 startPluginLoad (k, id, PluginHost::instance().nameForCode (id), {}, {}, ! suppressEditorOpen[slot] && k < 4);
             }
+            syncFailedPlugin (k);
             rec.insertBypassed[slot].store (insertSlotBypassed (k));
         }
     }

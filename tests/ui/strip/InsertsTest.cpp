@@ -271,3 +271,52 @@ TEST_F (InsertStripThreads, replacingEffectsWhileAudioRunsIsClean)
     EXPECT_EQ (s.insertEffects[0], nullptr);
     EXPECT_EQ (s.engineChannel.inserts[0].load(), nullptr);
 }
+
+TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTriesAgainWhenSwitchedOn)
+{
+    struct NoticeHost : StripHost
+    {
+        NoticeHost() { install (this); }
+        ~NoticeHost() override { uninstall (this); }
+        void showStatusNotice (const juce::String& text) override { notices.add (text); }
+        juce::StringArray notices;
+    } host;
+
+    auto& s = make();
+    const int code = 0x40000050;
+    s.ensureInsertSlotItem (0, code, "Poison");
+    s.setInsertSlotChoice (0, code, false);
+    s.startPluginLoad (0, code, "Poison", {}, {}, false);
+    ASSERT_EQ (pending.size(), 1u);
+    pending[0].done (fake (code, "fake:Poison;output=nan"), {});
+    auto* hosted = dynamic_cast<HostedPluginEffect*> (s.insertEffects[0].get());
+    ASSERT_NE (hosted, nullptr);
+    auto* fake = dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get());
+    const auto normalTip = s.insertBoxes[0].getTooltip();
+
+    // Blocks as the audio thread runs them, each followed by a recovery tick.
+    std::vector<float> left (256, 0.1f), right (256, 0.1f);
+    for (int tick = 0; tick < 20 && ! hosted->hasFailed(); ++tick)
+    {
+        hosted->process (left.data(), right.data(), 256);
+        hosted->recoverIfAsked();
+    }
+    ASSERT_TRUE (hosted->hasFailed()) << hosted->badOutputBlocks.load() << " bad blocks, " << hosted->recoveries << " recoveries";
+    for (int tick = 0; tick < 3; ++tick)
+        s.syncToEngine();
+    EXPECT_TRUE (s.bypassButtons[0].getToggleState());
+    EXPECT_TRUE (s.engineChannel.insertBypassed[0].load());
+    EXPECT_EQ ((int) s.insertBoxes[0].getProperties().getWithDefault ("slotOff", 0), 1) << "the switched-off look";
+    EXPECT_TRUE (s.insertBoxes[0].getTooltip().contains ("invalid")) << s.insertBoxes[0].getTooltip();
+    ASSERT_EQ (host.notices.size(), 1) << "told once";
+    EXPECT_TRUE (host.notices[0].contains ("Poison")) << host.notices[0];
+
+    const int prepares = fake->prepares;
+    s.setInsertBypass (0, false);
+    EXPECT_EQ (fake->prepares, prepares + 1) << "switched on: prepared once";
+    EXPECT_FALSE (hosted->hasFailed());
+    s.syncToEngine();
+    EXPECT_FALSE (s.engineChannel.insertBypassed[0].load());
+    EXPECT_EQ (s.insertBoxes[0].getTooltip(), normalTip);
+    EXPECT_EQ (host.notices.size(), 1);
+}

@@ -565,6 +565,10 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "LISTENING", "MENDENGARKAN" },
     { "NO SIGNAL", "TANPA SINYAL" },
     { "CONFIDENCE", "KEYAKINAN" },
+    { "Switched off: the plug-in's output stayed invalid after three recoveries. Switch it on to try again.",
+      "Dimatikan: keluaran plug-in tetap tidak valid setelah tiga kali pemulihan. Nyalakan untuk mencoba lagi." },
+    { "Plug-in switched off: ", "Plug-in dimatikan: " },
+    { " kept giving invalid output.", " terus memberi keluaran yang tidak valid." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
