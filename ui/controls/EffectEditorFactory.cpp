@@ -30,8 +30,6 @@ std::unique_ptr<juce::Component> makeTempoDetectEditor (InsertEffect& e) { retur
 std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeSpectrumEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeStripGEditor (InsertEffect& e) { return genericIf<StripGEffect> (e); }
 std::unique_ptr<juce::Component> makeVuMeterEditor (InsertEffect& e) { return genericIf<VuMeterEffect> (e); }
@@ -85,10 +83,6 @@ std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
             return makeVazadOzoviEditor (effect);
         case 14:
             return makeSpectrumEditor (effect);
-        case 17:
-            return makeHarmonizerEditor (effect);
-        case 20:
-            return createEnvShaperEditor (effect);
         case 37:
             return makeChannelStripEffectEditor (effect);
         case 42:

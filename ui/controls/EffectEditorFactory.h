@@ -42,8 +42,6 @@ std::unique_ptr<juce::Component> makeTempoDetectEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeSpectrumEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& effect);
 /** Null unless the effect is a StripGEffect. */
 std::unique_ptr<juce::Component> makeStripGEditor (InsertEffect& effect);
