@@ -901,12 +901,23 @@ std::vector<float> EnvShaperEditor::shapeLevels (int id)
         double level = 1.0;
         switch (id)
         {
-            case 10: level = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * x); break;
-            case 11: level = 2.0 * std::min (i, 63 - i) / 63.0; break;
-            case 12: level = x; break;
-            case 13: level = i < 32 ? 0.0 : 1.0; break;
-            case 14: level = (1.0 - std::exp (-5.0 * x)) / 0.99326205; break;
-            default: break;
+            case 10:
+                level = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * x);
+                break;
+            case 11:
+                level = 2.0 * std::min (i, 63 - i) / 63.0;
+                break;
+            case 12:
+                level = x;
+                break;
+            case 13:
+                level = i < 32 ? 0.0 : 1.0;
+                break;
+            case 14:
+                level = (1.0 - std::exp (-5.0 * x)) / 0.99326205;
+                break;
+            default:
+                break;
         }
         v[(size_t) i] = (float) level;
     }

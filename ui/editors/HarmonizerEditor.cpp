@@ -36,7 +36,9 @@ juce::String ordinal (int n)
     const int lastTwo = n % 100, last = n % 10;
     const char* suffix = "th";
     if (lastTwo < 11 || lastTwo > 13)
-        suffix = last == 1 ? "st" : last == 2 ? "nd" : last == 3 ? "rd" : "th";
+        suffix = last == 1 ? "st" : last == 2 ? "nd"
+                                : last == 3   ? "rd"
+                                              : "th";
     return juce::String (n) + suffix;
 }
 
@@ -53,15 +55,24 @@ const char* knobTooltip (int paramIndex)
 {
     switch (paramIndex)
     {
-        case 1: return "Input level below which the voice is treated as silence (no harmony).";
-        case 20: return "0 % = harmony follows the singer's intonation and vibrato. 100 % = harmony notes are exactly in tune.";
-        case 21: return "How smoothly the harmony voices slide between notes.";
-        case 22: return "Small random timing and tuning differences between the voices (sounds like a real choir).";
-        case 23: return "Shift the vocal character of the harmony voices (lower = bigger, higher = smaller).";
-        case 24: return "Level of s / t / f sounds in the harmony voices.";
-        case 25: return "Level of the original (delayed) signal. Turn it all the way down for Off = harmony only.";
-        case 26: return "Overall level of all harmony voices. All the way down = Off.";
-        default: return nullptr;
+        case 1:
+            return "Input level below which the voice is treated as silence (no harmony).";
+        case 20:
+            return "0 % = harmony follows the singer's intonation and vibrato. 100 % = harmony notes are exactly in tune.";
+        case 21:
+            return "How smoothly the harmony voices slide between notes.";
+        case 22:
+            return "Small random timing and tuning differences between the voices (sounds like a real choir).";
+        case 23:
+            return "Shift the vocal character of the harmony voices (lower = bigger, higher = smaller).";
+        case 24:
+            return "Level of s / t / f sounds in the harmony voices.";
+        case 25:
+            return "Level of the original (delayed) signal. Turn it all the way down for Off = harmony only.";
+        case 26:
+            return "Overall level of all harmony voices. All the way down = Off.";
+        default:
+            return nullptr;
     }
 }
 } // namespace
@@ -432,8 +443,10 @@ void HarmonizerEditor::syncFromEffect()
     const int range = rounded (0), mode = rounded (pMode);
     for (int i = 0; i < 3; ++i)
     {
-        const bool rangeLit = i == 0 ? range <= 0 : i == 1 ? range == 1 : range >= 2;
-        const bool modeLit = i == 0 ? mode <= 0 : i == 1 ? mode == 1 : mode >= 2;
+        const bool rangeLit = i == 0 ? range <= 0 : i == 1 ? range == 1
+                                                           : range >= 2;
+        const bool modeLit = i == 0 ? mode <= 0 : i == 1 ? mode == 1
+                                                         : mode >= 2;
         rangeButtons[(size_t) i].setToggleState (rangeLit, juce::dontSendNotification);
         modeButtons[(size_t) i].setToggleState (modeLit, juce::dontSendNotification);
     }
@@ -454,7 +467,8 @@ void HarmonizerEditor::syncFromEffect()
     const int voices = rounded (pVoices);
     for (int k = 0; k < 4; ++k)
     {
-        const bool lit = k == 0 ? voices < 2 : k == 3 ? voices >= 4 : voices == k + 1;
+        const bool lit = k == 0 ? voices < 2 : k == 3 ? voices >= 4
+                                                      : voices == k + 1;
         countButtons[(size_t) k].setToggleState (lit, juce::dontSendNotification);
     }
     for (int r = 0; r < 4; ++r)
@@ -567,7 +581,8 @@ void HarmonizerEditor::paint (juce::Graphics& g)
     const auto c = chordBox;
     boxStyle (g, c);
     const bool hasChord = validClass (status.chordRoot);
-    g.setColour (juce::Colour (! hasChord ? textDim : rounded (pMode) == 1 ? 0xFFFFD070u : 0xFFC0B090u));
+    g.setColour (juce::Colour (! hasChord ? textDim : rounded (pMode) == 1 ? 0xFFFFD070u
+                                                                           : 0xFFC0B090u));
     g.setFont (juce::Font (24.0f).withTypefaceStyle ("Bold"));
     g.drawText (chordName (status.chordRoot, status.chordQuality), juce::Rectangle<float> ((float) c.getX(), (float) c.getY(), 86.0f, (float) c.getHeight()),
                 juce::Justification::centred, true);

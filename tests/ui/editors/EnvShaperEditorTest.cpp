@@ -4,11 +4,11 @@
 // zoom and pan, the frame's snap, trigger and knob refresh, and the sixteen
 // accessible curve points.
 
+#include "ui/editors/EnvShaperEditor.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/editors/DedicatedEditors.h"
-#include "ui/editors/EnvShaperEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -362,9 +362,7 @@ TEST (EnvCurveTools, stepsPaintAStaircaseOfHoldingNodes)
     auto& view = s.view();
     view.tool = CurveView::steps;
     const float heights[] = { 0.1f, 0.9f, 0.3f, 0.7f, 0.5f, 0.2f, 0.8f, 0.4f };
-    drag (view, s.at (0.5f / 8.0f, heights[0]), { s.at (1.5f / 8.0f, heights[1]), s.at (2.5f / 8.0f, heights[2]), s.at (3.5f / 8.0f, heights[3]),
-                                                  s.at (4.5f / 8.0f, heights[4]), s.at (5.5f / 8.0f, heights[5]), s.at (6.5f / 8.0f, heights[6]),
-                                                  s.at (7.5f / 8.0f, heights[7]) });
+    drag (view, s.at (0.5f / 8.0f, heights[0]), { s.at (1.5f / 8.0f, heights[1]), s.at (2.5f / 8.0f, heights[2]), s.at (3.5f / 8.0f, heights[3]), s.at (4.5f / 8.0f, heights[4]), s.at (5.5f / 8.0f, heights[5]), s.at (6.5f / 8.0f, heights[6]), s.at (7.5f / 8.0f, heights[7]) });
     ASSERT_EQ (view.nodes.size(), 9u);
     int holding = 0;
     for (const auto& n : view.nodes)

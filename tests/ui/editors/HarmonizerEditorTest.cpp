@@ -4,10 +4,10 @@
 // (pitch box and tuning marker, latency, key line, chord name and chroma
 // bars), probed in pixels.
 
+#include "ui/editors/HarmonizerEditor.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/editors/DedicatedEditors.h"
-#include "ui/editors/HarmonizerEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -234,7 +234,8 @@ TEST (HarmonizerDisplays, pitchBoxLatencyKeyChordAndChromaFromAState)
     {
         const int x = 257 + 10 * i + 4;
         const bool tone = i == 7 || i == 11 || i == 2 || i == 5;
-        const int height = i == 0 ? 29 : i == 1 ? 0 : 17;
+        const int height = i == 0 ? 29 : i == 1 ? 0
+                                                : 17;
         if (height > 0)
         {
             EXPECT_TRUE (near (pixel (image, x, 128 - height), tone ? 0xFFFFD070 : 0xFF5A80B0, 40)) << i << " " << pixel (image, x, 128 - height).toString();
