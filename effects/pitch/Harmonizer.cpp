@@ -112,7 +112,6 @@ const std::array<ParamInfo, numHarmonizerParams> harmonizerParams { {
 } };
 // clang-format on
 
-constexpr double rangeHz[3] { 65.0, 90.0, 140.0 };
 
 using pitchfx::roundedClamp;
 

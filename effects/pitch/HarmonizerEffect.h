@@ -6,6 +6,7 @@
 // mix values of different hops but never holds a torn value.
 
 #include "effects/core/InsertEffect.h"
+#include "effects/pitch/HarmonyAnalysis.h"
 
 #include <array>
 #include <cstdint>
@@ -31,4 +32,8 @@ public:
     };
 
     virtual State getState() const = 0;
+
+    /** The chord templates State::chordQuality indexes: name suffix ("" for major, "m", "7",
+        "maj7", "m7", "sus4", "dim") and the tones above the root in semitones. */
+    static const std::array<ChordType, 7>& chordTemplates() noexcept { return chordTypes; }
 };

@@ -19,11 +19,11 @@ namespace
 {
 constexpr int numPoints = 64;
 constexpr int numEnvParams = 75;
-constexpr int firstPointParam = 10;
-constexpr int curveResParam = 74;
+constexpr int firstPointParam = EnvShaperEffect::firstPointParam;
+constexpr int curveResParam = EnvShaperEffect::curveResParam;
 constexpr int tableLength = 512;
 
-constexpr std::array<float, 16> defaultFirstPoints { 0, 18, 40, 58, 72, 82, 89, 94, 97, 99, 100, 100, 100, 100, 100, 100 };
+constexpr std::array<float, 16> defaultFirstPoints = EnvShaperEffect::presetCurves[0].levels;
 
 struct EnvParamTable
 {

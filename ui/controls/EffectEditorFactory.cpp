@@ -27,8 +27,6 @@ std::unique_ptr<juce::Component> genericIf (InsertEffect& effect)
 
 std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeVuMeterEditor (InsertEffect& e) { return genericIf<VuMeterEffect> (e); }
 std::unique_ptr<juce::Component> makeSubBoosterEditor (InsertEffect& e)
@@ -77,10 +75,6 @@ std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
             return makeDjFxEditor (effect);
         case 114:
             return makeVazadOzoviEditor (effect);
-        case 17:
-            return makeHarmonizerEditor (effect);
-        case 20:
-            return createEnvShaperEditor (effect);
         case 37:
             return makeChannelStripEffectEditor (effect);
         case 43:

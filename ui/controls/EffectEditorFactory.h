@@ -40,8 +40,6 @@ std::unique_ptr<juce::Component> makeFallbackEditor (InsertEffect& effect);
 // Makers of dedicated editors (stand-ins until their editors are built).
 std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> makeHarmonizerEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> createEnvShaperEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& effect);
 /** Null unless the effect is a VuMeterEffect. */
 std::unique_ptr<juce::Component> makeVuMeterEditor (InsertEffect& effect);

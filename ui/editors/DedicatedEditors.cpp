@@ -8,9 +8,11 @@
 #include "ui/editors/CableOutEditor.h"
 #include "ui/editors/DjFxEditor.h"
 #include "ui/editors/EffectVisuals.h"
+#include "ui/editors/EnvShaperEditor.h"
 #include "ui/editors/Eq32Editor.h"
 #include "ui/editors/EqEditor.h"
 #include "ui/editors/FaceLayout.h"
+#include "ui/editors/HarmonizerEditor.h"
 #include "ui/editors/MeterEditor.h"
 #include "ui/editors/MeterSuiteEditor.h"
 #include "ui/editors/MultibandCompEditor.h"
@@ -39,6 +41,8 @@ void installDedicatedEffectEditors()
                                    return makeFallbackEditor (effect); });
     registerEffectEditorMaker (12, makeTempoDetectEditor);
     registerEffectEditorMaker (14, makeSpectrumEditor);
+    registerEffectEditorMaker (17, createHarmonizerEditor);
+    registerEffectEditorMaker (20, createEnvShaperEditor);
     registerEffectEditorMaker (28, makeMultibandCompEditor);
     registerEffectEditorMaker (31, createCableOutEditor);
     registerEffectEditorMaker (33, createEq32Editor);
