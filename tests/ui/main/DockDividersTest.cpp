@@ -227,7 +227,7 @@ TEST_F (DockDividers, theMeterStripSplitterKeepsItsRangeAndIgnoresKeysWhileFolde
     EXPECT_EQ (m.getTitle(), "Meter Strip (folded)");
     EXPECT_TRUE (heard ("Meter Strip folded"));
     s->removeValue ("meterDockHeight");
-    m.onKeyStep (-20);
+    m.onStep (-20);
     EXPECT_FALSE (s->containsKey ("meterDockHeight"));
     m.onDragStart();
     m.onDrag (4); // down does nothing while folded
@@ -268,9 +268,9 @@ TEST_F (DockDividers, theRailAndRightColumnCallbacksReadTheMixerAndStoreTheirLay
         strip->setVisible (false);
     EXPECT_EQ (main->stripRail.referenceStrip(), nullptr);
 
-    main->rightBar.onSplitterMoved (1, 0.4f);
+    main->rightBar.onShareChanged (1, 0.4f);
     EXPECT_FLOAT_EQ ((float) s->getDoubleValue ("rightBarSplit1"), 0.4f);
-    main->rightBar.onPageChanged (2);
+    main->rightBar.onPanelChanged (2);
     EXPECT_EQ (s->getIntValue ("rightBarPage"), 2);
     main->stripRail.setCollapsed (true);
     EXPECT_TRUE (s->getBoolValue ("stripRailFolded"));
