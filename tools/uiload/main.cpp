@@ -22,7 +22,6 @@
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/MainComponent.h"
-#include "effects/metering/MeteringEffects.h"
 #include "ui/meters/CpuMeter.h"
 #include "ui/meters/MeterSuiteMenus.h"
 #include "ui/meters/MeterStripContent.h"
@@ -105,6 +104,8 @@ juce::String shownText (const MainComponent& m)
     return text;
 }
 
+constexpr int meterSuiteCode = 115;
+
 int run (int channels, double seconds)
 {
     const auto home = makeHome();
@@ -132,10 +133,14 @@ int run (int channels, double seconds)
         m.cpuMeter.openPanel();
         if (! m.strips.isEmpty())
         {
-            // A Meter Suite on the first channel, pinned to the sidebar (the sidebar finds it on its poll).
-            auto suite = createMeterSuite();
-            suite->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
-            m.strips[0]->setInsertEffect (0, std::move (suite));
+            // A Meter Suite on the first channel (its chooser makes it, as the insert menu does),
+            // pinned to the sidebar, which finds it on its poll.
+            auto& first = *m.strips[0];
+            first.suppressEditorOpen[0] = true;
+            first.insertBoxes[0].setSelectedId (meterSuiteCode, juce::dontSendNotification);
+            pump (500);
+            if (first.insertEffects[0] != nullptr)
+                first.insertEffects[0]->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
         }
         pump (settleMs);
         const double metered = measure (seconds);

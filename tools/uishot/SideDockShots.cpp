@@ -178,6 +178,7 @@ public:
     {
         ChannelStrip::setSectionShown (2, false);
         ChannelStrip::setSectionShown (5, false);
+        panel.syncSectionToggles();
         addAndMakeVisible (panel);
         auto& lifted = *panel.sectionToggles[3];
         lifted.lifted = true;
