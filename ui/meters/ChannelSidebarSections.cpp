@@ -81,7 +81,8 @@ void SecToggle::holdStep (bool buttonDown, juce::Point<int> mouseScreen)
         holdTimer.stopTimer();
         return;
     }
-    if (now() - downTime < holdMs)
+    // The counter wraps: the elapsed time is taken modulo 2^32, never as a signed difference.
+    if ((juce::uint32) now() - (juce::uint32) downTime < (juce::uint32) holdMs)
         return;
     holdTimer.stopTimer();
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
