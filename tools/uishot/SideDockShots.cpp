@@ -95,10 +95,10 @@ class WidgetsShot : public juce::Component
 public:
     WidgetsShot()
     {
-        const char* captions[] = { "HIDE METER SUITE - LEAD VOCAL", "SHOW METER SUITE - MASTER", "MEDIA" };
+        const juce::String captions[] = { tr ("Hide Meter Suite") + " - LEAD VOCAL", tr ("Show Meter Suite") + " - MASTER", tr ("Media") };
         for (int i = 0; i < 3; ++i)
         {
-            headings[(size_t) i].caption = tr (captions[i]);
+            headings[(size_t) i].caption = captions[i];
             headings[(size_t) i].folded = i == 1;
             addAndMakeVisible (headings[(size_t) i]);
         }
