@@ -25,6 +25,11 @@ juce::String sectionName (int section) { return ChannelStrip::sectionDisplayName
 bool isToggleEntry (int entry) { return entry >= 0 && entry < numSectionToggles; }
 
 int defaultNow() { return (int) juce::Time::getMillisecondCounter(); }
+
+/** The cursor of a section that can be, or is, lifted. The framework's dragging hand is decoded
+    on Linux from an embedded GIF whose decoder reads outside its table, so the four-way move
+    cursor (a cursor-font shape) stands in for it. */
+juce::MouseCursor liftCursor() { return juce::MouseCursor::UpDownLeftRightResizeCursor; }
 } // namespace
 
 //==================================================================================================
@@ -85,7 +90,7 @@ void SecToggle::holdStep (bool buttonDown, juce::Point<int> mouseScreen)
     if ((juce::uint32) now() - (juce::uint32) downTime < (juce::uint32) holdMs)
         return;
     holdTimer.stopTimer();
-    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    setMouseCursor (liftCursor());
     lift();
 }
 
@@ -157,7 +162,7 @@ void SecToggle::mouseUp (const juce::MouseEvent& e)
 juce::MouseCursor SecToggle::getMouseCursor()
 {
     if (lifted || inGrabber (getMouseXYRelative()))
-        return juce::MouseCursor::DraggingHandCursor;
+        return liftCursor();
     return juce::MouseCursor::NormalCursor;
 }
 
