@@ -6,7 +6,8 @@
 // thread) in a temporary home with N channels (16 by default), lets it
 // settle, and measures the process's CPU time over S seconds (10 by
 // default) twice: once with no meters open, once with the Meter Strip docked
-// with its Large view on, its four panels pinned and the CPU window open.
+// with its Large view on, its four panels pinned, the CPU window open and a
+// Meter Suite on the first channel pinned to the sidebar.
 // Prints one line per run:
 //
 //   idle CPU: <x> % of one core (<what was shown>)
@@ -22,6 +23,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/MainComponent.h"
 #include "ui/meters/CpuMeter.h"
+#include "ui/meters/MeterSuiteMenus.h"
 #include "ui/meters/MeterStripContent.h"
 
 #include <sys/resource.h>
@@ -98,8 +100,11 @@ juce::String shownText (const MainComponent& m)
     juce::String text ("Meter Strip docked");
     text << (strip->hasLargeView() ? " with its Large view on, " : " without its Large view, ") << strip->pinnedPanelCount() << " panels pinned";
     text << (m.cpuMeter.window != nullptr ? ", CPU window open" : ", no CPU window");
+    text << ", " << (int) m.rightBar.meterPanels.size() << " Meter Suite in the sidebar";
     return text;
 }
+
+constexpr int meterSuiteCode = 115;
 
 int run (int channels, double seconds)
 {
@@ -126,6 +131,17 @@ int run (int channels, double seconds)
         m.meterStripDocked = true;
         m.showMeterStrip();
         m.cpuMeter.openPanel();
+        if (! m.strips.isEmpty())
+        {
+            // A Meter Suite on the first channel (its chooser makes it, as the insert menu does),
+            // pinned to the sidebar, which finds it on its poll.
+            auto& first = *m.strips[0];
+            first.suppressEditorOpen[0] = true;
+            first.insertBoxes[0].setSelectedId (meterSuiteCode, juce::dontSendNotification);
+            pump (500);
+            if (first.insertEffects[0] != nullptr)
+                first.insertEffects[0]->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
+        }
         pump (settleMs);
         const double metered = measure (seconds);
         std::cout << "idle CPU: " << juce::String (metered, 1) << " % of one core (" << count << " channels, " << shownText (m) << ")" << std::endl;

@@ -23,7 +23,7 @@ public:
         main.meterStripDocked = true;
         main.showMeterStrip();
         main.setPlayerPinned (true);
-        main.rightBar.compactPlayer.onFoldToggle();
+        main.rightBar.player.onFoldToggle();
         main.padsPinned = true;
         main.showPadDock (true);
         main.setOrvixDock (true, false);

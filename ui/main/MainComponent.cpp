@@ -114,13 +114,6 @@ MainComponent::MainComponent()
     menuBarModel = std::make_unique<MacMenuBar> (this);
 
     // Steps 13 to 16: the toolbar and its widgets.
-    stripRail.sectionShownQuery = [] (int section)
-    { return section >= 0 && section < (int) ChannelStrip::sectionShown.size() && ChannelStrip::sectionShown[(size_t) section]; };
-    stripRail.onSectionKey = [] (int section)
-    {
-        if (section >= 0 && section < (int) ChannelStrip::sectionShown.size())
-            ChannelStrip::setSectionShown (section, ! ChannelStrip::sectionShown[(size_t) section]);
-    };
     addAndMakeVisible (stripRail);
     addChildComponent (rightBar);
     setupDockCallbacks();
@@ -245,7 +238,7 @@ MainComponent::MainComponent()
     setTitle ("Mixer");
 
     applyDeveloperInput();
-    stripRail.rebuild();
+    stripRail.rebuild (true);
     if (padsPinned && settings() != nullptr && settings()->getBoolValue ("padDockShown", false))
         showPadDock (true);
     restorePlacements();

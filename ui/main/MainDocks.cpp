@@ -34,7 +34,7 @@ void MainComponent::setupDockCallbacks()
                 return s;
         return nullptr;
     };
-    stripRail.onFoldChanged = [this]
+    stripRail.onCollapsedChanged = [this]
     {
         if (auto* s = settings())
         {
@@ -50,20 +50,27 @@ void MainComponent::setupDockCallbacks()
         layoutContent();
         layoutStrips (false);
     };
-    rightBar.onPageChanged = [this] (int page)
+    rightBar.onPanelChanged = [this] (int page)
     {
         if (auto* s = settings())
             s->setValue ("rightBarPage", page);
     };
-    rightBar.onSplitterMoved = [this] (int index, float position)
+    rightBar.onShareChanged = [this] (int index, float share)
     {
         if (auto* s = settings())
-            s->setValue ("rightBarSplit" + juce::String (index), position);
+            s->setValue ("rightBarSplit" + juce::String (index), (double) share);
     };
-    // The Media window arrives with the media subsystem; until then there is no content.
-    rightBar.mediaContent = []() -> juce::Component*
-    { return nullptr; };
-    rightBar.onOpenMediaWindow = [] {};
+    rightBar.onBottomTabChanged = [this] (int tab)
+    {
+        if (auto* s = settings())
+            s->setValue ("rightBottomTab", tab);
+        if (tab == 1 && rightBar.visualiser == nullptr)
+            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
+                                             {
+                                                 if (safe != nullptr && safe->rightBar.visualiser == nullptr)
+                                                     safe->setVisualiserPinned (true);
+                                             });
+    };
 }
 
 //==================================================================================================
@@ -101,15 +108,6 @@ void MainComponent::writeSetting (const juce::String& key, const juce::var& valu
 
 void MainComponent::setupRightColumnDivider()
 {
-    // 1. The right column's request to take the pinned player out again.
-    rightBar.onUnpinPlayer = [this]
-    {
-        playerPinned = false;
-        rightBar.playerPinned = false;
-        writeSetting ("mediaPinned", false, true);
-        layoutContent();
-    };
-
     // 2-3. The Meter Strip splitter.
     addChildComponent (rightBarDivider);
     addChildComponent (meterSplitter);
@@ -134,7 +132,7 @@ void MainComponent::setupRightColumnDivider()
         meterDockHeight = juce::jlimit (meterDockMin, meterDockMax, h);
         layoutDocks();
     };
-    meterSplitter.onKeyStep = [this] (int step)
+    meterSplitter.onStep = [this] (int step)
     {
         if (meterDockCollapsed)
             return;
@@ -149,7 +147,7 @@ void MainComponent::setupRightColumnDivider()
             meterDockHeight = meterDock->getHeight();
         writeSetting ("meterDockHeight", meterDockHeight, true);
     };
-    meterSplitter.onToggleFold = [this]
+    meterSplitter.onFold = [this]
     { updateMeterStripDivider (! meterDockCollapsed); };
     meterSplitter.folded = meterDockCollapsed;
     if (meterDockCollapsed)

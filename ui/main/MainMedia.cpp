@@ -130,9 +130,9 @@ RecorderUi::Host MainComponent::makeRecorderHost()
 
 void MainComponent::pinVideoBody (juce::Component* body)
 {
-    if (auto* old = rightBar.pinnedVideo; old != nullptr && old != body && old->getParentComponent() == &rightBar)
+    if (auto* old = rightBar.video; old != nullptr && old != body && old->getParentComponent() == &rightBar)
         rightBar.removeChildComponent (old);
-    rightBar.pinnedVideo = body;
+    rightBar.video = body;
     if (body != nullptr)
     {
         rightBar.addAndMakeVisible (*body);

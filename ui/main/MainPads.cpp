@@ -112,7 +112,7 @@ void MainComponent::showPadDock (bool show)
         padDock->takeFiles = padTakeFiles;
         engine.pads.listRecordSources = [safe]
         { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
-        rightBar.padPanelSlot = padDock.get();
+        rightBar.padsPanel = padDock.get();
         if (padDock->getParentComponent() != &rightBar)
             rightBar.addAndMakeVisible (*padDock);
         rightBar.resized();
@@ -121,7 +121,7 @@ void MainComponent::showPadDock (bool show)
     }
     padDockShown = show && padDock != nullptr;
     rightBarLiveWidth = padDockWidth;
-    rightBar.padsShown = padDockShown;
+    rightBar.padsDocked = padDockShown;
     rightBar.setVisible (rightBar.holdsPanel());
     if (padDock != nullptr)
         padDock->setVisible (padDockShown);
@@ -129,7 +129,7 @@ void MainComponent::showPadDock (bool show)
     if (rightBar.onLayoutChanged != nullptr)
         rightBar.onLayoutChanged();
     if (padDockShown)
-        rightBar.page = 1;
+        rightBar.requestedPanel = 1;
     if (auto* s = settings())
     {
         s->setValue ("padDockShown", padDockShown);

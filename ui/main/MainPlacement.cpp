@@ -640,9 +640,9 @@ void MainComponent::setVisualiserPinned (bool pinned)
                                                      if (safe != nullptr)
                                                          safe->setVisualiserPinned (state); });
             };
-            if (auto* old = rightBar.pinnedVisualiser; old != nullptr && old->getParentComponent() == &rightBar)
+            if (auto* old = rightBar.visualiser; old != nullptr && old->getParentComponent() == &rightBar)
                 rightBar.removeChildComponent (old);
-            rightBar.pinnedVisualiser = body.get();
+            rightBar.visualiser = body.get();
             rightBar.addAndMakeVisible (*body);
             body->toFront (false);
             visualiserPanel = std::move (body);
@@ -654,9 +654,9 @@ void MainComponent::setVisualiserPinned (bool pinned)
         A11y::announce (tr ("Visualiser pinned to the sidebar"));
         return;
     }
-    if (auto* old = rightBar.pinnedVisualiser; old != nullptr && old->getParentComponent() == &rightBar)
+    if (auto* old = rightBar.visualiser; old != nullptr && old->getParentComponent() == &rightBar)
         rightBar.removeChildComponent (old);
-    rightBar.pinnedVisualiser = nullptr;
+    rightBar.visualiser = nullptr;
     rightBar.resized();
     if (rightBar.onLayoutChanged != nullptr)
         rightBar.onLayoutChanged();
@@ -674,18 +674,27 @@ void MainComponent::setOrvixDock (bool show, bool announce)
         if (roomsPanel == nullptr)
             roomsPanel = std::make_unique<PanelStandIn> ("Orvix Link", padDockWidth, dockedPanelHeight);
         rightBar.addAndMakeVisible (*roomsPanel);
-        rightBar.roomsDock = roomsPanel.get();
+        rightBar.linkPanel = roomsPanel.get();
     }
     else if (roomsPanel != nullptr)
     {
+        rightBar.linkBadge = false;
         rightBar.removeChildComponent (roomsPanel.get());
-        rightBar.roomsDock = nullptr;
+        rightBar.linkPanel = nullptr;
     }
     orvixDockShown = show;
     writeSetting ("orvixDockShown", show, true);
     rightBar.resized();
     if (rightBar.onLayoutChanged != nullptr)
         rightBar.onLayoutChanged();
+    if (show && rightBar.requestedPanel != 2)
+    {
+        // The panel just docked comes to the front, without an announcement of its own.
+        rightBar.requestedPanel = 2;
+        rightBar.resized();
+        if (rightBar.onPanelChanged != nullptr)
+            rightBar.onPanelChanged (2);
+    }
     resized();
     if (announce)
         A11y::announce (show ? tr ("Orvix Link panel shown") : tr ("Orvix Link panel hidden"));
@@ -696,10 +705,10 @@ void MainComponent::restorePlacements()
 {
     meterStripDocked = startup.meterDocked;
     visualiserPinnedFlag = startup.visPinned;
-    rightBar.page = startup.rightBarPage;
+    rightBar.requestedPanel = startup.rightBarPage;
     rightBar.bottomTab = startup.rightBottomTab;
-    rightBar.splits[0] = startup.rightBarSplit0;
-    rightBar.splits[1] = startup.rightBarSplit1;
+    rightBar.shares[0] = startup.rightBarSplit0;
+    rightBar.shares[1] = startup.rightBarSplit1;
     const auto* s = settings();
     if (s == nullptr)
         return;

@@ -191,11 +191,7 @@ void MainComponent::restoreStartupSettings()
     appCaptureManager->mute.store (startup.appCaptureMute);
     reverseWheel = startup.reverseWheel;
     knobDragVertical = startup.knobDragVertical;
-    if (stripRail.collapsed != startup.stripRailFolded)
-    {
-        stripRail.collapsed = startup.stripRailFolded;
-        layoutContent();
-    }
+    stripRail.setCollapsed (startup.stripRailFolded);
 
     // The recorder starts from the main mix; recording follows "retroRecord".
     if (engine.retro.source.exchange (0) != 0)

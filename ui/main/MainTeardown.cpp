@@ -105,7 +105,7 @@ MainComponent::~MainComponent()
 
     step ("rooms panel");
     takeOutOf (rightBar, roomsPanel.get());
-    rightBar.roomsDock = nullptr;
+    rightBar.linkPanel = nullptr;
     rightBar.resized();
     roomsPanel.reset();
 
@@ -132,14 +132,14 @@ MainComponent::~MainComponent()
 
     // The column gives up each panel before anything it shows goes.
     step ("docks");
-    rightBar.padPanelSlot = nullptr;
+    rightBar.padsPanel = nullptr;
     rightBar.resized();
     takeOutOf (*this, meterDockPanel.get());
     meterDock = nullptr;
     meterDockPanel.reset();
     visualiserWindow.reset();
     takeOutOf (rightBar, visualiserPanel.get());
-    rightBar.pinnedVisualiser = nullptr;
+    rightBar.visualiser = nullptr;
     rightBar.resized();
     visualiserPanel.reset();
     rightBar.playerPinned = false;

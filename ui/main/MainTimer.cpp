@@ -305,7 +305,7 @@ void MainComponent::updateWindowToggles()
     mediaButton.setToggleState (shown (recorderWindow) || playerPinned, juce::dontSendNotification);
     channelsButton.setToggleState (shown (channelsWindow) || channelsDock != nullptr, juce::dontSendNotification);
     metersButton.setToggleState (shown (meterStripWindow) || meterDock != nullptr, juce::dontSendNotification);
-    visualiserButton.setToggleState (shown (visualiserWindow) || rightBar.pinnedVisualiser != nullptr, juce::dontSendNotification);
+    visualiserButton.setToggleState (shown (visualiserWindow) || rightBar.visualiser != nullptr, juce::dontSendNotification);
     padsButton.setToggleState (shown (padWindow) || padDockShown, juce::dontSendNotification);
 }
 

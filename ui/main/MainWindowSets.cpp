@@ -79,16 +79,16 @@ void applyFolds (SideDocks::RightBar& bar, const juce::var& folds)
 {
     if (! folds.isObject())
         return;
-    auto& player = bar.compactPlayer;
+    auto& player = bar.player;
     if ((bool) folds.getProperty ("media", false) != player.folded && player.onFoldToggle != nullptr)
         player.onFoldToggle();
-    if ((bool) folds.getProperty ("list", false) != SideDocks::MediaCompact::listFolded && player.onListFoldToggle != nullptr)
+    if ((bool) folds.getProperty ("list", false) != SideDocks::MediaCompact::playlistCollapsed && player.onListFoldToggle != nullptr)
         player.onListFoldToggle();
     bar.visualiserFolded = folds.getProperty ("vis", false);
     if (const auto* meters = folds.getProperty ("meters", {}).getArray())
         for (size_t i = 0; i < juce::jmin ((size_t) meters->size(), bar.meterPanels.size()); ++i)
-            if (auto& panel = *bar.meterPanels[i]; (bool) (*meters)[(int) i] != panel.folded && panel.onFoldToggle != nullptr)
-                panel.onFoldToggle();
+            if (auto& panel = *bar.meterPanels[i]; (bool) (*meters)[(int) i] != panel.collapsed)
+                panel.toggleFold();
     bar.resized();
 }
 } // namespace
@@ -156,9 +156,9 @@ juce::var MainComponent::captureUiLayout()
     live ("padDockWidth", padDockWidth);
     live ("padWinScale", (double) padWinScale);
     live ("rightBarCollapsed", rightBarCollapsed);
-    live ("rightBarPage", rightBar.page);
-    live ("rightBarSplit0", (double) rightBar.splits[0]);
-    live ("rightBarSplit1", (double) rightBar.splits[1]);
+    live ("rightBarPage", rightBar.requestedPanel);
+    live ("rightBarSplit0", (double) rightBar.shares[0]);
+    live ("rightBarSplit1", (double) rightBar.shares[1]);
     live ("rightBottomTab", rightBar.bottomTab);
     live ("mediaPinned", playerPinned);
     live ("visPinned", visualiserPinnedFlag);
@@ -197,12 +197,12 @@ juce::var MainComponent::captureWindowSet()
     set->setProperty ("ui", captureUiLayout());
     set->setProperty ("chOpen", channelsWindow != nullptr || channelsDock != nullptr);
     auto* folds = new juce::DynamicObject();
-    folds->setProperty ("media", rightBar.compactPlayer.folded);
-    folds->setProperty ("list", SideDocks::MediaCompact::listFolded);
+    folds->setProperty ("media", rightBar.player.folded);
+    folds->setProperty ("list", SideDocks::MediaCompact::playlistCollapsed);
     folds->setProperty ("vis", rightBar.visualiserFolded);
     juce::Array<juce::var> meters;
     for (const auto& panel : rightBar.meterPanels)
-        meters.add (panel->folded);
+        meters.add (panel->collapsed);
     folds->setProperty ("meters", meters);
     set->setProperty ("folds", juce::var (folds));
     if (auto* content = recorderContent())
@@ -333,12 +333,12 @@ void MainComponent::applyWindowSet (const juce::var& set)
 
     const auto ui = set.getProperty ("ui", {});
     const int page = juce::jlimit (0, 2, textInteger (ui.getProperty ("rightBarPage", {})));
-    if (page != rightBar.page)
+    if (page != rightBar.requestedPanel)
     {
-        rightBar.page = page;
+        rightBar.requestedPanel = page;
         rightBar.resized();
-        if (rightBar.onPageChanged != nullptr)
-            rightBar.onPageChanged (page);
+        if (rightBar.onPanelChanged != nullptr)
+            rightBar.onPanelChanged (page);
     }
     const int bottomTab = textInteger (ui.getProperty ("rightBottomTab", {})) > 0 ? 1 : 0;
     rightBar.bottomTab = bottomTab;
@@ -374,7 +374,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     if (visualiserPanel != nullptr)
     {
         rightBar.removeChildComponent (visualiserPanel.get());
-        rightBar.pinnedVisualiser = nullptr;
+        rightBar.visualiser = nullptr;
         rightBar.resized();
         if (rightBar.onLayoutChanged != nullptr)
             rightBar.onLayoutChanged();
@@ -424,9 +424,8 @@ void MainComponent::applyUiLayout (const juce::var& set)
     padsPinned = layoutFlag (ui, "padsPinned");
     padDockWidth = rightBarLiveWidth = juce::jlimit (140, 520, roundedNumber (ui, "padDockWidth", 260));
     rightBarCollapsed = layoutFlag (ui, "rightBarCollapsed");
-    rightBar.collapsed = rightBarCollapsed;
     for (int split = 0; split < 2; ++split)
-        rightBar.splits[split] = (float) juce::jlimit (0.1, 0.9, layoutNumber (ui, split == 0 ? "rightBarSplit0" : "rightBarSplit1", 0.5));
+        rightBar.shares[split] = (float) juce::jlimit (0.1, 0.9, layoutNumber (ui, split == 0 ? "rightBarSplit0" : "rightBarSplit1", 0.5));
     rightBar.resized();
     meterStripDocked = layoutFlag (ui, "meterDocked");
     meterDockHeight = juce::jlimit (160, 2000, roundedNumber (ui, "meterDockHeight", 300));

@@ -75,6 +75,57 @@ public:
     void focusLost (FocusChangeType) override { repaint(); }
 };
 
+/** One strip section's toggle in the Channels list: a click shows or hides the section in every
+    strip. Its grabber (the right 16 px) lifts the section for moving, as does holding still for
+    500 ms; moving 5 px without modifiers paints the new state over the toggles the pointer
+    crosses; Option, Cmd and Shift clicks go to onModifierClick; Option + Up / Down moves it. */
+class SecToggle : public juce::ToggleButton
+{
+public:
+    static constexpr int grabberWidth = 16, holdMs = 500, holdTickMs = 40, holdSlop = 7, dragStartDistance = 5, clickSlop = 4;
+
+    explicit SecToggle (int sectionNumber);
+    ~SecToggle() override;
+
+    int section = 0;
+    std::function<void (SecToggle&, juce::Point<int>)> onLiftMove, onLiftDrop;
+    std::function<void (SecToggle&)> onDragStart, onDragEnd;
+    std::function<void (SecToggle&, juce::Point<int>, juce::Point<int>)> onDragOver;
+    std::function<void (SecToggle&, juce::ModifierKeys)> onModifierClick;
+    bool lifted = false;
+    bool dropMarker = false;
+    bool dragging = false;
+    juce::Point<int> lastDragPos, downPos;
+    juce::ModifierKeys downMods;
+    int downTime = 0;
+
+    class T : public juce::Timer
+    {
+    public:
+        explicit T (SecToggle& t) : toggle (t) {}
+        void timerCallback() override;
+        SecToggle& toggle;
+    };
+    T holdTimer { *this };
+
+    /** The millisecond counter of the hold (replaceable for tests). */
+    std::function<int()> now;
+
+    bool inGrabber (juce::Point<int> local) const;
+    /** One hold step: whether the button is still down and where the mouse is (screen). */
+    void holdStep (bool buttonDown, juce::Point<int> mouseScreen);
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    juce::MouseCursor getMouseCursor() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void paintButton (juce::Graphics& g, bool highlighted, bool isDown) override;
+
+private:
+    void lift();
+};
+
 class Panel : public juce::Component, private juce::Timer, private juce::TextEditor::Listener, public juce::ListBoxModel
 {
 public:
@@ -181,6 +232,24 @@ public:
     juce::TextEditor searchField;
     juce::TextButton showAllButton, hideAllButton, onlySelectedButton, onTopButton, pinButton;
     Rows list;
+    // ---- strip sections list (ChannelSidebarSections.cpp) ---------------------------------------
+    juce::OwnedArray<SecToggle> sectionToggles;
+    juce::TextButton showAllSectionsButton, hideAllSectionsButton;
+    int sectionAnchor = -1;
+    int sectionDragCount = 0;
+    bool sectionDragShow = true;
+    int seenSectionOrderRevision = 0;
+    /** Builds the eleven toggles and the two buttons inside sectionsContent. */
+    void setupSectionToggles();
+    /** Every toggle's state from ChannelStrip::sectionShown, without notification. */
+    void syncSectionToggles();
+    /** Places the toggles in section order (one column under 187 px, else two) and the buttons. */
+    void layoutSectionToggles (int columns);
+    /** The section a lifted toggle would land before: a section, -1 (the end) or -2 (none). */
+    int sectionDropTarget (SecToggle& lifted, juce::Point<int> screen);
+    void sectionModifierClick (SecToggle& toggle, juce::ModifierKeys mods);
+    void sectionDragOver (juce::Point<int> previousScreen, juce::Point<int> currentScreen);
+
     /** Queued refreshes that ran (a stale row asks for one, however often it is looked at). */
     int queuedRefreshesRun = 0;
 

@@ -20,7 +20,7 @@ namespace ChannelSidebarUi
 namespace
 {
 constexpr int toggleColour = (int) 0xff1a1a1e, toggleTextColour = (int) 0xffe0c040;
-constexpr int sectionRowHeight = 22, sectionCount = 0;
+constexpr int sectionRowHeight = 22;
 
 int readSizePiece (const juce::String& piece)
 {
@@ -150,6 +150,7 @@ Panel::Panel (Host hostIn) : host (std::move (hostIn))
     sectionsViewport.setScrollBarsShown (true, false);
     sectionsViewport.setScrollBarThickness (8);
     addChildComponent (sectionsViewport);
+    setupSectionToggles();
 
     list.setModel (this);
     list.setRowHeight (rowHeight);
@@ -323,6 +324,12 @@ void Panel::queueRefresh()
 void Panel::timerCallback()
 {
     refresh (false);
+    syncSectionToggles();
+    if (ChannelStrip::sectionOrderRevision != seenSectionOrderRevision)
+    {
+        seenSectionOrderRevision = ChannelStrip::sectionOrderRevision;
+        resized();
+    }
     if (meterSuiteInRail != meterRailFlagSeen)
     {
         meterRailFlagSeen = meterSuiteInRail;
@@ -446,6 +453,8 @@ void Panel::resized()
 
     // Sections block, above the Meter Suite.
     const int cols = W < 187 ? 1 : 2;
+    const auto& order = ChannelStrip::sectionOrder();
+    const int sectionCount = (int) std::count_if (order.begin(), order.end(), [this] (int entry) { return entry >= 0 && entry < sectionToggles.size(); });
     const int rows = (sectionCount + cols - 1) / cols;
     const int listH = rows * sectionRowHeight;
     const int full = listH + 30;
@@ -477,6 +486,7 @@ void Panel::resized()
         const int cw = sh2 < full ? c - 10 : c;
         sectionsContent.setSize (jmax (0, cw), full);
     }
+    layoutSectionToggles (cols);
 
     list.setBounds (8, next, c, jmax (0, listRest));
     topArea = { 3, 2, W - 7, y + bh + 1 };

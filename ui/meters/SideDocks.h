@@ -1,140 +1,275 @@
 #pragma once
 
-// The main window's docks as far as its construction needs them: the strip
-// sections bar at the left of the strips (a fold key and one key per strip
-// section), the right column and the horizontal splitter above a docked
-// Meter Strip. Their full behaviour arrives with the side docks; these hold the
-// members the main window wires. Message thread.
+// SideDocks: the docks at the sides of the mixer.
+//
+// - The small widgets they are built from: Heading (a clickable title row),
+//   FoldArrow (a bare fold triangle), ArrowButton (a boxed arrow key),
+//   SmallButton (a flat text key) and HSplitter (a bar that shares height
+//   between a panel and what lies under it, or in folded mode a fold bar).
+// - RightBar: the right-hand column. Up to three switchable panels (0 Media,
+//   1 Sample Pads, 2 Orvix Link) with tabs, arrows and page dots, a bottom
+//   area for the pinned video or Visualiser, and one MeterPanel per Meter
+//   Suite pinned to the sidebar, found by polling the suites four times a
+//   second. Hosted components are not owned: the main window adds them as
+//   children, sets the pointer, and takes them back before it clears it.
+// - StripRail: the strip sections bar beside the strips, one key per strip
+//   section level with that section in a reference strip (followed at 10 Hz),
+//   and a key that folds the bar.
+//
+// None of them reads or writes settings: the owner stores their state
+// through their callbacks. Message thread only.
 
 #include "ui/controls/PopOutWindow.h"
+#include "ui/meters/MeterSuiteCompact.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class ChannelStrip;
+class MeterSuiteEffect;
 
 namespace SideDocks
 {
-/** The small arrow key of the bar. */
+/** The fold triangle of Heading and FoldArrow about (cx, cy): right when folded, else down. */
+juce::Path foldTriangle (float cx, float cy, bool folded);
+
+class Heading : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    Heading();
+
+    juce::String caption;
+    juce::String valueText;
+    bool folded = false;
+    /** Width kept free at the right for keys the owner lays over the row. */
+    int rightReserve = 0;
+    std::function<void()> onClick, onMenu;
+
+    /** Where the last paint put the caption and the value text (empty when not drawn). */
+    juce::Rectangle<int> captionBox, valueBox;
+
+    void mouseUp (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void paint (juce::Graphics& g) override;
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+};
+
+class FoldArrow : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    FoldArrow();
+
+    bool folded = false;
+    std::function<void()> onClick;
+
+    void mouseEnter (const juce::MouseEvent&) override { repaint(); }
+    void mouseExit (const juce::MouseEvent&) override { repaint(); }
+    void mouseUp (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void paint (juce::Graphics& g) override;
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+};
+
 class ArrowButton : public juce::Button
 {
 public:
-    explicit ArrowButton (const juce::String& name) : juce::Button (name) {}
-    bool shown = true;
-    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    static constexpr int down = 0, left = 1, right = 2;
+
+    explicit ArrowButton (const juce::String& name = {});
+
+    /** 0 down, 1 left, 2 right; any other value draws no arrow. */
+    int direction = down;
+    bool dim = false;
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool isDown) override;
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
 };
 
-class StripRail : public juce::Component, private juce::Timer
+class SmallButton : public juce::TextButton
 {
 public:
-    static constexpr int openWidth = 24;
-    static constexpr int collapsedWidth = 10;
-
-    StripRail();
-    ~StripRail() override;
-
-    /** The section titles in key order. */
-    static const juce::StringArray& sectionTitles();
-
-    std::function<void()> onFoldChanged;
-    /** Whether section i is shown now (the strips' view state). */
-    std::function<bool (int section)> sectionShownQuery;
-    bool collapsed = false;
-    ArrowButton foldKey { "fold" };
-    juce::OwnedArray<ArrowButton> sectionKeys;
-    /** Runs when section key i is clicked. */
-    std::function<void (int section)> onSectionKey;
-    /** The strip whose sections the keys stand for: the first visible one, null when none. */
-    std::function<ChannelStrip*()> referenceStrip;
-
-    void setCollapsed (bool shouldCollapse);
-    /** Shows the section keys (while open) with their shown or hidden state. */
-    void rebuild();
-
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-private:
-    void timerCallback() override { rebuild(); }
-};
-
-/** The compact player of the right column (its content arrives with the media player): a
-    folded flag, and fold toggles for itself and for its song list, whose folded flag is one
-    program-wide flag. */
-struct MediaCompact
-{
-    bool folded = false;
-    static inline bool listFolded = false;
-    std::function<void()> onFoldToggle, onListFoldToggle;
-};
-
-/** A Meter Suite panel pinned into the right column: a folded flag and its fold toggle. */
-struct MeterPanel
-{
-    bool folded = false;
-    std::function<void()> onFoldToggle;
-};
-
-class RightBar : public juce::Component
-{
-public:
-    RightBar();
-
-    int page = 0;
-    bool collapsed = false;
-    bool padsShown = false;
-    bool playerPinned = false;
-    juce::Component* padPanelSlot = nullptr;
-    /** The pinned Visualiser's content and the docked rooms panel (not owned), null when absent. */
-    juce::Component* pinnedVisualiser = nullptr;
-    juce::Component* roomsDock = nullptr;
-    /** The pinned video's body (not owned; its window keeps it), null when absent. */
-    juce::Component* pinnedVideo = nullptr;
-    /** The bottom tab (0 or 1), the two split fractions (0.1..0.9) and the Visualiser panel's
-        folded flag. */
-    int bottomTab = 0;
-    float splits[2] { 0.5f, 0.5f };
-    bool visualiserFolded = false;
-    MediaCompact compactPlayer;
-    std::vector<std::unique_ptr<MeterPanel>> meterPanels;
-    std::function<void (int)> onPageChanged;
-    std::function<void()> onLayoutChanged;
-    std::function<void (int)> onBottomTabChanged;
-    /** A splitter of the column moved: its index and its position 0..1. */
-    std::function<void (int index, float position)> onSplitterMoved;
-    /** The Media window's content when that window exists, else null. */
-    std::function<juce::Component*()> mediaContent;
-    std::function<void()> onOpenMediaWindow;
-    /** The column asks to take the pinned player out again. */
-    std::function<void()> onUnpinPlayer;
-
-    /** True while it holds a panel: the shown pad listing, the pinned player, a pinned meter
-        panel, the pinned Visualiser, the rooms panel or the pinned video. */
-    bool holdsPanel() const;
-    /** Selects panel index (0 Media, 1 Sample Pads, 2 the rooms panel; clamped), lays the column
-        out, tells onPageChanged and announces the panel. */
-    void showPanel (int index);
-    void paint (juce::Graphics& g) override;
-    /** Stacks the panels it holds from the top, shared out by the split fractions; a folded
-        panel keeps only its heading. */
-    void resized() override;
-
-    /** The compact player's panel while the player is pinned. */
-    PanelStandIn playerPanel { "Player", 200, 120 };
+    explicit SmallButton (const juce::String& text = {});
+    void paintButton (juce::Graphics& g, bool highlighted, bool isDown) override;
 };
 
 class HSplitter : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     HSplitter();
-    std::function<void (int)> onDrag, onKeyStep;
-    std::function<void()> onDragStart, onDragEnd, onToggleFold;
+
+    /** Vertical offset in screen pixels from the press. */
+    std::function<void (int)> onDrag;
+    /** -20 (Up) or +20 (Down). */
+    std::function<void (int)> onStep;
+    std::function<void()> onDragStart, onDragEnd;
+    /** A click in folded mode, a double-click otherwise. */
+    std::function<void()> onFold;
     bool folded = false;
-    int mouseDownY = 0;
-    bool dragging = false;
+    int downScreenY = 0;
+    bool moved = false;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
+    void focusGained (FocusChangeType) override { repaint(); }
+    void focusLost (FocusChangeType) override { repaint(); }
+};
+
+//==================================================================================================
+/** The right column's panel of one pinned Meter Suite: a heading naming its channel, a move key
+    and an unpin key over the heading's right end, and the compact view under it. Its placement
+    and pinning are the effect's own "Sidebar panel" and "Pin to sidebar". */
+class MeterPanel : public juce::Component
+{
+public:
+    static constexpr int headingHeight = 22;
+
+    explicit MeterPanel (MeterSuiteEffect* suite);
+    ~MeterPanel() override;
+
+    std::function<void()> onLayoutChanged;
+    bool collapsed = false;
+    Heading heading;
+    SmallButton moveKey { juce::String (juce::CharPointer_UTF8 ("\xe2\x87\x85")) };
+    SmallButton unpinKey { juce::String (juce::CharPointer_UTF8 ("\xc3\x97")) };
+    MeterSuiteCompact compact;
+
+    void toggleFold();
+    void showMenu();
+    void unpin();
+    /** The menu (ids 1 Player, 2 Pads, 3 Open or Fold, 4 Unpin) with the current place ticked. */
+    juce::PopupMenu buildMenu (MeterSuiteEffect& suite) const;
+    /** A menu result, as the menu's callback runs it; nothing once the suite is gone. */
+    void applyMenuResult (int result);
+    /** Caption "Show/Hide Meter Suite - <channel>", and the short-term loudness while folded. */
+    void refreshHeading();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    juce::WeakReference<MeterPanel>::Master masterReference;
+    friend class juce::WeakReference<MeterPanel>;
+};
+
+/** The name of the first strip one of whose insert slots holds the suite; empty when none. */
+juce::String channelHolding (const MeterSuiteEffect* suite);
+
+/** The compact player's place in the column until the compact player arrives: a folded flag, the
+    program-wide song-list flag, and the layout callback the column sets. */
+struct MediaCompact
+{
+    bool folded = false;
+    static inline bool playlistCollapsed = false;
+    std::function<void()> onLayoutChanged;
+    std::function<void()> onFoldToggle, onListFoldToggle;
+};
+
+class RightBar : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int tabRowHeight = 28, dotsHeight = 12, foldedMeterNeed = 27;
+
+    RightBar();
+    ~RightBar() override;
+
+    std::function<void()> onLayoutChanged;
+    std::function<void (int)> onPanelChanged;
+    std::function<void (int, float)> onShareChanged;
+    MediaCompact player;
+    std::function<void (int)> onBottomTabChanged;
+    juce::Component* padsPanel = nullptr;
+    juce::Component* video = nullptr;
+    juce::Component* visualiser = nullptr;
+    juce::TextButton videoTab, visualiserTab;
+    FoldArrow visualiserFold;
+    bool visualiserFolded = false;
+    int bottomTab = 0;
+    bool padsDocked = false;
+    bool playerPinned = false;
+    bool tabsVisible = false;
+    int requestedPanel = 0;
+    int shownPanel = 0;
+    int dragStartHeight = 0;
+    float shares[3] { 0.5f, 0.5f, 0.5f };
+    juce::Component* linkPanel = nullptr;
+    std::array<bool, 3> available {};
+    int availableCount = 0;
+    bool linkBadge = false;
+    ArrowButton prevArrow, nextArrow;
+    juce::TextButton mediaTab, padsTab, linkTab;
+    HSplitter splitter;
+    juce::Rectangle<int> dotsArea, contentArea, mainArea;
+    std::vector<std::unique_ptr<MeterPanel>> meterPanels;
+    std::vector<int> meterTabs;
+
+    /** The compact player's body while it is pinned (the compact player replaces it). */
+    PanelStandIn playerPanel { "Player", 200, 120 };
+
+    /** True while it hosts anything: docked pads, the pinned player, a meter panel, a video, the
+        Visualiser or the Link panel. */
+    bool holdsPanel() const;
+    void showPanel (int index);
+    /** The panel (0 or 1) a meter panel goes to by its effect's "Sidebar panel". */
+    int placementOf (const MeterPanel& panel) const;
+    /** The effect shown at the bottom: 0 the video, 1 the Visualiser. */
+    int effectiveBottomTab() const;
+    /** One tick of the 4 Hz poll of the pinned Meter Suites. */
+    void pollMeterPanels();
+
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+
+private:
+    void timerCallback() override { pollMeterPanels(); }
+    void layoutContent();
+    void computeAvailability();
+    juce::Component* mainComponent() const;
+    void selectBottomTab (int tab);
+    void stepShare (int step);
+};
+
+//==================================================================================================
+class StripRail : public juce::Component, private juce::Timer
+{
+public:
+    static constexpr int openWidth = 24;
+    static constexpr int collapsedWidth = 10;
+    static constexpr int numKeys = 11;
+
+    StripRail();
+    ~StripRail() override;
+
+    /** The section names in key order. */
+    static const juce::StringArray& sectionTitles();
+
+    std::function<void()> onCollapsedChanged;
+    std::function<ChannelStrip*()> referenceStrip;
+    bool collapsed = false;
+    ArrowButton toggle { "toggle" };
+    juce::OwnedArray<ArrowButton> keys;
+    std::vector<juce::Rectangle<int>> lastRects;
+
+    void setCollapsed (bool state);
+    /** Places the keys level with the reference strip's sections (moving them only when a bound
+        changed, or always with force) and refreshes their states and texts. */
+    void rebuild (bool force);
+    void resized() override { rebuild (true); }
+
+private:
+    void timerCallback() override;
 };
 } // namespace SideDocks

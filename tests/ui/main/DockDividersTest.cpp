@@ -8,6 +8,8 @@
 #include "control/LearnHost.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/LearnedKeys.h"
+#include "effects/metering/MeteringEffects.h"
+#include "ui/meters/MeterSuiteMenus.h"
 
 namespace
 {
@@ -227,7 +229,7 @@ TEST_F (DockDividers, theMeterStripSplitterKeepsItsRangeAndIgnoresKeysWhileFolde
     EXPECT_EQ (m.getTitle(), "Meter Strip (folded)");
     EXPECT_TRUE (heard ("Meter Strip folded"));
     s->removeValue ("meterDockHeight");
-    m.onKeyStep (-20);
+    m.onStep (-20);
     EXPECT_FALSE (s->containsKey ("meterDockHeight"));
     m.onDragStart();
     m.onDrag (4); // down does nothing while folded
@@ -268,9 +270,9 @@ TEST_F (DockDividers, theRailAndRightColumnCallbacksReadTheMixerAndStoreTheirLay
         strip->setVisible (false);
     EXPECT_EQ (main->stripRail.referenceStrip(), nullptr);
 
-    main->rightBar.onSplitterMoved (1, 0.4f);
+    main->rightBar.onShareChanged (1, 0.4f);
     EXPECT_FLOAT_EQ ((float) s->getDoubleValue ("rightBarSplit1"), 0.4f);
-    main->rightBar.onPageChanged (2);
+    main->rightBar.onPanelChanged (2);
     EXPECT_EQ (s->getIntValue ("rightBarPage"), 2);
     main->stripRail.setCollapsed (true);
     EXPECT_TRUE (s->getBoolValue ("stripRailFolded"));
@@ -292,4 +294,49 @@ TEST_F (DockDividers, theKeyCommandHookAnswersWithTheUsersKeys)
     EXPECT_EQ (hook (undoKey), "edit.redo");
     KeyCommands::keyOverrides.clear();
     EXPECT_EQ (hook (undoKey), "edit.undo");
+}
+
+TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
+{
+    main->setSize (1600, 900);
+    main->setPadsPinned (true);
+    main->showPadDock (true);
+    at (0).setChannelName ("LEAD VOCAL");
+    // The slot's chooser makes the suite, as the insert menu does.
+    constexpr int meterSuiteCode = 115;
+    at (0).suppressEditorOpen[0] = true;
+    at (0).insertBoxes[0].setSelectedId (meterSuiteCode, juce::dontSendNotification);
+    ASSERT_TRUE (testkit::pumpUntil ([this] { return at (0).insertEffects[0] != nullptr; }, 10000));
+    auto* effect = at (0).insertEffects[0].get();
+    effect->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
+    ASSERT_TRUE (testkit::pumpUntil ([this] { return main->rightBar.meterPanels.size() == 1; }, 10000)) << "the sidebar's poll finds it";
+    auto& panel = *main->rightBar.meterPanels[0];
+    EXPECT_EQ (panel.compact.pinnedEffect(), effect);
+    EXPECT_EQ (effect->typeCode(), meterSuiteCode);
+    EXPECT_EQ (main->rightBar.placementOf (panel), 1);
+    EXPECT_TRUE (main->rightBar.isVisible());
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_GE (panel.getY(), main->padDock->getBottom()) << "under the pads";
+    EXPECT_EQ (panel.heading.caption, "Hide Meter Suite - LEAD VOCAL");
+
+    // The Visualiser tab pins a Visualiser on a later turn.
+    main->rightBar.visualiserTab.onClick();
+    ASSERT_TRUE (testkit::pumpUntil ([this] { return main->rightBar.visualiser != nullptr; }, 10000));
+    EXPECT_EQ (main->rightBar.bottomTab, 1);
+    EXPECT_TRUE (main->rightBar.visualiser->isVisible());
+
+    // The saved UI layout brings back the shares, the bottom tab and the bar's fold.
+    main->rightBar.shares[1] = 0.3f;
+    main->stripRail.setCollapsed (true);
+    const auto layout = main->captureUiLayout();
+    main->rightBar.shares[1] = 0.5f;
+    main->stripRail.setCollapsed (false);
+    auto* set = new juce::DynamicObject();
+    set->setProperty ("ui", layout);
+    main->applyUiLayout (juce::var (set));
+    EXPECT_FLOAT_EQ (main->rightBar.shares[1], 0.3f);
+    EXPECT_TRUE (main->stripRail.collapsed);
+    EXPECT_EQ ((int) layout["rightBottomTab"], 1);
+    at (0).insertBoxes[0].setSelectedId (1, juce::dontSendNotification);
+    EXPECT_TRUE (testkit::pumpUntil ([this] { return main->rightBar.meterPanels.empty(); }, 10000));
 }

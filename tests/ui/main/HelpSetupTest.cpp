@@ -426,10 +426,10 @@ TEST_F (HelpSetup, setup_windows_open_once_and_the_rooms_panel_follows_its_item)
     EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("59 Orvix Link"));
     handler (59);
     EXPECT_TRUE (main->orvixDockShown);
-    EXPECT_EQ (main->rightBar.roomsDock, main->roomsPanel.get());
+    EXPECT_EQ (main->rightBar.linkPanel, main->roomsPanel.get());
     EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("59 Orvix Link *"));
     handler (59);
-    EXPECT_EQ (main->rightBar.roomsDock, nullptr);
+    EXPECT_EQ (main->rightBar.linkPanel, nullptr);
 }
 
 namespace

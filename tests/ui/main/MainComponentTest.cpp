@@ -60,7 +60,7 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
         EXPECT_FALSE (b->isVisible());
     EXPECT_EQ (main->titleLabel.getText(), "Zantu Mix Duvu");
     EXPECT_TRUE (main->accountButton.isVisible());
-    EXPECT_EQ (main->stripRail.sectionKeys.size(), 11);
+    EXPECT_EQ (main->stripRail.keys.size(), 11);
     EXPECT_NE (main->tooltipWindow, nullptr); // help balloons are on at a first start
 
     main.reset();

@@ -66,8 +66,8 @@ void dockEverything (MainComponent& main)
     main.setPlayerPinned (true);
     main.setMeterStripDocked (true);
     main.showPadDock (true);
-    ASSERT_NE (main.rightBar.roomsDock, nullptr);
-    ASSERT_NE (main.rightBar.pinnedVisualiser, nullptr);
+    ASSERT_NE (main.rightBar.linkPanel, nullptr);
+    ASSERT_NE (main.rightBar.visualiser, nullptr);
 }
 
 void pushNothing (void*, const float*, int, double) {}
@@ -134,7 +134,7 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
             seen.add (juce::String ("device closed before the player streams: ") + (window->deviceManager.getCurrentAudioDevice() == nullptr ? "yes" : "no"));
         if (step == "members")
             seen.add ("strips " + juce::String (window->strips.size()) + ", engine channels " + juce::String ((int) window->engine.channels.size())
-                      + ", right column docks " + (window->rightBar.holdsPanel() || window->rightBar.roomsDock != nullptr || window->rightBar.pinnedVisualiser != nullptr ? "some" : "none"));
+                      + ", right column docks " + (window->rightBar.holdsPanel() || window->rightBar.linkPanel != nullptr || window->rightBar.visualiser != nullptr ? "some" : "none"));
         seen.add (step);
     };
     main.reset();

@@ -403,7 +403,7 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
     main->showPadDock (true);
     EXPECT_EQ (main->padDock.get(), dock);
     EXPECT_TRUE (main->padDockShown);
-    EXPECT_EQ (main->rightBar.page, 1);
+    EXPECT_EQ (main->rightBar.requestedPanel, 1);
     EXPECT_TRUE (settings().getBoolValue ("padDockShown"));
     dock->hideButton.triggerClick();
     runMessages (20);

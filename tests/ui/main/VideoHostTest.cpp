@@ -68,21 +68,21 @@ TEST_F (MainFixture, aVideoSongShowsItsMovingPictureWhileTheToneIsHeardAndPinsIn
     // PIN: the body into the right column and back.
     window->body.pinToggle.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->rightBar.pinnedVideo == &window->body; }));
+                                     { return main->rightBar.video == &window->body; }));
     EXPECT_EQ (window->body.getParentComponent(), &main->rightBar);
     EXPECT_FALSE (window->isVisible());
     EXPECT_TRUE (main->rightBar.holdsPanel());
     EXPECT_GT (window->body.getHeight(), 0);
     window->body.pinToggle.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->rightBar.pinnedVideo == nullptr; }));
+                                     { return main->rightBar.video == nullptr; }));
     EXPECT_EQ (window->getContentComponent(), &window->body);
     EXPECT_TRUE (window->isVisible());
 
     // Pinned when the main window goes: the column gives the body up first.
     window->body.pinToggle.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return main->rightBar.pinnedVideo != nullptr; }));
+                                     { return main->rightBar.video != nullptr; }));
     content.stopKey.triggerClick();
     ASSERT_TRUE (testkit::pumpPostedCalls());
     main.reset();

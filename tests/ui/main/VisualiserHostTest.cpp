@@ -44,7 +44,7 @@ struct VisualiserMain : MainFixture
 
     juce::PropertiesFile& settings() { return *main->appProperties; }
     VisualiserUi::Window* window() const { return dynamic_cast<VisualiserUi::Window*> (main->visualiserWindow.get()); }
-    VisualiserUi::Content* pinned() const { return dynamic_cast<VisualiserUi::Content*> (main->rightBar.pinnedVisualiser); }
+    VisualiserUi::Content* pinned() const { return dynamic_cast<VisualiserUi::Content*> (main->rightBar.visualiser); }
     bool heard (const juce::String& text) const
     {
         return std::any_of (sink.entries.begin(), sink.entries.end(), [&] (auto& e)
@@ -161,7 +161,7 @@ TEST_F (VisualiserMain, theWindowOpensOncePinsIntoTheSidebarAndComesBack)
     pinned()->pinButton.triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return main->visualiserWindow != nullptr; }));
-    EXPECT_EQ (main->rightBar.pinnedVisualiser, nullptr);
+    EXPECT_EQ (main->rightBar.visualiser, nullptr);
     EXPECT_EQ (main->rightBar.bottomTab, 0);
     EXPECT_EQ (window()->getBounds(), juce::Rectangle<int> (140, 90, 700, 450)) << "back at the last bounds outside full screen";
     EXPECT_FALSE (window()->content()->pinButton.getToggleState());

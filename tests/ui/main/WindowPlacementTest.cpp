@@ -11,6 +11,8 @@
 #include "plugins/PluginHost.h"
 #include "tests/support/MessagePump.h"
 #include "ui/main/WindowSets.h"
+#include "effects/metering/MeteringEffects.h"
+#include "ui/meters/MeterSuiteMenus.h"
 
 namespace
 {
@@ -41,7 +43,7 @@ struct PlacementWindow : MainFixture
     void TearDown() override
     {
         delete PluginHost::instance().managerWindow.getComponent();
-        SideDocks::MediaCompact::listFolded = false;
+        SideDocks::MediaCompact::playlistCollapsed = false;
         if (holder != nullptr)
             holder->clearContentComponent();
         holder.reset();
@@ -156,22 +158,22 @@ TEST_F (PlacementWindow, theMeterStripAndTheVisualiserLiveInTheirTwoPlaces)
     EXPECT_EQ (lastAnnouncement(), "Visualiser pinned to the sidebar");
     EXPECT_EQ (main->visualiserWindow, nullptr);
     ASSERT_NE (main->visualiserPanel, nullptr);
-    EXPECT_EQ (main->rightBar.pinnedVisualiser, main->visualiserPanel.get());
+    EXPECT_EQ (main->rightBar.visualiser, main->visualiserPanel.get());
     EXPECT_TRUE (main->rightBar.holdsPanel());
     EXPECT_TRUE (main->rightBar.isVisible());
     EXPECT_GT (main->visualiserPanel->getHeight(), 0);
     main->updateWindowToggles();
     EXPECT_TRUE (main->visualiserButton.getToggleState()) << "the toolbar's button is lit for the pinned Visualiser";
     main->setVisualiserPinned (false);
-    EXPECT_EQ (main->rightBar.pinnedVisualiser, nullptr);
+    EXPECT_EQ (main->rightBar.visualiser, nullptr);
     ASSERT_NE (main->visualiserWindow, nullptr);
     EXPECT_EQ (main->visualiserWindow->getBounds(), bounds ("100 120 500 300")) << "the window comes back where it was";
 
     main->applyWindowSet (object ({ { "ui", object ({ { "visPinned", 1 } }) }, { "vis", "10 10 300 300" } }));
     EXPECT_EQ (main->visualiserWindow, nullptr);
-    EXPECT_NE (main->rightBar.pinnedVisualiser, nullptr);
+    EXPECT_NE (main->rightBar.visualiser, nullptr);
     main->applyWindowSet (object ({ { "ui", object ({}) }, { "vis", "40 60 520 320" } }));
-    EXPECT_EQ (main->rightBar.pinnedVisualiser, nullptr);
+    EXPECT_EQ (main->rightBar.visualiser, nullptr);
     ASSERT_NE (main->visualiserWindow, nullptr);
     EXPECT_EQ (main->visualiserWindow->getBounds(), bounds ("40 60 520 320"));
 }
@@ -186,7 +188,7 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
     main->handleSetupMenu (59); // "Orvix Link"
     EXPECT_TRUE (main->orvixDockShown);
     EXPECT_TRUE (sink.entries.empty()) << "the Setup menu's form says nothing";
-    EXPECT_EQ (main->rightBar.roomsDock, main->roomsPanel.get());
+    EXPECT_EQ (main->rightBar.linkPanel, main->roomsPanel.get());
     PluginHost::instance().showManager (main.get());
     auto* manager = PluginHost::instance().managerWindow.getComponent();
     ASSERT_NE (manager, nullptr);
@@ -201,7 +203,7 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
     EXPECT_TRUE (main->hardwareWindow == nullptr || ! main->hardwareWindow->isVisible());
     EXPECT_FALSE (manager->isVisible());
     EXPECT_FALSE (main->orvixDockShown);
-    EXPECT_EQ (main->rightBar.roomsDock, nullptr);
+    EXPECT_EQ (main->rightBar.linkPanel, nullptr);
     EXPECT_EQ (lastAnnouncement(), "Orvix Link panel hidden");
     main->applyWindowSet (set);
     ASSERT_NE (main->hardwareWindow, nullptr);
@@ -214,13 +216,14 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
     // Folds: the player and its song list through their toggles, the Visualiser panel directly,
     // and as many Meter Suite panels as both the set and the sidebar have.
     auto& bar = main->rightBar;
+    std::vector<std::unique_ptr<MeterSuiteEffect>> suites;
     for (int i = 0; i < 2; ++i)
     {
-        auto panel = std::make_unique<SideDocks::MeterPanel>();
-        panel->onFoldToggle = [p = panel.get()]
-        { p->folded = ! p->folded; };
-        bar.meterPanels.push_back (std::move (panel));
+        suites.push_back (createMeterSuite());
+        suites.back()->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
     }
+    bar.pollMeterPanels();
+    ASSERT_EQ (bar.meterPanels.size(), 2u);
     const struct
     {
         juce::var folds;
@@ -236,11 +239,11 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
         withFolds.getDynamicObject()->setProperty ("folds", c.folds);
         main->applyWindowSet (withFolds);
         const auto what = juce::JSON::toString (c.folds, true);
-        EXPECT_EQ (bar.compactPlayer.folded, c.media) << what;
-        EXPECT_EQ (SideDocks::MediaCompact::listFolded, c.list) << what;
+        EXPECT_EQ (bar.player.folded, c.media) << what;
+        EXPECT_EQ (SideDocks::MediaCompact::playlistCollapsed, c.list) << what;
         EXPECT_EQ (bar.visualiserFolded, c.vis) << what;
-        EXPECT_EQ (bar.meterPanels[0]->folded, c.meter0) << what;
-        EXPECT_EQ (bar.meterPanels[1]->folded, c.meter1) << what;
+        EXPECT_EQ (bar.meterPanels[0]->collapsed, c.meter0) << what;
+        EXPECT_EQ (bar.meterPanels[1]->collapsed, c.meter1) << what;
     }
     const auto folds = main->captureWindowSet()["folds"];
     EXPECT_EQ (juce::JSON::toString (folds, true), R"({"media": true, "list": false, "vis": false, "meters": [false, true]})");
@@ -327,7 +330,7 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     runMessages (50);
     EXPECT_TRUE (main->meterStripDocked);
     EXPECT_NE (main->meterDock, nullptr);
-    EXPECT_NE (main->rightBar.pinnedVisualiser, nullptr);
+    EXPECT_NE (main->rightBar.visualiser, nullptr);
     EXPECT_TRUE (main->orvixDockShown);
     ASSERT_NE (main->channelsWindow, nullptr) << "the Channels list was open at quit";
     EXPECT_EQ (main->channelsWindow->getBounds(), bounds ("500 400 310 450"));
@@ -337,7 +340,7 @@ TEST_F (PlacementWindow, windowsLandWhereTheyWereAfterARestart)
     EXPECT_EQ (holder->getBounds(), bounds ("90 70 1000 640"));
     EXPECT_FALSE (main->meterStripDocked);
     EXPECT_EQ (main->meterDock, nullptr);
-    EXPECT_EQ (main->rightBar.pinnedVisualiser, nullptr);
+    EXPECT_EQ (main->rightBar.visualiser, nullptr);
     for (size_t i = 0; i < windows().size(); ++i)
     {
         auto* window = windows()[i];

@@ -249,13 +249,13 @@ TEST_F (WindowSetWindow, savedSetsAreRecalledOnALaterTurn)
     set.getDynamicObject()->setProperty ("keys", "");
     set["ui"].getDynamicObject()->setProperty ("rightBarPage", 7);
     main->applyWindowSet (set);
-    EXPECT_EQ (main->rightBar.page, 2);
+    EXPECT_EQ (main->rightBar.requestedPanel, 2);
     EXPECT_EQ (settings().getIntValue ("rightBarPage"), 2);
     runMessages (50);
     EXPECT_EQ (main->keyCommandsWindow, nullptr);
     set["ui"].getDynamicObject()->setProperty ("rightBarPage", -1);
     main->applyWindowSet (set);
-    EXPECT_EQ (main->rightBar.page, 0);
+    EXPECT_EQ (main->rightBar.requestedPanel, 0);
 }
 
 TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWindows)
@@ -270,13 +270,13 @@ TEST_F (WindowSetWindow, pinnedPanelsNeverOpenTheirWindowsAndOlderSetsMoveOnlyWi
     // the sidebar page stay as they are.
     main->cpuMeter.openPanel();
     ASSERT_NE (main->cpuMeter.window, nullptr);
-    main->rightBar.page = 1;
+    main->rightBar.requestedPanel = 1;
     main->applyWindowSet (object ({ { "pPin", false }, { "pads", "40 50 360 280" }, { "cpu", "" } }));
     EXPECT_FALSE (main->padsPinned);
     ASSERT_NE (main->padWindow, nullptr);
     EXPECT_EQ (main->padWindow->getBounds(), juce::Rectangle<int> (40, 50, 360, 280));
     EXPECT_NE (main->cpuMeter.window, nullptr);
-    EXPECT_EQ (main->rightBar.page, 1);
+    EXPECT_EQ (main->rightBar.requestedPanel, 1);
 
     // The main window is kept on a display.
     holder = std::make_unique<juce::DocumentWindow> ("holder", juce::Colours::black, 0);
@@ -295,10 +295,10 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     { return std::count_if (main->strips.begin(), main->strips.end(), [] (ChannelStrip* s)
                             { return s->name == "Media"; }); };
 
-    main->rightBar.page = 1;
+    main->rightBar.requestedPanel = 1;
     main->setPlayerPinned (true);
     EXPECT_EQ (mediaChannels(), 0) << "within 20 s of start";
-    EXPECT_EQ (main->rightBar.page, 0) << "the sidebar shows the player";
+    EXPECT_EQ (main->rightBar.requestedPanel, 0) << "the sidebar shows the player";
     EXPECT_EQ (settings().getIntValue ("rightBarPage", -1), 0);
     EXPECT_EQ (sink.entries.back().text, "Player pinned to the sidebar");
     ASSERT_NE (main->recorderWindow, nullptr);

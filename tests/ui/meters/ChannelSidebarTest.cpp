@@ -243,7 +243,8 @@ TEST_F (Sidebar, layoutWidthsAndDamagedStoredTexts)
         EXPECT_EQ (q.sectionsSize, c.sections) << c.text.substring (0, 20);
         EXPECT_EQ (q.meterSize, c.meter) << c.text.substring (0, 20);
         EXPECT_EQ (q.collapsedKeys, (std::set<juce::String> { "AUDIO", "GROUP" }));
-        EXPECT_GT (q.list.getHeight(), 100) << "the list keeps its room: " << c.text.substring (0, 20);
+        // The sections block stops 114 px short of the room, less its header and grip: 80 px stay for the rows.
+        EXPECT_GE (q.list.getHeight(), 80) << "the list keeps its room: " << c.text.substring (0, 20);
         EXPECT_GE (q.sectionsHeader.getY(), q.list.getBottom());
         EXPECT_LE (q.sectionsHeader.getBottom(), 400);
     }
