@@ -68,9 +68,13 @@ public:
 
 private:
     static inline const ParamInfo table[8] = {
-        { "Mix", 0, 100, 30, "%" },         { "Half", 0, 0.5f, 0, "" },     { "Mode", 0, 3, 1, "", 0, 0, "", 1, "A|B|C|D" },
-        { "Level", -12, 12, 0, "dB" },      { "Switch", 0, 1, 0, "", 0, 0, "", 1, "Off|On" },
-        { "Cutoff", 0, 20000, 1000, "Hz" }, { "Speed", 0, 2, 1, "", 0, 0, "", 1, "Off|Slow|Fast" },
+        { "Mix", 0, 100, 30, "%" },
+        { "Half", 0, 0.5f, 0, "" },
+        { "Mode", 0, 3, 1, "", 0, 0, "", 1, "A|B|C|D" },
+        { "Level", -12, 12, 0, "dB" },
+        { "Switch", 0, 1, 0, "", 0, 0, "", 1, "Off|On" },
+        { "Cutoff", 0, 20000, 1000, "Hz" },
+        { "Speed", 0, 2, 1, "", 0, 0, "", 1, "Off|Slow|Fast" },
         { "Depth", 0, 1000, 100, "Hz", 50 },
     };
 };

@@ -112,7 +112,6 @@ const std::array<ParamInfo, numHarmonizerParams> harmonizerParams { {
 } };
 // clang-format on
 
-
 using pitchfx::roundedClamp;
 
 int64_t nextPowerOfTwo (int64_t atLeast)

@@ -228,7 +228,10 @@ TEST (HostedPluginEffect, layoutsOfRealPluginsAreAcceptedByWidthOrAsThePluginsOw
         effect->processWithKey (l.data(), r.data(), keyL.data(), keyR.data(), 128);
         EXPECT_EQ (probe->lastNumChannels, juce::jmax (2, probe->getTotalNumInputChannels(), probe->getTotalNumOutputChannels())) << c.what;
         EXPECT_NEAR (sum (l), 128 * 0.5, 1e-4) << c.what;
-        EXPECT_NEAR (sum (r), 128 * (out == 1 ? 0.5 : c.main == 1 ? 0.0 : 0.25), 1e-4) << c.what;
+        EXPECT_NEAR (sum (r), 128 * (out == 1 ? 0.5 : c.main == 1 ? 0.0
+                                                                  : 0.25),
+                     1e-4)
+            << c.what;
         EXPECT_EQ (effect->badOutputBlocks.load(), 0) << c.what;
         if (c.key == 1)
         {

@@ -23,8 +23,8 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/MainComponent.h"
 #include "ui/meters/CpuMeter.h"
-#include "ui/meters/MeterSuiteMenus.h"
 #include "ui/meters/MeterStripContent.h"
+#include "ui/meters/MeterSuiteMenus.h"
 
 #include <sys/resource.h>
 

@@ -156,7 +156,8 @@ public:
         strip.setChannelName ("LEAD VOCAL");
         addAndMakeVisible (rail);
         addAndMakeVisible (strip);
-        rail.referenceStrip = [this]() -> ChannelStrip* { return &strip; };
+        rail.referenceStrip = [this]() -> ChannelStrip*
+        { return &strip; };
     }
     ~StripRailShot() override { ChannelStrip::setSectionShown (4, true); }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (stripAreaBg)); }
@@ -211,9 +212,14 @@ private:
     SideDocks::MeterPanel panel;
 };
 
-const uishot::Registration rightBar ({ "right-bar", { 300, 700 }, Placement::fill, [] { return std::make_unique<RightBarShot>(); } });
-const uishot::Registration widgets ({ "side-dock-widgets", { 420, 160 }, Placement::fill, [] { return std::make_unique<WidgetsShot>(); } });
-const uishot::Registration stripRail ({ "strip-rail", { 120, 600 }, Placement::fill, [] { return std::make_unique<StripRailShot>(); } });
-const uishot::Registration sections ({ "channels-sections", { 260, 360 }, Placement::fill, [] { return std::make_unique<SectionsShot>(); } });
-const uishot::Registration meterPanel ({ "sidebar-meter-panel", { 280, 320 }, Placement::fill, [] { return std::make_unique<MeterPanelShot>(); } });
+const uishot::Registration rightBar ({ "right-bar", { 300, 700 }, Placement::fill, []
+                                       { return std::make_unique<RightBarShot>(); } });
+const uishot::Registration widgets ({ "side-dock-widgets", { 420, 160 }, Placement::fill, []
+                                      { return std::make_unique<WidgetsShot>(); } });
+const uishot::Registration stripRail ({ "strip-rail", { 120, 600 }, Placement::fill, []
+                                        { return std::make_unique<StripRailShot>(); } });
+const uishot::Registration sections ({ "channels-sections", { 260, 360 }, Placement::fill, []
+                                       { return std::make_unique<SectionsShot>(); } });
+const uishot::Registration meterPanel ({ "sidebar-meter-panel", { 280, 320 }, Placement::fill, []
+                                         { return std::make_unique<MeterPanelShot>(); } });
 } // namespace

@@ -43,7 +43,8 @@ void paintLever (juce::Graphics& g, float w, float h, bool lit)
 void paintChip (juce::Graphics& g, float w, float h, bool lit, bool active, const juce::String& text)
 {
     const juce::Rectangle<float> body (1.0f, 1.0f, w - 2.0f, h - 2.0f);
-    g.setColour (juce::Colour (lit ? 0xff5a4326 : active ? 0xff3e3e46 : 0xff34343b));
+    g.setColour (juce::Colour (lit ? 0xff5a4326 : active ? 0xff3e3e46
+                                                         : 0xff34343b));
     g.fillRoundedRectangle (body, 4.0f);
     g.setColour (juce::Colour (lit ? 0xffe8963a : 0xff4a4a52));
     g.drawRoundedRectangle (body, 4.0f, 1.0f);
@@ -104,8 +105,10 @@ public:
     explicit LitHandler (juce::Button& b)
         : juce::AccessibilityHandler (b, juce::AccessibilityRole::toggleButton,
                                       juce::AccessibilityActions()
-                                          .addAction (juce::AccessibilityActionType::press, [&b] { b.triggerClick(); })
-                                          .addAction (juce::AccessibilityActionType::toggle, [&b] { b.triggerClick(); })),
+                                          .addAction (juce::AccessibilityActionType::press, [&b]
+                                                      { b.triggerClick(); })
+                                          .addAction (juce::AccessibilityActionType::toggle, [&b]
+                                                      { b.triggerClick(); })),
           button (b)
     {
     }

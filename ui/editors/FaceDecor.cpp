@@ -79,7 +79,7 @@ DecorItem text (const juce::var& e)
     const auto style = FaceValues::text (e, "style");
     const auto colour = colourWithAlpha (e, "colour", "alpha");
     const auto align = FaceValues::text (e, "align", "left");
-    const auto justification = align == "centre" ? juce::Justification::centred
+    const auto justification = align == "centre"  ? juce::Justification::centred
                                : align == "right" ? juce::Justification::centredRight
                                                   : juce::Justification::centredLeft;
     return { [=] (juce::Graphics& g)

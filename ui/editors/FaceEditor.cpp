@@ -59,7 +59,8 @@ juce::String markText (double v, double minimum, double maximum)
 std::vector<FaceEditor::Mark> automaticMarks (double minimum, double maximum, float ringR)
 {
     auto n = (int) std::trunc (ringR * 5.236f / 26.0f);
-    n = n < 2 ? 3 : n <= 9 ? n + 1 : 11;
+    n = n < 2 ? 3 : n <= 9 ? n + 1
+                           : 11;
 
     static const double wide[] = { 1, 2, 3, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 5000, 10000 };
     static const double narrow[] = { 0.1, 0.2, 0.25, 0.5, 1, 2 };

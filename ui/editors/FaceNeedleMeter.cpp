@@ -9,7 +9,7 @@ namespace Face
 namespace
 {
 constexpr float stiffness = 1421.223f; // (2 pi 6 Hz) squared
-constexpr float damping = 60.31858f;   // 2 x 0.8 x 2 pi 6 Hz
+constexpr float damping = 60.31858f; // 2 x 0.8 x 2 pi 6 Hz
 constexpr float ticksPerSecond = 60.0f;
 
 juce::Point<float> along (juce::Point<float> pivot, float radius, float angleDegrees)
@@ -105,10 +105,8 @@ void NeedleMeter::paint (juce::Graphics& g)
         float p;
         bool red;
     };
-    static const Number vuNumbers[] = { { "-20", 0.0f, false },        { "-10", 10.0f / 23.0f, false }, { "-5", 15.0f / 23.0f, false },
-                                        { "-2", 18.0f / 23.0f, false }, { "0", 20.0f / 23.0f, true },   { "+3", 1.0f, true } };
-    static const Number grNumbers[] = { { "0", 1.0f, false },  { "4", 0.8f, false },  { "8", 0.6f, false },
-                                        { "12", 0.4f, false }, { "16", 0.2f, true }, { "20", 0.0f, true } };
+    static const Number vuNumbers[] = { { "-20", 0.0f, false }, { "-10", 10.0f / 23.0f, false }, { "-5", 15.0f / 23.0f, false }, { "-2", 18.0f / 23.0f, false }, { "0", 20.0f / 23.0f, true }, { "+3", 1.0f, true } };
+    static const Number grNumbers[] = { { "0", 1.0f, false }, { "4", 0.8f, false }, { "8", 0.6f, false }, { "12", 0.4f, false }, { "16", 0.2f, true }, { "20", 0.0f, true } };
     g.setFont (juce::Font (11.0f, juce::Font::bold));
     for (const auto& number : isVu ? vuNumbers : grNumbers)
     {

@@ -68,8 +68,7 @@ void MainComponent::setupDockCallbacks()
             juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
                                              {
                                                  if (safe != nullptr && safe->rightBar.visualiser == nullptr)
-                                                     safe->setVisualiserPinned (true);
-                                             });
+                                                     safe->setVisualiserPinned (true); });
     };
 }
 

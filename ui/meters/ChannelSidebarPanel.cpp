@@ -454,7 +454,8 @@ void Panel::resized()
     // Sections block, above the Meter Suite.
     const int cols = W < 187 ? 1 : 2;
     const auto& order = ChannelStrip::sectionOrder();
-    const int sectionCount = (int) std::count_if (order.begin(), order.end(), [this] (int entry) { return entry >= 0 && entry < sectionToggles.size(); });
+    const int sectionCount = (int) std::count_if (order.begin(), order.end(), [this] (int entry)
+                                                  { return entry >= 0 && entry < sectionToggles.size(); });
     const int rows = (sectionCount + cols - 1) / cols;
     const int listH = rows * sectionRowHeight;
     const int full = listH + 30;

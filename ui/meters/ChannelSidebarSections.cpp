@@ -247,7 +247,8 @@ void Panel::setupSectionToggles()
             ChannelStrip::setSectionShown (t.section, sectionDragShow);
             ++sectionDragCount;
         };
-        toggle->onDragOver = [this] (SecToggle&, juce::Point<int> previous, juce::Point<int> current) { sectionDragOver (previous, current); };
+        toggle->onDragOver = [this] (SecToggle&, juce::Point<int> previous, juce::Point<int> current)
+        { sectionDragOver (previous, current); };
         toggle->onDragEnd = [this] (SecToggle&)
         {
             syncSectionToggles();
@@ -279,7 +280,8 @@ void Panel::setupSectionToggles()
             if (target != -2)
                 ChannelStrip::placeSection (t.section, target);
         };
-        toggle->onModifierClick = [this] (SecToggle& t, juce::ModifierKeys mods) { sectionModifierClick (t, mods); };
+        toggle->onModifierClick = [this] (SecToggle& t, juce::ModifierKeys mods)
+        { sectionModifierClick (t, mods); };
         sectionsContent.addAndMakeVisible (toggle);
     }
 
@@ -355,7 +357,7 @@ void Panel::sectionDragOver (juce::Point<int> previousScreen, juce::Point<int> c
     const auto b = sectionsContent.getLocalPoint (nullptr, currentScreen);
     // The segment's bounding box, edges included.
     const auto span = juce::Rectangle<int>::leftTopRightBottom (juce::jmin (a.x, b.x), juce::jmin (a.y, b.y), juce::jmax (a.x, b.x) + 1,
-                                                                 juce::jmax (a.y, b.y) + 1);
+                                                                juce::jmax (a.y, b.y) + 1);
     for (auto* toggle : sectionToggles)
     {
         const auto r = toggle->getBounds();

@@ -46,15 +46,19 @@ MeterPanel::MeterPanel (MeterSuiteEffect* suite)
     heading.rightReserve = headingReserve;
     heading.setTooltip (tr ("Click: fold or open. Right-click: put it under the Player or the Sample Pads, unpin."));
     heading.setDescription (tr ("expanded"));
-    heading.onClick = [this] { toggleFold(); };
-    heading.onMenu = [this] { showMenu(); };
+    heading.onClick = [this]
+    { toggleFold(); };
+    heading.onMenu = [this]
+    { showMenu(); };
 
     moveKey.setTitle (tr ("Move the meter"));
     moveKey.setTooltip (tr ("Put this meter under the Player or under the Sample Pads"));
-    moveKey.onClick = [this] { showMenu(); };
+    moveKey.onClick = [this]
+    { showMenu(); };
     unpinKey.setTitle (tr ("Unpin the meter"));
     unpinKey.setTooltip (tr ("Unpin this Meter Suite from the sidebar"));
-    unpinKey.onClick = [this] { unpin(); };
+    unpinKey.onClick = [this]
+    { unpin(); };
 
     compact.effect = suite;
     addAndMakeVisible (heading);

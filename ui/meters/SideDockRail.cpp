@@ -92,11 +92,16 @@ RightBar::RightBar()
         t.tab.setTooltip (tr (t.tip));
         t.tab.setMouseClickGrabsKeyboardFocus (false);
     }
-    mediaTab.onClick = [this] { showPanel (0); };
-    padsTab.onClick = [this] { showPanel (1); };
-    linkTab.onClick = [this] { showPanel (2); };
-    videoTab.onClick = [this] { selectBottomTab (0); };
-    visualiserTab.onClick = [this] { selectBottomTab (1); };
+    mediaTab.onClick = [this]
+    { showPanel (0); };
+    padsTab.onClick = [this]
+    { showPanel (1); };
+    linkTab.onClick = [this]
+    { showPanel (2); };
+    videoTab.onClick = [this]
+    { selectBottomTab (0); };
+    visualiserTab.onClick = [this]
+    { selectBottomTab (1); };
 
     for (juce::Component* c : { (juce::Component*) &mediaTab, (juce::Component*) &padsTab, (juce::Component*) &linkTab,
                                 (juce::Component*) &videoTab, (juce::Component*) &visualiserTab, (juce::Component*) &visualiserFold,
@@ -104,7 +109,8 @@ RightBar::RightBar()
                                 (juce::Component*) &splitter })
         addAndMakeVisible (c);
 
-    player.onLayoutChanged = [this] { resized(); };
+    player.onLayoutChanged = [this]
+    { resized(); };
     player.onFoldToggle = [this]
     {
         player.folded = ! player.folded;
@@ -118,7 +124,8 @@ RightBar::RightBar()
             player.onLayoutChanged();
     };
 
-    splitter.onDragStart = [this] { dragStartHeight = mainArea.getHeight(); };
+    splitter.onDragStart = [this]
+    { dragStartHeight = mainArea.getHeight(); };
     splitter.onDrag = [this] (int d)
     {
         if (contentArea.getHeight() <= 10)
@@ -131,7 +138,8 @@ RightBar::RightBar()
         if (onShareChanged != nullptr)
             onShareChanged (shownPanel, shares[shownPanel]);
     };
-    splitter.onStep = [this] (int step) { stepShare (step); };
+    splitter.onStep = [this] (int step)
+    { stepShare (step); };
     splitter.onFold = [this]
     {
         for (auto& panel : meterPanels)
@@ -448,7 +456,8 @@ void RightBar::pollMeterPanels()
     std::vector<std::unique_ptr<MeterPanel>> rebuilt;
     for (auto* suite : pinned)
     {
-        auto found = std::find_if (meterPanels.begin(), meterPanels.end(), [suite] (const auto& p) { return p != nullptr && p->compact.pinnedEffect() == suite; });
+        auto found = std::find_if (meterPanels.begin(), meterPanels.end(), [suite] (const auto& p)
+                                   { return p != nullptr && p->compact.pinnedEffect() == suite; });
         if (found != meterPanels.end())
         {
             rebuilt.push_back (std::move (*found));
@@ -456,7 +465,8 @@ void RightBar::pollMeterPanels()
         }
         auto panel = std::make_unique<MeterPanel> (suite);
         panel->refreshHeading();
-        panel->onLayoutChanged = [this] { resized(); };
+        panel->onLayoutChanged = [this]
+        { resized(); };
         addAndMakeVisible (*panel);
         rebuilt.push_back (std::move (panel));
     }

@@ -42,9 +42,11 @@ void run (const std::function<void()>& f)
 std::unique_ptr<juce::AccessibilityHandler> buttonHandler (juce::Component& c, std::function<void()> press, std::function<void()> menu)
 {
     juce::AccessibilityActions actions;
-    actions.addAction (juce::AccessibilityActionType::press, [press] { run (press); });
+    actions.addAction (juce::AccessibilityActionType::press, [press]
+                       { run (press); });
     if (menu != nullptr)
-        actions.addAction (juce::AccessibilityActionType::showMenu, [menu] { run (menu); });
+        actions.addAction (juce::AccessibilityActionType::showMenu, [menu]
+                           { run (menu); });
     return std::make_unique<juce::AccessibilityHandler> (c, juce::AccessibilityRole::button, std::move (actions));
 }
 } // namespace
@@ -120,7 +122,11 @@ void Heading::paint (juce::Graphics& g)
 
 std::unique_ptr<juce::AccessibilityHandler> Heading::createAccessibilityHandler()
 {
-    return buttonHandler (*this, [this] { run (onClick); }, [this] { run (onMenu); });
+    return buttonHandler (
+        *this, [this]
+        { run (onClick); },
+        [this]
+        { run (onMenu); });
 }
 
 //==================================================================================================
@@ -153,7 +159,10 @@ void FoldArrow::paint (juce::Graphics& g)
 
 std::unique_ptr<juce::AccessibilityHandler> FoldArrow::createAccessibilityHandler()
 {
-    return buttonHandler (*this, [this] { run (onClick); }, nullptr);
+    return buttonHandler (
+        *this, [this]
+        { run (onClick); },
+        nullptr);
 }
 
 //==================================================================================================

@@ -23,7 +23,8 @@ StripRail::StripRail()
     setTitle (tr ("Strip sections"));
     setDescription (tr ("One box per strip section. Arrow down: shown. Arrow left: hidden. Click to show or hide the section in every strip."));
     toggle.setTitle (tr ("Hide the strip sections bar"));
-    toggle.onClick = [this] { setCollapsed (! collapsed); };
+    toggle.onClick = [this]
+    { setCollapsed (! collapsed); };
     addAndMakeVisible (toggle);
     for (int i = 0; i < numKeys; ++i)
     {

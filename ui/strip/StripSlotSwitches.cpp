@@ -13,9 +13,9 @@
 #include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/controls/HelpText.h"
-#include "ui/strip/StripHost.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripHost.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 // curves' repaints on change only, the led's decay, the rotor's rates and a
 // drum hit whose sample count cannot run away.
 
-#include "tests/ui/editors/FacePartsKit.h"
 #include "ui/editors/FaceDecor.h"
+#include "tests/ui/editors/FacePartsKit.h"
 
 #include <chrono>
 

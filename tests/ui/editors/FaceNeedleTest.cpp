@@ -50,9 +50,7 @@ TEST (FaceNeedle, targetsAndTravelStayOnTheScale)
     {
         F face;
         float reading, target;
-    } cases[] = { { F::vu, -30.0f, 0.0f },          { F::vu, 10.0f, 1.0f },           { F::vu, 0.0f, 20.0f / 23.0f },
-                  { F::gainReduction, 0.0f, 1.0f }, { F::gainReduction, 3.0f, 1.0f }, { F::gainReduction, -40.0f, 0.0f },
-                  { F::gainReduction, std::nanf (""), 0.0f } };
+    } cases[] = { { F::vu, -30.0f, 0.0f }, { F::vu, 10.0f, 1.0f }, { F::vu, 0.0f, 20.0f / 23.0f }, { F::gainReduction, 0.0f, 1.0f }, { F::gainReduction, 3.0f, 1.0f }, { F::gainReduction, -40.0f, 0.0f }, { F::gainReduction, std::nanf (""), 0.0f } };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (Face::NeedleMeter::targetOf (c.face, c.reading), c.target) << c.reading;
 

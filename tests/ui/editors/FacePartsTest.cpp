@@ -6,9 +6,9 @@
 
 #include "tests/support/MessagePump.h"
 #include "tests/ui/editors/FacePartsKit.h"
+#include "ui/controls/EffectTexts.h"
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/editors/DedicatedEditors.h"
-#include "ui/controls/EffectTexts.h"
 #include "ui/look/text/Translation.h"
 
 using namespace facetest;
@@ -33,9 +33,7 @@ TEST (FaceParts, parametersBindByNameOrIndexAndNothingElse)
     {
         const char* json;
         int index;
-    } cases[] = { { "\"mix\"", TableEffect::mix }, { "\"LEVEL\"", TableEffect::level }, { "3", 3 },  { "3.9", 3 },    { "11", 11 },
-                  { "12", -1 },                    { "-1", -1 },                       { "1e300", -1 }, { "true", -1 }, { "\"\"", -1 },
-                  { "null", -1 },                  { "[1]", -1 },                      { "\"Mixer\"", -1 } };
+    } cases[] = { { "\"mix\"", TableEffect::mix }, { "\"LEVEL\"", TableEffect::level }, { "3", 3 }, { "3.9", 3 }, { "11", 11 }, { "12", -1 }, { "-1", -1 }, { "1e300", -1 }, { "true", -1 }, { "\"\"", -1 }, { "null", -1 }, { "[1]", -1 }, { "\"Mixer\"", -1 } };
     for (const auto& c : cases)
         EXPECT_EQ (editor->resolveParam (json (juce::String ("{\"p\":") + c.json + "}")["p"]), c.index) << c.json;
 }
@@ -203,9 +201,7 @@ TEST (FaceButtons, switchesAndChoicesWriteClampedValuesAndRelightAtOnce)
     {
         int button, param;
         float before, after;
-    } writes[] = { { 0, TableEffect::toggleParam, 0.3f, 1.0f }, { 0, TableEffect::toggleParam, 0.5f, 0.0f },
-                   { 1, TableEffect::half, 0.0f, 0.5f },        { 1, TableEffect::half, 0.5f, 0.0f },
-                   { 5, TableEffect::mode, 0.0f, 3.0f } };
+    } writes[] = { { 0, TableEffect::toggleParam, 0.3f, 1.0f }, { 0, TableEffect::toggleParam, 0.5f, 0.0f }, { 1, TableEffect::half, 0.0f, 0.5f }, { 1, TableEffect::half, 0.5f, 0.0f }, { 5, TableEffect::mode, 0.0f, 3.0f } };
     for (const auto& w : writes)
     {
         fx.set (w.param, w.before);

@@ -228,9 +228,10 @@ TEST_F (Menus, theMenuBarReadsOnEveryBuiltInThemeAfterASwitchWhileRunning)
         applyThemeLook (theme.values);
         lf->installColours();
         bar.sendLookAndFeelChange();
-        const auto image = paint (400, 24, [&] (juce::Graphics& g)
-                                  { bar.paintEntireComponent (g, true); },
-                                  juce::Colour (0xff38383c));
+        const auto image = paint (
+            400, 24, [&] (juce::Graphics& g)
+            { bar.paintEntireComponent (g, true); },
+            juce::Colour (0xff38383c));
         const auto background = image.getPixelAt (390, 12);
         double best = 1.0;
         for (int y = 4; y < 20; ++y)

@@ -6,9 +6,9 @@
 
 #include "control/KeyCommandTable.h"
 #include "control/LearnHost.h"
+#include "effects/metering/MeteringEffects.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/LearnedKeys.h"
-#include "effects/metering/MeteringEffects.h"
 #include "ui/meters/MeterSuiteMenus.h"
 
 namespace
@@ -306,10 +306,15 @@ TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
     constexpr int meterSuiteCode = 115;
     at (0).suppressEditorOpen[0] = true;
     at (0).insertBoxes[0].setSelectedId (meterSuiteCode, juce::dontSendNotification);
-    ASSERT_TRUE (testkit::pumpUntil ([this] { return at (0).insertEffects[0] != nullptr; }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([this]
+                                     { return at (0).insertEffects[0] != nullptr; },
+                                     10000));
     auto* effect = at (0).insertEffects[0].get();
     effect->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
-    ASSERT_TRUE (testkit::pumpUntil ([this] { return main->rightBar.meterPanels.size() == 1; }, 10000)) << "the sidebar's poll finds it";
+    ASSERT_TRUE (testkit::pumpUntil ([this]
+                                     { return main->rightBar.meterPanels.size() == 1; },
+                                     10000))
+        << "the sidebar's poll finds it";
     auto& panel = *main->rightBar.meterPanels[0];
     EXPECT_EQ (panel.compact.pinnedEffect(), effect);
     EXPECT_EQ (effect->typeCode(), meterSuiteCode);
@@ -321,7 +326,9 @@ TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
 
     // The Visualiser tab pins a Visualiser on a later turn.
     main->rightBar.visualiserTab.onClick();
-    ASSERT_TRUE (testkit::pumpUntil ([this] { return main->rightBar.visualiser != nullptr; }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([this]
+                                     { return main->rightBar.visualiser != nullptr; },
+                                     10000));
     EXPECT_EQ (main->rightBar.bottomTab, 1);
     EXPECT_TRUE (main->rightBar.visualiser->isVisible());
 
@@ -338,5 +345,7 @@ TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
     EXPECT_TRUE (main->stripRail.collapsed);
     EXPECT_EQ ((int) layout["rightBottomTab"], 1);
     at (0).insertBoxes[0].setSelectedId (1, juce::dontSendNotification);
-    EXPECT_TRUE (testkit::pumpUntil ([this] { return main->rightBar.meterPanels.empty(); }, 10000));
+    EXPECT_TRUE (testkit::pumpUntil ([this]
+                                     { return main->rightBar.meterPanels.empty(); },
+                                     10000));
 }

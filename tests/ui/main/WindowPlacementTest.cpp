@@ -6,12 +6,12 @@
 
 #include "MainFixture.h"
 
+#include "effects/metering/MeteringEffects.h"
 #include "media/player/RetroPlayer.h"
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"
 #include "tests/support/MessagePump.h"
 #include "ui/main/WindowSets.h"
-#include "effects/metering/MeteringEffects.h"
 #include "ui/meters/MeterSuiteMenus.h"
 
 namespace

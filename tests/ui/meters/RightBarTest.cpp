@@ -96,7 +96,8 @@ TEST_F (Rail, playerAndPadsGiveTwoCentredTabsWithArrowsDimmedAtTheEnds)
 TEST_F (Rail, showPanelClampsAnnouncesOnceAndARequestWaitsForItsPanel)
 {
     std::vector<int> told;
-    bar.onPanelChanged = [&] (int i) { told.push_back (i); };
+    bar.onPanelChanged = [&] (int i)
+    { told.push_back (i); };
     bar.playerPinned = true;
     dockPads();
     bar.setSize (300, 700);
@@ -164,9 +165,15 @@ TEST_F (Rail, meterPlacementFollowsItsHostAndFallsBackToTheOther)
         bool pads, player, underPlayer, gone;
         int placed;
     } cases[] = {
-        { false, false, true, false, 0 }, { false, true, true, false, 0 },  { true, false, true, false, 1 },
-        { true, true, true, false, 0 },   { false, false, false, false, 1 }, { false, true, false, false, 0 },
-        { true, false, false, false, 1 }, { true, true, false, false, 1 },  { false, true, true, true, 0 },
+        { false, false, true, false, 0 },
+        { false, true, true, false, 0 },
+        { true, false, true, false, 1 },
+        { true, true, true, false, 0 },
+        { false, false, false, false, 1 },
+        { false, true, false, false, 0 },
+        { true, false, false, false, 1 },
+        { true, true, false, false, 1 },
+        { false, true, true, true, 0 },
         { true, true, true, true, 1 },
     };
     for (const auto& c : cases)
@@ -194,7 +201,8 @@ TEST_F (Rail, sharesClampPerPanelAndADoubleClickFoldsEveryOpenMeter)
     bar.showPanel (1);
     ASSERT_TRUE (bar.splitter.isVisible());
     std::vector<std::pair<int, float>> stored;
-    bar.onShareChanged = [&] (int panel, float share) { stored.push_back ({ panel, share }); };
+    bar.onShareChanged = [&] (int panel, float share)
+    { stored.push_back ({ panel, share }); };
     bar.splitter.onDragStart();
     bar.splitter.onDrag (-5000);
     EXPECT_FLOAT_EQ (bar.shares[1], 0.1f);
@@ -232,7 +240,8 @@ TEST_F (Rail, linkBadgeIsASevenPixelRedDotAtTheLinkTabsCorner)
 TEST_F (Rail, pinningAddsAPanelWithinOneTickAndUnpinningRemovesIt)
 {
     int layouts = 0;
-    bar.onLayoutChanged = [&] { ++layouts; };
+    bar.onLayoutChanged = [&]
+    { ++layouts; };
     dockPads();
     bar.setSize (300, 700);
     auto& suite = pinSuite();
@@ -257,7 +266,9 @@ TEST_F (Rail, theRealTimerFindsAPinnedSuite)
     dockPads();
     bar.setSize (300, 700);
     pinSuite();
-    EXPECT_TRUE (testkit::pumpUntil ([this] { return bar.meterPanels.size() == 1; }, 10000));
+    EXPECT_TRUE (testkit::pumpUntil ([this]
+                                     { return bar.meterPanels.size() == 1; },
+                                     10000));
 }
 
 namespace
@@ -334,7 +345,8 @@ TEST_F (MeterPanels, menuTicksThePlaceMovesItAndUnpins)
     EXPECT_EQ (seen[2].first, "Fold");
 
     int layouts = 0;
-    panel->onLayoutChanged = [&] { ++layouts; };
+    panel->onLayoutChanged = [&]
+    { ++layouts; };
     for (int round = 0; round < 2; ++round)
     {
         panel->applyMenuResult (1);

@@ -22,7 +22,8 @@ struct Sections : Announcing
         panel = std::make_unique<Panel> (ChannelSidebarUi::Host {});
         panel->setSize (260, 900);
         for (auto* t : panel->sectionToggles)
-            t->now = [this] { return clock; };
+            t->now = [this]
+            { return clock; };
     }
     void TearDown() override
     {
@@ -180,7 +181,8 @@ TEST_F (Sections, modifierClicks)
     int handled = 0;
     auto& six = toggle (6);
     const auto handler = six.onModifierClick;
-    six.onModifierClick = [&] (SecToggle&, juce::ModifierKeys) { ++handled; };
+    six.onModifierClick = [&] (SecToggle&, juce::ModifierKeys)
+    { ++handled; };
     press (six, centreOf (six), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
     release (six, centreOf (six));
     EXPECT_EQ (handled, 0);

@@ -79,8 +79,10 @@ TEST (SideDockHeading, rightClickOpensTheMenuDragNeverClicksReturnClicks)
     Heading h;
     h.setSize (100, 22);
     int clicks = 0, menus = 0;
-    h.onClick = [&] { ++clicks; };
-    h.onMenu = [&] { ++menus; };
+    h.onClick = [&]
+    { ++clicks; };
+    h.onMenu = [&]
+    { ++menus; };
     h.mouseUp (mouseAt (h, { 20, 10 }, juce::ModifierKeys::rightButtonModifier));
     EXPECT_EQ (menus, 1);
     EXPECT_EQ (clicks, 0);
@@ -98,10 +100,14 @@ TEST (SideDockSplitter, foldedModeFoldsOnAStillClickAndDragsOnlyPastFourPixels)
     HSplitter s;
     s.setBounds (0, 100, 200, 10);
     std::vector<juce::String> calls;
-    s.onDragStart = [&] { calls.push_back ("start"); };
-    s.onDrag = [&] (int d) { calls.push_back ("drag " + juce::String (d)); };
-    s.onDragEnd = [&] { calls.push_back ("end"); };
-    s.onFold = [&] { calls.push_back ("fold"); };
+    s.onDragStart = [&]
+    { calls.push_back ("start"); };
+    s.onDrag = [&] (int d)
+    { calls.push_back ("drag " + juce::String (d)); };
+    s.onDragEnd = [&]
+    { calls.push_back ("end"); };
+    s.onFold = [&]
+    { calls.push_back ("fold"); };
 
     s.folded = true;
     s.mouseDown (mouseAt (s, { 50, 5 }));
@@ -131,8 +137,10 @@ TEST (SideDockSplitter, arrowKeysStepAndModifiedKeysPassThrough)
     std::vector<int> steps;
     int folds = 0;
     EXPECT_TRUE (s.keyPressed (juce::KeyPress (juce::KeyPress::upKey))) << "consumed without a callback";
-    s.onStep = [&] (int step) { steps.push_back (step); };
-    s.onFold = [&] { ++folds; };
+    s.onStep = [&] (int step)
+    { steps.push_back (step); };
+    s.onFold = [&]
+    { ++folds; };
     EXPECT_TRUE (s.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
     EXPECT_TRUE (s.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
     EXPECT_FALSE (s.keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0)));

@@ -23,7 +23,8 @@ struct Bar : Announcing
         parent.addAndMakeVisible (rail);
         parent.addAndMakeVisible (strip);
         strip.setBounds (30, 20, 100, 640);
-        rail.referenceStrip = [this]() -> ChannelStrip* { return withStrip ? &strip : nullptr; };
+        rail.referenceStrip = [this]() -> ChannelStrip*
+        { return withStrip ? &strip : nullptr; };
         rail.setBounds (0, 0, StripRail::openWidth, 700);
     }
     void TearDown() override
@@ -104,7 +105,8 @@ TEST_F (Bar, keysBelowTheBottomMarginAndWithoutAStripAreHidden)
 TEST_F (Bar, collapsingCallsAndAnnouncesOnlyOnAChange)
 {
     int calls = 0;
-    rail.onCollapsedChanged = [&] { ++calls; };
+    rail.onCollapsedChanged = [&]
+    { ++calls; };
     rail.setCollapsed (false);
     EXPECT_EQ (calls, 0);
     EXPECT_EQ (announcements(), 0u);
