@@ -137,11 +137,23 @@ bool applyResult (WebRemote& remote, int result)
         }
         case newPinResult:
         {
-            const auto pin = WebRemote::makePin();
-            const juce::ScopedLock sl (remote.lock);
-            if (pin.isNotEmpty())
+            juce::String old;
+            {
+                const juce::ScopedLock sl (remote.lock);
+                old = remote.pin;
+            }
+            // A new PIN differs from the old one; with none made (no random source) the PIN and
+            // the signed-in phones stay as they were.
+            juce::String pin;
+            for (int attempt = 0; attempt < 8 && (pin.isEmpty() || pin == old); ++attempt)
+                pin = WebRemote::makePin();
+            if (pin.isEmpty() || pin == old)
+                return false;
+            {
+                const juce::ScopedLock sl (remote.lock);
                 remote.pin = pin;
-            remote.tokens.clear();
+                remote.tokens.clear();
+            }
         }
             remote.saveSettings();
             return true;
@@ -154,6 +166,14 @@ bool applyResult (WebRemote& remote, int result)
             return true;
         case newCodeResult:
             return true;
+        case closeResult:
+        {
+            // The code shown in the window signs in while the window is open, not after.
+            const juce::ScopedLock sl (remote.lock);
+            remote.pairCode.clear();
+            remote.pairCodeExpiry = 0;
+            return false;
+        }
         default:
             return false;
     }

@@ -28,14 +28,15 @@ std::unique_ptr<juce::AlertWindow> build (WebRemote& remote, const juce::StringA
     auto window = std::make_unique<WebRemoteBox> (tr ("Web Remote"), WebRemotePairing::messageText (remote, addresses),
                                                   juce::MessageBoxIconType::NoIcon);
     window->addButton (tr ("Close"), WebRemotePairing::closeResult, juce::KeyPress (juce::KeyPress::escapeKey));
-    if (withCode)
+    const auto address = withCode ? WebRemotePairing::startPairing (remote, addresses[0]) : juce::String();
+    if (withCode && address.isEmpty())
+        window->addTextBlock (tr ("No pairing code could be made: sign in with the PIN."));
+    if (address.isNotEmpty())
     {
-        const auto address = WebRemotePairing::startPairing (remote, addresses[0]);
         window->qr = std::make_unique<QrView> (encodeQr (address));
         window->qr->setSize (qrSide, qrSide);
         window->qr->setTitle (tr ("QR code"));
         window->qr->setDescription (tr ("Scan it with the camera of the phone to open the Controller and sign in. It works for two minutes, once."));
-        window->qr->setComponentID (address);
         window->addCustomComponent (window->qr.get());
         window->addButton (tr ("New code"), WebRemotePairing::newCodeResult);
     }

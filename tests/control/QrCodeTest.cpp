@@ -62,11 +62,17 @@ TEST (QrCode, eachLengthTakesTheSmallestVersionAndDecodesBackExactly)
     } cases[] = { { 1, 21 }, { 14, 21 }, { 15, 25 }, { 55, 33 }, { 100, 41 }, { 130, 49 }, { 180, 53 } };
     for (const auto& c : cases)
     {
-        const auto text = textOfLength (c.bytes);
-        const auto qr = encodeQr (text);
+        const auto qr = encodeQr (textOfLength (c.bytes));
         ASSERT_TRUE (qr.has_value()) << c.bytes;
         EXPECT_EQ (qr->size, c.modules) << c.bytes << " bytes";
-        EXPECT_EQ (decode (writePicture (*qr, temp.root(), juce::String (c.bytes))), text) << c.bytes << " bytes";
+    }
+    // Every length reads back (versions 3, 5 and 7 included: 7 is the first with version bits).
+    for (int bytes = 1; bytes <= 180; ++bytes)
+    {
+        const auto text = textOfLength (bytes);
+        const auto qr = encodeQr (text);
+        ASSERT_TRUE (qr.has_value()) << bytes;
+        EXPECT_EQ (decode (writePicture (*qr, temp.root(), juce::String (bytes))), text) << bytes << " bytes";
     }
     // Multi-byte UTF-8 counts in bytes.
     const juce::String accented = juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x82\xac");

@@ -83,14 +83,26 @@ TEST (WebRemotePairing, runningServerNoAddressNewPinAndCodes)
     ASSERT_EQ (f.tokens().size(), 1);
 
     // New PIN: another six digits, and the phones are forgotten.
+    juce::String oldPin;
+    {
+        const juce::ScopedLock sl (f.remote.lock);
+        oldPin = f.remote.pin;
+    }
     EXPECT_TRUE (WebRemotePairing::applyResult (f.remote, WebRemotePairing::newPinResult));
     EXPECT_EQ (f.tokens().size(), 0);
     {
         const juce::ScopedLock sl (f.remote.lock);
         EXPECT_EQ (f.remote.pin.length(), 6);
         EXPECT_TRUE (f.remote.pin.containsOnly ("0123456789"));
+        EXPECT_NE (f.remote.pin, oldPin);
     }
+
+    // Close ends the code the window showed: it no longer signs a phone in.
+    const auto shown = WebRemotePairing::startPairing (f.remote, "http://192.168.0.7:8787/");
+    const auto shownCode = shown.fromFirstOccurrenceOf ("?pair=", false, false);
+    ASSERT_EQ (shownCode.length(), 20);
     EXPECT_FALSE (WebRemotePairing::applyResult (f.remote, WebRemotePairing::closeResult));
+    EXPECT_EQ (f.post ("/api/auth", "{\"code\":\"" + shownCode.toStdString() + "\"}").status, 403);
 
     // Turn off, then on again.
     EXPECT_TRUE (WebRemotePairing::applyResult (f.remote, WebRemotePairing::toggleResult));

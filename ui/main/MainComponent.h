@@ -263,7 +263,8 @@ public:
         open); the window keeps its page. */
     void rebuildHardwareWindowSoon();
     /** Writes "AudioDiagnostics.txt" in the library folder (a failed write is ignored). */
-    void writeAudioDiagnostics();
+    /** Writes the report; false when it could not be written. */
+    bool writeAudioDiagnostics();
     /** The report file: "AudioDiagnostics.txt" in the library folder. */
     static juce::File audioDiagnosticsFile();
     // The setup windows of the Setup menu (MainSetupWindows.cpp), created on first use and

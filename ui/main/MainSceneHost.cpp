@@ -103,7 +103,7 @@ void MainSceneHost::tellOnceShowing (SceneQuestion::Icon icon, const juce::Strin
     // start) would be left behind the window when it appears, holding its keys unseen: it
     // waits for the window, for a while at most, and for the splash, which stays above every
     // window until it has faded, to be gone.
-    if ((! main.isShowing() && waitedMs < maxWaitForWindowMs) || DialogUtil::startupScreensShowing() > 0)
+    if ((! main.isShowing() && waitedMs < maxWaitForWindowMs) || (DialogUtil::startupScreensShowing() > 0 && waitedMs < maxWaitForSplashMs))
     {
         juce::Timer::callAfterDelay (waitStepMs, [safe = juce::Component::SafePointer<MainComponent> (&main), icon, title, message, waitedMs]
                                      {

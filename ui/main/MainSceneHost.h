@@ -53,7 +53,7 @@ public:
     static std::function<void()>& loopStopper();
 
     /** How long a message box waits for the window to be on the screen, and how often it looks. */
-    static constexpr int maxWaitForWindowMs = 30000, waitStepMs = 100;
+    static constexpr int maxWaitForWindowMs = 30000, maxWaitForSplashMs = 600000, waitStepMs = 100;
 
 private:
     void tellOnceShowing (SceneQuestion::Icon icon, const juce::String& title, const juce::String& message, int waitedMs);

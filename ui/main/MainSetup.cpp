@@ -190,8 +190,11 @@ void MainComponent::handleSetupMenu (int id)
             showResetWindow();
             break;
         case glitchLogItem:
-            writeAudioDiagnostics();
-            platform::revealInFileManager (audioDiagnosticsFile(), fileOpener);
+            if (writeAudioDiagnostics())
+                platform::revealInFileManager (audioDiagnosticsFile(), fileOpener);
+            else
+                sceneHost.tell (SceneQuestion::warning, tr ("Audio Glitch Log"),
+                                tr ("The glitch log could not be written to \"") + audioDiagnosticsFile().getFullPathName() + "\".");
             break;
         case pluginsItem:
             host.showManager (this);
@@ -323,7 +326,7 @@ juce::File MainComponent::audioDiagnosticsFile()
     return makeDataFolders().libraryFolder.getChildFile (AudioDiagnostics::fileName);
 }
 
-void MainComponent::writeAudioDiagnostics()
+bool MainComponent::writeAudioDiagnostics()
 {
     auto report = AudioDiagnostics::fromEngine (engine);
     diagnosticsMarks.take (engine);
@@ -338,6 +341,6 @@ void MainComponent::writeAudioDiagnostics()
     report.liveMode = ProgramFlags::liveMode.load();
     report.pdc = ProgramFlags::pdcEnabled.load();
     report.safetyMs = instrumentSafetyMs.load();
-    AudioDiagnostics::write (audioDiagnosticsFile(), AudioDiagnostics::buildText (report, [] (int code)
-                                                                                  { return insertEffectName (code); }));
+    return AudioDiagnostics::write (audioDiagnosticsFile(), AudioDiagnostics::buildText (report, [] (int code)
+                                                                                         { return insertEffectName (code); }));
 }

@@ -483,9 +483,11 @@ TEST_F (HelpSetup, the_web_remote_window_turns_the_remote_on_and_shows_a_pairing
     EXPECT_TRUE (remote.isRunning());
     auto* box = webRemoteBox();
     EXPECT_EQ (buttonTexts (*box), juce::StringArray ({ "Close", "New code", "Turn off", "New PIN", "Forget phones" }));
-    const auto address = box->getCustomComponent (0)->getComponentID();
-    EXPECT_TRUE (address.startsWith ("http://192.168.0.7:" + juce::String (remote.port) + "/?pair=")) << address;
-    EXPECT_EQ (address.fromFirstOccurrenceOf ("?pair=", false, false).length(), 20);
+    {
+        const juce::ScopedLock sl (remote.lock);
+        EXPECT_EQ (remote.pairCode.length(), 20);
+    }
+    EXPECT_TRUE (box->getCustomComponent (0)->getComponentID().isEmpty()) << "the code is kept out of the component tree";
     EXPECT_EQ (box->getCustomComponent (0)->getWidth(), 240);
 
     press (*box, "Close");
@@ -494,5 +496,9 @@ TEST_F (HelpSetup, the_web_remote_window_turns_the_remote_on_and_shows_a_pairing
                                      10000));
     testkit::pumpPostedCalls();
     EXPECT_EQ (webRemoteBox(), nullptr) << "Close does not open it again";
+    {
+        const juce::ScopedLock sl (remote.lock);
+        EXPECT_TRUE (remote.pairCode.isEmpty()) << "the shown code ends with the window";
+    }
     remote.stop();
 }

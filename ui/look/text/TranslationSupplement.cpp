@@ -667,6 +667,9 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Unpin", "Lepas sematan" },
     { "Unpin the meter", "Lepas sematan meter" },
     { "Unpin this Meter Suite from the sidebar", "Lepas sematan Meter Suite ini dari bilah samping" },
+    { "No pairing code could be made: sign in with the PIN.", "Kode pemasangan tidak bisa dibuat: masuk dengan PIN." },
+    { "Audio Glitch Log", "Log Gangguan Audio" },
+    { "The glitch log could not be written to \"", "Log gangguan tidak bisa ditulis ke \"" },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
