@@ -31,4 +31,12 @@ Lyrics readLyricsFile (const juce::File& file)
     const auto text = platform::readTextFile (file, maxLyricsBytes);
     return parseLrc (text ? *text : juce::String());
 }
+
+std::optional<Lyrics> tryReadLyricsFile (const juce::File& file)
+{
+    const auto text = platform::readTextFile (file, maxLyricsBytes);
+    if (! text)
+        return std::nullopt;
+    return parseLrc (*text);
+}
 } // namespace Karaoke

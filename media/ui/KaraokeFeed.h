@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <optional>
 
 namespace Karaoke
 {
@@ -41,6 +42,10 @@ juce::int64 lyricsFileTimeMs (const juce::File& file);
 
 /** The file's whole text parsed; a file that cannot be read (or is absurdly large) gives no lines. */
 Lyrics readLyricsFile (const juce::File& file);
+
+/** The same, but nothing when the file cannot be read (or is absurdly large): for a reader that
+    would write the sheet back and must not take a failed read for an empty sheet. */
+std::optional<Lyrics> tryReadLyricsFile (const juce::File& file);
 
 /** A usable lyric file: not empty as a path, existing, not a folder. */
 inline bool isLyricsFile (const juce::File& file)

@@ -373,7 +373,17 @@ void LyricsEditor::sheetEdited()
 
 void LyricsEditor::load()
 {
-    sheet = lyricFile.existsAsFile() ? readLyricsFile (lyricFile) : Lyrics {};
+    unreadable = false;
+    if (lyricFile.existsAsFile())
+    {
+        auto read = tryReadLyricsFile (lyricFile);
+        unreadable = ! read.has_value();
+        sheet = read ? std::move (*read) : Lyrics {};
+    }
+    else
+    {
+        sheet = {};
+    }
     loadedTime = lyricsFileTimeMs (lyricFile);
     setChanged (false);
     lineList.updateContent();
@@ -383,20 +393,28 @@ void LyricsEditor::load()
 
 bool LyricsEditor::save()
 {
-    sheet.complete = true;
-    if (lyricFile == juce::File() || ! writeLyricsText (lyricFile, writeLrc (sheet)))
+    const auto refuse = [this] (const juce::String& why)
     {
-        A11y::announce (tr ("The lyrics could not be saved."));
+        A11y::announce (why);
         if (showBox != nullptr)
             showBox (juce::MessageBoxOptions()
                          .withIconType (juce::MessageBoxIconType::WarningIcon)
                          .withTitle (tr ("Lyrics editor"))
-                         .withMessage (tr ("The lyrics could not be saved."))
+                         .withMessage (why)
                          .withButton (tr ("OK"))
                          .withAssociatedComponent (this),
                      [] (int) {});
         return false;
-    }
+    };
+    // While the song's lyrics are being made the engine writes the same file again and again:
+    // a save now would be replaced by its next write.
+    if (songKey.isNotEmpty() && Engine::instance().stateOf (songKey) == LyricsState::making)
+        return refuse (tr ("The lyrics are still being made: save them once they are done."));
+    if (unreadable)
+        return refuse (tr ("The lyrics file could not be read, so it is left as it is."));
+    sheet.complete = true;
+    if (lyricFile == juce::File() || ! writeLyricsText (lyricFile, writeLrc (sheet)))
+        return refuse (tr ("The lyrics could not be saved."));
     loadedTime = lyricsFileTimeMs (lyricFile);
     setChanged (false);
     A11y::announce (tr ("Lyrics saved"));

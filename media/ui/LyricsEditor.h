@@ -107,6 +107,8 @@ public:
     juce::int64 loadedTime = 0;
     Lyrics sheet;
     bool changed = false;
+    /** The file is there but could not be read: saving would replace lyrics never shown. */
+    bool unreadable = false;
     double position = 0.0;
     int currentLine = -2;
     juce::Rectangle<int> titleArea, panelArea, previewArea;

@@ -76,18 +76,27 @@ LayoutEditor::LayoutEditor (InsertEffect& fx, const juce::var& document)
     skins = document.getProperty (Key::skins, {});
 
     if (const auto* entries = document.getProperty (Key::parts, {}).getArray())
-        for (const auto& part : *entries)
-            addPart (part);
+    {
+        if (entries->size() > maxParts)
+            problems.add ("too many parts (" + juce::String (entries->size()) + "): the first " + juce::String (maxParts) + " are used");
+        for (int i = 0; i < juce::jmin (entries->size(), maxParts); ++i)
+            addPart (entries->getReference (i));
+    }
 
     if (const auto* entries = document.getProperty (Key::decor, {}).getArray())
-        for (const auto& entry : *entries)
+    {
+        if (entries->size() > maxDecorEntries)
+            problems.add ("too many decor entries (" + juce::String (entries->size()) + "): the first " + juce::String (maxDecorEntries) + " are used");
+        for (int i = 0; i < juce::jmin (entries->size(), maxDecorEntries); ++i)
         {
+            const auto& entry = entries->getReference (i);
             const auto before = decor.size();
             addDecor (entry);
             if (FaceValues::flag (entry, Key::under, false))
-                for (auto i = before; i < decor.size(); ++i)
-                    decor[i].under = true;
+                for (auto k = before; k < decor.size(); ++k)
+                    decor[k].under = true;
         }
+    }
 
     paintOver = [this] (juce::Graphics& g)
     {

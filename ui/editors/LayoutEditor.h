@@ -30,6 +30,9 @@ public:
     /** The most entries a count, array or loop of one layout entry is allowed (rules, samples,
         marks, reels); larger counts are held to it so that no entry can stall a paint. */
     static constexpr int maxCount = 10000;
+    /** Parts and decor entries a layout may hold: beyond them the rest is left out (a layout
+        of a hundred thousand entries would hang every paint), with one problem line each. */
+    static constexpr int maxParts = 512, maxDecorEntries = 2048;
 
     /** Adds one entry of "parts" (meter, knob, fader, button); a bad entry is recorded in problems. */
     void addPart (const juce::var& part);

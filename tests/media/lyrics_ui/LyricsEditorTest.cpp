@@ -386,3 +386,19 @@ TEST (LyricsEditor, laysOutTheTitleStripListAndPanel)
     EXPECT_EQ (row->earlierButton.getBounds(), juce::Rectangle<int> (443, 4, 24, 26));
     EXPECT_EQ (row->wordsField.getBounds(), juce::Rectangle<int> (78, 4, 359, 26));
 }
+
+TEST (LyricsEditor, aFileThatCannotBeReadIsNeverSavedOver)
+{
+    EditorRig rig (twelveLines());
+    auto& e = *rig.editor;
+    // Larger than any lyric file the reader takes: it reads as nothing, not as an empty sheet.
+    juce::MemoryBlock big (9 * 1024 * 1024, true);
+    ASSERT_TRUE (rig.file.replaceWithData (big.getData(), big.getSize()));
+    e.load();
+    EXPECT_TRUE (e.sheet.lines.empty());
+    e.insertBelow();
+    EXPECT_FALSE (e.save());
+    EXPECT_EQ (rig.file.getSize(), (juce::int64) big.getSize()) << "the file the editor could not read is left as it is";
+    ASSERT_EQ (rig.asked.size(), 1);
+    EXPECT_EQ (rig.asked[0], "The lyrics file could not be read, so it is left as it is.");
+}

@@ -253,3 +253,17 @@ TEST (FaceDecor, aLayoutOfHostileCountsAndSizesBuildsTicksAndPaintsQuickly)
     EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (10));
     EXPECT_EQ (image.getWidth(), 300);
 }
+
+TEST (FaceDecor, aLayoutOfTooManyEntriesUsesTheFirstAndSaysSo)
+{
+    TableEffect fx;
+    juce::StringArray parts, decor;
+    for (int i = 0; i < 600; ++i)
+        parts.add (R"({"type":"knob","param":0,"x":10,"y":10,"size":40})");
+    for (int i = 0; i < 3000; ++i)
+        decor.add (R"({"kind":"hline","x":0,"y":10,"w":100,"n":10000})");
+    auto editor = built (fx, withParts ("[" + parts.joinIntoString (",") + "]", "[" + decor.joinIntoString (",") + "]"));
+    EXPECT_TRUE (editor->problems.contains ("too many parts (600): the first 512 are used")) << editor->problems.joinIntoString ("; ");
+    EXPECT_TRUE (editor->problems.contains ("too many decor entries (3000): the first 2048 are used")) << editor->problems.joinIntoString ("; ");
+    EXPECT_LE (editor->decor.size(), (size_t) LayoutEditor::maxDecorEntries);
+}

@@ -669,6 +669,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Unpin this Meter Suite from the sidebar", "Lepas sematan Meter Suite ini dari bilah samping" },
     { "No pairing code could be made: sign in with the PIN.", "Kode pemasangan tidak bisa dibuat: masuk dengan PIN." },
     { "Audio Glitch Log", "Log Gangguan Audio" },
+    { "The lyrics are still being made: save them once they are done.", "Lirik masih dibuat: simpan setelah selesai." },
+    { "The lyrics file could not be read, so it is left as it is.", "Berkas lirik tidak bisa dibaca, jadi dibiarkan apa adanya." },
     { "The glitch log could not be written to \"", "Log gangguan tidak bisa ditulis ke \"" },
 };
 
