@@ -371,7 +371,8 @@ if ! skipped insert; then
     geometry "$editor" editor
     if ! skipped knob; then
         begin "turn the editor's TRIM knob"
-        drag_right $((editor_x + 73)) $((editor_y + 128)) 60
+        # The dedicated editor below the frame's 66 px bar: TRIM is the first cap knob.
+        drag_right $((editor_x + 76)) $((editor_y + 66 + 117)) 60
     fi
     begin "close the editor with Ctrl+W"
     xdotool mousemove $((editor_x + editor_w / 2)) $((editor_y + 40))
