@@ -89,8 +89,10 @@ orvixlink::orvixlink (const orvixlink_config& record)
 
 orvixlink::~orvixlink()
 {
-    help.reset();
+    // The socket's reader delivers help messages and state changes to the help host: it stops
+    // first, so nothing reaches a help host that is going.
     socket->stop();
+    help.reset();
     transports->stop();
     stopHousekeeping();
 }

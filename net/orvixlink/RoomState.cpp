@@ -210,6 +210,10 @@ void orvixlink::roomSnapshot (const json::Value& room, const std::string& messag
 
     const json::Value& idValue = room.get ("id");
     const std::string id = idValue.kind == json::Value::Kind::string ? idValue.text : std::string();
+    // A room without an id names no room to join: taking it for a new one would restart the
+    // transport (an audio gap) on every such message.
+    if (id.empty())
+        return;
     const json::Value& visibilityValue = room.get ("visibility");
     const bool isPublic = visibilityValue.kind == json::Value::Kind::string && visibilityValue.text == "public";
     const json::Value& scope = room.get ("scope");

@@ -1625,6 +1625,13 @@ Timeline scheduleTempoChange (const Timeline& base, int64_t now, int64_t leadUs,
 
 bool RoomTransport::offerTimeline (const Timeline& t)
 {
+    // Anchors from a member or the service: far enough inside int64 that the beat and clock
+    // arithmetic on them (differences, a lead time added, bars times beats) cannot overflow.
+    constexpr int64_t anchorLimit = int64_t (1) << 62;
+    const auto inside = [] (int64_t v)
+    { return v > -anchorLimit && v < anchorLimit; };
+    if (! inside (t.anchorUs) || ! inside (t.anchorBeat) || t.anchorBar < -(1 << 30) || t.anchorBar > (1 << 30))
+        return false;
     if (! timelineFieldsValid (t.rev, t.bpm, t.meter, t.jamBars) || t.rev <= currentTimeline.rev)
         return false;
     previousTimeline = currentTimeline;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 using namespace tamzo::orvixlink;
@@ -73,7 +74,11 @@ TEST (RoomTempo, ApplyTakesOnlyValidNewerTimelines)
     Member m;
     m.transport->applyTimeline (made (4, 120000, 4, 0, "x"));
     EXPECT_EQ (m.transport->timeline().rev, 4u);
-    for (const Timeline& bad : { made (4, 100000, 3, 0, "x"), made (5, 208001, 4, 0, "x"), made (6, 120000, 8, 0, "x"), made (0, 120000, 4, 0, "x") })
+    // Anchors at the ends of int64 (a member may announce any) would overflow the beat arithmetic.
+    Timeline farBeat = made (5, 120000, 4, 0, "x");
+    farBeat.anchorBeat = std::numeric_limits<int64_t>::max();
+    for (const Timeline& bad : { made (4, 100000, 3, 0, "x"), made (5, 208001, 4, 0, "x"), made (6, 120000, 8, 0, "x"), made (0, 120000, 4, 0, "x"),
+                                 made (5, 120000, 4, std::numeric_limits<int64_t>::min(), "x"), farBeat })
     {
         m.transport->applyTimeline (bad);
         EXPECT_EQ (m.transport->timeline().rev, 4u);
