@@ -913,10 +913,14 @@ private:
             return;
         // Some plug-ins free in cleanup what only activate made: an instance is
         // always activated once before it goes.
-        if (! everActivated)
-            lilv_instance_activate (instance);
-        if (active || ! everActivated)
-            lilv_instance_deactivate (instance);
+        {
+            // Work never runs beside activate or deactivate.
+            std::lock_guard<std::mutex> workGuard (workLock);
+            if (! everActivated)
+                lilv_instance_activate (instance);
+            if (active || ! everActivated)
+                lilv_instance_deactivate (instance);
+        }
         active = false;
         if (worker.joinable())
         {
@@ -924,6 +928,13 @@ private:
             requestsReady.release();
             worker.join();
         }
+        // Answers of this instance's work may point at what it made: the next instance (a new
+        // rate, a recovery) never receives them.
+        uint32_t discardedSize = 0;
+        while (responses.pop (workerScratch, discardedSize))
+        {
+        }
+        workDone.store (workQueued.load (std::memory_order_acquire), std::memory_order_release);
         workerInterface = nullptr;
         std::lock_guard<std::recursive_mutex> worldGuard (World::get().lock);
         lilv_instance_free (instance);

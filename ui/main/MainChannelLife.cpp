@@ -9,7 +9,6 @@
 
 #include "effects/core/InsertEffect.h"
 #include "platform/A11y.h"
-#include "plugins/HostedPluginEffect.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/MainComponent.h"
@@ -74,11 +73,10 @@ std::function<double()> MainComponent::removalClock = []
 
 std::function<int (const InsertEffect&)>& MainComponent::extraOutputPairsQuery()
 {
-    static std::function<int (const InsertEffect&)> query = [] (const InsertEffect& effect)
-    {
-        const auto* hosted = dynamic_cast<const HostedPluginEffect*> (&effect);
-        return hosted != nullptr ? hosted->extraOutputPairs() : 0;
-    };
+    // An instrument's extra outputs (HostedPluginEffect::extraOutputPairs) are not carried by the
+    // engine to Aux inputs yet: offering their strips would make channels that stay silent.
+    static std::function<int (const InsertEffect&)> query = [] (const InsertEffect&)
+    { return 0; };
     return query;
 }
 
