@@ -5,6 +5,7 @@
 // compressor and de-esser working on a voice-like signal, an LF shelf and an
 // HMF bell (fx.stripg-editor).
 
+#include "tools/uishot/EffectEditorHolder.h"
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "effects/registry/EffectRegistry.h"
@@ -22,37 +23,7 @@ using uishot::Placement;
 constexpr double rate = 48000.0;
 constexpr int block = 512;
 
-/** Owns the effect and the editor showing it; the editor goes first. */
-class Holder : public juce::Component
-{
-public:
-    explicit Holder (int code)
-    {
-        createInsertEffect (effect, code);
-        if (effect != nullptr)
-        {
-            effect->prepare (rate, block);
-            effect->allocateMeteringBuffers();
-        }
-    }
-    ~Holder() override { child.reset(); }
-
-    void hold (std::unique_ptr<juce::Component> c)
-    {
-        child = std::move (c);
-        addAndMakeVisible (*child);
-        setSize (child->getWidth(), child->getHeight());
-    }
-
-    void resized() override
-    {
-        if (child != nullptr)
-            child->setBounds (getLocalBounds());
-    }
-
-    std::unique_ptr<InsertEffect> effect;
-    std::unique_ptr<juce::Component> child;
-};
+using Holder = uishot::EffectEditorHolder;
 
 /** Plays seconds of a signal (sample index to left and right) through the effect, ticking the
     editor 30 times a second of audio. */

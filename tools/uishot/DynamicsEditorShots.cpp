@@ -5,6 +5,7 @@
 // held peaks (fx.meter-editor) and the multiband compressor on a loud
 // chord with band 2 selected (fx.multiband-editor).
 
+#include "tools/uishot/EffectEditorHolder.h"
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "effects/metering/CableOut.h"
@@ -25,37 +26,7 @@ using uishot::Placement;
 constexpr double rate = 48000.0;
 constexpr int block = 512;
 
-/** Owns the effect and the editor showing it; the editor goes first. */
-class Holder : public juce::Component
-{
-public:
-    explicit Holder (int code)
-    {
-        createInsertEffect (effect, code);
-        if (effect != nullptr)
-        {
-            effect->prepare (rate, block);
-            effect->allocateMeteringBuffers();
-        }
-    }
-    ~Holder() override { child.reset(); }
-
-    void hold (std::unique_ptr<juce::Component> c)
-    {
-        child = std::move (c);
-        addAndMakeVisible (*child);
-        setSize (child->getWidth(), child->getHeight());
-    }
-
-    void resized() override
-    {
-        if (child != nullptr)
-            child->setBounds (getLocalBounds());
-    }
-
-    std::unique_ptr<InsertEffect> effect;
-    std::unique_ptr<juce::Component> child;
-};
+using Holder = uishot::EffectEditorHolder;
 
 /** One sample of the rendered music at sample n: a kick on every beat at 120 BPM, a hat on
     the off-beats, and (with chord) an A minor chord under them; the right side a little
