@@ -9,7 +9,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "effects/registry/EffectRegistry.h"
-#include "ui/editors/SpectrumEditor.h"
+#include "ui/editors/FrequencyAnalyserEditor.h"
 #include "ui/editors/StripGEditor.h"
 #include "ui/editors/TempoDetectEditor.h"
 

@@ -16,7 +16,7 @@
 #include "ui/editors/MeterEditor.h"
 #include "ui/editors/MeterSuiteEditor.h"
 #include "ui/editors/MultibandCompEditor.h"
-#include "ui/editors/SpectrumEditor.h"
+#include "ui/editors/FrequencyAnalyserEditor.h"
 #include "ui/editors/StripGEditor.h"
 #include "ui/editors/TempoDetectEditor.h"
 

@@ -133,14 +133,14 @@ void FaceEditor::writeParam (int index, float value)
         effect.setParamClamped (index, value);
 }
 
-Face::Knob& FaceEditor::addKnob (const KnobSpec& spec)
+Face::Knob& FaceEditor::addKnob (const KnobSpec& shape)
 {
-    const auto& info = *effect.paramInfo (spec.param);
-    auto& knob = *knobs.emplace_back (std::make_unique<Face::Knob> (info, spec.kind));
-    const auto s = (int) std::trunc (spec.size);
-    knob.setBounds ((int) std::trunc (spec.cx) - s / 2, (int) std::trunc (spec.cy) - s / 2, s, s);
-    knob.setValue (paramValue (spec.param), juce::dontSendNotification);
-    const auto param = spec.param;
+    const auto& info = *effect.paramInfo (shape.param);
+    auto& knob = *knobs.emplace_back (std::make_unique<Face::Knob> (info, shape.kind));
+    const auto s = (int) std::trunc (shape.size);
+    knob.setBounds ((int) std::trunc (shape.cx) - s / 2, (int) std::trunc (shape.cy) - s / 2, s, s);
+    knob.setValue (paramValue (shape.param), juce::dontSendNotification);
+    const auto param = shape.param;
     knob.onValueChange = [this, param, k = &knob]
     {
         writeParam (param, (float) k->getValue());
@@ -148,7 +148,7 @@ Face::Knob& FaceEditor::addKnob (const KnobSpec& spec)
     };
     addAndMakeVisible (knob);
     controls.push_back (&knob);
-    knobSpecs.push_back (spec);
+    knobSpecs.push_back (shape);
 
     auto& stored = knobSpecs.back();
     const auto choices = info.choices != nullptr && *info.choices != 0;
@@ -163,21 +163,21 @@ Face::Knob& FaceEditor::addKnob (const KnobSpec& spec)
     label.setColour (juce::Label::textColourId, juce::Colour (dark ? 0xffe9e9ec : ink));
     label.setFont (premium ? juce::Font (11.0f) : juce::Font (10.5f, juce::Font::bold));
     label.setBorderSize ({});
-    const auto labelY = spec.valueY >= 0.0f ? juce::roundToInt (spec.valueY) - 7 : (int) std::trunc (spec.labelY) + 9;
-    label.setBounds ((int) std::trunc (spec.cx) - 46, labelY, 92, 14);
+    const auto labelY = shape.valueY >= 0.0f ? juce::roundToInt (shape.valueY) - 7 : (int) std::trunc (shape.labelY) + 9;
+    label.setBounds ((int) std::trunc (shape.cx) - 46, labelY, 92, 14);
     addAndMakeVisible (label);
     updateValueLabel (param);
     return knob;
 }
 
-Face::Button& FaceEditor::addButton (const ButtonSpec& spec)
+Face::Button& FaceEditor::addButton (const ButtonSpec& shape)
 {
-    auto& button = *buttons.emplace_back (std::make_unique<Face::Button> (spec.title, spec.kind));
-    button.setButtonText (spec.text);
-    button.setTitle (spec.title);
-    button.setDescription (spec.description);
-    button.setBounds (spec.x, spec.y, spec.w, spec.h);
-    button.onClick = [this, param = spec.param, value = spec.value, title = spec.title]
+    auto& button = *buttons.emplace_back (std::make_unique<Face::Button> (shape.title, shape.kind));
+    button.setButtonText (shape.text);
+    button.setTitle (shape.title);
+    button.setDescription (shape.description);
+    button.setBounds (shape.x, shape.y, shape.w, shape.h);
+    button.onClick = [this, param = shape.param, value = shape.value, title = shape.title]
     {
         juce::String announcement;
         if (value < 0)
@@ -197,9 +197,9 @@ Face::Button& FaceEditor::addButton (const ButtonSpec& spec)
     };
     addAndMakeVisible (button);
     controls.push_back (&button);
-    buttonSpecs.push_back (spec);
-    if (spec.value < 0)
-        clicker.attach (button, utf8 (effect.paramInfo (spec.param)->name));
+    buttonSpecs.push_back (shape);
+    if (shape.value < 0)
+        clicker.attach (button, utf8 (effect.paramInfo (shape.param)->name));
     return button;
 }
 
@@ -215,8 +215,8 @@ void FaceEditor::applyKnobVisibility()
     bool changed = false;
     for (size_t i = 0; i < knobSpecs.size() && i < knobs.size(); ++i)
     {
-        const auto& spec = knobSpecs[i];
-        const auto shown = spec.showParam < 0 || (int) std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, paramValue (spec.showParam))) == spec.showValue;
+        const auto& shape = knobSpecs[i];
+        const auto shown = shape.showParam < 0 || (int) std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, paramValue (shape.showParam))) == shape.showValue;
         if (shown != knobs[i]->isVisible())
         {
             knobs[i]->setVisible (shown);
@@ -252,9 +252,9 @@ void FaceEditor::refresh()
     }
     for (size_t i = 0; i < buttonSpecs.size() && i < buttons.size(); ++i)
     {
-        const auto& spec = buttonSpecs[i];
-        const auto v = paramValue (spec.param);
-        const auto lit = spec.value < 0 ? v > 0.5f : std::lround (juce::jlimit (-1.0e6f, 1.0e6f, v)) == spec.value;
+        const auto& shape = buttonSpecs[i];
+        const auto v = paramValue (shape.param);
+        const auto lit = shape.value < 0 ? v > 0.5f : std::lround (juce::jlimit (-1.0e6f, 1.0e6f, v)) == shape.value;
         buttons[i]->setToggleState (lit, juce::dontSendNotification);
     }
     if (meterFace)
@@ -358,42 +358,42 @@ void FaceEditor::paintKnobScales (juce::Graphics& g, bool decorated)
     g.setColour (juce::Colour (ink));
     for (size_t i = 0; i < knobSpecs.size() && i < knobs.size(); ++i)
     {
-        const auto& spec = knobSpecs[i];
+        const auto& shape = knobSpecs[i];
         const auto& knob = *knobs[i];
         if (! knob.isVisible())
             continue;
-        const juce::Point<float> c (spec.cx, spec.cy);
-        const auto fs = juce::jlimit (1.0f, 200.0f, spec.fs);
+        const juce::Point<float> c (shape.cx, shape.cy);
+        const auto fs = juce::jlimit (1.0f, 200.0f, shape.fs);
 
-        if (spec.ringR > 0.0f)
+        if (shape.ringR > 0.0f)
         {
             if (decorated)
             {
                 const juce::Font font (fs);
                 g.setFont (font);
-                for (const auto& mark : spec.marks)
+                for (const auto& mark : shape.marks)
                 {
                     if (mark.text.isEmpty())
                         continue;
                     const auto a = knob.angleOf (mark.pos);
                     const auto rad = juce::degreesToRadians (a);
                     const auto tw = font.getStringWidthFloat (mark.text);
-                    const auto d = spec.markGap + (spec.size / 2.0f - 3.0f) + std::abs (std::sin (rad)) * (tw + 2.0f) / 2.0f
+                    const auto d = shape.markGap + (shape.size / 2.0f - 3.0f) + std::abs (std::sin (rad)) * (tw + 2.0f) / 2.0f
                                    + std::abs (std::cos (rad)) * (fs + 2.0f) / 2.0f;
                     const auto box = juce::Rectangle<float> (tw + 8.0f, fs + 4.0f).withCentre (along (c, d, a)).toNearestInt();
                     g.drawText (mark.text, box, juce::Justification::centred, true);
                 }
             }
-            else if (! spec.marks.empty())
+            else if (! shape.marks.empty())
             {
                 g.setFont (juce::Font (fs, juce::Font::bold));
-                for (const auto& mark : spec.marks)
+                for (const auto& mark : shape.marks)
                 {
                     const auto a = knob.angleOf (mark.pos);
-                    g.drawLine ({ along (c, spec.ringR - 6.0f, a), along (c, spec.ringR, a) }, 1.6f);
+                    g.drawLine ({ along (c, shape.ringR - 6.0f, a), along (c, shape.ringR, a) }, 1.6f);
                     if (mark.text.isEmpty())
                         continue;
-                    const auto at = along (c, fs * 0.72f + spec.ringR + 1.0f, a);
+                    const auto at = along (c, fs * 0.72f + shape.ringR + 1.0f, a);
                     juce::Graphics::ScopedSaveState saved (g);
                     g.addTransform (juce::AffineTransform::rotation (juce::degreesToRadians (a), at.x, at.y));
                     g.drawText (mark.text, juce::Rectangle<float> (40.0f, fs + 4.0f).withCentre (at), juce::Justification::centred, true);
@@ -401,12 +401,12 @@ void FaceEditor::paintKnobScales (juce::Graphics& g, bool decorated)
             }
         }
 
-        if (spec.label.isNotEmpty())
+        if (shape.label.isNotEmpty())
         {
             auto font = decorated ? juce::Font (13.0f, juce::Font::bold).withExtraKerningFactor (0.08f)
-                                  : juce::Font (spec.size >= 70.0f ? 13.0f : 11.0f, juce::Font::bold);
+                                  : juce::Font (shape.size >= 70.0f ? 13.0f : 11.0f, juce::Font::bold);
             g.setFont (font);
-            g.drawText (spec.label, juce::Rectangle<int> ((int) std::trunc (spec.cx) - 75, (int) std::trunc (spec.labelY) - 8, 150, 16),
+            g.drawText (shape.label, juce::Rectangle<int> ((int) std::trunc (shape.cx) - 75, (int) std::trunc (shape.labelY) - 8, 150, 16),
                         juce::Justification::centred, true);
         }
     }

@@ -77,11 +77,12 @@ public:
         notification. */
     void refresh();
 
-    /** Creates the knob of a spec with its value label, bound to the spec's parameter (which must
-        be a valid index). Returns the knob. */
-    Face::Knob& addKnob (const KnobSpec& spec);
-    /** Creates the button of a spec (valid parameter index). Returns the button. */
-    Face::Button& addButton (const ButtonSpec& spec);
+    /** Creates a knob as the description gives it (place, size, marks, label, look) with its value
+        label, bound to the description's parameter (which must be a valid index). Returns the knob. */
+    Face::Knob& addKnob (const KnobSpec& shape);
+    /** Creates a button as the description gives it, bound to its parameter (a valid index).
+        Returns the button. */
+    Face::Button& addButton (const ButtonSpec& shape);
     /** Sets the value text of every knob bound to the parameter. */
     void updateValueLabel (int param);
     /** Shows each knob and its value label as its showParam says; repaints when any changed. */

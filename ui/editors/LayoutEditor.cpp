@@ -236,26 +236,26 @@ void LayoutEditor::addPart (const juce::var& part)
 
     if (type == "knob")
     {
-        KnobSpec spec;
-        spec.param = param;
-        spec.cx = FaceValues::real (part, Key::cx, 0.0f);
-        spec.cy = FaceValues::real (part, Key::cy, 0.0f);
-        spec.size = FaceValues::real (part, Key::size, 68.0f, 0.0f, 4000.0f);
-        spec.ringR = FaceValues::real (part, Key::ringR, 0.0f);
-        spec.marks = marksOf (part);
-        spec.label = translateBraced (FaceValues::text (part, Key::label));
-        spec.labelY = FaceValues::real (part, Key::labelY, spec.cy + 60.0f);
-        spec.fs = FaceValues::real (part, Key::fs, 11.0f);
-        spec.markGap = FaceValues::real (part, Key::markGap, 7.0f);
-        spec.valueY = FaceValues::real (part, Key::valueY, -1.0f);
+        KnobSpec shape;
+        shape.param = param;
+        shape.cx = FaceValues::real (part, Key::cx, 0.0f);
+        shape.cy = FaceValues::real (part, Key::cy, 0.0f);
+        shape.size = FaceValues::real (part, Key::size, 68.0f, 0.0f, 4000.0f);
+        shape.ringR = FaceValues::real (part, Key::ringR, 0.0f);
+        shape.marks = marksOf (part);
+        shape.label = translateBraced (FaceValues::text (part, Key::label));
+        shape.labelY = FaceValues::real (part, Key::labelY, shape.cy + 60.0f);
+        shape.fs = FaceValues::real (part, Key::fs, 11.0f);
+        shape.markGap = FaceValues::real (part, Key::markGap, 7.0f);
+        shape.valueY = FaceValues::real (part, Key::valueY, -1.0f);
         const auto kindName = FaceValues::text (part, Key::kind, "smooth");
-        spec.kind = Face::knobKindOf (kindName);
-        if (spec.kind < 0)
+        shape.kind = Face::knobKindOf (kindName);
+        if (shape.kind < 0)
         {
             problems.add ("unknown knob kind " + kindName);
             return;
         }
-        auto& knob = addKnob (spec);
+        auto& knob = addKnob (shape);
         if (const auto skin = skinFor (*this, part); skin.isObject())
             knob.skinPainter = [skin] (juce::Graphics& g, juce::Rectangle<float> bounds, float angle)
             { paintSkin (g, skin, {}, {}, bounds, angle); };
@@ -320,24 +320,24 @@ void LayoutEditor::addPart (const juce::var& part)
 
     if (type == "button")
     {
-        ButtonSpec spec;
-        spec.param = param;
-        spec.value = FaceValues::integer (part, Key::value, -1);
-        spec.x = FaceValues::integer (part, Key::x, 0);
-        spec.y = FaceValues::integer (part, Key::y, 0);
-        spec.w = FaceValues::integer (part, Key::w, 60, 0);
-        spec.h = FaceValues::integer (part, Key::h, 26, 0);
-        spec.text = translateBraced (FaceValues::text (part, Key::text));
-        spec.title = translateBraced (FaceValues::text (part, Key::title));
-        spec.description = translateBraced (FaceValues::text (part, Key::description));
+        ButtonSpec shape;
+        shape.param = param;
+        shape.value = FaceValues::integer (part, Key::value, -1);
+        shape.x = FaceValues::integer (part, Key::x, 0);
+        shape.y = FaceValues::integer (part, Key::y, 0);
+        shape.w = FaceValues::integer (part, Key::w, 60, 0);
+        shape.h = FaceValues::integer (part, Key::h, 26, 0);
+        shape.text = translateBraced (FaceValues::text (part, Key::text));
+        shape.title = translateBraced (FaceValues::text (part, Key::title));
+        shape.description = translateBraced (FaceValues::text (part, Key::description));
         const auto kindName = FaceValues::text (part, Key::kind, "chip");
-        spec.kind = Face::buttonKindOf (kindName);
-        if (spec.kind < 0)
+        shape.kind = Face::buttonKindOf (kindName);
+        if (shape.kind < 0)
         {
             problems.add ("unknown button kind " + kindName);
             return;
         }
-        auto& button = addButton (spec);
+        auto& button = addButton (shape);
         if (const auto skin = skinFor (*this, part); skin.isObject())
             button.skinPainter = [skin] (juce::Graphics& g, juce::Rectangle<float> bounds, bool on, bool pressed, bool hovered, const juce::String& text)
             { paintSkin (g, skin, { on, pressed, hovered }, text, bounds, 0.0f); };

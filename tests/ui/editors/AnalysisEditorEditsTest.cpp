@@ -7,7 +7,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/editors/DedicatedEditors.h"
-#include "ui/editors/SpectrumEditor.h"
+#include "ui/editors/FrequencyAnalyserEditor.h"
 #include "ui/editors/StripGEditor.h"
 #include "ui/editors/TempoDetectEditor.h"
 

@@ -1,4 +1,4 @@
-#include "ui/editors/SpectrumEditor.h"
+#include "ui/editors/FrequencyAnalyserEditor.h"
 
 #include "platform/PlatformPaths.h"
 #include "platform/TextFiles.h"

@@ -3,7 +3,7 @@
 // wrap), the choice buttons in both directions and after a preset, the
 // colour scheme file, and the display's grid, read-out and note names.
 
-#include "ui/editors/SpectrumEditor.h"
+#include "ui/editors/FrequencyAnalyserEditor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "tests/ui/editors/EditorTestKit.h"
