@@ -275,6 +275,24 @@ int HelpHost::status (orvixlink_help_status_record* out)
     orvixlink_help_status_record r;
     std::memset (&r, 0, sizeof (r));
     r.size = size;
+    // The fields both roles' statuses have.
+    const auto copyShared = [&r] (int32_t kind, const auto& s)
+    {
+        r.kind = kind;
+        r.state = combinedState (kind, s.state);
+        r.endReason = s.endReason;
+        r.sinceStart = s.sinceStart;
+        r.thirdTimerLeft = s.thirdTimerLeft;
+        copyText (r.otherName, sizeof (r.otherName), s.otherName);
+        copyText (r.reasonText, sizeof (r.reasonText), s.reasonText);
+        copyText (r.extraText, sizeof (r.extraText), s.extraText);
+        copyText (r.explanation, sizeof (r.explanation), s.explanation);
+        r.extraNumber = s.extraNumber;
+        r.extendOpen = s.extendOpen ? 1 : 0;
+        r.extendLeft = s.extendOpen ? s.extendLeft : 0;
+        r.extraFlag = s.extraFlag ? 1 : 0;
+        copyText (r.extraText2, sizeof (r.extraText2), s.extraText2);
+    };
     int result = 0;
     {
         const std::lock_guard<std::mutex> guard (helpMutex);
@@ -288,45 +306,19 @@ int HelpHost::status (orvixlink_help_status_record* out)
             const help::CustomerStatus s = customer->status();
             if (reported.load() || s.state != 0)
             {
-                r.kind = customerKind;
-                r.state = combinedState (customerKind, s.state);
-                r.endReason = s.endReason;
+                copyShared (customerKind, s);
                 r.customerFlag = s.flag ? 1 : 0;
                 r.firstTimerLeft = s.firstTimerLeft;
                 r.secondTimerLeft = s.secondTimerLeft;
-                r.sinceStart = s.sinceStart;
-                r.thirdTimerLeft = s.thirdTimerLeft;
                 copyText (r.code, sizeof (r.code), s.code);
-                copyText (r.otherName, sizeof (r.otherName), s.otherName);
-                copyText (r.reasonText, sizeof (r.reasonText), s.reasonText);
-                copyText (r.extraText, sizeof (r.extraText), s.extraText);
-                copyText (r.explanation, sizeof (r.explanation), s.explanation);
-                r.extraNumber = s.extraNumber;
-                r.extendOpen = s.extendOpen ? 1 : 0;
-                r.extendLeft = s.extendOpen ? s.extendLeft : 0;
-                r.extraFlag = s.extraFlag ? 1 : 0;
-                copyText (r.extraText2, sizeof (r.extraText2), s.extraText2);
                 result = 1;
             }
         }
         else if (helper != nullptr)
         {
             const help::HelperStatus s = helper->status();
-            r.kind = helperKind;
-            r.state = combinedState (helperKind, s.state);
-            r.endReason = s.endReason;
+            copyShared (helperKind, s);
             r.helperSecondTimerLeft = s.secondTimerLeft;
-            r.sinceStart = s.sinceStart;
-            r.thirdTimerLeft = s.thirdTimerLeft;
-            copyText (r.otherName, sizeof (r.otherName), s.otherName);
-            copyText (r.reasonText, sizeof (r.reasonText), s.reasonText);
-            copyText (r.extraText, sizeof (r.extraText), s.extraText);
-            copyText (r.explanation, sizeof (r.explanation), s.explanation);
-            r.extraNumber = s.extraNumber;
-            r.extendOpen = s.extendOpen ? 1 : 0;
-            r.extendLeft = s.extendOpen ? s.extendLeft : 0;
-            r.extraFlag = s.extraFlag ? 1 : 0;
-            copyText (r.extraText2, sizeof (r.extraText2), s.extraText2);
             result = 1;
         }
     }
