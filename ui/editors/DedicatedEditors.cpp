@@ -12,11 +12,11 @@
 #include "ui/editors/Eq32Editor.h"
 #include "ui/editors/EqEditor.h"
 #include "ui/editors/FaceLayout.h"
+#include "ui/editors/FrequencyAnalyserEditor.h"
 #include "ui/editors/HarmonizerEditor.h"
 #include "ui/editors/MeterEditor.h"
 #include "ui/editors/MeterSuiteEditor.h"
 #include "ui/editors/MultibandCompEditor.h"
-#include "ui/editors/FrequencyAnalyserEditor.h"
 #include "ui/editors/StripGEditor.h"
 #include "ui/editors/TempoDetectEditor.h"
 
