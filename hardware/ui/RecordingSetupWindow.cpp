@@ -2,6 +2,7 @@
 
 #include "platform/FileReveal.h"
 #include "ui/look/GlassPanel.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -10,7 +11,7 @@
 
 namespace
 {
-const juce::Colour headingColour (0xffd8d8dc), noteColour (0xff909098), folderBackground (0xff101014), pageColour (0xff3f3f44),
+const juce::Colour headingColour (0xffd8d8dc), folderBackground (0xff101014), pageColour (0xff3f3f44),
     retroOnColour (0xff3fa03f), windowColour (0xff38383c);
 
 // Restores `refreshing` also when a host callback throws.
@@ -25,7 +26,8 @@ struct RefreshScope
 void drawPanel (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title)
 {
     fillGlassPanel (g, bounds, 7.0f);
-    g.setColour (noteColour);
+    // The panels follow the theme (light on Light and Arctic): so do the texts on them.
+    g.setColour (juce::Colour (textDim));
     g.setFont (juce::Font (11.0f, juce::Font::bold));
     g.drawText (title, bounds.getX() + 14, bounds.getY() + 6, 300, 14, juce::Justification::centredLeft, true);
 }
@@ -60,7 +62,7 @@ RecordingSetupWindow::Content::Content (RecordingSetupHost recordingHost) : host
 
     retroNote.setText (tr ("Always listening. Save it with a right-click on REC in the Media window."), juce::dontSendNotification);
     retroNote.setFont (juce::Font (12.0f));
-    retroNote.setColour (juce::Label::textColourId, noteColour);
+    retroNote.setColour (juce::Label::textColourId, juce::Colour (textDim));
     retroNote.setJustificationType (juce::Justification::centredRight);
     retroNote.setAccessible (false);
     retroNote.setInterceptsMouseClicks (false, false);
@@ -146,7 +148,7 @@ RecordingSetupWindow::Content::Content (RecordingSetupHost recordingHost) : host
     folderLabel.setTooltip (tr ("Where the recordings are saved."));
     addAndMakeVisible (folderLabel);
 
-    setUp (*this, chooseButton, "Choose", tr ("Choose the recording folder"), tr ("Choose another folder for the recordings."));
+    setUp (*this, chooseButton, tr ("Choose"), tr ("Choose the recording folder"), tr ("Choose another folder for the recordings."));
     chooseButton.onClick = [this]
     { host.chooseFolder(); };
     setUp (*this, showFolderButton, tr ("Show Recording Folder"), tr ("Show the recording folder"),
@@ -163,7 +165,7 @@ RecordingSetupWindow::Content::Content (RecordingSetupHost recordingHost) : host
     };
 
     retroToggle.setClickingTogglesState (true);
-    setUp (*this, retroToggle, "On", tr ("Retrospective Record, keeps the last 5 minutes"),
+    setUp (*this, retroToggle, tr ("On"), tr ("Retrospective Record, keeps the last 5 minutes"),
            tr ("Always listening: the last 5 minutes can be saved after they happened."));
     retroToggle.onClick = [this]
     {
@@ -191,7 +193,7 @@ void RecordingSetupWindow::Content::addHeading (juce::Label& label, const juce::
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (juce::Font (14.0f));
-    label.setColour (juce::Label::textColourId, headingColour);
+    label.setColour (juce::Label::textColourId, juce::Colour (textNormal));
     label.setAccessible (false);
     label.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (label);
@@ -199,7 +201,7 @@ void RecordingSetupWindow::Content::addHeading (juce::Label& label, const juce::
 
 void RecordingSetupWindow::Content::setRetroText (bool on)
 {
-    const auto text = on ? juce::String ("On") : tr ("Off");
+    const auto text = on ? tr ("On") : tr ("Off");
     if (retroToggle.getButtonText() != text)
     {
         retroToggle.setButtonText (text);

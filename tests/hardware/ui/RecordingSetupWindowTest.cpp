@@ -212,7 +212,7 @@ TEST (RecordingSetup, retroToggleReadsOnOrOffAndFollowsChangesMadeElsewhere)
     EXPECT_NE (page.retroToggle.getButtonText(), "Off") << "translated";
     click (page.retroToggle);
     EXPECT_EQ (fake.calls, std::vector<juce::String> { "retro on" });
-    EXPECT_EQ (page.retroToggle.getButtonText(), "On") << "never translated";
+    EXPECT_EQ (page.retroToggle.getButtonText(), "Nyala") << "in the window's language, as Off is";
 
     // A change from the Setup menu shows at the next twice-a-second refresh while the window shows.
     window.setVisible (true);
