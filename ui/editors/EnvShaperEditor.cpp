@@ -669,8 +669,8 @@ EnvShaperEditor::EnvShaperEditor (EnvShaperEffect& e)
     for (int i = 0; i < 5; ++i)
     {
         auto& b = toolButtons[(size_t) i];
-        b.setButtonText (toolTexts[i]);
-        b.setTitle (juce::String ("Tool ") + toolTexts[i]);
+        b.setButtonText (tr (toolTexts[i]));
+        b.setTitle (tr ("Tool ") + tr (toolTexts[i]));
         b.setDescription (tr (toolHelp[i]));
         b.setTooltip (tr (toolHelp[i]));
         b.setRadioGroupId (8801);
@@ -682,7 +682,7 @@ EnvShaperEditor::EnvShaperEditor (EnvShaperEffect& e)
         {
             curveView.tool = i;
             curveView.repaint();
-            announce (juce::String ("Tool ") + toolTexts[i]);
+            announce (tr ("Tool ") + tr (toolTexts[i]));
         };
         addAndMakeVisible (b);
     }

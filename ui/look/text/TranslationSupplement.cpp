@@ -671,6 +671,9 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Audio Glitch Log", "Log Gangguan Audio" },
     { "The lyrics are still being made: save them once they are done.", "Lirik masih dibuat: simpan setelah selesai." },
     { "The lyrics file could not be read, so it is left as it is.", "Berkas lirik tidak bisa dibaca, jadi dibiarkan apa adanya." },
+    { "Select", "Pilih" },
+    { "Curve", "Kurva" },
+    { "Tool ", "Alat " },
     { "The glitch log could not be written to \"", "Log gangguan tidak bisa ditulis ke \"" },
 };
 
