@@ -79,18 +79,23 @@ WorkRun runPacedBlocks (HostedPluginEffect& effect, int expectedDelay, const std
         for (const auto* channel : { &left, &right })
             for (const auto x : *channel)
                 run.nonFinite += std::isfinite (x) ? 0 : 1;
+        // Dry is the input as it was the latency ago: silence before the first
+        // block (the worker may win the very first block from the run in prepare).
+        const auto dryAt = [&] (juce::int64 s)
+        { return s < 0 ? 0.0f : input (s); };
+        bool matchesDry = true;
+        for (int i = 0; i < block && matchesDry; ++i)
+            matchesDry = std::abs (left[(size_t) i] - dryAt (t + i - expectedDelay)) <= 2.0e-6f && right[(size_t) i] == left[(size_t) i];
         const auto level = rms (left.data(), block);
         if (level < 0.01)
             ++run.silentBlocks;
+        else if (matchesDry)
+            ++run.dryBlocks;
         else if (left[0] > 0.9f)
         {
+            // Near the input but not where the latency puts it.
             ++run.dryBlocks;
-            for (int i = 0; i < block; ++i)
-                if (std::abs (left[(size_t) i] - input (t + i - expectedDelay)) > 2.0e-6f || right[(size_t) i] != left[(size_t) i])
-                {
-                    ++run.misplacedDry;
-                    break;
-                }
+            ++run.misplacedDry;
         }
         else if (std::abs (level - 0.5 / std::sqrt (2.0)) < 0.02 && rms (right.data(), block) > 0.3)
             ++run.toneBlocks;
@@ -116,6 +121,7 @@ TEST_F (LiveUse, aWorkCallThatSleepsNeverSilencesTheRunOrMarkedThePluginPassesDr
         ASSERT_TRUE (effect->layoutAccepted);
         EXPECT_EQ (effect->latencySamples(), 64) << c.what;
 
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
         // Marked, the run waits out whole work calls: enough once it has passed dry and played.
         const auto run = runPacedBlocks (*effect, effect->latencySamples(), [&] (const WorkRun& r)
                                          { return ! c.serialised || (r.dryBlocks > 0 && r.toneBlocks > 0); });
