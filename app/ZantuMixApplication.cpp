@@ -179,7 +179,12 @@ void ZantuMixApplication::initialise (const juce::String& commandLine)
     if (auto language = openLanguageSettings(); language != nullptr && language->isValidFile())
     {
         const bool chosen = language->getBoolValue ("langChosen", false) || language->containsKey ("helpLang");
-        uiLanguage.store (language->getValue ("helpLang", "en") == "id" ? 1 : 0);
+        auto code = language->getValue ("helpLang", "en");
+        // Setup > Language writes the main settings too: where the two files
+        // disagree, that one holds, decided here before any component takes a text.
+        if (auto main = openMainSettings (false); main != nullptr && main->containsKey ("helpLang"))
+            code = main->getValue ("helpLang");
+        uiLanguage.store (code == "id" ? 1 : 0);
         installJuceTranslations();
         language.reset();
         if (chosen)

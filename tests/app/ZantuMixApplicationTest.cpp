@@ -134,6 +134,41 @@ TEST (ZantuMixApplication, languageCountsAsChosenWhenHelpLangExists)
     }
 }
 
+TEST (ZantuMixApplication, whenTheTwoSettingsFilesDisagreeTheMainSettingsLanguageHolds)
+{
+    // The Setup menu writes the main settings; an older version wrote only those.
+    struct Case
+    {
+        const char* languageFile;
+        const char* mainFile;
+        int language;
+    };
+    const Case cases[] = {
+        { "en", "id", 1 },
+        { "id", "en", 0 },
+        { "id", nullptr, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        AppRig rig;
+        rig.writeLanguage (juce::String ("<VALUE name=\"helpLang\" val=\"") + c.languageFile + "\"/>");
+        const auto mainFile = makeDataFolders().settingsFile;
+        mainFile.deleteFile();
+        if (c.mainFile != nullptr)
+        {
+            auto main = openMainSettings();
+            ASSERT_NE (main, nullptr);
+            main->setValue ("helpLang", c.mainFile);
+            ASSERT_TRUE (main->saveIfNeeded());
+        }
+        rig.app->initialise ({});
+        EXPECT_EQ (rig.languageQuestions, 0) << c.languageFile;
+        EXPECT_EQ (uiLanguage.load(), c.language) << c.languageFile << " / " << (c.mainFile != nullptr ? c.mainFile : "none");
+        rig.app->shutdown();
+        mainFile.deleteFile();
+    }
+}
+
 TEST (ZantuMixApplication, startShowsTheSplashThenTheHiddenWindowItReveals)
 {
     AppRig rig;

@@ -269,6 +269,15 @@ void MainComponent::changeLanguage (int language)
     if (menuBarModel != nullptr)
         menuBarModel->menuItemsChanged();
     applyHelpSettings (true);
+    // Start-up reads the language file first: it gets the choice too, so the
+    // next start builds every window in one language.
+    if (settingsLock == nullptr || ! settingsLock->heldElsewhere())
+        if (auto file = openLanguageSettings(); file != nullptr && file->isValidFile())
+        {
+            file->setValue ("helpLang", language == 1 ? "id" : "en");
+            file->setValue ("langChosen", true);
+            file->saveIfNeeded();
+        }
     for (auto* strip : strips)
         strip->refreshAccessibleTitles();
     // The window's menu bar keeps the names it was given until its model says they changed.

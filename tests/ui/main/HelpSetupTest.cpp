@@ -392,6 +392,14 @@ TEST_F (HelpSetup, the_language_in_use_shows_no_box_and_another_one_is_stored)
     handler (91);
     EXPECT_EQ (uiLanguage.load(), 1);
     EXPECT_EQ (file().getValue ("helpLang"), "id");
+    // The language file, which start-up reads first, says the same.
+    if (auto language = openLanguageSettings(); language != nullptr)
+    {
+        EXPECT_EQ (language->getValue ("helpLang"), "id");
+        EXPECT_TRUE (language->getBoolValue ("langChosen", false));
+    }
+    else
+        ADD_FAILURE() << "no language settings file";
     ASSERT_EQ (boxes.size(), 1);
     EXPECT_TRUE (boxes[0].startsWith (tr ("Language changed")));
     EXPECT_EQ (main->padsButton.getTooltip(), helpText ("h.tb.pads"));
