@@ -62,7 +62,7 @@ const char* store (const juce::String& text)
 void addBuilt (const juce::String& id, const char* category, const juce::String& name, const char* defaultKey)
 {
     const auto* storedId = store (id);
-    LearnActions::catalogue.push_back ({ storedId, category, store (name), defaultKey });
+    LearnActions::catalogue.push_back ({ storedId, category, store (name), defaultKey, true });
 }
 } // namespace
 

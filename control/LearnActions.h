@@ -21,6 +21,7 @@ struct LearnAction
     const char* category;
     const char* name;
     const char* defaultKey; // empty: none
+    bool nameTranslated = false; // built rows: the name was made in the interface language
 };
 
 namespace LearnActions

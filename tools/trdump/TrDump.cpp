@@ -12,12 +12,32 @@
 // The help table instead, one row per line in table order: the key, a tab,
 // the English text, a tab, the Indonesian text, escaped the same way. The
 // number of rows goes to standard error.
+//
+//   trdump --missing
+//
+// Draws every uishot shot in Indonesian, in this one process, and prints each
+// text that was looked up and has no row, once, as the text (escaped the same
+// way), a tab and the first shot that asked for it. Exits 1 when any is left.
+// Needs an X display (xvfb-run), as uishot does.
+//
+//   trdump --help
+//
+// These usages.
 
+#include "tools/uishot/UiShotRegistry.h"
+
+#include "plugins/OutOfProcessScanner.h"
+#include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"
+#include "ui/editors/DedicatedEditors.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
 #include <iostream>
+#include <set>
 #include <string>
+
+void prepareX11ForShots();
 
 namespace
 {
@@ -50,6 +70,68 @@ std::string escaped (const std::string& text)
 }
 } // namespace
 
+static int usage (std::ostream& out)
+{
+    out << "usage: trdump              the filled table: key, tab, Indonesian text, one key a line\n"
+        << "       trdump --help-texts the help table: key, tab, English, tab, Indonesian\n"
+        << "       trdump --missing    every uishot shot drawn in Indonesian; each text with no row,\n"
+        << "                           a tab and the shot that showed it; exit 1 when any is left\n"
+        << "       trdump --help       this text\n";
+    return out.good() ? 0 : 1;
+}
+
+/** One missing-text log per shot, in a folder of its own: what the shot asked for. */
+static std::vector<std::string> missedWhileDrawing (const uishot::Shot& shot, const juce::File& folder)
+{
+    folder.deleteRecursively();
+    folder.createDirectory();
+    {
+        TranslationDetail::MissLog log (true, folder);
+        const TranslationDetail::ScopedMissLogOverride redirect (log);
+        uishot::renderShot (shot, shot.defaultSize, true);
+    }
+    std::vector<std::string> texts;
+    juce::StringArray lines;
+    lines.addLines (folder.getChildFile (TranslationDetail::missLogFileName).loadFileAsString());
+    for (const auto& line : lines)
+        if (line.isNotEmpty())
+            texts.push_back (line.toStdString()); // written with line feeds as \n already
+    folder.deleteRecursively();
+    return texts;
+}
+
+static int listMissing()
+{
+    prepareX11ForShots();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        installDedicatedEffectEditors();
+        ZantuMixLookAndFeel lookAndFeel;
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+        lookAndFeel.installColours();
+        uiLanguage.store (1);
+
+        const auto folder = juce::File::createTempFile ("trdump-missing");
+        std::set<std::string> seen;
+        for (const auto& shot : uishot::allShots())
+        {
+            // A shot may leave another look as the default (each uishot run draws one shot).
+            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+            uiLanguage.store (1);
+            for (const auto& text : missedWhileDrawing (shot, folder))
+                if (seen.insert (text).second)
+                    std::cout << text << '\t' << shot.name << '\n';
+        }
+        std::cout.flush();
+        std::cerr << seen.size() << " texts without a row\n";
+        result = seen.empty() && std::cout.good() ? 0 : 1;
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::DeletedAtShutdown::deleteAll();
+    }
+    return result;
+}
+
 static int dumpHelpTexts()
 {
     const auto& rows = buildHelpTable();
@@ -62,8 +144,34 @@ static int dumpHelpTexts()
 
 int main (int argc, char** argv)
 {
-    if (argc > 1 && std::string (argv[1]) == "--help-texts")
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    // The plug-in shots scan through a child started as this program.
+    if (const auto commandLine = args.joinIntoString (" "); PluginScanning::isScannerCommandLine (commandLine))
+    {
+        prepareX11ForShots();
+        juce::ScopedJuceInitialiser_GUI juce;
+        const auto addFormats = [] (juce::AudioPluginFormatManager& formats)
+        { PluginHost::addStandardFormats (formats, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("trdump-scan")); };
+        if (PluginScanning::startScannerChildIfAsked (commandLine, addFormats))
+            juce::MessageManager::getInstance()->runDispatchLoop();
+        return 0;
+    }
+
+    if (args.size() == 1 && args[0] == "--help")
+        return usage (std::cout);
+    if (args.size() == 1 && args[0] == "--help-texts")
         return dumpHelpTexts();
+    if (args.size() == 1 && args[0] == "--missing")
+        return listMissing();
+    if (! args.isEmpty())
+    {
+        std::cerr << "trdump: unknown option " << args[0] << "\n";
+        usage (std::cerr);
+        return 2;
+    }
 
     const auto rows = TranslationDetail::sortedTable();
     size_t selfMapped = 0;

@@ -87,10 +87,10 @@ class ClearTextShot : public uishot::Board
 public:
     ClearTextShot() : Board (2, 44)
     {
-        auto& filled = add (tr ("With text"), textField ("Vocal Lead", 200));
-        add (tr ("Empty"), textField ({}, 200));
-        add (tr ("Too narrow"), textField ("Kick", 89));
-        auto& readOnly = add (tr ("Read-only"), textField ("Master", 200));
+        auto& filled = add ("With text", textField ("Vocal Lead", 200));
+        add ("Empty", textField ({}, 200));
+        add ("Too narrow", textField ("Kick", 89));
+        auto& readOnly = add ("Read-only", textField ("Master", 200));
         readOnly.setReadOnly (true);
         empty = dynamic_cast<juce::TextEditor*> (getChildComponent (1));
         for (auto* e : { &filled, empty })

@@ -63,9 +63,9 @@ std::unique_ptr<juce::Component> buttonsShot()
     board->add ("tinyText", button ("PRE", { "tinyText" }));
     board->add ("menuFont", button ("Settings", { "menuFont" }));
     board->add ("pillFont", button ("SOLO", { "pillFont" }));
-    board->add ("dropArrow", button ("Scene 1", { "dropArrow" }));
-    board->add ("dropArrow, disabled", button ("Scene 1", { "dropArrow" })).setEnabled (false);
-    board->add ("long text", button ("A very long button text that does not fit"));
+    board->add ("dropArrow", button ("Init Scene", { "dropArrow" }));
+    board->add ("dropArrow, disabled", button ("Init Scene", { "dropArrow" })).setEnabled (false);
+    board->add ("long text", button ("Store current mixer into this scene and save the file (Ctrl+S)"));
     return board;
 }
 
@@ -143,7 +143,7 @@ public:
         for (const auto& item : items)
         {
             const auto b = item.slider->getBounds();
-            g.drawText (tr (item.caption), b.getX() - 10, b.getY() - 14, b.getWidth() + 20, 12, juce::Justification::centred, true);
+            g.drawText (item.caption, b.getX() - 10, b.getY() - 14, b.getWidth() + 20, 12, juce::Justification::centred, true);
         }
     }
 
@@ -252,8 +252,8 @@ std::unique_ptr<juce::Component> menuShot()
         const auto half = self.getWidth() / 2;
         g.setColour (juce::Colour (textDim));
         g.setFont (ZantuLook::font (10.0f, "Semibold"));
-        g.drawText (tr ("menu"), 16, 4, half - 32, 12, juce::Justification::bottomLeft, true);
-        g.drawText (tr ("big menu"), half + 16, 4, half - 32, 12, juce::Justification::bottomLeft, true);
+        g.drawText ("menu", 16, 4, half - 32, 12, juce::Justification::bottomLeft, true);
+        g.drawText ("big menu", half + 16, 4, half - 32, 12, juce::Justification::bottomLeft, true);
         paintMenu (g, { 16, 20, half - 32, self.getHeight() - 36 }, rows, false);
         paintMenu (g, { half + 16, 20, half - 32, self.getHeight() - 36 }, rows, true); });
 }
@@ -285,13 +285,13 @@ std::unique_ptr<juce::Component> labelsShot()
     auto board = std::make_unique<Board> (3, 30);
     auto label = [] (const juce::String& text)
     { return std::make_unique<juce::Label> (juce::String(), tr (text)); };
-    board->add ("label", label ("Input 1"));
-    board->add ("disabled", label ("Input 2")).setEnabled (false);
+    board->add ("label", label ("Channel name"));
+    board->add ("disabled", label ("Frequency in hertz")).setEnabled (false);
     auto& big = board->add ("bold 18", label ("Master"));
     big.setFont (juce::Font (18.0f, juce::Font::bold));
-    auto& squeezed = board->add ("long text, one line", label ("A label whose text needs far more room than it has"));
+    auto& squeezed = board->add ("long text, one line", label ("The default streaming mixer, or a template you saved"));
     squeezed.setMinimumHorizontalScale (0.5f);
-    auto& right = board->add ("right aligned", label ("-12.0 dB"));
+    auto& right = board->add ("right aligned", std::make_unique<juce::Label> (juce::String(), "-12.0 dB")); // a reading, never translated
     right.setJustificationType (juce::Justification::centredRight);
 
     board->add ("tooltip", std::make_unique<Painted> ([] (juce::Graphics& g, Painted& self)
@@ -353,7 +353,7 @@ std::unique_ptr<juce::Component> glassShot()
                 saved.restore();
                 g.setColour (juce::Colour (textDim));
                 g.setFont (ZantuLook::font (10.0f, "Semibold"));
-                g.drawText (tr (textureNames[row]) + ", depth " + juce::String (depth), cell.getX(), cell.getY() - 14, cell.getWidth(), 12, juce::Justification::bottomLeft, true);
+                g.drawText (juce::String (textureNames[row]) + ", depth " + juce::String (depth), cell.getX(), cell.getY() - 14, cell.getWidth(), 12, juce::Justification::bottomLeft, true);
             }
         } });
 }
@@ -425,12 +425,12 @@ private:
     std::unique_ptr<ZantuMixLookAndFeel> look;
     LookSnapshot saved;
     juce::Label name { {}, tr (theme.name) };
-    juce::TextButton plain { tr ("Button") };
+    juce::TextButton plain { tr ("Save") };
     juce::TextButton on { tr ("On") };
     juce::ComboBox box;
     juce::Slider knob { juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
     juce::Slider fader { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
-    juce::Label dim { {}, tr ("Dim text") };
+    juce::Label dim { {}, tr ("Hidden") };
 };
 
 class ThemesBoard : public juce::Component

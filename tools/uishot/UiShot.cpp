@@ -72,38 +72,6 @@ bool applyNamedTheme (const juce::String& name)
     return false;
 }
 
-juce::Image render (const uishot::Shot& shot, juce::Point<int> size, bool growToFit)
-{
-    auto component = shot.make();
-    if (shot.placement == uishot::Placement::fill)
-        component->setSize (size.x, size.y);
-
-    // Let asynchronous set-up (layout updates, posted calls) run before drawing.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-
-    // Without a size asked for, a window shot larger than the picture grows the picture (20 px
-    // margins), so it is never cut.
-    if (growToFit && shot.placement == uishot::Placement::window)
-        size = { std::max (size.x, std::min (component->getWidth() + 40, 8192)),
-                 std::max (size.y, std::min (component->getHeight() + 40, 8192)) };
-
-    juce::Image image (juce::Image::ARGB, size.x, size.y, true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (bodyBg));
-    if (shot.placement == uishot::Placement::fill)
-    {
-        component->paintEntireComponent (g, true);
-    }
-    else
-    {
-        const auto bounds = component->getLocalBounds();
-        const auto x = (size.x - bounds.getWidth()) / 2;
-        const auto y = (size.y - bounds.getHeight()) / 2;
-        g.drawImageAt (component->createComponentSnapshot (bounds, true, 1.0f), x, y);
-    }
-    return image;
-}
-
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     // Written beside the target and moved over it, so a failed write leaves no half picture.
@@ -174,7 +142,7 @@ int run (const juce::StringArray& args)
     lookAndFeel.installColours();
     uiLanguage.store (a.language);
 
-    const auto image = render (*shot, a.size.value_or (shot->defaultSize), ! a.size.has_value());
+    const auto image = uishot::renderShot (*shot, a.size.value_or (shot->defaultSize), ! a.size.has_value());
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     if (! writePng (image, a.output))

@@ -58,7 +58,7 @@ void Board::paint (juce::Graphics& g)
     for (const auto& cell : cells)
     {
         const auto b = cell.component->getBounds();
-        g.drawText (tr (cell.caption), b.getX(), b.getY() - captionHeight, b.getWidth(), captionHeight - 2, juce::Justification::bottomLeft, true);
+        g.drawText (cell.caption, b.getX(), b.getY() - captionHeight, b.getWidth(), captionHeight - 2, juce::Justification::bottomLeft, true);
     }
 }
 

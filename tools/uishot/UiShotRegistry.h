@@ -43,6 +43,11 @@ std::vector<Shot> allShots();
 /** The shot of that name, or null. */
 const Shot* findShot (const juce::String& name);
 
+/** Builds the shot's component and draws it into a picture of that size; a
+    window shot without a size asked for (growToFit) grows the picture so it is
+    never cut. Posted set-up runs for 30 ms first. */
+juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit);
+
 /** Registers a shot when constructed (use one static object per shot). */
 struct Registration
 {

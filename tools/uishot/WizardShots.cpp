@@ -80,7 +80,7 @@ protected:
     juce::String descriptionText() const override { return tr (StartCards::cards[(size_t) cards.getChosen()].description); }
     std::vector<std::pair<juce::String, juce::String>> summaryRows() const override
     {
-        return { { tr ("Name"), "Scene 4" }, { tr ("I/O names"), "4 " + tr ("named") }, { tr ("Tempo"), "120.0 BPM" } };
+        return { { tr ("Name"), "Scene 4" }, { tr ("I/O names"), "4" + tr (" renamed here, the rest default (In 1, In 1-2, Out 1)") }, { tr ("Tempo"), "120.0 BPM" } };
     }
     void paintPage (juce::Graphics& g) override
     {

@@ -29,7 +29,7 @@ std::vector<Content::Row> allEntries (const std::vector<KeyCommands::Learned>& l
     std::vector<Content::Row> entries;
     entries.reserve (LearnActions::catalogue.size() + learned.size());
     for (const auto& row : LearnActions::catalogue)
-        entries.push_back ({ juce::String::fromUTF8 (row.id), juce::String::fromUTF8 (row.category), juce::String::fromUTF8 (row.name), {} });
+        entries.push_back ({ juce::String::fromUTF8 (row.id), juce::String::fromUTF8 (row.category), juce::String::fromUTF8 (row.name), {}, row.nameTranslated });
     for (const auto& entry : learned)
         entries.push_back ({ "learn:" + entry.id, "Learned keys", entry.name, {} });
     return entries;
@@ -41,6 +41,11 @@ bool hasModifier (const juce::KeyPress& key)
     return mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown();
 }
 } // namespace
+
+juce::String Content::Row::shownName() const
+{
+    return nameShownAsIs ? name : tr (name);
+}
 
 juce::String keyIconText (const juce::String& keyText)
 {
@@ -127,7 +132,7 @@ void Content::rebuild()
     {
         if (filter.isNotEmpty())
         {
-            const juce::String candidates[] = { entry.name, tr (entry.name), entry.category, tr (entry.category),
+            const juce::String candidates[] = { entry.name, entry.shownName(), entry.category, tr (entry.category),
                                                 keyIconText (LearnActions::keyTextFor (entry.id)) };
             if (std::none_of (std::begin (candidates), std::end (candidates), [&filter] (const juce::String& c)
                               { return c.toLowerCase().contains (filter); }))
@@ -184,7 +189,7 @@ void Content::startCapture (int row)
     if (entry == nullptr)
         return;
     captureRow = row;
-    const auto name = tr (entry->name);
+    const auto name = entry->shownName();
     status.setText (tr ("Press the new keys for \"") + name + tr ("\" (Esc = cancel)."), juce::dontSendNotification);
     list->grabKeyboardFocus();
     updateStatus();
@@ -200,7 +205,7 @@ bool Content::captureKey (const juce::KeyPress& key)
         return false;
     }
     const auto id = entry->id;
-    const auto name = tr (entry->name);
+    const auto name = entry->shownName();
     const auto endCapture = [this]
     {
         captureRow = -1;
@@ -232,7 +237,7 @@ bool Content::captureKey (const juce::KeyPress& key)
         if (other.id != id && keyTextMatches (LearnActions::keyTextFor (other.id), key))
         {
             otherId = other.id;
-            otherName = tr (other.name);
+            otherName = other.shownName();
             break;
         }
 
@@ -287,7 +292,7 @@ void Content::removeKey (int row)
     const auto* entry = commandRow (row);
     if (entry == nullptr)
         return;
-    const auto name = tr (entry->name);
+    const auto name = entry->shownName();
     const bool done = setCommandKey (entry->id, {});
     finishChange();
     A11y::announce (done ? name + tr (": key removed.") : name + tr (": the key could not be set."));
@@ -374,7 +379,7 @@ juce::String Content::getNameForRow (int row)
     const auto& r = rows[(size_t) row];
     if (r.isHeading())
         return r.heading + tr (" commands");
-    auto text = tr (r.name) + ", " + (row == captureRow ? juce::String ("press the new keys") : describeKey (r.id));
+    auto text = r.shownName() + ", " + (row == captureRow ? juce::String ("press the new keys") : describeKey (r.id));
     if (hasKeyConflict (r.id))
         text += tr (", conflict");
     if (! hasDefaultKey (r.id))
@@ -400,7 +405,7 @@ void Content::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool s
         g.fillAll (colour (buttonHover));
     g.setFont (juce::Font (13.0f));
     g.setColour (colour (textNormal));
-    g.drawText (tr (r.name), nameX, 0, w - nameRightSpace, h, juce::Justification::centredLeft, true);
+    g.drawText (r.shownName(), nameX, 0, w - nameRightSpace, h, juce::Justification::centredLeft, true);
 
     if (! hasDefaultKey (r.id))
     {

@@ -32,9 +32,12 @@ public:
     /** One line of the list: a category heading (empty id) or an entry with its own texts. */
     struct Row
     {
-        juce::String id, category, name; // name and category in English; shown through tr
+        juce::String id, category, name; // category in English, shown through tr; name as nameShownAsIs says
         juce::String heading; // the translated category of a heading row
+        bool nameShownAsIs = false; // a name made in the interface language, or a learned one
         bool isHeading() const { return id.isEmpty(); }
+        /** The name as the list shows it. */
+        juce::String shownName() const;
     };
 
     /** The list, which offers every key to a running capture before handling it itself. */

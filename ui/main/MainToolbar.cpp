@@ -120,7 +120,7 @@ void MainComponent::setupToolbar()
     keyDownButton.setTooltip (tr ("Key down: lowers every Transposer effect by one note (semitone). Right-click to map a MIDI CC, note or key."));
     keyButton.setTooltip (tr ("The key of the Transposer effects (notes up or down). Click = back to 0. Add a Transposer in an INSERT slot first."));
     keyUpButton.setTooltip (tr ("Key up: raises every Transposer effect by one note (semitone). Right-click to map a MIDI CC, note or key."));
-    keyButton.setButtonText (tr ("Key 0"));
+    keyButton.setButtonText (TransposeLink::readout (0));
     keyDownButton.getProperties().set ("menuFont", true);
     keyUpButton.getProperties().set ("menuFont", true);
     keyDownButton.onClick = [this]

@@ -1,5 +1,7 @@
 #include "ui/main/TransposeLink.h"
 
+#include "ui/look/text/Translation.h"
+
 #include <cmath>
 
 namespace
@@ -87,5 +89,6 @@ void TransposeLink::bump (const std::vector<InsertEffect*>& slots, int delta)
 
 juce::String TransposeLink::readout (int k)
 {
-    return "Key " + juce::String (k > 0 ? "+" : "") + juce::String (k);
+    // "Key {}" is the musical key; the table's "Key " is a key of the keyboard.
+    return tr ("Key {}").replace ("{}", juce::String (k > 0 ? "+" : "") + juce::String (k));
 }

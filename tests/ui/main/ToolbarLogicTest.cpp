@@ -7,6 +7,7 @@
 #include "tests/support/TempDataFolder.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
+#include "ui/look/text/Translation.h"
 #include "ui/main/TransposeLink.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,9 @@ TEST_F (TransposeFixture, valuesRoundHalfToEvenAndTheKeyClamps)
     EXPECT_EQ (link.getKey(), 12);
     EXPECT_EQ (TransposeLink::readout (-5), "Key -5");
     EXPECT_EQ (TransposeLink::readout (0), "Key 0");
+    uiLanguage.store (1);
+    EXPECT_EQ (TransposeLink::readout (3), "Nada +3") << "the musical key, not a key of the keyboard";
+    uiLanguage.store (0);
 }
 
 TEST (TransposeLinkIdentity, anEffectMadeWhereADeletedOneLivedIsNewlyLinked)
