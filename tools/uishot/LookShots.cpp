@@ -65,7 +65,7 @@ std::unique_ptr<juce::Component> buttonsShot()
     board->add ("pillFont", button ("SOLO", { "pillFont" }));
     board->add ("dropArrow", button ("Init Scene", { "dropArrow" }));
     board->add ("dropArrow, disabled", button ("Init Scene", { "dropArrow" })).setEnabled (false);
-    board->add ("long text", button ("Store current mixer into this scene and save the file (Ctrl+S)"));
+    board->add ("long text", button ("Store current mixer into this scene and save the file (Cmd+S)"));
     return board;
 }
 

@@ -250,6 +250,8 @@ public:
     /** Switches the interface language (1 Indonesian), re-applies and stores the help settings
         and, when it changed, tells that the open windows keep theirs until the next start. */
     void changeLanguage (int language);
+    /** The toolbar buttons' texts in the interface language (set up, and again on a language change). */
+    void applyToolbarTexts();
     void showHardwareSetup();
     /** Opens a file with the desktop's default program (the manual; tests replace it). */
     platform::ProcessLauncher fileOpener = platform::defaultProcessLauncher();

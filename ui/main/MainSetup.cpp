@@ -278,8 +278,24 @@ void MainComponent::changeLanguage (int language)
             file->setValue ("langChosen", true);
             file->saveIfNeeded();
         }
+    // Texts the window and its strips keep are made again in the new language.
+    applyToolbarTexts();
+    refreshThemeButtonLabel();
     for (auto* strip : strips)
+    {
         strip->refreshAccessibleTitles();
+        for (int slot = 0; slot < 4; ++slot)
+            strip->refreshInsertSlotMenu (slot);
+        strip->rebuildIoLists (-1, -1, nullptr);
+        strip->refreshMidiPortMenu();
+        // The box shows the chosen item's text only when the choice changes.
+        auto& channelBox = strip->midiChannelBox;
+        const int channel = channelBox.getSelectedId();
+        channelBox.changeItemText (1, tr ("All"));
+        channelBox.setSelectedId (0, juce::dontSendNotification);
+        channelBox.setSelectedId (channel, juce::dontSendNotification);
+    }
+    resized();
     // The window's menu bar keeps the names it was given until its model says they changed.
     if (menuBarModel != nullptr)
         menuBarModel->menuItemsChanged();

@@ -48,23 +48,33 @@ void MainComponent::TapLearn::mouseDown (const juce::MouseEvent& e)
 }
 
 //==================================================================================================
+void MainComponent::applyToolbarTexts()
+{
+    padsButton.setButtonText (tr ("Pads"));
+    mediaButton.setButtonText (tr ("Media"));
+    channelsButton.setButtonText (tr ("Channels"));
+    metersButton.setButtonText (tr ("Meters"));
+    visualiserButton.setButtonText (tr ("Visualiser"));
+    duckingButton.setButtonText (tr ("Ducking"));
+    panicButton.setButtonText (tr ("Panic"));
+    storeSceneButton.setButtonText (tr ("Store"));
+    newSceneButton.setButtonText (tr ("New"));
+    addChannelButton.setButtonText (uiLanguage.load() == 1 ? "Tbh" : "Add");
+    deleteChannelButton.setButtonText (uiLanguage.load() == 1 ? "Hps" : "Del");
+    keyButton.setButtonText (TransposeLink::readout (transposeLink.getKey()));
+}
+
 void MainComponent::setupToolbar()
 {
+    applyToolbarTexts();
     using SafeMain = juce::Component::SafePointer<MainComponent>;
 
     // Indicators and the first row of buttons.
     syncIndicator.setTooltip (tr ("Sync: INT = internal clock, EXT = MIDI Clock from a DAW or drum machine. Click to choose the port."));
     rateIndicator.setTooltip (tr ("Sample rate the audio device is running at. Click to choose a rate the hardware supports."));
-    padsButton.setButtonText (tr ("Pads"));
     padsButton.setTooltip (tr ("Sample Pads: creates the \"Sample Pad\" channel (if missing) and opens the pad window"));
-    mediaButton.setButtonText (tr ("Media"));
-    channelsButton.setButtonText (tr ("Channels"));
     channelsButton.setTooltip (tr ("Channels sidebar: show or hide channels in the mixer"));
-    metersButton.setButtonText (tr ("Meters"));
-    visualiserButton.setButtonText (tr ("Visualiser"));
-    duckingButton.setButtonText (tr ("Ducking"));
     duckingButton.setTooltip (tr ("Ducking: turns every Ducking effect on every channel on/off at once. Right-click to map a MIDI CC or note."));
-    panicButton.setButtonText (tr ("Panic"));
     panicButton.setTooltip (tr ("MIDI panic: stops every hanging note (all notes / sound off, sustain off, pitch bend reset on all 16 MIDI channels of every instrument) and cuts all sounding sample pads"));
     for (auto* b : { &helpBalloonsButton, &padsButton, &mediaButton, &channelsButton, &metersButton, &visualiserButton,
                      &duckingButton, &panicButton })
@@ -120,7 +130,6 @@ void MainComponent::setupToolbar()
     keyDownButton.setTooltip (tr ("Key down: lowers every Transposer effect by one note (semitone). Right-click to map a MIDI CC, note or key."));
     keyButton.setTooltip (tr ("The key of the Transposer effects (notes up or down). Click = back to 0. Add a Transposer in an INSERT slot first."));
     keyUpButton.setTooltip (tr ("Key up: raises every Transposer effect by one note (semitone). Right-click to map a MIDI CC, note or key."));
-    keyButton.setButtonText (TransposeLink::readout (0));
     keyDownButton.getProperties().set ("menuFont", true);
     keyUpButton.getProperties().set ("menuFont", true);
     keyDownButton.onClick = [this]
@@ -166,8 +175,8 @@ void MainComponent::setupToolbar()
     updateRecIndicators();
 
     // Undo and redo.
-    undoButton.setTooltip (tr ("Undo (Ctrl+Z)"));
-    redoButton.setTooltip (tr ("Redo (Shift+Ctrl+Z)"));
+    undoButton.setTooltip (tr ("Undo (Cmd+Z)"));
+    redoButton.setTooltip (tr ("Redo (Shift+Cmd+Z)"));
     undoButton.setEnabled (false);
     redoButton.setEnabled (false);
 
@@ -186,16 +195,14 @@ void MainComponent::setupToolbar()
     themeButton.onClick = [this]
     { showThemeMenu(); };
     uiZoomButton.setTitle (tr ("UI Zoom"));
-    uiZoomButton.setTooltip (tr ("UI Zoom: the size of the whole app. Click for the sizes; Ctrl + Shift + = bigger, Ctrl + Shift + - smaller (Key Commands)."));
+    uiZoomButton.setTooltip (tr ("UI Zoom: the size of the whole app. Click for the sizes; Cmd + Shift + = bigger, Cmd + Shift + - smaller (Key Commands)."));
     uiZoomButton.onClick = [this]
     { showUiZoomMenu(); };
     uiZoomLabel();
     refreshThemeButtonLabel();
 
     // The scene group.
-    storeSceneButton.setButtonText (tr ("Store"));
-    storeSceneButton.setTooltip (tr ("Store current mixer into this scene and save the file (Ctrl+S)"));
-    newSceneButton.setButtonText (tr ("New"));
+    storeSceneButton.setTooltip (tr ("Store current mixer into this scene and save the file (Cmd+S)"));
     newSceneButton.setTooltip (tr ("Create a new scene from the current mixer, after the active one"));
     sceneBox.getProperties().set ("centredBig", true);
     storeSceneButton.onClick = [this]
@@ -253,8 +260,6 @@ void MainComponent::setupToolbar()
     tempoLabel.setEditable (false, true, false);
     tempoLabel.onTextChange = [this]
     { typedTempo(); };
-    addChannelButton.setButtonText (uiLanguage.load() == 1 ? "Tbh" : "Add");
-    deleteChannelButton.setButtonText (uiLanguage.load() == 1 ? "Hps" : "Del");
     addChannelButton.onClick = [this]
     { showNewTrackWizard(); };
     for (auto* b : { &themePrevButton, &themeButton, &themeNextButton, &uiZoomButton, &scenePrevButton, &sceneNextButton,
