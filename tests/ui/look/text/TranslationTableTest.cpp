@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <span>
 #include <string_view>
 
@@ -304,4 +305,38 @@ TEST (TranslationTable, holdsEveryKeyOnceAndKeepsUncoveredKeepListNamesEnglish)
     for (auto& [key, text] : table)
         selfMapped += key == text ? 1 : 0;
     std::cout << "translation table: " << table.size() << " keys, " << selfMapped << " map to themselves" << std::endl;
+}
+
+TEST (TranslationTable, noGroupTranslationIsLostToTheKeepListAndThe389SelfMapsAreTheRowsOwn)
+{
+    // The last text each group row gives its key, in fill order; keep-list
+    // names only where no group before them had the key.
+    std::map<std::string_view, std::string_view> lastText;
+    for (auto& group : groups)
+        for (auto& row : group.rows)
+            lastText[row.english] = row.indonesian;
+    std::set<std::string_view> supplemented;
+    for (auto& row : supplementRows)
+        supplemented.insert (row.english);
+
+    const auto table = filledTable();
+    size_t selfMapped = 0;
+    for (auto& [key, text] : lastText)
+    {
+        if (supplemented.contains (key))
+            continue;
+        auto it = table.find (std::string (key));
+        ASSERT_NE (it, table.end()) << show (key);
+        EXPECT_EQ (it->second, text) << show (key) << ": a group row's text lost";
+        selfMapped += key == text ? 1 : 0;
+    }
+    std::set<std::string_view> keptOnly;
+    for (auto* name : TranslationRows::keepList)
+        if (! lastText.contains (name))
+            keptOnly.insert (name);
+    selfMapped += keptOnly.size();
+    // The groups and the keep list map 389 keys to themselves: 263 group rows
+    // that keep their English and 128 keep-list names no group row names,
+    // less two group self rows a later row translates.
+    EXPECT_EQ (selfMapped, 389u);
 }
