@@ -173,4 +173,23 @@ juce::Font font (float height, const juce::String& style)
 {
     return juce::FontOptions (height).withStyle (style);
 }
+
+juce::String fitAtWordEnd (const juce::String& text, const juce::Font& font, float width)
+{
+    constexpr float squeeze = 0.7f; // drawFittedText's smallest horizontal scale
+    const auto fits = [&] (const juce::String& t)
+    { return font.getStringWidthFloat (t) * squeeze <= width; };
+    if (! (width > 0.0f) || fits (text))
+        return text;
+    auto words = juce::StringArray::fromTokens (text.trim(), " ", {});
+    words.removeEmptyStrings();
+    while (words.size() > 1)
+    {
+        words.remove (words.size() - 1);
+        const auto cut = words.joinIntoString (" ").trimCharactersAtEnd (",;:-") + "...";
+        if (fits (cut))
+            return cut;
+    }
+    return text;
+}
 } // namespace ZantuLook

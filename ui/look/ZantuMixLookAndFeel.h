@@ -140,6 +140,11 @@ bool present (const juce::Component& component, const juce::Identifier& name);
 /** The default sans-serif font of a height and style name ("Semibold", "Bold"). */
 juce::Font font (float height, const juce::String& style);
 
+/** A one-line text for a width: as it is when it fits (squeezed to the framework's
+    0.7 at most), else cut at the last word end that fits with "..." after it; a
+    first word too long for the width is left to the framework's own cut. */
+juce::String fitAtWordEnd (const juce::String& text, const juce::Font& font, float width);
+
 /** The dark veil over a slot chooser whose effect or send is switched off ("slotOff" > 0). It
     darkens the box enough to tell it apart from a working slot on the dark themes too. */
 constexpr juce::uint32 slotOffVeil = 0x99000000;

@@ -134,7 +134,8 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
     }
 
     g.setColour (colour);
-    g.drawFittedText (button.getButtonText(), textArea, juce::Justification::centred, 1);
+    g.drawFittedText (ZantuLook::fitAtWordEnd (button.getButtonText(), g.getCurrentFont(), (float) textArea.getWidth()), textArea,
+                      juce::Justification::centred, 1);
 }
 
 void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, int, int, int, int, juce::ComboBox& box)
