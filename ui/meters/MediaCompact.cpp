@@ -586,10 +586,15 @@ void MediaCompact::syncRowScrollBar()
 
 void MediaCompact::rebuildRows()
 {
-    rowSongs.clear();
     auto* c = content();
-    const int n = c != nullptr ? (int) c->media.rows.size() : 0;
     const auto q = searchBox.getText().trim();
+    // The timer asks 15 times a second: the same rows under the same search give the same list.
+    if (c != nullptr && c->media.rowsVersion == builtRowsVersion && q == builtSearch && (int) rowSongs.size() == rowCount)
+        return;
+    rowSongs.clear();
+    builtRowsVersion = c != nullptr ? c->media.rowsVersion : -1;
+    builtSearch = q;
+    const int n = c != nullptr ? (int) c->media.rows.size() : 0;
     for (int k = 0; k < n; ++k)
     {
         const auto& r = c->media.rows[(size_t) k];

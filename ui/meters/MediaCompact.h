@@ -236,6 +236,9 @@ private:
 
     std::unique_ptr<juce::FileChooser> chooser;
     juce::Point<int> pressPoint;
+    /** What rowSongs was last built from: the content's rows version and the search text. */
+    int builtRowsVersion = -1;
+    juce::String builtSearch;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MediaCompact)
 };

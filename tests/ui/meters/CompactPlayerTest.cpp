@@ -288,14 +288,14 @@ TEST (CompactPlayerTimer, whileTheListScrollsSmoothlyTheOtherWorkRunsEveryFourth
     ASSERT_TRUE (rig.panel.scrollAnimating);
     EXPECT_EQ (rig.panel.getTimerInterval(), 1000 / 60);
 
-    // The rows are rebuilt only on the fourth tick.
+    // The follow step (and the rest) runs only on the fourth tick: it resets a stale playing row.
     rig.panel.tickCount = 0;
     int rebuilt = 0;
     for (int t = 1; t <= 8 && rig.panel.scrollAnimating; ++t)
     {
-        rig.panel.rowSongs.clear();
+        rig.panel.playingRow = 99;
         rig.panel.tick();
-        if (! rig.panel.rowSongs.empty())
+        if (rig.panel.playingRow != 99)
         {
             ++rebuilt;
             EXPECT_EQ (t % 4, 0) << "tick " << t;
