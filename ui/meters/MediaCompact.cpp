@@ -45,9 +45,15 @@ juce::String formatMinSecPadded (double seconds)
 }
 
 const MediaCompact::KeySpec MediaCompact::keySpecs[9] = {
-    { 0, "Previous song", 0, "app/mediaPrev" }, { 1, "Back 5 seconds", 7, "" }, { 2, "Stop", 2, "app/mediaStop" },
-    { 3, "Play", 1, "app/mediaPlay" },          { 4, "Record", 3, "app/mediaRec" }, { 5, "Forward 5 seconds", 8, "" },
-    { 6, "Next song", 4, "app/mediaNext" },     { 7, "Loop", 5, "app/mediaLoop" },  { 8, "Shuffle", 6, "app/mediaShuffle" },
+    { 0, "Previous song", 0, "app/mediaPrev" },
+    { 1, "Back 5 seconds", 7, "" },
+    { 2, "Stop", 2, "app/mediaStop" },
+    { 3, "Play", 1, "app/mediaPlay" },
+    { 4, "Record", 3, "app/mediaRec" },
+    { 5, "Forward 5 seconds", 8, "" },
+    { 6, "Next song", 4, "app/mediaNext" },
+    { 7, "Loop", 5, "app/mediaLoop" },
+    { 8, "Shuffle", 6, "app/mediaShuffle" },
 };
 
 //==================================================================================================

@@ -68,7 +68,8 @@ std::pair<juce::String, juce::String> MediaCompact::lcdLines() const
         if (status != tr ("Recording"))
             song = CompactPlayer::nowPlayingText (*c);
     }
-    const auto line1 = song.isNotEmpty() ? tr ("NOW PLAYING: ") + song : status.isNotEmpty() ? status : tr ("No song loaded");
+    const auto line1 = song.isNotEmpty() ? tr ("NOW PLAYING: ") + song : status.isNotEmpty() ? status
+                                                                                             : tr ("No song loaded");
 
     double elapsed = 0.0, total = 0.0;
     const bool loaded = c != nullptr && c->isCurrentSongLoaded();

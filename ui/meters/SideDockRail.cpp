@@ -359,7 +359,7 @@ void RightBar::layoutContent()
         if (splitterShown)
         {
             const int m = main == &player ? juce::jmin (ch / 2, MediaCompact::playlistCollapsed ? playerMinHeightListFolded : playerMinHeight)
-                                               : otherMinHeight;
+                                          : otherMinHeight;
             const int lo = juce::jmin (ch - 140, m);
             const int hi = juce::jmax (m, ch - foldedMeterNeed * folded - 150);
             height = wanted < lo ? lo : juce::jmin (wanted, hi);

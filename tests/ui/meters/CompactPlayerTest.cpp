@@ -94,7 +94,7 @@ struct Compact : songtest::SongRig
 };
 
 const std::initializer_list<const char*> twelve = { "a01.wav", "a02.wav", "a03.wav", "a04.wav", "a05.wav", "a06.wav",
-                                                     "a07.wav", "a08.wav", "a09.wav", "a10.wav", "a11.wav", "a12.wav" };
+                                                    "a07.wav", "a08.wav", "a09.wav", "a10.wav", "a11.wav", "a12.wav" };
 
 bool nonNegative (const juce::Rectangle<int>& r)
 {
