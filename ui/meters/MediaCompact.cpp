@@ -710,7 +710,7 @@ void MediaCompact::applyScrollBarColours()
 void MediaCompact::searchChanged()
 {
     if (auto* c = content())
-        c->media.setSearchText (searchBox.getText(), false);
+        c->media.setSearchText (searchBox.getText().trim(), false);
     stopSmooth();
     scrollOffset = scrollTarget = 0.0f;
     rebuildRows();

@@ -2,16 +2,16 @@
 
 // SideDocks: the docks at the sides of the mixer.
 //
-// - The small widgets they are built from: Heading (a clickable title row),
-//   FoldArrow (a bare fold triangle), ArrowButton (a boxed arrow key),
-//   SmallButton (a flat text key) and HSplitter (a bar that shares height
-//   between a panel and what lies under it, or in folded mode a fold bar).
+// - The small widgets they are built from (SideDockWidgets.h): Heading,
+//   FoldArrow, ArrowButton, SmallButton and HSplitter.
 // - RightBar: the right-hand column. Up to three switchable panels (0 Media,
 //   1 Sample Pads, 2 Orvix Link) with tabs, arrows and page dots, a bottom
 //   area for the pinned video or Visualiser, and one MeterPanel per Meter
 //   Suite pinned to the sidebar, found by polling the suites four times a
-//   second. Hosted components are not owned: the main window adds them as
-//   children, sets the pointer, and takes them back before it clears it.
+//   second. The Media page is its own compact player (MediaCompact.h), shown
+//   while the Player is pinned. Other hosted components are not owned: the
+//   main window adds them as children, sets the pointer, and takes them back
+//   before it clears it.
 // - StripRail: the strip sections bar beside the strips, one key per strip
 //   section level with that section in a reference strip (followed at 10 Hz),
 //   and a key that folds the bar.

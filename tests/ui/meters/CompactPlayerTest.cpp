@@ -757,3 +757,64 @@ TEST (CompactPlayerGate, openAndTheFolderActionsAskTheRemoteHelpGate)
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     gate = saved;
 }
+
+//==================================================================================================
+TEST (CompactPlayerCue, aClickCuesBesideThePlayingSongOrLoadsWhenNothingPlays)
+{
+    Compact rig;
+    auto& c = rig.openWith ({ "Song A.wav", "Song B.wav", "Song C.wav" });
+    rig.fakeLoaded (rig.rowOf ("Song A.wav"), 60.0, 48000.0, true);
+    struct Case
+    {
+        const char* clicked;
+        bool playing;
+        const char* loaded;
+        const char* shown;
+    };
+    for (const auto& t : { Case { "Song B.wav", true, "Song A.wav", "Song B.wav" }, Case { "Song A.wav", true, "Song A.wav", "Song A.wav" } })
+    {
+        const auto p = rig.rowPoint (rig.rowOf (t.clicked));
+        rig.press (p);
+        rig.panel.mouseUp (rig.event (p, p));
+        EXPECT_EQ (c.player.currentSong, rig.fileOf (t.loaded)) << t.clicked << ": the playing song goes on";
+        EXPECT_EQ (CompactPlayer::shownFile (c), rig.fileOf (t.shown)) << t.clicked;
+        EXPECT_EQ (rig.engine.mediaPlaying.load(), t.playing);
+    }
+    rig.engine.mediaPlaying.store (false);
+    const auto p = rig.rowPoint (rig.rowOf ("Song C.wav"));
+    rig.press (p);
+    rig.panel.mouseUp (rig.event (p, p));
+    EXPECT_EQ (c.player.currentSong, rig.fileOf ("Song C.wav")) << "nothing plays: the song is loaded at once";
+}
+
+TEST (CompactPlayerSearch, typingFiltersReturnPlaysTheFirstMatchAndEscapeClears)
+{
+    Compact rig;
+    auto& c = rig.openWith ({ "Alpha.wav", "Beta.wav", "Gamma.wav" });
+    rig.panel.searchBox.setText ("  ta ", true);
+    testkit::pumpPostedCalls();
+    EXPECT_EQ (PlayerLib::sharedSearchText(), "ta") << "the Player's one search text, trimmed";
+    EXPECT_EQ (rig.panel.rowCount, 1);
+    rig.select ({ 0 });
+    rig.panel.searchBox.onReturnKey();
+    EXPECT_EQ (c.player.currentSong, rig.fileOf ("Beta.wav")) << "Return plays the first row of the compact list";
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return rig.engine.mediaPlaying.load(); }));
+
+    rig.panel.searchBox.onEscapeKey();
+    EXPECT_TRUE (rig.panel.searchBox.isEmpty());
+    EXPECT_TRUE (PlayerLib::sharedSearchText().isEmpty());
+    EXPECT_EQ (rig.panel.rowCount, 3);
+
+    rig.panel.searchBox.setText ("zzz", true);
+    testkit::pumpPostedCalls();
+    EXPECT_EQ (rig.panel.rowCount, 0);
+    const auto before = c.player.currentSong;
+    rig.panel.searchBox.onReturnKey();
+    EXPECT_EQ (c.player.currentSong, before) << "no match: Return does nothing";
+
+    // The timer shows the Player's search again once the box has no focus.
+    PlayerLib::sharedSearchText() = "Gam";
+    rig.panel.tick();
+    EXPECT_EQ (rig.panel.searchBox.getText(), "Gam");
+}
