@@ -9,6 +9,7 @@
 #include "ui/controls/Mods.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
@@ -309,6 +310,7 @@ void MediaCompact::mouseDown (const juce::MouseEvent& e)
         {
             using Safe = juce::Component::SafePointer<juce::Component>;
             const juce::Rectangle<int> area (e.getScreenX(), localPointToGlobal (headerArea.getPosition()).y, 1, headerArea.getHeight());
+            ZantuMixLookAndFeel::beginBigMenuOnDefault();
             CompactPlayer::columnMenu (*c).showMenuAsync (juce::PopupMenu::Options().withStandardItemHeight (30).withTargetScreenArea (area),
                                                           [content = Safe (c), panel = juce::WeakReference<MediaCompact> (this)] (int id)
                                                           {

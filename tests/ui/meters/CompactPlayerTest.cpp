@@ -482,7 +482,17 @@ TEST (CompactPlayerMouse, aDoubleClickPlaysAndARightClickOpensTheSongMenu)
                                      { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }))
         << "the song menu opens";
     juce::PopupMenu::dismissAllActiveMenus();
-    testkit::pumpPostedCalls();
+    testkit::pumpUntil ([]
+                        { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+
+    // A right-click on the column strip opens the column menu and sorts nothing.
+    rig.press ({ rig.edgeOf (2) - 40, rig.panel.headerArea.getCentreY() }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (testkit::pumpUntil ([]
+                                     { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+    EXPECT_EQ (c.media.sortColumn, 1);
+    juce::PopupMenu::dismissAllActiveMenus();
+    testkit::pumpUntil ([]
+                        { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
 }
 
 //==================================================================================================
