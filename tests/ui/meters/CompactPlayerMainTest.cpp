@@ -59,16 +59,17 @@ TEST_F (PinnedPlayer, pinnedItTakesTheColumnAndPlaysASongThroughTheEngine)
     panel.tick();
     ASSERT_EQ (panel.rowCount, 1);
     auto& engine = main->engine;
+    // A click on the row cues the song (nothing plays, so it is loaded); Play then plays it.
+    const auto at = juce::Point<int> (60, panel.listArea.getY() + 15);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0,
+                                  &panel, &panel, now, at.toFloat(), now, 1, false);
+    panel.mouseDown (click);
+    panel.mouseUp (click.withNewPosition (at.toFloat()));
+    ASSERT_EQ (main->recorderContent()->player.currentSong, playerFolder().getChildFile ("Tone.wav").getFullPathName());
+    EXPECT_FALSE (engine.mediaPlaying.load());
     panel.transportKeys[3]->triggerClick();
     testkit::pumpPostedCalls();
-    // Nothing selected: Play starts the song the list selects for it, or the first double-clicked.
-    if (! engine.mediaPlaying.load())
-    {
-        const auto at = juce::Point<int> (60, panel.listArea.getY() + 15);
-        const auto now = juce::Time::getCurrentTime();
-        panel.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at.toFloat(), juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0,
-                                           &panel, &panel, now, at.toFloat(), now, 2, false));
-    }
     EXPECT_TRUE (testkit::pumpUntil ([&engine]
                                      { return engine.mediaPosition.load() > 4800 && engine.mediaPeakL.load() > 0.1f; },
                                      10000))
