@@ -83,6 +83,9 @@ void MediaLibrary::refreshSongList (const juce::String& selectFile)
 
     rows = buildRows (library, folder, view, viewKey, sharedSearchText());
     sortRows (rows, sortColumn, sortForwards);
+    // Unique across libraries, so a list built from another window's rows never matches.
+    static int rowsBuilt = 0;
+    rowsVersion = ++rowsBuilt;
     host.songListChanged();
     host.startTagReading();
 

@@ -90,6 +90,8 @@ public:
     int sortColumn = 1;
     bool sortForwards = true;
     std::vector<SongRow> rows;
+    /** Changes whenever rows is built again (views of the rows cache by it). */
+    int rowsVersion = 0;
     std::vector<SideRow> sideRows;
     /** Oldest first. */
     std::vector<LibrarySnapshot> undoStack, redoStack;

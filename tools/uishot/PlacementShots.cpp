@@ -23,7 +23,7 @@ public:
         main.meterStripDocked = true;
         main.showMeterStrip();
         main.setPlayerPinned (true);
-        main.rightBar.player.onFoldToggle();
+        main.rightBar.player.toggleFold();
         main.padsPinned = true;
         main.showPadDock (true);
         main.setOrvixDock (true, false);

@@ -50,6 +50,14 @@ void MainComponent::setupDockCallbacks()
         layoutContent();
         layoutStrips (false);
     };
+    // The compact player reaches the Media window's content afresh on every use.
+    rightBar.player.getContent = [this]
+    { return recorderContent(); };
+    rightBar.player.onOpenMediaWindow = [this]
+    { showRecorder (true); };
+    rightBar.player.onUnpin = [this]
+    { setPlayerPinned (false); };
+    CompactPlayer::keyCommandLookup() = &MainComponent::commandForKey;
     rightBar.onPanelChanged = [this] (int page)
     {
         if (auto* s = settings())

@@ -101,6 +101,8 @@ MainComponent::~MainComponent()
     LearnHost::uninstall (&learnHost);
     WindowHost::uninstall (&windowHost);
     rightBar.onLayoutChanged = nullptr;
+    rightBar.player.getContent = nullptr;
+    rightBar.player.onOpenMediaWindow = rightBar.player.onUnpin = nullptr;
     rightBar.onBottomTabChanged = nullptr;
 
     step ("rooms panel");

@@ -80,10 +80,10 @@ void applyFolds (SideDocks::RightBar& bar, const juce::var& folds)
     if (! folds.isObject())
         return;
     auto& player = bar.player;
-    if ((bool) folds.getProperty ("media", false) != player.folded && player.onFoldToggle != nullptr)
-        player.onFoldToggle();
-    if ((bool) folds.getProperty ("list", false) != SideDocks::MediaCompact::playlistCollapsed && player.onListFoldToggle != nullptr)
-        player.onListFoldToggle();
+    if ((bool) folds.getProperty ("media", false) != player.folded)
+        player.toggleFold();
+    if ((bool) folds.getProperty ("list", false) != SideDocks::MediaCompact::playlistCollapsed)
+        player.toggleList();
     bar.visualiserFolded = folds.getProperty ("vis", false);
     if (const auto* meters = folds.getProperty ("meters", {}).getArray())
         for (size_t i = 0; i < juce::jmin ((size_t) meters->size(), bar.meterPanels.size()); ++i)

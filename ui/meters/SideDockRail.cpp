@@ -105,24 +105,12 @@ RightBar::RightBar()
 
     for (juce::Component* c : { (juce::Component*) &mediaTab, (juce::Component*) &padsTab, (juce::Component*) &linkTab,
                                 (juce::Component*) &videoTab, (juce::Component*) &visualiserTab, (juce::Component*) &visualiserFold,
-                                (juce::Component*) &prevArrow, (juce::Component*) &nextArrow, (juce::Component*) &playerPanel,
+                                (juce::Component*) &prevArrow, (juce::Component*) &nextArrow, (juce::Component*) &player,
                                 (juce::Component*) &splitter })
         addAndMakeVisible (c);
 
     player.onLayoutChanged = [this]
     { resized(); };
-    player.onFoldToggle = [this]
-    {
-        player.folded = ! player.folded;
-        if (player.onLayoutChanged != nullptr)
-            player.onLayoutChanged();
-    };
-    player.onListFoldToggle = [this]
-    {
-        MediaCompact::playlistCollapsed = ! MediaCompact::playlistCollapsed;
-        if (player.onLayoutChanged != nullptr)
-            player.onLayoutChanged();
-    };
 
     splitter.onDragStart = [this]
     { dragStartHeight = mainArea.getHeight(); };
@@ -273,7 +261,7 @@ juce::Component* RightBar::mainComponent() const
     switch (shownPanel)
     {
         case 0:
-            return playerPinned ? const_cast<PanelStandIn*> (&playerPanel) : nullptr;
+            return playerPinned ? const_cast<MediaCompact*> (&player) : nullptr;
         case 1:
             return padsDocked ? padsPanel : nullptr;
         default:
@@ -334,7 +322,7 @@ void RightBar::layoutContent()
 
     // 2. The shown panel's main component; the others are hidden.
     auto* main = mainComponent();
-    for (juce::Component* c : { (juce::Component*) &playerPanel, padsPanel, linkPanel })
+    for (juce::Component* c : { (juce::Component*) &player, padsPanel, linkPanel })
         if (c != nullptr)
             c->setVisible (c == main);
 
@@ -352,7 +340,7 @@ void RightBar::layoutContent()
     }
 
     // 4-5. The main component's height and the splitter under it.
-    const bool playerFolded = main == &playerPanel && player.folded;
+    const bool playerFolded = main == &player && player.folded;
     const bool splitterShown = ! playerFolded && main != nullptr && open > 0;
     splitter.setVisible (splitterShown);
     mainArea = {};
@@ -370,8 +358,8 @@ void RightBar::layoutContent()
         int height = wanted;
         if (splitterShown)
         {
-            const int m = main == &playerPanel ? juce::jmin (ch / 2, MediaCompact::playlistCollapsed ? playerMinHeightListFolded : playerMinHeight)
-                                               : otherMinHeight;
+            const int m = main == &player ? juce::jmin (ch / 2, MediaCompact::playlistCollapsed ? playerMinHeightListFolded : playerMinHeight)
+                                          : otherMinHeight;
             const int lo = juce::jmin (ch - 140, m);
             const int hi = juce::jmax (m, ch - foldedMeterNeed * folded - 150);
             height = wanted < lo ? lo : juce::jmin (wanted, hi);

@@ -2,16 +2,16 @@
 
 // SideDocks: the docks at the sides of the mixer.
 //
-// - The small widgets they are built from: Heading (a clickable title row),
-//   FoldArrow (a bare fold triangle), ArrowButton (a boxed arrow key),
-//   SmallButton (a flat text key) and HSplitter (a bar that shares height
-//   between a panel and what lies under it, or in folded mode a fold bar).
+// - The small widgets they are built from (SideDockWidgets.h): Heading,
+//   FoldArrow, ArrowButton, SmallButton and HSplitter.
 // - RightBar: the right-hand column. Up to three switchable panels (0 Media,
 //   1 Sample Pads, 2 Orvix Link) with tabs, arrows and page dots, a bottom
 //   area for the pinned video or Visualiser, and one MeterPanel per Meter
 //   Suite pinned to the sidebar, found by polling the suites four times a
-//   second. Hosted components are not owned: the main window adds them as
-//   children, sets the pointer, and takes them back before it clears it.
+//   second. The Media page is its own compact player (MediaCompact.h), shown
+//   while the Player is pinned. Other hosted components are not owned: the
+//   main window adds them as children, sets the pointer, and takes them back
+//   before it clears it.
 // - StripRail: the strip sections bar beside the strips, one key per strip
 //   section level with that section in a reference strip (followed at 10 Hz),
 //   and a key that folds the bar.
@@ -20,7 +20,9 @@
 // through their callbacks. Message thread only.
 
 #include "ui/controls/PopOutWindow.h"
+#include "ui/meters/MediaCompact.h"
 #include "ui/meters/MeterSuiteCompact.h"
+#include "ui/meters/SideDockWidgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,99 +36,6 @@ class MeterSuiteEffect;
 
 namespace SideDocks
 {
-/** The fold triangle of Heading and FoldArrow about (cx, cy): right when folded, else down. */
-juce::Path foldTriangle (float cx, float cy, bool folded);
-
-class Heading : public juce::Component, public juce::SettableTooltipClient
-{
-public:
-    Heading();
-
-    juce::String caption;
-    juce::String valueText;
-    bool folded = false;
-    /** Width kept free at the right for keys the owner lays over the row. */
-    int rightReserve = 0;
-    std::function<void()> onClick, onMenu;
-
-    /** Where the last paint put the caption and the value text (empty when not drawn). */
-    juce::Rectangle<int> captionBox, valueBox;
-
-    void mouseUp (const juce::MouseEvent& e) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void paint (juce::Graphics& g) override;
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-};
-
-class FoldArrow : public juce::Component, public juce::SettableTooltipClient
-{
-public:
-    FoldArrow();
-
-    bool folded = false;
-    std::function<void()> onClick;
-
-    void mouseEnter (const juce::MouseEvent&) override { repaint(); }
-    void mouseExit (const juce::MouseEvent&) override { repaint(); }
-    void mouseUp (const juce::MouseEvent& e) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void paint (juce::Graphics& g) override;
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-};
-
-class ArrowButton : public juce::Button
-{
-public:
-    static constexpr int down = 0, left = 1, right = 2;
-
-    explicit ArrowButton (const juce::String& name = {});
-
-    /** 0 down, 1 left, 2 right; any other value draws no arrow. */
-    int direction = down;
-    bool dim = false;
-
-    void paintButton (juce::Graphics& g, bool highlighted, bool isDown) override;
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
-};
-
-class SmallButton : public juce::TextButton
-{
-public:
-    explicit SmallButton (const juce::String& text = {});
-    void paintButton (juce::Graphics& g, bool highlighted, bool isDown) override;
-};
-
-class HSplitter : public juce::Component, public juce::SettableTooltipClient
-{
-public:
-    HSplitter();
-
-    /** Vertical offset in screen pixels from the press. */
-    std::function<void (int)> onDrag;
-    /** -20 (Up) or +20 (Down). */
-    std::function<void (int)> onStep;
-    std::function<void()> onDragStart, onDragEnd;
-    /** A click in folded mode, a double-click otherwise. */
-    std::function<void()> onFold;
-    bool folded = false;
-    int downScreenY = 0;
-    bool moved = false;
-
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-    bool keyPressed (const juce::KeyPress& key) override;
-    void paint (juce::Graphics& g) override;
-    void focusGained (FocusChangeType) override { repaint(); }
-    void focusLost (FocusChangeType) override { repaint(); }
-};
-
 //==================================================================================================
 /** The right column's panel of one pinned Meter Suite: a heading naming its channel, a move key
     and an unpin key over the heading's right end, and the compact view under it. Its placement
@@ -167,16 +76,6 @@ private:
 /** The name of the first strip one of whose insert slots holds the suite; empty when none. */
 juce::String channelHolding (const MeterSuiteEffect* suite);
 
-/** The compact player's place in the column until the compact player arrives: a folded flag, the
-    program-wide song-list flag, and the layout callback the column sets. */
-struct MediaCompact
-{
-    bool folded = false;
-    static inline bool playlistCollapsed = false;
-    std::function<void()> onLayoutChanged;
-    std::function<void()> onFoldToggle, onListFoldToggle;
-};
-
 class RightBar : public juce::Component, private juce::Timer
 {
 public:
@@ -214,9 +113,6 @@ public:
     juce::Rectangle<int> dotsArea, contentArea, mainArea;
     std::vector<std::unique_ptr<MeterPanel>> meterPanels;
     std::vector<int> meterTabs;
-
-    /** The compact player's body while it is pinned (the compact player replaces it). */
-    PanelStandIn playerPanel { "Player", 200, 120 };
 
     /** True while it hosts anything: docked pads, the pinned player, a meter panel, a video, the
         Visualiser or the Link panel. */

@@ -68,7 +68,7 @@ TEST_F (Rail, onlyThePlayerShowsNoTabsAndStartsTheContentFivePixelsDown)
     EXPECT_FALSE (bar.tabsVisible);
     EXPECT_FALSE (bar.prevArrow.isVisible() || bar.mediaTab.isVisible());
     EXPECT_EQ (bar.contentArea, juce::Rectangle<int> (5, 5, 290, 690));
-    EXPECT_EQ (bar.playerPanel.getBounds(), bar.contentArea);
+    EXPECT_EQ (bar.player.getBounds(), bar.contentArea);
 }
 
 TEST_F (Rail, playerAndPadsGiveTwoCentredTabsWithArrowsDimmedAtTheEnds)
@@ -90,7 +90,7 @@ TEST_F (Rail, playerAndPadsGiveTwoCentredTabsWithArrowsDimmedAtTheEnds)
     EXPECT_FALSE (bar.prevArrow.dim);
     EXPECT_TRUE (bar.nextArrow.dim);
     EXPECT_TRUE (pads.isVisible());
-    EXPECT_FALSE (bar.playerPanel.isVisible());
+    EXPECT_FALSE (bar.player.isVisible());
 }
 
 TEST_F (Rail, showPanelClampsAnnouncesOnceAndARequestWaitsForItsPanel)

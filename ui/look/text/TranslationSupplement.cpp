@@ -925,6 +925,19 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Curve", "Kurva" },
     { "Tool ", "Alat " },
     { "The glitch log could not be written to \"", "Log gangguan tidak bisa ditulis ke \"" },
+    { "Adds songs (WAV, AIFF, FLAC, MP3, M4A, and video: MP4, MOV, M4V) to the playlist shown. You can also drop files or folders on the Player.", "Menambahkan lagu (WAV, AIFF, FLAC, MP3, M4A, dan video: MP4, MOV, M4V) ke playlist yang ditampilkan. Anda juga bisa menjatuhkan file atau folder ke Player." },
+    { "Click: fold or open the compact Player", "Klik: lipat atau buka Player ringkas" },
+    { "Media Player", "Media Player" },
+    { "Media Player (compact)", "Media Player (ringkas)" },
+    { "No song loaded", "Belum ada lagu dimuat" },
+    { "Open songs", "Buka lagu" },
+    { "Open the Media window", "Buka jendela Media" },
+    { "Pause", "Jeda" },
+    { "Playback volume (Shift + scroll changes it, double-click = type the dB, Option + click = 0 dB)", "Volume pemutaran (Shift + scroll mengubahnya, klik ganda = ketik dB-nya, Option + klik = 0 dB)" },
+    { "Song list scroll bar", "Bilah gulir daftar lagu" },
+    { "Unpin the Player", "Lepas sematan Player" },
+    { "Unpin the Player from the sidebar", "Lepas sematan Player dari sidebar" },
+    { "VOL", "VOL" },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
