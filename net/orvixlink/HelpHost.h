@@ -58,7 +58,9 @@ public:
     int extend();
     int status (orvixlink_help_status_record* out);
     int setWindow (int id, const char* title, int flags);
-    int sendFrame (const orvixlink_help_surface* surfaces, int count, int captureMs);
+    int sendFrame (const orvixlink_help_surface* surfaces, int count, int paintMicros);
+    /** The helper's session is connected. */
+    bool helperConnected();
     int nextInput (orvixlink_help_input_event* out);
     int nextWindowRequest (orvixlink_help_window_request* out);
     int view (orvixlink_help_view_record* out);

@@ -44,14 +44,15 @@ struct Hooks
     std::function<void()> changed;
 };
 
-/** The session settings: a flag and four numbers; the first three are the durations in seconds
-    of the session's three timers. */
+/** The session settings: direct connections allowed, and the waits in seconds for a helper to
+    ask, for the user (or the other side) to answer, to get a lost connection back and to
+    connect after acceptance. */
 struct Options
 {
-    bool flag = false;
-    int32_t firstTimer = 600;
-    int32_t secondTimer = 60;
-    int32_t thirdTimer = 30;
-    int32_t fourth = 25;
+    bool allowDirect = false;
+    int32_t codeSeconds = 600;
+    int32_t answerSeconds = 60;
+    int32_t reconnectSeconds = 30;
+    int32_t connectSeconds = 25;
 };
 } // namespace tamzo::orvixlink::help

@@ -458,4 +458,13 @@ void Peer::logSelectedPair()
     if (pc && pc->getSelectedCandidatePair (&local, &remote))
         log ("selected pair local " + candidateLabel (local) + ", remote " + candidateLabel (remote));
 }
+
+LinkFactory peerFactory()
+{
+    return [] (const LinkSpec& spec, Link::Callbacks callbacks) -> std::shared_ptr<Link>
+    {
+        return std::make_shared<Peer> (spec.offerer ? Peer::Role::offerer : Peer::Role::answerer, spec.servers,
+                                       std::move (callbacks), 0, 0, spec.localOnly);
+    };
+}
 } // namespace tamzo::orvixlink::help
