@@ -407,6 +407,9 @@ void Sender::encodeAndSend (Capture& capture)
     const std::shared_ptr<Link> l = link.get();
     if (l == nullptr)
         return;
+    // Every message is built first, and the frame counts as in flight before its first byte
+    // goes: on a fast link its acknowledgement may come back before the last send returns.
+    std::vector<Message> out;
     bool anySent = false;
     uint64_t bytes = 0;
     uint32_t lastApplied = 0;
@@ -424,9 +427,8 @@ void Sender::encodeAndSend (Capture& capture)
             info.flags = (uint8_t) ((r.present ? WindowInfo::hasWindowInfo : 0) | (r.closable ? WindowInfo::mayClose : 0)
                                     | (r.movable ? WindowInfo::mayMove : 0));
             info.title = cutTitle (r.title);
-            const Message m = writeWindowInfo (info);
-            l->sendVideo (m);
-            bytes += m.size();
+            out.push_back (writeWindowInfo (info));
+            bytes += out.back().size();
         }
         PictureHeader h;
         h.frame = r.frame;
@@ -440,10 +442,11 @@ void Sender::encodeAndSend (Capture& capture)
         h.width = r.width;
         h.height = r.height;
         h.appliedInput = r.appliedInput;
-        for (const Message& m : writePictureMessages (h, f.tiles))
+        h.total = (uint16_t) std::min<size_t> (f.tiles.size(), 65535);
+        for (Message& m : writePictureMessages (h, f.tiles))
         {
-            l->sendVideo (m);
             bytes += m.size();
+            out.push_back (std::move (m));
         }
         encodeUs += h.encodeUs;
         anySent = true;
@@ -451,14 +454,9 @@ void Sender::encodeAndSend (Capture& capture)
     }
     if (! anySent)
         return;
-    const uint64_t acked = [this]
     {
         const std::lock_guard<std::mutex> guard (inFlightMutex);
-        return ackedBytes;
-    }();
-    {
-        const std::lock_guard<std::mutex> guard (inFlightMutex);
-        inFlight.push_back ({ capture.records.front().frame, bytes, micros(), acked });
+        inFlight.push_back ({ capture.records.front().frame, bytes, micros(), ackedBytes });
     }
     {
         const std::lock_guard<std::mutex> guard (controllerMutex);
@@ -467,6 +465,14 @@ void Sender::encodeAndSend (Capture& capture)
     sentInput = lastApplied;
     bytesSent += bytes;
     ++framesSent;
+    for (const Message& m : out)
+        l->sendVideo (m); // a refused send is not retried
+}
+
+size_t Sender::framesInFlight()
+{
+    const std::lock_guard<std::mutex> guard (inFlightMutex);
+    return inFlight.size();
 }
 
 void Sender::setPointer (bool visible, float x, float y)
@@ -595,7 +601,7 @@ void Sender::handleInput (const uint8_t* data, size_t size)
             const std::lock_guard<std::mutex> guard (inFlightMutex);
             for (auto it = inFlight.begin(); it != inFlight.end();)
             {
-                if ((int32_t) (ack->frame - it->frame) >= 0)
+                if (covers (ack->frame, it->frame))
                 {
                     ackedBytes += it->bytes;
                     last = *it;

@@ -102,6 +102,10 @@ public:
     void statisticsStep();
     void refreshStep();
 
+    /** Whether an acknowledgement of frame `ack` covers `frame` (later numbers wrap around). */
+    static bool covers (uint32_t ack, uint32_t frame) { return (int32_t) (ack - frame) >= 0; }
+    size_t framesInFlight();
+
     /** Remote control paused by the customer: input and window requests are dropped. */
     std::atomic<bool> paused { false };
 
