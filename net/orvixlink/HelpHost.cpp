@@ -46,7 +46,20 @@ HelpHost::~HelpHost()
     receiver.setNotices ({}, {});
 }
 
-bool HelpHost::send (const std::string& text) { return sendFn && sendFn (text); }
+bool HelpHost::send (const std::string& text)
+{
+    if (sendForTesting)
+        return sendForTesting (text);
+    return sendFn && sendFn (text);
+}
+
+help::LinkFactory HelpHost::links()
+{
+    return [this] (const help::LinkSpec& spec, help::Link::Callbacks callbacks)
+    {
+        return linksForTesting ? linksForTesting (spec, std::move (callbacks)) : help::peerFactory() (spec, std::move (callbacks));
+    };
+}
 
 int32_t HelpHost::combinedState (int kind, int32_t state)
 {
@@ -76,7 +89,7 @@ void HelpHost::ensureCustomer()
 {
     if (! customerRole() || customer != nullptr || helper != nullptr)
         return;
-    customer = std::make_unique<help::CustomerSession> (*this, sender, sessionHooks(), help::Options {});
+    customer = std::make_unique<help::CustomerSession> (*this, sender, sessionHooks(), help::Options {}, links());
     customerNow = customer.get();
     pausedPassedOn = false;
 }
@@ -180,7 +193,7 @@ int HelpHost::join (const std::string& code)
     dropCustomer();
     if (helper == nullptr)
     {
-        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {});
+        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {}, links());
         helperNow = helper.get();
     }
     helper->join (code);
@@ -197,7 +210,7 @@ int HelpHost::mirrorStart (const std::string& device)
     dropCustomer();
     if (helper == nullptr)
     {
-        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {});
+        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {}, links());
         helperNow = helper.get();
     }
     helper->mirrorStart (device);

@@ -73,6 +73,11 @@ public:
     tamzo::orvixlink::help::CustomerSession* customerForTesting() { return customerNow.load(); }
     tamzo::orvixlink::help::HelperSession* helperForTesting() { return helperNow.load(); }
 
+    /** Tests: where the sessions' messages go instead of the socket (set before the first help
+        call), and the links the sessions make instead of real peers. */
+    std::function<bool (const std::string&)> sendForTesting;
+    tamzo::orvixlink::help::LinkFactory linksForTesting;
+
     const uint32_t roles;
     tamzo::orvixlink::help::Sender sender { 30, 85, 2 };
     tamzo::orvixlink::help::Receiver receiver;
@@ -82,6 +87,7 @@ private:
     void dropCustomer(); // helpMutex held
     void dropHelper(); // helpMutex held
     tamzo::orvixlink::help::Hooks sessionHooks();
+    tamzo::orvixlink::help::LinkFactory links();
     void noticeChanged();
     void noteText (const std::string& text);
     /** Whether the helper's input may reach the customer's host now: a running customer
