@@ -38,9 +38,10 @@ HelpHost::HelpHost (uint32_t r, SendFn send, EventFn event, LogFn log)
 HelpHost::~HelpHost()
 {
     {
+        Retired retired;
         const std::lock_guard<std::mutex> guard (helpMutex);
-        dropCustomer();
-        dropHelper();
+        dropCustomer (retired);
+        dropHelper (retired);
     }
     sender.setNotices ({}, {}, {});
     receiver.setNotices ({}, {});
@@ -94,16 +95,16 @@ void HelpHost::ensureCustomer()
     pausedPassedOn = false;
 }
 
-void HelpHost::dropCustomer()
+void HelpHost::dropCustomer (Retired& into)
 {
     customerNow = nullptr;
-    customer.reset();
+    into.customer = std::move (customer);
 }
 
-void HelpHost::dropHelper()
+void HelpHost::dropHelper (Retired& into)
 {
     helperNow = nullptr;
-    helper.reset();
+    into.helper = std::move (helper);
 }
 
 void HelpHost::noteText (const std::string& text)
@@ -170,10 +171,11 @@ int HelpHost::requestHelp()
 {
     if (! customerRole())
         return 0;
+    Retired retired;
     const std::lock_guard<std::mutex> guard (helpMutex);
     if (customerBusy (customer.get()) || helperBusy (helper.get()))
         return 0;
-    dropHelper();
+    dropHelper (retired);
     {
         const std::lock_guard<std::mutex> w (windowMutex);
         windows.clear();
@@ -187,10 +189,11 @@ int HelpHost::join (const std::string& code)
 {
     if (! helperRole())
         return 0;
+    Retired retired;
     const std::lock_guard<std::mutex> guard (helpMutex);
     if (customerBusy (customer.get()) || helperBusy (helper.get()))
         return 0;
-    dropCustomer();
+    dropCustomer (retired);
     if (helper == nullptr)
     {
         helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {}, links());
@@ -204,10 +207,11 @@ int HelpHost::mirrorStart (const std::string& device)
 {
     if (! helperRole() || device.empty())
         return 0;
+    Retired retired;
     const std::lock_guard<std::mutex> guard (helpMutex);
     if (customerBusy (customer.get()) || helperBusy (helper.get()))
         return 0;
-    dropCustomer();
+    dropCustomer (retired);
     if (helper == nullptr)
     {
         helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {}, links());
@@ -219,6 +223,7 @@ int HelpHost::mirrorStart (const std::string& device)
 
 int HelpHost::reset()
 {
+    Retired retired;
     const std::lock_guard<std::mutex> guard (helpMutex);
     if (customer != nullptr)
         customer->end();
@@ -226,7 +231,7 @@ int HelpHost::reset()
         return 1;
     helper->end();
     helper->reset();
-    dropHelper();
+    dropHelper (retired);
     ensureCustomer();
     return 1;
 }

@@ -83,9 +83,17 @@ public:
     tamzo::orvixlink::help::Receiver receiver;
 
 private:
+    /** Sessions taken out under helpMutex, destroyed once it is released (a session's end
+        joins its worker and its peer's callbacks). */
+    struct Retired
+    {
+        std::unique_ptr<tamzo::orvixlink::help::CustomerSession> customer;
+        std::unique_ptr<tamzo::orvixlink::help::HelperSession> helper;
+    };
+
     void ensureCustomer(); // helpMutex held
-    void dropCustomer(); // helpMutex held
-    void dropHelper(); // helpMutex held
+    void dropCustomer (Retired& into); // helpMutex held
+    void dropHelper (Retired& into); // helpMutex held
     tamzo::orvixlink::help::Hooks sessionHooks();
     tamzo::orvixlink::help::LinkFactory links();
     void noticeChanged();

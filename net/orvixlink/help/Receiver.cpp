@@ -80,10 +80,20 @@ void Receiver::setNotices (std::function<void()> viewWake, std::function<void (c
     onLine = std::move (logLine);
 }
 
-void Receiver::setSendFunction (SendFn s)
+void Receiver::setSendFunction (SendFn s, const void* owner)
 {
     const std::lock_guard<std::mutex> guard (noticeMutex);
     sendFn = std::move (s);
+    sendOwner = owner;
+}
+
+void Receiver::clearSendFunction (const void* owner)
+{
+    const std::lock_guard<std::mutex> guard (noticeMutex);
+    if (owner != sendOwner)
+        return;
+    sendFn = nullptr;
+    sendOwner = nullptr;
 }
 
 bool Receiver::hasSend()

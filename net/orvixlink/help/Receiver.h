@@ -88,8 +88,10 @@ public:
     Receiver& operator= (const Receiver&) = delete;
 
     void setNotices (std::function<void()> viewWake, std::function<void (const std::string&)> logLine);
-    /** The session's send on "input"; empty: none. */
-    void setSendFunction (SendFn send);
+    /** The session's send on "input"; empty: none. Clearing with an owner leaves a later
+        owner's function alone. */
+    void setSendFunction (SendFn send, const void* owner = nullptr);
+    void clearSendFunction (const void* owner);
 
     void begin();
     void stop();
@@ -164,6 +166,7 @@ private:
     std::function<void()> onView; // noticeMutex
     std::function<void (const std::string&)> onLine; // noticeMutex
     SendFn sendFn; // noticeMutex
+    const void* sendOwner = nullptr; // noticeMutex
 
     std::mutex linkMutex;
     std::atomic<int> askedMode { 0 };

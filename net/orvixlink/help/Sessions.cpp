@@ -36,7 +36,8 @@ void SessionCore::listen()
                         { worker.post ([this, text]
                                        {
                                            if (anchor->alive)
-                                               incoming (text); }); });
+                                               incoming (text); }); },
+                        this);
 }
 
 void SessionCore::quiesce()
@@ -46,7 +47,7 @@ void SessionCore::quiesce()
         anchor->alive = false;
         anchor->session = nullptr;
     }
-    channel.clearHandler();
+    channel.clearHandler (this);
     worker.stop();
 }
 
@@ -576,7 +577,8 @@ HelperSession::HelperSession (Channel& c, Receiver& r, Hooks h, Options o, LinkF
     receiver.setSendFunction ([slot = currentPeer] (const std::vector<uint8_t>& bytes)
                               {
                                   const std::shared_ptr<Link> link = slot->get();
-                                  return link != nullptr && link->sendInput (bytes); });
+                                  return link != nullptr && link->sendInput (bytes); },
+                              this);
 }
 
 HelperSession::~HelperSession()
@@ -585,7 +587,7 @@ HelperSession::~HelperSession()
     if (state != 0 && state != 6)
         send (message ("helpEnd"));
     stop();
-    receiver.setSendFunction ({});
+    receiver.clearSendFunction (this);
 }
 
 void HelperSession::join (const std::string& c)
