@@ -539,25 +539,25 @@ void Receiver::statisticsText()
         text[used] = '\0';
     };
     {
-    const std::lock_guard<std::mutex> guard (statsMutex);
-    const int64_t now = millis();
-    append ("helper: view %dx%d, %d surfaces, decode errors %d\n", viewWidth, viewHeight, surfaces, (int) failures);
-    append ("fps %3d   bandwidth %7.0f kbit/s   clock: offset %+.3f s, ping rtt %.2f ms (best %.2f)\n",
-            (int) shown.count (now), received.sum (now) * 8.0 / 1000.0, offsetSeconds, pingMs, bestMs);
-    append ("frame latency ms (mean/p95, last 1 s): paint-to-image %.2f/%.2f  encode %.2f/%.2f  net+queue "
-            "%.2f/%.2f  decode %.2f/%.2f  = decoded %.2f/%.2f  shown %.2f/%.2f\n",
-            paint.mean (now), paint.p95 (now), encode.mean (now), encode.p95 (now), netQueue.mean (now),
-            netQueue.p95 (now), decode.mean (now), decode.p95 (now), decoded.mean (now), decoded.p95 (now),
-            shownLatency.mean (now), shownLatency.p95 (now));
-    std::vector<double> sorted (roundTrips.begin(), roundTrips.end());
-    std::sort (sorted.begin(), sorted.end());
-    double sum = 0.0;
-    for (double v : sorted)
-        sum += v;
-    append ("input round trip ms (click/key/wheel -> applied there -> first frame with it painted here): last %.1f  "
-            "mean %.1f  p50 %.1f  p95 %.1f  (n=%d)",
-            lastRoundTrip, sorted.empty() ? 0.0 : sum / (double) sorted.size(), percentile50 (sorted),
-            percentile95 (sorted), (int) sorted.size());
+        const std::lock_guard<std::mutex> guard (statsMutex);
+        const int64_t now = millis();
+        append ("helper: view %dx%d, %d surfaces, decode errors %d\n", viewWidth, viewHeight, surfaces, (int) failures);
+        append ("fps %3d   bandwidth %7.0f kbit/s   clock: offset %+.3f s, ping rtt %.2f ms (best %.2f)\n",
+                (int) shown.count (now), received.sum (now) * 8.0 / 1000.0, offsetSeconds, pingMs, bestMs);
+        append ("frame latency ms (mean/p95, last 1 s): paint-to-image %.2f/%.2f  encode %.2f/%.2f  net+queue "
+                "%.2f/%.2f  decode %.2f/%.2f  = decoded %.2f/%.2f  shown %.2f/%.2f\n",
+                paint.mean (now), paint.p95 (now), encode.mean (now), encode.p95 (now), netQueue.mean (now),
+                netQueue.p95 (now), decode.mean (now), decode.p95 (now), decoded.mean (now), decoded.p95 (now),
+                shownLatency.mean (now), shownLatency.p95 (now));
+        std::vector<double> sorted (roundTrips.begin(), roundTrips.end());
+        std::sort (sorted.begin(), sorted.end());
+        double sum = 0.0;
+        for (double v : sorted)
+            sum += v;
+        append ("input round trip ms (click/key/wheel -> applied there -> first frame with it painted here): last %.1f  "
+                "mean %.1f  p50 %.1f  p95 %.1f  (n=%d)",
+                lastRoundTrip, sorted.empty() ? 0.0 : sum / (double) sorted.size(), percentile50 (sorted),
+                percentile95 (sorted), (int) sorted.size());
     }
     std::function<void (const std::string&)> out;
     {

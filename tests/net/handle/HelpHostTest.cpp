@@ -90,8 +90,11 @@ struct Rig
         return c != nullptr ? c->status().state : -1;
     }
 
-    bool customerIn (int s) { return helptest::waitFor ([&]
-                                                        { return customerState() == s; }); }
+    bool customerIn (int s)
+    {
+        return helptest::waitFor ([&]
+                                  { return customerState() == s; });
+    }
 
     /** A customer session up to a helper's request (state 3). */
     void toRequest (const std::string& code = "K7Q2")

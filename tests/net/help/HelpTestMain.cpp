@@ -32,7 +32,8 @@ public:
             return;
         bundle = icetest::testPki().directory + "/both-" + std::to_string (::getpid()) + ".pem";
         std::ofstream out (bundle, std::ios::binary);
-        out << readAll (relayCa) << "\n" << readAll (current);
+        out << readAll (relayCa) << "\n"
+            << readAll (current);
         out.close();
         ::setenv ("SSL_CERT_FILE", bundle.c_str(), 1);
     }

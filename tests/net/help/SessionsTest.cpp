@@ -2,9 +2,9 @@
 // waits of one or two seconds: the texts sent, the reason mapping, the time limit, each
 // time-out, the pending description, busy mirror requests, refusals and late callbacks.
 
+#include "net/orvixlink/help/Sessions.h"
 #include "net/orvixlink/help/Receiver.h"
 #include "net/orvixlink/help/Sender.h"
-#include "net/orvixlink/help/Sessions.h"
 #include "net/orvixlink/help/Signalling.h"
 #include "tests/net/help/HelpFakes.h"
 
@@ -56,8 +56,11 @@ struct Customer
         return std::find (lines.begin(), lines.end(), line) != lines.end();
     }
 
-    bool inState (int s) { return waitFor ([&]
-                                            { return session.status().state == s; }); }
+    bool inState (int s)
+    {
+        return waitFor ([&]
+                        { return session.status().state == s; });
+    }
 
     /** Up to the request of a helper (state 3). */
     void toRequest (bool withServers = true)
@@ -97,8 +100,11 @@ struct Helper
 {
     explicit Helper (Options o = Options()) : session (channel, receiver, {}, o, links.factory()) {}
 
-    bool inState (int s) { return waitFor ([&]
-                                            { return session.status().state == s; }); }
+    bool inState (int s)
+    {
+        return waitFor ([&]
+                        { return session.status().state == s; });
+    }
 
     void toAccepted (bool withServers = true)
     {
@@ -142,8 +148,14 @@ TEST (HelpMessages, ReasonsMapBySide)
         const char* text;
         int helper, customer;
     } cases[] = {
-        { "busy", 3, 2 }, { "declined", 3, 2 }, { "limit", 11, 11 }, { "revoked", 12, 12 },
-        { "not_same_network", 13, 13 }, { "local_network_blocked", 14, 14 }, { "", 2, 2 }, { "other", 2, 2 },
+        { "busy", 3, 2 },
+        { "declined", 3, 2 },
+        { "limit", 11, 11 },
+        { "revoked", 12, 12 },
+        { "not_same_network", 13, 13 },
+        { "local_network_blocked", 14, 14 },
+        { "", 2, 2 },
+        { "other", 2, 2 },
     };
     for (const Case& c : cases)
     {
