@@ -7,8 +7,9 @@
 // interface.
 //
 // Threads: the C calls (any host thread) take helpMutex for every session
-// command; the notice hook runs on the sessions' worker threads and reads the
-// published session pointers only. textMutex nests inside helpMutex;
+// command, and a session they replace is destroyed after it is released; the
+// notice hook runs on the sessions' worker threads and reads the published
+// session pointers only. textMutex nests inside helpMutex;
 // windowMutex is taken alone.
 
 #include "net/orvixlink/help/Sessions.h"

@@ -3,6 +3,7 @@
 // time-out, the pending description, busy mirror requests, refusals and late callbacks.
 
 #include "net/orvixlink/help/Sessions.h"
+#include "net/orvixlink/help/Peer.h"
 #include "net/orvixlink/help/Receiver.h"
 #include "net/orvixlink/help/Sender.h"
 #include "net/orvixlink/help/Signalling.h"
@@ -465,5 +466,32 @@ TEST (HelpSessions, DestroyedSessionsIgnoreTheirPeersCallbacks)
         link->callbacks.onOpen();
         link->callbacks.onLost ("after");
         link->callbacks.onDescription ("v=0");
+    }
+}
+
+TEST (HelpSessions, DestroyedMidConnectionWithRealPeers)
+{
+    // Mirror sessions gather on loopback host candidates; each goes away at another moment
+    // of its peer's start.
+    const LinkFactory loopback = [] (const LinkSpec& spec, Link::Callbacks callbacks) -> std::shared_ptr<Link>
+    {
+        return std::make_shared<Peer> (spec.offerer ? Peer::Role::offerer : Peer::Role::answerer, spec.servers,
+                                       std::move (callbacks), 0, 0, spec.localOnly, Peer::Interfaces::loopback);
+    };
+    for (int round = 0; round < 100; ++round)
+    {
+        FakeChannel channel;
+        Sender sender (30, 85, 1);
+        CustomerSession session (channel, sender, {}, Options(), loopback);
+        channel.deliver (help ("request", R"("mirror":true,"paired":true)"));
+        ASSERT_TRUE (waitFor ([&]
+                              { return session.status().state == 4; }));
+        channel.deliver (help ("accepted"));
+        if (round % 4 != 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (round % 4 * 5));
+        if (round % 10 == 9)
+            waitFor ([&]
+                     { return channel.count ("helpSig") > 0; },
+                     5.0);
     }
 }
