@@ -56,9 +56,9 @@ bool HelpHost::send (const std::string& text)
 
 help::LinkFactory HelpHost::links()
 {
-    return [this] (const help::LinkSpec& spec, help::Link::Callbacks callbacks)
+    return [this] (const help::LinkRequest& wanted, help::Link::Callbacks callbacks)
     {
-        return linksForTesting ? linksForTesting (spec, std::move (callbacks)) : help::peerFactory() (spec, std::move (callbacks));
+        return linksForTesting ? linksForTesting (wanted, std::move (callbacks)) : help::peerFactory() (wanted, std::move (callbacks));
     };
 }
 

@@ -47,7 +47,7 @@ public:
 };
 
 /** What a session asks for when it builds a link. */
-struct LinkSpec
+struct LinkRequest
 {
     bool offerer = false;
     std::vector<IceServer> servers;
@@ -55,7 +55,7 @@ struct LinkSpec
     bool localOnly = false;
 };
 
-using LinkFactory = std::function<std::shared_ptr<Link> (const LinkSpec& spec, Link::Callbacks callbacks)>;
+using LinkFactory = std::function<std::shared_ptr<Link> (const LinkRequest& wanted, Link::Callbacks callbacks)>;
 
 /** The factory of real peers (ports 1024 to 65535, every interface). */
 LinkFactory peerFactory();

@@ -461,10 +461,10 @@ void Peer::logSelectedPair()
 
 LinkFactory peerFactory()
 {
-    return [] (const LinkSpec& spec, Link::Callbacks callbacks) -> std::shared_ptr<Link>
+    return [] (const LinkRequest& wanted, Link::Callbacks callbacks) -> std::shared_ptr<Link>
     {
-        return std::make_shared<Peer> (spec.offerer ? Peer::Role::offerer : Peer::Role::answerer, spec.servers,
-                                       std::move (callbacks), 0, 0, spec.localOnly);
+        return std::make_shared<Peer> (wanted.offerer ? Peer::Role::offerer : Peer::Role::answerer, wanted.servers,
+                                       std::move (callbacks), 0, 0, wanted.localOnly);
     };
 }
 } // namespace tamzo::orvixlink::help

@@ -475,12 +475,12 @@ void CustomerSession::makePeer()
     Sender* s = &sender;
     c.onInput = [s] (const uint8_t* data, size_t size)
     { s->handleInput (data, size); };
-    LinkSpec spec;
-    spec.offerer = true;
-    spec.servers = iceServers;
-    spec.localOnly = mirror;
+    LinkRequest wanted;
+    wanted.offerer = true;
+    wanted.servers = iceServers;
+    wanted.localOnly = mirror;
     std::shared_ptr<Link> old = std::move (peer);
-    peer = factory (spec, std::move (c));
+    peer = factory (wanted, std::move (c));
     old.reset();
 }
 
@@ -876,11 +876,11 @@ void HelperSession::answer (const std::string& offer)
     { r->handleVideo (data, size); };
     c.onInput = [r] (const uint8_t* data, size_t size)
     { r->handleInput (data, size); };
-    LinkSpec spec;
-    spec.offerer = false;
-    spec.servers = iceServers;
-    spec.localOnly = mirror;
-    peer = factory (spec, std::move (c));
+    LinkRequest wanted;
+    wanted.offerer = false;
+    wanted.servers = iceServers;
+    wanted.localOnly = mirror;
+    peer = factory (wanted, std::move (c));
     currentPeer->exchange (peer);
     if (peer != nullptr)
         peer->setRemote (offer);

@@ -33,10 +33,10 @@ struct HandleFree
 /** Real peers on loopback only, so that nothing leaves the machine. */
 help::LinkFactory loopbackPeers()
 {
-    return [] (const help::LinkSpec& spec, help::Link::Callbacks callbacks) -> std::shared_ptr<help::Link>
+    return [] (const help::LinkRequest& wanted, help::Link::Callbacks callbacks) -> std::shared_ptr<help::Link>
     {
-        return std::make_shared<help::Peer> (spec.offerer ? help::Peer::Role::offerer : help::Peer::Role::answerer,
-                                             spec.servers, std::move (callbacks), 0, 0, spec.localOnly,
+        return std::make_shared<help::Peer> (wanted.offerer ? help::Peer::Role::offerer : help::Peer::Role::answerer,
+                                             wanted.servers, std::move (callbacks), 0, 0, wanted.localOnly,
                                              help::Peer::Interfaces::loopback);
     };
 }

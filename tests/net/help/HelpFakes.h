@@ -86,7 +86,7 @@ private:
 class FakeLink : public Link
 {
 public:
-    FakeLink (LinkSpec s, Callbacks c) : spec (std::move (s)), callbacks (std::move (c)) {}
+    FakeLink (LinkRequest s, Callbacks c) : wanted (std::move (s)), callbacks (std::move (c)) {}
 
     void setRemote (const std::string& sdp) override
     {
@@ -146,7 +146,7 @@ public:
         return n;
     }
 
-    const LinkSpec spec;
+    const LinkRequest wanted;
     const Callbacks callbacks;
     std::atomic<bool> open { true };
     std::atomic<size_t> buffered { 0 };
@@ -165,9 +165,9 @@ class FakeFactory
 public:
     LinkFactory factory()
     {
-        return [this] (const LinkSpec& spec, Link::Callbacks callbacks) -> std::shared_ptr<Link>
+        return [this] (const LinkRequest& wanted, Link::Callbacks callbacks) -> std::shared_ptr<Link>
         {
-            auto link = std::make_shared<FakeLink> (spec, std::move (callbacks));
+            auto link = std::make_shared<FakeLink> (wanted, std::move (callbacks));
             const std::lock_guard<std::mutex> guard (lock);
             links.push_back (link);
             return link;

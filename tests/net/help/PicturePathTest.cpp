@@ -48,7 +48,7 @@ struct SenderRig
 {
     SenderRig() : sender (30, 85, 1, clock.fn())
     {
-        link = std::make_shared<FakeLink> (LinkSpec(), Link::Callbacks());
+        link = std::make_shared<FakeLink> (LinkRequest(), Link::Callbacks());
         sender.attach (link);
     }
 
@@ -347,7 +347,7 @@ TEST (HelpPicturePath, SenderToReceiverThroughAPipe)
 {
     Receiver receiver;
     Sender sender (30, 85, 2);
-    auto link = std::make_shared<FakeLink> (LinkSpec(), Link::Callbacks());
+    auto link = std::make_shared<FakeLink> (LinkRequest(), Link::Callbacks());
     link->videoSink = [&] (const std::vector<uint8_t>& m)
     {
         receiver.handleVideo (m.data(), m.size());

@@ -219,9 +219,9 @@ TEST (HelpCustomer, FromCodeToConnected)
 {
     Customer c;
     auto link = c.toConnected();
-    EXPECT_TRUE (link->spec.offerer);
-    EXPECT_FALSE (link->spec.localOnly);
-    ASSERT_EQ (link->spec.servers.size(), 1u);
+    EXPECT_TRUE (link->wanted.offerer);
+    EXPECT_FALSE (link->wanted.localOnly);
+    ASSERT_EQ (link->wanted.servers.size(), 1u);
     EXPECT_TRUE (c.channel.has (R"({"type":"helpAccept"})"));
     link->callbacks.onDescription ("v=0 offer");
     EXPECT_TRUE (waitFor ([&]
@@ -377,7 +377,7 @@ TEST (HelpSessions, PairedMirrorGoesStraightToConnecting)
     paired.channel.deliver (help ("accepted"));
     ASSERT_TRUE (waitFor ([&]
                           { return paired.links.made() == 1; }));
-    EXPECT_TRUE (paired.links.link (0)->spec.localOnly);
+    EXPECT_TRUE (paired.links.link (0)->wanted.localOnly);
     paired.links.link (0)->callbacks.onOpen();
     ASSERT_TRUE (paired.inState (5));
     EXPECT_EQ (paired.session.status().path, "lan");
@@ -473,10 +473,10 @@ TEST (HelpSessions, DestroyedMidConnectionWithRealPeers)
 {
     // Mirror sessions gather on loopback host candidates; each goes away at another moment
     // of its peer's start.
-    const LinkFactory loopback = [] (const LinkSpec& spec, Link::Callbacks callbacks) -> std::shared_ptr<Link>
+    const LinkFactory loopback = [] (const LinkRequest& wanted, Link::Callbacks callbacks) -> std::shared_ptr<Link>
     {
-        return std::make_shared<Peer> (spec.offerer ? Peer::Role::offerer : Peer::Role::answerer, spec.servers,
-                                       std::move (callbacks), 0, 0, spec.localOnly, Peer::Interfaces::loopback);
+        return std::make_shared<Peer> (wanted.offerer ? Peer::Role::offerer : Peer::Role::answerer, wanted.servers,
+                                       std::move (callbacks), 0, 0, wanted.localOnly, Peer::Interfaces::loopback);
     };
     for (int round = 0; round < 100; ++round)
     {
