@@ -308,10 +308,10 @@ extern "C"
             return 0;
         const auto s = handle->help->receiver.stats();
         std::memset (out, 0, sizeof (*out));
-        out->picturesPerSecond = s.picturesPerSecond;
+        out->picturesPerSecond = s.fps;
         out->samples = s.samples;
-        out->latencyMs = s.latencyMs;
-        out->medianMs = s.medianMs;
+        out->latencyMs = s.pingMs;
+        out->medianMs = s.p50Ms;
         out->p95Ms = s.p95Ms;
         out->meanMs = s.meanMs;
         return 1;
@@ -319,7 +319,7 @@ extern "C"
 
     int orvixlink_help_helper_connected (orvixlink* handle)
     {
-        return handle != nullptr && handle->help != nullptr && handle->help->helperRole() && handle->help->receiver.connected() ? 1 : 0;
+        return handle != nullptr && handle->help != nullptr && handle->help->helperRole() && handle->help->helperConnected() ? 1 : 0;
     }
 
     int orvixlink_help_link_info (orvixlink* handle, orvixlink_help_link_info_record* out)

@@ -1,6 +1,7 @@
 #include "net/orvixlink/HelpHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace tamzo::orvixlink;
@@ -37,15 +38,29 @@ HelpHost::HelpHost (uint32_t r, SendFn send, EventFn event, LogFn log)
 HelpHost::~HelpHost()
 {
     {
+        Retired retired;
         const std::lock_guard<std::mutex> guard (helpMutex);
-        dropCustomer();
-        dropHelper();
+        dropCustomer (retired);
+        dropHelper (retired);
     }
     sender.setNotices ({}, {}, {});
     receiver.setNotices ({}, {});
 }
 
-bool HelpHost::send (const std::string& text) { return sendFn && sendFn (text); }
+bool HelpHost::send (const std::string& text)
+{
+    if (sendForTesting)
+        return sendForTesting (text);
+    return sendFn && sendFn (text);
+}
+
+help::LinkFactory HelpHost::links()
+{
+    return [this] (const help::LinkRequest& wanted, help::Link::Callbacks callbacks)
+    {
+        return linksForTesting ? linksForTesting (wanted, std::move (callbacks)) : help::peerFactory() (wanted, std::move (callbacks));
+    };
+}
 
 int32_t HelpHost::combinedState (int kind, int32_t state)
 {
@@ -75,21 +90,21 @@ void HelpHost::ensureCustomer()
 {
     if (! customerRole() || customer != nullptr || helper != nullptr)
         return;
-    customer = std::make_unique<help::CustomerSession> (*this, sender, sessionHooks(), help::Options {});
+    customer = std::make_unique<help::CustomerSession> (*this, sender, sessionHooks(), help::Options {}, links());
     customerNow = customer.get();
     pausedPassedOn = false;
 }
 
-void HelpHost::dropCustomer()
+void HelpHost::dropCustomer (Retired& into)
 {
     customerNow = nullptr;
-    customer.reset();
+    into.customer = std::move (customer);
 }
 
-void HelpHost::dropHelper()
+void HelpHost::dropHelper (Retired& into)
 {
     helperNow = nullptr;
-    helper.reset();
+    into.helper = std::move (helper);
 }
 
 void HelpHost::noteText (const std::string& text)
@@ -112,15 +127,15 @@ void HelpHost::noticeChanged()
     {
         const help::CustomerStatus s = c->status();
         eventFn (ORVIXLINK_HELP_STATE, {}, combinedState (customerKind, s.state));
-        open = s.extendOpen;
-        left = s.extendLeft;
+        open = s.ending;
+        left = s.endingSecondsLeft;
     }
     else if (auto* h = helperNow.load())
     {
         const help::HelperStatus s = h->status();
         eventFn (ORVIXLINK_HELP_STATE, {}, combinedState (helperKind, s.state));
-        open = s.extendOpen;
-        left = s.extendLeft;
+        open = s.ending;
+        left = s.endingSecondsLeft;
     }
     else
     {
@@ -156,10 +171,11 @@ int HelpHost::requestHelp()
 {
     if (! customerRole())
         return 0;
+    Retired retired;
     const std::lock_guard<std::mutex> guard (helpMutex);
     if (customerBusy (customer.get()) || helperBusy (helper.get()))
         return 0;
-    dropHelper();
+    dropHelper (retired);
     {
         const std::lock_guard<std::mutex> w (windowMutex);
         windows.clear();
@@ -173,13 +189,14 @@ int HelpHost::join (const std::string& code)
 {
     if (! helperRole())
         return 0;
+    Retired retired;
     const std::lock_guard<std::mutex> guard (helpMutex);
     if (customerBusy (customer.get()) || helperBusy (helper.get()))
         return 0;
-    dropCustomer();
+    dropCustomer (retired);
     if (helper == nullptr)
     {
-        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {});
+        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {}, links());
         helperNow = helper.get();
     }
     helper->join (code);
@@ -190,13 +207,14 @@ int HelpHost::mirrorStart (const std::string& device)
 {
     if (! helperRole() || device.empty())
         return 0;
+    Retired retired;
     const std::lock_guard<std::mutex> guard (helpMutex);
     if (customerBusy (customer.get()) || helperBusy (helper.get()))
         return 0;
-    dropCustomer();
+    dropCustomer (retired);
     if (helper == nullptr)
     {
-        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {});
+        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {}, links());
         helperNow = helper.get();
     }
     helper->mirrorStart (device);
@@ -205,6 +223,7 @@ int HelpHost::mirrorStart (const std::string& device)
 
 int HelpHost::reset()
 {
+    Retired retired;
     const std::lock_guard<std::mutex> guard (helpMutex);
     if (customer != nullptr)
         customer->end();
@@ -212,7 +231,7 @@ int HelpHost::reset()
         return 1;
     helper->end();
     helper->reset();
-    dropHelper();
+    dropHelper (retired);
     ensureCustomer();
     return 1;
 }
@@ -260,7 +279,7 @@ int HelpHost::extend()
     if (! customerRole())
         return 0;
     const std::lock_guard<std::mutex> guard (helpMutex);
-    if (customer == nullptr || ! customer->status().extendOpen)
+    if (customer == nullptr || ! customer->status().ending)
         return 0;
     customer->extend();
     return 1;
@@ -276,22 +295,22 @@ int HelpHost::status (orvixlink_help_status_record* out)
     std::memset (&r, 0, sizeof (r));
     r.size = size;
     // The fields both roles' statuses have.
-    const auto copyShared = [&r] (int32_t kind, const auto& s)
+    const auto copyShared = [&r] (int32_t kind, const auto& s, const std::string& otherName)
     {
         r.kind = kind;
         r.state = combinedState (kind, s.state);
-        r.endReason = s.endReason;
-        r.sinceStart = s.sinceStart;
-        r.thirdTimerLeft = s.thirdTimerLeft;
-        copyText (r.otherName, sizeof (r.otherName), s.otherName);
-        copyText (r.reasonText, sizeof (r.reasonText), s.reasonText);
-        copyText (r.extraText, sizeof (r.extraText), s.extraText);
-        copyText (r.explanation, sizeof (r.explanation), s.explanation);
-        r.extraNumber = s.extraNumber;
-        r.extendOpen = s.extendOpen ? 1 : 0;
-        r.extendLeft = s.extendOpen ? s.extendLeft : 0;
-        r.extraFlag = s.extraFlag ? 1 : 0;
-        copyText (r.extraText2, sizeof (r.extraText2), s.extraText2);
+        r.endReason = s.reason;
+        r.sinceStart = s.connectedSeconds;
+        r.thirdTimerLeft = s.reconnectSecondsLeft;
+        copyText (r.otherName, sizeof (r.otherName), otherName);
+        copyText (r.reasonText, sizeof (r.reasonText), s.endedReason);
+        copyText (r.extraText, sizeof (r.extraText), s.refusedReason);
+        copyText (r.explanation, sizeof (r.explanation), s.detail);
+        r.extraNumber = s.limitSeconds;
+        r.extendOpen = s.ending ? 1 : 0;
+        r.extendLeft = s.ending ? s.endingSecondsLeft : 0;
+        r.extraFlag = s.mirror ? 1 : 0;
+        copyText (r.extraText2, sizeof (r.extraText2), s.path);
     };
     int result = 0;
     {
@@ -306,10 +325,10 @@ int HelpHost::status (orvixlink_help_status_record* out)
             const help::CustomerStatus s = customer->status();
             if (reported.load() || s.state != 0)
             {
-                copyShared (customerKind, s);
-                r.customerFlag = s.flag ? 1 : 0;
-                r.firstTimerLeft = s.firstTimerLeft;
-                r.secondTimerLeft = s.secondTimerLeft;
+                copyShared (customerKind, s, s.helperName);
+                r.customerFlag = s.paused ? 1 : 0;
+                r.firstTimerLeft = s.codeSecondsLeft;
+                r.secondTimerLeft = s.answerSecondsLeft;
                 copyText (r.code, sizeof (r.code), s.code);
                 result = 1;
             }
@@ -317,8 +336,8 @@ int HelpHost::status (orvixlink_help_status_record* out)
         else if (helper != nullptr)
         {
             const help::HelperStatus s = helper->status();
-            copyShared (helperKind, s);
-            r.helperSecondTimerLeft = s.secondTimerLeft;
+            copyShared (helperKind, s, s.peerName);
+            r.helperSecondTimerLeft = s.answerSecondsLeft;
             result = 1;
         }
     }
@@ -353,7 +372,7 @@ int HelpHost::setWindow (int id, const char* title, int flags)
     return 1;
 }
 
-int HelpHost::sendFrame (const orvixlink_help_surface* surfaces, int count, int captureMs)
+int HelpHost::sendFrame (const orvixlink_help_surface* surfaces, int count, int paintMicros)
 {
     if (! customerRole() || count < 0 || (count > 0 && surfaces == nullptr))
         return 0;
@@ -366,26 +385,35 @@ int HelpHost::sendFrame (const orvixlink_help_surface* surfaces, int count, int 
             if (s.id < 0 || s.id > 255)
                 continue;
             help::Surface item;
-            item.id = (uint8_t) s.id;
-            item.order = (uint8_t) std::clamp (s.order, 0, 255);
-            item.rect = { s.x, s.y, s.width, s.height };
+            item.id = s.id;
+            item.layer = std::clamp (s.order, 0, 255);
+            item.x = s.x;
+            item.y = s.y;
+            item.width = s.width;
+            item.height = s.height;
             item.pixels = s.pixels;
             item.stride = s.stride;
             if (s.changed != nullptr)
-                for (int c = 0; c < s.changedCount; ++c)
-                    item.changed.push_back ({ s.changed[c].x, s.changed[c].y, s.changed[c].width, s.changed[c].height });
+                for (int c = 0; c < std::min (s.changedCount, 4096); ++c)
+                    item.hints.push_back ({ s.changed[c].x, s.changed[c].y, s.changed[c].width, s.changed[c].height });
             if (s.id != 0)
                 if (const auto w = windows.find (s.id); w != windows.end())
                 {
                     item.present = w->second.present != 0;
-                    item.flagA = w->second.flagA != 0;
-                    item.flagB = w->second.flagB != 0;
+                    item.closable = w->second.flagA != 0;
+                    item.movable = w->second.flagB != 0;
                     item.title = w->second.title;
                 }
             items.push_back (std::move (item));
         }
     }
-    return sender.sendFrame (items, captureMs) ? 1 : 0;
+    return sender.sendFrame (items, std::max (0, paintMicros)) ? 1 : 0;
+}
+
+bool HelpHost::helperConnected()
+{
+    const std::lock_guard<std::mutex> guard (helpMutex);
+    return helper != nullptr && helper->status().state == 4;
 }
 
 bool HelpHost::remoteControlOpen()
@@ -413,7 +441,7 @@ int HelpHost::nextInput (orvixlink_help_input_event* out)
         return 0;
     }
     std::memset (out, 0, sizeof (*out));
-    out->sequence = e.sequence;
+    out->sequence = (int32_t) e.number;
     out->kind = e.kind;
     out->window = e.window;
     out->x = e.x;
@@ -424,8 +452,8 @@ int HelpHost::nextInput (orvixlink_help_input_event* out)
     out->wheelY = e.wheelY;
     out->smooth = e.smooth ? 1 : 0;
     out->reversed = e.reversed ? 1 : 0;
-    out->keyClass = e.keyClass;
-    out->key = e.key;
+    out->keyClass = e.keyIndex;
+    out->key = (int32_t) e.character;
     return 1;
 }
 
@@ -469,21 +497,22 @@ int HelpHost::view (orvixlink_help_view_record* out)
     out->pointerVisible = v.pointerVisible ? 1 : 0;
     out->pointerX = v.pointerX;
     out->pointerY = v.pointerY;
-    out->paused = v.paused ? 1 : 0;
-    const int count = (int) std::min<size_t> (v.windows.size(), 8);
+    out->paused = v.reconnecting ? 1 : 0;
+    // The receiver never keeps more than 8 windows; the record's back-to-front order is the view's.
+    const int count = (int) std::min<size_t> (v.surfaces.size(), 8);
     for (int i = 0; i < count; ++i)
     {
-        const help::ViewWindow& w = v.windows[(size_t) i];
+        const help::ViewSurface& w = v.surfaces[(size_t) i];
         orvixlink_help_window_entry& e = out->windows[i];
-        e.id = w.id;
-        e.order = w.order;
-        e.x = w.rect.x;
-        e.y = w.rect.y;
-        e.width = w.rect.w;
-        e.height = w.rect.h;
-        e.pixels = w.pixels.empty() ? nullptr : w.pixels.data();
+        e.id = w.box.id;
+        e.order = w.box.layer;
+        e.x = w.box.x;
+        e.y = w.box.y;
+        e.width = w.box.w;
+        e.height = w.box.h;
+        e.pixels = w.pixels;
         e.stride = w.stride;
-        e.updates = w.updates;
+        e.updates = (int32_t) w.updates;
     }
     out->count = count;
     return count;
@@ -502,13 +531,13 @@ int HelpHost::windowInfo (int id, orvixlink_help_window_info_record* out)
     std::memset (out, 0, sizeof (*out));
     if ((unsigned) id >= 256u || ! helperRole())
         return 0;
-    bool a = false, b = false;
+    uint8_t flags = 0;
     std::string title;
-    if (! receiver.window (id, a, b, title))
+    if (! receiver.window (id, flags, title))
         return 0;
-    out->present = 1;
-    out->flagA = a ? 1 : 0;
-    out->flagB = b ? 1 : 0;
+    out->present = (flags & help::WindowInfo::hasWindowInfo) != 0 ? 1 : 0;
+    out->flagA = (flags & help::WindowInfo::mayClose) != 0 ? 1 : 0;
+    out->flagB = (flags & help::WindowInfo::mayMove) != 0 ? 1 : 0;
     copyText (out->title, sizeof (out->title), title);
     return 1;
 }
@@ -518,6 +547,9 @@ int HelpHost::sendInput (const orvixlink_help_input_event* event)
     if (event == nullptr || ! helperRole())
         return 0;
     if ((unsigned) (event->kind - 1) >= 5u || (unsigned) event->window > 255u || (unsigned) event->keyClass > 27u)
+        return 0;
+    if (! std::isfinite (event->x) || ! std::isfinite (event->y) || ! std::isfinite (event->wheelX)
+        || ! std::isfinite (event->wheelY))
         return 0;
     help::InputEvent e;
     e.kind = (uint8_t) event->kind;
@@ -530,8 +562,8 @@ int HelpHost::sendInput (const orvixlink_help_input_event* event)
     e.wheelY = event->wheelY;
     e.smooth = event->smooth != 0;
     e.reversed = event->reversed != 0;
-    e.keyClass = (uint8_t) event->keyClass;
-    e.key = (uint16_t) event->key;
+    e.keyIndex = (uint16_t) event->keyClass;
+    e.character = (uint32_t) event->key;
     return receiver.sendInput (e) ? 1 : 0;
 }
 
@@ -542,41 +574,49 @@ int HelpHost::linkInfo (orvixlink_help_link_info_record* out)
     const uint32_t size = out->size;
     std::memset (out, 0, 56);
     out->size = size;
-    if (helperRole())
-        out->values[0] = receiver.connected() ? 1 : 0;
     orvixlink_help_status_record s;
     std::memset (&s, 0, sizeof (s));
     s.size = sizeof (s);
     status (&s);
     out->kind = s.kind;
+    if (helperRole() && s.kind != customerKind)
+        out->values[1] = (int32_t) receiver.quality();
     if (s.state != 7 && s.state != 8)
         return 0;
     if (s.kind == helperKind)
     {
-        const help::ReceiverLink l = receiver.linkInfo();
-        out->values[0] = l.connected ? 1 : 0;
-        out->values[1] = l.second;
-        out->values[2] = l.picturesPerSecond;
-        out->values[3] = l.rate;
-        for (int i = 0; i < 5; ++i)
-            out->values[4 + i] = l.fresh ? l.path[i] : -1;
-        out->values[9] = l.fresh ? l.figureA : -1;
-        out->last = l.fresh ? (double) l.figureB : -1.0;
+        // connected, asked mode, frames shown, kbit/s, acknowledged; then from a link-state
+        // message under 3 s old (else -1): level, held down, rung, quality, target rate; last:
+        // its queueing delay.
+        const help::ReceiverLinkInfo l = receiver.linkInfo();
+        out->values[0] = s.state == 7 ? 1 : 0;
+        out->values[1] = l.askedMode;
+        out->values[2] = l.fps;
+        out->values[3] = l.kbps;
+        out->values[4] = l.acknowledged ? 1 : 0;
+        out->values[5] = l.fresh ? l.last.level : -1;
+        out->values[6] = l.fresh ? ((l.last.flags & help::LinkState::heldDown) != 0 ? 1 : 0) : -1;
+        out->values[7] = l.fresh ? l.last.rung : -1;
+        out->values[8] = l.fresh ? l.last.quality : -1;
+        out->values[9] = l.fresh ? l.last.targetFps : -1;
+        out->last = l.fresh ? (double) l.last.delayMs : -1.0;
     }
     else
     {
-        const help::SenderLink l = sender.linkInfo();
-        out->values[0] = l.preference;
-        out->values[1] = l.chosenByHelper ? 1 : 0;
-        out->values[2] = l.figure;
-        out->values[3] = l.kbps;
-        out->values[4] = l.rungInUse.level;
-        out->values[5] = l.rungInUse.quality;
-        out->values[6] = l.rungInUse.chroma444 ? 1 : 0;
-        out->values[7] = l.rungInUse.half ? 1 : 0;
-        out->values[8] = l.beyondLimit ? 1 : 0;
-        out->values[9] = l.preferenceSetting;
-        out->last = l.queueMs;
+        // mode, helper chose, frames per second, kbit/s, level, quality, 4:4:4, half size,
+        // held down, target rate; last: the smoothed queueing delay.
+        const help::SenderLinkInfo l = sender.linkInfo();
+        out->values[0] = l.mode;
+        out->values[1] = l.helperChose ? 1 : 0;
+        out->values[2] = l.fps;
+        out->values[3] = l.sentKbps;
+        out->values[4] = l.level;
+        out->values[5] = l.quality;
+        out->values[6] = l.chroma444 ? 1 : 0;
+        out->values[7] = l.scale == 2 ? 1 : 0;
+        out->values[8] = l.belowBest ? 1 : 0;
+        out->values[9] = l.targetFps;
+        out->last = l.smoothedDelayMs;
     }
     return 1;
 }

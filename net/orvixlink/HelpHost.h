@@ -7,8 +7,9 @@
 // interface.
 //
 // Threads: the C calls (any host thread) take helpMutex for every session
-// command; the notice hook runs on the sessions' worker threads and reads the
-// published session pointers only. textMutex nests inside helpMutex;
+// command, and a session they replace is destroyed after it is released; the
+// notice hook runs on the sessions' worker threads and reads the published
+// session pointers only. textMutex nests inside helpMutex;
 // windowMutex is taken alone.
 
 #include "net/orvixlink/help/Sessions.h"
@@ -58,7 +59,9 @@ public:
     int extend();
     int status (orvixlink_help_status_record* out);
     int setWindow (int id, const char* title, int flags);
-    int sendFrame (const orvixlink_help_surface* surfaces, int count, int captureMs);
+    int sendFrame (const orvixlink_help_surface* surfaces, int count, int paintMicros);
+    /** The helper's session is connected. */
+    bool helperConnected();
     int nextInput (orvixlink_help_input_event* out);
     int nextWindowRequest (orvixlink_help_window_request* out);
     int view (orvixlink_help_view_record* out);
@@ -71,15 +74,29 @@ public:
     tamzo::orvixlink::help::CustomerSession* customerForTesting() { return customerNow.load(); }
     tamzo::orvixlink::help::HelperSession* helperForTesting() { return helperNow.load(); }
 
+    /** Tests: where the sessions' messages go instead of the socket (set before the first help
+        call), and the links the sessions make instead of real peers. */
+    std::function<bool (const std::string&)> sendForTesting;
+    tamzo::orvixlink::help::LinkFactory linksForTesting;
+
     const uint32_t roles;
     tamzo::orvixlink::help::Sender sender { 30, 85, 2 };
     tamzo::orvixlink::help::Receiver receiver;
 
 private:
+    /** Sessions taken out under helpMutex, destroyed once it is released (a session's end
+        joins its worker and its peer's callbacks). */
+    struct Retired
+    {
+        std::unique_ptr<tamzo::orvixlink::help::CustomerSession> customer;
+        std::unique_ptr<tamzo::orvixlink::help::HelperSession> helper;
+    };
+
     void ensureCustomer(); // helpMutex held
-    void dropCustomer(); // helpMutex held
-    void dropHelper(); // helpMutex held
+    void dropCustomer (Retired& into); // helpMutex held
+    void dropHelper (Retired& into); // helpMutex held
     tamzo::orvixlink::help::Hooks sessionHooks();
+    tamzo::orvixlink::help::LinkFactory links();
     void noticeChanged();
     void noteText (const std::string& text);
     /** Whether the helper's input may reach the customer's host now: a running customer

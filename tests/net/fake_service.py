@@ -20,6 +20,13 @@ Control: one JSON object per line on stdin, one per line on stdout.
        {"do":"upgrade","mode":"normal|refuse|badaccept|silent","status":403,"body":B}
        {"do":"reply","to":T,"text":R}   answer each message T with R (R null: stop)
        {"do":"greet","text":T}          send T in the same write as each 101
+       {"do":"helpRelay","code":C,"ice":L,"limit":N}
+                                        act as the help service between two connections:
+                                        "helpOpen" gets code C with the ICE list L, "helpJoin"
+                                        with C pairs the two ("ice", "joined", "request"),
+                                        "mirrorStart" sends a paired mirror request to the
+                                        other connection, "helpAccept" gives "accepted" to
+                                        both, "helpSig" is relayed, "helpEnd" ends the other
        {"do":"quit"}
 Commands act on the newest connection. The process ends by itself after
 --lifetime seconds so that no test can leave it behind.
@@ -91,6 +98,7 @@ class Service:
         self.count = 0
         self.upgrade = {"mode": "normal", "status": 403, "body": "refused"}
         self.replies = {}
+        self.help = None
         self.greeting = None
 
 
@@ -134,11 +142,55 @@ async def handler(ws, path):
                 reply = service.replies.get(message)
                 if reply is not None:
                     await ws.send(reply)
+                if service.help is not None:
+                    await help_relay(n, message)
     except websockets.ConnectionClosed:
         pass
     finally:
         out({"event": "closed", "n": n, "code": ws.close_code, "reason": ws.close_reason})
         service.connections.pop(n, None)
+
+
+async def help_relay(n, text):
+    try:
+        m = json.loads(text)
+    except ValueError:
+        return
+    if not isinstance(m, dict):
+        return
+    h = service.help
+    kind = m.get("type")
+    other = h["pair"].get(n)
+
+    async def to(k, obj):
+        target = service.connections.get(k)
+        if target is not None:
+            await target.send(json.dumps(obj))
+
+    if kind == "helpOpen":
+        h["customer"] = n
+        await to(n, {"type": "help", "state": "code", "code": h["code"], "iceServers": h["ice"]})
+    elif kind == "helpJoin" and m.get("code") == h["code"] and h.get("customer") is not None:
+        c = h["customer"]
+        h["pair"] = {c: n, n: c}
+        await to(n, {"type": "help", "state": "ice", "iceServers": h["ice"]})
+        await to(n, {"type": "help", "state": "joined", "peer": {"name": "Customer"}})
+        await to(c, {"type": "help", "state": "request", "helper": {"name": "Supporter"}})
+    elif kind == "mirrorStart":
+        others = [k for k in service.connections if k != n]
+        if others:
+            c = min(others)
+            h["pair"] = {c: n, n: c}
+            await to(n, {"type": "help", "state": "joined", "peer": {"name": "Desk"}})
+            await to(c, {"type": "help", "state": "request", "mirror": True, "paired": True, "helper": {"name": "Tablet"}})
+    elif kind == "helpAccept" and other is not None:
+        for k in (n, other):
+            await to(k, {"type": "help", "state": "accepted", "limit": h["limit"]})
+    elif kind == "helpSig" and other is not None:
+        await to(other, m)
+    elif kind == "helpEnd" and other is not None:
+        await to(other, {"type": "help", "state": "ended", "reason": m.get("reason", "")})
+        h["pair"] = {}
 
 
 async def await_pong(ws, n):
@@ -166,6 +218,10 @@ async def command(line):
         return
     if what == "greet":
         service.greeting = cmd.get("text")
+        return
+    if what == "helpRelay":
+        service.help = {"code": cmd.get("code", ""), "ice": cmd.get("ice", []), "limit": cmd.get("limit", 0), "pair": {}}
+        out({"event": "done", "do": what})
         return
     ws = service.connections.get(service.newest)
     if ws is None:

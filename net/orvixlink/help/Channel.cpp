@@ -2,16 +2,20 @@
 
 namespace tamzo::orvixlink::help
 {
-void Channel::setHandler (Handler h)
+void Channel::setHandler (Handler h, const void* owner)
 {
     const std::lock_guard<std::mutex> guard (mutex);
     handler = std::move (h);
+    handlerOwner = owner;
 }
 
-void Channel::clearHandler()
+void Channel::clearHandler (const void* owner)
 {
     const std::lock_guard<std::mutex> guard (mutex);
+    if (owner != handlerOwner)
+        return;
     handler = nullptr;
+    handlerOwner = nullptr;
 }
 
 bool Channel::deliver (const std::string& text)

@@ -21,9 +21,11 @@ public:
     /** Queues one help message on the owner's connection; false when it was not queued. */
     virtual bool send (const std::string& text) = 0;
 
-    /** Installs the receive handler (replacing any), under the mutex. */
-    void setHandler (Handler handler);
-    void clearHandler();
+    /** Installs the receive handler of `owner` (replacing any), under the mutex. */
+    void setHandler (Handler handler, const void* owner = nullptr);
+    /** Removes the handler, only when `owner` installed it: a session that goes after its
+        successor was made leaves the successor's handler alone. */
+    void clearHandler (const void* owner = nullptr);
     /** Hands text to the receive handler under the mutex; false when none is installed. */
     bool deliver (const std::string& text);
     /** Whether the calling thread is inside deliver (the mutex is held for it). */
@@ -33,6 +35,7 @@ public:
 
 private:
     Handler handler; // mutex
+    const void* handlerOwner = nullptr; // mutex
     std::thread::id delivering; // mutex
 };
 
@@ -44,14 +47,15 @@ struct Hooks
     std::function<void()> changed;
 };
 
-/** The session settings: a flag and four numbers; the first three are the durations in seconds
-    of the session's three timers. */
+/** The session settings: direct connections allowed, and the waits in seconds for a helper to
+    ask, for the user (or the other side) to answer, to get a lost connection back and to
+    connect after acceptance. */
 struct Options
 {
-    bool flag = false;
-    int32_t firstTimer = 600;
-    int32_t secondTimer = 60;
-    int32_t thirdTimer = 30;
-    int32_t fourth = 25;
+    bool allowDirect = false;
+    int32_t codeSeconds = 600;
+    int32_t answerSeconds = 60;
+    int32_t reconnectSeconds = 30;
+    int32_t connectSeconds = 25;
 };
 } // namespace tamzo::orvixlink::help

@@ -81,6 +81,7 @@ public:
     int64_t offset() const;
     uint64_t bestRoundTrip() const;
     uint64_t lastRoundTrip() const { return last; }
+    bool hasSamples() const { return held > 0; }
 
 private:
     int best() const;

@@ -458,4 +458,13 @@ void Peer::logSelectedPair()
     if (pc && pc->getSelectedCandidatePair (&local, &remote))
         log ("selected pair local " + candidateLabel (local) + ", remote " + candidateLabel (remote));
 }
+
+LinkFactory peerFactory()
+{
+    return [] (const LinkRequest& wanted, Link::Callbacks callbacks) -> std::shared_ptr<Link>
+    {
+        return std::make_shared<Peer> (wanted.offerer ? Peer::Role::offerer : Peer::Role::answerer, wanted.servers,
+                                       std::move (callbacks), 0, 0, wanted.localOnly);
+    };
+}
 } // namespace tamzo::orvixlink::help

@@ -14,6 +14,7 @@
 // Retries run on threads of their own. Public calls may come from any thread.
 
 #include "net/orvixlink/help/IceServers.h"
+#include "net/orvixlink/help/Link.h"
 #include "net/orvixlink/rtc/Rtc.h"
 #include "net/orvixlink/turn/UdpFailures.h"
 
@@ -28,18 +29,10 @@
 
 namespace tamzo::orvixlink::help
 {
-class Peer
+class Peer : public Link
 {
 public:
-    struct Callbacks
-    {
-        std::function<void (const std::string& sdp)> onDescription;
-        std::function<void()> onOpen;
-        std::function<void (const std::string& reason)> onLost;
-        std::function<void (const uint8_t* data, size_t size)> onVideo;
-        std::function<void (const uint8_t* data, size_t size)> onInput;
-        std::function<void (const std::string& line)> onLog;
-    };
+    using Callbacks = Link::Callbacks;
 
     enum class Role
     {
@@ -67,31 +60,32 @@ public:
     /** portBegin 0: ports 1024 to 65535. localOnly: host candidates, no servers. */
     Peer (Role role, std::vector<IceServer> servers, Callbacks callbacks, uint16_t portBegin = 0,
           uint16_t portEnd = 0, bool localOnly = false, Interfaces interfaces = Interfaces::all);
-    ~Peer();
+    ~Peer() override;
 
     Peer (const Peer&) = delete;
     Peer& operator= (const Peer&) = delete;
 
     /** The other side's description: an answer on the offerer, an offer on the answerer
         (which then answers, starting its gathering). */
-    void setRemote (const std::string& sdp);
+    void setRemote (const std::string& sdp) override;
 
     /** True when the message was accepted (sent or queued); false without an open
         channel or when the stack refused it. Never throws. */
-    bool sendVideo (const std::vector<uint8_t>& message);
-    bool sendInput (const std::vector<uint8_t>& message);
+    bool sendVideo (const std::vector<uint8_t>& message) override;
+    bool sendInput (const std::vector<uint8_t>& message) override;
     /** Bytes queued but not yet sent on "video"; 0 without the channel. */
-    size_t videoBuffered() const;
+    size_t videoBuffered() const override;
+    bool channelsOpen() const override { return videoOpen && inputOpen; }
 
     /** Closes the connection and leaves the peer; the state callbacks report the loss. */
-    void dropConnection();
+    void dropConnection() override;
 
     /** "ice ..., gathering ..., connection ..., channels open n of 2, relay method i of M". */
-    std::string statusText() const;
+    std::string statusText() const override;
     /** "relay only", "relay R, other O", or "" without a local description. */
-    std::string relaySummary() const;
+    std::string relaySummary() const override;
     /** The operating system kept the program off the local network. */
-    bool localNetworkBlocked() const;
+    bool localNetworkBlocked() const override;
     /** "selected pair local <label>, remote <label>" when the connection has one. */
     void logSelectedPair();
     /** Hands "peer: " + text to onLog. */

@@ -1,195 +1,217 @@
 #pragma once
 
-// The customer side's picture sender and input queue, and the helper side's
-// picture receiver and input sender, as the library's help host uses them.
-// This is their first form: the queues, the notices, the picture lock and
-// the settings are real; no picture link is made yet, so a Sender never has a
-// peer to send to and a Receiver never has one to send input to. The feed
-// operations ("...FromLink") are where the link puts what arrives; tests call
-// them directly. Every operation is safe from any thread; notices are called
-// with no lock of the object held.
+// help::Sender is the customer's half of the picture path. The application asks
+// canSend before each capture and hands the capture over with sendFrame; the sender
+// copies the changed pixels, encodes them on its worker thread with one FrameEncoder
+// per window and sends "G" and "T" messages on "video". From "input" it answers
+// pings, takes acknowledgements for the link controller and quality requests, and
+// queues the helper's input events and window requests for the application. It also
+// reports the customer's pointer, announces the link state, re-sends windows left at
+// a worse rung and writes a statistics line each second.
+//
+// Threads: the application's thread (canSend, sendFrame, setPointer, the queues,
+// linkInfo), the worker (encodes and sends), the peer's threads (handleInput) and the
+// session's worker (attach, reset, the statistics and refresh steps). Lock order: the
+// frame mutex before the in-flight, controller, queue and pointer mutexes; none is held
+// while a notice or a peer send runs. The link is held as a shared pointer; a send
+// takes its own copy first.
 
-#include "net/orvixlink/help/Picture.h"
+#include "net/orvixlink/help/Formats.h"
+#include "net/orvixlink/help/FrameEncoder.h"
+#include "net/orvixlink/help/Link.h"
+#include "net/orvixlink/help/LinkController.h"
 
 #include <atomic>
-#include <cstdint>
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tamzo::orvixlink::help
 {
-/** One input event of the helper, as the customer's host applies it. */
-struct InputEvent
-{
-    int32_t sequence = 0;
-    uint8_t kind = 0; // 1 move, 2 button down, 3 button up, 4 wheel, 5 key
-    uint8_t window = 0;
-    float x = 0.0f, y = 0.0f;
-    uint8_t buttons = 0;
-    uint8_t modifiers = 0;
-    float wheelX = 0.0f, wheelY = 0.0f;
-    bool smooth = false, reversed = false;
-    uint8_t keyClass = 0;
-    uint16_t key = 0;
-};
-
-/** A move or close request for one shared window. */
-struct WindowRequest
-{
-    uint8_t kind = 0; // 1 close, otherwise move
-    uint8_t window = 0;
-    int16_t x = 0, y = 0;
-};
-
-/** One shared window as the customer's host captured it. */
+/** One shared window of a capture. */
 struct Surface
 {
-    uint8_t id = 0;
-    uint8_t order = 0;
-    Rect rect;
+    int32_t id = 0; // 0 the main window
+    int32_t layer = 0;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    /** BGRA; null when nothing is new for this surface. */
     const uint8_t* pixels = nullptr;
+    /** Bytes per row; 0 or less: width x 4. */
     int32_t stride = 0;
-    std::vector<Rect> changed;
-    bool present = false, flagA = false, flagB = false;
+    bool present = false, closable = false, movable = false;
     std::string title;
+    /** The areas that changed; empty: unknown. */
+    std::vector<Rect> hints;
 };
 
-struct SenderLink
+struct SenderLinkInfo
 {
-    int32_t preference = 0; // 0 balance, 1 quality, 2 speed
-    bool chosenByHelper = false;
-    int32_t rung = 0;
-    Rung rungInUse = rungs[2];
-    bool beyondLimit = false;
-    int32_t figure = 0;
-    int32_t preferenceSetting = 0;
-    int32_t kbps = 0;
-    double queueMs = 0.0;
+    uint8_t mode = 0;
+    bool helperChose = false;
+    int32_t rung = 2;
+    int32_t level = 0, quality = 0;
+    bool chroma444 = false;
+    int32_t scale = 1;
+    bool belowBest = false;
+    int32_t fps = 0, targetFps = 0, sentKbps = 0;
+    double smoothedDelayMs = 0.0, baseDelayMs = 0.0, linkRate = 0.0;
+    uint32_t budget = 0;
+    uint32_t downs[2] = {};
+    int32_t linkStatesSent = 0, linkStatesFailed = 0;
 };
 
 class Sender
 {
 public:
     static constexpr size_t maxQueued = 512;
+    static constexpr size_t maxSurfaces = 8;
+    static constexpr size_t videoBufferLimit = 98304;
+    using Clock = std::function<int64_t()>;
 
-    Sender (int32_t maxPicturesPerSecond, int32_t jpegQuality, int32_t encoderSetting);
+    /** clock: microseconds of a steady clock (the real one when empty). */
+    Sender (int32_t maxFps, int32_t quality, int32_t workers, Clock clock = {});
+    ~Sender();
 
-    /** The three notices; set by the owner (empty functions remove them). */
-    void setNotices (std::function<void()> inputWaiting, std::function<void()> windowRequestWaiting, std::function<void (const std::string&)> text);
+    Sender (const Sender&) = delete;
+    Sender& operator= (const Sender&) = delete;
+
+    /** The input and window-request wakes (an item arrived into an empty queue) and the
+        statistics line; empty functions remove them. */
+    void setNotices (std::function<void()> inputWake, std::function<void()> requestWake,
+                     std::function<void (const std::string&)> logLine);
+
+    void attach (std::shared_ptr<Link> link);
+    void reset();
 
     bool canSend();
-    bool sendFrame (const std::vector<Surface>& surfaces, int64_t captureMs);
+    bool sendFrame (const std::vector<Surface>& surfaces, int64_t paintMicros);
     void setPointer (bool visible, float x, float y);
     bool nextInput (InputEvent& out);
     bool nextWindowRequest (WindowRequest& out);
-    void setAppliedInput (int32_t sequence) { appliedInput = sequence; }
-    int32_t appliedInputNow() const { return appliedInput.load(); }
-    SenderLink linkInfo();
+    void setAppliedInput (uint32_t number) { appliedInput = number; }
+    SenderLinkInfo linkInfo();
+    void handleInput (const uint8_t* data, size_t size);
 
-    /** What arrives from the helper; false when the queue is full (the event is dropped). The
-        input-waiting (or request-waiting) notice fires when the queue was empty. */
-    bool inputFromLink (const InputEvent& event);
-    bool windowRequestFromLink (const WindowRequest& request);
-    void textFromLink (const std::string& text);
+    void statisticsStep();
+    void refreshStep();
 
-    const int32_t minFrameGapMs;
-    const int32_t startQuality;
-    const int32_t encoderSetting;
+    /** Whether an acknowledgement of frame `ack` covers `frame` (later numbers wrap around). */
+    static bool covers (uint32_t ack, uint32_t frame) { return (int32_t) (ack - frame) >= 0; }
+    size_t framesInFlight();
 
-private:
-    std::mutex lock;
-    std::deque<InputEvent> inputs; // lock
-    std::deque<WindowRequest> requests; // lock
-    std::function<void()> onInput, onRequest; // lock
-    std::function<void (const std::string&)> onText; // lock
-    bool pointerVisible = false; // lock
-    float pointerX = 0.0f, pointerY = 0.0f; // lock
-    std::atomic<int32_t> appliedInput { 0 };
-};
+    /** Remote control paused by the customer: input and window requests are dropped. */
+    std::atomic<bool> paused { false };
 
-struct ViewWindow
-{
-    uint8_t id = 0;
-    uint8_t order = 0;
-    Rect rect;
-    std::vector<uint8_t> pixels;
-    int32_t stride = 0;
-    int32_t updates = 0;
-    bool flagA = false, flagB = false;
-    std::string title;
-};
-
-struct View
-{
-    std::vector<ViewWindow> windows;
-    Rect bounds;
-    bool pointerVisible = false;
-    float pointerX = 0.0f, pointerY = 0.0f;
-    bool paused = false;
-};
-
-struct ReceiverStats
-{
-    int32_t picturesPerSecond = 0;
-    double latencyMs = 0.0;
-    int32_t samples = 0;
-    double medianMs = 0.0, p95Ms = 0.0, meanMs = 0.0;
-};
-
-struct ReceiverLink
-{
-    bool connected = false;
-    uint8_t second = 0;
-    bool fresh = false;
-    uint8_t path[5] = { 0, 0, 0, 0, 0 };
-    int32_t figureA = -1, figureB = -1;
-    int32_t picturesPerSecond = 0;
-    int32_t rate = 0;
-};
-
-class Receiver
-{
-public:
-    Receiver() = default;
-
-    void setNotices (std::function<void()> viewChanged, std::function<void (const std::string&)> text);
-
-    /** Takes the picture lock (held until releaseView, on the same thread), clears the changed
-        mark and gives the view. */
-    const View& view();
-    void releaseView();
-    /** The window's flags and title; false when no such window. */
-    bool window (int id, bool& flagA, bool& flagB, std::string& title);
-    bool closeWindow (int id);
-    bool moveWindow (int id, int x, int y);
-    bool sendInput (const InputEvent& event);
-    ReceiverStats stats();
-    void setQuality (int32_t quality);
-    int32_t quality() const { return pictureQuality.load(); }
-    ReceiverLink linkInfo();
-    bool connected() const { return peerConnected.load(); }
-
-    /** A new view from the link (waits for the picture lock); the view-changed notice fires
-        when the view was not already marked changed. */
-    void viewFromLink (View next);
-    /** Round-trip samples (ms) of input events, as the link measures them. */
-    void roundTripFromLink (double ms);
-    void textFromLink (const std::string& text);
-    void connectedFromLink (bool connected) { peerConnected = connected; }
+    const int32_t maxFps, quality, workers;
 
 private:
-    std::mutex pictureLock;
-    View current; // pictureLock
-    std::atomic<bool> changedMark { false };
-    std::mutex lock;
-    std::function<void()> onViewChanged; // lock
-    std::function<void (const std::string&)> onText; // lock
-    std::vector<double> roundTrips; // lock
-    std::atomic<int32_t> pictureQuality { 0 };
-    std::atomic<bool> qualityDue { false };
-    std::atomic<bool> peerConnected { false };
+    struct SurfaceState
+    {
+        int32_t x = 0, y = 0, width = 0, height = 0, layer = 0;
+        bool present = false, closable = false, movable = false;
+        std::string title;
+        std::vector<uint8_t> pixels; // width x 4 a row
+        bool sent = false, seen = false;
+    };
+
+    struct Record
+    {
+        uint8_t id = 0;
+        uint32_t frame = 0;
+        uint64_t captureUs = 0;
+        uint32_t paintUs = 0;
+        uint8_t layer = 0;
+        int16_t x = 0, y = 0;
+        uint16_t width = 0, height = 0;
+        uint32_t appliedInput = 0;
+        bool changed = false, removed = false, hasHints = false, hasPixels = false, infoChanged = false,
+             forceFull = false;
+        bool present = false, closable = false, movable = false;
+        std::string title;
+        std::vector<Rect> hints;
+    };
+
+    struct Capture
+    {
+        std::vector<Record> records;
+        bool urgent = false;
+    };
+
+    struct InFlight
+    {
+        uint32_t frame = 0;
+        uint64_t bytes = 0;
+        int64_t sentUs = 0;
+        uint64_t ackedAtSend = 0;
+    };
+
+    int64_t micros() const { return clock(); }
+    int64_t millis() const { return clock() / 1000; }
+    bool linkOpen (const std::shared_ptr<Link>& link) const { return link != nullptr && link->channelsOpen(); }
+    bool mayCapture (bool counting); // frameMutex held
+    bool inFlightBlocks (bool urgent);
+    void pointerStep();
+    void sendLinkState();
+    void run();
+    void encodeAndSend (Capture& capture);
+    void resetLocked(); // frameMutex held
+
+    const Clock clock;
+
+    std::mutex noticeMutex;
+    std::function<void()> onInput, onRequest; // noticeMutex
+    std::function<void (const std::string&)> onLine; // noticeMutex
+
+    LinkSlot link;
+
+    std::mutex frameMutex;
+    std::condition_variable work;
+    std::map<int, SurfaceState> surfaces; // frameMutex; read by the worker while busy
+    std::optional<Capture> pendingCapture; // frameMutex
+    std::atomic<bool> busy { false }, stopping { false }, resetEncoders { false };
+    uint32_t frameCounter = 0; // frameMutex
+    int64_t lastCaptureMs = 0, lastFullCompareMs = 0; // frameMutex
+    std::map<int, std::unique_ptr<FrameEncoder>> encoders; // worker
+    std::map<int, std::pair<int, int>> encodedSizes; // worker: the size each encoder last took
+
+    std::atomic<uint32_t> appliedInput { 0 }, sentInput { 0 };
+
+    std::mutex inFlightMutex;
+    std::deque<InFlight> inFlight; // inFlightMutex
+    uint64_t ackedBytes = 0; // inFlightMutex
+
+    std::mutex controllerMutex;
+    LinkController controller; // controllerMutex
+    std::atomic<bool> helperChose { false };
+    std::map<int, int> rungMap; // controllerMutex
+    int64_t lastRefreshMs = 0; // controllerMutex
+    std::atomic<int64_t> lastRefusedMs { 0 };
+
+    std::mutex queueMutex;
+    std::deque<InputEvent> inputs; // queueMutex
+    std::deque<WindowRequest> requests; // queueMutex
+
+    std::mutex pointerMutex;
+    bool pointerVisible = false, pointerPending = false; // pointerMutex
+    float pointerX = -1.0f, pointerY = -1.0f; // pointerMutex
+    bool sentVisible = false; // pointerMutex
+    float sentX = -1.0f, sentY = -1.0f; // pointerMutex
+    int64_t lastPointerMs = 0; // pointerMutex
+
+    // Statistics of the current period.
+    std::atomic<bool> periodStarted { false };
+    std::atomic<int64_t> periodStartMs { 0 };
+    std::atomic<int32_t> framesSent { 0 }, captures { 0 }, skipsBusy { 0 }, skipsBuffer { 0 }, skipsInFlight { 0 },
+        knownSurfaces { 0 }, linkStatesSent { 0 }, linkStatesFailed { 0 }, sentKbps { 0 };
+    std::atomic<uint64_t> bytesSent { 0 }, encodeUs { 0 }, paintUs { 0 };
+
+    std::thread worker;
 };
 } // namespace tamzo::orvixlink::help

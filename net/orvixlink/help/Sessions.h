@@ -1,16 +1,28 @@
 #pragma once
 
-// The two sides of one remote-help session, as the library's help host
-// drives them. This is their first form: each installs its receive handler in
-// the channel and keeps the messages it is handed, runs its commands on its
-// own worker, and stays idle (state 0); the full state machines fill these
-// classes later. A session that is neither idle nor ended sends its end
-// message when it is destroyed.
+// The two sides of one remote-help session. CustomerSession asks the service for a
+// help code, lets the user answer a helper's request, builds the offering peer, hands
+// it to the picture sender once both channels are open and gets a lost connection
+// back; it also takes mirror requests from the account's own devices. HelperSession
+// joins with a code (or asks to mirror a device), answers the customer's offers and
+// starts the picture receiver.
+//
+// Threads: every public call only posts to the session's own worker (setPaused also
+// stores the sender's flag at once); the worker runs all the logic, with a one-second
+// tick for the time-outs. Peer callbacks carry a generation number and the session's
+// anchor, so those of a replaced peer or a destroyed session do nothing. status()
+// reads the last published snapshot under its own mutex and never waits.
 
+#include "net/orvixlink/core/Json.h"
 #include "net/orvixlink/core/SerialWorker.h"
 #include "net/orvixlink/help/Channel.h"
+#include "net/orvixlink/help/Link.h"
+#include "net/orvixlink/help/Receiver.h"
 #include "net/orvixlink/help/Sender.h"
+#include "net/orvixlink/help/Signalling.h"
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,107 +31,191 @@ namespace tamzo::orvixlink::help
 {
 struct CustomerStatus
 {
-    int32_t state = 0; // 0 idle, 1-7, 7 ended
+    int state = 0; // 0 idle ... 7 ended
     std::string code;
-    std::string otherName;
-    int32_t endReason = 0;
-    std::string reasonText;
-    std::string extraText;
-    std::string explanation;
-    int32_t number = 0;
-    bool flag = false;
-    int32_t firstTimerLeft = 0, secondTimerLeft = 0, thirdTimerLeft = 0, sinceStart = 0;
-    int32_t extraNumber = 0;
-    bool extraFlag = false;
-    std::string extraText2;
-    bool extendOpen = false;
-    int32_t extendLeft = 0;
+    std::string helperName;
+    int reason = 0;
+    std::string endedReason;
+    std::string refusedReason;
+    std::string detail;
+    int codeSecondsLeft = 0;
+    int answerSecondsLeft = 0;
+    int connectedSeconds = 0;
+    int reconnectSecondsLeft = 0;
+    bool paused = false;
+    int limitSeconds = 0;
+    bool ending = false;
+    int endingSecondsLeft = 0;
+    bool mirror = false;
+    std::string path;
 };
 
 struct HelperStatus
 {
-    int32_t state = 0; // 0 idle, 1-6, 6 ended
-    int32_t endReason = 0;
-    std::string otherName;
-    std::string reasonText;
-    std::string extraText;
-    std::string explanation;
-    int32_t secondTimerLeft = 0, thirdTimerLeft = 0, sinceStart = 0;
-    int32_t extraNumber = 0;
-    bool extendOpen = false;
-    int32_t extendLeft = 0;
-    bool extraFlag = false;
-    std::string extraText2;
+    int state = 0; // 0 idle ... 6 ended
+    int reason = 0;
+    std::string peerName;
+    std::string endedReason;
+    std::string refusedReason;
+    std::string detail;
+    int answerSecondsLeft = 0;
+    int connectedSeconds = 0;
+    int reconnectSecondsLeft = 0;
+    int limitSeconds = 0;
+    bool ending = false;
+    int endingSecondsLeft = 0;
+    bool mirror = false;
+    std::string path;
 };
 
-/** What the two sessions share: the channel, the handler, the worker and the status lock. */
-class SessionBase
+/** What both sessions share: the channel and its handler, the worker, the hooks, the peer
+    generation, the pending description and the time limit. */
+class SessionCore
 {
 public:
-    SessionBase (Channel& channel, Hooks hooks, Options options);
-    virtual ~SessionBase();
-    SessionBase (const SessionBase&) = delete;
-    SessionBase& operator= (const SessionBase&) = delete;
-
-    /** The receive handler: one whole "help" or "helpSig" message (the channel's mutex held). */
-    void incoming (const std::string& text);
-    /** The messages handed to incoming, in order, each with whether the channel's mutex was
-        held for it. */
-    std::vector<std::pair<std::string, bool>> received();
+    SessionCore (const SessionCore&) = delete;
+    SessionCore& operator= (const SessionCore&) = delete;
 
 protected:
-    void sendType (const std::string& type, const std::string& field = {}, const std::string& value = {});
-    /** Stops the worker and removes the handler; sends the end message when endIt. */
-    void finish (bool endIt);
-    void changed();
+    /** Lives as long as any callback of a peer: the callbacks post through it only while the
+        session is there. */
+    struct Anchor
+    {
+        std::mutex lock;
+        SessionCore* session = nullptr; // lock
+        std::atomic<bool> alive { true };
+    };
+
+    SessionCore (Channel& channel, Hooks hooks, Options options, LinkFactory factory, const char* descriptionWord);
+    virtual ~SessionCore() = default;
+
+    virtual void incoming (const std::string& text) = 0;
+
+    /** Installs the channel handler; the derived constructor calls it last. */
+    void listen();
+    /** The first steps of destruction: the anchor let go, the handler removed, the worker stopped. */
+    void quiesce();
+
+    void log (const std::string& line) const;
+    bool send (const std::string& text);
+    void sendSignal (const std::string& text);
+    /** Sends the pending description again; the caller checks the state. */
+    void retrySignal();
+    void startTicks();
+    void stopTicks();
+    /** A task for the worker that runs only while the session lives and g is still current. */
+    std::function<void()> current (int g, std::function<void()> task);
+    Link::Callbacks peerCallbacks (int g, std::function<void (const std::string&)> description,
+                                   std::function<void()> opened, std::function<void (const std::string&)> lostIt);
+    virtual void tick() = 0;
+
+    static int64_t nowMs();
+    static int wholeSeconds (int64_t fromMs, int64_t toMs) { return (int) ((toMs - fromMs) / 1000); }
+    static int secondsLeft (int total, int64_t sinceMs, int64_t nowMs);
+    static json::Value parse (const std::string& text);
 
     Channel& channel;
-    Hooks hooks;
-    Options options;
-    std::mutex statusLock;
+    const Hooks hooks;
+    const Options options;
+    const LinkFactory factory;
+    const std::string descriptionWord;
+    std::shared_ptr<Anchor> anchor;
     SerialWorker worker;
 
-private:
-    std::mutex receivedLock;
-    std::vector<std::pair<std::string, bool>> messages; // receivedLock
+    // Worker only.
+    int generation = 0;
+    std::string pending;
+    SessionLimit limit;
 };
 
-class CustomerSession : public SessionBase
+class CustomerSession : public SessionCore
 {
 public:
-    CustomerSession (Channel& channel, Sender& sender, Hooks hooks, Options options);
+    CustomerSession (Channel& channel, Sender& sender, Hooks hooks, Options options, LinkFactory factory = {});
     ~CustomerSession() override;
 
     void open();
     void accept();
     void decline();
-    void setPaused (bool paused);
-    void extend();
     void end();
-    CustomerStatus status();
-    /** Tests: the session takes this snapshot on its worker and reports the change. */
-    void setStatusForTesting (CustomerStatus s);
+    void extend();
+    void setPaused (bool paused);
+    void dropConnectionForTests();
+    CustomerStatus status() const;
 
 private:
-    [[maybe_unused]] Sender& sender; // the picture link's, once it is made
-    CustomerStatus current; // statusLock
+    void incoming (const std::string& text) override;
+    void handle (const std::string& text);
+    void beginMirror (const json::Value& request);
+    void startPeer();
+    void makePeer();
+    void lost (const std::string& reason);
+    void fail();
+    void tick() override;
+    void stop();
+    void setState (int s, int r = 0);
+    void endWith (int r) { setState (7, r); }
+    void publish();
+
+    Sender& sender;
+
+    // Worker only.
+    int state = 0;
+    std::string code, helperName, endedReason, refusedReason, detail, path;
+    std::vector<IceServer> iceServers;
+    std::shared_ptr<Link> peer;
+    int reason = 0;
+    bool paused = false, mirror = false;
+    int64_t codeIssuedAt = 0, requestAt = 0, acceptedAt = 0, connectedSince = 0, lostAt = 0;
+
+    mutable std::mutex statusLock;
+    CustomerStatus snapshot; // statusLock
+    int64_t codeIssuedAtShown = 0, requestAtShown = 0, connectedSinceShown = 0, lostAtShown = 0; // statusLock
+    SessionLimit limitShown; // statusLock
 };
 
-class HelperSession : public SessionBase
+class HelperSession : public SessionCore
 {
 public:
-    HelperSession (Channel& channel, Receiver& receiver, Hooks hooks, Options options);
+    HelperSession (Channel& channel, Receiver& receiver, Hooks hooks, Options options, LinkFactory factory = {});
     ~HelperSession() override;
 
     void join (const std::string& code);
-    void mirrorStart (const std::string& deviceId);
+    void mirrorStart (const std::string& device);
     void end();
     void reset();
-    HelperStatus status();
-    void setStatusForTesting (HelperStatus s);
+    void dropConnectionForTests();
+    HelperStatus status() const;
 
 private:
-    [[maybe_unused]] Receiver& receiver; // the picture link's, once it is made
-    HelperStatus current; // statusLock
+    void incoming (const std::string& text) override;
+    void handle (const std::string& text);
+    void answer (const std::string& offer);
+    void lost (const std::string& reason);
+    void fail();
+    void tick() override;
+    void stop();
+    void setState (int s, int r = 0);
+    void endWith (int r) { setState (6, r); }
+    void publish();
+    void dropPeer();
+
+    Receiver& receiver;
+
+    // Worker only.
+    int state = 0;
+    std::string peerName, refusedReason, detail, endedReason, path;
+    bool mirror = false;
+    int reason = 0;
+    std::vector<IceServer> iceServers;
+    int64_t joinedAt = 0, acceptedAt = 0, connectedSince = 0, lostAt = 0;
+    std::shared_ptr<Link> peer;
+    /** The current peer, for the receiver's sends on other threads as well. */
+    const std::shared_ptr<LinkSlot> currentPeer = std::make_shared<LinkSlot>();
+
+    mutable std::mutex statusLock;
+    HelperStatus snapshot; // statusLock
+    int64_t joinedAtShown = 0, connectedSinceShown = 0, lostAtShown = 0; // statusLock
+    SessionLimit limitShown; // statusLock
 };
 } // namespace tamzo::orvixlink::help

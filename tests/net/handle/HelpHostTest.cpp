@@ -2,9 +2,11 @@
 // the combined states and their events, the status record by size, the view
 // and its picture lock, the input checks, the help messages reaching the
 // session, and remote control closed while the session is not running or is
-// paused.
+// paused. The sessions talk to a recording channel and make fake links.
 
 #include "net/orvixlink/Handle.h"
+#include "net/orvixlink/help/FrameEncoder.h"
+#include "tests/net/help/HelpFakes.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +60,90 @@ std::vector<std::pair<int, int>> eventsOf (orvixlink* h, size_t n = 0, int timeo
     }
 }
 
-help::CustomerStatus customerIn (int32_t state)
+std::string helpEvent (const std::string& state, const std::string& extra = {})
 {
-    help::CustomerStatus s;
-    s.state = state;
-    return s;
+    return R"({"type":"help","state":")" + state + "\"" + (extra.empty() ? "" : "," + extra) + "}";
+}
+
+const char* const iceList = R"("iceServers":[{"urls":"turn:relay.test:3478","username":"u","credential":"c"}])";
+
+/** A handle whose sessions send into `sent` and make fake links. */
+struct Rig
+{
+    explicit Rig (int roles) : h (withRoles (roles))
+    {
+        h->help->sendForTesting = [this] (const std::string& text)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            sent.push_back (text);
+            return true;
+        };
+        h->help->linksForTesting = links.factory();
+    }
+
+    /** The handle goes first: its sessions still send while they end. */
+    ~Rig() { h.reset(); }
+
+    int customerState()
+    {
+        auto* c = h->help->customerForTesting();
+        return c != nullptr ? c->status().state : -1;
+    }
+
+    bool customerIn (int s)
+    {
+        return helptest::waitFor ([&]
+                                  { return customerState() == s; });
+    }
+
+    /** A customer session up to a helper's request (state 3). */
+    void toRequest (const std::string& code = "K7Q2")
+    {
+        ASSERT_EQ (orvixlink_help_request (h.get()), 1);
+        ASSERT_TRUE (customerIn (1));
+        h->onMessage (helpEvent ("code", "\"code\":\"" + code + "\"," + iceList));
+        ASSERT_TRUE (customerIn (2));
+        h->onMessage (helpEvent ("request", R"("helper":{"name":"Dana"})"));
+        ASSERT_TRUE (customerIn (3));
+    }
+
+    /** ... and on to a connected peer (state 5, combined 7). */
+    void toConnected (const std::string& code = "K7Q2", int limit = 0)
+    {
+        toRequest (code);
+        ASSERT_EQ (orvixlink_help_accept (h.get()), 1);
+        ASSERT_TRUE (customerIn (4));
+        h->onMessage (helpEvent ("accepted", "\"limit\":" + std::to_string (limit)));
+        ASSERT_TRUE (helptest::waitFor ([&]
+                                        { return links.made() == 1; }));
+        links.link (0)->callbacks.onOpen();
+        ASSERT_TRUE (customerIn (5));
+    }
+
+    Handle h;
+    helptest::FakeFactory links;
+    std::mutex lock;
+    std::vector<std::string> sent;
+};
+
+void feed (orvixlink* h, const std::vector<uint8_t>& m) { h->help->receiver.handleVideo (m.data(), m.size()); }
+
+/** A picture of surface `id`, w x h of one colour, as its "T" messages. */
+std::vector<help::Message> pictureOf (uint8_t id, uint32_t frame, int w, int h, uint8_t value)
+{
+    std::vector<uint8_t> p ((size_t) w * h * 4, value);
+    help::FrameEncoder encoder (85, 1);
+    const help::EncodedFrame f = encoder.encode ({ p.data(), w, h, w * 4 }, nullptr);
+    help::PictureHeader header;
+    header.frame = frame;
+    header.surface = id;
+    header.layer = 2;
+    header.x = 10;
+    header.y = 20;
+    header.width = (uint16_t) w;
+    header.height = (uint16_t) h;
+    header.total = (uint16_t) f.tiles.size();
+    return help::writePictureMessages (header, f.tiles);
 }
 } // namespace
 
@@ -103,46 +184,45 @@ TEST (HelpHost, CombinedStatesAndTheBusyRule)
         EXPECT_EQ (HelpHost::combinedState (2, s), helperMap[s]) << s;
     EXPECT_EQ (HelpHost::combinedState (1, -1), 0);
 
-    Handle h = withRoles (3);
-    help::CustomerSession* waiting = h->help->customerForTesting();
+    Rig r (3);
+    help::CustomerSession* waiting = r.h->help->customerForTesting();
     ASSERT_NE (waiting, nullptr);
-    waiting->setStatusForTesting (customerIn (2));
-    ASSERT_EQ (eventsOf (h.get(), 1), (std::vector<std::pair<int, int>> { { ORVIXLINK_HELP_STATE, 2 } }));
-    EXPECT_EQ (orvixlink_help_request (h.get()), 0); // busy: kept
-    EXPECT_EQ (orvixlink_help_join (h.get(), "42"), 0);
-    EXPECT_EQ (h->help->customerForTesting(), waiting);
-    waiting->setStatusForTesting (customerIn (7)); // ended: no longer busy
-    eventsOf (h.get(), 1);
-    EXPECT_EQ (orvixlink_help_join (h.get(), "42"), 1);
-    EXPECT_EQ (h->help->customerForTesting(), nullptr);
-    ASSERT_NE (h->help->helperForTesting(), nullptr);
-    EXPECT_EQ (orvixlink_help_accept (h.get()), 0); // no customer session now
-    EXPECT_EQ (orvixlink_help_reset (h.get()), 1);
-    EXPECT_EQ (h->help->helperForTesting(), nullptr);
-    EXPECT_NE (h->help->customerForTesting(), nullptr); // an idle customer session again
+    ASSERT_EQ (orvixlink_help_request (r.h.get()), 1);
+    r.h->onMessage (helpEvent ("code", R"("code":"A1")"));
+    ASSERT_TRUE (r.customerIn (2));
+    EXPECT_EQ (eventsOf (r.h.get(), 2), (std::vector<std::pair<int, int>> { { ORVIXLINK_HELP_STATE, 1 }, { ORVIXLINK_HELP_STATE, 2 } }));
+    EXPECT_EQ (orvixlink_help_request (r.h.get()), 0); // busy: kept
+    EXPECT_EQ (orvixlink_help_join (r.h.get(), "42"), 0);
+    EXPECT_EQ (r.h->help->customerForTesting(), waiting);
+    EXPECT_EQ (orvixlink_help_end (r.h.get()), 1);
+    ASSERT_TRUE (r.customerIn (7)); // ended: no longer busy
+    eventsOf (r.h.get(), 1);
+    EXPECT_EQ (orvixlink_help_join (r.h.get(), "42"), 1);
+    EXPECT_EQ (r.h->help->customerForTesting(), nullptr);
+    ASSERT_NE (r.h->help->helperForTesting(), nullptr);
+    EXPECT_EQ (orvixlink_help_accept (r.h.get()), 0); // no customer session now
+    EXPECT_EQ (orvixlink_help_reset (r.h.get()), 1);
+    EXPECT_EQ (r.h->help->helperForTesting(), nullptr);
+    EXPECT_NE (r.h->help->customerForTesting(), nullptr); // an idle customer session again
 }
 
 TEST (HelpHost, TheStatusRecordIsWrittenBySize)
 {
-    Handle h = withRoles (1);
+    Rig r (1);
     alignas (8) unsigned char buffer[1100];
     auto* record = reinterpret_cast<orvixlink_help_status_record*> (buffer);
     // Right after creation: nothing reported, but the size and the text are filled.
     std::memset (buffer, 0xCD, sizeof (buffer));
     record->size = 984;
-    EXPECT_EQ (orvixlink_help_status (h.get(), record), 0);
+    EXPECT_EQ (orvixlink_help_status (r.h.get(), record), 0);
     EXPECT_EQ (record->size, 984u);
     EXPECT_EQ (record->lastText[0], '\0');
     EXPECT_EQ (buffer[984], 0xCD);
 
-    help::CustomerStatus s = customerIn (5);
-    s.code = "1234-5678-9012-3456-7";
-    s.extraNumber = 17;
-    s.extendOpen = true;
-    s.extendLeft = 9;
-    s.extraFlag = true;
-    h->help->customerForTesting()->setStatusForTesting (s);
-    eventsOf (h.get(), 2);
+    r.toConnected ("1234-5678-9012-3456-7", 17);
+    r.h->onMessage (helpEvent ("limit", R"("limit":0,"seconds":90)"));
+    ASSERT_TRUE (helptest::waitFor ([&]
+                                    { return r.h->help->customerForTesting()->status().ending; }));
     const struct
     {
         uint32_t size;
@@ -154,7 +234,7 @@ TEST (HelpHost, TheStatusRecordIsWrittenBySize)
         SCOPED_TRACE (c.size);
         std::memset (buffer, 0xCD, sizeof (buffer));
         record->size = c.size;
-        EXPECT_EQ (orvixlink_help_status (h.get(), record), c.result);
+        EXPECT_EQ (orvixlink_help_status (r.h.get(), record), c.result);
         EXPECT_EQ (record->size, c.size);
         const size_t zeroedTo = c.result == 0 ? 0 : std::min<size_t> (c.size, 984);
         for (size_t i = std::max<size_t> (c.written, 4); i < zeroedTo; ++i)
@@ -166,108 +246,122 @@ TEST (HelpHost, TheStatusRecordIsWrittenBySize)
         EXPECT_EQ (record->kind, 1);
         EXPECT_EQ (record->state, 7);
         EXPECT_EQ (std::string (record->code), "1234-5678-9012-"); // cut to 15 bytes
+        EXPECT_EQ (std::string (record->otherName), "Dana");
         if (c.written >= 964)
         {
             EXPECT_EQ (record->extraNumber, 17);
             EXPECT_EQ (record->extendOpen, 1);
-            EXPECT_EQ (record->extendLeft, 9);
+            EXPECT_GE (record->extendLeft, 80);
         }
         if (c.written >= 984)
         {
-            EXPECT_EQ (record->extraFlag, 1);
+            EXPECT_EQ (record->extraFlag, 0);
+            EXPECT_EQ (std::string (record->extraText2), "relay");
         }
     }
 }
 
 TEST (HelpHost, StateAndExtensionEvents)
 {
-    Handle h = withRoles (1);
-    help::CustomerStatus s = customerIn (5);
-    s.extendOpen = true;
-    s.extendLeft = 0;
-    h->help->customerForTesting()->setStatusForTesting (s);
-    EXPECT_EQ (eventsOf (h.get(), 2), (std::vector<std::pair<int, int>> { { ORVIXLINK_HELP_STATE, 7 }, { ORVIXLINK_HELP_EXTEND, 1 } }));
-    s.extendOpen = false;
-    h->help->customerForTesting()->setStatusForTesting (s);
-    EXPECT_EQ (eventsOf (h.get(), 2), (std::vector<std::pair<int, int>> { { ORVIXLINK_HELP_STATE, 7 }, { ORVIXLINK_HELP_EXTEND, 0 } }));
-    h->help->sender.textFromLink ("picture link: 30 fps");
-    EXPECT_EQ (eventsOf (h.get(), 1), (std::vector<std::pair<int, int>> { { ORVIXLINK_HELP_STATS, 0 } }));
-    orvixlink_help_status_record r;
-    r.size = sizeof (r);
-    orvixlink_help_status (h.get(), &r);
-    EXPECT_EQ (std::string (r.lastText), "picture link: 30 fps");
-    EXPECT_EQ (orvixlink_help_extend (h.get()), 0); // the offer is closed
+    Rig r (1);
+    r.toConnected();
+    eventsOf (r.h.get(), 5);
+    r.h->onMessage (helpEvent ("limit", R"("seconds":0)"));
+    EXPECT_EQ (eventsOf (r.h.get(), 2), (std::vector<std::pair<int, int>> { { ORVIXLINK_HELP_STATE, 7 }, { ORVIXLINK_HELP_EXTEND, 1 } }));
+    EXPECT_EQ (orvixlink_help_extend (r.h.get()), 1);
+    ASSERT_TRUE (helptest::waitFor ([&]
+                                    {
+                                        const std::lock_guard<std::mutex> guard (r.lock);
+                                        return ! r.sent.empty() && r.sent.back() == R"({"type":"helpExtend"})"; }));
+    r.h->onMessage (helpEvent ("extended"));
+    EXPECT_EQ (eventsOf (r.h.get(), 2), (std::vector<std::pair<int, int>> { { ORVIXLINK_HELP_STATE, 7 }, { ORVIXLINK_HELP_EXTEND, 0 } }));
+    EXPECT_EQ (orvixlink_help_extend (r.h.get()), 0); // the offer is closed
+
+    // The statistics line of the picture link becomes the last text.
+    ASSERT_TRUE (helptest::waitFor ([&]
+                                    {
+                                        orvixlink_help_status_record s;
+                                        s.size = sizeof (s);
+                                        orvixlink_help_status (r.h.get(), &s);
+                                        return std::string (s.lastText).rfind ("customer: sent ", 0) == 0; }));
+    bool stats = false;
+    for (const auto& e : eventsOf (r.h.get(), 0, 0))
+        stats = stats || e.first == ORVIXLINK_HELP_STATS;
+    EXPECT_TRUE (stats);
 }
 
-TEST (HelpHost, HelpMessagesReachTheSessionInOrderUnderTheChannelMutex)
+TEST (HelpHost, HelpMessagesReachTheSession)
 {
-    Handle h = withRoles (1);
-    h->onMessage ("{\"type\":\"help\",\"n\":1}");
-    h->onMessage ("{\"type\":\"helpSig\",\"n\":2}");
-    h->onMessage ("{\"type\":\"help\",\"n\":3}");
-    const auto got = h->help->customerForTesting()->received();
-    ASSERT_EQ (got.size(), 3u);
-    EXPECT_EQ (got[0].first, "{\"type\":\"help\",\"n\":1}");
-    EXPECT_EQ (got[1].first, "{\"type\":\"helpSig\",\"n\":2}");
-    EXPECT_EQ (got[2].first, "{\"type\":\"help\",\"n\":3}");
-    for (const auto& m : got)
-        EXPECT_TRUE (m.second);
-    EXPECT_TRUE (eventsOf (h.get(), 0, 0).empty()); // no event 2 for help messages
+    Rig r (1);
+    ASSERT_EQ (orvixlink_help_request (r.h.get()), 1);
+    ASSERT_TRUE (r.customerIn (1));
+    {
+        const std::lock_guard<std::mutex> guard (r.lock);
+        ASSERT_EQ (r.sent, (std::vector<std::string> { R"({"type":"helpOpen"})" }));
+    }
+    r.h->onMessage (helpEvent ("code", R"("code":"A1")"));
+    r.h->onMessage (R"({"type":"helpSig","data":{"kind":"answer","sdp":"x"}})");
+    r.h->onMessage (helpEvent ("request", R"("helper":{"name":"Dana"})"));
+    ASSERT_TRUE (r.customerIn (3));
+    EXPECT_EQ (r.h->help->customerForTesting()->status().helperName, "Dana");
+    for (const auto& e : eventsOf (r.h.get(), 3))
+        EXPECT_EQ (e.first, ORVIXLINK_HELP_STATE); // no lobby event for help messages
 }
 
 TEST (HelpHost, RemoteControlOnlyWhileRunningAndNotPaused)
 {
-    Handle h = withRoles (1);
-    help::CustomerSession* session = h->help->customerForTesting();
+    Rig r (1);
     help::InputEvent click;
-    click.sequence = 5;
+    click.number = 5;
     click.kind = 2;
     click.window = 3;
     click.x = 0.25f;
     click.buttons = 1;
-    click.key = 0x1234;
-    help::WindowRequest move { 2, 4, -30, 40 };
+    click.character = 0x1234;
+    const help::Message clickMessage = help::writeInputEvent (click);
+    const help::Message moveMessage = help::writeWindowRequest ({ 2, 4, -30, 40 });
+    const auto arrive = [&r] (const help::Message& m)
+    { r.h->help->sender.handleInput (m.data(), m.size()); };
     orvixlink_help_input_event in;
     orvixlink_help_window_request req;
 
     // Idle session: the events are announced but dropped when popped.
-    h->help->sender.inputFromLink (click);
-    h->help->sender.inputFromLink (click);
-    h->help->sender.windowRequestFromLink (move);
-    EXPECT_EQ (eventsOf (h.get(), 2), (std::vector<std::pair<int, int>> { { ORVIXLINK_HELP_INPUT, 0 }, { ORVIXLINK_HELP_WINDOW_REQUEST, 0 } }));
-    EXPECT_EQ (orvixlink_help_next_input (h.get(), &in), 0);
-    EXPECT_EQ (orvixlink_help_next_input (h.get(), &in), 0); // the second went with the first
-    EXPECT_EQ (orvixlink_help_next_window_request (h.get(), &req), 0);
+    arrive (clickMessage);
+    arrive (clickMessage);
+    arrive (moveMessage);
+    EXPECT_EQ (eventsOf (r.h.get(), 2), (std::vector<std::pair<int, int>> { { ORVIXLINK_HELP_INPUT, 0 }, { ORVIXLINK_HELP_WINDOW_REQUEST, 0 } }));
+    EXPECT_EQ (orvixlink_help_next_input (r.h.get(), &in), 0);
+    EXPECT_EQ (orvixlink_help_next_input (r.h.get(), &in), 0); // the second went with the first
+    EXPECT_EQ (orvixlink_help_next_window_request (r.h.get(), &req), 0);
 
-    session->setStatusForTesting (customerIn (5)); // running (combined 7)
-    eventsOf (h.get(), 1);
-    h->help->sender.inputFromLink (click);
-    h->help->sender.windowRequestFromLink (move);
-    ASSERT_EQ (orvixlink_help_next_input (h.get(), &in), 1);
+    r.toConnected(); // running (combined 7)
+    arrive (clickMessage);
+    arrive (moveMessage);
+    ASSERT_EQ (orvixlink_help_next_input (r.h.get(), &in), 1);
     EXPECT_EQ (in.sequence, 5);
     EXPECT_EQ (in.kind, 2);
     EXPECT_EQ (in.window, 3);
     EXPECT_EQ (in.x, 0.25f);
     EXPECT_EQ (in.key, 0x1234);
-    ASSERT_EQ (orvixlink_help_next_window_request (h.get(), &req), 1);
+    ASSERT_EQ (orvixlink_help_next_window_request (r.h.get(), &req), 1);
     EXPECT_EQ (req.action, 2);
     EXPECT_EQ (req.x, -30);
 
     // Paused by the customer: nothing reaches the host, whatever the helper's side says.
-    EXPECT_EQ (orvixlink_help_set_paused (h.get(), 1), 1);
-    h->help->sender.inputFromLink (click);
-    h->help->sender.windowRequestFromLink (move);
-    EXPECT_EQ (orvixlink_help_next_input (h.get(), &in), 0);
-    EXPECT_EQ (orvixlink_help_next_window_request (h.get(), &req), 0);
-    EXPECT_EQ (orvixlink_help_set_paused (h.get(), 0), 1);
-    h->help->sender.inputFromLink (click);
-    EXPECT_EQ (orvixlink_help_next_input (h.get(), &in), 1);
+    EXPECT_EQ (orvixlink_help_set_paused (r.h.get(), 1), 1);
+    arrive (clickMessage);
+    arrive (moveMessage);
+    EXPECT_EQ (orvixlink_help_next_input (r.h.get(), &in), 0);
+    EXPECT_EQ (orvixlink_help_next_window_request (r.h.get(), &req), 0);
+    EXPECT_EQ (orvixlink_help_set_paused (r.h.get(), 0), 1);
+    arrive (clickMessage);
+    EXPECT_EQ (orvixlink_help_next_input (r.h.get(), &in), 1);
 
     // The queues hold 512 entries at most.
     for (int i = 0; i < 600; ++i)
-        h->help->sender.inputFromLink (click);
+        arrive (clickMessage);
     int popped = 0;
-    while (orvixlink_help_next_input (h.get(), &in) == 1)
+    while (orvixlink_help_next_input (r.h.get(), &in) == 1)
         ++popped;
     EXPECT_EQ (popped, 512);
 }
@@ -275,49 +369,54 @@ TEST (HelpHost, RemoteControlOnlyWhileRunningAndNotPaused)
 TEST (HelpHost, TheViewHoldsThePictureLockUntilDone)
 {
     Handle h = withRoles (2);
-    help::View v;
-    help::ViewWindow w;
-    w.id = 7;
-    w.order = 2;
-    w.rect = { 10, 20, 2, 1 };
-    w.pixels.assign (8, 0xAB);
-    w.stride = 8;
-    w.updates = 3;
-    w.flagA = true;
-    w.title = "Mixer";
-    v.windows.push_back (w);
-    v.bounds = { 10, 20, 2, 1 };
-    v.paused = true;
-    h->help->receiver.viewFromLink (v);
+    help::WindowInfo info;
+    info.surface = 7;
+    info.flags = help::WindowInfo::hasWindowInfo | help::WindowInfo::mayClose;
+    info.title = "Mixer";
+    feed (h.get(), help::writeWindowInfo (info));
+    for (const auto& m : pictureOf (7, 1, 16, 8, 0xAB))
+        feed (h.get(), m);
     EXPECT_EQ (eventsOf (h.get(), 1), (std::vector<std::pair<int, int>> { { ORVIXLINK_HELP_VIEW, 0 } }));
-    h->help->receiver.viewFromLink (v); // still marked changed: no second event
+    for (const auto& m : pictureOf (7, 2, 16, 8, 0xAB))
+        feed (h.get(), m); // still marked changed: no second event
     EXPECT_TRUE (eventsOf (h.get(), 0, 50).empty());
 
     orvixlink_help_view_done (h.get()); // without a view: nothing
     orvixlink_help_view_record view;
     ASSERT_EQ (orvixlink_help_view (h.get(), &view), 1);
     EXPECT_EQ (view.windows[0].id, 7);
-    EXPECT_EQ (view.windows[0].updates, 3);
-    EXPECT_EQ (view.windows[0].pixels[0], 0xAB);
-    EXPECT_EQ (view.paused, 1);
+    EXPECT_EQ (view.windows[0].updates, 2);
+    EXPECT_EQ (view.windows[0].width, 16);
+    EXPECT_NEAR (view.windows[0].pixels[0], 0xAB, 4);
+    EXPECT_EQ (view.y, 20 - 28); // room for the title strip above a titled window
+    EXPECT_EQ (view.paused, 0);
     // A decoded picture waits for the lock while the host holds the view.
-    auto feeding = std::async (std::launch::async, [&h, v]
-                               { h->help->receiver.viewFromLink (v); });
+    const auto more = pictureOf (7, 3, 16, 8, 0x20);
+    auto feeding = std::async (std::launch::async, [&h, &more]
+                               {
+                                   for (const auto& m : more)
+                                       feed (h.get(), m); });
     EXPECT_EQ (feeding.wait_for (std::chrono::milliseconds (100)), std::future_status::timeout);
     orvixlink_help_view_done (h.get());
     EXPECT_EQ (feeding.wait_for (std::chrono::seconds (10)), std::future_status::ready);
 
-    orvixlink_help_window_info_record info;
-    ASSERT_EQ (orvixlink_help_window_info (h.get(), 7, &info), 1);
-    EXPECT_EQ (info.flagA, 1);
-    EXPECT_EQ (std::string (info.title), "Mixer");
-    EXPECT_EQ (orvixlink_help_window_info (h.get(), 256, &info), 0);
+    orvixlink_help_window_info_record record;
+    ASSERT_EQ (orvixlink_help_window_info (h.get(), 7, &record), 1);
+    EXPECT_EQ (record.flagA, 1);
+    EXPECT_EQ (record.flagB, 0);
+    EXPECT_EQ (std::string (record.title), "Mixer");
+    EXPECT_EQ (orvixlink_help_window_info (h.get(), 256, &record), 0);
 }
 
 TEST (HelpHost, InputChecksAndGeometry)
 {
     Handle h = withRoles (2);
-    h->help->receiver.connectedFromLink (true);
+    h->help->receiver.setSendFunction ([] (const std::vector<uint8_t>&)
+                                       { return true; });
+    help::WindowInfo closable;
+    closable.surface = 5;
+    closable.flags = help::WindowInfo::hasWindowInfo | help::WindowInfo::mayClose;
+    feed (h.get(), help::writeWindowInfo (closable));
     orvixlink_help_input_event e;
     std::memset (&e, 0, sizeof (e));
     e.kind = 1;
@@ -335,8 +434,10 @@ TEST (HelpHost, InputChecksAndGeometry)
     }
     EXPECT_EQ (orvixlink_help_close_window (h.get(), 0), 0);
     EXPECT_EQ (orvixlink_help_close_window (h.get(), 5), 1);
+    EXPECT_EQ (orvixlink_help_move_window (h.get(), 5, 1, 1), 0); // not movable
     EXPECT_EQ (orvixlink_help_set_picture_quality (h.get(), 3), 0);
     EXPECT_EQ (orvixlink_help_set_picture_quality (h.get(), 1), 1);
+    h->help->receiver.setSendFunction ({});
 
     orvixlink_help_fit_record fit;
     orvixlink_help_fit (200, 100, 100, 100, 0, &fit);
