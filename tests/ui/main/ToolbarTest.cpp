@@ -2,6 +2,7 @@
 // clicked, its menus built, the tempo, scenes, transport, themes and pads.
 
 #include "MainFixture.h"
+#include "tests/support/MessagePump.h"
 
 #include "effects/registry/CreateFunctions.h"
 #include "engine/core/ProgramFlags.h"
@@ -224,6 +225,10 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     take->buffer.setSize (2, 10000);
     engine.takeHolder = take;
     engine.takeSource.store (take.get());
+    // The main timer enables the transport keys once something is loaded.
+    EXPECT_FALSE (main->retroRewindButton.isEnabled());
+    main->updateRecIndicators();
+    EXPECT_TRUE (main->retroRewindButton.isEnabled());
     engine.mediaPosition.store (3000);
     click (main->retroRewindButton);
     EXPECT_EQ (engine.mediaPosition.load(), 0);
@@ -240,10 +245,25 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     click (main->retroStopButton);
     EXPECT_FALSE (engine.mediaPlaying.load());
     EXPECT_TRUE (engine.retro.enabled.load());
-    // Nothing plays: Stop saves the held minutes, which stops recording.
+    // Nothing plays: Stop saves the held minutes, which stops recording and shows the file.
+    if (engine.retro.ring.load() == nullptr)
+    {
+        engine.retro.sampleRate.store (48000.0);
+        engine.retro.rebuild();
+    }
+    std::vector<float> second (48000, 0.125f);
+    engine.retro.writeBlock (second.data(), second.data(), 48000);
+    main->retroFreeBytes = [] (const juce::File&) { return (int64_t) 0; };
+    juce::StringArray boxes;
+    main->retroBoxHook = [&boxes] (bool, const juce::String& title, const juce::String& text) { boxes.add (title + ": " + text); };
     click (main->retroStopButton);
     EXPECT_FALSE (engine.retro.enabled.load());
     EXPECT_FALSE (main->retroRecordButton.isActive());
+    ASSERT_TRUE (testkit::pumpUntil ([&] { return main->recorderWindow != nullptr && main->recorderWindow->isVisible(); }, 30000));
+    EXPECT_TRUE (boxes.isEmpty()) << boxes.joinIntoString ("\n");
+    const auto saved = main->retroFolder().findChildFiles (juce::File::findFiles, false, "Recording *.wav");
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (main->recorderContent()->selectedSong, saved[0].getFullPathName());
     click (main->retroRecordButton);
     EXPECT_TRUE (engine.retro.enabled.load());
     EXPECT_TRUE (main->retroRecordButton.isActive());
