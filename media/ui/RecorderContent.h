@@ -210,6 +210,8 @@ public:
     Recording::ConversionTools conversionTools = Recording::ConversionTools::standard();
     /** The take recorder; null without a retrospective recorder in the host. */
     std::unique_ptr<Recording::TakeRecorder> takes;
+    /** Free bytes of the take's volume (0 unknown); empty: the volume's own. A seam for tests. */
+    std::function<int64_t (const juce::File&)> takeFreeBytes;
     /** Shows a message box next to the mouse; a seam for tests. */
     std::function<void (bool warning, const juce::String& title, const juce::String& text)> showBox;
 

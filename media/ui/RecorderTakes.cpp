@@ -39,6 +39,7 @@ Recording::TakeRecorder::Env takeEnv (Content& content)
     env.releaseRetroRing = host.releaseRetroRing;
     env.maxRecordSeconds = host.maxRecordSeconds;
     env.format = [&content] { return content.takeFormat(); };
+    env.freeBytes = content.takeFreeBytes;
     return env;
 }
 } // namespace
