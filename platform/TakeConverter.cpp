@@ -89,8 +89,8 @@ TakeConverter::ProbeInfo TakeConverter::parseProbe (const juce::String& text)
         }
     }
     const bool sane = std::isfinite (info.sampleRate) && info.sampleRate >= 1000.0 && info.sampleRate <= 768000.0
-                   && info.channels >= 1 && info.channels <= 64 && std::isfinite (durationTs) && durationTs >= 0.0
-                   && std::isfinite (timeBase) && timeBase > 0.0 && durationTs * timeBase < 1.0e7;
+                      && info.channels >= 1 && info.channels <= 64 && std::isfinite (durationTs) && durationTs >= 0.0
+                      && std::isfinite (timeBase) && timeBase > 0.0 && durationTs * timeBase < 1.0e7;
     if (! sane)
         return { info.codec, 0.0, 0, -1, 0 };
     info.frames = (int64_t) std::llround (durationTs * timeBase * info.sampleRate);
@@ -101,8 +101,8 @@ TakeConverter::ProbeInfo TakeConverter::parseProbe (const juce::String& text)
 TakeConverter::ProbeInfo TakeConverter::probe (const juce::File& file) const
 {
     const auto probeProgram = juce::File::isAbsolutePath (program)
-                                ? juce::File (program).getSiblingFile ("ffprobe").getFullPathName()
-                                : juce::String ("ffprobe");
+                                  ? juce::File (program).getSiblingFile ("ffprobe").getFullPathName()
+                                  : juce::String ("ffprobe");
     juce::String output;
     if (! runToCompletion ({ probeProgram, "-v", "error", "-select_streams", "a:0",
                              "-show_entries", "stream=codec_name,sample_rate,channels,duration_ts,time_base,bit_rate",

@@ -117,8 +117,7 @@ RetroSaveStart startRetroSave (RetroSaveRequest request, std::function<void (con
                               juce::MessageManager::callAsync ([error, file, done]
                                                                {
                                                                    if (done != nullptr)
-                                                                       done (error, file); });
-                          });
+                                                                       done (error, file); }); });
     return start;
 }
 } // namespace Recording

@@ -65,7 +65,7 @@ bool aiffMatches (const juce::File& file, const Source& source)
         return false;
     std::unique_ptr<juce::AudioFormatReader> reader (juce::AiffAudioFormat().createReaderFor (input.release(), true));
     return reader != nullptr && reader->lengthInSamples == source.frames && reader->sampleRate == source.rate
-        && (int) reader->numChannels == source.channels && reader->bitsPerSample == 24;
+           && (int) reader->numChannels == source.channels && reader->bitsPerSample == 24;
 }
 
 bool m4aMatches (const juce::File& file, const Source& source, const ConversionTools& tools)
@@ -162,7 +162,6 @@ void launchConversion (std::vector<juce::File> files, TakeFormat format, Convers
                               juce::MessageManager::callAsync ([result = std::move (result), done]
                                                                {
                                                                    if (done != nullptr)
-                                                                       done (result); });
-                          });
+                                                                       done (result); }); });
 }
 } // namespace Recording

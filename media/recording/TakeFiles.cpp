@@ -85,7 +85,7 @@ juce::File createExclusive (const juce::File& wanted)
 }
 
 std::unique_ptr<juce::AudioFormatWriter> makeTakeWriter (const juce::File& file, double rateHz, int bits, bool aiff,
-                                                        juce::FileOutputStream** streamOut)
+                                                         juce::FileOutputStream** streamOut)
 {
     auto stream = std::make_unique<juce::FileOutputStream> (file, streamBufferBytes);
     if (streamOut != nullptr)

@@ -20,7 +20,7 @@ juce::File createExclusive (const juce::File& wanted);
 /** A WAV (or AIFF) writer on file, created exclusively before: 2 channels, bits 32 means IEEE
     float. Null when the stream or writer cannot be made. */
 std::unique_ptr<juce::AudioFormatWriter> makeTakeWriter (const juce::File& file, double rateHz, int bits, bool aiff = false,
-                                                        juce::FileOutputStream** stream = nullptr);
+                                                         juce::FileOutputStream** stream = nullptr);
 
 /** Makes the data chunk of a WAV file no longer than the whole frames on disk and cuts the
     file after them, rewriting the RIFF size. False when the file is no WAV it can read. */

@@ -41,8 +41,8 @@ juce::String remainingText (int64_t freeBytes, double rateHz, const TakeFormat& 
 juce::String diskSpaceText (int64_t freeBytes)
 {
     return tr ("There is not enough free space on the recording disk: at least 20 GB must stay free (")
-         + juce::File::descriptionOfSizeInBytes (freeBytes)
-         + tr (" free now). Free some space or choose another folder in Setup > Recording Folder.");
+           + juce::File::descriptionOfSizeInBytes (freeBytes)
+           + tr (" free now). Free some space or choose another folder in Setup > Recording Folder.");
 }
 
 int64_t bytesFreeFor (const juce::File& file)

@@ -38,7 +38,8 @@ Recording::TakeRecorder::Env takeEnv (Content& content)
     env.holdRetroRing = host.holdRetroRing;
     env.releaseRetroRing = host.releaseRetroRing;
     env.maxRecordSeconds = host.maxRecordSeconds;
-    env.format = [&content] { return content.takeFormat(); };
+    env.format = [&content]
+    { return content.takeFormat(); };
     env.freeBytes = content.takeFreeBytes;
     return env;
 }

@@ -120,18 +120,23 @@ int takeCommand (const juce::StringArray& args)
     env.retro = &engine.retro;
     env.taps = Recording::TapTable::of (engine);
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (options["--into"]);
-    env.folder = [folder] { return folder; };
-    env.armedChannels = [armed] { return armed; };
+    env.folder = [folder]
+    { return folder; };
+    env.armedChannels = [armed]
+    { return armed; };
     const bool mix = options.count ("--mix") != 0;
-    env.multitrack = [mix] { return ! mix; };
+    env.multitrack = [mix]
+    { return ! mix; };
     env.holdRetroRing = [&engine]
     {
         engine.retro.enabled.store (true);
         engine.retro.rebuild();
     };
-    env.format = [format] { return format; };
+    env.format = [format]
+    { return format; };
     if (options.count ("--free-bytes"))
-        env.freeBytes = [freeBytes] (const juce::File&) { return (int64_t) freeBytes; };
+        env.freeBytes = [freeBytes] (const juce::File&)
+        { return (int64_t) freeBytes; };
     Recording::TakeRecorder recorder (env, printer);
     recorder.start();
     if (! recorder.recording())

@@ -59,7 +59,7 @@ juce::String soxInfo (const juce::String& path)
         || ! seconds.start (juce::StringArray { "soxi", "-D", path }, out))
         return {};
     return rate.readAllProcessOutput().trim() + " " + channels.readAllProcessOutput().trim() + " "
-         + juce::String (seconds.readAllProcessOutput().trim().getDoubleValue(), 1);
+           + juce::String (seconds.readAllProcessOutput().trim().getDoubleValue(), 1);
 }
 
 /** The frequency of the left channel by zero crossings. */

@@ -58,7 +58,8 @@ struct Done
 TEST (RetroSave, sixMinutesFromAWriterThreadGiveExactlyTheLast300Seconds)
 {
     Retro retro;
-    std::thread writer ([&] { retro.fill (360 * 48000); });
+    std::thread writer ([&]
+                        { retro.fill (360 * 48000); });
     writer.join();
     const auto take = Recording::captureRecent (retro.recorder);
     ASSERT_EQ (take->buffer.getNumSamples(), 300 * 48000);
@@ -67,7 +68,8 @@ TEST (RetroSave, sixMinutesFromAWriterThreadGiveExactlyTheLast300Seconds)
     EXPECT_EQ (take->buffer.getSample (1, 300 * 48000 - 1), (float) (360 * 48000 - 1));
 
     // A copy slowed by 4 s of writing loses the half second past the ring's 3.5 s of slack.
-    const auto slowed = Recording::captureRecent (retro.recorder, [&] { retro.fill (4 * 48000); });
+    const auto slowed = Recording::captureRecent (retro.recorder, [&]
+                                                  { retro.fill (4 * 48000); });
     ASSERT_EQ (slowed->buffer.getNumSamples(), 300 * 48000 - 24000);
     EXPECT_EQ (slowed->buffer.getSample (0, 0), (float) (60 * 48000 + 24000));
 }
@@ -131,7 +133,9 @@ TEST (RetroSave, formatsAndNamesOfSavedRecordings)
         const auto start = Recording::startRetroSave ({ &retro.recorder, folder, c.aif, c.float32, 0, now }, done.callback());
         ASSERT_EQ (start.outcome, Recording::RetroSaveStart::Outcome::started);
         EXPECT_FALSE (retro.recorder.enabled.load());
-        ASSERT_TRUE (testkit::pumpUntil ([&] { return done.ran; }, 30000));
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return done.ran; },
+                                         30000));
         EXPECT_TRUE (done.error.isEmpty()) << done.error;
         EXPECT_EQ (done.file.getFileName(), c.name);
 

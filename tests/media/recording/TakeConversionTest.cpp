@@ -100,10 +100,14 @@ TEST (TakeConversion, failuresKeepTheWavAndLeaveNoDestination)
     };
     const auto writeSome = [] (const juce::File&, const juce::File& destination, int)
     { return destination.replaceWithText ("not much of an m4a"); };
-    for (const auto& c : { Case { "missing converter", [] (const juce::File&, const juce::File&, int) { return false; }, 120000 },
+    for (const auto& c : { Case { "missing converter", [] (const juce::File&, const juce::File&, int)
+                                  { return false; },
+                                  120000 },
                            Case { "cut short", writeSome, 60000 },
                            Case { "unreadable", writeSome, -1 },
-                           Case { "reports success, writes nothing", [] (const juce::File&, const juce::File&, int) { return true; }, 120000 } })
+                           Case { "reports success, writes nothing", [] (const juce::File&, const juce::File&, int)
+                                  { return true; },
+                                  120000 } })
     {
         SCOPED_TRACE (c.name);
         testkit::TempDataFolder temp;

@@ -27,14 +27,22 @@ struct Rig
         folder = temp.root().getChildFile ("Player");
         env.retro = &retro;
         env.taps = taps.table();
-        env.folder = [this] { return folder; };
-        env.armedChannels = [this] { return channels; };
-        env.multitrack = [this] { return multitrack; };
-        env.maxRecordSeconds = [this] { return maxSeconds; };
-        env.format = [this] { return format; };
-        env.freeBytes = [this] (const juce::File&) { return free.load(); };
-        env.nowMs = [this] { return clockMs; };
-        env.now = [] { return juce::Time (2026, 2, 14, 20, 5, 9); };
+        env.folder = [this]
+        { return folder; };
+        env.armedChannels = [this]
+        { return channels; };
+        env.multitrack = [this]
+        { return multitrack; };
+        env.maxRecordSeconds = [this]
+        { return maxSeconds; };
+        env.format = [this]
+        { return format; };
+        env.freeBytes = [this] (const juce::File&)
+        { return free.load(); };
+        env.nowMs = [this]
+        { return clockMs; };
+        env.now = []
+        { return juce::Time (2026, 2, 14, 20, 5, 9); };
     }
 
     TakeRecorder& make()
@@ -322,7 +330,8 @@ TEST (TakeRecorder, fileNamesAndRefusedStarts)
         // A start that fails at its second file removes the first: no header-only leftovers.
         Rig rig;
         auto& recorder = rig.make();
-        recorder.refuseFile = [] (int index) { return index == 1; };
+        recorder.refuseFile = [] (int index)
+        { return index == 1; };
         recorder.start();
         EXPECT_FALSE (recorder.recording());
         EXPECT_EQ (rig.heard.lastStatus(), "The take file could not be created.");
@@ -344,7 +353,8 @@ TEST (TakeRecorder, fileNamesAndRefusedStarts)
         Rig rig;
         rig.channels = c.channels;
         int released = 0;
-        rig.env.releaseRetroRing = [&] { ++released; };
+        rig.env.releaseRetroRing = [&]
+        { ++released; };
         auto& recorder = rig.make();
         recorder.start();
         EXPECT_FALSE (recorder.recording());

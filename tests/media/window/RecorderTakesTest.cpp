@@ -26,7 +26,9 @@ struct TakeRig
     ~TakeRig()
     {
         content.reset();
-        testkit::pumpUntil ([] { return RetroPlayer::liveRetirements() == 0; }, RetroPlayer::releaseDelayMs + 5000);
+        testkit::pumpUntil ([]
+                            { return RetroPlayer::liveRetirements() == 0; },
+                            RetroPlayer::releaseDelayMs + 5000);
         RecorderUi::mediaWindowMemory() = {};
         folder.deleteRecursively();
     }
@@ -37,15 +39,22 @@ struct TakeRig
         host.mediaInput = &engine;
         host.retroRecorder = &engine;
         host.armRecorder = &engine;
-        host.playerFolder = [f = folder] { return f; };
-        host.armedChannels = [this] { return armed; };
-        host.recordMultitrack = [] { return true; };
-        host.retroRecordOn = [this] { return retroOn; };
-        host.setRetroRecord = [this] (bool on) { retroOn = on; };
-        host.saveRetroLast = [this] { ++saves; };
+        host.playerFolder = [f = folder]
+        { return f; };
+        host.armedChannels = [this]
+        { return armed; };
+        host.recordMultitrack = []
+        { return true; };
+        host.retroRecordOn = [this]
+        { return retroOn; };
+        host.setRetroRecord = [this] (bool on)
+        { retroOn = on; };
+        host.saveRetroLast = [this]
+        { ++saves; };
         content = std::make_unique<Content> (host);
         content->setSize (Content::defaultWidth, Content::defaultHeight);
-        content->showBox = [this] (bool, const juce::String& title, const juce::String& text) { boxes.add (title + ": " + text); };
+        content->showBox = [this] (bool, const juce::String& title, const juce::String& text)
+        { boxes.add (title + ": " + text); };
         return *content;
     }
 

@@ -253,13 +253,17 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     }
     std::vector<float> second (48000, 0.125f);
     engine.retro.writeBlock (second.data(), second.data(), 48000);
-    main->retroFreeBytes = [] (const juce::File&) { return (int64_t) 0; };
+    main->retroFreeBytes = [] (const juce::File&)
+    { return (int64_t) 0; };
     juce::StringArray boxes;
-    main->retroBoxHook = [&boxes] (bool, const juce::String& title, const juce::String& text) { boxes.add (title + ": " + text); };
+    main->retroBoxHook = [&boxes] (bool, const juce::String& title, const juce::String& text)
+    { boxes.add (title + ": " + text); };
     click (main->retroStopButton);
     EXPECT_FALSE (engine.retro.enabled.load());
     EXPECT_FALSE (main->retroRecordButton.isActive());
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return main->recorderWindow != nullptr && main->recorderWindow->isVisible(); }, 30000));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return main->recorderWindow != nullptr && main->recorderWindow->isVisible(); },
+                                     30000));
     EXPECT_TRUE (boxes.isEmpty()) << boxes.joinIntoString ("\n");
     const auto saved = main->retroFolder().findChildFiles (juce::File::findFiles, false, "Recording *.wav");
     ASSERT_EQ (saved.size(), 1);

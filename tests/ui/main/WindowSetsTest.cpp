@@ -5,8 +5,8 @@
 #include "MainFixture.h"
 
 #include "app/base/DataFolders.h"
-#include "media/ui/RecorderContent.h"
 #include "control/KeyCommandTable.h"
+#include "media/ui/RecorderContent.h"
 #include "platform/A11y.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/WindowSets.h"
@@ -320,8 +320,10 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     auto* content = main->recorderContent();
     Recording::TakeRecorder::Env env;
     env.retro = &ring;
-    env.folder = [] { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("window-sets-take"); };
-    env.freeBytes = [] (const juce::File&) { return (int64_t) 0; };
+    env.folder = []
+    { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("window-sets-take"); };
+    env.freeBytes = [] (const juce::File&)
+    { return (int64_t) 0; };
     content->takes = std::make_unique<Recording::TakeRecorder> (env, *content);
     content->takes->start();
     ASSERT_TRUE (content->isRecordingTakes());
