@@ -329,9 +329,9 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     ASSERT_TRUE (content->isRecordingTakes());
     main->setPlayerPinned (false);
     EXPECT_NE (main->recorderWindow, nullptr) << "a window recording takes stays";
+    EXPECT_EQ (sink.entries.back().text, "Player unpinned");
     content->finishTakes();
     env.folder().deleteRecursively();
-    EXPECT_EQ (sink.entries.back().text, "Player unpinned");
 
     main->showPadEditorWindow();
     auto* padWindow = main->padWindow.get();
