@@ -147,6 +147,28 @@ TEST (MediaWindowTakes, recRecordsTheArmedChannelsAndListsTheTake)
     EXPECT_TRUE (rig.boxes.isEmpty());
 }
 
+TEST (MediaWindowTakes, closingTheWindowMidTakeLeavesCompleteFiles)
+{
+    TakeRig rig;
+    auto& content = rig.make();
+    press (content.recKey);
+    ASSERT_TRUE (content.isRecordingTakes());
+    rig.writeTaps (4800);
+    content.timerCallback();
+    rig.writeTaps (4800);
+    rig.content.reset();
+    EXPECT_EQ (rig.engine.tapCount.load(), 0);
+    const auto takes = rig.folder.findChildFiles (juce::File::findFiles, false, "Take *.wav");
+    ASSERT_EQ (takes.size(), 2);
+    for (const auto& file : takes)
+    {
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (stream.release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 9600) << "the last drain took what the rings still held";
+    }
+}
+
 TEST (MediaWindowTakes, refusalsAndTheFormatThatCannotBeMade)
 {
     TakeRig rig;

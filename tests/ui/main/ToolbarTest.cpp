@@ -268,6 +268,24 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     const auto saved = main->retroFolder().findChildFiles (juce::File::findFiles, false, "Recording *.wav");
     ASSERT_EQ (saved.size(), 1);
     EXPECT_EQ (main->recorderContent()->selectedSong, saved[0].getFullPathName());
+
+    // With "retroRecord" on, the recorder is armed again once the file is written; a second save
+    // in the same second takes the next name.
+    settings().setValue ("retroRecord", true);
+    engine.retro.enabled.store (true);
+    engine.retro.rebuild();
+    engine.retro.writeBlock (second.data(), second.data(), 48000);
+    main->retroSaveLast();
+    main->retroSaveLast();
+    EXPECT_FALSE (engine.retro.enabled.load());
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return engine.retro.enabled.load(); },
+                                     30000));
+    EXPECT_EQ (boxes, juce::StringArray ("Retrospective Record: Recording is off. Press Rec first, then play something."));
+    settings().setValue ("retroRecord", false);
+    engine.retro.enabled.store (false);
+    engine.retro.rebuild();
+    main->updateRecIndicators();
     click (main->retroRecordButton);
     EXPECT_TRUE (engine.retro.enabled.load());
     EXPECT_TRUE (main->retroRecordButton.isActive());
