@@ -4,6 +4,7 @@
 #include "MainFixture.h"
 #include "tests/support/MessagePump.h"
 
+#include "document/RemoteHelpGate.h"
 #include "effects/registry/CreateFunctions.h"
 #include "engine/core/ProgramFlags.h"
 #include "pads/ui/PadDock.h"
@@ -296,6 +297,22 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     main->handleRetroSourceResult (302, main->retroSourceItems());
     EXPECT_EQ (engine.retro.source.load(), 3); // Audio 2
     EXPECT_EQ (settings().getIntValue ("retroSource"), 3);
+}
+
+TEST_F (Toolbar, theRecordingFolderChooserWaitsWhileASupporterDrives)
+{
+    auto& gate = OrvixLinkHelp::gate();
+    const auto saved = gate;
+    int notices = 0;
+    gate.on = gate.supporterHasControl = true;
+    gate.holdUntilMs = 0;
+    gate.lastRemoteInputMs = juce::Time::currentTimeMillis();
+    gate.fileDialogHook = [&notices]
+    { ++notices; };
+    main->chooseRetroFolder();
+    EXPECT_EQ (notices, 1);
+    EXPECT_EQ (main->retroFolderChooser, nullptr);
+    gate = saved;
 }
 
 TEST_F (Toolbar, scenesStoreMoveAndImport)
