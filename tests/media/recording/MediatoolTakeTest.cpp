@@ -1,3 +1,4 @@
+#include "media/recording/TakeFiles.h"
 #include "tests/support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,15 @@ TEST (MediatoolTake, aTakeIsNeverLostToAKillOrAFullDisk)
     const auto killed = temp.root().getChildFile ("killed");
     juce::ChildProcess child;
     ASSERT_TRUE (child.start (juce::StringArray { ZANTU_MEDIATOOL, "take", "--channels", "1", "--seconds", "30", "--into", killed.getFullPathName() }, 0));
-    std::this_thread::sleep_for (std::chrono::seconds (4)); // the take's own length, not a wait for a condition
+    // Killed once its header on disk announces 2.5 s (about 4 s into the take at real-time pace).
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    auto announced = [&killed]
+    {
+        const auto files = killed.findChildFiles (juce::File::findFiles, false, "*.wav");
+        return files.size() == 1 ? Recording::readWavFrames (files[0]).announced : (int64_t) -1;
+    };
+    while (announced() < 120000 && juce::Time::getMillisecondCounterHiRes() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
     ASSERT_TRUE (child.kill());
     child.waitForProcessToFinish (10000);
     const auto left = killed.findChildFiles (juce::File::findFiles, false, "*.wav");
