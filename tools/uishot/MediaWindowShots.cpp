@@ -99,11 +99,7 @@ public:
         content->waveform.setPeaks (songPeaks (pairs), rate, (int64_t) (songSeconds * rate), 64);
         if (recording)
             recordTake();
-        const auto status = content->statusLabel.getText();
         content->timerCallback();
-        // The take's own line, not the song list's note about the file still being written.
-        if (recording)
-            content->statusLabel.setText (status, juce::dontSendNotification);
         addAndMakeVisible (*content);
     }
 
@@ -135,6 +131,8 @@ public:
             frame += (int64_t) rate;
             content->pumpTakes();
         }
+        // A second later the drain rewrites the header, so the song list reads the take's 0:42.
+        juce::Thread::sleep ((int) Recording::TakeRecorder::flushMs + 100);
         content->lastWaveRefreshMs = 0;
         content->pumpTakes();
     }
