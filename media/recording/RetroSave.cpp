@@ -31,8 +31,9 @@ std::shared_ptr<RetroRecorder::Take> captureRecent (const RetroRecorder& recorde
     {
         const int at = (int) ((start + done) % size);
         const int piece = (int) std::min (size - at, n - done);
+        // Plain pointers: the ring's "is clear" flag is the audio thread's.
         for (int ch = 0; ch < 2; ++ch)
-            take->buffer.copyFrom (ch, (int) done, ring->buffer, ch, at, piece);
+            juce::FloatVectorOperations::copy (take->buffer.getWritePointer (ch, (int) done), ring->buffer.getReadPointer (ch, at), piece);
         done += piece;
     }
     if (duringCopy != nullptr)

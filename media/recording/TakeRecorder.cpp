@@ -13,7 +13,9 @@ namespace
 {
 bool validRate (double rate) { return std::isfinite (rate) && rate >= 1000.0; }
 
-/** Copies k frames from frame `from` of a stereo ring of `length` frames into dest at 0. */
+/** Copies k frames from frame `from` of a stereo ring of `length` frames into dest at 0. Reads the
+    ring's samples through plain pointers only: the buffer's own "is clear" flag belongs to the
+    audio thread, which sets it with every block it writes. */
 void copyFromRing (const juce::AudioBuffer<float>& ring, int64_t from, int k, juce::AudioBuffer<float>& dest)
 {
     const auto length = (int64_t) ring.getNumSamples();
@@ -23,7 +25,7 @@ void copyFromRing (const juce::AudioBuffer<float>& ring, int64_t from, int k, ju
         const int at = (int) ((uint64_t) (from + done) % (uint64_t) length);
         const int piece = (int) std::min<int64_t> (length - at, k - done);
         for (int ch = 0; ch < 2; ++ch)
-            dest.copyFrom (ch, done, ring, ch, at, piece);
+            juce::FloatVectorOperations::copy (dest.getWritePointer (ch, done), ring.getReadPointer (ch, at), piece);
         done += piece;
     }
 }

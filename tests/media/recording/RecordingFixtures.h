@@ -41,9 +41,10 @@ struct Taps
                 continue;
             const auto length = (int64_t) ring->buffer.getNumSamples();
             const int64_t first = ring->writeCount.load();
+            float* channels[] = { ring->buffer.getWritePointer (0), ring->buffer.getWritePointer (1) };
             for (int j = 0; j < n; ++j)
                 for (int ch = 0; ch < 2; ++ch)
-                    ring->buffer.setSample (ch, (int) ((first + j) % length), signal (t, ch, first + j));
+                    channels[ch][(first + j) % length] = signal (t, ch, first + j);
             ring->writeCount.store (first + n);
         }
     }
