@@ -52,8 +52,63 @@ bool TakeConverter::convertToM4a (const juce::File& source, const juce::File& de
     if (reader == nullptr || ! std::isfinite (reader->sampleRate) || reader->sampleRate <= 0.0 || reader->numChannels == 0)
         return false;
 
-    const auto argv = commandFor (source, destination, (int) reader->numChannels, reader->sampleRate, kbps);
+    const auto temporary = destination.getSiblingFile ("." + destination.getFileName() + ".encoding");
+    temporary.deleteFile();
+    const auto argv = commandFor (source, temporary, (int) reader->numChannels, reader->sampleRate, kbps);
     reader.reset();
-    return runToCompletion (argv, conversionTimeoutMs) && destination.existsAsFile();
+    if (runToCompletion (argv, conversionTimeoutMs) && temporary.getSize() > 0 && temporary.moveFileTo (destination))
+        return true;
+    temporary.deleteFile();
+    return false;
+}
+
+TakeConverter::ProbeInfo TakeConverter::parseProbe (const juce::String& text)
+{
+    ProbeInfo info;
+    double durationTs = -1.0, timeBase = 0.0;
+    for (const auto& rawLine : juce::StringArray::fromLines (text.substring (0, 65536)))
+    {
+        const auto line = rawLine.trim();
+        const auto key = line.upToFirstOccurrenceOf ("=", false, false);
+        const auto value = line.fromFirstOccurrenceOf ("=", false, false);
+        if (key == "codec_name" && info.codec.isEmpty())
+            info.codec = value.substring (0, 32);
+        else if (key == "sample_rate")
+            info.sampleRate = value.getDoubleValue();
+        else if (key == "channels")
+            info.channels = value.getIntValue();
+        else if (key == "bit_rate")
+            info.bitRate = value.getIntValue();
+        else if (key == "duration_ts")
+            durationTs = value.getDoubleValue();
+        else if (key == "time_base")
+        {
+            const double num = value.upToFirstOccurrenceOf ("/", false, false).getDoubleValue();
+            const double den = value.fromFirstOccurrenceOf ("/", false, false).getDoubleValue();
+            timeBase = den > 0.0 ? num / den : 0.0;
+        }
+    }
+    const bool sane = std::isfinite (info.sampleRate) && info.sampleRate >= 1000.0 && info.sampleRate <= 768000.0
+                      && info.channels >= 1 && info.channels <= 64 && std::isfinite (durationTs) && durationTs >= 0.0
+                      && std::isfinite (timeBase) && timeBase > 0.0 && durationTs * timeBase < 1.0e7;
+    if (! sane)
+        return { info.codec, 0.0, 0, -1, 0 };
+    info.frames = (int64_t) std::llround (durationTs * timeBase * info.sampleRate);
+    info.bitRate = juce::jlimit (0, 100000000, info.bitRate);
+    return info;
+}
+
+TakeConverter::ProbeInfo TakeConverter::probe (const juce::File& file) const
+{
+    const auto probeProgram = juce::File::isAbsolutePath (program)
+                                  ? juce::File (program).getSiblingFile ("ffprobe").getFullPathName()
+                                  : juce::String ("ffprobe");
+    juce::String output;
+    if (! runToCompletion ({ probeProgram, "-v", "error", "-select_streams", "a:0",
+                             "-show_entries", "stream=codec_name,sample_rate,channels,duration_ts,time_base,bit_rate",
+                             "-of", "default=noprint_wrappers=1", file.getFullPathName() },
+                           60000, &output))
+        return {};
+    return parseProbe (output);
 }
 } // namespace platform

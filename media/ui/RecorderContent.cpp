@@ -127,6 +127,15 @@ Content::Content (Host h) : host (std::move (h))
     loopKey.setClickingTogglesState (true);
     stopKey.onClick = [this]
     { stopPressed(); };
+    recKey.onClick = [this]
+    {
+        if (isRecordingTakes())
+            finishTakes();
+        else
+            startTakes();
+    };
+    recKey.setRightClick ([this]
+                          { showRetroMenu(); });
     playKey.onClick = [this]
     { playOrPause(); };
     playKey.setRightClick ([this]
@@ -413,6 +422,10 @@ Content::Content (Host h) : host (std::move (h))
 Content::~Content()
 {
     stopTimer();
+    // A running take is finished here, so its files are complete; it is listed, not cued.
+    closing = true;
+    finishTakes();
+    takes.reset();
     destroyVideoWindow();
     lyricsEditorWindow.reset();
     lyricsWindow.reset();
@@ -596,7 +609,9 @@ void Content::timerCallback()
     }
     else
         state.timeText = formatMinSec (0.0);
-    state.recText = tr ("REC: ") + sourceBox.getText() + "   " + "WAV";
+    if (isRecordingTakes())
+        state = recordingLcdState (takes->seconds(), host.maxRecordSeconds != nullptr ? host.maxRecordSeconds() : 0.0);
+    state.recText = tr ("REC: ") + sourceBox.getText() + "   " + takeFormatLabel();
     lcd.show (state);
 
     if (engine != nullptr)
@@ -617,8 +632,10 @@ void Content::timerCallback()
         }
     }
 
-    if (recordingTakes)
+    updateRetroKey();
+    if (isRecordingTakes())
     {
+        pumpTakes();
         recKey.repaint();
         return;
     }
@@ -709,10 +726,9 @@ void Content::playOrPause()
 void Content::stopPressed()
 {
     auto* engine = host.mediaInput;
-    if (recordingTakes && ! playerPlaying())
+    if (isRecordingTakes() && ! playerPlaying())
     {
-        // Finishing takes comes with the take recorder; the flag ends the take here.
-        recordingTakes = false;
+        finishTakes();
         return;
     }
     if (engine != nullptr)

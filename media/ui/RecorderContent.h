@@ -21,6 +21,8 @@
 #include "media/library/MediaLibrary.h"
 #include "media/player/Player.h"
 #include "media/player/WaveMaker.h"
+#include "media/recording/TakeConversion.h"
+#include "media/recording/TakeRecorder.h"
 #include "media/ui/LyricsEditorWindow.h"
 #include "media/ui/LyricsWindow.h"
 #include "media/ui/ProKey.h"
@@ -63,7 +65,8 @@ class Content : public juce::Component,
                 public juce::FileDragAndDropTarget,
                 private PlayerLib::LibraryHost,
                 private PlayerLib::PlayerHost,
-                private PlayerLib::ImportHost
+                private PlayerLib::ImportHost,
+                public Recording::TakeRecorder::Listener
 {
 public:
     static constexpr int defaultWidth = 1000, defaultHeight = 640;
@@ -181,6 +184,37 @@ public:
     /** The player position in seconds; 0 without a length. */
     double positionSeconds() const;
 
+    // ---- takes and Retrospective Record (RecorderTakes.cpp) ---------------------------------------
+    /** REC: starts a take of the armed channels (or of the retrospective ring's source). */
+    void startTakes();
+    /** Ends a running take: files closed, the take listed and cued, converted when chosen. */
+    void finishTakes();
+    /** Drains a running take into its files; the timer calls it on every tick. */
+    void pumpTakes();
+    bool isRecordingTakes() const { return takes != nullptr && takes->recording(); }
+    /** The library's take format. */
+    Recording::TakeFormat takeFormat() const;
+    juce::String takeFormatLabel() const { return Recording::takeFormatLabel (takeFormat()); }
+    /** Converts finished takes into the chosen format on a thread of its own. */
+    void convertTakes (const std::vector<juce::File>& files);
+    /** The REC key's menu: Retrospective Record, Save the Last 5 Minutes, Save Takes As, learn. */
+    juce::PopupMenu retroMenu() const;
+    void showRetroMenu();
+    /** Runs a REC menu result; on is the Retrospective Record state when the menu opened. */
+    void handleRetroMenu (int result, bool on);
+    /** Shows the Retrospective Record state on the REC key. */
+    void updateRetroKey();
+    /** A finished recording: listed and selected, and cued when nothing plays. */
+    void addRecording (const juce::File& file);
+    /** Converter, prober and trash of take conversions; tests give their own. */
+    Recording::ConversionTools conversionTools = Recording::ConversionTools::standard();
+    /** The take recorder; null without a retrospective recorder in the host. */
+    std::unique_ptr<Recording::TakeRecorder> takes;
+    /** Free bytes of the take's volume (0 unknown); empty: the volume's own. A seam for tests. */
+    std::function<int64_t (const juce::File&)> takeFreeBytes;
+    /** Shows a message box next to the mouse; a seam for tests. */
+    std::function<void (bool warning, const juce::String& title, const juce::String& text)> showBox;
+
     // ---- the video window (RecorderVideo.cpp) ------------------------------------------------
     /** Opens the video window for the loaded song (MP4, MOV or M4V only) or closes it. */
     void showVideo (bool show);
@@ -231,8 +265,9 @@ public:
         shuffleKey { tr ("Shuffle"), ProKey::shuffle };
     juce::Label statusLabel;
 
-    /** True from the start of a takes recording until it is finished. */
-    bool recordingTakes = false;
+    /** Set while the window is being destroyed: a take it finishes is not cued. */
+    bool closing = false;
+    juce::uint32 lastWaveRefreshMs = 0;
     bool libraryDirty = false;
     int libraryTicks = 0;
     int lyricsSeen = 0;
@@ -304,7 +339,13 @@ private:
     void enqueueWaveform (const juce::File& file) override;
     void startTagReading() override;
     void startStream (const juce::String& path, bool play) override;
-    bool takesRecording() override { return recordingTakes; }
+    bool takesRecording() override { return takes != nullptr && takes->recording(); }
+    // TakeRecorder::Listener
+    void takeStatus (const juce::String& text, bool announce) override;
+    void takeBox (bool warning, const juce::String& title, const juce::String& text) override;
+    void takeRunning (bool on) override;
+    void takeWave (bool reset) override;
+    void takeFinished (const juce::File& first, const std::vector<juce::File>& files) override;
     void songListChanged() override;
     void sideListChanged() override;
     void selectSongRow (int row) override;

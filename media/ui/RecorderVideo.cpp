@@ -171,7 +171,7 @@ void Content::followVideo()
     const double shown = videoShownPosition (positionSeconds(), playing, host.outputDelaySeconds);
     const double length = songLengthSeconds();
     body.playKey.setToggleState (playing, juce::dontSendNotification);
-    body.recordKey.setToggleState (recordingTakes, juce::dontSendNotification);
+    body.recordKey.setToggleState (isRecordingTakes(), juce::dontSendNotification);
     body.loopKey.setToggleState (media.library.loop, juce::dontSendNotification);
     body.shuffleKey.setToggleState (shuffleKey.getToggleState(), juce::dontSendNotification);
     body.shownPosition = shown;

@@ -67,6 +67,9 @@
 #include <thread>
 #include <vector>
 
+int takeCommand (const juce::StringArray& args);
+int retroCommand (const juce::StringArray& args);
+
 namespace
 {
 int usage()
@@ -78,7 +81,9 @@ int usage()
                           "       mediatool cache FILE... --into FOLDER\n"
                           "       mediatool lyrics FILE --into FOLDER\n"
                           "       mediatool model --base URL --size N --sha256 HEX --into FOLDER [--ca PEM]\n"
-                          "       mediatool video FILE [--seconds S] [--rate R] [--seek-every MS]\n");
+                          "       mediatool video FILE [--seconds S] [--rate R] [--seek-every MS]\n"
+                          "       mediatool take --channels N [--mix] [--format wav|aiff|m4a] --seconds S --into FOLDER [--free-bytes B]\n"
+                          "       mediatool retro --fill S --into FOLDER [--format wav|aif] [--free-bytes B]\n");
     return 1;
 }
 
@@ -603,6 +608,11 @@ int main (int argc, char** argv)
         return model (args);
     if (args.size() >= 2 && args[0] == "video")
         return video (args);
+    if (args.size() >= 2 && (args[0] == "take" || args[0] == "retro"))
+    {
+        const int result = args[0] == "take" ? takeCommand (args) : retroCommand (args);
+        return result < 0 ? usage() : result;
+    }
     if (args.size() == 2 && args[0] == "probe")
         return probe (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
     if (args.size() < 3 || args[0] != "play")

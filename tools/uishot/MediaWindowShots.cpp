@@ -2,7 +2,8 @@
 // of them playing at 1:20 of 3:45 with its waveform, the same at the smallest
 // size, and the transport band's display, meter and volume knob; the song menu
 // of three songs in a playlist, the playlist menu with songs on the clipboard,
-// and songs dragged over a playlist of the side list.
+// and songs dragged over a playlist of the side list; a take of two armed
+// channels at 0:42 with its overview and the time left, and the REC key's menu.
 
 #include "engine/core/AudioEngine.h"
 #include "media/player/SongStream.h"
@@ -36,7 +37,7 @@ std::vector<int8_t> songPeaks (int pairs)
 class MediaWindowShot : public juce::Component
 {
 public:
-    MediaWindowShot()
+    explicit MediaWindowShot (bool recording = false)
     {
         folder.createDirectory();
         const char* const titles[] = { "Morning Light", "Harbour Lights", "Slow River", "Paper Moon", "Red Kite", "Northern Road",
@@ -51,7 +52,16 @@ public:
         { return f; };
         host.outputsSummary = []
         { return tr ("Channel only"); };
+        host.retroRecorder = host.armRecorder = &engine;
+        host.armedChannels = []
+        { return std::vector<RecorderUi::SourceOption> { { "Vocal", 1 }, { "Guitar", 2 } }; };
+        host.retroRecordOn = []
+        { return true; };
+        host.setRetroRecord = [] (bool) {};
+        host.saveRetroLast = [] {};
         content = std::make_unique<RecorderUi::Content> (host);
+        content->takeFreeBytes = [] (const juce::File&)
+        { return (int64_t) 100000000000LL; };
         content->stopTimer();
         // The shot's songs are silent: their own waveforms, once made, would replace the one drawn here.
         content->waveMaker.onReady = nullptr;
@@ -87,12 +97,50 @@ public:
 
         const int pairs = (int) (songSeconds * rate / 64.0);
         content->waveform.setPeaks (songPeaks (pairs), rate, (int64_t) (songSeconds * rate), 64);
+        if (recording)
+            recordTake();
         content->timerCallback();
         addAndMakeVisible (*content);
     }
 
+    /** REC pressed with two armed channels, then 42 seconds of a swelling tone through their taps. */
+    void recordTake()
+    {
+        engine.mediaPlaying.store (false);
+        engine.retro.sampleRate.store (rate);
+        engine.retro.enabled.store (true);
+        engine.retro.rebuild();
+        engine.tapRate.store (rate);
+        content->startTakes();
+        int64_t frame = 0;
+        for (int second = 0; second < 42; ++second)
+        {
+            for (int t = 0; t < engine.tapCount.load(); ++t)
+                if (auto* ring = engine.taps[(size_t) t].ring.load())
+                {
+                    const auto length = (int64_t) ring->buffer.getNumSamples();
+                    for (int j = 0; j < (int) rate; ++j)
+                    {
+                        const double at = (double) (frame + j) / rate;
+                        const auto v = (float) ((0.15 + 0.3 * std::pow (std::sin (at * 0.35), 2.0)) * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * (t + 1) * at));
+                        for (int ch = 0; ch < 2; ++ch)
+                            ring->buffer.setSample (ch, (int) ((frame + j) % length), v);
+                    }
+                    ring->writeCount.store (frame + (int64_t) rate);
+                }
+            frame += (int64_t) rate;
+            content->pumpTakes();
+        }
+        // A second later the drain rewrites the header, so the song list reads the take's 0:42.
+        juce::Thread::sleep ((int) Recording::TakeRecorder::flushMs + 100);
+        content->lastWaveRefreshMs = 0;
+        content->pumpTakes();
+    }
+
     ~MediaWindowShot() override
     {
+        content->closing = true;
+        content->finishTakes();
         content.reset();
         engine.streamHolder.reset();
         folder.deleteRecursively();
@@ -239,6 +287,16 @@ std::unique_ptr<juce::Component> dropShot()
     return shot;
 }
 
+std::unique_ptr<juce::Component> recMenuShot()
+{
+    MediaWindowShot shot;
+    shot.setSize (1000, 640);
+    return menuPicture (shot.window().retroMenu());
+}
+
+const uishot::Registration recording ({ "media-window-recording", { 1000, 640 }, Placement::fill, []
+                                        { return std::make_unique<MediaWindowShot> (true); } });
+const uishot::Registration recMenu ({ "media.rec-menu", { 300, 190 }, Placement::fill, recMenuShot });
 const uishot::Registration songMenu ({ "media.song-menu", { 320, 560 }, Placement::fill, songMenuShot });
 const uishot::Registration playlistMenu ({ "media.playlist-menu", { 320, 480 }, Placement::fill, playlistMenuShot });
 const uishot::Registration drop ({ "media-window-drop", { 1000, 640 }, Placement::fill, dropShot });

@@ -776,7 +776,17 @@ public:
     juce::PopupMenu buildRetroSourceMenu() const;
     void handleRetroSourceResult (int result, const std::vector<std::pair<int, juce::String>>& items);
     void setRetroSource (int code);
+    /** Saves the retrospective ring's last five minutes into the recording folder and shows the
+        file in the Media window; the recorder is off while the file is written. */
     void retroSaveLast();
+    /** The save's end: re-arms with "retroRecord", then the error box or the Media window. */
+    void retroSaveDone (const juce::String& error, const juce::File& file);
+    void retroBox (bool warning, const juce::String& title, const juce::String& text);
+    /** Seams for tests: the free bytes of the recording folder's volume, and the boxes. */
+    std::function<int64_t (const juce::File&)> retroFreeBytes;
+    std::function<void (bool warning, const juce::String& title, const juce::String& text)> retroBoxHook;
+    juce::String checkRecordingDiskSpace (int64_t freeBytes) const;
+    void showRecordingDiskWarning (const juce::String& text);
     void updateRecIndicators();
     void showUiZoomMenu();
     juce::PopupMenu buildUiZoomMenu() const;

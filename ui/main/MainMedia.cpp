@@ -28,10 +28,7 @@ RecorderUi::Host MainComponent::makeRecorderHost()
     {
         if (safe == nullptr)
             return juce::File();
-        if (auto* s = safe->settings())
-            if (const auto folder = s->getValue ("retroFolder"); folder.isNotEmpty() && juce::File::isAbsolutePath (folder))
-                return juce::File (folder);
-        return recordingFolder().getChildFile ("Player");
+        return safe->retroFolder();
     };
     host.retroSources = [safe]
     {
@@ -72,6 +69,30 @@ RecorderUi::Host MainComponent::makeRecorderHost()
         if (ids.size() == 1)
             return outputDisplayName (ids.front());
         return juce::String ((int) ids.size()) + tr (" outputs");
+    };
+    host.holdRetroRing = [safe]
+    {
+        if (safe != nullptr && ! safe->engine.retro.enabled.load())
+        {
+            safe->engine.retro.enabled.store (true);
+            safe->engine.retro.rebuild();
+        }
+    };
+    host.releaseRetroRing = [safe]
+    {
+        auto* s = safe != nullptr ? safe->settings() : nullptr;
+        if (safe != nullptr && safe->engine.retro.enabled.load() && (s == nullptr || ! s->getBoolValue ("retroRecord", false)))
+        {
+            safe->engine.retro.enabled.store (false);
+            safe->engine.retro.rebuild();
+        }
+        if (safe != nullptr)
+            safe->updateRecIndicators();
+    };
+    host.setRetroRecord = [safe] (bool on)
+    {
+        if (safe != nullptr)
+            safe->setRetroRecord (on);
     };
     host.retroRecordOn = [safe]
     { return safe != nullptr && safe->engine.retro.enabled.load(); };

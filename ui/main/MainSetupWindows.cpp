@@ -4,6 +4,8 @@
 
 #include "ui/main/MainComponent.h"
 
+#include "document/RemoteHelpGate.h"
+
 #include "app/base/DataFolders.h"
 #include "media/RecordFlags.h"
 #include "platform/A11y.h"
@@ -91,6 +93,8 @@ void MainComponent::chooseRetroFolder()
 {
     // One chooser at a time: a second click while it is open does nothing.
     if (retroFolderChooser != nullptr)
+        return;
+    if (OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis()))
         return;
     retroFolderChooser = std::make_unique<juce::FileChooser> (tr ("Recording folder (Retrospective Record)"), retroFolder());
     const juce::Component::SafePointer<MainComponent> safe (this);

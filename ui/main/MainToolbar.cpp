@@ -6,6 +6,9 @@
 
 #include "engine/core/ProgramFlags.h"
 #include "engine/media/RecordSourceCodes.h"
+#include "media/RecordFlags.h"
+#include "media/recording/RetroSave.h"
+#include "media/recording/TakeFormat.h"
 #include "platform/A11y.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/controls/FaderMidi.h"
@@ -698,7 +701,7 @@ std::vector<std::pair<int, juce::String>> MainComponent::retroSourceItems() cons
 {
     std::vector<std::pair<int, juce::String>> items;
     for (auto* strip : strips)
-        if (strip->type != ChannelStrip::Master)
+        if ((unsigned) strip->type <= 3u)
             if (const int code = RecordSourceCodes::encodeChannel (strip->type, strip->index); code != 0)
                 items.emplace_back (code, strip->name);
     for (int bus = 1; bus <= 4; ++bus)
@@ -730,39 +733,84 @@ void MainComponent::setRetroSource (int code)
 {
     if (engine.retro.source.exchange (code) != code)
         engine.retro.rebuild();
-    if (auto* s = settings())
-        s->setValue ("retroSource", code);
+    writeSetting ("retroSource", code, true);
 }
 
 void MainComponent::retroSaveLast()
 {
-    // Stops recording and keeps the held minutes as the take the transport plays; the take file
-    // and the Media window arrive with the recorder.
-    engine.retro.enabled.exchange (false);
-    auto take = std::make_shared<RetroRecorder::Take>();
-    const int frames = engine.retro.copyRecent (take->buffer);
-    if (auto* ring = engine.retro.ring.load())
-        take->rate = ring->sampleRate;
-    engine.retro.rebuild();
-    if (frames > 0)
+    Recording::RetroSaveRequest request;
+    request.recorder = &engine.retro;
+    request.folder = retroFolder();
+    request.aif = retroFormatIsAif();
+    request.float32 = RecordFlags::float32Files.load();
+    request.folder.createDirectory();
+    request.freeBytes = retroFreeBytes != nullptr ? retroFreeBytes (request.folder) : Recording::bytesFreeFor (request.folder);
+    const juce::Component::SafePointer<MainComponent> safe (this);
+    const auto start = Recording::startRetroSave (request, [safe] (const juce::String& error, const juce::File& file)
+                                                  {
+                                                      if (safe != nullptr)
+                                                          safe->retroSaveDone (error, file); });
+    using Outcome = Recording::RetroSaveStart::Outcome;
+    if (start.outcome == Outcome::nothingRecorded)
+        retroBox (false, tr ("Retrospective Record"), start.message);
+    else if (start.outcome == Outcome::diskLow)
+        showRecordingDiskWarning (start.message);
+    updateRecIndicators();
+}
+
+void MainComponent::retroSaveDone (const juce::String& error, const juce::File& file)
+{
+    auto* s = settings();
+    if (s != nullptr && s->getBoolValue ("retroRecord", false) && ! engine.retro.enabled.load())
     {
-        engine.mediaPlaying.exchange (false);
-        engine.takeSource.store (take.get());
-        // The previous take stays alive with the recorder's grace: a block may still read it.
-        auto previous = std::move (engine.takeHolder);
-        engine.takeHolder = std::move (take);
-        if (previous != nullptr)
-            juce::Timer::callAfterDelay (RetroRecorder::releaseDelayMs, [previous] {});
+        engine.retro.enabled.store (true);
+        engine.retro.rebuild();
     }
     updateRecIndicators();
+    if (error.isNotEmpty())
+    {
+        retroBox (true, tr ("Retrospective Record"), error);
+        return;
+    }
+    showRecorder (true);
+    if (auto* content = recorderContent())
+        content->addRecording (file);
+}
+
+void MainComponent::retroBox (bool warning, const juce::String& title, const juce::String& text)
+{
+    if (retroBoxHook != nullptr)
+    {
+        retroBoxHook (warning, title, text);
+        return;
+    }
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (warning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon)
+                             .withTitle (title)
+                             .withMessage (text)
+                             .withButton ("OK")
+                             .withAssociatedComponent (this);
+    DialogUtil::showMessageBoxNearMouse (options, nullptr);
+}
+
+juce::String MainComponent::checkRecordingDiskSpace (int64_t freeBytes) const
+{
+    return Recording::diskSpaceText (freeBytes);
+}
+
+void MainComponent::showRecordingDiskWarning (const juce::String& text)
+{
+    retroBox (true, tr ("Recording disk"), text);
 }
 
 void MainComponent::updateRecIndicators()
 {
+    const bool hasMedia = engine.takeHolder != nullptr || engine.streamHolder != nullptr;
     retroRecordButton.setActive (engine.retro.enabled.load());
-    retroPlayButton.setActive (engine.mediaPlaying.load() && Toolbar::loadedTake (engine).has_value());
-    for (auto* b : { &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
-        b->setEnabled (true);
+    retroPlayButton.setActive (engine.mediaPlaying.load() && hasMedia);
+    for (auto* b : { &retroPlayButton, &retroRewindButton, &retroForwardButton })
+        if (b->isEnabled() != hasMedia)
+            b->setEnabled (hasMedia);
 }
 
 //==================================================================================================

@@ -116,7 +116,7 @@ void MainComponent::setPlayerPinned (bool pinned)
             ensureMediaChannel();
         showRecorder (false);
     }
-    else if (recorderWindow != nullptr && ! recorderWindow->isVisible() && ! recorderContent()->recordingTakes)
+    else if (recorderWindow != nullptr && ! recorderWindow->isVisible() && ! recorderContent()->isRecordingTakes())
     {
         // A hidden Media window is built afresh next time, unless it is recording takes.
         recorderWindow.reset();
@@ -456,7 +456,7 @@ void MainComponent::applyUiLayout (const juce::var& set)
     }
     else if (playerPinned)
     {
-        if (auto* content = recorderContent(); content != nullptr && content->recordingTakes)
+        if (auto* content = recorderContent(); content != nullptr && content->isRecordingTakes())
             showRecorder (true);
         setPlayerPinned (false);
     }

@@ -2,7 +2,9 @@
 // clicked, its menus built, the tempo, scenes, transport, themes and pads.
 
 #include "MainFixture.h"
+#include "tests/support/MessagePump.h"
 
+#include "document/RemoteHelpGate.h"
 #include "effects/registry/CreateFunctions.h"
 #include "engine/core/ProgramFlags.h"
 #include "pads/ui/PadDock.h"
@@ -224,6 +226,10 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     take->buffer.setSize (2, 10000);
     engine.takeHolder = take;
     engine.takeSource.store (take.get());
+    // The main timer enables the transport keys once something is loaded.
+    EXPECT_FALSE (main->retroRewindButton.isEnabled());
+    main->updateRecIndicators();
+    EXPECT_TRUE (main->retroRewindButton.isEnabled());
     engine.mediaPosition.store (3000);
     click (main->retroRewindButton);
     EXPECT_EQ (engine.mediaPosition.load(), 0);
@@ -240,10 +246,47 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     click (main->retroStopButton);
     EXPECT_FALSE (engine.mediaPlaying.load());
     EXPECT_TRUE (engine.retro.enabled.load());
-    // Nothing plays: Stop saves the held minutes, which stops recording.
+    // Nothing plays: Stop saves the held minutes, which stops recording and shows the file.
+    if (engine.retro.ring.load() == nullptr)
+    {
+        engine.retro.sampleRate.store (48000.0);
+        engine.retro.rebuild();
+    }
+    std::vector<float> second (48000, 0.125f);
+    engine.retro.writeBlock (second.data(), second.data(), 48000);
+    main->retroFreeBytes = [] (const juce::File&)
+    { return (int64_t) 0; };
+    juce::StringArray boxes;
+    main->retroBoxHook = [&boxes] (bool, const juce::String& title, const juce::String& text)
+    { boxes.add (title + ": " + text); };
     click (main->retroStopButton);
     EXPECT_FALSE (engine.retro.enabled.load());
     EXPECT_FALSE (main->retroRecordButton.isActive());
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return main->recorderWindow != nullptr && main->recorderWindow->isVisible(); },
+                                     30000));
+    EXPECT_TRUE (boxes.isEmpty()) << boxes.joinIntoString ("\n");
+    const auto saved = main->retroFolder().findChildFiles (juce::File::findFiles, false, "Recording *.wav");
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (main->recorderContent()->selectedSong, saved[0].getFullPathName());
+
+    // With "retroRecord" on, the recorder is armed again once the file is written; a second save
+    // in the same second takes the next name.
+    settings().setValue ("retroRecord", true);
+    engine.retro.enabled.store (true);
+    engine.retro.rebuild();
+    engine.retro.writeBlock (second.data(), second.data(), 48000);
+    main->retroSaveLast();
+    main->retroSaveLast();
+    EXPECT_FALSE (engine.retro.enabled.load());
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return engine.retro.enabled.load(); },
+                                     30000));
+    EXPECT_EQ (boxes, juce::StringArray ("Retrospective Record: Recording is off. Press Rec first, then play something."));
+    settings().setValue ("retroRecord", false);
+    engine.retro.enabled.store (false);
+    engine.retro.rebuild();
+    main->updateRecIndicators();
     click (main->retroRecordButton);
     EXPECT_TRUE (engine.retro.enabled.load());
     EXPECT_TRUE (main->retroRecordButton.isActive());
@@ -254,6 +297,22 @@ TEST_F (Toolbar, transportSeeksPlaysAndStopsTheTake)
     main->handleRetroSourceResult (302, main->retroSourceItems());
     EXPECT_EQ (engine.retro.source.load(), 3); // Audio 2
     EXPECT_EQ (settings().getIntValue ("retroSource"), 3);
+}
+
+TEST_F (Toolbar, theRecordingFolderChooserWaitsWhileASupporterDrives)
+{
+    auto& gate = OrvixLinkHelp::gate();
+    const auto saved = gate;
+    int notices = 0;
+    gate.on = gate.supporterHasControl = true;
+    gate.holdUntilMs = 0;
+    gate.lastRemoteInputMs = juce::Time::currentTimeMillis();
+    gate.fileDialogHook = [&notices]
+    { ++notices; };
+    main->chooseRetroFolder();
+    EXPECT_EQ (notices, 1);
+    EXPECT_EQ (main->retroFolderChooser, nullptr);
+    gate = saved;
 }
 
 TEST_F (Toolbar, scenesStoreMoveAndImport)

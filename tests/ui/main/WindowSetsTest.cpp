@@ -6,6 +6,7 @@
 
 #include "app/base/DataFolders.h"
 #include "control/KeyCommandTable.h"
+#include "media/ui/RecorderContent.h"
 #include "platform/A11y.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/WindowSets.h"
@@ -311,10 +312,26 @@ TEST_F (WindowSetWindow, thePlayerAndThePadsTakeTheirPlaces)
     main->setPlayerPinned (true);
     EXPECT_EQ (mediaChannels(), 1);
     ASSERT_NE (main->recorderContent(), nullptr);
-    main->recorderContent()->recordingTakes = true;
+    // A take of a ring of its own: the window records without a running device.
+    static RetroRecorder ring;
+    ring.sampleRate.store (48000.0);
+    ring.enabled.store (true);
+    ring.rebuild();
+    auto* content = main->recorderContent();
+    Recording::TakeRecorder::Env env;
+    env.retro = &ring;
+    env.folder = []
+    { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("window-sets-take"); };
+    env.freeBytes = [] (const juce::File&)
+    { return (int64_t) 0; };
+    content->takes = std::make_unique<Recording::TakeRecorder> (env, *content);
+    content->takes->start();
+    ASSERT_TRUE (content->isRecordingTakes());
     main->setPlayerPinned (false);
     EXPECT_NE (main->recorderWindow, nullptr) << "a window recording takes stays";
     EXPECT_EQ (sink.entries.back().text, "Player unpinned");
+    content->finishTakes();
+    env.folder().deleteRecursively();
 
     main->showPadEditorWindow();
     auto* padWindow = main->padWindow.get();

@@ -1,0 +1,234 @@
+#include "engine/core/AudioEngine.h"
+#include "media/library/LibraryFile.h"
+#include "media/player/RetroPlayer.h"
+#include "media/ui/RecorderContent.h"
+#include "tests/media/window/SongRig.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+using RecorderUi::Content;
+
+namespace
+{
+/** A Media window on an engine without a device: the test plays the audio thread's part. */
+struct TakeRig
+{
+    TakeRig()
+    {
+        folder.createDirectory();
+        RecorderUi::mediaWindowMemory() = {};
+        engine.retro.sampleRate.store (48000.0);
+        engine.retro.enabled.store (true);
+        engine.retro.rebuild();
+        engine.tapRate.store (48000.0);
+    }
+    ~TakeRig()
+    {
+        content.reset();
+        testkit::pumpUntil ([]
+                            { return RetroPlayer::liveRetirements() == 0; },
+                            RetroPlayer::releaseDelayMs + 5000);
+        RecorderUi::mediaWindowMemory() = {};
+        folder.deleteRecursively();
+    }
+
+    Content& make()
+    {
+        RecorderUi::Host host;
+        host.mediaInput = &engine;
+        host.retroRecorder = &engine;
+        host.armRecorder = &engine;
+        host.playerFolder = [f = folder]
+        { return f; };
+        host.armedChannels = [this]
+        { return armed; };
+        host.recordMultitrack = []
+        { return true; };
+        host.retroRecordOn = [this]
+        { return retroOn; };
+        host.setRetroRecord = [this] (bool on)
+        { retroOn = on; };
+        host.saveRetroLast = [this]
+        { ++saves; };
+        content = std::make_unique<Content> (host);
+        content->setSize (Content::defaultWidth, Content::defaultHeight);
+        content->showBox = [this] (bool, const juce::String& title, const juce::String& text)
+        { boxes.add (title + ": " + text); };
+        return *content;
+    }
+
+    /** The audio thread's copy of n frames of 0.25 into each used tap. */
+    void writeTaps (int n)
+    {
+        for (int t = 0; t < engine.tapCount.load(); ++t)
+            if (auto* ring = engine.taps[(size_t) t].ring.load())
+            {
+                const auto length = (int64_t) ring->buffer.getNumSamples();
+                const int64_t first = ring->writeCount.load();
+                for (int j = 0; j < n; ++j)
+                    for (int ch = 0; ch < 2; ++ch)
+                        ring->buffer.setSample (ch, (int) ((first + j) % length), 0.25f);
+                ring->writeCount.store (first + n);
+            }
+    }
+
+    juce::File folder = songtest::makeTempFolder ("zantu-media-takes");
+    AudioEngine engine;
+    std::vector<RecorderUi::SourceOption> armed { { "Vox", 1 }, { "Keys", 2 } };
+    bool retroOn = false;
+    int saves = 0;
+    juce::StringArray boxes;
+    std::unique_ptr<Content> content;
+};
+
+struct Item
+{
+    int id;
+    juce::String text;
+    bool enabled, ticked;
+};
+
+std::vector<Item> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<Item> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (! item.isSeparator && ! item.isSectionHeader)
+            items.push_back ({ item.itemID, item.text, item.isEnabled, item.isTicked });
+    }
+    return items;
+}
+
+/** A click on a key as the user makes it: posted, then delivered. */
+void press (juce::Button& key)
+{
+    key.triggerClick();
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+}
+
+const Item* find (const std::vector<Item>& items, int id)
+{
+    for (const auto& item : items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+} // namespace
+
+TEST (MediaWindowTakes, recRecordsTheArmedChannelsAndListsTheTake)
+{
+    TakeRig rig;
+    auto& content = rig.make();
+    press (content.recKey);
+    ASSERT_TRUE (content.isRecordingTakes()) << content.statusLabel.getText();
+    EXPECT_TRUE (content.recKey.getToggleState());
+    EXPECT_EQ (rig.engine.tapCount.load(), 2);
+    EXPECT_TRUE (content.statusLabel.getText().startsWith ("Recording 2 armed channels, one file each Remaining: "));
+
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        rig.writeTaps (2400);
+        content.timerCallback();
+    }
+    EXPECT_NEAR (content.takes->seconds(), 1.0, 1.0e-9);
+    EXPECT_TRUE (content.lcd.getTitle().isNotEmpty());
+
+    press (content.recKey);
+    EXPECT_FALSE (content.isRecordingTakes());
+    EXPECT_FALSE (content.recKey.getToggleState());
+    EXPECT_EQ (rig.engine.tapCount.load(), 0);
+    const auto takes = rig.folder.findChildFiles (juce::File::findFiles, false, "Take *.wav");
+    ASSERT_EQ (takes.size(), 2);
+    EXPECT_TRUE (content.statusLabel.getText().startsWith ("Take saved: Take ")) << content.statusLabel.getText();
+    // The first take file is listed, selected and cued while nothing plays.
+    EXPECT_TRUE (content.selectedSong.endsWith (" - Vox.wav")) << content.selectedSong;
+    EXPECT_TRUE (rig.boxes.isEmpty());
+}
+
+TEST (MediaWindowTakes, closingTheWindowMidTakeLeavesCompleteFiles)
+{
+    TakeRig rig;
+    auto& content = rig.make();
+    press (content.recKey);
+    ASSERT_TRUE (content.isRecordingTakes());
+    rig.writeTaps (4800);
+    content.timerCallback();
+    rig.writeTaps (4800);
+    rig.content.reset();
+    EXPECT_EQ (rig.engine.tapCount.load(), 0);
+    const auto takes = rig.folder.findChildFiles (juce::File::findFiles, false, "Take *.wav");
+    ASSERT_EQ (takes.size(), 2);
+    for (const auto& file : takes)
+    {
+        auto stream = std::make_unique<juce::FileInputStream> (file);
+        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (stream.release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 9600) << "the last drain took what the rings still held";
+    }
+}
+
+TEST (MediaWindowTakes, refusalsAndTheFormatThatCannotBeMade)
+{
+    TakeRig rig;
+    rig.armed.clear();
+    auto& content = rig.make();
+    press (content.recKey);
+    EXPECT_FALSE (content.isRecordingTakes());
+    ASSERT_EQ (rig.boxes.size(), 1);
+    EXPECT_TRUE (rig.boxes[0].startsWith ("Nothing to record: No channel is armed for recording."));
+
+    rig.armed = { { "Vox", 1 } };
+    content.media.library.recFormat = 3;
+    press (content.recKey);
+    rig.writeTaps (4800);
+    press (content.recKey);
+    EXPECT_EQ (content.statusLabel.getText(), "This format cannot be made on this computer: the take stays WAV.");
+    EXPECT_EQ (rig.folder.findChildFiles (juce::File::findFiles, false, "Take *.wav").size(), 1);
+}
+
+TEST (MediaWindowTakes, theRecMenuFollowsTheTakeAndSetsTheFormat)
+{
+    TakeRig rig;
+    auto& content = rig.make();
+    rig.retroOn = true;
+    auto idle = itemsOf (content.retroMenu());
+    ASSERT_NE (find (idle, 1), nullptr);
+    EXPECT_TRUE (find (idle, 1)->ticked);
+    EXPECT_TRUE (find (idle, 2)->enabled);
+    EXPECT_EQ (find (idle, 3), nullptr);
+    EXPECT_TRUE (find (idle, 9)->ticked);
+    EXPECT_EQ (find (idle, 13)->text, "M4A (AAC) 192 kbps");
+    EXPECT_NE (find (idle, 100), nullptr) << "the learn items start at 100";
+
+    press (content.recKey);
+    auto busy = itemsOf (content.retroMenu());
+    EXPECT_FALSE (find (busy, 1)->enabled);
+    EXPECT_FALSE (find (busy, 2)->enabled);
+    EXPECT_EQ (find (busy, 3)->text, "(not while REC records)");
+    press (content.recKey);
+
+    content.handleRetroMenu (13, true);
+    EXPECT_EQ (content.statusLabel.getText(), "Takes are saved as M4A (AAC) 192 kbps");
+    const auto saved = [&]
+    {
+        PlayerLib::Library library;
+        PlayerLib::loadLibrary (library, rig.folder);
+        return library;
+    }();
+    EXPECT_EQ (saved.recFormat, 2);
+    EXPECT_EQ (saved.recKbps, 192);
+    content.handleRetroMenu (10, true);
+    EXPECT_EQ (content.takeFormatLabel(), "WAV 24-bit");
+
+    content.handleRetroMenu (1, true);
+    EXPECT_FALSE (rig.retroOn);
+    EXPECT_EQ (content.statusLabel.getText(), "Retrospective Record is off.");
+    EXPECT_FALSE ((bool) content.recKey.getProperties()[RecorderUi::ProKey::retroProperty]);
+    content.handleRetroMenu (1, false);
+    EXPECT_TRUE ((bool) content.recKey.getProperties()[RecorderUi::ProKey::retroProperty]);
+    EXPECT_TRUE (content.recKey.getDescription().startsWith ("Retrospective Record is on"));
+    content.handleRetroMenu (2, true);
+    EXPECT_EQ (rig.saves, 1);
+}
