@@ -791,7 +791,7 @@ void MediaCompact::tick()
         if (c->waveform.dataVersion != shownWaveStamp)
         {
             shownWaveStamp = c->waveform.dataVersion;
-            if ((CompactPlayer::shownFile (*c).isNotEmpty() || c->recordingTakes) && ! c->waveform.peaks.empty())
+            if ((CompactPlayer::shownFile (*c).isNotEmpty() || c->isRecordingTakes()) && ! c->waveform.peaks.empty())
                 zoomWave.setPeaks (c->waveform.peaks, c->waveform.sampleRate, c->waveform.totalFrames, c->waveform.samplesPerPeak,
                                    c->waveform.needsRemake);
             else
@@ -849,8 +849,8 @@ void MediaCompact::tick()
                 play->setTitle (playing ? tr ("Pause") : tr ("Play"));
             }
             auto* rec = transportKeys[4];
-            rec->setToggleState (c->recordingTakes, juce::dontSendNotification);
-            if (c->recordingTakes)
+            rec->setToggleState (c->isRecordingTakes(), juce::dontSendNotification);
+            if (c->isRecordingTakes())
                 rec->repaint();
         }
     }

@@ -62,7 +62,7 @@ std::pair<juce::String, juce::String> MediaCompact::lcdLines() const
     juce::String status, song;
     if (c != nullptr)
     {
-        if (c->recordingTakes)
+        if (c->isRecordingTakes())
             status = tr ("Recording");
         else
             status = juce::File (CompactPlayer::shownFile (*c)).getFileNameWithoutExtension();
