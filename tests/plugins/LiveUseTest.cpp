@@ -5,9 +5,9 @@
 // path. The LV2 plug-ins are the project's own (tests/plugins/lv2test) and
 // Debian's where named (each of those tests skips when its package is missing).
 
+#include "engine/core/RoutingIds.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/Lv2PluginFormat.h"
-#include "engine/core/RoutingIds.h"
 #include "tests/engine/core/EngineTestSupport.h"
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/plugins/PluginTestSupport.h"
@@ -255,6 +255,17 @@ TEST_F (LiveUse, instrumentsReportTheirOutputPairsBeyondTheMainOne)
     ASSERT_NE (lv2, nullptr);
     EXPECT_TRUE (lv2->layoutAccepted);
     EXPECT_EQ (lv2->extraOutputPairs(), 2) << "six LV2 outputs";
+    // Debian's sampler with twelve stereo direct outputs, each a port group (a bus) of its own.
+    if (auto direct = hosted ("http://lsp-plug.in/plugins/lv2/multisampler_x12_do", true))
+    {
+        EXPECT_TRUE (direct->layoutAccepted);
+        EXPECT_EQ (direct->extraOutputPairs(), 12);
+        std::vector<float> left (block), right (block);
+        direct->process (left.data(), right.data(), block);
+        for (int k = 0; k < 24; ++k)
+            ASSERT_NE (direct->extraOutputChannel (k), nullptr) << "output " << k + 3;
+        EXPECT_EQ (direct->extraOutputChannel (24), nullptr);
+    }
 
     struct Case
     {
