@@ -1,7 +1,8 @@
 // Instruments' extra outputs: an Aux channel whose input names an output, or a
 // pair of outputs, of the effect in an Instrument channel's first slot hears
 // what that effect made in the same block, on the audio thread or a worker,
-// without allocating; anything else it names is silence.
+// without allocating; anything else it names is silence. The suite named
+// *Threads runs under the thread sanitizer as well.
 
 #include "EngineTestSupport.h"
 #include "tests/support/AllocationGuard.h"
@@ -146,7 +147,7 @@ TEST (InstrumentOutputs, auxChannelsHearTheOutputsTheyNameInTheSameBlock)
         EXPECT_EQ (takeMeter (*r.auxes[k]).left, 0.0f) << "Aux " << k + 1;
 }
 
-TEST (InstrumentOutputs, auxChannelsOnTheWorkersReadThemWithoutAllocating)
+TEST (InstrumentOutputThreads, auxChannelsOnTheWorkersReadWhatAnEarlierWaveMadeWithoutAllocating)
 {
     InstrumentRig r;
     r.rig.engine.setMultiCore (2);
