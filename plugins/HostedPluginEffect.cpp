@@ -120,8 +120,8 @@ HostedPluginEffect::HostedPluginEffect (std::unique_ptr<juce::AudioPluginInstanc
 {
     if (instance == nullptr)
         return;
-    countExtraOutputs();
     negotiateLayout();
+    countExtraOutputs();
     if (hasKeyInput)
         setParamsToDefaults();
     instance->addListener (this);
@@ -146,14 +146,20 @@ HostedPluginEffect::~HostedPluginEffect()
 
 void HostedPluginEffect::countExtraOutputs()
 {
-    if (! isInstrument)
+    extraPairs = 0;
+    if (! isInstrument || ! layoutAccepted)
         return;
-    // Every output the plug-in declares, on any bus, beyond the main pair.
+    // Every output channel of the layout in use, on any bus, beyond the main
+    // pair (a mono main bus is the pair's first output only).
+    const auto layout = instance->getBusesLayout();
+    if (layout.outputBuses.isEmpty())
+        return;
     int outputs = 0;
-    for (const auto& bus : instance->getBusesLayout().outputBuses)
+    for (const auto& bus : layout.outputBuses)
         outputs += bus.size();
+    firstExtraChannel = juce::jmin (2, layout.outputBuses[0].size());
     const int maxPairs = (maxExtraOutput - 2) / 2;
-    extraPairs = juce::jlimit (0, maxPairs, (outputs - 2 + 1) / 2);
+    extraPairs = juce::jlimit (0, maxPairs, (outputs - firstExtraChannel + 1) / 2);
 }
 
 bool HostedPluginEffect::tryLayout (const std::function<void (juce::AudioProcessor::BusesLayout&)>& change)
@@ -176,23 +182,32 @@ void HostedPluginEffect::negotiateLayout()
 
     if (isInstrument)
     {
-        const auto withMainOut = [&] (const juce::AudioChannelSet& set)
+        // Further output buses on first (their outputs go to Aux channels), then off.
+        const auto withMainOut = [&] (const juce::AudioChannelSet& set, bool extraBuses)
         {
-            return [&, set] (juce::AudioProcessor::BusesLayout& layout)
+            return [&, set, extraBuses] (juce::AudioProcessor::BusesLayout& layout)
             {
                 for (auto& bus : layout.inputBuses)
                     bus = disabledSet;
                 for (int i = 1; i < layout.outputBuses.size(); ++i)
-                    layout.outputBuses.getReference (i) = disabledSet;
+                {
+                    auto& bus = layout.outputBuses.getReference (i);
+                    if (! extraBuses)
+                        bus = disabledSet;
+                    else if (bus.isDisabled())
+                        if (const auto* declared = instance->getBus (false, i))
+                            bus = declared->getDefaultLayout();
+                }
                 layout.outputBuses.getReference (0) = sameWidthSet (layout.outputBuses[0], set);
             };
         };
-        if (tryLayout (withMainOut (stereo)))
+        const bool extraBuses = numOutputs > 1;
+        if ((extraBuses && tryLayout (withMainOut (stereo, true))) || tryLayout (withMainOut (stereo, false)))
         {
             layoutAccepted = true;
             monoLayout = false;
         }
-        else if (tryLayout (withMainOut (mono)))
+        else if ((extraBuses && tryLayout (withMainOut (mono, true))) || tryLayout (withMainOut (mono, false)))
         {
             layoutAccepted = true;
             monoLayout = true;
@@ -326,6 +341,9 @@ void HostedPluginEffect::prepare (double rate, int maxBlockSize)
         workBuffer.clear();
     }
     midiBuffer.ensureSize (reservedMidiBytes);
+    if (extraOutputs.getNumChannels() != 2 * extraPairs || extraOutputs.getNumSamples() != b)
+        extraOutputs.setSize (2 * extraPairs, b);
+    extraOutputs.clear();
 
     preparedRate = rate;
     preparedBlock = b;
@@ -368,6 +386,7 @@ void HostedPluginEffect::prepareAgain()
     instance->prepareToPlay (preparedRate, preparedBlock);
     instance->reset();
     workBuffer.clear();
+    extraOutputs.clear();
     ++prepares;
     goodSamplesSinceRecovery.store (0, std::memory_order_relaxed);
 }
@@ -416,6 +435,7 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
     if (failed.load (std::memory_order_acquire))
     {
         // Switched off: the input passes (an instrument is silent), never a bad sample.
+        clearExtraOutputs (numSamples);
         if (isInstrument || hasBadSample (left, numSamples) || (left != right && hasBadSample (right, numSamples)))
         {
             juce::FloatVectorOperations::clear (left, numSamples);
@@ -427,6 +447,7 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
     {
         juce::FloatVectorOperations::clear (left, numSamples);
         juce::FloatVectorOperations::clear (right, numSamples);
+        clearExtraOutputs (numSamples);
         return;
     }
 
@@ -497,6 +518,7 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
 
         juce::AudioBuffer<float> view (workBuffer.getArrayOfWritePointers(), numChannels, n);
         instance->processBlock (view, midiBuffer);
+        takeExtraOutputs (offset, n);
 
         const bool monoOutput = isInstrument ? monoLayout : mainOutputChannels == 1;
         if (left == right && ! monoOutput)
@@ -517,6 +539,27 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
     checkOutputRealTime (left, right, numSamples);
 }
 
+const float* HostedPluginEffect::extraOutputChannel (int k) const noexcept
+{
+    return prepared && k >= 0 && k < extraOutputs.getNumChannels() ? extraOutputs.getReadPointer (k) : nullptr;
+}
+
+void HostedPluginEffect::takeExtraOutputs (int offset, int numSamples) noexcept
+{
+    if (extraPairs == 0 || offset + numSamples > extraOutputs.getNumSamples())
+        return;
+    const int available = juce::jmin (extraOutputs.getNumChannels(), workBuffer.getNumChannels() - firstExtraChannel);
+    for (int k = 0; k < available; ++k)
+        juce::FloatVectorOperations::copy (extraOutputs.getWritePointer (k) + offset, workBuffer.getReadPointer (firstExtraChannel + k), numSamples);
+}
+
+void HostedPluginEffect::clearExtraOutputs (int numSamples) noexcept
+{
+    const int n = juce::jmin (numSamples, extraOutputs.getNumSamples());
+    for (int k = 0; k < extraOutputs.getNumChannels() && n > 0; ++k)
+        juce::FloatVectorOperations::clear (extraOutputs.getWritePointer (k), n);
+}
+
 bool HostedPluginEffect::hasBadSample (const float* samples, int numSamples) noexcept
 {
     // One comparison catches both: a NaN fails every comparison.
@@ -528,7 +571,11 @@ bool HostedPluginEffect::hasBadSample (const float* samples, int numSamples) noe
 
 void HostedPluginEffect::checkOutputRealTime (float* left, float* right, int numSamples) noexcept
 {
-    if (! hasBadSample (left, numSamples) && (left == right || ! hasBadSample (right, numSamples)))
+    bool extraBad = false;
+    const int extraSamples = juce::jmin (numSamples, extraOutputs.getNumSamples());
+    for (int k = 0; k < extraOutputs.getNumChannels() && ! extraBad; ++k)
+        extraBad = hasBadSample (extraOutputs.getReadPointer (k), extraSamples);
+    if (! extraBad && ! hasBadSample (left, numSamples) && (left == right || ! hasBadSample (right, numSamples)))
     {
         const auto good = goodSamplesSinceRecovery.load (std::memory_order_relaxed);
         if (good < ((juce::int64) 1 << 40))
@@ -537,6 +584,7 @@ void HostedPluginEffect::checkOutputRealTime (float* left, float* right, int num
     }
     juce::FloatVectorOperations::clear (left, numSamples);
     juce::FloatVectorOperations::clear (right, numSamples);
+    clearExtraOutputs (numSamples);
     badOutputBlocks.fetch_add (1, std::memory_order_relaxed);
     recoveryAsked.store (true, std::memory_order_release);
 }

@@ -7,7 +7,8 @@
 // main input and output have one or two channels each), prepares the plug-in
 // with blocks of at least 64 samples,
 // cuts longer engine blocks into chunks of that size, feeds an instrument its
-// queued MIDI, gives the plug-in a play head over the engine's beat clock and
+// queued MIDI (an instrument keeps its further output buses on: their
+// channels are its extra outputs, kept for the Aux channels that take them), gives the plug-in a play head over the engine's beat clock and
 // turns the plug-in's state into a base64 text.
 //
 // State pool: snapshots keep a short "#ps:" key in place of a whole state
@@ -82,9 +83,13 @@ public:
     int latencySamples() const override;
     int keyParamIndex() const override { return hasKeyInput ? 0 : -1; }
     void processWithKey (float* left, float* right, const float* keyL, const float* keyR, int numSamples) override;
-    /** An instrument's stereo output pairs beyond its main one (every
-        output bus or port it declares counts; 0 for an effect). */
-    int extraOutputPairs() const noexcept { return extraPairs; }
+    /** An instrument's stereo output pairs beyond its main one: every output
+        channel of the negotiated layout past the main pair, on any bus (0 for
+        an effect). */
+    int extraOutputPairs() const noexcept override { return extraPairs; }
+    /** Extra output k of the last block (silence while the plug-in is out of
+        the path); null beyond 2 x extraOutputPairs(). */
+    const float* extraOutputChannel (int k) const noexcept override;
     /** The plug-in's own editor takes the whole window: no side column in the generic editor. */
     bool hasVisual() const override { return false; }
 
@@ -153,6 +158,9 @@ public:
     double preparedRate = 0.0;
     int preparedBlock = 0;
     juce::AudioBuffer<float> workBuffer;
+    /** The extra outputs of the last block, 2 x extraOutputPairs() channels of
+        one prepared block (a missing last channel stays silent). */
+    juce::AudioBuffer<float> extraOutputs;
     juce::MidiBuffer midiBuffer;
     Head head;
 
@@ -165,8 +173,12 @@ private:
         HostedPluginEffect& owner;
     };
 
-    /** Audio thread: silences and reports a block with bad output. */
+    /** Audio thread: silences and reports a block with bad output (extra outputs included). */
     void checkOutputRealTime (float* left, float* right, int numSamples) noexcept;
+    /** Audio thread: copies the extra outputs of one chunk out of the work buffer. */
+    void takeExtraOutputs (int offset, int numSamples) noexcept;
+    /** Audio thread: the extra outputs are silent for this block. */
+    void clearExtraOutputs (int numSamples) noexcept;
     /** A non-finite sample or one beyond maxOutputLevel. */
     static bool hasBadSample (const float* samples, int numSamples) noexcept;
     bool tryLayout (const std::function<void (juce::AudioProcessor::BusesLayout&)>& change);
@@ -189,6 +201,8 @@ private:
     int failedRecoveries = 0;
     bool recoveredSincePrepare = false;
     int extraPairs = 0;
+    /** The work-buffer channel of output 3 (the main bus's width, at most 2). */
+    int firstExtraChannel = 2;
     RecoveryTimer recoveryTimer { *this };
 
     JUCE_DECLARE_NON_COPYABLE (HostedPluginEffect)

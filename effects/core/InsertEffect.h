@@ -138,6 +138,13 @@ public:
     virtual int visualMode() const { return hasVisual() ? 1 : 0; }
     /** Dry/wet percentage parameter the insert run applies itself, or -1. */
     virtual int mixParamIndex() const { return -1; }
+    /** Stereo output pairs beyond the main one (an instrument with several outputs): Aux
+        channels can take their outputs. Cheap; any thread. */
+    virtual int extraOutputPairs() const noexcept { return 0; }
+    /** Extra output k (0 is the effect's output 3, up to 2 x extraOutputPairs() - 1) of the
+        last processed block, as many samples as that block had; null when there is none.
+        Valid until the next process. Audio thread (or a stage that runs after it). */
+    virtual const float* extraOutputChannel (int) const noexcept { return nullptr; }
 
     // ---- non-virtual operations ----------------------------------------------------------
 

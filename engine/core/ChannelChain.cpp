@@ -377,6 +377,13 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
         }
         outPeakL = peakOf (bufL, n);
         outPeakR = peakOf (bufR, n);
+
+        // The first slot's extra outputs, for the Aux channels that take them.
+        if (current[0] != nullptr)
+        {
+            c.extraOutEffect = current[0];
+            c.extraOutStamp = blockCounter;
+        }
     }
 
     // 9. Slot memory.

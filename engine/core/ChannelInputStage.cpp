@@ -6,6 +6,8 @@
 
 #include "engine/core/AudioEngine.h"
 
+#include "effects/core/InsertEffect.h"
+
 #include <algorithm>
 
 using RoutingIds::InputKind;
@@ -49,6 +51,25 @@ AudioEngine::InputPair AudioEngine::resolveInput (const StageAContext& ctx, int3
                 if (c->auxOutStamp != ctx.blockCounter || c->auxOutL.size() < (size_t) n || c->auxOutR.size() < (size_t) n)
                     return {};
                 return { c->auxOutL.data(), c->auxOutR.data() };
+            }
+            return {};
+        case InputKind::instrumentOutput:
+            for (const auto* c : channels)
+            {
+                if (c->type.load (std::memory_order_relaxed) != RoutingIds::instrumentChannel
+                    || c->index.load (std::memory_order_relaxed) != d.number)
+                    continue;
+                // Only what the instrument's first slot made in this block (it runs in an earlier wave).
+                if (c->extraOutStamp != ctx.blockCounter || c->extraOutEffect == nullptr)
+                    return {};
+                const int k = d.output - RoutingIds::firstInstrumentOutput;
+                const float* left = c->extraOutEffect->extraOutputChannel (k);
+                if (left == nullptr || ! d.stereo)
+                    return { left, left };
+                const float* right = c->extraOutEffect->extraOutputChannel (k + 1);
+                if (right == nullptr && silenceBus.getNumSamples() >= n)
+                    right = silenceBus.getReadPointer (0);
+                return { left, right };
             }
             return {};
         case InputKind::pads:

@@ -174,6 +174,11 @@ struct EngineChannel
     std::vector<float> keyTapL, keyTapR;
     std::vector<float> auxOutL, auxOutR;
     int64_t auxOutStamp = 0;
+    /** The first slot's effect when it ran in the block numbered extraOutStamp: the Aux
+        channels that take an instrument's extra outputs read them from it (stage A writes;
+        the readers run in a later wave). */
+    const InsertEffect* extraOutEffect = nullptr;
+    int64_t extraOutStamp = 0;
     std::vector<float> bufL, bufR;
 
     // ---- input-stage results read by the fader stage ---------------------------------------

@@ -18,6 +18,18 @@ DecodedInput decodeInput (int32_t id) noexcept
         return {};
     if (id > auxOutputBase && id <= auxOutputBase + 0xFFFF)
         return { InputKind::auxOutput, id - auxOutputBase };
+    if (id >= instrumentOutputBase && id <= instrumentOutputBase + 0xFFFF)
+    {
+        // The main window starts pairs at odd outputs; a stored pair that starts at an even
+        // one still plays its two outputs. A pair ends at the last output at the latest.
+        const int rest = id - instrumentOutputBase;
+        const int number = rest / 128, output = rest % 128 % 64;
+        const bool stereo = rest % 128 >= 64;
+        if (number < 1 || output < firstInstrumentOutput || output > lastInstrumentOutput
+            || (stereo && output + 1 > lastInstrumentOutput))
+            return {};
+        return { InputKind::instrumentOutput, number, output, stereo };
+    }
     if (id == padsInput)
         return { InputKind::pads, 0 };
     if (id == mediaInput)

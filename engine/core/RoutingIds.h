@@ -28,6 +28,11 @@ constexpr int32_t roomParticipantBase = 0x58000000;
 constexpr int32_t roomSumInput = 0x58000010;
 constexpr int32_t applicationBase = 0x50000000;
 constexpr int32_t auxOutputBase = 0x61000000;
+/** Output k of the instrument on Instrument channel n: base + n x 128 + k, plus 64 for the
+    stereo pair k/k+1. Outputs 1 and 2 are the main pair, so the ids name outputs 3 and up. */
+constexpr int32_t instrumentOutputBase = 0x60000000;
+constexpr int firstInstrumentOutput = 3;
+constexpr int lastInstrumentOutput = 32;
 constexpr int32_t masterOneOutput = 1;
 constexpr int32_t noOutput = 26;
 constexpr int32_t devicePairOneOutput = 10;
@@ -44,6 +49,7 @@ enum class InputKind
     roomSum,
     application, // number = hash 1..0x0FFFFFFF
     auxOutput, // number = Aux channel number 1..65535
+    instrumentOutput, // number = Instrument channel number 1..511; output 3..32, stereo: output/output+1
     pads,
     media,
     deviceMono, // number = device input 1..512
@@ -55,6 +61,8 @@ struct DecodedInput
 {
     InputKind kind = InputKind::none;
     int number = 0;
+    int output = 0; // instrumentOutput only
+    bool stereo = false; // instrumentOutput only
 };
 
 /** Decodes a channel input id; ids naming things beyond the engine's limits give none. */

@@ -20,6 +20,12 @@ int inputAuxNumber (int32_t id) noexcept
     return d.kind == RoutingIds::InputKind::auxOutput ? d.number : 0;
 }
 
+int inputInstrumentNumber (int32_t id) noexcept
+{
+    const auto d = RoutingIds::decodeInput (id);
+    return d.kind == RoutingIds::InputKind::instrumentOutput ? d.number : 0;
+}
+
 int sendSumBus (int32_t target) noexcept
 {
     const auto d = RoutingIds::decodeSend (target);
@@ -146,12 +152,16 @@ void ProcessingOrder::collect (const std::vector<EngineChannel*>& channels)
         {
             f.inSum = inputSumBus (f.inputId);
             f.inAux = inputAuxNumber (f.inputId);
+            if (const int i = inputInstrumentNumber (f.inputId); i != 0)
+                f.inInstruments.push_back (i);
             for (const int32_t id : f.routing.extraInputs)
             {
                 if (const int s = inputSumBus (id); s != 0)
                     f.extraInSums.push_back (s);
                 if (const int a = inputAuxNumber (id); a != 0)
                     f.extraInAux.push_back (a);
+                if (const int i = inputInstrumentNumber (id); i != 0)
+                    f.inInstruments.push_back (i);
             }
         }
         const auto out = RoutingIds::mainOutputFeed (f.type, f.index, f.outputId);
@@ -183,6 +193,8 @@ void ProcessingOrder::collect (const std::vector<EngineChannel*>& channels)
             signature.push_back ((int64_t) s + 100000);
         for (int a : f.extraInAux)
             signature.push_back ((int64_t) a + 200000);
+        for (int i : f.inInstruments)
+            signature.push_back ((int64_t) i + 400000);
         for (int s : f.sendSums)
             signature.push_back (s);
         signature.push_back (-1);
@@ -245,6 +257,9 @@ void ProcessingOrder::build()
             appendFrom (byTypeIndex, std::pair<int, int> { RoutingIds::auxChannel, f.inAux }, h);
         for (int a : f.extraInAux)
             appendFrom (byTypeIndex, std::pair<int, int> { RoutingIds::auxChannel, a }, h);
+        // An Aux channel that takes an instrument's extra outputs runs after the instrument.
+        for (int i : f.inInstruments)
+            appendFrom (byTypeIndex, std::pair<int, int> { RoutingIds::instrumentChannel, i }, h);
         for (int32_t code : f.keys)
         {
             if (code >= 5001)

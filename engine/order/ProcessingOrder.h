@@ -2,8 +2,8 @@
 
 // The processing-order builder behind AudioEngine::updateOrder: routing facts
 // and key lists of every non-Master channel, the routing signature, the
-// dependency graph (hard edges through Sum buses, Group buses and Aux
-// outputs; key edges through sidechain keys), key-only cycles turned into
+// dependency graph (hard edges through Sum buses, Group buses, Aux
+// outputs and instrument outputs; key edges through sidechain keys), key-only cycles turned into
 // key-late sets, Kahn depths into waves, and routing loops placed last with
 // their report.
 //
@@ -28,6 +28,7 @@ public:
         int outSum = 0; // Sum bus written by the main output
         int outGroup = 0; // Group fed by the main output
         std::vector<int> extraInSums, extraInAux;
+        std::vector<int> inInstruments; // Instrument channels whose extra outputs the inputs take
         std::array<int, EngineChannel::numSends> sendSums {};
         std::vector<int32_t> keys;
         EngineChannel::Routing routing; // read once; every fact above comes from it

@@ -9,6 +9,7 @@ zantu_add_test(engine_tests
         core/EngineLifecycleTest.cpp
         core/EngineLockTest.cpp
         core/InsertRunTest.cpp
+        core/InstrumentOutputsTest.cpp
         core/RandomMixerTest.cpp
         core/RoomAndCaptureInputTest.cpp
         core/RoutingIdsTest.cpp

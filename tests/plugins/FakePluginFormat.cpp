@@ -178,6 +178,9 @@ void FakeInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         else
             juce::FloatVectorOperations::multiply (data, 0.5f, n);
     }
+    if (script.isInstrument())
+        for (int ch = mainOut; ch < juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels()); ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.1f * (float) (ch + 1), n);
 }
 
 juce::AudioProcessorEditor* FakeInstance::createEditor()

@@ -16,8 +16,9 @@
 //   count=<n>                                            descriptions per file (default 1)
 //   create=fail                                          instance creation fails, no text
 //   maker=<text>                                         manufacturer name
-//   output=nan                                           every output sample is NaN
-// The instance passes audio x 0.5 (an instrument writes 0.25) and records what
+//   output=nan                                           every main output sample is NaN
+// The instance passes audio x 0.5 (an instrument writes 0.25 on its main bus
+// and 0.1 x k on output k of its further buses) and records what
 // it was given, in fixed storage so processing never allocates.
 
 #include <array>

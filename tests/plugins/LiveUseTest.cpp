@@ -1,12 +1,14 @@
 // Plug-ins in a live mix: LV2 work beside the run (no silent block while a
 // worker call sleeps; a marked plug-in passes the dry input, its latency
 // kept), plug-ins whose input and output differ in width, instruments' extra
-// output pairs, and a plug-in whose output never comes back taken out of the
+// output pairs and the Aux channels that take them, and a plug-in whose output never comes back taken out of the
 // path. The LV2 plug-ins are the project's own (tests/plugins/lv2test) and
 // Debian's where named (each of those tests skips when its package is missing).
 
+#include "engine/core/RoutingIds.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/Lv2PluginFormat.h"
+#include "tests/engine/core/EngineTestSupport.h"
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/plugins/PluginTestSupport.h"
 #include "tests/support/AllocationGuard.h"
@@ -253,6 +255,17 @@ TEST_F (LiveUse, instrumentsReportTheirOutputPairsBeyondTheMainOne)
     ASSERT_NE (lv2, nullptr);
     EXPECT_TRUE (lv2->layoutAccepted);
     EXPECT_EQ (lv2->extraOutputPairs(), 2) << "six LV2 outputs";
+    // Debian's sampler with twelve stereo direct outputs, each a port group (a bus) of its own.
+    if (auto direct = hosted ("http://lsp-plug.in/plugins/lv2/multisampler_x12_do", true))
+    {
+        EXPECT_TRUE (direct->layoutAccepted);
+        EXPECT_EQ (direct->extraOutputPairs(), 12);
+        std::vector<float> left (block), right (block);
+        direct->process (left.data(), right.data(), block);
+        for (int k = 0; k < 24; ++k)
+            ASSERT_NE (direct->extraOutputChannel (k), nullptr) << "output " << k + 3;
+        EXPECT_EQ (direct->extraOutputChannel (24), nullptr);
+    }
 
     struct Case
     {
@@ -268,6 +281,91 @@ TEST_F (LiveUse, instrumentsReportTheirOutputPairsBeyondTheMainOne)
         EXPECT_TRUE (effect.layoutAccepted) << c.id;
         EXPECT_EQ (effect.extraOutputPairs(), c.pairs) << c.id;
     }
+}
+
+TEST_F (LiveUse, anInstrumentsFurtherPairsReachTheAuxChannelsThatTakeThemInTheEngine)
+{
+    // Our LV2 instrument (one bus of six ports, output k is 0.1 x k) and a plug-in with three
+    // stereo output buses (main 0.25, further output k is 0.1 x k), each on Instrument 1 with
+    // Aux channels on its pairs 3/4 and 5/6 and on output 6 alone.
+    struct Case
+    {
+        const char* id;
+        float mainLeft, mainRight;
+    };
+    for (const auto& c : { Case { "urn:zantumix:test:sixout", 0.1f, 0.2f }, Case { "fake:Three;layout=instrument3", 0.25f, 0.25f } })
+    {
+        std::unique_ptr<HostedPluginEffect> effect;
+        if (juce::String (c.id).startsWith ("fake:"))
+        {
+            effect = std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse (c.id)),
+                                                           0x40000042, true);
+            effect->prepare (rateHz, block);
+        }
+        else
+        {
+            effect = hosted (c.id, true);
+        }
+        ASSERT_NE (effect, nullptr) << c.id;
+        ASSERT_EQ (effect->extraOutputPairs(), 2) << c.id;
+        effect->allocateMeteringBuffers();
+
+        enginetest::EngineRig rig (rateHz, block);
+        rig.start();
+        const auto outputId = [] (int output, bool stereo)
+        { return RoutingIds::instrumentOutputBase + 128 + output + (stereo ? 64 : 0); };
+        auto& pair34 = rig.add (RoutingIds::auxChannel, 1, outputId (3, true), RoutingIds::noOutput);
+        auto& pair56 = rig.add (RoutingIds::auxChannel, 2, outputId (5, true), RoutingIds::noOutput);
+        auto& out6 = rig.add (RoutingIds::auxChannel, 3, outputId (6, false), RoutingIds::noOutput);
+        auto& instrument = rig.add (RoutingIds::instrumentChannel, 1, RoutingIds::noInputId, RoutingIds::noOutput);
+        instrument.generatorActive.store (true);
+        instrument.setInsert (0, effect.get());
+        rig.engine.updateOrder();
+        for (int b = 0; b < 4; ++b)
+            rig.render (block);
+        for (auto& channel : rig.channels)
+            channel->peakL.store (0.0f), channel->peakR.store (0.0f);
+
+        const auto allocations = testkit::AllocationGuard::countAllocations ([&]
+                                                                             {
+            for (int b = 0; b < 20; ++b)
+                rig.render (block); });
+        EXPECT_EQ (allocations, 0) << c.id;
+        EXPECT_NEAR (instrument.peakL.load(), c.mainLeft, 1e-6) << c.id;
+        EXPECT_NEAR (instrument.peakR.load(), c.mainRight, 1e-6) << c.id;
+        EXPECT_NEAR (pair34.peakL.load(), 0.3f, 1e-6) << c.id << ": the second pair on its Aux";
+        EXPECT_NEAR (pair34.peakR.load(), 0.4f, 1e-6) << c.id;
+        EXPECT_NEAR (pair56.peakL.load(), 0.5f, 1e-6) << c.id;
+        EXPECT_NEAR (pair56.peakR.load(), 0.6f, 1e-6) << c.id;
+        EXPECT_NEAR (out6.peakL.load(), 0.6f, 1e-6) << c.id << ": one output on both sides";
+        EXPECT_NEAR (out6.peakR.load(), 0.6f, 1e-6) << c.id;
+
+        instrument.setInsert (0, nullptr);
+        rig.render (block);
+    }
+}
+
+TEST_F (LiveUse, anInstrumentsExtraOutputsFallSilentWhileItIsOutOfThePath)
+{
+    // A plug-in whose main pair goes bad: its further outputs are silenced with it, and
+    // nothing of the bad block reaches an Aux channel.
+    auto instance = std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Three;layout=instrument3"));
+    auto* fake = instance.get();
+    HostedPluginEffect effect (std::move (instance), 0x40000042, true);
+    effect.prepare (rateHz, block);
+    std::vector<float> left (block), right (block);
+    effect.process (left.data(), right.data(), block);
+    ASSERT_NE (effect.extraOutputChannel (3), nullptr);
+    EXPECT_FLOAT_EQ (effect.extraOutputChannel (3)[block - 1], 0.6f);
+    EXPECT_EQ (effect.extraOutputChannel (4), nullptr);
+
+    fake->script.output = "nan";
+    effect.process (left.data(), right.data(), block);
+    ASSERT_TRUE (effect.isAwaitingRecovery());
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < block; ++i)
+            ASSERT_EQ (effect.extraOutputChannel (k)[i], 0.0f) << "output " << k + 3 << " sample " << i;
+    EXPECT_EQ (effect.badOutputBlocks.load(), 1);
 }
 
 TEST_F (LiveUse, aPluginWhoseOutputNeverRecoversIsSwitchedOffAfterThreeRecoveries)

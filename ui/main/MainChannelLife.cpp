@@ -73,10 +73,9 @@ std::function<double()> MainComponent::removalClock = []
 
 std::function<int (const InsertEffect&)>& MainComponent::extraOutputPairsQuery()
 {
-    // An instrument's extra outputs (HostedPluginEffect::extraOutputPairs) are not carried by the
-    // engine to Aux inputs yet: offering their strips would make channels that stay silent.
-    static std::function<int (const InsertEffect&)> query = [] (const InsertEffect&)
-    { return 0; };
+    // The engine carries each extra output the effect reports to the Aux channel that takes it.
+    static std::function<int (const InsertEffect&)> query = [] (const InsertEffect& effect)
+    { return effect.extraOutputPairs(); };
     return query;
 }
 

@@ -440,7 +440,7 @@ public:
     void showVstiOutsMenu (ChannelStrip* strip);
     juce::PopupMenu buildVstiOutsMenu (const ChannelStrip& instrument, int pairs) const;
     void handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int result);
-    /** The extra stereo output pairs an instrument's effect offers (none does yet: 0). */
+    /** The extra stereo output pairs an instrument's effect offers (the effect's own answer; tests replace it). */
     static std::function<int (const InsertEffect&)>& extraOutputPairsQuery();
     /** Strip peak holds and the engine's dropout counters back to zero. */
     void resetPeaksAndXruns();

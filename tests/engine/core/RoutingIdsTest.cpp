@@ -47,6 +47,40 @@ TEST (RoutingIds, inputIdsDecodeByTheFirstMatchingRow)
     }
 }
 
+TEST (RoutingIds, instrumentOutputIdsNameAnOutputOrAPairOfAnInstrumentChannel)
+{
+    struct Case
+    {
+        int32_t id;
+        bool valid;
+        int number, output;
+        bool stereo;
+    };
+    constexpr int32_t base = 0x60000000;
+    const Case cases[] = {
+        { base + 128 * 1 + 3 + 64, true, 1, 3, true }, // Instrument 1, pair 3/4
+        { base + 128 * 1 + 6, true, 1, 6, false },
+        { base + 128 * 2 + 32, true, 2, 32, false },
+        { base + 128 * 511 + 31 + 64, true, 511, 31, true },
+        { base + 128 * 1 + 4 + 64, true, 1, 4, true }, // a stored pair from an even output plays 4/5
+        { base + 128 * 1 + 32 + 64, false, 0, 0, false }, // a pair past the last output
+        { base + 128 * 1 + 33, false, 0, 0, false },
+        { base + 128 * 1 + 2, false, 0, 0, false }, // the main pair is no extra output
+        { base + 128 * 1 + 1 + 64, false, 0, 0, false },
+        { base + 3, false, 0, 0, false }, // Instrument 0 does not exist
+        { base, false, 0, 0, false },
+        { base + 0x10000, false, 0, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto d = decodeInput (c.id);
+        EXPECT_EQ (d.kind == InputKind::instrumentOutput, c.valid) << "id " << c.id;
+        EXPECT_EQ (d.number, c.number) << "id " << c.id;
+        EXPECT_EQ (d.output, c.output) << "id " << c.id;
+        EXPECT_EQ (d.stereo, c.stereo) << "id " << c.id;
+    }
+}
+
 TEST (RoutingIds, applicationHashesMapReservedValuesToPadsAndMedia)
 {
     EXPECT_EQ (applicationHashToInputId (0x0FFFFFF1), 9001);

@@ -22,6 +22,41 @@ std::unique_ptr<InsertEffect> effectOf (int code)
     createInsertEffect (e, code);
     return e;
 }
+
+/** An instrument with three output pairs: output k (1..6) is the constant 0.1 x k. It stands
+    in a slot under the Reverb's code, so the slot's chooser keeps it. */
+class SixOutputs : public InsertEffect
+{
+public:
+    static constexpr int code = 5;
+
+    SixOutputs()
+    {
+        for (auto& e : extra)
+            e.assign (8192, 0.0f);
+    }
+    int typeCode() const override { return code; }
+    juce::String name() const override { return "Six Outputs"; }
+    int numParams() const override { return 0; }
+    const ParamInfo* paramInfo (int) const override { return nullptr; }
+    void prepare (double, int) override {}
+    void reset() override {}
+    bool isGenerator() const override { return true; }
+    void process (float* left, float* right, int n) override
+    {
+        std::fill_n (left, n, 0.1f);
+        std::fill_n (right, n, 0.2f);
+        for (size_t k = 0; k < extra.size(); ++k)
+            std::fill_n (extra[k].data(), std::min (n, 8192), 0.1f * (float) (k + 3));
+    }
+    int extraOutputPairs() const noexcept override { return 2; }
+    const float* extraOutputChannel (int k) const noexcept override
+    {
+        return k >= 0 && k < (int) extra.size() ? extra[(size_t) k].data() : nullptr;
+    }
+
+    std::array<std::vector<float>, 4> extra;
+};
 } // namespace
 
 TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
@@ -92,6 +127,7 @@ TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
 {
     auto& inst = at (4);
     inst.setInsertEffect (0, effectOf (5));
+    const auto askTheEffect = MainComponent::extraOutputPairsQuery();
     MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 3; };
     ASSERT_NE (main->createAuxForVstiOutputs (&inst, 3, true), nullptr);
@@ -109,8 +145,7 @@ TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
                         { return main->strips.size() <= 7; },
                         10000);
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Audio 2", "Audio 3", "Audio 4", "Aux 1", "Group 1", "Master" }));
-    MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
-    { return 0; };
+    MainComponent::extraOutputPairsQuery() = askTheEffect;
 }
 
 TEST_F (ChannelLife, onlyRingingEffectsInActiveSlotsReachTheEngine)
@@ -228,6 +263,7 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
     auto& inst = at (4);
     inst.setChannelName ("Keys");
     inst.setInsertEffect (0, effectOf (5));
+    const auto askTheEffect = MainComponent::extraOutputPairsQuery();
     MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 3; };
 
@@ -277,6 +313,43 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
     { return 0; };
     main->showVstiOutsMenu (&inst);
     EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false) << "no pairs, no menu";
+    MainComponent::extraOutputPairsQuery() = askTheEffect;
+    main->showVstiOutsMenu (&inst);
+    EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false) << "the Reverb has no further outputs";
+}
+
+TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThem)
+{
+    auto& inst = at (4);
+    inst.setChannelName ("Keys");
+    auto effect = std::make_unique<SixOutputs>();
+    effect->allocateMeteringBuffers();
+    inst.insertBoxes[0].addItem ("Six Outputs", SixOutputs::code);
+    inst.insertBoxes[0].setSelectedId (SixOutputs::code, juce::dontSendNotification);
+    inst.setInsertEffect (0, std::move (effect));
+
+    // The menu opens on the effect's own answer; creating all stereo Aux strips makes two.
+    main->showVstiOutsMenu (&inst);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "two further pairs: the menu opens";
+    main->handleVstiOutsMenu (inst, MainComponent::extraOutputPairsQuery() (*inst.insertEffects[0]), 1);
+    auto* pair34 = find ("Keys 3-4");
+    auto* pair56 = find ("Keys 5-6");
+    ASSERT_NE (pair34, nullptr);
+    ASSERT_NE (pair56, nullptr);
+    EXPECT_EQ (positionOf (*pair34), positionOf (inst) + 1);
+    EXPECT_EQ (positionOf (*pair56), positionOf (inst) + 2);
+    EXPECT_EQ (inst.extraOutAuxCount, 2);
+
+    // Their meters show the instrument's second and third pairs (both strips at the same fader
+    // and pan, so their differences are those of the outputs: 0.3, 0.4, 0.5).
+    const auto db = [] (float x)
+    { return 20.0f * std::log10 (x); };
+    const auto showsPairs = [&]
+    {
+        return pair34->meterLevelL > -40.0f && std::abs (pair34->meterLevelR - pair34->meterLevelL - (db (0.4f) - db (0.3f))) < 0.1f
+               && std::abs (pair56->meterLevelL - pair34->meterLevelL - (db (0.5f) - db (0.3f))) < 0.1f;
+    };
+    EXPECT_TRUE (testkit::pumpUntil (showsPairs, 10000)) << pair34->meterLevelL << " " << pair34->meterLevelR << " " << pair56->meterLevelL;
 }
 
 //==================================================================================================

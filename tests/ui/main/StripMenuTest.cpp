@@ -184,12 +184,12 @@ TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
     std::unique_ptr<InsertEffect> synth;
     createInsertEffect (synth, 5);
     inst.setInsertEffect (0, std::move (synth));
+    const auto askTheEffect = MainComponent::extraOutputPairsQuery();
     MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 2; };
     auto* first = main->createAuxForVstiOutputs (&inst, 3, true);
     auto* second = main->createAuxForVstiOutputs (&inst, 5, true);
-    MainComponent::extraOutputPairsQuery() = [] (const InsertEffect&)
-    { return 0; };
+    MainComponent::extraOutputPairsQuery() = askTheEffect;
     ASSERT_TRUE (first != nullptr && second != nullptr);
     main->setSize (1200, 700);
     main->layoutStrips (true);
