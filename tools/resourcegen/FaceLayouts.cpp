@@ -231,18 +231,18 @@ juce::var bassContour()
     Face f;
     f.window = window (1000, 330, "ff222224", "ff111112", "fff0d9a8", true);
     f.skins = object ({ { "keyAmber", chipSkin ("fff0b44a", "ff141414") } });
-    f.parts.add (object ({ { "type", "meter" }, { "source", "gr0" }, { "x", 400 }, { "y", 70 }, { "w", 200 }, { "h", 130 } }));
+    f.parts.add (object ({ { "type", "meter" }, { "source", "gr0" }, { "x", 400 }, { "y", 84 }, { "w", 200 }, { "h", 126 } }));
     f.knob ("Level", 90, 150, 72, "LEVEL");
     f.knob ("Drive", 250, 150, 64, "DRIVE");
     f.knob ("Tune", 750, 150, 64, "TUNE");
     f.knob ("Mix", 910, 150, 72, "MIX");
-    f.button ("AutoTrace", 400, 240, 60, 28, "AUTO", "AutoTrace", -1, "keyAmber");
-    f.button ("Phase", 470, 240, 60, 28, "PHASE", "Phase", -1, "keyAmber");
-    f.button ("Solo", 540, 240, 60, 28, "SOLO", "Solo", -1, "keyAmber");
+    f.button ("AutoTrace", 400, 246, 60, 28, "AUTO", "AutoTrace", -1, "keyAmber");
+    f.button ("Phase", 470, 246, 60, 28, "PHASE", "Phase", -1, "keyAmber");
+    f.button ("Solo", 540, 246, 60, 28, "SOLO", "Solo", -1, "keyAmber");
     f.text ("BASS CONTOUR", 0, 16, 1000, 30, 20.0, "fff0d9a8", "centre", 0.3);
-    f.text ("{INPUT}", 30, 70, 120, 14, 10.0, "ffa89a7a");
-    f.text ("{SIDE-CHAIN}", 190, 70, 620, 14, 10.0, "ffa89a7a");
-    f.text ("{REDUCTION}", 400, 206, 200, 14, 10.0, "ffa89a7a");
+    f.text ("{INPUT}", 30, 64, 120, 14, 10.0, "ffa89a7a");
+    f.text ("{SIDE-CHAIN}", 190, 64, 620, 14, 10.0, "ffa89a7a");
+    f.text ("{REDUCTION}", 400, 214, 200, 14, 10.0, "ffa89a7a");
     f.text ("ZantuMix", 30, 300, 120, 16, 11.0, "ff6f6656", "left");
     return f.document ("Bass Contour", 74);
 }
@@ -277,15 +277,15 @@ juce::var digitalHall()
     f.knob ("Crossover", 370, 230, 60, "CROSSOVER");
     f.knob ("Treble Decay", 490, 230, 60, "TREBLE");
     f.knob ("Depth", 610, 230, 60, "DEPTH");
-    f.knob ("Pre-Delay", 200, 370, 60, "PRE-DELAY");
-    f.knob ("Mix", 500, 370, 60, "MIX");
+    f.knob ("Pre-Delay", 200, 386, 60, "PRE-DELAY");
+    f.knob ("Mix", 500, 386, 60, "MIX");
     f.add ({ { "type", "skinPlate" }, { "skin", "plateNavy" }, { "x", 360 }, { "y", 24 }, { "w", 300 }, { "h", 40 } });
-    f.add ({ { "type", "skinPlate" }, { "skin", "plateNavy" }, { "x", 300 }, { "y", 420 }, { "w", 100 }, { "h", 26 } });
+    f.add ({ { "type", "skinPlate" }, { "skin", "plateNavy" }, { "x", 300 }, { "y", 436 }, { "w", 100 }, { "h", 24 } });
     f.text ("DIGITAL HALL", 360, 24, 300, 40, 18.0, "ffe9edf6", "centre", 0.3);
-    f.text ("ZantuMix", 300, 420, 100, 26, 11.0, "ffb9c4d8");
+    f.text ("ZantuMix", 300, 436, 100, 24, 11.0, "ffb9c4d8");
     f.text ("{PROGRAM}", 40, 80, 260, 14, 10.0, "ff9fb0cc", "left");
     f.text ("{REVERB}", 40, 160, 620, 14, 10.0, "ff9fb0cc", "left");
-    f.text ("{MIX}", 40, 306, 620, 14, 10.0, "ff9fb0cc", "left");
+    f.text ("{MIX}", 40, 338, 620, 14, 10.0, "ff9fb0cc", "left");
     return f.document ("Digital Hall", 81);
 }
 
@@ -321,12 +321,12 @@ juce::var halo()
     f.knob ("Bloom", 95, 250, 56, "BLOOM");
     f.knob ("Bloom Release", 180, 250, 56, "RELEASE");
     f.knob ("Fade", 265, 250, 56, "FADE");
-    f.button ("Freeze", 40, 292, 90, 22, "FREEZE", "Freeze", -1, key);
 
     static const char* const shimmer[] = { "OFF", "OCT", "5TH", "OCT+5" };
     for (int i = 0; i < 4; ++i)
         f.button ("Shimmer", 42 + i * 70, 372, 64, 24, shimmer[i], juce::String ("Shimmer ") + shimmer[i], i, key);
-    f.knob ("Shimmer Amount", 180, 480, 64, "AMOUNT");
+    f.knob ("Shimmer Amount", 240, 462, 64, "AMOUNT");
+    f.button ("Freeze", 40, 440, 90, 24, "FREEZE", "Freeze", -1, key);
 
     f.knob ("Low Cut", 780, 150, 52, "LOW CUT");
     f.knob ("High Cut", 860, 150, 52, "HIGH CUT");
