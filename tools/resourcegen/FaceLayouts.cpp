@@ -30,12 +30,9 @@ juce::String number (double v) { return juce::String (std::round (v * 100.0) / 1
 juce::var consoleKnobSkin()
 {
     juce::Array<juce::var> layers;
-    layers.add (object ({ { "shape", "ellipse" }, { "x", 7 }, { "y", 8 }, { "w", 86 }, { "h", 86 }, { "fill1", "ff101012" },
-                          { "shadowColour", "b0000000" }, { "shadowBlur", 7 }, { "shadowDy", 4 } }));
-    layers.add (object ({ { "shape", "ellipse" }, { "x", 8 }, { "y", 8 }, { "w", 84 }, { "h", 84 }, { "fillType", "radial" },
-                          { "fill1", "ff5c5e64" }, { "fill2", "ff17181b" }, { "fillCx", 38 }, { "fillCy", 30 } }));
-    layers.add (object ({ { "shape", "ring" }, { "x", 8 }, { "y", 8 }, { "w", 84 }, { "h", 84 }, { "thickness", 4 },
-                          { "fillType", "linear" }, { "fill1", "ffb4b6bc" }, { "fill2", "ff3a3b40" }, { "fillAngle", 90 } }));
+    layers.add (object ({ { "shape", "ellipse" }, { "x", 7 }, { "y", 8 }, { "w", 86 }, { "h", 86 }, { "fill1", "ff101012" }, { "shadowColour", "b0000000" }, { "shadowBlur", 7 }, { "shadowDy", 4 } }));
+    layers.add (object ({ { "shape", "ellipse" }, { "x", 8 }, { "y", 8 }, { "w", 84 }, { "h", 84 }, { "fillType", "radial" }, { "fill1", "ff5c5e64" }, { "fill2", "ff17181b" }, { "fillCx", 38 }, { "fillCy", 30 } }));
+    layers.add (object ({ { "shape", "ring" }, { "x", 8 }, { "y", 8 }, { "w", 84 }, { "h", 84 }, { "thickness", 4 }, { "fillType", "linear" }, { "fill1", "ffb4b6bc" }, { "fill2", "ff3a3b40" }, { "fillAngle", 90 } }));
     constexpr int wedges = 12;
     constexpr double pi = 3.14159265358979323846, r = 29.0;
     for (int i = 0; i < wedges; ++i)
@@ -47,8 +44,7 @@ juce::var consoleKnobSkin()
         layers.add (object ({ { "shape", "path" }, { "path", path }, { "fill1", shade } }));
     }
     layers.add (object ({ { "shape", "ring" }, { "x", 21 }, { "y", 21 }, { "w", 58 }, { "h", 58 }, { "thickness", 2 }, { "fill1", "ff6e7076" } }));
-    layers.add (object ({ { "shape", "line" }, { "x1", 50 }, { "y1", 12 }, { "x2", 50 }, { "y2", 34 }, { "strokeWidth", 4 },
-                          { "fillType", "solid" }, { "fill1", "fff4f1ea" }, { "rotate", true } }));
+    layers.add (object ({ { "shape", "line" }, { "x1", 50 }, { "y1", 12 }, { "x2", 50 }, { "y2", 34 }, { "strokeWidth", 4 }, { "fillType", "solid" }, { "fill1", "fff4f1ea" }, { "rotate", true } }));
     for (auto& layer : layers)
         set (layer, { { "when", "always" } });
     return object ({ { "type", "knob" }, { "layers", layers } });
@@ -58,17 +54,11 @@ juce::var consoleKnobSkin()
 juce::var chipSkin (const char* accent, const char* litText)
 {
     juce::Array<juce::var> layers;
-    layers.add (object ({ { "shape", "roundRect" }, { "x", 0 }, { "y", 0 }, { "w", 100 }, { "h", 100 }, { "stretchX", true }, { "stretchY", true },
-                          { "radius", 14 }, { "fillType", "linear" }, { "fill1", "ff3a3b40" }, { "fill2", "ff1c1d20" }, { "strokeWidth", 3 },
-                          { "strokeColour", "ff0a0a0c" }, { "when", "off" } }));
-    layers.add (object ({ { "shape", "roundRect" }, { "x", 0 }, { "y", 0 }, { "w", 100 }, { "h", 100 }, { "stretchX", true }, { "stretchY", true },
-                          { "radius", 14 }, { "fill1", accent }, { "strokeWidth", 3 }, { "strokeColour", "ff0a0a0c" }, { "when", "on" } }));
-    layers.add (object ({ { "shape", "roundRect" }, { "x", 0 }, { "y", 0 }, { "w", 100 }, { "h", 100 }, { "stretchX", true }, { "stretchY", true },
-                          { "radius", 14 }, { "fill1", "30ffffff" }, { "when", "pressed" } }));
-    layers.add (object ({ { "shape", "label" }, { "x", 4 }, { "y", 10 }, { "w", 92 }, { "h", 80 }, { "stretchX", true }, { "stretchY", true },
-                          { "textSize", 46 }, { "bold", true }, { "textColour", "ffd8d4ca" }, { "when", "off" } }));
-    layers.add (object ({ { "shape", "label" }, { "x", 4 }, { "y", 10 }, { "w", 92 }, { "h", 80 }, { "stretchX", true }, { "stretchY", true },
-                          { "textSize", 46 }, { "bold", true }, { "textColour", litText }, { "when", "on" } }));
+    layers.add (object ({ { "shape", "roundRect" }, { "x", 0 }, { "y", 0 }, { "w", 100 }, { "h", 100 }, { "stretchX", true }, { "stretchY", true }, { "radius", 14 }, { "fillType", "linear" }, { "fill1", "ff3a3b40" }, { "fill2", "ff1c1d20" }, { "strokeWidth", 3 }, { "strokeColour", "ff0a0a0c" }, { "when", "off" } }));
+    layers.add (object ({ { "shape", "roundRect" }, { "x", 0 }, { "y", 0 }, { "w", 100 }, { "h", 100 }, { "stretchX", true }, { "stretchY", true }, { "radius", 14 }, { "fill1", accent }, { "strokeWidth", 3 }, { "strokeColour", "ff0a0a0c" }, { "when", "on" } }));
+    layers.add (object ({ { "shape", "roundRect" }, { "x", 0 }, { "y", 0 }, { "w", 100 }, { "h", 100 }, { "stretchX", true }, { "stretchY", true }, { "radius", 14 }, { "fill1", "30ffffff" }, { "when", "pressed" } }));
+    layers.add (object ({ { "shape", "label" }, { "x", 4 }, { "y", 10 }, { "w", 92 }, { "h", 80 }, { "stretchX", true }, { "stretchY", true }, { "textSize", 46 }, { "bold", true }, { "textColour", "ffd8d4ca" }, { "when", "off" } }));
+    layers.add (object ({ { "shape", "label" }, { "x", 4 }, { "y", 10 }, { "w", 92 }, { "h", 80 }, { "stretchX", true }, { "stretchY", true }, { "textSize", 46 }, { "bold", true }, { "textColour", litText }, { "when", "on" } }));
     return object ({ { "type", "button" }, { "layers", layers } });
 }
 
@@ -76,12 +66,9 @@ juce::var chipSkin (const char* accent, const char* litText)
 juce::var plateSkin (const char* top, const char* bottom, const char* edge)
 {
     juce::Array<juce::var> layers;
-    layers.add (object ({ { "shape", "roundRect" }, { "x", 0 }, { "y", 0 }, { "w", 100 }, { "h", 100 }, { "stretchX", true }, { "stretchY", true },
-                          { "radius", 10 }, { "fillType", "linear" }, { "fill1", top }, { "fill2", bottom }, { "strokeWidth", 2 },
-                          { "strokeColour", edge } }));
+    layers.add (object ({ { "shape", "roundRect" }, { "x", 0 }, { "y", 0 }, { "w", 100 }, { "h", 100 }, { "stretchX", true }, { "stretchY", true }, { "radius", 10 }, { "fillType", "linear" }, { "fill1", top }, { "fill2", bottom }, { "strokeWidth", 2 }, { "strokeColour", edge } }));
     for (int i = 0; i < 4; ++i)
-        layers.add (object ({ { "shape", "ellipse" }, { "x", i % 2 == 0 ? 6 : 86 }, { "y", i < 2 ? 38 : 38 }, { "w", 8 }, { "h", 8 },
-                              { "anchorRight", i % 2 == 1 }, { "centreY", true }, { "fill1", "ff55565c" } }));
+        layers.add (object ({ { "shape", "ellipse" }, { "x", i % 2 == 0 ? 6 : 86 }, { "y", i < 2 ? 38 : 38 }, { "w", 8 }, { "h", 8 }, { "anchorRight", i % 2 == 1 }, { "centreY", true }, { "fill1", "ff55565c" } }));
     return object ({ { "type", "plate" }, { "layers", layers } });
 }
 
@@ -95,8 +82,7 @@ struct Face
 
     void knob (const char* param, double cx, double cy, double size, const juce::String& label, const char* skin = nullptr)
     {
-        auto part = object ({ { "type", "knob" }, { "param", param }, { "cx", cx }, { "cy", cy }, { "size", size }, { "label", label },
-                              { "labelY", cy + size / 2.0 + 16.0 }, { "kind", "smooth" } });
+        auto part = object ({ { "type", "knob" }, { "param", param }, { "cx", cx }, { "cy", cy }, { "size", size }, { "label", label }, { "labelY", cy + size / 2.0 + 16.0 }, { "kind", "smooth" } });
         if (skin != nullptr)
             set (part, { { "skin", skin } });
         parts.add (part);
@@ -112,8 +98,7 @@ struct Face
     void button (const char* param, int x, int y, int w, int h, const juce::String& text, const juce::String& title, int value = -1,
                  const char* skin = nullptr, const char* kind = "chip")
     {
-        auto part = object ({ { "type", "button" }, { "param", param }, { "x", x }, { "y", y }, { "w", w }, { "h", h }, { "text", text },
-                              { "title", title }, { "kind", kind } });
+        auto part = object ({ { "type", "button" }, { "param", param }, { "x", x }, { "y", y }, { "w", w }, { "h", h }, { "text", text }, { "title", title }, { "kind", kind } });
         if (value >= 0)
             set (part, { { "value", value } });
         if (skin != nullptr)
@@ -124,8 +109,7 @@ struct Face
     void text (const juce::String& caption, int x, int y, int w, int h, double size, const char* colour, const char* align = "centre",
                double kerning = 0.0)
     {
-        auto entry = object ({ { "type", "text" }, { "text", caption }, { "x", x }, { "y", y }, { "w", w }, { "h", h }, { "size", size },
-                               { "colour", colour }, { "bold", true }, { "align", align } });
+        auto entry = object ({ { "type", "text" }, { "text", caption }, { "x", x }, { "y", y }, { "w", w }, { "h", h }, { "size", size }, { "colour", colour }, { "bold", true }, { "align", align } });
         if (kerning != 0.0)
             set (entry, { { "kerning", kerning } });
         decor.add (entry);
@@ -135,15 +119,13 @@ struct Face
 
     juce::var document (const char* effect, int typeId) const
     {
-        return object ({ { "format", "zantumixui" }, { "version", 1 }, { "effect", effect }, { "typeId", typeId }, { "window", window },
-                         { "skins", skins }, { "parts", parts }, { "decor", decor } });
+        return object ({ { "format", "zantumixui" }, { "version", 1 }, { "effect", effect }, { "typeId", typeId }, { "window", window }, { "skins", skins }, { "parts", parts }, { "decor", decor } });
     }
 };
 
 juce::var window (int w, int h, const char* top, const char* bottom, const char* ink, bool blackBezel)
 {
-    return object ({ { "w", w }, { "h", h }, { "top", top }, { "bottom", bottom }, { "ink", ink }, { "dark", true }, { "premium", true },
-                     { "slots", false }, { "blackBezel", blackBezel } });
+    return object ({ { "w", w }, { "h", h }, { "top", top }, { "bottom", bottom }, { "ink", ink }, { "dark", true }, { "premium", true }, { "slots", false }, { "blackBezel", blackBezel } });
 }
 
 juce::var passiveEq()
@@ -179,8 +161,7 @@ juce::var consoleEq()
 {
     Face f;
     f.window = window (900, 412, "ffaa1818", "ff000000", "ffffffff", false);
-    f.skins = object ({ { "knobZantuMixsmooth19", consoleKnobSkin() }, { "keyRed", chipSkin ("ffe8402f", "ffffffff") },
-                        { "plateSteel", plateSkin ("ffd5d6da", "ff8d8f95", "ff2a2b2f") } });
+    f.skins = object ({ { "knobZantuMixsmooth19", consoleKnobSkin() }, { "keyRed", chipSkin ("ffe8402f", "ffffffff") }, { "plateSteel", plateSkin ("ffd5d6da", "ff8d8f95", "ff2a2b2f") } });
     const char* knob = "knobZantuMixsmooth19";
     f.knob ("Input Gain", 80, 170, 62, "INPUT", knob);
     f.knob ("High Pass", 195, 170, 54, "HIGH PASS", knob);
@@ -304,8 +285,7 @@ juce::var halo()
     f.add ({ { "type", "skinPlate" }, { "skin", "plateDark" }, { "x", 710 }, { "y", 252 }, { "w", 300 }, { "h", 20 } });
     f.add ({ { "type", "skinPlate" }, { "skin", "plateDark" }, { "x", 710 }, { "y", 442 }, { "w", 300 }, { "h", 20 } });
     f.add ({ { "type", "skinPlate" }, { "skin", "plateDark" }, { "x", 360 }, { "y", 502 }, { "w", 320 }, { "h", 20 } });
-    f.add ({ { "type", "haloRings" }, { "cx", 520 }, { "cy", 270 }, { "r", 170 }, { "colour", "ffe08aab" }, { "sizeParam", "Size" },
-             { "bloomParam", "Bloom" } });
+    f.add ({ { "type", "haloRings" }, { "cx", 520 }, { "cy", 270 }, { "r", 170 }, { "colour", "ffe08aab" }, { "sizeParam", "Size" }, { "bloomParam", "Bloom" } });
 
     f.text ("HALO", 0, 16, 1040, 32, 24.0, "ffe8e8ea", "centre", 0.5);
     f.text ("{SPACE}", 40, 78, 280, 14, 10.0, "ff9a9aa2");
@@ -355,9 +335,7 @@ juce::var halo()
 }
 
 using Maker = std::function<juce::var()>;
-const std::pair<const char*, Maker> layouts[] = { { "ConsoleEq", consoleEq }, { "PlateReverb", plateReverb }, { "BassContour", bassContour },
-                                                  { "PassiveEq", passiveEq }, { "Halo", halo },           { "DigitalHall", digitalHall },
-                                                  { "WideChorus", wideChorus } };
+const std::pair<const char*, Maker> layouts[] = { { "ConsoleEq", consoleEq }, { "PlateReverb", plateReverb }, { "BassContour", bassContour }, { "PassiveEq", passiveEq }, { "Halo", halo }, { "DigitalHall", digitalHall }, { "WideChorus", wideChorus } };
 } // namespace
 
 namespace FaceLayouts

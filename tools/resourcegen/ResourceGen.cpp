@@ -14,8 +14,8 @@
 // deterministic.
 
 #include "document/plist/Plist.h"
-#include "tools/resourcegen/FaceLayouts.h"
 #include "effects/registry/EffectRegistry.h"
+#include "tools/resourcegen/FaceLayouts.h"
 #include "ui/strip/state/ChannelSettings.h"
 
 #include <juce_graphics/juce_graphics.h>

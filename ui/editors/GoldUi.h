@@ -47,7 +47,7 @@ juce::String resourceText (const char* data, int size);
 
 /** Test seam: replaces the resource lookup (empty restores the compiled-in table) and forgets
     the loaded skin and the load count. */
-using ResourceLookup = std::function<const char* (const char* name, int& size)>;
+using ResourceLookup = std::function<const char*(const char* name, int& size)>;
 void setResourceLookup (ResourceLookup lookup);
 
 /** Announces a text to the screen reader (priority 50); nothing for an empty text. */

@@ -70,26 +70,36 @@ float styleCurve (int style, float u)
     static const float t008 = std::tanh (0.08f), t025 = std::tanh (0.25f);
     switch (style)
     {
-        case 0: return std::tanh (u + 0.08f) - t008;
-        case 1: return std::tanh (u + 0.25f) - t025;
-        case 2: return 0.6366198f * std::atan (1.5707963f * u);
+        case 0:
+            return std::tanh (u + 0.08f) - t008;
+        case 1:
+            return std::tanh (u + 0.25f) - t025;
+        case 2:
+            return 0.6366198f * std::atan (1.5707963f * u);
         case 3:
         {
             const auto k = juce::jlimit (-1.5f, 1.5f, u);
             return k - 0.1481481f * k * k * k;
         }
-        case 4: return u / std::cbrt (std::abs (u * u * u) + 1.0f);
-        case 5: return juce::jlimit (-1.0f, 1.0f, u);
-        case 6: return 0.8f * (std::tanh (3.0f * u + 0.4f) - 0.379949f);
-        case 7: return std::sin (1.5707963f * u);
+        case 4:
+            return u / std::cbrt (std::abs (u * u * u) + 1.0f);
+        case 5:
+            return juce::jlimit (-1.0f, 1.0f, u);
+        case 6:
+            return 0.8f * (std::tanh (3.0f * u + 0.4f) - 0.379949f);
+        case 7:
+            return std::sin (1.5707963f * u);
         case 8:
         {
             const auto t = std::tanh (u);
             return 0.4f * t + 0.6f * std::abs (t);
         }
-        case 10: return 1.1f * (std::tanh (0.8f * u + 0.1f) - 0.099668f);
-        case 11: return 0.9f * std::tanh (2.5f * (std::tanh (2.0f * u + 0.15f) - 0.148885f));
-        default: return u;
+        case 10:
+            return 1.1f * (std::tanh (0.8f * u + 0.1f) - 0.099668f);
+        case 11:
+            return 0.9f * std::tanh (2.5f * (std::tanh (2.0f * u + 0.15f) - 0.148885f));
+        default:
+            return u;
     }
 }
 

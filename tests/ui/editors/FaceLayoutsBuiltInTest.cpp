@@ -39,26 +39,13 @@ struct Row
 };
 
 const Row rows[] = {
-    { "PassiveEq", 57, 1000, 490, 0xff3b4a43, 0xff2a362f, 0xffece6d2, false,
-      { "Low Freq", "Low Boost", "Low Atten", "High Freq", "High Boost", "Bandwidth", "Atten Freq", "High Atten", "Output" }, { "EQ In" }, {}, nullptr,
-      { "rect", "text" }, false },
-    { "ConsoleEq", 72, 900, 412, 0xffaa1818, 0xff000000, 0xffffffff, false,
-      { "Input Gain", "High Pass", "Low", "Low Freq", "Mid", "Mid Freq", "High", "Drive", "Output" }, { "EQ In" }, {}, nullptr,
-      { "text", "skinPlate" }, true },
-    { "PlateReverb", 73, 1000, 310, 0xff3a3d42, 0xff25272b, 0xffeceef2, false, { "Decay", "Damping", "Pre-Delay", "Low Cut", "Width", "Mix" }, {}, {},
-      nullptr, { "roundRect", "line", "ellipse", "text" }, false },
-    { "BassContour", 74, 1000, 330, 0xff222224, 0xff111112, 0xfff0d9a8, true, { "Level", "Drive", "Tune", "Mix" }, { "AutoTrace", "Phase", "Solo" },
-      {}, "gr0", { "text" }, true },
-    { "WideChorus", 80, 704, 280, 0xff25272b, 0xff101113, 0xffe8e9ec, true, { "Width", "Mix" }, {}, { { "Mode", { 0, 1, 2, 3, 4, 5, 6, 7 } } },
-      nullptr, { "text" }, true },
-    { "DigitalHall", 81, 700, 472, 0xff2e507c, 0xff0b1123, 0xffe9edf6, true,
-      { "Reverb Time", "Bass Time", "Crossover", "Treble Decay", "Depth", "Pre-Delay", "Mix" }, {}, { { "Program", { 0, 1, 2 } } }, nullptr,
-      { "text", "skinPlate" }, true },
-    { "Halo", 106, 1040, 629, 0xff1c1c1f, 0xff111113, 0xffe8e8ea, true,
-      { "Size", "Decay", "Pre-Delay", "Bloom", "Bloom Release", "Fade", "Shimmer Amount", "Low Cut", "High Cut", "Tilt", "Pan Rate", "Pan Note",
-        "Pan Depth", "Pan Wave", "Tremolo Rate", "Tremolo Note", "Tremolo Depth", "Width", "Mix", "Out" },
-      { "Freeze", "Pan", "Tremolo" }, { { "Shimmer", { 0, 1, 2, 3 } }, { "Pan Sync", { 0, 1 } }, { "Tremolo Sync", { 0, 1 } } }, nullptr,
-      { "haloRings", "text", "skinPlate" }, true },
+    { "PassiveEq", 57, 1000, 490, 0xff3b4a43, 0xff2a362f, 0xffece6d2, false, { "Low Freq", "Low Boost", "Low Atten", "High Freq", "High Boost", "Bandwidth", "Atten Freq", "High Atten", "Output" }, { "EQ In" }, {}, nullptr, { "rect", "text" }, false },
+    { "ConsoleEq", 72, 900, 412, 0xffaa1818, 0xff000000, 0xffffffff, false, { "Input Gain", "High Pass", "Low", "Low Freq", "Mid", "Mid Freq", "High", "Drive", "Output" }, { "EQ In" }, {}, nullptr, { "text", "skinPlate" }, true },
+    { "PlateReverb", 73, 1000, 310, 0xff3a3d42, 0xff25272b, 0xffeceef2, false, { "Decay", "Damping", "Pre-Delay", "Low Cut", "Width", "Mix" }, {}, {}, nullptr, { "roundRect", "line", "ellipse", "text" }, false },
+    { "BassContour", 74, 1000, 330, 0xff222224, 0xff111112, 0xfff0d9a8, true, { "Level", "Drive", "Tune", "Mix" }, { "AutoTrace", "Phase", "Solo" }, {}, "gr0", { "text" }, true },
+    { "WideChorus", 80, 704, 280, 0xff25272b, 0xff101113, 0xffe8e9ec, true, { "Width", "Mix" }, {}, { { "Mode", { 0, 1, 2, 3, 4, 5, 6, 7 } } }, nullptr, { "text" }, true },
+    { "DigitalHall", 81, 700, 472, 0xff2e507c, 0xff0b1123, 0xffe9edf6, true, { "Reverb Time", "Bass Time", "Crossover", "Treble Decay", "Depth", "Pre-Delay", "Mix" }, {}, { { "Program", { 0, 1, 2 } } }, nullptr, { "text", "skinPlate" }, true },
+    { "Halo", 106, 1040, 629, 0xff1c1c1f, 0xff111113, 0xffe8e8ea, true, { "Size", "Decay", "Pre-Delay", "Bloom", "Bloom Release", "Fade", "Shimmer Amount", "Low Cut", "High Cut", "Tilt", "Pan Rate", "Pan Note", "Pan Depth", "Pan Wave", "Tremolo Rate", "Tremolo Note", "Tremolo Depth", "Width", "Mix", "Out" }, { "Freeze", "Pan", "Tremolo" }, { { "Shimmer", { 0, 1, 2, 3 } }, { "Pan Sync", { 0, 1 } }, { "Tremolo Sync", { 0, 1 } } }, nullptr, { "haloRings", "text", "skinPlate" }, true },
 };
 
 juce::String nameOf (const InsertEffect& fx, int param) { return juce::String (juce::CharPointer_UTF8 (fx.paramInfo (param)->name)); }

@@ -3,10 +3,10 @@
 // the model rule and the Gain knob's narrowed range, the scale marks, the
 // Alt-click default, the stage needle's ballistics and the announcements.
 
+#include "ui/editors/StudioPreampEditor.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/editors/GoldUi.h"
-#include "ui/editors/StudioPreampEditor.h"
 #include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>

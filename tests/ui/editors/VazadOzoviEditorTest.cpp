@@ -3,9 +3,9 @@
 // solo greying; the style screens' curves, wrap-around and menus; the
 // editor's timer, band switches, style names and knobs.
 
+#include "ui/editors/VazadOzoviEditor.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/controls/GenericEffectEditor.h"
-#include "ui/editors/VazadOzoviEditor.h"
 #include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
