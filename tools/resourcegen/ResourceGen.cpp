@@ -5,7 +5,8 @@
 // The files in app/resources are this tool's output and are committed; run it
 // again (into app/resources) after changing it. Everything is drawn or
 // synthesised here: the splash logo and icon sheet (PNG), the start-up sound
-// (WAV, 2 channels, 44.1 kHz, 24 bits), the effect face layouts (JSON), two
+// (WAV, 2 channels, 44.1 kHz, 24 bits), the effect face layouts (JSON, drawn in
+// FaceLayouts.cpp), two
 // short manuals (PDF), the factory effect presets (JSON with the effect's type
 // code and one value per parameter, taken from the effect's own defaults and
 // ranges), the factory channel presets (property lists of the strip's settings
