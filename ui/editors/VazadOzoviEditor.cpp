@@ -581,7 +581,7 @@ VazadOzoviEditor::VazadOzoviEditor (InsertEffect& fx) : effect (fx), bandScreen 
 
         auto* drive = knobs.add (new Knob (effect, driveParam (b), tr ("DRIVE")));
         placeKnob (*drive, { x0 + 105, 366, 72, 72 }, { x0 + 81, 440, 120, 14 }, { x0 + 81, 454, 120, 15 });
-        drive->knob.setTooltip (tr ("Drive of the ") + name + tr (" band: how hard the band hits its style. ") + drive->knob.EffectKnob::getTooltip());
+        drive->knob.lead = tr ("Drive of the ") + name + tr (" band: how hard the band hits its style. ");
         drive->onChange = [this]
         { repaintScreens(); };
         auto* tone = knobs.add (new Knob (effect, 6 * b + 5, tr ("TONE")));

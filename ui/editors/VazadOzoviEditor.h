@@ -112,6 +112,15 @@ private:
     void choose (int style);
 };
 
+/** An EffectKnob whose tooltip may lead with a text of its owner's. */
+class TipKnob : public EffectKnob
+{
+public:
+    using EffectKnob::EffectKnob;
+    juce::String getTooltip() override { return lead + EffectKnob::getTooltip(); }
+    juce::String lead;
+};
+
 /** A parameter knob drawn with the shared knob skin, with a name and a value label. */
 class Knob
 {
@@ -122,7 +131,7 @@ public:
 
     InsertEffect& effect;
     const int paramIndex;
-    EffectKnob knob;
+    TipKnob knob;
     juce::Label nameLabel, valueLabel;
     std::function<void()> onChange;
 };

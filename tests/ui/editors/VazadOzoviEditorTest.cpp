@@ -238,6 +238,8 @@ TEST (VazadOzoviEditor, styleNamesHoldToTheEndsAndDriveCallsBack)
     EXPECT_EQ (level.paramIndex, 6);
     EXPECT_TRUE (drive.onChange != nullptr);
     EXPECT_TRUE (level.onChange == nullptr);
+    EXPECT_TRUE (drive.knob.getTooltip().startsWith (tr ("Drive of the ") + tr ("Low") + tr (" band: how hard the band hits its style. ") + "Low Drive"));
+    EXPECT_TRUE (level.knob.getTooltip().startsWith ("Low Level"));
     drive.knob.setValue (12.0, juce::sendNotificationSync);
     EXPECT_EQ (fx->getParam (4), 12.0f);
     EXPECT_EQ (drive.valueLabel.getText(), drive.knob.getTextFromValue (12.0));
