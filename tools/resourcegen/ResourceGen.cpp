@@ -5,7 +5,8 @@
 // The files in app/resources are this tool's output and are committed; run it
 // again (into app/resources) after changing it. Everything is drawn or
 // synthesised here: the splash logo and icon sheet (PNG), the start-up sound
-// (WAV, 2 channels, 44.1 kHz, 24 bits), the effect face layouts (JSON), two
+// (WAV, 2 channels, 44.1 kHz, 24 bits), the effect face layouts (JSON, drawn in
+// FaceLayouts.cpp), two
 // short manuals (PDF), the factory effect presets (JSON with the effect's type
 // code and one value per parameter, taken from the effect's own defaults and
 // ranges), the factory channel presets (property lists of the strip's settings
@@ -15,6 +16,7 @@
 
 #include "document/plist/Plist.h"
 #include "effects/registry/EffectRegistry.h"
+#include "tools/resourcegen/FaceLayouts.h"
 #include "ui/strip/state/ChannelSettings.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -292,50 +294,6 @@ bool writeFxPreset (const juce::String& fileName)
     return saveText (fileName, juce::JSON::toString (preset, true));
 }
 
-bool writeLayout (const juce::String& layoutName, const juce::String& effectName)
-{
-    auto layout = object();
-    auto* o = layout.getDynamicObject();
-    o->setProperty ("format", "zantumixui");
-    o->setProperty ("version", 1);
-    o->setProperty ("effect", layoutName);
-    o->setProperty ("width", 720);
-    o->setProperty ("height", 360);
-
-    juce::Array<juce::var> controls;
-    if (const auto* type = effectNamed (effectName))
-    {
-        std::unique_ptr<InsertEffect> effect;
-        type->create (effect);
-        for (int i = 0; effect != nullptr && i < effect->numParams(); ++i)
-        {
-            auto c = object();
-            c.getDynamicObject()->setProperty ("param", i);
-            c.getDynamicObject()->setProperty ("kind", effect->paramInfo (i)->step >= 1.0f ? "switch" : "knob");
-            c.getDynamicObject()->setProperty ("x", 24 + (i % 8) * 86);
-            c.getDynamicObject()->setProperty ("y", 40 + (i / 8) * 100);
-            c.getDynamicObject()->setProperty ("w", 72);
-            c.getDynamicObject()->setProperty ("h", 84);
-            controls.add (c);
-        }
-    }
-    o->setProperty ("controls", controls);
-
-    if (layoutName == "ConsoleEq")
-    {
-        auto skin = object();
-        skin.getDynamicObject()->setProperty ("frames", 19);
-        skin.getDynamicObject()->setProperty ("style", "smooth");
-        skin.getDynamicObject()->setProperty ("size", 48);
-        skin.getDynamicObject()->setProperty ("arcColour", "ff8fb4e8");
-        skin.getDynamicObject()->setProperty ("capColour", "ffe6e9f0");
-        auto skins = object();
-        skins.getDynamicObject()->setProperty ("knobZantuMixsmooth19", skin);
-        o->setProperty ("skins", skins);
-    }
-    return saveText (layoutName + ".zantumixui", juce::JSON::toString (layout, false));
-}
-
 // A factory effect preset an insert takes its values from: "FX_<effect>__<preset>.zantufxpreset".
 struct FactoryInsert
 {
@@ -479,9 +437,8 @@ int main (int argc, char** argv)
     const auto wav = synthesiseStartupWav();
     ok = ok && save ("startup.wav", wav.data(), wav.size());
 
-    const std::pair<const char*, const char*> layouts[] = { { "ConsoleEq", "Console EQ" }, { "PlateReverb", "Plate Reverb" }, { "BassContour", "Bass Contour" }, { "PassiveEq", "Passive EQ" }, { "Halo", "Halo" }, { "DigitalHall", "Digital Hall" }, { "WideChorus", "Dimension Chorus" } };
-    for (auto& [layout, effect] : layouts)
-        ok = ok && writeLayout (layout, effect);
+    for (const auto& layout : FaceLayouts::names())
+        ok = ok && saveText (layout + ".zantumixui", FaceLayouts::text (layout));
 
     const auto en = makePdf ("Zantu Mix Duvu - User Manual",
                              { "Zantu Mix Duvu is a live mixing console for streams and shows.",

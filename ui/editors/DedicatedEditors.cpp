@@ -18,7 +18,9 @@
 #include "ui/editors/MeterSuiteEditor.h"
 #include "ui/editors/MultibandCompEditor.h"
 #include "ui/editors/StripGEditor.h"
+#include "ui/editors/StudioPreampEditor.h"
 #include "ui/editors/TempoDetectEditor.h"
+#include "ui/editors/VazadOzoviEditor.h"
 
 std::vector<std::pair<int, const char*>> faceLayoutEditors()
 {
@@ -49,8 +51,10 @@ void installDedicatedEffectEditors()
     registerEffectEditorMaker (37, ChannelStrip::makeChannelStripEffectEditor);
     registerEffectEditorMaker (42, makeStripGEditor);
     registerEffectEditorMaker (44, createBusCompEditor);
+    registerEffectEditorMaker (114, SaturatorUi::makeVazadOzoviEditor);
     registerEffectEditorMaker (115, createMeterSuiteEditor);
     registerEffectEditorMaker (116, DjFxUi::makeDjFxEditor);
+    registerEffectEditorMaker (121, PreampUi::makeStudioPreampEditor);
     for (const auto& [code, layout] : faceLayoutEditors())
         registerEffectEditorMaker (code, [name = juce::String (layout)] (InsertEffect& effect)
                                    { return createLayoutEditor (effect, name); });
