@@ -150,6 +150,38 @@ juce::String OrvixLinkClient::linkStateName (int state)
     }
 }
 
+juce::String OrvixLinkClient::clientVersionFor (const juce::String& appVersion)
+{
+    const auto parts = juce::StringArray::fromTokens (appVersion, ".", {});
+    juce::StringArray numbers;
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto part = parts[i].trim();
+        numbers.add (juce::String (part.containsOnly ("0123456789") && part.isNotEmpty() ? part.getLargeIntValue() : 0));
+    }
+    return "zantumix-duvu/" + numbers.joinIntoString (".");
+}
+
+juce::String OrvixLinkClient::deviceNameFor (const juce::String& hostName)
+{
+    auto name = hostName;
+    const int local = name.toLowerCase().lastIndexOf (".local");
+    if (local >= 0)
+        name = name.substring (0, local);
+    name = name.trim().substring (0, 40);
+    return name.isEmpty() ? juce::String ("Zantu Mix") : name;
+}
+
+std::vector<std::pair<int, juce::String>> OrvixLinkClient::roomPeers()
+{
+    std::vector<std::pair<int, juce::String>> list;
+    orvixlink_peer peers[maxMembers] {};
+    const int count = juce::jlimit (0, maxMembers, orvixlink_peers (libraryHandle, peers, maxMembers));
+    for (int i = 0; i < count; ++i)
+        list.emplace_back (peers[i].slot, textOf (peers[i].name));
+    return list;
+}
+
 juce::String OrvixLinkClient::roomClosingText (int seconds)
 {
     if (seconds <= 0)

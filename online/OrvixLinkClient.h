@@ -86,6 +86,13 @@ public:
     void clearSession();
     OrvixLinkModel::State& mutableState() noexcept { return snapshot; }
 
+    /** "zantumix-duvu/" and the program's version as three numbers (missing or odd parts 0). */
+    static juce::String clientVersionFor (const juce::String& appVersion);
+    /** The host name without its last ".local", trimmed, at most 40 characters; else "Zantu Mix". */
+    static juce::String deviceNameFor (const juce::String& hostName);
+    /** The members' slots and display names, at most 16, as the library lists them now. */
+    virtual std::vector<std::pair<int, juce::String>> roomPeers();
+
     static juce::String roomClosingText (int seconds);
     static juce::String refusalText (const juce::String& reason, const juce::String& detail);
     static juce::String linkStateName (int state);
