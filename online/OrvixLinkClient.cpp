@@ -150,6 +150,24 @@ juce::String OrvixLinkClient::linkStateName (int state)
     }
 }
 
+void OrvixLinkClient::fillConfig (orvixlink_config& config, const juce::String& serviceAddress)
+{
+    config = {};
+    config.size = sizeof (config);
+    config.serviceAddress = serviceAddress.isEmpty() ? nullptr : serviceAddress.toRawUTF8();
+    config.token = &tokenFn;
+    config.tokenUser = this;
+    config.log = &logFn;
+    config.logUser = this;
+    config.wake = &wakeFn;
+    config.wakeUser = this;
+    config.audioSampleRate = 48000.0;
+    config.helpRoles = 3;
+    config.deviceName = deviceName.toRawUTF8();
+    config.deviceKeyFile = keyPath.toRawUTF8();
+    config.userAgent = clientVersion.toRawUTF8();
+}
+
 juce::String OrvixLinkClient::clientVersionFor (const juce::String& appVersion)
 {
     const auto parts = juce::StringArray::fromTokens (appVersion, ".", {});

@@ -86,6 +86,9 @@ public:
     void clearSession();
     OrvixLinkModel::State& mutableState() noexcept { return snapshot; }
 
+    /** Fills the library configuration: the client's callbacks and texts (which must outlive
+        the handle), 48 kHz, both remote help roles; serviceAddress empty: the built-in one. */
+    void fillConfig (orvixlink_config& config, const juce::String& serviceAddress);
     /** "zantumix-duvu/" and the program's version as three numbers (missing or odd parts 0). */
     static juce::String clientVersionFor (const juce::String& appVersion);
     /** The host name without its last ".local", trimmed, at most 40 characters; else "Zantu Mix". */

@@ -255,8 +255,6 @@ public:
     void startOnline();
     /** Shows the client's warning box (tests replace it). */
     static std::function<void (juce::Component& main)>& onlineFailureBox();
-    /** Fills the library configuration (set-up tests read it): the client's texts must outlive it. */
-    static void fillOrvixConfig (orvixlink_config& config, OrvixLinkClient& client, const juce::String& serviceAddress);
 
     // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
     void handleHelpMenu (int id);

@@ -63,24 +63,6 @@ OrvixLinkAuth::Session& MainComponent::ensureOrvixSession()
     return *orvixSession;
 }
 
-void MainComponent::fillOrvixConfig (orvixlink_config& config, OrvixLinkClient& client, const juce::String& serviceAddress)
-{
-    config = {};
-    config.size = sizeof (config);
-    config.serviceAddress = serviceAddress.isEmpty() ? nullptr : serviceAddress.toRawUTF8();
-    config.token = &OrvixLinkClient::tokenFn;
-    config.tokenUser = &client;
-    config.log = &OrvixLinkClient::logFn;
-    config.logUser = &client;
-    config.wake = &OrvixLinkClient::wakeFn;
-    config.wakeUser = &client;
-    config.audioSampleRate = 48000.0;
-    config.helpRoles = 3;
-    config.deviceName = client.deviceName.toRawUTF8();
-    config.deviceKeyFile = client.keyPath.toRawUTF8();
-    config.userAgent = client.clientVersion.toRawUTF8();
-}
-
 bool MainComponent::ensureOrvixClient (bool quiet)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -106,7 +88,7 @@ bool MainComponent::ensureOrvixClient (bool quiet)
                  + " | liborvixlink " + juce::String (orvixlink_version()) + " | " + client->clientVersion + " | config rate 48000");
 
     orvixlink_config config {};
-    fillOrvixConfig (config, *client, session.serviceAddress);
+    client->fillConfig (config, session.serviceAddress);
     client->adopt (orvixlink_create (&config));
     client->log (client->handle() != nullptr ? "orvixlink_create ok" : "orvixlink_create FAILED");
     if (client->handle() == nullptr)
