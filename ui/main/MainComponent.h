@@ -253,8 +253,6 @@ public:
     void orvixChanged();
     /** The online start-up step, 2 s after the window was built. */
     void startOnline();
-    /** Shows the client's warning box (tests replace it). */
-    static std::function<void (juce::Component& main)>& onlineFailureBox();
 
     // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
     void handleHelpMenu (int id);

@@ -35,21 +35,6 @@ juce::String hostName()
 }
 } // namespace
 
-std::function<void (juce::Component&)>& MainComponent::onlineFailureBox()
-{
-    static std::function<void (juce::Component&)> box = [] (juce::Component& main)
-    {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                          .withTitle (tr ("Orvix Link"))
-                                          .withMessage (tr ("Orvix Link could not start."))
-                                          .withButton ("OK")
-                                          .withAssociatedComponent (&main),
-                                      nullptr);
-    };
-    return box;
-}
-
 OrvixLinkAuth::Session& MainComponent::ensureOrvixSession()
 {
     if (orvixSession == nullptr)
@@ -95,8 +80,14 @@ bool MainComponent::ensureOrvixClient (bool quiet)
     {
         client.reset();
         orvixSession.reset();
-        if (! quiet && onlineFailureBox())
-            onlineFailureBox() (*this);
+        if (! quiet)
+            juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                              .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                              .withTitle (tr ("Orvix Link"))
+                                              .withMessage (tr ("Orvix Link could not start."))
+                                              .withButton ("OK")
+                                              .withAssociatedComponent (this),
+                                          nullptr);
         return false;
     }
     orvixClient = std::move (client);
