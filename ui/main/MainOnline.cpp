@@ -2,12 +2,12 @@
 // with the library's configuration, the room audio bridge and the change
 // callback that turns the room's members into channel inputs. Message thread.
 
-#include "app/AppVersion.h"
 #include "app/base/DataFolders.h"
 #include "engine/core/RoomBridge.h"
 #include "online/OrvixLinkLog.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/MainComponent.h"
+#include "update/Ota.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <cstdlib>
@@ -58,7 +58,7 @@ bool MainComponent::ensureOrvixClient (bool quiet)
     auto client = std::make_unique<OrvixLinkClient> (orvixSession);
     const auto folder = appFolder();
     client->keyPath = folder.getChildFile (deviceKeyName).getFullPathName();
-    client->clientVersion = OrvixLinkClient::clientVersionFor (AppVersion::version);
+    client->clientVersion = OrvixLinkClient::clientVersionFor (Ota::runningVersion);
     client->deviceName = OrvixLinkClient::deviceNameFor (hostName());
     client->logFile = folder.getChildFile (OrvixLinkLog::fileName);
     client->mutableState().signedIn = session.signedIn();
@@ -69,7 +69,7 @@ bool MainComponent::ensureOrvixClient (bool quiet)
         ::setenv ("SSL_CERT_FILE", "/etc/ssl/cert.pem", 0);
 
     OrvixLinkLog::rotate (folder);
-    client->log ("==== Zantu Mix " + juce::String (AppVersion::version) + " " + juce::SystemStats::getOperatingSystemName()
+    client->log ("==== Zantu Mix " + juce::String (Ota::runningVersion) + " " + juce::SystemStats::getOperatingSystemName()
                  + " | liborvixlink " + juce::String (orvixlink_version()) + " | " + client->clientVersion + " | config rate 48000");
 
     orvixlink_config config {};
