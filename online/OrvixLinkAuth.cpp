@@ -308,8 +308,7 @@ void revokeInBackground (Session& session, const juce::String& token)
                  {
                      const std::atomic<bool> never { false };
                      int status = 0;
-                     post ("/token/revoke", body, status, never);
-                 })
+                     post ("/token/revoke", body, status, never); })
         .detach();
 }
 } // namespace OrvixLinkAuth

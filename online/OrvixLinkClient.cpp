@@ -31,30 +31,54 @@ const char* kindName (int kind)
 {
     switch (kind)
     {
-        case ORVIXLINK_SERVICE_STATE: return "SERVICE_STATE";
-        case ORVIXLINK_LOBBY_MESSAGE: return "LOBBY_MESSAGE";
-        case ORVIXLINK_ROOM_JOINED: return "ROOM_JOINED";
-        case ORVIXLINK_ROOM_LEFT: return "ROOM_LEFT";
-        case ORVIXLINK_ROOM_STATE: return "ROOM_STATE";
-        case ORVIXLINK_PEER_JOINED: return "PEER_JOINED";
-        case ORVIXLINK_PEER_LEFT: return "PEER_LEFT";
-        case ORVIXLINK_LINK_STATE: return "LINK_STATE";
-        case ORVIXLINK_LINK_STATS: return "LINK_STATS";
-        case ORVIXLINK_REFUSED: return "REFUSED";
-        case ORVIXLINK_HELP_STATE: return "HELP_STATE";
-        case ORVIXLINK_HELP_STATS: return "HELP_STATS";
-        case ORVIXLINK_ROOM_CHECK: return "ROOM_CHECK";
-        case ORVIXLINK_ROOM_WARNING: return "ROOM_WARNING";
-        case ORVIXLINK_HELP_ROLE: return "HELP_ROLE";
-        case ORVIXLINK_ROOM_REQUEST: return "ROOM_REQUEST";
-        case ORVIXLINK_ROOM_REQUEST_GONE: return "ROOM_REQUEST_GONE";
-        case ORVIXLINK_ROOM_REQUEST_RESULT: return "ROOM_REQUEST_RESULT";
-        case ORVIXLINK_ROOMS_FULL: return "ROOMS_FULL";
-        case ORVIXLINK_HOST_CHANGED: return "HOST_CHANGED";
-        case ORVIXLINK_ROOM_TEMPO: return "ROOM_TEMPO";
-        case ORVIXLINK_FRIEND_LIVE: return "FRIEND_LIVE";
-        case ORVIXLINK_TEMPO_SUGGESTION: return "TEMPO_SUGGESTION";
-        default: return nullptr;
+        case ORVIXLINK_SERVICE_STATE:
+            return "SERVICE_STATE";
+        case ORVIXLINK_LOBBY_MESSAGE:
+            return "LOBBY_MESSAGE";
+        case ORVIXLINK_ROOM_JOINED:
+            return "ROOM_JOINED";
+        case ORVIXLINK_ROOM_LEFT:
+            return "ROOM_LEFT";
+        case ORVIXLINK_ROOM_STATE:
+            return "ROOM_STATE";
+        case ORVIXLINK_PEER_JOINED:
+            return "PEER_JOINED";
+        case ORVIXLINK_PEER_LEFT:
+            return "PEER_LEFT";
+        case ORVIXLINK_LINK_STATE:
+            return "LINK_STATE";
+        case ORVIXLINK_LINK_STATS:
+            return "LINK_STATS";
+        case ORVIXLINK_REFUSED:
+            return "REFUSED";
+        case ORVIXLINK_HELP_STATE:
+            return "HELP_STATE";
+        case ORVIXLINK_HELP_STATS:
+            return "HELP_STATS";
+        case ORVIXLINK_ROOM_CHECK:
+            return "ROOM_CHECK";
+        case ORVIXLINK_ROOM_WARNING:
+            return "ROOM_WARNING";
+        case ORVIXLINK_HELP_ROLE:
+            return "HELP_ROLE";
+        case ORVIXLINK_ROOM_REQUEST:
+            return "ROOM_REQUEST";
+        case ORVIXLINK_ROOM_REQUEST_GONE:
+            return "ROOM_REQUEST_GONE";
+        case ORVIXLINK_ROOM_REQUEST_RESULT:
+            return "ROOM_REQUEST_RESULT";
+        case ORVIXLINK_ROOMS_FULL:
+            return "ROOMS_FULL";
+        case ORVIXLINK_HOST_CHANGED:
+            return "HOST_CHANGED";
+        case ORVIXLINK_ROOM_TEMPO:
+            return "ROOM_TEMPO";
+        case ORVIXLINK_FRIEND_LIVE:
+            return "FRIEND_LIVE";
+        case ORVIXLINK_TEMPO_SUGGESTION:
+            return "TEMPO_SUGGESTION";
+        default:
+            return nullptr;
     }
 }
 
@@ -88,7 +112,9 @@ bool blockedByRemoteHelp()
 }
 
 OrvixLinkClient::OrvixLinkClient (std::shared_ptr<OrvixLinkAuth::Session> sessionIn)
-    : clock ([] { return juce::Time::getMillisecondCounter(); }), signInSession (std::move (sessionIn))
+    : clock ([]
+             { return juce::Time::getMillisecondCounter(); }),
+      signInSession (std::move (sessionIn))
 {
 }
 
@@ -132,8 +158,7 @@ void OrvixLinkClient::wakeFn (void* user)
     juce::MessageManager::callAsync ([client, flag = client->alive]
                                      {
                                          if (flag->load())
-                                             client->pumpEvents();
-                                     });
+                                             client->pumpEvents(); });
 }
 
 //==================================================================================================
@@ -141,12 +166,18 @@ juce::String OrvixLinkClient::linkStateName (int state)
 {
     switch (state)
     {
-        case 0: return "CONNECTING";
-        case 1: return "CONNECTED";
-        case 2: return "DEGRADED";
-        case 3: return "FAILED";
-        case 4: return "CLOSED";
-        default: return juce::String (state);
+        case 0:
+            return "CONNECTING";
+        case 1:
+            return "CONNECTED";
+        case 2:
+            return "DEGRADED";
+        case 3:
+            return "FAILED";
+        case 4:
+            return "CLOSED";
+        default:
+            return juce::String (state);
     }
 }
 
@@ -312,12 +343,12 @@ void OrvixLinkClient::pumpEvents()
                 snapshot.members.clear();
                 snapshot.stillHereDeadline = 0;
                 snapshot.roomClosesIn = 0;
-                const char* sentence = text == "timeout"                     ? "You left the room after 5 hours."
-                                       : text == "idle"                      ? "The room closed because nobody played for 15 minutes."
-                                       : text == "ended"                     ? "The room was ended for everyone."
+                const char* sentence = text == "timeout"                      ? "You left the room after 5 hours."
+                                       : text == "idle"                       ? "The room closed because nobody played for 15 minutes."
+                                       : text == "ended"                      ? "The room was ended for everyone."
                                        : text == "kicked" || text == "banned" ? "You were removed from the room."
-                                       : text == "replaced"                  ? "You joined this room from another place."
-                                                                             : nullptr;
+                                       : text == "replaced"                   ? "You joined this room from another place."
+                                                                              : nullptr;
                 if (sentence != nullptr)
                     snapshot.notice = tr (sentence);
                 announce (snapshot.notice.isNotEmpty() ? snapshot.notice : tr ("You left the room"));
@@ -360,7 +391,8 @@ void OrvixLinkClient::pumpEvents()
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         if (onEvent)
             onEvent (e);
@@ -540,8 +572,7 @@ void OrvixLinkClient::signIn()
                                                                                 s.notice = result.ok ? juce::String() : tr (result.message);
                                                                                 orvixlink_wake (client->libraryHandle);
                                                                                 announce (result.ok ? tr ("Signed in") : s.notice);
-                                                                            });
-                                       });
+                                                                            }); });
 }
 
 void OrvixLinkClient::signOut()

@@ -21,7 +21,9 @@ public:
         if (fd < 0)
             return {};
         juce::String secret;
-        struct stat info {};
+        struct stat info
+        {
+        };
         // A link, another user's file or one others may read is not ours to trust.
         if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0
             && info.st_size > 0 && info.st_size <= maxSecretBytes)
@@ -49,7 +51,7 @@ public:
             return ::unlink (target.getFullPathName().toRawUTF8()) == 0 || errno == ENOENT;
         if (! makeFolder())
             return false;
-        const auto temp = folder.getChildFile (name + ".tmp-" + juce::String::toHexString ((juce::int64) ::getpid()));
+        const auto temp = folder.getChildFile (name + ".tmp-" + juce::String::toHexString ((juce::int64)::getpid()));
         const auto tempPath = temp.getFullPathName();
         ::unlink (tempPath.toRawUTF8());
         const int fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -85,7 +87,9 @@ private:
             if (::mkdir (path.toRawUTF8(), 0700) != 0 && errno != EEXIST)
                 return false;
         }
-        struct stat info {};
+        struct stat info
+        {
+        };
         return ::lstat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid();
     }
 

@@ -147,6 +147,9 @@ protected:
     std::mutex pageLock;
     juce::String page;
 };
+
+/** Run under the thread sanitizer as well (the name ends in Threads). */
+using AuthThreads = Auth;
 } // namespace
 
 TEST (AuthCodes, the_challenge_matches_the_published_example_and_random_texts_use_the_alphabet)
@@ -202,11 +205,21 @@ TEST_F (Auth, a_sign_in_that_does_not_fit_ends_with_its_message_and_stores_nothi
     };
     const juce::String iss = "&iss=https%3A%2F%2Fsignin.test";
     const std::vector<std::tuple<std::function<juce::String (const juce::String&)>, const char*, bool>> table {
-        { [iss] (const juce::String&) { return "error=access_denied&state=x" + iss; }, "The sign-in was declined.", false },
-        { [iss] (const juce::String&) { return "code=abc&state=wrong" + iss; }, "The sign-in was not completed.", false },
-        { [] (const juce::String& s) { return "code=abc&state=" + s + "&iss=https%3A%2F%2Fevil.test"; }, "The sign-in was not completed.", false },
-        { [iss] (const juce::String& s) { return "code=&state=" + s + iss; }, "The sign-in was not completed.", false },
-        { [iss] (const juce::String& s) { return "code=abc&state=" + s + iss; }, "The service did not accept the sign-in.", true },
+        { [iss] (const juce::String&)
+          { return "error=access_denied&state=x" + iss; },
+          "The sign-in was declined.", false },
+        { [iss] (const juce::String&)
+          { return "code=abc&state=wrong" + iss; },
+          "The sign-in was not completed.", false },
+        { [] (const juce::String& s)
+          { return "code=abc&state=" + s + "&iss=https%3A%2F%2Fevil.test"; },
+          "The sign-in was not completed.", false },
+        { [iss] (const juce::String& s)
+          { return "code=&state=" + s + iss; },
+          "The sign-in was not completed.", false },
+        { [iss] (const juce::String& s)
+          { return "code=abc&state=" + s + iss; },
+          "The service did not accept the sign-in.", true },
     };
     for (const auto& [query, message, pageOk] : table)
     {
@@ -224,7 +237,7 @@ TEST_F (Auth, a_sign_in_that_does_not_fit_ends_with_its_message_and_stores_nothi
     }
 }
 
-TEST_F (Auth, a_quit_during_the_browser_wait_lets_the_sign_in_end_on_its_own)
+TEST_F (AuthThreads, a_quit_during_the_browser_wait_lets_the_sign_in_end_on_its_own)
 {
     session->openBrowser = [] (const juce::String&)
     { return true; };
@@ -284,7 +297,7 @@ TEST_F (Auth, refreshes_rotate_sign_out_on_refusal_and_keep_the_token_on_failure
     EXPECT_EQ (server.count(), before) << "signed out: nothing is sent";
 }
 
-TEST_F (Auth, a_sign_out_during_a_hanging_refresh_wins_and_the_message_thread_never_waits)
+TEST_F (AuthThreads, a_sign_out_during_a_hanging_refresh_wins_and_the_message_thread_never_waits)
 {
     session->setToken ("R-0");
     std::mutex gateLock;

@@ -10,6 +10,8 @@
 namespace
 {
 using Calls = OnlineFixture;
+/** Run under the thread sanitizer as well (the name ends in Threads). */
+using ClientThreads = OnlineFixture;
 
 std::string lastArg (const char* name, size_t index = 0)
 {
@@ -299,7 +301,7 @@ TEST_F (Calls, mirroring_asks_the_remote_help_gate_first)
     EXPECT_EQ (callNames(), "");
 }
 
-TEST_F (Calls, clients_come_and_go_while_an_audio_thread_calls_the_hooks)
+TEST_F (ClientThreads, clients_come_and_go_while_an_audio_thread_calls_the_hooks)
 {
     // The owner's order: hooks cleared, context cleared, then the client destroyed. An audio
     // thread that loaded the context before the clearing finishes its block first (the engine

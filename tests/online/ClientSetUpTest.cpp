@@ -87,7 +87,9 @@ TEST_F (ClientStart, a_log_above_four_mebibytes_is_moved_aside)
     EXPECT_EQ (old.getSize(), 4194305) << "the previous old log is replaced";
 
     client->log ("line with trailing space   ");
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (log.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600u) << "the log is the user's only";
     const auto text = log.loadFileAsString();

@@ -214,212 +214,213 @@ int callsAfterDestroy() { return fake().afterDestroy.load(); }
 } // namespace FakeOrvixLink
 
 //==================================================================================================
-extern "C" {
-const char* orvixlink_version (void) { return "1.0.18"; }
-int orvixlink_help_protocol_version (void) { return 4; }
-
-orvixlink* orvixlink_create (const orvixlink_config* config)
+extern "C"
 {
-    auto& f = fake();
-    const std::lock_guard<std::recursive_mutex> held (f.lock);
-    f.calls.push_back ({ "create", {} });
-    if (config == nullptr)
-        return nullptr;
-    f.config.seen = true;
-    f.config.config = *config;
-    f.config.keyPath = arg (config->deviceKeyFile);
-    f.config.userAgent = arg (config->userAgent);
-    f.config.deviceName = arg (config->deviceName);
-    f.config.serviceAddress = arg (config->serviceAddress);
-    if (f.createFails || config->token == nullptr)
-        return nullptr;
-    auto* h = new orvixlink();
-    f.live.insert (h);
-    return h;
-}
+    const char* orvixlink_version (void) { return "1.0.18"; }
+    int orvixlink_help_protocol_version (void) { return 4; }
 
-void orvixlink_destroy (orvixlink* h)
-{
-    auto& f = fake();
-    const std::lock_guard<std::recursive_mutex> held (f.lock);
-    f.calls.push_back ({ "destroy", {} });
-    if (h == nullptr || f.live.erase (h) == 0)
-        return;
-    // Kept, never freed: a later call on it is counted, not a crash.
-    f.dead.insert (h);
-}
-
-void orvixlink_wake (orvixlink* h) { record (h, "wake"); }
-
-int orvixlink_next_event (orvixlink* h, orvixlink_event* out)
-{
-    auto& f = fake();
-    const std::lock_guard<std::recursive_mutex> held (f.lock);
-    if (h == nullptr || out == nullptr || f.live.count (h) == 0)
-        return 0;
-    if (f.events.empty())
-        return 0;
-    auto e = f.events.front();
-    f.events.pop_front();
-    h->text = e.text;
-    *out = e.record;
-    out->text = h->text.c_str();
-    return 1;
-}
-
-int orvixlink_devices (orvixlink* h, orvixlink_device* out, int capacity)
-{
-    if (! record (h, "devices"))
-        return 0;
-    auto& f = fake();
-    const std::lock_guard<std::recursive_mutex> held (f.lock);
-    for (int i = 0; i < capacity && i < (int) f.devices.size(); ++i)
-        out[i] = f.devices[(size_t) i];
-    return f.deviceTotal;
-}
-
-int orvixlink_peers (orvixlink* h, orvixlink_peer* out, int capacity)
-{
-    auto& f = fake();
-    const std::lock_guard<std::recursive_mutex> held (f.lock);
-    if (h == nullptr || f.live.count (h) == 0)
+    orvixlink* orvixlink_create (const orvixlink_config* config)
     {
-        if (h != nullptr)
+        auto& f = fake();
+        const std::lock_guard<std::recursive_mutex> held (f.lock);
+        f.calls.push_back ({ "create", {} });
+        if (config == nullptr)
+            return nullptr;
+        f.config.seen = true;
+        f.config.config = *config;
+        f.config.keyPath = arg (config->deviceKeyFile);
+        f.config.userAgent = arg (config->userAgent);
+        f.config.deviceName = arg (config->deviceName);
+        f.config.serviceAddress = arg (config->serviceAddress);
+        if (f.createFails || config->token == nullptr)
+            return nullptr;
+        auto* h = new orvixlink();
+        f.live.insert (h);
+        return h;
+    }
+
+    void orvixlink_destroy (orvixlink* h)
+    {
+        auto& f = fake();
+        const std::lock_guard<std::recursive_mutex> held (f.lock);
+        f.calls.push_back ({ "destroy", {} });
+        if (h == nullptr || f.live.erase (h) == 0)
+            return;
+        // Kept, never freed: a later call on it is counted, not a crash.
+        f.dead.insert (h);
+    }
+
+    void orvixlink_wake (orvixlink* h) { record (h, "wake"); }
+
+    int orvixlink_next_event (orvixlink* h, orvixlink_event* out)
+    {
+        auto& f = fake();
+        const std::lock_guard<std::recursive_mutex> held (f.lock);
+        if (h == nullptr || out == nullptr || f.live.count (h) == 0)
+            return 0;
+        if (f.events.empty())
+            return 0;
+        auto e = f.events.front();
+        f.events.pop_front();
+        h->text = e.text;
+        *out = e.record;
+        out->text = h->text.c_str();
+        return 1;
+    }
+
+    int orvixlink_devices (orvixlink* h, orvixlink_device* out, int capacity)
+    {
+        if (! record (h, "devices"))
+            return 0;
+        auto& f = fake();
+        const std::lock_guard<std::recursive_mutex> held (f.lock);
+        for (int i = 0; i < capacity && i < (int) f.devices.size(); ++i)
+            out[i] = f.devices[(size_t) i];
+        return f.deviceTotal;
+    }
+
+    int orvixlink_peers (orvixlink* h, orvixlink_peer* out, int capacity)
+    {
+        auto& f = fake();
+        const std::lock_guard<std::recursive_mutex> held (f.lock);
+        if (h == nullptr || f.live.count (h) == 0)
+        {
+            if (h != nullptr)
+                ++f.afterDestroy;
+            return 0;
+        }
+        int n = 0;
+        for (; out != nullptr && n < capacity && n < (int) f.peers.size(); ++n)
+            out[n] = f.peers[(size_t) n];
+        return n;
+    }
+
+    int orvixlink_push_audio (orvixlink* h, const float* samples, int frames, double)
+    {
+        auto& f = fake();
+        const std::lock_guard<std::recursive_mutex> held (f.lock);
+        if (h != nullptr && f.live.count (h) == 0)
             ++f.afterDestroy;
+        if (h == nullptr || samples == nullptr || frames < 1)
+            return 0;
+        f.pushed.assign (samples, samples + 2 * frames);
+        return frames;
+    }
+
+    int orvixlink_pull_audio (orvixlink* h, int peer, float* out, int frames, double rate)
+    {
+        auto& f = fake();
+        const std::lock_guard<std::recursive_mutex> held (f.lock);
+        if (h != nullptr && f.live.count (h) == 0)
+            ++f.afterDestroy;
+        if (out == nullptr || frames < 1)
+            return 0;
+        std::fill (out, out + 2 * frames, 0.0f);
+        if (h == nullptr || f.live.count (h) == 0 || peer < 0 || peer > 15 || f.pull == nullptr)
+            return 0;
+        return f.pull (peer, out, frames, rate);
+    }
+
+    int orvixlink_list_rooms (orvixlink* h, const char* filter) { return record (h, "list_rooms", { arg (filter) }) ? 1 : 0; }
+    int orvixlink_create_room (orvixlink* h, const char* json) { return record (h, "create_room", { arg (json) }) ? 1 : 0; }
+    int orvixlink_join (orvixlink* h, const char* room, const char* password) { return record (h, "join", { arg (room), arg (password) }) ? 1 : 0; }
+    int orvixlink_join_invite (orvixlink* h, const char* link) { return record (h, "join_invite", { arg (link) }) ? 1 : 0; }
+    int orvixlink_leave (orvixlink* h) { return record (h, "leave") ? 1 : 0; }
+    int orvixlink_set_quality (orvixlink* h, const char* q, const char* s) { return record (h, "set_quality", { arg (q), arg (s) }) ? 1 : 0; }
+    int orvixlink_continue (orvixlink* h) { return record (h, "continue") ? 1 : 0; }
+    int orvixlink_end_room (orvixlink* h) { return record (h, "end_room") ? 1 : 0; }
+    int orvixlink_set_private (orvixlink* h, int on) { return record (h, "set_private", { std::to_string (on) }) ? 1 : 0; }
+    int orvixlink_mirror_revoke (orvixlink* h, const char* d) { return record (h, "mirror_revoke", { arg (d) }) ? 1 : 0; }
+    int orvixlink_send_message (orvixlink* h, const char* json) { return record (h, "send_message", { arg (json) }) ? 1 : 0; }
+    int orvixlink_invite (orvixlink* h, const char* friendId, const char* room) { return record (h, "invite", { arg (friendId), arg (room) }) ? 1 : 0; }
+    int orvixlink_mirror_start (orvixlink* h, const char* d) { return record (h, "mirror_start", { arg (d) }) && fake().mirrorAccepted ? 1 : 0; }
+
+    int orvixlink_help_status (orvixlink* h, orvixlink_help_status_record* out)
+    {
+        if (! record (h, "help_status") || out == nullptr)
+            return 0;
+        auto& f = fake();
+        const std::lock_guard<std::recursive_mutex> held (f.lock);
+        // The library answers with whichever session exists: the helper's when there is one.
+        for (int kind : { 2, 1 })
+            if (auto it = f.status.find (kind); it != f.status.end())
+            {
+                *out = it->second;
+                return 1;
+            }
         return 0;
     }
-    int n = 0;
-    for (; out != nullptr && n < capacity && n < (int) f.peers.size(); ++n)
-        out[n] = f.peers[(size_t) n];
-    return n;
-}
 
-int orvixlink_push_audio (orvixlink* h, const float* samples, int frames, double)
-{
-    auto& f = fake();
-    const std::lock_guard<std::recursive_mutex> held (f.lock);
-    if (h != nullptr && f.live.count (h) == 0)
-        ++f.afterDestroy;
-    if (h == nullptr || samples == nullptr || frames < 1)
-        return 0;
-    f.pushed.assign (samples, samples + 2 * frames);
-    return frames;
-}
+    int orvixlink_help_is_supporter (orvixlink* h) { return record (h, "help_is_supporter") ? 1 : 0; }
+    int orvixlink_help_request (orvixlink* h) { return record (h, "help_request") ? 1 : 0; }
+    int orvixlink_help_accept (orvixlink* h) { return record (h, "help_accept") ? 1 : 0; }
+    int orvixlink_help_decline (orvixlink* h) { return record (h, "help_decline") ? 1 : 0; }
+    int orvixlink_help_set_paused (orvixlink* h, int paused) { return record (h, "help_set_paused", { std::to_string (paused) }) ? 1 : 0; }
+    int orvixlink_help_end (orvixlink* h) { return record (h, "help_end") ? 1 : 0; }
+    int orvixlink_help_reset (orvixlink* h) { return record (h, "help_reset") ? 1 : 0; }
+    int orvixlink_help_join (orvixlink* h, const char* code) { return record (h, "help_join", { arg (code) }) ? 1 : 0; }
 
-int orvixlink_pull_audio (orvixlink* h, int peer, float* out, int frames, double rate)
-{
-    auto& f = fake();
-    const std::lock_guard<std::recursive_mutex> held (f.lock);
-    if (h != nullptr && f.live.count (h) == 0)
-        ++f.afterDestroy;
-    if (out == nullptr || frames < 1)
-        return 0;
-    std::fill (out, out + 2 * frames, 0.0f);
-    if (h == nullptr || f.live.count (h) == 0 || peer < 0 || peer > 15 || f.pull == nullptr)
-        return 0;
-    return f.pull (peer, out, frames, rate);
-}
+    int orvixlink_help_view (orvixlink* h, orvixlink_help_view_record* out)
+    {
+        if (! record (h, "help_view") || out == nullptr)
+            return 0;
+        const std::lock_guard<std::recursive_mutex> held (fake().lock);
+        *out = fake().view;
+        return fake().viewResult;
+    }
 
-int orvixlink_list_rooms (orvixlink* h, const char* filter) { return record (h, "list_rooms", { arg (filter) }) ? 1 : 0; }
-int orvixlink_create_room (orvixlink* h, const char* json) { return record (h, "create_room", { arg (json) }) ? 1 : 0; }
-int orvixlink_join (orvixlink* h, const char* room, const char* password) { return record (h, "join", { arg (room), arg (password) }) ? 1 : 0; }
-int orvixlink_join_invite (orvixlink* h, const char* link) { return record (h, "join_invite", { arg (link) }) ? 1 : 0; }
-int orvixlink_leave (orvixlink* h) { return record (h, "leave") ? 1 : 0; }
-int orvixlink_set_quality (orvixlink* h, const char* q, const char* s) { return record (h, "set_quality", { arg (q), arg (s) }) ? 1 : 0; }
-int orvixlink_continue (orvixlink* h) { return record (h, "continue") ? 1 : 0; }
-int orvixlink_end_room (orvixlink* h) { return record (h, "end_room") ? 1 : 0; }
-int orvixlink_set_private (orvixlink* h, int on) { return record (h, "set_private", { std::to_string (on) }) ? 1 : 0; }
-int orvixlink_mirror_revoke (orvixlink* h, const char* d) { return record (h, "mirror_revoke", { arg (d) }) ? 1 : 0; }
-int orvixlink_send_message (orvixlink* h, const char* json) { return record (h, "send_message", { arg (json) }) ? 1 : 0; }
-int orvixlink_invite (orvixlink* h, const char* friendId, const char* room) { return record (h, "invite", { arg (friendId), arg (room) }) ? 1 : 0; }
-int orvixlink_mirror_start (orvixlink* h, const char* d) { return record (h, "mirror_start", { arg (d) }) && fake().mirrorAccepted ? 1 : 0; }
+    void orvixlink_help_view_done (orvixlink* h) { record (h, "help_view_done"); }
 
-int orvixlink_help_status (orvixlink* h, orvixlink_help_status_record* out)
-{
-    if (! record (h, "help_status") || out == nullptr)
-        return 0;
-    auto& f = fake();
-    const std::lock_guard<std::recursive_mutex> held (f.lock);
-    // The library answers with whichever session exists: the helper's when there is one.
-    for (int kind : { 2, 1 })
-        if (auto it = f.status.find (kind); it != f.status.end())
-        {
-            *out = it->second;
-            return 1;
-        }
-    return 0;
-}
+    int orvixlink_help_window_info (orvixlink* h, int id, orvixlink_help_window_info_record* out)
+    {
+        if (out != nullptr)
+            *out = {};
+        if (! record (h, "help_window_info", { std::to_string (id) }) || out == nullptr)
+            return 0;
+        const std::lock_guard<std::recursive_mutex> held (fake().lock);
+        auto it = fake().windowInfo.find (id);
+        if (it == fake().windowInfo.end())
+            return 0;
+        *out = it->second;
+        return 1;
+    }
 
-int orvixlink_help_is_supporter (orvixlink* h) { return record (h, "help_is_supporter") ? 1 : 0; }
-int orvixlink_help_request (orvixlink* h) { return record (h, "help_request") ? 1 : 0; }
-int orvixlink_help_accept (orvixlink* h) { return record (h, "help_accept") ? 1 : 0; }
-int orvixlink_help_decline (orvixlink* h) { return record (h, "help_decline") ? 1 : 0; }
-int orvixlink_help_set_paused (orvixlink* h, int paused) { return record (h, "help_set_paused", { std::to_string (paused) }) ? 1 : 0; }
-int orvixlink_help_end (orvixlink* h) { return record (h, "help_end") ? 1 : 0; }
-int orvixlink_help_reset (orvixlink* h) { return record (h, "help_reset") ? 1 : 0; }
-int orvixlink_help_join (orvixlink* h, const char* code) { return record (h, "help_join", { arg (code) }) ? 1 : 0; }
+    int orvixlink_help_close_window (orvixlink* h, int id) { return record (h, "help_close_window", { std::to_string (id) }) ? 1 : 0; }
+    int orvixlink_help_move_window (orvixlink* h, int id, int x, int y)
+    {
+        return record (h, "help_move_window", { std::to_string (id), std::to_string (x), std::to_string (y) }) ? 1 : 0;
+    }
 
-int orvixlink_help_view (orvixlink* h, orvixlink_help_view_record* out)
-{
-    if (! record (h, "help_view") || out == nullptr)
-        return 0;
-    const std::lock_guard<std::recursive_mutex> held (fake().lock);
-    *out = fake().view;
-    return fake().viewResult;
-}
+    int orvixlink_help_send_input (orvixlink* h, const orvixlink_help_input_event* e)
+    {
+        if (! record (h, "help_send_input") || e == nullptr)
+            return 0;
+        const std::lock_guard<std::recursive_mutex> held (fake().lock);
+        fake().input = *e;
+        return 1;
+    }
 
-void orvixlink_help_view_done (orvixlink* h) { record (h, "help_view_done"); }
+    int orvixlink_help_set_picture_quality (orvixlink* h, int q) { return record (h, "help_set_picture_quality", { std::to_string (q) }) ? 1 : 0; }
 
-int orvixlink_help_window_info (orvixlink* h, int id, orvixlink_help_window_info_record* out)
-{
-    if (out != nullptr)
-        *out = {};
-    if (! record (h, "help_window_info", { std::to_string (id) }) || out == nullptr)
-        return 0;
-    const std::lock_guard<std::recursive_mutex> held (fake().lock);
-    auto it = fake().windowInfo.find (id);
-    if (it == fake().windowInfo.end())
-        return 0;
-    *out = it->second;
-    return 1;
-}
+    int orvixlink_help_helper_stats (orvixlink* h, orvixlink_help_helper_stats_record* out)
+    {
+        if (! record (h, "help_helper_stats") || out == nullptr)
+            return 0;
+        const std::lock_guard<std::recursive_mutex> held (fake().lock);
+        *out = fake().stats;
+        return fake().statsResult;
+    }
 
-int orvixlink_help_close_window (orvixlink* h, int id) { return record (h, "help_close_window", { std::to_string (id) }) ? 1 : 0; }
-int orvixlink_help_move_window (orvixlink* h, int id, int x, int y)
-{
-    return record (h, "help_move_window", { std::to_string (id), std::to_string (x), std::to_string (y) }) ? 1 : 0;
-}
+    int orvixlink_help_helper_connected (orvixlink* h) { return record (h, "help_helper_connected") ? 7 : 0; }
 
-int orvixlink_help_send_input (orvixlink* h, const orvixlink_help_input_event* e)
-{
-    if (! record (h, "help_send_input") || e == nullptr)
-        return 0;
-    const std::lock_guard<std::recursive_mutex> held (fake().lock);
-    fake().input = *e;
-    return 1;
-}
-
-int orvixlink_help_set_picture_quality (orvixlink* h, int q) { return record (h, "help_set_picture_quality", { std::to_string (q) }) ? 1 : 0; }
-
-int orvixlink_help_helper_stats (orvixlink* h, orvixlink_help_helper_stats_record* out)
-{
-    if (! record (h, "help_helper_stats") || out == nullptr)
-        return 0;
-    const std::lock_guard<std::recursive_mutex> held (fake().lock);
-    *out = fake().stats;
-    return fake().statsResult;
-}
-
-int orvixlink_help_helper_connected (orvixlink* h) { return record (h, "help_helper_connected") ? 7 : 0; }
-
-int orvixlink_help_link_info (orvixlink* h, orvixlink_help_link_info_record* out)
-{
-    if (! record (h, "help_link_info") || out == nullptr)
-        return 0;
-    const std::lock_guard<std::recursive_mutex> held (fake().lock);
-    const auto size = out->size;
-    *out = fake().linkInfo;
-    out->size = size;
-    return fake().linkInfoResult;
-}
+    int orvixlink_help_link_info (orvixlink* h, orvixlink_help_link_info_record* out)
+    {
+        if (! record (h, "help_link_info") || out == nullptr)
+            return 0;
+        const std::lock_guard<std::recursive_mutex> held (fake().lock);
+        const auto size = out->size;
+        *out = fake().linkInfo;
+        out->size = size;
+        return fake().linkInfoResult;
+    }
 }

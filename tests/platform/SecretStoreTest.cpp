@@ -15,7 +15,9 @@ struct SecretStoreFolder : ::testing::Test
 
 mode_t modeOf (const juce::File& f)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
 } // namespace

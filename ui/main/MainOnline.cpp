@@ -7,8 +7,8 @@
 #include "online/OrvixLinkLog.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/MainComponent.h"
-#include "update/Ota.h"
 #include "ui/strip/ChannelStrip.h"
+#include "update/Ota.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

@@ -202,5 +202,4 @@ TEST (StartupLookups, virtualDeviceChannelsAndRoomPeerNames)
     for (const char* name : { "Zantu-Music", "Zantu - ", "Other 4" })
         EXPECT_EQ (virtualDeviceOwner ({ { name, 4, 4 } }, true, 1), "") << name;
     EXPECT_EQ (virtualDeviceOwner ({ { "Zantu - 7", 4, 4 } }, true, 1), "Zantu - 7");
-
 }
