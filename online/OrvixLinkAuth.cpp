@@ -198,9 +198,11 @@ juce::var postForm (const juce::String& base, const juce::String& path, const ju
     return JsonText::parseShallow (juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize()));
 }
 
-int refreshAccessToken (Session& session, char* buffer, int capacity)
+int refreshAccessToken (Session& session, char* buffer, int capacity, const std::atomic<bool>& abort)
 {
     const std::lock_guard<std::mutex> serial (session.refreshLock);
+    if (abort.load() || session.closing.load())
+        return -1;
     const auto token = session.token();
     if (token.isEmpty())
         return 0;
@@ -210,7 +212,7 @@ int refreshAccessToken (Session& session, char* buffer, int capacity)
     const auto answer = session.post ("/token",
                                       "grant_type=refresh_token&refresh_token=" + enc (token) + "&client_id=" + clientId
                                           + "&resource=" + enc (session.serviceAddress) + "&scope=link",
-                                      status, session.closing);
+                                      status, abort);
     const auto access = answer.isObject() && ! answer.isArray() ? answer["access_token"].toString() : juce::String();
     if (access.isNotEmpty())
     {

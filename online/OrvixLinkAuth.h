@@ -91,9 +91,9 @@ bool isHttpsOrigin (const juce::String& address);
 juce::var postForm (const juce::String& base, const juce::String& path, const juce::String& body, int& status,
                     const std::atomic<bool>& abort);
 
-/** The library's token callback with the session as user pointer: writes the access token and
-    returns its length, 0 when signed out, -1 when no token can be had now. */
-int refreshAccessToken (Session& session, char* buffer, int capacity);
+/** The library's token callback: writes the access token and returns its length, 0 when signed
+    out, -1 when no token can be had now. The request ends early when abort turns true. */
+int refreshAccessToken (Session& session, char* buffer, int capacity, const std::atomic<bool>& abort);
 
 struct SignInResult
 {

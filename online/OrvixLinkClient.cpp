@@ -120,6 +120,7 @@ OrvixLinkClient::OrvixLinkClient (std::shared_ptr<OrvixLinkAuth::Session> sessio
 
 OrvixLinkClient::~OrvixLinkClient()
 {
+    stopping.store (true);
     alive->store (false);
     log ("orvixlink_destroy");
     auto* h = std::exchange (libraryHandle, nullptr);
@@ -141,7 +142,7 @@ int OrvixLinkClient::tokenFn (void* user, char* buffer, int capacity)
     auto* client = static_cast<OrvixLinkClient*> (user);
     if (client == nullptr || client->signInSession == nullptr)
         return 0;
-    return OrvixLinkAuth::refreshAccessToken (*client->signInSession, buffer, capacity);
+    return OrvixLinkAuth::refreshAccessToken (*client->signInSession, buffer, capacity, client->stopping);
 }
 
 void OrvixLinkClient::logFn (void* user, const char* line)
@@ -402,8 +403,9 @@ void OrvixLinkClient::pumpEvents()
     {
         refreshMembers();
         const uint32_t t = now();
-        if ((int32_t) (t - lastAudioSummary) >= (int32_t) audioSummaryMs)
+        if (! audioSummaryWritten || (int32_t) (t - lastAudioSummary) >= (int32_t) audioSummaryMs)
         {
+            audioSummaryWritten = true;
             lastAudioSummary = t;
             const auto pushes = pushCalls.exchange (0);
             const auto pulls = pullsWithAudio.exchange (0);
@@ -538,8 +540,9 @@ void OrvixLinkClient::pushMemberGains()
 void OrvixLinkClient::poll()
 {
     const uint32_t t = now();
-    if ((int32_t) (t - lastTokenCheck) >= (int32_t) tokenCheckMs)
+    if (! tokenChecked || (int32_t) (t - lastTokenCheck) >= (int32_t) tokenCheckMs)
     {
+        tokenChecked = true;
         lastTokenCheck = t;
         snapshot.signedIn = signInSession != nullptr && signInSession->signedIn();
     }

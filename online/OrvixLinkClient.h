@@ -176,6 +176,10 @@ public:
     // Written by the room audio functions, read and reset by the audio summary.
     std::atomic<int64_t> pushCalls { 0 }, pullsWithAudio { 0 };
     std::atomic<int32_t> lastBlockFrames { 0 }, lastRateHz { 0 };
-    uint32_t lastAudioSummary = 0;
-    uint32_t lastTokenCheck = 0;
+    uint32_t lastAudioSummary = 0, lastTokenCheck = 0;
+    bool audioSummaryWritten = false, tokenChecked = false;
+
+private:
+    /** Set first thing in the destructor: a refresh still running ends its request. */
+    std::atomic<bool> stopping { false };
 };
