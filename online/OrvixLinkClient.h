@@ -87,7 +87,8 @@ public:
     OrvixLinkModel::State& mutableState() noexcept { return snapshot; }
 
     /** Fills the library configuration: the client's callbacks and texts (which must outlive
-        the handle), 48 kHz, both remote help roles; serviceAddress empty: the built-in one. */
+        the handle), 48 kHz, both remote help roles; serviceAddress empty: the built-in one (the
+        record points at its characters, so it must outlive the record's use too). */
     void fillConfig (orvixlink_config& config, const juce::String& serviceAddress);
     /** "zantumix-duvu/" and the program's version as three numbers (missing or odd parts 0). */
     static juce::String clientVersionFor (const juce::String& appVersion);

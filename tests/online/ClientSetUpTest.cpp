@@ -32,7 +32,8 @@ TEST_F (ClientStart, the_library_sees_the_clients_configuration)
     EXPECT_EQ (seen.keyPath, c->keyPath.toStdString());
     EXPECT_EQ (seen.userAgent, "zantumix-duvu/2.5.4");
     EXPECT_EQ (seen.deviceName, "studio");
-    c->fillConfig (config, "https://service.test");
+    const juce::String service ("https://service.test"); // the record points at its characters
+    c->fillConfig (config, service);
     EXPECT_STREQ (config.serviceAddress, "https://service.test");
 }
 

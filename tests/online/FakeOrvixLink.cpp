@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -40,7 +41,9 @@ struct Fake
     std::function<int (int, float*, int, double)> pull;
     std::vector<float> pushed;
     orvixlink_help_input_event input {};
-    std::set<orvixlink*> live, dead;
+    std::set<orvixlink*> live;
+    /** Every handle ever made, kept to the end: a call on a destroyed one is counted, not a crash. */
+    std::vector<std::unique_ptr<orvixlink>> made;
     std::atomic<int> afterDestroy { 0 };
 };
 
@@ -234,7 +237,8 @@ extern "C"
         f.config.serviceAddress = arg (config->serviceAddress);
         if (f.createFails || config->token == nullptr)
             return nullptr;
-        auto* h = new orvixlink();
+        f.made.push_back (std::make_unique<orvixlink>());
+        auto* h = f.made.back().get();
         f.live.insert (h);
         return h;
     }
@@ -244,10 +248,8 @@ extern "C"
         auto& f = fake();
         const std::lock_guard<std::recursive_mutex> held (f.lock);
         f.calls.push_back ({ "destroy", {} });
-        if (h == nullptr || f.live.erase (h) == 0)
-            return;
-        // Kept, never freed: a later call on it is counted, not a crash.
-        f.dead.insert (h);
+        if (h != nullptr)
+            f.live.erase (h);
     }
 
     void orvixlink_wake (orvixlink* h) { record (h, "wake"); }
