@@ -254,7 +254,7 @@ SignInResult runSignIn (Session& session, const std::atomic<bool>& stop)
     if (session.signInAddress.isEmpty() || ! session.openBrowser || ! session.openBrowser (address))
         return { false, "The browser could not be opened." };
 
-    // A browser may open speculative connections that carry nothing: keep accepting until a
+    // A browser may open probing connections that carry no answer: keep accepting until a
     // GET brings the answer, within the one wait.
     juce::StringPairArray pairs;
     bool answered = false;

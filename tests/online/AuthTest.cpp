@@ -85,11 +85,11 @@ protected:
         return kept->second;
     }
 
-    /** A browser that follows the sign-in address: optionally one empty speculative connection,
+    /** A browser that follows the sign-in address: optionally one probing connection first,
         then the redirect with the query the test makes from the address's state. */
-    void scriptBrowser (std::function<juce::String (const juce::String& state)> query, bool speculative)
+    void scriptBrowser (std::function<juce::String (const juce::String& state)> query, bool probeFirst)
     {
-        session->openBrowser = [this, query, speculative] (const juce::String& address)
+        session->openBrowser = [this, query, probeFirst] (const juce::String& address)
         {
             opened = address;
             const auto params = address.fromFirstOccurrenceOf ("?", false, false);
@@ -102,9 +102,9 @@ protected:
                     redirect = juce::URL::removeEscapeChars (p.substring (13));
             }
             const int port = redirect.fromLastOccurrenceOf (":", false, false).getIntValue();
-            browser = std::thread ([this, port, q = query (state), speculative]
+            browser = std::thread ([this, port, q = query (state), probeFirst]
                                    {
-                                       if (speculative)
+                                       if (probeFirst)
                                        {
                                            juce::StreamingSocket idle;
                                            idle.connect ("127.0.0.1", port, 2000);
@@ -164,9 +164,9 @@ TEST (AuthCodes, the_challenge_matches_the_published_example_and_random_texts_us
     EXPECT_TRUE (OrvixLinkAuth::isHttpsOrigin ("https://127.0.0.1:8443"));
 }
 
-TEST_F (Auth, a_sign_in_through_the_browser_stores_the_refresh_token_also_after_a_speculative_connection)
+TEST_F (Auth, a_sign_in_through_the_browser_stores_the_refresh_token_also_after_a_probing_connection)
 {
-    for (bool speculative : { false, true })
+    for (bool probeFirst : { false, true })
     {
         session->setToken ({});
         server.answer = [] (const juce::String& path, int& status)
@@ -176,7 +176,7 @@ TEST_F (Auth, a_sign_in_through_the_browser_stores_the_refresh_token_also_after_
         };
         scriptBrowser ([] (const juce::String& state)
                        { return "code=abc%2B1&state=" + juce::URL::addEscapeChars (state, true) + "&iss=https%3A%2F%2Fsignin.test"; },
-                       speculative);
+                       probeFirst);
         client->signIn();
         EXPECT_TRUE (client->state().signingIn);
         EXPECT_EQ (client->state().notice, "Waiting for the browser");
