@@ -23,6 +23,8 @@ struct Gate
     juce::int64 lastRemoteInputMs = 0;
     /** Shows the supporter's notice in place of a file chooser. */
     std::function<void()> fileDialogHook;
+    /** Tells the user an action is not available while remote help is on. */
+    std::function<void()> blockedNoticeHook;
 
     /** True when a file chooser must not open now; the hook has then been called. */
     bool stopsFileDialog (juce::int64 nowMs) const

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -58,6 +59,20 @@ void initialiseOnce()
 platform::HttpsRequest::Result platform::HttpsRequest::get (const juce::String& url, const Options& options,
                                                             const std::function<bool (const char*, size_t)>& receive)
 {
+    return perform (url, nullptr, {}, options, receive);
+}
+
+platform::HttpsRequest::Result platform::HttpsRequest::post (const juce::String& url, const juce::String& body,
+                                                             const juce::String& contentType, const Options& options,
+                                                             const std::function<bool (const char*, size_t)>& receive)
+{
+    return perform (url, &body, contentType, options, receive);
+}
+
+platform::HttpsRequest::Result platform::HttpsRequest::perform (const juce::String& url, const juce::String* body,
+                                                                const juce::String& contentType, const Options& options,
+                                                                const std::function<bool (const char*, size_t)>& receive)
+{
     initialiseOnce();
     if (! url.startsWithIgnoreCase ("https://"))
         return Result::noConnection;
@@ -74,7 +89,7 @@ platform::HttpsRequest::Result platform::HttpsRequest::get (const juce::String& 
     curl_easy_setopt (curl, CURLOPT_URL, url.toRawUTF8());
     curl_easy_setopt (curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt (curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt (curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt (curl, CURLOPT_FOLLOWLOCATION, options.maxRedirects > 0 ? 1L : 0L);
     curl_easy_setopt (curl, CURLOPT_MAXREDIRS, (long) options.maxRedirects);
     curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT_MS, (long) options.connectTimeoutMs);
     // A server that goes silent for a minute is not coming back.
@@ -91,10 +106,25 @@ platform::HttpsRequest::Result platform::HttpsRequest::get (const juce::String& 
     if (const char* dir = std::getenv ("SSL_CERT_DIR"); dir != nullptr && *dir != 0)
         curl_easy_setopt (curl, CURLOPT_CAPATH, dir);
 
+    curl_slist* headers = nullptr;
+    const std::string bodyBytes = body != nullptr ? body->toStdString() : std::string();
+    if (body != nullptr)
+    {
+        curl_easy_setopt (curl, CURLOPT_POST, 1L);
+        curl_easy_setopt (curl, CURLOPT_POSTFIELDS, bodyBytes.data());
+        curl_easy_setopt (curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) bodyBytes.size());
+        // A redirect answer to a POST must not turn into a second request carrying the body.
+        curl_easy_setopt (curl, CURLOPT_POSTREDIR, 0L);
+        headers = curl_slist_append (headers, ("Content-Type: " + contentType).toRawUTF8());
+        headers = curl_slist_append (headers, "Expect:");
+        curl_easy_setopt (curl, CURLOPT_HTTPHEADER, headers);
+    }
+
     const CURLcode code = curl_easy_perform (curl);
     if (options.status != nullptr)
         curl_easy_getinfo (curl, CURLINFO_RESPONSE_CODE, options.status);
     curl_easy_cleanup (curl);
+    curl_slist_free_all (headers);
 
     if (code == CURLE_OK)
         return Result::complete;

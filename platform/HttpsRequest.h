@@ -1,9 +1,9 @@
 #pragma once
 
-// HttpsRequest: the program's one HTTPS client (libcurl), for downloads that
-// must not depend on the framework's URL streams. HTTPS only, also across
-// redirects (at most 6 by default); a connection time-out; a byte limit; a
-// cancel check between reads. Trust comes from SSL_CERT_FILE / SSL_CERT_DIR
+// HttpsRequest: the program's one HTTPS client (libcurl), for downloads and
+// form posts that must not depend on the framework's URL streams. HTTPS only,
+// also across redirects (at most 6 by default, 0 follows none); a connection
+// time-out; a byte limit; a cancel check between reads. Trust comes from SSL_CERT_FILE / SSL_CERT_DIR
 // when set, else the system's store. Any thread; one request per call.
 
 #include <juce_core/juce_core.h>
@@ -40,5 +40,14 @@ public:
 
     /** GETs the address and hands each block of the body to receive (false stops). */
     static Result get (const juce::String& url, const Options& options, const std::function<bool (const char*, size_t)>& receive);
+
+    /** POSTs body (sent as contentType) to the address; the response body as for get. A form
+        holding secrets should be posted with maxRedirects 0, so no redirect re-sends it. */
+    static Result post (const juce::String& url, const juce::String& body, const juce::String& contentType,
+                        const Options& options, const std::function<bool (const char*, size_t)>& receive);
+
+private:
+    static Result perform (const juce::String& url, const juce::String* body, const juce::String& contentType,
+                           const Options& options, const std::function<bool (const char*, size_t)>& receive);
 };
 } // namespace platform

@@ -38,11 +38,6 @@ constexpr std::pair<ChannelStrip::ChannelType, int> defaultChannels[] = {
 };
 } // namespace
 
-bool blockedByRemoteHelp()
-{
-    return false; // remote help is not part of the program yet
-}
-
 std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<void()>)>& MainComponent::aboutBoxMaker()
 {
     static std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<void()>)> maker;
@@ -304,13 +299,13 @@ void MainComponent::setupAccountButton()
 {
     accountButton.setName ("Account");
     accountButton.hasSignIn = [this]
-    { return tokenStore != nullptr && tokenStore->refreshToken.isNotEmpty(); };
+    { return orvixSession != nullptr && orvixSession->signedIn(); };
     accountButton.displayName = []
     { return juce::String(); };
     accountButton.accountText = []
     { return juce::String(); };
     accountButton.signInState = [this]
-    { return tokenStore != nullptr && tokenStore->refreshToken.isNotEmpty() ? 1 : 0; };
+    { return orvixSession != nullptr && orvixSession->signedIn() ? 1 : 0; };
     accountButton.roomName = []
     { return juce::String(); };
     accountButton.updateStatus = [this]
@@ -325,11 +320,10 @@ void MainComponent::setupAccountButton()
     { resized(); };
     callAfterDelayOwned (accountTaskDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
                          {
-                                     if (safe == nullptr || safe->tokenStore != nullptr)
-                                         return;
-                                     ++delayedTasksRun;
-                                     // The kept sign-in lives in memory until the keychain layer arrives.
-                                     safe->tokenStore = std::make_unique<AccountTokenStore>(); });
+                             if (safe == nullptr)
+                                 return;
+                             ++delayedTasksRun;
+                             safe->startOnline(); });
     addAndMakeVisible (accountButton);
 }
 

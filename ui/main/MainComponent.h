@@ -88,9 +88,6 @@
 #include <utility>
 #include <vector>
 
-/** True while remote help runs (it then shows its own notice); a quit is refused. */
-bool blockedByRemoteHelp();
-
 class MainComponent : public juce::Component,
                       public juce::KeyListener,
                       public juce::ChangeListener,
@@ -234,11 +231,28 @@ public:
     std::vector<std::unique_ptr<juce::Timer>> delayedCalls;
     /** Hears the name of each teardown step as it begins (tests). */
     static std::function<void (const char* step)>& teardownSpy();
-    /** The longest waits of the teardown: the account token's refresher, the lyrics worker, and
-        the pause after the room bridge is cut (tests shorten them). */
-    static inline int tokenStopBoundMs = 2000, lyricsStopBoundMs = 8000;
-    /** The online client (only its lifetime until it arrives); it goes once the room bridge is cut. */
+    /** The longest wait of the teardown: the lyrics worker (tests shorten it). */
+    static inline int lyricsStopBoundMs = 8000;
+
+    // The online client and its sign-in session (MainOnline.cpp).
+    /** The sign-in session: made by the first that needs it, filled from the secret store. */
+    std::shared_ptr<OrvixLinkAuth::Session> orvixSession;
+    /** The online client; it exists only with a working library handle and goes once the room
+        bridge is cut. */
     std::unique_ptr<OrvixLinkClient> orvixClient;
+    /** The room's members as the change callback last saw them ("slot:name;" each), and the
+        in-room flag then. */
+    juce::String roomPeersSignature;
+    bool roomPeersInRoom = false;
+    /** Makes the sign-in session when there is none and fills it from the secret store. */
+    OrvixLinkAuth::Session& ensureOrvixSession();
+    /** Creates the online client and the library handle behind it; true when a client exists
+        afterwards. A failure tells the user unless quiet. */
+    bool ensureOrvixClient (bool quiet);
+    /** The client's change callback: private listening to the engine, room members as inputs. */
+    void orvixChanged();
+    /** The online start-up step, 2 s after the window was built. */
+    void startOnline();
 
     // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
     void handleHelpMenu (int id);
@@ -990,15 +1004,6 @@ public:
     juce::TextButton helpBalloonsButton { "?" };
     juce::Label updateNoticeLabel;
     juce::TextButton tapButton { "Tap" };
-    /** The account token store: the kept sign-in (in memory until the keychain layer arrives). */
-    struct AccountTokenStore
-    {
-        juce::CriticalSection lock;
-        juce::String refreshToken;
-        /** Refreshes the token in the background. */
-        BoundedWorker refresher;
-    };
-    std::unique_ptr<AccountTokenStore> tokenStore;
     juce::Label tempoLabel;
     /** The learn and key answers of this window: the learn host from step 3 until the hooks are
         emptied. */

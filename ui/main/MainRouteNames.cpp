@@ -1,7 +1,6 @@
 #include "ui/main/MainRouteNames.h"
 
 #include "engine/core/RoutingIds.h"
-#include "online/RoomPeersStandIn.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/LearnedKeys.h"
 #include "ui/main/MainComponent.h"
@@ -9,20 +8,6 @@
 
 #include <array>
 #include <cstring>
-
-namespace
-{
-/** The participants read from the networking library at most. */
-constexpr int maxRoomPeers = 16;
-
-/** The networking library's participant list as it is now (at most maxRoomPeers). */
-std::vector<RoomPeerRecord> roomPeers()
-{
-    std::array<RoomPeerRecord, maxRoomPeers> records {};
-    const int count = juce::jlimit (0, maxRoomPeers, standInRoomPeers (records.data(), maxRoomPeers));
-    return { records.begin(), records.begin() + count };
-}
-} // namespace
 
 MainRouteNames::MainRouteNames (MainComponent& m) : main (m) {}
 
@@ -85,18 +70,22 @@ juce::String MainRouteNames::routerSinkNameHook (int n)
 std::vector<int> MainRouteNames::roomPeersHook()
 {
     std::vector<int> ids;
-    for (const auto& record : roomPeers())
-        ids.push_back (record.id());
+    if (main.orvixClient != nullptr)
+        for (const auto& [slot, name] : main.orvixClient->roomPeers())
+            ids.push_back (slot);
     return ids;
 }
 
 juce::String MainRouteNames::roomPeerNameHook (int id)
 {
-    for (const auto& record : roomPeers())
-        if (record.id() == id)
-            return record.name();
+    if (main.orvixClient != nullptr)
+        for (const auto& [slot, name] : main.orvixClient->roomPeers())
+            if (slot == id)
+                return name;
     return juce::String();
 }
+
+juce::String MainRouteNames::roomMemberNameHook (int slot) { return roomPeerNameHook (slot); }
 
 void MainRouteNames::ioNamesChanged()
 {

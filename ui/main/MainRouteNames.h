@@ -55,6 +55,8 @@ public:
     /** The device chosen for Output Router n (1..4). */
     juce::String routerSinkNameHook (int sink) override;
     std::vector<int> roomPeersHook() override;
+    /** The member the library has in audio slot k (its own slot numbers, not list places). */
+    juce::String roomMemberNameHook (int slot) override;
     juce::String roomPeerNameHook (int id) override;
 
 private:

@@ -12,7 +12,6 @@
 #include "media/RecordFlags.h"
 #include "media/lyrics/Engine.h"
 #include "media/ui/PlayerLib.h"
-#include "online/RoomPeersStandIn.h"
 #include "platform/A11y.h"
 #include "platform/HostClock.h"
 #include "ui/controls/BypassFrame.h"

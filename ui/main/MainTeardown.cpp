@@ -33,7 +33,6 @@
 namespace
 {
 /** How long the message thread pauses once the room bridge is cut. */
-constexpr int bridgeDrainMs = 40;
 /** The longest wait for retired player streams (the exit watchdog ends the process 6 s after shutdown began). */
 constexpr int retiredStreamWaitMs = 2000;
 
@@ -112,15 +111,14 @@ MainComponent::~MainComponent()
     roomsPanel.reset();
 
     step ("cut room bridge");
+    // Waits out a block still inside a hook: afterwards no block reaches the client.
     engine.detachRoomBridge();
-    juce::Thread::sleep (bridgeDrainMs);
     step ("online client");
     orvixClient.reset();
 
-    step ("token store");
-    if (tokenStore != nullptr)
-        tokenStore->refresher.stop (tokenStopBoundMs);
-    tokenStore.reset();
+    step ("sign-in session");
+    // A running sign-in is asked to stop and ends on its own (it holds its share of the session).
+    orvixSession.reset();
 
     step ("menu bar");
     // The bar forgets the model without the window laying out this half-gone content again.

@@ -5,7 +5,6 @@
 
 #include "MainFixture.h"
 
-#include "online/RoomPeersStandIn.h"
 #include "tests/support/MessagePump.h"
 #include "ui/strip/state/RouteNameSource.h"
 
@@ -13,22 +12,14 @@
 
 namespace
 {
-RoomPeerRecord peer (int32_t id, const char* name)
+/** A client whose room holds the members the test gives (slot and name). */
+struct RoomClient : OrvixLinkClient
 {
-    RoomPeerRecord record;
-    std::memcpy (record.bytes, &id, sizeof (id));
-    std::strncpy (reinterpret_cast<char*> (record.bytes + RoomPeerRecord::nameOffset), name, RoomPeerRecord::nameBytes - 1);
-    return record;
-}
-
-struct MainRouteNamesWindow : MainFixture
-{
-    void TearDown() override
-    {
-        MainFixture::TearDown();
-        RoomPeersStandIn::setPeers ({});
-    }
+    std::vector<std::pair<int, juce::String>> members;
+    std::vector<std::pair<int, juce::String>> roomPeers() override { return members; }
 };
+
+using MainRouteNamesWindow = MainFixture;
 } // namespace
 
 TEST_F (MainRouteNamesWindow, aChannelOfOurVirtualCableGreysTheCablesOutputsInTheRoutingLists)
@@ -57,9 +48,12 @@ TEST_F (MainRouteNamesWindow, aChannelOfOurVirtualCableGreysTheCablesOutputsInTh
 
 TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheirNames)
 {
-    // Slots are places in the networking library's list, whatever the participants' ids.
-    RoomPeersStandIn::setPeers ({ peer (7, "Dewi"), peer (3, "Ayu") });
+    // Each member is listed under the audio slot the library gives it.
     main = std::make_unique<MainComponent>();
+    auto client = std::make_unique<RoomClient>();
+    auto* room = client.get();
+    room->members = { { 0, "Dewi" }, { 1, "Ayu" } };
+    main->orvixClient = std::move (client);
     auto* a = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (a, nullptr);
     a->refreshRoutingChoices (-1, -1, false);
@@ -71,13 +65,13 @@ TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheir
     EXPECT_EQ (textOf (0x58000001), "Orvix Link: Ayu");
     EXPECT_LT (a->inputBox.indexOfItemId (0x58000002), 0) << "an empty slot is not listed";
 
-    // Dewi leaves: Ayu moves up, and Dewi's old slot is listed only while it is the input.
-    RoomPeersStandIn::setPeers ({ peer (3, "Ayu") });
-    a->refreshRoutingChoices (0x58000001, -1, false);
-    EXPECT_EQ (textOf (0x58000000), "Orvix Link: Ayu");
-    EXPECT_EQ (textOf (0x58000001), "Orvix Link: person 2");
+    // Dewi leaves: Ayu keeps her slot, and Dewi's old slot is listed only while it is the input.
+    room->members = { { 1, "Ayu" } };
     a->refreshRoutingChoices (0x58000000, -1, false);
-    EXPECT_LT (a->inputBox.indexOfItemId (0x58000001), 0);
+    EXPECT_EQ (textOf (0x58000001), "Orvix Link: Ayu");
+    EXPECT_EQ (textOf (0x58000000), "Orvix Link: person 1");
+    a->refreshRoutingChoices (0x58000001, -1, false);
+    EXPECT_LT (a->inputBox.indexOfItemId (0x58000000), 0);
 }
 
 TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)

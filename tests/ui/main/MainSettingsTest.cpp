@@ -1,7 +1,6 @@
 #include "ui/main/MainSettings.h"
 
 #include "app/base/DataFolders.h"
-#include "online/RoomPeersStandIn.h"
 #include "ui/main/LearnedKeys.h"
 #include "ui/main/MainRouteNames.h"
 #include "ui/main/SerialChannels.h"
@@ -203,12 +202,4 @@ TEST (StartupLookups, virtualDeviceChannelsAndRoomPeerNames)
     for (const char* name : { "Zantu-Music", "Zantu - ", "Other 4" })
         EXPECT_EQ (virtualDeviceOwner ({ { name, 4, 4 } }, true, 1), "") << name;
     EXPECT_EQ (virtualDeviceOwner ({ { "Zantu - 7", 4, 4 } }, true, 1), "Zantu - 7");
-
-    RoomPeerRecord record;
-    const int32_t id = 42;
-    std::memcpy (record.bytes, &id, sizeof (id));
-    std::memset (record.bytes + RoomPeerRecord::nameOffset, 'a', RoomPeerRecord::nameBytes); // no NUL at all
-    EXPECT_EQ (record.id(), 42);
-    EXPECT_EQ (record.name().length(), (int) RoomPeerRecord::nameBytes);
-    EXPECT_EQ (standInRoomPeers (&record, 1), 0);
 }

@@ -23,15 +23,14 @@ struct Teardown : MainFixture
     void SetUp() override
     {
         MainFixture::SetUp();
-        savedBounds = { MainComponent::tokenStopBoundMs, MainComponent::lyricsStopBoundMs };
+        savedLyricsBound = MainComponent::lyricsStopBoundMs;
         main = std::make_unique<MainComponent>();
     }
 
     void TearDown() override
     {
         MainComponent::teardownSpy() = nullptr;
-        MainComponent::tokenStopBoundMs = savedBounds.first;
-        MainComponent::lyricsStopBoundMs = savedBounds.second;
+        MainComponent::lyricsStopBoundMs = savedLyricsBound;
         FaderMidi::pendingLearn().reset();
         FaderMidi::keyMap().clear();
         auto& bridge = RoomBridge::get();
@@ -48,7 +47,7 @@ struct Teardown : MainFixture
         { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); };
     }
 
-    std::pair<int, int> savedBounds;
+    int savedLyricsBound = 0;
 };
 
 struct SpyClient : OrvixLinkClient
@@ -76,7 +75,6 @@ bool pullNothing (void*, int, float*, int, double) { return false; }
 
 TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_first)
 {
-    MainComponent::tokenStopBoundMs = 150;
     MainComponent::lyricsStopBoundMs = 300;
     const auto settingsFile = main->appProperties->getFile();
     main->appProperties->setValue ("addedBeforeQuit", "kept");
@@ -109,8 +107,9 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
                   + (callbackLeft.load() ? ", callback left" : ", callback inside"));
     };
     main->orvixClient = std::move (client);
-    main->tokenStore = std::make_unique<MainComponent::AccountTokenStore>();
-    main->tokenStore->refresher.start (stubbornJob (1500));
+    // A sign-in that does not look at its stop flag for a while: the quit does not wait for it.
+    main->orvixSession = std::make_shared<OrvixLinkAuth::Session> (nullptr, "", "");
+    main->orvixSession->signInWorker.start (stubbornJob (1500));
 
     dockEverything (*main);
 
@@ -126,7 +125,7 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
     {
         const juce::String step (name);
         startedAt.emplace (step, juce::Time::getMillisecondCounterHiRes());
-        if (step == "token store")
+        if (step == "sign-in session")
             seen.add ("on disk at the waits: " + juce::String (settingsFile.loadFileAsString().contains ("addedBeforeQuit") ? "yes" : "no"));
         if (step == "close device")
             seen.add (juce::String ("device open before closing: ") + (window->deviceManager.getCurrentAudioDevice() != nullptr ? "yes" : "no"));
@@ -142,10 +141,9 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
 
     EXPECT_EQ (seen.joinIntoString ("|"),
                "save settings|stop inputs|empty hooks|rooms panel|cut room bridge|online client|client: bridge cut, callback left"
-               "|on disk at the waits: yes|token store|menu bar|lyrics|docks|save settings|capture|device open before closing: yes|close device"
+               "|on disk at the waits: yes|sign-in session|menu bar|lyrics|docks|save settings|capture|device open before closing: yes|close device"
                "|device closed before the player streams: yes|player streams|cancel learn|windows|strips|strips 0, engine channels 0, right column docks none|members");
-    EXPECT_GE (startedAt["menu bar"] - startedAt["token store"], 140.0);
-    EXPECT_LT (startedAt["menu bar"] - startedAt["token store"], 2000.0) << "the refresher never returns: bounded";
+    EXPECT_LT (startedAt["menu bar"] - startedAt["sign-in session"], 1000.0) << "a running sign-in is left to end on its own";
     // The lyrics engine has no song here; its bound with a job that ignores the stop is
     // proven on its own (LyricsEngineThreads).
     EXPECT_LT (startedAt["docks"] - startedAt["lyrics"], 2000.0);
