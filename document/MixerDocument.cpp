@@ -122,6 +122,8 @@ juce::var MixerDocument::captureMixerState (bool forScene)
     std::vector<int> groupIds;
     for (auto* strip : strips)
     {
+        if (host.stripLeaving (strip))
+            continue;
         stripObjects.add (host.writeIdentity (strip));
         groupIds.push_back (host.stripGroup (strip));
     }

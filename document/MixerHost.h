@@ -89,6 +89,9 @@ public:
     /** Takes a strip back from a removal under way: visible, pendingRemoval cleared and
         removalGeneration raised, so the removal leaves it alone. */
     virtual void reclaimStrip (StripKey strip) = 0;
+    /** True while the strip's removal is under way: it stays in strips() so it can be taken
+        back, but no capture holds it. */
+    virtual bool stripLeaving (StripKey strip) = 0;
     /** Fades the strips out and removes them later (each only while its removal generation is
         the one this call raised it to). */
     virtual void fadeOutThenRemove (const std::vector<StripKey>& strips) = 0;

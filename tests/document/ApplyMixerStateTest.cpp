@@ -241,6 +241,8 @@ TEST_F (ApplyFixture, stripUnderRemovalIsTakenBackAndItsRemovalDoesNothing)
     without["strips"].getArray()->remove (2);
     doc.applyMixerState (without);
     ASSERT_TRUE (host.find (2, 1)->pendingRemoval);
+    EXPECT_EQ (MixerDocument::toJson (doc.captureMixerState (false)["strips"]), MixerDocument::toJson (without["strips"]))
+        << "a strip on its way out is in no capture (an undo step taken now would keep it)";
 
     doc.applyMixerState (all);
     host.advance (100);

@@ -176,6 +176,8 @@ void FakeMixerHost::reclaimStrip (StripKey s)
     ++strip.removalGeneration;
 }
 
+bool FakeMixerHost::stripLeaving (StripKey s) { return get (s).pendingRemoval; }
+
 void FakeMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
 {
     for (auto* s : list)

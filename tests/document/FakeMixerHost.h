@@ -132,6 +132,7 @@ public:
     juce::var writeIdentity (StripKey s) override;
     StripKey createStrip (int type, int index) override;
     void reclaimStrip (StripKey s) override;
+    bool stripLeaving (StripKey s) override;
     void fadeOutThenRemove (const std::vector<StripKey>& list) override;
     void moveStrip (int from, int to) override;
     void layoutStrips (bool) override { ++layouts; }

@@ -16,6 +16,12 @@ using uishot::Placement;
 const uishot::Registration mainWindow ({ "main-window", { 1400, 800 }, Placement::fill, []
                                          { return std::make_unique<MainWindowShot> (false); } });
 
+// The heights a laptop-sized screen gives and a tall one: the faders keep their travel.
+const uishot::Registration mainWindowLow ({ "main-window-700", { 1400, 700 }, Placement::fill, []
+                                            { return std::make_unique<MainWindowShot> (false); } });
+const uishot::Registration mainWindowTall ({ "main-window-1000", { 1472, 1000 }, Placement::fill, []
+                                             { return std::make_unique<MainWindowShot> (false); } });
+
 /** The toolbar's two rows: key +3, ducking off, 128.0 BPM. */
 class ToolbarShot : public juce::Component
 {

@@ -3,7 +3,8 @@
 // The program's look: 44 named ARGB colours and the three panel values that
 // every painting routine reads at paint time. A theme writes them
 // (applyThemeLook); nothing listens for changes, callers repaint. Each
-// variable starts at its default, which is the look of "Zantu Mix Classic".
+// variable starts at its base value, which a theme lacking the key leaves;
+// a first start then applies the default look ("Zantu Mix Classic").
 //
 // The ui/look library holds the look variables, the themes, the glass panel
 // painter and ZantuMixLookAndFeel. It depends on JUCE's GUI modules, the

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr int numBuiltIns = 7; // the built-in themes that hold values; "Zantu Mix Classic" holds none
+constexpr int numBuiltIns = 7; // the built-in themes with a column below; "Zantu Mix Classic" is the default look
 
 // Built-in theme names in menu order; "Zantu Mix Classic" is the default look.
 constexpr const char* builtInNames[] = { "Plovi", "Zantu Mix Classic", "Studio Teal", "Light", "Titanium", "Midnight Blue", "Arctic", "Studio Dark" };
@@ -135,7 +135,11 @@ void addBuiltInThemes (std::vector<Theme>& list)
     for (const auto* name : builtInNames)
     {
         Theme theme { name, {} };
-        if (juce::String (name) != "Zantu Mix Classic")
+        // The classic theme is the look of a new installation: choosing it gives that look
+        // back, and the theme box names it on a first start.
+        if (juce::String (name) == "Zantu Mix Classic")
+            theme.values = defaultThemeLook();
+        else
         {
             if (column == 0)
                 addPloviThemeValues (theme.values);

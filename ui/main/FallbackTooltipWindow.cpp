@@ -6,6 +6,26 @@ namespace EffectUi
 {
 juce::String FallbackTooltipWindow::getTipFor (juce::Component& component)
 {
+    // An empty tip makes the base window hide the one shown.
+    if (! pointerOver (component, pointerPosition()))
+        return {};
+    return hintFor (component);
+}
+
+bool FallbackTooltipWindow::pointerOver (juce::Component& component, juce::Point<int> screenPosition) const
+{
+    if (! component.isShowing() || component.isCurrentlyBlockedByAnotherModalComponent())
+        return false;
+    if (! component.getScreenBounds().contains (screenPosition))
+        return false;
+    auto* front = juce::Desktop::getInstance().findComponentAt (screenPosition);
+    if (front == nullptr || front == this || isParentOf (front))
+        return front != nullptr;
+    return front == &component || component.isParentOf (front);
+}
+
+juce::String FallbackTooltipWindow::hintFor (juce::Component& component)
+{
     // The control's own tooltip wins whenever it has one.
     if (auto* client = dynamic_cast<juce::TooltipClient*> (&component))
     {

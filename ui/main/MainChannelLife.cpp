@@ -33,6 +33,9 @@ using SafeStrip = juce::Component::SafePointer<ChannelStrip>;
 struct RemovalJob
 {
     std::vector<SafeStrip> strips;
+    /** Each strip's removal count when this job took it: a strip taken back or handed to a later
+        removal has moved on and is left alone. */
+    std::vector<int> counts;
     size_t next = 0;
     std::function<void()> then;
 };
@@ -46,8 +49,9 @@ void runRemovalStep (juce::Component::SafePointer<MainComponent> window, std::sh
     int removed = 0;
     while (job->next < job->strips.size() && MainComponent::removalClock() - start < sliceMs)
     {
-        auto* s = job->strips[job->next++].getComponent();
-        if (s == nullptr || ! main->strips.contains (s))
+        const auto at = job->next++;
+        auto* s = job->strips[at].getComponent();
+        if (s == nullptr || ! main->strips.contains (s) || ! s->engineChannel.removing.load() || s->removalCount.load() != job->counts[at])
             continue;
         if (ChannelStrip::selectionAnchor == s)
             ChannelStrip::selectionAnchor = nullptr;
@@ -206,13 +210,23 @@ void MainComponent::fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, s
                     effect != nullptr && ringsOn (effect->typeCode()) && ! s->engineChannel.insertBypassed[(size_t) k].load())
                     s->setInsertEffect (k, nullptr); // the engine takes the tail and frees it later
         s->engineChannel.removing.store (true);
-        ++s->removalCount;
+        job->counts.push_back (++s->removalCount);
         s->setSelected (false);
         s->setVisible (false);
         job->strips.emplace_back (s);
     }
     juce::Timer::callAfterDelay (firstStepDelayMs, [window = juce::Component::SafePointer<MainComponent> (this), job]
                                  { runRemovalStep (window, job); });
+}
+
+void MainComponent::takeBackStrip (ChannelStrip& strip)
+{
+    if (strip.engineChannel.removing.load())
+    {
+        ++strip.removalCount;
+        strip.engineChannel.removing.store (false);
+    }
+    strip.setVisible (true);
 }
 
 //==================================================================================================

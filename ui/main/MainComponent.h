@@ -439,8 +439,12 @@ public:
 
     /** Hands the strips' ringing effect tails to the engine, hides them, and deletes them over
         later message-loop turns (30 ms first, then slices of at most 10 ms, 1 ms apart); then
-        runs once at the end. Strips removed elsewhere meanwhile are passed over. */
+        runs once at the end. Strips removed elsewhere, taken back (takeBackStrip) or handed to a
+        later removal meanwhile are passed over. */
     void fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, std::function<void()> then);
+    /** Takes a strip back from a removal under way: shown and playing again, and the removal
+        leaves it alone. Its ringing effects stay with the engine. */
+    void takeBackStrip (ChannelStrip& strip);
     /** The Delete answer: the repairs of repairBeforeDeleting on the strips still present,
         their removal and a layout. */
     void confirmDeleteChannels (const std::vector<juce::Component::SafePointer<ChannelStrip>>& list);

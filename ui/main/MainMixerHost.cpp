@@ -93,20 +93,27 @@ MixerHost::StripKey MainMixerHost::createStrip (int type, int index)
 void MainMixerHost::reclaimStrip (StripKey key)
 {
     if (auto* strip = findStrip (main, key))
-        strip->setVisible (true);
+        main.takeBackStrip (*strip);
+}
+
+bool MainMixerHost::stripLeaving (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr && strip->engineChannel.removing.load();
 }
 
 void MainMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
 {
-    // The strips go at once until the main window fades them out first.
+    juce::Array<ChannelStrip*> present;
     for (auto* key : list)
         if (auto* strip = findStrip (main, key))
-        {
-            strip->setSelected (false);
-            if (ChannelStrip::selectionAnchor == strip)
-                ChannelStrip::selectionAnchor = nullptr;
-            main.strips.removeObject (strip);
-        }
+            present.add (strip);
+    if (ChannelStrip::selectionAnchor != nullptr && present.contains (ChannelStrip::selectionAnchor))
+        ChannelStrip::selectionAnchor = nullptr;
+    main.fadeOutThenRemove (present, [window = juce::Component::SafePointer<MainComponent> (&main)]
+                            {
+                                if (window != nullptr)
+                                    window->layoutStrips (true); });
 }
 
 void MainMixerHost::moveStrip (int from, int to) { main.strips.move (from, to); }

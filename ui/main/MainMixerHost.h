@@ -3,9 +3,9 @@
 // The main window as the mixer document sees it: MixerHost over MainComponent's
 // strips and their channel state, the engine, device manager, hardware setup,
 // toolbar (tempo, ducking and the transposer key), the pad kit and window.
-// Where the group list, the Media window and the faded removal do not exist
-// yet, the host keeps the least stand-in (a group list; strips removed at
-// once), so the document runs unchanged when they arrive.
+// Where the group list and the Media window do not exist yet, the host keeps
+// the least stand-in (a group list), so the document runs unchanged when they
+// arrive. Removed strips fade out and go a little later (fadeOutThenRemove).
 // Message thread.
 
 #include "document/MixerHost.h"
@@ -27,6 +27,7 @@ public:
     juce::var writeIdentity (StripKey strip) override;
     StripKey createStrip (int type, int index) override;
     void reclaimStrip (StripKey strip) override;
+    bool stripLeaving (StripKey strip) override;
     void fadeOutThenRemove (const std::vector<StripKey>& list) override;
     void moveStrip (int from, int to) override;
     void layoutStrips (bool dropGoneLinks) override;

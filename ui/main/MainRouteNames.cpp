@@ -40,6 +40,8 @@ juce::String MainRouteNames::masterNameHook (int n) { return masterChannelName (
 
 std::vector<std::pair<int, juce::String>> MainRouteNames::folderListHook() { return main.folderList(); }
 
+std::vector<std::pair<int, juce::String>> MainRouteNames::busOwnerListHook() { return main.folderList(); }
+
 juce::String MainRouteNames::deviceChannelOwnerHook (int channel, bool isInput)
 {
     if (! isInput)

@@ -48,6 +48,8 @@ public:
     juce::String auxNameHook (int auxNumber) override;
     juce::String masterNameHook (int masterNumber) override;
     std::vector<std::pair<int, juce::String>> folderListHook() override;
+    /** The owners of Sum buses: each stack head with its bus, in strip order. */
+    std::vector<std::pair<int, juce::String>> busOwnerListHook() override;
     juce::String deviceChannelOwnerHook (int channel, bool isInput) override;
     /** The device of the hardware setup's list holding the channel, when it is one of our virtual
         cables (virtualDeviceOwner). */

@@ -1268,6 +1268,13 @@ public:
     static int sectionOrderRevision;
     static std::array<bool, 11> sectionShown;
     static std::array<int, 6> sectionSizes;
+    /** The fader cap's width and height for a strip this wide and a fader this tall: the cap
+        is never longer than a fifth of the fader's track. */
+    static juce::Rectangle<double> faderCapSize (int stripW, int faderH);
+    /** Which fader scale labels are drawn, given their centres from the top in the order
+        shown (the "-inf" label last): a label that would touch one already kept is left out,
+        the 0 dB and "-inf" labels are kept first. */
+    static std::vector<bool> scaleLabelsShown (const std::vector<float>& centres, int zeroIndex, float labelHeight);
     static int insertSendsSplit;
     static bool fadersAsKnobs;
     static juce::Component::SafePointer<ChannelStrip> presetModeStrip;

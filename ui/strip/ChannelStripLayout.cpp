@@ -6,6 +6,8 @@
 #include "ui/strip/ChannelStrip.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -21,6 +23,11 @@ constexpr int filterBase = 50;
 constexpr int iconBase = 25;
 constexpr int slotRowPitch = 22;
 constexpr int slotsBase = 106;
+// The fader's travel the other sections give way to (inserts and sends scroll, pan and icon
+// shrink): the track, the fader section's heading and its value row, and the cap at most a
+// fifth of the track.
+constexpr int minFaderTrack = 160;
+constexpr int faderAreaTarget = minFaderTrack + 12 + 8 + 12 + 18;
 constexpr int slotsMinimum = 40;
 
 Rect takeTop (Rect& r, int n)
@@ -230,12 +237,12 @@ void ChannelStrip::resized()
         }
         else if (g && sectionSizes[2] != 0)
         {
-            e2 = std::max (sectionSizes[2], std::min (150 - faderArea.getHeight(), 0));
+            e2 = std::max (sectionSizes[2], std::min (faderAreaTarget - faderArea.getHeight(), 0));
             layoutLowerBlock (e2);
         }
         if (g)
         {
-            auto need = (fadersAsKnobs ? 96 : 150) - in.faderLeft;
+            auto need = (fadersAsKnobs ? 96 : faderAreaTarget) - in.faderLeft;
             if (need > 0)
             {
                 const bool bothShown = shown (3) && shown (4);
@@ -249,6 +256,14 @@ void ChannelStrip::resized()
                 if (in.iconRow)
                     in.iconGive = std::clamp (std::max (in.e1, -5) + 5, 0, need);
                 layoutLowerBlock (e2 + taken + in.panGive + in.iconGive);
+                // Still short: the icon row folds away, as on a narrow strip.
+                if (in.iconRow && faderArea.getHeight() < (fadersAsKnobs ? 96 : faderAreaTarget))
+                {
+                    in.iconRow = false;
+                    in.iconGive = 0;
+                    in.e1 = 0;
+                    layoutLowerBlock (e2 + taken + in.panGive);
+                }
             }
         }
     }
@@ -321,16 +336,47 @@ void ChannelStrip::resized()
     if (vcaHead)
         presetArea = inputArea = filterArea = insertArea = sendsArea = outputArea = panArea = {};
 
-    // 6. The fader thumb size for the look and feel.
-    const auto thumbW = W < 58 ? 14.0 : W < 72 ? 20.0
-                                               : 30.0;
-    const auto thumbH = W < 58 ? 22.0 : W < 72 ? 30.0
-                                               : 46.0;
-    fader.getProperties().set ("faderHandleW", thumbW);
-    fader.getProperties().set ("faderHandleH", thumbH);
-
-    // 7. The children.
+    // 6. The children (the fader's cap is sized with the fader).
     layoutChildren();
+}
+
+juce::Rectangle<double> ChannelStrip::faderCapSize (int stripW, int faderH)
+{
+    const auto w = stripW < 58 ? 14.0 : stripW < 72 ? 20.0
+                                                    : 30.0;
+    const auto h = stripW < 58 ? 22.0 : stripW < 72 ? 30.0
+                                                    : 46.0;
+    // The track is the fader's height less 12; a cap longer than a fifth of it hides the scale.
+    const auto track = std::max (faderH - 12, 0);
+    return { 0.0, 0.0, w, std::clamp ((double) (track / 5), 6.0, h) };
+}
+
+std::vector<bool> ChannelStrip::scaleLabelsShown (const std::vector<float>& centres, int zeroIndex, float labelHeight)
+{
+    std::vector<bool> shown (centres.size(), false);
+    if (centres.empty())
+        return shown;
+    std::vector<size_t> order;
+    order.push_back (centres.size() - 1); // "-inf"
+    if (zeroIndex >= 0 && (size_t) zeroIndex + 1 < centres.size())
+        order.push_back ((size_t) zeroIndex);
+    for (size_t k = 0; k + 1 < centres.size(); ++k)
+        if ((int) k != zeroIndex)
+            order.push_back (k);
+    std::vector<float> kept;
+    for (auto k : order)
+    {
+        const auto y = centres[k];
+        if (! std::isfinite (y))
+            continue;
+        const bool touches = std::any_of (kept.begin(), kept.end(), [y, labelHeight] (float other)
+                                          { return std::abs (other - y) < labelHeight; });
+        if (touches)
+            continue;
+        kept.push_back (y);
+        shown[k] = true;
+    }
+    return shown;
 }
 
 void ChannelStrip::layoutInsertSlots()
@@ -730,6 +776,9 @@ void ChannelStrip::layoutChildren()
                 }
                 else
                 {
+                    const auto cap = faderCapSize (getWidth(), fh);
+                    fader.getProperties().set ("faderHandleW", cap.getWidth());
+                    fader.getProperties().set ("faderHandleH", cap.getHeight());
                     fader.setBounds (box (x + 4 + margin + (iw - margin - meterW - faderW) / 2, ft, faderW, fh));
                 }
             }

@@ -397,18 +397,27 @@ void ChannelStrip::paint (juce::Graphics& g)
         if (bp >= 8 && ! fadersAsKnobs && ! (vcaHead && vcaFolder))
         {
             static const std::pair<double, const char*> marks[] = { { 6.0, "6" }, { 3.0, "3" }, { 0.0, "0" }, { -3.0, "-3" }, { -6.0, "-6" }, { -10.0, "-10" }, { -15.0, "-15" }, { -20.0, "-20" }, { -30.0, "-30" }, { -40.0, "-40" } };
+            constexpr int zeroMark = 2;
+            std::vector<float> centres;
+            for (const auto& mark : marks)
+                centres.push_back ((float) fader.getY() + (float) fader.getPositionOfValue (mark.first));
+            const auto yInf = (float) fader.getY() + (float) fader.getPositionOfValue (-96.0);
+            centres.push_back (yInf);
+            const auto shown = scaleLabelsShown (centres, zeroMark, 10.0f);
             g.setFont (plainFont (8.0f));
-            for (const auto& [db, text] : marks)
+            for (size_t k = 0; k < std::size (marks); ++k)
             {
-                const auto ym = (float) fader.getY() + (float) fader.getPositionOfValue (db);
-                g.setColour (juce::Colour (textDim));
-                g.drawText (text, Rect (x + 4, (int) ym - 5, bp - 4, 10), juce::Justification::centredRight, true);
+                const auto ym = centres[k];
+                if (shown[k])
+                {
+                    g.setColour (juce::Colour (textDim));
+                    g.drawText (marks[k].second, Rect (x + 4, (int) ym - 5, bp - 4, 10), juce::Justification::centredRight, true);
+                }
                 g.setColour (juce::Colour (textDim).withAlpha ((juce::uint8) 0x80));
                 g.drawLine ((float) (x + 4 + bp - 3), ym, (float) (x + 4 + bp), ym, 1.0f);
             }
             g.setFont (plainFont (9.0f));
             g.setColour (juce::Colour (textDim));
-            const auto yInf = (float) fader.getY() + (float) fader.getPositionOfValue (-96.0);
             g.drawText (tr ("-inf"), Rect (x + 4, (int) yInf - 5, bp - 4, 10), juce::Justification::centredRight, true);
         }
         const auto mx = x + 4 + innerW - ap, my = y + 4 + headH + peakH, mh = rest - peakH;

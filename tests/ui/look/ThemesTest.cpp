@@ -62,7 +62,7 @@ TEST (Themes, withoutAFolderTheListIsTheEightBuiltInsInOrder)
     testkit::TempDataFolder temp;
     const auto list = buildThemeList();
     EXPECT_EQ (names (list), builtInNames);
-    EXPECT_TRUE (themeNamed (list, "Zantu Mix Classic").values.empty());
+    EXPECT_EQ (themeNamed (list, "Zantu Mix Classic").values, defaultThemeLook()) << "the look of a new installation";
 
     // Plovi holds every colour but the two scroll bar keys, and the three panel values.
     const auto& plovi = themeNamed (list, "Plovi").values;
@@ -183,7 +183,7 @@ TEST (Themes, readThemeLookParsesColoursAndClampsPanelValues)
     EXPECT_EQ (values.size(), 1u);
 }
 
-TEST_F (LookFixture, applyingAThemeAndThenTheClassicLookRestoresEveryDefault)
+TEST_F (LookFixture, applyingAThemeAndThenTheClassicLookRestoresTheFirstStartsLook)
 {
     std::vector<Theme> list;
     addBuiltInThemes (list);
@@ -193,8 +193,8 @@ TEST_F (LookFixture, applyingAThemeAndThenTheClassicLookRestoresEveryDefault)
     EXPECT_EQ (knobIndicator, themeDefaults.colours[27]); // Titanium lacks it: the default
 
     applyThemeLook (themeNamed (list, "Zantu Mix Classic").values);
+    EXPECT_EQ (captureCurrentLook(), defaultThemeLook());
     const auto now = LookSnapshot::capture();
-    EXPECT_EQ (now.colours, themeDefaults.colours);
     EXPECT_EQ (now.panelTexture, 0);
     EXPECT_EQ (now.panelDepth, 60);
 

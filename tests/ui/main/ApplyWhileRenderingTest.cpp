@@ -8,15 +8,20 @@
 
 #include "MainFixture.h"
 
+#include "effects/core/InsertEffect.h"
+#include "effects/registry/EffectRegistry.h"
+#include "engine/core/OfflineAudioDevice.h"
 #include "tests/support/EngineBlocks.h"
 #include "tests/support/StressCount.h"
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace
 {
-constexpr int compressorCode = 4, delayCode = 6, eqCode = 3;
+constexpr int compressorCode = 4, reverbCode = 5, delayCode = 6, eqCode = 3;
 
 /** The state with strip entry k's settings edited. */
 juce::var withSettings (const juce::var& from, int k, const std::function<void (ChannelSettings&)>& edit)
@@ -116,4 +121,178 @@ TEST_F (MixerDocumentThreads, documentsAppliedAndScenesRecalledWhileTheDeviceRen
     }
     EXPECT_EQ (main->document->pendingFadeIns.size(), 0u);
     EXPECT_FALSE (main->isApplyingMixerState());
+}
+
+//==================================================================================================
+namespace
+{
+/** The window's engine driven block by block on the message thread (the device's clock thread
+    let go of it), a 50 Hz sine on device input 1 and device output 1 recorded, with the
+    window's timers run between blocks. */
+struct ManualRender
+{
+    static constexpr int channels = 8, block = 256;
+    static constexpr double rate = 48000.0;
+
+    explicit ManualRender (MainComponent& m) : main (m)
+    {
+        main.deviceManager.removeAudioCallback (&main.engine);
+        main.engine.audioDeviceAboutToStart (&device);
+        for (auto& b : ins)
+            b.assign ((size_t) block, 0.0f);
+        for (auto& b : outs)
+            b.assign ((size_t) block, 0.0f);
+    }
+
+    void run (int blocks)
+    {
+        std::array<const float*, channels> inPtrs {};
+        std::array<float*, channels> outPtrs {};
+        for (int c = 0; c < channels; ++c)
+        {
+            inPtrs[(size_t) c] = ins[(size_t) c].data();
+            outPtrs[(size_t) c] = outs[(size_t) c].data();
+        }
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < block; ++i)
+                ins[0][(size_t) i] = 0.25f * (float) std::sin (juce::MathConstants<double>::twoPi * 50.0 * (double) phase++ / rate);
+            main.engine.audioDeviceIOCallbackWithContext (inPtrs.data(), channels, outPtrs.data(), channels, block, {});
+            recorded.insert (recorded.end(), outs[0].begin(), outs[0].end());
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+    }
+
+    /** A new Audio channel on device input 1, as its input menu (or ZANTU_DEV_INPUT) gives it. */
+    ChannelStrip* addPlayingChannel()
+    {
+        auto* strip = main.addChannel (ChannelStrip::Audio);
+        if (strip == nullptr)
+            return nullptr;
+        if (strip->inputBox.indexOfItemId (1) < 0)
+            strip->inputBox.addItem ("1", 1);
+        strip->inputBox.setSelectedId (1, juce::dontSendNotification);
+        strip->engineChannel.inputId.store (1);
+        main.engine.requestOrderUpdate();
+        return strip;
+    }
+
+    /** Renders until the strip has gone; false after 20 s. */
+    bool runUntilGone (const juce::Component::SafePointer<ChannelStrip>& strip)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (strip != nullptr && juce::Time::getMillisecondCounter() < deadline)
+            run (1);
+        return strip == nullptr;
+    }
+
+    /** The largest change from one sample to the next in [from, to). */
+    float largestStep (size_t from, size_t to) const
+    {
+        float step = 0.0f;
+        for (size_t i = std::max<size_t> (from, 1); i < std::min (to, recorded.size()); ++i)
+            step = std::max (step, std::abs (recorded[i] - recorded[i - 1]));
+        return step;
+    }
+
+    float peak (size_t from, size_t to) const
+    {
+        float p = 0.0f;
+        for (size_t i = from; i < std::min (to, recorded.size()); ++i)
+            p = std::max (p, std::abs (recorded[i]));
+        return p;
+    }
+
+    MainComponent& main;
+    OfflineAudioDevice device { channels, channels, rate, block };
+    std::array<std::vector<float>, channels> ins, outs;
+    std::vector<float> recorded;
+    long phase = 0;
+};
+} // namespace
+
+TEST_F (MixerDocumentThreads, aChannelTakenAwayByUndoFadesOutWithoutAStepAndRedoStaysPossible)
+{
+    main = std::make_unique<MainComponent>();
+    ManualRender render (*main);
+    main->resetUndoHistory();
+    auto* added = render.addPlayingChannel();
+    ASSERT_NE (added, nullptr);
+    const int number = added->index;
+    juce::Component::SafePointer<ChannelStrip> strip (added);
+
+    render.run (60);
+    main->pushUndoIfChanged(); // the new channel is an undo step of its own
+    const size_t undoneAt = render.recorded.size();
+    ASSERT_GT (render.peak (undoneAt - 9600, undoneAt), 0.05f) << "the new channel is heard before the undo";
+    const float ownSlope = render.largestStep (undoneAt - 9600, undoneAt);
+
+    main->undo();
+    ASSERT_NE (strip, nullptr) << "the strip stays while it fades out";
+    EXPECT_FALSE (strip->isVisible());
+    ASSERT_TRUE (render.runUntilGone (strip)) << "the strip goes once it has faded out";
+    render.run (20);
+
+    // No step at the removal: nothing changes faster than the playing sine did, by more than -60 dBFS.
+    EXPECT_LT (render.largestStep (undoneAt, render.recorded.size()), ownSlope + 0.001f);
+    EXPECT_LT (render.peak (render.recorded.size() - 2560, render.recorded.size()), 1.0e-6f);
+    EXPECT_EQ (main->engine.nonFiniteOutputCount.load(), 0);
+
+    // The state the undo left is the one without the strip: redo is still offered and brings it back.
+    EXPECT_TRUE (main->canRedo());
+    main->redo();
+    EXPECT_NE (findStrip (*main, ChannelStrip::Audio, number), nullptr);
+}
+
+TEST_F (MixerDocumentThreads, theReverbOfAChannelTakenAwayByUndoRingsOnAfterTheStripHasGone)
+{
+    main = std::make_unique<MainComponent>();
+    ManualRender render (*main);
+    main->resetUndoHistory();
+    auto* added = render.addPlayingChannel();
+    ASSERT_NE (added, nullptr);
+    // A Reverb in the first slot, chosen the way its menu does (without opening its window).
+    added->suppressEditorOpen[0] = true;
+    added->setInsertSlotChoice (0, reverbCode, false);
+    juce::Component::SafePointer<ChannelStrip> strip (added);
+
+    render.run (200);
+    ASSERT_NE (added->insertEffects[0], nullptr);
+    main->undo();
+    ASSERT_TRUE (render.runUntilGone (strip));
+    const size_t goneAt = render.recorded.size();
+    render.run (40);
+    EXPECT_GT (render.peak (goneAt, goneAt + 4800), 0.001f) << "the tail rings on";
+    EXPECT_EQ (main->engine.nonFiniteOutputCount.load(), 0);
+}
+
+TEST_F (MixerDocumentThreads, aStripTakenBackDuringItsRemovalStaysAndPlays)
+{
+    main = std::make_unique<MainComponent>();
+    ManualRender render (*main);
+    main->resetUndoHistory();
+    const auto all = main->captureMixerState (false);
+    auto* aux = findStrip (*main, ChannelStrip::Aux, 1);
+    ASSERT_NE (aux, nullptr);
+    juce::Component::SafePointer<ChannelStrip> kept (aux);
+
+    auto without = all.clone();
+    auto entries = without["strips"].clone();
+    for (int k = entries.size(); --k >= 0;)
+        if ((int) entries[k]["type"] == ChannelStrip::Aux)
+            entries.getArray()->remove (k);
+    without.getDynamicObject()->setProperty ("strips", entries);
+
+    main->applyMixerState (without);
+    ASSERT_NE (kept, nullptr);
+    EXPECT_TRUE (kept->engineChannel.removing.load());
+    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (without))
+        << "a strip on its way out is in no capture";
+
+    main->applyMixerState (all); // before the removal's first step
+    render.run (60);
+    ASSERT_NE (kept, nullptr) << "the removal left the strip it gave back alone";
+    EXPECT_TRUE (kept->isVisible());
+    EXPECT_FALSE (kept->engineChannel.removing.load());
+    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (all));
 }

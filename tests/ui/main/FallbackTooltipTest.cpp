@@ -1,4 +1,5 @@
-// The fallback tooltip's text for each kind of control.
+// The fallback tooltip's text for each kind of control, and the tip given only
+// while the pointer is over the control and no window covers or blocks it.
 
 #include "ui/main/FallbackTooltipWindow.h"
 
@@ -6,8 +7,6 @@
 
 TEST (FallbackTooltip, hintsFromTitlesAndKinds)
 {
-    EffectUi::FallbackTooltipWindow window;
-
     juce::TextButton mute;
     mute.setTitle ("Mute");
     mute.setClickingTogglesState (true);
@@ -35,5 +34,52 @@ TEST (FallbackTooltip, hintsFromTitlesAndKinds)
         { &label, "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (window.getTipFor (*c.component), c.tip) << c.tip;
+        EXPECT_EQ (EffectUi::FallbackTooltipWindow::hintFor (*c.component), c.tip) << c.tip;
+}
+
+TEST (FallbackTooltip, aTipOnlyWhileThePointerIsOverTheControlAndNoWindowCoversOrBlocksIt)
+{
+    EffectUi::FallbackTooltipWindow window;
+    juce::Point<int> pointer;
+    window.pointerPosition = [&pointer]
+    { return pointer; };
+
+    juce::Component mixer;
+    juce::Slider fader;
+    fader.setTitle ("Fader");
+    mixer.setBounds (100, 100, 300, 300);
+    mixer.addAndMakeVisible (fader);
+    fader.setBounds (20, 20, 40, 200);
+    mixer.addToDesktop (0);
+    mixer.setVisible (true);
+    const auto centre = fader.getScreenBounds().getCentre();
+
+    pointer = centre;
+    EXPECT_TRUE (window.getTipFor (fader).startsWith ("Fader")) << "over the fader";
+    pointer = mixer.getScreenBounds().getBottomRight() + juce::Point<int> (40, 40);
+    EXPECT_EQ (window.getTipFor (fader), "") << "the pointer has left the window";
+    pointer = fader.getScreenBounds().getTopRight() + juce::Point<int> (30, 0);
+    EXPECT_EQ (window.getTipFor (fader), "") << "the pointer is beside the fader";
+
+    // Another of the program's windows opens above the fader (the New Channel dialog).
+    pointer = centre;
+    {
+        juce::Component dialog;
+        dialog.setBounds (fader.getScreenBounds().expanded (30));
+        dialog.addToDesktop (0);
+        dialog.setVisible (true);
+        dialog.toFront (false);
+        EXPECT_EQ (window.getTipFor (fader), "") << "a window covers the fader";
+    }
+    EXPECT_TRUE (window.getTipFor (fader).isNotEmpty()) << "uncovered again";
+
+    // A modal window elsewhere blocks the mixer.
+    juce::Component modal;
+    modal.setBounds (700, 700, 100, 100);
+    modal.addToDesktop (0);
+    modal.setVisible (true);
+    modal.enterModalState (false);
+    EXPECT_EQ (window.getTipFor (fader), "");
+    modal.exitModalState (0);
+    EXPECT_TRUE (window.getTipFor (fader).isNotEmpty());
 }

@@ -368,6 +368,17 @@ TEST_F (MainFrame, themeArrowsWrapAndAHandChangedLookStepsToAnEnd)
     lastChosenThemeName() = {};
 }
 
+TEST_F (MainFrame, aFirstStartNamesItsThemeInTheBoxAndTheViewMenuTicksIt)
+{
+    // The window of a first start (no stored theme) shows the look of a new installation.
+    const auto rows = main->themeMenuRows();
+    const auto current = std::find_if (rows.begin(), rows.end(), [] (const ScenePicker::Row& r)
+                                       { return r.current; });
+    ASSERT_NE (current, rows.end()) << "one theme is ticked";
+    EXPECT_EQ (current->name, "Zantu Mix Classic");
+    EXPECT_EQ (main->themeButton.getButtonText(), current->name) << "not \"Custom\"";
+}
+
 TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
 {
     // The strips' latency and the bottom row's status and tempo kept the colours of the theme

@@ -100,5 +100,7 @@ TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
     EXPECT_EQ (a->outputBox.getText(), "Drums") << "a member's output, the head's bus";
     ASSERT_GE (other->inputBox.indexOfItemId (5257), 0) << "the bus is offered as an input";
     EXPECT_EQ (other->inputBox.getItemText (other->inputBox.indexOfItemId (5257)), "Drums");
+    ASSERT_GE (other->outputBox.indexOfItemId (7257), 0) << "and as an output of a strip outside the stack";
+    EXPECT_EQ (other->outputBox.getItemText (other->outputBox.indexOfItemId (7257)), "Drums");
     ChannelStrip::clearSelection();
 }

@@ -98,6 +98,10 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
     main->strips.move (0, 3);
     main->applyMixerState (before);
 
+    // At once the captured state; the strip taken away goes once it has faded out.
+    EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (before));
+    EXPECT_TRUE (testkit::pumpUntil ([this, &names]
+                                     { return stripNames (*main) == names; }));
     EXPECT_EQ (stripNames (*main), names);
     EXPECT_EQ (MixerDocument::toJson (main->captureMixerState (false)), MixerDocument::toJson (before));
     for (auto* strip : main->strips)
@@ -113,6 +117,8 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
     EXPECT_EQ (main->currentTempoBpm, 300.0);
     EXPECT_EQ (ProgramFlags::programTempo.load(), 300.0f);
     EXPECT_EQ (ProgramFlags::tempoSource.load(), 0);
+    EXPECT_TRUE (testkit::pumpUntil ([this]
+                                     { return main->strips.size() == 1; }));
     EXPECT_EQ (main->strips.size(), 1);
 }
 

@@ -102,3 +102,17 @@ TEST_F (StripArea, theAreaRightOfTheLastStripBelongsToTheContainer)
     auto* hit = main->getComponentAt (inMain);
     EXPECT_EQ (hit, &main->stripContainer);
 }
+
+TEST_F (StripArea, atLaptopWindowHeightsTheFaderKeepsAUsableTrack)
+{
+    // The window heights a laptop-sized screen gives, and a tall one.
+    for (const auto& size : { juce::Point<int> (1400, 700), juce::Point<int> (1400, 800), juce::Point<int> (1472, 1000) })
+    {
+        main->setSize (size.x, size.y);
+        main->layoutStrips (false);
+        auto& s = at (0);
+        const auto track = s.fader.getHeight() - 12;
+        EXPECT_GE (track, 160) << size.y;
+        EXPECT_LE ((double) s.fader.getProperties()["faderHandleH"] * 5.0, (double) track) << size.y;
+    }
+}

@@ -8,6 +8,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
+#include "ui/main/MainSettings.h"
 #include "ui/main/TransposeLink.h"
 
 #include <gtest/gtest.h>
@@ -331,3 +332,21 @@ TEST_F (ThemeLookTest, ofTwoIdenticalLooksThePickedOneIsCurrent)
     EXPECT_EQ (currentThemeIndex (themes), -1);
 }
 } // namespace
+
+TEST_F (ThemeLookTest, theFirstStartsLookIsTheClassicThemeAndChoosingItGivesThatLookBack)
+{
+    // A first start: no stored theme, the default look.
+    lastChosenThemeName() = {};
+    EXPECT_EQ (restoreThemeText ({}), std::nullopt);
+    const auto themes = buildThemeList();
+    const int current = currentThemeIndex (themes);
+    ASSERT_GE (current, 0) << "the look of a new installation is one of the listed themes";
+    EXPECT_EQ (themes[(size_t) current].name, "Zantu Mix Classic");
+
+    // Another theme, then the classic one again: the first start's look comes back.
+    const auto firstLook = captureCurrentLook();
+    applyThemeLook (themes[0].values);
+    EXPECT_NE (captureCurrentLook(), firstLook);
+    applyThemeLook (themes[(size_t) current].values);
+    EXPECT_EQ (captureCurrentLook(), firstLook);
+}

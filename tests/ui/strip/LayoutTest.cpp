@@ -9,7 +9,10 @@
 
 #include "StripFixture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace
@@ -154,7 +157,7 @@ TEST_F (LayoutFixture, fadersAsKnobsGiveANinetySixPixelSection)
     }
 }
 
-TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIcon)
+TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIconThenFoldsTheIconRow)
 {
     // With split 0 the two slot rows shrink evenly and reach 80 px together.
     ChannelStrip::insertSendsSplit = 0;
@@ -170,7 +173,8 @@ TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIcon)
     ChannelStrip::insertSendsSplit = 0;
     auto& tall = laidOut (settings[0], 100, 1000);
     const auto tallFader = tall.faderArea.getHeight();
-    ASSERT_GT (tallFader, 150);
+    constexpr int faderTarget = 210; // a 160-px track with the section's heading and value row
+    ASSERT_GT (tallFader, faderTarget);
     const auto fixed = 1000 - tallFader - tall.insertArea.getHeight() - tall.sendsArea.getHeight() - tall.panArea.getHeight()
                        - tall.iconArea.getHeight();
     std::array<int, 3> phaseSeen {};
@@ -183,14 +187,22 @@ TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIcon)
         auto& s = laidOut (settings[0], 100, h);
         SCOPED_TRACE (h);
         const auto slots = s.insertArea.getHeight() + s.sendsArea.getHeight();
-        EXPECT_EQ (fixed, h - s.faderArea.getHeight() - slots - s.panArea.getHeight() - s.iconArea.getHeight());
-        if (s.faderArea.getHeight() < 150)
+        const bool folded = s.iconArea.isEmpty(); // its row and the gap under it go to the fader
+        EXPECT_EQ (fixed - (folded ? 3 : 0), h - s.faderArea.getHeight() - slots - s.panArea.getHeight() - s.iconArea.getHeight());
+        if (folded)
         {
-            // Nothing left to give: slots at 80, Pan at its base, Icon 5 px under its base.
+            // Nothing else was left to give: Pan at its base; what the fold frees beyond the
+            // fader's need goes back to the slots.
+            EXPECT_EQ (s.panArea.getHeight(), 40);
+            EXPECT_TRUE (slots == 80 || s.faderArea.getHeight() >= faderTarget) << slots;
+            ++phaseSeen[2];
+        }
+        else if (s.faderArea.getHeight() < faderTarget)
+        {
+            // Slots at 80, Pan at its base, Icon 5 px under its base, and the last step before the fold.
             EXPECT_EQ (slots, 80);
             EXPECT_EQ (s.panArea.getHeight(), 40);
             EXPECT_EQ (s.iconArea.getHeight(), 20);
-            ++phaseSeen[2];
         }
         else if (slots > 80)
         {
@@ -208,7 +220,7 @@ TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIcon)
         EXPECT_GT (seen, 0);
 }
 
-TEST_F (LayoutFixture, faderThumbSizeFollowsTheWidthSteps)
+TEST_F (LayoutFixture, faderThumbSizeFollowsTheWidthStepsAndIsNeverLongerThanAFifthOfTheTrack)
 {
     const struct
     {
@@ -216,11 +228,44 @@ TEST_F (LayoutFixture, faderThumbSizeFollowsTheWidthSteps)
         double w, h;
     } cases[] = { { 52, 14, 22 }, { 57, 14, 22 }, { 58, 20, 30 }, { 71, 20, 30 }, { 72, 30, 46 }, { 180, 30, 46 } };
     for (const auto& c : cases)
+        for (const int height : { 560, 800, 1000 })
+        {
+            auto& s = laidOut (settings[0], c.width, height);
+            const auto track = s.fader.getHeight() - 12;
+            const auto capH = (double) s.fader.getProperties()["faderHandleH"];
+            EXPECT_EQ ((double) s.fader.getProperties()["faderHandleW"], c.w) << c.width;
+            EXPECT_EQ (capH, std::min (c.h, (double) (track / 5))) << c.width << "x" << height;
+            EXPECT_LE (capH * 5.0, (double) track) << c.width << "x" << height;
+        }
+}
+
+TEST (FaderScale, labelsThatWouldTouchAreLeftOutKeepingZeroAndMinusInfinity)
+{
+    // Ten marks and "-inf" last, 10 px labels: roomy, all shown; squeezed, none touch.
+    std::vector<float> roomy, squeezed;
+    for (int k = 0; k < 11; ++k)
     {
-        auto& s = laidOut (settings[0], c.width, 800);
-        EXPECT_EQ ((double) s.fader.getProperties()["faderHandleW"], c.w) << c.width;
-        EXPECT_EQ ((double) s.fader.getProperties()["faderHandleH"], c.h) << c.width;
+        roomy.push_back (20.0f + 12.0f * (float) k);
+        squeezed.push_back (20.0f + 4.0f * (float) k);
     }
+    const auto all = ChannelStrip::scaleLabelsShown (roomy, 2, 10.0f);
+    EXPECT_EQ (std::count (all.begin(), all.end(), true), 11);
+
+    const auto thin = ChannelStrip::scaleLabelsShown (squeezed, 2, 10.0f);
+    EXPECT_TRUE (thin[2]) << "0 dB";
+    EXPECT_TRUE (thin[10]) << "-inf";
+    std::vector<float> kept;
+    for (size_t k = 0; k < thin.size(); ++k)
+        if (thin[k])
+            kept.push_back (squeezed[k]);
+    EXPECT_GE (kept.size(), 3u);
+    for (size_t i = 1; i < kept.size(); ++i)
+        EXPECT_GE (std::abs (kept[i] - kept[i - 1]), 10.0f);
+
+    // A position that is not a number is never drawn.
+    auto broken = roomy;
+    broken[4] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE (ChannelStrip::scaleLabelsShown (broken, 2, 10.0f)[4]);
 }
 
 TEST_F (LayoutFixture, rowCountsComeFromEachStripsOwnSlots)
