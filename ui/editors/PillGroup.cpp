@@ -34,6 +34,11 @@ juce::String paramName (const InsertEffect& effect, int paramIndex)
     return juce::String (juce::CharPointer_UTF8 (effect.paramInfo (paramIndex)->name));
 }
 
+void keepButtonColours (juce::TextButton& button)
+{
+    button.getProperties().set ("keepColours", true);
+}
+
 void PillButton::mouseDown (const juce::MouseEvent& e)
 {
     if (! e.mods.isPopupMenu())

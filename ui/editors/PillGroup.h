@@ -31,11 +31,15 @@ void announceChoice (const juce::String& text);
 /** The parameter's name as the learn menu and the accessible titles use it. */
 juce::String paramName (const InsertEffect& effect, int paramIndex);
 
-/** A text button whose popup clicks go only to its mouse listeners (the learn menu). */
+/** Marks a text button so the look keeps its own on colours (the editors' accent). */
+void keepButtonColours (juce::TextButton& button);
+
+/** A text button whose popup clicks go only to its mouse listeners (the learn menu); it keeps
+    its own on colours. */
 class PillButton : public juce::TextButton
 {
 public:
-    using juce::TextButton::TextButton;
+    explicit PillButton (const juce::String& text = {}) : juce::TextButton (text) { keepButtonColours (*this); }
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;

@@ -131,7 +131,10 @@ juce::String pitchText (float speed)
     return juce::String (12.0 * std::log2 ((double) speed), 1);
 }
 
-StopButton::StopButton (InsertEffect& fx) : juce::TextButton ("STOP"), effect (fx) {}
+StopButton::StopButton (InsertEffect& fx) : juce::TextButton ("STOP"), effect (fx)
+{
+    EffectEditors::keepButtonColours (*this);
+}
 
 void StopButton::setStopped (bool on)
 {
@@ -470,7 +473,9 @@ void TapeStopEditor::paint (juce::Graphics& g)
         g.fillRoundedRectangle (b, 4.0f);
         g.setColour (juce::Colour (0xff4a4a52));
         g.drawRoundedRectangle (b, 4.0f, 1.0f);
-        g.setColour (juce::Colour (textNormal));
+        // The boxes stay dark in every theme, so a dark theme text falls back to the light default.
+        const juce::Colour text (textNormal);
+        g.setColour (text.getPerceivedBrightness() > 0.5f ? text : juce::Colour (0xffd8d8dc));
         g.drawText (texts[i], boxes[i], juce::Justification::centred);
     }
 

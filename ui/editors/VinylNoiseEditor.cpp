@@ -13,9 +13,9 @@ namespace
 {
 constexpr int humFreqParam = 9, speedParam = 12, noiseOnlyParam = 20;
 
-const char* const vinylParamNames[] = { "Crackle", "Density", "Pop",    "Size",      "Tick",  "Tone",   "Hiss",
-                                        "Colour",  "Rumble",  "Hum Freq", "Hum",     "Harmonics", "Speed", "Age LP",
-                                        "Age HP",  "Warp",    "Warp Rate", "Noise",  "Mix",   "Out",    "Noise only" };
+const char* const vinylParamNames[] = { "Crackle", "Density", "Pop", "Size", "Tick", "Tone", "Hiss",
+                                        "Colour", "Rumble", "Hum Freq", "Hum", "Harmonics", "Speed", "Age LP",
+                                        "Age HP", "Warp", "Warp Rate", "Noise", "Mix", "Out", "Noise only" };
 
 juce::Colour darker (juce::Colour c)
 {

@@ -107,77 +107,77 @@ void Face::paint (juce::Graphics& g)
     g.fillRoundedRectangle (5.0f, 5.0f, std::max (0.0f, w - 10.0f), std::max (0.0f, h - 10.0f), 12.0f);
 
     {
-    juce::Graphics::ScopedSaveState clipped (g);
-    const juce::Rectangle<float> dial (8.0f, 8.0f, std::max (0.0f, w - 16.0f), std::max (0.0f, h - 16.0f));
-    juce::Path clip;
-    clip.addRoundedRectangle (dial, 10.0f);
-    g.reduceClipRegion (clip);
+        juce::Graphics::ScopedSaveState clipped (g);
+        const juce::Rectangle<float> dial (8.0f, 8.0f, std::max (0.0f, w - 16.0f), std::max (0.0f, h - 16.0f));
+        juce::Path clip;
+        clip.addRoundedRectangle (dial, 10.0f);
+        g.reduceClipRegion (clip);
 
-    juce::ColourGradient face (dialTint (0xfffff6d2, backlight), 0.5f * w, 0.95f * h, dialTint (0xffcdb069, backlight), 0.0f, 0.0f, true);
-    face.addColour (0.55, dialTint (0xfff2de9f, backlight));
-    g.setGradientFill (face);
-    g.fillRect (dial);
-
-    const auto arc = [p] (float fromDeg, float toDeg)
-    {
-        juce::Path path;
-        path.addCentredArc (p.x, p.y, scaleRadius, scaleRadius, 0.0f, radians (fromDeg), radians (toDeg), true);
-        return path;
-    };
-    g.setColour (juce::Colour (0xffc4342b));
-    g.strokePath (arc (25.44f, 48.76f), juce::PathStrokeType (9.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-    g.setColour (juce::Colour (0xff1d1a17));
-    g.strokePath (arc (-55.12f, 25.44f), juce::PathStrokeType (2.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-
-    struct Mark
-    {
-        float vu;
-        const char* label;
-    };
-    static constexpr Mark marks[] = { { -20, "20" }, { -10, "10" }, { -7, "7" }, { -5, "5" }, { -3, "3" }, { 0, "0" }, { 1, "1" }, { 2, "2" }, { 3, "3" } };
-    g.setFont (juce::Font (17.0f, juce::Font::bold));
-    for (const auto& mark : marks)
-    {
-        const juce::String label (mark.label);
-        const bool major = label.containsChar ('0') || label == "5" || label == "3";
-        const float angle = vuToAngle (mark.vu);
-        g.setColour (juce::Colour (mark.vu >= 0.0f ? 0xffc4342b : 0xff1d1a17));
-        g.drawLine ({ at (angle, major ? 201.72f : 207.72f), at (angle, scaleRadius) }, major ? 3.0f : 1.8f);
-        if (major)
-        {
-            const auto q = at (angle, labelRadius);
-            g.drawText (label, (int) q.x - 14, (int) q.y - 10, 28, 20, juce::Justification::centred);
-        }
-    }
-    g.setColour (juce::Colour (0xff1d1a17));
-    for (int vu : { -19, -18, -17, -16, -15, -14, -13, -12, -11, -9, -8, -6, -4, -2 })
-        g.drawLine ({ at (vuToAngle ((float) vu), 210.72f), at (vuToAngle ((float) vu), scaleRadius) }, 1.0f);
-
-    g.setFont (juce::Font (46.0f, juce::Font::bold));
-    g.drawText ("VU", (int) (0.5f * w) - 60, 150, 120, 50, juce::Justification::centred);
-    g.setColour (juce::Colour (0xff5a5348));
-    g.setFont (juce::Font (10.0f));
-    g.drawText ((channel == 0 ? "L" : "R") + juce::String ("   0 VU = ") + juce::String (calibrationLevel (calibration)) + tr (" dBFS"), 34, (int) h - 30, 200,
-                14, juce::Justification::centredLeft);
-
-    const auto tip = at (needleAngle, tipRadius);
-    g.setColour (juce::Colour (0x35000000));
-    g.drawLine ({ p + juce::Point<float> (3.0f, 3.0f), tip + juce::Point<float> (3.0f, 4.0f) }, 4.0f);
-    g.setColour (juce::Colour (0xff14110f));
-    g.drawLine ({ p, tip }, 2.6f);
-
-    juce::Path cover;
-    cover.addPieSegment (juce::Rectangle<float> (84.0f, 84.0f).withCentre (p), -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, 0.0f);
-    g.setColour (juce::Colour (0xff1a1816));
-    g.fillPath (cover);
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x57ffffff), 0.0f, 0.0f, juce::Colour (0x00ffffff), 0.45f * w, 0.5f * h, false));
-    g.fillRect (dial);
-    if (backlight)
-    {
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x30ffb347), 0.5f * w, h, juce::Colour (0x00ffb347), 0.5f * w, 0.0f, false));
+        juce::ColourGradient face (dialTint (0xfffff6d2, backlight), 0.5f * w, 0.95f * h, dialTint (0xffcdb069, backlight), 0.0f, 0.0f, true);
+        face.addColour (0.55, dialTint (0xfff2de9f, backlight));
+        g.setGradientFill (face);
         g.fillRect (dial);
-    }
+
+        const auto arc = [p] (float fromDeg, float toDeg)
+        {
+            juce::Path path;
+            path.addCentredArc (p.x, p.y, scaleRadius, scaleRadius, 0.0f, radians (fromDeg), radians (toDeg), true);
+            return path;
+        };
+        g.setColour (juce::Colour (0xffc4342b));
+        g.strokePath (arc (25.44f, 48.76f), juce::PathStrokeType (9.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.setColour (juce::Colour (0xff1d1a17));
+        g.strokePath (arc (-55.12f, 25.44f), juce::PathStrokeType (2.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+        struct Mark
+        {
+            float vu;
+            const char* label;
+        };
+        static constexpr Mark marks[] = { { -20, "20" }, { -10, "10" }, { -7, "7" }, { -5, "5" }, { -3, "3" }, { 0, "0" }, { 1, "1" }, { 2, "2" }, { 3, "3" } };
+        g.setFont (juce::Font (17.0f, juce::Font::bold));
+        for (const auto& mark : marks)
+        {
+            const juce::String label (mark.label);
+            const bool major = label.containsChar ('0') || label == "5" || label == "3";
+            const float angle = vuToAngle (mark.vu);
+            g.setColour (juce::Colour (mark.vu >= 0.0f ? 0xffc4342b : 0xff1d1a17));
+            g.drawLine ({ at (angle, major ? 201.72f : 207.72f), at (angle, scaleRadius) }, major ? 3.0f : 1.8f);
+            if (major)
+            {
+                const auto q = at (angle, labelRadius);
+                g.drawText (label, (int) q.x - 14, (int) q.y - 10, 28, 20, juce::Justification::centred);
+            }
+        }
+        g.setColour (juce::Colour (0xff1d1a17));
+        for (int vu : { -19, -18, -17, -16, -15, -14, -13, -12, -11, -9, -8, -6, -4, -2 })
+            g.drawLine ({ at (vuToAngle ((float) vu), 210.72f), at (vuToAngle ((float) vu), scaleRadius) }, 1.0f);
+
+        g.setFont (juce::Font (46.0f, juce::Font::bold));
+        g.drawText ("VU", (int) (0.5f * w) - 60, 150, 120, 50, juce::Justification::centred);
+        g.setColour (juce::Colour (0xff5a5348));
+        g.setFont (juce::Font (10.0f));
+        g.drawText ((channel == 0 ? "L" : "R") + juce::String ("   0 VU = ") + juce::String (calibrationLevel (calibration)) + tr (" dBFS"), 34, (int) h - 30, 200,
+                    14, juce::Justification::centredLeft);
+
+        const auto tip = at (needleAngle, tipRadius);
+        g.setColour (juce::Colour (0x35000000));
+        g.drawLine ({ p + juce::Point<float> (3.0f, 3.0f), tip + juce::Point<float> (3.0f, 4.0f) }, 4.0f);
+        g.setColour (juce::Colour (0xff14110f));
+        g.drawLine ({ p, tip }, 2.6f);
+
+        juce::Path cover;
+        cover.addPieSegment (juce::Rectangle<float> (84.0f, 84.0f).withCentre (p), -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, 0.0f);
+        g.setColour (juce::Colour (0xff1a1816));
+        g.fillPath (cover);
+
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x57ffffff), 0.0f, 0.0f, juce::Colour (0x00ffffff), 0.45f * w, 0.5f * h, false));
+        g.fillRect (dial);
+        if (backlight)
+        {
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0x30ffb347), 0.5f * w, h, juce::Colour (0x00ffb347), 0.5f * w, 0.0f, false));
+            g.fillRect (dial);
+        }
     }
 
     g.setColour (juce::Colour (0xff111111));

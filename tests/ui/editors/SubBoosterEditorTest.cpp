@@ -3,9 +3,9 @@
 // (also changes that would cancel out in a weighted sum), the low end
 // picture's description, and the picture's pure geometry and curves.
 
+#include "ui/editors/SubBoosterEditor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/ui/editors/EditorTestKit.h"
-#include "ui/editors/SubBoosterEditor.h"
 
 #include <gtest/gtest.h>
 

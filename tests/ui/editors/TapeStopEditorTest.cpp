@@ -3,9 +3,9 @@
 // STOP button in Hold and Toggle modes, the state announcements, and the
 // live dot following the real effect through rendered audio.
 
+#include "ui/editors/TapeStopEditor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/ui/editors/EditorTestKit.h"
-#include "ui/editors/TapeStopEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // captions that only the pills' titles carry, and the factory's check of the
 // effect's parameters.
 
+#include "ui/editors/VinylNoiseEditor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/controls/GenericEffectEditor.h"
-#include "ui/editors/VinylNoiseEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +89,7 @@ TEST (VinylNoiseEditor, noiseOnlySwitchesOnBelowAHalfAndOffFromAHalf)
     auto& button = f.editor.noiseOnlyButton;
     EXPECT_EQ (button.getButtonText(), "Noise only");
     EXPECT_EQ (button.getTitle(), "Noise only");
-    const std::tuple<float, float, const char*> cases[] = { { 0.0f, 1.0f, "Noise only on" }, { 0.49f, 1.0f, "Noise only on" },
-                                                            { 0.5f, 0.0f, "Noise only off" }, { 1.0f, 0.0f, "Noise only off" } };
+    const std::tuple<float, float, const char*> cases[] = { { 0.0f, 1.0f, "Noise only on" }, { 0.49f, 1.0f, "Noise only on" }, { 0.5f, 0.0f, "Noise only off" }, { 1.0f, 0.0f, "Noise only off" } };
     for (const auto& [before, after, said] : cases)
     {
         f.fx->params[20].store (before);

@@ -3,10 +3,10 @@
 // mode and Backlight buttons, the Peak Hold label, REVODAD_SNAP, and the real
 // effect reading a calibrated sine at 0 VU.
 
+#include "ui/editors/VuMeterEditor.h"
 #include "tests/support/MessagePump.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/controls/EffectTexts.h"
-#include "ui/editors/VuMeterEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +53,7 @@ struct SnapVariable
 
 TEST (VuMeterFace, theScaleLawThroughTheFacesClamp)
 {
-    const std::pair<float, float> cases[] = { { -30.0f, -55.92f }, { -10.0f, -32.86f }, { 0.0f, 25.44f }, { 3.0f, 48.76f }, { 10.0f, 49.26f },
-                                              { -20.0f, -55.12f }, { -5.0f, -12.72f }, { 1.0f, 33.92f } };
+    const std::pair<float, float> cases[] = { { -30.0f, -55.92f }, { -10.0f, -32.86f }, { 0.0f, 25.44f }, { 3.0f, 48.76f }, { 10.0f, 49.26f }, { -20.0f, -55.12f }, { -5.0f, -12.72f }, { 1.0f, 33.92f } };
     for (const auto& [vu, degrees] : cases)
         EXPECT_NEAR (VuMeterUi::needleTarget (vu), degrees, 0.005f) << vu;
     EXPECT_NEAR (VuMeterUi::needleTarget (std::numeric_limits<float>::quiet_NaN()), -55.92f, 0.005f);
