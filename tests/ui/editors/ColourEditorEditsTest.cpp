@@ -1,10 +1,11 @@
 // Edits in the vinyl noise, sub booster, tape stop and VU meter editors reach
 // their effect, and the frame's Undo and Redo reach the editors: a knob drag,
 // a wheel step and a typed value, a pill or choice button, a square of the
-// speed graph dragged.
+// speed graph dragged; and the editors against an audio thread.
 
 #include "tests/support/MessagePump.h"
 #include "tests/ui/editors/EditorTestKit.h"
+#include "ui/controls/GenericEffectEditor.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/editors/SubBoosterEditor.h"
 #include "ui/editors/TapeStopEditor.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace editortest;
 
@@ -145,6 +148,18 @@ TEST (ColourEditorEdits, pillsAndChoiceButtonsUndoThroughTheFrame)
     }
 }
 
+TEST (ColourEditorEdits, aPlaceholderOfTheCodeGetsNoEditorAndTheFrameShowsTheGenericOne)
+{
+    installDedicatedEffectEditors();
+    for (int code : { 43, 46, 68 })
+    {
+        ReservedEffect placeholder (code, insertEffectName (code), 5);
+        EXPECT_EQ (createEffectEditor (placeholder), nullptr) << code;
+        Framed framed (placeholder);
+        EXPECT_NE (dynamic_cast<GenericEffectEditor*> (framed.editor()), nullptr) << code;
+    }
+}
+
 TEST (ColourEditorEdits, aGraphSquareDragUndoesThroughTheFrame)
 {
     installDedicatedEffectEditors();
@@ -161,4 +176,48 @@ TEST (ColourEditorEdits, aGraphSquareDragUndoesThroughTheFrame)
     EXPECT_NEAR (knob->getValue(), edited, 1e-4);
     undoRedo (framed, *fx, 6, edited, [knob]
               { return (float) knob->getValue(); });
+}
+
+// The four editors tick, paint and write parameters while an audio thread of its own runs the
+// effect (the tape stop's speed and state and the VU readings are published as it goes).
+TEST (ColourEditorThreads, theFourEditorsTickWhileTheAudioThreadProcesses)
+{
+    installDedicatedEffectEditors();
+    for (const auto& row : rows)
+    {
+        auto fx = makePrepared (row.code);
+        ASSERT_NE (fx, nullptr);
+        auto editor = createEffectEditor (*fx);
+        auto* timer = dynamic_cast<juce::Timer*> (editor.get());
+        ASSERT_NE (timer, nullptr);
+        timer->stopTimer();
+
+        std::atomic<bool> running { true };
+        std::atomic<int> blocks { 0 };
+        std::thread audio ([&]
+                           {
+            const auto noise = testkit::pinkNoise (8192, 13, 0.5f);
+            std::vector<float> l (256), r (256);
+            for (uint32_t at = 0; running.load(); at = (at + 256) % 8192)
+            {
+                std::copy_n (noise.begin() + at, 256, l.begin());
+                std::copy_n (noise.begin() + at, 256, r.begin());
+                fx->processMetered (l.data(), r.data(), l.data(), r.data(), 256);
+                blocks.fetch_add (1);
+            } });
+        for (int tick = 0; tick < 60; ++tick)
+        {
+            const auto* info = fx->paramInfo (row.knobParam);
+            fx->setParamClamped (row.knobParam, info->min + (info->max - info->min) * (float) (tick % 7) / 6.0f);
+            if (row.code == 46)
+                fx->setParamClamped (0, tick % 20 < 10 ? 1.0f : 0.0f); // STOP on and off
+            timer->timerCallback();
+            if (tick % 6 == 0)
+                render (*editor);
+        }
+        running.store (false);
+        audio.join();
+        EXPECT_GT (blocks.load(), 0);
+        editor.reset();
+    }
 }
