@@ -95,6 +95,7 @@ VuMeterEditor::VuMeterEditor (VuMeterEffect& fx) : effect (fx), leftFace (fx, 0)
 
     peakHoldValue.setJustificationType (juce::Justification::centred);
     peakHoldValue.setFont (juce::Font (11.0f).withTypefaceStyle ("Semibold"));
+    peakHoldValue.setColour (juce::Label::textColourId, juce::Colour (textNormal));
     peakHoldValue.setBounds (peakArea.getX(), 358, peakArea.getWidth(), 14);
     peakHoldValue.setInterceptsMouseClicks (false, false);
     peakHoldValue.setAccessible (false);

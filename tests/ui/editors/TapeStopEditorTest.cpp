@@ -195,7 +195,10 @@ TEST (TapeStopEditor, theFirstTickAnnouncesTheStateAndTheLiveDotReachesTheStands
     // Stop held through rendered audio: the effect slows to a standstill.
     f.fx->setParamClamped (stopTimeParam, 0.2f);
     f.fx->setParamClamped (holdParam, 4.0f);
-    f.fx->setParamClamped (stopParam, 1.0f);
+    auto& stop = f.editor.stopButton; // pressed and held in Hold mode
+    const auto at = stop.getLocalBounds().getCentre().toFloat();
+    stop.mouseDown (mouse (stop, at));
+    ASSERT_EQ (f.fx->getParam (stopParam), 1.0f);
     const auto tone = testkit::sine (440.0, 48000.0, 512, 0.5f);
     bool sawStopped = false;
     for (int block = 0; block < 94 * 2 && ! sawStopped; ++block) // up to two seconds
@@ -218,6 +221,8 @@ TEST (TapeStopEditor, theFirstTickAnnouncesTheStateAndTheLiveDotReachesTheStands
         announcedStopped = announcedStopped || e.text == "Stopped";
     EXPECT_TRUE (announcedStopped);
     EXPECT_TRUE (f.editor.speedGraph.getDescription().startsWith ("Speed 0 percent, Stopped."));
+    stop.mouseUp (mouse (stop, at, {}));
+    EXPECT_EQ (f.fx->getParam (stopParam), 0.0f);
 
     // The dot is drawn white on the standstill.
     const auto image = render (f.editor);
