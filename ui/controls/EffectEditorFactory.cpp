@@ -1,8 +1,6 @@
 #include "ui/controls/EffectEditorFactory.h"
 
-#include "effects/colour/TapeStopEffect.h"
 #include "effects/metering/MeterEffect.h"
-#include "effects/metering/VuMeterEffect.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginEditorHolder.h"
 #include "ui/controls/GenericEffectEditor.h"
@@ -14,28 +12,8 @@ std::unique_ptr<juce::Component> makeFallbackEditor (InsertEffect& effect)
     return std::make_unique<GenericEffectEditor> (effect);
 }
 
-namespace
-{
-template <typename EffectClass>
-std::unique_ptr<juce::Component> genericIf (InsertEffect& effect)
-{
-    if (dynamic_cast<EffectClass*> (&effect) == nullptr)
-        return nullptr;
-    return makeFallbackEditor (effect);
-}
-} // namespace
-
 std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& e) { return makeFallbackEditor (e); }
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> makeVuMeterEditor (InsertEffect& e) { return genericIf<VuMeterEffect> (e); }
-std::unique_ptr<juce::Component> makeSubBoosterEditor (InsertEffect& e)
-{
-    return e.numParams() == 14 ? makeFallbackEditor (e) : nullptr;
-}
-std::unique_ptr<juce::Component> makeStudioPreampEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> makeVinylNoiseEditor (InsertEffect& e) { return makeFallbackEditor (e); }
-std::unique_ptr<juce::Component> makeTapeStopEditor (InsertEffect& e) { return genericIf<TapeStopEffect> (e); }
 
 namespace
 {
@@ -73,20 +51,8 @@ std::unique_ptr<juce::Component> createEffectEditor (InsertEffect& effect)
     {
         case 116:
             return makeDjFxEditor (effect);
-        case 114:
-            return makeVazadOzoviEditor (effect);
         case 37:
             return makeChannelStripEffectEditor (effect);
-        case 43:
-            return makeVuMeterEditor (effect);
-        case 68:
-            return makeSubBoosterEditor (effect);
-        case 121:
-            return makeStudioPreampEditor (effect);
-        case 45:
-            return makeVinylNoiseEditor (effect);
-        case 46:
-            return makeTapeStopEditor (effect);
         default:
             break;
     }

@@ -39,13 +39,4 @@ std::unique_ptr<juce::Component> makeFallbackEditor (InsertEffect& effect);
 
 // Makers of dedicated editors (stand-ins until their editors are built).
 std::unique_ptr<juce::Component> makeDjFxEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> makeVazadOzoviEditor (InsertEffect& effect);
 std::unique_ptr<juce::Component> makeChannelStripEffectEditor (InsertEffect& effect);
-/** Null unless the effect is a VuMeterEffect. */
-std::unique_ptr<juce::Component> makeVuMeterEditor (InsertEffect& effect);
-/** Null unless the effect has exactly 14 parameters. */
-std::unique_ptr<juce::Component> makeSubBoosterEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> makeStudioPreampEditor (InsertEffect& effect);
-std::unique_ptr<juce::Component> makeVinylNoiseEditor (InsertEffect& effect);
-/** Null unless the effect is a TapeStopEffect. */
-std::unique_ptr<juce::Component> makeTapeStopEditor (InsertEffect& effect);

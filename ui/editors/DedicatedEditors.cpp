@@ -19,8 +19,12 @@
 #include "ui/editors/MultibandCompEditor.h"
 #include "ui/editors/StripGEditor.h"
 #include "ui/editors/StudioPreampEditor.h"
+#include "ui/editors/SubBoosterEditor.h"
+#include "ui/editors/TapeStopEditor.h"
 #include "ui/editors/TempoDetectEditor.h"
 #include "ui/editors/VazadOzoviEditor.h"
+#include "ui/editors/VinylNoiseEditor.h"
+#include "ui/editors/VuMeterEditor.h"
 
 std::vector<std::pair<int, const char*>> faceLayoutEditors()
 {
@@ -50,7 +54,11 @@ void installDedicatedEffectEditors()
     registerEffectEditorMaker (33, createEq32Editor);
     registerEffectEditorMaker (37, ChannelStrip::makeChannelStripEffectEditor);
     registerEffectEditorMaker (42, makeStripGEditor);
+    registerEffectEditorMaker (43, makeVuMeterEditor);
     registerEffectEditorMaker (44, createBusCompEditor);
+    registerEffectEditorMaker (45, makeVinylNoiseEditor);
+    registerEffectEditorMaker (46, makeTapeStopEditor);
+    registerEffectEditorMaker (68, makeSubBoosterEditor);
     registerEffectEditorMaker (114, SaturatorUi::makeVazadOzoviEditor);
     registerEffectEditorMaker (115, createMeterSuiteEditor);
     registerEffectEditorMaker (116, DjFxUi::makeDjFxEditor);

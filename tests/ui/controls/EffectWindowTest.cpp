@@ -73,13 +73,8 @@ TEST (EffectEditorFactory, choosesByCodeThenByClass)
         auto editor = createEffectEditor (*fx);
         EXPECT_NE (dynamic_cast<GenericEffectEditor*> (editor.get()), nullptr) << code;
     }
-    // Makers that want their effect's class give none for a placeholder, and the factory passes that on
-    // (the strip G editor's maker is registered by the editors' library and checked there).
-    for (int code : { 43, 46, 68 })
-    {
-        ReservedEffect placeholder (code, insertEffectName (code), 5);
-        EXPECT_EQ (createEffectEditor (placeholder), nullptr) << code;
-    }
+    // The makers that want their effect's class (VU meter, tape stop, sub booster, strip G) are
+    // registered by the editors' library and checked there.
 
     auto hosted = makeHosted ("fake:Verb;editor=300x200");
     auto holder = createEffectEditor (*hosted);

@@ -50,7 +50,7 @@ TEST (DedicatedEditorsSmoke, everyDedicatedEditorTicksAndPaintsWhileItsEffectPla
     for (const auto& [code, name] : faceLayoutEditors())
         layouts.write (name, facetest::layout (R"({"w":500,"h":300})"));
     const auto codes = registeredEffectEditorCodes();
-    for (int code : { 3, 12, 13, 14, 17, 20, 28, 31, 33, 37, 42, 44, 57, 72, 73, 74, 80, 81, 106, 115, 116 })
+    for (int code : { 3, 12, 13, 14, 17, 20, 28, 31, 33, 37, 42, 43, 44, 45, 46, 57, 68, 72, 73, 74, 80, 81, 106, 115, 116 })
         EXPECT_NE (std::find (codes.begin(), codes.end(), code), codes.end()) << code;
     const auto noise = testkit::pinkNoise (512 * 120, 11, 0.5f);
     for (int code : codes)
