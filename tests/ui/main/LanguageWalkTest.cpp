@@ -16,7 +16,8 @@ void collectTexts (juce::Component& c, const juce::String& path, std::vector<std
     // Preset and scene boxes show names, which are the user's (and name files).
     if (! c.isVisible() || dynamic_cast<PresetComboBox*> (&c) != nullptr)
         return;
-    const auto here = path + "/" + (c.getName().isNotEmpty() ? c.getName() : c.getComponentID().isNotEmpty() ? c.getComponentID() : juce::String (typeid (c).name()));
+    const auto here = path + "/" + (c.getName().isNotEmpty() ? c.getName() : c.getComponentID().isNotEmpty() ? c.getComponentID()
+                                                                                                             : juce::String (typeid (c).name()));
     if (auto* label = dynamic_cast<juce::Label*> (&c))
         out.emplace_back (label->getText(), here);
     else if (auto* button = dynamic_cast<juce::TextButton*> (&c))
@@ -70,7 +71,8 @@ TEST_F (LanguageWalk, aWindowStartedInIndonesianShowsNoEnglishTextThatHasARow)
     runMessages (100);
     ASSERT_EQ (uiLanguage.load(), 1);
     const auto found = englishWithARow (*main);
-    EXPECT_TRUE (found.isEmpty()) << found.size() << " texts:\n" << found.joinIntoString ("\n");
+    EXPECT_TRUE (found.isEmpty()) << found.size() << " texts:\n"
+                                  << found.joinIntoString ("\n");
 }
 
 TEST_F (LanguageWalk, aLanguageChangeWhileRunningReachesEveryShownText)
@@ -81,5 +83,6 @@ TEST_F (LanguageWalk, aLanguageChangeWhileRunningReachesEveryShownText)
     main->changeLanguage (1);
     runMessages (100);
     const auto found = englishWithARow (*main);
-    EXPECT_TRUE (found.isEmpty()) << found.size() << " texts:\n" << found.joinIntoString ("\n");
+    EXPECT_TRUE (found.isEmpty()) << found.size() << " texts:\n"
+                                  << found.joinIntoString ("\n");
 }
