@@ -86,13 +86,7 @@ void Content::takeBox (bool warning, const juce::String& title, const juce::Stri
         showBox (warning, title, text);
         return;
     }
-    const auto options = juce::MessageBoxOptions()
-                             .withIconType (warning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon)
-                             .withTitle (title)
-                             .withMessage (text)
-                             .withButton ("OK")
-                             .withAssociatedComponent (this);
-    DialogUtil::showMessageBoxNearMouse (options, nullptr);
+    DialogUtil::showNoticeNearMouse (warning, title, text, this);
 }
 
 void Content::takeRunning (bool on)

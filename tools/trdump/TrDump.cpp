@@ -26,8 +26,6 @@
 
 #include "tools/uishot/UiShotRegistry.h"
 
-#include "plugins/OutOfProcessScanner.h"
-#include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -149,16 +147,8 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
 
     // The plug-in shots scan through a child started as this program.
-    if (const auto commandLine = args.joinIntoString (" "); PluginScanning::isScannerCommandLine (commandLine))
-    {
-        prepareX11ForShots();
-        juce::ScopedJuceInitialiser_GUI juce;
-        const auto addFormats = [] (juce::AudioPluginFormatManager& formats)
-        { PluginHost::addStandardFormats (formats, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("trdump-scan")); };
-        if (PluginScanning::startScannerChildIfAsked (commandLine, addFormats))
-            juce::MessageManager::getInstance()->runDispatchLoop();
+    if (uishot::serveScansIfAsked (args.joinIntoString (" "), "trdump-scan"))
         return 0;
-    }
 
     if (args.size() == 1 && args[0] == "--help")
         return usage (std::cout);

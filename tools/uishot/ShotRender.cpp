@@ -2,7 +2,11 @@
 
 #include "tools/uishot/UiShotRegistry.h"
 
+#include "plugins/OutOfProcessScanner.h"
+#include "plugins/PluginHost.h"
 #include "ui/look/LookVariables.h"
+
+void prepareX11ForShots();
 
 namespace uishot
 {
@@ -36,5 +40,18 @@ juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit)
         g.drawImageAt (component->createComponentSnapshot (bounds, true, 1.0f), x, y);
     }
     return image;
+}
+
+bool serveScansIfAsked (const juce::String& commandLine, const char* stateFolderName)
+{
+    if (! PluginScanning::isScannerCommandLine (commandLine))
+        return false;
+    prepareX11ForShots();
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto addFormats = [stateFolderName] (juce::AudioPluginFormatManager& formats)
+    { PluginHost::addStandardFormats (formats, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (stateFolderName)); };
+    if (PluginScanning::startScannerChildIfAsked (commandLine, addFormats))
+        juce::MessageManager::getInstance()->runDispatchLoop();
+    return true;
 }
 } // namespace uishot

@@ -15,9 +15,6 @@
 
 #include "ui/editors/DedicatedEditors.h"
 
-#include "plugins/OutOfProcessScanner.h"
-#include "plugins/PluginHost.h"
-
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -160,17 +157,8 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args.add (juce::String::fromUTF8 (argv[i]));
 
-    if (const auto commandLine = args.joinIntoString (" "); PluginScanning::isScannerCommandLine (commandLine))
-    {
-        prepareX11ForShots();
-        juce::ScopedJuceInitialiser_GUI juce;
-        // LV2 state files of the child go to a folder of its own, not the user's data.
-        const auto addFormats = [] (juce::AudioPluginFormatManager& formats)
-        { PluginHost::addStandardFormats (formats, juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("uishot-scan")); };
-        if (PluginScanning::startScannerChildIfAsked (commandLine, addFormats))
-            juce::MessageManager::getInstance()->runDispatchLoop();
+    if (uishot::serveScansIfAsked (args.joinIntoString (" "), "uishot-scan"))
         return 0;
-    }
 
     if (args.size() == 1 && args[0] == "--list")
         return run (args);

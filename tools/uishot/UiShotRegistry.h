@@ -48,6 +48,11 @@ const Shot* findShot (const juce::String& name);
     never cut. Posted set-up runs for 30 ms first. */
 juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit);
 
+/** Serves plug-in scan requests when started with the scanner's command line
+    (the plug-in shots scan through a child started as this program); LV2 state
+    files go to a temporary folder of that name. False for any other command line. */
+bool serveScansIfAsked (const juce::String& commandLine, const char* stateFolderName);
+
 /** Registers a shot when constructed (use one static object per shot). */
 struct Registration
 {

@@ -1,6 +1,7 @@
 #include "ui/look/DialogUtil.h"
 
 #include "ui/look/FocusGuard.h"
+#include "ui/look/text/Translation.h"
 
 #include <algorithm>
 #include <limits>
@@ -52,6 +53,17 @@ std::unique_ptr<juce::AlertWindow> createAlertWindow (const juce::MessageBoxOpti
                                                                               options.getIconType(),
                                                                               options.getNumButtons(),
                                                                               associated));
+}
+
+void showNoticeNearMouse (bool warning, const juce::String& title, const juce::String& text, juce::Component* near)
+{
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (warning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon)
+                             .withTitle (title)
+                             .withMessage (text)
+                             .withButton (tr ("OK"))
+                             .withAssociatedComponent (near);
+    showMessageBoxNearMouse (options, nullptr);
 }
 
 void showMessageBoxNearMouse (const juce::MessageBoxOptions& options,

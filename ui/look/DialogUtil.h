@@ -59,6 +59,10 @@ void showMessageBoxNearMouse (const juce::MessageBoxOptions& options,
                               std::function<void (int)> callback,
                               std::function<void (juce::AlertWindow&)> prepare = {});
 
+/** A notice with one OK button beside the mouse (warning or information icon),
+    its look taken from the given component. */
+void showNoticeNearMouse (bool warning, const juce::String& title, const juce::String& text, juce::Component* near);
+
 /** One screen as placement sees it: its whole area and the part of it not
     taken by panels and docks. */
 struct DisplayArea

@@ -784,13 +784,7 @@ void MainComponent::retroBox (bool warning, const juce::String& title, const juc
         retroBoxHook (warning, title, text);
         return;
     }
-    const auto options = juce::MessageBoxOptions()
-                             .withIconType (warning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon)
-                             .withTitle (title)
-                             .withMessage (text)
-                             .withButton ("OK")
-                             .withAssociatedComponent (this);
-    DialogUtil::showMessageBoxNearMouse (options, nullptr);
+    DialogUtil::showNoticeNearMouse (warning, title, text, this);
 }
 
 juce::String MainComponent::checkRecordingDiskSpace (int64_t freeBytes) const
