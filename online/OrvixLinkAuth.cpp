@@ -217,8 +217,14 @@ int refreshAccessToken (Session& session, char* buffer, int capacity, const std:
     if (access.isNotEmpty())
     {
         const auto rotated = answer["refresh_token"].toString();
-        if (rotated.isNotEmpty())
-            session.replaceTokenIf (token, rotated);
+        // Signed out (or signed in again) while the request ran: the answer
+        // belongs to the account that left. Its access is not handed on and a
+        // rotated refresh token is revoked, not kept.
+        if (rotated.isNotEmpty() ? ! session.replaceTokenIf (token, rotated) : session.token() != token)
+        {
+            revokeInBackground (session, rotated);
+            return 0;
+        }
         const auto bytes = access.toStdString();
         if (buffer == nullptr || capacity <= 0 || bytes.size() + 1 > (size_t) capacity)
             return -1;

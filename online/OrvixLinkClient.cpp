@@ -559,8 +559,9 @@ void OrvixLinkClient::signIn()
         return;
     snapshot.signingIn = true;
     snapshot.notice = tr ("Waiting for the browser");
-    if (signInSession->signInWorker.isRunning())
+    if (signInPending)
         return;
+    signInPending = true;
     auto session = signInSession;
     signInSession->signInWorker.start ([session, client = this, flag = alive] (const std::atomic<bool>& stop)
                                        {
@@ -569,6 +570,7 @@ void OrvixLinkClient::signIn()
                                                                             {
                                                                                 if (! flag->load())
                                                                                     return;
+                                                                                client->signInPending = false;
                                                                                 auto& s = client->snapshot;
                                                                                 s.signingIn = false;
                                                                                 s.signedIn = client->signInSession->signedIn();

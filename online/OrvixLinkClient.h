@@ -163,6 +163,9 @@ private:
 
     std::map<int32_t, OrvixLinkSupport::WindowInfo> windowInfo;
     std::shared_ptr<OrvixLinkAuth::Session> signInSession;
+    /** A sign-in started and its answer not yet taken (message thread). The worker's own
+        "running" turns false only after its answer is posted, so it cannot tell. */
+    bool signInPending = false;
     orvixlink* libraryHandle = nullptr;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     OrvixLinkModel::State snapshot;

@@ -66,7 +66,13 @@ juce::String writeRetroFile (const RetroRecorder::Take& take, const juce::File& 
         return tr ("The file format could not be created.");
     if (! writer->writeFromAudioSampleBuffer (take.buffer, 0, take.buffer.getNumSamples()))
         return tr ("Writing the file failed (disk full?).");
+    // The writer's last block and header go out as it closes, and it reports no error
+    // there: a file shorter than its samples was cut short.
     writer.reset();
+    const int bytesPerSample = aiff || ! float32 ? 3 : 4;
+    const auto dataBytes = (juce::int64) take.buffer.getNumSamples() * take.buffer.getNumChannels() * bytesPerSample;
+    if (file.getSize() < dataBytes)
+        return tr ("Writing the file failed (disk full?).");
     return {};
 }
 

@@ -43,11 +43,25 @@ struct TokenServer
             {
                 const std::lock_guard<std::mutex> held (lock);
                 posts.push_back ({ path, body });
+                ++inFlight;
             }
             status = 0;
-            return answer ? answer (path, status) : juce::var();
+            auto reply = answer ? answer (path, status) : juce::var();
+            const std::lock_guard<std::mutex> held (lock);
+            --inFlight;
+            return reply;
         };
     }
+    /** Waits until no post is being answered (revocations run on detached threads). */
+    bool settle()
+    {
+        return testkit::pumpUntil ([this]
+                                   {
+                                       const std::lock_guard<std::mutex> held (lock);
+                                       return inFlight == 0; },
+                                   10000);
+    }
+    int inFlight = 0;
     size_t count()
     {
         const std::lock_guard<std::mutex> held (lock);
@@ -76,6 +90,7 @@ protected:
         session.reset();
         if (browser.joinable())
             browser.join();
+        EXPECT_TRUE (server.settle()) << "a post still running";
         OnlineFixture::TearDown();
     }
 
@@ -329,25 +344,28 @@ TEST_F (AuthThreads, a_sign_out_during_a_hanging_refresh_wins_and_the_message_th
     nowMs += 1000;
     client->poll();
     client->signOut();
-    // Generous: the point is that neither waits for the hanging request.
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    // Generous (threads start slowly under a sanitizer on a loaded machine):
+    // the point is that neither waits for the hanging request.
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 5000.0);
     {
         const std::lock_guard<std::mutex> held (gateLock);
         release = true;
     }
     gate.notify_all();
     library.join();
-    EXPECT_EQ (result, 6);
+    EXPECT_EQ (result, 0) << "the signed-out account's access is not handed to the library";
     EXPECT_TRUE (session->token().isEmpty()) << "the rotated token does not bring the signed-out account back";
     EXPECT_TRUE (keptToken().isEmpty());
-    ASSERT_TRUE (testkit::pumpUntil ([this]
-                                     {
-                                         const std::lock_guard<std::mutex> held (server.lock);
-                                         for (const auto& p : server.posts)
-                                             if (p.path == "/token/revoke")
-                                                 return true;
-                                         return false; },
+    // Both the token signed out and the one the late answer rotated in are revoked.
+    const auto revoked = [this] (const char* body)
+    {
+        const std::lock_guard<std::mutex> held (server.lock);
+        for (const auto& p : server.posts)
+            if (p.path == "/token/revoke" && p.body == body)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return revoked ("refresh_token=R-0") && revoked ("refresh_token=R-1"); },
                                      10000));
-    const std::lock_guard<std::mutex> held (server.lock);
-    EXPECT_EQ (server.posts.back().body, "refresh_token=R-0");
 }

@@ -31,7 +31,7 @@ std::vector<Content::Row> allEntries (const std::vector<KeyCommands::Learned>& l
     for (const auto& row : LearnActions::catalogue)
         entries.push_back ({ juce::String::fromUTF8 (row.id), juce::String::fromUTF8 (row.category), juce::String::fromUTF8 (row.name), {}, row.nameTranslated });
     for (const auto& entry : learned)
-        entries.push_back ({ "learn:" + entry.id, "Learned keys", entry.name, {} });
+        entries.push_back ({ "learn:" + entry.id, "Learned keys", entry.name, {}, true });
     return entries;
 }
 

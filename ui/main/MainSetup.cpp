@@ -285,7 +285,10 @@ void MainComponent::changeLanguage (int language)
     {
         strip->refreshAccessibleTitles();
         for (int slot = 0; slot < 4; ++slot)
+        {
+            strip->insertMenuBuilt[(size_t) slot] = false; // a menu built once keeps its texts otherwise
             strip->refreshInsertSlotMenu (slot);
+        }
         strip->rebuildIoLists (-1, -1, nullptr);
         strip->refreshMidiPortMenu();
         // The box shows the chosen item's text only when the choice changes.

@@ -117,7 +117,13 @@ MainComponent::~MainComponent()
     orvixClient.reset();
 
     step ("sign-in session");
-    // A running sign-in is asked to stop and ends on its own (it holds its share of the session).
+    // A running sign-in is asked to stop and ends on its own (it holds its share of the
+    // session, so the reset alone would leave its listener waiting for the browser).
+    if (orvixSession != nullptr)
+    {
+        orvixSession->closing.store (true);
+        orvixSession->signInWorker.stop (0);
+    }
     orvixSession.reset();
 
     step ("menu bar");

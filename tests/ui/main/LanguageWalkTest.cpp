@@ -80,6 +80,9 @@ TEST_F (LanguageWalk, aLanguageChangeWhileRunningReachesEveryShownText)
     main = std::make_unique<MainComponent>();
     main->setSize (1600, 900);
     runMessages (100);
+    // A slot whose menu was opened keeps the menu it built.
+    ASSERT_FALSE (main->strips.isEmpty());
+    main->strips[0]->refreshInsertSlotMenu (0);
     main->changeLanguage (1);
     runMessages (100);
     const auto found = englishWithARow (*main);
