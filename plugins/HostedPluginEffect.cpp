@@ -539,9 +539,12 @@ void HostedPluginEffect::processWithKey (float* left, float* right, const float*
     checkOutputRealTime (left, right, numSamples);
 }
 
-const float* HostedPluginEffect::extraOutputChannel (int k) const noexcept
+const float* HostedPluginEffect::extraOutputChannel (int k, int numSamples) const noexcept
 {
-    return prepared && k >= 0 && k < extraOutputs.getNumChannels() ? extraOutputs.getReadPointer (k) : nullptr;
+    // A block longer than the kept one was processed in chunks whose outputs were not all kept.
+    return prepared && k >= 0 && k < extraOutputs.getNumChannels() && numSamples >= 0 && numSamples <= extraOutputs.getNumSamples()
+               ? extraOutputs.getReadPointer (k)
+               : nullptr;
 }
 
 void HostedPluginEffect::takeExtraOutputs (int offset, int numSamples) noexcept

@@ -89,7 +89,7 @@ public:
     int extraOutputPairs() const noexcept override { return extraPairs; }
     /** Extra output k of the last block (silence while the plug-in is out of
         the path); null beyond 2 x extraOutputPairs(). */
-    const float* extraOutputChannel (int k) const noexcept override;
+    const float* extraOutputChannel (int k, int numSamples) const noexcept override;
     /** The plug-in's own editor takes the whole window: no side column in the generic editor. */
     bool hasVisual() const override { return false; }
 

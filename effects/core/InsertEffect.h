@@ -142,9 +142,10 @@ public:
         channels can take their outputs. Cheap; any thread. */
     virtual int extraOutputPairs() const noexcept { return 0; }
     /** Extra output k (0 is the effect's output 3, up to 2 x extraOutputPairs() - 1) of the
-        last processed block, as many samples as that block had; null when there is none.
-        Valid until the next process. Audio thread (or a stage that runs after it). */
-    virtual const float* extraOutputChannel (int) const noexcept { return nullptr; }
+        last processed block, which had numSamples samples; null when there is none or the
+        effect kept fewer. Valid until the next process. Audio thread (or a stage that runs
+        after it). */
+    virtual const float* extraOutputChannel (int, int) const noexcept { return nullptr; }
 
     // ---- non-virtual operations ----------------------------------------------------------
 

@@ -63,10 +63,10 @@ AudioEngine::InputPair AudioEngine::resolveInput (const StageAContext& ctx, int3
                 if (c->extraOutStamp != ctx.blockCounter || c->extraOutEffect == nullptr)
                     return {};
                 const int k = d.output - RoutingIds::firstInstrumentOutput;
-                const float* left = c->extraOutEffect->extraOutputChannel (k);
+                const float* left = c->extraOutEffect->extraOutputChannel (k, n);
                 if (left == nullptr || ! d.stereo)
                     return { left, left };
-                const float* right = c->extraOutEffect->extraOutputChannel (k + 1);
+                const float* right = c->extraOutEffect->extraOutputChannel (k + 1, n);
                 if (right == nullptr && silenceBus.getNumSamples() >= n)
                     right = silenceBus.getReadPointer (0);
                 return { left, right };

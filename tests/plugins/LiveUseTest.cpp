@@ -263,8 +263,8 @@ TEST_F (LiveUse, instrumentsReportTheirOutputPairsBeyondTheMainOne)
         std::vector<float> left (block), right (block);
         direct->process (left.data(), right.data(), block);
         for (int k = 0; k < 24; ++k)
-            ASSERT_NE (direct->extraOutputChannel (k), nullptr) << "output " << k + 3;
-        EXPECT_EQ (direct->extraOutputChannel (24), nullptr);
+            ASSERT_NE (direct->extraOutputChannel (k, block), nullptr) << "output " << k + 3;
+        EXPECT_EQ (direct->extraOutputChannel (24, block), nullptr);
     }
 
     struct Case
@@ -355,16 +355,17 @@ TEST_F (LiveUse, anInstrumentsExtraOutputsFallSilentWhileItIsOutOfThePath)
     effect.prepare (rateHz, block);
     std::vector<float> left (block), right (block);
     effect.process (left.data(), right.data(), block);
-    ASSERT_NE (effect.extraOutputChannel (3), nullptr);
-    EXPECT_FLOAT_EQ (effect.extraOutputChannel (3)[block - 1], 0.6f);
-    EXPECT_EQ (effect.extraOutputChannel (4), nullptr);
+    ASSERT_NE (effect.extraOutputChannel (3, block), nullptr);
+    EXPECT_FLOAT_EQ (effect.extraOutputChannel (3, block)[block - 1], 0.6f);
+    EXPECT_EQ (effect.extraOutputChannel (4, block), nullptr);
+    EXPECT_EQ (effect.extraOutputChannel (3, block + 1), nullptr) << "a longer block than the kept outputs reads nothing";
 
     fake->script.output = "nan";
     effect.process (left.data(), right.data(), block);
     ASSERT_TRUE (effect.isAwaitingRecovery());
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i < block; ++i)
-            ASSERT_EQ (effect.extraOutputChannel (k)[i], 0.0f) << "output " << k + 3 << " sample " << i;
+            ASSERT_EQ (effect.extraOutputChannel (k, block)[i], 0.0f) << "output " << k + 3 << " sample " << i;
     EXPECT_EQ (effect.badOutputBlocks.load(), 1);
 }
 

@@ -11,6 +11,8 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/state/RouteNames.h"
 
+#include <utility>
+
 namespace
 {
 constexpr int onlyThroughChannelItem = PlayerOutItems::onlyThroughChannel;
@@ -70,18 +72,23 @@ RecorderUi::Host MainComponent::makeRecorderHost()
             return outputDisplayName (ids.front());
         return juce::String ((int) ids.size()) + tr (" outputs");
     };
-    host.holdRetroRing = [safe]
+    // A take turns the ring on only when it was off, and turns off only what it turned on: a
+    // ring the user started (the toolbar's Record) keeps its minutes.
+    auto ringHeldByTake = std::make_shared<bool> (false);
+    host.holdRetroRing = [safe, ringHeldByTake]
     {
         if (safe != nullptr && ! safe->engine.retro.enabled.load())
         {
             safe->engine.retro.enabled.store (true);
             safe->engine.retro.rebuild();
+            *ringHeldByTake = true;
         }
     };
-    host.releaseRetroRing = [safe]
+    host.releaseRetroRing = [safe, ringHeldByTake]
     {
         auto* s = safe != nullptr ? safe->settings() : nullptr;
-        if (safe != nullptr && safe->engine.retro.enabled.load() && (s == nullptr || ! s->getBoolValue ("retroRecord", false)))
+        const bool heldByTake = std::exchange (*ringHeldByTake, false);
+        if (safe != nullptr && heldByTake && safe->engine.retro.enabled.load() && (s == nullptr || ! s->getBoolValue ("retroRecord", false)))
         {
             safe->engine.retro.enabled.store (false);
             safe->engine.retro.rebuild();

@@ -63,9 +63,17 @@ void Sender::setNotices (std::function<void()> inputWake, std::function<void()> 
 void Sender::reset()
 {
     link.exchange (nullptr).reset();
-    while (busy)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    const std::lock_guard<std::mutex> guard (frameMutex);
+    // The worker reads the surfaces unlocked while busy: a capture it has not taken is
+    // dropped, one it is encoding is waited out, both under the lock that sets busy, so
+    // no capture can start between the wait and the clearing.
+    std::unique_lock<std::mutex> guard (frameMutex);
+    if (pendingCapture.has_value())
+    {
+        pendingCapture.reset();
+        busy = false;
+    }
+    idle.wait (guard, [this]
+               { return ! busy; });
     resetLocked();
 }
 
@@ -349,7 +357,11 @@ void Sender::run()
             encodedSizes.clear();
         }
         encodeAndSend (capture);
-        busy = false;
+        {
+            const std::lock_guard<std::mutex> hold (frameMutex);
+            busy = false;
+        }
+        idle.notify_all();
     }
 }
 

@@ -173,6 +173,7 @@ private:
 
     std::mutex frameMutex;
     std::condition_variable work;
+    std::condition_variable idle; // busy turned false (frameMutex)
     std::map<int, SurfaceState> surfaces; // frameMutex; read by the worker while busy
     std::optional<Capture> pendingCapture; // frameMutex
     std::atomic<bool> busy { false }, stopping { false }, resetEncoders { false };

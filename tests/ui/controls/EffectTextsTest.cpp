@@ -132,14 +132,17 @@ TEST (EffectTexts, categoryColourFollowsThePlainCategoryAndTheTheme)
     accTime = saved;
 }
 
-TEST (EffectTexts, menuCategoriesAreSortedTheSameInBothLanguages)
+TEST (EffectTexts, menuCategoriesAreSortedByTheNamesTheMenuShows)
 {
-    const juce::StringArray expected { "Cleanup", "Colour", "Dynamics", "Equaliser", "Imaging", "Metering",
-                                       "Modulation", "Pitch", "Time and space", "Utility" };
-    for (const auto language : { 0, 1 })
+    // The keys come back, in the order of their shown (translated) names.
+    const std::pair<int, juce::StringArray> cases[] = {
+        { 0, { "Cleanup", "Colour", "Dynamics", "Equaliser", "Imaging", "Metering", "Modulation", "Pitch", "Time and space", "Utility" } },
+        { 1, { "Dynamics", "Equaliser", "Imaging", "Metering", "Modulation", "Cleanup", "Pitch", "Utility", "Time and space", "Colour" } },
+    };
+    for (const auto& [language, expected] : cases)
     {
         LanguageScope scope (language);
-        EXPECT_EQ (EffectUi::menuCategories(), expected) << "language " << language;
+        EXPECT_EQ (EffectUi::menuCategories().joinIntoString ("|"), expected.joinIntoString ("|")) << "language " << language;
     }
 }
 

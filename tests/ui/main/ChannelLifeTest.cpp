@@ -50,9 +50,9 @@ public:
             std::fill_n (extra[k].data(), std::min (n, 8192), 0.1f * (float) (k + 3));
     }
     int extraOutputPairs() const noexcept override { return 2; }
-    const float* extraOutputChannel (int k) const noexcept override
+    const float* extraOutputChannel (int k, int numSamples) const noexcept override
     {
-        return k >= 0 && k < (int) extra.size() ? extra[(size_t) k].data() : nullptr;
+        return k >= 0 && k < (int) extra.size() && numSamples <= (int) extra[(size_t) k].size() ? extra[(size_t) k].data() : nullptr;
     }
 
     std::array<std::vector<float>, 4> extra;

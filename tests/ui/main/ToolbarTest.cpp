@@ -532,3 +532,26 @@ TEST_F (Toolbar, clickedOnTheDesktopTheMenusAndDialogsOpen)
     main->removeFromDesktop();
 }
 } // namespace
+
+TEST_F (Toolbar, aTakeLeavesTheRecordingTheUserStartedRunningAndStopsOnlyTheOneItStarted)
+{
+    auto& engine = main->engine;
+    main->deviceManager.removeAudioCallback (&engine);
+    auto host = main->makeRecorderHost();
+    ASSERT_TRUE (host.holdRetroRing != nullptr && host.releaseRetroRing != nullptr);
+
+    // Record pressed on the toolbar: a take held and released leaves it on.
+    click (main->retroRecordButton);
+    ASSERT_TRUE (engine.retro.enabled.load());
+    host.holdRetroRing();
+    host.releaseRetroRing();
+    EXPECT_TRUE (engine.retro.enabled.load()) << "the user's last minutes are kept";
+
+    // Off before the take: the take's own ring goes with it.
+    engine.retro.enabled.store (false);
+    engine.retro.rebuild();
+    host.holdRetroRing();
+    EXPECT_TRUE (engine.retro.enabled.load());
+    host.releaseRetroRing();
+    EXPECT_FALSE (engine.retro.enabled.load());
+}
