@@ -12,7 +12,27 @@
 
 namespace
 {
-using MainOnline = MainFixture;
+/** Without a session bus: the sign-in is kept in the owner-only file the tests write, never
+    in the keyring of the desktop the tests run on. */
+struct MainOnline : MainFixture
+{
+    void SetUp() override
+    {
+        const char* named = std::getenv ("DBUS_SESSION_BUS_ADDRESS");
+        hadBus = named != nullptr;
+        savedBus = hadBus ? named : "";
+        ::unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+        MainFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        MainFixture::TearDown();
+        if (hadBus)
+            ::setenv ("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+    }
+    bool hadBus = false;
+    std::string savedBus;
+};
 
 /** A client whose room the test fills, on no library handle. */
 struct RoomClient : OrvixLinkClient
@@ -34,10 +54,6 @@ TEST_F (MainOnline, no_kept_sign_in_starts_no_client)
 
 TEST_F (MainOnline, a_kept_sign_in_starts_the_client_quietly_once_and_the_quit_cuts_its_bridge)
 {
-    // No session bus: the token is kept in the owner-only file the test writes.
-    const char* bus = std::getenv ("DBUS_SESSION_BUS_ADDRESS");
-    const std::string savedBus = bus != nullptr ? bus : "";
-    ::unsetenv ("DBUS_SESSION_BUS_ADDRESS");
     const auto folder = makeDataFolders().libraryFolder;
     ASSERT_TRUE (platform::SecretStore::inFolder (folder, "orvixlink-refresh-token")->store ("kept-refresh-token"));
     main = std::make_unique<MainComponent>();
@@ -62,8 +78,6 @@ TEST_F (MainOnline, a_kept_sign_in_starts_the_client_quietly_once_and_the_quit_c
     EXPECT_EQ (bridge.push.load(), nullptr);
     EXPECT_EQ (bridge.pull.load(), nullptr);
     EXPECT_FALSE (folder.getChildFile ("OrvixLink.log").loadFileAsString().contains ("kept-refresh-token"));
-    if (bus != nullptr)
-        ::setenv ("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
 }
 
 TEST_F (MainOnline, room_members_become_inputs_when_the_room_changes)
