@@ -153,7 +153,8 @@ TEST_F (SignInBrowser, allow_keeps_the_refresh_token_in_the_keyring_also_after_a
         SCOPED_TRACE (probeFirst ? "after a speculative connection" : "straight");
         session->takeToken();
         const auto run = signIn ("allow", probeFirst);
-        EXPECT_TRUE (run.notice.isEmpty()) << run.notice << "\n" << run.browserSays;
+        EXPECT_TRUE (run.notice.isEmpty()) << run.notice << "\n"
+                                           << run.browserSays;
         EXPECT_EQ (run.page, "You are signed in to Zantu Mix. You can close this tab.") << run.browserSays;
         EXPECT_TRUE (client->state().signedIn);
         const auto kept = keyringItem()->load();

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace testkit
 {
@@ -41,7 +42,7 @@ public:
 private:
     PrivateKeyring()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zantu-keyring", "");
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zantu-keyring-" + juce::String ((int) ::getpid()), "");
         const auto run = folder.getChildFile ("run"), data = folder.getChildFile ("data");
         run.createDirectory();
         data.createDirectory();

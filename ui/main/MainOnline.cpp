@@ -17,7 +17,8 @@
 namespace
 {
 constexpr const char* secretFileName = "orvixlink-refresh-token";
-constexpr const char* keyringSchema = "id.plovi.zantumixlite.orvixlink", *keyringAccount = "refresh-token";
+constexpr const char* keyringSchema = "id.plovi.zantumixlite.orvixlink";
+constexpr const char* keyringAccount = "refresh-token";
 constexpr const char* deviceKeyName = "orvixlink-device.key";
 
 /** The program's private folder (log, device key, kept token), owner-only. */
