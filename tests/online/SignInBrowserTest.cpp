@@ -105,7 +105,7 @@ protected:
 
     struct Run
     {
-        juce::String notice, page, browserSays;
+        juce::String notice, page, probeAnswer, browserSays;
     };
 
     /** One sign-in with the browser pressing choice; the notice it ends with and the page shown. */
@@ -135,6 +135,8 @@ protected:
         for (const auto& l : juce::StringArray::fromLines (run.browserSays))
             if (l.startsWith ("PAGE "))
                 run.page = l.substring (5);
+            else if (l.startsWith ("PROBE "))
+                run.probeAnswer = l.substring (6);
         return run;
     }
 
@@ -157,6 +159,7 @@ TEST_F (SignInBrowser, allow_keeps_the_refresh_token_in_the_keyring_also_after_a
                                            << run.browserSays;
         EXPECT_EQ (run.page, "You are signed in to Zantu Mix. You can close this tab.") << run.browserSays;
         EXPECT_TRUE (client->state().signedIn);
+        EXPECT_EQ (run.probeAnswer, probeFirst ? "HTTP/1.1 404 Not Found" : "") << "an idle connection first is turned away";
         const auto kept = keyringItem()->load();
         EXPECT_TRUE (kept.startsWith ("R-browser-")) << kept;
         EXPECT_EQ (session->token(), kept);

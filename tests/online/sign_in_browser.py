@@ -9,7 +9,8 @@ SHA-256 of the test server's key (the only certificate the browser is told to
 trust beyond its own), CHOICE the button to press ("allow" or "deny"). With
 --probe an idle connection to the program's loopback port is opened first and
 held, as a browser's speculative connection would be. Prints "PAGE <text>"
-(the page the browser ends on) and then "PASS", or "FAIL <reason>". The whole
+(the page the browser ends on), with --probe "PROBE <status line>" (what the
+idle connection was answered), and then "PASS", or "FAIL <reason>". The whole
 run, browser and driver included, ends within LIMIT_S.
 """
 
@@ -82,7 +83,7 @@ def wait_until(what, predicate):
         time.sleep(0.05)
 
 
-def drive(driver, address, choice):
+def drive(driver, address, choice, probe):
     driver.get(address)
     button = wait_until("the %s button" % choice, lambda: driver.find_elements(By.ID, choice))[0]
     button.click()
@@ -91,6 +92,10 @@ def drive(driver, address, choice):
                and driver.execute_script("return document.readyState") == "complete"
                and driver.execute_script("return document.body ? document.body.innerText.trim() : ''"))
     say("PAGE " + " ".join(driver.execute_script("return document.body.innerText").split()))
+    if probe is not None:
+        # The program answered the idle connection when it gave up waiting on it.
+        answer = probe.recv(256).decode(errors="replace")
+        say("PROBE " + answer.split("\r\n")[0])
 
 
 def main():
@@ -131,7 +136,7 @@ def main():
         driver = webdriver.Chrome(service=service, options=options)
         state["driver"] = driver
         driver.set_page_load_timeout(STEP_S)
-        drive(driver, address, choice)
+        drive(driver, address, choice, probe)
         say("PASS")
         status = 0
     except Failure as e:
