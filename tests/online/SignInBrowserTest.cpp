@@ -148,11 +148,11 @@ protected:
 };
 } // namespace
 
-TEST_F (SignInBrowser, allow_keeps_the_refresh_token_in_the_keyring_also_after_a_speculative_connection)
+TEST_F (SignInBrowser, allow_keeps_the_refresh_token_in_the_keyring_also_after_a_probing_connection)
 {
     for (bool probeFirst : { false, true })
     {
-        SCOPED_TRACE (probeFirst ? "after a speculative connection" : "straight");
+        SCOPED_TRACE (probeFirst ? "after a probing connection" : "straight");
         session->takeToken();
         const auto run = signIn ("allow", probeFirst);
         EXPECT_TRUE (run.notice.isEmpty()) << run.notice << "\n"

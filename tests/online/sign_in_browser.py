@@ -8,7 +8,7 @@ ADDRESS is the authorisation address the program opened, SPKI the base64
 SHA-256 of the test server's key (the only certificate the browser is told to
 trust beyond its own), CHOICE the button to press ("allow" or "deny"). With
 --probe an idle connection to the program's loopback port is opened first and
-held, as a browser's speculative connection would be. Prints "PAGE <text>"
+held, as a browser's early probing connection would be. Prints "PAGE <text>"
 (the page the browser ends on), with --probe "PROBE <status line>" (what the
 idle connection was answered), and then "PASS", or "FAIL <reason>". The whole
 run, browser and driver included, ends within LIMIT_S.
