@@ -2,7 +2,10 @@
 // member gains and the room audio functions.
 
 #include "document/RemoteHelpGate.h"
+#include "engine/core/RoutingIds.h"
+#include "tests/engine/core/EngineTestSupport.h"
 #include "tests/online/OnlineFixture.h"
+#include "tests/support/Analysis.h"
 
 #include <cmath>
 #include <thread>
@@ -252,6 +255,64 @@ TEST_F (Calls, member_volumes_become_the_engines_peer_gains)
     bridge.peerLevel[15].store (0.5f);
     EXPECT_EQ (client->takePeerLevel (16), 0.0f);
     EXPECT_EQ (bridge.peerLevel[15].load(), 0.5f) << "slot 16 touches nothing";
+}
+
+TEST_F (Calls, a_sine_from_a_member_reaches_its_engine_input_and_a_new_volume_ramps_over_one_block)
+{
+    constexpr int n = 256;
+    const double w = 2.0 * juce::MathConstants<double>::pi * 1000.0 / 48000.0;
+    auto played = std::make_shared<std::atomic<long>> (0);
+    FakeOrvixLink::setPull ([played, w] (int peer, float* out, int frames, double)
+                            {
+                                if (peer != 3)
+                                    return 0;
+                                const long first = played->fetch_add (frames);
+                                for (int i = 0; i < frames; ++i)
+                                    out[2 * i] = out[2 * i + 1] = (float) std::sin (w * (double) (first + i));
+                                return 1; });
+    FakeOrvixLink::setPeers ({ peer (3, "budi", "Budi") });
+    FakeOrvixLink::queueEvent (ORVIXLINK_ROOM_JOINED, -1, 0, "");
+    client->pumpEvents();
+
+    ASSERT_EQ (RoutingIds::roomParticipantBase + 3, 0x58000003);
+    enginetest::EngineRig rig;
+    rig.start();
+    rig.add (0, 1, RoutingIds::roomParticipantBase + 3, 10);
+    auto& bridge = RoomBridge::get();
+    bridge.context.store (client.get());
+    bridge.pull.store (&OrvixLinkClient::pullRoomAudio);
+
+    /** One block through the engine against the sine it was sent, scaled by gain(i). */
+    const auto block = [&] (const std::function<float (int)>& gain)
+    {
+        const long first = played->load();
+        rig.render (n);
+        float worst = 0.0f;
+        for (int i = 0; i < n; ++i)
+            worst = std::max (worst, std::abs (rig.outputs[0][(size_t) i] - gain (i) * (float) std::sin (w * (double) (first + i))));
+        return worst;
+    };
+    rig.render (n); // a channel just added rises from silence over its first block
+    for (int b = 0; b < 2; ++b)
+        EXPECT_LT (block ([] (int)
+                          { return 1.0f; }),
+                   1e-4f)
+            << "0 dB: the member's audio as sent, block " << b;
+
+    client->setMemberVolume ("budi", false, -6.0f);
+    const float g = std::pow (10.0f, -0.3f);
+    EXPECT_LT (block ([g] (int i)
+                      { return 1.0f + (float) (i + 1) * (g - 1.0f) / (float) n; }),
+               1e-4f)
+        << "the change ramps across the first block";
+    EXPECT_LT (block ([g] (int)
+                      { return g; }),
+               1e-4f);
+    EXPECT_NEAR (testkit::rmsDb (rig.out (0, 240)), -6.0 - 3.01, 0.05) << "five whole periods of the sine at -6 dB";
+    EXPECT_TRUE (testkit::allFinite (rig.out (1, n)));
+
+    bridge.pull.store (nullptr);
+    bridge.context.store (nullptr);
 }
 
 TEST_F (Calls, room_audio_is_counted_and_forwarded)

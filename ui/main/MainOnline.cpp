@@ -17,6 +17,8 @@
 namespace
 {
 constexpr const char* secretFileName = "orvixlink-refresh-token";
+constexpr const char* keyringSchema = "id.plovi.zantumixlite.orvixlink";
+constexpr const char* keyringAccount = "refresh-token";
 constexpr const char* deviceKeyName = "orvixlink-device.key";
 
 /** The program's private folder (log, device key, kept token), owner-only. */
@@ -40,7 +42,7 @@ OrvixLinkAuth::Session& MainComponent::ensureOrvixSession()
     if (orvixSession == nullptr)
     {
         const auto* s = settings();
-        orvixSession = std::make_shared<OrvixLinkAuth::Session> (platform::SecretStore::inFolder (appFolder(), secretFileName),
+        orvixSession = std::make_shared<OrvixLinkAuth::Session> (platform::SecretStore::inKeyringOrFolder (keyringSchema, keyringAccount, appFolder(), secretFileName),
                                                                  s != nullptr ? s->getValue ("orvixSignInAddress") : juce::String(),
                                                                  s != nullptr ? s->getValue ("orvixServiceAddress") : juce::String());
         orvixSession->load();

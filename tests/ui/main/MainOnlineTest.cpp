@@ -8,9 +8,31 @@
 #include "engine/core/RoomBridge.h"
 #include "platform/SecretStore.h"
 
+#include <cstdlib>
+
 namespace
 {
-using MainOnline = MainFixture;
+/** Without a session bus: the sign-in is kept in the owner-only file the tests write, never
+    in the keyring of the desktop the tests run on. */
+struct MainOnline : MainFixture
+{
+    void SetUp() override
+    {
+        const char* named = std::getenv ("DBUS_SESSION_BUS_ADDRESS");
+        hadBus = named != nullptr;
+        savedBus = hadBus ? named : "";
+        ::unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+        MainFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        MainFixture::TearDown();
+        if (hadBus)
+            ::setenv ("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+    }
+    bool hadBus = false;
+    std::string savedBus;
+};
 
 /** A client whose room the test fills, on no library handle. */
 struct RoomClient : OrvixLinkClient
