@@ -63,9 +63,13 @@ bool aiffMatches (const juce::File& file, const Source& source)
     auto input = std::make_unique<juce::FileInputStream> (file);
     if (! input->openedOk())
         return false;
+    // The header is written whole even when the last block was not (a full disk): the file
+    // must also hold every sample it names.
+    const auto bytes = file.getSize();
     std::unique_ptr<juce::AudioFormatReader> reader (juce::AiffAudioFormat().createReaderFor (input.release(), true));
     return reader != nullptr && reader->lengthInSamples == source.frames && reader->sampleRate == source.rate
-           && (int) reader->numChannels == source.channels && reader->bitsPerSample == 24;
+           && (int) reader->numChannels == source.channels && reader->bitsPerSample == 24
+           && bytes >= source.frames * (juce::int64) source.channels * 3;
 }
 
 bool m4aMatches (const juce::File& file, const Source& source, const ConversionTools& tools)

@@ -5,7 +5,9 @@
 #include "media/recording/TakeFiles.h"
 #include "ui/look/text/Translation.h"
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace Recording
 {
@@ -351,65 +353,66 @@ void TakeRecorder::drainArmed (bool finishing)
     }
     for (int step = 0; step < stepsPerDrain && ! writeFailed; ++step)
     {
-        int64_t avail = readFrames;
+        // Every channel reads the same frames (the taps are written in the same blocks), so
+        // the files stay in step: one skip after an overrun and silence, not a shorter file,
+        // for frames overwritten during the copy.
+        int64_t oldestWrite = std::numeric_limits<int64_t>::max(), newestWrite = 0, length = 0;
         for (int i = 0; i < n; ++i)
-        {
-            auto* ring = env.taps.taps[i].ring.load (std::memory_order_acquire);
-            const int64_t written = ring != nullptr ? ring->writeCount.load (std::memory_order_acquire) : 0;
-            avail = std::min (avail, written - readPositions[(size_t) i]);
-        }
-        const int frames = (int) avail;
-        if (frames <= 0)
+            if (auto* ring = env.taps.taps[i].ring.load (std::memory_order_acquire))
+            {
+                const int64_t w = ring->writeCount.load (std::memory_order_acquire);
+                oldestWrite = std::min (oldestWrite, w);
+                newestWrite = std::max (newestWrite, w);
+                length = (int64_t) ring->buffer.getNumSamples();
+            }
+        if (length <= ringMarginFrames || oldestWrite == std::numeric_limits<int64_t>::max())
             break;
+        int64_t r = readPositions.empty() ? 0 : readPositions.front();
+        if (newestWrite - r > length - ringMarginFrames)
+        {
+            r = newestWrite - (length - ringMarginFrames);
+            gapLost = true;
+        }
+        const int frames = (int) std::min<int64_t> (readFrames, oldestWrite - r);
+        if (frames <= 0)
+        {
+            std::fill (readPositions.begin(), readPositions.end(), r);
+            break;
+        }
         mixBuffer.setSize (2, frames, false, false, true);
         mixBuffer.clear();
-        // The front that every channel lost to an overtaking writer is dropped from the mix too.
-        int mixFrom = frames;
         for (int i = 0; i < n; ++i)
         {
+            readPositions[(size_t) i] = r + frames;
             auto* ring = env.taps.taps[i].ring.load (std::memory_order_acquire);
             if (ring == nullptr)
                 continue;
-            const auto length = (int64_t) ring->buffer.getNumSamples();
-            int64_t r = readPositions[(size_t) i];
-            const int64_t w = ring->writeCount.load (std::memory_order_acquire);
-            int64_t behind = w - r;
-            if (behind > length - ringMarginFrames)
-            {
-                r = w - (length - ringMarginFrames);
-                behind = length - ringMarginFrames;
-                gapLost = true;
-            }
-            const int k = (int) std::min<int64_t> (behind, frames);
-            if (k <= 0)
-                continue;
-            copyFromRing (ring->buffer, r, k, readBuffer);
+            copyFromRing (ring->buffer, r, frames, readBuffer);
             if (afterCopy != nullptr)
                 afterCopy (i);
             // The audio thread may have passed over the oldest frames while they were copied:
             // frames before the re-read count minus the ring less the margin are not trusted.
+            std::atomic_thread_fence (std::memory_order_acquire);
             const int64_t again = ring->writeCount.load (std::memory_order_acquire);
-            const int64_t overwritten = std::clamp<int64_t> ((again - (length - ringMarginFrames)) - r, 0, k);
+            const int overwritten = (int) std::clamp<int64_t> ((again - (length - ringMarginFrames)) - r, 0, frames);
             if (overwritten > 0)
+            {
                 gapLost = true;
-            readPositions[(size_t) i] = r + k;
-            const int keep = k - (int) overwritten;
-            const int from = (int) overwritten;
-            mixFrom = std::min (mixFrom, from);
-            if (keep <= 0)
-                continue;
+                for (int ch = 0; ch < 2; ++ch)
+                    readBuffer.clear (ch, 0, overwritten);
+            }
             if (oneFilePerChannel)
             {
-                const float* chans[] = { readBuffer.getReadPointer (0, from), readBuffer.getReadPointer (1, from) };
-                write (*takeWriters[(size_t) i], takeStreams[(size_t) i], chans, keep);
+                const float* chans[] = { readBuffer.getReadPointer (0), readBuffer.getReadPointer (1) };
+                write (*takeWriters[(size_t) i], takeStreams[(size_t) i], chans, frames);
             }
             for (int ch = 0; ch < 2; ++ch)
-                mixBuffer.addFrom (ch, from, readBuffer, ch, from, keep);
+                mixBuffer.addFrom (ch, 0, readBuffer, ch, 0, frames);
         }
-        if (! oneFilePerChannel && ! takeWriters.empty() && mixFrom < frames)
+        if (! oneFilePerChannel && ! takeWriters.empty())
         {
-            const float* chans[] = { mixBuffer.getReadPointer (0, mixFrom), mixBuffer.getReadPointer (1, mixFrom) };
-            write (*takeWriters.front(), takeStreams.front(), chans, frames - mixFrom);
+            const float* chans[] = { mixBuffer.getReadPointer (0), mixBuffer.getReadPointer (1) };
+            write (*takeWriters.front(), takeStreams.front(), chans, frames);
         }
         addTakePeaks (mixBuffer, frames);
         takeSeconds += frames / takeSampleRate;

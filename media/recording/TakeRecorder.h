@@ -73,7 +73,9 @@ public:
     static constexpr int maxChannels = 64;
     static constexpr int readFrames = 16384;
     static constexpr int stepsPerDrain = 8;
-    static constexpr int ringMarginFrames = 4096;
+    /** Frames next to the writer that are never trusted: more than the engine's largest
+        block (twice a 4096-frame buffer), which the audio thread may be writing unpublished. */
+    static constexpr int ringMarginFrames = 16384;
     static constexpr juce::uint32 diskCheckMs = 2000, flushMs = 1000;
     static constexpr int samplesPerPeak = 256;
 

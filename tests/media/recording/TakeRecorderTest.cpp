@@ -110,12 +110,13 @@ TEST (TakeRecorder, fakeAudioThreadTwoTapsGiveFilesEqualToTheInput)
     recorder.start();
     ASSERT_TRUE (recorder.recording()) << rig.heard.lastStatus();
     std::atomic<int64_t> drained { 0 };
+    std::atomic<bool> givenUp { false };
     const int64_t total = (int64_t) (10 * rate);
     std::thread writer ([&]
                         {
-                            for (int64_t done = 0; done < total; done += 256)
+                            for (int64_t done = 0; done < total && ! givenUp.load(); done += 256)
                             {
-                                while (done - drained.load() > (int64_t) (2 * rate))
+                                while (done - drained.load() > (int64_t) (2 * rate) && ! givenUp.load())
                                     std::this_thread::yield();
                                 rig.taps.writeBlock (256);
                             } });
@@ -126,6 +127,7 @@ TEST (TakeRecorder, fakeAudioThreadTwoTapsGiveFilesEqualToTheInput)
         drained.store ((int64_t) std::llround (recorder.seconds() * rate));
         std::this_thread::yield();
     }
+    givenUp.store (true); // a drain that fell behind fails the checks below instead of hanging
     writer.join();
     recorder.finish();
 
@@ -212,23 +214,24 @@ TEST (TakeRecorder, aWriterOvertakingTheCopyIsCaughtByTheRecheck)
     {
         // While the first copy ran, the audio thread wrote over its oldest 4863 frames.
         if (! std::exchange (once, true))
-            for (int b = 0; b < 1088; ++b)
+            for (int b = 0; b < 1040; ++b)
                 rig.taps.writeBlock (256);
     };
-    const int64_t written = 40 * 256 + 1088 * 256;
+    const int64_t written = 40 * 256 + 1040 * 256;
     const int64_t overwritten = written - (length - TakeRecorder::ringMarginFrames);
     ASSERT_EQ (overwritten, 4863);
-    while (recorder.seconds() * rate < (double) (written - overwritten) - 0.5)
+    while (recorder.seconds() * rate < (double) written - 0.5)
         recorder.pump();
     recorder.finish();
     EXPECT_TRUE (recorder.gap());
 
-    // The frames the writer passed over are dropped, the rest follow without a seam.
+    // The frames the writer passed over are silence and the rest stay where they were played,
+    // so every file of the take keeps one timeline.
     const auto got = readAll (rig.heard.files[0]);
-    ASSERT_EQ (got.getNumSamples(), written - overwritten);
+    ASSERT_EQ (got.getNumSamples(), written);
     int bad = 0;
     for (int j = 0; j < got.getNumSamples(); ++j)
-        bad += got.getSample (0, j) != signal (0, 0, j + overwritten) ? 1 : 0;
+        bad += got.getSample (0, j) != (j < overwritten ? 0.0f : signal (0, 0, j)) ? 1 : 0;
     EXPECT_EQ (bad, 0);
 }
 
