@@ -116,4 +116,16 @@ TEST_F (TextFitTest, aChooserTextTooLongForItsBoxIsCutAtAWordEnd)
     EXPECT_TRUE (cut.endsWith ("...")) << cut;
     EXPECT_TRUE (juce::String ("Bus for the drum room").startsWith (cut.dropLastCharacters (3))) << cut;
     EXPECT_LE (font.getStringWidthFloat (cut) * 0.7f, width);
+
+    // The box draws the cut text: the same pixels as a box that holds it.
+    juce::ComboBox holding;
+    holding.addItem (cut, 1);
+    holding.setSelectedId (1, juce::dontSendNotification);
+    holding.setSize (60, 20);
+    const auto drawn = render (box), expected = render (holding);
+    int differing = 0;
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+            differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
 }
