@@ -182,7 +182,7 @@ void TypeCards::paint (juce::Graphics& g)
         g.drawText (row.name, x, top + 9, rest - gap, 22, juce::Justification::bottomLeft, true);
         g.setColour (juce::Colour (textDim));
         g.setFont (juce::Font (10.0f));
-        const juce::String subtitle = available ? subtitles[i] : (i == TrackType::master ? "Already exists" : "Limit reached");
+        const auto subtitle = tr (available ? subtitles[i] : (i == TrackType::master ? "Already exists" : "Limit reached"));
         g.drawText (subtitle, x, top + 31, rest - gap, 18, juce::Justification::topLeft, true);
     }
 }

@@ -10,6 +10,7 @@
 #include "ui/controls/WindowHost.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
@@ -232,6 +233,10 @@ void BypassFrame::resized()
     };
     auto gap = [&] (int g)
     { right -= std::min (g, remaining()); };
+    // A button is at least as wide as its text (a translated one may be longer).
+    const auto buttonFont = ZantuLook::font (11.0f, "Semibold");
+    auto fitted = [&buttonFont] (const juce::TextButton& b, int nominal)
+    { return std::max (nominal, (int) std::ceil (buttonFont.getStringWidthFloat (b.getButtonText())) + 10); };
     auto placeOrHide = [&] (juce::Component& c, int w)
     {
         if (remaining() >= w)
@@ -258,17 +263,17 @@ void BypassFrame::resized()
         gap (8);
         if (hosted == nullptr)
         {
-            placeOrHide (resetButton, 46);
+            placeOrHide (resetButton, fitted (resetButton, 46));
             gap (3);
         }
-        placeOrHide (pasteButton, 46);
+        placeOrHide (pasteButton, fitted (pasteButton, 46));
         gap (3);
-        placeOrHide (copyButton, 46);
+        placeOrHide (copyButton, fitted (copyButton, 46));
     }
     gap (8);
-    placeOrHide (redoButton, 42);
+    placeOrHide (redoButton, fitted (redoButton, 42));
     gap (3);
-    placeOrHide (undoButton, 42);
+    placeOrHide (undoButton, fitted (undoButton, 42));
 
     if (keySourceBox != nullptr)
     {

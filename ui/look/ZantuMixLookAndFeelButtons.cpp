@@ -16,6 +16,7 @@ constexpr juce::uint32 alertRedFill = 0xFFC8352C;
 constexpr juce::uint32 darkOnLight = 0xFF15161A;
 constexpr juce::uint32 darkRecessedFill = 0xFF101114;
 constexpr int arrowSpace = 12;
+constexpr int comboTextLeft = 5;
 
 const juce::Identifier keepColours ("keepColours");
 const juce::Identifier alertDefault ("alertDefault");
@@ -206,6 +207,11 @@ void ZantuMixLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label
 {
     const auto bw = box.getWidth();
     const auto bh = box.getHeight();
+    // The label's bounds already keep clear of the edge and the arrow: the
+    // framework's default 5 px border on each side would leave a 43 px box
+    // 19 px of text.
+    if (label.getBorderSize() != juce::BorderSize<int> (1, 0, 1, 0))
+        label.setBorderSize ({ 1, 0, 1, 0 });
     if (ZantuLook::flag (box, centredBig))
     {
         label.setBounds (16, 1, bw - 32, bh - 2);
@@ -217,7 +223,7 @@ void ZantuMixLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label
     }
     else
     {
-        label.setBounds (4, 1, bw - 14, bh - 2);
+        label.setBounds (comboTextLeft, 1, std::max (bw - comboTextLeft - arrowSpace, 0), bh - 2);
     }
 
     const auto wanted = getComboBoxFont (box);

@@ -25,10 +25,13 @@ void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     const auto colour = box != nullptr && ZantuLook::isSlotOff (*box) ? juce::Colour (ZantuLook::slotOffText)
                                                                       : label.findColour (juce::Label::textColourId);
     g.setColour (colour.withAlpha (colour.getFloatAlpha() * factor));
-    g.setFont (getLabelFont (label));
+    const auto font = getLabelFont (label);
+    g.setFont (font);
 
+    // A chooser's text too long for its box is cut at a word end, as button texts are.
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
-    g.drawFittedText (label.getText(), area, label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+    const auto text = box != nullptr ? ZantuLook::fitAtWordEnd (label.getText(), font, (float) area.getWidth()) : label.getText();
+    g.drawFittedText (text, area, label.getJustificationType(), 1, label.getMinimumHorizontalScale());
 
     // An outline only where the label asks for one (transparent by default).
     const auto outline = label.findColour (juce::Label::outlineColourId);

@@ -368,6 +368,8 @@ public:
         sendsArea, outputArea, panArea, faderArea, controlArea, latencyArea, nameArea, groupArea;
     // iconArea, iconId and iconPreviewId (the icon under the mouse in the picker) are IconStripSide's.
     juce::Rectangle<int> monoStereoArea;
+    /** Whether the last layout kept room for the input badge (a box without one is wider). */
+    bool inputBadgeRoom = true;
     std::array<juce::Rectangle<int>, 4> insertSlotAreas;
     juce::Rectangle<int> peakArea, meterArea;
 

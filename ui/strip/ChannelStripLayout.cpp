@@ -466,10 +466,13 @@ void ChannelStrip::layoutChildren()
             }
             else
             {
+                // Without a mono/stereo badge the box takes the badge's room.
                 const auto ky = top - (20 - row) / 2;
                 gainKnob.setBounds (x + iw - 14, ky, 20, 20);
-                monoStereoArea = Rect (x + iw - 34, ky, 20, 20);
-                inputBox.setBounds (box (x + 4, top + (row - 18) / 2, iw - 41, 18));
+                inputBadgeRoom = inputBadge() != 0;
+                if (inputBadgeRoom)
+                    monoStereoArea = Rect (x + iw - 34, ky, 20, 20);
+                inputBox.setBounds (box (x + 4, top + (row - 18) / 2, inputBadgeRoom ? iw - 41 : iw - 20, 18));
             }
         }
         else if (instrument)

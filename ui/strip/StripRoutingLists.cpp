@@ -525,6 +525,8 @@ void ChannelStrip::setDeviceChannels (int inputs, int outputs, const juce::Strin
 
 void ChannelStrip::refreshExtraApps()
 {
+    if (inputBox.isVisible() && getWidth() > 71 && (inputBadge() != 0) != inputBadgeRoom)
+        resized();
     appButton.setVisible (inputBox.isVisible());
     int count = 0;
     for (auto h : extraAppHashes)

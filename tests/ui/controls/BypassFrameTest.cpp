@@ -12,6 +12,8 @@
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/EffectPresets.h"
 #include "ui/controls/EffectWindow.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -639,3 +641,22 @@ TEST (EditorScaling, aHostedEditorThatGrowsGrowsTheFrame)
     EXPECT_EQ (frame.getHeight(), height);
 }
 } // namespace
+
+TEST (BypassFrame, inIndonesianEveryButtonOfTheBarFitsItsText)
+{
+    // "Urungkan" was squeezed to the framework's smallest scale in a 42 px button.
+    const auto previous = uiLanguage.load();
+    uiLanguage.store (1);
+    auto fx = makeFake();
+    Frame f (fx.get());
+    uiLanguage.store (previous);
+    f.frame.setSize (760, 300);
+    const auto font = ZantuLook::font (11.0f, "Semibold");
+    for (auto* b : { &f.frame.undoButton, &f.frame.redoButton, &f.frame.copyButton, &f.frame.pasteButton, &f.frame.resetButton,
+                     &f.frame.resetWindowButton })
+    {
+        ASSERT_TRUE (b->isVisible()) << b->getButtonText();
+        EXPECT_LE (font.getStringWidthFloat (b->getButtonText()), (float) (b->getWidth() - 8)) << b->getButtonText();
+    }
+    EXPECT_EQ (f.frame.undoButton.getButtonText(), "Urungkan");
+}

@@ -333,7 +333,9 @@ TEST_F (Combos, textLabelIsPlacedAndSizedByCentredBig)
     auto box = makeBox ({}, 200, 30);
     juce::Label label;
     lf->positionComboBoxText (*box, label);
-    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (4, 1, 186, 28));
+    // The label's bounds keep clear of the edge and the arrow; its own border adds no more.
+    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (5, 1, 183, 28));
+    EXPECT_EQ (label.getBorderSize(), juce::BorderSize<int> (1, 0, 1, 0));
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 11.0f);
 
     box->getProperties().set ("centredBig", true);

@@ -1068,6 +1068,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Mono Sub", "Mono Sub" },
     { "Mono Below", "Mono Below" },
     { "Safe", "Safe" },
+    // The new-track wizard's card subtitles: "Submix" is the word Indonesian engineers use as it is.
+    { "Submix", "Submix" },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);

@@ -1,0 +1,131 @@
+// Texts in the strip's choosers fit the room their label gives them: the
+// font's width of each shown text against the label's text area (its bounds
+// less its border), in English and Indonesian, for the input box's defaults
+// and the sends box's "none" text, on a strip of the default width. Measured,
+// not compared with pictures. The layout is in component units, so the same
+// holds at every UI zoom.
+
+#include "RoutingFixture.h"
+
+#include "ui/look/ZantuMixLookAndFeel.h"
+
+namespace
+{
+/** The label a combo box draws its text in. */
+juce::Label* labelOf (juce::ComboBox& box)
+{
+    for (auto* child : box.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+    return nullptr;
+}
+
+/** How much wider the text, squeezed by a fifth (the most that still reads as the same text),
+    is than the label's text area: 0 or less, it is drawn in full. */
+float overflow (juce::ComboBox& box)
+{
+    auto* label = labelOf (box);
+    if (label == nullptr)
+        return 1.0e6f;
+    box.getLookAndFeel().positionComboBoxText (box, *label);
+    const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds());
+    const auto font = box.getLookAndFeel().getLabelFont (*label);
+    return font.getStringWidthFloat (label->getText()) * 0.8f - (float) area.getWidth();
+}
+
+struct TextFitTest : RoutingFixture
+{
+    void SetUp() override
+    {
+        RoutingFixture::SetUp();
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    }
+
+    void TearDown() override
+    {
+        RoutingFixture::TearDown();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    ZantuMixLookAndFeel look;
+};
+} // namespace
+
+TEST_F (TextFitTest, inputAndSendTextsFitAtTheDefaultWidth)
+{
+    struct Case
+    {
+        int language;
+        juce::StringArray hardware;
+        int inputId;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { 0, {}, RouteIds::noInput, "None" },
+        { 1, {}, RouteIds::noInput, "Tidak ada" },
+        { 0, {}, RouteIds::inPairId (1), "In 1-2" },
+        { 1, {}, RouteIds::inPairId (1), "In 1-2" },
+        { 0, { "Mic", "Mic" }, RouteIds::inPairId (1), "Mic" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shown);
+        uiLanguage.store (c.language);
+        hardwareInputNames = c.hardware;
+        deviceInputCount = 2;
+        auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, stripWidth, 800);
+        strip.refreshRoutingChoices (c.inputId, 1, false);
+        strip.resized();
+        ASSERT_EQ (strip.inputBox.getText(), c.shown);
+        EXPECT_LE (overflow (strip.inputBox), 0.0f) << "box " << strip.inputBox.getWidth();
+        EXPECT_LE (overflow (strip.sendBoxes[0]), 0.0f) << strip.sendBoxes[0].getText();
+    }
+}
+
+TEST_F (TextFitTest, theInputBoxTakesTheBadgeRoomOnlyWhileNoBadgeShows)
+{
+    deviceInputCount = 2;
+    auto& strip = make();
+    strip.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
+    strip.resized();
+    const auto badged = strip.inputBox.getWidth();
+    EXPECT_FALSE (strip.monoStereoArea.isEmpty());
+    EXPECT_LE (strip.inputBox.getRight(), strip.monoStereoArea.getX());
+
+    strip.refreshRoutingChoices (RouteIds::noInput, 1, false);
+    EXPECT_TRUE (strip.monoStereoArea.isEmpty());
+    EXPECT_GT (strip.inputBox.getWidth(), badged);
+    EXPECT_LE (strip.inputBox.getRight(), strip.gainKnob.getX());
+
+    strip.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
+    EXPECT_EQ (strip.inputBox.getWidth(), badged);
+}
+
+TEST_F (TextFitTest, aChooserTextTooLongForItsBoxIsCutAtAWordEnd)
+{
+    juce::ComboBox box;
+    box.addItem ("Bus for the drum room", 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+    box.setSize (60, 20);
+    auto* label = labelOf (box);
+    ASSERT_NE (label, nullptr);
+    look.positionComboBoxText (box, *label);
+    const auto font = look.getLabelFont (*label);
+    const auto width = (float) label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+    const auto cut = ZantuLook::fitAtWordEnd (label->getText(), font, width);
+    EXPECT_TRUE (cut.endsWith ("...")) << cut;
+    EXPECT_TRUE (juce::String ("Bus for the drum room").startsWith (cut.dropLastCharacters (3))) << cut;
+    EXPECT_LE (font.getStringWidthFloat (cut) * 0.7f, width);
+
+    // The box draws the cut text: the same pixels as a box that holds it.
+    juce::ComboBox holding;
+    holding.addItem (cut, 1);
+    holding.setSelectedId (1, juce::dontSendNotification);
+    holding.setSize (60, 20);
+    const auto drawn = render (box), expected = render (holding);
+    int differing = 0;
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+            differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}
