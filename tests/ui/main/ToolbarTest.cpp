@@ -524,10 +524,16 @@ TEST_F (Toolbar, clickedOnTheDesktopTheMenusAndDialogsOpen)
     runMessages (50);
     EXPECT_EQ (main->scenes.size(), 1u);
 
-    // Two taps half a second apart give 120 BPM.
+    // Two taps half a second apart give 120 BPM (on the window's own clock: a loaded
+    // machine stretches a real half second).
+    double tapNow = 1000.0;
+    const auto realClock = main->clocks.hiResMs;
+    main->clocks.hiResMs = [&tapNow]
+    { return tapNow; };
     click (main->tapButton);
-    runMessages (480);
+    tapNow += 500.0;
     click (main->tapButton);
+    main->clocks.hiResMs = realClock;
     EXPECT_NEAR (main->currentTempoBpm, 120.0, 6.0);
     main->removeFromDesktop();
 }
