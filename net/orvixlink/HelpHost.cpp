@@ -73,7 +73,7 @@ int32_t HelpHost::combinedState (int kind, int32_t state)
     return 0;
 }
 
-help::Hooks HelpHost::sessionHooks()
+help::Hooks HelpHost::sessionHooks (std::shared_ptr<std::atomic<const void*>> owner)
 {
     help::Hooks hooks;
     hooks.log = [this] (const std::string& line)
@@ -81,8 +81,8 @@ help::Hooks HelpHost::sessionHooks()
         if (logFn)
             logFn (line);
     };
-    hooks.changed = [this]
-    { noticeChanged(); };
+    hooks.changed = [this, owner]
+    { noticeChanged (owner->load()); };
     return hooks;
 }
 
@@ -90,7 +90,9 @@ void HelpHost::ensureCustomer()
 {
     if (! customerRole() || customer != nullptr || helper != nullptr)
         return;
-    customer = std::make_unique<help::CustomerSession> (*this, sender, sessionHooks(), help::Options {}, links());
+    auto owner = std::make_shared<std::atomic<const void*>> (nullptr);
+    customer = std::make_unique<help::CustomerSession> (*this, sender, sessionHooks (owner), help::Options {}, links());
+    owner->store (customer.get());
     customerNow = customer.get();
     pausedPassedOn = false;
 }
@@ -116,21 +118,27 @@ void HelpHost::noteText (const std::string& text)
     eventFn (ORVIXLINK_HELP_STATS, text, 0);
 }
 
-void HelpHost::noticeChanged()
+void HelpHost::noticeChanged (const void* from)
 {
-    // On a session's worker. A session is deleted only after its pointer is cleared, and its
-    // destructor joins this worker, so a pointer read here stays valid for the call.
+    // On the worker of the session from. Its destructor joins this worker, so that session
+    // stays valid for the call; any other may be being deleted on another thread, so only
+    // the session that sent the notice is read, and only while it is the current one (a
+    // retired session's last notice leaves the report to the session that took over).
     reported = true;
     bool open = false;
     int32_t left = 0;
-    if (auto* c = customerNow.load())
+    auto* const currentCustomer = customerNow.load();
+    auto* const currentHelper = helperNow.load();
+    if (from == nullptr || (currentCustomer != nullptr ? from != currentCustomer : currentHelper != nullptr && from != currentHelper))
+        return;
+    if (auto* c = currentCustomer)
     {
         const help::CustomerStatus s = c->status();
         eventFn (ORVIXLINK_HELP_STATE, {}, combinedState (customerKind, s.state));
         open = s.ending;
         left = s.endingSecondsLeft;
     }
-    else if (auto* h = helperNow.load())
+    else if (auto* h = currentHelper)
     {
         const help::HelperStatus s = h->status();
         eventFn (ORVIXLINK_HELP_STATE, {}, combinedState (helperKind, s.state));
@@ -196,7 +204,9 @@ int HelpHost::join (const std::string& code)
     dropCustomer (retired);
     if (helper == nullptr)
     {
-        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {}, links());
+        auto owner = std::make_shared<std::atomic<const void*>> (nullptr);
+        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks (owner), help::Options {}, links());
+        owner->store (helper.get());
         helperNow = helper.get();
     }
     helper->join (code);
@@ -214,7 +224,9 @@ int HelpHost::mirrorStart (const std::string& device)
     dropCustomer (retired);
     if (helper == nullptr)
     {
-        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks(), help::Options {}, links());
+        auto owner = std::make_shared<std::atomic<const void*>> (nullptr);
+        helper = std::make_unique<help::HelperSession> (*this, receiver, sessionHooks (owner), help::Options {}, links());
+        owner->store (helper.get());
         helperNow = helper.get();
     }
     helper->mirrorStart (device);

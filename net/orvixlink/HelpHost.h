@@ -95,9 +95,11 @@ private:
     void ensureCustomer(); // helpMutex held
     void dropCustomer (Retired& into); // helpMutex held
     void dropHelper (Retired& into); // helpMutex held
-    tamzo::orvixlink::help::Hooks sessionHooks();
+    /** The hooks of one session; owner is set to the session once it is made, so its
+        notices read only that session (another one may be going on another thread). */
+    tamzo::orvixlink::help::Hooks sessionHooks (std::shared_ptr<std::atomic<const void*>> owner);
     tamzo::orvixlink::help::LinkFactory links();
-    void noticeChanged();
+    void noticeChanged (const void* from);
     void noteText (const std::string& text);
     /** Whether the helper's input may reach the customer's host now: a running customer
         session (combined state 7 or 8) that the host has not paused. */
