@@ -73,7 +73,6 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Colour", "Warna" },
     { "Imaging", "Imaging" },
     { "Metering", "Metering" },
-    { "Utility", "Utilitas" },
     { "Press keys", "Tekan tombol" },
     { "Conflict: \"", "Bentrok: \"" },
     { "Window Set ", "Set Jendela " },
