@@ -392,7 +392,6 @@ void TakeRecorder::drainArmed (bool finishing)
                 afterCopy (i);
             // The audio thread may have passed over the oldest frames while they were copied:
             // frames before the re-read count minus the ring less the margin are not trusted.
-            std::atomic_thread_fence (std::memory_order_acquire);
             const int64_t again = ring->writeCount.load (std::memory_order_acquire);
             const int overwritten = (int) std::clamp<int64_t> ((again - (length - ringMarginFrames)) - r, 0, frames);
             if (overwritten > 0)
