@@ -1,6 +1,7 @@
 #include "net/orvixlink/help/TransportLogFilter.h"
 
 #include <chrono>
+#include <mutex>
 #include <regex>
 #include <utility>
 
@@ -146,6 +147,10 @@ std::string redactAddresses (const std::string& line)
     // word, so that scoped names such as "Agent::add" stay as they are.
     static const std::regex ipv6Short (
         R"((^|[^0-9A-Za-z_:.])\[?(?:[0-9a-fA-F]{1,4}::(?:[0-9a-fA-F]{1,4})?|::[0-9a-fA-F]{1,4})\]?(?::\d+)?(?![0-9A-Za-z_:]))");
+    // Lines come from several transport threads, and the regex engine fills the locale's
+    // character cache on first use without a lock of its own.
+    static std::mutex regexLock;
+    const std::lock_guard<std::mutex> guard (regexLock);
     auto text = std::regex_replace (line, ipv4, "<ip>");
     text = std::regex_replace (text, ipv6, "<ip>");
     return std::regex_replace (text, ipv6Short, "$1<ip>");
