@@ -12,14 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 class OnlineFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         FakeOrvixLink::reset();
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zantu-online", "");
-        folder.createDirectory();
+        // Made atomically: ctest runs the tests as processes side by side, and a name merely
+        // free when looked at may be taken by another one before it is made.
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zantu-online-XXXXXX").getFullPathName().toStdString();
+        ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
+        folder = juce::File (juce::String::fromUTF8 (pattern.c_str()));
         previousSink = A11y::setSink (&sink);
         A11y::setForegroundQuery (nullptr);
         session = std::make_shared<OrvixLinkAuth::Session> (nullptr, "https://signin.test", "https://service.test");

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -14,7 +15,7 @@ struct TokenServer : ::testing::Test
 {
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zantu-token", "");
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zantu-token-" + juce::String ((int) ::getpid()) + "-" + juce::String (juce::Time::getHighResolutionTicks()));
         folder.createDirectory();
         ASSERT_TRUE (server.start (juce::StringArray { "/usr/bin/python3", ZANTU_ONLINE_TEST_DIR "/fake_token_server.py", folder.getFullPathName() },
                                    juce::ChildProcess::wantStdOut));

@@ -9,7 +9,7 @@ namespace
 {
 struct SecretStoreFolder : ::testing::Test
 {
-    void SetUp() override { folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zantu-secret", ""); }
+    void SetUp() override { folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zantu-secret-" + juce::String ((int) ::getpid()) + "-" + juce::String (juce::Time::getHighResolutionTicks())); }
     void TearDown() override { folder.deleteRecursively(); }
     juce::File folder;
 };
