@@ -1,0 +1,1 @@
+// Placeholder for the remote help sources; replaced as the files arrive.

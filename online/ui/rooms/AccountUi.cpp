@@ -1,0 +1,1 @@
+// Placeholder for the rooms panel sources; replaced as the files arrive.
