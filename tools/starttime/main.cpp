@@ -1,0 +1,244 @@
+// starttime: how long the program takes to show a saved project.
+//
+//   starttime [--channels N] [--runs K] [--program PATH] [--device offline|any] [--inserts I]
+//
+// Makes a home of its own (no settings of the user are read or written) with
+// the language chosen and the first-start notices seen, builds a mixer of N
+// strips (32 by default: the new mixer's strips and Audio channels added to
+// them), each with the first I of EQ, Compressor and Reverb in its inserts
+// (none by default), and saves it as a project, which becomes the last project the program opens at its start.
+// Then it starts the program (PATH, by default the ZantuMix built beside this
+// tool) K times (3 by default) in that home and prints, per run, the time
+// from the start of the process until the main window is mapped with the
+// project's name in its title. The program runs on the offline device, or with
+// "--device any" on the device it finds itself (a JACK server named by
+// JACK_DEFAULT_SERVER, say). Before that it builds the main window once in its
+// own process, opening the project the same way, and prints how long that
+// and its first paint took:
+//
+//   main window built in 87 ms, painted in 59 ms, 32 strips
+//   start with 32 channels: 3123 ms
+//
+// Needs an X display (xvfb-run); a run that has not shown its window after
+// 60 s fails, and the home is kept for a look at the run's log.
+
+#include "app/ZantuSplash.h"
+#include "app/base/DataFolders.h"
+#include "ui/editors/DedicatedEditors.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/main/MainComponent.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+bool mainWindowShown (const char* titlePart);
+void prepareX11ForStart();
+
+namespace
+{
+int usage (const juce::String& message)
+{
+    std::cerr << "starttime: " << message << "\nusage: starttime [--channels N] [--runs K] [--program PATH] [--device offline|any] [--inserts I]\n";
+    return 2;
+}
+
+juce::File makeHome (bool offline)
+{
+    char pattern[] = "/tmp/starttime-XXXXXX";
+    const char* made = mkdtemp (pattern);
+    if (made == nullptr)
+        return {};
+    const juce::File home (made);
+    for (auto [key, folder] : { std::pair { "XDG_CONFIG_HOME", "config" }, { "XDG_DATA_HOME", "data" }, { "XDG_CACHE_HOME", "cache" }, { "XDG_RUNTIME_DIR", "runtime" }, { "XDG_MUSIC_DIR", "music" } })
+    {
+        const auto dir = home.getChildFile (folder);
+        dir.createDirectory();
+        dir.setExecutePermission (true);
+        setenv (key, dir.getFullPathName().toRawUTF8(), 1);
+    }
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    if (offline)
+        setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
+    return home;
+}
+
+/** The language chosen and the donation notice seen, as after a first start. */
+void markFirstStartDone()
+{
+    if (auto language = openLanguageSettings())
+    {
+        language->setValue ("langChosen", true);
+        language->setValue ("helpLang", "en");
+        language->saveIfNeeded();
+    }
+    const auto shown = donationShownFile();
+    shown.getParentDirectory().createDirectory();
+    shown.create();
+}
+
+juce::File saveProject (const juce::File& home, int channels, int inserts)
+{
+    const auto file = home.getChildFile ("music").getChildFile ("Start " + juce::String (channels) + ".zantulite");
+    ZantuMixLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    lookAndFeel.installColours();
+    {
+        auto main = std::make_unique<MainComponent>();
+        while (main->strips.size() < channels)
+            if (main->addChannel (ChannelStrip::Audio) == nullptr)
+                break;
+        constexpr int effectCodes[] = { 3, 4, 5 };
+        for (auto* strip : main->strips)
+            for (int i = 0; i < inserts; ++i)
+            {
+                strip->suppressEditorOpen[(size_t) i] = true;
+                strip->refreshInsertSlotMenu (i);
+                strip->insertBoxes[(size_t) i].setSelectedId (effectCodes[i], juce::sendNotificationSync);
+            }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        if (main->sceneDocument->writeProjectFile (file))
+            main->sceneDocument->addRecentFile (file);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    return file;
+}
+
+/** The main window built again in this process, opening the saved project as the program does:
+    the time its constructor takes and the time until its posted start-up work has run. */
+juce::String timeMainWindow()
+{
+    ZantuMixLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    lookAndFeel.installColours();
+    juce::String text;
+    {
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        auto main = std::make_unique<MainComponent>();
+        const double built = juce::Time::getMillisecondCounterHiRes();
+        main->setBounds (0, 0, 1472, 1000);
+        juce::Image image (juce::Image::ARGB, 1472, 1000, true);
+        {
+            juce::Graphics g (image);
+            main->paintEntireComponent (g, false);
+        }
+        const double painted = juce::Time::getMillisecondCounterHiRes();
+        text << "main window built in " << juce::roundToInt (built - start) << " ms, painted in " << juce::roundToInt (painted - built) << " ms, "
+             << main->strips.size() << " strips";
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    return text;
+}
+
+/** Starts the program and waits for its window; the time in ms, or -1. */
+double timeOneStart (const juce::File& program, const juce::String& title, const juce::File& log)
+{
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    const pid_t child = fork();
+    if (child < 0)
+        return -1.0;
+    if (child == 0)
+    {
+        if (FILE* out = freopen (log.getFullPathName().toRawUTF8(), "w", stdout); out == nullptr)
+            _exit (127);
+        dup2 (1, 2);
+        execl (program.getFullPathName().toRawUTF8(), program.getFullPathName().toRawUTF8(), (char*) nullptr);
+        _exit (127);
+    }
+    double shownAfter = -1.0;
+    while (juce::Time::getMillisecondCounterHiRes() - start < 60000.0)
+    {
+        if (mainWindowShown (title.toRawUTF8()))
+        {
+            shownAfter = juce::Time::getMillisecondCounterHiRes() - start;
+            break;
+        }
+        int status = 0;
+        if (waitpid (child, &status, WNOHANG) == child)
+            return -1.0;
+        usleep (5000);
+    }
+    kill (child, SIGTERM);
+    for (int i = 0; i < 400; ++i)
+    {
+        int status = 0;
+        if (waitpid (child, &status, WNOHANG) == child)
+            return shownAfter;
+        usleep (25000);
+    }
+    kill (child, SIGKILL);
+    waitpid (child, nullptr, 0);
+    return shownAfter;
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    int channels = 32, runs = 3;
+    bool offline = true;
+    int inserts = 0;
+    auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getChildFile ("../../app/ZantuMix");
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& option = args[i];
+        if (i + 1 >= args.size())
+            return usage ("missing value after " + option);
+        const auto value = args[++i];
+        const bool digits = value.isNotEmpty() && value.containsOnly ("0123456789") && value.length() < 5;
+        if (option == "--channels" && digits && value.getIntValue() >= 1 && value.getIntValue() <= 256)
+            channels = value.getIntValue();
+        else if (option == "--runs" && digits && value.getIntValue() >= 1 && value.getIntValue() <= 20)
+            runs = value.getIntValue();
+        else if (option == "--inserts" && digits && value.getIntValue() <= 3)
+            inserts = value.getIntValue();
+        else if (option == "--device" && (value == "offline" || value == "any"))
+            offline = value == "offline";
+        else if (option == "--program")
+            program = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        else
+            return usage ("bad option or value: " + option + " " + value);
+    }
+    if (! program.existsAsFile())
+        return usage ("no program at " + program.getFullPathName());
+
+    prepareX11ForStart();
+    const auto home = makeHome (offline);
+    if (home == juce::File())
+        return usage ("cannot make a temporary home");
+    juce::File project;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        installDedicatedEffectEditors();
+        markFirstStartDone();
+        project = saveProject (home, channels, inserts);
+        if (project.existsAsFile())
+            std::cout << timeMainWindow() << std::endl;
+        juce::DeletedAtShutdown::deleteAll();
+    }
+    int result = project.existsAsFile() ? 0 : 1;
+    if (result != 0)
+        std::cerr << "starttime: the project could not be saved\n";
+    for (int run = 0; run < runs && result == 0; ++run)
+    {
+        const auto log = home.getChildFile ("run" + juce::String (run) + ".log");
+        const double ms = timeOneStart (program, project.getFileNameWithoutExtension(), log);
+        if (ms < 0.0)
+        {
+            std::cerr << "starttime: the program showed no window with \"" << project.getFileNameWithoutExtension() << "\" (log: " << log.getFullPathName() << ")\n";
+            result = 1;
+            break;
+        }
+        std::cout << "start with " << channels << " channels: " << juce::roundToInt (ms) << " ms" << std::endl;
+    }
+    if (result == 0)
+        home.deleteRecursively();
+    return result;
+}
