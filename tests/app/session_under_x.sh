@@ -116,6 +116,10 @@ geometry() {
     [ -n "$X" ] && [ -n "$WIDTH" ] || fail "the window $1 has gone"
     eval "$2_x=$X $2_y=$Y $2_w=$WIDTH $2_h=$HEIGHT"
 }
+# pixel_at X Y: the colour (#rrggbb) of the screen at a point relative to the main window.
+pixel_at() {
+    import -window root -crop "1x1+$((main_x + $1))+$((main_y + $2))" -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-Fa-f]\{6\}' | head -n 1
+}
 # Pointer actions at a point relative to the main window (in its 1472 x 1080 layout).
 click_at() { xdotool mousemove $((main_x + $1)) $((main_y + $2)) click 1; sleep 0.2; }
 point_at() { xdotool mousemove $((main_x + $1)) $((main_y + $2)); }
@@ -476,12 +480,19 @@ fi
 if ! skipped language; then
     begin "switch to Bahasa Indonesia and back to English"
     rest_pointer
+    # A spot of the mixer that the Setup menu covers while it is open: once the menu has made
+    # way for the notice, the spot reads as it did before (no menu left painted on the mixer).
+    sleep 0.3
+    under_menu=$(pixel_at 300 300)
+    [ -n "$under_menu" ] || fail "the screen cannot be read"
     menu 3
     down 6
     keys Right
     sleep 0.3
     keys Down Return
     wait_shown 10 "no notice in Bahasa Indonesia" "Bahasa berubah"
+    menu_gone() { [ "$(pixel_at 300 300)" = "$under_menu" ]; }
+    wait_until 3 "the Setup menu is left painted behind the notice ($(pixel_at 300 300), not $under_menu)" menu_gone
     keys Return
     wait_until 5 "the Indonesian notice did not close" is_gone "Bahasa berubah"
     menu 3
