@@ -55,7 +55,7 @@ void SceneDocument::refreshSceneList()
     activeScene = std::clamp (activeScene, 0, count - 1);
 
     std::vector<std::pair<int, juce::String>> items;
-    items.emplace_back (importFromOtherSceneId, "Import from other scene");
+    items.emplace_back (importFromOtherSceneId, tr ("Import from other scene"));
     for (int i = 0; i < std::min (count, maxBoxScenes); ++i)
         if (scenes[(size_t) i].name.isNotEmpty())
             items.emplace_back (i + 1, scenes[(size_t) i].name);
@@ -270,7 +270,7 @@ void SceneDocument::sceneBoxChanged (int id)
 
 bool SceneDocument::canDeleteSceneItem (const juce::String& text) const
 {
-    return scenes.size() > 1 && text != "Import from other scene";
+    return scenes.size() > 1 && text != "Import from other scene" && text != tr ("Import from other scene");
 }
 
 void SceneDocument::deleteSceneItem (const juce::String& text)

@@ -203,7 +203,9 @@ public:
     juce::int64 lastMouseDownWallMs() override { return mouseDownWallMs; }
     void sleepMs (int ms) override { moveClock (ms); }
     void callAfterDelay (int ms, std::function<void()> function) override;
-    juce::String translate (const juce::String& text) override { return text; }
+    /** When set, translate marks each text it is given ("[text]"), so a test sees what went through it. */
+    bool marksTranslations = false;
+    juce::String translate (const juce::String& text) override { return marksTranslations ? "[" + text + "]" : text; }
     bool setWindowTitle (const juce::String& t) override;
     void setUndoRedoEnabled (bool u, bool r) override;
     void refreshSceneList() override { ++sceneRefreshes; }

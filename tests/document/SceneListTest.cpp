@@ -221,6 +221,14 @@ TEST_F (SceneFixture, theBoxAndTheMenusAddressEveryScene)
     EXPECT_TRUE (host.box.previous);
     EXPECT_FALSE (host.box.next);
 
+    // The box's first item is shown translated and, in either language, is no scene to delete.
+    mixerHost.marksTranslations = true;
+    doc.refreshSceneList();
+    EXPECT_EQ (host.boxTexts()[0], "[Import from other scene]");
+    EXPECT_FALSE (doc.canDeleteSceneItem ("[Import from other scene]"));
+    EXPECT_FALSE (doc.canDeleteSceneItem ("Import from other scene"));
+    mixerHost.marksTranslations = false;
+
     // The empty name is in the menu as its number; the active scene is ticked.
     const auto items = doc.sceneMenuItems();
     EXPECT_EQ (items[1].text, "2  ");
