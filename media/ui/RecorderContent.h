@@ -332,6 +332,11 @@ public:
     /** The five glass panels resized computes and paint draws. */
     juce::Rectangle<int> transportPanel, wavePanel, sidePanel, tablePanel, statusPanel;
 
+    /** Whether the media input plays something loaded. */
+    bool playerPlaying() const;
+    /** Frames and rate of what the media input holds; zero when unknown. */
+    std::pair<int64_t, double> loadedLength() const;
+
 private:
     // LibraryHost, PlayerHost, ImportHost
     juce::File playerFolder() override;
@@ -365,9 +370,6 @@ private:
     void chooseFile (const PlayerLib::FileRequest& request, std::function<void (const juce::File&)> onChosen) override;
     void chooseFolderPaths (const juce::String& title, std::function<void (const juce::StringArray&)> onChosen) override;
 
-    bool playerPlaying() const;
-    /** Frames and rate of what the media input holds; zero when unknown. */
-    std::pair<int64_t, double> loadedLength() const;
     void seekToFrame (int64_t frame);
     void saveLibraryNow();
     void timerEndOfSong();

@@ -32,27 +32,12 @@ juce::String shownFile (const RecorderUi::Content& c)
     return c.selectedSong.isNotEmpty() ? c.selectedSong : c.player.currentSong;
 }
 
-bool isPlaying (const RecorderUi::Content& c)
-{
-    auto* engine = c.host.mediaInput;
-    return engine != nullptr && engine->mediaPlaying.load() && (engine->takeHolder != nullptr || engine->streamHolder != nullptr);
-}
+bool isPlaying (const RecorderUi::Content& c) { return c.playerPlaying(); }
 
 std::pair<juce::int64, double> loadedLength (const RecorderUi::Content& c)
 {
-    auto* engine = c.host.mediaInput;
-    if (engine == nullptr)
-        return {};
-    if (auto* take = engine->takeHolder.get())
-        return { take->buffer.getNumSamples(), take->rate };
-    if (auto* stream = engine->streamHolder.get())
-    {
-        const auto frames = stream->length.load();
-        const auto rate = stream->rate.load();
-        if (frames > 0 && rate > 0.0)
-            return { frames, rate };
-    }
-    return {};
+    const auto [frames, rate] = c.loadedLength();
+    return { (juce::int64) frames, rate };
 }
 
 juce::StringArray selectedFiles (const RecorderUi::Content& c)
