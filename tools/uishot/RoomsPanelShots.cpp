@@ -94,32 +94,36 @@ std::unique_ptr<juce::Component> signedOutShot()
 
 std::unique_ptr<juce::Component> connectingShot()
 {
-    return std::make_unique<PanelShot> ([] (OrvixLinkModel::State& s) { signedIn (s, 2); });
+    return std::make_unique<PanelShot> ([] (OrvixLinkModel::State& s)
+                                        { signedIn (s, 2); });
 }
 
 std::unique_ptr<juce::Component> unreachableShot()
 {
-    return std::make_unique<PanelShot> ([] (OrvixLinkModel::State& s) { signedIn (s, 3); });
+    return std::make_unique<PanelShot> ([] (OrvixLinkModel::State& s)
+                                        { signedIn (s, 3); });
 }
 
 std::unique_ptr<juce::Component> lobbyShot()
 {
-    return std::make_unique<PanelShot> (lobby, [] (OrvixLinkUi::Panel& p) { p.inviteLinkEditor.setText ("https://link.orvix.invalid/i/7QX2"); });
+    return std::make_unique<PanelShot> (lobby, [] (OrvixLinkUi::Panel& p)
+                                        { p.inviteLinkEditor.setText ("https://link.orvix.invalid/i/7QX2"); });
 }
 
 std::unique_ptr<juce::Component> newRoomShot()
 {
-    return std::make_unique<PanelShot> (lobby, [] (OrvixLinkUi::Panel& p) {
+    return std::make_unique<PanelShot> (lobby, [] (OrvixLinkUi::Panel& p)
+                                        {
         p.formOpen = true;
         p.newRoomPublic = true;
         p.newRoomTags = { "Jam", "Rock" };
-        p.newRoomError = tr ("Give the room a name.");
-    });
+        p.newRoomError = tr ("Give the room a name."); });
 }
 
 std::unique_ptr<juce::Component> roomPasswordShot()
 {
-    return std::make_unique<PanelShot> (lobby, [] (OrvixLinkUi::Panel& p) { p.pendingPasswordRoom = "r-3"; });
+    return std::make_unique<PanelShot> (lobby, [] (OrvixLinkUi::Panel& p)
+                                        { p.pendingPasswordRoom = "r-3"; });
 }
 
 const uishot::Registration signedOut ({ "rooms.signed-out", { 320, 400 }, Placement::fill, signedOutShot });

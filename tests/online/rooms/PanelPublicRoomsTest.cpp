@@ -11,7 +11,7 @@ using namespace roomstest;
 
 namespace
 {
-struct RoomSpec
+struct RoomRecord
 {
     juce::String id, name;
     int people = 1, limit = 4;
@@ -20,10 +20,10 @@ struct RoomSpec
     juce::String owner, quality;
 };
 
-juce::var roomsMessage (const std::vector<RoomSpec>& specs)
+juce::var roomsMessage (const std::vector<RoomRecord>& records)
 {
     juce::Array<juce::var> list;
-    for (auto& s : specs)
+    for (auto& s : records)
     {
         auto* room = new juce::DynamicObject();
         room->setProperty ("id", s.id);
@@ -50,12 +50,12 @@ juce::var roomsMessage (const std::vector<RoomSpec>& specs)
     return juce::var (rooms);
 }
 
-std::vector<RoomSpec> plainRooms (int n)
+std::vector<RoomRecord> plainRooms (int n)
 {
-    std::vector<RoomSpec> specs;
+    std::vector<RoomRecord> records;
     for (int i = 0; i < n; ++i)
-        specs.push_back ({ "r" + juce::String (i), "Room " + juce::String (i) });
-    return specs;
+        records.push_back ({ "r" + juce::String (i), "Room " + juce::String (i) });
+    return records;
 }
 
 struct PublicRooms : ::testing::Test
@@ -63,10 +63,10 @@ struct PublicRooms : ::testing::Test
     FakeActions actions;
     std::unique_ptr<OrvixLinkUi::Panel> panel;
 
-    void show (const std::vector<RoomSpec>& specs)
+    void show (const std::vector<RoomRecord>& records)
     {
         actions.connect();
-        actions.current.rooms = roomsMessage (specs);
+        actions.current.rooms = roomsMessage (records);
         panel = std::make_unique<OrvixLinkUi::Panel> (actions);
         panel->stopTimer();
         panel->setSize (308, 1200);
