@@ -46,14 +46,7 @@ void Panel::buildForm (const OrvixLinkModel::State&)
         tagsButton->setTitle (tr ("Tags"));
         tagsButton->onClick = [this, tagsButton]
         {
-            juce::PopupMenu menu;
-            for (auto& tag : newRoomTagChoices())
-                menu.addItem (tag, true, newRoomTags.contains (tag), [safe = juce::WeakReference<Panel> (this), tag]
-                              {
-                    if (auto* panel = safe.get())
-                    {
-                        panel->toggleNewRoomTag (tag);
-                    } });
+            auto menu = newRoomTagMenu();
             showMenu (menu, tagsButton);
         };
         card->addRow ({ { rowLabel (*card, tr ("Tags")), labelWidth }, { tagsButton, 0 } }, rowHeight);
@@ -98,6 +91,17 @@ void Panel::buildForm (const OrvixLinkModel::State&)
         { submitNewRoom(); },
         false, true);
     card->addRow ({ { cancel, 0 }, { start, 0 } }, rowHeight);
+}
+
+juce::PopupMenu Panel::newRoomTagMenu()
+{
+    juce::PopupMenu menu;
+    for (auto& tag : newRoomTagChoices())
+        menu.addItem (tag, true, newRoomTags.contains (tag), [safe = juce::WeakReference<Panel> (this), tag]
+                      {
+                          if (auto* panel = safe.get())
+                              panel->toggleNewRoomTag (tag); });
+    return menu;
 }
 
 void Panel::toggleNewRoomTag (const juce::String& tag)

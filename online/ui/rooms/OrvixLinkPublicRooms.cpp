@@ -132,6 +132,26 @@ void Panel::joinPastedLink()
     triggerAsyncUpdate();
 }
 
+juce::PopupMenu Panel::publicTagMenu (const juce::StringArray& knownTags)
+{
+    auto choose = [safe = juce::Component::SafePointer<Panel> (this)] (const juce::String& tag)
+    {
+        return [safe, tag]
+        {
+            if (auto* panel = safe.getComponent())
+            {
+                panel->tagFilter = tag;
+                panel->triggerAsyncUpdate();
+            }
+        };
+    };
+    juce::PopupMenu menu;
+    menu.addItem (tr ("All tags"), true, tagFilter.isEmpty(), choose ({}));
+    for (auto& tag : knownTags)
+        menu.addItem (tag, true, tag == tagFilter, choose (tag));
+    return menu;
+}
+
 void Panel::buildRooms (const OrvixLinkModel::State& state)
 {
     std::vector<PublicRoom> passing;
@@ -155,21 +175,7 @@ void Panel::buildRooms (const OrvixLinkModel::State& state)
     auto* tagButton = card->addButton (tagFilter.isNotEmpty() ? tagFilter : tr ("All tags"), tr ("Show only the rooms with one tag."), {}, false, true);
     tagButton->onClick = [this, tagButton, knownTags]
     {
-        juce::PopupMenu menu;
-        auto choose = [safe = juce::Component::SafePointer<Panel> (this)] (const juce::String& tag)
-        {
-            return [safe, tag]
-            {
-                if (auto* panel = safe.getComponent())
-                {
-                    panel->tagFilter = tag;
-                    panel->triggerAsyncUpdate();
-                }
-            };
-        };
-        menu.addItem (tr ("All tags"), true, tagFilter.isEmpty(), choose ({}));
-        for (auto& tag : knownTags)
-            menu.addItem (tag, true, tag == tagFilter, choose (tag));
+        auto menu = publicTagMenu (knownTags);
         showMenu (menu, tagButton);
     };
     card->addRow ({ { &searchEditor, 0 }, { tagButton, tagButtonWidth } }, rowHeight);

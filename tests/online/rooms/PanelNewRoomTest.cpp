@@ -195,3 +195,35 @@ TEST_F (NewRoomForm, NewRoomResetsTheValuesAndCancelKeepsThem)
     EXPECT_TRUE (actions.current.notice.isEmpty());
     EXPECT_FALSE (panel->newRoomPublic);
 }
+
+TEST_F (NewRoomForm, TagMenuTicksChosenTagsAndNameAndPasswordStopAtFortyCharacters)
+{
+    panel->newRoomTags = { "Jazz" };
+    auto menu = panel->newRoomTagMenu();
+    juce::StringArray texts, ticked;
+    std::function<void()> rock;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        texts.add (it.getItem().text);
+        if (it.getItem().isTicked)
+            ticked.add (it.getItem().text);
+        if (it.getItem().text == "Rock")
+            rock = it.getItem().action;
+    }
+    EXPECT_EQ (texts, OrvixLinkUi::newRoomTagChoices());
+    EXPECT_EQ (ticked, juce::StringArray ({ "Jazz" }));
+    rock();
+    EXPECT_EQ (panel->newRoomTags, juce::StringArray ({ "Jazz", "Rock" }));
+    panel.reset();
+    rock();
+
+    OrvixLinkUi::Panel fresh (actions);
+    for (auto* editor : { &fresh.roomNameEditor, &fresh.newRoomPasswordEditor })
+    {
+        editor->insertTextAtCaret (juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 45));
+        EXPECT_EQ (editor->getText().length(), 40);
+    }
+    EXPECT_EQ (fresh.newRoomPasswordEditor.getPasswordCharacter(), (juce::juce_wchar) 0x2022);
+    EXPECT_EQ (fresh.roomPasswordEditor.getPasswordCharacter(), (juce::juce_wchar) 0x2022);
+    EXPECT_EQ (fresh.searchEditor.getTextToShowWhenEmpty(), "Search");
+}

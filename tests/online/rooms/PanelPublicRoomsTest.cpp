@@ -281,3 +281,54 @@ TEST_F (PublicRooms, SearchReturnListsWithTheTypedText)
     panel->searchEditor.onReturnKey();
     EXPECT_EQ (actions.calls, std::vector<juce::String> ({ "listRooms(late)" }));
 }
+
+namespace
+{
+struct MenuItemView
+{
+    juce::String text;
+    bool ticked;
+};
+
+std::vector<MenuItemView> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuItemView> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.push_back ({ it.getItem().text, it.getItem().isTicked });
+    return items;
+}
+
+std::function<void()> actionOf (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == text)
+            return it.getItem().action;
+    return {};
+}
+} // namespace
+
+TEST_F (PublicRooms, TagMenuListsKnownTagsInFirstSeenOrderAndIsSafeAfterThePanelGoes)
+{
+    show ({ { "a", "A", 1, 4, false, { "Rock", "Jam" } }, { "b", "B", 1, 4, false, { "jam", "Rock" } } });
+    panel->tagFilter = "jam";
+    const juce::StringArray known { "Rock", "Jam", "jam" };
+    auto menu = panel->publicTagMenu (known);
+    auto items = itemsOf (menu);
+    ASSERT_EQ (items.size(), 4u);
+    EXPECT_EQ (items[0].text, "All tags");
+    EXPECT_FALSE (items[0].ticked);
+    EXPECT_EQ (items[2].text, "Jam");
+    EXPECT_FALSE (items[2].ticked);
+    EXPECT_TRUE (items[3].ticked);
+
+    actionOf (menu, "Rock")();
+    EXPECT_EQ (panel->tagFilter, "Rock");
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    EXPECT_NE (button (card(), "Rock"), nullptr);
+    actionOf (menu, "All tags")();
+    EXPECT_TRUE (panel->tagFilter.isEmpty());
+
+    auto late = actionOf (menu, "Jam");
+    panel.reset();
+    late(); // the menu closed after the panel went: nothing happens
+}
