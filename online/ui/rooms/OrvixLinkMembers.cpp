@@ -1,5 +1,8 @@
 #include "online/ui/rooms/OrvixLinkMembers.h"
 
+#include "online/ui/rooms/OrvixLinkPanel.h"
+#include "platform/A11y.h"
+#include "ui/look/DialogUtil.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
@@ -198,5 +201,238 @@ LabelLook memberLinkStatus (const OrvixLinkModel::Member* entry)
         default:
             return noLink;
     }
+}
+} // namespace OrvixLinkUi
+
+//==================================================================================================
+namespace OrvixLinkUi
+{
+namespace
+{
+constexpr int personRowHeight = 40;
+constexpr int ownStatusWidth = 80;
+constexpr int otherStatusWidth = 120;
+constexpr int ownLevelHeight = 6;
+constexpr int controlRowHeight = 30;
+constexpr int muteWidth = 34;
+constexpr int volumeWidth = 80;
+constexpr int menuButtonWidth = 40;
+constexpr int breakingUpHeight = 18;
+constexpr int lineGap = 6;
+
+void showLabel (Words& words, const LabelLook& look)
+{
+    if (words.text == look.text && words.colour == look.colour)
+        return;
+    words.text = look.text;
+    words.colour = look.colour;
+    words.setTitle (look.text);
+    words.repaint();
+}
+
+void showTooltip (juce::SettableTooltipClient& client, const juce::String& tip)
+{
+    if (client.getTooltip() != tip)
+        client.setTooltip (tip);
+}
+
+/** A line of the member block, owned by the card, in its own row at automatic height. */
+Words* addLine (Card& card, const juce::String& text, juce::uint32 colour)
+{
+    return card.addWords (new Words (text, juce::Colour (colour)), lineGap);
+}
+} // namespace
+
+void Panel::buildMember (Card& card, const juce::var& member, const juce::String& myRole, const juce::String& speakMode)
+{
+    const auto id = member["id"].toString();
+    const auto memberName = member["name"].toString();
+    const auto role = member["role"].toString();
+    const bool you = (bool) member["you"];
+    const bool muted = (bool) member["muted"];
+    const bool maySpeak = member.hasProperty ("maySpeak") ? (bool) member["maySpeak"] : true;
+
+    card.addDivider();
+
+    auto* person = card.own (new Person (you ? tr ("You") : memberName, muted ? tr ("Muted by a moderator") : roleLabel (role),
+                                                       you ? juce::Colour (accentBlue) : avatarColour (id)));
+    person->extra = atUsername (member);
+    if (muted)
+        person->statusColour = juce::Colour (soloYellow);
+    person->updateTitle();
+
+    auto* status = card.own (new Words (you ? tr ("Sending") : juce::String(), juce::Colour (textDim)));
+    status->justification = juce::Justification::centredRight;
+    card.addRow ({ { person, 0 }, { status, you ? ownStatusWidth : otherStatusWidth } }, personRowHeight);
+
+    auto* level = card.own (new Level());
+    if (you)
+    {
+        card.addRow ({ { level, 0 } }, ownLevelHeight);
+        tickers.push_back ([this, level]
+                           { level->showPeak (actions.takePeerLevel (-1)); });
+        return;
+    }
+
+    auto* mute = card.addButton ("M", tr ("Mute this person on this computer only."), {}, actions.memberMuted (id), true);
+    mute->setTitle (tr ("Mute ") + memberName);
+    mute->onClick = [this, id, mute]
+    {
+        const bool wasMuted = actions.memberMuted (id);
+        actions.setMemberVolume (id, ! wasMuted, actions.memberVolume (id));
+        mute->setToggleState (! wasMuted, juce::dontSendNotification);
+        A11y::announce (wasMuted ? tr ("Not muted") : tr ("Muted"));
+    };
+
+    auto* volume = card.own (new Volume (memberName));
+    volume->setValue (Volume::dbToPosition (actions.memberVolume (id)), juce::dontSendNotification);
+    volume->onValueChange = [this, id, volume]
+    { actions.setMemberVolume (id, actions.memberMuted (id), Volume::positionToDb (volume->getValue())); };
+
+    std::vector<std::pair<juce::Component*, int>> controls { { level, 0 }, { mute, muteWidth }, { volume, volumeWidth } };
+    if (mayManage (myRole, role))
+    {
+        auto* menuButton = card.addButton ("...", tr ("What you may do with this person."), {}, false, true);
+        menuButton->setTitle (tr ("Menu of ") + memberName);
+        const auto open = [this, id, memberName, role, muted, maySpeak, myRole, speakMode] (juce::Component* under)
+        { personMenu (under, id, memberName, role, muted, maySpeak, myRole, speakMode); };
+        menuButton->onClick = [open, menuButton]
+        { open (menuButton); };
+        person->onMenu = [open, person]
+        { open (person); };
+        controls.push_back ({ menuButton, menuButtonWidth });
+    }
+    card.addRow (controls, controlRowHeight);
+
+    const auto& state = actions.state();
+    auto* breakingUp = card.own (new Words ({}, juce::Colour (soloYellow)));
+    breakingUp->justification = juce::Justification::centredLeft;
+    bool degraded = false;
+    for (const auto& e : state.members)
+        degraded = degraded || (e.name == id && e.linkState == 2);
+    if (degraded)
+    {
+        breakingUp->text = tr ("Breaking up");
+        breakingUp->setTitle (breakingUp->text);
+        card.addRow ({ { breakingUp, 0 } }, breakingUpHeight);
+    }
+
+    Words *warning = nullptr, *figures = nullptr, *hiccups = nullptr;
+    for (const auto& e : state.members)
+    {
+        if (e.name != id || (e.linkState != 1 && e.linkState != 2))
+            continue;
+        if (e.relayed || e.relayedOther)
+        {
+            warning = addLine (card, e.relayed ? tr ("Slow path - your network blocks the fast path") : tr ("Slow path - their network blocks the fast path"), soloYellow);
+        }
+        if (e.lowerQuality)
+            addLine (card, tr ("Sending at lower quality to ") + memberName + tr (" - their connection is busy"), soloYellow);
+        if (const auto text = linkFiguresText (e); text.isNotEmpty())
+        {
+            figures = addLine (card, text, textDim);
+        }
+        if (e.hiccups > 0)
+        {
+            hiccups = addLine (card, hiccupText (e), textDim);
+        }
+    }
+
+    for (auto* shown : { (juce::Component*) status, (juce::Component*) warning, (juce::Component*) figures, (juce::Component*) hiccups })
+        if (shown != nullptr)
+            shown->setInterceptsMouseClicks (true, false);
+
+    tickers.push_back ([this, id, level, status, warning, figures, hiccups]
+                       {
+                           const auto* e = lastLinkEntry (actions.state(), id);
+                           if (e == nullptr)
+                           {
+                               level->showPeak (0.0f);
+                               showLabel (*status, memberLinkStatus (nullptr));
+                               return;
+                           }
+                           level->showPeak (actions.takePeerLevel (e->slot));
+                           showLabel (*status, memberLinkStatus (e));
+                           if (e->linkState != 1 && e->linkState != 2)
+                               return;
+                           const auto tip = linkTooltipText (*e);
+                           showTooltip (*status, tip);
+                           if (figures != nullptr)
+                           {
+                               showLabel (*figures, { linkFiguresText (*e), juce::Colour (textDim) });
+                               showTooltip (*figures, tip);
+                           }
+                           if (hiccups != nullptr)
+                           {
+                               showLabel (*hiccups, { hiccupText (*e), juce::Colour (textDim) });
+                               showTooltip (*hiccups, wholeMs (e->filledMs) + " ms" + tr (" of audio filled in"));
+                           }
+                           if (warning != nullptr)
+                               showTooltip (*warning, tr ("Skipped ") + juce::String (e->lateFramesSkipped) + tr (" late frames instead of queueing them")); });
+}
+
+juce::PopupMenu Panel::personMenuItems (const juce::String& id, const juce::String& memberName, const juce::String& role, bool muted, bool maySpeak,
+                                        const juce::String& myRole, const juce::String& speakMode)
+{
+    juce::Component::SafePointer<Panel> safe (this);
+    const auto send = [safe, id] (const juce::String& action)
+    {
+        return [safe, id, action]
+        {
+            if (safe != nullptr)
+                safe->actions.sendMessage (appMessage ("mod", { { "member", id }, { "action", action } }));
+        };
+    };
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader (memberName);
+    if (muted)
+        menu.addItem (tr ("Unmute for the room"), send ("unmute"));
+    else
+        menu.addItem (tr ("Mute for the room"), send ("mute"));
+    if (speakMode == "chosen")
+    {
+        if (maySpeak)
+            menu.addItem (tr ("Stop from speaking"), send ("stop"));
+        else
+            menu.addItem (tr ("Allow to speak"), send ("allow"));
+    }
+    if (myRole == "owner")
+    {
+        if (role == "moderator")
+            menu.addItem (tr ("Remove as moderator"), send ("removeModerator"));
+        else
+            menu.addItem (tr ("Make moderator"), send ("makeModerator"));
+    }
+    menu.addSeparator();
+    menu.addItem (tr ("Kick from room"), send ("kick"));
+    menu.addItem (tr ("Ban from room..."), [safe, id, memberName]
+                  {
+                      if (safe != nullptr)
+                          safe->confirmBan (id, memberName); });
+    return menu;
+}
+
+void Panel::personMenu (juce::Component* under, const juce::String& id, const juce::String& memberName, const juce::String& role, bool muted, bool maySpeak,
+                        const juce::String& myRole, const juce::String& speakMode)
+{
+    auto menu = personMenuItems (id, memberName, role, muted, maySpeak, myRole, speakMode);
+    showMenu (menu, under);
+}
+
+void Panel::confirmBan (const juce::String& id, const juce::String& memberName)
+{
+    auto* window = new juce::AlertWindow (tr ("Ban from room"), memberName + ": " + tr ("this person cannot join this room again."),
+                                          juce::MessageBoxIconType::WarningIcon, this);
+    window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    window->addButton (tr ("Ban"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    DialogUtil::placeNearMouseSoon (*window);
+    juce::Component::SafePointer<Panel> safe (this);
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([safe, id] (int result)
+                                                                       {
+                                                                           if (result == 1 && safe != nullptr)
+                                                                               safe->actions.sendMessage (appMessage ("mod", { { "member", id }, { "action", "ban" } })); }),
+                             true);
+    DialogUtil::focusDefaultButton (*window);
 }
 } // namespace OrvixLinkUi
