@@ -93,6 +93,8 @@ public:
 
     void buildForm (const OrvixLinkModel::State& state);
     void submitNewRoom();
+    /** The tag menu's choice: removes a chosen tag, else adds it while fewer than five are chosen. */
+    void toggleNewRoomTag (const juce::String& tag);
 
     //==============================================================================
     // Outside a room: the IN ROOM card, joining by link, the public rooms.
