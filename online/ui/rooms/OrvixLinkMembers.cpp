@@ -191,7 +191,8 @@ LabelLook memberLinkStatus (const OrvixLinkModel::Member* entry)
             const double rtt = entry->roundTripMs;
             if (! (rtt > 0.0) || ! std::isfinite (rtt))
                 return noLink;
-            const auto colour = rtt <= 40.0 ? textNormal : rtt <= 100.0 ? soloYellow : muteRed;
+            const auto colour = rtt <= 40.0 ? textNormal : rtt <= 100.0 ? soloYellow
+                                                                        : muteRed;
             return { "Relay " + generalNumber (rtt) + " ms", theme (colour) };
         }
         case 0:
@@ -255,7 +256,7 @@ void Panel::buildMember (Card& card, const juce::var& member, const juce::String
     card.addDivider();
 
     auto* person = card.own (new Person (you ? tr ("You") : memberName, muted ? tr ("Muted by a moderator") : roleLabel (role),
-                                                       you ? juce::Colour (accentBlue) : avatarColour (id)));
+                                         you ? juce::Colour (accentBlue) : avatarColour (id)));
     person->extra = atUsername (member);
     if (muted)
         person->statusColour = juce::Colour (soloYellow);
@@ -429,7 +430,7 @@ void Panel::confirmBan (const juce::String& id, const juce::String& memberName)
     DialogUtil::placeNearMouseSoon (*window);
     juce::Component::SafePointer<Panel> safe (this);
     window->enterModalState (true, juce::ModalCallbackFunction::create ([safe, id] (int result)
-                                                                       {
+                                                                        {
                                                                            if (result == 1 && safe != nullptr)
                                                                                safe->actions.sendMessage (appMessage ("mod", { { "member", id }, { "action", "ban" } })); }),
                              true);

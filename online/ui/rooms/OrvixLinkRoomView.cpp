@@ -45,10 +45,13 @@ juce::String roomStatusText (const OrvixLinkModel::State& state)
         connecting = connecting || m.linkState == 0;
         failed = failed || m.linkState == 3;
     }
-    const auto link = live ? tr ("Live") : connecting ? tr ("Connecting...") : failed ? tr ("Couldn't connect") : tr ("No audio link yet");
+    const auto link = live ? tr ("Live") : connecting ? tr ("Connecting...")
+                                       : failed       ? tr ("Couldn't connect")
+                                                      : tr ("No audio link yet");
 
     const auto visibility = state.room["visibility"].toString();
-    const auto shown = visibility == "private" ? tr ("Private") : visibility == "friends" ? tr ("Friends") : tr ("Public");
+    const auto shown = visibility == "private" ? tr ("Private") : visibility == "friends" ? tr ("Friends")
+                                                                                          : tr ("Public");
 
     const bool kept = state.room["kind"].toString() == "saved" || (bool) state.room["keep"];
     return link + " - " + shown + " - " + (kept ? tr ("stays when empty") : tr ("ends when empty"));
@@ -77,7 +80,8 @@ juce::Colour roomLinkColour (const OrvixLinkModel::State& state)
         live = live || m.linkState == 1 || m.linkState == 2;
         failed = failed || m.linkState == 3;
     }
-    return juce::Colour (live ? meterGreen : failed ? muteRed : textDim);
+    return juce::Colour (live ? meterGreen : failed ? muteRed
+                                                    : textDim);
 }
 } // namespace OrvixLinkUi
 
@@ -213,7 +217,8 @@ void Panel::buildRoom (const OrvixLinkModel::State& state)
 
     if (state.privateMode)
     {
-        const auto by = roles.startedPrivate ? tr ("you") : roles.starterName.isNotEmpty() ? roles.starterName : tr ("somebody");
+        const auto by = roles.startedPrivate ? tr ("you") : roles.starterName.isNotEmpty() ? roles.starterName
+                                                                                           : tr ("somebody");
         addLine (*card, tr ("Private: off the air, started by ") + by, juce::Colour (soloYellow));
     }
 
@@ -251,12 +256,14 @@ void Panel::buildRoom (const OrvixLinkModel::State& state)
         actions.setQuality (quality, to);
         rebuildSoon();
     };
-    auto* roomScope = card->addButton (tr ("Room"), tr ("One quality for everybody."), [setScope]
-                                       { setScope ("room"); },
-                                       ! each, roles.canModerate);
-    auto* eachScope = card->addButton (tr ("Each person"), tr ("Each person sends what they chose."), [setScope]
-                                       { setScope ("each"); },
-                                       each, roles.canModerate);
+    auto* roomScope = card->addButton (
+        tr ("Room"), tr ("One quality for everybody."), [setScope]
+        { setScope ("room"); },
+        ! each, roles.canModerate);
+    auto* eachScope = card->addButton (
+        tr ("Each person"), tr ("Each person sends what they chose."), [setScope]
+        { setScope ("each"); },
+        each, roles.canModerate);
     card->addRow ({ { roomScope, 0 }, { eachScope, 0 } }, rowHeight);
     addLine (*card, each ? tr ("Each person sends what they chose.") : tr ("Everyone sends ") + qualityName (quality) + ".", juce::Colour (textDim));
 
@@ -292,16 +299,18 @@ void Panel::buildRoom (const OrvixLinkModel::State& state)
     }
 
     // Leave and End for everyone.
-    auto* leave = card->addButton (tr ("Leave"), tr ("Leave the room."), [this]
-                                   {
+    auto* leave = card->addButton (
+        tr ("Leave"), tr ("Leave the room."), [this]
+        {
                                        actions.leave();
                                        rebuildSoon(); },
-                                   false, true);
-    auto* end = card->addButton (tr ("End for everyone"),
-                                 roles.canModerate ? tr ("End Orvix Link for everyone") : tr ("Only the owner or a moderator can end it for everyone"),
-                                 [this]
-                                 { confirmEnd(); },
-                                 false, roles.canModerate);
+        false, true);
+    auto* end = card->addButton (
+        tr ("End for everyone"),
+        roles.canModerate ? tr ("End Orvix Link for everyone") : tr ("Only the owner or a moderator can end it for everyone"),
+        [this]
+        { confirmEnd(); },
+        false, roles.canModerate);
     end->setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
     card->addRow ({ { leave, 0 }, { end, 0 } }, rowHeight);
 }
@@ -356,7 +365,7 @@ void Panel::confirmEnd()
     DialogUtil::placeNearMouseSoon (*window);
     juce::Component::SafePointer<Panel> safe (this);
     window->enterModalState (true, juce::ModalCallbackFunction::create ([safe] (int result)
-                                                                       {
+                                                                        {
                                                                            if (result != 1 || safe == nullptr)
                                                                                return;
                                                                            safe->actions.endRoom();

@@ -68,7 +68,11 @@ TEST (RoomTexts, status_line_reads_link_visibility_and_keep)
 TEST (RoomTexts, status_dot_follows_the_best_link)
 {
     const std::pair<std::vector<int>, juce::uint32> cases[] = {
-        { { 3, 1 }, meterGreen }, { { 3 }, muteRed }, { { 4 }, textDim }, { {}, textDim }, { { 0, 3 }, muteRed },
+        { { 3, 1 }, meterGreen },
+        { { 3 }, muteRed },
+        { { 4 }, textDim },
+        { {}, textDim },
+        { { 0, 3 }, muteRed },
     };
     for (const auto& [links, colour] : cases)
     {
@@ -159,9 +163,16 @@ TEST (MemberTexts, who_may_manage_whom)
         bool may;
     };
     const Case cases[] = {
-        { "owner", "moderator", true }, { "owner", "member", true }, { "owner", "", true },
-        { "moderator", "member", true }, { "moderator", "owner", false }, { "moderator", "moderator", false },
-        { "moderator", "", false }, { "member", "member", false }, { "", "member", false }, { "Owner", "member", false },
+        { "owner", "moderator", true },
+        { "owner", "member", true },
+        { "owner", "", true },
+        { "moderator", "member", true },
+        { "moderator", "owner", false },
+        { "moderator", "moderator", false },
+        { "moderator", "", false },
+        { "member", "member", false },
+        { "", "member", false },
+        { "Owner", "member", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (OrvixLinkUi::mayManage (c.mine, c.theirs), c.may) << c.mine << " / " << c.theirs;
@@ -342,7 +353,7 @@ const juce::PopupMenu::Item* itemNamed (const juce::PopupMenu& menu, const juce:
 juce::String roomWith (const char* myRole, const juce::String& extra = {})
 {
     juce::String me = myRole == nullptr ? R"({"id":"me","name":"Me","role":"member"})"
-                                         : R"({"id":"me","name":"Me","you":true,"role":")" + juce::String (myRole) + R"("})";
+                                        : R"({"id":"me","name":"Me","you":true,"role":")" + juce::String (myRole) + R"("})";
     return R"({"name":"Friday jam","invite":"https://link.test/r/abc","limit":8,"members":[)"
            R"({"id":"budi","name":"Budi","role":"member"},)"
            + me + R"(,{"id":"citra","name":"Citra","role":"moderator"},{"id":"fajar","name":"Fajar"}])" + extra + "}";
@@ -506,7 +517,7 @@ TEST_F (RoomCard, room_menu_ticks_and_set_messages)
     itemNamed (menu, "Chosen people speak")->action();
     itemNamed (menu, "Everyone speaks")->action();
     EXPECT_EQ (compact (fake.calls), (std::vector<juce::String> { R"(sendMessage({"type":"set","locked":false}))", R"(sendMessage({"type":"set","speak":"chosen"}))",
-                                                        R"(sendMessage({"type":"set","speak":"everyone"}))" }));
+                                                                  R"(sendMessage({"type":"set","speak":"everyone"}))" }));
 
     build (roomWith ("owner"));
     menu = panel->roomMenuItems (true, false);
@@ -851,7 +862,7 @@ TEST_F (MemberBlocks, person_menu_items_and_their_messages)
     itemNamed (menu, "Stop from speaking")->action();
     itemNamed (menu, "Make moderator")->action();
     EXPECT_EQ (compact (forwarding->calls), (std::vector<juce::String> { R"(sendMessage({"type":"mod","member":"budi","action":"stop"}))",
-                                                               R"(sendMessage({"type":"mod","member":"budi","action":"makeModerator"}))" }));
+                                                                         R"(sendMessage({"type":"mod","member":"budi","action":"makeModerator"}))" }));
 }
 
 TEST_F (MemberBlocks, ban_asks_first_and_only_ban_sends)
