@@ -26,16 +26,16 @@ void Panel::buildForm (const OrvixLinkModel::State&)
     card->addRow ({ { &roomNameEditor, 0 } }, rowHeight);
 
     auto* privateButton = card->addButton (
-        tr ("Private"), tr ("Only people with the invite link find it."), [this] {
+        tr ("Private"), tr ("Only people with the invite link find it."), [this]
+        {
             newRoomPublic = false;
-            triggerAsyncUpdate();
-        },
+            triggerAsyncUpdate(); },
         ! newRoomPublic, true);
     auto* publicButton = card->addButton (
-        tr ("Public"), tr ("Listed under Public rooms."), [this] {
+        tr ("Public"), tr ("Listed under Public rooms."), [this]
+        {
             newRoomPublic = true;
-            triggerAsyncUpdate();
-        },
+            triggerAsyncUpdate(); },
         newRoomPublic, true);
     card->addRow ({ { privateButton, 0 }, { publicButton, 0 } }, rowHeight);
 
@@ -44,15 +44,9 @@ void Panel::buildForm (const OrvixLinkModel::State&)
         const auto tagsText = newRoomTags.isEmpty() ? tr ("None") : newRoomTags.joinIntoString (", ");
         auto* tagsButton = card->addButton (tagsText, tr ("Tags of the room (several allowed)."), {}, false, true);
         tagsButton->setTitle (tr ("Tags"));
-        tagsButton->onClick = [this, tagsButton] {
-            juce::PopupMenu menu;
-            for (auto& tag : newRoomTagChoices())
-                menu.addItem (tag, true, newRoomTags.contains (tag), [safe = juce::WeakReference<Panel> (this), tag] {
-                    if (auto* panel = safe.get())
-                    {
-                        panel->toggleNewRoomTag (tag);
-                    }
-                });
+        tagsButton->onClick = [this, tagsButton]
+        {
+            auto menu = newRoomTagMenu();
             showMenu (menu, tagsButton);
         };
         card->addRow ({ { rowLabel (*card, tr ("Tags")), labelWidth }, { tagsButton, 0 } }, rowHeight);
@@ -64,13 +58,15 @@ void Panel::buildForm (const OrvixLinkModel::State&)
     for (auto n : newRoomSizes())
         sizeBox->addItem (juce::String (n) + " " + tr ("people"), n);
     sizeBox->setSelectedId (newRoomSize, juce::dontSendNotification);
-    sizeBox->onChange = [this, sizeBox] { newRoomSize = sizeBox->getSelectedId(); };
+    sizeBox->onChange = [this, sizeBox]
+    { newRoomSize = sizeBox->getSelectedId(); };
     card->addRow ({ { rowLabel (*card, tr ("Size")), labelWidth }, { sizeBox, 0 } }, rowHeight);
 
     card->addRow ({ { rowLabel (*card, tr ("Password")), labelWidth }, { &newRoomPasswordEditor, 0 } }, rowHeight);
 
     card->addWords (new Words (tr ("Quality"), juce::Colour (textDim)), 6);
-    auto pick = [this] (const juce::String& key) {
+    auto pick = [this] (const juce::String& key)
+    {
         newRoomQuality = key;
         triggerAsyncUpdate();
     };
@@ -85,14 +81,27 @@ void Panel::buildForm (const OrvixLinkModel::State&)
         card->addWords (new Words (newRoomError, juce::Colour (muteRed)), 6);
 
     auto* cancel = card->addButton (
-        tr ("Cancel"), tr ("Close the form without making a room."), [this] {
+        tr ("Cancel"), tr ("Close the form without making a room."), [this]
+        {
             formOpen = false;
-            triggerAsyncUpdate();
-        },
+            triggerAsyncUpdate(); },
         false, true);
     auto* start = card->addButton (
-        tr ("Start room"), tr ("Make the room."), [this] { submitNewRoom(); }, false, true);
+        tr ("Start room"), tr ("Make the room."), [this]
+        { submitNewRoom(); },
+        false, true);
     card->addRow ({ { cancel, 0 }, { start, 0 } }, rowHeight);
+}
+
+juce::PopupMenu Panel::newRoomTagMenu()
+{
+    juce::PopupMenu menu;
+    for (auto& tag : newRoomTagChoices())
+        menu.addItem (tag, true, newRoomTags.contains (tag), [safe = juce::WeakReference<Panel> (this), tag]
+                      {
+                          if (auto* panel = safe.get())
+                              panel->toggleNewRoomTag (tag); });
+    return menu;
 }
 
 void Panel::toggleNewRoomTag (const juce::String& tag)

@@ -90,7 +90,8 @@ void Panel::buildNotInRoom (const OrvixLinkModel::State&)
 {
     auto* card = addCard (tr ("IN ROOM"), {});
     auto* newRoom = card->addButton (
-        tr ("New room..."), tr ("Make a room; you are in it as the owner."), [this] {
+        tr ("New room..."), tr ("Make a room; you are in it as the owner."), [this]
+        {
             formOpen = true;
             newRoomName = {};
             newRoomPassword = {};
@@ -104,8 +105,7 @@ void Panel::buildNotInRoom (const OrvixLinkModel::State&)
             // The notice belongs to the snapshot, which the client keeps writable on the
             // message thread; the actions only hand it out read-only.
             const_cast<OrvixLinkModel::State&> (actions.state()).notice = {};
-            triggerAsyncUpdate();
-        },
+            triggerAsyncUpdate(); },
         false, true);
     card->addRow ({ { newRoom, 0 } }, rowHeight);
     pasteRow (*card);
@@ -115,7 +115,9 @@ void Panel::pasteRow (Card& card)
 {
     const auto label = tr ("Join");
     auto* join = card.addButton (
-        label, tr ("Join the room of the pasted link."), [this] { joinPastedLink(); }, false, inviteLinkEditor.getText().trim().isNotEmpty());
+        label, tr ("Join the room of the pasted link."), [this]
+        { joinPastedLink(); },
+        false, inviteLinkEditor.getText().trim().isNotEmpty());
     pasteJoinButton = join;
     card.addRow ({ { &inviteLinkEditor, 0 }, { join, buttonWidthFor (label) } }, rowHeight);
 }
@@ -128,6 +130,26 @@ void Panel::joinPastedLink()
     actions.joinInvite (link);
     inviteLinkEditor.clear(); // text and undo history
     triggerAsyncUpdate();
+}
+
+juce::PopupMenu Panel::publicTagMenu (const juce::StringArray& knownTags)
+{
+    auto choose = [safe = juce::Component::SafePointer<Panel> (this)] (const juce::String& tag)
+    {
+        return [safe, tag]
+        {
+            if (auto* panel = safe.getComponent())
+            {
+                panel->tagFilter = tag;
+                panel->triggerAsyncUpdate();
+            }
+        };
+    };
+    juce::PopupMenu menu;
+    menu.addItem (tr ("All tags"), true, tagFilter.isEmpty(), choose ({}));
+    for (auto& tag : knownTags)
+        menu.addItem (tag, true, tag == tagFilter, choose (tag));
+    return menu;
 }
 
 void Panel::buildRooms (const OrvixLinkModel::State& state)
@@ -151,20 +173,9 @@ void Panel::buildRooms (const OrvixLinkModel::State& state)
     auto* card = addCard (tr ("PUBLIC ROOMS"), juce::String (passCount));
 
     auto* tagButton = card->addButton (tagFilter.isNotEmpty() ? tagFilter : tr ("All tags"), tr ("Show only the rooms with one tag."), {}, false, true);
-    tagButton->onClick = [this, tagButton, knownTags] {
-        juce::PopupMenu menu;
-        auto choose = [safe = juce::Component::SafePointer<Panel> (this)] (const juce::String& tag) {
-            return [safe, tag] {
-                if (auto* panel = safe.getComponent())
-                {
-                    panel->tagFilter = tag;
-                    panel->triggerAsyncUpdate();
-                }
-            };
-        };
-        menu.addItem (tr ("All tags"), true, tagFilter.isEmpty(), choose ({}));
-        for (auto& tag : knownTags)
-            menu.addItem (tag, true, tag == tagFilter, choose (tag));
+    tagButton->onClick = [this, tagButton, knownTags]
+    {
+        auto menu = publicTagMenu (knownTags);
         showMenu (menu, tagButton);
     };
     card->addRow ({ { &searchEditor, 0 }, { tagButton, tagButtonWidth } }, rowHeight);
@@ -194,7 +205,8 @@ void Panel::buildRooms (const OrvixLinkModel::State& state)
         const auto id = room.id;
         const bool asksPassword = room.password;
         auto* join = card->addButton (
-            label, description, [this, id, asksPassword] {
+            label, description, [this, id, asksPassword]
+            {
                 if (asksPassword)
                 {
                     pendingPasswordRoom = id;
@@ -204,8 +216,7 @@ void Panel::buildRooms (const OrvixLinkModel::State& state)
                 {
                     actions.join (id, {});
                 }
-                triggerAsyncUpdate();
-            },
+                triggerAsyncUpdate(); },
             false, ! room.full() && ! state.inRoom);
         card->addRow ({ { person, 0 }, { people, peopleWidth }, { join, buttonWidthFor (label) } }, roomRowHeight);
 
@@ -213,7 +224,9 @@ void Panel::buildRooms (const OrvixLinkModel::State& state)
         {
             const auto joinLabel = tr ("Join");
             auto* withPassword = card->addButton (
-                joinLabel, tr ("Join with this password."), [this] { joinWithPassword(); }, false, true);
+                joinLabel, tr ("Join with this password."), [this]
+                { joinWithPassword(); },
+                false, true);
             card->addRow ({ { &roomPasswordEditor, 0 }, { withPassword, buttonWidthFor (joinLabel) } }, rowHeight);
         }
     }
@@ -224,10 +237,10 @@ void Panel::buildRooms (const OrvixLinkModel::State& state)
     if (shown < passCount)
     {
         auto* showAll = card->addButton (
-            tr ("Show all ") + juce::String (passCount), tr ("Show every room."), [this] {
+            tr ("Show all ") + juce::String (passCount), tr ("Show every room."), [this]
+            {
                 showAllRooms = true;
-                triggerAsyncUpdate();
-            },
+                triggerAsyncUpdate(); },
             false, true);
         card->addRow ({ { showAll, 0 } }, rowHeight);
     }

@@ -135,7 +135,8 @@ TEST (RoomsPanelBlocks, AvatarColourIsStablePerIdAndFromTheFixedPalette)
 
 TEST (RoomsPanelBlocks, AtUsernameTrimsAndIsEmptyWithoutAName)
 {
-    auto person = [] (juce::var name) {
+    auto person = [] (juce::var name)
+    {
         auto* o = new juce::DynamicObject();
         o->setProperty ("username", name);
         return juce::var (o);
@@ -155,9 +156,11 @@ TEST (RoomsPanelBlocks, PersonTitleAndMenuGesture)
     EXPECT_EQ (p.getTitle(), "Ana @ana, online");
 
     int menus = 0;
-    p.onMenu = [&menus] { ++menus; };
+    p.onMenu = [&menus]
+    { ++menus; };
     p.setBounds (0, 0, 200, 40);
-    auto press = [&p] (juce::ModifierKeys mods) {
+    auto press = [&p] (juce::ModifierKeys mods)
+    {
         juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 10, 10 }, mods, 1.0f, 0, 0, 0, 0, &p, &p,
                             juce::Time::getCurrentTime(), { 10, 10 }, juce::Time::getCurrentTime(), 1, false);
         p.mouseDown (e);
@@ -232,7 +235,8 @@ TEST (RoomsPanelBlocks, QualityKeyTogglesOnExactKeyAndDisabledNeverPicks)
 {
     Card card ({}, {});
     juce::StringArray picked;
-    auto onPick = [&picked] (const juce::String& k) { picked.add (k); };
+    auto onPick = [&picked] (const juce::String& k)
+    { picked.add (k); };
     auto* high = OrvixLinkUi::Panel::qualityKey (card, "high", "High", "high", true, onPick);
     auto* notHigh = OrvixLinkUi::Panel::qualityKey (card, "high", "High", "High", true, onPick);
     auto* off = OrvixLinkUi::Panel::qualityKey (card, "lossless", "Lossless", "high", false, onPick);

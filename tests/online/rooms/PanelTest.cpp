@@ -122,7 +122,8 @@ TEST (RoomsPanelRebuild, OneSignatureChangeRebuildsOnceAndAHeldButtonDefersIt)
     panel.stopTimer(); // the test steps the panel itself
     panel.setSize (300, 600);
     bool held = false;
-    panel.mouseButtonDown = [&held] { return held; };
+    panel.mouseButtonDown = [&held]
+    { return held; };
 
     markPage (panel);
     panel.tick();
@@ -181,7 +182,9 @@ TEST (RoomsPanelRebuild, SearchTextFocusAndScrollSurviveRebuilds)
     panel.setVisible (true);
     panel.toFront (true);
     panel.rebuild();
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return panel.getPeer() != nullptr && panel.getPeer()->isFocused(); }, 5000));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return panel.getPeer() != nullptr && panel.getPeer()->isFocused(); },
+                                     5000));
 
     panel.searchEditor.grabKeyboardFocus();
     panel.searchEditor.setText ("late night");
@@ -213,7 +216,8 @@ TEST (RoomsPanelRebuild, AsyncUpdateRebuildsAndLeavingARoomForgetsInvitedFriends
     actions.current.inRoom = false;
     markPage (panel);
     panel.triggerAsyncUpdate();
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return pageWasRebuilt (panel); }));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return pageWasRebuilt (panel); }));
     EXPECT_TRUE (panel.invitedFriends.empty());
 }
 
@@ -224,7 +228,8 @@ TEST (RoomsPanelRebuild, AttentionFollowsInvitationsAndIncomingRequests)
     OrvixLinkUi::Panel panel (actions);
     panel.stopTimer();
     std::vector<bool> told;
-    panel.onAttention = [&told] (bool on) { told.push_back (on); };
+    panel.onAttention = [&told] (bool on)
+    { told.push_back (on); };
 
     panel.tick();
     actions.current.invitations.push_back ({ "link1", "Ana", "Jam", "link1", 0 });
@@ -278,21 +283,31 @@ TEST (RoomsPanelRebuild, SignatureChangesWithEveryShownPart)
     panel.stopTimer();
 
     std::vector<std::function<void (OrvixLinkModel::State&)>> changes {
-        [] (auto& s) { s.signingIn = true; },
-        [] (auto& s) { s.privateMode = true; },
-        [] (auto& s) { s.roomClosesIn = 30; },
-        [] (auto& s) { s.room = juce::JSON::parse ("{\"name\":\"x\"}"); },
-        [] (auto& s) { s.account.getDynamicObject()->setProperty ("friendLink", "fl"); },
-        [] (auto& s) { s.devices.push_back ({ "d", "Laptop" }); },
-        [] (auto& s) { s.devices.back().sameNetwork = 1; },
-        [] (auto& s) { s.members.push_back ({ "m" }); },
-        [] (auto& s) { s.members.back().hiccups = 2; },
-        [] (auto& s) { s.members.back().spikesMs = 1.0; },
+        [] (auto& s)
+        { s.signingIn = true; },
+        [] (auto& s)
+        { s.privateMode = true; },
+        [] (auto& s)
+        { s.roomClosesIn = 30; },
+        [] (auto& s)
+        { s.room = juce::JSON::parse ("{\"name\":\"x\"}"); },
+        [] (auto& s)
+        { s.account.getDynamicObject()->setProperty ("friendLink", "fl"); },
+        [] (auto& s)
+        { s.devices.push_back ({ "d", "Laptop" }); },
+        [] (auto& s)
+        { s.devices.back().sameNetwork = 1; },
+        [] (auto& s)
+        { s.members.push_back ({ "m" }); },
+        [] (auto& s)
+        { s.members.back().hiccups = 2; },
+        [] (auto& s)
+        { s.members.back().spikesMs = 1.0; },
     };
     auto last = panel.stateSignature();
     for (size_t i = 0; i < changes.size(); ++i)
     {
-        changes[i] (actions.current);
+        changes[i](actions.current);
         auto now = panel.stateSignature();
         EXPECT_NE (now, last) << "change " << i;
         last = now;
