@@ -228,6 +228,38 @@ TEST (MemberVolume, positions_steps_and_ends)
     EXPECT_EQ (slider.getTitle(), "Volume of Budi");
 }
 
+TEST (MemberPaint, meter_thumb_and_padlock_paint_where_their_values_say)
+{
+    const auto render = [] (juce::Component& c, int w, int h)
+    {
+        c.setSize (w, h);
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+        c.paintEntireComponent (g, false);
+        return image;
+    };
+
+    OrvixLinkUi::Level level;
+    level.level = 0.5f;
+    auto meter = render (level, 100, 6);
+    EXPECT_EQ (meter.getPixelAt (25, 2), juce::Colour (meterGreen));
+    EXPECT_EQ (meter.getPixelAt (75, 2), juce::Colour (meterBg));
+    EXPECT_EQ (meter.getPixelAt (25, 0).getAlpha(), 0) << "a 4-px bar centred in the row";
+
+    // 0 dB: the thumb (10 x 20) centred at 6 + 0.8 x (width - 12) = 86.
+    OrvixLinkUi::Volume volume ("Budi");
+    volume.setValue (0.8, juce::dontSendNotification);
+    auto slider = render (volume, 112, 30);
+    EXPECT_EQ (slider.getPixelAt (84, 8), juce::Colour (faderCap));
+    EXPECT_EQ (slider.getPixelAt (20, 15), juce::Colour (faderTrack));
+    EXPECT_EQ (slider.getPixelAt (20, 8).getAlpha(), 0);
+
+    OrvixLinkUi::Lock lock;
+    auto padlock = render (lock, 20, 30);
+    EXPECT_EQ (padlock.getPixelAt (10, 18), juce::Colour (textDim)) << "the body";
+    EXPECT_EQ (padlock.getPixelAt (10, 5).getAlpha(), 0) << "nothing above the shackle";
+}
+
 //==================================================================================================
 namespace
 {
