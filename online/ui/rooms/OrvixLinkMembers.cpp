@@ -1,3 +1,10 @@
+// The member blocks of the room card: who each person is and their role, a
+// level meter, for everybody but the user the local mute and volume (what
+// this computer plays of them, kept by the client and applied to the
+// engine's peer gains), the link status with its figures, and the person
+// menu through which the owner or a moderator moderates. One ticker per block
+// keeps the meter, the status and the tooltips current. Message thread.
+
 #include "online/ui/rooms/OrvixLinkMembers.h"
 
 #include "online/ui/rooms/OrvixLinkPanel.h"

@@ -4,8 +4,10 @@
 // meter, the local volume slider, the padlock of the name row, and the texts
 // and rules the room view and the member blocks derive from the snapshot
 // (status line, mode by delay, a member's link status, who may manage whom).
-// Pure functions of the snapshot, so tests and shots read them without a
-// panel. Message thread.
+// The texts and rules are plain functions of the snapshot, so tests read them
+// without a panel. The member blocks themselves are built by
+// Panel::buildMember (OrvixLinkMembers.cpp), the room card by
+// Panel::buildRoom (OrvixLinkRoomView.cpp). Message thread.
 
 #include "online/OrvixLinkModel.h"
 
