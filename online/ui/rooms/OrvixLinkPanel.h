@@ -126,6 +126,12 @@ public:
     void confirmEnd();
     void buildMember (Card& card, const juce::var& member, const juce::String& myRole, const juce::String& speakMode);
     void personMenu (juce::Component* target, const juce::String& memberId, const juce::String& name, const juce::String& role, bool muted, bool maySpeak, const juce::String& myRole, const juce::String& speakMode);
+    /** The room menu as roomMenu shows it, read from the State now; the items carry their actions. */
+    juce::PopupMenu roomMenuItems (bool canModerate, bool startedPrivate);
+    /** The person menu as personMenu shows it; the items carry their actions. */
+    juce::PopupMenu personMenuItems (const juce::String& memberId, const juce::String& name, const juce::String& role, bool muted, bool maySpeak, const juce::String& myRole, const juce::String& speakMode);
+    /** Asks before banning; only "Ban" (or Return) sends the moderation message. */
+    void confirmBan (const juce::String& memberId, const juce::String& name);
 
     //==============================================================================
     // Invitations and friends (defined with the friends list).
