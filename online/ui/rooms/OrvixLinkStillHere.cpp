@@ -1,9 +1,9 @@
 #include "online/ui/rooms/OrvixLinkStillHere.h"
 
+#include "online/ui/rooms/OrvixLinkCards.h"
 #include "platform/A11y.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
-#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
@@ -17,7 +17,6 @@ constexpr int barFullSeconds = 120, urgentBelowMs = 30000;
 // Row offsets from the card's top.
 constexpr int titleRowY = 18, headingY = 48, messageY = 78, countdownY = 124, barY = 148, buttonY = 166;
 
-juce::Font promptFont (bool bold, float height) { return ZantuLook::font (height, bold ? "Bold" : "Regular"); }
 
 juce::String question() { return tr ("Still here?"); }
 juce::String explanation() { return tr ("You have been in this room for 5 hours. Press Continue to stay."); }
@@ -97,15 +96,15 @@ void StillHere::paint (juce::Graphics& g)
     g.fillRect (x + (u - 3) / 2, top + 23, 3, 12);
     const int gap = juce::jmin (iw - u, 6);
     g.setColour (juce::Colour (textDim));
-    g.setFont (promptFont (true, 14.0f));
+    g.setFont (font (true, 14.0f));
     g.drawText ("Orvix Link", x + u + gap, top + titleRowY, iw - u - gap, 22, juce::Justification::centredLeft, false);
 
     g.setColour (juce::Colour (textBright));
-    g.setFont (promptFont (true, 17.0f));
+    g.setFont (font (true, 17.0f));
     g.drawText (question(), x, top + headingY, iw, 24, juce::Justification::centredLeft, true);
 
     g.setColour (juce::Colour (textNormal));
-    g.setFont (promptFont (false, 14.0f));
+    g.setFont (font (false, 14.0f));
     g.drawFittedText (explanation(), x, top + messageY, iw, 40, juce::Justification::topLeft, 2);
 
     const auto& state = actions.state();
