@@ -2,8 +2,8 @@
 
 #include "platform/SharedOutput.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace platform
 {

@@ -89,12 +89,14 @@ void Panel::buildInvitations (const OrvixLinkModel::State& state)
             actions.sendMessage (appMessage (type, { { "id", id } }));
             triggerAsyncUpdate();
         };
-        auto* accept = card->addButton (tr ("Accept"), tr ("Become friends."), [answer]
-                                        { answer ("friendAccept"); },
-                                        true, true);
-        auto* decline = card->addButton (tr ("Decline"), tr ("Turn the friend request down."), [answer]
-                                         { answer ("friendRemove"); },
-                                         false, true);
+        auto* accept = card->addButton (
+            tr ("Accept"), tr ("Become friends."), [answer]
+            { answer ("friendAccept"); },
+            true, true);
+        auto* decline = card->addButton (
+            tr ("Decline"), tr ("Turn the friend request down."), [answer]
+            { answer ("friendRemove"); },
+            false, true);
         card->addRow ({ { accept, 0 }, { decline, 0 } }, 30);
         card->addDivider();
     }

@@ -17,7 +17,6 @@ constexpr int barFullSeconds = 120, urgentBelowMs = 30000;
 // Row offsets from the card's top.
 constexpr int titleRowY = 18, headingY = 48, messageY = 78, countdownY = 124, barY = 148, buttonY = 166;
 
-
 juce::String question() { return tr ("Still here?"); }
 juce::String explanation() { return tr ("You have been in this room for 5 hours. Press Continue to stay."); }
 } // namespace

@@ -381,8 +381,14 @@ TEST_F (Banner, CountdownRoundsUpNeverGoesNegativeAndSurvivesTheCounterWrap)
         int seconds;
     };
     const Case cases[] = {
-        { 130000, 100000, 30 }, { 129001, 100000, 30 }, { 129000, 100000, 29 }, { 100001, 100000, 1 },
-        { 100000, 100000, 0 }, { 99500, 100000, 0 }, { 500, 0xffffffffu - 499, 1 }, { 0xffffff00u, 200, 0 },
+        { 130000, 100000, 30 },
+        { 129001, 100000, 30 },
+        { 129000, 100000, 29 },
+        { 100001, 100000, 1 },
+        { 100000, 100000, 0 },
+        { 99500, 100000, 0 },
+        { 500, 0xffffffffu - 499, 1 },
+        { 0xffffff00u, 200, 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (OrvixLinkBanner::secondsLeft (c.expiresAt, c.now), c.seconds) << c.expiresAt << " at " << c.now;
@@ -798,8 +804,12 @@ TEST_F (StillHerePrompt, CountdownTextUrgencyAndBar)
         bool urgent;
     };
     const Case cases[] = {
-        { 125000, "02:05", false }, { 29500, "00:30", false }, { 29000, "00:29", true },
-        { -500, "00:00", true }, { -1500, "00:00", true }, { 6000000, "100:00", false },
+        { 125000, "02:05", false },
+        { 29500, "00:30", false },
+        { 29000, "00:29", true },
+        { -500, "00:00", true },
+        { -1500, "00:00", true },
+        { 6000000, "100:00", false },
     };
     for (const auto& c : cases)
     {
