@@ -9,12 +9,20 @@ namespace platform
 {
 namespace
 {
+class SharedOutputBellPlayer;
+SharedOutputBellPlayer* theBellPlayer = nullptr;
+
 /** Plays one file at a time. The device is closed a little after the sound's length has
-    passed (a message-thread timer): the audio thread is never asked where it is. */
-class SharedOutputBellPlayer final : public BellPlayer, private juce::Timer
+    passed (a message-thread timer): the audio thread is never asked where it is. The player
+    goes with the framework's shutdown, while its message loop and devices still exist. */
+class SharedOutputBellPlayer final : public BellPlayer, private juce::Timer, private juce::DeletedAtShutdown
 {
 public:
-    ~SharedOutputBellPlayer() override { stop(); }
+    ~SharedOutputBellPlayer() override
+    {
+        stop();
+        theBellPlayer = nullptr;
+    }
 
     void play (const juce::File& wavFile, float gainLinear) override
     {
@@ -68,7 +76,9 @@ private:
 
 BellPlayer& sharedOutputBellPlayer()
 {
-    static SharedOutputBellPlayer player;
-    return player;
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (theBellPlayer == nullptr)
+        theBellPlayer = new SharedOutputBellPlayer();
+    return *theBellPlayer;
 }
 } // namespace platform

@@ -20,6 +20,7 @@ public:
     virtual void play (const juce::File& wavFile, float gainLinear) = 0;
 };
 
-/** The program's player on the shared output, made on first use and kept for the process. */
+/** The program's player on the shared output, made on first use and deleted with the
+    framework's shutdown (DeletedAtShutdown). */
 BellPlayer& sharedOutputBellPlayer();
 } // namespace platform
