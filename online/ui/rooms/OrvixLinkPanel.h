@@ -93,6 +93,10 @@ public:
 
     void buildForm (const OrvixLinkModel::State& state);
     void submitNewRoom();
+    /** The tag menu's choice: removes a chosen tag, else adds it while fewer than five are chosen. */
+    void toggleNewRoomTag (const juce::String& tag);
+    /** The form's tag menu: every offered tag, ticked when chosen; the items outlive the panel safely. */
+    juce::PopupMenu newRoomTagMenu();
 
     //==============================================================================
     // Outside a room: the IN ROOM card, joining by link, the public rooms.
@@ -103,6 +107,8 @@ public:
     void buildRooms (const OrvixLinkModel::State& state);
     /** Joins `pendingPasswordRoom` with the password editor's text (the password row, Return). */
     void joinWithPassword();
+    /** The public list's tag menu: "All tags", then the known tags; the items outlive the panel safely. */
+    juce::PopupMenu publicTagMenu (const juce::StringArray& knownTags);
 
     //==============================================================================
     // Shared by the pages.
