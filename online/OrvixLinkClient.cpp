@@ -621,6 +621,14 @@ void OrvixLinkClient::joinInvite (const juce::String& link)
     orvixlink_join_invite (libraryHandle, link.toRawUTF8());
 }
 
+void OrvixLinkClient::dropInvitation (const juce::String& key)
+{
+    auto& list = snapshot.invitations;
+    list.erase (std::remove_if (list.begin(), list.end(), [&key] (const auto& inv)
+                                { return inv.key == key; }),
+                list.end());
+}
+
 void OrvixLinkClient::leave()
 {
     snapshot.notice.clear();

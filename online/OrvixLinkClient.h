@@ -116,6 +116,7 @@ public:
     void createRoom (const juce::String& json) override;
     void join (const juce::String& roomId, const juce::String& password) override;
     void joinInvite (const juce::String& link) override;
+    void dropInvitation (const juce::String& key) override;
     void leave() override;
     void endRoom() override;
     void setPrivate (bool on) override;

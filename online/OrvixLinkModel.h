@@ -68,6 +68,9 @@ public:
     virtual void createRoom (const juce::String& json) = 0;
     virtual void join (const juce::String& roomId, const juce::String& password) = 0;
     virtual void joinInvite (const juce::String& link) = 0;
+    /** Forgets every pending invitation with this key (declined, or taken up by a join);
+        nothing is sent, the inviter is not told. */
+    virtual void dropInvitation (const juce::String& key) { juce::ignoreUnused (key); }
     virtual void leave() = 0;
     virtual void endRoom() = 0;
     virtual void setPrivate (bool on) = 0;

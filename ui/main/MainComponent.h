@@ -38,6 +38,8 @@
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
 #include "online/OrvixLinkClient.h"
+#include "online/ui/rooms/OrvixLinkBanner.h"
+#include "online/ui/rooms/OrvixLinkStillHere.h"
 #include "pads/ui/PadDock.h"
 #include "pads/ui/PadWindow.h"
 #include "platform/BoundedWorker.h"
@@ -253,6 +255,25 @@ public:
     void orvixChanged();
     /** The online start-up step, 2 s after the window was built. */
     void startOnline();
+
+    // Invitation banner, bell and still-here prompt (MainOnline.cpp).
+    /** The invitation banner of the current client, a hidden child until an invitation waits. */
+    std::unique_ptr<OrvixLinkBanner> orvixBanner;
+    /** The still-here prompt while it is shown. */
+    std::unique_ptr<OrvixLinkUi::StillHere> stillHerePrompt;
+    /** The steps for a newly made client: the bell flag from "orvixBellOn", a new banner. */
+    void attachOrvixBanner();
+    /** The bell flag as the settings keep it ("orvixBellOn", true without settings). */
+    bool orvixBellSetting() const;
+    /** The Setup menu's notification sound: flips the bell, stores and announces it. */
+    void toggleOrvixBell();
+    /** Shows the still-here prompt when the snapshot asks and none is shown. */
+    void orvixStillHere();
+    /** Gives a visible banner its row at the top of area (under the top strip) and returns the
+        height it took: min (26, the area's height), or 0 without a visible banner. */
+    int layoutOrvixBanner (juce::Rectangle<int>& area);
+    /** The banner's height in an area of that height, without placing it. */
+    int orvixBannerHeight (int heightLeft) const;
 
     // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
     void handleHelpMenu (int id);

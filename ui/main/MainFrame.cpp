@@ -63,6 +63,7 @@ juce::Rectangle<int> MainComponent::frameContentArea() const
 {
     auto r = getLocalBounds();
     r.removeFromTop (ToolbarGroups::topBarHeight);
+    r.removeFromTop (orvixBannerHeight (r.getHeight()));
     r.removeFromBottom (ToolbarGroups::bottomRowHeight);
     return r;
 }
@@ -73,6 +74,7 @@ void MainComponent::layoutFrame()
     const int W = getWidth();
     auto r = getLocalBounds();
     auto topRow = r.removeFromTop (topBarHeight).withTrimmedLeft (topRowInset).withTrimmedRight (topRowInset);
+    layoutOrvixBanner (r);
 
     const auto helpSlot = topRow.removeFromRight (juce::jmin (helpSlotWidth, topRow.getWidth()));
     helpBalloonsButton.setBounds (helpSlot.getX() - (helpSlotWidth - helpSlot.getWidth()) / 2, topRow.getY() + (topBarHeight - 22) / 2, helpSlotWidth, 22);

@@ -5,6 +5,8 @@
 #include "app/base/DataFolders.h"
 #include "engine/core/RoomBridge.h"
 #include "online/OrvixLinkLog.h"
+#include "online/ui/rooms/OrvixLinkBell.h"
+#include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/MainComponent.h"
 #include "ui/strip/ChannelStrip.h"
@@ -106,6 +108,7 @@ bool MainComponent::ensureOrvixClient (bool quiet)
         if (safe != nullptr)
             safe->orvixChanged();
     };
+    attachOrvixBanner();
     orvixlink_wake (orvixClient->handle());
     return true;
 }
@@ -116,6 +119,7 @@ void MainComponent::orvixChanged()
         return;
     const auto& state = orvixClient->state();
     RoomBridge::get().privateMode.store (state.inRoom && state.privateMode);
+    orvixStillHere();
 
     juce::String signature;
     for (const auto& [slot, name] : orvixClient->roomPeers())
@@ -139,4 +143,66 @@ void MainComponent::startOnline()
     }
     if (session.signedIn())
         ensureOrvixClient (true);
+}
+
+//==================================================================================================
+bool MainComponent::orvixBellSetting() const
+{
+    return settings() == nullptr || settings()->getBoolValue ("orvixBellOn", true);
+}
+
+void MainComponent::attachOrvixBanner()
+{
+    orvixBellEnabled.store (orvixBellSetting());
+    if (orvixBanner != nullptr)
+        removeChildComponent (orvixBanner.get());
+    orvixBanner = std::make_unique<OrvixLinkBanner> (*orvixClient);
+    orvixBanner->onVisibilityChanged = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    {
+        if (safe != nullptr)
+            safe->resized();
+    };
+    addChildComponent (*orvixBanner);
+}
+
+int MainComponent::orvixBannerHeight (int heightLeft) const
+{
+    return orvixBanner != nullptr && orvixBanner->isVisible() ? juce::jlimit (0, OrvixLinkBanner::height, heightLeft) : 0;
+}
+
+int MainComponent::layoutOrvixBanner (juce::Rectangle<int>& area)
+{
+    const int h = orvixBannerHeight (area.getHeight());
+    if (h > 0)
+        orvixBanner->setBounds (0, area.getY(), getWidth(), h);
+    area.removeFromTop (h);
+    return h;
+}
+
+void MainComponent::toggleOrvixBell()
+{
+    const bool wasOn = orvixBellEnabled.load();
+    orvixBellEnabled.store (! wasOn);
+    writeSetting ("orvixBellOn", ! wasOn, true);
+    A11y::announce (wasOn ? tr ("Orvix Link notification sound off") : tr ("Orvix Link notification sound on"));
+}
+
+void MainComponent::orvixStillHere()
+{
+    if (orvixClient == nullptr || stillHerePrompt != nullptr || orvixClient->state().stillHereDeadline == 0)
+        return;
+    auto prompt = std::make_unique<OrvixLinkUi::StillHere> (*orvixClient);
+    prompt->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    {
+        if (safe != nullptr)
+            safe->stillHerePrompt.reset();
+    };
+    addAndMakeVisible (*prompt);
+    prompt->setBounds (getLocalBounds());
+    prompt->toFront (true);
+    prompt->grabKeyboardFocus();
+    A11y::announce (tr ("Still here?") + " " + tr ("You have been in this room for 5 hours. Press Continue to stay."));
+    stillHerePrompt = std::move (prompt);
+    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
+        top->toFront (true);
 }

@@ -10,6 +10,7 @@
 #include "effects/registry/EffectRegistry.h"
 #include "engine/core/ProgramFlags.h"
 #include "media/lyrics/Engine.h"
+#include "online/ui/rooms/OrvixLinkBell.h"
 #include "platform/A11y.h"
 #include "platform/FileReveal.h"
 #include "plugins/PluginHost.h"
@@ -141,9 +142,7 @@ void MainComponent::buildSetupMenu (juce::PopupMenu& menu) const
     knobs.addItem (setupItem (knobVerticalItem, tr ("Vertical"), knobDragVertical));
     menu.addSubMenu (tr ("Knob Direction"), knobs);
     menu.addItem (setupItem (keyCommandsItem, tr ("Key Commands")));
-    // The online client's sound is not part of the program yet: its item shows where it will be.
-    const bool bellOn = settings() == nullptr || settings()->getBoolValue ("orvixBellOn", true);
-    menu.addItem (setupItem (onlineBellItem, tr ("Orvix Link notification sound"), bellOn, false));
+    menu.addItem (setupItem (onlineBellItem, tr ("Orvix Link notification sound"), orvixBellEnabled.load()));
     menu.addItem (setupItem (onlineDockItem, tr ("Orvix Link"), orvixDockShown));
     menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, webRemote != nullptr));
     menu.addItem (setupItem (recordingItem, tr ("Recording")));
@@ -224,6 +223,9 @@ void MainComponent::handleSetupMenu (int id)
         case reverseWheelItem:
             reverseWheel = ! reverseWheel;
             writeSetting ("reverseWheel", reverseWheel, true);
+            break;
+        case onlineBellItem:
+            toggleOrvixBell();
             break;
         case onlineDockItem:
             setOrvixDock (! orvixDockShown, false);

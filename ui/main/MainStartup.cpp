@@ -12,6 +12,7 @@
 #include "media/RecordFlags.h"
 #include "media/lyrics/Engine.h"
 #include "media/ui/PlayerLib.h"
+#include "online/ui/rooms/OrvixLinkBell.h"
 #include "platform/A11y.h"
 #include "platform/HostClock.h"
 #include "ui/controls/BypassFrame.h"
@@ -190,6 +191,7 @@ void MainComponent::restoreStartupSettings()
     appCaptureManager->mute.store (startup.appCaptureMute);
     reverseWheel = startup.reverseWheel;
     knobDragVertical = startup.knobDragVertical;
+    orvixBellEnabled.store (orvixBellSetting());
     stripRail.setCollapsed (startup.stripRailFolded);
 
     // The recorder starts from the main mix; recording follows "retroRecord".

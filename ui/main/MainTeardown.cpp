@@ -9,6 +9,8 @@
 //   - the room bridge is cut (its pointers cleared, then one round trip
 //     through the engine lock, which a block holds while it is inside a
 //     bridge function) and, after a short pause, the online client goes;
+//     the still-here prompt, the invitation banner and the rooms panel,
+//     which hold the client's actions, go before it;
 //   - the token refresher and the lyrics worker are waited for, each at most
 //     its bound;
 //   - the right column gives up the panels docked in it;
@@ -103,6 +105,11 @@ MainComponent::~MainComponent()
     rightBar.player.getContent = nullptr;
     rightBar.player.onOpenMediaWindow = rightBar.player.onUnpin = nullptr;
     rightBar.onBottomTabChanged = nullptr;
+
+    step ("still-here prompt and banner");
+    // They hold the client's actions: they go before it.
+    stillHerePrompt.reset();
+    orvixBanner.reset();
 
     step ("rooms panel");
     takeOutOf (rightBar, roomsPanel.get());

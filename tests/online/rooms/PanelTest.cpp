@@ -101,11 +101,11 @@ TEST (RoomsPanelPages, ConnectedPageOrdersItsCardsAndOpensTheFormInPlaceOfInRoom
     OrvixLinkUi::Panel panel (actions);
     panel.setSize (300, 600);
 
-    EXPECT_EQ (cardTitles (panel), juce::StringArray ({ "YOUR DEVICES", "IN ROOM", "PUBLIC ROOMS", "" }));
+    EXPECT_EQ (cardTitles (panel), juce::StringArray ({ "YOUR DEVICES", "IN ROOM", "ONLINE", "PUBLIC ROOMS", "" }));
 
     panel.formOpen = true;
     panel.rebuild();
-    EXPECT_EQ (cardTitles (panel), juce::StringArray ({ "YOUR DEVICES", "NEW ROOM", "PUBLIC ROOMS", "" }));
+    EXPECT_EQ (cardTitles (panel), juce::StringArray ({ "YOUR DEVICES", "NEW ROOM", "ONLINE", "PUBLIC ROOMS", "" }));
 
     // In a room the room view takes that place; the form flag does not matter there.
     actions.current.inRoom = true;
@@ -145,7 +145,7 @@ TEST (RoomsPanelRebuild, OneSignatureChangeRebuildsOnceAndAHeldButtonDefersIt)
     held = false;
     panel.tick();
     EXPECT_TRUE (pageWasRebuilt (panel));
-    EXPECT_EQ (cards (panel)[2]->count, "3");
+    EXPECT_EQ (cards (panel)[3]->count, "3");
     EXPECT_GE (actions.polls, 7);
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/base/DataFolders.h"
 #include "engine/core/ProgramFlags.h"
+#include "online/ui/rooms/OrvixLinkBell.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/KnobFlags.h"
@@ -246,6 +247,30 @@ TEST_F (HelpSetup, licences_list_what_the_build_links)
     EXPECT_TRUE (editor->isReadOnly() && editor->isMultiLine());
     EXPECT_EQ (editor->getTitle(), "Third-party licenses");
     EXPECT_EQ (editor->getText(), text);
+}
+
+TEST_F (HelpSetup, the_notification_sound_item_flips_the_bell_and_stores_it)
+{
+    EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("61 Orvix Link notification sound *"));
+    handler (61);
+    EXPECT_FALSE (orvixBellEnabled.load());
+    EXPECT_FALSE (file().getBoolValue ("orvixBellOn", true));
+    EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("61 Orvix Link notification sound"));
+    handler (61);
+    EXPECT_TRUE (orvixBellEnabled.load());
+    EXPECT_TRUE (file().getBoolValue ("orvixBellOn", false));
+    juce::StringArray said;
+    for (auto& e : sink.entries)
+        if (e.text.startsWith ("Orvix Link notification sound"))
+            said.add (e.text);
+    EXPECT_EQ (said, juce::StringArray ({ "Orvix Link notification sound off", "Orvix Link notification sound on" }));
+
+    // A stored "off" holds from the start, before any client is made.
+    handler (61);
+    rebuild();
+    EXPECT_FALSE (orvixBellEnabled.load());
+    EXPECT_TRUE (capture (&MainComponent::showSetupMenu).contains ("61 Orvix Link notification sound"));
+    orvixBellEnabled.store (true);
 }
 
 TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)

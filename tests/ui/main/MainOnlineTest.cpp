@@ -6,6 +6,7 @@
 
 #include "app/base/DataFolders.h"
 #include "engine/core/RoomBridge.h"
+#include "online/ui/rooms/OrvixLinkBell.h"
 #include "platform/SecretStore.h"
 
 #include <cstdlib>
@@ -104,4 +105,102 @@ TEST_F (MainOnline, room_members_become_inputs_when_the_room_changes)
     EXPECT_FALSE (RoomBridge::get().privateMode.load()) << "private listening only counts in a room";
     EXPECT_FALSE (listed (0x58000002));
     main.reset();
+}
+
+namespace
+{
+struct SilentBell : platform::BellPlayer
+{
+    int rings = 0;
+    void play (const juce::File&, float) override { ++rings; }
+};
+
+/** A main window with a client made from a kept sign-in, the bell on a silent player. */
+struct MainNotices : MainOnline
+{
+    void SetUp() override
+    {
+        MainOnline::SetUp();
+        previous = OrvixLinkBell::setPlayer (&bell);
+        ASSERT_TRUE (platform::SecretStore::inFolder (makeDataFolders().libraryFolder, "orvixlink-refresh-token")->store ("kept-refresh-token"));
+        main = std::make_unique<MainComponent>();
+        main->setSize (1200, 800);
+        main->startOnline();
+        ASSERT_NE (main->orvixClient, nullptr);
+    }
+    void TearDown() override
+    {
+        MainOnline::TearDown();
+        OrvixLinkBell::setPlayer (previous);
+    }
+    OrvixLinkModel::State& state() { return main->orvixClient->mutableState(); }
+    SilentBell bell;
+    platform::BellPlayer* previous = nullptr;
+};
+} // namespace
+
+TEST_F (MainNotices, the_client_gets_one_hidden_banner_that_takes_its_row_under_the_top_strip)
+{
+    auto* banner = main->orvixBanner.get();
+    ASSERT_NE (banner, nullptr);
+    EXPECT_EQ (banner->getParentComponent(), main.get());
+    EXPECT_FALSE (banner->isVisible());
+    EXPECT_TRUE (main->ensureOrvixClient (false));
+    EXPECT_EQ (main->orvixBanner.get(), banner) << "a second call makes no second banner";
+
+    const int contentTop = main->frameContentArea().getY();
+    OrvixLinkModel::Invitation invitation;
+    invitation.key = invitation.link = "https://orvix.link/i/1";
+    invitation.fromName = "Ayu";
+    invitation.expiresAt = juce::Time::getMillisecondCounter() + 30000;
+    state().invitations.push_back (invitation);
+    banner->tick();
+    EXPECT_TRUE (banner->isVisible());
+    EXPECT_EQ (banner->getBounds(), juce::Rectangle<int> (0, 32, 1200, 26));
+    EXPECT_EQ (main->frameContentArea().getY(), contentTop + 26) << "the content moves down by the banner";
+    EXPECT_EQ (bell.rings, 1);
+
+    state().invitations.clear();
+    banner->tick();
+    EXPECT_FALSE (banner->isVisible());
+    EXPECT_EQ (main->frameContentArea().getY(), contentTop);
+}
+
+TEST_F (MainNotices, the_still_here_prompt_covers_the_window_once_and_goes_when_the_question_does)
+{
+    main->orvixChanged();
+    EXPECT_EQ (main->stillHerePrompt, nullptr) << "no question, no prompt";
+
+    state().stillHereDeadline = juce::Time::getMillisecondCounter() + 60000;
+    main->orvixChanged();
+    auto* prompt = main->stillHerePrompt.get();
+    ASSERT_NE (prompt, nullptr);
+    EXPECT_EQ (prompt->getParentComponent(), main.get());
+    EXPECT_EQ (prompt->getBounds(), main->getLocalBounds());
+    EXPECT_TRUE (prompt->isVisible());
+    main->orvixChanged();
+    EXPECT_EQ (main->stillHerePrompt.get(), prompt) << "a second question makes no second prompt";
+
+    state().stillHereDeadline = 0;
+    EXPECT_TRUE (testkit::pumpUntil ([this]
+                                     { return main->stillHerePrompt == nullptr; },
+                                     10000));
+}
+
+TEST_F (MainNotices, shutdown_with_the_prompt_and_the_banner_shown_leaves_nothing_behind)
+{
+    OrvixLinkModel::Invitation invitation;
+    invitation.key = invitation.link = "L1";
+    invitation.expiresAt = juce::Time::getMillisecondCounter() + 30000;
+    state().invitations.push_back (invitation);
+    main->orvixBanner->tick();
+    state().stillHereDeadline = juce::Time::getMillisecondCounter() + 60000;
+    main->orvixChanged();
+    ASSERT_NE (main->stillHerePrompt, nullptr);
+    ASSERT_TRUE (main->orvixBanner->isVisible());
+
+    // Continue posts the prompt's close; the window goes before it runs.
+    main->stillHerePrompt->stay();
+    main.reset();
+    EXPECT_TRUE (testkit::pumpPostedCalls());
 }

@@ -140,7 +140,7 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
     callback.join();
 
     EXPECT_EQ (seen.joinIntoString ("|"),
-               "save settings|stop inputs|empty hooks|rooms panel|cut room bridge|online client|client: bridge cut, callback left"
+               "save settings|stop inputs|empty hooks|still-here prompt and banner|rooms panel|cut room bridge|online client|client: bridge cut, callback left"
                "|on disk at the waits: yes|sign-in session|menu bar|lyrics|docks|save settings|capture|device open before closing: yes|close device"
                "|device closed before the player streams: yes|player streams|cancel learn|windows|strips|strips 0, engine channels 0, right column docks none|members");
     EXPECT_LT (startedAt["menu bar"] - startedAt["sign-in session"], 1000.0) << "a running sign-in is left to end on its own";
