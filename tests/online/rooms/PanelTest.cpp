@@ -111,7 +111,7 @@ TEST (RoomsPanelPages, ConnectedPageOrdersItsCardsAndOpensTheFormInPlaceOfInRoom
     actions.current.inRoom = true;
     panel.rebuild();
     EXPECT_FALSE (cardTitles (panel).contains ("NEW ROOM"));
-    EXPECT_EQ (cardTitles (panel), juce::StringArray ({ "YOUR DEVICES", "IN ROOM", "PUBLIC ROOMS", "" })) << "the room view's card";
+    EXPECT_EQ (cardTitles (panel), juce::StringArray ({ "YOUR DEVICES", "IN ROOM", "ONLINE", "PUBLIC ROOMS", "" })) << "the room view's card";
 }
 
 TEST (RoomsPanelRebuild, OneSignatureChangeRebuildsOnceAndAHeldButtonDefersIt)
