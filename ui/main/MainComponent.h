@@ -38,6 +38,7 @@
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
 #include "online/OrvixLinkClient.h"
+#include "online/ui/help/RemoteSession.h"
 #include "pads/ui/PadDock.h"
 #include "pads/ui/PadWindow.h"
 #include "platform/BoundedWorker.h"
@@ -253,6 +254,22 @@ public:
     void orvixChanged();
     /** The online start-up step, 2 s after the window was built. */
     void startOnline();
+
+    // Remote help, the customer's side (MainRemoteHelp.cpp).
+    /** The capture history and the customer's help controller; made with the first client. */
+    std::unique_ptr<RemoteSession> remoteSession;
+    /** Makes the remote session and its controller for the client; true when a client exists. */
+    bool ensureRemoteSession();
+    /** The controller's tick hook while a session is live: input, window requests, picture. */
+    void remoteSessionTick();
+    /** The controller's reset hook: a session stopped, the capture starts again whole. */
+    void resetRemoteCapture();
+    /** The account panel's Get Help: a new help code, or the running session's sheet. */
+    void getRemoteHelp();
+    /** The client's mirror callback: one of the account's own devices is to be controlled. */
+    void remoteHelpMirrorStarted();
+    /** Places the connection chip at the right end of the free toolbar row while it shows. */
+    void layoutRemoteHelpChip (juce::Rectangle<int>& freeRow);
 
     // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
     void handleHelpMenu (int id);

@@ -127,6 +127,7 @@ void MainComponent::layoutFrame()
     for (const auto& id : rowIds (Row::bottom, true))
         layoutToolbarGroup (id, bottomRow, bottomRowHeight);
 
+    layoutRemoteHelpChip (bottomRow);
     const auto notice = bottomRow.removeFromRight (juce::jmin (updateNoticeMaxWidth, bottomRow.getWidth()));
     updateNoticeLabel.setBounds (notice.getX(), bottomRow.getY() + (bottomRow.getHeight() - updateNoticeHeight) / 2, notice.getWidth(), updateNoticeHeight);
 

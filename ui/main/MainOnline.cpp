@@ -106,6 +106,16 @@ bool MainComponent::ensureOrvixClient (bool quiet)
         if (safe != nullptr)
             safe->orvixChanged();
     };
+    orvixClient->onMirrorStarted = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    {
+        if (safe != nullptr)
+            safe->remoteHelpMirrorStarted();
+    };
+    if (ensureRemoteSession())
+    {
+        remoteSession->customer->keepPolling = true;
+        remoteSession->customer->startTimerHz (OrvixLinkHelp::Customer::timerHz);
+    }
     orvixlink_wake (orvixClient->handle());
     return true;
 }
