@@ -743,4 +743,259 @@ TEST_F (Remote, anotherProgramsWindowOverTheProgramGetsNothingAndTheProgramComes
     EXPECT_EQ (recorder.keys[0].getKeyCode(), 'K');
     EXPECT_EQ (other.inputEvents(), 0) << "nothing was sent to the other program's window";
 }
+
+//==================================================================================================
+/** A small plain window of the program, filled with one colour. */
+struct Extra : juce::Component
+{
+    explicit Extra (juce::Rectangle<int> area, juce::Colour c = juce::Colours::darkgrey) : colour (c)
+    {
+        setOpaque (true);
+        setBounds (area);
+        addToDesktop (0);
+        setVisible (true);
+    }
+    void paint (juce::Graphics& g) override { g.fillAll (colour); }
+    juce::Colour colour;
+};
+
+struct Capture : Remote
+{
+    void SetUp() override
+    {
+        Remote::SetUp();
+        FakeHelpCustomer::setCanSend (true);
+    }
+
+    /** A tick that is due for a frame (the last frame long ago). */
+    const FakeHelpCustomer::Frame& frameTick()
+    {
+        client->lastFrameMs = (int32_t) juce::Time::getMillisecondCounter() - 1000;
+        const auto before = FakeHelpCustomer::frames().size();
+        tick();
+        EXPECT_EQ (FakeHelpCustomer::frames().size(), before + 1);
+        return FakeHelpCustomer::frames().back();
+    }
+
+    int idOf (const juce::Component& window) const
+    {
+        for (const auto& w : session.windows)
+            if (w.window.getComponent() == &window)
+                return w.id;
+        return 0;
+    }
+};
+
+TEST_F (Capture, theSevenFrontMostWindowsKeepTheirIdsAndAClosedWindowsIdIsGivenAgain)
+{
+    std::vector<std::unique_ptr<Extra>> extras;
+    for (int i = 0; i < 9; ++i)
+        extras.push_back (std::make_unique<Extra> (juce::Rectangle<int> (950 + 20 * i, 120 + 20 * i, 120, 80)));
+    ASSERT_TRUE (testkit::pumpUntil ([&] { return extras.back()->isShowing(); }, 10000));
+
+    const auto& first = frameTick();
+    ASSERT_EQ (first.surfaces.size(), 8u);
+    EXPECT_EQ (first.surfaces[0].id, 0);
+    EXPECT_EQ (first.surfaces[0].x, 0);
+    EXPECT_EQ (first.surfaces[0].width, width);
+    EXPECT_EQ (idOf (*extras[0]), 0) << "the two back-most are left out";
+    EXPECT_EQ (idOf (*extras[1]), 0);
+    std::vector<int> ids;
+    for (size_t i = 2; i < extras.size(); ++i)
+        ids.push_back (idOf (*extras[i]));
+    EXPECT_EQ (ids, (std::vector<int> { 1, 2, 3, 4, 5, 6, 7 }));
+    for (size_t layer = 0; layer < first.surfaces.size(); ++layer)
+        EXPECT_EQ (first.surfaces[layer].order, (int) layer);
+    EXPECT_EQ (first.surfaces[1].x, 950 + 40 - 100) << "positions are relative to the main window";
+
+    frameTick();
+    for (size_t i = 2; i < extras.size(); ++i)
+        EXPECT_EQ (idOf (*extras[i]), ids[i - 2]) << "stable while open";
+
+    // Closing the window with id 3 frees it; the window that now counts among the seven has
+    // no id and takes the smallest free one.
+    extras[4].reset();
+    extras.erase (extras.begin() + 4);
+    frameTick();
+    EXPECT_EQ (idOf (*extras[1]), 3) << "the window that moved into the seven takes the freed id";
+    auto fresh = std::make_unique<Extra> (juce::Rectangle<int> (1300, 700, 60, 60));
+    ASSERT_TRUE (testkit::pumpUntil ([&] { return fresh->isShowing(); }, 10000));
+    extras[3].reset();
+    frameTick();
+    EXPECT_EQ (idOf (*fresh), 2) << "the id of the closed window goes to the new one";
+}
+
+TEST_F (Capture, aResizedWindowIsSentWholeAndOnlyTheChangedRowsOtherwise)
+{
+    Extra extra ({ 950, 120, 120, 80 });
+    ASSERT_TRUE (testkit::pumpUntil ([&] { return extra.isShowing(); }, 10000));
+    const auto first = frameTick();
+    ASSERT_EQ (first.surfaces.size(), 2u);
+    for (const auto& s : first.surfaces)
+    {
+        EXPECT_TRUE (s.hasPixels);
+        ASSERT_EQ (s.changed.size(), 1u);
+        EXPECT_EQ (s.changed[0].y, 0);
+        EXPECT_EQ (s.changed[0].height, s.height);
+        EXPECT_EQ (s.stride, 4 * s.width);
+    }
+    EXPECT_EQ (juce::Colour (first.surfaces[1].centre), juce::Colours::darkgrey);
+
+    const auto idle = frameTick();
+    for (const auto& s : idle.surfaces)
+        EXPECT_TRUE (! s.hasPixels && s.changed.empty()) << s.id << ": unchanged pictures go without pixels";
+
+    // A band of rows 40-49 of the main window changes.
+    struct Band : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::orange); }
+    } band;
+    band.setBounds (320, 40, 20, 10);
+    main.addAndMakeVisible (band);
+    const auto banded = frameTick();
+    ASSERT_EQ (banded.surfaces[0].changed.size(), 1u);
+    const auto r = banded.surfaces[0].changed[0];
+    EXPECT_EQ (std::tuple (r.x, r.y, r.width, r.height), std::tuple (0, 40, width, 10));
+    EXPECT_FALSE (banded.surfaces[1].hasPixels);
+
+    extra.setSize (140, 80);
+    const auto resized = frameTick();
+    ASSERT_EQ (resized.surfaces[1].changed.size(), 1u);
+    EXPECT_EQ (resized.surfaces[1].changed[0].height, 80);
+    EXPECT_EQ (resized.surfaces[1].width, 140);
+}
+
+TEST_F (Capture, aFailedSendResetsTheHistoryAndTheIds)
+{
+    Extra extra ({ 950, 120, 120, 80 });
+    ASSERT_TRUE (testkit::pumpUntil ([&] { return extra.isShowing(); }, 10000));
+    frameTick();
+    EXPECT_EQ (idOf (extra), 1);
+    FakeHelpCustomer::setSendResult (0);
+    frameTick();
+    EXPECT_TRUE (session.surfaces.empty() && session.windows.empty());
+    FakeHelpCustomer::setSendResult (1);
+    const auto again = frameTick();
+    for (const auto& s : again.surfaces)
+        EXPECT_TRUE (s.hasPixels) << "the next frame is sent whole";
+}
+
+TEST_F (Capture, framesAreOfferedEvery66MsOrAtOnceAfterInputAndOnlyWhenTheSenderCanTake)
+{
+    client->lastFrameMs = (int32_t) juce::Time::getMillisecondCounter();
+    tick();
+    EXPECT_TRUE (FakeHelpCustomer::frames().empty()) << "an idle frame waits 66 ms";
+    EXPECT_GT (FakeHelpCustomer::pointer().calls, 0) << "the pointer is reported every tick";
+
+    queue (1, 0.1f, 0.1f);
+    tick();
+    EXPECT_EQ (FakeHelpCustomer::frames().size(), 1u) << "input brings a frame at once";
+
+    FakeHelpCustomer::setCanSend (false);
+    client->lastFrameMs -= 1000;
+    queue (1, 0.2f, 0.1f);
+    tick();
+    EXPECT_EQ (FakeHelpCustomer::frames().size(), 1u);
+    EXPECT_EQ (FakeHelpCustomer::applied().size(), 2u) << "input goes on while no frame can go";
+}
+
+TEST_F (Capture, windowTitlesPopupsAndNativeViewsAreHandledAsTheHelperMaySee)
+{
+    juce::DocumentWindow titled ("Mixer settings", juce::Colours::black, juce::DocumentWindow::allButtons);
+    titled.setUsingNativeTitleBar (true);
+    titled.setBounds (950, 120, 200, 150);
+    titled.setVisible (true);
+    juce::DocumentWindow kept ("Licence", juce::Colours::black, juce::DocumentWindow::allButtons);
+    kept.setUsingNativeTitleBar (true);
+    kept.getProperties().set ("noRemote", true);
+    kept.setBounds (950, 320, 200, 150);
+    kept.setVisible (true);
+
+    juce::XEmbedComponent embed (true, true);
+    embed.setBounds (320, 380, 200, 150);
+    main.addAndMakeVisible (embed);
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "One");
+    menu.addItem (2, "Two");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 1300, 500, 10, 10 }));
+    ASSERT_TRUE (testkit::pumpUntil ([&] { return titled.isShowing() && kept.isShowing() && juce::Desktop::getInstance().getNumComponents() >= 4 && juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1)->isShowing(); }, 10000));
+    testkit::pumpPostedCalls();
+
+    const auto frame = frameTick();
+    ASSERT_EQ (frame.surfaces.size(), 4u);
+    std::map<int, FakeHelpCustomer::WindowCall> registered;
+    for (const auto& c : FakeHelpCustomer::windowCalls())
+        registered[c.id] = c;
+    const int titledId = idOf (titled), keptId = idOf (kept);
+    ASSERT_TRUE (titledId > 0 && keptId > 0);
+    EXPECT_EQ (registered[titledId].title.value_or ("<null>"), "Mixer settings");
+    EXPECT_EQ (registered[titledId].flags, 3);
+    EXPECT_EQ (registered[keptId].flags, 0) << "an excluded window may be neither moved nor closed";
+    int popupId = 0;
+    for (const auto& s : frame.surfaces)
+        if (s.id != 0 && s.id != titledId && s.id != keptId)
+            popupId = s.id;
+    ASSERT_GT (popupId, 0) << "the popup is captured with an id";
+    EXPECT_FALSE (registered[popupId].title.has_value()) << "and a null title";
+
+    // The native view's area: filled and labelled, the rest of the window as it is.
+    const auto& picture = frame.surfaces[0];
+    auto pixel = [&picture] (int x, int y) { return juce::Colour (picture.pixels[(size_t) y * (size_t) picture.width + (size_t) x]); };
+    EXPECT_EQ (pixel (322, 382), juce::Colour (topbarBg));
+    int labelled = 0;
+    for (int y = 380; y < 530; ++y)
+        for (int x = 320; x < 520; ++x)
+            labelled += pixel (x, y) != juce::Colour (topbarBg) ? 1 : 0;
+    EXPECT_GT (labelled, 50) << "the notice text is drawn in the area";
+    EXPECT_NE (pixel (150, 300), juce::Colour (topbarBg));
+
+    // Window requests: a move of the titled window, none of the excluded one, none of id 0.
+    const auto before = kept.getScreenPosition();
+    for (int id : { titledId, keptId, 0 })
+        FakeHelpCustomer::queueWindowRequest ({ 2, id, 40, -30 });
+    OrvixLinkHelp::gate().control = false;
+    frameTick();
+    EXPECT_EQ (titled.getScreenPosition(), main.getScreenPosition() + juce::Point<int> (40, -30));
+    EXPECT_EQ (kept.getScreenPosition(), before);
+    EXPECT_TRUE (OrvixLinkHelp::gate().control);
+    juce::PopupMenu::dismissAllActiveMenus();
+    testkit::pumpPostedCalls();
+}
+
+TEST_F (Capture, aFileChooserIsNeitherCapturedNorReachable)
+{
+    juce::WildcardFileFilter filter ("*", "*", "Any");
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, juce::File::getSpecialLocation (juce::File::tempDirectory), &filter, nullptr);
+    juce::FileChooserDialogBox chooser ("Open", {}, browser, false, juce::Colours::black);
+    chooser.setBounds (950, 120, 500, 400);
+    chooser.addToDesktop (0);
+    chooser.setVisible (true);
+    Extra extra ({ 1500, 120, 100, 80 });
+    ASSERT_TRUE (testkit::pumpUntil ([&] { return chooser.isShowing() && extra.isShowing(); }, 10000));
+
+    const auto frame = frameTick();
+    EXPECT_EQ (frame.surfaces.size(), 2u) << "main and the plain window only";
+    EXPECT_EQ (idOf (chooser), 0);
+    EXPECT_EQ (idOf (extra), 1);
+
+    // Keys while the chooser has the focus go nowhere.
+    juce::TextEditor* name = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c)
+    {
+        if (auto* e = dynamic_cast<juce::TextEditor*> (&c); e != nullptr && name == nullptr)
+            name = e;
+        for (auto* child : c.getChildren())
+            find (*child);
+    };
+    find (browser);
+    ASSERT_NE (name, nullptr);
+    chooser.toFront (true);
+    ASSERT_TRUE (testkit::pumpUntil ([&] { name->grabKeyboardFocus(); return name->hasKeyboardFocus (true); }, 10000));
+    const auto before = name->getText();
+    queueKey (0, 'z');
+    tick();
+    EXPECT_EQ (name->getText(), before);
+    EXPECT_EQ (FakeHelpCustomer::applied().back(), seq);
+}
 } // namespace
