@@ -53,11 +53,12 @@ Sheet::Sheet (Actions& a) : actions (a)
 
 void Sheet::update (const Status& s, bool fileDialog)
 {
-    const bool pageChanged = s.state != status.state || s.reason != status.reason;
+    const bool pageChanged = ! built || s.state != status.state || s.reason != status.reason;
     status = s;
     if (pageChanged || fileDialog != fileDialogPage)
     {
         fileDialogPage = fileDialog;
+        built = true;
         build();
     }
     repaint();

@@ -38,6 +38,7 @@ public:
     bool showsBadge() const;
 
 private:
+    bool built = false;
     bool showsAvatar() const;
     int pageHeight() const;
 };
