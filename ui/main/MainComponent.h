@@ -271,6 +271,9 @@ public:
     juce::String updateLine() const;
 
     // Remote help, the customer's side (MainRemoteHelp.cpp).
+    /** The help actions of whichever client exists now (none: idle, nothing asked), so the
+        controller never holds on to a client that was replaced. */
+    std::unique_ptr<OrvixLinkHelp::Actions> remoteHelpActions;
     /** The capture history and the customer's help controller; made with the first client. */
     std::unique_ptr<RemoteSession> remoteSession;
     /** Makes the remote session and its controller for the client; true when a client exists. */
