@@ -109,12 +109,20 @@ OrvixLinkHelp::Status mirrorRequest()
     return s;
 }
 
-const uishot::Registration code ({ "help.sheet-code", { 900, 620 }, Placement::fill, [] { return sheetShot (statusOf (2)); } });
-const uishot::Registration request ({ "help.sheet-request", { 900, 620 }, Placement::fill, [] { return sheetShot (statusOf (3)); } });
-const uishot::Registration mirror ({ "help.sheet-mirror", { 900, 620 }, Placement::fill, [] { return sheetShot (mirrorRequest()); } });
-const uishot::Registration connecting ({ "help.sheet-connecting", { 900, 620 }, Placement::fill, [] { return sheetShot (statusOf (6)); } });
-const uishot::Registration fileDialog ({ "help.sheet-file-dialog", { 900, 620 }, Placement::fill, [] { return sheetShot (statusOf (7), true); } });
-const uishot::Registration ended ({ "help.sheet-ended", { 900, 620 }, Placement::fill, [] { return sheetShot (statusOf (9, 6)); } });
-const uishot::Registration chip ({ "help.chip", {}, Placement::window, [] { return std::make_unique<ChipShot>(); } });
-const uishot::Registration pointer ({ "help.pointer", {}, Placement::window, [] { return std::make_unique<PointerShot>(); } });
+const uishot::Registration code ({ "help.sheet-code", { 900, 620 }, Placement::fill, []
+                                   { return sheetShot (statusOf (2)); } });
+const uishot::Registration request ({ "help.sheet-request", { 900, 620 }, Placement::fill, []
+                                      { return sheetShot (statusOf (3)); } });
+const uishot::Registration mirror ({ "help.sheet-mirror", { 900, 620 }, Placement::fill, []
+                                     { return sheetShot (mirrorRequest()); } });
+const uishot::Registration connecting ({ "help.sheet-connecting", { 900, 620 }, Placement::fill, []
+                                         { return sheetShot (statusOf (6)); } });
+const uishot::Registration fileDialog ({ "help.sheet-file-dialog", { 900, 620 }, Placement::fill, []
+                                         { return sheetShot (statusOf (7), true); } });
+const uishot::Registration ended ({ "help.sheet-ended", { 900, 620 }, Placement::fill, []
+                                    { return sheetShot (statusOf (9, 6)); } });
+const uishot::Registration chip ({ "help.chip", {}, Placement::window, []
+                                   { return std::make_unique<ChipShot>(); } });
+const uishot::Registration pointer ({ "help.pointer", {}, Placement::window, []
+                                      { return std::make_unique<PointerShot>(); } });
 } // namespace

@@ -16,12 +16,36 @@ public:
     explicit CurrentClientActions (std::unique_ptr<OrvixLinkClient>& c) : client (c) {}
 
     OrvixLinkHelp::Status helpStatus() override { return client != nullptr ? actions().helpStatus() : OrvixLinkHelp::Status(); }
-    void requestHelp() override { forward ([] (auto& a) { a.requestHelp(); }); }
-    void accept() override { forward ([] (auto& a) { a.accept(); }); }
-    void decline() override { forward ([] (auto& a) { a.decline(); }); }
-    void setPaused (bool paused) override { forward ([paused] (auto& a) { a.setPaused (paused); }); }
-    void end() override { forward ([] (auto& a) { a.end(); }); }
-    void reset() override { forward ([] (auto& a) { a.reset(); }); }
+    void requestHelp() override
+    {
+        forward ([] (auto& a)
+                 { a.requestHelp(); });
+    }
+    void accept() override
+    {
+        forward ([] (auto& a)
+                 { a.accept(); });
+    }
+    void decline() override
+    {
+        forward ([] (auto& a)
+                 { a.decline(); });
+    }
+    void setPaused (bool paused) override
+    {
+        forward ([paused] (auto& a)
+                 { a.setPaused (paused); });
+    }
+    void end() override
+    {
+        forward ([] (auto& a)
+                 { a.end(); });
+    }
+    void reset() override
+    {
+        forward ([] (auto& a)
+                 { a.reset(); });
+    }
 
 private:
     OrvixLinkHelp::Actions& actions() { return *client; }
@@ -48,9 +72,12 @@ bool MainComponent::ensureRemoteSession()
     session->customer = std::make_unique<OrvixLinkHelp::Customer> (*remoteHelpActions, *this);
     accountButton.getProperties().set ("noRemote", true);
     auto& customer = *session->customer;
-    customer.relayoutHook = [this] { resized(); };
-    customer.resetHook = [this] { resetRemoteCapture(); };
-    customer.tickHook = [this] { remoteSessionTick(); };
+    customer.relayoutHook = [this]
+    { resized(); };
+    customer.resetHook = [this]
+    { resetRemoteCapture(); };
+    customer.tickHook = [this]
+    { remoteSessionTick(); };
     remoteSession = std::move (session);
     return true;
 }

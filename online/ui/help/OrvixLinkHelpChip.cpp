@@ -69,8 +69,10 @@ Chip::Chip (Actions& a) : actions (a)
     endButton.setTooltip ("End the Remote Help session now.");
     endButton.setColour (juce::TextButton::textColourOffId, colourOf (muteRed));
     endButton.setColour (juce::TextButton::textColourOnId, colourOf (muteRed));
-    pauseButton.onClick = [this] { actions.setPaused (! status.paused); };
-    endButton.onClick = [this] { actions.end(); };
+    pauseButton.onClick = [this]
+    { actions.setPaused (! status.paused); };
+    endButton.onClick = [this]
+    { actions.end(); };
     addAndMakeVisible (pauseButton);
     addAndMakeVisible (endButton);
     setTitle ("Remote Help");

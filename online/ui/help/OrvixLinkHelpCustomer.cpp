@@ -26,7 +26,8 @@ Customer::Customer (Actions& a, juce::Component& h) : actions (a), host (h), chi
         fileDialogRequest = true;
         refresh();
     };
-    g.blockedHook = [this] { showBlockedNotice(); };
+    g.blockedHook = [this]
+    { showBlockedNotice(); };
 }
 
 Customer::~Customer()

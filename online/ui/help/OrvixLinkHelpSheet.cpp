@@ -96,16 +96,20 @@ void Sheet::build()
         actions.reset();
         actions.requestHelp();
     };
-    auto decline = [this] { actions.decline(); };
-    auto accept = [this] { actions.accept(); };
-    auto end = [this] { actions.end(); };
+    auto decline = [this]
+    { actions.decline(); };
+    auto accept = [this]
+    { actions.accept(); };
+    auto end = [this]
+    { actions.end(); };
 
     auto show = [] (juce::Button& b, const juce::String& text, bool highlighted, std::function<void()> click)
     {
         setUpButton (b, text, highlighted, std::move (click));
         b.setVisible (true);
     };
-    auto closeBox = [&] (std::function<void()> click) { show (closeButton, "x", false, std::move (click)); };
+    auto closeBox = [&] (std::function<void()> click)
+    { show (closeButton, "x", false, std::move (click)); };
 
     if (fileDialogPage)
     {
@@ -115,8 +119,7 @@ void Sheet::build()
         show (primaryButton, "Allow", true, [close]
               {
                   gate().fileDialogAllowedUntilMs = (int32_t) ((uint32_t) Gate::nowMs() + 60000u);
-                  close();
-              });
+                  close(); });
         closeBox (close);
     }
     else if (status.state == 0 || status.state == 1 || status.state == 2)
@@ -129,8 +132,7 @@ void Sheet::build()
             show (copyButton, "Copy", false, [this]
                   {
                       juce::SystemClipboard::copyTextToClipboard (status.code);
-                      A11y::announce ("Code copied");
-                  });
+                      A11y::announce ("Code copied"); });
     }
     else if (status.state == 3)
     {
@@ -159,7 +161,8 @@ void Sheet::build()
     else if (status.state == 9)
     {
         juce::String again;
-        const auto orDetail = [this] (const juce::String& otherwise) { return status.detail.isNotEmpty() ? status.detail : otherwise; };
+        const auto orDetail = [this] (const juce::String& otherwise)
+        { return status.detail.isNotEmpty() ? status.detail : otherwise; };
         switch (status.reason)
         {
             case 2:

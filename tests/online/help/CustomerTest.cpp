@@ -74,8 +74,10 @@ struct Controller : ::testing::Test
     {
         host.setSize (1200, 800);
         customer = std::make_unique<OrvixLinkHelp::Customer> (actions, host);
-        customer->resetHook = [this] { ++resets; };
-        customer->relayoutHook = [this] { ++relayouts; };
+        customer->resetHook = [this]
+        { ++resets; };
+        customer->relayoutHook = [this]
+        { ++relayouts; };
     }
 
     void show (const Status& s)
@@ -331,7 +333,9 @@ TEST_F (Controller, theBlockedHookAnnouncesAndShowsTheNotice)
     ASSERT_FALSE (guard.sink.entries.empty());
     EXPECT_EQ (guard.sink.entries.back().text, "Not available while Remote Help is on. End the session first.");
     EXPECT_EQ (guard.sink.entries.back().priority, 50);
-    EXPECT_TRUE (testkit::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }, 10000));
+    EXPECT_TRUE (testkit::pumpUntil ([]
+                                     { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; },
+                                     10000));
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     testkit::pumpPostedCalls();
 }
@@ -477,7 +481,8 @@ struct Remote : ::testing::Test
         main.setOpaque (true);
         main.setBounds (100, 100, width, height);
         button.setBounds (350, 250, 100, 100);
-        button.onClick = [this] { ++clicks; };
+        button.onClick = [this]
+        { ++clicks; };
         recorder.setBounds (0, 0, 300, height);
         excluded.setBounds (600, 300, 200, 300);
         excluded.getProperties().set ("noRemote", true);
@@ -490,7 +495,9 @@ struct Remote : ::testing::Test
         session.customer->chip.setBounds (600, 10, 150, 22);
         main.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         main.setVisible (true);
-        ASSERT_TRUE (testkit::pumpUntil ([this] { return main.isShowing() && main.getPeer() != nullptr; }, 10000));
+        ASSERT_TRUE (testkit::pumpUntil ([this]
+                                         { return main.isShowing() && main.getPeer() != nullptr; },
+                                         10000));
         testkit::pumpPostedCalls();
         OrvixLinkHelp::gate().control = false;
     }
@@ -545,9 +552,13 @@ struct Remote : ::testing::Test
     void focus (juce::Component& c)
     {
         main.toFront (true);
-        testkit::pumpUntil ([this] { return main.getPeer()->isFocused(); }, 5000);
+        testkit::pumpUntil ([this]
+                            { return main.getPeer()->isFocused(); },
+                            5000);
         c.grabKeyboardFocus();
-        ASSERT_TRUE (testkit::pumpUntil ([&c] { c.grabKeyboardFocus(); return c.hasKeyboardFocus (true); }, 10000));
+        ASSERT_TRUE (testkit::pumpUntil ([&c]
+                                         { c.grabKeyboardFocus(); return c.hasKeyboardFocus (true); },
+                                         10000));
     }
 };
 
@@ -727,14 +738,19 @@ TEST_F (Remote, anotherProgramsWindowOverTheProgramGetsNothingAndTheProgramComes
     OtherXClient other (main.getScreenBounds());
     ASSERT_TRUE (other.isOpen());
     auto* ours = main.getPeer()->getNativeHandle();
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return other.isAbove (ours); }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return other.isAbove (ours); },
+                                     10000));
     EXPECT_TRUE (RemoteSession::coveredByAnotherProgram (*main.getPeer(), main.getScreenBounds().getCentre()));
 
     queue (2, 0.5f, 0.5f, 1);
     queue (3, 0.5f, 0.5f, 0);
     tick();
     EXPECT_EQ (clicks, 1) << "the program's own window takes the click";
-    EXPECT_TRUE (testkit::pumpUntil ([&] { return ! other.isAbove (ours); }, 10000)) << "and comes to the front";
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return ! other.isAbove (ours); },
+                                     10000))
+        << "and comes to the front";
 
     focus (recorder);
     queueKey (0, 'k');
@@ -791,7 +807,9 @@ TEST_F (Capture, theSevenFrontMostWindowsKeepTheirIdsAndAClosedWindowsIdIsGivenA
     std::vector<std::unique_ptr<Extra>> extras;
     for (int i = 0; i < 9; ++i)
         extras.push_back (std::make_unique<Extra> (juce::Rectangle<int> (950 + 20 * i, 120 + 20 * i, 120, 80)));
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return extras.back()->isShowing(); }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return extras.back()->isShowing(); },
+                                     10000));
 
     const auto& first = frameTick();
     ASSERT_EQ (first.surfaces.size(), 8u);
@@ -819,7 +837,9 @@ TEST_F (Capture, theSevenFrontMostWindowsKeepTheirIdsAndAClosedWindowsIdIsGivenA
     frameTick();
     EXPECT_EQ (idOf (*extras[1]), 3) << "the window that moved into the seven takes the freed id";
     auto fresh = std::make_unique<Extra> (juce::Rectangle<int> (1300, 700, 60, 60));
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return fresh->isShowing(); }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return fresh->isShowing(); },
+                                     10000));
     extras[3].reset();
     frameTick();
     EXPECT_EQ (idOf (*fresh), 2) << "the id of the closed window goes to the new one";
@@ -828,7 +848,9 @@ TEST_F (Capture, theSevenFrontMostWindowsKeepTheirIdsAndAClosedWindowsIdIsGivenA
 TEST_F (Capture, aResizedWindowIsSentWholeAndOnlyTheChangedRowsOtherwise)
 {
     Extra extra ({ 950, 120, 120, 80 });
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return extra.isShowing(); }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return extra.isShowing(); },
+                                     10000));
     const auto first = frameTick();
     ASSERT_EQ (first.surfaces.size(), 2u);
     for (const auto& s : first.surfaces)
@@ -868,7 +890,9 @@ TEST_F (Capture, aResizedWindowIsSentWholeAndOnlyTheChangedRowsOtherwise)
 TEST_F (Capture, aFailedSendResetsTheHistoryAndTheIds)
 {
     Extra extra ({ 950, 120, 120, 80 });
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return extra.isShowing(); }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return extra.isShowing(); },
+                                     10000));
     frameTick();
     EXPECT_EQ (idOf (extra), 1);
     FakeHelpCustomer::setSendResult (0);
@@ -919,7 +943,9 @@ TEST_F (Capture, windowTitlesPopupsAndNativeViewsAreHandledAsTheHelperMaySee)
     menu.addItem (1, "One");
     menu.addItem (2, "Two");
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 1300, 500, 10, 10 }));
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return titled.isShowing() && kept.isShowing() && juce::Desktop::getInstance().getNumComponents() >= 4 && juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1)->isShowing(); }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return titled.isShowing() && kept.isShowing() && juce::Desktop::getInstance().getNumComponents() >= 4 && juce::Desktop::getInstance().getComponent (juce::Desktop::getInstance().getNumComponents() - 1)->isShowing(); },
+                                     10000));
     testkit::pumpPostedCalls();
 
     const auto frame = frameTick();
@@ -941,7 +967,8 @@ TEST_F (Capture, windowTitlesPopupsAndNativeViewsAreHandledAsTheHelperMaySee)
 
     // The native view's area: filled and labelled, the rest of the window as it is.
     const auto& picture = frame.surfaces[0];
-    auto pixel = [&picture] (int x, int y) { return juce::Colour (picture.pixels[(size_t) y * (size_t) picture.width + (size_t) x]); };
+    auto pixel = [&picture] (int x, int y)
+    { return juce::Colour (picture.pixels[(size_t) y * (size_t) picture.width + (size_t) x]); };
     EXPECT_EQ (pixel (322, 382), juce::Colour (topbarBg));
     int labelled = 0;
     for (int y = 380; y < 530; ++y)
@@ -972,7 +999,9 @@ TEST_F (Capture, aFileChooserIsNeitherCapturedNorReachable)
     chooser.addToDesktop (0);
     chooser.setVisible (true);
     Extra extra ({ 1500, 120, 100, 80 });
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return chooser.isShowing() && extra.isShowing(); }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return chooser.isShowing() && extra.isShowing(); },
+                                     10000));
 
     const auto frame = frameTick();
     EXPECT_EQ (frame.surfaces.size(), 2u) << "main and the plain window only";
@@ -991,7 +1020,9 @@ TEST_F (Capture, aFileChooserIsNeitherCapturedNorReachable)
     find (browser);
     ASSERT_NE (name, nullptr);
     chooser.toFront (true);
-    ASSERT_TRUE (testkit::pumpUntil ([&] { name->grabKeyboardFocus(); return name->hasKeyboardFocus (true); }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { name->grabKeyboardFocus(); return name->hasKeyboardFocus (true); },
+                                     10000));
     const auto before = name->getText();
     queueKey (0, 'z');
     tick();
