@@ -188,7 +188,7 @@ Panel::Panel (Host& h)
     setSize (panelWidth, baseHeight + rowHeight * extraRows + (showHelp ? helpGap : 0));
 }
 
-void Panel::runOnClick (juce::Button& button, std::function<void()> Host::* callback)
+void Panel::runOnClick (juce::Button& button, std::function<void()> Host::*callback)
 {
     button.onClick = [this, &button, callback]
     {
@@ -211,7 +211,8 @@ void Panel::resized()
     }
     area.removeFromTop (headerGap);
 
-    auto place = [&area] (juce::Component& row) { row.setBounds (area.removeFromTop (rowHeight)); };
+    auto place = [&area] (juce::Component& row)
+    { row.setBounds (area.removeFromTop (rowHeight)); };
     roomsSeparatorY = area.getY() - 5;
     place (roomsRow);
     if (showDevices)
@@ -243,7 +244,8 @@ void Panel::paint (juce::Graphics& g)
     const auto lower = upper.withY (insetY + headerHeight / 2);
     g.setColour (themed (textBright));
     g.setFont (ZantuLook::font (15.0f, "Bold"));
-    const auto title = ! signedIn ? tr ("Not signed in") : name.isNotEmpty() ? name : tr ("Signed in");
+    const auto title = ! signedIn ? tr ("Not signed in") : name.isNotEmpty() ? name
+                                                                             : tr ("Signed in");
     g.drawText (title, upper, juce::Justification::bottomLeft, true);
     g.setColour (themed (textDim));
     g.setFont (ZantuLook::font (13.0f, "Regular"));
@@ -297,7 +299,8 @@ void Button::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const int w = getWidth(), h = getHeight();
     const juce::Rectangle<float> face (0.5f, 1.5f, (float) juce::jmax (0, w - 1), (float) juce::jmax (0, h - 3));
-    g.setColour (themed (down ? ::buttonDown : highlighted ? ::buttonHover : ::buttonBg));
+    g.setColour (themed (down ? ::buttonDown : highlighted ? ::buttonHover
+                                                           : ::buttonBg));
     g.fillRoundedRectangle (face, 5.0f);
     g.setColour (themed (buttonBorder));
     g.drawRoundedRectangle (face, 5.0f, 1.0f);

@@ -226,17 +226,24 @@ TEST (AccountPanel, AClickClosesThePopupThenRunsTheCopiedCallback)
     juce::Component::SafePointer<AccountUi::Panel> panel (launch());
     ASSERT_NE (panel, nullptr);
     panel->signInButton.triggerClick();
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return panel == nullptr; }, 10000)) << "the popup goes with its panel";
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return panel == nullptr; },
+                                     10000))
+        << "the popup goes with its panel";
     EXPECT_EQ (ran, juce::StringArray ({ "signIn after it closed" }));
 
     panel = launch();
     panel->updatesRow.triggerClick();
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return panel == nullptr; }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return panel == nullptr; },
+                                     10000));
     EXPECT_EQ (ran[1], "checkUpdates after it closed");
 
     // An empty callback only closes the popup.
     panel = launch();
     panel->roomsRow.triggerClick();
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return panel == nullptr; }, 10000));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return panel == nullptr; },
+                                     10000));
     EXPECT_EQ (ran.size(), 2);
 }
