@@ -1120,7 +1120,7 @@ public:
     std::unique_ptr<PadWindow> padWindow;
     std::unique_ptr<juce::DocumentWindow> recorderWindow, meterStripWindow, visualiserWindow;
     std::unique_ptr<juce::DocumentWindow> keyCommandsWindow;
-    /** The docked Meter Strip, the Visualiser pinned into the sidebar and the rooms panel. */
+    /** The docked Meter Strip and the Visualiser pinned into the sidebar. */
     std::unique_ptr<juce::Component> meterDockPanel, visualiserPanel;
     bool meterStripDocked = false, orvixDockShown = false;
 
