@@ -40,6 +40,7 @@
 #include "online/OrvixLinkClient.h"
 #include "online/ui/help/RemoteSession.h"
 #include "online/ui/rooms/AccountUi.h"
+#include "online/ui/rooms/OrvixLinkPanel.h"
 #include "pads/ui/PadDock.h"
 #include "pads/ui/PadWindow.h"
 #include "platform/BoundedWorker.h"
@@ -258,9 +259,9 @@ public:
 
     // The rooms dock and the account button's host (MainPlacement.cpp, MainComponent.cpp).
     /** The rooms panel; it exists only while it is docked. */
-    std::unique_ptr<juce::Component> roomsPanel;
+    std::unique_ptr<OrvixLinkUi::Panel> roomsPanel;
     /** Builds the rooms panel on the client, its attention callback set. */
-    std::unique_ptr<juce::Component> makeRoomsPanel (OrvixLinkModel::Actions& actions);
+    std::unique_ptr<OrvixLinkUi::Panel> makeRoomsPanel (OrvixLinkModel::Actions& actions);
     /** The panel's attention callback: marks the dock's rooms tab while something waits. */
     void orvixAttention (bool waiting);
     /** How often the rooms tab's marker changed and the dock was repainted for it (tests). */
@@ -1139,7 +1140,7 @@ public:
     std::unique_ptr<PadWindow> padWindow;
     std::unique_ptr<juce::DocumentWindow> recorderWindow, meterStripWindow, visualiserWindow;
     std::unique_ptr<juce::DocumentWindow> keyCommandsWindow;
-    /** The docked Meter Strip, the Visualiser pinned into the sidebar and the rooms panel. */
+    /** The docked Meter Strip and the Visualiser pinned into the sidebar. */
     std::unique_ptr<juce::Component> meterDockPanel, visualiserPanel;
     bool meterStripDocked = false, orvixDockShown = false;
 

@@ -6,6 +6,7 @@
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
+#include <locale>
 
 namespace AccountUi
 {
@@ -25,6 +26,24 @@ struct WidthShare
     }
 };
 
+/** Upper case for any letter: the C locale the program runs in only knows ASCII. */
+juce::juce_wchar upperCase (juce::juce_wchar c)
+{
+    static const std::locale unicode = []
+    {
+        try
+        {
+            return std::locale ("C.UTF-8");
+        }
+        catch (const std::exception&)
+        {
+            return std::locale::classic();
+        }
+    }();
+    const auto upper = std::use_facet<std::ctype<wchar_t>> (unicode).toupper ((wchar_t) c);
+    return upper == (wchar_t) c ? juce::CharacterFunctions::toUpperCase (c) : (juce::juce_wchar) upper;
+}
+
 int textWidth (const juce::Font& font, const juce::String& text) { return (int) std::ceil (font.getStringWidthFloat (text)); }
 } // namespace
 
@@ -36,7 +55,7 @@ juce::String initialFor (const juce::String& name, const juce::String& fallback)
         text = fallback.trim();
     if (text.isEmpty())
         return "?";
-    return juce::String::charToString (text[0]).toUpperCase();
+    return juce::String::charToString (upperCase (text[0]));
 }
 
 void drawAvatar (juce::Graphics& g, const juce::String& initial, bool signedIn, juce::Rectangle<float> area)
@@ -169,7 +188,7 @@ Panel::Panel (Host& h)
     setSize (panelWidth, baseHeight + rowHeight * extraRows + (showHelp ? helpGap : 0));
 }
 
-void Panel::runOnClick (juce::Button& button, std::function<void()> Host::* callback)
+void Panel::runOnClick (juce::Button& button, std::function<void()> Host::*callback)
 {
     button.onClick = [this, &button, callback]
     {
@@ -192,7 +211,8 @@ void Panel::resized()
     }
     area.removeFromTop (headerGap);
 
-    auto place = [&area] (juce::Component& row) { row.setBounds (area.removeFromTop (rowHeight)); };
+    auto place = [&area] (juce::Component& row)
+    { row.setBounds (area.removeFromTop (rowHeight)); };
     roomsSeparatorY = area.getY() - 5;
     place (roomsRow);
     if (showDevices)
@@ -224,7 +244,8 @@ void Panel::paint (juce::Graphics& g)
     const auto lower = upper.withY (insetY + headerHeight / 2);
     g.setColour (themed (textBright));
     g.setFont (ZantuLook::font (15.0f, "Bold"));
-    const auto title = ! signedIn ? tr ("Not signed in") : name.isNotEmpty() ? name : tr ("Signed in");
+    const auto title = ! signedIn ? tr ("Not signed in") : name.isNotEmpty() ? name
+                                                                             : tr ("Signed in");
     g.drawText (title, upper, juce::Justification::bottomLeft, true);
     g.setColour (themed (textDim));
     g.setFont (ZantuLook::font (13.0f, "Regular"));
@@ -278,7 +299,8 @@ void Button::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const int w = getWidth(), h = getHeight();
     const juce::Rectangle<float> face (0.5f, 1.5f, (float) juce::jmax (0, w - 1), (float) juce::jmax (0, h - 3));
-    g.setColour (themed (down ? ::buttonDown : highlighted ? ::buttonHover : ::buttonBg));
+    g.setColour (themed (down ? ::buttonDown : highlighted ? ::buttonHover
+                                                           : ::buttonBg));
     g.fillRoundedRectangle (face, 5.0f);
     g.setColour (themed (buttonBorder));
     g.drawRoundedRectangle (face, 5.0f, 1.0f);

@@ -100,7 +100,7 @@ public:
 private:
     /** A click copies the host's callback, closes the popup (which deletes this panel soon
         after) and then runs the copy. */
-    void runOnClick (juce::Button& button, std::function<void()> Host::* callback);
+    void runOnClick (juce::Button& button, std::function<void()> Host::*callback);
 };
 
 /** The toolbar button: avatar, label, the brand and an arrow. Its label watch (every 500 ms)

@@ -168,8 +168,9 @@ TEST_F (Teardown, windows_with_docked_panels_come_and_go_cleanly)
         if (main == nullptr)
             main = std::make_unique<MainComponent>();
         main->setBounds (0, 0, 1200, 700);
-        dockEverything (*main);
+        // The rooms panel is built on the client, so the client is there before it docks.
         main->orvixClient = std::make_unique<OrvixLinkClient>();
+        dockEverything (*main);
         main->strips[round % 4]->setSelected (true);
         runMessages (5);
         main.reset();
