@@ -245,7 +245,9 @@ TEST_F (MainDock, the_account_host_reads_the_session_the_client_and_the_updates)
     EXPECT_EQ (host.line(), "@desk");
     EXPECT_EQ (host.roomName(), "Friday Jam");
     EXPECT_EQ (host.devicesOnline(), 1) << "only the other computers that are online";
-    EXPECT_EQ (host.getHelp, nullptr) << "remote help fills its callbacks later";
+    EXPECT_NE (host.getHelp, nullptr) << "Get Help opens remote help";
+    ASSERT_NE (host.canGiveSupport, nullptr);
+    EXPECT_FALSE (host.canGiveSupport()) << "without a library handle nobody may give support";
 
     struct Case
     {
