@@ -84,3 +84,19 @@ TEST_F (MainRemoteHelp, theChipTakesItsPlaceInTheToolbarWhileConnected)
     main.reset();
     EXPECT_FALSE (OrvixLinkHelp::gate().blockedHook || OrvixLinkHelp::gate().fileDialogHook);
 }
+
+TEST_F (MainRemoteHelp, theUpdateNoticeDoesNothingWhileRemoteHelpIsOn)
+{
+    auto& gate = OrvixLinkHelp::gate();
+    const auto saved = gate;
+    int blocked = 0;
+    gate.on = true;
+    gate.blockedHook = [&blocked]
+    { ++blocked; };
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &main->updateNoticeLabel, &main->updateNoticeLabel, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+    main->mouseDown (click);
+    EXPECT_EQ (main->updateFlow, nullptr) << "no update check starts";
+    EXPECT_EQ (blocked, 0) << "and no notice: the click is simply not taken";
+    gate = saved;
+}
