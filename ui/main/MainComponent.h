@@ -40,6 +40,9 @@
 #include "online/OrvixLinkClient.h"
 #include "online/ui/rooms/OrvixLinkBanner.h"
 #include "online/ui/rooms/OrvixLinkStillHere.h"
+#include "online/ui/help/RemoteSession.h"
+#include "online/ui/rooms/AccountUi.h"
+#include "online/ui/rooms/OrvixLinkPanel.h"
 #include "pads/ui/PadDock.h"
 #include "pads/ui/PadWindow.h"
 #include "platform/BoundedWorker.h"
@@ -67,7 +70,6 @@
 #include "ui/main/StripContainer.h"
 #include "ui/main/ToolbarGroups.h"
 #include "ui/main/ToolbarLogic.h"
-#include "ui/main/ToolbarWidgets.h"
 #include "ui/main/TransposeLink.h"
 #include "ui/meters/ChannelSidebar.h"
 #include "ui/meters/CpuPanel.h"
@@ -253,7 +255,8 @@ public:
     bool ensureOrvixClient (bool quiet);
     /** The client's change callback: private listening to the engine, room members as inputs. */
     void orvixChanged();
-    /** The online start-up step, 2 s after the window was built. */
+    /** The online start-up step, 2 s after the window was built: the sign-in session, then
+        the rooms dock when it was open, else a quiet client when a sign-in is kept. */
     void startOnline();
 
     // Invitation banner, bell and still-here prompt (MainOnline.cpp).
@@ -274,6 +277,38 @@ public:
     int layoutOrvixBanner (juce::Rectangle<int>& area);
     /** The banner's height in an area of that height, without placing it. */
     int orvixBannerHeight (int heightLeft) const;
+    // The rooms dock and the account button's host (MainPlacement.cpp, MainComponent.cpp).
+    /** The rooms panel; it exists only while it is docked. */
+    std::unique_ptr<OrvixLinkUi::Panel> roomsPanel;
+    /** Builds the rooms panel on the client, its attention callback set. */
+    std::unique_ptr<OrvixLinkUi::Panel> makeRoomsPanel (OrvixLinkModel::Actions& actions);
+    /** The panel's attention callback: marks the dock's rooms tab while something waits. */
+    void orvixAttention (bool waiting);
+    /** How often the rooms tab's marker changed and the dock was repainted for it (tests). */
+    int dockMarkRepaints = 0;
+    /** The 0-3 online state code of the account button. */
+    int onlineStateCode() const;
+    /** The account panel's Updates line. */
+    juce::String updateLine() const;
+
+    // Remote help, the customer's side (MainRemoteHelp.cpp).
+    /** The help actions of whichever client exists now (none: idle, nothing asked), so the
+        controller never holds on to a client that was replaced. */
+    std::unique_ptr<OrvixLinkHelp::Actions> remoteHelpActions;
+    /** The capture history and the customer's help controller; made with the first client. */
+    std::unique_ptr<RemoteSession> remoteSession;
+    /** Makes the remote session and its controller for the client; true when a client exists. */
+    bool ensureRemoteSession();
+    /** The controller's tick hook while a session is live: input, window requests, picture. */
+    void remoteSessionTick();
+    /** The controller's reset hook: a session stopped, the capture starts again whole. */
+    void resetRemoteCapture();
+    /** The account panel's Get Help: a new help code, or the running session's sheet. */
+    void getRemoteHelp();
+    /** The client's mirror callback: one of the account's own devices is to be controlled. */
+    void remoteHelpMirrorStarted();
+    /** Places the connection chip at the right end of the free toolbar row while it shows. */
+    void layoutRemoteHelpChip (juce::Rectangle<int>& freeRow);
 
     // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
     void handleHelpMenu (int id);
@@ -915,7 +950,10 @@ public:
     bool isLiveStrip (const ChannelStrip* strip) const;
     /** Moves the open Channels list docked or floating on a later turn (from its PIN button). */
     void postChannelsPlace (bool docked);
-    void setOrvixDock (bool show, bool announce);
+    /** Docks the rooms panel (show, making the online client first) or takes it out and
+        destroys it. Unless quiet, showing brings its tab to the front and unfolds the right
+        column, and both ways are announced. */
+    void setOrvixDock (bool show, bool quiet);
     /** The placements kept from the last run: docks, the pinned Visualiser and the rooms panel. */
     void restorePlacements();
 
@@ -1122,8 +1160,8 @@ public:
     std::unique_ptr<PadWindow> padWindow;
     std::unique_ptr<juce::DocumentWindow> recorderWindow, meterStripWindow, visualiserWindow;
     std::unique_ptr<juce::DocumentWindow> keyCommandsWindow;
-    /** The docked Meter Strip, the Visualiser pinned into the sidebar and the rooms panel. */
-    std::unique_ptr<juce::Component> meterDockPanel, visualiserPanel, roomsPanel;
+    /** The docked Meter Strip and the Visualiser pinned into the sidebar. */
+    std::unique_ptr<juce::Component> meterDockPanel, visualiserPanel;
     bool meterStripDocked = false, orvixDockShown = false;
 
 private:

@@ -9,6 +9,7 @@
 
 #include "ui/main/MainComponent.h"
 
+#include "document/RemoteHelpGate.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
@@ -120,7 +121,7 @@ void MainComponent::layoutFrame()
 
     // The bottom row's right end: the account button, then the groups from the left.
     const juce::Font plain (ZantuLook::font (13.0f, "Regular")), bold (ZantuLook::font (13.0f, "Bold"));
-    const auto accountText = accountButton.shownAccountText().isEmpty() ? tr ("Sign in") : accountButton.shownAccountText();
+    const auto accountText = accountButton.currentText();
     const int accountWidth = juce::jlimit (accountMinWidth, accountMaxWidth, (int) std::ceil (plain.getStringWidthFloat (accountText)) + (int) std::ceil (bold.getStringWidthFloat ("Zantu-Connect")) + accountPadding);
     const auto accountSlot = bottomRow.removeFromRight (juce::jmin (accountWidth, bottomRow.getWidth()));
     accountButton.setBounds (accountSlot.getX(), bottomRow.getY() + (bottomRow.getHeight() - accountHeight) / 2, accountSlot.getWidth(), accountHeight);
@@ -129,6 +130,7 @@ void MainComponent::layoutFrame()
     for (const auto& id : rowIds (Row::bottom, true))
         layoutToolbarGroup (id, bottomRow, bottomRowHeight);
 
+    layoutRemoteHelpChip (bottomRow);
     const auto notice = bottomRow.removeFromRight (juce::jmin (updateNoticeMaxWidth, bottomRow.getWidth()));
     updateNoticeLabel.setBounds (notice.getX(), bottomRow.getY() + (bottomRow.getHeight() - updateNoticeHeight) / 2, notice.getWidth(), updateNoticeHeight);
 
@@ -463,7 +465,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
     {
         if (popup)
             showUpdateNoticeMenu();
-        else
+        else if (! OrvixLinkHelp::gate().on) // a supporter cannot start an update
             startUpdate();
     }
     else if (e.eventComponent == &statusLabel && ! popup)

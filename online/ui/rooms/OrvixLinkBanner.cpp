@@ -170,7 +170,7 @@ void OrvixLinkBanner::tick()
     }
 
     const auto status = help.helpStatus();
-    const bool ringing = status.state == 3 && status.flag;
+    const bool ringing = status.state == 3 && status.mirror;
     if (ringing && ! helpRequestRinging)
         OrvixLinkBell::play();
     helpRequestRinging = ringing;

@@ -323,15 +323,15 @@ TEST_F (Banner, RingsAndAnnouncesOncePerNewFirstInvitationAndOnTheHelpRequestEdg
     banner->tick();
     EXPECT_EQ (player.played.size(), 3);
 
-    // A supporter's request rings once while it waits, and again the next time.
+    // A request flagged by the library (its mirror flag) rings once while it waits, and again the next time.
     help.status.state = 3;
-    help.status.flag = true;
+    help.status.mirror = true;
     for (int i = 0; i < 3; ++i)
         banner->tick();
     EXPECT_EQ (player.played.size(), 4);
-    help.status.flag = false;
+    help.status.mirror = false;
     banner->tick();
-    help.status.flag = true;
+    help.status.mirror = true;
     banner->tick();
     EXPECT_EQ (player.played.size(), 5);
 
