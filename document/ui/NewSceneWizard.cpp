@@ -350,7 +350,7 @@ std::vector<std::pair<juce::String, juce::String>> NewSceneWizard::summaryRows()
         for (const auto& field : *list)
             renamed += field->getText().isNotEmpty() ? 1 : 0;
     rows.emplace_back (tr ("I/O names"), renamed > 0 ? juce::String (renamed) + tr (" renamed here, the rest default (In 1, In 1-2, Out 1)")
-                                                : tr ("default names (In 1, In 1-2, Out 1, Out 1-2)"));
+                                                     : tr ("default names (In 1, In 1-2, Out 1, Out 1-2)"));
     rows.emplace_back (tr ("Tempo"), juce::String (leadingNumber (tempoEditor.getText()), 1) + " BPM");
     return rows;
 }

@@ -354,7 +354,7 @@ TEST (TranslationTable, theSupplementLeavesTheKeepListsNamesEnglish)
         for (auto& row : group.rows)
             grouped.insert (row.english);
     const auto table = filledTable();
-    for (auto* name : {"OUT", "STOP", "Loop", "LOOP", "PEAK", "HOLD", "CLEAR", "Curve", "CONFIDENCE", "GAIN REDUCTION", "LUFS short-term"})
+    for (auto* name : { "OUT", "STOP", "Loop", "LOOP", "PEAK", "HOLD", "CLEAR", "Curve", "CONFIDENCE", "GAIN REDUCTION", "LUFS short-term" })
     {
         ASSERT_TRUE (keep.contains (name) && ! grouped.contains (name)) << name;
         EXPECT_EQ (table.at (name), name);
