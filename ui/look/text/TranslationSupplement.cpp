@@ -1030,7 +1030,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "On: the sound never goes over 0 dBFS (a soft clip that only works above 0.89).", "On: suara tidak pernah melewati 0 dBFS (soft clip yang hanya bekerja di atas 0.89)." },
     { "Low end picture", "Gambar frekuensi rendah" },
     { "Boost mode: a bell at ", "Mode Boost: lonceng di " },
-    { " hertz, plus ", " hertz, plus " },
+    { " hertz, plus ", " hertz, ditambah " },
     { "Octave mode: a sub at ", "Mode Octave: sub di " },
     { " hertz from the sound below ", " hertz dari suara di bawah " },
     { ". Amount ", ". Amount " },
