@@ -98,6 +98,17 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
         strip.setInsertEffect (k, ChannelStrip::effectCreator (code));
     };
     constexpr int eq = 3, compressor = 4, fxChain = 37;
+    auto wizardOn = [this] (int type) -> juce::Component*
+    {
+        main->showNewTrackWizard();
+        auto* dialog = dynamic_cast<juce::DialogWindow*> (modalInFront());
+        auto* wizard = dialog != nullptr ? dynamic_cast<NewTrackWizard*> (dialog->getContentComponent()) : nullptr;
+        if (wizard == nullptr)
+            return nullptr;
+        wizard->typeCards.setSelected (type);
+        wizard->selectType();
+        return dialog;
+    };
 
     // Each window is opened the way the program opens it; what it returns is walked.
     const std::pair<const char*, std::function<juce::Component*()>> windows[] = {
@@ -121,22 +132,12 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
               strip.openInsertSearch (3, InsertMenuIds::searchAll);
               return GlassPopup::current();
           } },
-        { "new-track wizard", [&]() -> juce::Component*
-          {
-              main->showNewTrackWizard();
-              return modalInFront();
-          } },
-        { "new-track wizard, second card", [&]() -> juce::Component*
-          {
-              main->showNewTrackWizard();
-              auto* dialog = dynamic_cast<juce::DialogWindow*> (modalInFront());
-              auto* wizard = dialog != nullptr ? dynamic_cast<NewTrackWizard*> (dialog->getContentComponent()) : nullptr;
-              if (wizard == nullptr)
-                  return nullptr;
-              wizard->typeCards.setSelected (0);
-              wizard->selectType();
-              return dialog;
-          } },
+        { "new-track wizard, Audio card", [&]
+          { return wizardOn (0); } },
+        { "new-track wizard, Instrument card", [&]
+          { return wizardOn (1); } },
+        { "new-track wizard, Group card", [&]
+          { return wizardOn (3); } },
         { "window sets dialog", [&]() -> juce::Component*
           {
               main->showSaveWindowSetDialog();
