@@ -22,7 +22,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Move right", "Geser ke kanan" },
     { "Signal path: Input, slot 1 to slot ", "Jalur sinyal: Input, slot 1 sampai slot " },
     { ", Output. The position of a slot is the processing order (left to right, then the next row).", ", Output. Posisi slot adalah urutan pemrosesan (kiri ke kanan, lalu baris berikutnya)." },
-    { "Empty slot. Choose an effect in the list above.", "Slot kosong. Pilih efek di daftar atas." },
+    { "Empty slot. Choose an effect in the list above.", "Slot kosong. Pilih efek dari daftar di atas." },
     { "Remaining: ", "Tersisa: " },
     { " GB free)", " GB kosong)" },
     { "Save Window Set", "Simpan Set Jendela" },
