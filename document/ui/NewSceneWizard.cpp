@@ -334,7 +334,7 @@ std::vector<std::pair<juce::String, juce::String>> NewSceneWizard::summaryRows()
         const int n = info.sceneNames.size();
         const auto shown = n == 0 ? juce::String() : info.sceneNames[juce::jlimit (0, n - 1, info.currentScene)];
         rows.emplace_back (sceneName(), tr ("Identical copy of \"") + shown + "\"");
-        rows.emplace_back ("Position", placementBox.getText());
+        rows.emplace_back (tr ("Position"), placementBox.getText());
         return rows;
     }
     else
@@ -343,15 +343,15 @@ std::vector<std::pair<juce::String, juce::String>> NewSceneWizard::summaryRows()
     const auto device = hardwareBox.getSelectedId() == 1 ? info.currentDevice : hardwareBox.getText();
     const auto rate = rateBox.getSelectedId() == 1 ? info.currentSampleRate : rateBox.getText();
     const auto buffer = bufferBox.getSelectedId() == 1 ? info.currentBufferSize : bufferBox.getText();
-    rows.emplace_back ("Hardware", device + ",  " + rate + tr (",  buffer ") + buffer);
+    rows.emplace_back (tr ("Hardware"), device + ",  " + rate + tr (",  buffer ") + buffer);
 
     int renamed = 0;
     for (const auto* list : { &ioRows.monoInRows, &ioRows.monoOutRows, &ioRows.stereoInRows, &ioRows.stereoOutRows })
         for (const auto& field : *list)
             renamed += field->getText().isNotEmpty() ? 1 : 0;
-    rows.emplace_back ("I/O names", renamed > 0 ? juce::String (renamed) + tr (" renamed here, the rest default (In 1, In 1-2, Out 1)")
-                                                : tr ("default names (In 1, In 1-2, Out 1, Out 1-2)"));
-    rows.emplace_back ("Tempo", juce::String (leadingNumber (tempoEditor.getText()), 1) + " BPM");
+    rows.emplace_back (tr ("I/O names"), renamed > 0 ? juce::String (renamed) + tr (" renamed here, the rest default (In 1, In 1-2, Out 1)")
+                                                     : tr ("default names (In 1, In 1-2, Out 1, Out 1-2)"));
+    rows.emplace_back (tr ("Tempo"), juce::String (leadingNumber (tempoEditor.getText()), 1) + " BPM");
     return rows;
 }
 

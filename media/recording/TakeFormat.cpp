@@ -28,14 +28,14 @@ juce::String takeFormatLabel (const TakeFormat& format)
 
 juce::String remainingText (int64_t freeBytes, double rateHz, const TakeFormat& format)
 {
-    const auto gigabytes = " (" + juce::String ((double) freeBytes / 1.0e9, 1) + " GB free)";
+    const auto gigabytes = " (" + juce::String ((double) freeBytes / 1.0e9, 1) + tr (" GB free)");
     if (freeBytes <= minFreeBytes || ! std::isfinite (rateHz) || rateHz <= 0.0)
-        return tr ("Remaining: none (") + juce::String ((double) freeBytes / 1.0e9, 1) + " GB free)";
+        return tr ("Remaining: none (") + juce::String ((double) freeBytes / 1.0e9, 1) + tr (" GB free)");
     const double bytesPerFrame = takeBitsPerSample (format) == 32 ? 8.0 : 6.0;
     const auto minutes = (int64_t) ((double) (freeBytes - minFreeBytes) / (rateHz * bytesPerFrame) / 60.0);
     if (minutes < 120)
-        return "Remaining: " + juce::String (minutes) + tr (" minutes") + gigabytes;
-    return "Remaining: " + juce::String (minutes / 60) + tr (" hours") + gigabytes;
+        return tr ("Remaining: ") + juce::String (minutes) + tr (" minutes") + gigabytes;
+    return tr ("Remaining: ") + juce::String (minutes / 60) + tr (" hours") + gigabytes;
 }
 
 juce::String diskSpaceText (int64_t freeBytes)

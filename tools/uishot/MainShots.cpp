@@ -1,12 +1,13 @@
 // Shots of the main window: its content at 1400 x 800 with the default
 // channels on the offline device, the menu bar the shell's window shows
-// above it, its two toolbar rows and the theme picker. The window is built in
+// above it, its two toolbar rows, the theme picker and the Save Window Set dialog. The window is built in
 // a temporary home so no settings of the user are read or written; the look
 // the tool was given is stored there as the saved look, so the window keeps it.
 
 #include "engine/core/ProgramFlags.h"
 #include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/UiShotRegistry.h"
+#include "ui/main/WindowSets.h"
 
 namespace
 {
@@ -76,4 +77,8 @@ const uishot::Registration themePicker ({ "theme-picker", { 320, 320 }, Placemen
 
 const uishot::Registration mainMenuBar ({ "main-menu-bar", { 1400, 824 }, Placement::fill, []
                                           { return std::make_unique<MainWindowShot> (true); } });
+
+// Window > Save Window Set with two sets already saved: the name proposed for the third.
+const uishot::Registration windowSetDialog ({ "window-set-dialog", { 560, 240 }, Placement::window, []
+                                              { return WindowSets::makeSaveDialog (3, nullptr); } });
 } // namespace

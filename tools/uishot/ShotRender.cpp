@@ -10,7 +10,7 @@ void prepareX11ForShots();
 
 namespace uishot
 {
-juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit)
+juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit, float scale)
 {
     auto component = shot.make();
     if (shot.placement == Placement::fill)
@@ -25,11 +25,12 @@ juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit)
         size = { std::max (size.x, std::min (component->getWidth() + 40, 8192)),
                  std::max (size.y, std::min (component->getHeight() + 40, 8192)) };
 
-    juce::Image image (juce::Image::ARGB, size.x, size.y, true);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) size.x * scale), juce::roundToInt ((float) size.y * scale), true);
     juce::Graphics g (image);
     g.fillAll (juce::Colour (bodyBg));
     if (shot.placement == Placement::fill)
     {
+        g.addTransform (juce::AffineTransform::scale (scale));
         component->paintEntireComponent (g, true);
     }
     else
@@ -37,7 +38,8 @@ juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit)
         const auto bounds = component->getLocalBounds();
         const auto x = (size.x - bounds.getWidth()) / 2;
         const auto y = (size.y - bounds.getHeight()) / 2;
-        g.drawImageAt (component->createComponentSnapshot (bounds, true, 1.0f), x, y);
+        g.drawImageAt (component->createComponentSnapshot (bounds, true, scale), juce::roundToInt ((float) x * scale),
+                       juce::roundToInt ((float) y * scale));
     }
     return image;
 }

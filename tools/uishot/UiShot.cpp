@@ -1,7 +1,7 @@
 // uishot: draws one registered component in a realistic state into a PNG.
 //
 //   uishot --list
-//   uishot NAME out.png [--size WxH] [--theme NAME] [--lang en|id]
+//   uishot NAME out.png [--size WxH] [--theme NAME] [--lang en|id] [--zoom 100..200]
 //
 // uishot is also its own plug-in scanning child: started with the scanner's
 // command line (the plug-in shots scan the installed plug-ins through it) it
@@ -9,7 +9,8 @@
 //
 // The look is ZantuMixLookAndFeel with the theme of that name (from the
 // theme list, built-in or the user's); --lang sets the interface language
-// the shots' texts are translated into. Needs an X display (xvfb-run).
+// the shots' texts are translated into; --zoom draws the picture at that UI
+// zoom in percent (the whole interface scaled, as Setup's UI Zoom does). Needs an X display (xvfb-run).
 
 #include "tools/uishot/UiShotRegistry.h"
 
@@ -34,13 +35,14 @@ struct Arguments
     std::optional<juce::Point<int>> size;
     juce::String theme;
     int language = 0;
+    int zoom = 100;
 };
 
 int usage (const juce::String& problem)
 {
     std::cerr << "uishot: " << problem << "\n"
               << "usage: uishot --list\n"
-              << "       uishot NAME out.png [--size WxH] [--theme NAME] [--lang en|id]\n";
+              << "       uishot NAME out.png [--size WxH] [--theme NAME] [--lang en|id] [--zoom 100..200]\n";
     return 1;
 }
 
@@ -121,6 +123,12 @@ int run (const juce::StringArray& args)
                 return usage ("language must be en or id: " + value);
             a.language = value == "id" ? 1 : 0;
         }
+        else if (option == "--zoom")
+        {
+            a.zoom = value.getIntValue();
+            if (! value.containsOnly ("0123456789") || value.length() > 3 || a.zoom < 100 || a.zoom > 200)
+                return usage ("zoom must be a percentage from 100 to 200: " + value);
+        }
         else
             return usage ("unknown option " + option);
     }
@@ -139,7 +147,9 @@ int run (const juce::StringArray& args)
     lookAndFeel.installColours();
     uiLanguage.store (a.language);
 
-    const auto image = uishot::renderShot (*shot, a.size.value_or (shot->defaultSize), ! a.size.has_value());
+    const float scale = (float) a.zoom / 100.0f;
+    juce::Desktop::getInstance().setGlobalScaleFactor (scale);
+    const auto image = uishot::renderShot (*shot, a.size.value_or (shot->defaultSize), ! a.size.has_value(), scale);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     if (! writePng (image, a.output))

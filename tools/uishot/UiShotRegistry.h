@@ -45,8 +45,9 @@ const Shot* findShot (const juce::String& name);
 
 /** Builds the shot's component and draws it into a picture of that size; a
     window shot without a size asked for (growToFit) grows the picture so it is
-    never cut. Posted set-up runs for 30 ms first. */
-juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit);
+    never cut. Posted set-up runs for 30 ms first. A scale above 1 draws it as the UI zoom of
+    that factor shows it: the picture is that many times larger, the layout unchanged. */
+juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit, float scale = 1.0f);
 
 /** Serves plug-in scan requests when started with the scanner's command line
     (the plug-in shots scan through a child started as this program); LV2 state

@@ -531,11 +531,7 @@ bool MainComponent::handleWindowSetMenu (int id)
 
 void MainComponent::showSaveWindowSetDialog()
 {
-    auto dialog = std::make_unique<juce::AlertWindow> (tr ("Save Window Set"), tr ("A name for the layout of the windows (for example Live, Mixing, Karaoke)"),
-                                                       juce::MessageBoxIconType::NoIcon, this);
-    dialog->addTextEditor ("name", tr ("Window Set ") + juce::String (WindowSets::load (settings()).size() + 1));
-    dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    dialog->addButton (tr ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    auto dialog = WindowSets::makeSaveDialog (WindowSets::load (settings()).size() + 1, this);
     DialogUtil::placeNearMouseSoon (*dialog);
     auto* shown = dialog.release();
     juce::Component::SafePointer<MainComponent> safe (this);

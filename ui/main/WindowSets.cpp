@@ -1,6 +1,7 @@
 #include "ui/main/WindowSets.h"
 
 #include "ui/look/text/JsonText.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 namespace
@@ -86,6 +87,16 @@ void WindowSets::applyWindowEntry (const juce::var& set, const juce::String& key
     openWindow();
     if (auto* opened = getWindow())
         opened->setBounds (keepOnDisplay (bounds));
+}
+
+std::unique_ptr<juce::AlertWindow> WindowSets::makeSaveDialog (int number, juce::Component* associated)
+{
+    auto dialog = std::make_unique<juce::AlertWindow> (tr ("Save Window Set"), tr ("A name for the layout of the windows (for example Live, Mixing, Karaoke)"),
+                                                       juce::MessageBoxIconType::NoIcon, associated);
+    dialog->addTextEditor ("name", tr ("Window Set ") + juce::String (number));
+    dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    dialog->addButton (tr ("Save"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    return dialog;
 }
 
 //==================================================================================================

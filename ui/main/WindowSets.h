@@ -35,6 +35,10 @@ bool remove (juce::PropertiesFile* settings, int index);
     the window is opened when needed and moved there. */
 void applyWindowEntry (const juce::var& set, const juce::String& key, const std::function<juce::DocumentWindow*()>& getWindow,
                        const std::function<void()>& openWindow);
+
+/** The Save Window Set dialog, not yet shown: a name field ("name") proposing "Window Set "
+    + number, Cancel (0) and Save (1). */
+std::unique_ptr<juce::AlertWindow> makeSaveDialog (int number, juce::Component* associated);
 } // namespace WindowSets
 
 //==================================================================================================

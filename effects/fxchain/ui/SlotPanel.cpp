@@ -64,23 +64,23 @@ SlotPanel::SlotPanel (Model& m, int slotIndex, std::function<PanelBase*(int)> ma
     prevPresetButton.setButtonText ("<");
     prevPresetButton.setTitle ("Slot " + n() + " previous preset");
     prevPresetButton.setDescription ("The preset before this one (Default first, then the saved presets).");
-    prevPresetButton.setTooltip ("Previous preset of this effect.");
+    prevPresetButton.setTooltip (tr ("Previous preset of this effect."));
     prevPresetButton.onClick = [this]
     { stepPreset (-1); };
     nextPresetButton.setButtonText (">");
     nextPresetButton.setTitle ("Slot " + n() + " next preset");
     nextPresetButton.setDescription ("The next preset (Default first, then the saved presets).");
-    nextPresetButton.setTooltip ("Next preset of this effect.");
+    nextPresetButton.setTooltip (tr ("Next preset of this effect."));
     nextPresetButton.onClick = [this]
     { stepPreset (+1); };
     addAndMakeVisible (prevPresetButton);
     addAndMakeVisible (nextPresetButton);
 
     foldButton.setClickingTogglesState (true);
-    foldButton.setButtonText ("Fold");
+    foldButton.setButtonText (tr ("Fold"));
     foldButton.setTitle ("Slot " + n() + " fold");
     foldButton.setDescription ("Folds this slot to its header, or opens it again.");
-    foldButton.setTooltip ("Folds this slot to its header, or opens it again.");
+    foldButton.setTooltip (tr ("Folds this slot to its header, or opens it again."));
     foldButton.onClick = [this]
     {
         if (! updating)
@@ -88,11 +88,11 @@ SlotPanel::SlotPanel (Model& m, int slotIndex, std::function<PanelBase*(int)> ma
     };
     addAndMakeVisible (foldButton);
 
-    presetButton.setButtonText ("Preset");
+    presetButton.setButtonText (tr ("Preset"));
     presetButton.setTitle ("Slot " + n() + " preset");
     presetButton.setDescription ("The presets of this effect: choose one, save the settings under a name, delete one. The same presets as the "
                                  "window of the effect alone.");
-    presetButton.setTooltip ("Presets of this effect: choose, save, delete (the same list as the window of the effect alone).");
+    presetButton.setTooltip (tr ("Presets of this effect: choose, save, delete (the same list as the window of the effect alone)."));
     presetButton.onClick = [this]
     { showPresetMenu(); };
     addAndMakeVisible (presetButton);
@@ -124,12 +124,12 @@ SlotPanel::SlotPanel (Model& m, int slotIndex, std::function<PanelBase*(int)> ma
                          }
                      });
 
-    bypassButton.setButtonText ("Bypass");
+    bypassButton.setButtonText (tr ("Bypass"));
     bypassButton.setClickingTogglesState (true);
     bypassButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff1a1a1e));
     bypassButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xffe0c040));
     bypassButton.setDescription ("Takes this effect out of the sound. The latency stays, so nothing moves in time.");
-    bypassButton.setTooltip ("Bypass: switch this effect off without removing it (it goes dark). The latency stays.");
+    bypassButton.setTooltip (tr ("Bypass: switch this effect off without removing it (it goes dark). The latency stays."));
     bypassButton.onClick = [this]
     {
         const int k = model.slotKind (slot);
@@ -236,7 +236,7 @@ void SlotPanel::refresh()
     const bool used = k >= 0;
     prevPresetButton.setVisible (used);
     nextPresetButton.setVisible (used);
-    const juce::String presetText = used && presetName.isNotEmpty() ? presetName : juce::String ("Preset");
+    const juce::String presetText = used && presetName.isNotEmpty() ? presetName : tr ("Preset");
     if (presetButton.getButtonText() != presetText)
         presetButton.setButtonText (presetText);
     for (auto* b : { &bypassButton, &foldButton, &presetButton, &undoButton, &redoButton, &copyButton, &pasteButton, &resetButton })
@@ -339,7 +339,7 @@ void SlotPanel::setFolded (bool fold, bool announceIt)
     folded = fold;
     updating = true;
     foldButton.setToggleState (fold, juce::dontSendNotification);
-    const juce::String text = fold ? "Open" : "Fold";
+    const juce::String text = fold ? tr ("Open") : tr ("Fold");
     if (foldButton.getButtonText() != text)
         foldButton.setButtonText (text);
     updating = false;
@@ -419,7 +419,7 @@ void SlotPanel::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colour (textDim));
         g.setFont (juce::Font (14.0f));
-        g.drawText ("Empty slot. Choose an effect in the list above.", juce::Rectangle<int> (0, 40, getWidth(), std::max (0, getHeight() - 40)),
+        g.drawText (tr ("Empty slot. Choose an effect in the list above."), juce::Rectangle<int> (0, 40, getWidth(), std::max (0, getHeight() - 40)),
                     juce::Justification::centred, true);
     }
 }

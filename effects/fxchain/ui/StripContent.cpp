@@ -54,7 +54,7 @@ StripContent::StripContent (std::unique_ptr<EditorModel> m) : model (std::move (
 {
     viewport.getProperties().set ("fxChainShiftWheel", true);
 
-    liveButton.setButtonText ("Live");
+    liveButton.setButtonText (tr ("Live"));
     liveButton.setTitle ("Live");
     liveButton.setDescription ("On: Gate, Expander and Limiter work without lookahead, so the latency is lower.");
     liveButton.setClickingTogglesState (true);
@@ -68,7 +68,7 @@ StripContent::StripContent (std::unique_ptr<EditorModel> m) : model (std::move (
     bypassAllButton.setClickingTogglesState (true);
     bypassAllButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff1a1a1e));
     bypassAllButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xffe0c040));
-    bypassAllButton.setButtonText ("Bypass all");
+    bypassAllButton.setButtonText (tr ("Bypass all"));
     bypassAllButton.setTitle ("Bypass all");
     bypassAllButton.setDescription ("Takes every effect out of the sound at once.");
     bypassAllButton.onClick = [this]
@@ -92,12 +92,12 @@ StripContent::StripContent (std::unique_ptr<EditorModel> m) : model (std::move (
     latencyLabel.setTitle ("Latency");
     addAndMakeVisible (latencyLabel);
 
-    foldAllButton.setButtonText ("Fold all");
+    foldAllButton.setButtonText (tr ("Fold all"));
     foldAllButton.setTitle ("Fold all");
     foldAllButton.setDescription ("Folds every slot to its header.");
     foldAllButton.onClick = [this]
     { setAllFolded (true); };
-    unfoldAllButton.setButtonText ("Unfold all");
+    unfoldAllButton.setButtonText (tr ("Unfold all"));
     unfoldAllButton.setTitle ("Unfold all");
     unfoldAllButton.setDescription ("Opens every slot.");
     unfoldAllButton.onClick = [this]
@@ -133,7 +133,7 @@ StripContent::StripContent (std::unique_ptr<EditorModel> m) : model (std::move (
         auto* chip = chips.add (new SlotChip());
         chip->setTitle ("Go to slot " + juce::String (i + 1));
         chip->setDescription ("Scrolls to this slot. Drag it onto another chip to move the slot there; right-click: Move left / Move right.");
-        chip->setTooltip ("Click: go to this slot. Drag onto another chip: move the slot. Right-click: Move left / Move right.");
+        chip->setTooltip (tr ("Click: go to this slot. Drag onto another chip: move the slot. Right-click: Move left / Move right."));
         chip->onClick = [this, i]
         { goToSlot (i); };
         chip->onDrop = [this, i] (juce::Point<int> screen)
@@ -170,8 +170,8 @@ StripContent::StripContent (std::unique_ptr<EditorModel> m) : model (std::move (
     meterOut.level = [this]
     { return model->outputLevelDb(); };
 
-    signalLabel.setText ("Signal path: Input, slot 1 to slot " + juce::String (model->slotCount())
-                             + ", Output. The position of a slot is the processing order (left to right, then the next row).",
+    signalLabel.setText (tr ("Signal path: Input, slot 1 to slot ") + juce::String (model->slotCount())
+                             + tr (", Output. The position of a slot is the processing order (left to right, then the next row)."),
                          juce::dontSendNotification);
     signalLabel.setTitle ("Signal path");
     signalLabel.setFont (juce::Font (12.0f));
@@ -218,7 +218,7 @@ PanelBase* StripContent::panelFor (int k)
 void StripContent::updateLayoutButton()
 {
     const juce::String text = horizontal ? "Layout: horizontal" : "Layout: vertical";
-    layoutButton.setButtonText (text);
+    layoutButton.setButtonText (tr (text));
     layoutButton.setTitle (text);
 }
 
@@ -301,7 +301,7 @@ void StripContent::refreshValues()
     const int n = model->latencySamples();
     const double rate = model->sampleRate() > 0.0 ? model->sampleRate() : 48000.0;
     const juce::String ms = juce::String ((double) n * 1000.0 / rate, 1);
-    latencyLabel.setText ("Latency " + ms + " ms (" + juce::String (n) + " samples)", juce::dontSendNotification);
+    latencyLabel.setText (tr ("Latency ") + ms + " ms (" + juce::String (n) + tr (" samples)"), juce::dontSendNotification);
     latencyLabel.setTitle ("Latency " + ms + " milliseconds");
 }
 
@@ -425,7 +425,7 @@ void StripContent::paintColumn (juce::Graphics& g)
                                 8.0f, 1.0f);
         g.setColour (juce::Colour (0xff909098));
         g.setFont (juce::Font (12.0f, juce::Font::bold));
-        g.drawText (word, juce::Rectangle<int> (r.getX() + 92, r.getY() + 12, 120, 16), juce::Justification::centredLeft, false);
+        g.drawText (tr (word), juce::Rectangle<int> (r.getX() + 92, r.getY() + 12, 120, 16), juce::Justification::centredLeft, false);
     };
     box (inRect, "INPUT");
     box (outRect, "OUTPUT");
@@ -463,8 +463,8 @@ void StripContent::showChipMenu (int i)
     if (i < 0 || i >= chips.size())
         return;
     juce::PopupMenu menu;
-    menu.addItem (1, "Move left", i > 0);
-    menu.addItem (2, "Move right", i < model->slotCount() - 1);
+    menu.addItem (1, tr ("Move left"), i > 0);
+    menu.addItem (2, tr ("Move right"), i < model->slotCount() - 1);
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     juce::Component::SafePointer<StripContent> safe (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (chips[i]).withStandardItemHeight (30), [safe, i] (int result)

@@ -1,6 +1,7 @@
 #include "document/ui/NewSceneWizard.h"
 
 #include "tests/support/MessagePump.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,25 @@ TEST_F (NewSceneWizardFixture, theRequestTakesWhatEachCardOffers)
     r = wizard.makeRequest();
     EXPECT_EQ (r.builtinTemplate, -1);
     EXPECT_TRUE (r.templateName.isEmpty());
+}
+
+TEST_F (NewSceneWizardFixture, theSummaryIsInTheInterfaceLanguage)
+{
+    // Each card's summary, labels and values, as a wizard built in Indonesian shows them.
+    uiLanguage.store (1);
+    NewSceneWizard indonesian { sampleInfo (nullptr), nullptr };
+    juce::StringArray labels;
+    for (int card : { 0, 1, 2 })
+    {
+        indonesian.cards.choose (card);
+        for (const auto& [label, value] : indonesian.summaryRows())
+            labels.addIfNotAlreadyThere (label);
+    }
+    uiLanguage.store (0);
+    for (const char* label : { "Posisi", "Hardware", "Nama I/O", "Tempo" })
+        EXPECT_TRUE (labels.contains (label)) << label << " in " << labels.joinIntoString (", ");
+    for (const char* english : { "Position", "I/O names" })
+        EXPECT_FALSE (labels.contains (english)) << english;
 }
 
 TEST_F (NewSceneWizardFixture, pageGeometryAndTheNameWarning)

@@ -2,6 +2,7 @@
 #include "media/recording/TakeFiles.h"
 #include "tests/media/recording/RecordingFixtures.h"
 #include "tests/support/MessagePump.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -480,4 +481,11 @@ TEST (TakeFormats, labelsAndTimeLeft)
     EXPECT_EQ (Recording::remainingText (100000000000LL, rate, {}), "Remaining: 56 hours (100.0 GB free)");
     // 24-bit (and every converted format) counts 6 bytes a frame.
     EXPECT_EQ (Recording::remainingText (22000000000LL, rate, TakeFormat { 2, false, 256 }), "Remaining: 30 minutes (22.0 GB free)");
+
+    // In Indonesian every word of the line is translated; the numbers stay as they are.
+    uiLanguage.store (1);
+    EXPECT_EQ (Recording::remainingText (22000000000LL, rate, {}), "Tersisa: 22 menit (22.0 GB kosong)");
+    EXPECT_EQ (Recording::remainingText (100000000000LL, rate, {}), "Tersisa: 56 jam (100.0 GB kosong)");
+    EXPECT_EQ (Recording::remainingText (21474836480LL, rate, {}), "Tersisa: tidak ada (21.5 GB kosong)");
+    uiLanguage.store (0);
 }

@@ -64,11 +64,19 @@ TEST (UiShot, themesChangeThePictureAndBadRequestsFail)
     ASSERT_TRUE (a.isValid() && b.isValid());
     EXPECT_NE (a.getPixelAt (2, 2).getARGB(), b.getPixelAt (2, 2).getARGB()); // the window background differs
 
+    // A UI zoom draws the same layout larger.
+    const auto zoomed = temp.root().getChildFile ("zoomed.png");
+    ASSERT_EQ (uishot ({ "look.buttons", zoomed.getFullPathName(), "--size", "320x200", "--zoom", "125" }).exitCode, 0);
+    const auto z = juce::ImageFileFormat::loadFrom (zoomed);
+    EXPECT_EQ (z.getBounds(), juce::Rectangle<int> (0, 0, 400, 250));
+
     const auto out = temp.root().getChildFile ("x.png");
     for (const auto& args : { juce::StringArray { "look.nothing", out.getFullPathName() },
                               juce::StringArray { "look.buttons", out.getFullPathName(), "--theme", "No Such Theme" },
                               juce::StringArray { "look.buttons", out.getFullPathName(), "--size", "0x10" },
-                              juce::StringArray { "look.buttons", out.getFullPathName(), "--lang", "fr" } })
+                              juce::StringArray { "look.buttons", out.getFullPathName(), "--lang", "fr" },
+                              juce::StringArray { "look.buttons", out.getFullPathName(), "--zoom", "80" },
+                              juce::StringArray { "look.buttons", out.getFullPathName(), "--zoom", "125%" } })
     {
         const auto run = uishot (args);
         EXPECT_EQ (run.exitCode, 1) << args.joinIntoString (" ");

@@ -1,74 +1,56 @@
 // A window built in Indonesian shows no English text the table translates:
-// every visible label, button, box and text field of the main window is
-// walked, with the language as start-up leaves it.
+// every visible label, button, box and text field of the main window, and of
+// the windows opened from it, is walked, with the language as start-up leaves it.
 
 #include "MainFixture.h"
 
+#include "ShownTexts.h"
+
 #include "app/base/DataFolders.h"
-#include "ui/look/text/Translation.h"
-#include "ui/strip/StripParts.h"
+#include "document/ui/NewTrackWizard.h"
+#include "plugins/ui/InsertMenu.h"
+#include "plugins/ui/SearchPanel.h"
+#include "ui/controls/EffectEditorFactory.h"
+#include "ui/controls/GlassPopup.h"
+#include "ui/editors/DedicatedEditors.h"
+#include "ui/strip/ChannelStrip.h"
 
 namespace
 {
-/** The shown texts of a component and its visible children, each with where it was seen. */
-void collectTexts (juce::Component& c, const juce::String& path, std::vector<std::pair<juce::String, juce::String>>& out)
-{
-    // Preset and scene boxes show names, which are the user's (and name files).
-    if (! c.isVisible() || dynamic_cast<PresetComboBox*> (&c) != nullptr)
-        return;
-    const auto here = path + "/" + (c.getName().isNotEmpty() ? c.getName() : c.getComponentID().isNotEmpty() ? c.getComponentID()
-                                                                                                             : juce::String (typeid (c).name()));
-    if (auto* label = dynamic_cast<juce::Label*> (&c))
-        out.emplace_back (label->getText(), here);
-    else if (auto* button = dynamic_cast<juce::TextButton*> (&c))
-        out.emplace_back (button->getButtonText(), here); // other buttons draw pictures, their text is a name
-    else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&c))
-        out.emplace_back (toggle->getButtonText(), here);
-    else if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
-    {
-        out.emplace_back (box->getText(), here);
-        out.emplace_back (box->getTextWhenNothingSelected(), here + " (nothing selected)");
-    }
-    else if (auto* editor = dynamic_cast<juce::TextEditor*> (&c))
-        out.emplace_back (editor->getTextToShowWhenEmpty(), here + " (empty)");
-    for (auto* child : c.getChildren())
-        collectTexts (*child, here, out);
-}
-
-/** The texts shown in English although the table has their Indonesian. */
-juce::StringArray englishWithARow (juce::Component& root)
-{
-    std::vector<std::pair<juce::String, juce::String>> texts;
-    for (auto* child : root.getChildren())
-        collectTexts (*child, {}, texts);
-    juce::StringArray found;
-    for (const auto& [text, where] : texts)
-        if (text.trim().isNotEmpty() && tr (text) != text)
-            found.addIfNotAlreadyThere ("\"" + text + "\" -> \"" + tr (text) + "\" at " + where);
-    return found;
-}
+using shownTexts::englishWithARow;
 
 struct LanguageWalk : MainFixture
 {
     void TearDown() override
     {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runMessages (30);
         MainFixture::TearDown();
         uiLanguage.store (0);
     }
+
+    /** A main window built as start-up builds it with "helpLang" = "id". */
+    void startInIndonesian()
+    {
+        auto settings = openMainSettings();
+        settings->setValue ("helpLang", "id");
+        settings->saveIfNeeded();
+        settings.reset();
+        uiLanguage.store (1); // as start-up decides it, before any component takes a text
+
+        main = std::make_unique<MainComponent>();
+        main->setSize (1600, 900);
+        runMessages (100);
+    }
+
+    /** The component the program has in front: a modal dialog or popup, else null. */
+    static juce::Component* modalInFront() { return juce::Component::getCurrentlyModalComponent(); }
 };
 } // namespace
 
 TEST_F (LanguageWalk, aWindowStartedInIndonesianShowsNoEnglishTextThatHasARow)
 {
-    auto settings = openMainSettings();
-    settings->setValue ("helpLang", "id");
-    settings->saveIfNeeded();
-    settings.reset();
-    uiLanguage.store (1); // as start-up decides it, before any component takes a text
-
-    main = std::make_unique<MainComponent>();
-    main->setSize (1600, 900);
-    runMessages (100);
+    startInIndonesian();
     ASSERT_EQ (uiLanguage.load(), 1);
     const auto found = englishWithARow (*main);
     EXPECT_TRUE (found.isEmpty()) << found.size() << " texts:\n"
@@ -88,4 +70,103 @@ TEST_F (LanguageWalk, aLanguageChangeWhileRunningReachesEveryShownText)
     const auto found = englishWithARow (*main);
     EXPECT_TRUE (found.isEmpty()) << found.size() << " texts:\n"
                                   << found.joinIntoString ("\n");
+}
+
+TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglishTextThatHasARow)
+{
+    // The effect windows get the editors the program registers at start-up.
+    const auto codesBefore = registeredEffectEditorCodes();
+    installDedicatedEffectEditors();
+    struct Unregister
+    {
+        std::vector<int> before;
+        ~Unregister()
+        {
+            for (int code : registeredEffectEditorCodes())
+                if (std::find (before.begin(), before.end(), code) == before.end())
+                    registerEffectEditorMaker (code, {});
+        }
+    } unregister { codesBefore };
+
+    startInIndonesian();
+    ASSERT_FALSE (main->strips.isEmpty());
+    auto& strip = *main->strips[0];
+    auto put = [&strip] (int k, int code)
+    {
+        strip.refreshInsertSlotMenu (k);
+        strip.setInsertSlotChoice (k, code, false);
+        strip.setInsertEffect (k, ChannelStrip::effectCreator (code));
+    };
+    constexpr int eq = 3, compressor = 4, fxChain = 37;
+    auto wizardOn = [this] (int type) -> juce::Component*
+    {
+        main->showNewTrackWizard();
+        auto* dialog = dynamic_cast<juce::DialogWindow*> (modalInFront());
+        auto* wizard = dialog != nullptr ? dynamic_cast<NewTrackWizard*> (dialog->getContentComponent()) : nullptr;
+        if (wizard == nullptr)
+            return nullptr;
+        wizard->typeCards.setSelected (type);
+        wizard->selectType();
+        return dialog;
+    };
+
+    // Each window is opened the way the program opens it; what it returns is walked.
+    const std::pair<const char*, std::function<juce::Component*()>> windows[] = {
+        { "effect window (Compressor)", [&]() -> juce::Component*
+          {
+              put (0, compressor);
+              return strip.openInsertEditor (0) ? strip.insertWindows[0].get() : nullptr;
+          } },
+        { "effect window (EQ)", [&]() -> juce::Component*
+          {
+              put (1, eq);
+              return strip.openInsertEditor (1) ? strip.insertWindows[1].get() : nullptr;
+          } },
+        { "FX Chain editor", [&]() -> juce::Component*
+          {
+              put (2, fxChain);
+              return strip.openInsertEditor (2) ? strip.insertWindows[2].get() : nullptr;
+          } },
+        { "plug-in search", [&]() -> juce::Component*
+          {
+              strip.openInsertSearch (3, InsertMenuIds::searchAll);
+              return GlassPopup::current();
+          } },
+        { "new-track wizard, Audio card", [&]
+          { return wizardOn (0); } },
+        { "new-track wizard, Instrument card", [&]
+          { return wizardOn (1); } },
+        { "new-track wizard, Group card", [&]
+          { return wizardOn (3); } },
+        { "window sets dialog", [&]() -> juce::Component*
+          {
+              main->showSaveWindowSetDialog();
+              return modalInFront();
+          } },
+        { "Key Commands window", [&]() -> juce::Component*
+          {
+              main->showKeyCommands();
+              return main->keyCommandsWindow.get();
+          } },
+        { "Media window", [&]() -> juce::Component*
+          {
+              main->showRecorder (true);
+              auto* content = main->recorderContent();
+              return content != nullptr ? content->getTopLevelComponent() : nullptr;
+          } },
+    };
+    for (const auto& [what, open] : windows)
+    {
+        SCOPED_TRACE (what);
+        auto* window = open();
+        ASSERT_NE (window, nullptr);
+        juce::Component::SafePointer<juce::Component> safe (window);
+        runMessages (50);
+        ASSERT_NE (safe.getComponent(), nullptr);
+        const auto found = englishWithARow (*safe);
+        EXPECT_TRUE (found.isEmpty()) << found.size() << " texts:\n"
+                                      << found.joinIntoString ("\n");
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runMessages (30);
+    }
 }

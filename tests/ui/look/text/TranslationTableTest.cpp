@@ -340,3 +340,23 @@ TEST (TranslationTable, noGroupTranslationIsLostToTheKeepListAndThe389SelfMapsAr
     // less two group self rows a later row translates.
     EXPECT_EQ (selfMapped, 389u);
 }
+
+TEST (TranslationTable, theSupplementLeavesTheKeepListsNamesEnglish)
+{
+    // The keep list's names (effect names, capital captions, units) stay
+    // English in the Indonesian interface; only a group row may translate one.
+    std::set<std::string_view> keep (std::begin (TranslationRows::keepList), std::end (TranslationRows::keepList));
+    for (auto& row : supplementRows)
+        EXPECT_FALSE (keep.contains (row.english)) << "supplement row \"" << show (row.english) << "\" names a keep-list name";
+
+    std::set<std::string_view> grouped;
+    for (auto& group : groups)
+        for (auto& row : group.rows)
+            grouped.insert (row.english);
+    const auto table = filledTable();
+    for (auto* name : { "OUT", "STOP", "Loop", "LOOP", "PEAK", "HOLD", "CLEAR", "Curve", "CONFIDENCE", "GAIN REDUCTION", "LUFS short-term" })
+    {
+        ASSERT_TRUE (keep.contains (name) && ! grouped.contains (name)) << name;
+        EXPECT_EQ (table.at (name), name);
+    }
+}
