@@ -250,7 +250,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     // Effect names, effect categories kept as their English terms, product, format and theme names stay English.
     { "Dynamics", "Dynamics" },
     { "Bitcrusher", "Bitcrusher" },
-    { "Sub Booster", "Sub Booster" },
+    { "Sub Booster", "Sub Booster" }, // an effect name
     { "Megaphone", "Megaphone" },
     { "Bass Contour", "Bass Contour" },
     { "Vizera Div-a", "Vizera Div-a" },
@@ -878,8 +878,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Curve at ", "Kurva pada " },
     { " percent of the cycle", " persen siklus" },
     { "Level of the curve here in percent", "Level kurva di titik ini, dalam persen" },
-    { "zoom ", "zoom " },
-    { "Node ", "Node " },
+    { "zoom ", "zoom " }, // the word Indonesian users say as it is
+    { "Node ", "Node " }, // the word Indonesian users say as it is
     { " percent of the cycle, level ", " persen siklus, level " },
     { "Segment bend ", "Lengkung segmen " },
     { "Moves nodes in whole steps of a note value. Click to change: off, 1/4, 1/8, 1/16, 1/32.", "Menggeser node per langkah utuh sebuah nilai not. Klik untuk mengganti: mati, 1/4, 1/8, 1/16, 1/32." },
@@ -902,7 +902,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Freehand: draw the curve with the mouse; it is turned into a few nodes you can edit.", "Bebas: gambar kurva dengan mouse; hasilnya diubah menjadi beberapa node yang bisa diedit." },
     { "Steps: paint a staircase; each column takes the height where you press.", "Step: lukis tangga; setiap kolom mengambil ketinggian di tempat Anda menekan." },
     { "Chord tone ", "Nada chord " },
-    { "Unison", "Unison" },
+    { "Unison", "Unison" }, // the interval's name as musicians use it
     { " above", " di atas" },
     { " below", " di bawah" },
     { " + oct", " + okt" },
@@ -912,7 +912,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Detect the key automatically (from the sung notes and the chord source).", "Deteksi key secara otomatis (dari not yang dinyanyikan dan sumber chord)." },
     { "The harmony uses the Key and Scale chosen below.", "Harmoni memakai Key dan Scale yang dipilih di bawah." },
     { "The key is detected from the sung notes and the chord source.", "Key dideteksi dari not yang dinyanyikan dan sumber chord." },
-    { "Key manual, ", "Key manual, " },
+    { "Key manual, ", "Key manual, " }, // "Key" as the Harmonizer's Key box names it; "manual" is Indonesian too
     { "Add more ", "Tambah lagi: " },
     { "CHORD RESP", "RESP CHORD" },
     { "How long a new chord must be heard before the harmony follows it.", "Berapa lama chord baru harus terdengar sebelum harmoni mengikutinya." },
@@ -928,7 +928,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "TONE", "WARNA SUARA" },
     { " cents", " sen" },
     { "CHORD SOURCE", "SUMBER CHORD" },
-    { "PAN", "PAN" },
+    { "PAN", "PAN" }, // a caption in capitals
     { "Input level below which the voice is treated as silence (no harmony).", "Level input yang di bawahnya suara dianggap hening (tanpa harmoni)." },
     { "0 % = harmony follows the singer's intonation and vibrato. 100 % = harmony notes are exactly in tune.", "0 % = harmoni mengikuti intonasi dan vibrato penyanyi. 100 % = not harmoni tepat sesuai nada." },
     { "How smoothly the harmony voices slide between notes.", "Seberapa halus suara harmoni meluncur dari not ke not." },
@@ -981,7 +981,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The glitch log could not be written to \"", "Log gangguan tidak bisa ditulis ke \"" },
     { "Adds songs (WAV, AIFF, FLAC, MP3, M4A, and video: MP4, MOV, M4V) to the playlist shown. You can also drop files or folders on the Player.", "Menambahkan lagu (WAV, AIFF, FLAC, MP3, M4A, dan video: MP4, MOV, M4V) ke playlist yang ditampilkan. Anda juga bisa menjatuhkan file atau folder ke Player." },
     { "Click: fold or open the compact Player", "Klik: lipat atau buka Player ringkas" },
-    { "Media Player", "Media Player" },
+    { "Media Player", "Media Player" }, // the window's name
     { "Media Player (compact)", "Media Player (ringkas)" },
     { "No song loaded", "Belum ada lagu dimuat" },
     { "Open songs", "Buka lagu" },
@@ -991,16 +991,16 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Song list scroll bar", "Bilah gulir daftar lagu" },
     { "Unpin the Player", "Lepas sematan Player" },
     { "Unpin the Player from the sidebar", "Lepas sematan Player dari sidebar" },
-    { "VOL", "VOL" },
+    { "VOL", "VOL" }, // a caption in capitals
     { " cannot be recorded.", " tidak bisa direkam." },
     { "Channel ", "Kanal " },
     { " free now). Free some space or choose another folder in Setup > Recording Folder.", " kosong sekarang). Kosongkan sebagian ruang atau pilih folder lain di Setup > Folder Rekaman." },
-    { "AIFF 24-bit", "AIFF 24-bit" },
+    { "AIFF 24-bit", "AIFF 24-bit" }, // a format name
     { "At most 64 channels can be recorded at once.", "Paling banyak 64 kanal bisa direkam sekaligus." },
     { "Cannot create ", "Tidak bisa membuat " },
     { "Cannot write ", "Tidak bisa menulis " },
-    { "M4A (AAC) ", "M4A (AAC) " },
-    { "MP3 ", "MP3 " },
+    { "M4A (AAC) ", "M4A (AAC) " }, // a format name
+    { "MP3 ", "MP3 " }, // a format name
     { "Nothing has been recorded yet. Play something first.", "Belum ada yang direkam. Putar sesuatu dulu." },
     { "Nothing has been recorded yet.", "Belum ada yang direkam." },
     { "Recording is off. Press Rec first, then play something.", "Perekaman mati. Tekan Rec dulu, lalu putar sesuatu." },
@@ -1020,25 +1020,25 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The take could not be converted: it stays WAV.", "Take tidak dapat dikonversi: tetap WAV." },
     { "The take could not be written (is the disk full?): it was stopped and saved up to that point.", "Take tidak dapat ditulis (disk penuh?): take dihentikan dan disimpan sampai titik itu." },
     { "This format cannot be made on this computer: the take stays WAV.", "Format ini tidak bisa dibuat di komputer ini: take tetap WAV." },
-    { "WAV 24-bit", "WAV 24-bit" },
+    { "WAV 24-bit", "WAV 24-bit" }, // a format name
     { "Writing the file failed (disk full?).", "Penulisan berkas gagal (disk penuh?)." },
-    { "Sub Booster", "Sub Booster" },
+    { "Sub Booster", "Sub Booster" }, // an effect name
     { "Stops the sound like a turntable switched off. With the mouse in Hold mode the sound stops while you hold the button, otherwise the button switches on and off.", "Menghentikan suara seperti turntable yang dimatikan. Dengan mouse dalam mode Hold, suara berhenti selama tombol ditahan; selain itu tombol menyalakan dan mematikan." },
     { "Speed ", "Kecepatan " },
     { " seconds.", " detik." },
     { "Speed now: ", "Kecepatan sekarang: " },
-    { " %   (pitch ", " %   (pitch " },
+    { " %   (pitch ", " %   (pitch " }, // "pitch" is the word Indonesian engineers use
     { "Stops the sound like a turntable switched off. Now: ", "Menghentikan suara seperti turntable yang dimatikan. Sekarang: " },
     { " percent.", " persen." },
     { "Drag the squares left / right to set Stop Time, Hold and Start Time. Drag a slope up / down to set Curve.", "Seret kotak ke kiri / kanan untuk mengatur Stop Time, Hold dan Start Time. Seret lereng ke atas / bawah untuk mengatur Curve." },
     { "SPEED  (100 % = NORMAL)", "KECEPATAN  (100 % = NORMAL)" },
     { "TRIGGER", "PEMICU" },
-    { "MOTOR", "MOTOR" },
+    { "MOTOR", "MOTOR" }, // a caption in capitals
     { "CHARACTER", "KARAKTER" },
     { "TEMPO TRIGGER", "PEMICU TEMPO" },
     { "Hold: stopped while pressed. Right-click STOP: MIDI Learn.", "Hold: berhenti selama ditekan. Klik kanan STOP: MIDI Learn." },
     { "Octave: makes a sub one octave below the bass of the sound. Boost: a resonant bell at the bass frequency.", "Octave: membuat sub satu oktaf di bawah bass suara. Boost: lonceng resonan di frekuensi bass." },
-    { "SUB", "SUB" },
+    { "SUB", "SUB" }, // a caption in capitals
     { "On: the sub is made from the sum of left and right (one sub in the middle). Off: from each side.", "On: sub dibuat dari jumlah kiri dan kanan (satu sub di tengah). Off: dari masing-masing sisi." },
     { "On: everything below Mono Freq is made mono (the bass stays in the middle). Off: the bass is not touched.", "On: semua di bawah Mono Freq dijadikan mono (bass tetap di tengah). Off: bass tidak diubah." },
     { "On: the sound never goes over 0 dBFS (a soft clip that only works above 0.89).", "On: suara tidak pernah melewati 0 dBFS (soft clip yang hanya bekerja di atas 0.89)." },
@@ -1047,38 +1047,38 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { " hertz, plus ", " hertz, ditambah " },
     { "Octave mode: a sub at ", "Mode Octave: sub di " },
     { " hertz from the sound below ", " hertz dari suara di bawah " },
-    { ". Amount ", ". Amount " },
+    { ". Amount ", ". Amount " }, // a parameter name, as the effect writes it
     { " percent, harmonics ", " persen, harmonik " },
     { " Mono below ", " Mono di bawah " },
-    { " hertz.", " hertz." },
-    { "MODE + SUB", "MODE + SUB" },
+    { " hertz.", " hertz." }, // a unit, the same word in Indonesian
+    { "MODE + SUB", "MODE + SUB" }, // a caption in capitals
     { "LOW END  (20 - 400 Hz)", "FREKUENSI RENDAH  (20 - 400 Hz)" },
     { "SUB WAVE", "GELOMBANG SUB" },
     { "PHONE SPEAKERS", "SPEAKER PONSEL" },
-    { "BASS MONO", "BASS MONO" },
+    { "BASS MONO", "BASS MONO" }, // a caption in capitals
     { "SAFETY + OUTPUT", "PENGAMAN + OUTPUT" },
     { "SUB FROM MONO MIX", "SUB DARI MIX MONO" },
     { "+ harmonics", "+ harmonik" },
     { "PHONE / LAPTOP: BARELY AUDIBLE BELOW 100 Hz", "PONSEL / LAPTOP: NYARIS TAK TERDENGAR DI BAWAH 100 Hz" },
-    { "BOOST ", "BOOST " },
+    { "BOOST ", "BOOST " }, // a caption in capitals
     { "source", "sumber" },
-    { "SUB ", "SUB " },
+    { "SUB ", "SUB " }, // a caption in capitals
     { "mono below ", "mono di bawah " },
     { "Record speed", "Kecepatan piringan" },
     { "Hum frequency", "Frekuensi dengung" },
     { "Plays only the noise, crackle and hum. The signal itself is muted. For setting the level of the noise.", "Hanya memutar noise, crackle, dan dengung. Sinyalnya sendiri dibisukan. Untuk mengatur level noise." },
     { "RECORD", "PIRINGAN" },
-    { "CRACKLE & POP", "CRACKLE & POP" },
+    { "CRACKLE & POP", "CRACKLE & POP" }, // a caption in capitals
     { "SURFACE", "PERMUKAAN" },
     { "HUM", "DENGUNG" },
     { "WORN", "AUS" },
-    { "ZantuMix", "ZantuMix" },
+    { "ZantuMix", "ZantuMix" }, // the product's name
     { "Calibration 0 VU = ", "Kalibrasi 0 VU = " },
-    { " dBFS", " dBFS" },
+    { " dBFS", " dBFS" }, // a unit
     { "The level in dBFS that reads 0 VU. -18 dBFS is +4 dBu on a studio converter.", "Level dalam dBFS yang terbaca 0 VU. -18 dBFS sama dengan +4 dBu pada konverter studio." },
-    { "PPM", "PPM" },
-    { "Mode VU", "Mode VU" },
-    { "Mode PPM", "Mode PPM" },
+    { "PPM", "PPM" }, // a meter's name
+    { "Mode VU", "Mode VU" }, // the same words in Indonesian
+    { "Mode PPM", "Mode PPM" }, // the same words in Indonesian
     { "The classic VU time: about 300 milliseconds.", "Waktu VU klasik: sekitar 300 milidetik." },
     { "A fast peak meter: quick attack, slow fall.", "Meter puncak yang cepat: naik cepat, turun pelan." },
     { "A warm light behind the faces of the meters.", "Cahaya hangat di balik muka meter." },
@@ -1086,10 +1086,10 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "PEAK HOLD", "TAHAN PUNCAK" },
     { " VU meter", " meter VU" },
     { "Needle reading in VU.", "Bacaan jarum dalam VU." },
-    { "Boost", "Boost" },
-    { "Mono Sub", "Mono Sub" },
-    { "Mono Below", "Mono Below" },
-    { "Safe", "Safe" },
+    { "Boost", "Boost" }, // the effect's own choice name
+    { "Mono Sub", "Mono Sub" }, // a parameter name, as the effect writes it
+    { "Mono Below", "Mono Below" }, // a parameter name, as the effect writes it
+    { "Safe", "Safe" }, // a parameter name, as the effect writes it
     // The new-track wizard's card subtitles: "Submix" is the word Indonesian engineers use as it is.
     { "Submix", "Submix" },
 };
