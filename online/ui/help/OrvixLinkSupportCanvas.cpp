@@ -244,15 +244,15 @@ void Canvas::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDe
 
 int Canvas::specialKeyCode (const juce::KeyPress& key)
 {
-    static const int codes[] = { juce::KeyPress::leftKey,     juce::KeyPress::rightKey,  juce::KeyPress::upKey,
-                                 juce::KeyPress::downKey,     juce::KeyPress::homeKey,   juce::KeyPress::endKey,
-                                 juce::KeyPress::pageUpKey,   juce::KeyPress::pageDownKey, juce::KeyPress::insertKey,
-                                 juce::KeyPress::deleteKey,   juce::KeyPress::backspaceKey, juce::KeyPress::tabKey,
-                                 juce::KeyPress::escapeKey,   juce::KeyPress::returnKey, juce::KeyPress::spaceKey,
-                                 juce::KeyPress::F1Key,       juce::KeyPress::F2Key,     juce::KeyPress::F3Key,
-                                 juce::KeyPress::F4Key,       juce::KeyPress::F5Key,     juce::KeyPress::F6Key,
-                                 juce::KeyPress::F7Key,       juce::KeyPress::F8Key,     juce::KeyPress::F9Key,
-                                 juce::KeyPress::F10Key,      juce::KeyPress::F11Key,    juce::KeyPress::F12Key };
+    static const int codes[] = { juce::KeyPress::leftKey, juce::KeyPress::rightKey, juce::KeyPress::upKey,
+                                 juce::KeyPress::downKey, juce::KeyPress::homeKey, juce::KeyPress::endKey,
+                                 juce::KeyPress::pageUpKey, juce::KeyPress::pageDownKey, juce::KeyPress::insertKey,
+                                 juce::KeyPress::deleteKey, juce::KeyPress::backspaceKey, juce::KeyPress::tabKey,
+                                 juce::KeyPress::escapeKey, juce::KeyPress::returnKey, juce::KeyPress::spaceKey,
+                                 juce::KeyPress::F1Key, juce::KeyPress::F2Key, juce::KeyPress::F3Key,
+                                 juce::KeyPress::F4Key, juce::KeyPress::F5Key, juce::KeyPress::F6Key,
+                                 juce::KeyPress::F7Key, juce::KeyPress::F8Key, juce::KeyPress::F9Key,
+                                 juce::KeyPress::F10Key, juce::KeyPress::F11Key, juce::KeyPress::F12Key };
     const int code = key.getKeyCode();
     for (int i = 0; i < (int) std::size (codes); ++i)
         if (codes[i] == code)
@@ -312,10 +312,7 @@ void Canvas::drawView (juce::Graphics& g, const View& view, bool& drewPicture)
 {
     windows = view.windows;
     for (auto& w : windows)
-    {
-        w.pixels = nullptr;
-        w.title = juce::String (w.title.toRawUTF8()); // its own copy, not shared with the library's record
-    }
+        w.pixels = nullptr; // the library's pixels are valid only inside this callback
     originX = view.frame[0];
     originY = view.frame[1];
     pictureWidth = view.frame[2];
@@ -371,7 +368,8 @@ void Canvas::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (topbarBg));
     bool drewPicture = false;
-    actions.withView ([&] (const View& view) { drawView (g, view, drewPicture); });
+    actions.withView ([&] (const View& view)
+                      { drawView (g, view, drewPicture); });
     if (! drewPicture)
     {
         g.setColour (juce::Colour (textDim));

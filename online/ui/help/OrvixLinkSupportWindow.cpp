@@ -214,7 +214,8 @@ juce::String pictureLine (const LinkInfo& info)
     if (pictureLimited (info))
         return "Your connection is limiting the picture";
     const int mode = askedModeOf (info);
-    juce::String text = mode == 1 ? "Image Quality" : mode == 2 ? "Speed" : "Balance";
+    juce::String text = mode == 1 ? "Image Quality" : mode == 2 ? "Speed"
+                                                                : "Balance";
     if (info.valid && acknowledgedOf (info) != 0 && info.level >= 0)
     {
         const auto dot = juce::String::fromUTF8 (" \xc2\xb7 ");
@@ -243,34 +244,38 @@ Content::Content (Actions& a) : actions (a), canvas (a)
     codeBox.setInputRestrictions (6, "0123456789");
     codeBox.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 34.0f, juce::Font::bold));
     codeBox.setJustification (juce::Justification::centred);
-    codeBox.onTextChange = [this] { codeChanged(); };
-    codeBox.onReturnKey = [this] { joinWithCode(); };
+    codeBox.onTextChange = [this]
+    { codeChanged(); };
+    codeBox.onReturnKey = [this]
+    { joinWithCode(); };
     addChildComponent (codeBox);
 
     for (auto* b : { &primaryButton, &secondaryButton, &pointerButton, &fitButton, &actualSizeButton, &endButton, &pictureButton })
         addChildComponent (b);
 
-    setUpButton (pointerButton, "Their pointer", true, [this] {
+    setUpButton (pointerButton, "Their pointer", true, [this]
+                 {
         canvas.showPointer = ! canvas.showPointer;
         pointerButton.setToggleState (canvas.showPointer, juce::dontSendNotification);
-        canvas.repaint();
-    });
-    setUpButton (fitButton, "Fit", true, [this] {
+        canvas.repaint(); });
+    setUpButton (fitButton, "Fit", true, [this]
+                 {
         canvas.actualSize = false;
         fitButton.setToggleState (true, juce::dontSendNotification);
         actualSizeButton.setToggleState (false, juce::dontSendNotification);
-        canvas.repaint();
-    });
-    setUpButton (actualSizeButton, "100%", false, [this] {
+        canvas.repaint(); });
+    setUpButton (actualSizeButton, "100%", false, [this]
+                 {
         canvas.actualSize = true;
         fitButton.setToggleState (false, juce::dontSendNotification);
         actualSizeButton.setToggleState (true, juce::dontSendNotification);
-        canvas.repaint();
-    });
-    setUpButton (endButton, "End session", false, [this] { actions.end(); });
+        canvas.repaint(); });
+    setUpButton (endButton, "End session", false, [this]
+                 { actions.end(); });
     endButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
     endButton.setColour (juce::TextButton::textColourOnId, juce::Colour (muteRed));
-    setUpButton (pictureButton, "Picture", false, [this] { showPictureMenu(); });
+    setUpButton (pictureButton, "Picture", false, [this]
+                 { showPictureMenu(); });
     pictureButton.setTitle ("Picture mode");
     pictureButton.setTooltip ("How the picture is coded: Image Quality, Balance or Speed. You can change it at any time.");
 
@@ -326,29 +331,34 @@ void Content::build()
     if (state == 0)
     {
         codeBox.setText ({}, false); // clears the undo history too
-        setUpButton (primaryButton, page.primary, false, [this] { joinWithCode(); });
+        setUpButton (primaryButton, page.primary, false, [this]
+                     { joinWithCode(); });
         primaryButton.setVisible (true);
         primaryButton.setEnabled (false);
     }
     else if (state == 4 || state == 5 || state == 6)
     {
-        setUpButton (secondaryButton, page.secondary, false, [this] { actions.end(); });
+        setUpButton (secondaryButton, page.secondary, false, [this]
+                     { actions.end(); });
         secondaryButton.setVisible (true);
     }
     else if (state == 8)
     {
-        setUpButton (primaryButton, "Leave", false, [this] { actions.end(); });
+        setUpButton (primaryButton, "Leave", false, [this]
+                     { actions.end(); });
         primaryButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
         primaryButton.setColour (juce::TextButton::textColourOnId, juce::Colour (muteRed));
         primaryButton.setVisible (true);
     }
     else if (state == 9)
     {
-        setUpButton (primaryButton, page.primary, true, [this] { actions.reset(); });
+        setUpButton (primaryButton, page.primary, true, [this]
+                     { actions.reset(); });
         primaryButton.setVisible (true);
         if (page.secondary.isNotEmpty())
         {
-            setUpButton (secondaryButton, page.secondary, false, [this] { actions.reset(); });
+            setUpButton (secondaryButton, page.secondary, false, [this]
+                         { actions.reset(); });
             secondaryButton.setVisible (true);
         }
     }
@@ -397,7 +407,8 @@ void Content::showPictureMenu()
     menu.addItem (3, "Speed", true, mode == 2);
     juce::Component::SafePointer<Content> self (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&pictureButton).withStandardItemHeight (30),
-                        [self] (int chosen) {
+                        [self] (int chosen)
+                        {
                             if (self != nullptr)
                                 self->choosePictureItem (chosen);
                         });
@@ -407,7 +418,8 @@ void Content::choosePictureItem (int itemId)
 {
     if (itemId <= 0)
         return;
-    actions.setQuality (itemId == 1 ? 1 : itemId == 2 ? 0 : 2);
+    actions.setQuality (itemId == 1 ? 1 : itemId == 2 ? 0
+                                                      : 2);
     repaint (0, 0, getWidth(), std::min (getHeight(), topBarHeight));
 }
 
@@ -427,7 +439,8 @@ void Content::resized()
         canvas.setBounds (0, topBarHeight, getWidth(), std::max (getHeight() - topBarHeight, 0));
         int right = getWidth() - 8;
         const int y = 2, h = std::max (barHeight - 4, 0);
-        const auto place = [&] (juce::Component& c, int width) {
+        const auto place = [&] (juce::Component& c, int width)
+        {
             const int room = std::max (right - 8, 0);
             const int wCut = std::min (width, room);
             c.setBounds (right - wCut, y, wCut, h);
@@ -552,7 +565,8 @@ void Content::paintTopBar (juce::Graphics& g)
     g.setFont (small);
     g.drawText (status, statusBox, juce::Justification::centredRight, true);
 
-    const auto dotColour = lost ? muteRed : isSlow (stats) ? soloYellow : meterGreen;
+    const auto dotColour = lost ? muteRed : isSlow (stats) ? soloYellow
+                                                           : meterGreen;
     g.setColour (juce::Colour (dotColour));
     g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre ({ statusBox.getX() - 10.0f, barH / 2.0f }));
 

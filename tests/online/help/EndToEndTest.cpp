@@ -83,7 +83,8 @@ struct SharedWindow : juce::Component
     SharedWindow()
     {
         button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xfff08020));
-        button.onClick = [this] { ++presses; };
+        button.onClick = [this]
+        { ++presses; };
         addAndMakeVisible (button);
         setSize (400, 300);
         addToDesktop (juce::ComponentPeer::windowHasTitleBar);
@@ -189,7 +190,9 @@ TEST (SupportEndToEnd, JoinAllowClickTheSharedButtonAndEnd)
     // The customer asks for help and gets the code to read out.
     OrvixLinkHelp::Actions& help = customer.client;
     help.requestHelp();
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return help.helpStatus().state == 2; }, waitMs));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return help.helpStatus().state == 2; },
+                                     waitMs));
     const auto code = help.helpStatus().text1;
     ASSERT_EQ (code, juce::String (helpCode));
 
@@ -198,10 +201,16 @@ TEST (SupportEndToEnd, JoinAllowClickTheSharedButtonAndEnd)
     auto& content = window.content();
     ASSERT_TRUE (content.codeEntry().isVisible());
     content.codeEntry().insertTextAtCaret (code);
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return content.primary().isEnabled(); }));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return content.primary().isEnabled(); }));
     content.primary().triggerClick();
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return help.helpStatus().state == 3; }, waitMs)) << "the request reaches the customer";
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return content.headingText() == "Waiting for Customer"; }, waitMs));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return help.helpStatus().state == 3; },
+                                     waitMs))
+        << "the request reaches the customer";
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return content.headingText() == "Waiting for Customer"; },
+                                     waitMs));
 
     // Allow: both sides connect; the customer shares its window.
     help.accept();
@@ -246,7 +255,9 @@ TEST (SupportEndToEnd, JoinAllowClickTheSharedButtonAndEnd)
 
     // End on the supporter's side brings both to their ended state.
     content.endSession().triggerClick();
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return help.helpStatus().state == 9 && content.headingText() == "Session ended"; }, waitMs))
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return help.helpStatus().state == 9 && content.headingText() == "Session ended"; },
+                                     waitMs))
         << help.helpStatus().state << " " << content.headingText();
     EXPECT_EQ (help.helpStatus().second, 2) << "the helper ended it";
     EXPECT_EQ (content.bodyText(), juce::String ("You ended the session. Nothing was changed outside Zantu Mix."));
@@ -254,6 +265,8 @@ TEST (SupportEndToEnd, JoinAllowClickTheSharedButtonAndEnd)
 
     // Closing the window on the ended page returns the supporter to the code page.
     window.closeButtonPressed();
-    ASSERT_TRUE (testkit::pumpUntil ([&] { return content.codeEntry().isVisible(); }, waitMs));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return content.codeEntry().isVisible(); },
+                                     waitMs));
     EXPECT_EQ (shared.presses, 1);
 }

@@ -147,8 +147,7 @@ TEST (SupportWindow, PagesFollowTheStateAndTheEndReason)
 
 TEST (SupportWindow, AnEmptyNameReadsAsTheCustomer)
 {
-    for (const auto& [state, reason, heading] : { std::tuple { 5, 0, "Waiting for the customer" }, { 6, 0, "Connecting to the customer" },
-                                                  { 9, 2, "the customer ended the session" }, { 9, 8, "Could not connect to the customer" } })
+    for (const auto& [state, reason, heading] : { std::tuple { 5, 0, "Waiting for the customer" }, { 6, 0, "Connecting to the customer" }, { 9, 2, "the customer ended the session" }, { 9, 8, "Could not connect to the customer" } })
         EXPECT_EQ (OrvixLinkSupport::pageFor (supporterStatus (state, reason, {})).heading, juce::String (heading));
     EXPECT_EQ (OrvixLinkSupport::pageFor (supporterStatus (9, 6, {})).body,
                juce::String ("the customer's Zantu Mix is no longer reachable. Join with a new code."));
@@ -655,7 +654,8 @@ TEST_F (CanvasFixture, PointerRingAndWaitingText)
     fake.view.pointerVisible = true;
     fake.view.pointerX = 0.5f;
     fake.view.pointerY = 0.5f;
-    const auto ringAt = [this] { return shot.getPixelAt (150 + 6, 100); };
+    const auto ringAt = [this]
+    { return shot.getPixelAt (150 + 6, 100); };
     paint (300, 200);
     EXPECT_GT (ringAt().getRed(), 100) << "the ring in soloYellow";
     EXPECT_EQ (shot.getPixelAt (150, 100), juce::Colour (0xff000000)) << "an outline, not a disc";
