@@ -16,6 +16,8 @@ constexpr float pointerRingDiameter = 14.0f;
 constexpr float pointerRingThickness = 2.0f;
 constexpr float titleInset = 8.0f;
 constexpr float closeCrossSize = 10.0f;
+/** No shared window is larger (the customer's capture limit); a bigger one is not copied. */
+constexpr int maxPictureSide = 4096;
 
 bool isFront (const View::Window& candidate, const View::Window* best)
 {
@@ -326,7 +328,7 @@ void Canvas::drawView (juce::Graphics& g, const View& view, bool& drewPicture)
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     for (const auto& w : view.windows)
     {
-        if (w.pixels == nullptr || ! hasSize (w) || w.stride < w.width * 4)
+        if (w.pixels == nullptr || ! hasSize (w) || w.width > maxPictureSide || w.height > maxPictureSide || w.stride < w.width * 4)
             continue;
         auto& shown = pictures[w.id];
         if (shown.generation != w.generation || ! shown.image.isValid() || shown.image.getWidth() != w.width

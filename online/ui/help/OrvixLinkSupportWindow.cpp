@@ -34,6 +34,7 @@ constexpr int codeCardHeight = 270, cardHeight = 220;
 constexpr int buttonHeight = 30, buttonGap = 8;
 constexpr int noticeWidth = 380, noticeHeight = 190;
 constexpr int answerWarnSeconds = 15, reconnectWarnSeconds = 10;
+constexpr double maxShownDelayMs = 99999.0;
 
 const juce::String codeHeading = "Remote support";
 const juce::String sessionEndedHeading = "Session ended";
@@ -203,7 +204,9 @@ bool isSlow (const Stats& stats) { return stats.picturesPerSecond < 8 || ! (stat
 
 juce::String linkStatusText (const Stats& stats)
 {
-    const auto delay = std::isfinite (stats.latencyMs) ? juce::String (juce::roundToInt (stats.latencyMs)) : juce::String ("--");
+    // The figures come from the network: a delay beyond any real one is shown clamped, not converted blindly.
+    const auto delay = std::isfinite (stats.latencyMs) ? juce::String (juce::roundToInt (std::clamp (stats.latencyMs, 0.0, maxShownDelayMs)))
+                                                       : juce::String ("--");
     return juce::String (isSlow (stats) ? "Slow" : "Good") + "   " + delay + " ms   " + juce::String (stats.picturesPerSecond) + " fps";
 }
 

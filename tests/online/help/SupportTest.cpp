@@ -252,6 +252,7 @@ TEST (SupportWindow, TopBarReadsSlowAtSevenFramesOrAHundredAndFiftyMs)
         { { 8, 149.0 }, "Good   149 ms   8 fps" },
         { { 8, 149.4 }, "Good   149 ms   8 fps" },
         { { 30, std::numeric_limits<double>::quiet_NaN() }, "Slow   -- ms   30 fps" },
+        { { 30, 1.0e300 }, "Slow   99999 ms   30 fps" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (OrvixLinkSupport::linkStatusText (c.stats), juce::String (c.text)) << c.text;
@@ -639,6 +640,12 @@ TEST_F (CanvasFixture, TheImageIsCachedWhileTheGenerationHolds)
     paint (100, 100);
     EXPECT_EQ (shot.getPixelAt (99, 99), juce::Colour (0xffffff00));
     EXPECT_EQ (shot.getPixelAt (0, 99), juce::Colour (0xffffff00));
+
+    // A stride shorter than a row would read past the rows: such a window is not drawn.
+    fake.view.windows[0].stride = 99 * 4;
+    fake.view.windows[0].generation = 6;
+    paint (100, 100);
+    EXPECT_EQ (shot.getPixelAt (5, 5), juce::Colour (topbarBg));
 }
 
 TEST_F (CanvasFixture, PointerRingAndWaitingText)
