@@ -577,7 +577,7 @@ void Content::paintTopBar (juce::Graphics& g)
     {
         const auto info = actions.linkInfo();
         const auto line = pictureLine (info);
-        const float left = x;
+        const float left = x + 8.0f; // clear of "Zantu Mix" when the line is cut
         const float lineRight = statusBox.getX() - 14.0f;
         const float lineWidth = std::min (std::ceil (widthOf (small, line)) + 8.0f, std::max (lineRight - left, 0.0f));
         g.setColour (juce::Colour (pictureLimited (info) ? soloYellow : textDim));
