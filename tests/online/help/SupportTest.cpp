@@ -332,6 +332,45 @@ TEST (SupportWindow, ConnectedAndReconnectingShowTheRightControls)
     EXPECT_NE (content.primary().findColour (juce::TextButton::textColourOffId), juce::Colour (muteRed)) << "Back loses Leave's red";
 }
 
+/** Pixels of a row of the content's picture drawn in (or very near) a colour. */
+int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            n += std::abs (c.getRed() - colour.getRed()) + std::abs (c.getGreen() - colour.getGreen()) + std::abs (c.getBlue() - colour.getBlue()) < 24;
+        }
+    return n;
+}
+
+TEST (SupportWindow, CountdownsTurnYellowNearTheirEnd)
+{
+    // The answer countdown sits 140 px into the 220 px card; the reconnect one 96 px into the
+    // 380 x 190 notice. Both are centred in the 1000 x 640 content.
+    const struct
+    {
+        int state, secondsLeft;
+        bool yellow;
+    } cases[] = { { 5, 15, false }, { 5, 14, true }, { 8, 10, false }, { 8, 9, true } };
+    for (const auto& c : cases)
+    {
+        FakeSupport fake;
+        fake.status = supporterStatus (c.state);
+        fake.status.fifth = c.secondsLeft;
+        fake.status.numbers[3] = c.secondsLeft;
+        OrvixLinkSupport::Content content (fake);
+        juce::Image picture (juce::Image::ARGB, 1000, 640, true);
+        {
+            juce::Graphics g (picture);
+            content.paintEntireComponent (g, false);
+        }
+        const auto row = c.state == 5 ? juce::Rectangle<int> (278, 210 + 140, 400, 20) : juce::Rectangle<int> (328, 225 + 96, 340, 24);
+        EXPECT_EQ (pixelsNear (picture, row, juce::Colour (soloYellow)) > 0, c.yellow) << c.state << " " << c.secondsLeft;
+    }
+}
+
 TEST (SupportWindow, ClosingEndsThenResetsAndHides)
 {
     FakeSupport fake;
