@@ -106,8 +106,8 @@ bool blockedByRemoteHelp()
     auto& gate = OrvixLinkHelp::gate();
     if (! gate.on)
         return false;
-    if (gate.blockedNoticeHook)
-        gate.blockedNoticeHook();
+    if (gate.blockedHook)
+        gate.blockedHook();
     return true;
 }
 
@@ -714,17 +714,20 @@ OrvixLinkHelp::Status OrvixLinkClient::statusFrom (const orvixlink_help_status_r
     if (r.kind != kind)
         return s;
     s.state = r.state;
-    s.second = r.endReason;
-    s.connected = r.customerFlag != 0;
-    s.numbers = { r.firstTimerLeft, r.secondTimerLeft, r.sinceStart, r.thirdTimerLeft };
-    s.fifth = r.helperSecondTimerLeft;
-    s.text1 = textOf (r.code);
-    s.text2 = textOf (r.otherName);
-    s.text3 = textOf (r.reasonText);
-    s.text4 = textOf (r.extraText);
-    s.text5 = textOf (r.explanation);
-    s.flag = r.extraFlag != 0;
-    s.text6 = textOf (r.extraText2);
+    s.reason = r.endReason;
+    s.paused = r.customerFlag != 0;
+    s.codeSecondsLeft = r.firstTimerLeft;
+    s.answerSecondsLeft = r.secondTimerLeft;
+    s.connectedSeconds = r.sinceStart;
+    s.reconnectSecondsLeft = r.thirdTimerLeft;
+    s.requestSecondsLeft = r.helperSecondTimerLeft;
+    s.code = textOf (r.code);
+    s.helperName = textOf (r.otherName);
+    s.endedReason = textOf (r.reasonText);
+    s.refusedReason = textOf (r.extraText);
+    s.detail = textOf (r.explanation);
+    s.mirror = r.extraFlag != 0;
+    s.path = textOf (r.extraText2);
     return s;
 }
 

@@ -71,6 +71,9 @@ public:
     juce::File logFile;
     /** The message thread's millisecond counter (tests move it). */
     std::function<uint32_t()> clock;
+    /** Millisecond counter of the last remote-help picture the library took; only the
+        remote-session tick reads and writes it. */
+    int32_t lastFrameMs = 0;
 
     void log (const juce::String& message) const;
 

@@ -16,14 +16,17 @@ namespace OrvixLinkHelp
 {
 struct Status
 {
-    int32_t state = 0; ///< 0: no session
-    int32_t second = 0;
-    bool connected = false;
-    std::array<int32_t, 4> numbers {};
-    int32_t fifth = 0;
-    juce::String text1, text2, text3, text4, text5;
-    bool flag = false;
-    juce::String text6;
+    /** Customer: 0 idle, 1 asking for a code, 2 code shown, 3 a request waits, 6 connecting,
+        7 connected, 8 reconnecting, 9 ended. Supporter: 0 idle, 4 joining, 5 waiting for
+        approval, 6 connecting, 7 connected, 8 reconnecting, 9 ended. */
+    int32_t state = 0;
+    int32_t reason = 0; ///< the end reason 1-14 in state 9, else 0
+    bool paused = false; ///< customer: remote control paused
+    int32_t codeSecondsLeft = 0, answerSecondsLeft = 0, connectedSeconds = 0, reconnectSecondsLeft = 0;
+    int32_t requestSecondsLeft = 0; ///< supporter: seconds left for the customer to answer
+    juce::String code, helperName, endedReason, refusedReason, detail;
+    bool mirror = false; ///< the other party is one of the user's own devices
+    juce::String path; ///< "lan", "direct" or "relay"
 };
 
 class Actions

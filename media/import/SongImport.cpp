@@ -31,7 +31,7 @@ void SongImport::stopJobs()
 void SongImport::chooseFolders (const juce::String& playlistName)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (host.takesRecording() || OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis()))
+    if (host.takesRecording() || OrvixLinkHelp::gate().stopsFileDialog())
         return;
     const auto title = playlistName.isNotEmpty() ? tr ("Add a folder to this playlist") : tr ("Import folders as playlists");
     host.chooseFolderPaths (title, [weak = juce::WeakReference<SongImport> (this), playlistName] (const juce::StringArray& paths)

@@ -391,7 +391,7 @@ void MediaLibrary::pastePlaylistSongs (const juce::String& name)
 
 bool MediaLibrary::fileDialogsAllowed()
 {
-    return ! OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis());
+    return ! OrvixLinkHelp::gate().stopsFileDialog();
 }
 
 void MediaLibrary::chooseListFile (bool musicLibrary)

@@ -68,7 +68,7 @@ void largeMenu()
 
 bool fileDialogsAllowed()
 {
-    return ! OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis());
+    return ! OrvixLinkHelp::gate().stopsFileDialog();
 }
 } // namespace
 

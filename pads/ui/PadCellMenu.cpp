@@ -109,7 +109,7 @@ void PadCell::handleMenuResult (int id)
     {
         case loadSample:
         {
-            if (OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis()))
+            if (OrvixLinkHelp::gate().stopsFileDialog())
                 return;
             chooser = makeSampleChooser();
             chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,

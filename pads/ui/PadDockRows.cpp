@@ -87,7 +87,7 @@ void PadDock::onMenuResult (int pad, int id)
     switch (id)
     {
         case loadSample:
-            if (OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis()))
+            if (OrvixLinkHelp::gate().stopsFileDialog())
                 return;
             chooser = makeSampleChooser();
             chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,

@@ -173,7 +173,7 @@ void showDialog (SamplePads& pads, const juce::Array<juce::File>& folders, int s
 void chooseFolder (std::unique_ptr<juce::FileChooser>& slot, SamplePads& pads, int startPad, juce::Component* parent,
                    std::function<void (int)> onDone)
 {
-    if (OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis()))
+    if (OrvixLinkHelp::gate().stopsFileDialog())
         return;
     slot = std::make_unique<juce::FileChooser> (tr ("Import a folder to the pads"), platform::PlatformPaths::musicRoot(), juce::String(), true);
     slot->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories

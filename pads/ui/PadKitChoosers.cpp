@@ -28,7 +28,7 @@ void warn (juce::Component* view, const juce::String& title, const juce::String&
 
 bool chooserStopped()
 {
-    return OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis());
+    return OrvixLinkHelp::gate().stopsFileDialog();
 }
 } // namespace
 

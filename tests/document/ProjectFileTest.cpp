@@ -387,33 +387,36 @@ TEST_F (ProjectFixture, newStartsAnUntitledMixerAndTheGateStopsTheChoosers)
 
 TEST (RemoteHelpGate, stopsAChooserOnlyWhileASupporterActedInTheLastThreeSeconds)
 {
-    constexpr juce::int64 now = 1800000000000;
+    // Millisecond-counter values; the last two rows straddle the counter's wrap.
     struct Case
     {
         bool on, control;
-        juce::int64 holdUntil, lastInput;
+        int32_t now, allowedUntil, lastInput;
         bool stops;
     };
+    constexpr int32_t now = 500000;
     const Case cases[] = {
-        { true, true, 0, now - 2999, true },
-        { true, true, now, now - 10, true },
-        { true, true, now + 1, now - 10, false },
-        { true, true, 0, now - 3000, false },
-        { true, false, 0, now - 10, false },
-        { false, true, 0, now - 10, false },
-        { true, true, 0, 0, false },
+        { true, true, now, 0, now - 2999, true },
+        { true, true, now, now, now - 10, true },
+        { true, true, now, now + 1, now - 10, false },
+        { true, true, now, 0, now - 3000, false },
+        { true, false, now, 0, now - 10, false },
+        { false, true, now, 0, now - 10, false },
+        { true, true, 5, 0, -20, true },
+        { true, true, 5, -20, -30, true },
+        { true, true, -5, 20, -30, false },
     };
     for (const auto& c : cases)
     {
         OrvixLinkHelp::Gate gate;
         int notices = 0;
         gate.on = c.on;
-        gate.supporterHasControl = c.control;
-        gate.holdUntilMs = c.holdUntil;
+        gate.control = c.control;
+        gate.fileDialogAllowedUntilMs = c.allowedUntil;
         gate.lastRemoteInputMs = c.lastInput;
         gate.fileDialogHook = [&]
         { ++notices; };
-        EXPECT_EQ (gate.stopsFileDialog (now), c.stops);
+        EXPECT_EQ (gate.stopsFileDialog (c.now), c.stops) << c.now << " " << c.allowedUntil << " " << c.lastInput;
         EXPECT_EQ (notices, c.stops ? 1 : 0);
     }
 }

@@ -115,15 +115,15 @@ TEST_F (Calls, help_records_convert_field_by_field)
     std::strcpy (r.extraText2, "six");
     const auto s = OrvixLinkClient::statusFrom (r, 1);
     EXPECT_EQ (s.state, 3);
-    EXPECT_EQ (s.second, 4);
-    EXPECT_TRUE (s.connected);
-    EXPECT_EQ (s.numbers, (std::array<int32_t, 4> { 10, 11, 13, 14 }));
-    EXPECT_EQ (s.fifth, 12);
-    EXPECT_EQ (s.text1, juce::String::repeatedString ("c", 16));
-    EXPECT_EQ (s.text2, "Budi");
-    EXPECT_EQ (s.text5, "why");
-    EXPECT_TRUE (s.flag);
-    EXPECT_EQ (s.text6, "six");
+    EXPECT_EQ (s.reason, 4);
+    EXPECT_TRUE (s.paused);
+    EXPECT_EQ ((std::array<int32_t, 4> { s.codeSecondsLeft, s.answerSecondsLeft, s.connectedSeconds, s.reconnectSecondsLeft }), (std::array<int32_t, 4> { 10, 11, 13, 14 }));
+    EXPECT_EQ (s.requestSecondsLeft, 12);
+    EXPECT_EQ (s.code, juce::String::repeatedString ("c", 16));
+    EXPECT_EQ (s.helperName, "Budi");
+    EXPECT_EQ (s.detail, "why");
+    EXPECT_TRUE (s.mirror);
+    EXPECT_EQ (s.path, "six");
     EXPECT_EQ (OrvixLinkClient::statusFrom (r, 2).state, 0) << "the other kind reads as no session";
 
     // Link info: the 3rd, 4th, 7th, 5th, 6th and 11th words.
@@ -354,14 +354,14 @@ TEST_F (Calls, mirroring_asks_the_remote_help_gate_first)
     EXPECT_EQ (started, 1);
     auto& gate = OrvixLinkHelp::gate();
     gate.on = true;
-    gate.blockedNoticeHook = [&notices]
+    gate.blockedHook = [&notices]
     { ++notices; };
     FakeOrvixLink::clearCalls();
     client->mirrorStart ("d1");
     client->signIn();
     client->signOut();
     gate.on = false;
-    gate.blockedNoticeHook = nullptr;
+    gate.blockedHook = nullptr;
     EXPECT_EQ (started, 1);
     EXPECT_EQ (notices, 3);
     EXPECT_EQ (callNames(), "");

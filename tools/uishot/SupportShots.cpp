@@ -94,10 +94,10 @@ OrvixLinkHelp::Status statusOf (int state, int reason = 0, int secondsLeft = 0)
 {
     OrvixLinkHelp::Status s;
     s.state = state;
-    s.second = reason;
-    s.text2 = "Rina Hartono";
-    s.numbers[3] = secondsLeft;
-    s.fifth = secondsLeft;
+    s.reason = reason;
+    s.helperName = "Rina Hartono";
+    s.reconnectSecondsLeft = secondsLeft;
+    s.requestSecondsLeft = secondsLeft;
     return s;
 }
 

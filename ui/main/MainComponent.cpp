@@ -20,6 +20,7 @@
 #include "ui/main/KeyBindings.h"
 #include "ui/main/LearnedKeys.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -297,26 +298,38 @@ void MainComponent::setupMenuButton (juce::TextButton& button, const juce::Strin
 
 void MainComponent::setupAccountButton()
 {
-    accountButton.setName ("Account");
-    accountButton.hasSignIn = [this]
+    accountButton.setName (tr ("Account"));
+    auto& host = accountButton.host;
+    host.isSignedIn = [this]
     { return orvixSession != nullptr && orvixSession->signedIn(); };
-    accountButton.displayName = []
-    { return juce::String(); };
-    accountButton.accountText = []
-    { return juce::String(); };
-    accountButton.signInState = [this]
-    { return orvixSession != nullptr && orvixSession->signedIn() ? 1 : 0; };
-    accountButton.roomName = []
-    { return juce::String(); };
-    accountButton.updateStatus = [this]
-    { return settings() != nullptr ? settings()->getValue ("updateFound") : juce::String(); };
-    accountButton.checkForUpdates = [this]
+    host.accountName = [this]
+    { return orvixClient != nullptr ? orvixClient->state().account.getProperty ("name", {}).toString() : juce::String(); };
+    host.accountLine = [this]
+    { return orvixClient != nullptr ? orvixClient->state().accountLabel : juce::String(); };
+    host.onlineState = [this]
+    { return onlineStateCode(); };
+    host.roomName = [this]
+    { return orvixClient != nullptr ? orvixClient->state().room.getProperty ("name", {}).toString() : juce::String(); };
+    host.updateText = [this]
+    { return updateLine(); };
+    host.signIn = host.openRooms = host.openDevices = [this]
+    { setOrvixDock (true, false); };
+    host.checkUpdates = [this]
     { checkForUpdates (true); };
-    accountButton.maySupport = []
-    { return false; };
-    accountButton.pendingCount = []
-    { return 0; };
-    accountButton.relayout = [this]
+    host.getHelp = [this]
+    { getRemoteHelp(); };
+    host.canGiveSupport = [this]
+    { return orvixClient != nullptr && orvixlink_help_is_supporter (orvixClient->handle()) != 0; };
+    // The Remote support row's action comes with the supporter window.
+    host.devicesOnline = [this]
+    {
+        if (orvixClient == nullptr)
+            return 0;
+        const auto& devices = orvixClient->state().devices;
+        return (int) std::count_if (devices.begin(), devices.end(), [] (const OrvixLinkModel::Device& d)
+                                    { return ! d.isThis && d.online; });
+    };
+    accountButton.onLabelChange = [this]
     { resized(); };
     callAfterDelayOwned (accountTaskDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
                          {

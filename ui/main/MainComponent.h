@@ -38,6 +38,8 @@
 #include "media/ui/PlayerLib.h"
 #include "media/ui/RecorderContent.h"
 #include "online/OrvixLinkClient.h"
+#include "online/ui/help/RemoteSession.h"
+#include "online/ui/rooms/AccountUi.h"
 #include "pads/ui/PadDock.h"
 #include "pads/ui/PadWindow.h"
 #include "platform/BoundedWorker.h"
@@ -65,7 +67,6 @@
 #include "ui/main/StripContainer.h"
 #include "ui/main/ToolbarGroups.h"
 #include "ui/main/ToolbarLogic.h"
-#include "ui/main/ToolbarWidgets.h"
 #include "ui/main/TransposeLink.h"
 #include "ui/meters/ChannelSidebar.h"
 #include "ui/meters/CpuPanel.h"
@@ -251,8 +252,39 @@ public:
     bool ensureOrvixClient (bool quiet);
     /** The client's change callback: private listening to the engine, room members as inputs. */
     void orvixChanged();
-    /** The online start-up step, 2 s after the window was built. */
+    /** The online start-up step, 2 s after the window was built: the sign-in session, then
+        the rooms dock when it was open, else a quiet client when a sign-in is kept. */
     void startOnline();
+
+    // The rooms dock and the account button's host (MainPlacement.cpp, MainComponent.cpp).
+    /** The rooms panel; it exists only while it is docked. */
+    std::unique_ptr<juce::Component> roomsPanel;
+    /** Builds the rooms panel on the client, its attention callback set. */
+    std::unique_ptr<juce::Component> makeRoomsPanel (OrvixLinkModel::Actions& actions);
+    /** The panel's attention callback: marks the dock's rooms tab while something waits. */
+    void orvixAttention (bool waiting);
+    /** How often the rooms tab's marker changed and the dock was repainted for it (tests). */
+    int dockMarkRepaints = 0;
+    /** The 0-3 online state code of the account button. */
+    int onlineStateCode() const;
+    /** The account panel's Updates line. */
+    juce::String updateLine() const;
+
+    // Remote help, the customer's side (MainRemoteHelp.cpp).
+    /** The capture history and the customer's help controller; made with the first client. */
+    std::unique_ptr<RemoteSession> remoteSession;
+    /** Makes the remote session and its controller for the client; true when a client exists. */
+    bool ensureRemoteSession();
+    /** The controller's tick hook while a session is live: input, window requests, picture. */
+    void remoteSessionTick();
+    /** The controller's reset hook: a session stopped, the capture starts again whole. */
+    void resetRemoteCapture();
+    /** The account panel's Get Help: a new help code, or the running session's sheet. */
+    void getRemoteHelp();
+    /** The client's mirror callback: one of the account's own devices is to be controlled. */
+    void remoteHelpMirrorStarted();
+    /** Places the connection chip at the right end of the free toolbar row while it shows. */
+    void layoutRemoteHelpChip (juce::Rectangle<int>& freeRow);
 
     // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
     void handleHelpMenu (int id);
@@ -894,7 +926,10 @@ public:
     bool isLiveStrip (const ChannelStrip* strip) const;
     /** Moves the open Channels list docked or floating on a later turn (from its PIN button). */
     void postChannelsPlace (bool docked);
-    void setOrvixDock (bool show, bool announce);
+    /** Docks the rooms panel (show, making the online client first) or takes it out and
+        destroys it. Unless quiet, showing brings its tab to the front and unfolds the right
+        column, and both ways are announced. */
+    void setOrvixDock (bool show, bool quiet);
     /** The placements kept from the last run: docks, the pinned Visualiser and the rooms panel. */
     void restorePlacements();
 
@@ -1102,7 +1137,7 @@ public:
     std::unique_ptr<juce::DocumentWindow> recorderWindow, meterStripWindow, visualiserWindow;
     std::unique_ptr<juce::DocumentWindow> keyCommandsWindow;
     /** The docked Meter Strip, the Visualiser pinned into the sidebar and the rooms panel. */
-    std::unique_ptr<juce::Component> meterDockPanel, visualiserPanel, roomsPanel;
+    std::unique_ptr<juce::Component> meterDockPanel, visualiserPanel;
     bool meterStripDocked = false, orvixDockShown = false;
 
 private:

@@ -118,7 +118,7 @@ void MainComponent::layoutFrame()
 
     // The bottom row's right end: the account button, then the groups from the left.
     const juce::Font plain (ZantuLook::font (13.0f, "Regular")), bold (ZantuLook::font (13.0f, "Bold"));
-    const auto accountText = accountButton.shownAccountText().isEmpty() ? tr ("Sign in") : accountButton.shownAccountText();
+    const auto accountText = accountButton.currentText();
     const int accountWidth = juce::jlimit (accountMinWidth, accountMaxWidth, (int) std::ceil (plain.getStringWidthFloat (accountText)) + (int) std::ceil (bold.getStringWidthFloat ("Zantu-Connect")) + accountPadding);
     const auto accountSlot = bottomRow.removeFromRight (juce::jmin (accountWidth, bottomRow.getWidth()));
     accountButton.setBounds (accountSlot.getX(), bottomRow.getY() + (bottomRow.getHeight() - accountHeight) / 2, accountSlot.getWidth(), accountHeight);
@@ -127,6 +127,7 @@ void MainComponent::layoutFrame()
     for (const auto& id : rowIds (Row::bottom, true))
         layoutToolbarGroup (id, bottomRow, bottomRowHeight);
 
+    layoutRemoteHelpChip (bottomRow);
     const auto notice = bottomRow.removeFromRight (juce::jmin (updateNoticeMaxWidth, bottomRow.getWidth()));
     updateNoticeLabel.setBounds (notice.getX(), bottomRow.getY() + (bottomRow.getHeight() - updateNoticeHeight) / 2, notice.getWidth(), updateNoticeHeight);
 

@@ -106,6 +106,16 @@ bool MainComponent::ensureOrvixClient (bool quiet)
         if (safe != nullptr)
             safe->orvixChanged();
     };
+    orvixClient->onMirrorStarted = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    {
+        if (safe != nullptr)
+            safe->remoteHelpMirrorStarted();
+    };
+    if (ensureRemoteSession())
+    {
+        remoteSession->customer->keepPolling = true;
+        remoteSession->customer->startTimerHz (OrvixLinkHelp::Customer::timerHz);
+    }
     orvixlink_wake (orvixClient->handle());
     return true;
 }
@@ -131,12 +141,36 @@ void MainComponent::orvixChanged()
 void MainComponent::startOnline()
 {
     const auto& session = ensureOrvixSession();
-    if (orvixDockShown || (settings() != nullptr && settings()->getBoolValue ("orvixDockShown", false)))
+    if (settings() != nullptr && settings()->getBoolValue ("orvixDockShown", false))
     {
         if (! orvixDockShown)
-            setOrvixDock (true, false);
+            setOrvixDock (true, true);
         return;
     }
     if (session.signedIn())
         ensureOrvixClient (true);
+}
+
+int MainComponent::onlineStateCode() const
+{
+    if (orvixSession == nullptr || ! orvixSession->signedIn())
+        return 0;
+    if (orvixClient == nullptr)
+        return 1;
+    const auto& state = orvixClient->state();
+    if (state.inRoom)
+        return 3;
+    return state.serviceState == 4 ? 2 : 1;
+}
+
+juce::String MainComponent::updateLine() const
+{
+    if (offeredUpdateVersion.isNotEmpty())
+        return tr ("Update ") + offeredUpdateVersion + tr (" available");
+    const juce::String running (Ota::runningVersion);
+    auto text = tr ("Version ") + running;
+    const auto found = settings() != nullptr ? settings()->getValue ("updateFound") : juce::String();
+    if (found.isNotEmpty() && Ota::compareVersions (found, running) <= 0)
+        text << tr (" - up to date");
+    return text;
 }

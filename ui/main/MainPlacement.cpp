@@ -667,37 +667,82 @@ void MainComponent::setVisualiserPinned (bool pinned)
 }
 
 //==================================================================================================
-void MainComponent::setOrvixDock (bool show, bool announce)
+std::unique_ptr<juce::Component> MainComponent::makeRoomsPanel (OrvixLinkModel::Actions&)
 {
+    return std::make_unique<PanelStandIn> ("Orvix Link", padDockWidth, dockedPanelHeight);
+}
+
+void MainComponent::setOrvixDock (bool show, bool quiet)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto relayOutDock = [this]
+    {
+        rightBar.resized();
+        if (rightBar.onLayoutChanged != nullptr)
+            rightBar.onLayoutChanged();
+    };
     if (show)
     {
+        if (! ensureOrvixClient (quiet))
+            return;
         if (roomsPanel == nullptr)
-            roomsPanel = std::make_unique<PanelStandIn> ("Orvix Link", padDockWidth, dockedPanelHeight);
-        rightBar.addAndMakeVisible (*roomsPanel);
+            roomsPanel = makeRoomsPanel (*orvixClient);
+        orvixDockShown = true;
+        if (auto* old = rightBar.linkPanel; old != nullptr && old != roomsPanel.get() && old->getParentComponent() == &rightBar)
+            rightBar.removeChildComponent (old);
         rightBar.linkPanel = roomsPanel.get();
+        if (roomsPanel->getParentComponent() != &rightBar)
+            rightBar.addAndMakeVisible (*roomsPanel);
+        relayOutDock();
+        if (! quiet)
+        {
+            if (rightBar.requestedPanel != 2)
+            {
+                rightBar.requestedPanel = 2;
+                rightBar.resized();
+                if (rightBar.onPanelChanged != nullptr)
+                    rightBar.onPanelChanged (2);
+            }
+            if (rightBarCollapsed)
+            {
+                rightBarCollapsed = false;
+                rightBarDivider.folded = false;
+                rightBarDivider.setTitle (tr ("Sample Pads panel width"));
+                rightBarDivider.repaint();
+                writeSetting ("rightBarCollapsed", false, false);
+            }
+        }
     }
-    else if (roomsPanel != nullptr)
+    else
     {
-        rightBar.linkBadge = false;
-        rightBar.removeChildComponent (roomsPanel.get());
+        orvixDockShown = false;
+        if (rightBar.linkBadge)
+        {
+            rightBar.setLinkAttention (false, {});
+            ++dockMarkRepaints;
+        }
+        if (auto* old = rightBar.linkPanel; old != nullptr && old->getParentComponent() == &rightBar)
+            rightBar.removeChildComponent (old);
         rightBar.linkPanel = nullptr;
+        relayOutDock();
+        roomsPanel.reset();
     }
-    orvixDockShown = show;
-    writeSetting ("orvixDockShown", show, true);
-    rightBar.resized();
-    if (rightBar.onLayoutChanged != nullptr)
-        rightBar.onLayoutChanged();
-    if (show && rightBar.requestedPanel != 2)
+    writeSetting ("orvixDockShown", orvixDockShown, true);
+    if (contentArea().getWidth() > 0)
     {
-        // The panel just docked comes to the front, without an announcement of its own.
-        rightBar.requestedPanel = 2;
-        rightBar.resized();
-        if (rightBar.onPanelChanged != nullptr)
-            rightBar.onPanelChanged (2);
+        layoutContent();
+        layoutStrips (false);
     }
-    resized();
-    if (announce)
-        A11y::announce (show ? tr ("Orvix Link panel shown") : tr ("Orvix Link panel hidden"));
+    if (! quiet)
+        A11y::announce (show ? tr ("Orvix Link tab shown") : tr ("Orvix Link tab hidden"));
+}
+
+void MainComponent::orvixAttention (bool waiting)
+{
+    if (waiting == rightBar.linkBadge)
+        return;
+    rightBar.setLinkAttention (waiting, waiting ? tr ("An invitation or a friend request is waiting") : juce::String());
+    ++dockMarkRepaints;
 }
 
 //==================================================================================================
@@ -730,5 +775,5 @@ void MainComponent::restorePlacements()
                                          if (meterShown && safe->meterStripDocked && safe->meterDock == nullptr)
                                              safe->showMeterStrip();
                                          if (roomsShown && ! safe->orvixDockShown)
-                                             safe->setOrvixDock (true, false); });
+                                             safe->setOrvixDock (true, true); });
 }

@@ -216,7 +216,7 @@ void MainSceneHost::showNewSceneWizard (NewSceneInfo info, std::function<void (c
             done (request); });
 }
 
-bool MainSceneHost::remoteHelpStopsFileDialog() { return OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis()); }
+bool MainSceneHost::remoteHelpStopsFileDialog() { return OrvixLinkHelp::gate().stopsFileDialog(); }
 
 bool MainSceneHost::blockedByRemoteHelp() { return ::blockedByRemoteHelp(); }
 

@@ -94,7 +94,7 @@ void MainComponent::chooseRetroFolder()
     // One chooser at a time: a second click while it is open does nothing.
     if (retroFolderChooser != nullptr)
         return;
-    if (OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis()))
+    if (OrvixLinkHelp::gate().stopsFileDialog())
         return;
     retroFolderChooser = std::make_unique<juce::FileChooser> (tr ("Recording folder (Retrospective Record)"), retroFolder());
     const juce::Component::SafePointer<MainComponent> safe (this);

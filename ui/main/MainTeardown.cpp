@@ -110,6 +110,11 @@ MainComponent::~MainComponent()
     rightBar.resized();
     roomsPanel.reset();
 
+    step ("remote help");
+    // Before the client: the controller's destructor empties the gate and its hooks, and no
+    // tick reaches the library handle afterwards.
+    remoteSession.reset();
+
     step ("cut room bridge");
     // Waits out a block still inside a hook: afterwards no block reaches the client.
     engine.detachRoomBridge();

@@ -195,7 +195,7 @@ juce::String targetPlaylist (const RecorderUi::Content& c)
 
 bool fileDialogsAllowed()
 {
-    return ! OrvixLinkHelp::gate().stopsFileDialog (juce::Time::currentTimeMillis());
+    return ! OrvixLinkHelp::gate().stopsFileDialog();
 }
 
 juce::PopupMenu sortMenu (const RecorderUi::Content& c)

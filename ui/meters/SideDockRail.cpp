@@ -149,6 +149,14 @@ bool RightBar::holdsPanel() const
            || linkPanel != nullptr;
 }
 
+void RightBar::setLinkAttention (bool waiting, const juce::String& text)
+{
+    linkBadge = waiting;
+    linkBadgeText = waiting ? text : juce::String();
+    linkTab.setDescription (linkBadgeText);
+    repaint();
+}
+
 void RightBar::showPanel (int index)
 {
     index = juce::jlimit (0, 2, index);

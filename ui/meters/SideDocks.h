@@ -106,7 +106,10 @@ public:
     juce::Component* linkPanel = nullptr;
     std::array<bool, 3> available {};
     int availableCount = 0;
+    /** The attention marker on the Link tab and what it stands for (the tab's description
+        while it shows). */
     bool linkBadge = false;
+    juce::String linkBadgeText;
     ArrowButton prevArrow, nextArrow;
     juce::TextButton mediaTab, padsTab, linkTab;
     HSplitter splitter;
@@ -118,6 +121,8 @@ public:
         Visualiser or the Link panel. */
     bool holdsPanel() const;
     void showPanel (int index);
+    /** Sets the Link tab's attention marker and its text, and repaints. */
+    void setLinkAttention (bool waiting, const juce::String& text);
     /** The panel (0 or 1) a meter panel goes to by its effect's "Sidebar panel". */
     int placementOf (const MeterPanel& panel) const;
     /** The effect shown at the bottom: 0 the video, 1 the Visualiser. */

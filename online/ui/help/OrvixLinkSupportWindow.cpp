@@ -1,5 +1,8 @@
 #include "online/ui/help/OrvixLinkSupportWindow.h"
 
+#include "online/ui/help/OrvixLinkHelpChip.h"
+#include "online/ui/help/OrvixLinkHelpSheet.h"
+
 #include "platform/A11y.h"
 #include "platform/JuceCompat.h"
 #include "ui/look/GlassPanel.h"
@@ -12,14 +15,6 @@ namespace OrvixLinkSupport
 {
 namespace
 {
-// The status record's fields as the supporter side reads them.
-int reasonOf (const OrvixLinkHelp::Status& s) { return s.second; }
-int reconnectSecondsLeftOf (const OrvixLinkHelp::Status& s) { return s.numbers[3]; }
-int requestSecondsLeftOf (const OrvixLinkHelp::Status& s) { return s.fifth; }
-const juce::String& helperNameOf (const OrvixLinkHelp::Status& s) { return s.text2; }
-const juce::String& refusedReasonOf (const OrvixLinkHelp::Status& s) { return s.text4; }
-const juce::String& detailOf (const OrvixLinkHelp::Status& s) { return s.text5; }
-
 // The link description's figures.
 int askedModeOf (const LinkInfo& i) { return i.numbers[1]; }
 int acknowledgedOf (const LinkInfo& i) { return i.numbers[2]; }
@@ -40,20 +35,6 @@ const juce::String codeHeading = "Remote support";
 const juce::String sessionEndedHeading = "Session ended";
 const juce::String codeNotFoundBody = "This code is wrong or has expired. Check it with the customer. A code is valid for 10 minutes.";
 
-void setUpButton (juce::TextButton& button, const juce::String& text, bool highlighted, std::function<void()> action)
-{
-    if (button.getButtonText() != text)
-    {
-        button.setButtonText (text);
-        button.repaint();
-    }
-    button.setTitle (text);
-    button.setTooltip (text);
-    button.getProperties().set ("menuFont", true);
-    button.setToggleState (highlighted, juce::dontSendNotification);
-    button.onClick = std::move (action);
-}
-
 int pageButtonWidth (const juce::String& text, int room)
 {
     const auto textWidth = juce::Font (juce::FontOptions (15.0f)).getStringWidthFloat (text);
@@ -65,16 +46,10 @@ float widthOf (const juce::Font& font, const juce::String& text) { return font.g
 } // namespace
 
 //==================================================================================================
-juce::String countdownText (int seconds)
-{
-    const int s = std::clamp (seconds, 0, 6000);
-    return juce::String (s / 60).paddedLeft ('0', 2) + ":" + juce::String (s % 60).paddedLeft ('0', 2);
-}
-
 Page pageFor (const OrvixLinkHelp::Status& s)
 {
     Page p;
-    const auto name = helperNameOf (s).isEmpty() ? juce::String ("the customer") : helperNameOf (s);
+    const auto name = s.helperName.isEmpty() ? juce::String ("the customer") : s.helperName;
     switch (s.state)
     {
         case 0:
@@ -104,9 +79,9 @@ Page pageFor (const OrvixLinkHelp::Status& s)
     }
 
     juce::String again;
-    const auto& detail = detailOf (s);
+    const auto& detail = s.detail;
     const auto cannotConnect = "Could not connect to " + name;
-    switch (reasonOf (s))
+    switch (s.reason)
     {
         case 1:
             p.heading = sessionEndedHeading;
@@ -147,7 +122,7 @@ Page pageFor (const OrvixLinkHelp::Status& s)
             break;
         case 10:
         {
-            const auto& refused = refusedReasonOf (s);
+            const auto& refused = s.refusedReason;
             if (refused == "not allowed" && detail.isNotEmpty())
             {
                 p.heading = "That did not work";
@@ -256,29 +231,29 @@ Content::Content (Actions& a) : actions (a), canvas (a)
     for (auto* b : { &primaryButton, &secondaryButton, &pointerButton, &fitButton, &actualSizeButton, &endButton, &pictureButton })
         addChildComponent (b);
 
-    setUpButton (pointerButton, "Their pointer", true, [this]
-                 {
+    OrvixLinkHelp::setUpButton (pointerButton, "Their pointer", true, [this]
+                                {
         canvas.showPointer = ! canvas.showPointer;
         pointerButton.setToggleState (canvas.showPointer, juce::dontSendNotification);
         canvas.repaint(); });
-    setUpButton (fitButton, "Fit", true, [this]
-                 {
+    OrvixLinkHelp::setUpButton (fitButton, "Fit", true, [this]
+                                {
         canvas.actualSize = false;
         fitButton.setToggleState (true, juce::dontSendNotification);
         actualSizeButton.setToggleState (false, juce::dontSendNotification);
         canvas.repaint(); });
-    setUpButton (actualSizeButton, "100%", false, [this]
-                 {
+    OrvixLinkHelp::setUpButton (actualSizeButton, "100%", false, [this]
+                                {
         canvas.actualSize = true;
         fitButton.setToggleState (false, juce::dontSendNotification);
         actualSizeButton.setToggleState (true, juce::dontSendNotification);
         canvas.repaint(); });
-    setUpButton (endButton, "End session", false, [this]
-                 { actions.end(); });
+    OrvixLinkHelp::setUpButton (endButton, "End session", false, [this]
+                                { actions.end(); });
     endButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
     endButton.setColour (juce::TextButton::textColourOnId, juce::Colour (muteRed));
-    setUpButton (pictureButton, "Picture", false, [this]
-                 { showPictureMenu(); });
+    OrvixLinkHelp::setUpButton (pictureButton, "Picture", false, [this]
+                                { showPictureMenu(); });
     pictureButton.setTitle ("Picture mode");
     pictureButton.setTooltip ("How the picture is coded: Image Quality, Balance or Speed. You can change it at any time.");
 
@@ -293,7 +268,7 @@ void Content::timerCallback() { refresh(); }
 void Content::refresh()
 {
     const auto status = actions.supportStatus();
-    const bool due = ! built || status.state != last.state || reasonOf (status) != reasonOf (last);
+    const bool due = ! built || status.state != last.state || status.reason != last.reason;
     last = status;
     if (due)
         build();
@@ -334,34 +309,34 @@ void Content::build()
     if (state == 0)
     {
         codeBox.setText ({}, false); // clears the undo history too
-        setUpButton (primaryButton, page.primary, false, [this]
-                     { joinWithCode(); });
+        OrvixLinkHelp::setUpButton (primaryButton, page.primary, false, [this]
+                                    { joinWithCode(); });
         primaryButton.setVisible (true);
         primaryButton.setEnabled (false);
     }
     else if (state == 4 || state == 5 || state == 6)
     {
-        setUpButton (secondaryButton, page.secondary, false, [this]
-                     { actions.end(); });
+        OrvixLinkHelp::setUpButton (secondaryButton, page.secondary, false, [this]
+                                    { actions.end(); });
         secondaryButton.setVisible (true);
     }
     else if (state == 8)
     {
-        setUpButton (primaryButton, "Leave", false, [this]
-                     { actions.end(); });
+        OrvixLinkHelp::setUpButton (primaryButton, "Leave", false, [this]
+                                    { actions.end(); });
         primaryButton.setColour (juce::TextButton::textColourOffId, juce::Colour (muteRed));
         primaryButton.setColour (juce::TextButton::textColourOnId, juce::Colour (muteRed));
         primaryButton.setVisible (true);
     }
     else if (state == 9)
     {
-        setUpButton (primaryButton, page.primary, true, [this]
-                     { actions.reset(); });
+        OrvixLinkHelp::setUpButton (primaryButton, page.primary, true, [this]
+                                    { actions.reset(); });
         primaryButton.setVisible (true);
         if (page.secondary.isNotEmpty())
         {
-            setUpButton (secondaryButton, page.secondary, false, [this]
-                         { actions.reset(); });
+            OrvixLinkHelp::setUpButton (secondaryButton, page.secondary, false, [this]
+                                        { actions.reset(); });
             secondaryButton.setVisible (true);
         }
     }
@@ -508,9 +483,9 @@ void Content::paintCard (juce::Graphics& g)
 
     if (last.state == 5)
     {
-        const int left = requestSecondsLeftOf (last);
+        const int left = last.requestSecondsLeft;
         g.setColour (juce::Colour (left < answerWarnSeconds ? soloYellow : textNormal));
-        g.drawText ("Answer within " + countdownText (left), juce::Rectangle<int> (columnX, card.getY() + 140, columnWidth, 20),
+        g.drawText ("Answer within " + OrvixLinkHelp::clockText (left), juce::Rectangle<int> (columnX, card.getY() + 140, columnWidth, 20),
                     juce::Justification::centredLeft, true);
     }
 }
@@ -527,7 +502,7 @@ void Content::paintTopBar (juce::Graphics& g)
     const float barH = (float) barY;
     float x = 8.0f;
     float room = (float) getWidth() - 16.0f;
-    const auto& name = helperNameOf (last);
+    const auto& name = last.helperName;
 
     const juce::Rectangle<float> avatar (x, (barH - 20.0f) / 2.0f, 20.0f, 20.0f);
     g.setColour (juce::Colour (accentBlue));
@@ -593,7 +568,7 @@ void Content::paintOverChildren (juce::Graphics& g)
     g.excludeClipRegion (primaryButton.getBounds());
     const auto panel = juce::Rectangle<int> (noticeWidth, noticeHeight).withCentre (getLocalBounds().getCentre());
     fillGlassPanel (g, panel, 7.0f);
-    const auto name = helperNameOf (last).isEmpty() ? juce::String ("the customer") : helperNameOf (last);
+    const auto name = last.helperName.isEmpty() ? juce::String ("the customer") : last.helperName;
 
     g.setColour (juce::Colour (textBright));
     g.setFont (juce::FontOptions (17.0f, juce::Font::bold));
@@ -604,9 +579,9 @@ void Content::paintOverChildren (juce::Graphics& g)
     g.drawFittedText ("The last picture stays and nothing you do is sent. Zantu Mix tries to reconnect to " + name + " for 30 seconds.",
                       { panel.getX() + 18, panel.getY() + 42, 344, 54 }, juce::Justification::topLeft, 3);
 
-    const int left = reconnectSecondsLeftOf (last);
+    const int left = last.reconnectSecondsLeft;
     g.setColour (juce::Colour (left < reconnectWarnSeconds ? soloYellow : textNormal));
-    g.drawText ("Trying again for " + countdownText (left), juce::Rectangle<int> (panel.getX() + 18, panel.getY() + 96, 344, 24),
+    g.drawText ("Trying again for " + OrvixLinkHelp::clockText (left), juce::Rectangle<int> (panel.getX() + 18, panel.getY() + 96, 344, 24),
                 juce::Justification::centredLeft, true);
     g.restoreState();
 }

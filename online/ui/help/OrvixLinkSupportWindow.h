@@ -37,9 +37,6 @@ juce::String pictureLine (const LinkInfo& info);
 /** The link holds the picture down (from a fresh link-state message). */
 bool pictureLimited (const LinkInfo& info);
 
-/** MM:SS of a count of seconds, 0 below zero and at most 100:00. */
-juce::String countdownText (int seconds);
-
 class Content : public juce::Component, private juce::Timer
 {
 public:

@@ -273,8 +273,8 @@ TEST (SongImport, chooserAsksTheRemoteHelpGateFirst)
     auto& gate = OrvixLinkHelp::gate();
     int hooked = 0;
     gate.on = true;
-    gate.supporterHasControl = true;
-    gate.lastRemoteInputMs = juce::Time::currentTimeMillis();
+    gate.control = true;
+    gate.lastRemoteInputMs = OrvixLinkHelp::Gate::nowMs();
     gate.fileDialogHook = [&]
     { ++hooked; };
     w.import.chooseFolders ({});

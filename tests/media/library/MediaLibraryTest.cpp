@@ -299,8 +299,8 @@ TEST (PlaylistFiles, choosersAskTheGateAndHandOverTheirFiles)
 
     auto& gate = OrvixLinkHelp::gate();
     int hooked = 0;
-    gate.on = gate.supporterHasControl = true;
-    gate.lastRemoteInputMs = juce::Time::currentTimeMillis();
+    gate.on = gate.control = true;
+    gate.lastRemoteInputMs = OrvixLinkHelp::Gate::nowMs();
     gate.fileDialogHook = [&hooked]
     { ++hooked; };
     rig.host.chosen = nullptr;

@@ -193,7 +193,7 @@ TEST (SupportEndToEnd, JoinAllowClickTheSharedButtonAndEnd)
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return help.helpStatus().state == 2; },
                                      waitMs));
-    const auto code = help.helpStatus().text1;
+    const auto code = help.helpStatus().code;
     ASSERT_EQ (code, juce::String (helpCode));
 
     // The supporter types it into the window and connects.
@@ -259,7 +259,7 @@ TEST (SupportEndToEnd, JoinAllowClickTheSharedButtonAndEnd)
                                      { return help.helpStatus().state == 9 && content.headingText() == "Session ended"; },
                                      waitMs))
         << help.helpStatus().state << " " << content.headingText();
-    EXPECT_EQ (help.helpStatus().second, 2) << "the helper ended it";
+    EXPECT_EQ (help.helpStatus().reason, 2) << "the helper ended it";
     EXPECT_EQ (content.bodyText(), juce::String ("You ended the session. Nothing was changed outside Zantu Mix."));
     EXPECT_EQ (content.primary().getButtonText(), juce::String ("Back"));
 

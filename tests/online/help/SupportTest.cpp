@@ -70,8 +70,8 @@ OrvixLinkHelp::Status supporterStatus (int state, int reason = 0, const juce::St
 {
     OrvixLinkHelp::Status s;
     s.state = state;
-    s.second = reason;
-    s.text2 = name;
+    s.reason = reason;
+    s.helperName = name;
     return s;
 }
 
@@ -133,8 +133,8 @@ TEST (SupportWindow, PagesFollowTheStateAndTheEndReason)
     for (const auto& c : pageCases)
     {
         auto s = supporterStatus (c.state, c.reason);
-        s.text4 = c.refused;
-        s.text5 = c.detail;
+        s.refusedReason = c.refused;
+        s.detail = c.detail;
         const auto page = OrvixLinkSupport::pageFor (s);
         const auto where = juce::String ("state ") + juce::String (c.state) + " reason " + juce::String (c.reason) + " " + c.refused;
         EXPECT_EQ (page.heading, juce::String (c.heading)) << where;
@@ -179,10 +179,10 @@ TEST (SupportWindow, EndedPageButtonsResetAndTheContentRebuildsOnlyOnChange)
     ASSERT_EQ (sink.entries.size(), 1u);
     EXPECT_EQ (sink.entries[0].text, juce::String ("Rina declined. The customer did not allow the session. Nothing was changed."));
     EXPECT_EQ (sink.entries[0].priority, 50);
-    fake.status.text5 = "a new detail";
+    fake.status.detail = "a new detail";
     content.refresh();
     EXPECT_EQ (sink.entries.size(), 1u) << "same state and reason: no rebuild";
-    fake.status.second = 5;
+    fake.status.reason = 5;
     content.refresh();
     EXPECT_EQ (sink.entries.size(), 2u);
     EXPECT_EQ (content.headingText(), juce::String ("Code not found"));
@@ -277,12 +277,6 @@ TEST (SupportWindow, PictureLineShowsTheModeAndTheFiguresOnceAcknowledged)
     EXPECT_EQ (OrvixLinkSupport::pictureLine (none), juce::String ("Balance"));
 }
 
-TEST (SupportWindow, CountdownIsClampedToZeroAndAHundredMinutes)
-{
-    for (const auto& [seconds, text] : { std::pair { -5, "00:00" }, { 0, "00:00" }, { 14, "00:14" }, { 61, "01:01" }, { 6000, "100:00" }, { 99999, "100:00" } })
-        EXPECT_EQ (OrvixLinkSupport::countdownText (seconds), juce::String (text)) << seconds;
-}
-
 TEST (SupportWindow, ConnectedAndReconnectingShowTheRightControls)
 {
     FakeSupport fake;
@@ -358,8 +352,8 @@ TEST (SupportWindow, CountdownsTurnYellowNearTheirEnd)
     {
         FakeSupport fake;
         fake.status = supporterStatus (c.state);
-        fake.status.fifth = c.secondsLeft;
-        fake.status.numbers[3] = c.secondsLeft;
+        fake.status.requestSecondsLeft = c.secondsLeft;
+        fake.status.reconnectSecondsLeft = c.secondsLeft;
         OrvixLinkSupport::Content content (fake);
         juce::Image picture (juce::Image::ARGB, 1000, 640, true);
         {

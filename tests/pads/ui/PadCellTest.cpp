@@ -258,8 +258,8 @@ TEST_F (PadCellTest, loadSampleOpensNoChooserWhileARemoteSupporterIsInControl)
     auto& gate = OrvixLinkHelp::gate();
     int told = 0;
     gate.on = true;
-    gate.supporterHasControl = true;
-    gate.lastRemoteInputMs = juce::Time::currentTimeMillis();
+    gate.control = true;
+    gate.lastRemoteInputMs = OrvixLinkHelp::Gate::nowMs();
     gate.fileDialogHook = [&told]
     { ++told; };
     cell->handleMenuResult (PadMenuIds::loadSample);

@@ -83,8 +83,8 @@ TEST_F (PadKitChoosersTest, theGateStopsBothKitChoosers)
     auto& gate = OrvixLinkHelp::gate();
     int told = 0;
     gate.on = true;
-    gate.supporterHasControl = true;
-    gate.lastRemoteInputMs = juce::Time::currentTimeMillis();
+    gate.control = true;
+    gate.lastRemoteInputMs = OrvixLinkHelp::Gate::nowMs();
     gate.fileDialogHook = [&told]
     { ++told; };
     std::unique_ptr<juce::FileChooser> slot;

@@ -304,9 +304,9 @@ TEST_F (Toolbar, theRecordingFolderChooserWaitsWhileASupporterDrives)
     auto& gate = OrvixLinkHelp::gate();
     const auto saved = gate;
     int notices = 0;
-    gate.on = gate.supporterHasControl = true;
-    gate.holdUntilMs = 0;
-    gate.lastRemoteInputMs = juce::Time::currentTimeMillis();
+    gate.on = gate.control = true;
+    gate.fileDialogAllowedUntilMs = 0;
+    gate.lastRemoteInputMs = OrvixLinkHelp::Gate::nowMs();
     gate.fileDialogHook = [&notices]
     { ++notices; };
     main->chooseRetroFolder();

@@ -187,7 +187,7 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
     const auto hardwareBounds = main->hardwareWindow->getBounds();
     main->handleSetupMenu (59); // "Orvix Link"
     EXPECT_TRUE (main->orvixDockShown);
-    EXPECT_TRUE (sink.entries.empty()) << "the Setup menu's form says nothing";
+    EXPECT_EQ (lastAnnouncement(), "Orvix Link tab shown") << "the Setup menu's form is not quiet";
     EXPECT_EQ (main->rightBar.linkPanel, main->roomsPanel.get());
     PluginHost::instance().showManager (main.get());
     auto* manager = PluginHost::instance().managerWindow.getComponent();
@@ -204,7 +204,7 @@ TEST_F (PlacementWindow, hardwareRoomsFoldsVideoAndThePluginManagerFollowTheSet)
     EXPECT_FALSE (manager->isVisible());
     EXPECT_FALSE (main->orvixDockShown);
     EXPECT_EQ (main->rightBar.linkPanel, nullptr);
-    EXPECT_EQ (lastAnnouncement(), "Orvix Link panel hidden");
+    EXPECT_EQ (lastAnnouncement(), "Orvix Link tab shown") << "a window set docks and undocks quietly";
     main->applyWindowSet (set);
     ASSERT_NE (main->hardwareWindow, nullptr);
     EXPECT_TRUE (main->hardwareWindow->isVisible());

@@ -741,20 +741,20 @@ TEST (CompactPlayerGate, openAndTheFolderActionsAskTheRemoteHelpGate)
     struct Case
     {
         bool on, control;
-        juce::int64 inputAgoMs;
+        int32_t inputAgoMs;
         bool held;
     };
-    const auto now = juce::Time::currentTimeMillis();
+    const auto now = OrvixLinkHelp::Gate::nowMs();
     for (const auto& t : { Case { true, true, 100, true }, Case { true, true, 10000, false }, Case { true, false, 100, false }, Case { false, true, 100, false } })
     {
         gate.on = t.on;
-        gate.supporterHasControl = t.control;
+        gate.control = t.control;
         gate.lastRemoteInputMs = now - t.inputAgoMs;
-        gate.holdUntilMs = 0;
+        gate.fileDialogAllowedUntilMs = 0;
         EXPECT_EQ (CompactPlayer::fileDialogsAllowed(), ! t.held) << t.on << t.control << t.inputAgoMs;
     }
-    gate.on = gate.supporterHasControl = true;
-    gate.lastRemoteInputMs = juce::Time::currentTimeMillis();
+    gate.on = gate.control = true;
+    gate.lastRemoteInputMs = OrvixLinkHelp::Gate::nowMs();
     hooked = 0;
     rig.panel.addButton.triggerClick();
     testkit::pumpPostedCalls();
