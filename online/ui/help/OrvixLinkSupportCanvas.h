@@ -58,6 +58,9 @@ public:
     /** The special key code of a key (1 to 27), 0 for any other key. */
     static int specialKeyCode (const juce::KeyPress& key);
 
+    /** The windows of the last painted picture (their pixels cleared). */
+    const std::vector<View::Window>& shownWindows() const { return windows; }
+
     /** The captured window (the one that got the last button press), -1 none. */
     int capturedWindow() const { return capturedId; }
 

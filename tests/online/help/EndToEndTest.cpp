@@ -1,14 +1,17 @@
 // A customer and a supporter in one process, each an OrvixLinkClient with its own
 // library handle, on the scripted help service of fake_service.py with coturn on
-// 127.0.0.1 as the relay. The supporter drives its "Remote support" window; the
-// customer asks for help, allows the request and shares a window with a button:
-// the canvas shows that window, a click on the canvas at the button's place
-// presses the button, and End brings both sides to their ended state.
+// 127.0.0.1 as the relay. The customer's side is the real controller with its help
+// sheet and remote session on a small main window holding one button; the
+// supporter's is the "Remote support" window. Get Help shows a code, the supporter
+// joins with it, Allow connects, the canvas shows the main window, a click on the
+// canvas at the button's place presses the button, and End brings both ended pages.
 
 #include "net/orvixlink/Handle.h"
 #include "net/orvixlink/help/Peer.h"
 #include "online/OrvixLinkClient.h"
+#include "online/ui/help/OrvixLinkHelpCustomer.h"
 #include "online/ui/help/OrvixLinkSupportWindow.h"
+#include "online/ui/help/RemoteSession.h"
 #include "tests/net/FakeService.h"
 #include "tests/net/ice/CoturnServer.h"
 #include "tests/net/ice/IceTestSupport.h"
@@ -77,58 +80,27 @@ struct Side
     bool connected = false;
 };
 
-/** The customer's shared window: a dark window with one bright button. */
-struct SharedWindow : juce::Component
+/** The customer's main window: dark, with one bright button, clear of the supporter's
+    window (which the capture shares too, being a window of the same program). */
+struct MainWindow : juce::Component
 {
-    SharedWindow()
+    MainWindow()
     {
         button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xfff08020));
         button.onClick = [this]
         { ++presses; };
         addAndMakeVisible (button);
-        setSize (400, 300);
+        setBounds (20, 20, 400, 300);
         addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         setVisible (true);
     }
-    ~SharedWindow() override { removeFromDesktop(); }
+    ~MainWindow() override { removeFromDesktop(); }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff102040)); }
     void resized() override { button.setBounds (120, 110, 160, 80); }
 
     juce::TextButton button { "Press me" };
     int presses = 0;
 };
-
-/** The customer's half of a capture tick for one window: its picture as window 0 whenever the
-    library can take one, and the helper's button events applied through the window's own peer. */
-void customerTick (orvixlink* h, SharedWindow& window)
-{
-    if (orvixlink_help_can_send (h) == 1)
-    {
-        const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::ARGB);
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        orvixlink_help_surface s;
-        std::memset (&s, 0, sizeof (s));
-        s.width = image.getWidth();
-        s.height = image.getHeight();
-        s.pixels = data.getLinePointer (0);
-        s.stride = data.lineStride;
-        orvixlink_help_send_frame (h, &s, 1, 5);
-    }
-    orvixlink_help_input_event e;
-    while (orvixlink_help_next_input (h, &e) == 1)
-    {
-        if (e.window == 0 && (e.kind == 2 || e.kind == 3) && std::isfinite (e.x) && std::isfinite (e.y))
-            if (auto* peer = window.getPeer())
-            {
-                const juce::Point<float> at (std::clamp (e.x, 0.0f, 1.0f) * (float) window.getWidth(),
-                                             std::clamp (e.y, 0.0f, 1.0f) * (float) window.getHeight());
-                const auto mods = e.kind == 2 ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, 1.0f, 0.0f,
-                                        juce::Time::currentTimeMillis());
-            }
-        orvixlink_help_input_applied (h, e.sequence);
-    }
-}
 
 json::Value iceList (const icetest::Coturn& turn)
 {
@@ -187,13 +159,26 @@ TEST (SupportEndToEnd, JoinAllowClickTheSharedButtonAndEnd)
     ASSERT_TRUE (customer.signedIn());
     ASSERT_TRUE (supporter.signedIn());
 
-    // The customer asks for help and gets the code to read out.
+    // Get Help: the controller shows the code on its sheet.
+    MainWindow mainWindow;
+    RemoteSession session;
+    session.customer = std::make_unique<OrvixLinkHelp::Customer> (customer.client, mainWindow);
+    auto& controller = *session.customer;
+    controller.tickHook = [&]
+    { session.tick (customer.client, mainWindow); };
+    controller.resetHook = [&]
+    { session.reset(); };
+    controller.userOpened = true;
     OrvixLinkHelp::Actions& help = customer.client;
     help.requestHelp();
+    controller.startTimerHz (OrvixLinkHelp::Customer::timerHz);
+    const auto sheetTitle = [&]
+    { return controller.sheet != nullptr ? controller.sheet->title : juce::String(); };
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return help.helpStatus().state == 2; },
+                                     { return controller.sheet != nullptr && controller.sheet->status.state == 2; },
                                      waitMs));
-    const auto code = help.helpStatus().code;
+    EXPECT_EQ (sheetTitle(), juce::String ("Get help from Zantu Audio"));
+    const auto code = controller.sheet->status.code;
     ASSERT_EQ (code, juce::String (helpCode));
 
     // The supporter types it into the window and connects.
@@ -205,61 +190,56 @@ TEST (SupportEndToEnd, JoinAllowClickTheSharedButtonAndEnd)
                                      { return content.primary().isEnabled(); }));
     content.primary().triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return help.helpStatus().state == 3; },
+                                     { return sheetTitle() == "Supporter wants to help"; },
                                      waitMs))
-        << "the request reaches the customer";
+        << "the request reaches the customer's sheet: " << sheetTitle();
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return content.headingText() == "Waiting for Customer"; },
                                      waitMs));
 
-    // Allow: both sides connect; the customer shares its window.
-    help.accept();
-    SharedWindow shared;
-    ASSERT_TRUE (testkit::pumpUntil (
-        [&]
-        {
-            customerTick (customer.client.handle(), shared);
-            return help.helpStatus().state == 7 && content.pictureCanvas().isVisible();
-        },
-        waitMs));
+    // Allow: both sides connect and the sheet goes.
+    ASSERT_EQ (controller.sheet->primaryButton.getButtonText(), juce::String ("Allow"));
+    controller.sheet->primaryButton.triggerClick();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return help.helpStatus().state == 7 && content.pictureCanvas().isVisible() && controller.sheet == nullptr; },
+                                     waitMs));
 
-    // The canvas shows the shared window: the button's middle is orange in the picture.
+    // The canvas shows the main window: the button is orange in the picture.
     auto& canvas = content.pictureCanvas();
-    // A point of the button clear of its text.
-    const juce::Point<float> onButton = shared.button.getBounds().toFloat().getRelativePoint (0.15f, 0.25f);
+    const juce::Point<float> onButton = mainWindow.button.getBounds().toFloat().getRelativePoint (0.15f, 0.25f); // clear of its text
     juce::Point<float> onCanvas;
     ASSERT_TRUE (testkit::pumpUntil (
         [&]
         {
-            customerTick (customer.client.handle(), shared);
             const auto shot = paintCanvas (canvas);
+            const auto& shown = canvas.shownWindows();
+            const auto main = std::find_if (shown.begin(), shown.end(), [] (const auto& w)
+                                            { return w.id == 0; });
+            if (main == shown.end() || main->width != mainWindow.getWidth())
+                return false;
             const auto m = canvas.mapping();
-            onCanvas = (onButton - canvas.toRemote ({ 0.0f, 0.0f })) * m.scale;
+            const juce::Point<float> remote ((float) main->x + onButton.x, (float) main->y + onButton.y);
+            onCanvas = (remote - canvas.toRemote ({ 0.0f, 0.0f })) * m.scale;
             return shot.getBounds().contains (onCanvas.toInt()) && isOrange (shot.getPixelAt ((int) onCanvas.x, (int) onCanvas.y))
                    && ! isOrange (shot.getPixelAt ((int) onCanvas.x, (int) (onCanvas.y - 40.0f * m.scale)));
         },
         waitMs))
-        << "the canvas shows the customer's window";
+        << "the canvas shows the customer's main window";
 
-    // A click there presses the customer's button.
+    // A click there presses the customer's button, through its window's own peer.
     canvas.mouseDown (canvasEvent (canvas, onCanvas, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
     canvas.mouseUp (canvasEvent (canvas, onCanvas, {}));
-    ASSERT_TRUE (testkit::pumpUntil (
-        [&]
-        {
-            customerTick (customer.client.handle(), shared);
-            return shared.presses == 1;
-        },
-        waitMs))
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return mainWindow.presses == 1; },
+                                     waitMs))
         << "the click reaches the button";
 
-    // End on the supporter's side brings both to their ended state.
+    // End on the supporter's side brings both ended pages.
     content.endSession().triggerClick();
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return help.helpStatus().state == 9 && content.headingText() == "Session ended"; },
+                                     { return sheetTitle() == "Supporter ended the session" && content.headingText() == "Session ended"; },
                                      waitMs))
-        << help.helpStatus().state << " " << content.headingText();
-    EXPECT_EQ (help.helpStatus().reason, 2) << "the helper ended it";
+        << sheetTitle() << " / " << content.headingText();
     EXPECT_EQ (content.bodyText(), juce::String ("You ended the session. Nothing was changed outside Zantu Mix."));
     EXPECT_EQ (content.primary().getButtonText(), juce::String ("Back"));
 
@@ -268,5 +248,6 @@ TEST (SupportEndToEnd, JoinAllowClickTheSharedButtonAndEnd)
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return content.codeEntry().isVisible(); },
                                      waitMs));
-    EXPECT_EQ (shared.presses, 1);
+    EXPECT_EQ (mainWindow.presses, 1);
+    controller.stopTimer();
 }
