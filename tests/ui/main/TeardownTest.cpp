@@ -112,6 +112,10 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
     main->orvixSession->signInWorker.start (stubbornJob (1500));
 
     dockEverything (*main);
+    // Remote help on both sides: the customer's session and the supporter's window.
+    ASSERT_TRUE (main->ensureRemoteSession());
+    main->showSupportWindow();
+    ASSERT_NE (main->supportWindow, nullptr);
 
     // A learn waiting for its key.
     bool learnCancelled = false;
@@ -134,13 +138,16 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
         if (step == "members")
             seen.add ("strips " + juce::String (window->strips.size()) + ", engine channels " + juce::String ((int) window->engine.channels.size())
                       + ", right column docks " + (window->rightBar.holdsPanel() || window->rightBar.linkPanel != nullptr || window->rightBar.visualiser != nullptr ? "some" : "none"));
+        if (step == "online client")
+            seen.add (juce::String ("remote help gone: ") + (window->remoteSession == nullptr && window->supportWindow == nullptr ? "yes" : "no"));
         seen.add (step);
     };
     main.reset();
     callback.join();
 
     EXPECT_EQ (seen.joinIntoString ("|"),
-               "save settings|stop inputs|empty hooks|rooms panel|cut room bridge|online client|client: bridge cut, callback left"
+               "save settings|stop inputs|empty hooks|rooms panel|remote help|cut room bridge|remote help gone: yes|online client"
+               "|client: bridge cut, callback left"
                "|on disk at the waits: yes|sign-in session|menu bar|lyrics|docks|save settings|capture|device open before closing: yes|close device"
                "|device closed before the player streams: yes|player streams|cancel learn|windows|strips|strips 0, engine channels 0, right column docks none|members");
     EXPECT_LT (startedAt["menu bar"] - startedAt["sign-in session"], 1000.0) << "a running sign-in is left to end on its own";
@@ -163,7 +170,9 @@ TEST_F (Teardown, windows_with_docked_panels_come_and_go_cleanly)
             main = std::make_unique<MainComponent>();
         main->setBounds (0, 0, 1200, 700);
         dockEverything (*main);
-        main->orvixClient = std::make_unique<OrvixLinkClient>();
+        // Docking the rooms panel made the client and the customer's help session on it.
+        ASSERT_NE (main->orvixClient, nullptr);
+        main->showSupportWindow();
         main->strips[round % 4]->setSelected (true);
         runMessages (5);
         main.reset();
