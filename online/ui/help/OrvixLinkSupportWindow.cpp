@@ -31,9 +31,9 @@ constexpr int noticeWidth = 380, noticeHeight = 190;
 constexpr int answerWarnSeconds = 15, reconnectWarnSeconds = 10;
 constexpr double maxShownDelayMs = 99999.0;
 
-const juce::String codeHeading = "Remote support";
-const juce::String sessionEndedHeading = "Session ended";
-const juce::String codeNotFoundBody = "This code is wrong or has expired. Check it with the customer. A code is valid for 10 minutes.";
+constexpr const char* codeHeading = "Remote support";
+constexpr const char* sessionEndedHeading = "Session ended";
+constexpr const char* codeNotFoundBody = "This code is wrong or has expired. Check it with the customer. A code is valid for 10 minutes.";
 
 int pageButtonWidth (const juce::String& text, int room)
 {
