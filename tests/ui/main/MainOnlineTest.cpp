@@ -5,6 +5,7 @@
 #include "MainFixture.h"
 
 #include "app/base/DataFolders.h"
+#include "document/RemoteHelpGate.h"
 #include "engine/core/RoomBridge.h"
 #include "platform/SecretStore.h"
 
@@ -104,4 +105,31 @@ TEST_F (MainOnline, room_members_become_inputs_when_the_room_changes)
     EXPECT_FALSE (RoomBridge::get().privateMode.load()) << "private listening only counts in a room";
     EXPECT_FALSE (listed (0x58000002));
     main.reset();
+}
+
+TEST_F (MainOnline, the_supporter_window_opens_once_for_a_client_and_never_while_remote_help_is_on)
+{
+    main = std::make_unique<MainComponent>();
+    main->remoteHelpMirrorStarted();
+    EXPECT_EQ (main->supportWindow, nullptr) << "no client";
+
+    main->orvixClient = std::make_unique<RoomClient>();
+    auto& gate = OrvixLinkHelp::gate();
+    gate.on = true;
+    main->remoteHelpMirrorStarted();
+    gate.on = false;
+    EXPECT_EQ (main->supportWindow, nullptr) << "this computer is being helped";
+
+    main->remoteHelpMirrorStarted();
+    ASSERT_NE (main->supportWindow, nullptr);
+    auto* window = main->supportWindow.get();
+    EXPECT_TRUE (window->isVisible());
+    window->closeButtonPressed();
+    EXPECT_FALSE (window->isVisible());
+
+    main->openRemoteSupport();
+    EXPECT_FALSE (window->isVisible()) << "a client whose account may not help opens nothing";
+    main->remoteHelpMirrorStarted();
+    EXPECT_EQ (main->supportWindow.get(), window) << "the one window is kept and shown again";
+    EXPECT_TRUE (window->isVisible());
 }
