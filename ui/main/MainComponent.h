@@ -41,6 +41,7 @@
 #include "online/ui/help/OrvixLinkSupportWindow.h"
 #include "online/ui/help/RemoteSession.h"
 #include "online/ui/rooms/AccountUi.h"
+#include "online/ui/rooms/OrvixLinkPanel.h"
 #include "pads/ui/PadDock.h"
 #include "pads/ui/PadWindow.h"
 #include "platform/BoundedWorker.h"
@@ -259,9 +260,9 @@ public:
 
     // The rooms dock and the account button's host (MainPlacement.cpp, MainComponent.cpp).
     /** The rooms panel; it exists only while it is docked. */
-    std::unique_ptr<juce::Component> roomsPanel;
+    std::unique_ptr<OrvixLinkUi::Panel> roomsPanel;
     /** Builds the rooms panel on the client, its attention callback set. */
-    std::unique_ptr<juce::Component> makeRoomsPanel (OrvixLinkModel::Actions& actions);
+    std::unique_ptr<OrvixLinkUi::Panel> makeRoomsPanel (OrvixLinkModel::Actions& actions);
     /** The panel's attention callback: marks the dock's rooms tab while something waits. */
     void orvixAttention (bool waiting);
     /** How often the rooms tab's marker changed and the dock was repainted for it (tests). */
@@ -272,6 +273,9 @@ public:
     juce::String updateLine() const;
 
     // Remote help, the customer's side (MainRemoteHelp.cpp).
+    /** The help actions of whichever client exists now (none: idle, nothing asked), so the
+        controller never holds on to a client that was replaced. */
+    std::unique_ptr<OrvixLinkHelp::Actions> remoteHelpActions;
     /** The capture history and the customer's help controller; made with the first client. */
     std::unique_ptr<RemoteSession> remoteSession;
     /** Makes the remote session and its controller for the client; true when a client exists. */
@@ -1145,7 +1149,7 @@ public:
     std::unique_ptr<PadWindow> padWindow;
     std::unique_ptr<juce::DocumentWindow> recorderWindow, meterStripWindow, visualiserWindow;
     std::unique_ptr<juce::DocumentWindow> keyCommandsWindow;
-    /** The docked Meter Strip, the Visualiser pinned into the sidebar and the rooms panel. */
+    /** The docked Meter Strip and the Visualiser pinned into the sidebar. */
     std::unique_ptr<juce::Component> meterDockPanel, visualiserPanel;
     bool meterStripDocked = false, orvixDockShown = false;
 

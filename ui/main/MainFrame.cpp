@@ -9,6 +9,7 @@
 
 #include "ui/main/MainComponent.h"
 
+#include "document/RemoteHelpGate.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
@@ -462,7 +463,7 @@ void MainComponent::mouseDown (const juce::MouseEvent& e)
     {
         if (popup)
             showUpdateNoticeMenu();
-        else
+        else if (! OrvixLinkHelp::gate().on) // a supporter cannot start an update
             startUpdate();
     }
     else if (e.eventComponent == &statusLabel && ! popup)

@@ -26,7 +26,6 @@
 namespace
 {
 constexpr int minMonitorBlock = 512;
-constexpr int dockedPanelHeight = 300;
 
 juce::Rectangle<int> storedBounds (const juce::PropertiesFile* settings, const char* key)
 {
@@ -667,9 +666,15 @@ void MainComponent::setVisualiserPinned (bool pinned)
 }
 
 //==================================================================================================
-std::unique_ptr<juce::Component> MainComponent::makeRoomsPanel (OrvixLinkModel::Actions&)
+std::unique_ptr<OrvixLinkUi::Panel> MainComponent::makeRoomsPanel (OrvixLinkModel::Actions& actions)
 {
-    return std::make_unique<PanelStandIn> ("Orvix Link", padDockWidth, dockedPanelHeight);
+    auto panel = std::make_unique<OrvixLinkUi::Panel> (actions);
+    panel->onAttention = [safe = juce::Component::SafePointer<MainComponent> (this)] (bool waiting)
+    {
+        if (safe != nullptr)
+            safe->orvixAttention (waiting);
+    };
+    return panel;
 }
 
 void MainComponent::setOrvixDock (bool show, bool quiet)

@@ -8,6 +8,55 @@
 namespace
 {
 constexpr int chipHeight = 22, chipGap = 8, chipRoomKept = 40, chipNarrowFree = 161, chipNarrowWidth = 120;
+
+/** Forwards to the main window's client of the moment; without one the status is idle. */
+class CurrentClientActions : public OrvixLinkHelp::Actions
+{
+public:
+    explicit CurrentClientActions (std::unique_ptr<OrvixLinkClient>& c) : client (c) {}
+
+    OrvixLinkHelp::Status helpStatus() override { return client != nullptr ? actions().helpStatus() : OrvixLinkHelp::Status(); }
+    void requestHelp() override
+    {
+        forward ([] (auto& a)
+                 { a.requestHelp(); });
+    }
+    void accept() override
+    {
+        forward ([] (auto& a)
+                 { a.accept(); });
+    }
+    void decline() override
+    {
+        forward ([] (auto& a)
+                 { a.decline(); });
+    }
+    void setPaused (bool paused) override
+    {
+        forward ([paused] (auto& a)
+                 { a.setPaused (paused); });
+    }
+    void end() override
+    {
+        forward ([] (auto& a)
+                 { a.end(); });
+    }
+    void reset() override
+    {
+        forward ([] (auto& a)
+                 { a.reset(); });
+    }
+
+private:
+    OrvixLinkHelp::Actions& actions() { return *client; }
+    template <typename Fn>
+    void forward (Fn&& fn)
+    {
+        if (client != nullptr)
+            fn (actions());
+    }
+    std::unique_ptr<OrvixLinkClient>& client;
+};
 } // namespace
 
 bool MainComponent::ensureRemoteSession()
@@ -17,9 +66,10 @@ bool MainComponent::ensureRemoteSession()
         return false;
     if (remoteSession != nullptr)
         return true;
+    if (remoteHelpActions == nullptr)
+        remoteHelpActions = std::make_unique<CurrentClientActions> (orvixClient);
     auto session = std::make_unique<RemoteSession>();
-    OrvixLinkHelp::Actions& actions = *orvixClient;
-    session->customer = std::make_unique<OrvixLinkHelp::Customer> (actions, *this);
+    session->customer = std::make_unique<OrvixLinkHelp::Customer> (*remoteHelpActions, *this);
     accountButton.getProperties().set ("noRemote", true);
     auto& customer = *session->customer;
     customer.relayoutHook = [this]

@@ -75,11 +75,7 @@ bool windowIsNoRemote (juce::Component& window)
 } // namespace
 
 //==================================================================================================
-std::function<bool (juce::ComponentPeer&, juce::Point<int>)>& RemoteSession::coveredTest()
-{
-    static std::function<bool (juce::ComponentPeer&, juce::Point<int>)> test = remoteSessionPointCovered;
-    return test;
-}
+bool RemoteSession::coveredByAnotherProgram (juce::ComponentPeer& peer, juce::Point<int> screenPoint) { return remoteSessionPointCovered (peer, screenPoint); }
 
 bool RemoteSession::isNoRemote (const juce::Component* c)
 {
@@ -232,7 +228,7 @@ void RemoteSession::applyRemoteInput (const orvixlink_help_input_event& e, juce:
     if ((freshPress || e.kind == 4) && ! excluded)
     {
         const auto screen = desktopComponent->localPointToGlobal (local).roundToInt();
-        if (! peer->contains (peerPos.roundToInt(), true) || coveredTest() (*peer, screen))
+        if (! peer->contains (peerPos.roundToInt(), true) || coveredByAnotherProgram (*peer, screen))
         {
             juce::Process::makeForegroundProcess();
             peer->toFront (true);

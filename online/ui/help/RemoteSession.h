@@ -68,9 +68,9 @@ public:
     /** The JUCE key code of a special-key index 1-27; 0 outside. */
     static int keyCodeOf (int keyIndex);
 
-    /** Tells whether another program's window covers a screen point (logical pixels) of the
-        peer; the platform's answer (X11 stacking order on Linux). Tests may replace it. */
-    static std::function<bool (juce::ComponentPeer&, juce::Point<int>)>& coveredTest();
+    /** Whether another program's window covers a screen point (logical pixels) of the peer,
+        from the X server's stacking order. */
+    static bool coveredByAnotherProgram (juce::ComponentPeer& peer, juce::Point<int> screenPoint);
 
 private:
     void applyInput (orvixlink* handle, juce::Component& mainWindow, bool& inputApplied);

@@ -6,6 +6,7 @@
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
+#include <locale>
 
 namespace AccountUi
 {
@@ -25,6 +26,24 @@ struct WidthShare
     }
 };
 
+/** Upper case for any letter: the C locale the program runs in only knows ASCII. */
+juce::juce_wchar upperCase (juce::juce_wchar c)
+{
+    static const std::locale unicode = []
+    {
+        try
+        {
+            return std::locale ("C.UTF-8");
+        }
+        catch (const std::exception&)
+        {
+            return std::locale::classic();
+        }
+    }();
+    const auto upper = std::use_facet<std::ctype<wchar_t>> (unicode).toupper ((wchar_t) c);
+    return upper == (wchar_t) c ? juce::CharacterFunctions::toUpperCase (c) : (juce::juce_wchar) upper;
+}
+
 int textWidth (const juce::Font& font, const juce::String& text) { return (int) std::ceil (font.getStringWidthFloat (text)); }
 } // namespace
 
@@ -36,7 +55,7 @@ juce::String initialFor (const juce::String& name, const juce::String& fallback)
         text = fallback.trim();
     if (text.isEmpty())
         return "?";
-    return juce::String::charToString (text[0]).toUpperCase();
+    return juce::String::charToString (upperCase (text[0]));
 }
 
 void drawAvatar (juce::Graphics& g, const juce::String& initial, bool signedIn, juce::Rectangle<float> area)

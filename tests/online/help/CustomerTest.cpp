@@ -741,7 +741,7 @@ TEST_F (Remote, anotherProgramsWindowOverTheProgramGetsNothingAndTheProgramComes
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return other.isAbove (ours); },
                                      10000));
-    EXPECT_TRUE (RemoteSession::coveredTest() (*main.getPeer(), main.getScreenBounds().getCentre()));
+    EXPECT_TRUE (RemoteSession::coveredByAnotherProgram (*main.getPeer(), main.getScreenBounds().getCentre()));
 
     queue (2, 0.5f, 0.5f, 1);
     queue (3, 0.5f, 0.5f, 0);

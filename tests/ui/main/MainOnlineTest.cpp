@@ -1,12 +1,14 @@
 // The online client in the main window: made quietly at start-up when a
 // sign-in is kept, once, with the room audio bridge installed and cut again;
-// the change callback turning the room's members into channel inputs.
+// the change callback turning the room's members into channel inputs; the
+// rooms dock and the account button's host.
 
 #include "MainFixture.h"
 
 #include "app/base/DataFolders.h"
 #include "document/RemoteHelpGate.h"
 #include "engine/core/RoomBridge.h"
+#include "platform/A11y.h"
 #include "platform/SecretStore.h"
 
 #include <cstdlib>
@@ -33,6 +35,35 @@ struct MainOnline : MainFixture
     }
     bool hadBus = false;
     std::string savedBus;
+};
+
+/** A main window laid out, with its announcements recorded. */
+struct MainDock : MainOnline
+{
+    void SetUp() override
+    {
+        MainOnline::SetUp();
+        main = std::make_unique<MainComponent>();
+        main->setSize (1200, 800);
+        A11y::setSink (&sink);
+        previousQuery = A11y::setForegroundQuery ([]
+                                                  { return true; });
+    }
+    void TearDown() override
+    {
+        MainOnline::TearDown();
+        A11y::setForegroundQuery (previousQuery);
+        A11y::setSink (nullptr);
+    }
+    juce::StringArray said() const
+    {
+        juce::StringArray texts;
+        for (const auto& e : sink.entries)
+            texts.add (e.text);
+        return texts;
+    }
+    A11y::RecordingSink sink;
+    A11y::ForegroundQuery previousQuery = nullptr;
 };
 
 /** A client whose room the test fills, on no library handle. */
@@ -132,4 +163,140 @@ TEST_F (MainOnline, the_supporter_window_opens_once_for_a_client_and_never_while
     main->remoteHelpMirrorStarted();
     EXPECT_EQ (main->supportWindow.get(), window) << "the one window is kept and shown again";
     EXPECT_TRUE (window->isVisible());
+}
+
+TEST_F (MainDock, quiet_docking_changes_no_tab_no_fold_and_the_loud_one_brings_it_forward)
+{
+    main->updateRightBarDivider (true);
+    main->rightBar.requestedPanel = 1;
+    sink.entries.clear();
+
+    main->setOrvixDock (true, true);
+    ASSERT_NE (main->orvixClient, nullptr) << "the panel is built on a client";
+    ASSERT_NE (main->roomsPanel, nullptr);
+    auto* panel = main->roomsPanel.get();
+    EXPECT_EQ (main->rightBar.linkPanel, panel);
+    EXPECT_EQ (panel->getParentComponent(), &main->rightBar);
+    EXPECT_EQ (main->rightBar.requestedPanel, 1);
+    EXPECT_TRUE (main->rightBarCollapsed);
+    EXPECT_TRUE (said().isEmpty());
+    EXPECT_TRUE (main->appProperties->getBoolValue ("orvixDockShown", false));
+
+    main->setOrvixDock (true, false);
+    EXPECT_EQ (main->roomsPanel.get(), panel) << "an open dock keeps its panel";
+    EXPECT_EQ (main->rightBar.requestedPanel, 2);
+    EXPECT_FALSE (main->rightBarCollapsed);
+    EXPECT_FALSE (main->rightBarDivider.folded);
+    EXPECT_EQ (main->rightBarDivider.getTitle(), "Sample Pads panel width");
+    EXPECT_FALSE (main->appProperties->getBoolValue ("rightBarCollapsed", true));
+    EXPECT_EQ (said(), juce::StringArray ({ "Orvix Link tab shown" }));
+}
+
+TEST_F (MainDock, the_marker_follows_attention_changes_only_and_hiding_destroys_the_panel)
+{
+    main->setOrvixDock (true, false);
+    ASSERT_NE (main->roomsPanel, nullptr);
+    auto& bar = main->rightBar;
+    auto attention = main->roomsPanel->onAttention;
+    ASSERT_NE (attention, nullptr);
+
+    for (int i = 0; i < 10; ++i)
+        attention (true);
+    EXPECT_EQ (main->dockMarkRepaints, 1);
+    EXPECT_TRUE (bar.linkBadge);
+    EXPECT_EQ (bar.linkBadgeText, "An invitation or a friend request is waiting");
+    EXPECT_EQ (bar.linkTab.getDescription(), bar.linkBadgeText);
+    for (int i = 0; i < 10; ++i)
+        attention (false);
+    EXPECT_EQ (main->dockMarkRepaints, 2);
+    EXPECT_FALSE (bar.linkBadge);
+    EXPECT_TRUE (bar.linkBadgeText.isEmpty());
+
+    attention (true);
+    sink.entries.clear();
+    juce::Component::SafePointer<juce::Component> panel (main->roomsPanel.get());
+    auto* client = main->orvixClient.get();
+    main->setOrvixDock (false, false);
+    EXPECT_EQ (panel, nullptr);
+    EXPECT_EQ (bar.linkPanel, nullptr);
+    EXPECT_FALSE (bar.linkBadge) << "the marker goes with the panel";
+    EXPECT_EQ (main->orvixClient.get(), client) << "the client stays";
+    EXPECT_FALSE (main->appProperties->getBoolValue ("orvixDockShown", true));
+    EXPECT_EQ (said(), juce::StringArray ({ "Orvix Link tab hidden" }));
+    main->setOrvixDock (true, true);
+    EXPECT_NE (main->roomsPanel.get(), nullptr) << "showing again builds a new panel on the same client";
+    EXPECT_EQ (main->orvixClient.get(), client);
+}
+
+TEST_F (MainDock, start_up_reopens_an_open_dock_quietly)
+{
+    main->appProperties->setValue ("orvixDockShown", true);
+    main->startOnline();
+    EXPECT_TRUE (main->orvixDockShown);
+    ASSERT_NE (main->roomsPanel, nullptr);
+    EXPECT_NE (main->orvixClient, nullptr) << "the dock makes the client even without a sign-in";
+    EXPECT_NE (main->rightBar.requestedPanel, 2);
+    EXPECT_TRUE (said().isEmpty());
+}
+
+TEST_F (MainDock, the_account_host_reads_the_session_the_client_and_the_updates)
+{
+    auto& host = main->accountButton.host;
+    EXPECT_EQ (host.state(), 0) << "no session";
+    EXPECT_EQ (main->accountButton.currentText(), "Sign in");
+
+    const auto folder = makeDataFolders().libraryFolder;
+    ASSERT_TRUE (platform::SecretStore::inFolder (folder, "orvixlink-refresh-token")->store ("kept-refresh-token"));
+    main->ensureOrvixSession();
+    EXPECT_EQ (host.state(), 1) << "a kept sign-in, no client yet";
+    EXPECT_EQ (host.devicesOnline(), 0);
+    EXPECT_EQ (main->accountButton.currentText(), "Account");
+
+    auto owned = std::make_unique<RoomClient>();
+    auto& state = owned->mutableState();
+    main->orvixClient = std::move (owned);
+    EXPECT_EQ (host.state(), 1) << "still connecting";
+    state.serviceState = 4;
+    EXPECT_EQ (host.state(), 2);
+    state.inRoom = true;
+    EXPECT_EQ (host.state(), 3);
+
+    auto* account = new juce::DynamicObject();
+    account->setProperty ("name", "Mixing Desk");
+    state.account = juce::var (account);
+    state.accountLabel = "@desk";
+    auto* room = new juce::DynamicObject();
+    room->setProperty ("name", "Friday Jam");
+    state.room = juce::var (room);
+    state.devices = { { "a", "This Mac", true, true }, { "b", "Studio", false, true }, { "c", "Laptop", false, false } };
+    EXPECT_EQ (main->accountButton.currentText(), "Mixing");
+    EXPECT_EQ (host.line(), "@desk");
+    EXPECT_EQ (host.roomName(), "Friday Jam");
+    EXPECT_EQ (host.devicesOnline(), 1) << "only the other computers that are online";
+    EXPECT_NE (host.getHelp, nullptr) << "Get Help opens remote help";
+    ASSERT_NE (host.canGiveSupport, nullptr);
+    EXPECT_FALSE (host.canGiveSupport()) << "without a library handle nobody may give support";
+
+    struct Case
+    {
+        const char *offered, *found, *line;
+    } cases[] = {
+        { "", "", "Version 2.5.4" },
+        { "", "2.5.4", "Version 2.5.4 - up to date" },
+        { "", "2.4.9", "Version 2.5.4 - up to date" },
+        { "", "2.6.0", "Version 2.5.4" },
+        { "2.6.0", "2.6.0", "Update 2.6.0 available" },
+    };
+    for (const auto& c : cases)
+    {
+        main->offeredUpdateVersion = c.offered;
+        main->appProperties->setValue ("updateFound", c.found);
+        EXPECT_EQ (host.updateText(), c.line) << c.found;
+    }
+
+    host.openDevices();
+    EXPECT_EQ (main->rightBar.linkPanel, main->roomsPanel.get());
+    EXPECT_EQ (main->rightBar.requestedPanel, 2);
+    EXPECT_EQ (said(), juce::StringArray ({ "Orvix Link tab shown" }));
+    main->setOrvixDock (false, true);
 }

@@ -6,6 +6,7 @@
 
 #include "MainFixture.h"
 
+#include "document/RemoteHelpGate.h"
 #include "engine/core/RoomBridge.h"
 #include "media/lyrics/Engine.h"
 #include "ui/main/KeyBindings.h"
@@ -101,19 +102,25 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
 
     juce::StringArray seen;
     auto client = std::make_unique<SpyClient>();
+    auto* owner = main.get();
     client->onDelete = [&]
     {
         seen.add (juce::String ("client: bridge ") + (bridge.push.load() == nullptr && bridge.pull.load() == nullptr && bridge.context.load() == nullptr ? "cut" : "live")
-                  + (callbackLeft.load() ? ", callback left" : ", callback inside"));
+                  + (callbackLeft.load() ? ", callback left" : ", callback inside")
+                  + (owner->remoteSession == nullptr && owner->supportWindow == nullptr && ! OrvixLinkHelp::gate().fileDialogHook && ! OrvixLinkHelp::gate().blockedHook
+                         ? ", remote help gone"
+                         : ", remote help left"));
     };
     main->orvixClient = std::move (client);
+    // Remote help made for the client: it goes first, and its gate hooks with it.
+    ASSERT_TRUE (main->ensureRemoteSession());
+    ASSERT_TRUE (OrvixLinkHelp::gate().blockedHook);
     // A sign-in that does not look at its stop flag for a while: the quit does not wait for it.
     main->orvixSession = std::make_shared<OrvixLinkAuth::Session> (nullptr, "", "");
     main->orvixSession->signInWorker.start (stubbornJob (1500));
 
     dockEverything (*main);
-    // Remote help on both sides: the customer's session and the supporter's window.
-    ASSERT_TRUE (main->ensureRemoteSession());
+    // The supporter's window too: it reads the client as well.
     main->showSupportWindow();
     ASSERT_NE (main->supportWindow, nullptr);
 
@@ -138,16 +145,13 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
         if (step == "members")
             seen.add ("strips " + juce::String (window->strips.size()) + ", engine channels " + juce::String ((int) window->engine.channels.size())
                       + ", right column docks " + (window->rightBar.holdsPanel() || window->rightBar.linkPanel != nullptr || window->rightBar.visualiser != nullptr ? "some" : "none"));
-        if (step == "online client")
-            seen.add (juce::String ("remote help gone: ") + (window->remoteSession == nullptr && window->supportWindow == nullptr ? "yes" : "no"));
         seen.add (step);
     };
     main.reset();
     callback.join();
 
     EXPECT_EQ (seen.joinIntoString ("|"),
-               "save settings|stop inputs|empty hooks|rooms panel|remote help|cut room bridge|remote help gone: yes|online client"
-               "|client: bridge cut, callback left"
+               "save settings|stop inputs|empty hooks|rooms panel|remote help|cut room bridge|online client|client: bridge cut, callback left, remote help gone"
                "|on disk at the waits: yes|sign-in session|menu bar|lyrics|docks|save settings|capture|device open before closing: yes|close device"
                "|device closed before the player streams: yes|player streams|cancel learn|windows|strips|strips 0, engine channels 0, right column docks none|members");
     EXPECT_LT (startedAt["menu bar"] - startedAt["sign-in session"], 1000.0) << "a running sign-in is left to end on its own";
@@ -169,9 +173,9 @@ TEST_F (Teardown, windows_with_docked_panels_come_and_go_cleanly)
         if (main == nullptr)
             main = std::make_unique<MainComponent>();
         main->setBounds (0, 0, 1200, 700);
+        // The rooms panel is built on the client, so the client is there before it docks.
+        main->orvixClient = std::make_unique<OrvixLinkClient>();
         dockEverything (*main);
-        // Docking the rooms panel made the client and the customer's help session on it.
-        ASSERT_NE (main->orvixClient, nullptr);
         main->showSupportWindow();
         main->strips[round % 4]->setSelected (true);
         runMessages (5);

@@ -5,6 +5,20 @@
 // Texts shown by the program beyond pair groups 1 to 8, filled after group 8.
 // Each part of the program adds the rows of the texts it shows at the end.
 const TranslationRows::Pair TranslationRows::supplement[] = {
+    // The account button and panel.
+    { "Account", "Akun" },
+    { "Updates", "Pembaruan" },
+    { "Zantu Audio account", "Akun Zantu Audio" },
+    { "Sign in to your Zantu Audio account in the browser.", "Masuk ke akun Zantu Audio Anda di browser." },
+    { "Open Orvix Link: rooms, friends and the room you are in.", "Buka Orvix Link: room, teman, dan room tempat Anda berada." },
+    { "Check for a newer version now.", "Periksa versi yang lebih baru sekarang." },
+    { "Get help from Zantu Audio: support sees and controls only this Zantu Mix window, and only when you allow it.", "Dapatkan bantuan dari Zantu Audio: tim dukungan hanya melihat dan mengendalikan jendela Zantu Mix ini, dan hanya jika Anda mengizinkannya." },
+    { "Help a customer: enter their code, then see and use their Zantu Mix when they allow it.", "Bantu pelanggan: masukkan kodenya, lalu lihat dan pakai Zantu Mix miliknya jika ia mengizinkannya." },
+    { "In a room", "Di dalam room" },
+    { "Not in a session", "Tidak dalam sesi" },
+    { "Update ", "Pembaruan " },
+    { " available", " tersedia" },
+    { " - up to date", " - sudah terbaru" },
     // Texts of the mixer, its strips, DJ FX, the icon picker, window sets and the splash that had no row.
     { "Arrow keys: 1, Shift: 10. Home: centre. Command while dragging: slower.", "Tombol panah: 1, Shift: 10. Home: tengah. Command sambil menyeret: lebih pelan." },
     { "Channel name", "Nama channel" },
