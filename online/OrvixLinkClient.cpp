@@ -840,6 +840,7 @@ void OrvixLinkClient::withView (const std::function<void (const OrvixLinkSupport
             w.height = e.height;
             w.stride = e.stride > 0 ? e.stride : e.width * 4;
             w.pixels = e.pixels;
+            w.generation = e.updates;
             if (const auto it = windowInfo.find (e.id); it != windowInfo.end())
             {
                 w.known = it->second.known;
@@ -911,6 +912,8 @@ OrvixLinkSupport::LinkInfo OrvixLinkClient::linkInfo()
         // The record's 3rd, 4th, 7th, 5th, 6th and 11th 32-bit words (the size is the 1st).
         info.valid = true;
         info.numbers = { r.values[0], r.values[1], r.values[4], r.values[2], r.values[3], r.values[8] };
+        info.level = r.values[5];
+        info.limited = r.values[6];
     }
     return info;
 }

@@ -60,6 +60,7 @@ struct View
         int32_t x = 0, y = 0, width = 0, height = 0;
         int32_t stride = 0; ///< bytes per row (width x 4 when the library gives none)
         const unsigned char* pixels = nullptr; ///< valid only inside the withView callback
+        int32_t generation = 0; ///< pictures applied to the window: changes whenever the pixels do
         bool known = false, movable = false, closable = false;
         juce::String title;
     };
@@ -74,6 +75,9 @@ struct LinkInfo
 {
     bool valid = false;
     std::array<int32_t, 6> numbers { 0, 0, -1, -1, -1, -1 };
+    /** From a link-state message under 3 s old, else -1: the picture level (100 down to 20),
+        and 1 when the link holds the picture down (0 when not). */
+    int32_t level = -1, limited = -1;
 };
 
 /** One input of the supporter, in the customer's window coordinates. */

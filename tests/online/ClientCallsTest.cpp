@@ -134,10 +134,14 @@ TEST_F (Calls, help_records_convert_field_by_field)
     auto info = client->linkInfo();
     EXPECT_FALSE (info.valid);
     EXPECT_EQ (info.numbers, (std::array<int32_t, 6> { 7, 0, -1, -1, -1, -1 }));
+    EXPECT_EQ (info.level, -1);
+    EXPECT_EQ (info.limited, -1);
     FakeOrvixLink::setLinkInfo (li, 1);
     info = client->linkInfo();
     EXPECT_TRUE (info.valid);
     EXPECT_EQ (info.numbers, (std::array<int32_t, 6> { 100, 101, 104, 102, 103, 108 }));
+    EXPECT_EQ (info.level, 105) << "the link-state message's level (8th word)";
+    EXPECT_EQ (info.limited, 106) << "and its held-down flag (9th word)";
 
     // Input: packed into the library's record byte for byte.
     OrvixLinkSupport::InputEvent e;
@@ -194,7 +198,7 @@ TEST_F (Calls, the_view_carries_the_window_facts_learned_the_time_before)
     v.height = 600;
     v.pointerVisible = 1;
     v.windows[0] = { 7, 0, 0, 0, 16, 1, pixels.data(), 0, 1 };
-    v.windows[1] = { 9, 1, 5, 5, 4, 4, pixels.data(), 32, 1 };
+    v.windows[1] = { 9, 1, 5, 5, 4, 4, pixels.data(), 32, 6 };
     FakeOrvixLink::setView (v, 2);
     orvixlink_help_window_info_record info {};
     info.present = 1;
@@ -212,6 +216,7 @@ TEST_F (Calls, the_view_carries_the_window_facts_learned_the_time_before)
     EXPECT_FALSE (seen[0].windows[0].known) << "first picture: nothing learned yet";
     EXPECT_EQ (seen[0].windows[0].stride, 64) << "no stride given: width x 4";
     EXPECT_EQ (seen[0].windows[1].stride, 32);
+    EXPECT_EQ (seen[0].windows[1].generation, 6) << "the canvas's picture cache keys on it";
     EXPECT_TRUE (seen[1].windows[0].known && seen[1].windows[0].movable && ! seen[1].windows[0].closable);
     EXPECT_EQ (seen[1].windows[0].title, "Mixer");
     EXPECT_FALSE (seen[1].windows[1].known);

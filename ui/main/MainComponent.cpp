@@ -320,7 +320,8 @@ void MainComponent::setupAccountButton()
     { getRemoteHelp(); };
     host.canGiveSupport = [this]
     { return orvixClient != nullptr && orvixlink_help_is_supporter (orvixClient->handle()) != 0; };
-    // The Remote support row's action comes with the supporter window.
+    host.openSupport = [this]
+    { openRemoteSupport(); };
     host.devicesOnline = [this]
     {
         if (orvixClient == nullptr)

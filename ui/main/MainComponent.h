@@ -40,6 +40,7 @@
 #include "online/OrvixLinkClient.h"
 #include "online/ui/rooms/OrvixLinkBanner.h"
 #include "online/ui/rooms/OrvixLinkStillHere.h"
+#include "online/ui/help/OrvixLinkSupportWindow.h"
 #include "online/ui/help/RemoteSession.h"
 #include "online/ui/rooms/AccountUi.h"
 #include "online/ui/rooms/OrvixLinkPanel.h"
@@ -309,6 +310,14 @@ public:
     void remoteHelpMirrorStarted();
     /** Places the connection chip at the right end of the free toolbar row while it shows. */
     void layoutRemoteHelpChip (juce::Rectangle<int>& freeRow);
+
+    // Remote help, the supporter's window (MainRemoteSupport.cpp).
+    /** Made on the first opening and reused; goes before the client at teardown. */
+    std::unique_ptr<OrvixLinkSupport::Window> supportWindow;
+    /** The account panel's Remote support: the supporter window, when this account may help. */
+    void openRemoteSupport();
+    /** Makes the supporter window once, shows it and brings it to the front with the focus. */
+    void showSupportWindow();
 
     // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
     void handleHelpMenu (int id);

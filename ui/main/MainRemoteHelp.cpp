@@ -114,7 +114,7 @@ void MainComponent::remoteHelpMirrorStarted()
 {
     if (orvixClient == nullptr || blockedByRemoteHelp())
         return;
-    // The supporter window opens here once it is part of the program.
+    showSupportWindow();
 }
 
 void MainComponent::layoutRemoteHelpChip (juce::Rectangle<int>& freeRow)

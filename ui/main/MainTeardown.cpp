@@ -119,8 +119,9 @@ MainComponent::~MainComponent()
 
     step ("remote help");
     // Before the client: the controller's destructor empties the gate and its hooks, and no
-    // tick reaches the library handle afterwards.
+    // tick reaches the library handle afterwards; the supporter window reads the client too.
     remoteSession.reset();
+    supportWindow.reset();
 
     step ("cut room bridge");
     // Waits out a block still inside a hook: afterwards no block reaches the client.

@@ -6,6 +6,7 @@
 #include "MainFixture.h"
 
 #include "app/base/DataFolders.h"
+#include "document/RemoteHelpGate.h"
 #include "engine/core/RoomBridge.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
 #include "platform/A11y.h"
@@ -234,6 +235,33 @@ TEST_F (MainNotices, shutdown_with_the_prompt_and_the_banner_shown_leaves_nothin
     main->stillHerePrompt->stay();
     main.reset();
     EXPECT_TRUE (testkit::pumpPostedCalls());
+}
+
+TEST_F (MainOnline, the_supporter_window_opens_once_for_a_client_and_never_while_remote_help_is_on)
+{
+    main = std::make_unique<MainComponent>();
+    main->remoteHelpMirrorStarted();
+    EXPECT_EQ (main->supportWindow, nullptr) << "no client";
+
+    main->orvixClient = std::make_unique<RoomClient>();
+    auto& gate = OrvixLinkHelp::gate();
+    gate.on = true;
+    main->remoteHelpMirrorStarted();
+    gate.on = false;
+    EXPECT_EQ (main->supportWindow, nullptr) << "this computer is being helped";
+
+    main->remoteHelpMirrorStarted();
+    ASSERT_NE (main->supportWindow, nullptr);
+    auto* window = main->supportWindow.get();
+    EXPECT_TRUE (window->isVisible());
+    window->closeButtonPressed();
+    EXPECT_FALSE (window->isVisible());
+
+    main->openRemoteSupport();
+    EXPECT_FALSE (window->isVisible()) << "a client whose account may not help opens nothing";
+    main->remoteHelpMirrorStarted();
+    EXPECT_EQ (main->supportWindow.get(), window) << "the one window is kept and shown again";
+    EXPECT_TRUE (window->isVisible());
 }
 
 TEST_F (MainDock, quiet_docking_changes_no_tab_no_fold_and_the_loud_one_brings_it_forward)

@@ -107,7 +107,9 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
     {
         seen.add (juce::String ("client: bridge ") + (bridge.push.load() == nullptr && bridge.pull.load() == nullptr && bridge.context.load() == nullptr ? "cut" : "live")
                   + (callbackLeft.load() ? ", callback left" : ", callback inside")
-                  + (owner->remoteSession == nullptr && ! OrvixLinkHelp::gate().fileDialogHook && ! OrvixLinkHelp::gate().blockedHook ? ", remote help gone" : ", remote help left"));
+                  + (owner->remoteSession == nullptr && owner->supportWindow == nullptr && ! OrvixLinkHelp::gate().fileDialogHook && ! OrvixLinkHelp::gate().blockedHook
+                         ? ", remote help gone"
+                         : ", remote help left"));
     };
     main->orvixClient = std::move (client);
     // Remote help made for the client: it goes first, and its gate hooks with it.
@@ -118,6 +120,9 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
     main->orvixSession->signInWorker.start (stubbornJob (1500));
 
     dockEverything (*main);
+    // The supporter's window too: it reads the client as well.
+    main->showSupportWindow();
+    ASSERT_NE (main->supportWindow, nullptr);
 
     // A learn waiting for its key.
     bool learnCancelled = false;
@@ -171,6 +176,7 @@ TEST_F (Teardown, windows_with_docked_panels_come_and_go_cleanly)
         // The rooms panel is built on the client, so the client is there before it docks.
         main->orvixClient = std::make_unique<OrvixLinkClient>();
         dockEverything (*main);
+        main->showSupportWindow();
         main->strips[round % 4]->setSelected (true);
         runMessages (5);
         main.reset();
