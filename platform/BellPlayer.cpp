@@ -28,12 +28,18 @@ public:
     {
         JUCE_ASSERT_MESSAGE_THREAD
         stop();
+        // A file that is there but cannot be opened (its rights, or gone since it was looked
+        // for) plays nothing: the reader must never be made on a missing stream.
+        auto in = wavFile.createInputStream();
+        if (in == nullptr)
+            return;
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (wavFile.createInputStream().release(), true));
-        if (reader == nullptr || reader->sampleRate <= 0 || reader->lengthInSamples <= 0)
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (in.release(), true));
+        if (reader == nullptr || ! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 384000.0) || reader->lengthInSamples <= 0)
             return;
         const double fileRateHz = reader->sampleRate;
-        const auto lengthMs = (int) std::ceil ((double) reader->lengthInSamples * 1000.0 / fileRateHz);
+        // A bell is a few seconds long; the device is never held open for longer than ten.
+        const auto lengthMs = (int) std::min (10000.0, std::ceil ((double) reader->lengthInSamples * 1000.0 / fileRateHz));
 
         device = std::make_unique<juce::AudioDeviceManager>();
         if (openSharedOutput (*device).isNotEmpty() || device->getCurrentAudioDevice() == nullptr)

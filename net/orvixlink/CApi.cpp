@@ -215,7 +215,9 @@ extern "C"
 
     int orvixlink_help_send_frame (orvixlink* handle, const orvixlink_help_surface* surfaces, int count, int captureMs)
     {
-        return handle != nullptr && handle->help != nullptr ? handle->help->sendFrame (surfaces, count, captureMs) : 0;
+        // The caller measures its capture in milliseconds; the picture header carries microseconds.
+        const int captureMicros = std::clamp (captureMs, 0, 2000000) * 1000;
+        return handle != nullptr && handle->help != nullptr ? handle->help->sendFrame (surfaces, count, captureMicros) : 0;
     }
 
     void orvixlink_help_set_pointer (orvixlink* handle, int visible, float x, float y)

@@ -301,7 +301,7 @@ void StripContent::refreshValues()
     const int n = model->latencySamples();
     const double rate = model->sampleRate() > 0.0 ? model->sampleRate() : 48000.0;
     const juce::String ms = juce::String ((double) n * 1000.0 / rate, 1);
-    latencyLabel.setText (tr ("Latency ") + ms + " ms (" + juce::String (n) + tr (" samples)"), juce::dontSendNotification);
+    latencyLabel.setText (tr ("Latency ") + ms + " ms (" + juce::String (n) + tr (" samples") + ")", juce::dontSendNotification);
     latencyLabel.setTitle ("Latency " + ms + " milliseconds");
 }
 

@@ -103,6 +103,12 @@ void Customer::refresh()
         if (isLive (lastStatus.state) && resetHook)
             resetHook();
     }
+    else if (isLive (lastStatus.state) && (s.state == 8) != (lastStatus.state == 8) && resetHook)
+    {
+        // A lost connection empties the library's copy of the pictures, and a button held
+        // before the drop is not held any more: the capture starts again whole.
+        resetHook();
+    }
 
     updateChip (s);
     updateSheet (s);

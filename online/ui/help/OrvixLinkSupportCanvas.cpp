@@ -350,6 +350,14 @@ void Canvas::drawView (juce::Graphics& g, const View& view, bool& drewPicture)
         if (w.known)
             drawTitleBar (g, w, m);
     }
+    // A window id the customer gave up may come back for another window, whose first picture
+    // can carry the same update count: pictures of windows no longer shown are dropped.
+    for (auto it = pictures.begin(); it != pictures.end();)
+    {
+        const bool shownNow = std::any_of (view.windows.begin(), view.windows.end(), [&] (const auto& w)
+                                           { return w.id == it->first; });
+        it = shownNow ? std::next (it) : pictures.erase (it);
+    }
 
     if (showPointer && pointerVisible && ! reconnecting && std::isfinite (pointerX) && std::isfinite (pointerY))
     {
@@ -369,9 +377,20 @@ void Canvas::drawView (juce::Graphics& g, const View& view, bool& drewPicture)
 void Canvas::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (topbarBg));
-    bool drewPicture = false;
+    bool drewPicture = false, hadView = false;
     actions.withView ([&] (const View& view)
-                      { drawView (g, view, drewPicture); });
+                      {
+                          hadView = true;
+                          drawView (g, view, drewPicture); });
+    if (! hadView)
+    {
+        // No picture at all (a new session, or the last shared window closed): nothing is left
+        // for a click, a key or the pointer ring to go to.
+        windows.clear();
+        pictures.clear();
+        capturedId = -1;
+        pointerVisible = false;
+    }
     if (! drewPicture)
     {
         g.setColour (juce::Colour (textDim));

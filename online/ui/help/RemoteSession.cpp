@@ -175,6 +175,11 @@ bool RemoteSession::applyRemoteKey (const orvixlink_help_input_event& e, juce::C
     if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
         if (isNoRemote (focused) || isFileChooserWindow (*focused->getTopLevelComponent()))
             return false;
+    // With nothing focused (the program in the background) a key goes to the modal component,
+    // which may be a file chooser the helper does not see.
+    if (auto* modal = juce::Component::getCurrentlyModalComponent())
+        if (isNoRemote (modal) || isFileChooserWindow (*modal->getTopLevelComponent()))
+            return false;
 
     constexpr int spaceIndex = 15;
     const auto character = (juce::juce_wchar) e.key;

@@ -68,6 +68,24 @@ std::vector<float> makeChime()
     return out;
 }
 
+namespace
+{
+/** Whether the file holds the whole chime: a cut-off write (a full disk, say) leaves a file
+    whose header or length is wrong, which is then made again. */
+bool holdsWholeChime (const juce::File& file)
+{
+    auto in = file.createInputStream();
+    if (in == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (in.release(), true));
+    // The header alone does not tell: a file cut off after it still claims every sample.
+    constexpr juce::int64 smallestHeaderBytes = 44;
+    return reader != nullptr && reader->lengthInSamples == (juce::int64) lengthSamples && reader->numChannels == 1 && reader->sampleRate == sampleRateHz
+           && reader->bitsPerSample == 16 && file.getSize() >= smallestHeaderBytes + (juce::int64) lengthSamples * 2;
+}
+} // namespace
+
 bool writeFile (const juce::File& file)
 {
     const auto samples = makeChime();
@@ -87,7 +105,9 @@ bool writeFile (const juce::File& file)
         if (! writer->writeFromFloatArrays (channels, 1, (int) samples.size()))
             return false;
     }
-    return temporary.overwriteTargetFileWithTemporary();
+    // The writer's last flush and header happen as it goes: the file is read back before it
+    // takes the place of the old one.
+    return holdsWholeChime (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
 }
 
 void ring (const juce::File& folder, platform::BellPlayer& player)
@@ -97,7 +117,7 @@ void ring (const juce::File& folder, platform::BellPlayer& player)
         return;
     folder.createDirectory();
     const auto file = folder.getChildFile (fileName);
-    if (! file.existsAsFile() && ! writeFile (file))
+    if (! holdsWholeChime (file) && ! writeFile (file))
         return;
     player.play (file, playGain);
 }

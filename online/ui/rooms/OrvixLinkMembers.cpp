@@ -359,7 +359,8 @@ void Panel::buildMember (Card& card, const juce::var& member, const juce::String
                                showLabel (*status, memberLinkStatus (nullptr));
                                return;
                            }
-                           level->showPeak (actions.takePeerLevel (e->slot));
+                           // A member without a slot has no level; slot -1 would read (and empty) the room's send level.
+                           level->showPeak (e->slot >= 0 ? actions.takePeerLevel (e->slot) : 0.0f);
                            showLabel (*status, memberLinkStatus (e));
                            if (e->linkState != 1 && e->linkState != 2)
                                return;

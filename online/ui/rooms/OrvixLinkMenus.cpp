@@ -13,7 +13,10 @@ namespace
 /** Nearest whole number, a tie going to the even neighbour (12.5 -> 12). */
 juce::String roundedMs (double ms)
 {
-    return juce::String ((juce::int64) std::nearbyint (ms)) + " ms";
+    // The figures come from the network: a value no integer holds reads 0.
+    if (! std::isfinite (ms))
+        return "0 ms";
+    return juce::String ((juce::int64) std::nearbyint (juce::jlimit (-1.0e15, 1.0e15, ms))) + " ms";
 }
 } // namespace
 

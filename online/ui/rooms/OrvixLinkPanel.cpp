@@ -205,11 +205,19 @@ void Panel::tick()
     actions.poll();
     const auto& state = actions.state();
 
-    if (isShowing() && state.serviceState == 4 && lastServiceState != 4)
+    // The public rooms are asked for when the connection comes up while the panel is on screen,
+    // and when the panel comes on screen while connected (its own visibility is not the only
+    // way: a folded column unfolding or a restored window shows it too).
+    const bool showing = isShowing();
+    if (showing && state.serviceState == 4 && (lastServiceState != 4 || ! wasShowing))
         actions.listRooms (searchEditor.getText());
     lastServiceState = state.serviceState;
+    wasShowing = showing;
 
-    if (stateSignature() != lastSignature && ! (mouseButtonDown && mouseButtonDown()))
+    // A rebuild deletes the buttons an open menu or a question belongs to: it waits for them,
+    // as it waits for a held mouse button.
+    const bool menuOrQuestionOpen = juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+    if (stateSignature() != lastSignature && ! (mouseButtonDown && mouseButtonDown()) && ! menuOrQuestionOpen)
         rebuild();
 
     for (auto& ticker : tickers)
@@ -238,6 +246,7 @@ void Panel::visibilityChanged()
 {
     if (isVisible() && actions.state().serviceState == 4)
         actions.listRooms (searchEditor.getText());
+    wasShowing = isShowing();
 }
 
 void Panel::paint (juce::Graphics& g)

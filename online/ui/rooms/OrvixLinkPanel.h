@@ -57,6 +57,8 @@ public:
     int newRoomSize = 4;
     std::set<juce::String> invitedFriends;
     int lastServiceState = 0;
+    /** Whether the panel was on screen at the previous tick. */
+    bool wasShowing = false;
     bool formOpen = false;
     bool showAllRooms = false;
     bool showOfflineFriends = false;

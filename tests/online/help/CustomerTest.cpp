@@ -236,7 +236,7 @@ TEST_F (Controller, textChangesShowWithinThreeTicksAndStateChangesAtOnce)
     EXPECT_EQ (sheet()->status.codeSecondsLeft, 599);
 }
 
-TEST_F (Controller, theGateIsOnExactlyInTheLiveStatesAndTheResetHookRunsOnceOnLeaving)
+TEST_F (Controller, theGateIsOnExactlyInTheLiveStatesAndTheResetHookRunsOnLeavingAndAroundAReconnect)
 {
     auto& gate = OrvixLinkHelp::gate();
     show (statusOf (2));
@@ -256,16 +256,18 @@ TEST_F (Controller, theGateIsOnExactlyInTheLiveStatesAndTheResetHookRunsOnceOnLe
         EXPECT_TRUE (customer->chip.isVisible());
         EXPECT_EQ (customer->chip.pauseButton.isVisible(), state != 8);
     }
-    EXPECT_EQ (resets, 0);
+    // The drop to reconnecting and the way back each start the capture again whole (the
+    // library's copy of the pictures went with the connection).
+    EXPECT_EQ (resets, 2);
 
     show (statusOf (9, 2));
     EXPECT_FALSE (gate.on || gate.control);
-    EXPECT_EQ (resets, 1);
+    EXPECT_EQ (resets, 3);
     EXPECT_FALSE (customer->chip.isVisible());
     EXPECT_FALSE (customer->pointer.isVisible());
     show (statusOf (9, 2));
     show (statusOf (0));
-    EXPECT_EQ (resets, 1) << "once per session";
+    EXPECT_EQ (resets, 3) << "once on leaving";
 
     show (statusOf (7));
     gate.control = true;
@@ -1028,5 +1030,24 @@ TEST_F (Capture, aFileChooserIsNeitherCapturedNorReachable)
     tick();
     EXPECT_EQ (name->getText(), before);
     EXPECT_EQ (FakeHelpCustomer::applied().back(), seq);
+
+    // With nothing focused (the program in the background) a key would go to the modal
+    // component: a modal chooser gets none either.
+    struct KeyCount : juce::KeyListener
+    {
+        int keys = 0;
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override { return ++keys > 0; }
+    } counted;
+    chooser.addKeyListener (&counted);
+    chooser.enterModalState (false);
+    juce::Component::unfocusAllComponents();
+    ASSERT_EQ (juce::Component::getCurrentlyFocusedComponent(), nullptr);
+    queueKey (0, 'z');
+    tick();
+    EXPECT_EQ (counted.keys, 0);
+    EXPECT_EQ (name->getText(), before);
+    EXPECT_EQ (FakeHelpCustomer::applied().back(), seq) << "dropped, and still acknowledged";
+    chooser.exitModalState (0);
+    chooser.removeKeyListener (&counted);
 }
 } // namespace

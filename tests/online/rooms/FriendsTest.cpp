@@ -176,9 +176,13 @@ print(sorted(f for _, f in peaks[:2]))
     juce::ChildProcess python;
     if (! python.start (juce::StringArray { "python3", "-c", script, wav.getFullPathName() }))
         return {};
-    const auto out = python.readAllProcessOutput();
-    python.waitForProcessToFinish (60000);
-    return juce::StringArray::fromLines (out.trim());
+    // The output is two short lines: the pipe never fills, so the wait comes first and has a bound.
+    if (! python.waitForProcessToFinish (60000))
+    {
+        python.kill();
+        return { "python3 did not finish within 60 s" };
+    }
+    return juce::StringArray::fromLines (python.readAllProcessOutput().trim());
 }
 } // namespace
 
@@ -226,11 +230,22 @@ TEST_F (Online, BellOffMakesNoFileAndNoSoundAndADeletedFileIsWrittenAgain)
     EXPECT_EQ (file.getSize(), size);
     EXPECT_EQ (player.played.size(), 2);
 
+    // A file cut off by an earlier write (a full disk, say) is made whole again before it plays.
+    {
+        juce::MemoryBlock head;
+        ASSERT_TRUE (file.loadFileAsData (head));
+        head.setSize (1000);
+        ASSERT_TRUE (file.replaceWithData (head.getData(), head.getSize()));
+    }
+    OrvixLinkBell::ring (folder, player);
+    EXPECT_EQ (file.getSize(), size);
+    EXPECT_EQ (player.played.size(), 3);
+
     // A directory in the file's place is no bell: nothing plays.
     ASSERT_TRUE (file.deleteFile());
     ASSERT_TRUE (file.getChildFile ("inside").create());
     OrvixLinkBell::ring (folder, player);
-    EXPECT_EQ (player.played.size(), 2);
+    EXPECT_EQ (player.played.size(), 3);
 }
 
 TEST_F (Online, BellPathWithShellCharactersReachesNoShell)
@@ -241,11 +256,14 @@ TEST_F (Online, BellPathWithShellCharactersReachesNoShell)
     OrvixLinkBell::ring (folder, player);
     ASSERT_EQ (player.played, juce::StringArray (folder.getChildFile (OrvixLinkBell::fileName).getFullPathName()));
 
-    // The program's own player on the shared output (silent when none opens here).
-    platform::sharedOutputBellPlayer().play (folder.getChildFile (OrvixLinkBell::fileName), 0.7f);
-    testkit::pumpFor (200);
     EXPECT_FALSE (marker.exists());
     EXPECT_TRUE (folder.getChildFile (OrvixLinkBell::fileName).existsAsFile());
+
+    // The program's own player given a file that is not there (deleted after it was looked
+    // for) plays nothing and opens no device.
+    platform::sharedOutputBellPlayer().play (folder.getChildFile ("gone.wav"), 0.7f);
+    testkit::pumpFor (50);
+    EXPECT_FALSE (marker.exists());
 }
 
 //==================================================================================================
@@ -474,7 +492,11 @@ TEST_F (InvitationsPage, InvitationsAndRequestsWithTheirButtonsAndCountdowns)
     juce::StringArray texts;
     for (auto* w : findAll<OrvixLinkUi::Words> (*card))
         texts.add (w->text);
-    EXPECT_EQ (texts, juce::StringArray ({ "30 s", "5 s", "Joining leaves Studio B." }));
+    // The countdowns read the real clock: a loaded machine may have used up a second by now.
+    ASSERT_EQ (texts.size(), 3);
+    EXPECT_TRUE (texts[0] == "30 s" || texts[0] == "29 s") << texts[0];
+    EXPECT_TRUE (texts[1] == "5 s" || texts[1] == "4 s") << texts[1];
+    EXPECT_EQ (texts[2], "Joining leaves Studio B.");
 
     EXPECT_EQ (buttonTexts (*card), juce::StringArray ({ "Join", "Decline", "Join", "Decline", "Accept", "Decline", "Accept", "Decline" }));
     const auto buttons = findAll<juce::TextButton> (*card);

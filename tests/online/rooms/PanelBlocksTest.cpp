@@ -249,7 +249,7 @@ TEST (RoomsPanelBlocks, QualityKeyTogglesOnExactKeyAndDisabledNeverPicks)
     card.setBounds (0, 0, 300, 50);
     off->triggerClick();
     high->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
     EXPECT_EQ (picked, juce::StringArray ({ "high" }));
 }
 
@@ -262,7 +262,8 @@ TEST (RoomsPanelBlocks, ShowMenuWithoutTheProgramsLookStillShows)
     juce::PopupMenu menu;
     menu.addItem ("One", [] {});
     OrvixLinkUi::showMenu (menu, &target);
-    testkit::pumpFor (20);
+    // The menu's window exists at once; a menu of a program without the keyboard focus closes
+    // itself a little later, so it is looked for before any waiting.
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     testkit::pumpFor (20);
 }

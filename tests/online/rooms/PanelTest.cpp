@@ -147,6 +147,19 @@ TEST (RoomsPanelRebuild, OneSignatureChangeRebuildsOnceAndAHeldButtonDefersIt)
     EXPECT_TRUE (pageWasRebuilt (panel));
     EXPECT_EQ (cards (panel)[3]->count, "3");
     EXPECT_GE (actions.polls, 7);
+
+    // An open menu or question (a modal component) holds the rebuild back the same way: the
+    // rebuild would delete the button it belongs to.
+    juce::Component question;
+    question.enterModalState (false);
+    markPage (panel);
+    actions.current.rooms = publicRooms (5);
+    panel.tick();
+    EXPECT_FALSE (pageWasRebuilt (panel)) << "rebuilt under an open menu";
+    question.exitModalState (0);
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    panel.tick();
+    EXPECT_TRUE (pageWasRebuilt (panel));
 }
 
 TEST (RoomsPanelRebuild, ConnectingToConnectedAsksForTheRoomsOnce)
@@ -167,6 +180,31 @@ TEST (RoomsPanelRebuild, ConnectingToConnectedAsksForTheRoomsOnce)
     panel.tick();
     EXPECT_EQ (actions.calls, std::vector<juce::String> ({ "listRooms(jazz)" }));
     EXPECT_TRUE (cardTitles (panel).contains ("PUBLIC ROOMS"));
+}
+
+TEST (RoomsPanelRebuild, APanelThatComesOnScreenWhileConnectedAsksForTheRooms)
+{
+    // The panel stays visible inside a hidden column (a folded right column): it is not on
+    // screen when the connection comes up, and comes on screen when the column shows.
+    FakeActions actions;
+    actions.connect();
+    actions.current.serviceState = 2;
+    juce::Component column;
+    column.setBounds (0, 0, 300, 600);
+    column.addToDesktop (0);
+    OrvixLinkUi::Panel panel (actions);
+    panel.stopTimer();
+    panel.setBounds (column.getLocalBounds());
+    column.addAndMakeVisible (panel);
+    actions.calls.clear();
+
+    actions.current.serviceState = 4;
+    panel.tick();
+    EXPECT_TRUE (actions.calls.empty()) << "asked while not on screen";
+    column.setVisible (true);
+    panel.tick();
+    panel.tick();
+    EXPECT_EQ (actions.calls, std::vector<juce::String> ({ "listRooms()" }));
 }
 
 TEST (RoomsPanelRebuild, SearchTextFocusAndScrollSurviveRebuilds)
