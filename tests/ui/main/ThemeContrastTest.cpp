@@ -3,6 +3,7 @@
 // readable: the painted text stands at least 4.5:1 from its painted background (3:1 for bold
 // captions).
 
+#include "FxChainEditor.h"
 #include "MainFixture.h"
 
 #include "control/LearnActions.h"
@@ -62,6 +63,19 @@ double componentContrast (juce::Component& c, int inset = 3)
 
 constexpr double body = 4.5, caption = 3.0;
 
+/** The first label under a component whose text starts so. */
+juce::Label* findLabel (juce::Component& root, const juce::String& start)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().startsWith (start))
+            return label;
+        if (auto* found = findLabel (*child, start))
+            return found;
+    }
+    return nullptr;
+}
+
 struct Probe
 {
     const char* what;
@@ -104,6 +118,14 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
         if (! keys.rows[i].isHeading() && LearnActions::keyTextFor (keys.rows[i].id).isNotEmpty())
             keyRow = (int) i;
     ASSERT_GE (keyRow, 0);
+
+    // The FX Chain window's content: its latency readout lies on the window's own body.
+    auto chain = fxchainui::makeChainWithGate();
+    auto chainEditor = fxchainui::makeChainEditor (*chain);
+    ASSERT_NE (chainEditor, nullptr);
+    chainEditor->setSize (1240, 640);
+    auto* latency = findLabel (*chainEditor, "Latency");
+    ASSERT_NE (latency, nullptr);
 
     const auto themes = buildThemeList();
     ASSERT_GE (themes.size(), 8u);
@@ -162,6 +184,14 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
             g.fillAll (juce::Colour (stripAreaBg));
             keys.paintListBoxItem (keyRow, g, 680, 28, false);
             probes.push_back ({ "key binding", textContrast (image, { 680 - 225, 6, 160, 16 }), body });
+        }
+
+        {
+            chainEditor->sendLookAndFeelChange();
+            const auto image = chainEditor->createComponentSnapshot (chainEditor->getLocalBounds(), true, zoom);
+            probes.push_back ({ "FX Chain latency", textContrast (image, chainEditor->getLocalArea (latency, latency->getLocalBounds())), body });
+            // The body is the theme's window colour, not the default dark one on a light theme.
+            EXPECT_EQ (image.getPixelAt (2, 2), juce::Colour (bodyBg)) << themes[(size_t) t].name << ": FX Chain body";
         }
 
         for (const auto& p : probes)
