@@ -644,7 +644,10 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     // 7-8. VCA marks.
     if (vcaOf > 0 && vcaLevelDb < 999.0 && present (faderArea))
     {
-        const Rect r (faderArea.getX() + 4, faderArea.getBottom() - 34, faderArea.getWidth() - 8, 13);
+        // The tag ends before the meter column: the meter bars are drawn over the strip.
+        const auto meter = meterColumn();
+        const auto right = meter.getWidth() > 0 ? meter.getX() - 2 : faderArea.getRight() - 4;
+        const Rect r (faderArea.getX() + 4, faderArea.getBottom() - 34, std::max (0, right - faderArea.getX() - 4), 13);
         g.setColour (markBg);
         g.fillRoundedRectangle (r.toFloat(), 3.0f);
         g.setColour (juce::Colour (0xffe0c040));
