@@ -128,18 +128,21 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
 
     const bool on = button.getToggleState();
     auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
-    if (! ZantuLook::present (button, keepColours) && (isDown || on))
+    const bool keeps = ZantuLook::present (button, keepColours);
+    const bool alert = ZantuLook::present (button, alertRed) || ZantuLook::present (button, alertDefault);
+    if (! keeps && (isDown || on))
         colour = juce::Colour (perceivedBrightness (pressedColour()) > 0.62f ? darkOnLight : 0xFFFFFFFFu);
-    if (! ZantuLook::isEnabledWithParents (button))
-        colour = juce::Colour (textDim);
-    else if (const auto fill = buttonFill (button, isHighlighted, isDown); fill.getAlpha() > 0xC0)
+    else if (! keeps && ! alert)
     {
-        // A theme's text or accent colour may sit too close to the button's own fill (light
-        // text on a steel button, an orange label on a pale one): it is moved until it reads.
-        // Both ends of the panel's soft gradient count.
+        // A theme's text or accent colour may sit too close to the theme's button fill (light
+        // text on a steel button, an accent on a pale one): it is moved until it reads on both
+        // ends of the fill's soft gradient. Buttons that keep their own colours choose them.
+        const auto fill = buttonFill (button, isHighlighted, isDown);
         const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : bodyTextContrast;
         colour = readableOn (readableOn (colour, fill.brighter (0.06f), needed), fill.darker (0.08f), needed);
     }
+    if (! ZantuLook::isEnabledWithParents (button))
+        colour = juce::Colour (textDim);
 
     auto textArea = tiny ? juce::Rectangle<int> (0, 0, w, h) : juce::Rectangle<int> (4, 0, std::max (w - 8, 0), std::max (h, 0));
     if (ZantuLook::flag (button, dropArrow))

@@ -62,7 +62,10 @@ TEST_F (Toolbar, duckingSwitchesTheEffectsThatFollowItAndRecolours)
 {
     auto& ducking = main->duckingButton;
     EXPECT_EQ (ducking.findColour (juce::TextButton::buttonColourId).getARGB(), buttonBg);
-    EXPECT_EQ (ducking.findColour (juce::TextButton::textColourOffId).getARGB(), monoOrange);
+    // On, its text is the mono orange, lightened or darkened as far as it takes to read on the button.
+    const auto onText = ducking.findColour (juce::TextButton::textColourOffId);
+    EXPECT_GE (colourContrast (onText, juce::Colour (buttonBg)), 4.5);
+    EXPECT_GT (onText.getRed(), onText.getBlue() + 40);
     EXPECT_TRUE ((bool) ducking.getProperties()["keepColours"]);
 
     // Two Ducking effects keyed by a loud signal: one follows the toolbar, one does not.
