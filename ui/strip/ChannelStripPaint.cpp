@@ -686,7 +686,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
             g.drawText (vcaMemberText (vcaMemberCount),
                         Rect (latencyArea.getX() + 4, latencyArea.getY(), std::max (latencyArea.getWidth(), 38) - 38,
                               std::max (latencyArea.getHeight(), 0)),
-                        juce::Justification::centredLeft, false);
+                        juce::Justification::centredLeft, true);
             if (vcaCollapsed)
                 countBadge (c, vcaMemberCount);
         }
