@@ -86,6 +86,15 @@ struct Probe
 
 struct ThemeContrast : MainFixture
 {
+    // The look is program-wide: the themes switched through leave the next test the one it had.
+    LookSnapshot savedLook = LookSnapshot::capture();
+
+    void TearDown() override
+    {
+        MainFixture::TearDown();
+        savedLook.restore();
+        lastChosenThemeName() = {};
+    }
 };
 
 TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextReadable)
