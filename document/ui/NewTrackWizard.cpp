@@ -267,7 +267,9 @@ void NewTrackWizard::paintPage (juce::Graphics& g)
           juce::Justification::centredRight);
 
     const int live = model.liveCount (field);
-    const int rows = juce::jmin (live, maxPreviewRows);
+    // With more channels than rows, the last row's place tells how many more there are (drawn
+    // over the fourth row, the count hid it and ran past the box).
+    const int rows = live > maxPreviewRows ? maxPreviewRows - 1 : live;
     const int areaX = box.getX() + 12, areaY = box.getY() + 26, areaW = juce::jmax (box.getWidth() - 24, 0);
     const int labelW = juce::jmin (areaW, 92);
     const int baseIn = enabledWithParents (inputBox) ? inputBox.getSelectedId() : NewTrackModel::noInput;
@@ -290,8 +292,8 @@ void NewTrackWizard::paintPage (juce::Graphics& g)
     {
         g.setColour (juce::Colour (textDim));
         g.setFont (juce::Font (11.0f, juce::Font::italic));
-        // Centred on the bottom line of the fourth row.
-        g.drawText ("+ " + juce::String (live - maxPreviewRows) + tr (" more"), areaX, areaY + 72 - 7, areaW, 14, juce::Justification::centredLeft, false);
+        g.drawText ("+ " + juce::String (live - rows) + tr (" more"), areaX, areaY + previewRowHeight * rows, areaW, previewRowHeight,
+                    juce::Justification::centredLeft, false);
     }
 }
 

@@ -404,6 +404,8 @@ void EqGraph::paint (juce::Graphics& g)
     g.setFont (juce::Font (9.0f));
 
     static const std::pair<double, const char*> freqGrid[] = { { 20, "20" }, { 50, "50" }, { 100, "100" }, { 200, "200" }, { 500, "500" }, { 1000, "1k" }, { 2000, "2k" }, { 5000, "5k" }, { 10000, "10k" }, { 20000, "20k" } };
+    // The scale's numbers lie on the graph's well, which a light theme makes mid grey.
+    const auto scaleText = readableOn (juce::Colour (textDim), juce::Colour (meterBg));
     for (const auto& [f, label] : freqGrid)
     {
         const int x = (int) xOfFrequency (f);
@@ -412,7 +414,7 @@ void EqGraph::paint (juce::Graphics& g)
             g.setColour (juce::Colour (0xFF2C2C32));
             g.fillRect ((float) x, 10.0f, 1.0f, ph);
         }
-        g.setColour (juce::Colour (textDim));
+        g.setColour (scaleText);
         g.drawText (label, x - 16, (int) (10.0f + ph) + 2, 32, 12, juce::Justification::centred, true);
     }
     for (int db = -18; db <= 18; db += 6)
@@ -421,7 +423,7 @@ void EqGraph::paint (juce::Graphics& g)
         g.setColour (juce::Colour (db == 0 ? 0xFF4A4A52 : 0xFF2C2C32));
         if (pw > 0.0f)
             g.fillRect (6.0f, (float) y, pw, 1.0f);
-        g.setColour (juce::Colour (textDim));
+        g.setColour (scaleText);
         g.drawText ((db > 0 ? "+" : "") + juce::String (db), (int) (6.0f + pw) + 3, y - 6, 24, 12,
                     juce::Justification::centredLeft, true);
     }
@@ -703,7 +705,7 @@ void EqBandChip::paint (juce::Graphics& g)
     g.fillRoundedRectangle (r, 3.0f);
     g.setColour (juce::Colour (selected ? textBright : buttonBorder));
     g.drawRoundedRectangle (r, 3.0f, selected ? 1.6f : 1.0f);
-    g.setColour (on ? juce::Colour (0xFF1A1A1E) : juce::Colour (textDim));
+    g.setColour (on ? juce::Colour (0xFF1A1A1E) : readableOn (juce::Colour (textDim), juce::Colour (buttonBg), captionTextContrast));
     g.setFont (juce::Font (11.0f, juce::Font::bold));
     g.drawText (EqBandParams::shortName (band), getLocalBounds(), juce::Justification::centred, false);
 }

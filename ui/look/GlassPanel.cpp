@@ -68,6 +68,16 @@ const juce::Image& makeWeaveTexture()
     return image;
 }
 
+juce::Colour glassPanelTopColour()
+{
+    const juce::Colour section (sectionBg);
+    const auto t = std::min (panelGradient, 100) / 100.0;
+    auto top = t > 0.0 ? section.brighter ((float) (0.3 * t)) : section;
+    if (panelTexture == 1)
+        top = top.overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) 26));
+    return top;
+}
+
 void fillGlassPanel (juce::Graphics& g, juce::Rectangle<int> area, float cornerSize)
 {
     const auto bounds = area.toFloat();

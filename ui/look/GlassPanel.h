@@ -10,6 +10,10 @@
     restored where the texture or the depth lines changed it; the base fill stays set. */
 void fillGlassPanel (juce::Graphics& g, juce::Rectangle<int> area, float cornerSize);
 
+/** The colour at the top edge of a glass panel, where its caption sits (the lightest of its
+    shading): text there is kept readable against it and against the section colour. */
+juce::Colour glassPanelTopColour();
+
 /** The brushed texture (256 x 64, built once from a fixed seed): fine horizontal streaks. */
 const juce::Image& makeBrushedTexture();
 

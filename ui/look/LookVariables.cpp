@@ -1,5 +1,6 @@
 #include "ui/look/LookVariables.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The look variables: program-wide by design (every painting routine reads
@@ -143,4 +144,41 @@ juce::uint8 alphaByte (double fraction)
     if (fraction >= 1.0)
         return 255;
     return (juce::uint8) std::lround (fraction * 255.0);
+}
+
+namespace
+{
+double relativeLuminance (juce::Colour c)
+{
+    const auto channel = [] (juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+} // namespace
+
+double colourContrast (juce::Colour a, juce::Colour b)
+{
+    const auto la = relativeLuminance (a), lb = relativeLuminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+juce::Colour readableOn (juce::Colour colour, juce::Colour background, double minRatio)
+{
+    if (colourContrast (colour, background) >= minRatio)
+        return colour;
+    const auto opaqueBackground = background.withAlpha ((juce::uint8) 0xFF);
+    const auto target = colourContrast (juce::Colours::white, opaqueBackground) >= colourContrast (juce::Colours::black, opaqueBackground)
+                            ? juce::Colours::white
+                            : juce::Colours::black;
+    constexpr int steps = 40;
+    for (int i = 1; i < steps; ++i)
+    {
+        const auto blended = colour.interpolatedWith (target, (float) i / (float) steps).withAlpha (colour.getAlpha());
+        if (colourContrast (blended, opaqueBackground) >= minRatio)
+            return blended;
+    }
+    return target.withAlpha (colour.getAlpha());
 }

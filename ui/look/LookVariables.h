@@ -104,3 +104,17 @@ bool isLightTheme();
 
 /** An alpha fraction as a byte: 0 at or below 0, 255 at or above 1, else rounded. */
 juce::uint8 alphaByte (double fraction);
+
+/** The contrast of two colours as screen-reading guidelines measure it: 1 (the same) to 21
+    (black on white), from their relative luminances; alpha is ignored. */
+double colourContrast (juce::Colour a, juce::Colour b);
+
+/** The contrast that small text asks of its background, and the one bold captions and large
+    text ask. */
+constexpr double bodyTextContrast = 4.5;
+constexpr double captionTextContrast = 3.0;
+
+/** The colour itself when it reaches minRatio against the background; otherwise the colour
+    blended towards white or black, whichever stands further from the background, by the least
+    step that reaches the ratio (so a theme's hue survives where it can). Alpha is kept. */
+juce::Colour readableOn (juce::Colour colour, juce::Colour background, double minRatio = bodyTextContrast);

@@ -85,9 +85,10 @@ void ZantuMixLookAndFeel::installColours()
     setColour (TooltipWindow::textColourId, colour (textBright));
     setColour (TooltipWindow::outlineColourId, colour (buttonBorder));
     setColour (PopupMenu::backgroundColourId, menuBackground);
-    setColour (PopupMenu::textColourId, colour (textNormal));
+    setColour (PopupMenu::textColourId, readableOn (colour (textNormal), colour (topbarBg)));
     setColour (PopupMenu::highlightedBackgroundColourId, colour (buttonHover));
-    setColour (PopupMenu::highlightedTextColourId, colour (textBright));
+    // A theme's bright text may be too close to its hover colour (white on steel).
+    setColour (PopupMenu::highlightedTextColourId, readableOn (colour (textBright), colour (buttonHover)));
     setColour (ScrollBar::thumbColourId, thumb);
     setColour (ScrollBar::trackColourId, scrollTrack >= 0x01000000u ? colour (scrollTrack) : thumb.withAlpha ((uint8) 0x2E));
     setColour (ScrollBar::backgroundColourId, thumb.withAlpha ((uint8) 0x1A));

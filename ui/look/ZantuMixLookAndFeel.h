@@ -155,4 +155,7 @@ constexpr juce::uint32 slotOffText = 0xB3FFFFFF;
 
 /** Whether a combo box carries the switched-off veil ("slotOff" greater than 0). */
 bool isSlotOff (const juce::Component& box);
+
+/** The colour a chooser's panel is filled with (the middle of its soft gradient). */
+juce::Colour comboFill (const juce::ComboBox& box);
 } // namespace ZantuLook

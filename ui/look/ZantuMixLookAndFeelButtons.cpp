@@ -58,15 +58,10 @@ void fillArrow (juce::Graphics& g, int w, int h, juce::Colour colour)
     g.setColour (colour);
     g.fillPath (arrow);
 }
-} // namespace
 
-void ZantuMixLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool isHighlighted, bool isDown)
+// The fill of a button's panel in its state (the middle of its soft gradient).
+juce::Colour buttonFill (const juce::Button& button, bool isHighlighted, bool isDown)
 {
-    const auto w = button.getWidth();
-    const auto h = button.getHeight();
-    if (w - 1 <= 0 || h - 1 <= 0)
-        return;
-
     const bool keeps = ZantuLook::present (button, keepColours);
     const bool on = button.getToggleState();
     juce::Colour c;
@@ -87,17 +82,28 @@ void ZantuMixLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
     else
         c = juce::Colour (buttonBg);
 
-    const bool red = ZantuLook::present (button, alertRed);
-    if (red || ZantuLook::present (button, alertDefault))
+    if (ZantuLook::present (button, alertRed) || ZantuLook::present (button, alertDefault))
     {
-        c = juce::Colour (red ? alertRedFill : alertBlue);
+        c = juce::Colour (ZantuLook::present (button, alertRed) ? alertRedFill : alertBlue);
         if (isDown)
             c = c.darker (0.2f);
         else if (isHighlighted)
             c = c.brighter (0.12f);
         c = c.withAlpha ((juce::uint8) 0xFF);
     }
+    return c;
+}
+} // namespace
 
+void ZantuMixLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool isHighlighted, bool isDown)
+{
+    const auto w = button.getWidth();
+    const auto h = button.getHeight();
+    if (w - 1 <= 0 || h - 1 <= 0)
+        return;
+
+    const auto c = buttonFill (button, isHighlighted, isDown);
+    const bool red = ZantuLook::present (button, alertRed);
     const auto area = roundedArea (w, h);
     g.setGradientFill (juce::ColourGradient (c.brighter (0.06f), 0.0f, 0.0f, c.darker (0.08f), 0.0f, (float) h - 0.5f, false));
     g.fillRoundedRectangle (area, cornerRadius);
@@ -107,7 +113,7 @@ void ZantuMixLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
         ZantuLook::drawFocusLine (g, area, cornerRadius, red || ZantuLook::present (button, alertDefault) ? juce::Colours::white : juce::Colour (accentBlue));
 }
 
-void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
+void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown)
 {
     const auto w = button.getWidth();
     const auto h = button.getHeight();
@@ -122,8 +128,19 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
 
     const bool on = button.getToggleState();
     auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
-    if (! ZantuLook::present (button, keepColours) && (isDown || on))
+    const bool keeps = ZantuLook::present (button, keepColours);
+    const bool alert = ZantuLook::present (button, alertRed) || ZantuLook::present (button, alertDefault);
+    if (! keeps && (isDown || on))
         colour = juce::Colour (perceivedBrightness (pressedColour()) > 0.62f ? darkOnLight : 0xFFFFFFFFu);
+    else if (! keeps && ! alert)
+    {
+        // A theme's text or accent colour may sit too close to the theme's button fill (light
+        // text on a steel button, an accent on a pale one): it is moved until it reads on both
+        // ends of the fill's soft gradient. Buttons that keep their own colours choose them.
+        const auto fill = buttonFill (button, isHighlighted, isDown);
+        const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : bodyTextContrast;
+        colour = readableOn (readableOn (colour, fill.brighter (0.06f), needed), fill.darker (0.08f), needed);
+    }
     if (! ZantuLook::isEnabledWithParents (button))
         colour = juce::Colour (textDim);
 
@@ -146,10 +163,11 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
 
     const auto area = roundedArea (w, h);
     const bool darkRecessed = ZantuLook::flag (box, recessed) && perceivedBrightness (juce::Colour (stripAreaBg)) < 0.07f;
+    const auto fill = ZantuLook::comboFill (box);
     if (darkRecessed)
-        g.setColour (juce::Colour (darkRecessedFill));
+        g.setColour (fill);
     else
-        g.setGradientFill (juce::ColourGradient (juce::Colour (buttonBg).brighter (0.06f), 0.0f, 0.0f, juce::Colour (buttonBg).darker (0.08f), 0.0f, (float) h, false));
+        g.setGradientFill (juce::ColourGradient (fill.brighter (0.06f), 0.0f, 0.0f, fill.darker (0.08f), 0.0f, (float) h, false));
     g.fillRoundedRectangle (area, cornerRadius);
 
     const juce::Colour sel (selection);
@@ -191,6 +209,12 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
         g.setFont (ZantuLook::font (10.0f, "Bold"));
         g.drawText ("+" + juce::String (n), juce::Rectangle<int> (w - 34, 0, 22, h), juce::Justification::centredRight, false);
     }
+}
+
+juce::Colour ZantuLook::comboFill (const juce::ComboBox& box)
+{
+    const bool darkRecessed = flag (box, recessed) && perceivedBrightness (juce::Colour (stripAreaBg)) < 0.07f;
+    return juce::Colour (darkRecessed ? darkRecessedFill : buttonBg);
 }
 
 bool ZantuLook::isSlotOff (const juce::Component& box)

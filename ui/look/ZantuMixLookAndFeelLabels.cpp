@@ -22,8 +22,14 @@ void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     const auto factor = ZantuLook::isEnabledWithParents (label) ? 1.0f : 0.5f;
     // The text of a switched-off slot chooser is drawn over its veil.
     const auto* box = dynamic_cast<const juce::ComboBox*> (label.getParentComponent());
-    const auto colour = box != nullptr && ZantuLook::isSlotOff (*box) ? juce::Colour (ZantuLook::slotOffText)
-                                                                      : label.findColour (juce::Label::textColourId);
+    auto colour = box != nullptr && ZantuLook::isSlotOff (*box) ? juce::Colour (ZantuLook::slotOffText)
+                                                                : label.findColour (juce::Label::textColourId);
+    // A chooser's text is moved until it reads on the chooser's fill (light text on a steel box).
+    if (box != nullptr && ! ZantuLook::isSlotOff (*box))
+    {
+        const auto fill = ZantuLook::comboFill (*box);
+        colour = readableOn (readableOn (colour, fill.brighter (0.06f)), fill.darker (0.08f));
+    }
     g.setColour (colour.withAlpha (colour.getFloatAlpha() * factor));
     const auto font = getLabelFont (label);
     g.setFont (font);

@@ -427,13 +427,16 @@ void Content::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool s
     g.setFont (juce::Font (12.0f));
     if (capturing)
     {
-        g.setColour (colour (accentBlue));
+        g.setColour (readableOn (colour (accentBlue), colour (meterBg)));
         g.drawText (tr ("Press keys"), box, juce::Justification::centred, false);
     }
     else
     {
-        g.setColour (colour (conflict ? muteRed : keyText.isEmpty() ? textDim
-                                                                    : textNormal));
+        // The box is the meter well, dark on most themes but not on all: its text is kept
+        // readable on it (a light theme's dark text would vanish into a dark well).
+        g.setColour (readableOn (colour (conflict ? muteRed : keyText.isEmpty() ? textDim
+                                                                                : textNormal),
+                                 colour (meterBg)));
         g.drawText (keyIconText (keyText), box, juce::Justification::centred, true);
     }
 

@@ -116,8 +116,17 @@ void MainComponent::layoutFrame()
         rest.addArray (late);
         return rest;
     };
+    // A group the top row has no room left for moves to the bottom row, and the groups after it
+    // with it, in their order: squeezed in, its boxes would lie over each other and be cut at
+    // the window's edge (a narrow window).
+    juce::StringArray overflow;
     for (const auto& id : rowIds (Row::top, false))
-        layoutToolbarGroup (id, groupRow, topBarHeight);
+    {
+        if (overflow.isEmpty() && widthOf (id) <= groupRow.getWidth())
+            layoutToolbarGroup (id, groupRow, topBarHeight);
+        else
+            overflow.add (id);
+    }
 
     // The bottom row's right end: the account button, then the groups from the left.
     const juce::Font plain (ZantuLook::font (13.0f, "Regular")), bold (ZantuLook::font (13.0f, "Bold"));
@@ -129,6 +138,15 @@ void MainComponent::layoutFrame()
 
     for (const auto& id : rowIds (Row::bottom, true))
         layoutToolbarGroup (id, bottomRow, bottomRowHeight);
+    for (const auto& id : overflow)
+    {
+        // Where the bottom row has no room left either, the group keeps no place rather than a cut one.
+        if (widthOf (id) <= bottomRow.getWidth())
+            layoutToolbarGroup (id, bottomRow, bottomRowHeight);
+        else
+            for (auto* c : toolbarGroupComponents (id))
+                c->setBounds ({});
+    }
 
     layoutRemoteHelpChip (bottomRow);
     const auto notice = bottomRow.removeFromRight (juce::jmin (updateNoticeMaxWidth, bottomRow.getWidth()));

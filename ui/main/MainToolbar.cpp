@@ -278,7 +278,10 @@ void MainComponent::updateDuckingButton()
 {
     const bool on = ProgramFlags::duckingEnabled.load();
     duckingButton.setColour (juce::TextButton::buttonColourId, juce::Colour (on ? buttonBg : muteRed));
-    const auto text = juce::Colour (on ? monoOrange : 0xffffffffu);
+    // The orange of "on" is kept where it reads on the theme's button colour and moved until it does
+    // elsewhere (it was faint on the light and steel themes).
+    const auto text = on ? readableOn (readableOn (juce::Colour (monoOrange), juce::Colour (buttonBg).brighter (0.06f)), juce::Colour (buttonBg).darker (0.08f))
+                         : juce::Colour (0xffffffffu);
     duckingButton.setColour (juce::TextButton::textColourOffId, text);
     duckingButton.setColour (juce::TextButton::textColourOnId, text);
 }

@@ -69,6 +69,17 @@ std::vector<Slot> slotsOf (const juce::String& id)
     return {};
 }
 
+int widthOf (const juce::String& id)
+{
+    int width = 0, lastGap = 0;
+    for (const auto& slot : slotsOf (id))
+    {
+        width += slot.width + slot.gapAfter;
+        lastGap = slot.gapAfter;
+    }
+    return width - lastGap;
+}
+
 std::vector<juce::Rectangle<int>> placeSlots (const std::vector<Slot>& slots, juce::Rectangle<int>& row, int rowHeight)
 {
     std::vector<juce::Rectangle<int>> boxes;

@@ -53,6 +53,9 @@ struct Slot
 /** The slots of a group's components, left to right (none for an unknown id; "panic" has one). */
 std::vector<Slot> slotsOf (const juce::String& id);
 
+/** The width a group's boxes and the gaps between them take (its last gap not counted). */
+int widthOf (const juce::String& id);
+
 /** Places slots from the left of row, consuming it: each box keeps its size and is centred in
     the slice it got, so a row that runs out of width lets late boxes overlap its right end. */
 std::vector<juce::Rectangle<int>> placeSlots (const std::vector<Slot>& slots, juce::Rectangle<int>& row, int rowHeight);

@@ -1235,6 +1235,8 @@ public:
     void layoutLowerBlock (int extra);
     void layoutInsertSlots();
     void placeMeterOverlay();
+    /** The meter bars' column in the fader section, in the strip's coordinates (empty when none shows). */
+    juce::Rectangle<int> meterColumn() const;
     juce::Rectangle<int> sectionArea (int section) const;
 
     //==============================================================================================

@@ -873,25 +873,30 @@ void ChannelStrip::layoutChildren()
     placeMeterOverlay();
 }
 
-void ChannelStrip::placeMeterOverlay()
+juce::Rectangle<int> ChannelStrip::meterColumn() const
 {
     Rect column;
     const auto x = faderArea.getX(), y = faderArea.getY(), w = faderArea.getWidth(), h = faderArea.getHeight();
-    int a = 0, rest = 0;
     if (w > 0 && h > 0)
     {
         const auto innerW = w >= 9 ? w - 8 : 0;
         const auto innerH = std::max (0, h - 8);
         const auto headH = std::min (innerH, 12);
-        rest = innerH - headH - std::min (innerH - headH, 18);
-        a = std::min (w < 50 ? 14 : w < 62 ? 16
-                                : w < 84   ? 20
-                                           : 26,
-                      innerW);
+        const auto rest = innerH - headH - std::min (innerH - headH, 18);
+        const auto a = std::min (w < 50 ? 14 : w < 62 ? 16
+                                           : w < 84   ? 20
+                                                      : 26,
+                                 innerW);
         column = Rect (x + std::max (w, 8) - 4 - a, y + 4 + headH, a, rest);
     }
+    return column;
+}
+
+void ChannelStrip::placeMeterOverlay()
+{
+    const auto column = meterColumn();
     meterOverlay.setBounds (column + getPosition());
-    meterOverlay.setVisible (isVisible() && a > 0 && rest > 0 && meterOverlay.getParentComponent() != nullptr);
+    meterOverlay.setVisible (isVisible() && column.getWidth() > 0 && column.getHeight() > 0 && meterOverlay.getParentComponent() != nullptr);
 }
 
 void ChannelStrip::parentHierarchyChanged()

@@ -59,7 +59,9 @@ void drawSectionHeader (juce::Graphics& g, Rect band, const juce::String& captio
         if (cx + halfGap < band.getRight() - 6)
             g.fillRect (cx + halfGap, cy, band.getRight() - 6 - cx - halfGap, 1);
     }
-    g.setColour (juce::Colour (textDim));
+    // Readable on the panel's light top edge and on its middle alike.
+    g.setColour (readableOn (readableOn (juce::Colour (textDim), glassPanelTopColour(), captionTextContrast), juce::Colour (sectionBg),
+                             captionTextContrast));
     g.drawText (title, band, juce::Justification::centred, true);
 }
 
@@ -75,13 +77,14 @@ void drawSectionScrollHint (juce::Graphics& g, Rect area, const juce::String& ca
     const auto boxH = std::min (area.getHeight(), 14);
     g.setColour (juce::Colour (sectionBg));
     g.fillRect (boxX, area.getY(), boxW, boxH);
-    g.setColour (juce::Colour (accentBlue));
+    const auto hint = readableOn (juce::Colour (accentBlue), juce::Colour (sectionBg), captionTextContrast);
+    g.setColour (hint);
     g.drawText (title, Rect (area.getX(), area.getY(), area.getWidth(), boxH), juce::Justification::centred, true);
     auto ax = (float) (boxX + boxW + 2);
     const auto ay = (float) (area.getY() + boxH / 2);
     g.setColour (juce::Colour (sectionBg));
     g.fillRect (ax - 1.0f, ay - 5.0f, state == 3 ? 20.0f : 11.0f, 10.0f);
-    g.setColour (juce::Colour (accentBlue));
+    g.setColour (hint);
     if ((state & 1) != 0)
     {
         juce::Path up;
@@ -321,7 +324,7 @@ void ChannelStrip::paint (juce::Graphics& g)
         g.fillRoundedRectangle (r.toFloat(), 4.0f);
         g.setColour (juce::Colour (monoOrange).withAlpha ((juce::uint8) 0xb2));
         g.drawRoundedRectangle ((float) bx + 0.5f, (float) by + 0.5f, (float) std::max (0, bw - 1), 19.0f, 4.0f, 1.0f);
-        g.setColour (juce::Colour (monoOrange));
+        g.setColour (readableOn (juce::Colour (monoOrange), juce::Colour (topbarBg), captionTextContrast));
         g.setFont (boldFont (10.0f));
         g.drawText (tr ("GROUP BUS"), r, juce::Justification::centred, true);
     }
@@ -331,7 +334,7 @@ void ChannelStrip::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colour (sectionBg));
         g.fillRoundedRectangle (monoStereoArea.toFloat(), 3.0f);
-        g.setColour (juce::Colour (badge == 'M' ? monoOrange : accentBlue));
+        g.setColour (readableOn (juce::Colour (badge == 'M' ? monoOrange : accentBlue), juce::Colour (sectionBg), captionTextContrast));
         strokeOutline (g, monoStereoArea, 3.0f, 1.2f);
         g.setFont (boldFont (12.0f));
         g.drawText (juce::String::charToString (badge), monoStereoArea, juce::Justification::centred, false);
@@ -405,19 +408,20 @@ void ChannelStrip::paint (juce::Graphics& g)
             centres.push_back (yInf);
             const auto shown = scaleLabelsShown (centres, zeroMark, 10.0f);
             g.setFont (plainFont (8.0f));
+            const auto scaleText = readableOn (juce::Colour (textDim), juce::Colour (sectionBg));
             for (size_t k = 0; k < std::size (marks); ++k)
             {
                 const auto ym = centres[k];
                 if (shown[k])
                 {
-                    g.setColour (juce::Colour (textDim));
+                    g.setColour (scaleText);
                     g.drawText (marks[k].second, Rect (x + 4, (int) ym - 5, bp - 4, 10), juce::Justification::centredRight, true);
                 }
                 g.setColour (juce::Colour (textDim).withAlpha ((juce::uint8) 0x80));
                 g.drawLine ((float) (x + 4 + bp - 3), ym, (float) (x + 4 + bp), ym, 1.0f);
             }
             g.setFont (plainFont (9.0f));
-            g.setColour (juce::Colour (textDim));
+            g.setColour (scaleText);
             g.drawText (tr ("-inf"), Rect (x + 4, (int) yInf - 5, bp - 4, 10), juce::Justification::centredRight, true);
         }
         const auto mx = x + 4 + innerW - ap, my = y + 4 + headH + peakH, mh = rest - peakH;
@@ -640,7 +644,10 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     // 7-8. VCA marks.
     if (vcaOf > 0 && vcaLevelDb < 999.0 && present (faderArea))
     {
-        const Rect r (faderArea.getX() + 4, faderArea.getBottom() - 34, faderArea.getWidth() - 8, 13);
+        // The tag ends before the meter column: the meter bars are drawn over the strip.
+        const auto meter = meterColumn();
+        const auto right = meter.getWidth() > 0 ? meter.getX() - 2 : faderArea.getRight() - 4;
+        const Rect r (faderArea.getX() + 4, faderArea.getBottom() - 34, std::max (0, right - faderArea.getX() - 4), 13);
         g.setColour (markBg);
         g.fillRoundedRectangle (r.toFloat(), 3.0f);
         g.setColour (juce::Colour (0xffe0c040));
@@ -679,7 +686,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
             g.drawText (vcaMemberText (vcaMemberCount),
                         Rect (latencyArea.getX() + 4, latencyArea.getY(), std::max (latencyArea.getWidth(), 38) - 38,
                               std::max (latencyArea.getHeight(), 0)),
-                        juce::Justification::centredLeft, false);
+                        juce::Justification::centredLeft, true);
             if (vcaCollapsed)
                 countBadge (c, vcaMemberCount);
         }

@@ -2,6 +2,7 @@
 
 #include "platform/A11y.h"
 #include "ui/controls/EffectTexts.h"
+#include "ui/look/LookVariables.h"
 
 #include <cmath>
 
@@ -20,9 +21,8 @@ KnobCell::KnobCell (Bind b, const juce::String& titleText, const juce::String& s
     }
     nameLabel.setText (shortName.isNotEmpty() ? shortName : juce::String (bind.info.name), juce::dontSendNotification);
     nameLabel.setFont (juce::Font (13.0f));
-    nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xffd8d8dc));
     valueLabel.setFont (juce::Font (13.0f, juce::Font::bold));
-    valueLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    lookAndFeelChanged();
     knob.setTitle (title);
     knob.setValue (bind.get(), juce::dontSendNotification);
 
@@ -65,6 +65,13 @@ void KnobCell::refresh()
         updating = false;
         valueLabel.setText (formatted(), juce::dontSendNotification);
     }
+}
+
+void KnobCell::lookAndFeelChanged()
+{
+    // The cells sit on the section panels: their texts follow the theme.
+    nameLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
+    valueLabel.setColour (juce::Label::textColourId, juce::Colour (textBright));
 }
 
 void KnobCell::resized()

@@ -32,6 +32,7 @@ public:
     /** Pulls the model value in; a difference of 0.0001 or less changes nothing. */
     void refresh();
     void resized() override;
+    void lookAndFeelChanged() override;
 
     EffectKnob& getKnob() { return knob; }
     const juce::Label& getNameLabel() const { return nameLabel; }

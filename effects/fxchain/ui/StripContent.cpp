@@ -5,6 +5,7 @@
 #include "ui/controls/EffectClipboard.h"
 #include "ui/controls/KeySourceBox.h"
 #include "ui/controls/WindowHost.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
@@ -87,7 +88,6 @@ StripContent::StripContent (std::unique_ptr<EditorModel> m) : model (std::move (
         addAndMakeVisible (*keyBox);
 
     latencyLabel.setFont (juce::Font (13.0f));
-    latencyLabel.setColour (juce::Label::textColourId, juce::Colour (0xffd8d8dc));
     latencyLabel.setJustificationType (juce::Justification::centredLeft);
     latencyLabel.setTitle ("Latency");
     addAndMakeVisible (latencyLabel);
@@ -175,7 +175,6 @@ StripContent::StripContent (std::unique_ptr<EditorModel> m) : model (std::move (
                          juce::dontSendNotification);
     signalLabel.setTitle ("Signal path");
     signalLabel.setFont (juce::Font (12.0f));
-    signalLabel.setColour (juce::Label::textColourId, juce::Colour (0xff909098));
     signalLabel.setJustificationType (juce::Justification::centred);
     signalLabel.setMinimumHorizontalScale (1.0f);
     signalLabel.setVisible (horizontal);
@@ -281,14 +280,13 @@ void StripContent::refreshValues()
             all = false;
     bypassAllButton.setToggleState (all, juce::dontSendNotification);
 
+    applyThemeColours();
     for (int i = 0; i < chips.size(); ++i)
     {
         auto* chip = chips[i];
         const int k = model->slotKind (i);
         const bool bypassed = k >= 0 && model->isKindBypassed (k);
         const juce::String text = k >= 0 ? juce::String (i + 1) + " " + kindName (k) : juce::String ("***");
-        chip->setColour (juce::TextButton::buttonColourId, juce::Colour (bypassed ? 0xff141416u : 0xff4a4a50u));
-        chip->setColour (juce::TextButton::textColourOffId, juce::Colour (bypassed ? 0xff909098u : 0xffffffffu));
         chip->setTitle (k >= 0 ? "Go to slot " + juce::String (i + 1) + ", " + kindName (k) + (bypassed ? ", bypassed" : "")
                                : "Go to slot " + juce::String (i + 1) + ", empty");
         if (chip->getButtonText() != text)
@@ -316,7 +314,27 @@ int StripContent::lastUsedPlusTwo() const
 
 int StripContent::shownSlots() const { return std::max (1, std::min (panels.size(), lastUsedPlusTwo())); }
 
-void StripContent::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff38383c)); }
+void StripContent::paint (juce::Graphics& g) { g.fillAll (juce::Colour (bodyBg)); }
+
+void StripContent::lookAndFeelChanged()
+{
+    applyThemeColours();
+    repaint();
+}
+
+void StripContent::applyThemeColours()
+{
+    latencyLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
+    signalLabel.setColour (juce::Label::textColourId, juce::Colour (textDim));
+    // A bypassed slot's chip stays dark, as a switched-off slot does on every theme.
+    for (int i = 0; i < chips.size(); ++i)
+    {
+        const int k = model->slotKind (i);
+        const bool bypassed = k >= 0 && model->isKindBypassed (k);
+        chips[i]->setColour (juce::TextButton::buttonColourId, juce::Colour (bypassed ? 0xff141416u : buttonBg));
+        chips[i]->setColour (juce::TextButton::textColourOffId, juce::Colour (bypassed ? 0xff909098u : textBright));
+    }
+}
 
 void StripContent::resized()
 {
@@ -418,12 +436,12 @@ void StripContent::paintColumn (juce::Graphics& g)
 {
     auto box = [&g] (juce::Rectangle<int> r, const char* word)
     {
-        g.setColour (juce::Colour (0xff333338));
+        g.setColour (juce::Colour (sectionBg));
         g.fillRoundedRectangle (r.toFloat(), 8.0f);
-        g.setColour (juce::Colour (0xff151517));
+        g.setColour (juce::Colour (sectionBorder));
         g.drawRoundedRectangle ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) r.getWidth() - 1.0f, (float) r.getHeight() - 1.0f,
                                 8.0f, 1.0f);
-        g.setColour (juce::Colour (0xff909098));
+        g.setColour (readableOn (juce::Colour (textDim), juce::Colour (sectionBg), captionTextContrast));
         g.setFont (juce::Font (12.0f, juce::Font::bold));
         g.drawText (tr (word), juce::Rectangle<int> (r.getX() + 92, r.getY() + 12, 120, 16), juce::Justification::centredLeft, false);
     };
@@ -431,7 +449,7 @@ void StripContent::paintColumn (juce::Graphics& g)
     box (outRect, "OUTPUT");
     if (horizontal)
         return;
-    g.setColour (juce::Colour (0xff909098));
+    g.setColour (juce::Colour (textDim));
     g.setFont (juce::Font (12.0f));
     g.drawText ("v", juce::Rectangle<int> (0, inRect.getBottom(), column.getWidth(), 18), juce::Justification::centred, false);
     for (auto* p : panels)

@@ -77,6 +77,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void lookAndFeelChanged() override;
 
     EditorModel& getModel() { return *model; }
     bool isHorizontal() const { return horizontal; }
@@ -107,6 +108,8 @@ private:
     void paintColumn (juce::Graphics& g);
     void updateLayoutButton();
     int lastUsedPlusTwo() const;
+    /** Colours the readouts and chips from the current theme. */
+    void applyThemeColours();
 };
 
 /** The factory's maker for the FX Chain effect (null for any other effect). */

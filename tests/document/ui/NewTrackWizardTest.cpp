@@ -106,6 +106,36 @@ TEST_F (NewTrackWizardFixture, countingAnnouncesAndAnEmptyCreateRefuses)
     EXPECT_TRUE (created[0].inputAscending);
 }
 
+TEST_F (NewTrackWizardFixture, aLongPreviewShowsThreeRowsAndTheCountOfTheRestInTheFourthInsideItsBox)
+{
+    // "+ 2 more" was drawn over the "Group 4" row and ran past the bottom of the box.
+    choose (TrackType::group);
+    type ("6");
+    juce::Image image (juce::Image::ARGB, wizard.getWidth(), wizard.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        wizard.paintEntireComponent (g, true);
+    }
+    const auto box = wizard.getPreviewArea();
+    // Rows of 18 px from 26 px below the box's top: names in the bright text, the count dimmed.
+    const auto inkIn = [&] (int row, bool bright)
+    {
+        int n = 0;
+        for (int y = box.getY() + 26 + 18 * row; y < box.getY() + 26 + 18 * (row + 1); ++y)
+            for (int x = box.getX() + 12; x < box.getX() + 104; ++x)
+            {
+                const auto level = image.getPixelAt (x, y).getBrightness();
+                n += bright ? (level > 0.85f ? 1 : 0) : (level > 0.45f && level < 0.7f ? 1 : 0);
+            }
+        return n;
+    };
+    for (int row = 0; row < 3; ++row)
+        EXPECT_GT (inkIn (row, true), 20) << "row " << row;
+    EXPECT_EQ (inkIn (3, true), 0) << "no fourth name under the count";
+    EXPECT_GT (inkIn (3, false), 20) << "the count of the rest";
+    EXPECT_LE (box.getY() + 26 + 18 * 4, box.getBottom());
+}
+
 TEST (ConsecutivePorts, runsMoveOnUntilTheDeviceOrTheGroupsEnd)
 {
     struct Case

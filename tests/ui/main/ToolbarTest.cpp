@@ -12,6 +12,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/main/LearnedKeys.h"
+#include "ui/main/ToolbarGroups.h"
 
 namespace
 {
@@ -61,7 +62,10 @@ TEST_F (Toolbar, duckingSwitchesTheEffectsThatFollowItAndRecolours)
 {
     auto& ducking = main->duckingButton;
     EXPECT_EQ (ducking.findColour (juce::TextButton::buttonColourId).getARGB(), buttonBg);
-    EXPECT_EQ (ducking.findColour (juce::TextButton::textColourOffId).getARGB(), monoOrange);
+    // On, its text is the mono orange, lightened or darkened as far as it takes to read on the button.
+    const auto onText = ducking.findColour (juce::TextButton::textColourOffId);
+    EXPECT_GE (colourContrast (onText, juce::Colour (buttonBg)), 4.5);
+    EXPECT_GT (onText.getRed(), onText.getBlue() + 40);
     EXPECT_TRUE ((bool) ducking.getProperties()["keepColours"]);
 
     // Two Ducking effects keyed by a loud signal: one follows the toolbar, one does not.
@@ -468,6 +472,34 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
     runMessages (20);
     EXPECT_FALSE (main->padDockShown);
     EXPECT_EQ (main->padDock.get(), dock);
+}
+
+TEST_F (Toolbar, aNarrowWindowMovesTheGroupsTheTopRowCannotHoldWholeAndOverlapsNone)
+{
+    // At 1000 px the theme box was squeezed into an empty box and the CPU readout cut at the edge.
+    for (const int width : { 1400, 1000 })
+    {
+        main->setSize (width, 700);
+        std::vector<std::pair<juce::String, juce::Rectangle<int>>> placed;
+        for (const auto& group : ToolbarGroups::table())
+            for (auto* c : main->toolbarGroupComponents (group.id))
+                if (c->isVisible() && ! c->getBounds().isEmpty())
+                    placed.emplace_back (group.id, c->getBounds());
+        for (size_t i = 0; i < placed.size(); ++i)
+        {
+            EXPECT_TRUE (main->getLocalBounds().contains (placed[i].second)) << width << ": " << placed[i].first << " runs out of the window";
+            for (size_t j = i + 1; j < placed.size(); ++j)
+                EXPECT_FALSE (placed[i].second.intersects (placed[j].second))
+                    << width << ": " << placed[i].first << " over " << placed[j].first;
+        }
+        const auto cpu = main->toolbarGroupBounds ("cpu");
+        EXPECT_FALSE (cpu.isEmpty()) << width << ": the CPU readout has room in one of the rows";
+        EXPECT_TRUE (cpu.isEmpty() || ! main->accountButton.getBounds().intersects (cpu)) << width;
+        if (width == 1400)
+        {
+            EXPECT_LT (main->themeButton.getBottom(), ToolbarGroups::topBarHeight) << "a wide window keeps the theme box in the top row";
+        }
+    }
 }
 
 TEST_F (Toolbar, widgetsCarryTheirTextsAndLayout)

@@ -241,6 +241,20 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
     s.repaint();
     image = render (s);
     EXPECT_EQ (px (image, vcaProbe.x, vcaProbe.y), juce::Colour (0xff1a1a1e));
+    // Its text ends before the meter column, which the meter bars are drawn over (the tag's
+    // "-3.5" lay under them).
+    const auto meter = s.meterOverlay.getBounds(); // the strip lies at its parent's origin
+    ASSERT_GT (meter.getWidth(), 0);
+    int tagInk = 0, inkUnderMeter = 0;
+    for (int y = s.faderArea.getBottom() - 34; y < s.faderArea.getBottom() - 21; ++y)
+        for (int x = s.faderArea.getX(); x < s.faderArea.getRight(); ++x)
+            if (const auto c = px (image, x, y); c.getRed() > 180 && c.getGreen() > 140 && c.getBlue() < 110)
+            {
+                ++tagInk;
+                inkUnderMeter += x >= meter.getX() ? 1 : 0;
+            }
+    EXPECT_GT (tagInk, 10);
+    EXPECT_EQ (inkUnderMeter, 0);
 
     // A sidechain source with the chip hidden marks the knob's top right corner.
     s.hpfSc.src = 203;

@@ -1,0 +1,210 @@
+// Every built-in theme chosen in the running window, as the View menu chooses it, leaves the
+// texts of the menu bar, the strips, the toolbar, a menu, a dialog and the Key Commands list
+// readable: the painted text stands at least 4.5:1 from its painted background (3:1 for bold
+// captions).
+
+#include "FxChainEditor.h"
+#include "MainFixture.h"
+
+#include "control/LearnActions.h"
+#include "ui/look/Themes.h"
+#include "ui/main/KeyCommandsWindow.h"
+
+#include <map>
+
+namespace
+{
+double luminance (juce::Colour c)
+{
+    const auto channel = [] (juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+double ratio (juce::Colour a, juce::Colour b)
+{
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+/** Pictures are painted three times enlarged, so that a thin glyph stem has pixels of the full
+    text colour rather than only anti-aliased edges. */
+constexpr float zoom = 3.0f;
+
+/** The most frequent colour of an area (in unzoomed coordinates) is its background; the text is
+    the pixel that stands furthest from it. */
+double textContrast (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = (area.toFloat() * zoom).toNearestInt().getIntersection (image.getBounds());
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+    if (counts.empty())
+        return 0.0;
+    const auto background = juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b)
+                                                            { return a.second < b.second; })
+                                              ->first);
+    double best = 1.0;
+    for (const auto& [argb, n] : counts)
+        best = std::max (best, ratio (juce::Colour (argb), background));
+    return best;
+}
+
+/** A component as painted on its own, opaque, its inside probed clear of its outline. */
+double componentContrast (juce::Component& c, int inset = 3)
+{
+    const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, zoom);
+    return textContrast (image, c.getLocalBounds().reduced (inset));
+}
+
+constexpr double body = 4.5, caption = 3.0;
+
+/** The first label under a component whose text starts so. */
+juce::Label* findLabel (juce::Component& root, const juce::String& start)
+{
+    for (auto* child : root.getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().startsWith (start))
+            return label;
+        if (auto* found = findLabel (*child, start))
+            return found;
+    }
+    return nullptr;
+}
+
+struct Probe
+{
+    const char* what;
+    double contrast;
+    double needed;
+};
+} // namespace
+
+struct ThemeContrast : MainFixture
+{
+    // The look is program-wide: the themes switched through leave the next test the one it had.
+    LookSnapshot savedLook = LookSnapshot::capture();
+
+    void TearDown() override
+    {
+        MainFixture::TearDown();
+        savedLook.restore();
+        lastChosenThemeName() = {};
+    }
+};
+
+TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextReadable)
+{
+    main = std::make_unique<MainComponent>();
+    auto* audio = main->addChannel (ChannelStrip::Audio);
+    auto* group = main->addChannel (ChannelStrip::Group);
+    ChannelStrip* master = nullptr;
+    for (auto* s : main->strips)
+        if (s->type == ChannelStrip::Master)
+            master = s;
+    ASSERT_NE (audio, nullptr);
+    ASSERT_NE (group, nullptr);
+    ASSERT_NE (master, nullptr);
+
+    // The window as the program makes it: the content under a menu bar of its model.
+    juce::DocumentWindow window ("Zantu Mix", juce::Colour (bodyBg), 0);
+    window.setContentNonOwned (main.get(), false);
+    window.setMenuBar (main->getMenuBarModel(), MainComponent::menuBarHeight);
+    window.setBounds (0, 0, 1400, 824);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    runMessages (50);
+    auto* bar = window.getMenuBarComponent();
+    ASSERT_NE (bar, nullptr);
+
+    KeyCommandsUi::Content keys;
+    int keyRow = -1;
+    for (size_t i = 0; i < keys.rows.size() && keyRow < 0; ++i)
+        if (! keys.rows[i].isHeading() && LearnActions::keyTextFor (keys.rows[i].id).isNotEmpty())
+            keyRow = (int) i;
+    ASSERT_GE (keyRow, 0);
+
+    // The FX Chain window's content: its latency readout lies on the window's own body.
+    auto chain = fxchainui::makeChainWithGate();
+    auto chainEditor = fxchainui::makeChainEditor (*chain);
+    ASSERT_NE (chainEditor, nullptr);
+    chainEditor->setSize (1240, 640);
+    auto* latency = findLabel (*chainEditor, "Latency");
+    ASSERT_NE (latency, nullptr);
+
+    const auto themes = buildThemeList();
+    ASSERT_GE (themes.size(), 8u);
+    for (int t = 0; t < 8; ++t)
+    {
+        const auto refreshes = main->themeRefreshCount;
+        main->chooseTheme (t + 1);
+        testkit::pumpUntil ([&]
+                            { return main->themeRefreshCount > refreshes; },
+                            5000);
+        runMessages (20);
+        auto& lf = main->getLookAndFeel();
+
+        std::vector<Probe> probes;
+        {
+            const auto image = bar->createComponentSnapshot (bar->getLocalBounds(), true, zoom);
+            probes.push_back ({ "menu bar titles", textContrast (image, { 0, 3, 220, bar->getHeight() - 6 }), body });
+        }
+        probes.push_back ({ "INV", componentContrast (audio->invButton, 2), body });
+        probes.push_back ({ "STEREO", componentContrast (master->monoButton), caption });
+        probes.push_back ({ "Ducking", componentContrast (main->duckingButton), body });
+        probes.push_back ({ "theme box", componentContrast (main->themeButton), body });
+        {
+            const auto image = group->createComponentSnapshot (group->getLocalBounds(), true, zoom);
+            const auto in = group->inputArea;
+            const juce::Rectangle<int> badge (in.getX() + 8, in.getY() + 16 + (std::max (14, in.getHeight() - 4) - 34) / 2, in.getWidth() - 16, 20);
+            probes.push_back ({ "GROUP BUS", textContrast (image, badge.reduced (4, 3)), caption });
+            const auto p = group->presetArea;
+            probes.push_back ({ "section caption", textContrast (image, { p.getCentreX() - 10, p.getY() + 2, 20, 10 }), caption });
+        }
+        {
+            juce::Image image (juce::Image::ARGB, (int) (240 * zoom), (int) (48 * zoom), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (zoom));
+            lf.drawPopupMenuBackground (g, 240, 48);
+            lf.drawPopupMenuItem (g, { 0, 0, 240, 24 }, false, true, false, false, false, "Save Project", "Ctrl+S", nullptr, nullptr);
+            lf.drawPopupMenuItem (g, { 0, 24, 240, 24 }, false, true, true, false, false, "Open Project", "Ctrl+O", nullptr, nullptr);
+            probes.push_back ({ "menu item", textContrast (image, { 8, 3, 220, 18 }), body });
+            probes.push_back ({ "menu item, highlighted", textContrast (image, { 8, 27, 220, 18 }), body });
+        }
+        {
+            juce::AlertWindow alert ("Open Failed", "The project could not be read.", juce::MessageBoxIconType::NoIcon);
+            alert.addButton ("OK", 1);
+            alert.setSize (360, 140);
+            const auto image = alert.createComponentSnapshot (alert.getLocalBounds(), true, zoom);
+            probes.push_back ({ "dialog message", textContrast (image, { 10, 10, 340, 70 }), body });
+            for (auto* child : alert.getChildren())
+                if (auto* ok = dynamic_cast<juce::TextButton*> (child))
+                    probes.push_back ({ "dialog button", componentContrast (*ok), body });
+        }
+        {
+            keys.setSize (680, 400);
+            juce::Image image (juce::Image::ARGB, (int) (680 * zoom), (int) (28 * zoom), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (zoom));
+            g.fillAll (juce::Colour (stripAreaBg));
+            keys.paintListBoxItem (keyRow, g, 680, 28, false);
+            probes.push_back ({ "key binding", textContrast (image, { 680 - 225, 6, 160, 16 }), body });
+        }
+
+        {
+            chainEditor->sendLookAndFeelChange();
+            const auto image = chainEditor->createComponentSnapshot (chainEditor->getLocalBounds(), true, zoom);
+            probes.push_back ({ "FX Chain latency", textContrast (image, chainEditor->getLocalArea (latency, latency->getLocalBounds())), body });
+            // The body is the theme's window colour, not the default dark one on a light theme.
+            EXPECT_EQ (image.getPixelAt (2, 2), juce::Colour (bodyBg)) << themes[(size_t) t].name << ": FX Chain body";
+        }
+
+        for (const auto& p : probes)
+            EXPECT_GE (p.contrast, p.needed) << themes[(size_t) t].name << ": " << p.what;
+    }
+    window.clearContentComponent();
+}
