@@ -1153,6 +1153,9 @@ public:
     TapLearn tapLearn;
     Toolbar::TapTempo tapTimes;
     juce::StringArray toolbarOrder, toolbarHidden, toolbarBottom;
+    /** Groups the last layout found no room for in either row: hidden, so that neither the
+        keyboard nor a screen reader reaches them, and shown again once they have a place. */
+    juce::StringArray toolbarNoRoom;
     ToolbarDragger toolbarDragger { *this };
     ThemeWatcher themeWatcher { *this };
     WaveColourWatcher waveColourWatcher { *this };

@@ -138,14 +138,26 @@ void MainComponent::layoutFrame()
 
     for (const auto& id : rowIds (Row::bottom, true))
         layoutToolbarGroup (id, bottomRow, bottomRowHeight);
+    // Groups that had no room last time are shown again as the user chose; those without room
+    // now are hidden below.
+    for (const auto& id : std::exchange (toolbarNoRoom, {}))
+        for (auto* c : toolbarGroupComponents (id))
+            c->setVisible (id != "panic" && ! toolbarHidden.contains (id));
     for (const auto& id : overflow)
     {
-        // Where the bottom row has no room left either, the group keeps no place rather than a cut one.
+        // Where the bottom row has no room left either, the group keeps no place rather than a cut
+        // one, and is hidden rather than left as an empty box the Tab key still reaches.
         if (widthOf (id) <= bottomRow.getWidth())
             layoutToolbarGroup (id, bottomRow, bottomRowHeight);
         else
+        {
+            toolbarNoRoom.add (id);
             for (auto* c : toolbarGroupComponents (id))
+            {
                 c->setBounds ({});
+                c->setVisible (false);
+            }
+        }
     }
 
     layoutRemoteHelpChip (bottomRow);

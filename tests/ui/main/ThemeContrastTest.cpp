@@ -142,9 +142,10 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
     {
         const auto refreshes = main->themeRefreshCount;
         main->chooseTheme (t + 1);
-        testkit::pumpUntil ([&]
-                            { return main->themeRefreshCount > refreshes; },
-                            5000);
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return main->themeRefreshCount > refreshes; },
+                                         10000))
+            << "theme " << t + 1 << " was not applied";
         runMessages (20);
         auto& lf = main->getLookAndFeel();
 

@@ -477,14 +477,19 @@ TEST_F (Toolbar, padsOpenTheirWindowOrDockAndListRecordSources)
 TEST_F (Toolbar, aNarrowWindowMovesTheGroupsTheTopRowCannotHoldWholeAndOverlapsNone)
 {
     // At 1000 px the theme box was squeezed into an empty box and the CPU readout cut at the edge.
-    for (const int width : { 1400, 1000 })
+    // A group without room is hidden (an empty box would still take the Tab key) and comes back
+    // when the window grows again.
+    for (const int width : { 1400, 1000, 1400 })
     {
         main->setSize (width, 700);
         std::vector<std::pair<juce::String, juce::Rectangle<int>>> placed;
         for (const auto& group : ToolbarGroups::table())
             for (auto* c : main->toolbarGroupComponents (group.id))
+            {
+                EXPECT_FALSE (c->isVisible() && c->getBounds().isEmpty()) << width << ": " << group.id << " is shown with no room";
                 if (c->isVisible() && ! c->getBounds().isEmpty())
                     placed.emplace_back (group.id, c->getBounds());
+            }
         for (size_t i = 0; i < placed.size(); ++i)
         {
             EXPECT_TRUE (main->getLocalBounds().contains (placed[i].second)) << width << ": " << placed[i].first << " runs out of the window";
