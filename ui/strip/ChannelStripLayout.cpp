@@ -477,8 +477,11 @@ void ChannelStrip::layoutChildren()
         }
         else if (instrument)
         {
-            midiChannelBox.setBounds (box (x + iw + 4 - 38, top + (row - 18) / 2, 38, 18));
-            midiPortBox.setBounds (box (x + 4, top + (row - 18) / 2, iw - 38 - 2, 18));
+            // From the default width on, the split lets both boxes read in either language:
+            // the channel box holds its longest word squeezed, the port box a word-end cut.
+            const auto channelW = iw >= 80 ? 40 : 38;
+            midiChannelBox.setBounds (box (x + iw + 4 - channelW, top + (row - 18) / 2, channelW, 18));
+            midiPortBox.setBounds (box (x + 4, top + (row - 18) / 2, iw - channelW - 2, 18));
         }
         else
         {

@@ -1,7 +1,7 @@
 // Texts in the strip's choosers fit the room their label gives them: the
 // font's width of each shown text against the label's text area (its bounds
-// less its border), in English and Indonesian, for the input box's defaults
-// and the sends box's "none" text, on a strip of the default width. Measured,
+// less its border), in English and Indonesian, for the input box's defaults,
+// the sends box's "none" text and the MIDI In row, on a strip of the default width. Measured,
 // not compared with pictures. The layout is in component units, so the same
 // holds at every UI zoom.
 
@@ -128,4 +128,41 @@ TEST_F (TextFitTest, aChooserTextTooLongForItsBoxIsCutAtAWordEnd)
         for (int x = 0; x < drawn.getWidth(); ++x)
             differing += drawn.getPixelAt (x, y) != expected.getPixelAt (x, y) ? 1 : 0;
     EXPECT_EQ (differing, 0);
+}
+
+TEST_F (TextFitTest, theMidiInRowReadsInBothLanguagesAtTheDefaultWidth)
+{
+    // What each box draws: its text, or the text cut at a word end, squeezed no
+    // further than the framework squeezes a line. Never a cut inside a word.
+    const auto drawn = [] (juce::ComboBox& box)
+    {
+        auto* label = labelOf (box);
+        box.getLookAndFeel().positionComboBoxText (box, *label);
+        const auto area = (float) label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+        const auto font = box.getLookAndFeel().getLabelFont (*label);
+        const auto text = ZantuLook::fitAtWordEnd (label->getText(), font, area);
+        EXPECT_LE (font.getStringWidthFloat (text) * 0.7f, area) << text;
+        return text;
+    };
+    struct Case
+    {
+        int language;
+        const char* port;
+        const char* channel;
+    };
+    const Case cases[] = {
+        { 0, "None", "All" },
+        { 1, "Tidak...", "Semua" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.language);
+        uiLanguage.store (c.language);
+        auto& strip = make (ChannelStrip::Instrument, (int) strips.size() + 1, stripWidth, 800);
+        strip.resized();
+        EXPECT_EQ (drawn (strip.midiPortBox), c.port);
+        EXPECT_EQ (drawn (strip.midiChannelBox), c.channel);
+        EXPECT_LT (strip.midiPortBox.getRight(), strip.midiChannelBox.getX());
+        EXPECT_LE (strip.midiChannelBox.getRight(), strip.getWidth() - 4);
+    }
 }
