@@ -1235,9 +1235,19 @@ public:
     void layoutLowerBlock (int extra);
     void layoutInsertSlots();
     void placeMeterOverlay();
+    /** Places the latency readout clear of the fold chevron; run again when a strip gains or loses its chevron. */
+    void placeLatencyReadout();
     /** The meter bars' column in the fader section, in the strip's coordinates (empty when none shows). */
     juce::Rectangle<int> meterColumn() const;
     juce::Rectangle<int> sectionArea (int section) const;
+    /** Where a section's heading title may be drawn: its heading band less the buttons and the
+        count badge that share the band (empty when the section has no heading). */
+    juce::Rectangle<int> headingTitleRoom (int section) const;
+    /** The fold chevron at the latency row's right end, and the hidden-strip count badge (empty when not drawn). */
+    juce::Rectangle<int> foldGlyphArea() const;
+    juce::Rectangle<int> countBadgeArea() const;
+    /** Where a VCA master's member count is written in its latency row. */
+    juce::Rectangle<int> vcaMemberTextArea() const;
 
     //==============================================================================================
     // Painting (ChannelStripPaint.cpp).

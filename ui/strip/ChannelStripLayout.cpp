@@ -3,7 +3,9 @@
 // then places each child inside its section. All rectangles are cut row by
 // row with 3-pixel gaps, every width and height clamped at 0.
 
+#include "platform/JuceCompat.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +122,70 @@ juce::Rectangle<int> ChannelStrip::sectionArea (int section) const
         default:
             return {};
     }
+}
+
+juce::Rectangle<int> ChannelStrip::foldGlyphArea() const
+{
+    const bool shown = stackHead || (outsGroupRole == 1 && stackOf <= 0 && extraOutAuxCount > 0) || (vcaGroupRole > 0 && vcaHead);
+    if (! shown || ! present (latencyArea))
+        return {};
+    // The chevron's strokes, 9 px across, centred 11 px into a box that starts 26 px from the row's end.
+    const auto bx = latencyArea.getRight() - 26;
+    const auto by = latencyArea.getY() + std::max ((latencyArea.getHeight() - 18) / 2, 0);
+    return { bx + 6, by + 4, 11, 11 };
+}
+
+juce::Rectangle<int> ChannelStrip::countBadgeArea() const
+{
+    int count = 0;
+    if (vcaGroupRole > 0 && vcaHead && vcaCollapsed)
+        count = vcaMemberCount;
+    else if (outsGroupRole == 1 && stackOf <= 0 && extraOutAuxCount > 0 && vstiCollapsed)
+        count = extraOutAuxCount;
+    if (count <= 0)
+        return {};
+    const auto textW = (int) std::ceil (textWidth (juce::Font (juce::FontOptions (10.0f)), "+" + juce::String (count)));
+    const auto w = std::clamp (textW + 10, 20, 28);
+    return { getWidth() - 6 - w, 8, w, 14 };
+}
+
+void ChannelStrip::placeLatencyReadout()
+{
+    // The readout ends before the fold chevron when the row carries one.
+    const auto glyph = foldGlyphArea();
+    const auto right = present (glyph) ? glyph.getX() - 1 : latencyArea.getRight() - 3;
+    latencyLabel.setBounds (box (latencyArea.getX() + 3, latencyArea.getY() + 1, right - latencyArea.getX() - 3, latencyArea.getHeight() - 2));
+}
+
+juce::Rectangle<int> ChannelStrip::vcaMemberTextArea() const
+{
+    const auto glyph = foldGlyphArea();
+    const auto right = present (glyph) ? glyph.getX() - 2 : latencyArea.getRight() - 4;
+    return box (latencyArea.getX() + 4, latencyArea.getY(), right - latencyArea.getX() - 4, latencyArea.getHeight());
+}
+
+juce::Rectangle<int> ChannelStrip::headingTitleRoom (int section) const
+{
+    const auto area = sectionArea (section);
+    if (! present (area))
+        return {};
+    const Rect band (area.getX(), area.getY(), area.getWidth(), std::min (area.getHeight(), 14));
+    auto left = band.getX(), right = band.getRight();
+    const auto centre = band.getCentreX();
+    auto keepClear = [&] (const Rect& obstacle)
+    {
+        if (! present (obstacle) || ! obstacle.intersects (band))
+            return;
+        if (obstacle.getCentreX() < centre)
+            left = std::max (left, obstacle.getRight() + 2);
+        else
+            right = std::min (right, obstacle.getX() - 2);
+    };
+    for (const auto* c : { &appButton, &invButton })
+        if (c->isVisible())
+            keepClear (c->getBounds());
+    keepClear (countBadgeArea());
+    return box (left, band.getY(), right - left, band.getHeight());
 }
 
 void ChannelStrip::layoutLowerBlock (int extra)
@@ -332,7 +398,7 @@ void ChannelStrip::resized()
         gapBottom (r);
     }
     faderArea = faderPresent ? Rect (4, r.getY(), r.getWidth(), r.getHeight()) : Rect();
-    latencyLabel.setBounds (box (latencyArea.getX() + 3, latencyArea.getY() + 1, latencyArea.getWidth() - 6, latencyArea.getHeight() - 2));
+    placeLatencyReadout();
     if (vcaHead)
         presetArea = inputArea = filterArea = insertArea = sendsArea = outputArea = panArea = {};
 

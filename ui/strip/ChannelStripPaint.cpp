@@ -16,6 +16,7 @@
 #include "ui/strip/StripHost.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -42,16 +43,18 @@ void strokeOutline (juce::Graphics& g, const Rect& r, float corner, float thickn
                             (float) std::max (0, r.getHeight() - 1), corner, thickness);
 }
 
-void drawSectionHeader (juce::Graphics& g, Rect band, const juce::String& caption)
+// The title is centred in `room` (the band less what shares it), cut with an ellipsis when it does not fit.
+void drawSectionHeader (juce::Graphics& g, Rect band, const juce::String& caption, std::optional<Rect> titleRoom = {})
 {
+    const auto room = titleRoom.value_or (band);
     const auto title = readableTitle (caption);
     const auto font = boldFont (9.0f);
     g.setFont (font);
     if (perceivedBrightness (juce::Colour (stripAreaBg)) >= 0.07f)
     {
-        const auto tw = (int) std::ceil (textWidth (font, title));
+        const auto tw = std::min ((int) std::ceil (textWidth (font, title)), room.getWidth());
         const auto halfGap = (tw + 8) / 2;
-        const auto cx = band.getX() + band.getWidth() / 2, cy = band.getY() + band.getHeight() / 2;
+        const auto cx = room.getX() + room.getWidth() / 2, cy = band.getY() + band.getHeight() / 2;
         g.setColour (juce::Colour (sectionBorder).brighter (0.15f));
         // 1-px rules on whole pixels, so they stay crisp.
         if (cx - halfGap > band.getX() + 6)
@@ -62,7 +65,8 @@ void drawSectionHeader (juce::Graphics& g, Rect band, const juce::String& captio
     // Readable on the panel's light top edge and on its middle alike.
     g.setColour (readableOn (readableOn (juce::Colour (textDim), glassPanelTopColour(), captionTextContrast), juce::Colour (sectionBg),
                              captionTextContrast));
-    g.drawText (title, band, juce::Justification::centred, true);
+    if (! room.isEmpty())
+        g.drawText (title, room, juce::Justification::centred, true);
 }
 
 void drawSectionScrollHint (juce::Graphics& g, Rect area, const juce::String& caption, int state)
@@ -109,12 +113,12 @@ int scrollState (const juce::Viewport& v)
     return (offset > 0 ? 1 : 0) | (v.getHeight() + offset < content->getHeight() - 1 ? 2 : 0);
 }
 
-void sectionPanel (juce::Graphics& g, const Rect& area, const juce::String& caption)
+void sectionPanel (juce::Graphics& g, const Rect& area, const juce::String& caption, std::optional<Rect> titleRoom = {})
 {
     if (! present (area))
         return;
     fillGlassPanel (g, area, 3.0f);
-    drawSectionHeader (g, Rect (area.getX(), area.getY(), area.getWidth(), std::min (area.getHeight(), 14)), caption);
+    drawSectionHeader (g, Rect (area.getX(), area.getY(), area.getWidth(), std::min (area.getHeight(), 14)), caption, titleRoom);
 }
 
 juce::Colour darkened (juce::Colour c)
@@ -304,13 +308,13 @@ void ChannelStrip::paint (juce::Graphics& g)
     }
 
     // 6-7. Preset and input.
-    sectionPanel (g, presetArea, sectionCaption (1));
+    sectionPanel (g, presetArea, sectionCaption (1), headingTitleRoom (1));
     if (presetModeStrip == this && present (presetArea))
     {
         g.setColour (juce::Colour (::selection).brighter (0.6f));
         strokeOutline (g, presetArea, 3.0f, 2.0f);
     }
-    sectionPanel (g, inputArea, sectionCaption (0));
+    sectionPanel (g, inputArea, sectionCaption (0), headingTitleRoom (0));
 
     // 8. Group bus badge.
     if (type == Group && present (inputArea))
@@ -508,9 +512,8 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     };
     auto chevron = [&] (bool collapsed)
     {
-        const auto bx = (float) (latencyArea.getRight() - 26);
-        const auto by = (float) (latencyArea.getY() + std::max ((latencyArea.getHeight() - 18) / 2, 0));
-        const auto cx = bx + 11.0f, cy = by + 9.0f;
+        const auto glyph = foldGlyphArea().toFloat();
+        const auto cx = glyph.getX() + 5.0f, cy = glyph.getY() + 5.0f;
         juce::Path p;
         if (collapsed)
         {
@@ -529,7 +532,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     };
     auto countBadge = [&] (juce::Colour groupColour, int count)
     {
-        const juce::Rectangle<float> r ((float) (W - 34), 8.0f, 28.0f, 14.0f);
+        const auto r = countBadgeArea().toFloat();
         g.setColour (darkened (groupColour));
         g.fillRoundedRectangle (r, 7.0f);
         g.setColour (juce::Colours::white);
@@ -683,10 +686,8 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
             chevron (vcaCollapsed);
             g.setColour (light);
             g.setFont (plainFont (10.0f));
-            g.drawText (vcaMemberText (vcaMemberCount),
-                        Rect (latencyArea.getX() + 4, latencyArea.getY(), std::max (latencyArea.getWidth(), 38) - 38,
-                              std::max (latencyArea.getHeight(), 0)),
-                        juce::Justification::centredLeft, true);
+            // The count runs up to the chevron, cut with an ellipsis.
+            g.drawText (vcaMemberText (vcaMemberCount), vcaMemberTextArea(), juce::Justification::centredLeft, true);
             if (vcaCollapsed)
                 countBadge (c, vcaMemberCount);
         }

@@ -9,9 +9,13 @@
 
 #include "StripFixture.h"
 
+#include "platform/JuceCompat.h"
+#include "ui/strip/StripParts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -340,4 +344,76 @@ TEST_F (LayoutFixture, typesShowTheirInputControls)
     EXPECT_TRUE (master.monoButton.isVisible());
     EXPECT_FALSE (master.inputBox.isVisible());
     EXPECT_TRUE (master.monoStereoArea.isEmpty());
+}
+
+// Compact strips share a heading or the latency row between a title and a button, badge or
+// chevron: each keeps clear of the other at every width step.
+TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow)
+{
+    const auto inputTitleWidth = textWidth (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)), readableTitle ("Input"));
+    for (auto w : { 52, 58, 64, 71, 72, 100, 180 })
+    {
+        SCOPED_TRACE (w);
+        auto& audio = laidOut (settings[0], w, 800);
+        const auto room = audio.headingTitleRoom (0);
+        EXPECT_TRUE (room.isEmpty() || audio.inputArea.contains (room)); // left out where the buttons fill the band
+        for (auto* button : { &audio.appButton, &audio.invButton })
+        {
+            if (button->isVisible())
+            {
+                EXPECT_FALSE (room.intersects (button->getBounds())) << button->getButtonText();
+            }
+        }
+        if (w >= 100)
+        {
+            EXPECT_GE ((float) room.getWidth(), inputTitleWidth); // the whole title where there is room
+        }
+
+        struct Folded
+        {
+            const char* name;
+            std::function<void (ChannelStrip&)> set;
+        };
+        const Folded folded[] = {
+            { "instrument outputs folded", [] (ChannelStrip& s)
+              {
+                  s.outsGroupRole = 1;
+                  s.extraOutAuxCount = 2;
+                  s.vstiCollapsed = true;
+              } },
+            { "stack head", [] (ChannelStrip& s)
+              { s.stackHead = true; } },
+            { "VCA master folded", [] (ChannelStrip& s)
+              {
+                  s.vcaHead = true;
+                  s.vcaGroupRole = 1;
+                  s.vcaMemberCount = 12;
+                  s.vcaCollapsed = true;
+              } },
+        };
+        for (const auto& f : folded)
+        {
+            SCOPED_TRACE (f.name);
+            auto& s = make (ChannelStrip::Instrument, 1, w, 800);
+            f.set (s);
+            s.resized();
+            const auto glyph = s.foldGlyphArea();
+            ASSERT_FALSE (glyph.isEmpty());
+            EXPECT_TRUE (s.latencyArea.contains (glyph));
+            EXPECT_FALSE (s.latencyLabel.getBounds().intersects (glyph));
+            if (s.vcaHead)
+            {
+                EXPECT_FALSE (s.vcaMemberTextArea().intersects (glyph));
+                EXPECT_GT (s.vcaMemberTextArea().getWidth(), 0);
+            }
+            const auto badge = s.countBadgeArea();
+            EXPECT_EQ (badge.isEmpty(), s.stackHead);
+            if (! badge.isEmpty())
+            {
+                EXPECT_TRUE (s.getLocalBounds().contains (badge));
+                EXPECT_FALSE (s.headingTitleRoom (1).intersects (badge));
+                EXPECT_EQ (s.headingTitleRoom (1).isEmpty(), s.presetArea.isEmpty()); // a VCA master has no preset row
+            }
+        }
+    }
 }

@@ -188,8 +188,9 @@ TEST_F (Paint, aCollapsedVcaMasterShowsItsCountBadge)
     s.repaint();
     const auto collapsed = render (s);
     const auto dark = juce::Colour ((juce::uint8) (0x40 * 0.625f), (juce::uint8) (0x80 * 0.625f), (juce::uint8) (0xc0 * 0.625f));
-    EXPECT_EQ (px (collapsed, 100 - 31, 15), dark);
-    EXPECT_NE (px (open, 100 - 31, 15), dark);
+    // The badge sits at the strip's top right, as wide as its count needs.
+    EXPECT_EQ (px (collapsed, 100 - 16, 15), dark);
+    EXPECT_NE (px (open, 100 - 16, 15), dark);
     EXPECT_TRUE (s.presetArea.isEmpty());
     EXPECT_FALSE (s.latencyArea.isEmpty()); // the row that holds the member count
 }
