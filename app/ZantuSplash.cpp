@@ -16,7 +16,13 @@ constexpr double fadeMs = 350.0;
 constexpr juce::uint32 dismissMs = 3351;
 constexpr juce::uint32 creditsAfterMs = 5000;
 constexpr juce::uint32 creditsRunMs = 15537;
-constexpr int bandTop = 343, bandBottom = 387, rowHeight = 22;
+// The names' band lies between the heading and the thanks line. A name's letters take
+// y + 4 .. y + 18 of its 22-pixel row; it is drawn while they are all inside the band and
+// fades over the last 4 px before either edge, so no name is ever cut.
+constexpr int bandTop = 347, bandBottom = 391, rowHeight = 22;
+constexpr int nameTop = 4, nameBottom = 18, edgeFadePx = 4;
+constexpr int firstRowY = 391;
+const juce::Rectangle<int> namesClip (20, bandTop - 2, splashWidth - 40, bandBottom - bandTop + 4);
 
 const char* const makerAddress = "zantumix.example";
 const char* const makerUrl = "https://zantumix.example";
@@ -69,11 +75,11 @@ std::vector<CreditsRow> creditsRows (juce::uint32 elapsedMs)
     const double offset = std::min ((double) elapsedMs * 0.001 * 26.0, 352.0);
     for (int i = 0; i < 16; ++i)
     {
-        const double y = bandBottom - offset + rowHeight * i;
-        if (! (y < bandBottom && y + rowHeight > bandTop))
+        const int y = (int) std::lround (firstRowY - offset) + rowHeight * i;
+        const int room = std::min (y + nameTop - bandTop, bandBottom - (y + nameBottom));
+        if (room <= 0)
             continue;
-        const double fade = juce::jlimit (0.0, 1.0, std::min (bandBottom - y, y + rowHeight - bandTop) / 10.0);
-        rows.push_back ({ i, (int) std::lround (y), alphaByte (fade) });
+        rows.push_back ({ i, y, alphaByte (std::min (1.0, room / (double) edgeFadePx)) });
     }
     return rows;
 }
@@ -321,9 +327,7 @@ void ZantuSplash::tick()
         lastTickMs = now;
         return;
     }
-    const juce::Rectangle<int> band (20, bandTop, getWidth() - 40, bandBottom - bandTop);
-    if (! band.isEmpty())
-        repaint (band);
+    repaint (namesClip);
     if (now - creditsStartMs > creditsRunMs)
         dismiss();
     lastTickMs = now;
@@ -334,11 +338,11 @@ void ZantuSplash::paintCredits (juce::Graphics& g, juce::uint32 now)
     const int w = getWidth();
     g.setColour (juce::Colour (0xffcfd3db));
     g.setFont (ZantuLook::font (17.0f, "Bold"));
-    drawCentred (g, tr ("Contributor:"), { 20, 321, w - 40, 21 }, 1);
+    drawCentred (g, tr ("Contributor:"), { 20, 325, w - 40, 21 }, 1);
 
     {
         juce::Graphics::ScopedSaveState clip (g);
-        g.reduceClipRegion (20, bandTop, w - 40, bandBottom - bandTop);
+        g.reduceClipRegion (namesClip);
         g.setFont (ZantuLook::font (15.0f, "Semibold"));
         for (auto& row : creditsRows (now - creditsStartMs))
         {
@@ -349,7 +353,7 @@ void ZantuSplash::paintCredits (juce::Graphics& g, juce::uint32 now)
 
     g.setColour (juce::Colour (0xff9aa0ad));
     g.setFont (ZantuLook::font (12.0f, "Italic"));
-    drawCentred (g, tr ("Thanks to everyone who gave us feedback and suggestions."), { 40, 389, w - 80, 18 }, 1);
+    drawCentred (g, tr ("Thanks to everyone who gave us feedback and suggestions."), { 40, 391, w - 80, 18 }, 1);
 }
 
 void ZantuSplash::paint (juce::Graphics& g)

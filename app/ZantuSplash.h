@@ -43,8 +43,9 @@ struct CreditsRow
     juce::uint8 alpha;
 };
 
-/** The rows drawn elapsedMs into the credits (rising 26 px a second through
-    the band 343..387, stopping after 352 px, fading over 10 px at both edges). */
+/** The rows drawn elapsedMs into the credits: rising 26 px a second from y 391 and
+    stopping after 352 px, a name shown while its letters are inside the band 347..391 and
+    fading over the last 4 px before either edge. */
 std::vector<CreditsRow> creditsRows (juce::uint32 elapsedMs);
 
 class ZantuSplash : public juce::Component, private juce::Timer

@@ -5,8 +5,12 @@
 #include "platform/SharedOutput.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
 
 namespace
 {
@@ -187,23 +191,117 @@ TEST (ZantuSplash, aboutBoxRunsItsCreditsAndHoldsThemForTheDonationWindow)
 
 TEST (ZantuSplash, creditsRowsRiseThroughTheBandAndFadeAtItsEdges)
 {
-    const auto at2s = creditsRows (2000);
-    ASSERT_EQ (at2s.size(), 3u);
-    const int ys[] = { 335, 357, 379 };
-    const int alphas[] = { 255, 255, 204 };
-    for (size_t i = 0; i < 3; ++i)
+    struct Case
     {
-        EXPECT_EQ (at2s[i].index, (int) i);
-        EXPECT_EQ (at2s[i].y, ys[i]);
-        EXPECT_EQ (at2s[i].alpha, alphas[i]);
+        juce::uint32 ms;
+        std::vector<std::array<int, 3>> rows; // index, y, alpha
+    };
+    const Case cases[] = {
+        { 0, {} }, // the first name still below the band
+        { 1700, { { 0, 347, 255 }, { 1, 369, 255 } } }, // two names whole in the band
+        { 1800, { { 0, 344, 64 }, { 1, 366, 255 } } }, // the upper one fading out
+        { 2000, { { 1, 361, 255 } } }, // one leaving, the next not yet in
+        { 60000, { { 14, 347, 255 }, { 15, 369, 255 } } }, // stopped after 352 px on the last two
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.ms);
+        const auto rows = creditsRows (c.ms);
+        ASSERT_EQ (rows.size(), c.rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            EXPECT_EQ (rows[i].index, c.rows[i][0]);
+            EXPECT_EQ (rows[i].y, c.rows[i][1]);
+            EXPECT_EQ ((int) rows[i].alpha, c.rows[i][2]);
+        }
     }
-    EXPECT_TRUE (creditsRows (0).empty());
-    // The list stops after 352 px with the last two names in the band.
-    const auto end = creditsRows (60000);
-    ASSERT_EQ (end.size(), 2u);
-    EXPECT_EQ (end[0].index, 14);
-    EXPECT_EQ (end[0].y, 343);
-    EXPECT_EQ (end[1].y, 365);
+}
+
+namespace
+{
+/** The runs of text (top, bottom exclusive, peak contrast) in the middle 130 px of the credits
+    page between y0 and y1, as painted: a line holds text where it stands out from the
+    background at the frame's left edge, which holds none. */
+struct InkRun
+{
+    int top, bottom, peak;
+};
+
+std::vector<InkRun> inkRuns (const juce::Image& page, int y0, int y1)
+{
+    std::vector<InkRun> runs;
+    const juce::Image::BitmapData data (page, juce::Image::BitmapData::readOnly);
+    const int mid = page.getWidth() / 2;
+    for (int y = y0; y < y1; ++y)
+    {
+        const auto back = data.getPixelColour (24, y).getPerceivedBrightness();
+        int peak = 0;
+        for (int x = mid - 65; x <= mid + 65; ++x)
+            peak = std::max (peak, (int) std::lround (255.0f * (data.getPixelColour (x, y).getPerceivedBrightness() - back)));
+        if (peak <= 12)
+            continue;
+        if (! runs.empty() && runs.back().bottom == y)
+        {
+            runs.back().bottom = y + 1;
+            runs.back().peak = std::max (runs.back().peak, peak);
+        }
+        else
+        {
+            runs.push_back ({ y, y + 1, peak });
+        }
+    }
+    return runs;
+}
+} // namespace
+
+TEST (ZantuSplash, creditsPageTextsKeepApartAndNamesAreNeverCut)
+{
+    SplashRig rig;
+    const auto start = rig.now;
+    auto about = rig.make (true, false);
+    rig.at (*about, 5000, start);
+    ASSERT_TRUE (about->isShowingCredits());
+    const auto credits = start + 5000;
+    auto page = [&] (juce::uint32 ms)
+    {
+        rig.now = credits + ms;
+        juce::Image image (juce::Image::ARGB, about->getWidth(), about->getHeight(), true);
+        juce::Graphics g (image);
+        about->paintEntireComponent (g, false);
+        return image;
+    };
+
+    // Before the first name rises: "64-BIT", the heading, the thanks line and the rights notice,
+    // each apart from the next.
+    const auto still = inkRuns (page (0), 290, 420);
+    ASSERT_GE (still.size(), 4u);
+    for (size_t i = 0; i + 1 < still.size(); ++i)
+        EXPECT_GE (still[i + 1].top - still[i].bottom, 4) << "text runs into the next at y " << still[i].bottom;
+    const int headingBottom = still[1].bottom, thanksTop = still[2].top;
+
+    // The height of a name's capitals: a name drawn shorter than that has been cut.
+    const auto font = ZantuLook::font (15.0f, "Semibold");
+    juce::GlyphArrangement caps;
+    caps.addLineOfText (font, "CH", 0.0f, 0.0f);
+    juce::Path outline;
+    caps.createPath (outline);
+    const int capHeight = (int) std::ceil (outline.getBounds().getHeight());
+
+    int seen = 0;
+    for (juce::uint32 ms = 0; ms <= 15000; ms += 60)
+    {
+        SCOPED_TRACE (ms);
+        for (const auto& run : inkRuns (page (ms), headingBottom, thanksTop))
+        {
+            EXPECT_GE (run.top - headingBottom, 2) << "a name touches the heading";
+            EXPECT_GE (thanksTop - run.bottom, 2) << "a name touches the thanks line";
+            if (run.peak < 60)
+                continue; // too faint to read: a name fading in or out
+            ++seen;
+            EXPECT_GE (run.bottom - run.top, capHeight) << "a name cut at y " << run.top << ".." << run.bottom;
+        }
+    }
+    EXPECT_GT (seen, 100) << "names were drawn";
 }
 
 TEST (ZantuSplash, soundMarkerDecidesWhetherADeviceIsOpened)

@@ -8,7 +8,7 @@ namespace
 {
 using uishot::Placement;
 
-// Splash times are read from this clock; the credits shot holds it at 2 s in.
+// Splash times are read from this clock; the credits shot holds it 1.7 s in, two names whole.
 juce::uint32 shotNowMs = 100000;
 
 std::unique_ptr<juce::Component> splashShot (bool about, bool donation)
@@ -27,7 +27,7 @@ std::unique_ptr<juce::Component> creditsShot()
     auto* s = static_cast<ZantuSplash*> (splash.get());
     shotNowMs += 5000;
     s->tick(); // the credits page begins
-    shotNowMs += 2000;
+    shotNowMs += 1700;
     return splash;
 }
 

@@ -78,6 +78,16 @@ Rect box (int x, int y, int w, int h)
     return { x, y, std::max (w, 0), std::max (h, 0) };
 }
 
+/** A slot list's view height: all of `space` when its rows fit, else only the rows that fit
+    whole, so a row below is hidden entirely and the section's scroll hint tells of it. */
+int wholeRowsHeight (int space, int rows)
+{
+    const auto fitting = (std::max (space, 0) + 2) / slotRowPitch;
+    if (rows <= fitting || fitting < 1)
+        return space;
+    return fitting * slotRowPitch - 2;
+}
+
 template <size_t N>
 int rowsInUse (const std::array<ChannelStrip::InsertSlotBox, N>& boxes)
 {
@@ -450,8 +460,8 @@ void ChannelStrip::layoutInsertSlots()
     const auto x = insertArea.getX(), y = insertArea.getY(), h = insertArea.getHeight();
     const auto iw = innerWidth (insertArea);
     const auto cap = captionOf (insertArea);
-    insertViewport.setBounds (box (x + 4, y + cap + 2, iw, std::max (h - 4, 0) - cap));
     const auto rows = visibleInsertRows;
+    insertViewport.setBounds (box (x + 4, y + cap + 2, iw, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
     insertContent.setSize (iw, std::max (slotRowPitch * rows - 2, insertViewport.getHeight()));
     const auto cw = insertContent.getWidth();
     const auto origin = insertViewport.getPosition() + insertContent.getPosition();
@@ -668,8 +678,8 @@ void ChannelStrip::layoutChildren()
         const auto x = sendsArea.getX(), y = sendsArea.getY(), h = sendsArea.getHeight();
         const auto iw = innerWidth (sendsArea);
         const auto cap = captionOf (sendsArea);
-        sendViewport.setBounds (box (x + 4, y + cap + 2, iw + 2, std::max (h - 4, 0) - cap));
         const auto rows = visibleSendRows;
+        sendViewport.setBounds (box (x + 4, y + cap + 2, iw + 2, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
         const auto contentH = slotRowPitch * rows - 2;
         const auto scrollBar = contentH > sendViewport.getHeight() ? sendViewport.getScrollBarThickness() : 0;
         sendContent.setSize (std::max (iw + 2 - scrollBar, 0), std::max (contentH, sendViewport.getHeight()));

@@ -180,6 +180,10 @@ TEST_F (StripDrag, theMarkerStandsAtTheDropSlotOverTheViewport)
     s.onStripDragStart (&s);
     s.onStripDragMove (&s, overStrips (*main, 350)); // slot 3, at x 300 of the content
     ASSERT_EQ (main->stripDropSlot, 3);
+    // The grab point comes from wherever the display's pointer happened to be at the start; the
+    // strip is taken as grabbed at its left edge, so its picture hangs right of the pointer and
+    // clear of the marker.
+    main->stripDragGrabX = 0;
     juce::Image image (juce::Image::RGB, main->getWidth(), main->getHeight(), true);
     {
         juce::Graphics g (image);

@@ -417,3 +417,44 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
         }
     }
 }
+
+TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
+{
+    // Four rows in use at heights from a laptop's to a tall screen's: a row is either all in
+    // view or all out of it, never cut, and any row out of view shows the section's hint.
+    for (const int height : { 560, 640, 700, 800, 1000 })
+    {
+        SCOPED_TRACE (height);
+        auto& s = laidOut (settings[0], 100, height);
+        for (int i = 0; i < 4; ++i)
+        {
+            s.insertBoxes[(size_t) i].addItem ("EQ", 2);
+            s.insertBoxes[(size_t) i].setSelectedId (2, juce::dontSendNotification);
+            s.sendBoxes[(size_t) i].addItem ("Aux 1", 2);
+            s.sendBoxes[(size_t) i].setSelectedId (2, juce::dontSendNotification);
+        }
+        ChannelStrip::updateVisibleInsertSlots (&s);
+        ChannelStrip::updateVisibleSendSlots (&s);
+        s.insertViewport.setViewPosition (0, 0);
+        s.sendViewport.setViewPosition (0, 0);
+        s.syncScrollHints();
+
+        auto check = [] (const juce::Viewport& viewport, const auto& boxes, int hint, const char* list)
+        {
+            SCOPED_TRACE (list);
+            const auto view = viewport.getViewArea();
+            ASSERT_GE (view.getHeight(), 20) << "at least one whole row";
+            int hidden = 0;
+            for (const auto& b : boxes)
+            {
+                const auto row = b.getBounds();
+                const auto inView = row.getIntersection (view);
+                EXPECT_TRUE (inView.isEmpty() || inView == row) << "row at " << row.getY() << " cut by a view of " << view.getHeight();
+                hidden += inView.isEmpty() ? 1 : 0;
+            }
+            EXPECT_EQ ((hint & 2) != 0, hidden > 0);
+        };
+        check (s.insertViewport, s.insertBoxes, s.insertScrollHint, "inserts");
+        check (s.sendViewport, s.sendBoxes, s.sendScrollHint, "sends");
+    }
+}

@@ -467,7 +467,9 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
     EXPECT_FALSE (a.sendKnobs[2].dimmed); // back as it was before the swipe reached it
     EXPECT_FALSE (a.sendKnobs[3].dimmed);
 
-    // Sideways: the row under the pointer on each strip crossed.
+    // Sideways: the row under the pointer on each strip crossed (the fourth row is out of
+    // view at this height until the list is scrolled down to it).
+    row[2]->sendViewport.setViewPosition (0, 4 * 22 - 2 - row[2]->sendViewport.getHeight());
     a.continueToggleSwipe (rowPoint (*row[2], 3));
     EXPECT_TRUE (row[1]->sendKnobs[0].dimmed); // crossed outside its rows: the start row
     EXPECT_TRUE (row[2]->sendKnobs[3].dimmed);
