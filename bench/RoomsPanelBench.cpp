@@ -5,16 +5,15 @@
 // rooms_panel_bench [benchmark options] (needs no display).
 
 #include "online/ui/rooms/OrvixLinkPanel.h"
+#include "tools/uishot/StillRoomActions.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-class LobbyActions : public OrvixLinkModel::Actions
+class LobbyActions : public uishot::StillRoomActions
 {
 public:
-    OrvixLinkModel::State current;
-
     LobbyActions()
     {
         current.signedIn = true;
@@ -59,28 +58,6 @@ public:
         current.devices.push_back ({ "studio", "Studio iMac", false, true, true, false, 1 });
         current.devices.push_back ({ "laptop", "Tour laptop", false, false, false, true, 0 });
     }
-
-    const OrvixLinkModel::State& state() const override { return current; }
-    void poll() override {}
-    void signIn() override {}
-    void signOut() override {}
-    void listRooms (const juce::String&) override {}
-    void createRoom (const juce::String&) override {}
-    void join (const juce::String&, const juce::String&) override {}
-    void joinInvite (const juce::String&) override {}
-    void leave() override {}
-    void endRoom() override {}
-    void setPrivate (bool) override {}
-    void setQuality (const juce::String&, const juce::String&) override {}
-    void sendMessage (const juce::String&) override {}
-    void invite (const juce::String&) override {}
-    void stillHere() override {}
-    void mirrorStart (const juce::String&) override {}
-    void mirrorRevoke (const juce::String&) override {}
-    float memberVolume (const juce::String&) const override { return 0.0f; }
-    bool memberMuted (const juce::String&) const override { return false; }
-    void setMemberVolume (const juce::String&, bool, float) override {}
-    float takePeerLevel (int) override { return 0.0f; }
 };
 
 void stateSignature (benchmark::State& bench)

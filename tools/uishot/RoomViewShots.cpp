@@ -4,6 +4,7 @@
 // with the idle-room countdown. A still snapshot stands in for the client.
 
 #include "online/ui/rooms/OrvixLinkPanel.h"
+#include "tools/uishot/StillRoomActions.h"
 #include "tools/uishot/UiShotRegistry.h"
 
 #include <map>
@@ -13,30 +14,12 @@ namespace
 using uishot::Placement;
 
 /** A client that holds one snapshot, fixed volumes and fixed peaks per slot. */
-class StillClient : public OrvixLinkModel::Actions
+class StillClient : public uishot::StillRoomActions
 {
 public:
-    OrvixLinkModel::State current;
     std::map<juce::String, std::pair<float, bool>> volumes; ///< id -> (dB, muted)
     std::map<int, float> peaks; ///< slot (-1: the room send) -> peak
 
-    const OrvixLinkModel::State& state() const override { return current; }
-    void poll() override {}
-    void signIn() override {}
-    void signOut() override {}
-    void listRooms (const juce::String&) override {}
-    void createRoom (const juce::String&) override {}
-    void join (const juce::String&, const juce::String&) override {}
-    void joinInvite (const juce::String&) override {}
-    void leave() override {}
-    void endRoom() override {}
-    void setPrivate (bool) override {}
-    void setQuality (const juce::String&, const juce::String&) override {}
-    void sendMessage (const juce::String&) override {}
-    void invite (const juce::String&) override {}
-    void stillHere() override {}
-    void mirrorStart (const juce::String&) override {}
-    void mirrorRevoke (const juce::String&) override {}
     float memberVolume (const juce::String& m) const override
     {
         const auto it = volumes.find (m);

@@ -8,6 +8,7 @@
 #include "online/ui/rooms/OrvixLinkBell.h"
 #include "online/ui/rooms/OrvixLinkPanel.h"
 #include "online/ui/rooms/OrvixLinkStillHere.h"
+#include "tools/uishot/StillRoomActions.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
@@ -19,33 +20,9 @@ using uishot::Placement;
 constexpr uint32_t shotNow = 1000000;
 
 /** Actions that change nothing: the State stays as the shot set it up. */
-class StillActions : public OrvixLinkModel::Actions, public OrvixLinkHelp::Actions
+class StillActions : public uishot::StillRoomActions, public OrvixLinkHelp::Actions
 {
 public:
-    OrvixLinkModel::State current;
-
-    const OrvixLinkModel::State& state() const override { return current; }
-    void poll() override {}
-    void signIn() override {}
-    void signOut() override {}
-    void listRooms (const juce::String&) override {}
-    void createRoom (const juce::String&) override {}
-    void join (const juce::String&, const juce::String&) override {}
-    void joinInvite (const juce::String&) override {}
-    void leave() override {}
-    void endRoom() override {}
-    void setPrivate (bool) override {}
-    void setQuality (const juce::String&, const juce::String&) override {}
-    void sendMessage (const juce::String&) override {}
-    void invite (const juce::String&) override {}
-    void stillHere() override {}
-    void mirrorStart (const juce::String&) override {}
-    void mirrorRevoke (const juce::String&) override {}
-    float memberVolume (const juce::String&) const override { return 0.0f; }
-    bool memberMuted (const juce::String&) const override { return false; }
-    void setMemberVolume (const juce::String&, bool, float) override {}
-    float takePeerLevel (int) override { return 0.0f; }
-
     OrvixLinkHelp::Status helpStatus() override { return {}; }
     void requestHelp() override {}
     void accept() override {}

@@ -4,6 +4,7 @@
 // error line, and a public room asking for its password.
 
 #include "online/ui/rooms/OrvixLinkPanel.h"
+#include "tools/uishot/StillRoomActions.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/text/Translation.h"
 
@@ -11,34 +12,7 @@ namespace
 {
 using uishot::Placement;
 
-/** Actions that change nothing: the shot's State stays as it was set up. */
-class StillActions : public OrvixLinkModel::Actions
-{
-public:
-    OrvixLinkModel::State current;
-
-    const OrvixLinkModel::State& state() const override { return current; }
-    void poll() override {}
-    void signIn() override {}
-    void signOut() override {}
-    void listRooms (const juce::String&) override {}
-    void createRoom (const juce::String&) override {}
-    void join (const juce::String&, const juce::String&) override {}
-    void joinInvite (const juce::String&) override {}
-    void leave() override {}
-    void endRoom() override {}
-    void setPrivate (bool) override {}
-    void setQuality (const juce::String&, const juce::String&) override {}
-    void sendMessage (const juce::String&) override {}
-    void invite (const juce::String&) override {}
-    void stillHere() override {}
-    void mirrorStart (const juce::String&) override {}
-    void mirrorRevoke (const juce::String&) override {}
-    float memberVolume (const juce::String&) const override { return 0.0f; }
-    bool memberMuted (const juce::String&) const override { return false; }
-    void setMemberVolume (const juce::String&, bool, float) override {}
-    float takePeerLevel (int) override { return 0.0f; }
-};
+using StillActions = uishot::StillRoomActions;
 
 /** The panel over its own still actions, the State filled by the shot before the first page. */
 class PanelShot : public juce::Component
