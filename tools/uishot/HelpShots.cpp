@@ -3,6 +3,7 @@
 
 #include "online/ui/help/OrvixLinkHelpChip.h"
 #include "online/ui/help/OrvixLinkHelpSheet.h"
+#include "tools/uishot/StillRoomActions.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 
@@ -10,17 +11,7 @@ namespace
 {
 using uishot::Placement;
 
-class NoActions : public OrvixLinkHelp::Actions
-{
-public:
-    OrvixLinkHelp::Status helpStatus() override { return {}; }
-    void requestHelp() override {}
-    void accept() override {}
-    void decline() override {}
-    void setPaused (bool) override {}
-    void end() override {}
-    void reset() override {}
-};
+using NoActions = uishot::IdleHelpActions;
 
 /** The sheet over a stand-in of the main window (a toolbar and some strips). */
 class SheetShot : public juce::Component

@@ -20,16 +20,8 @@ using uishot::Placement;
 constexpr uint32_t shotNow = 1000000;
 
 /** Actions that change nothing: the State stays as the shot set it up. */
-class StillActions : public uishot::StillRoomActions, public OrvixLinkHelp::Actions
+class StillActions : public uishot::StillRoomActions, public uishot::IdleHelpActions
 {
-public:
-    OrvixLinkHelp::Status helpStatus() override { return {}; }
-    void requestHelp() override {}
-    void accept() override {}
-    void decline() override {}
-    void setPaused (bool) override {}
-    void end() override {}
-    void reset() override {}
 };
 
 OrvixLinkModel::Invitation invitation (const juce::String& from, const juce::String& room, uint32_t expiresAt)

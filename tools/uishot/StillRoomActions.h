@@ -5,6 +5,7 @@
 // nothing. Pictures that need more (member volumes, levels, remote help)
 // derive from it and answer those themselves.
 
+#include "online/OrvixLinkHelpActions.h"
 #include "online/OrvixLinkModel.h"
 
 namespace uishot
@@ -35,5 +36,18 @@ public:
     bool memberMuted (const juce::String&) const override { return false; }
     void setMemberVolume (const juce::String&, bool, float) override {}
     float takePeerLevel (int) override { return 0.0f; }
+};
+
+/** Remote help that is idle and does nothing when asked. */
+class IdleHelpActions : public OrvixLinkHelp::Actions
+{
+public:
+    OrvixLinkHelp::Status helpStatus() override { return {}; }
+    void requestHelp() override {}
+    void accept() override {}
+    void decline() override {}
+    void setPaused (bool) override {}
+    void end() override {}
+    void reset() override {}
 };
 } // namespace uishot

@@ -175,6 +175,13 @@ juce::Font font (float height, const juce::String& style)
     return juce::FontOptions (height).withStyle (style);
 }
 
+float textWidth (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+
 juce::String fitAtWordEnd (const juce::String& text, const juce::Font& font, float width)
 {
     constexpr float squeeze = 0.7f; // drawFittedText's smallest horizontal scale

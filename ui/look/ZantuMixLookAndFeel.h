@@ -145,6 +145,10 @@ juce::Font font (float height, const juce::String& style);
     first word too long for the width is left to the framework's own cut. */
 juce::String fitAtWordEnd (const juce::String& text, const juce::Font& font, float width);
 
+/** Width in pixels of a text laid out on one line in a font, blanks at either end included
+    (its glyphs' bounds, not the font's advance). */
+float textWidth (const juce::Font& font, const juce::String& text);
+
 /** The dark veil over a slot chooser whose effect or send is switched off ("slotOff" > 0). It
     darkens the box enough to tell it apart from a working slot on the dark themes too. */
 constexpr juce::uint32 slotOffVeil = 0x99000000;

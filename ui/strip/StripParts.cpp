@@ -139,10 +139,3 @@ void SplitHandle::removeBubble()
         parent->removeChildComponent (bubble.get());
     bubble.reset();
 }
-
-float textWidth (const juce::Font& font, const juce::String& text)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-    return glyphs.getBoundingBox (0, -1, true).getWidth();
-}

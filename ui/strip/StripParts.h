@@ -8,6 +8,7 @@
 #include "ui/controls/ArrowSafeComboBox.h"
 #include "ui/controls/ScenePicker.h"
 #include "ui/controls/SteppedSlider.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/strip/FilterKnob.h"
 #include "ui/strip/PanKnob.h"
 #include "ui/strip/SmoothViewport.h"
@@ -96,5 +97,4 @@ private:
     std::unique_ptr<juce::Label> bubble;
 };
 
-/** Width in pixels of a text laid out on one line in a font, spaces at either end included. */
-float textWidth (const juce::Font& font, const juce::String& text);
+using ZantuLook::textWidth;

@@ -46,13 +46,6 @@ juce::Font font (bool bold, float height)
     return juce::Font (height, bold ? juce::Font::bold : juce::Font::plain);
 }
 
-float textWidth (const juce::Font& f, const juce::String& text)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (f, text, 0.0f, 0.0f);
-    return glyphs.getBoundingBox (0, -1, true).getWidth();
-}
-
 juce::Colour avatarColour (const juce::String& id)
 {
     // The hash is h = 31 h + c over the code points from 0, as juce::String::hashCode gives it;

@@ -9,6 +9,7 @@
 
 #include "online/OrvixLinkModel.h"
 #include "platform/JuceCompat.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,8 +22,7 @@ namespace OrvixLinkUi
 /** The panel's only font: the default typeface at `height` points, bold or plain. */
 juce::Font font (bool bold, float height);
 
-/** Width in pixels of a text laid out on one line in a font, blanks at either end included. */
-float textWidth (const juce::Font& font, const juce::String& text);
+using ZantuLook::textWidth;
 
 /** One of eight fixed avatar colours, chosen by the identifier's 32-bit string hash; the same
     identifier always gets the same colour. */
