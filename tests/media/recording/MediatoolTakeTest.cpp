@@ -79,6 +79,9 @@ double toneHz (const juce::File& file)
 }
 
 bool haveSox() { return juce::File ("/usr/bin/soxi").existsAsFile(); }
+
+/** Free bytes the takes are told of: the machine's own disk may hold less than the 20 GB a take keeps free. */
+const char* const plenty = "100000000000";
 } // namespace
 
 TEST (MediatoolTake, recordsToneChannelsAtRealTimeAndSavesTheRing)
@@ -87,7 +90,7 @@ TEST (MediatoolTake, recordsToneChannelsAtRealTimeAndSavesTheRing)
         GTEST_SKIP() << "sox is not installed";
     testkit::TempDataFolder temp;
     const auto into = temp.root().getChildFile ("Player").getFullPathName();
-    const auto take = mediatool ({ "take", "--channels", "2", "--seconds", "2", "--into", into, "--free-bytes", "100000000000" });
+    const auto take = mediatool ({ "take", "--channels", "2", "--seconds", "2", "--into", into, "--free-bytes", plenty });
     EXPECT_EQ (take.exitCode, 0);
     ASSERT_EQ (take.files().size(), 2) << take.lines.joinIntoString ("\n");
     EXPECT_TRUE (take.status().startsWith ("Take saved: Take ")) << take.status();
@@ -97,15 +100,15 @@ TEST (MediatoolTake, recordsToneChannelsAtRealTimeAndSavesTheRing)
         EXPECT_NEAR (toneHz (take.files()[i]), 440.0 * (i + 1), 2.0);
     }
 
-    const auto mixed = mediatool ({ "take", "--channels", "2", "--mix", "--seconds", "1", "--into", into });
+    const auto mixed = mediatool ({ "take", "--channels", "2", "--mix", "--seconds", "1", "--into", into, "--free-bytes", plenty });
     ASSERT_EQ (mixed.files().size(), 1) << mixed.lines.joinIntoString ("\n");
     EXPECT_FALSE (mixed.files()[0].contains (" - "));
 
-    const auto retro = mediatool ({ "retro", "--fill", "10", "--into", into, "--format", "aif" });
+    const auto retro = mediatool ({ "retro", "--fill", "10", "--into", into, "--format", "aif", "--free-bytes", plenty });
     ASSERT_EQ (retro.files().size(), 1) << retro.lines.joinIntoString ("\n");
     EXPECT_TRUE (retro.files()[0].endsWith (".aif"));
     EXPECT_EQ (soxInfo (retro.files()[0]), "48000 2 10.0");
-    EXPECT_EQ (mediatool ({ "retro", "--fill", "0.1", "--into", into }).status(), "Nothing has been recorded yet. Play something first.");
+    EXPECT_EQ (mediatool ({ "retro", "--fill", "0.1", "--into", into, "--free-bytes", plenty }).status(), "Nothing has been recorded yet. Play something first.");
     EXPECT_TRUE (mediatool ({ "take", "--channels", "1", "--seconds", "1", "--into", into, "--free-bytes", "21474836479" })
                      .status()
                      .startsWith ("Recording disk: There is not enough free space"));
@@ -116,7 +119,9 @@ TEST (MediatoolTake, aTakeIsNeverLostToAKillOrAFullDisk)
     testkit::TempDataFolder temp;
     const auto killed = temp.root().getChildFile ("killed");
     juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray { ZANTU_MEDIATOOL, "take", "--channels", "1", "--seconds", "30", "--into", killed.getFullPathName() }, 0));
+    ASSERT_TRUE (child.start (juce::StringArray { ZANTU_MEDIATOOL, "take", "--channels", "1", "--seconds", "30", "--into", killed.getFullPathName(),
+                                                  "--free-bytes", plenty },
+                              0));
     // Killed once its header on disk announces 2.5 s (about 4 s into the take at real-time pace).
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
     auto announced = [&killed]
@@ -140,7 +145,7 @@ TEST (MediatoolTake, aTakeIsNeverLostToAKillOrAFullDisk)
     // Files may not grow past 2 MB: the take ends with the disk text, its header matching the data.
     const auto full = temp.root().getChildFile ("full");
     const auto limited = run ({ "/bin/sh", "-c", "ulimit -f 2048 && exec \"$@\"", "sh", ZANTU_MEDIATOOL, "take", "--channels", "1",
-                                "--seconds", "10", "--into", full.getFullPathName() });
+                                "--seconds", "10", "--into", full.getFullPathName(), "--free-bytes", plenty });
     EXPECT_EQ (limited.status(), "The take could not be written (is the disk full?): it was stopped and saved up to that point.");
     ASSERT_EQ (limited.files().size(), 1) << limited.lines.joinIntoString ("\n");
     const juce::File file (limited.files()[0]);

@@ -53,6 +53,9 @@ struct TakeRig
         { ++saves; };
         content = std::make_unique<Content> (host);
         content->setSize (Content::defaultWidth, Content::defaultHeight);
+        // The machine's own disk may hold less than the 20 GB a take keeps free.
+        content->takeFreeBytes = [] (const juce::File&)
+        { return (int64_t) 100'000'000'000; };
         content->showBox = [this] (bool, const juce::String& title, const juce::String& text)
         { boxes.add (title + ": " + text); };
         return *content;

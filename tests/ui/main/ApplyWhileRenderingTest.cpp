@@ -174,6 +174,10 @@ struct ManualRender
         strip->inputBox.setSelectedId (1, juce::dontSendNotification);
         strip->engineChannel.inputId.store (1);
         main.engine.requestOrderUpdate();
+        // A user's doing, as the menu click would note it: without it, a change settling within
+        // the first seconds after the history's reset (a slow build on a loaded machine) is
+        // folded into the starting point and there is nothing to undo.
+        main.document->noteUserInput();
         return strip;
     }
 
