@@ -181,11 +181,10 @@ struct ManualRender
         return strip;
     }
 
-    /** Renders until the strip has gone; false after 90 s (a sanitizer build on a loaded
-        machine renders a block with a reverb in it many times slower than real time). */
+    /** Renders until the strip has gone; false after 20 s. */
     bool runUntilGone (const juce::Component::SafePointer<ChannelStrip>& strip)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + 90000;
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
         while (strip != nullptr && juce::Time::getMillisecondCounter() < deadline)
             run (1);
         return strip == nullptr;
