@@ -73,6 +73,7 @@ JackLibrary load()
     look (handle, lib.activate, "jack_activate");
     look (handle, lib.deactivate, "jack_deactivate");
     look (handle, lib.connect, "jack_connect");
+    look (handle, lib.portLatencyRange, "jack_port_get_latency_range");
     const bool complete = lib.clientOpen && lib.clientClose && lib.getPorts && lib.freeMemory && lib.portByName
                           && lib.portFlags && lib.portShortName && lib.portName && lib.sampleRate && lib.bufferSize
                           && lib.portRegister && lib.portGetBuffer && lib.setProcessCallback && lib.activate

@@ -27,6 +27,8 @@ struct JackLibrary
     int (*activate) (jack_client_t*) = nullptr;
     int (*deactivate) (jack_client_t*) = nullptr;
     int (*connect) (jack_client_t*, const char*, const char*) = nullptr;
+    /** Optional (null when the library lacks it): a port's latency range in one direction. */
+    void (*portLatencyRange) (jack_port_t*, jack_latency_callback_mode_t, jack_latency_range_t*) = nullptr;
 
     bool loaded() const { return clientOpen != nullptr; }
 

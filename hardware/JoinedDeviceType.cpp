@@ -120,6 +120,7 @@ public:
     int getCurrentBitDepth() override { return 32; }
     juce::BigInteger getActiveOutputChannels() const override { return activeOuts; }
     juce::BigInteger getActiveInputChannels() const override { return activeIns; }
+    // The members' latencies are the server's: the round-trip figure reads them from its ports.
     int getOutputLatencyInSamples() override { return 0; }
     int getInputLatencyInSamples() override { return 0; }
 

@@ -135,13 +135,19 @@ void Panel::apply()
 
 juce::String Panel::summary() const
 {
+    // A device of the setup in use counts the channels it has open, which may be fewer than
+    // the device offers; any other ticked device counts all of its own.
     int count = 0, ins = 0, outs = 0;
     for (auto& row : rows.rows)
         if (row.used && row.connected)
         {
             ++count;
-            ins += row.ins;
-            outs += row.outs;
+            const auto inUse = std::find_if (info.setup.devices.begin(), info.setup.devices.end(),
+                                             [&] (const HardwareSetup::Device& d)
+                                             { return d.name == row.name; });
+            const bool counted = inUse != info.setup.devices.end() && (inUse->ins > 0 || inUse->outs > 0);
+            ins += counted ? inUse->ins : row.ins;
+            outs += counted ? inUse->outs : row.outs;
         }
     if (count == 0)
         return tr ("Choose at least one device");
@@ -149,7 +155,11 @@ juce::String Panel::summary() const
     text << count << (count == 1 ? tr (" device") : tr (" devices")) << ":  " << ins << tr (" inputs  /  ") << outs
          << tr (" outputs");
     if (count >= 2)
-        text << tr ("   (clock: ") << rows.master << ")";
+    {
+        const bool masterConnected = std::any_of (rows.rows.begin(), rows.rows.end(), [&] (const RowList::Row& r)
+                                                  { return r.name == rows.master && r.connected; });
+        text << tr ("   (clock: ") << rows.master << (masterConnected ? juce::String() : tr (" (not connected)")) << ")";
+    }
     return text;
 }
 

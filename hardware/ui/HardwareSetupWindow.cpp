@@ -10,6 +10,17 @@ namespace
 const juce::Colour pageColour (0xff38383c);
 const juce::Colour outlineColour (0xff151517);
 constexpr int settingsHeight = 380;
+
+/** The members of a joined setup, a member not connected marked so; empty for one device. */
+juce::String setupHeading (const HardwareSetup& setup, const juce::StringArray& connected)
+{
+    if (setup.devices.size() < 2)
+        return {};
+    juce::StringArray names;
+    for (auto& d : setup.devices)
+        names.add (connected.contains (d.name) ? d.name : d.name + tr (" (not connected)"));
+    return names.joinIntoString ("  +  ");
+}
 } // namespace
 
 void makeTabsAccessible (juce::TabbedComponent& tabs, const juce::String& title)
@@ -90,17 +101,18 @@ void HardwareSetupWindow::Impl::build()
     const auto setupInUse = [getSetup]
     { return getSetup ? getSetup() : HardwareSetup {}; };
 
-    // Hardware: the devices panel and, when there is a device manager, the audio settings.
-    auto devices = std::make_unique<Panel> (host.getInfo ? host.getInfo() : HardwareDialogInfo {}, host.applySetup);
+    // Hardware: the devices panel and, when there is a device manager, the audio settings, whose
+    // heading names the members of a joined setup and marks those not connected now.
+    auto info = host.getInfo ? host.getInfo() : HardwareDialogInfo {};
+    juce::StringArray connected;
+    for (auto& d : info.devices)
+        connected.add (d.name);
+    auto devices = std::make_unique<Panel> (std::move (info), host.applySetup);
     std::unique_ptr<SettingsPanel> settings;
     if (host.deviceManager != nullptr)
         settings = std::make_unique<SettingsPanel> (
-            *host.deviceManager, [setupInUse]
-            {
-                                                        const auto setup = setupInUse();
-                                                        if (setup.devices.size() < 2)
-                                                            return juce::String();
-                                                        return setup.deviceNames().joinIntoString ("  +  "); },
+            *host.deviceManager, [setupInUse, connected]
+            { return setupHeading (setupInUse(), connected); },
             host.defaultMasterOutChanged);
     if (settings != nullptr)
         tabs.addTab (tr ("Hardware"), pageColour, new HardwareTab (std::move (devices), std::move (settings)), true);

@@ -1,5 +1,7 @@
 #include "hardware/ui/SettingsPanel.h"
 
+#include "hardware/RoundTrip.h"
+
 #include "ui/controls/HelpText.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/text/Translation.h"
@@ -16,6 +18,8 @@ namespace
 /** Not translated: readChannelChoice reads the count back from the text that follows it. */
 const juce::String firstPrefix ("First ");
 constexpr int boxHeight = 30;
+/** How often a size the sound server changed is looked for; well inside a second. */
+constexpr int serverPollMs = 250;
 
 void fillChannelChoices (juce::ComboBox& box, int total, int inUse)
 {
@@ -82,6 +86,18 @@ SettingsPanel::SettingsPanel (juce::AudioDeviceManager& manager, std::function<j
     masterBox.onChange = [this]
     { masterChosen(); };
     refresh();
+    startTimer (serverPollMs);
+}
+
+SettingsPanel::~SettingsPanel() { stopTimer(); }
+
+void SettingsPanel::timerCallback()
+{
+    if (! bufferSetByServer)
+        return;
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        if (device->getCurrentBufferSizeSamples() != shownBuffer)
+            refresh();
 }
 
 void SettingsPanel::refresh()
@@ -96,6 +112,9 @@ void SettingsPanel::refresh()
     {
         deviceName = tr ("No audio device");
         status = {};
+        bufferSetByServer = false;
+        shownBuffer = 0;
+        bufferBox.setTooltip (helpText ("h.hw.buffer"));
         repaint();
         return;
     }
@@ -112,13 +131,18 @@ void SettingsPanel::refresh()
         if (std::abs (rates[k] - rate) < 0.5)
             rateBox.setSelectedId (k + 1, juce::dontSendNotification);
 
-    const auto buffers = device->getAvailableBufferSizes();
+    // A sound server offers its one size; the box shows the size it runs at now.
+    bufferSetByServer = runsOnSoundServer (*device);
+    const auto buffers = bufferSetByServer ? juce::Array<int> { device->getCurrentBufferSizeSamples() }
+                                           : device->getAvailableBufferSizes();
     const int buffer = device->getCurrentBufferSizeSamples();
+    shownBuffer = buffer;
     for (int k = 0; k < buffers.size(); ++k)
         bufferBox.addItem (juce::String (buffers[k]) + tr (" samples"), k + 1);
     for (int k = 0; k < buffers.size(); ++k)
         if (buffers[k] == buffer)
             bufferBox.setSelectedId (k + 1, juce::dontSendNotification);
+    bufferBox.setTooltip (bufferSetByServer ? tr ("Set by the sound server") : helpText ("h.hw.buffer"));
 
     const auto inputNames = device->getInputChannelNames();
     const auto outputNames = device->getOutputChannelNames();
@@ -138,11 +162,10 @@ void SettingsPanel::refresh()
             masterBox.addItem (name, defaultMasterOut);
     masterBox.setSelectedId (defaultMasterOut, juce::dontSendNotification);
 
-    const double currentRate = device->getCurrentSampleRate();
-    const int latency = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
-    const double ms = currentRate > 0.0 ? (2.0 * buffer + latency) * 1000.0 / currentRate : 0.0;
-    status = tr ("Round trip about ") + juce::String (ms, 1) + tr (" ms  (2 x buffer + device latency of ") + juce::String (latency)
-             + tr (" samples)");
+    const auto trip = roundTripOf (*device);
+    status = tr ("Round trip about ") + juce::String (trip.ms, 1)
+             + (trip.fromServer ? tr (" ms  (the sound server's port latencies of ") : tr (" ms  (2 x buffer + device latency of "))
+             + juce::String (trip.reportedSamples) + tr (" samples)");
     repaint();
 }
 
@@ -202,6 +225,14 @@ void SettingsPanel::paint (juce::Graphics& g)
     drawFieldLabel (g, tr ("Inputs in use"), inputsBox);
     drawFieldLabel (g, tr ("Outputs in use"), outputsBox);
     drawFieldLabel (g, tr ("Default Master output"), masterBox);
+
+    if (bufferSetByServer)
+    {
+        g.setColour (juce::Colour (0xff909098));
+        g.setFont (juce::Font (12.0f));
+        g.drawText (tr ("Set by the sound server"), bufferBox.getX(), bufferBox.getBottom() + 2, bufferBox.getWidth(), 14,
+                    juce::Justification::centredLeft, true);
+    }
 
     g.setColour (juce::Colour (0xff909098));
     g.setFont (juce::Font (12.0f));

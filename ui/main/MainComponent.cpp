@@ -11,6 +11,7 @@
 #include "engine/io/Resampler.h"
 #include "hardware/DeviceOpening.h"
 #include "hardware/OfflineDeviceType.h"
+#include "hardware/RoundTrip.h"
 #include "platform/A11y.h"
 #include "platform/TextFiles.h"
 #include "plugins/PluginHost.h"
@@ -404,13 +405,14 @@ void MainComponent::refreshAudioStatus()
     }
     const double rate = device->getCurrentSampleRate();
     const int buffer = device->getCurrentBufferSizeSamples();
-    const int latency = device->getInputLatencyInSamples() + device->getOutputLatencyInSamples();
-    const double rttMs = rate > 0.0 ? (2.0 * buffer + latency) * 1000.0 / rate : 0.0;
+    const auto trip = roundTripOf (*device);
     rateIndicator.setRate (rate);
-    statusLabel.setText (juce::String (buffer) + tr (" smp") + tr (" | RTT ") + juce::String (rttMs, 1) + " ms",
+    statusLabel.setText (juce::String (buffer) + tr (" smp") + tr (" | RTT ") + juce::String (trip.ms, 1) + " ms",
                          juce::dontSendNotification);
-    statusLabel.setTooltip (device->getName() + tr ("\nRound trip = 2 x buffer + device latency (") + juce::String (latency)
-                            + tr (" samples)."));
+    statusLabel.setTooltip (device->getName()
+                            + (trip.fromServer ? tr ("\nRound trip = the sound server's port latencies (")
+                                               : tr ("\nRound trip = 2 x buffer + device latency ("))
+                            + juce::String (trip.reportedSamples) + tr (" samples)."));
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -80,6 +80,27 @@ TEST (DevicesPanel, the_summary_counts_ticked_connected_rows_and_names_the_clock
     EXPECT_EQ (panel.summary(), "1 device:  2 inputs  /  2 outputs") << "a row that is not connected counts for nothing";
 }
 
+TEST (DevicesPanel, the_summary_counts_the_channels_the_setup_in_use_has_open_and_marks_a_clock_not_connected)
+{
+    // The device offers 18 in and 24 out; the setup in use opened 8 of each.
+    HardwareDialogInfo info;
+    info.devices = { connected ("Desk", 18, 24), connected ("Card", 4, 6) };
+    info.setup.devices = { { "Desk", 8, 8 } };
+    info.setup.master = "Desk";
+    Panel panel (info, {});
+    auto& rows = panel.getRows();
+    EXPECT_EQ (panel.summary(), "1 device:  8 inputs  /  8 outputs");
+
+    rows.rows[1].used = true;
+    EXPECT_EQ (panel.summary(), "2 devices:  12 inputs  /  14 outputs   (clock: Desk)")
+        << "a device ticked but not in use counts what it offers";
+
+    info.setup.devices = { { "Gone", 2, 2 }, { "Desk", 8, 8 }, { "Card", 4, 6 } };
+    info.setup.master = "Gone";
+    Panel joined (info, {});
+    EXPECT_EQ (joined.summary(), "2 devices:  12 inputs  /  14 outputs   (clock: Gone (not connected))");
+}
+
 TEST (DevicesPanel, apply_posts_the_ticked_connected_rows_in_order_and_runs_after_the_panel_is_gone)
 {
     HardwareDialogInfo info;

@@ -174,3 +174,13 @@ TEST_F (HardwareSetupWindowTest, ctrl_w_hides_the_window_and_ctrl_alt_w_is_not_t
     EXPECT_FALSE (window.isVisible());
     EXPECT_EQ (window.getTabs().getNumTabs(), 3) << "hidden, not torn down";
 }
+
+TEST_F (HardwareSetupWindowTest, the_settings_heading_names_the_joined_members_and_marks_one_not_connected)
+{
+    HardwareSetupWindow window (host(), midi());
+    EXPECT_EQ (window.getHardwareTab()->getSettings()->getDeviceName(), "Desk  +  Card");
+
+    setup = { { { "Desk", 3, 4 }, { "Old Box", 8, 8 } }, "Desk" };
+    window.getImpl().build();
+    EXPECT_EQ (window.getHardwareTab()->getSettings()->getDeviceName(), "Desk  +  Old Box (not connected)");
+}

@@ -89,6 +89,10 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "UI Zoom: the size of the whole app. Click for the sizes; Cmd + Shift + = bigger, Cmd + Shift + - smaller (Key Commands).", "UI Zoom: ukuran seluruh aplikasi. Klik untuk pilihan ukuran; Cmd + Shift + = lebih besar, Cmd + Shift + - lebih kecil (Key Commands)." },
     { "Init Scene", "Scene Awal" },
     { " | RTT ", " | RTT " },
+    // The Audio Hardware window under a sound server.
+    { "ms  (the sound server's port latencies of", "ms  (latensi port server suara sebesar" },
+    { "\nRound trip = the sound server's port latencies (", "\nRound trip = latensi port server suara (" },
+    { "Set by the sound server", "Diatur oleh server suara" },
     { "Disabled", "Nonaktif" },
     { "Send -20 dB", "Send -20 dB" },
     { "Send off", "Send mati" },

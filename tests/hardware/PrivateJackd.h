@@ -1,0 +1,69 @@
+#pragma once
+
+// A jackd of a test's own on the dummy back end ("system", 2 in, 2 out, 48 kHz),
+// under a name of its own that the test sets as JACK_DEFAULT_SERVER. Stopped
+// with SIGTERM, so that it takes its name out of the server registry (a killed
+// jackd leaves its entry, and the registry holds eight), and sent SIGTERM too
+// when the test process dies first.
+
+#include <juce_core/juce_core.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace hwtest
+{
+struct PrivateJackd
+{
+    pid_t pid = -1;
+
+    /** A name no other test process uses. */
+    static juce::String uniqueName (const juce::String& stem)
+    {
+        return stem + "-" + juce::SystemStats::getEnvironmentVariable ("USER", "u") + "-" + juce::String ((int) getpid());
+    }
+
+    bool start (const juce::String& name, int periodFrames)
+    {
+        pid = fork();
+        if (pid == 0)
+        {
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+            const juce::String nullDevice ("/dev/null");
+            std::freopen (nullDevice.toRawUTF8(), "w", stdout);
+            std::freopen (nullDevice.toRawUTF8(), "w", stderr);
+            const auto period = juce::String (periodFrames);
+            execl ("/usr/bin/jackd", "jackd", "-n", name.toRawUTF8(), "-r", "-d", "dummy", "-r", "48000", "-p",
+                   period.toRawUTF8(), "-C", "2", "-P", "2", (char*) nullptr);
+            _exit (127);
+        }
+        return pid > 0;
+    }
+
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+        kill (pid, SIGTERM);
+        for (int waited = 0; waited < 5000; waited += 10)
+        {
+            if (waitpid (pid, nullptr, WNOHANG) == pid)
+            {
+                pid = -1;
+                return;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        kill (pid, SIGKILL);
+        waitpid (pid, nullptr, 0);
+        pid = -1;
+    }
+
+    ~PrivateJackd() { stop(); }
+};
+} // namespace hwtest
