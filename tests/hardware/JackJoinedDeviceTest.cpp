@@ -9,6 +9,7 @@
 #include "hardware/JackLibrary.h"
 #include "hardware/JoinedDeviceType.h"
 #include "hardware/OfflineDeviceType.h"
+#include "hardware/RoundTrip.h"
 #include "tests/support/Analysis.h"
 
 #include <gtest/gtest.h>
@@ -289,6 +290,9 @@ TEST_F (JackJoinedDevice, twoInterfacesOpenAsOneAndCarryAudioBothWays)
     EXPECT_EQ (device->getName(), joinedDeviceName);
     EXPECT_EQ (device->getInputChannelNames().size(), 10);
     EXPECT_EQ (device->getOutputChannelNames().size(), 10);
+    // jackd's dummy ports at 256 frames: capture 256, playback 512; the card's add nothing.
+    EXPECT_TRUE (roundTripOf (*device).fromServer);
+    EXPECT_EQ (roundTripOf (*device).samples, 768) << "the server's port latencies, not two more buffers";
 
     // Device input 5 is the card's capture 3.
     probe.restart (4);
