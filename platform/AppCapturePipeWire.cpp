@@ -6,8 +6,11 @@
 // every output port of the application's nodes, so the application still
 // plays to its sink. With mute the nodes are moved, through the session
 // manager's target metadata, to a null sink of ours that plays nowhere; they
-// go back where they were when the capture stops, and when the program dies
-// its sink goes and the session manager moves them to the default sink.
+// go back where they were when the capture stops (to the default sink when
+// that one is gone), and when the program dies its sink goes and the session
+// manager moves them to the default sink. The silent sink is a virtual sink,
+// which the session manager never takes as the default, and it is removed
+// when no capture mutes through it any more.
 // Everything touching PipeWire objects runs under the thread loop's lock; the
 // stream's process callback runs on the loop's thread.
 
@@ -136,11 +139,16 @@ public:
     juce::String outputTarget (uint32_t node) const;
     void setTarget (uint32_t node, const juce::String& target);
     std::optional<uint32_t> nodeNamed (const juce::String& name) const;
+    /** Whether a "target.object" value names a node now (a number is taken as it is). */
+    bool targetExists (const juce::String& target) const;
     /** The node name of the sink muted applications play to, made on first use (under the
-        lock); empty when it could not be made. It lives as long as the connection, so a
-        stream moving back from it is never left without a sink. */
+        lock); empty when it could not be made. It stays while a capture mutes through it. */
     juce::String muteSinkName (bool make = true);
+    /** A capture stopped muting (under the lock): the last one removes the silent sink, once the
+        server has seen it go, so a later capture never moves streams to a sink on its way out. */
+    void releaseMuteSink();
     pw_proxy* muteSink = nullptr;
+    int mutingCaptures = 0;
 
     pw_thread_loop* loop = nullptr;
     pw_context* context = nullptr;
@@ -520,6 +528,12 @@ std::optional<uint32_t> PipeWireBackend::nodeNamed (const juce::String& name) co
     return std::nullopt;
 }
 
+bool PipeWireBackend::targetExists (const juce::String& target) const
+{
+    // A number may be a serial, which is not tracked here: it is left to the session manager.
+    return nodeNamed (target).has_value() || (target.isNotEmpty() && target.containsOnly ("0123456789"));
+}
+
 juce::String PipeWireBackend::muteSinkName (bool make)
 {
     const auto name = "zantu-app-capture-" + juce::String (ownPid) + "-mute";
@@ -527,8 +541,10 @@ juce::String PipeWireBackend::muteSinkName (bool make)
         return name;
     if (muteSink == nullptr)
     {
+        // "Audio/Sink/Virtual": streams are moved to it by name, but the session manager never
+        // chooses it as the default sink, not even when it is the only sink.
         auto* props = pw_properties_new ("factory.name", "support.null-audio-sink", PW_KEY_NODE_NAME, name.toRawUTF8(), PW_KEY_NODE_DESCRIPTION,
-                                         "Zantu Mix captured application", PW_KEY_MEDIA_CLASS, "Audio/Sink", "audio.position", "FL,FR",
+                                         "Zantu Mix captured application", PW_KEY_MEDIA_CLASS, "Audio/Sink/Virtual", "audio.position", "FL,FR",
                                          PW_KEY_OBJECT_LINGER, "false", "node.virtual", "true", PW_KEY_NODE_DRIVER, "false", nullptr);
         muteSink = (pw_proxy*) pw_core_create_object (core, "adapter", PW_TYPE_INTERFACE_Node, PW_VERSION_NODE, &props->dict, 0);
         pw_properties_free (props);
@@ -540,6 +556,21 @@ juce::String PipeWireBackend::muteSinkName (bool make)
                    portsTimeoutMs))
         return {};
     return name;
+}
+
+void PipeWireBackend::releaseMuteSink()
+{
+    if (mutingCaptures > 0 && --mutingCaptures > 0)
+        return;
+    if (muteSink == nullptr)
+        return;
+    pw_proxy_destroy (muteSink);
+    muteSink = nullptr;
+    const auto name = muteSinkName (false);
+    if (core != nullptr && lastError >= 0)
+        waitFor ([&]
+                 { return ! nodeNamed (name).has_value(); },
+                 portsTimeoutMs);
 }
 
 void PipeWireBackend::setTarget (uint32_t node, const juce::String& target)
@@ -572,6 +603,7 @@ private:
     spa_hook streamListener {};
     std::vector<pw_proxy*> links;
     std::map<uint32_t, juce::String> movedFrom; // node -> its target before the move
+    bool muting = false; // counted in the backend's mutingCaptures
 };
 
 void PipeWireTap::process (void* data)
@@ -697,6 +729,8 @@ bool PipeWireTap::start (const std::vector<uint32_t>& nodes, bool mute, juce::St
 
     if (mute)
     {
+        ++backend.mutingCaptures;
+        muting = true;
         const auto sinkName = backend.muteSinkName();
         if (sinkName.isEmpty())
             return refused (backend.lastError < 0 ? backend.lastError : -ETIMEDOUT);
@@ -725,9 +759,10 @@ void PipeWireTap::release()
         pw_stream_destroy (stream);
         stream = nullptr;
     }
+    // A sink that went meanwhile is not asked for: the session manager then picks the default.
     for (const auto& [node, target] : movedFrom)
         if (backend.streams.count (node) != 0)
-            backend.setTarget (node, target);
+            backend.setTarget (node, target.isEmpty() || backend.targetExists (target) ? target : juce::String());
     if (! movedFrom.empty() && backend.core != nullptr)
     {
         // A capture made while the session manager still moves the streams back can leave the
@@ -750,6 +785,11 @@ void PipeWireTap::release()
             moveBackTimeoutMs);
     }
     movedFrom.clear();
+    if (muting)
+    {
+        muting = false;
+        backend.releaseMuteSink();
+    }
 }
 
 PipeWireTap::~PipeWireTap()

@@ -182,11 +182,11 @@ struct PipeWireCapture : ::testing::Test
     }
 
     /** The speakers' monitor for about a second, as its level in dBFS. */
-    double speakersLevelDb()
+    double speakersLevelDb (const juce::String& sink = "test-speakers")
     {
         const auto file = folder.getChildFile ("monitor.wav");
         file.deleteFile();
-        const auto command = "timeout 1.5 pw-record --target test-speakers -P '{ stream.capture.sink=true }' '" + file.getFullPathName() + "' >/dev/null 2>&1";
+        const auto command = "timeout 1.5 pw-record --target " + sink + " -P '{ stream.capture.sink=true }' '" + file.getFullPathName() + "' >/dev/null 2>&1";
         std::system (command.toRawUTF8());
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
@@ -197,6 +197,49 @@ struct PipeWireCapture : ::testing::Test
         // The first half may hold what played before the move.
         const int from = b.getNumSamples() / 2;
         return measure (b.getReadPointer (0) + from, b.getNumSamples() - from, reader->sampleRate).rmsDb;
+    }
+
+    /** A command's standard output. */
+    static juce::String output (const juce::String& command)
+    {
+        juce::String text;
+        if (FILE* pipe = popen ((command + " 2>/dev/null").toRawUTF8(), "r"))
+        {
+            char buffer[512];
+            while (fgets (buffer, sizeof (buffer), pipe) != nullptr)
+                text << buffer;
+            pclose (pipe);
+        }
+        return text;
+    }
+
+    /** The node name of the session's default sink, empty when there is none. */
+    static juce::String defaultSink()
+    {
+        return output ("pw-metadata 0 default.audio.sink").fromFirstOccurrenceOf ("\"name\":\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+    }
+
+    /** Whether a node of this name exists now. */
+    static bool nodeExists (const juce::String& name)
+    {
+        return output ("pw-cli ls Node").contains ("node.name = \"" + name + "\"");
+    }
+
+    static void makeSink (const juce::String& name)
+    {
+        std::system (("pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=" + name
+                      + " media.class=Audio/Sink object.linger=true audio.position=[FL FR] session.suspend-timeout-seconds=0 }' >/dev/null 2>&1")
+                         .toRawUTF8());
+    }
+
+    static void removeNode (const juce::String& name)
+    {
+        // "<tab>id N, type PipeWire:Interface:Node/3" comes a few lines before its node.name.
+        const auto listing = output ("pw-cli ls Node");
+        const auto before = listing.upToFirstOccurrenceOf ("node.name = \"" + name + "\"", false, false);
+        const auto id = before.fromLastOccurrenceOf ("\tid ", false, false).upToFirstOccurrenceOf (",", false, false).trim();
+        if (id.containsOnly ("0123456789") && id.isNotEmpty())
+            std::system (("pw-cli destroy " + id + " >/dev/null 2>&1").toRawUTF8());
     }
 
     /** The left channel a tap delivers, in a buffer made before the tap starts. */
@@ -354,4 +397,43 @@ TEST_F (PipeWireCapture, theApplicationReturnsToItsSpeakersWhenTheCaptureStops)
     EXPECT_TRUE (manager.running().empty());
     const double sourceDb = 20.0 * std::log10 (toneGain / std::sqrt (2.0));
     EXPECT_NEAR (speakersLevelDb(), sourceDb, 1.0) << "back on Test Speakers";
+}
+
+TEST_F (PipeWireCapture, theSilentSinkIsNeverTheDefaultAndGoesWithTheLastCapture)
+{
+    const auto silentSink = "zantu-app-capture-" + juce::String ((int) getpid()) + "-mute";
+    ASSERT_EQ (defaultSink(), "test-speakers");
+    startPlayer();
+    AppCaptureManager::Slots slots;
+    AppCaptureManager manager (slots, platform::createAppCaptureBackend());
+    ASSERT_TRUE (waitUntil ([&]
+                            { return listed (manager, playerKey); },
+                            5000));
+    manager.synchronise ({ appKeyHash (playerKey) });
+    ASSERT_EQ (manager.running().size(), 1u);
+    ASSERT_TRUE (manager.running()[0].mute);
+    EXPECT_TRUE (nodeExists (silentSink));
+    EXPECT_EQ (defaultSink(), "test-speakers") << "a capture leaves the default alone";
+
+    // The application's speakers go while it is captured: the silent sink is the only sink left,
+    // and still not the default.
+    removeNode ("test-speakers");
+    ASSERT_TRUE (waitUntil ([]
+                            { return defaultSink() != "test-speakers"; },
+                            10000));
+    EXPECT_NE (defaultSink(), silentSink);
+    makeSink ("other-speakers");
+    ASSERT_TRUE (waitUntil ([]
+                            { return defaultSink() == "other-speakers"; },
+                            10000))
+        << defaultSink();
+
+    // The capture ends: the application plays to the default sink, as its own is gone, and the
+    // silent sink is removed.
+    manager.synchronise ({});
+    EXPECT_TRUE (manager.running().empty());
+    EXPECT_FALSE (nodeExists (silentSink)) << "no capture needs it";
+    EXPECT_EQ (defaultSink(), "other-speakers");
+    const double sourceDb = 20.0 * std::log10 (toneGain / std::sqrt (2.0));
+    EXPECT_NEAR (speakersLevelDb ("other-speakers"), sourceDb, 1.0) << "the application plays to the default sink";
 }
