@@ -42,6 +42,14 @@ public:
     AppCaptureTap (Deliver deliverIn, void* userIn);
     virtual ~AppCaptureTap() = default;
 
+    /** Mutes or unmutes the application while the capture runs on, without a gap in what is
+        delivered; false where this tap cannot (the capture is then made afresh). Message thread. */
+    virtual bool switchMute (bool mute)
+    {
+        juce::ignoreUnused (mute);
+        return false;
+    }
+
     /** The input callback's body: interleaves one- or two-buffer blocks and
         delivers them. Real-time safe; always returns 0 (success). */
     int handleInput (const CaptureBufferList* input) noexcept;

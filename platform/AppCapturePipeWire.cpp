@@ -593,10 +593,16 @@ public:
     bool start (const std::vector<uint32_t>& nodes, bool mute, juce::String& error);
     ~PipeWireTap() override;
 
+    bool switchMute (bool mute) override;
+
     static void process (void* data);
 
 private:
     void release();
+    /** Under the loop's lock: the application's streams go to the silent sink, or back. The
+        taps and the capture stream stay as they are. */
+    bool muteStreams();
+    void unmuteStreams();
 
     PipeWireBackend& backend;
     pw_stream* stream = nullptr;
@@ -604,6 +610,8 @@ private:
     std::vector<pw_proxy*> links;
     std::map<uint32_t, juce::String> movedFrom; // node -> its target before the move
     bool muting = false; // counted in the backend's mutingCaptures
+    std::vector<uint32_t> tapped; // the application's nodes
+    uint32_t ownNode = SPA_ID_INVALID;
 };
 
 void PipeWireTap::process (void* data)
@@ -683,6 +691,8 @@ bool PipeWireTap::start (const std::vector<uint32_t>& nodes, bool mute, juce::St
         portsTimeoutMs);
     if (! ready)
         return startFailed (backend.lastError < 0 ? backend.lastError : -ETIMEDOUT);
+    this->ownNode = ownNode;
+    tapped = nodes;
     uint32_t inLeft = inputs[0], inRight = inputs[1];
     for (auto id : inputs)
     {
@@ -727,21 +737,8 @@ bool PipeWireTap::start (const std::vector<uint32_t>& nodes, bool mute, juce::St
     if (! backend.roundTrip())
         return refused (backend.lastError < 0 ? backend.lastError : -ETIMEDOUT);
 
-    if (mute)
-    {
-        ++backend.mutingCaptures;
-        muting = true;
-        const auto sinkName = backend.muteSinkName();
-        if (sinkName.isEmpty())
-            return refused (backend.lastError < 0 ? backend.lastError : -ETIMEDOUT);
-        // The session manager takes a target by its node name and moves the streams there.
-        for (const auto node : nodes)
-        {
-            const auto it = backend.targets.find (node);
-            movedFrom[node] = it != backend.targets.end() ? it->second : juce::String();
-            backend.setTarget (node, sinkName);
-        }
-    }
+    if (mute && ! muteStreams())
+        return refused (backend.lastError < 0 ? backend.lastError : -ETIMEDOUT);
     return true;
 }
 
@@ -759,6 +756,30 @@ void PipeWireTap::release()
         pw_stream_destroy (stream);
         stream = nullptr;
     }
+    unmuteStreams();
+}
+
+bool PipeWireTap::muteStreams()
+{
+    if (muting)
+        return true;
+    ++backend.mutingCaptures;
+    muting = true;
+    const auto sinkName = backend.muteSinkName();
+    if (sinkName.isEmpty())
+        return false;
+    // The session manager takes a target by its node name and moves the streams there.
+    for (const auto node : tapped)
+    {
+        const auto it = backend.targets.find (node);
+        movedFrom[node] = it != backend.targets.end() ? it->second : juce::String();
+        backend.setTarget (node, sinkName);
+    }
+    return true;
+}
+
+void PipeWireTap::unmuteStreams()
+{
     // A sink that went meanwhile is not asked for: the session manager then picks the default.
     for (const auto& [node, target] : movedFrom)
         if (backend.streams.count (node) != 0)
@@ -766,7 +787,9 @@ void PipeWireTap::release()
     if (! movedFrom.empty() && backend.core != nullptr)
     {
         // A capture made while the session manager still moves the streams back can leave the
-        // graph stalled: wait until every one plays to a sink again and none to the silent one.
+        // graph stalled, and the silent sink must not go while a stream still plays to it: wait
+        // until every one plays to a sink again (the taps into the capture aside) and none to
+        // the silent one.
         const auto sink = backend.nodeNamed (backend.muteSinkName (false));
         backend.waitFor (
             [&]
@@ -774,7 +797,7 @@ void PipeWireTap::release()
                 std::set<uint32_t> relinked;
                 for (const auto& [link, ends] : backend.nodeLinks)
                 {
-                    if (movedFrom.count (ends.first) == 0)
+                    if (movedFrom.count (ends.first) == 0 || ends.second == ownNode)
                         continue;
                     if (sink.has_value() && ends.second == *sink)
                         return false;
@@ -790,6 +813,21 @@ void PipeWireTap::release()
         muting = false;
         backend.releaseMuteSink();
     }
+}
+
+bool PipeWireTap::switchMute (bool mute)
+{
+    pw_thread_loop_lock (backend.loop);
+    bool done = stream != nullptr && backend.lastError >= 0;
+    if (done)
+    {
+        if (mute)
+            done = muteStreams();
+        else
+            unmuteStreams();
+    }
+    pw_thread_loop_unlock (backend.loop);
+    return done;
 }
 
 PipeWireTap::~PipeWireTap()

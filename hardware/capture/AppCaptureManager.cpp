@@ -122,6 +122,10 @@ bool AppCaptureManager::synchronise (const std::set<int>& wanted)
     for (auto it = captures.begin(); it != captures.end();)
     {
         auto& c = *it;
+        // A mute switched while the capture runs moves only the application's streams; a tap
+        // that cannot do that is made afresh below.
+        if (c.mute != muteNow && c.tap != nullptr && c.tap->switchMute (muteNow))
+            c.mute = muteNow;
         const auto found = processesOf.find (c.hash);
         bool keep = false;
         if (wanted.count (c.hash) != 0 && found != processesOf.end() && c.mute == muteNow)

@@ -55,7 +55,8 @@ public:
         lists). Does nothing before the lister's first list. */
     bool synchronise (const std::set<int>& wanted);
 
-    /** The mute given to new captures; a change rebuilds every capture at the next pass. */
+    /** The mute given to new captures; a change switches every running capture at the next
+        pass, and rebuilds those whose tap cannot switch. */
     std::atomic<bool> mute { true };
     /** Receives a capture failure's text once per application per run (message thread). */
     std::function<void (const juce::String& text)> onError;

@@ -26,6 +26,8 @@ public:
         std::set<juce::uint32> failingProcesses;
         std::vector<juce::String> log;
         int liveTaps = 0;
+        /** Whether the taps switch their mute in place. */
+        bool switchable = false;
     };
 
     explicit FakeBackend (std::shared_ptr<State> s) : state (std::move (s)) {}
@@ -71,6 +73,12 @@ private:
             const std::scoped_lock hold (state->lock);
             state->log.push_back ("destroy, slot hash " + juce::String (slot->sourceId.load()));
             --state->liveTaps;
+        }
+        bool switchMute (bool mute) override
+        {
+            const std::scoped_lock hold (state->lock);
+            state->log.push_back (juce::String ("switch to ") + (mute ? "muted" : "heard"));
+            return state->switchable;
         }
         std::shared_ptr<State> state;
     };
@@ -290,7 +298,7 @@ TEST_F (Capture, aFailureIsReportedOnceAndRetriedAfterFifteenSeconds)
     EXPECT_EQ (manager->running().size(), 2u);
 }
 
-TEST_F (Capture, aMuteChangeRebuildsEveryCapture)
+TEST_F (Capture, aMuteChangeRebuildsTheCapturesWhoseTapCannotSwitch)
 {
     const std::set<int> wanted { hash ("a"), hash ("b") };
     setApps ({ app ("a", { 1 }), app ("b", { 2 }) });
@@ -298,7 +306,7 @@ TEST_F (Capture, aMuteChangeRebuildsEveryCapture)
     takeLog();
     manager->mute = false;
     manager->synchronise (wanted);
-    EXPECT_EQ (takeLog(), (std::vector<juce::String> { "destroy, slot hash 0", "destroy, slot hash 0" }));
+    EXPECT_EQ (takeLog(), (std::vector<juce::String> { "switch to heard", "destroy, slot hash 0", "switch to heard", "destroy, slot hash 0" }));
     manager->synchronise (wanted);
     EXPECT_EQ (takeLog(), (std::vector<juce::String> { "start 1 heard", "start 2 heard" }));
     EXPECT_EQ (slots[0].generation.load(), 2) << "a restarted writer makes the reader start over";
@@ -306,7 +314,33 @@ TEST_F (Capture, aMuteChangeRebuildsEveryCapture)
     // Unmuted captures move nothing, so muting them rebuilds them in the same pass.
     manager->mute = true;
     manager->synchronise (wanted);
-    EXPECT_EQ (takeLog(), (std::vector<juce::String> { "destroy, slot hash 0", "destroy, slot hash 0", "start 1 muted", "start 2 muted" }));
+    EXPECT_EQ (takeLog(), (std::vector<juce::String> { "switch to muted", "destroy, slot hash 0", "switch to muted", "destroy, slot hash 0",
+                                                       "start 1 muted", "start 2 muted" }));
+}
+
+TEST_F (Capture, aMuteChangeSwitchesRunningCapturesWithoutStoppingThem)
+{
+    state->switchable = true;
+    const std::set<int> wanted { hash ("a"), hash ("b") };
+    setApps ({ app ("a", { 1 }), app ("b", { 2 }) });
+    manager->synchronise (wanted);
+    takeLog();
+    const auto* first = manager->running()[0].tap.get();
+
+    for (const bool mute : { false, true })
+    {
+        manager->mute = mute;
+        manager->synchronise (wanted);
+        const juce::String switched = mute ? "switch to muted" : "switch to heard";
+        EXPECT_EQ (takeLog(), (std::vector<juce::String> { switched, switched })) << "nothing stopped, nothing started";
+        manager->synchronise (wanted);
+        EXPECT_TRUE (takeLog().empty()) << "switched once";
+        ASSERT_EQ (manager->running().size(), 2u);
+        EXPECT_EQ (manager->running()[0].mute, mute);
+        EXPECT_EQ (manager->running()[0].tap.get(), first);
+        EXPECT_EQ (slots[0].generation.load(), 1) << "the reader goes on without starting over";
+        EXPECT_EQ (slots[0].sourceId.load(), hash ("a"));
+    }
 }
 
 TEST_F (Capture, destructionClearsEverySlotBeforeItsTapGoes)

@@ -245,7 +245,7 @@ struct PipeWireCapture : ::testing::Test
     /** The left channel a tap delivers, in a buffer made before the tap starts. */
     struct Collector
     {
-        static constexpr int capacity = 3 * 48000;
+        static constexpr int capacity = 12 * 48000;
         std::vector<float> left = std::vector<float> ((size_t) capacity);
         std::atomic<int> frames { 0 };
 
@@ -359,14 +359,13 @@ TEST_F (PipeWireCapture, capturesAPlayingApplicationAndMutesItOnItsSpeakers)
     EXPECT_NEAR (captured.hz, toneHz, 1.0);
     EXPECT_NEAR (captured.rmsDb, sourceDb, 1.0) << "the capture keeps the tone";
 
-    // Mute off: this pass moves the player back, the next taps it where it plays.
+    // Mute off: this pass moves the player back and the same capture goes on.
+    const auto* tap = manager.running()[0].tap.get();
     manager.mute = false;
-    manager.synchronise (wanted);
-    EXPECT_TRUE (manager.running().empty());
-    std::this_thread::sleep_for (std::chrono::milliseconds (500)); // the main window's pass period
     manager.synchronise (wanted);
     ASSERT_EQ (manager.running().size(), 1u);
     EXPECT_FALSE (manager.running()[0].mute);
+    EXPECT_EQ (manager.running()[0].tap.get(), tap);
     EXPECT_NEAR (speakersLevelDb(), sourceDb, 1.0) << "heard again with mute off";
     EXPECT_TRUE (slotIsFed (slots[(size_t) manager.running()[0].slot]));
 
@@ -436,4 +435,60 @@ TEST_F (PipeWireCapture, theSilentSinkIsNeverTheDefaultAndGoesWithTheLastCapture
     EXPECT_EQ (defaultSink(), "other-speakers");
     const double sourceDb = 20.0 * std::log10 (toneGain / std::sqrt (2.0));
     EXPECT_NEAR (speakersLevelDb ("other-speakers"), sourceDb, 1.0) << "the application plays to the default sink";
+}
+
+TEST_F (PipeWireCapture, switchingTheMuteKeepsTheCaptureRunningWithoutAGap)
+{
+    startPlayer();
+    auto backend = platform::createPipeWireCaptureBackend();
+    ASSERT_NE (backend, nullptr);
+    std::vector<juce::uint32> processes;
+    ASSERT_TRUE (waitUntil ([&]
+                            {
+                                for (const auto& app : backend->listApplications())
+                                    if (app.key == playerKey)
+                                        processes = app.processes;
+                                return ! processes.empty(); },
+                            10000));
+    auto collector = std::make_unique<Collector>();
+    juce::String error;
+    auto tap = backend->startCapture (processes, true, Collector::deliver, collector.get(), error);
+    ASSERT_NE (tap, nullptr) << error;
+    const auto runFor = [&] (int frames)
+    {
+        const int from = collector->frames.load (std::memory_order_acquire);
+        return waitUntil ([&]
+                          { return collector->frames.load (std::memory_order_acquire) >= from + frames; },
+                          10000);
+    };
+    ASSERT_TRUE (runFor (24000));
+    EXPECT_LT (speakersLevelDb(), -80.0) << "muted";
+
+    const double sourceDb = 20.0 * std::log10 (toneGain / std::sqrt (2.0));
+    EXPECT_TRUE (tap->switchMute (false));
+    ASSERT_TRUE (runFor (24000));
+    EXPECT_NEAR (speakersLevelDb(), sourceDb, 1.0) << "heard on its speakers again";
+    EXPECT_TRUE (tap->switchMute (true));
+    ASSERT_TRUE (runFor (24000));
+    EXPECT_LT (speakersLevelDb(), -80.0) << "muted once more";
+    tap.reset();
+
+    // The steady tone never falls silent for longer than one block in what the capture delivered.
+    const int frames = collector->frames.load (std::memory_order_acquire);
+    int at = 0;
+    while (at < frames && std::abs (collector->left[(size_t) at]) < 1.0e-3f)
+        ++at;
+    int longest = 0, run = 0, runsAt = 0;
+    for (; at < frames; ++at)
+    {
+        run = std::abs (collector->left[(size_t) at]) < 1.0e-3f ? run + 1 : 0;
+        if (run > longest)
+        {
+            longest = run;
+            runsAt = at - run + 1;
+        }
+    }
+    EXPECT_GT (frames, 4 * 48000);
+    EXPECT_LE (longest, 256) << "a gap of " << longest << " frames at frame " << runsAt;
+    EXPECT_NEAR (measure (collector->left.data() + frames - 24000, 24000, 48000.0).rmsDb, sourceDb, 1.0);
 }
