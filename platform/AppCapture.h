@@ -9,6 +9,7 @@
 // plainly that capture needs it.
 
 #include <cstdint>
+#include <functional>
 #include <juce_core/juce_core.h>
 #include <memory>
 #include <vector>
@@ -83,6 +84,9 @@ public:
         false. Called on the lister thread only. */
     virtual std::vector<RunningApp> listApplications() { return {}; }
 
+    /** True once the connection to the sound server is gone for good (the server quit). */
+    virtual bool lost() const { return false; }
+
     /** Starts capturing the given stream objects of one application; with mute the
         application is heard only through the capture. The tap's sampleRate is the rate of
         the frames it delivers. Null with error set on failure. Message thread. */
@@ -90,9 +94,16 @@ public:
                                                          AppCaptureTap::Deliver deliver, void* user, juce::String& error) = 0;
 };
 
-/** The backend of this system: PipeWire when a PipeWire server answers, else one that says
-    capture needs it. */
+/** The backend of this system: PipeWire while a PipeWire server answers; it says capture
+    needs one while none does. A server that starts (or starts again) later is found by the
+    listing: a connection is tried from the lister thread at most every few seconds, so the
+    message thread never waits for one. */
 std::unique_ptr<AppCaptureBackend> createAppCaptureBackend();
+/** The same over another way of connecting (a test seam). */
+std::unique_ptr<AppCaptureBackend> createReconnectingBackend (std::function<std::unique_ptr<AppCaptureBackend>()> connect);
+
+/** How long the lister waits after a failed connection before it tries again. */
+inline constexpr int appCaptureReconnectMs = 3000;
 /** A PipeWire backend connected to the session's server, or null when none answers. */
 std::unique_ptr<AppCaptureBackend> createPipeWireCaptureBackend();
 /** The backend that captures nothing and says why. */

@@ -118,6 +118,7 @@ public:
     bool isSupported() const override { return true; }
     juce::String unsupportedReason() const override { return appCaptureUnsupportedText; }
     std::vector<RunningApp> listApplications() override;
+    bool lost() const override;
     std::unique_ptr<AppCaptureTap> startCapture (const std::vector<uint32_t>& processes, bool mute, AppCaptureTap::Deliver deliver,
                                                  void* user, juce::String& error) override;
 
@@ -509,6 +510,14 @@ std::vector<RunningApp> PipeWireBackend::listApplications()
     for (auto& app : list)
         std::sort (app.processes.begin(), app.processes.end());
     return list;
+}
+
+bool PipeWireBackend::lost() const
+{
+    pw_thread_loop_lock (loop);
+    const bool gone = lastError < 0;
+    pw_thread_loop_unlock (loop);
+    return gone;
 }
 
 std::vector<uint32_t> PipeWireBackend::portsOf (uint32_t node, bool output) const

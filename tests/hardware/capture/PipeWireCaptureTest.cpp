@@ -128,7 +128,13 @@ struct PipeWireCapture : ::testing::Test
         setenv ("PIPEWIRE_RUNTIME_DIR", folder.getFullPathName().toRawUTF8(), 1);
         setenv ("PIPEWIRE_REMOTE", serverName.toRawUTF8(), 1);
         writeTone (folder.getChildFile ("tone.wav"));
+        startServer();
+        AppRegistry::records().clear();
+    }
 
+    /** The private server with its one sink "Test Speakers", the default. */
+    void startServer()
+    {
         const auto log = folder.getChildFile ("server.log").getFullPathName();
         server = startGroup ("PIPEWIRE_CORE=" + serverName + " exec dbus-run-session -- sh -c 'pipewire & sleep 0.5; wireplumber & wait' >'" + log + "' 2>&1");
         ASSERT_TRUE (waitUntil ([]
@@ -142,7 +148,6 @@ struct PipeWireCapture : ::testing::Test
         ASSERT_TRUE (waitUntil ([]
                                 { return std::system ("pw-metadata 0 default.audio.sink 2>/dev/null | grep -q test-speakers") == 0; },
                                 10000));
-        AppRegistry::records().clear();
     }
 
     void TearDown() override
@@ -491,4 +496,50 @@ TEST_F (PipeWireCapture, switchingTheMuteKeepsTheCaptureRunningWithoutAGap)
     EXPECT_GT (frames, 4 * 48000);
     EXPECT_LE (longest, 256) << "a gap of " << longest << " frames at frame " << runsAt;
     EXPECT_NEAR (measure (collector->left.data() + frames - 24000, 24000, 48000.0).rmsDb, sourceDb, 1.0);
+}
+
+TEST_F (PipeWireCapture, aServerThatComesAndGoesWhileTheProgramRunsIsFoundWithoutARestart)
+{
+    stopGroup (server);
+    AppCaptureManager::Slots slots;
+    AppCaptureManager manager (slots, platform::createAppCaptureBackend());
+    EXPECT_FALSE (manager.isSupported()) << "no server yet";
+    ASSERT_TRUE (waitUntil ([&]
+                            { return manager.appLister().publications() >= 2; },
+                            10000));
+    EXPECT_FALSE (listed (manager, playerKey));
+
+    // The server comes: the lister's next try finds it, and the player with it.
+    startServer();
+    startPlayer();
+    EXPECT_TRUE (waitUntil ([&]
+                            { return listed (manager, playerKey); },
+                            20000))
+        << listText (manager);
+    EXPECT_TRUE (manager.isSupported());
+    const std::set<int> wanted { appKeyHash (playerKey) };
+    manager.synchronise (wanted);
+    ASSERT_EQ (manager.running().size(), 1u);
+    EXPECT_TRUE (slotIsFed (slots[(size_t) manager.running()[0].slot]));
+
+    // It goes: nothing is listed and the capture stops; it comes back: found once more.
+    stopGroup (player);
+    stopGroup (server);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return ! listed (manager, playerKey); },
+                            20000));
+    manager.synchronise (wanted);
+    EXPECT_TRUE (manager.running().empty());
+    EXPECT_TRUE (waitUntil ([&]
+                            { return ! manager.isSupported(); },
+                            20000));
+    startServer();
+    startPlayer();
+    EXPECT_TRUE (waitUntil ([&]
+                            { return listed (manager, playerKey); },
+                            20000))
+        << listText (manager);
+    manager.synchronise (wanted);
+    ASSERT_EQ (manager.running().size(), 1u);
+    EXPECT_TRUE (slotIsFed (slots[(size_t) manager.running()[0].slot]));
 }
