@@ -859,8 +859,29 @@ std::unique_ptr<AppCaptureTap> PipeWireBackend::startCapture (const std::vector<
 }
 } // namespace
 
+namespace
+{
+/** Whether the server's socket is there: the lister asks every few seconds while there is no
+    server, and a look at a file costs less than a connection tried in vain. */
+bool serverSocketExists()
+{
+    const char* remote = std::getenv ("PIPEWIRE_REMOTE");
+    const juce::String name (remote != nullptr && *remote != 0 ? remote : "pipewire-0");
+    if (juce::File::isAbsolutePath (name))
+        return juce::File (name).exists();
+    const char* dir = std::getenv ("PIPEWIRE_RUNTIME_DIR");
+    if (dir == nullptr || *dir == 0)
+        dir = std::getenv ("XDG_RUNTIME_DIR");
+    if (dir == nullptr || *dir == 0 || ! juce::File::isAbsolutePath (dir))
+        return true; // the library knows other places; let it look
+    return juce::File (juce::String (dir)).getChildFile (name).exists();
+}
+} // namespace
+
 std::unique_ptr<AppCaptureBackend> createPipeWireCaptureBackend()
 {
+    if (! serverSocketExists())
+        return nullptr;
     static const bool initialised = []
     {
         pw_init (nullptr, nullptr);
