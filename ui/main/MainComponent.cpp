@@ -405,6 +405,7 @@ void MainComponent::refreshAudioStatus()
     }
     const double rate = device->getCurrentSampleRate();
     const int buffer = device->getCurrentBufferSizeSamples();
+    statusBufferSize = buffer;
     const auto trip = roundTripOf (*device);
     rateIndicator.setRate (rate);
     statusLabel.setText (juce::String (buffer) + tr (" smp") + tr (" | RTT ") + juce::String (trip.ms, 1) + " ms",

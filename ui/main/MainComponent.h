@@ -1106,6 +1106,8 @@ public:
     std::function<void (int)>* captureHandler = nullptr;
     juce::TextButton addChannelButton { "Add" }, deleteChannelButton { "Del" };
     juce::Label statusLabel;
+    /** The buffer size the status bar shows; a sound server's change is looked for twice a second. */
+    int statusBufferSize = 0;
     CpuMeter cpuMeter;
     juce::Label ccLabel;
     /** The MIDI inputs of the system; the router opens the ports its routes need. */

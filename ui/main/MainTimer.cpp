@@ -12,6 +12,7 @@
 #include "control/LearnHost.h"
 #include "control/MidiRouter.h"
 #include "engine/core/ProgramFlags.h"
+#include "hardware/RoundTrip.h"
 #include "hardware/capture/AppRegistry.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
@@ -119,6 +120,10 @@ void MainComponent::timerCallback()
     ++tickCount;
     if (tickCount % 15 == 0)
     {
+        // A sound server's buffer size changed outside tells the device manager nothing.
+        if (auto* device = deviceManager.getCurrentAudioDevice())
+            if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != statusBufferSize)
+                refreshAudioStatus();
         updateStatusBlock();
         checkSettingsSaved();
         if (diagnosticsMarks.movedSince (engine))

@@ -207,3 +207,25 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
     EXPECT_EQ (rowOf (rebuilt, "system"), 1);
     EXPECT_EQ (rowOf (rebuilt, joinedDeviceName), -1);
 }
+
+TEST_F (HardwareWindowJack, the_status_bar_shows_the_servers_round_trip_and_follows_its_buffer_size)
+{
+    main = std::make_unique<MainComponent>();
+    if (main->currentHardware() != HardwareSetup { { { "system", 2, 2 } }, "system" })
+    {
+        main->applyHardwareSetup ({ { { "system", 2, 2 } }, "system" }, true);
+        ASSERT_TRUE (testkit::pumpPostedCalls());
+    }
+    // jackd's dummy ports at 256 frames: capture 256 + playback 512 = 768 frames = 16.0 ms.
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return main->statusText().startsWith ("256 smp"); },
+                                     10000))
+        << main->statusText();
+    EXPECT_EQ (main->statusText(), "256 smp | RTT 16.0 ms");
+
+    ASSERT_EQ (std::system ("jack_bufsize 512 >/dev/null 2>&1"), 0);
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return main->statusText() == "512 smp | RTT 32.0 ms"; },
+                                     10000))
+        << main->statusText();
+}
