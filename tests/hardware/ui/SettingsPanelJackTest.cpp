@@ -3,8 +3,8 @@
 // the buffer size is the server's and says so, and a size changed with
 // jack_bufsize while the panel is shown reaches its box.
 
-#include "../PrivateJackd.h"
 #include "HardwareWindowFixtures.h"
+#include "tests/hardware/PrivateJackd.h"
 
 #include "hardware/JackLibrary.h"
 #include "hardware/ui/SettingsPanel.h"
