@@ -9,7 +9,9 @@
 # Usage: run_with_jack.sh PROGRAM (run with DISPLAY set, e.g. under xvfb-run).
 set -u
 program="$1"
-root=$(mktemp -d)
+private_home="$(dirname "$0")/../support/private-home"
+eval "$(sh "$private_home" make)" || exit 1
+root="$ZANTU_TEST_ROOT"
 pid=""
 jack=""
 tone=""
@@ -23,11 +25,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; tail -n 20 "$root/app.log"; exit 1; }
 
-export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share"
-export XDG_MUSIC_DIR="$root/home/Music" TMPDIR="$root/tmp" XDG_RUNTIME_DIR=""
 lib="$XDG_DATA_HOME/ZantuMixDuvu"
 main_config="$XDG_CONFIG_HOME/ZantuMixDuvu"
-mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$main_config" "$lib" "$TMPDIR" "$XDG_MUSIC_DIR"
+mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$main_config" "$lib"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="helpLang" val="en"/>\n</PROPERTIES>\n' \
     > "$XDG_CONFIG_HOME/ZantuMix/Zantu Mix.settings"
 theme='{"bodyBg": "#FF103050", "topbarBg": "#FF103050", "stripAreaBg": "#FF103050"}'
@@ -44,7 +44,7 @@ jack=$!
 for i in $(seq 1 50); do jack_wait -c 2>/dev/null | grep -q '^running' && break; sleep 0.1; done
 jack_wait -c 2>/dev/null | grep -q '^running' || fail "the JACK dummy server did not start"
 
-ZANTU_DEV_INPUT=9 "$program" > "$root/app.log" 2>&1 &
+ZANTU_DEV_INPUT=9 sh "$private_home" run "$program" > "$root/app.log" 2>&1 &
 pid=$!
 
 window_id() { xwininfo -root -tree | grep '"Zantu Mix Duvu - ' | awk '{ print $1 }' | head -n 1; }
