@@ -57,7 +57,8 @@ for run in 1 2 3; do
         fi
         sleep 0.1
     done
-    [ -n "$ended" ] || fail "run $run: still running 5 s after SIGTERM"
+    # A question the program put up instead of ending (say, "Unsaved Changes") names the cause.
+    [ -n "$ended" ] || fail "run $run: still running 5 s after SIGTERM; its named windows: $(xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*": ("[^"]*" "Zantu[^"]*")' | tr '\n' ' ')"
     wait "$pid"
     status=$?
     pid=""
