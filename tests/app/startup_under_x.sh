@@ -73,7 +73,9 @@ ls "$XDG_MUSIC_DIR"/ZantuMix\ Reset\ */Music/ZantuMix-Pro/Recording/take.wav > /
 
 sh "$private_home" run "$program" --second > "$root/second.log" 2>&1 &
 second=$!
-for i in $(seq 1 34); do kill -0 "$second" 2>/dev/null || break; sleep 0.3; done
+# It hands its command line over and ends (a loaded machine may take a while to start it).
+limit=$(($(date +%s) + 30))
+while kill -0 "$second" 2>/dev/null && [ "$(date +%s)" -lt "$limit" ]; do sleep 0.2; done
 kill -0 "$second" 2>/dev/null && { kill "$second"; fail "the second launch did not end"; }
 wait "$second" || fail "the second launch ended with an error"
 kill -0 "$pid" 2>/dev/null || fail "the first instance ended"
