@@ -1,4 +1,5 @@
-# Shared by scripts/run and scripts/test: package installation and the build.
+# Shared by scripts/run, scripts/test and scripts/stress-test: package installation,
+# the build and the test stages.
 # shellcheck shell=bash
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -36,4 +37,20 @@ install_packages() {
 configure_and_build() {
     cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build_dir" -j "$jobs" ${1:+--target "$@"}
+}
+
+# run_test_stages LOG [CTEST_ARGS...]: every test of $build_dir under a virtual X server of
+# its own: all but the GUI tests in parallel, then the GUI tests one at a time (their windows
+# share the display and would take the keyboard focus from each other). CTEST_ARGS (a -R
+# filter, say) go to both. The output goes to LOG too; the status is ctest's.
+run_test_stages() {
+    local log="$1"
+    shift
+    (
+        cd "$build_dir" || exit 1
+        ZANTU_CTEST_JOBS="$jobs" xvfb-run -a -s "-screen 0 1920x1080x24" sh -c \
+            'ctest -j "$ZANTU_CTEST_JOBS" -LE gui --output-on-failure --timeout 600 "$@"; a=$?; ctest -L gui --output-on-failure --timeout 600 "$@"; b=$?; exit $((a | b))' \
+            sh "$@" 2>&1 | tee "$log"
+        exit "${PIPESTATUS[0]}"
+    )
 }

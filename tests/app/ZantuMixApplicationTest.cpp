@@ -8,9 +8,35 @@
 #include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
 
 namespace
 {
+/** XDG_RUNTIME_DIR pointed at a private folder for the object's lifetime: the application's
+    instance socket goes there, never in the user's runtime folder, where a Zantu Mix the user
+    starts would hand its command line over to the test. */
+struct PrivateRuntimeFolder
+{
+    explicit PrivateRuntimeFolder (const juce::File& folder)
+    {
+        if (const char* old = std::getenv ("XDG_RUNTIME_DIR"))
+            saved = old;
+        folder.createDirectory();
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+        ::setenv ("XDG_RUNTIME_DIR", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~PrivateRuntimeFolder()
+    {
+        if (saved)
+            ::setenv ("XDG_RUNTIME_DIR", saved->c_str(), 1);
+        else
+            ::unsetenv ("XDG_RUNTIME_DIR");
+    }
+    std::optional<std::string> saved;
+};
+
 /** A click on the component as the framework delivers it. */
 void clickOn (juce::Component& c)
 {
@@ -23,6 +49,7 @@ void clickOn (juce::Component& c)
 struct AppRig
 {
     testkit::TempDataFolder temp;
+    PrivateRuntimeFolder runtime { temp.root().getChildFile ("run") };
     DataFolders folders = makeDataFolders();
     std::vector<int> resetLevels;
     std::vector<bool> requestExistedAtReset;

@@ -9,7 +9,9 @@
 # Usage: run_with_jack.sh PROGRAM (run with DISPLAY set, e.g. under xvfb-run).
 set -u
 program="$1"
-root=$(mktemp -d)
+private_home="$(dirname "$0")/../support/private-home"
+eval "$(sh "$private_home" make)" || exit 1
+root="$ZANTU_TEST_ROOT"
 pid=""
 jack=""
 tone=""
@@ -22,12 +24,21 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; tail -n 20 "$root/app.log"; exit 1; }
+# wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds or SECONDS have passed.
+wait_for() {
+    limit=$(($(date +%s) + $1))
+    shift
+    until "$@"; do
+        [ "$(date +%s)" -lt "$limit" ] || return 1
+        sleep 0.1
+    done
+}
+jack_running() { jack_wait -c 2>/dev/null | grep -q '^running'; }
+has_port() { jack_lsp 2>/dev/null | grep -q "^$1\$"; }
 
-export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share"
-export XDG_MUSIC_DIR="$root/home/Music" TMPDIR="$root/tmp" XDG_RUNTIME_DIR=""
 lib="$XDG_DATA_HOME/ZantuMixDuvu"
 main_config="$XDG_CONFIG_HOME/ZantuMixDuvu"
-mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$main_config" "$lib" "$TMPDIR" "$XDG_MUSIC_DIR"
+mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$main_config" "$lib"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="helpLang" val="en"/>\n</PROPERTIES>\n' \
     > "$XDG_CONFIG_HOME/ZantuMix/Zantu Mix.settings"
 theme='{"bodyBg": "#FF103050", "topbarBg": "#FF103050", "stripAreaBg": "#FF103050"}'
@@ -41,10 +52,9 @@ printf '{"enabled": true, "port": 70000, "pin": "123456", "tokens": []}\n' > "$m
 export JACK_DEFAULT_SERVER="zantu-run-$$" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$root/jackd.log" 2>&1 &
 jack=$!
-for i in $(seq 1 50); do jack_wait -c 2>/dev/null | grep -q '^running' && break; sleep 0.1; done
-jack_wait -c 2>/dev/null | grep -q '^running' || fail "the JACK dummy server did not start"
+wait_for 30 jack_running || fail "the JACK dummy server did not start"
 
-ZANTU_DEV_INPUT=9 "$program" > "$root/app.log" 2>&1 &
+ZANTU_DEV_INPUT=9 sh "$private_home" run "$program" > "$root/app.log" 2>&1 &
 pid=$!
 
 window_id() { xwininfo -root -tree | grep '"Zantu Mix Duvu - ' | awk '{ print $1 }' | head -n 1; }
@@ -77,8 +87,7 @@ awk -v t="$top_row" -v b="$bottom_row" 'BEGIN { exit !(t >= 0.2 && b >= 0.2) }' 
 
 ss -ltnp 2>/dev/null | grep ":65535 " | grep -q "pid=$pid," || fail "the web remote does not listen on port 65535"
 
-for i in $(seq 1 50); do jack_lsp | grep -q '^ZantuMix:out_2$' && break; sleep 0.1; done
-jack_lsp | grep -q '^ZantuMix:in_2$' || fail "the program has no JACK ports"
+wait_for 30 has_port ZantuMix:out_2 && has_port ZantuMix:in_2 || fail "the program has no JACK ports"
 
 # Peak level in dBFS of a recording ("-inf" for digital silence).
 peak() { ffmpeg -hide_banner -nostats -i "$1" -af volumedetect -f null - 2>&1 | sed -n 's/.*max_volume: \([^ ]*\) dB.*/\1/p'; }
@@ -86,8 +95,7 @@ mean() { ffmpeg -hide_banner -nostats -i "$1" -af volumedetect -f null - 2>&1 | 
 
 jack_simple_client > "$root/tone.log" 2>&1 &
 tone=$!
-for i in $(seq 1 50); do jack_lsp | grep -q '^jack_simple_client:output2$' && break; sleep 0.1; done
-jack_lsp | grep -q '^jack_simple_client:output2$' || fail "the tone client did not start"
+wait_for 30 has_port jack_simple_client:output2 || fail "the tone client did not start"
 
 jack_rec -f "$root/before.wav" -d 1 ZantuMix:out_1 ZantuMix:out_2 > /dev/null 2>&1 || fail "jack_rec failed"
 quiet=$(peak "$root/before.wav")
@@ -95,7 +103,14 @@ quiet=$(peak "$root/before.wav")
 awk -v p="$quiet" 'BEGIN { exit !(p == "-inf" || p + 0 < -80) }' || fail "before the tone the outputs peak at $quiet dBFS"
 
 jack_connect jack_simple_client:output1 ZantuMix:in_1 && jack_connect jack_simple_client:output2 ZantuMix:in_2 || fail "the tone could not be connected"
-sleep 0.5
+# The tone reaches the outputs once the graph has taken the connections: a loaded machine may
+# take a while, so the measured recording starts when a second of output carries it.
+tone_arrived() {
+    jack_rec -f "$root/probe.wav" -d 1 ZantuMix:out_1 > /dev/null 2>&1 || return 1
+    level=$(peak "$root/probe.wav")
+    [ -n "$level" ] && [ "$level" != "-inf" ] && awk -v p="$level" 'BEGIN { exit !(p + 0 > -40) }'
+}
+wait_for 30 tone_arrived || fail "the tone did not reach the outputs within 30 s"
 jack_rec -f "$root/tone.wav" -d 1 jack_simple_client:output1 jack_simple_client:output2 > /dev/null 2>&1 &
 rec=$!
 jack_rec -f "$root/after.wav" -d 1 ZantuMix:out_1 ZantuMix:out_2 > /dev/null 2>&1 || fail "jack_rec failed"

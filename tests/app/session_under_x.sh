@@ -29,17 +29,17 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 program="$1"
 skip_list=",${SESSION_SKIP:-},"
-root=$(mktemp -d)
+private_home="$(dirname "$0")/../support/private-home"
+eval "$(sh "$private_home" make)" || exit 1
+root="$ZANTU_TEST_ROOT"
 pid=""
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$root"' EXIT
-export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share"
-export XDG_MUSIC_DIR="$root/home/Music" TMPDIR="$root/tmp" XDG_RUNTIME_DIR="$root/run" ZANTU_AUDIO_DEVICES=offline
+export ZANTU_AUDIO_DEVICES=offline
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
 lib="$XDG_DATA_HOME/ZantuMixDuvu"
 projects="$XDG_MUSIC_DIR/ZantuMix-Duvu"
-mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$lib" "$TMPDIR" "$XDG_MUSIC_DIR" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$lib"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="helpLang" val="en"/>\n</PROPERTIES>\n' \
     > "$XDG_CONFIG_HOME/ZantuMix/Zantu Mix.settings"
 : > "$lib/donation_shown"
@@ -280,7 +280,7 @@ brightness() {
 # start_program LOG: starts the program and waits for its main window to stay mapped.
 start_program() {
     log="$1"
-    "$program" > "$log" 2>&1 &
+    sh "$private_home" run "$program" > "$log" 2>&1 &
     pid=$!
     main=""
     # The main window carries the project's name; a bare "Zantu Mix Duvu" is the splash's.

@@ -6,14 +6,15 @@
 # Usage: sigterm_under_x.sh PROGRAM (run with DISPLAY set, e.g. under xvfb-run).
 set -u
 program="$1"
-root=$(mktemp -d)
+private_home="$(dirname "$0")/../support/private-home"
+eval "$(sh "$private_home" make)" || exit 1
+root="$ZANTU_TEST_ROOT"
 pid=""
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$root"' EXIT
-export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share"
-export XDG_MUSIC_DIR="$root/home/Music" TMPDIR="$root/tmp" XDG_RUNTIME_DIR="" ZANTU_AUDIO_DEVICES=offline
+export ZANTU_AUDIO_DEVICES=offline
 lib="$XDG_DATA_HOME/ZantuMixDuvu"
 settings="$XDG_CONFIG_HOME/ZantuMixDuvu/Zantu Mix Duvu.settings"
-mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$XDG_CONFIG_HOME/ZantuMixDuvu" "$lib" "$TMPDIR" "$XDG_MUSIC_DIR"
+mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$XDG_CONFIG_HOME/ZantuMixDuvu" "$lib"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="helpLang" val="en"/>\n</PROPERTIES>\n' \
     > "$XDG_CONFIG_HOME/ZantuMix/Zantu Mix.settings"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="addedByHand" val="survives"/>\n</PROPERTIES>\n' \
@@ -28,7 +29,7 @@ window_shown() {
 }
 
 for run in 1 2 3; do
-    "$program" > "$root/run$run.log" 2>&1 &
+    sh "$private_home" run "$program" > "$root/run$run.log" 2>&1 &
     pid=$!
     # The framework maps a hidden window for a moment when it changes its title bar; only a
     # window that stays mapped counts as shown.
@@ -56,7 +57,8 @@ for run in 1 2 3; do
         fi
         sleep 0.1
     done
-    [ -n "$ended" ] || fail "run $run: still running 5 s after SIGTERM"
+    # A question the program put up instead of ending (say, "Unsaved Changes") names the cause.
+    [ -n "$ended" ] || fail "run $run: still running 5 s after SIGTERM; its named windows: $(xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*": ("[^"]*" "Zantu[^"]*")' | tr '\n' ' ')"
     wait "$pid"
     status=$?
     pid=""

@@ -9,12 +9,13 @@
 # Usage: startup_under_x.sh PROGRAM (run with DISPLAY set, e.g. under xvfb-run).
 set -u
 program="$1"
-root=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
-export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share"
-export XDG_MUSIC_DIR="$root/home/Music" TMPDIR="$root/tmp" XDG_RUNTIME_DIR=""
+private_home="$(dirname "$0")/../support/private-home"
+eval "$(sh "$private_home" make)" || exit 1
+root="$ZANTU_TEST_ROOT"
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$root"' EXIT
 lib="$XDG_DATA_HOME/ZantuMixDuvu"
-mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$lib" "$TMPDIR" "$XDG_MUSIC_DIR/ZantuMix-Duvu" "$XDG_MUSIC_DIR/ZantuMix-Pro/Recording"
+mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$lib" "$XDG_MUSIC_DIR/ZantuMix-Duvu" "$XDG_MUSIC_DIR/ZantuMix-Pro/Recording"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="helpLang" val="en"/>\n</PROPERTIES>\n' \
     > "$XDG_CONFIG_HOME/ZantuMix/Zantu Mix.settings"
 : > "$lib/donation_shown"
@@ -34,14 +35,14 @@ window_shown() {
 # Without a display the main application says so and ends with status 1; so
 # does a scanner command line whose pipe does not connect.
 for args in "" "--zantumixpluginscan:no-such-pipe"; do
-    env -u DISPLAY "$program" $args > "$root/nodisplay.log" 2>&1
+    env -u DISPLAY sh "$private_home" run "$program" $args > "$root/nodisplay.log" 2>&1
     status=$?
     [ "$status" = 1 ] || fail "without a display ($args) the status is $status"
     grep -q "needs an X display" "$root/nodisplay.log" || fail "without a display ($args) nothing was said"
 done
 
 start=$(date +%s%N)
-"$program" > "$root/first.log" 2>&1 &
+sh "$private_home" run "$program" > "$root/first.log" 2>&1 &
 pid=$!
 # The window appears when the splash reveals it, 3 s after the splash came up (a loaded
 # machine may take much longer to start the program: up to 30 s).
@@ -70,9 +71,11 @@ echo "window shown after $shown_ms ms"
 ls "$XDG_MUSIC_DIR"/ZantuMix\ Reset\ */Music/ZantuMix-Pro/Recording/take.wav > /dev/null 2>&1 || fail "the reset did not move the recordings"
 [ -e "$lib/reset_request.txt" ] && fail "the reset request is still there"
 
-"$program" --second > "$root/second.log" 2>&1 &
+sh "$private_home" run "$program" --second > "$root/second.log" 2>&1 &
 second=$!
-for i in $(seq 1 34); do kill -0 "$second" 2>/dev/null || break; sleep 0.3; done
+# It hands its command line over and ends (a loaded machine may take a while to start it).
+limit=$(($(date +%s) + 30))
+while kill -0 "$second" 2>/dev/null && [ "$(date +%s)" -lt "$limit" ]; do sleep 0.2; done
 kill -0 "$second" 2>/dev/null && { kill "$second"; fail "the second launch did not end"; }
 wait "$second" || fail "the second launch ended with an error"
 kill -0 "$pid" 2>/dev/null || fail "the first instance ended"

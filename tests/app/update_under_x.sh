@@ -8,7 +8,9 @@
 set -u
 program="$1"
 server_script="$2"
-root=$(mktemp -d)
+private_home="$(dirname "$0")/../support/private-home"
+eval "$(sh "$private_home" make)" || exit 1
+root="$ZANTU_TEST_ROOT"
 pid=""
 server=""
 stop_all() {
@@ -19,10 +21,7 @@ stop_all() {
 trap stop_all EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-export HOME="$root/home" XDG_CONFIG_HOME="$root/home/.config" XDG_DATA_HOME="$root/home/.local/share"
-export XDG_MUSIC_DIR="$root/home/Music" TMPDIR="$root/tmp" XDG_RUNTIME_DIR="$root/run"
-mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$XDG_DATA_HOME/ZantuMixDuvu" "$TMPDIR" "$XDG_RUNTIME_DIR" "$root/www" "$root/keys"
-chmod 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_CONFIG_HOME/ZantuMix" "$XDG_DATA_HOME/ZantuMixDuvu" "$root/www" "$root/keys"
 : > "$XDG_DATA_HOME/ZantuMixDuvu/donation_shown"
 : > "$XDG_DATA_HOME/ZantuMixDuvu/startup_sound_off"
 
@@ -67,7 +66,7 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="upd
 program_dir=$(dirname "$(readlink -f "$program")")
 listing_before=$(ls -la --time-style=full-iso "$program_dir")
 
-"$program" > "$root/program.log" 2>&1 &
+sh "$private_home" run "$program" > "$root/program.log" 2>&1 &
 pid=$!
 # The automatic check runs 10 s after the window is built; a loaded machine may take longer.
 for i in $(seq 1 300); do

@@ -105,6 +105,7 @@ TEST (AppScannerChild, theProgramStartedWithTheScannerIdServesScanRequests)
             vst3 = format;
     ASSERT_NE (vst3, nullptr);
 
+    // own-start: the scanner under test starts its child itself, with a scanner command line.
     OutOfProcessScanner scanner (PluginScanning::Limits {}, app);
     juce::OwnedArray<juce::PluginDescription> results;
     ASSERT_TRUE (scanner.findPluginTypesFor (*vst3, results, ZANTU_TEST_PLUGIN_BUNDLE));

@@ -2,7 +2,8 @@
 //
 //   starttime [--channels N] [--runs K] [--program PATH] [--device offline|any] [--inserts I]
 //
-// Makes a home of its own (no settings of the user are read or written) with
+// Makes a private home and runtime folder of its own (tests/support/private-home:
+// no settings of the user are read or written, no other instance is met) with
 // the language chosen and the first-start notices seen, builds a mixer of N
 // strips (32 by default: the new mixer's strips and Audio channels added to
 // them), each with the first I of EQ, Compressor and Reverb in its inserts
@@ -46,24 +47,35 @@ int usage (const juce::String& message)
     return 2;
 }
 
+/** A home and a runtime folder of the program's own, made by the tests' helper, which
+    prints the exports that point HOME, the XDG folders and TMPDIR at them; those are set
+    here, for this process and the program it starts. */
 juce::File makeHome (bool offline)
 {
-    char pattern[] = "/tmp/starttime-XXXXXX";
-    const char* made = mkdtemp (pattern);
+    FILE* made = popen ("sh '" ZANTU_PRIVATE_HOME "' make", "r");
     if (made == nullptr)
         return {};
-    const juce::File home (made);
-    for (auto [key, folder] : { std::pair { "XDG_CONFIG_HOME", "config" }, { "XDG_DATA_HOME", "data" }, { "XDG_CACHE_HOME", "cache" }, { "XDG_RUNTIME_DIR", "runtime" }, { "XDG_MUSIC_DIR", "music" } })
+    juce::String root;
+    char line[4096];
+    while (fgets (line, sizeof (line), made) != nullptr)
     {
-        const auto dir = home.getChildFile (folder);
-        dir.createDirectory();
-        dir.setExecutePermission (true);
-        setenv (key, dir.getFullPathName().toRawUTF8(), 1);
+        // export NAME='VALUE'
+        const auto text = juce::String::fromUTF8 (line).trim();
+        if (! text.startsWith ("export ") || ! text.endsWithChar ('\''))
+            continue;
+        const auto name = text.fromFirstOccurrenceOf ("export ", false, false).upToFirstOccurrenceOf ("=", false, false);
+        const auto value = text.fromFirstOccurrenceOf ("='", false, false).dropLastCharacters (1);
+        if (name.isEmpty() || value.isEmpty())
+            continue;
+        setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
+        if (name == "ZANTU_TEST_ROOT")
+            root = value;
     }
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    if (pclose (made) != 0 || root.isEmpty())
+        return {};
     if (offline)
         setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
-    return home;
+    return juce::File (root);
 }
 
 /** The language chosen and the donation notice seen, as after a first start. */
@@ -82,7 +94,8 @@ void markFirstStartDone()
 
 juce::File saveProject (const juce::File& home, int channels, int inserts)
 {
-    const auto file = home.getChildFile ("music").getChildFile ("Start " + juce::String (channels) + ".zantulite");
+    const auto music = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_MUSIC_DIR", home.getChildFile ("home/Music").getFullPathName()));
+    const auto file = music.getChildFile ("Start " + juce::String (channels) + ".zantulite");
     ZantuMixLookAndFeel lookAndFeel;
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     lookAndFeel.installColours();
@@ -145,7 +158,8 @@ double timeOneStart (const juce::File& program, const juce::String& title, const
         if (FILE* out = freopen (log.getFullPathName().toRawUTF8(), "w", stdout); out == nullptr)
             _exit (127);
         dup2 (1, 2);
-        execl (program.getFullPathName().toRawUTF8(), program.getFullPathName().toRawUTF8(), (char*) nullptr);
+        // The helper checks that the home and the runtime folder are private, then becomes the program.
+        execl ("/bin/sh", "sh", ZANTU_PRIVATE_HOME, "run", program.getFullPathName().toRawUTF8(), (char*) nullptr);
         _exit (127);
     }
     double shownAfter = -1.0;

@@ -12,27 +12,40 @@
 
 /** Each guard is also deleted at the framework's shutdown, so one still watching when the
     program or a test ends is not leaked. */
-class FocusGuard : private juce::FocusChangeListener, private juce::MouseListener, private juce::Timer, private juce::DeletedAtShutdown
+class FocusGuard : private juce::FocusChangeListener,
+                   private juce::MouseListener,
+                   private juce::KeyListener,
+                   private juce::Timer,
+                   private juce::DeletedAtShutdown
 {
 public:
-    /** How long a guard watches after the grab. */
+    /** How long a guard watches after the window's focus came back (or after the grab, when the
+        window had not lost it). */
     static constexpr int watchMs = 1000;
+    /** The longest a guard waits for the window's focus to come back: a loaded machine may
+        deliver it seconds late. */
+    static constexpr int longestWaitMs = 10000;
 
-    /** Gives the component the keyboard focus now and, for watchMs, takes it back whenever a
-        focus change leaves it without the focus while it still shows. A mouse press anywhere ends
-        the watch (the user chose where the focus goes), as does the component closing or being
-        deleted. */
+    /** Gives the component the keyboard focus now and takes it back whenever a focus change
+        leaves it without the focus while it still shows. When the grab found the window without
+        the focus (a menu or another window had it), the guard watches until the window's focus
+        has come back and been answered, then watchMs more; otherwise watchMs. A mouse press
+        anywhere ends the watch (the user chose where the focus goes), as do a key that moves the
+        focus or runs a command, and the component closing or being deleted. */
     static void grab (juce::Component& target);
 
     ~FocusGuard() override;
 
 private:
-    explicit FocusGuard (juce::Component& target);
+    FocusGuard (juce::Component& target, bool focusInExpected);
 
     void globalFocusChanged (juce::Component* focused) override;
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void timerCallback() override;
     void finish();
 
     juce::Component::SafePointer<juce::Component> target;
+    bool focusInExpected;
+    juce::uint32 grabbedAt;
 };

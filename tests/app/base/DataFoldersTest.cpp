@@ -132,9 +132,15 @@ TEST (DataFolders, aSettingsFileThatDoesNotReadWholeIsKeptAsideAndNeverSavedOver
         ASSERT_TRUE (file.getParentDirectory().createDirectory());
         c.make (file);
         const auto before = file.getSize();
-        // An earlier copy set aside in the same second is kept too.
-        const auto earlier = file.getSiblingFile (file.getFileName() + ".damaged-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S"));
-        ASSERT_TRUE (earlier.replaceWithText ("earlier"));
+        // An earlier copy set aside in the same second is kept too (one for each of the next
+        // seconds as well, so the name is taken whenever the program's clock reads it).
+        juce::Array<juce::File> earlier;
+        for (int second = 0; second < 3; ++second)
+        {
+            const auto at = juce::Time::getCurrentTime() + juce::RelativeTime::seconds (second);
+            earlier.add (file.getSiblingFile (file.getFileName() + ".damaged-" + at.formatted ("%Y%m%d-%H%M%S")));
+            ASSERT_TRUE (earlier.getLast().replaceWithText ("earlier"));
+        }
 
         {
             auto settings = openLanguageSettings();
@@ -145,9 +151,10 @@ TEST (DataFolders, aSettingsFileThatDoesNotReadWholeIsKeptAsideAndNeverSavedOver
         ASSERT_EQ (aside.size(), 1);
         EXPECT_EQ (aside[0].getParentDirectory(), file.getParentDirectory());
         EXPECT_TRUE (aside[0].getFileName().startsWith ("Zantu Mix.settings.damaged-")) << aside[0].getFileName();
-        EXPECT_NE (aside[0], earlier);
+        EXPECT_FALSE (earlier.contains (aside[0])) << aside[0].getFileName();
         EXPECT_EQ (aside[0].getSize(), before);
-        EXPECT_EQ (earlier.loadFileAsString(), "earlier");
+        for (const auto& copy : earlier)
+            EXPECT_EQ (copy.loadFileAsString(), "earlier") << copy.getFileName();
         // The new file holds what was set after the start, and nothing is said twice.
         EXPECT_TRUE (openLanguageSettings()->getBoolValue ("langChosen", false));
         EXPECT_TRUE (takeSetAsideSettings().isEmpty());

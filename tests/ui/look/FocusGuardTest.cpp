@@ -23,6 +23,9 @@ struct FocusGuardTest : ::testing::Test
                                          { return window.getPeer() != nullptr && window.getPeer()->isFocused(); }));
         a.grabKeyboardFocus();
         ASSERT_TRUE (a.hasKeyboardFocus (false));
+        // The X server's own focus-in for the new window comes after it reports the focus.
+        testkit::pumpFor (500);
+        ASSERT_TRUE (a.hasKeyboardFocus (false));
     }
 
     void TearDown() override
@@ -91,4 +94,64 @@ TEST_F (FocusGuardTest, aFieldThatClosedIsNotGivenTheFocusBack)
     c.reset();
     windowFocusComesBack();
     EXPECT_TRUE (a.hasKeyboardFocus (false));
+}
+
+TEST_F (FocusGuardTest, aWindowFocusComingBackLateStillLeavesTheFocusWithTheField)
+{
+    // On a loaded machine the message thread may not run for a while after the field took the
+    // focus: the window's focus-in then comes after the guard's watch time.
+    menuTakesTheWindowFocus();
+    FocusGuard::grab (b);
+    ASSERT_TRUE (testkit::pumpPastTimers (FocusGuard::watchMs + 500));
+    windowFocusComesBack();
+    EXPECT_TRUE (b.hasKeyboardFocus (false));
+
+    // Once answered, the watch ends a moment later: the focus then goes where it is sent.
+    ASSERT_TRUE (testkit::pumpPastTimers (FocusGuard::watchMs + 500));
+    a.grabKeyboardFocus();
+    testkit::pumpFor (30);
+    EXPECT_TRUE (a.hasKeyboardFocus (false));
+}
+
+TEST_F (FocusGuardTest, theWatchEndsSoonWhenTheWindowKeptItsFocusOrTheUserMovesOn)
+{
+    // Nothing is to come back: the guard is gone after its watch.
+    FocusGuard::grab (b);
+    ASSERT_TRUE (testkit::pumpPastTimers (FocusGuard::watchMs + 500));
+    a.grabKeyboardFocus();
+    testkit::pumpFor (30);
+    EXPECT_TRUE (a.hasKeyboardFocus (false));
+
+    // Typing keeps the watch; Tab is the user moving the focus on, while the window's focus-in is
+    // still awaited.
+    struct Case
+    {
+        const char* what;
+        juce::KeyPress key;
+        bool watchEnds;
+    };
+    const Case cases[] = {
+        { "a letter", juce::KeyPress ('x', {}, 'x'), false },
+        { "Tab", juce::KeyPress (juce::KeyPress::tabKey), true },
+        { "Ctrl+S", juce::KeyPress ('s', juce::ModifierKeys::commandModifier, 's'), true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        a.grabKeyboardFocus();
+        menuTakesTheWindowFocus();
+        FocusGuard::grab (b);
+        window.getPeer()->handleKeyPress (c.key);
+        a.grabKeyboardFocus();
+        testkit::pumpFor (30);
+        EXPECT_EQ (b.hasKeyboardFocus (false), ! c.watchEnds);
+        // A press ends any watch still running before the next case.
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 200.0f, 80.0f },
+                                            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, juce::Time::getMillisecondCounter());
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 200.0f, 80.0f }, juce::ModifierKeys(),
+                                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                            juce::Time::getMillisecondCounter() + 10);
+        testkit::pumpFor (30);
+    }
 }

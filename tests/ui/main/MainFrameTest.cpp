@@ -388,8 +388,12 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
     const auto light = std::find_if (themes.begin(), themes.end(), [] (const Theme& t)
                                      { return t.name == "Light"; });
     ASSERT_NE (light, themes.end());
+    // The readouts are recoloured by the window's refresh a moment after the change: wait for it.
+    const int refreshes = main->themeRefreshCount;
     main->chooseTheme ((int) (light - themes.begin()) + 1);
-    runMessages (120);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return main->themeRefreshCount > refreshes; },
+                                     10000));
     ASSERT_TRUE (isLightTheme());
     const auto expectLightReadouts = [this] (const char* when)
     {
