@@ -1,5 +1,7 @@
 #include "platform/media/MediaDecoder.h"
 
+#include "platform/RegularFile.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -393,8 +395,8 @@ MediaDecoder::~MediaDecoder() = default;
 
 std::unique_ptr<MediaDecoder> MediaDecoder::open (const juce::File& file, juce::String& error)
 {
-    auto in = std::make_unique<juce::FileInputStream> (file);
-    if (! in->openedOk())
+    auto in = platform::openRegularFileStream (file);
+    if (in == nullptr)
     {
         error = "The file could not be opened.";
         return nullptr;
