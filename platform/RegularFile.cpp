@@ -98,6 +98,22 @@ std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::File& file
     return std::make_unique<RegularFileStream> (fd, (juce::int64) info.st_size);
 }
 
+juce::AudioFormatReader* createReaderForRegularFile (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+        if (! format->canHandleFile (file))
+            continue;
+        auto in = openRegularFileStream (file);
+        if (in == nullptr)
+            return nullptr;
+        if (auto* reader = format->createReaderFor (in.release(), true))
+            return reader;
+    }
+    return nullptr;
+}
+
 std::optional<juce::MemoryBlock> readRegularFile (const juce::File& file, juce::int64 maxBytes)
 {
     if (maxBytes < 0)

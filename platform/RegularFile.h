@@ -4,6 +4,7 @@
 // opened for reading waits for a writer, a device may stream for ever. Every reader of such a
 // path opens it here and reads only what this says is a regular file. Any thread.
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -30,6 +31,10 @@ bool isRegularFile (const juce::File& file);
 
 /** A seekable input stream over a regular file, or nullptr where openRegularFile gives -1. */
 std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::File& file);
+
+/** What AudioFormatManager::createReaderFor (file) does (the formats that take the file's
+    extension, in their order), reading the file through openRegularFileStream. */
+juce::AudioFormatReader* createReaderForRegularFile (juce::AudioFormatManager& formats, const juce::File& file);
 
 /** The bytes of a regular file of at most maxBytes; nothing for anything else, for an unreadable
     file, or one larger than the cap, also when it grew while being read. */

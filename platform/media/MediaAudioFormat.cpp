@@ -111,7 +111,7 @@ void registerPlayerFormats (juce::AudioFormatManager& manager)
 juce::AudioFormatReader* openAudioReader (juce::AudioFormatManager& manager, const juce::File& file)
 {
     // The manager would open the path with a stream that blocks on a named pipe.
-    if (auto* reader = manager.createReaderFor (platform::openRegularFileStream (file)))
+    if (auto* reader = platform::createReaderForRegularFile (manager, file))
     {
         if (file.hasFileExtension ("flac") && reader->metadataValues.getAllKeys().isEmpty())
         {
