@@ -59,6 +59,22 @@ juce::String MediaLibrary::resolvePath (const juce::File& file)
     return keyForFile (file, host.playerFolder());
 }
 
+bool MediaLibrary::noteTrueLength (const juce::File& file, double seconds)
+{
+    if (! std::isfinite (seconds) || seconds <= 0.0 || seconds > 1.0e9)
+        return false;
+    auto found = library.songs.find (resolvePath (file));
+    if (found == library.songs.end() || std::abs (found->second.seconds - seconds) <= 0.01)
+        return false;
+    found->second.seconds = seconds;
+    const auto path = file.getFullPathName();
+    for (auto& row : rows)
+        if (row.file == path)
+            row.seconds = seconds;
+    save();
+    return true;
+}
+
 juce::File MediaLibrary::fileOf (const juce::String& key)
 {
     return fileForKey (key, host.playerFolder());

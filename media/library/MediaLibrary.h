@@ -41,6 +41,10 @@ public:
 
     /** The library key of file (bare name inside the Player folder). */
     juce::String resolvePath (const juce::File& file);
+    /** The true length of a song learned while it played: stored (and saved) and shown in its
+        rows when it differs from what the library holds by more than a hundredth of a second.
+        True when something changed. */
+    bool noteTrueLength (const juce::File& file, double seconds);
     juce::File fileOf (const juce::String& key);
 
     /** Records the shown view, brings the library in step with the Player

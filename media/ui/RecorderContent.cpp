@@ -605,6 +605,7 @@ void Content::timerCallback()
     {
         const auto [frames, rate] = loadedLength();
         const double length = rate > 0.0 ? (double) frames / rate : 0.0;
+        noteSettledLength (length);
         state = songLcdState (positionSeconds(), length, juce::File (player.currentSong).getFileNameWithoutExtension());
     }
     else
@@ -1018,6 +1019,20 @@ void Content::selectSongFiles (const juce::StringArray& files)
             table.selectRow (r, true, first);
             first = false;
         }
+}
+
+void Content::noteSettledLength (double seconds)
+{
+    // Once per stream: a length the decoder found differs from the guess the list was given.
+    if (host.mediaInput == nullptr)
+        return;
+    const auto held = host.mediaInput->streamHolder;
+    auto* stream = dynamic_cast<const PlayerLib::SongStream*> (held.get());
+    if (stream == nullptr || ! stream->lengthSettled.load() || lengthNotedFor.lock() == held)
+        return;
+    lengthNotedFor = held;
+    if (media.noteTrueLength (juce::File (stream->path), seconds))
+        table.repaint();
 }
 
 void Content::songLoaded (const juce::String& path)
