@@ -307,9 +307,9 @@ bool TakeRecorder::startArmed (const juce::File& folder, const juce::String& ste
     listener.takeRunning (true);
     listener.takeWave (true);
     if (oneFilePerChannel)
-        listener.takeStatus (tr ("Recording ") + juce::String (n) + tr (" armed channels, one file each ") + remainingText (free) + ".", true);
+        listener.takeStatus (tr ("Recording ") + juce::String (n) + tr (" armed channels, one file each. ") + remainingText (free) + ".", true);
     else
-        listener.takeStatus (tr ("Recording the armed channels ") + remainingText (free) + ".", true);
+        listener.takeStatus (tr ("Recording the armed channels. ") + remainingText (free) + ".", true);
     return true;
 }
 

@@ -112,7 +112,7 @@ struct TranscriberRig
         const auto file = temp.dir.getChildFile (name);
         if (seconds > 0)
             writeTone (file, seconds);
-        return { name, file.getFullPathName(), "Song " + name };
+        return { name, file.getFullPathName(), "Song " + name, "Singer" };
     }
 
     bool waitUntil (const juce::String& key, std::function<bool (LyricsState)> done, std::chrono::seconds limit = 60s)
@@ -146,6 +146,7 @@ TEST (TranscriberJobThreads, LongSongsStorePartialThenCompleteLyrics)
     const auto sheet = parseLrc (rig.engine->lyricsFileFor (job.key).loadFileAsString());
     EXPECT_TRUE (sheet.complete);
     EXPECT_EQ (sheet.title, "Song long.wav");
+    EXPECT_EQ (sheet.artist, "Singer") << "the artist the library knows goes into [ar:]";
     ASSERT_EQ (sheet.lines.size(), 2u);
     EXPECT_EQ (joinWords (sheet.lines[1].words), "pass 2");
     const std::lock_guard<std::mutex> g (rig.recogniser->lock);

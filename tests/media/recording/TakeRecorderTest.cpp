@@ -265,10 +265,10 @@ TEST (TakeRecorder, freeSpaceRulesAtTheStartAndDuringTheTake)
         bool starts;
         juce::String status;
     };
-    for (const auto& c : { Case { 21474836480LL, true, "Recording 2 armed channels, one file each Remaining: none (21.5 GB free)." },
+    for (const auto& c : { Case { 21474836480LL, true, "Recording 2 armed channels, one file each. Remaining: none (21.5 GB free)." },
                            Case { 21474836479LL, false, "There is not enough free space" },
-                           Case { 100000000000LL, true, "Recording 2 armed channels, one file each Remaining: 56 hours (100.0 GB free)." },
-                           Case { 0, true, "Recording 2 armed channels, one file each Remaining: none (0.0 GB free)." } })
+                           Case { 100000000000LL, true, "Recording 2 armed channels, one file each. Remaining: 56 hours (100.0 GB free)." },
+                           Case { 0, true, "Recording 2 armed channels, one file each. Remaining: none (0.0 GB free)." } })
     {
         SCOPED_TRACE (c.free);
         Rig rig;
@@ -282,6 +282,15 @@ TEST (TakeRecorder, freeSpaceRulesAtTheStartAndDuringTheTake)
             EXPECT_TRUE (rig.heard.boxes[0].startsWith ("Recording disk: There is not enough free space"));
             EXPECT_EQ (rig.folder.findChildFiles (juce::File::findFiles, false).size(), 0);
         }
+    }
+
+    // One file for all the channels: the sentence about them and the remaining time stay apart.
+    {
+        Rig rig;
+        rig.free = 100000000000LL;
+        rig.multitrack = false;
+        rig.make().start();
+        EXPECT_TRUE (rig.heard.lastStatus().startsWith ("Recording the armed channels. Remaining: 56 hours (100.0 GB free).")) << rig.heard.lastStatus();
     }
 
     Rig rig;
