@@ -3,6 +3,7 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/media/RecordSourceCodes.h"
 #include "media/recording/TakeFiles.h"
+#include "platform/FloatWavHeader.h"
 #include "ui/look/text/Translation.h"
 
 #include <atomic>
@@ -540,6 +541,8 @@ void TakeRecorder::finish()
     if (writeFailed)
         for (const auto& file : files)
             trimWavToData (file);
+    for (const auto& file : files)
+        platform::rewriteFloatWavHeader (file);
 
     listener.takeRunning (false);
     if (writeFailed)

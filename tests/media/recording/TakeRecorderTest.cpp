@@ -2,6 +2,7 @@
 #include "media/recording/TakeFiles.h"
 #include "tests/media/recording/RecordingFixtures.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SoxCheck.h"
 #include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,7 @@ TEST (TakeRecorder, mixedAnd24BitFiles)
         recorder.finish();
         ASSERT_EQ ((int) rig.heard.files.size(), c.files);
         EXPECT_EQ ((int) openWav (rig.heard.files[0])->bitsPerSample, c.bits);
+        EXPECT_EQ (testkit::soxComplaint (rig.heard.files[0]), "") << "other programs read the take too";
         if (c.files == 1)
         {
             EXPECT_EQ (rig.heard.files[0].getFileName(), "Take " + stamp + ".wav");

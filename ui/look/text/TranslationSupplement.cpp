@@ -699,6 +699,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { " song(s) selected", " lagu dipilih" },
     { " takes to Trash", " rekaman ke Tempat Sampah" },
     { " to the Trash.", " ke Tempat Sampah." },
+    { ". The WAV could not be moved to the Trash and stays beside it: ", ". File WAV tidak dapat dipindahkan ke Tempat Sampah dan tetap berada di sampingnya: " },
     { " to the Trash?", " ke Tempat Sampah?" },
     { "Add the selected song(s) to ", "Tambahkan lagu yang dipilih ke " },
     { "Cannot move ", "Tidak dapat memindahkan " },
