@@ -6,6 +6,7 @@
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
+#include <limits>
 
 namespace PlayerLib
 {
@@ -71,6 +72,21 @@ bool MediaLibrary::noteTrueLength (const juce::File& file, double seconds)
     for (auto& row : rows)
         if (row.file == path)
             row.seconds = seconds;
+    save();
+    return true;
+}
+
+bool MediaLibrary::countPlay (const juce::File& file)
+{
+    auto found = library.songs.find (resolvePath (file));
+    if (found == library.songs.end())
+        return false;
+    auto& plays = found->second.plays;
+    plays = plays < std::numeric_limits<int>::max() ? plays + 1 : plays;
+    const auto path = file.getFullPathName();
+    for (auto& row : rows)
+        if (row.file == path)
+            row.plays = plays;
     save();
     return true;
 }

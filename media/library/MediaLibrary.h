@@ -45,6 +45,9 @@ public:
         rows when it differs from what the library holds by more than a hundredth of a second.
         True when something changed. */
     bool noteTrueLength (const juce::File& file, double seconds);
+    /** One more play of the song: counted, saved and shown in its rows at once. False for a
+        file the library does not hold. */
+    bool countPlay (const juce::File& file);
     juce::File fileOf (const juce::String& key);
 
     /** Records the shown view, brings the library in step with the Player

@@ -1042,13 +1042,8 @@ void Content::songLoaded (const juce::String& path)
 
 void Content::countPlay (const juce::String& path)
 {
-    const auto key = media.resolvePath (juce::File (path));
-    auto it = media.library.songs.find (key);
-    if (it == media.library.songs.end())
-        return;
-    ++it->second.plays;
-    media.save();
-    table.repaint();
+    if (media.countPlay (juce::File (path)))
+        table.repaint();
 }
 
 void Content::showCancelImport (bool shown)

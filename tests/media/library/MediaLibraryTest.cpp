@@ -401,3 +401,19 @@ TEST (SongLengths, aLengthLearnedWhilePlayingIsShownAndStored)
         EXPECT_FALSE (rig.media.noteTrueLength (song, seconds)) << seconds;
     EXPECT_FALSE (rig.media.noteTrueLength (rig.temp.dir.getChildFile ("unknown.mp3"), 12.0));
 }
+
+TEST (SongLengths, aCountedPlayShowsInTheRowsAtOnce)
+{
+    Rig rig;
+    const auto song = rig.temp.dir.getChildFile ("c.mp3");
+    EXPECT_TRUE (rig.media.countPlay (song));
+    EXPECT_TRUE (rig.media.countPlay (song));
+    const auto row = std::find_if (rig.media.rows.begin(), rig.media.rows.end(), [&] (const SongRow& r)
+                                   { return r.file == song.getFullPathName(); });
+    ASSERT_NE (row, rig.media.rows.end());
+    EXPECT_EQ (row->plays, 2);
+    Library stored;
+    ASSERT_TRUE (loadLibrary (stored, rig.temp.dir).ok);
+    EXPECT_EQ (stored.songs[rig.media.resolvePath (song)].plays, 2);
+    EXPECT_FALSE (rig.media.countPlay (rig.temp.dir.getChildFile ("unknown.mp3")));
+}

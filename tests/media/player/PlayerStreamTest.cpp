@@ -256,6 +256,33 @@ TEST (PlayerStream, aVbrMp3WhoseLengthIsGuessedShortPlaysToItsRealEnd)
     EXPECT_TRUE (rig.stream()->lengthSettled.load());
 }
 
+// Resuming after a pause counted as one more play.
+TEST (PlayerStream, aPlayIsCountedPerStartNotPerResume)
+{
+    SongStream::Options options;
+    options.openSource = [] (const juce::String&)
+    { return std::make_unique<RampSource> (24000, 24000, true); };
+    MediaRig rig (48000.0, options);
+    rig.player.startStream ("/ramp", true);
+    ASSERT_TRUE (rig.waitOpen());
+    EXPECT_EQ (rig.plays, 1);
+    ASSERT_TRUE (rig.waitFilled());
+    for (int i = 0; i < 10; ++i)
+        rig.render (512);
+
+    rig.engine.mediaPlaying.store (false); // paused
+    rig.player.playLoadedSong();
+    EXPECT_EQ (rig.plays, 1) << "a resume is no new play";
+    rig.player.startStream ("/ramp", true);
+    EXPECT_EQ (rig.plays, 1) << "the playing song asked for again goes on";
+
+    rig.playToEnd (nullptr, nullptr);
+    rig.player.playLoadedSong();
+    EXPECT_EQ (rig.plays, 2) << "played again from its end";
+    rig.player.startStream ("/other", true);
+    EXPECT_EQ (rig.plays, 3) << "another song";
+}
+
 TEST (PlayerStream, seeksLandOnTheLastFrameAndDoNothingBeforeTheLengthIsKnown)
 {
     auto gate = std::make_shared<std::atomic<bool>> (false);
