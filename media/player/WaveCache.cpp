@@ -292,6 +292,15 @@ PlayerLib::LoudnessMeter::LoudnessMeter (double rateHz)
 void PlayerLib::LoudnessMeter::peakOf (Channel& c, float x)
 {
     const float p0 = c.p0, p1 = c.p1, p2 = c.p2;
+    c.p0 = p1;
+    c.p1 = p2;
+    c.p2 = x;
+    // The cubic through four samples stays within 1.25 times the largest of them (the sum of
+    // its weights' magnitudes at the midpoint), so where that cannot pass the peak so far
+    // there is nothing to interpolate: most samples of a song, once its loud part was met.
+    const float bound = std::max (std::max (std::abs (p0), std::abs (p1)), std::max (std::abs (p2), std::abs (x)));
+    if (bound * 1.25f <= peak)
+        return;
     const float c1 = 0.5f * (p2 - p0);
     const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * x;
     const float c3 = 0.5f * (x - p0) + 1.5f * (p1 - p2);
@@ -300,9 +309,6 @@ void PlayerLib::LoudnessMeter::peakOf (Channel& c, float x)
         m = std::max (m, std::abs (((c3 * t + c2) * t + c1) * t + p1));
     if (m > peak)
         peak = m;
-    c.p0 = p1;
-    c.p1 = p2;
-    c.p2 = x;
 }
 
 void PlayerLib::LoudnessMeter::process (const float* left, const float* right, int n)
