@@ -64,15 +64,15 @@ bool MediaLibrary::noteTrueLength (const juce::File& file, double seconds)
 {
     if (! std::isfinite (seconds) || seconds <= 0.0 || seconds > 1.0e9)
         return false;
+    // A song without a length has not had its tags read yet: the tag reader takes it then.
     auto found = library.songs.find (resolvePath (file));
-    if (found == library.songs.end() || std::abs (found->second.seconds - seconds) <= 0.01)
+    if (found == library.songs.end() || ! (found->second.seconds > 0.0) || std::abs (found->second.seconds - seconds) <= 0.01)
         return false;
     found->second.seconds = seconds;
     const auto path = file.getFullPathName();
     for (auto& row : rows)
         if (row.file == path)
             row.seconds = seconds;
-    save();
     return true;
 }
 

@@ -1032,7 +1032,10 @@ void Content::noteSettledLength (double seconds)
         return;
     lengthNotedFor = held;
     if (media.noteTrueLength (juce::File (stream->path), seconds))
+    {
+        libraryDirty = true; // saved with the window's other background changes
         table.repaint();
+    }
 }
 
 void Content::songLoaded (const juce::String& path)
