@@ -168,6 +168,29 @@ write('fuzz_help_messages', 'quality', b'V' + struct.pack('<BB', 1, 1))
 write('fuzz_help_messages', 'ack', b'A' + struct.pack('<I', 7))
 write('fuzz_help_messages', 'ping', b'P' + struct.pack('<Q', 5))
 
+# fuzz_lyric_sheets: first byte 0 for an LRC sheet, 1 for the index and language files.
+write('fuzz_lyric_sheets', 'sheet', b'\0' + b'[ti:Song]\n[ar:Singer]\n[re:Zantu Mix]\n[by:auto]\n'
+      b'[00:01.00] <00:01.00>one <00:01.50>two <00:02.25>\n[00:03.00] <00:03.00>three\n[zantu:partial]\n')
+write('fuzz_lyric_sheets', 'sheet-odd', b'\0' + b'[00:10.00][00:20.00]text\r[0:75.5]late\r\n[00:05.00] <xx>a <00:01.00>b <\n'
+      + '[00:01.00]<00:01.00>\u03b1 <00:02.00>\u6b4c'.encode())
+write('fuzz_lyric_sheets', 'index', b'\1' + b'{"song.mp3": "Song.lrc", "other.mp3": "../up.lrc", "__default__": "en"}')
+
+# fuzz_library_files: a library as saveLibrary writes it, and one with members of the wrong type.
+write('fuzz_library_files', 'library', b'{"removed": ["gone.mp3"], "columns": "cols", "loop": true, "recFormat": 2, '
+      b'"songs": [{"file": "b.mp3", "title": "Bee", "artist": "Ann", "seconds": 201.25, "added": 1700000000123, '
+      b'"plays": 4, "edited": false}], "playlists": [{"name": "Karaoke", "items": ["b.mp3"]}], "order": ["b.mp3"]}')
+write('fuzz_library_files', 'damaged', b'{"songs": [{"file": "a.mp3", "title": {"x": 1}, "plays": [4]}, [[[]]], 7], '
+      b'"playlists": ["Road"], "order": ["a.mp3", {}], "removed": -1e308}')
+
+# fuzz_pad_kits: a kit naming a sample in its samples folder, one elsewhere and one missing.
+write('fuzz_pad_kits', 'kit', b'{"pads": [{"path": "fuzz Samples/a.wav", "name": "A"}, {"path": "/nowhere/b.wav"}, {}]}')
+
+# fuzz_wave_cache: a waveform of 128 frames (two blocks), a preview of one column, a loudness.
+wave_head = struct.pack('<I', 0x5A585756) + f64(48000.0) + struct.pack('<qq', 128, 4)
+write('fuzz_wave_cache', 'wave', wave_head + bytes([10, 246, 20, 236]))
+write('fuzz_wave_cache', 'preview', struct.pack('<Ii', 0x5A585743, 128) + f64(48000.0) + struct.pack('<qq', 128, 2) + bytes([5, 251]))
+write('fuzz_wave_cache', 'loudness', struct.pack('<I', 0x5A584C55) + f64(-14.5) + f64(-1.25))
+
 import subprocess
 import tempfile
 

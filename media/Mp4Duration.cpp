@@ -1,5 +1,7 @@
 #include "media/Mp4Duration.h"
 
+#include "platform/RegularFile.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -105,10 +107,11 @@ private:
 
 double mp4DurationSeconds (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    const int64_t fileSize = file.getSize();
-    if (! in.openedOk() || fileSize <= 0)
+    const auto stream = platform::openRegularFileStream (file);
+    if (stream == nullptr || stream->getTotalLength() <= 0)
         return 0.0;
+    auto& in = *stream;
+    const int64_t fileSize = in.getTotalLength();
     BoxReader reader (in);
     int64_t at = 0;
     for (int n = 0; n < maxBoxHeaders; ++n)

@@ -1,6 +1,7 @@
 #include "pads/PadRecording.h"
 
 #include "pads/PadSampleLoading.h"
+#include "platform/FloatWavHeader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,8 @@ bool writeTake (const juce::File& target, const float* left, const float* right,
         if (! writer->writeFromFloatArrays (channels, 2, count))
             return false;
     }
+    if (format == PadRecording::SampleFormat::float32)
+        platform::rewriteFloatWavHeader (temp.getFile());
     return ! target.exists() && temp.overwriteTargetFileWithTemporary();
 }
 

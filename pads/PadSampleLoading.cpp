@@ -1,5 +1,7 @@
 #include "pads/PadSampleLoading.h"
 
+#include "platform/RegularFile.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +24,7 @@ bool loadPadSample (SamplePads& pads, unsigned slot, const juce::File& file)
 {
     if (slot >= (unsigned) SamplePads::numPads)
         return false;
-    std::unique_ptr<juce::AudioFormatReader> reader (PadLoading::formats().createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (platform::createReaderForRegularFile (PadLoading::formats(), file));
     if (reader == nullptr || reader->lengthInSamples <= 0)
         return false;
     const double rate = reader->sampleRate;

@@ -1,5 +1,7 @@
 #include "platform/SecretStore.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,17 +18,15 @@ public:
 
     juce::String load() override
     {
-        const auto path = file().getFullPathName();
-        const int fd = ::open (path.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            return {};
-        juce::String secret;
         struct stat info
         {
         };
+        const int fd = platform::openRegularFile (file(), info, platform::LinkPolicy::refuse);
+        if (fd < 0)
+            return {};
+        juce::String secret;
         // A link, another user's file or one others may read is not ours to trust.
-        if (::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0
-            && info.st_size > 0 && info.st_size <= maxSecretBytes)
+        if (info.st_uid == ::getuid() && (info.st_mode & 077) == 0 && info.st_size > 0 && info.st_size <= maxSecretBytes)
         {
             juce::HeapBlock<char> bytes ((size_t) info.st_size);
             ssize_t got = 0;

@@ -57,6 +57,18 @@ bool writeWhole (const juce::File& file, const juce::String& text)
     return ::close (fd) == 0 && ok;
 }
 
+/** Makes dir and whichever of its parents are missing, each private to the user (0700), as
+    the data folder the trash lives in may not exist yet. True when dir is a folder at the end. */
+bool makePrivateFolders (const juce::File& dir)
+{
+    if (dir.isDirectory())
+        return true;
+    const auto parent = dir.getParentDirectory();
+    if (parent == dir || ! makePrivateFolders (parent))
+        return false;
+    return ::mkdir (dir.getFullPathName().toRawUTF8(), 0700) == 0 || dir.isDirectory();
+}
+
 /** Moves item to target; across file systems a copy that is removed from the source afterwards. */
 bool moveItem (const juce::File& item, const juce::File& target)
 {
@@ -108,8 +120,8 @@ bool moveToTrash (const juce::File& file)
     const auto trash = homeTrashFolder();
     const auto filesDir = trash.getChildFile ("files"), infoDir = trash.getChildFile ("info");
     // The trash and its folders are private to the user.
-    for (const auto& dir : { trash, filesDir, infoDir })
-        if (! dir.isDirectory() && (::mkdir (dir.getFullPathName().toRawUTF8(), 0700) != 0 && ! dir.isDirectory()))
+    for (const auto& dir : { filesDir, infoDir })
+        if (! makePrivateFolders (dir))
             return false;
     // Never trash the trash itself or anything inside it.
     if (file == trash || file.isAChildOf (trash))

@@ -2,7 +2,9 @@
 
 #include "platform/HttpsRequest.h"
 #include "platform/PlatformPaths.h"
+#include "platform/RegularFile.h"
 #include "platform/Sha256.h"
+#include "platform/TextFiles.h"
 
 #include <cerrno>
 #include <csignal>
@@ -221,9 +223,10 @@ juce::File stagedPath (const juce::File& currentApp, const juce::String& version
 juce::String readReleaseKey (const juce::File& folder, const juce::String& key)
 {
     const auto file = folder.getChildFile ("release.json");
-    if (! file.existsAsFile() || file.getSize() > 65536)
+    const auto text = platform::readTextFile (file, 65536);
+    if (! text)
         return {};
-    const auto root = Ota::parseBoundedJson (file.loadFileAsString());
+    const auto root = Ota::parseBoundedJson (*text);
     if (! root.isObject())
         return {};
     const auto& v = root[juce::Identifier (key)];
@@ -244,8 +247,8 @@ juce::String verifyUnpackedApp (const juce::File& newApp, const juce::File& curr
 
 juce::String sha256OfFile (const juce::File& file, const std::atomic<bool>* stop)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    const auto in = platform::openRegularFileStream (file);
+    if (in == nullptr)
         return {};
     Sha256 digest;
     juce::HeapBlock<char> buffer (65536);
@@ -253,7 +256,7 @@ juce::String sha256OfFile (const juce::File& file, const std::atomic<bool>* stop
     {
         if (stop != nullptr && stop->load())
             return {};
-        const int n = in.read (buffer, 65536);
+        const int n = in->read (buffer, 65536);
         if (n <= 0)
             break;
         digest.update (buffer, (size_t) n);

@@ -1,13 +1,16 @@
 #include "media/import/CopyJob.h"
 
+#include "platform/RegularFile.h"
+
 #include <set>
 #include <vector>
 
 bool PlayerLib::copyInChunks (const juce::File& source, const juce::File& target, const ImportFlags& flags)
 {
-    juce::FileInputStream in (source);
-    if (! in.openedOk() || ! source.existsAsFile())
+    const auto stream = platform::openRegularFileStream (source);
+    if (stream == nullptr)
         return false;
+    auto& in = *stream;
     target.deleteFile();
     bool ok = true;
     {

@@ -1,5 +1,6 @@
 #include "media/library/LibraryFile.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TextFiles.h"
 #include "ui/look/text/JsonText.h"
 
@@ -22,6 +23,33 @@ juce::var stringArray (const juce::StringArray& list)
         a.add (s);
     return a;
 }
+
+/** Counts the members of a library file that are present but of a type they cannot be read
+    as: what a read drops without a word, and the next save would lose. */
+struct Drops
+{
+    int count = 0;
+
+    /** True (and counted) when v holds something that is not text, a number or a truth value. */
+    bool notScalar (const juce::var& v)
+    {
+        const bool lost = v.isObject() || v.isArray() || v.isBinaryData() || v.isMethod();
+        count += lost ? 1 : 0;
+        return lost;
+    }
+    /** Counted when v holds something but no number. */
+    void notNumber (const juce::var& v, bool readable)
+    {
+        count += (! readable && ! v.isVoid() && ! v.isUndefined()) ? 1 : 0;
+    }
+    /** Counted when v holds something but is no array; the array, or nothing. */
+    const juce::Array<juce::var>* array (const juce::var& v)
+    {
+        auto* a = v.getArray();
+        count += (a == nullptr && ! v.isVoid() && ! v.isUndefined()) ? 1 : 0;
+        return a;
+    }
+};
 
 juce::String readText (const juce::var& v)
 {
@@ -84,12 +112,27 @@ juce::String readKey (const juce::var& v)
     return key.length() <= maxLibraryKeyLength ? key : juce::String();
 }
 
-void readKeys (juce::StringArray& into, const juce::var& v)
+void readKeys (juce::StringArray& into, const juce::var& v, Drops& drops)
 {
-    if (auto* a = v.getArray())
+    if (auto* a = drops.array (v))
         for (const auto& item : *a)
+        {
             if (auto key = readKey (item); key.isNotEmpty())
                 into.add (key);
+            else
+                ++drops.count;
+        }
+}
+
+juce::String readTextOf (const juce::var& v, Drops& drops)
+{
+    return drops.notScalar (v) ? juce::String() : readText (v);
+}
+
+double readClampedOf (const juce::var& v, double fallback, double lo, double hi, Drops& drops)
+{
+    drops.notNumber (v, readNumber (v).has_value());
+    return readClamped (v, fallback, lo, hi);
 }
 
 /** A finite number with at most 15 decimals, trailing zeros dropped (at least one decimal). */
@@ -191,12 +234,13 @@ void writeJson (juce::MemoryOutputStream& out, const juce::var& v, int indent)
         out << juce::JSON::toString (v);
 }
 
-/** "Library.json.bad-<yyyymmdd-hhmmss>", with "-2", "-3" ... when taken. */
-juce::File asideName (const juce::File& file)
+/** "Library.json<mark><yyyymmdd-hhmmss>", with "-2", "-3" ... when taken: an earlier copy is
+    never replaced. */
+juce::File asideName (const juce::File& file, const char* mark = ".bad-")
 {
-    auto base = file.getFileName() + ".bad-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    auto base = file.getFileName() + mark + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
     auto candidate = file.getSiblingFile (base);
-    for (int n = 2; candidate.exists(); ++n)
+    for (int n = 2; candidate.exists() || candidate.isSymbolicLink(); ++n)
         candidate = file.getSiblingFile (base + "-" + juce::String (n));
     return candidate;
 }
@@ -271,8 +315,9 @@ bool saveLibrary (const Library& library, const juce::File& playerFolder)
     return platform::writeTextFile (playerFolder.getChildFile (libraryFileName), libraryToJson (library));
 }
 
-void readLibrary (Library& library, const juce::var& root)
+int readLibrary (Library& library, const juce::var& root)
 {
+    Drops drops;
     library.columns = readText (root["columns"]);
     library.onTop = readBool (root["onTop"]);
     library.videoOnTop = readBool (root["videoOnTop"]);
@@ -286,40 +331,46 @@ void readLibrary (Library& library, const juce::var& root)
     library.lastView = readInt (root["lastView"], 0, 0, 7);
     library.lastViewKey = readText (root["lastViewKey"]);
 
-    if (auto* songs = root["songs"].getArray())
+    if (auto* songs = drops.array (root["songs"]))
         for (const auto& item : *songs)
         {
-            if (! item.isObject())
-                continue;
-            auto key = readKey (item["file"]);
+            auto key = item.isObject() ? readKey (item["file"]) : juce::String();
             if (key.isEmpty())
+            {
+                ++drops.count;
                 continue;
+            }
             SongInfo s;
-            s.title = readText (item["title"]);
-            s.artist = readText (item["artist"]);
-            s.album = readText (item["album"]);
-            s.genre = readText (item["genre"]);
-            s.seconds = readClamped (item["seconds"], 0.0, 0.0, 1.0e9);
+            s.title = readTextOf (item["title"], drops);
+            s.artist = readTextOf (item["artist"], drops);
+            s.album = readTextOf (item["album"], drops);
+            s.genre = readTextOf (item["genre"], drops);
+            s.seconds = readClampedOf (item["seconds"], 0.0, 0.0, 1.0e9, drops);
             constexpr double maxMs = 9.0e15; // well inside int64 and exact in a double
-            s.added = (juce::int64) readClamped (item["added"], 0.0, 0.0, maxMs);
+            s.added = (juce::int64) readClampedOf (item["added"], 0.0, 0.0, maxMs, drops);
+            drops.notNumber (item["plays"], readNumber (item["plays"]).has_value());
             s.plays = readInt (item["plays"], 0, 0, std::numeric_limits<int>::max());
             s.edited = readBool (item["edited"]);
             library.songs.insert_or_assign (key, s);
         }
 
-    if (auto* playlists = root["playlists"].getArray())
+    if (auto* playlists = drops.array (root["playlists"]))
         for (const auto& item : *playlists)
         {
             if (! item.isObject())
+            {
+                ++drops.count;
                 continue;
+            }
             Playlist p;
-            p.name = readText (item["name"]);
-            readKeys (p.items, item["items"]);
+            p.name = readTextOf (item["name"], drops);
+            readKeys (p.items, item["items"], drops);
             library.playlists.push_back (std::move (p));
         }
 
-    readKeys (library.order, root["order"]);
-    readKeys (library.removed, root["removed"]);
+    readKeys (library.order, root["order"], drops);
+    readKeys (library.removed, root["removed"], drops);
+    return drops.count;
 }
 
 LoadReport loadLibrary (Library& library, const juce::File& playerFolder)
@@ -347,12 +398,10 @@ LoadReport loadLibrary (Library& library, const juce::File& playerFolder)
     // Read one byte past the cap, so that a file growing meanwhile is still refused.
     juce::MemoryBlock bytes;
     {
-        juce::FileInputStream in (file);
-        if (! in.openedOk())
+        const auto in = platform::openRegularFileStream (file);
+        if (in == nullptr)
             return moveAside (file);
-        in.readIntoMemoryBlock (bytes, maxLibraryFileBytes + 1);
-        if (in.getStatus().failed())
-            return moveAside (file);
+        in->readIntoMemoryBlock (bytes, maxLibraryFileBytes + 1);
     }
     if (bytes.getSize() == 0)
         return {};
@@ -373,7 +422,16 @@ LoadReport loadLibrary (Library& library, const juce::File& playerFolder)
     if (root.isArray() || root.getDynamicObject() == nullptr)
         return moveAside (file);
 
-    readLibrary (library, root);
-    return {};
+    // What read whole is kept; the file as it was is copied aside before any save replaces it.
+    LoadReport report;
+    if (readLibrary (library, root) > 0)
+    {
+        const auto copy = asideName (file, ".damaged-");
+        if (file.copyFileTo (copy))
+            report.damagedCopy = copy;
+        else
+            report.originalAtRisk = true;
+    }
+    return report;
 }
 } // namespace PlayerLib

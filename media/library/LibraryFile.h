@@ -4,7 +4,9 @@
 // UTF-8 with CR LF line ends, written to a hidden temporary file that then
 // replaces the old one. A file that is present but cannot be used (unreadable,
 // not a JSON object, invalid UTF-8, larger than the cap) is moved aside under
-// a ".bad-" name that is never overwritten, and the library starts empty.
+// a ".bad-" name that is never overwritten, and the library starts empty. A file
+// that reads but drops members of the wrong type is copied to a ".damaged-" name
+// beside it, and the library keeps what read whole.
 // Any thread, on a library the caller owns.
 
 #include "media/library/Library.h"
@@ -33,7 +35,9 @@ struct LoadReport
     bool ok = true;
     /** The file the unusable one was moved to (none when it could not be moved). */
     juce::File keptAs;
-    /** True when the unusable file could be neither moved nor copied aside:
+    /** The copy of a file that read with members dropped (the library holds the rest). */
+    juce::File damagedCopy;
+    /** True when the unusable or damaged file could be neither moved nor copied aside:
         saving would destroy it, so the caller must not save over it. */
     bool originalAtRisk = false;
 };
@@ -43,6 +47,7 @@ struct LoadReport
     file gives an empty library. */
 LoadReport loadLibrary (Library& library, const juce::File& playerFolder);
 
-/** Reads library from the JSON value of the file (an object). */
-void readLibrary (Library& library, const juce::var& root);
+/** Reads library from the JSON value of the file (an object). Returns how many members were
+    present but dropped for their type (a song, a list entry, a title, a number). */
+int readLibrary (Library& library, const juce::var& root);
 } // namespace PlayerLib

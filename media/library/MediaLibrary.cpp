@@ -6,6 +6,7 @@
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
+#include <limits>
 
 namespace PlayerLib
 {
@@ -24,6 +25,11 @@ void MediaLibrary::open()
         else
             host.setStatus (tr ("The media library file could not be read; it is left as it was and not overwritten."));
     }
+    else if (report.damagedCopy != juce::File())
+        host.setStatus (tr ("The media library file could not be read whole and was kept as \"") + report.damagedCopy.getFullPathName()
+                        + tr ("\". What could be read is kept."));
+    else if (report.originalAtRisk)
+        host.setStatus (tr ("The media library file could not be read whole; it is left as it was and not overwritten."));
     clearLibraryUndo();
 
     bool hasKaraoke = false;
@@ -52,6 +58,37 @@ bool MediaLibrary::save()
 juce::String MediaLibrary::resolvePath (const juce::File& file)
 {
     return keyForFile (file, host.playerFolder());
+}
+
+bool MediaLibrary::noteTrueLength (const juce::File& file, double seconds)
+{
+    if (! std::isfinite (seconds) || seconds <= 0.0 || seconds > 1.0e9)
+        return false;
+    // A song without a length has not had its tags read yet: the tag reader takes it then.
+    auto found = library.songs.find (resolvePath (file));
+    if (found == library.songs.end() || ! (found->second.seconds > 0.0) || std::abs (found->second.seconds - seconds) <= 0.01)
+        return false;
+    found->second.seconds = seconds;
+    const auto path = file.getFullPathName();
+    for (auto& row : rows)
+        if (row.file == path)
+            row.seconds = seconds;
+    return true;
+}
+
+bool MediaLibrary::countPlay (const juce::File& file)
+{
+    auto found = library.songs.find (resolvePath (file));
+    if (found == library.songs.end())
+        return false;
+    auto& plays = found->second.plays;
+    plays = plays < std::numeric_limits<int>::max() ? plays + 1 : plays;
+    const auto path = file.getFullPathName();
+    for (auto& row : rows)
+        if (row.file == path)
+            row.plays = plays;
+    save();
+    return true;
 }
 
 juce::File MediaLibrary::fileOf (const juce::String& key)

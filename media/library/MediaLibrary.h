@@ -41,6 +41,14 @@ public:
 
     /** The library key of file (bare name inside the Player folder). */
     juce::String resolvePath (const juce::File& file);
+    /** The true length of a song learned while it played: stored in the library and shown in
+        its rows when it differs from the length the library holds by more than a hundredth of
+        a second (a song without one waits for its tags). True when something changed: the
+        caller saves the library. */
+    bool noteTrueLength (const juce::File& file, double seconds);
+    /** One more play of the song: counted, saved and shown in its rows at once. False for a
+        file the library does not hold. */
+    bool countPlay (const juce::File& file);
     juce::File fileOf (const juce::String& key);
 
     /** Records the shown view, brings the library in step with the Player

@@ -25,13 +25,15 @@
 
 namespace Karaoke
 {
-/** One song to make lyrics for: its library key, its audio file and its title. */
+/** One song to make lyrics for: its library key, its audio file, its title and its artist
+    (empty when the library has none). */
 struct Job
 {
     juce::String key;
     juce::String file;
     juce::String title;
-    bool operator== (const Job& o) const { return key == o.key && file == o.file && title == o.title; }
+    juce::String artist;
+    bool operator== (const Job& o) const { return key == o.key && file == o.file && title == o.title && artist == o.artist; }
 };
 
 enum class LyricsState : int32_t

@@ -1,6 +1,7 @@
 #include "media/lyrics/Lrc.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace
 {
@@ -28,36 +29,46 @@ juce::String outsideTags (const juce::String& text)
     return oneLine (text).replaceCharacters ("<>", juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xb9\xe2\x80\xba")));
 }
 
+juce::String textOf (const std::string_view bytes)
+{
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+}
+
+// One pass over the line's bytes: the brackets and tag marks are ASCII, so finding them in the
+// UTF-8 bytes never splits a character, and every byte is looked at a bounded number of times.
 void addTimedLine (const juce::String& line, Karaoke::Lyrics& lyrics)
 {
-    const auto afterBracket = line.substring (1);
-    const auto timeText = afterBracket.upToFirstOccurrenceOf ("]", false, false);
+    const std::string_view all (line.toRawUTF8(), line.getNumBytesAsUTF8());
+    const auto afterBracket = all.substr (1);
+    const auto close = afterBracket.find (']');
     double lineStart = 0.0;
-    if (! Karaoke::parseLrcTime (timeText, lineStart))
+    if (! Karaoke::parseLrcTime (textOf (afterBracket.substr (0, close)), lineStart))
         return;
 
     Karaoke::Line out;
     out.start = lineStart;
     double provisionalEnd = lineStart;
-    auto body = afterBracket.fromFirstOccurrenceOf ("]", false, false);
+    auto body = close == std::string_view::npos ? std::string_view() : afterBracket.substr (close + 1);
 
-    if (body.containsChar ('<'))
+    if (auto open = body.find ('<'); open != std::string_view::npos)
     {
-        while (body.containsChar ('<'))
+        while (open != std::string_view::npos)
         {
-            body = body.fromFirstOccurrenceOf ("<", false, false);
+            body = body.substr (open + 1);
+            const auto tagEnd = body.find ('>');
             double at = 0.0;
-            if (! Karaoke::parseLrcTime (body.upToFirstOccurrenceOf (">", false, false), at))
+            if (! Karaoke::parseLrcTime (textOf (body.substr (0, tagEnd)), at))
                 at = 0.0;
-            body = body.containsChar ('>') ? body.fromFirstOccurrenceOf (">", false, false) : juce::String();
-            const auto text = body.upToFirstOccurrenceOf ("<", false, false).trim();
+            body = tagEnd == std::string_view::npos ? std::string_view() : body.substr (tagEnd + 1);
+            open = body.find ('<');
+            const auto text = textOf (body.substr (0, open)).trim();
             if (text.isNotEmpty())
                 out.words.push_back ({ text, at, at });
             else
                 provisionalEnd = at;
         }
     }
-    else if (const auto text = body.trim(); text.isNotEmpty())
+    else if (const auto text = textOf (body).trim(); text.isNotEmpty())
     {
         out.words.push_back ({ text, lineStart, lineStart });
     }

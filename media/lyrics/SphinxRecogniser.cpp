@@ -70,7 +70,10 @@ bool Karaoke::SphinxRecogniser::load()
         const auto lm = folder.getChildFile ("en-us.lm.bin").getFullPathName();
         const auto dict = folder.getChildFile ("cmudict-en-us.dict").getFullPathName();
         d->config = cmd_ln_init (nullptr, ps_args(), TRUE, "-hmm", hmm.toRawUTF8(), "-lm", lm.toRawUTF8(), "-dict",
-                                 dict.toRawUTF8(), "-logfn", "/dev/null", "-samprate", "16000", nullptr);
+                                 dict.toRawUTF8(), "-logfn", "/dev/null", "-samprate", "16000",
+                                 // Silence removal drops frames before the search, and the word
+                                 // times come from frame counts: with it on they drift late.
+                                 "-remove_silence", "no", nullptr);
         if (d->config == nullptr)
             continue;
         d->ps = ps_init (d->config);

@@ -148,6 +148,7 @@ void Karaoke::Transcriber::make (Engine& engine, const Job& job)
     const auto split = splitPointFor (samples);
     Lyrics sheet;
     sheet.title = job.title;
+    sheet.artist = job.artist;
     const auto fileName = engine.lyricsFileNameFor (job);
     auto language = engine.recognitionLanguageFor (job.key);
     if (language.isEmpty() || language == "auto" || ! recogniser->knowsLanguage (language))

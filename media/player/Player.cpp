@@ -53,6 +53,7 @@ void Player::startStream (const juce::String& path, bool play)
     {
         streamSong = path;
         currentSong = path;
+        playCounted = false;
         auto stream = std::make_shared<SongStream> (path, options);
         stream->start();
 
@@ -87,9 +88,15 @@ void Player::playLoadedSong()
         engine->seekRequest.store (0);
         engine->mediaPosition.store (0);
     }
+    // A play is a start of the song, not a resume after a pause.
+    const bool fromStart = engine->mediaPosition.load() == 0;
     engine->mediaPlaying.store (true);
     wasPlaying = true;
-    host.countPlay (currentSong);
+    if (! playCounted || fromStart)
+    {
+        playCounted = true;
+        host.countPlay (currentSong);
+    }
 }
 
 bool Player::seekToSeconds (double seconds)

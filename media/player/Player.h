@@ -40,7 +40,9 @@ public:
     /** Loads path into the player (a new stream) unless that song is already
         loaded and healthy; with play, then starts it. */
     void startStream (const juce::String& path, bool play);
-    /** Starts the loaded song (from the start when it stood at its end) and counts a play. */
+    /** Starts the loaded song (from the start when it stood at its end). A play is counted
+        when the song starts from its beginning or for the first time since it was loaded, not
+        when it resumes after a pause. */
     void playLoadedSong();
     /** True when the media input holds a stream decoding the current song. */
     bool isCurrentSongLoaded() const;
@@ -53,6 +55,8 @@ public:
     juce::String currentSong, streamSong;
     /** Set when playback starts, so that the window notices the end of a song. */
     bool wasPlaying = false;
+    /** True once a play of the loaded song was counted. */
+    bool playCounted = false;
 
 private:
     PlayerHost& host;

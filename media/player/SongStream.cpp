@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace PlayerLib
 {
@@ -23,7 +24,8 @@ bool usableFormat (double rate, int64_t frames, int channels)
     return std::isfinite (rate) && rate > 0.0 && frames > 0 && channels > 0;
 }
 
-/** The media decoder: frames may be an estimate, checked by the idle step. */
+/** The media decoder: frames may be an estimate. The reads tell the true length as they go:
+    the furthest frame decoded, and the end once a read comes back short. */
 class DecoderSource : public StreamSource
 {
 public:
@@ -40,6 +42,9 @@ public:
     {
         interleaved.resize ((size_t) n * (size_t) channels);
         const int got = std::clamp (decoder->read (start, interleaved.data(), n), 0, n);
+        furthest = std::max (furthest, start + got);
+        if (got < n && n > 0)
+            endFrame = start + got;
         for (int i = 0; i < got; ++i)
         {
             const float* frame = interleaved.data() + (size_t) i * (size_t) channels;
@@ -49,10 +54,15 @@ public:
         return got;
     }
 
+    /** The end of the audio when a read has met it, else the longer of the estimate and what
+        was decoded. */
+    int64_t settledLength() override { return endFrame >= 0 ? endFrame : std::max (frames, furthest); }
+
 private:
     std::unique_ptr<platform::media::MediaDecoder> decoder;
     std::vector<float> interleaved;
     int channels = 1;
+    int64_t furthest = 0, endFrame = -1;
 };
 
 /** A JUCE reader: exact length; it reads silence past its end. */
@@ -192,6 +202,7 @@ void PlayerStream::Producer::run()
     }
     stream.rate.store (source->rate);
     stream.length.store (source->frames);
+    stream.lengthSettled.store (source->lengthConfirmed);
     const double openedMs = options.clockMs ? options.clockMs() : juce::Time::getMillisecondCounterHiRes();
     scratchLeft.assign ((size_t) SongStream::framesPerChunk, 0.0f);
     scratchRight.assign ((size_t) SongStream::framesPerChunk, 0.0f);
@@ -203,8 +214,21 @@ void PlayerStream::Producer::fillLoop (PlayerLib::StreamSource& source, double o
     using PlayerLib::SongStream;
     const auto nowMs = [this]
     { return stream.options.clockMs ? stream.options.clockMs() : juce::Time::getMillisecondCounterHiRes(); };
+    // known is the length published; end is where the audio ends, as far as is known. While the
+    // end has not been met the length may be an estimate that is too short: the decoder reads on
+    // past it. What it learns there is published once the idle check has run (3001 ms after the
+    // open) and from then on as it goes; an end met before the estimate is published at once.
     int64_t known = source.frames;
-    bool confirmed = source.lengthConfirmed;
+    bool endSeen = source.lengthConfirmed;
+    bool checked = source.lengthConfirmed;
+    int64_t end = endSeen ? known : std::numeric_limits<int64_t>::max();
+    const auto publish = [this, &known] (int64_t frames, bool settled)
+    {
+        known = frames;
+        stream.length.store (known < 2 ? 1 : known);
+        if (settled)
+            stream.lengthSettled.store (true);
+    };
 
     while (! threadShouldExit())
     {
@@ -227,20 +251,17 @@ void PlayerStream::Producer::fillLoop (PlayerLib::StreamSource& source, double o
             }
         }
 
-        if (uncovered >= known || uncovered >= head + SongStream::fillAheadFrames)
+        if (uncovered >= end || uncovered >= head + SongStream::fillAheadFrames)
         {
-            if (confirmed || nowMs() - openedMs < SongStream::lengthCheckDelayMs)
+            if (checked || nowMs() - openedMs < SongStream::lengthCheckDelayMs)
             {
                 wait (PlayerLib::idleWaitMs);
                 continue;
             }
-            confirmed = true;
-            const int64_t settled = source.settledLength();
-            if (settled > 0 && settled != known)
-            {
-                known = settled;
-                stream.length.store (known);
-            }
+            checked = true;
+            const int64_t settled = endSeen ? end : source.settledLength();
+            if (settled > 0 && (settled != known || endSeen))
+                publish (settled, endSeen);
             continue;
         }
 
@@ -256,8 +277,8 @@ void PlayerStream::Producer::fillLoop (PlayerLib::StreamSource& source, double o
             for (auto& chunk : stream.chunks)
             {
                 const int64_t first = chunk.startFrame.load (std::memory_order_relaxed);
-                const int64_t end = first + chunk.length.load (std::memory_order_relaxed);
-                if (end + 2 < head || first > head + SongStream::farAheadFrames)
+                const int64_t last = first + chunk.length.load (std::memory_order_relaxed);
+                if (last + 2 < head || first > head + SongStream::farAheadFrames)
                 {
                     target = &chunk;
                     break;
@@ -270,7 +291,7 @@ void PlayerStream::Producer::fillLoop (PlayerLib::StreamSource& source, double o
         }
 
         // Decoded aside first, so the chunk stays readable during a slow read.
-        const int n = (int) std::min<int64_t> (known - uncovered, SongStream::framesPerChunk);
+        const int n = (int) std::min<int64_t> (end - uncovered, SongStream::framesPerChunk);
         const int got = std::clamp (source.read (uncovered, scratchLeft.data(), scratchRight.data(), n), 0, n);
         target->beginChunkWrite();
         target->startFrame.store (uncovered, std::memory_order_release);
@@ -282,9 +303,17 @@ void PlayerStream::Producer::fillLoop (PlayerLib::StreamSource& source, double o
         if (got < n)
         {
             // The audio ends here, whatever the file claimed.
-            confirmed = true;
-            known = uncovered + got;
-            stream.length.store (known < 2 ? 1 : known);
+            endSeen = true;
+            end = uncovered + got;
+            if (checked || end < known)
+            {
+                checked = true;
+                publish (end, true);
+            }
+        }
+        else if (checked && uncovered + got > known)
+        {
+            publish (uncovered + got, false);
         }
     }
 }

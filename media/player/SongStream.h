@@ -105,6 +105,9 @@ struct SongStream : PlayerStream
     const juce::String path;
     /** Set by the decoder when no source could open the file. */
     std::atomic<bool> failed { false };
+    /** Set by the decoder once length is the audio's true length: the source's own, or the end
+        of the audio reached (past an estimate that was too short, or before one too long). */
+    std::atomic<bool> lengthSettled { false };
     const Options options;
     Producer producer;
 

@@ -1,5 +1,7 @@
 #include "media/player/WaveCache.h"
 
+#include "platform/RegularFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -28,7 +30,7 @@ int64_t waveBytesFor (int64_t frames)
 
 // Reads count bytes into a vector only after checking that the file holds them, so a damaged count never
 // sizes an allocation.
-bool readPeakBytes (juce::FileInputStream& in, int64_t count, std::vector<int8_t>& out)
+bool readPeakBytes (juce::InputStream& in, int64_t count, std::vector<int8_t>& out)
 {
     if (count < 0 || count > in.getTotalLength() - in.getPosition())
         return false;
@@ -172,8 +174,11 @@ int8_t PlayerLib::waveByte (float x)
 
 bool PlayerLib::readWaveFile (const juce::File& file, WaveData& out)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk() || in.getTotalLength() < waveHeaderBytes || ! readTag (in, waveTag))
+    const auto stream = platform::openRegularFileStream (file);
+    if (stream == nullptr)
+        return false;
+    auto& in = *stream;
+    if (in.getTotalLength() < waveHeaderBytes || ! readTag (in, waveTag))
         return false;
     WaveData d;
     int64_t n = 0;
@@ -190,8 +195,11 @@ bool PlayerLib::readWaveFile (const juce::File& file, WaveData& out)
 
 bool PlayerLib::readPreviewFile (const juce::File& file, WaveData& out)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk() || in.getTotalLength() < previewHeaderBytes || ! readTag (in, previewTag))
+    const auto stream = platform::openRegularFileStream (file);
+    if (stream == nullptr)
+        return false;
+    auto& in = *stream;
+    if (in.getTotalLength() < previewHeaderBytes || ! readTag (in, previewTag))
         return false;
     WaveData d;
     char b[4];
@@ -213,9 +221,12 @@ bool PlayerLib::readPreviewFile (const juce::File& file, WaveData& out)
 
 bool PlayerLib::readLoudnessFile (const juce::File& file, Loudness& out)
 {
-    juce::FileInputStream in (file);
+    const auto stream = platform::openRegularFileStream (file);
+    if (stream == nullptr)
+        return false;
+    auto& in = *stream;
     Loudness l;
-    if (! in.openedOk() || ! readTag (in, loudnessTag) || ! readDouble (in, l.lufs) || ! readDouble (in, l.peakDb))
+    if (! readTag (in, loudnessTag) || ! readDouble (in, l.lufs) || ! readDouble (in, l.peakDb))
         return false;
     if (! std::isfinite (l.lufs) || ! std::isfinite (l.peakDb))
         return false;
@@ -281,6 +292,15 @@ PlayerLib::LoudnessMeter::LoudnessMeter (double rateHz)
 void PlayerLib::LoudnessMeter::peakOf (Channel& c, float x)
 {
     const float p0 = c.p0, p1 = c.p1, p2 = c.p2;
+    c.p0 = p1;
+    c.p1 = p2;
+    c.p2 = x;
+    // The cubic through four samples stays within 1.25 times the largest of them (the sum of
+    // its weights' magnitudes at the midpoint), so where that cannot pass the peak so far
+    // there is nothing to interpolate: most samples of a song, once its loud part was met.
+    const float bound = std::max (std::max (std::abs (p0), std::abs (p1)), std::max (std::abs (p2), std::abs (x)));
+    if (bound * 1.25f <= peak)
+        return;
     const float c1 = 0.5f * (p2 - p0);
     const float c2 = p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * x;
     const float c3 = 0.5f * (x - p0) + 1.5f * (p1 - p2);
@@ -289,9 +309,6 @@ void PlayerLib::LoudnessMeter::peakOf (Channel& c, float x)
         m = std::max (m, std::abs (((c3 * t + c2) * t + c1) * t + p1));
     if (m > peak)
         peak = m;
-    c.p0 = p1;
-    c.p1 = p2;
-    c.p2 = x;
 }
 
 void PlayerLib::LoudnessMeter::process (const float* left, const float* right, int n)

@@ -2,6 +2,7 @@
 
 #include "media/recording/TakeFiles.h"
 #include "media/recording/TakeFormat.h"
+#include "platform/FloatWavHeader.h"
 #include "ui/look/text/Translation.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -73,6 +74,8 @@ juce::String writeRetroFile (const RetroRecorder::Take& take, const juce::File& 
     const auto dataBytes = (juce::int64) take.buffer.getNumSamples() * take.buffer.getNumChannels() * bytesPerSample;
     if (file.getSize() < dataBytes)
         return tr ("Writing the file failed (disk full?).");
+    if (! aiff && float32)
+        platform::rewriteFloatWavHeader (file);
     return {};
 }
 

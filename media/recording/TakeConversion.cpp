@@ -3,6 +3,7 @@
 #include "media/recording/TakeFiles.h"
 #include "platform/TakeConverter.h"
 #include "platform/Trash.h"
+#include "ui/look/text/Translation.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -148,13 +149,26 @@ ConversionResult convertTakes (const std::vector<juce::File>& files, const TakeF
         if (canConvert (format.recFormat) && convertOne (wav, format, tools, made))
         {
             result.converted.push_back (made);
-            if (tools.trash != nullptr)
-                tools.trash (wav);
+            if (tools.trash != nullptr && ! tools.trash (wav))
+                result.notTrashed.push_back (wav);
         }
         else
             result.allConverted = false;
     }
     return result;
+}
+
+juce::String conversionStatus (const ConversionResult& result, const juce::String& formatLabel)
+{
+    if (! result.allConverted)
+        return tr ("The take could not be converted: it stays WAV.");
+    auto text = tr ("Take saved as ") + formatLabel;
+    if (result.notTrashed.empty())
+        return text;
+    juce::StringArray names;
+    for (const auto& wav : result.notTrashed)
+        names.add ("\"" + wav.getFileName() + "\"");
+    return text + tr (". The WAV could not be moved to the Trash and stays beside it: ") + names.joinIntoString (", ") + ".";
 }
 
 void launchConversion (std::vector<juce::File> files, TakeFormat format, ConversionTools tools,

@@ -7,7 +7,7 @@
 // reads back complete: the same rate and channels, and the source's frame
 // count (AIFF exactly; M4A within one AAC frame plus the encoder delay).
 // Only then does the WAV take go to the Trash; on any failure the WAV stays
-// and no destination is left. MP3 is not made here.
+// and no destination is left. A WAV the Trash refused is reported. MP3 is not made here.
 //
 // convertTakes blocks (its own thread or a tool); launchConversion runs it
 // on a short thread of its own and posts the result to the message thread.
@@ -37,6 +37,9 @@ struct ConversionResult
 {
     std::vector<juce::File> converted;
     bool allConverted = true;
+    /** WAV takes that were converted but could not be moved to the Trash: they stay beside
+        what was made from them. */
+    std::vector<juce::File> notTrashed;
 };
 
 /** True for the formats this machine can make (1 AIFF, 2 M4A). */
@@ -44,6 +47,9 @@ constexpr bool canConvert (int recFormat) noexcept { return recFormat == 1 || re
 
 /** Converts each WAV take in order (format 1 or 2); blocks. */
 ConversionResult convertTakes (const std::vector<juce::File>& files, const TakeFormat& format, const ConversionTools& tools);
+
+/** The status line after a conversion: the format saved, and the WAV takes the Trash refused. */
+juce::String conversionStatus (const ConversionResult& result, const juce::String& formatLabel);
 
 /** Runs convertTakes on a thread of its own; done runs on the message thread. */
 void launchConversion (std::vector<juce::File> files, TakeFormat format, ConversionTools tools,

@@ -3,6 +3,7 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/media/RecordSourceCodes.h"
 #include "media/recording/TakeFiles.h"
+#include "platform/FloatWavHeader.h"
 #include "ui/look/text/Translation.h"
 
 #include <atomic>
@@ -307,9 +308,9 @@ bool TakeRecorder::startArmed (const juce::File& folder, const juce::String& ste
     listener.takeRunning (true);
     listener.takeWave (true);
     if (oneFilePerChannel)
-        listener.takeStatus (tr ("Recording ") + juce::String (n) + tr (" armed channels, one file each ") + remainingText (free) + ".", true);
+        listener.takeStatus (tr ("Recording ") + juce::String (n) + tr (" armed channels, one file each. ") + remainingText (free) + ".", true);
     else
-        listener.takeStatus (tr ("Recording the armed channels ") + remainingText (free) + ".", true);
+        listener.takeStatus (tr ("Recording the armed channels. ") + remainingText (free) + ".", true);
     return true;
 }
 
@@ -540,6 +541,8 @@ void TakeRecorder::finish()
     if (writeFailed)
         for (const auto& file : files)
             trimWavToData (file);
+    for (const auto& file : files)
+        platform::rewriteFloatWavHeader (file);
 
     listener.takeRunning (false);
     if (writeFailed)

@@ -95,11 +95,13 @@ void LyricsDisplay::timerCallback()
         else
         {
             const auto modTime = lyricsFileTimeMs (lyricFile);
-            if (lyricFile.getFullPathName() != sheetFile || modTime != sheetTime)
+            const auto bytes = lyricFile.getSize();
+            if (lyricFile.getFullPathName() != sheetFile || modTime != sheetTime || bytes != sheetBytes)
             {
                 sheet = readLyricsFile (lyricFile);
                 sheetFile = lyricFile.getFullPathName();
                 sheetTime = modTime;
+                sheetBytes = bytes;
             }
         }
     }

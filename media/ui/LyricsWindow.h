@@ -43,6 +43,7 @@ public:
     Lyrics sheet;
     juce::String sheetFile;
     juce::int64 sheetTime = 0;
+    juce::int64 sheetBytes = -1;
     juce::String message;
     juce::String titleText;
     juce::String timeText;

@@ -605,6 +605,7 @@ void Content::timerCallback()
     {
         const auto [frames, rate] = loadedLength();
         const double length = rate > 0.0 ? (double) frames / rate : 0.0;
+        noteSettledLength (length);
         state = songLcdState (positionSeconds(), length, juce::File (player.currentSong).getFileNameWithoutExtension());
     }
     else
@@ -1020,6 +1021,23 @@ void Content::selectSongFiles (const juce::StringArray& files)
         }
 }
 
+void Content::noteSettledLength (double seconds)
+{
+    // Once per stream: a length the decoder found differs from the guess the list was given.
+    if (host.mediaInput == nullptr)
+        return;
+    const auto held = host.mediaInput->streamHolder;
+    auto* stream = dynamic_cast<const PlayerLib::SongStream*> (held.get());
+    if (stream == nullptr || ! stream->lengthSettled.load() || lengthNotedFor.lock() == held)
+        return;
+    lengthNotedFor = held;
+    if (media.noteTrueLength (juce::File (stream->path), seconds))
+    {
+        libraryDirty = true; // saved with the window's other background changes
+        table.repaint();
+    }
+}
+
 void Content::songLoaded (const juce::String& path)
 {
     loadWaveform (path);
@@ -1027,13 +1045,8 @@ void Content::songLoaded (const juce::String& path)
 
 void Content::countPlay (const juce::String& path)
 {
-    const auto key = media.resolvePath (juce::File (path));
-    auto it = media.library.songs.find (key);
-    if (it == media.library.songs.end())
-        return;
-    ++it->second.plays;
-    media.save();
-    table.repaint();
+    if (media.countPlay (juce::File (path)))
+        table.repaint();
 }
 
 void Content::showCancelImport (bool shown)

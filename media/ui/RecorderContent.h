@@ -270,6 +270,8 @@ public:
     juce::uint32 lastWaveRefreshMs = 0;
     bool libraryDirty = false;
     int libraryTicks = 0;
+    /** The stream whose settled length was last given to the library. */
+    std::weak_ptr<PlayerStream> lengthNotedFor;
     int lyricsSeen = 0;
     juce::String readErrorPath;
     /** Seconds to start the loaded song at once its length is known; negative for none. */
@@ -361,6 +363,8 @@ private:
     void songLoaded (const juce::String& path) override;
     void repaintSongs() override { table.repaint(); }
     void countPlay (const juce::String& path) override;
+    /** Gives the library the loaded stream's length (seconds) once the decoder has settled it. */
+    void noteSettledLength (double seconds);
     void showCancelImport (bool shown) override;
     void askImport (const juce::String& message, int preselected, std::function<void (int)> onAdd) override;
     void askName (const juce::String& title, const juce::String& message, const juce::String& text,

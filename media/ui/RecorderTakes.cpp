@@ -144,8 +144,7 @@ void Content::convertTakes (const std::vector<juce::File>& files)
                                          return;
                                      if (! result.converted.empty())
                                          safe->addRecording (result.converted.back());
-                                     safe->setStatus (result.allConverted ? tr ("Take saved as ") + safe->takeFormatLabel()
-                                                                          : tr ("The take could not be converted: it stays WAV.")); });
+                                     safe->setStatus (Recording::conversionStatus (result, safe->takeFormatLabel())); });
 }
 
 //==================================================================================================

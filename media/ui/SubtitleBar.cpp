@@ -90,10 +90,12 @@ void SubtitleBar::update()
             else
             {
                 const auto time = lyricsFileTimeMs (file);
-                if (file != lyricsFile || time != lyricsFileTime)
+                const auto bytes = file.getSize();
+                if (file != lyricsFile || time != lyricsFileTime || bytes != lyricsFileBytes)
                 {
                     lyricsFile = file;
                     lyricsFileTime = time;
+                    lyricsFileBytes = bytes;
                     sheet = readLyricsFile (file);
                     ++sheetReads;
                 }

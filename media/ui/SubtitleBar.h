@@ -31,6 +31,7 @@ public:
     Lyrics sheet;
     juce::File lyricsFile;
     juce::int64 lyricsFileTime = 0;
+    juce::int64 lyricsFileBytes = -1;
     juce::String statusText;
     double position = 0.0;
     int currentLine = -2;

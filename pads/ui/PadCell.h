@@ -100,6 +100,9 @@ enum : int
 };
 } // namespace PadMenuIds
 
+/** The file patterns of every format the pads read (WAV, AIFF, FLAC, Ogg Vorbis, MP3). */
+juce::String sampleWildcard();
+
 /** The "Load sample" chooser: files of the formats the pads read, no initial folder. */
 std::unique_ptr<juce::FileChooser> makeSampleChooser();
 

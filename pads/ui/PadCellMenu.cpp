@@ -6,13 +6,20 @@
 #include "document/RemoteHelpGate.h"
 #include "pads/PadEdits.h"
 #include "pads/PadPalette.h"
+#include "pads/PadSampleLoading.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
+juce::String sampleWildcard()
+{
+    // From the readers themselves, so the chooser offers what a drop and a kit accept.
+    return PadLoading::formats().getWildcardForAllFormats();
+}
+
 std::unique_ptr<juce::FileChooser> makeSampleChooser()
 {
-    return std::make_unique<juce::FileChooser> ("Load sample", juce::File(), "*.wav;*.aif;*.aiff;*.flac;*.mp3", true);
+    return std::make_unique<juce::FileChooser> ("Load sample", juce::File(), sampleWildcard(), true);
 }
 
 juce::PopupMenu buildPadMenu (const SamplePads& pads, int index)

@@ -1,5 +1,6 @@
 #include "platform/media/MediaAudioFormat.h"
 
+#include "platform/RegularFile.h"
 #include "platform/media/MediaDecoder.h"
 
 #include <algorithm>
@@ -109,7 +110,8 @@ void registerPlayerFormats (juce::AudioFormatManager& manager)
 
 juce::AudioFormatReader* openAudioReader (juce::AudioFormatManager& manager, const juce::File& file)
 {
-    if (auto* reader = manager.createReaderFor (file))
+    // The manager would open the path with a stream that blocks on a named pipe.
+    if (auto* reader = platform::createReaderForRegularFile (manager, file))
     {
         if (file.hasFileExtension ("flac") && reader->metadataValues.getAllKeys().isEmpty())
         {
@@ -122,8 +124,8 @@ juce::AudioFormatReader* openAudioReader (juce::AudioFormatManager& manager, con
     }
     if (! file.hasFileExtension ("mp4;mov;m4v"))
         return nullptr;
-    auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (! stream->openedOk())
+    auto stream = platform::openRegularFileStream (file);
+    if (stream == nullptr)
         return nullptr;
     const auto start = stream->getPosition();
     for (int i = 0; i < manager.getNumKnownFormats(); ++i)

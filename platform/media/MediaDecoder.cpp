@@ -1,5 +1,7 @@
 #include "platform/media/MediaDecoder.h"
 
+#include "platform/RegularFile.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -386,6 +388,12 @@ struct MediaDecoder::Impl
     std::vector<float> pending;
     int64_t pendingStart = 0, decodedEnd = 0;
     int pendingFrames = 0, pendingUsed = 0;
+
+    /** Silence before the first sample: in a file with a picture, how much later than the
+        container's start the audio begins, so sound and picture share one timeline. */
+    int64_t leadFrames = 0;
+    /** The audio frame (without the lead) the next read continues from; -1 after a failed seek. */
+    int64_t audioNext = 0;
 };
 
 MediaDecoder::MediaDecoder (std::unique_ptr<Impl> i) : impl (std::move (i)) {}
@@ -393,8 +401,8 @@ MediaDecoder::~MediaDecoder() = default;
 
 std::unique_ptr<MediaDecoder> MediaDecoder::open (const juce::File& file, juce::String& error)
 {
-    auto in = std::make_unique<juce::FileInputStream> (file);
-    if (! in->openedOk())
+    auto in = platform::openRegularFileStream (file);
+    if (in == nullptr)
     {
         error = "The file could not be opened.";
         return nullptr;
@@ -455,6 +463,26 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open (juce::InputStream& input, juce
         frames = av_rescale (d->format->duration, d->rate, AV_TIME_BASE);
     frames = std::max<int64_t> (0, frames);
 
+    // The picture is shown on the container's timeline (its start time is zero there): audio
+    // that starts later than that begins with silence. Only files with a picture; audio alone
+    // starts at its first sample, as it always has.
+    bool hasPicture = false;
+    for (unsigned i = 0; i < d->format->nb_streams; ++i)
+    {
+        const auto* other = d->format->streams[i];
+        hasPicture = hasPicture
+                     || (other->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && (other->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0);
+    }
+    if (hasPicture && d->firstFrameKnown && d->format->start_time != AV_NOPTS_VALUE)
+    {
+        const double leadSeconds = (double) d->firstFrame / d->rate - (double) d->format->start_time / AV_TIME_BASE;
+        constexpr double maxLeadSeconds = 600.0; // a damaged time is no reason to play minutes of silence
+        if (std::isfinite (leadSeconds) && leadSeconds * d->rate >= 1.0 && leadSeconds <= maxLeadSeconds)
+            d->leadFrames = std::llround (leadSeconds * d->rate);
+    }
+    if (frames > 0)
+        frames += d->leadFrames;
+
     juce::StringPairArray tags;
     if (readTags)
         for (const char* key : { "title", "artist", "album", "genre" })
@@ -482,12 +510,31 @@ int MediaDecoder::read (int64_t start, float* dest, int numFrames)
 {
     if (numFrames <= 0 || start < 0 || dest == nullptr)
         return 0;
+    const int64_t lead = impl->leadFrames;
+    int silent = 0;
+    if (start < lead)
+    {
+        silent = (int) std::min<int64_t> (numFrames, lead - start);
+        std::fill_n (dest, (size_t) silent * (size_t) numChannels, 0.0f);
+        if (silent == numFrames)
+        {
+            nextFrame = start + silent;
+            return silent;
+        }
+    }
+    const int got = readAudio (std::max<int64_t> (0, start - lead), dest + (size_t) silent * (size_t) numChannels, numFrames - silent);
+    nextFrame = impl->audioNext >= 0 ? impl->audioNext + lead : -1;
+    return silent + got;
+}
+
+int MediaDecoder::readAudio (int64_t start, float* dest, int numFrames)
+{
     auto& d = *impl;
-    if (start != nextFrame || d.pendingStart + d.pendingUsed != start)
+    if (start != d.audioNext || d.pendingStart + d.pendingUsed != start)
     {
         if (! d.seekTo (start))
         {
-            nextFrame = -1;
+            d.audioNext = -1;
             return 0;
         }
     }
@@ -511,7 +558,7 @@ int MediaDecoder::read (int64_t start, float* dest, int numFrames)
             break;
         }
     }
-    nextFrame = d.pendingStart + d.pendingUsed;
+    d.audioNext = d.pendingStart + d.pendingUsed;
     return got;
 }
 

@@ -60,6 +60,8 @@ public:
 
 private:
     explicit MediaDecoder (std::unique_ptr<Impl>);
+    /** read on the audio's own timeline, without the silence that leads it. */
+    int readAudio (int64_t start, float* dest, int numFrames);
 
     std::unique_ptr<Impl> impl;
     double sampleRate = 0.0;

@@ -1,5 +1,7 @@
 #include "platform/media/VideoDecoder.h"
 
+#include "platform/RegularFile.h"
+
 extern "C"
 {
 #include <libavcodec/avcodec.h>
@@ -127,7 +129,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::open (const juce::File& file, juce::
 {
     quietLibraries();
     auto impl = std::make_unique<Impl>();
-    if (! file.existsAsFile())
+    if (! platform::isRegularFile (file))
     {
         error = "The file does not exist.";
         return nullptr;

@@ -5,6 +5,7 @@
 #include "pads/PadRecording.h"
 #include "engine/media/RecordSourceCodes.h"
 #include "tests/engine/core/EngineTestSupport.h"
+#include "tests/support/SoxCheck.h"
 #include "tests/support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,7 @@ TEST_F (PadRecordingTest, twoTakesInOneSecondMakeTwoIntactFiles)
         auto reader = open (file);
         ASSERT_NE (reader, nullptr) << file.getFileName();
         EXPECT_EQ (reader->lengthInSamples, 4800); // sound to the end: no tail to add
+        EXPECT_EQ (testkit::soxComplaint (file), "") << "other programs read the float file too";
         juce::AudioBuffer<float> take (2, 4800);
         reader->read (&take, 0, 4800, 0, true, true);
         EXPECT_FLOAT_EQ (take.getSample (0, 2000), level);

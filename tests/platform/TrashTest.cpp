@@ -123,3 +123,26 @@ TEST (Trash, anItemOnAnotherFileSystemIsCopiedInAndRemoved)
     EXPECT_FALSE (item.exists());
     EXPECT_EQ (trashed (item.getFileName()).loadFileAsString(), "elsewhere");
 }
+
+// A data folder that does not exist yet: the trash is made with its parents, each private.
+TEST (Trash, theTrashIsMadeWithItsMissingParents)
+{
+    testkit::TempDataFolder home;
+    const auto data = home.root().getChildFile ("fresh/share");
+    ASSERT_FALSE (data.getParentDirectory().exists());
+    ::setenv ("XDG_DATA_HOME", data.getFullPathName().toRawUTF8(), 1);
+    const auto take = home.root().getChildFile ("Take 1.wav");
+    ASSERT_TRUE (take.replaceWithText ("pcm"));
+
+    ASSERT_TRUE (platform::moveToTrash (take));
+    EXPECT_FALSE (take.exists());
+    EXPECT_EQ (trashed ("Take 1.wav").loadFileAsString(), "pcm");
+    for (const auto& dir : { data.getParentDirectory(), data, platform::homeTrashFolder(), platform::homeTrashFolder().getChildFile ("files") })
+    {
+        struct stat st
+        {
+        };
+        ASSERT_EQ (::stat (dir.getFullPathName().toRawUTF8(), &st), 0) << dir.getFullPathName();
+        EXPECT_EQ (st.st_mode & 0777, 0700u) << dir.getFullPathName();
+    }
+}

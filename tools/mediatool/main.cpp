@@ -42,6 +42,13 @@
 //       "video: shown F of D frames due (drop rate X %), seek arrival p50 A ms
 //       p95 B ms" (the frames due: those whose time the clock passed), or
 //       "error: TEXT" with exit status 2.
+//   mediatool video FILE --sync
+//       finds the first white frame of the picture and the first sample above
+//       half scale of the sound, each on its decoder's timeline; prints
+//       "sync: flash F s, click C s, sound against picture O ms".
+//   mediatool decode FILE
+//       decodes FILE's audio as fast as it can, to nothing; prints "decode: N
+//       frames in T s (X x real time)", to set beside ffmpeg -f null -.
 
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
@@ -82,6 +89,8 @@ int usage()
                           "       mediatool lyrics FILE --into FOLDER\n"
                           "       mediatool model --base URL --size N --sha256 HEX --into FOLDER [--ca PEM]\n"
                           "       mediatool video FILE [--seconds S] [--rate R] [--seek-every MS]\n"
+                          "       mediatool video FILE --sync\n"
+                          "       mediatool decode FILE\n"
                           "       mediatool take --channels N [--mix] [--format wav|aiff|m4a] --seconds S --into FOLDER [--free-bytes B]\n"
                           "       mediatool retro --fill S --into FOLDER [--format wav|aif] [--free-bytes B]\n");
     return 1;
@@ -512,8 +521,77 @@ double videoPercentile (std::vector<double> values, double p)
     return values[(size_t) std::min ((double) values.size() - 1.0, std::floor (p * (double) values.size()))];
 }
 
+/** Where the first white frame and the first loud sample of a file lie, each as its decoder
+    places it: a file made with both at one presentation time shows how far apart the two
+    timelines are. */
+int videoSync (const juce::File& file)
+{
+    juce::String error;
+    auto picture = platform::media::VideoDecoder::open (file, error);
+    auto sound = platform::media::MediaDecoder::open (file, error);
+    if (picture == nullptr || sound == nullptr)
+    {
+        std::printf ("error: %s\n", error.toRawUTF8());
+        return 2;
+    }
+    double flash = -1.0, click = -1.0;
+    platform::media::VideoFrame frame;
+    while (flash < 0.0 && picture->next (frame))
+        if (frame.pixels.size() >= 3 && frame.pixels[0] > 128 && frame.pixels[1] > 128 && frame.pixels[2] > 128)
+            flash = frame.pts;
+    const int channels = sound->getNumChannels();
+    std::vector<float> block (4096 * (size_t) channels);
+    for (int64_t at = 0; click < 0.0;)
+    {
+        const int got = sound->read (at, block.data(), 4096);
+        for (int i = 0; i < got * channels && click < 0.0; ++i)
+            if (std::abs (block[(size_t) i]) > 0.5f)
+                click = (double) (at + i / channels) / sound->getSampleRate();
+        if (got < 4096)
+            break;
+        at += got;
+    }
+    if (flash < 0.0 || click < 0.0)
+    {
+        std::printf ("error: no white frame or no loud sample in the file\n");
+        return 2;
+    }
+    std::printf ("sync: flash %.3f s, click %.3f s, sound against picture %+.1f ms\n", flash, click, (click - flash) * 1000.0);
+    return 0;
+}
+
+/** Decodes a file's audio to nothing as fast as the decoder goes. */
+int decodeCommand (const juce::File& file)
+{
+    juce::String error;
+    const double started = juce::Time::getMillisecondCounterHiRes();
+    auto decoder = platform::media::MediaDecoder::open (file, error);
+    if (decoder == nullptr)
+    {
+        std::printf ("error: %s\n", error.toRawUTF8());
+        return 2;
+    }
+    constexpr int blockFrames = 16384;
+    std::vector<float> block (blockFrames * (size_t) decoder->getNumChannels());
+    int64_t frames = 0;
+    for (;;)
+    {
+        const int got = decoder->read (frames, block.data(), blockFrames);
+        frames += std::max (0, got);
+        if (got < blockFrames)
+            break;
+    }
+    const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    const double audioSeconds = (double) frames / decoder->getSampleRate();
+    std::printf ("decode: %lld frames in %.3f s (%.0f x real time)\n", (long long) frames, seconds,
+                 seconds > 0.0 ? audioSeconds / seconds : 0.0);
+    return 0;
+}
+
 int video (const juce::StringArray& args)
 {
+    if (args.size() == 3 && args[2] == "--sync")
+        return videoSync (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
     double seconds = 0.0, rate = 1.0, seekEveryMs = 0.0;
     if ((args.size() - 2) % 2 != 0)
         return usage();
@@ -608,6 +686,8 @@ int main (int argc, char** argv)
         return model (args);
     if (args.size() >= 2 && args[0] == "video")
         return video (args);
+    if (args.size() == 2 && args[0] == "decode")
+        return decodeCommand (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
     if (args.size() >= 2 && (args[0] == "take" || args[0] == "retro"))
     {
         const int result = args[0] == "take" ? takeCommand (args) : retroCommand (args);

@@ -316,26 +316,18 @@ TEST (SongImportThreads, cancelAfterTheFirstOfTenCountsWhatWasHandled)
     Window w;
     std::vector<ImportTask> tasks;
     tasks.push_back ({ touch (w.temp.file ("in/01.wav"), 8).getFullPathName(), {} });
-    // The second source is a pipe: the copy job waits at it until the test has cancelled.
-    const auto pipe = w.temp.file ("in/02.wav");
-    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
-    tasks.push_back ({ pipe.getFullPathName(), {} });
+    // The second source is a large sparse file: the copy job is still at it when the test cancels.
+    const auto big = w.temp.file ("in/02.wav");
+    ASSERT_TRUE (big.create());
+    ASSERT_EQ (truncate (big.getFullPathName().toRawUTF8(), (off_t) 8 << 30), 0);
+    tasks.push_back ({ big.getFullPathName(), {} });
     for (int i = 3; i <= 10; ++i)
         tasks.push_back ({ touch (w.temp.file ("in/" + juce::String (i).paddedLeft ('0', 2) + ".wav"), 8).getFullPathName(), {} });
 
     w.onStatus = [&] (const juce::String& text)
     {
         if (text.startsWith ("Importing 1 / 10:"))
-        {
             w.import.cancelImport();
-            // Opening the pipe for writing lets the job go on to see the request.
-            std::thread ([p = pipe.getFullPathName().toStdString()]
-                         {
-                             const int fd = open (p.c_str(), O_WRONLY);
-                             if (fd >= 0)
-                                 close (fd); })
-                .detach();
-        }
     };
     w.import.startImport (tasks, false);
     ASSERT_TRUE (testkit::pumpUntil ([&]

@@ -373,3 +373,64 @@ TEST (LibraryFile, aNamedPipeIsKeptAsideWithoutBlockingTheOpen)
     EXPECT_FALSE (report.ok);
     EXPECT_EQ (badCopies (t).size(), 1);
 }
+
+// A file that reads but drops members of the wrong type would lose them at the next save.
+TEST (LibraryFile, aFileReadWithDropsIsCopiedAsideBeforeItIsWrittenAgain)
+{
+    const auto keep = R"({"file": "keep.mp3", "title": "Kept", "plays": 9, "edited": true})";
+    struct Case
+    {
+        const char* what;
+        juce::String json;
+        size_t songs;
+    };
+    const Case cases[] = {
+        { "songs as a number", R"({"songs": -1e308, "order": ["keep.mp3"]})", 0 },
+        { "a song as nested arrays", juce::String (R"({"songs": [)") + keep + R"(, [[[]]]]})", 1 },
+        { "a song without a file", juce::String (R"({"songs": [)") + keep + R"(, {"title": "Lost", "plays": 3}]})", 1 },
+        { "a title as an object", juce::String (R"({"songs": [)") + keep + R"(, {"file": "b.mp3", "title": {"x": 1}}]})", 2 },
+        { "a count as a list", juce::String (R"({"songs": [)") + keep + R"(, {"file": "b.mp3", "plays": [4]}]})", 2 },
+        { "a playlist as text", juce::String (R"({"songs": [)") + keep + R"(], "playlists": ["Road"]})", 1 },
+        { "an order entry as an object", juce::String (R"({"songs": [)") + keep + R"(], "order": ["keep.mp3", {}]})", 1 },
+    };
+    for (const auto& c : cases)
+    {
+        TempFolder t;
+        libraryFile (t).replaceWithText (c.json);
+        const auto before = bytesOf (libraryFile (t));
+        librarytest::FakeHost host;
+        host.folder = t.dir;
+        MediaLibrary media (host);
+        media.open();
+
+        const auto copies = t.dir.findChildFiles (juce::File::findFiles, false, "Library.json.damaged-*");
+        ASSERT_EQ (copies.size(), 1) << c.what;
+        EXPECT_EQ (bytesOf (copies[0]), before) << c.what;
+        EXPECT_TRUE (badCopies (t).isEmpty()) << c.what;
+        ASSERT_FALSE (host.status.isEmpty()) << c.what;
+        EXPECT_EQ (host.status[0], "The media library file could not be read whole and was kept as \"" + copies[0].getFullPathName()
+                                       + "\". What could be read is kept.")
+            << c.what;
+
+        // What read whole stays, and saving leaves the copy as it was.
+        EXPECT_EQ (media.library.songs.size(), c.songs) << c.what;
+        if (c.songs > 0)
+        {
+            EXPECT_EQ (media.library.songs["keep.mp3"].title, "Kept") << c.what;
+            EXPECT_EQ (media.library.songs["keep.mp3"].plays, 9) << c.what;
+            EXPECT_TRUE (media.library.songs["keep.mp3"].edited) << c.what;
+        }
+        EXPECT_TRUE (media.save()) << c.what;
+        EXPECT_EQ (bytesOf (copies[0]), before) << c.what;
+    }
+
+    // A file that reads whole is not copied.
+    TempFolder t;
+    libraryFile (t).replaceWithText (libraryToJson (fixedLibrary()));
+    librarytest::FakeHost host;
+    host.folder = t.dir;
+    MediaLibrary media (host);
+    media.open();
+    EXPECT_TRUE (t.dir.findChildFiles (juce::File::findFiles, false, "Library.json.damaged-*").isEmpty());
+    EXPECT_TRUE (host.status.isEmpty());
+}

@@ -379,3 +379,42 @@ TEST (SongListSearch, aNewSearchTextRefreshesKeepsTheSelectionAndCountsTheRows)
     EXPECT_EQ (rig.media.rows.size(), 3u);
     sharedSearchText() = {};
 }
+
+TEST (SongLengths, aLengthLearnedWhilePlayingIsShownAndStored)
+{
+    Rig rig;
+    const auto song = rig.temp.dir.getChildFile ("b.mp3");
+    rig.media.library.songs[rig.media.resolvePath (song)].seconds = 7.634;
+    rig.media.refreshSongList ({});
+
+    EXPECT_TRUE (rig.media.noteTrueLength (song, 30.02));
+    const auto row = std::find_if (rig.media.rows.begin(), rig.media.rows.end(), [&] (const SongRow& r)
+                                   { return r.file == song.getFullPathName(); });
+    ASSERT_NE (row, rig.media.rows.end());
+    EXPECT_DOUBLE_EQ (row->seconds, 30.02) << "the row shows it without a refresh";
+    EXPECT_DOUBLE_EQ (rig.media.library.songs[rig.media.resolvePath (song)].seconds, 30.02);
+
+    // The same length again, or one that is no length, changes nothing.
+    for (const double seconds : { 30.025, 0.0, -1.0, std::nan ("") })
+        EXPECT_FALSE (rig.media.noteTrueLength (song, seconds)) << seconds;
+    EXPECT_FALSE (rig.media.noteTrueLength (rig.temp.dir.getChildFile ("unknown.mp3"), 12.0));
+    const auto untagged = rig.temp.dir.getChildFile ("a.mp3");
+    rig.media.library.songs[rig.media.resolvePath (untagged)].seconds = 0.0;
+    EXPECT_FALSE (rig.media.noteTrueLength (untagged, 12.0)) << "a song whose tags were not read yet waits for them";
+}
+
+TEST (SongLengths, aCountedPlayShowsInTheRowsAtOnce)
+{
+    Rig rig;
+    const auto song = rig.temp.dir.getChildFile ("c.mp3");
+    EXPECT_TRUE (rig.media.countPlay (song));
+    EXPECT_TRUE (rig.media.countPlay (song));
+    const auto row = std::find_if (rig.media.rows.begin(), rig.media.rows.end(), [&] (const SongRow& r)
+                                   { return r.file == song.getFullPathName(); });
+    ASSERT_NE (row, rig.media.rows.end());
+    EXPECT_EQ (row->plays, 2);
+    Library stored;
+    ASSERT_TRUE (loadLibrary (stored, rig.temp.dir).ok);
+    EXPECT_EQ (stored.songs[rig.media.resolvePath (song)].plays, 2);
+    EXPECT_FALSE (rig.media.countPlay (rig.temp.dir.getChildFile ("unknown.mp3")));
+}

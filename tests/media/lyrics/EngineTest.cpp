@@ -406,6 +406,7 @@ TEST (KaraokeJobs, ComeFromTheKaraokePlaylistInOrder)
     PlayerLib::Library library;
     EXPECT_TRUE (Karaoke::karaokeJobs (library, juce::File ("/data")).empty());
     library.songs["b.mp3"].title = "Bee";
+    library.songs["b.mp3"].artist = "Ann";
     library.songs["sub/a.wav"].title = "";
     library.playlists.push_back ({ "karaoke", { "b.mp3" } });
     library.playlists.push_back ({ "Karaoke", { "sub/a.wav", "/abs/c.m4a", "b.mp3" } });
@@ -413,5 +414,5 @@ TEST (KaraokeJobs, ComeFromTheKaraokePlaylistInOrder)
     ASSERT_EQ (jobs.size(), 3u);
     EXPECT_EQ (jobs[0], (Job { "sub/a.wav", "/data/sub/a.wav", "a" }));
     EXPECT_EQ (jobs[1], (Job { "/abs/c.m4a", "/abs/c.m4a", "c" }));
-    EXPECT_EQ (jobs[2], (Job { "b.mp3", "/data/b.mp3", "Bee" }));
+    EXPECT_EQ (jobs[2], (Job { "b.mp3", "/data/b.mp3", "Bee", "Ann" }));
 }

@@ -49,6 +49,9 @@ TEST (Lrc, ReadsTheEdgeCasesOfTheFormat)
         // An end tag before the line start: the line ends with its last word.
         { "[00:05.00] <00:05.00>a <00:07.00>b <00:01.00>", { "5.00-7.00: a@5.00~7.00 b@7.00~7.00" } },
         { "  [00:01.00]  padded  ", { "1.00-5.00: padded@1.00~1.00" } },
+        // Several timed words and no end tag: the line still runs on past its last word.
+        { "[00:01.00] <00:01.00>one <00:02.00>two <00:03.50>three\n[00:09.00]next",
+          { "1.00-9.00: one@1.00~2.00 two@2.00~3.50 three@3.50~3.50", "9.00-13.00: next@9.00~9.00" } },
     };
     for (const auto& c : cases)
     {
@@ -56,6 +59,16 @@ TEST (Lrc, ReadsTheEdgeCasesOfTheFormat)
         EXPECT_EQ (describe (lyrics), c.lines) << c.text;
         EXPECT_TRUE (lyrics.complete) << c.text;
     }
+}
+
+TEST (Lrc, WordsOutsideAsciiKeepTheirCharacters)
+{
+    const auto lyrics = parseLrc (juce::String (juce::CharPointer_UTF8 ("[00:01.00]\xc3\xa9t\xc3\xa9 <00:01.00>\xce\xb1 <00:02.00>\xe6\xad\x8c<00:03.00>")));
+    ASSERT_EQ (lyrics.lines.size(), 1u);
+    ASSERT_EQ (lyrics.lines[0].words.size(), 2u);
+    EXPECT_EQ (lyrics.lines[0].words[0].text, juce::String (juce::CharPointer_UTF8 ("\xce\xb1")));
+    EXPECT_EQ (lyrics.lines[0].words[1].text, juce::String (juce::CharPointer_UTF8 ("\xe6\xad\x8c")));
+    EXPECT_DOUBLE_EQ (lyrics.lines[0].end, 3.0);
 }
 
 TEST (Lrc, ReadsTitleArtistAndPartialTags)

@@ -112,7 +112,7 @@ struct TranscriberRig
         const auto file = temp.dir.getChildFile (name);
         if (seconds > 0)
             writeTone (file, seconds);
-        return { name, file.getFullPathName(), "Song " + name };
+        return { name, file.getFullPathName(), "Song " + name, "Singer" };
     }
 
     bool waitUntil (const juce::String& key, std::function<bool (LyricsState)> done, std::chrono::seconds limit = 60s)
@@ -146,6 +146,7 @@ TEST (TranscriberJobThreads, LongSongsStorePartialThenCompleteLyrics)
     const auto sheet = parseLrc (rig.engine->lyricsFileFor (job.key).loadFileAsString());
     EXPECT_TRUE (sheet.complete);
     EXPECT_EQ (sheet.title, "Song long.wav");
+    EXPECT_EQ (sheet.artist, "Singer") << "the artist the library knows goes into [ar:]";
     ASSERT_EQ (sheet.lines.size(), 2u);
     EXPECT_EQ (joinWords (sheet.lines[1].words), "pass 2");
     const std::lock_guard<std::mutex> g (rig.recogniser->lock);
@@ -294,4 +295,73 @@ TEST (TranscriberJobThreads, PocketsphinxMakesLyricsOfSpokenWords)
         EXPECT_TRUE (temp.dir.getChildFile ("Lyrics/index.json").loadFileAsString().contains (file.getFileName())) << job.key;
     }
     EXPECT_NE (engine.lyricsFileFor ("song.wav"), engine.lyricsFileFor ("song.m4a"));
+}
+
+// Word times come from frame counts: frames dropped as silence made them late (speech at 1 s
+// showed up at 12 s), and the same speech read differently from each format.
+TEST (TranscriberJobThreads, wordTimesFollowTheSpeechInEveryFormat)
+{
+    if (! SphinxRecogniser().load())
+        GTEST_SKIP() << "no pocketsphinx model installed";
+    TempFolder temp;
+    const auto run = [] (const juce::StringArray& args)
+    {
+        juce::ChildProcess p;
+        return p.start (args, 0) && p.waitForProcessToFinish (60000) && p.getExitCode() == 0;
+    };
+    const auto first = temp.dir.getChildFile ("first.wav"), second = temp.dir.getChildFile ("second.wav");
+    ASSERT_TRUE (run ({ "espeak-ng", "-v", "en-us", "-s", "140", "-w", first.getFullPathName(), "the weather today is bright and sunny" }));
+    ASSERT_TRUE (run ({ "espeak-ng", "-v", "en-us", "-s", "140", "-w", second.getFullPathName(), "yesterday morning we walked along the river" }));
+
+    // Where the voice starts inside each spoken file (espeak-ng leads with a little silence).
+    const auto onsetSeconds = [] (const juce::File& file)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
+        if (reader == nullptr)
+            return -1.0;
+        juce::AudioBuffer<float> audio (1, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, false);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            if (std::abs (audio.getSample (0, i)) > 0.02f)
+                return i / reader->sampleRate;
+        return -1.0;
+    };
+    const double firstAt = 1.0 + onsetSeconds (first), secondAt = 8.0 + onsetSeconds (second);
+    ASSERT_GT (firstAt, 1.0);
+    ASSERT_GT (secondAt, 8.0);
+
+    const auto wav = temp.dir.getChildFile ("song.wav");
+    ASSERT_TRUE (run ({ "ffmpeg", "-v", "error", "-y", "-i", first.getFullPathName(), "-i", second.getFullPathName(), "-filter_complex",
+                        "[0]adelay=1000:all=1[a];[1]adelay=8000:all=1[b];[a][b]amix=inputs=2:duration=longest:normalize=0,apad=whole_dur=20",
+                        "-ar", "44100", "-ac", "2", wav.getFullPathName() }));
+    const auto mp3 = temp.dir.getChildFile ("song.mp3"), m4a = temp.dir.getChildFile ("song.m4a");
+    ASSERT_TRUE (run ({ "ffmpeg", "-v", "error", "-y", "-i", wav.getFullPathName(), "-c:a", "libmp3lame", "-b:a", "192k", mp3.getFullPathName() }));
+    ASSERT_TRUE (run ({ "ffmpeg", "-v", "error", "-y", "-i", wav.getFullPathName(), "-c:a", "aac", "-b:a", "128k", m4a.getFullPathName() }));
+
+    Engine engine (std::make_unique<Transcriber> (std::make_unique<SphinxRecogniser>()));
+    std::vector<Job> jobs;
+    for (const auto& file : { wav, mp3, m4a })
+        jobs.push_back ({ file.getFileName(), file.getFullPathName(), "Spoken" });
+    engine.setLibrary (temp.dir, jobs);
+    for (const auto& job : jobs)
+    {
+        SCOPED_TRACE (job.key);
+        const auto until = std::chrono::steady_clock::now() + 180s;
+        while (! settled (engine.stateOf (job.key)) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for (10ms);
+        ASSERT_EQ (engine.stateOf (job.key), LyricsState::ready) << engine.messageOf (job.key);
+        const auto sheet = parseLrc (engine.lyricsFileFor (job.key).loadFileAsString());
+        std::vector<double> starts;
+        for (const auto& line : sheet.lines)
+            for (const auto& w : line.words)
+                starts.push_back (w.start);
+        ASSERT_FALSE (starts.empty());
+        EXPECT_NEAR (starts.front(), firstAt, 0.3) << "the first phrase";
+        const auto later = std::find_if (starts.begin(), starts.end(), [] (double t)
+                                         { return t > 5.0; });
+        ASSERT_NE (later, starts.end()) << "the second phrase was heard";
+        EXPECT_NEAR (*later, secondAt, 0.3) << "the second phrase\n"
+                                            << engine.lyricsFileFor (job.key).loadFileAsString();
+        EXPECT_LT (starts.back(), 20.0);
+    }
 }

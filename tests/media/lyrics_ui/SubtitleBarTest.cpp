@@ -82,7 +82,7 @@ TEST (SubtitleBar, theCurrentLineIsTheLastThatHasStartedInFileOrder)
     EXPECT_EQ (bar.currentLine, -1) << "a position that is no number counts as 0";
 }
 
-TEST (SubtitleBar, readsTheLyricFileAgainOnlyOnANewModificationTime)
+TEST (SubtitleBar, readsTheLyricFileAgainOnlyWhenItsTimeOrSizeChanges)
 {
     LyricsRig rig;
     FakePlayer player;
@@ -100,8 +100,8 @@ TEST (SubtitleBar, readsTheLyricFileAgainOnlyOnANewModificationTime)
     bar.update();
     EXPECT_EQ (bar.sheetReads, 1);
 
-    // Rewritten under the same time: not read.
-    sheet.lines[0].words[0].text = "second";
+    // Rewritten under the same time and size: not read.
+    sheet.lines[0].words[0].text = "fresh";
     rig.store (player.key, sheet);
     file.setLastModificationTime (stamp);
     bar.update();
@@ -110,7 +110,16 @@ TEST (SubtitleBar, readsTheLyricFileAgainOnlyOnANewModificationTime)
 
     file.setLastModificationTime (stamp + juce::RelativeTime::seconds (5));
     bar.update();
+    bar.update();
     EXPECT_EQ (bar.sheetReads, 2);
+    EXPECT_EQ (bar.sheet.lines[0].words[0].text, "fresh");
+
+    // Same time, other size: a change all the same.
+    sheet.lines[0].words[0].text = "second";
+    rig.store (player.key, sheet);
+    file.setLastModificationTime (stamp + juce::RelativeTime::seconds (5));
+    bar.update();
+    EXPECT_EQ (bar.sheetReads, 3);
     EXPECT_EQ (bar.sheet.lines[0].words[0].text, "second");
 
     // Another song without lyrics drops the sheet.

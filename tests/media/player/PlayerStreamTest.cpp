@@ -218,6 +218,71 @@ TEST (PlayerStream, aLengthTooLongShrinksAtTheRealEndAndOneTooShortGrowsAfterThe
     }
 }
 
+// An MP3 without a Xing header whose loud start makes the container guess far too short a
+// length: the decoder reads on past the guess and the idle check takes what it learned.
+TEST (PlayerStream, aVbrMp3WhoseLengthIsGuessedShortPlaysToItsRealEnd)
+{
+    TempFolder temp;
+    const auto file = temp.file ("guessed.mp3");
+    ASSERT_TRUE (ffmpeg ({ "-f", "lavfi", "-i", "anoisesrc=d=2:a=0.5,apad=pad_dur=28", "-ac", "2", "-c:a", "libmp3lame", "-q:a", "0",
+                           "-write_xing", "0", file.getFullPathName() }));
+    auto clock = std::make_shared<ManualClock>();
+    SongStream::Options options;
+    options.clockMs = [clock]
+    { return clock->ms.load(); };
+    MediaRig rig (48000.0, options);
+    rig.player.startStream (file.getFullPathName(), true);
+    ASSERT_TRUE (rig.waitOpen());
+    const double rate = rig.stream()->rate.load();
+    ASSERT_GT (rate, 0.0);
+    const double guessed = (double) rig.stream()->length.load() / rate;
+    ASSERT_LT (guessed, 20.0) << "the fixture no longer gives a short guess";
+    EXPECT_FALSE (rig.stream()->lengthSettled.load());
+
+    // Played as a device would, the decoder a second ahead of the play head (the offline engine
+    // would otherwise outrun it).
+    clock->ms.store (3001.0);
+    auto* stream = rig.stream();
+    for (int i = 0; i < 40000 && rig.engine.mediaPlaying.load(); ++i)
+    {
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return stream->lengthSettled.load() || stream->length.load() > rig.engine.mediaPosition.load() + (int64_t) rate; },
+                                         10000))
+            << "the length stopped at " << (double) stream->length.load() / rate << " s";
+        rig.render (512);
+    }
+    EXPECT_NEAR ((double) rig.stream()->length.load() / rate, 30.0, 0.1);
+    EXPECT_NEAR ((double) rig.engine.mediaPosition.load() / rate, 30.0, 0.1);
+    EXPECT_TRUE (rig.stream()->lengthSettled.load());
+}
+
+// Resuming after a pause counted as one more play.
+TEST (PlayerStream, aPlayIsCountedPerStartNotPerResume)
+{
+    SongStream::Options options;
+    options.openSource = [] (const juce::String&)
+    { return std::make_unique<RampSource> (24000, 24000, true); };
+    MediaRig rig (48000.0, options);
+    rig.player.startStream ("/ramp", true);
+    ASSERT_TRUE (rig.waitOpen());
+    EXPECT_EQ (rig.plays, 1);
+    ASSERT_TRUE (rig.waitFilled());
+    for (int i = 0; i < 10; ++i)
+        rig.render (512);
+
+    rig.engine.mediaPlaying.store (false); // paused
+    rig.player.playLoadedSong();
+    EXPECT_EQ (rig.plays, 1) << "a resume is no new play";
+    rig.player.startStream ("/ramp", true);
+    EXPECT_EQ (rig.plays, 1) << "the playing song asked for again goes on";
+
+    rig.playToEnd (nullptr, nullptr);
+    rig.player.playLoadedSong();
+    EXPECT_EQ (rig.plays, 2) << "played again from its end";
+    rig.player.startStream ("/other", true);
+    EXPECT_EQ (rig.plays, 3) << "another song";
+}
+
 TEST (PlayerStream, seeksLandOnTheLastFrameAndDoNothingBeforeTheLengthIsKnown)
 {
     auto gate = std::make_shared<std::atomic<bool>> (false);

@@ -303,6 +303,22 @@ TEST (WaveCacheFiles, previewsStartAtFourMinutesWithClampedColumns)
     }
 }
 
+// The peak scan passes over samples that cannot raise the peak: a later peak that lies only
+// between samples, above every sample so far, must still be found.
+TEST (WaveCacheLoudness, aLaterPeakBetweenSamplesIsFoundAfterALouderSample)
+{
+    LoudnessMeter meter (48000.0);
+    std::vector<float> song;
+    for (int i = 0; i < 48000; ++i)
+        song.push_back (0.7f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * i / 48000.0));
+    const float sampled = 0.9f * std::sqrt (0.5f); // a quarter of the rate at 45 degrees: samples at 0.64
+    for (int i = 0; i < 4800; ++i)
+        song.push_back ((i % 4 < 2) ? sampled : -sampled);
+    meter.process (song.data(), nullptr, (int) song.size());
+    // The cubic through the samples peaks at 0.884 of the sine's height between them.
+    EXPECT_NEAR (meter.peakDb(), 20.0 * std::log10 (0.9 * 0.884), 0.1);
+}
+
 TEST (WaveCacheLoudness, silenceAndShortSongsGiveMinusHundred)
 {
     for (const double seconds : { 5.0, 0.3 })

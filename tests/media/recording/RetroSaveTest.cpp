@@ -2,6 +2,7 @@
 #include "media/recording/TakeFiles.h"
 #include "tests/media/recording/RecordingFixtures.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SoxCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -146,5 +147,6 @@ TEST (RetroSave, formatsAndNamesOfSavedRecordings)
         EXPECT_EQ (reader->bitsPerSample, c.bits);
         EXPECT_EQ (reader->usesFloatingPointData, c.bits == 32);
         EXPECT_EQ (reader->lengthInSamples, 480000);
+        EXPECT_EQ (testkit::soxComplaint (done.file), "") << "other programs read the saved file too";
     }
 }

@@ -43,6 +43,30 @@ struct FakeTrash
 bool haveFfmpeg() { return platform::TakeConverter().isAvailable(); }
 } // namespace
 
+// The Trash refusing the WAV used to leave it beside the result without a word.
+TEST (TakeConversion, aWavTheTrashRefusesIsNamedInTheStatus)
+{
+    testkit::TempDataFolder temp;
+    const auto folder = temp.root().getChildFile ("Player");
+    const auto wav = makeTake (folder, "Take 3.wav", 48000.0, 32);
+    auto tools = Recording::ConversionTools::standard();
+    tools.trash = [] (const juce::File&)
+    { return false; };
+    const auto result = Recording::convertTakes ({ wav }, { 1, false, 256 }, tools);
+    ASSERT_TRUE (result.allConverted);
+    ASSERT_EQ (result.notTrashed.size(), 1u);
+    EXPECT_EQ (result.notTrashed[0], wav);
+    EXPECT_TRUE (wav.existsAsFile());
+    EXPECT_EQ (Recording::conversionStatus (result, "AIFF 24-bit"),
+               "Take saved as AIFF 24-bit. The WAV could not be moved to the Trash and stays beside it: \"Take 3.wav\".");
+
+    Recording::ConversionResult clean;
+    clean.converted.push_back (wav);
+    EXPECT_EQ (Recording::conversionStatus (clean, "AIFF 24-bit"), "Take saved as AIFF 24-bit");
+    clean.allConverted = false;
+    EXPECT_EQ (Recording::conversionStatus (clean, "AIFF 24-bit"), "The take could not be converted: it stays WAV.");
+}
+
 TEST (TakeConversion, aiffKeepsRateAndChannelsAndTrashesTheWavAfterTheCheck)
 {
     testkit::TempDataFolder temp;

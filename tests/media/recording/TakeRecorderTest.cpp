@@ -2,6 +2,7 @@
 #include "media/recording/TakeFiles.h"
 #include "tests/media/recording/RecordingFixtures.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/SoxCheck.h"
 #include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,7 @@ TEST (TakeRecorder, mixedAnd24BitFiles)
         recorder.finish();
         ASSERT_EQ ((int) rig.heard.files.size(), c.files);
         EXPECT_EQ ((int) openWav (rig.heard.files[0])->bitsPerSample, c.bits);
+        EXPECT_EQ (testkit::soxComplaint (rig.heard.files[0]), "") << "other programs read the take too";
         if (c.files == 1)
         {
             EXPECT_EQ (rig.heard.files[0].getFileName(), "Take " + stamp + ".wav");
@@ -265,10 +267,10 @@ TEST (TakeRecorder, freeSpaceRulesAtTheStartAndDuringTheTake)
         bool starts;
         juce::String status;
     };
-    for (const auto& c : { Case { 21474836480LL, true, "Recording 2 armed channels, one file each Remaining: none (21.5 GB free)." },
+    for (const auto& c : { Case { 21474836480LL, true, "Recording 2 armed channels, one file each. Remaining: none (21.5 GB free)." },
                            Case { 21474836479LL, false, "There is not enough free space" },
-                           Case { 100000000000LL, true, "Recording 2 armed channels, one file each Remaining: 56 hours (100.0 GB free)." },
-                           Case { 0, true, "Recording 2 armed channels, one file each Remaining: none (0.0 GB free)." } })
+                           Case { 100000000000LL, true, "Recording 2 armed channels, one file each. Remaining: 56 hours (100.0 GB free)." },
+                           Case { 0, true, "Recording 2 armed channels, one file each. Remaining: none (0.0 GB free)." } })
     {
         SCOPED_TRACE (c.free);
         Rig rig;
@@ -282,6 +284,15 @@ TEST (TakeRecorder, freeSpaceRulesAtTheStartAndDuringTheTake)
             EXPECT_TRUE (rig.heard.boxes[0].startsWith ("Recording disk: There is not enough free space"));
             EXPECT_EQ (rig.folder.findChildFiles (juce::File::findFiles, false).size(), 0);
         }
+    }
+
+    // One file for all the channels: the sentence about them and the remaining time stay apart.
+    {
+        Rig rig;
+        rig.free = 100000000000LL;
+        rig.multitrack = false;
+        rig.make().start();
+        EXPECT_TRUE (rig.heard.lastStatus().startsWith ("Recording the armed channels. Remaining: 56 hours (100.0 GB free).")) << rig.heard.lastStatus();
     }
 
     Rig rig;

@@ -128,7 +128,7 @@ TEST (MediaWindowTakes, recRecordsTheArmedChannelsAndListsTheTake)
     ASSERT_TRUE (content.isRecordingTakes()) << content.statusLabel.getText();
     EXPECT_TRUE (content.recKey.getToggleState());
     EXPECT_EQ (rig.engine.tapCount.load(), 2);
-    EXPECT_TRUE (content.statusLabel.getText().startsWith ("Recording 2 armed channels, one file each Remaining: "));
+    EXPECT_TRUE (content.statusLabel.getText().startsWith ("Recording 2 armed channels, one file each. Remaining: "));
 
     for (int tick = 0; tick < 20; ++tick)
     {

@@ -3,6 +3,7 @@
 
 #include "pads/ui/PadCell.h"
 #include "document/RemoteHelpGate.h"
+#include "pads/PadSampleLoading.h"
 #include "tests/pads/ui/PadUiFixture.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/look/LookVariables.h"
@@ -127,6 +128,24 @@ TEST_F (PadCellTest, dropsPassFoldersAloneOrTheAudioFilesInOrder)
     cell->filesDropped ({ text.getFullPathName(), "relative/x.wav" }, 0, 0);
     EXPECT_EQ (fileCalls, 2);
     EXPECT_TRUE (dropped.isEmpty()) << "unsupported files reach the panel as an empty list";
+}
+
+// Ogg Vorbis is read by the pads, and was left out of the chooser.
+TEST_F (PadCellTest, anOggVorbisSampleIsOfferedDroppedAndLoaded)
+{
+    const auto ogg = home.root().getChildFile ("in/tone.ogg");
+    ASSERT_TRUE (ogg.getParentDirectory().createDirectory());
+    juce::ChildProcess ffmpeg;
+    ASSERT_TRUE (ffmpeg.start (juce::StringArray { "ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                   "sine=frequency=440:duration=0.5", "-c:a", "libvorbis", ogg.getFullPathName() }));
+    ASSERT_TRUE (ffmpeg.waitForProcessToFinish (30000));
+    ASSERT_TRUE (ogg.existsAsFile());
+
+    for (const auto* name : { "tone.ogg", "a.wav", "a.aif", "a.aiff", "a.flac", "a.mp3" })
+        EXPECT_TRUE (juce::WildcardFileFilter (sampleWildcard(), {}, {}).isFileSuitable (home.root().getChildFile (name))) << name;
+    EXPECT_TRUE (cell->isInterestedInFileDrag ({ ogg.getFullPathName() }));
+    SamplePads pads;
+    ASSERT_TRUE (loadPadSample (pads, 0, ogg));
 }
 
 TEST_F (PadCellTest, accessibleTextsNameThePadAndItsMidi)
