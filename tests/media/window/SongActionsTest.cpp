@@ -298,6 +298,8 @@ TEST (SongReveal, theFolderGoesToTheLauncherAsOneArgument)
         launched.push_back (argv);
         return true;
     };
+    // Linux has no Finder: the item names the file manager.
+    EXPECT_EQ (itemsOf (c.songMenu (song.getFullPathName(), { song.getFullPathName() })).at (3).text, "Show in File Manager");
     c.handleSongMenu (3, song.getFullPathName(), { song.getFullPathName() });
     ASSERT_EQ (launched.size(), 1u);
     EXPECT_EQ (launched[0], juce::StringArray ("xdg-open", odd.getFullPathName()));
