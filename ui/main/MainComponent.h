@@ -989,6 +989,8 @@ public:
     static inline int delayedTasksRun = 0;
     /** Key codes of pad keys that are down: a held key triggers its pad once. */
     juce::Array<int> heldPadKeys;
+    /** The pad whose own learned key (Key Learn in the pad menu) this press is, or -1. */
+    int padForKey (const juce::KeyPress& key) const;
     /** One press of a learned control key on its target (Shift steps down, Alt resets). */
     void applyLearnedKey (const juce::String& target, const juce::KeyPress& key);
     /** A learned fader key's step in fader position (0..1). */
