@@ -76,6 +76,11 @@ bool click (int x, int y, int button)
     return run ({ "xdotool", "mousemove", "--sync", std::to_string (x), std::to_string (y), "click", std::to_string (button) });
 }
 
+bool movePointer (int x, int y)
+{
+    return run ({ "xdotool", "mousemove", "--sync", std::to_string (x), std::to_string (y) });
+}
+
 bool isViewable (unsigned long window)
 {
     Connection c;

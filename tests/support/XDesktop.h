@@ -18,6 +18,8 @@ struct Box
 
 /** Moves the pointer to (x, y) of the screen and clicks the button there. */
 bool click (int x, int y, int button = 1);
+/** Moves the pointer to (x, y) of the screen (a test puts it back where it found it). */
+bool movePointer (int x, int y);
 /** Whether the window is mapped and all its ancestors are (what the user can see). */
 bool isViewable (unsigned long window);
 /** The screen bounds of the frame around the window: its topmost ancestor below the root

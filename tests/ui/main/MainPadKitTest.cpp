@@ -202,7 +202,21 @@ TEST_F (MainPadKit, aLearnedPadKeyPlaysItsPadFromTheMixerWindowButNotIntoATextFi
     main->padWindow->setVisible (false);
 
     showInFront();
-    const auto spot = main->getScreenBounds().getCentre();
+    // The pointer goes back where it was: a later test's menu would open under it.
+    const auto pointerWas = juce::Desktop::getMousePosition();
+    struct PointerBack
+    {
+        juce::Point<int> at;
+        ~PointerBack() { xdesktop::movePointer (at.x, at.y); }
+    } pointerBack { pointerWas };
+    // A spot of the window's own background: a click there opens nothing.
+    juce::Point<int> spot;
+    for (int y = main->getHeight() / 2; y < main->getHeight() && spot.isOrigin(); y += 8)
+        for (int x = 8; x < main->getWidth() && spot.isOrigin(); x += 8)
+            if (main->getComponentAt (x, y) == main.get())
+                spot = { x, y };
+    ASSERT_FALSE (spot.isOrigin());
+    spot = main->localPointToGlobal (spot);
     ASSERT_TRUE (xdesktop::click (spot.x, spot.y));
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return main->hasKeyboardFocus (true); },
@@ -220,8 +234,7 @@ TEST_F (MainPadKit, aLearnedPadKeyPlaysItsPadFromTheMixerWindowButNotIntoATextFi
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('Q', juce::ModifierKeys::shiftModifier, 'Q')));
     EXPECT_FLOAT_EQ (pad.trigger.exchange (0.0f), 1.0f) << "the key with Shift";
     main->heldPadKeys.clear();
-    peer->handleKeyPress (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0));
-    EXPECT_FLOAT_EQ (pad.trigger.exchange (0.0f), 0.0f) << "Ctrl+Q is not the pad's key";
+    EXPECT_EQ (main->padForKey (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0)), -1) << "Ctrl+Q is Quit, not the pad's key";
 
     // A text field of the window keeps its letters.
     juce::TextEditor field;
