@@ -118,8 +118,20 @@ void Dialog::paint (juce::Graphics& g)
     }
 }
 
-Window::Window() : juce::DocumentWindow ("Donate", juce::Colour (bodyBg), 0)
+Window::Window() : juce::DocumentWindow ("Donate", juce::Colour (bodyBg), juce::DocumentWindow::closeButton)
 {
     setUsingNativeTitleBar (true);
+}
+
+void Window::closeButtonPressed()
+{
+    // Posted, as the answer deletes this window.
+    if (onClose)
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Window> (this), close = std::exchange (onClose, {})]
+                                         {
+                                             if (safe != nullptr)
+                                                 close(); });
+    else
+        setVisible (false);
 }
 } // namespace ZantuDonation

@@ -60,12 +60,16 @@ private:
     bool hasQr = false;
 };
 
-/** The window that holds the dialog: titled "Donate", no title-bar buttons,
-    and a close request that does nothing. */
+/** The window that holds the dialog: titled "Donate", with the title bar's
+    close button. Closing it is the answer "not now": onClose runs (the splash
+    goes on without writing the marker, so the request comes back at the next
+    start); without an onClose the window only hides. */
 class Window : public juce::DocumentWindow
 {
 public:
     Window();
-    void closeButtonPressed() override {}
+    void closeButtonPressed() override;
+
+    std::function<void()> onClose;
 };
 } // namespace ZantuDonation

@@ -268,8 +268,15 @@ void ZantuSplash::openDonation()
                                                             if (safe != nullptr)
                                                                 safe->donationDone(); }),
                              true);
+    window->onClose = [safe = juce::Component::SafePointer<ZantuSplash> (this)]
+    {
+        if (safe != nullptr)
+            safe->donationDeclined();
+    };
     window->setCentrePosition (getScreenBounds().getCentre());
     window->setAlwaysOnTop (true);
+    // The splash would cover the window (see the header): out of the way until it closes.
+    setVisible (false);
     window->setVisible (true);
     window->toFront (true);
     donationWindow = std::move (window);
@@ -278,8 +285,20 @@ void ZantuSplash::openDonation()
 void ZantuSplash::donationDone()
 {
     createMarker (donationShownFile());
+    closeDonation();
+}
+
+void ZantuSplash::donationDeclined()
+{
+    closeDonation();
+}
+
+void ZantuSplash::closeDonation()
+{
     donationWindow.reset();
     setAlwaysOnTop (true);
+    setVisible (true);
+    toFront (false);
     if (showDonation)
     {
         showDonation = false;

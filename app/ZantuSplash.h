@@ -4,7 +4,8 @@
 // window of 640 x 574 (626 with the "Donate" button):
 //
 //   start-up splash  reveals the main window 3 s after it appeared (after the
-//                    donation request was answered, on the first start), fades
+//                    donation request was answered or its window closed, on the
+//                    first start), fades
 //                    out over 350 ms and closes itself; a click closes it at
 //                    once (revealing the main window first).
 //   About box        after 5 s switches to a credits page whose names rise
@@ -14,6 +15,11 @@
 // Both play the start-up sound once on a device manager of their own, opened
 // on the shared output (never the mixer's device), unless the marker
 // "startup_sound_off" exists; the toggle on the splash writes or removes it.
+//
+// While the donation window is open the splash is hidden: it is an
+// override-redirect window, which stays above every managed window whatever
+// its always-on-top flag says, and would cover the donation window and its
+// button.
 //
 // Times come from clock() (the framework's millisecond counter), which tests
 // replace. Message thread, apart from the sound's audio callback.
@@ -62,6 +68,9 @@ public:
     void openDonation();
     /** The donation dialog's answer: writes the marker, closes the window, and lets a waiting splash count. */
     void donationDone();
+    /** The donation window's close button ("not now"): closes the window and lets a waiting
+        splash count, writing no marker, so the next start asks again. */
+    void donationDeclined();
     /** The toggle's action: writes or removes the marker; turning it on stops the sound. */
     void toggleStartupSound();
 
@@ -95,6 +104,8 @@ private:
     std::unique_ptr<DialogUtil::StartupScreen> startupHold;
     void timerCallback() override { tick(); }
     void placeOver (juce::Component& parent);
+    /** Deletes the donation window, shows the splash on top again and lets a waiting splash count. */
+    void closeDonation();
     void startSound();
     void stopSound();
     void paintCredits (juce::Graphics&, juce::uint32 now);

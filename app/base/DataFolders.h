@@ -89,6 +89,10 @@ inline constexpr const char* channelPresets = "ChannelPresets";
 inline constexpr const char* instrumentPresets = "InstrumentPresets";
 inline constexpr const char* sceneTemplates = "SceneTemplates";
 
+// beside settingsFile, written by the web remote (its switch, port, PIN and paired phones)
+inline constexpr const char* webRemoteSettings = "webremote.json";
+inline constexpr const char* webRemoteLayout = "webremote-layout.json";
+
 // in musicFolder
 inline constexpr const char* dataVersion = ".zantumix-data";
 inline constexpr const char* presets = "Presets";

@@ -124,6 +124,12 @@ juce::File performFactoryReset (const DataFolders& folders, int level, juce::int
     {
         moveIntoBackup (lib.getChildFile (DataFileNames::themes), backup, "Themes", log);
         moveIntoBackup (lib.getChildFile (DataFileNames::startupSoundOff), backup, DataFileNames::startupSoundOff, log);
+        // As if just installed: the language question comes back, and the web remote starts off
+        // with a new PIN and no paired phone (a phone paired before keeps no way in).
+        const auto language = languageSettingsFile();
+        moveIntoBackup (language, backup, language.getFileName(), log);
+        for (auto* name : { DataFileNames::webRemoteSettings, DataFileNames::webRemoteLayout })
+            moveIntoBackup (folders.settingsFile.getSiblingFile (name), backup, name, log);
     }
     if ((level & pluginList) != 0)
     {

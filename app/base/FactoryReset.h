@@ -8,6 +8,10 @@
 // deleted but settings values, the defaults marker and, with bit 0, an
 // unreadable settings file whose copy is in the backup.
 //
+// Application settings (bit 1) take the language file and the web remote's
+// files with them, so the next start asks the language and the remote is off
+// with a new PIN and no paired phone.
+//
 // Level bits (only the low byte counts): 1 application settings, 2 audio
 // devices, 4 shortcuts, 8 plug-in list, 16 presets, 32 scenes, 64 sample pad
 // kits, 128 recordings. Message thread.

@@ -41,8 +41,10 @@ enum SongMenuId
 const char* const emptyWaveText = "Select a song, press REC, or drop songs here";
 
 /** A dialog without icon next to the mouse, modal, deleted when dismissed; onResult gets the
-    button's result while the dialog still exists. */
-void showDialog (std::unique_ptr<juce::AlertWindow> owned, std::function<void (int, juce::AlertWindow&)> onResult)
+    button's result while the dialog still exists. The named text field, when given, has the
+    keyboard focus from the start, its text selected. */
+void showDialog (std::unique_ptr<juce::AlertWindow> owned, std::function<void (int, juce::AlertWindow&)> onResult,
+                 const char* focusField = nullptr)
 {
     auto* window = owned.release();
     DialogUtil::placeNearMouseSoon (*window);
@@ -53,6 +55,8 @@ void showDialog (std::unique_ptr<juce::AlertWindow> owned, std::function<void (i
                                                                       if (dialog != nullptr)
                                                                           onResult (result, *dialog); }),
                              true);
+    if (focusField != nullptr)
+        DialogUtil::focusTextField (*window, focusField);
 }
 } // namespace
 
@@ -82,7 +86,7 @@ juce::PopupMenu Content::songMenu (const juce::String& clicked, const juce::Stri
     menu.addItem (pasteItem, tr ("Paste"), playlistShown && ! PlayerLib::songClipboard().isEmpty());
     if (playlistShown)
         menu.addItem (removeFromPlaylistItem, tr ("Remove from this Playlist"));
-    menu.addItem (revealItem, tr ("Show in Finder"), n == 1);
+    menu.addItem (revealItem, tr ("Show in File Manager"), n == 1);
     menu.addSeparator();
     menu.addItem (removeFromLibraryItem, n == 1 ? tr ("Remove from Library") : tr ("Remove ") + juce::String (n) + tr (" songs from Library"));
     menu.addItem (trashItem, n == 1 ? tr ("Move to Trash") : tr ("Move ") + juce::String (n) + tr (" takes to Trash"));
@@ -213,10 +217,12 @@ void Content::askRename (const juce::String& file)
     dialog->addTextEditor ("name", juce::File (file).getFileNameWithoutExtension(), tr ("Name:"));
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton (tr ("Rename"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    showDialog (std::move (dialog), [safe = juce::Component::SafePointer<Content> (this), file] (int result, juce::AlertWindow& window)
-                {
+    showDialog (
+        std::move (dialog), [safe = juce::Component::SafePointer<Content> (this), file] (int result, juce::AlertWindow& window)
+        {
                     if (result == 1 && safe != nullptr)
-                        safe->renameSong (file, window.getTextEditorContents ("name")); });
+                        safe->renameSong (file, window.getTextEditorContents ("name")); },
+        "name");
 }
 
 bool Content::renameSong (const juce::String& path, const juce::String& typed)
@@ -332,14 +338,16 @@ void Content::askInfo (const juce::String& file)
     dialog->addTextEditor ("genre", song.genre, tr ("Genre:"));
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    showDialog (std::move (dialog), [safe = juce::Component::SafePointer<Content> (this), file] (int result, juce::AlertWindow& window)
-                {
+    showDialog (
+        std::move (dialog), [safe = juce::Component::SafePointer<Content> (this), file] (int result, juce::AlertWindow& window)
+        {
                     if (result != 1 || safe == nullptr)
                         return;
                     juce::StringArray fields;
                     for (const auto* name : { "title", "artist", "album", "genre" })
                         fields.add (window.getTextEditorContents (name));
-                    safe->applyInfo (file, fields); });
+                    safe->applyInfo (file, fields); },
+        "title");
 }
 
 void Content::applyInfo (const juce::String& file, const juce::StringArray& fields)

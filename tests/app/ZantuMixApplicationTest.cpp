@@ -2,7 +2,10 @@
 // that reach outside the process.
 
 #include "app/ZantuMixApplication.h"
+#include "app/base/FactoryReset.h"
 #include "app/base/QuitScripts.h"
+#include "control/WebRemote.h"
+#include "hardware/ui/ResetWindow.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/look/text/Translation.h"
@@ -159,6 +162,42 @@ TEST (ZantuMixApplication, languageCountsAsChosenWhenHelpLangExists)
         EXPECT_EQ (uiLanguage.load(), c.language) << c.values;
         EXPECT_EQ (rig.app->getSplash() != nullptr, c.questions == 0) << c.values;
     }
+}
+
+// Regression: Reset All kept the language file and the web remote's switch, PIN and paired phones.
+TEST (ZantuMixApplication, resetAllAsksTheLanguageAgainAndForgetsTheWebRemote)
+{
+    AppRig rig;
+    rig.writeLanguage ("<VALUE name=\"helpLang\" val=\"id\"/><VALUE name=\"langChosen\" val=\"1\"/>");
+    const auto phoneToken = WebRemote::makeToken();
+    juce::String oldPin;
+    {
+        WebRemote remote;
+        remote.loadSettings();
+        remote.enabled = true;
+        remote.tokens.add (WebRemote::tokenDigest (phoneToken));
+        oldPin = remote.pin;
+        ASSERT_TRUE (remote.saveSettings());
+        ASSERT_TRUE (remote.isValidToken (phoneToken));
+    }
+
+    // Reset All ticks every row but Recordings.
+    const int resetAll = FactoryReset::applicationSettings | FactoryReset::audioSetup | FactoryReset::shortcuts | FactoryReset::pluginList
+                         | FactoryReset::presets | FactoryReset::scenes | FactoryReset::samplePadKits;
+    ASSERT_TRUE (ResetWindow::writeRequest (rig.folders.libraryFolder, resetAll));
+    ZantuMixApplication::services().factoryReset = [] (const DataFolders& f, int level, juce::int64 now)
+    { performFactoryReset (f, level, now); };
+    rig.app->initialise ({});
+    EXPECT_EQ (rig.languageQuestions, 1);
+    EXPECT_EQ (rig.app->getSplash(), nullptr);
+
+    WebRemote remote;
+    remote.loadSettings();
+    EXPECT_FALSE (remote.enabled);
+    EXPECT_TRUE (remote.tokens.isEmpty());
+    EXPECT_FALSE (remote.isValidToken (phoneToken)) << "the phone paired before the reset would get 401";
+    EXPECT_EQ (remote.pin.length(), 6);
+    EXPECT_NE (remote.pin, oldPin);
 }
 
 TEST (ZantuMixApplication, whenTheTwoSettingsFilesDisagreeTheMainSettingsLanguageHolds)

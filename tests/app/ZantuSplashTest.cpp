@@ -146,6 +146,39 @@ TEST (ZantuSplash, aClickRevealsAndClosesAtOnceUnlessADonationIsPending)
     EXPECT_EQ (rig.reveals, 2);
 }
 
+// Regression: the donation window opened under the splash and its close button did nothing,
+// so a first start could not go on.
+TEST (ZantuSplash, closingTheDonationWindowLetsTheProgramStartAndAsksAgainNextTime)
+{
+    SplashRig rig;
+    auto splash = rig.make (false, true);
+    splash->openDonation();
+    auto* window = splash->getDonationWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_FALSE (splash->isVisible()) << "the splash is out of the donation window's way";
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_NE (window->getDesktopWindowStyleFlags() & juce::ComponentPeer::windowHasCloseButton, 0);
+
+    window->userTriedToCloseWindow();
+    window->userTriedToCloseWindow();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return splash->getDonationWindow() == nullptr; }));
+    EXPECT_FALSE (donationShownFile().exists()) << "not answered: asked again at the next start";
+    EXPECT_TRUE (splash->isVisible());
+    EXPECT_TRUE (splash->isAlwaysOnTop());
+    EXPECT_FALSE (splash->isWaitingForDonation());
+    EXPECT_FALSE (splash->donateButton.isVisible());
+
+    const auto closed = rig.now;
+    rig.at (*splash, 3000, closed);
+    EXPECT_EQ (rig.reveals, 0);
+    rig.at (*splash, 3001, closed);
+    EXPECT_EQ (rig.reveals, 1);
+    rig.at (*splash, 3351, closed);
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return rig.closes == 1; }));
+}
+
 TEST (ZantuSplash, donationDialogAnswersOnceWhateverTheClicks)
 {
     int done = 0;

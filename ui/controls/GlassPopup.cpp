@@ -121,6 +121,14 @@ void GlassPopup::launch (std::unique_ptr<juce::Component> content, juce::Rectang
     }
 }
 
+void GlassPopup::focusGained (FocusChangeType)
+{
+    // The window gets the focus when it comes to the front (and again when the window manager
+    // hands it back): the popup itself wants it only for its keys, the field is where one types.
+    if (focusTarget != nullptr && focusTarget->isShowing() && isParentOf (focusTarget.getComponent()))
+        focusTarget->grabKeyboardFocus();
+}
+
 void GlassPopup::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();

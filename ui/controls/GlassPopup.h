@@ -45,6 +45,10 @@ public:
         through it. Empty: the framework's delayed call; tests put a fake clock here. */
     static std::function<void (int delayMs, std::function<void()> call)> scheduleCall;
 
+    /** Where the keyboard focus goes whenever the popup itself gets it (a content's text field),
+        so typing reaches the field as soon as the popup opens; empty keeps it on the popup. */
+    juce::Component::SafePointer<juce::Component> focusTarget;
+
     /** Drawn as an opaque menu-coloured panel instead of glass. */
     bool plainStyle = false;
     /** Above 0: a faint ring inside the border. */
@@ -54,6 +58,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
     void resized() override;
     void inputAttemptWhenModal() override;
 

@@ -142,7 +142,7 @@ void addShowInFinderItem (juce::PopupMenu& menu, int saveId, int revealId)
     if (saveId != 0)
         menu.addItem (saveId, tr ("Save Preset"));
     if (revealId != 0)
-        menu.addItem (revealId, tr ("Show in Finder"));
+        menu.addItem (revealId, tr ("Show in File Manager"));
     if (saveId != 0 || revealId != 0)
         menu.addSeparator();
 }

@@ -3,7 +3,7 @@
 // Preset menu pieces shared by the channel presets and the effect frame:
 // PresetMenuItem, a menu row with a delete mark (an x at its left) and a
 // rename mark (a pencil at its right) while the rest of the row chooses it;
-// and addShowInFinderItem, the "Save Preset" and "Show in Finder" items that
+// and addShowInFinderItem, the "Save Preset" and "Show in File Manager" items that
 // open every preset menu. Message thread.
 //
 // The menu chooses a row on the mouse-up whatever the press did, so a press
@@ -50,5 +50,5 @@ public:
 void addPresetMenuItem (juce::PopupMenu& menu, int itemId, const juce::String& text, bool ticked, bool withActions,
                         PresetMenuItem::Action first, PresetMenuItem::Action second, std::shared_ptr<bool> markPressed = {});
 
-/** Adds "Save Preset" and "Show in Finder" under ids that are not 0, then a separator when either was added. */
+/** Adds "Save Preset" and "Show in File Manager" under ids that are not 0, then a separator when either was added. */
 void addShowInFinderItem (juce::PopupMenu& menu, int saveId, int revealId);

@@ -177,6 +177,19 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
             return true;
         }
 
+    // A pad's own key plays it wherever the keys go: this window, the pad dock or the pad window.
+    if (const int pad = padForKey (key); pad >= 0)
+    {
+        if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
+            return false;
+        if (! heldPadKeys.contains (key.getKeyCode()))
+        {
+            engine.pads.pads[(size_t) pad].trigger.store (1.0f);
+            heldPadKeys.add (key.getKeyCode());
+        }
+        return true;
+    }
+
     loadKeyCommands();
     const auto command = commandForKey (key);
     if (command.startsWith ("pad."))
@@ -192,6 +205,22 @@ bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)
         return true;
     }
     return command.isNotEmpty() && performCommand (command);
+}
+
+int MainComponent::padForKey (const juce::KeyPress& key) const
+{
+    // As the pad panel matches them: letters in either case, no Ctrl, Cmd or Alt.
+    const auto mods = key.getModifiers();
+    if (mods.isAltDown() || mods.isCommandDown() || mods.isCtrlDown())
+        return -1;
+    const int code = key.getKeyCode();
+    const int upper = code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+    if (upper == 0)
+        return -1;
+    for (int i = 0; i < SamplePads::numPads; ++i)
+        if (engine.pads.pads[(size_t) i].key == upper)
+            return i;
+    return -1;
 }
 
 bool MainComponent::keyStateChanged (bool, juce::Component*)

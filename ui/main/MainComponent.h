@@ -334,9 +334,11 @@ public:
     void showHardwareSetup();
     /** Opens a file with the desktop's default program (the manual; tests replace it). */
     platform::ProcessLauncher fileOpener = platform::defaultProcessLauncher();
-    /** Whether Alt is held while the Setup menu is built (its maintenance form; tests). */
-    std::function<bool()> altKeyDown = []
-    { return juce::ModifierKeys::getCurrentModifiersRealtime().isAltDown(); };
+    /** The modifier keys held while the Setup menu is built (tests replace it). Alt or Shift
+        gives its maintenance form: window managers take Alt+click for moving windows, so Shift
+        reaches the same items from a click or the keyboard. */
+    std::function<juce::ModifierKeys()> setupMenuModifiers = []
+    { return juce::ModifierKeys::getCurrentModifiersRealtime(); };
     /** The Audio Hardware window: made by the first showHardwareSetup, hidden when closed, kept
         until the teardown. */
     std::unique_ptr<HardwareSetupWindow> hardwareWindow;
@@ -987,6 +989,8 @@ public:
     static inline int delayedTasksRun = 0;
     /** Key codes of pad keys that are down: a held key triggers its pad once. */
     juce::Array<int> heldPadKeys;
+    /** The pad whose own learned key (Key Learn in the pad menu) this press is, or -1. */
+    int padForKey (const juce::KeyPress& key) const;
     /** One press of a learned control key on its target (Shift steps down, Alt resets). */
     void applyLearnedKey (const juce::String& target, const juce::KeyPress& key);
     /** A learned fader key's step in fader position (0..1). */

@@ -76,7 +76,8 @@ void MainComponent::showSetupMenu()
 {
     A11y::announce (tr ("Setup menu"));
     juce::PopupMenu menu;
-    if (altKeyDown != nullptr && altKeyDown())
+    const auto mods = setupMenuModifiers != nullptr ? setupMenuModifiers() : juce::ModifierKeys();
+    if (mods.isAltDown() || mods.isShiftDown())
     {
         menu.addItem (setupItem (glitchLogItem, tr ("Show Audio Glitch Log (clicks / pops)")));
         menu.addItem (setupItem (resetItem, tr ("Reset")));

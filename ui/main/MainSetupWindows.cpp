@@ -26,10 +26,22 @@ void MainComponent::showResetWindow()
                                                              safe->requestReset (mask); });
         resetWindow->centreAroundComponent (this, resetWindow->getWidth(), resetWindow->getHeight());
     }
+    // Over the always-on-top Audio Hardware window it may be opened from, not under it.
+    if (hardwareWindow != nullptr && hardwareWindow->isVisible() && hardwareWindow->isAlwaysOnTop())
+        resetWindow->setAlwaysOnTop (true);
     resetWindow->setVisible (true);
     resetWindow->toFront (true);
     if (auto* content = resetWindow->getResetContent())
         content->grabKeyboardFocus();
+    // A window shown again is mapped by the window manager on a later turn, which may leave the
+    // focus where it was: asked for once more when the window is up.
+    juce::MessageManager::callAsync ([window = juce::Component::SafePointer<ResetWindow> (resetWindow.get())]
+                                     {
+                                         if (window == nullptr || ! window->isVisible() || window->isActiveWindow())
+                                             return;
+                                         window->toFront (true);
+                                         if (auto* content = window->getResetContent())
+                                             content->grabKeyboardFocus(); });
 }
 
 void MainComponent::requestReset (int mask)

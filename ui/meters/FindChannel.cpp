@@ -143,6 +143,9 @@ void Panel::closePopup()
 //==================================================================================================
 void Panel::parentHierarchyChanged()
 {
+    // The popup takes the focus when it comes to the front, after this runs: it hands it on.
+    if (auto* popup = findParentComponentOfClass<GlassPopup>())
+        popup->focusTarget = &nameField;
     if (isShowing())
         nameField.grabKeyboardFocus();
 }

@@ -1,5 +1,5 @@
 // The preset box's popup. A strip's box shows a menu: "Save Preset" and
-// "Show in Finder", then one row per preset with its delete and rename marks
+// "Show in File Manager", then one row per preset with its delete and rename marks
 // (only for presets with a file). A box with a move hook (a scene bar) shows
 // the scene picker instead and never the menu.
 //

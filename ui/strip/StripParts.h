@@ -21,7 +21,7 @@
 
 /** The combo box of named presets: each strip's preset box, and a scene bar. It opens its own
     popup instead of the framework's menu: with onMove set, the keyboard-first scene picker;
-    otherwise a menu headed by "Save Preset" and "Show in Finder" whose rows carry a delete and a
+    otherwise a menu headed by "Save Preset" and "Show in File Manager" whose rows carry a delete and a
     rename mark. Every hook may be empty. Message thread. */
 class PresetComboBox : public ArrowSafeComboBox
 {

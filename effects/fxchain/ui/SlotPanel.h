@@ -55,7 +55,7 @@ public:
     std::vector<PluginSearch::Entry> searchEntries() const;
     /** The search popup's pick (also what a test calls). */
     static void pickFromSearch (juce::Component::SafePointer<SlotPanel> panel, int id);
-    /** What "Show in Finder" starts (tests install a recording one). */
+    /** What "Show in File Manager" starts (tests install a recording one). */
     static platform::ProcessLauncher revealLauncher;
 
     /** Header top of the effect panel at the current size. */

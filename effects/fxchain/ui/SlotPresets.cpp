@@ -1,6 +1,6 @@
 // The preset controls of a slot: "<" and ">" step through Default and the
 // saved presets of the slot's inner effect, "Preset" opens the menu with
-// Save, Show in Finder, Default and the presets with delete and rename. They
+// Save, Show in File Manager, Default and the presets with delete and rename. They
 // are the same files the window of the effect alone uses. Every dialog and
 // asynchronous step holds a weak reference to the panel.
 

@@ -168,6 +168,9 @@ TEST (FactoryReset, eachLevelTouchesExactlyItsOwnKeysItemsAndMarker)
         const Item items[] = {
             { 1, lib.getChildFile ("Themes/Mine.zantumixtheme"), "Themes/Mine.zantumixtheme" },
             { 1, lib.getChildFile ("startup_sound_off"), "startup_sound_off" },
+            { 1, languageSettingsFile(), "Zantu Mix.settings" },
+            { 1, rig.folders.settingsFile.getSiblingFile ("webremote.json"), "webremote.json" },
+            { 1, rig.folders.settingsFile.getSiblingFile ("webremote-layout.json"), "webremote-layout.json" },
             { 8, plugins.getChildFile ("KnownPlugins.xml"), "KnownPlugins.xml" },
             { 8, plugins.getChildFile ("PluginPrefs.xml"), "PluginPrefs.xml" },
             { 16, music.getChildFile ("Presets/Vocal.plist"), "Music/Presets/Vocal.plist" },

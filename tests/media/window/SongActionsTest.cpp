@@ -298,6 +298,8 @@ TEST (SongReveal, theFolderGoesToTheLauncherAsOneArgument)
         launched.push_back (argv);
         return true;
     };
+    // Linux has no Finder: the item names the file manager.
+    EXPECT_EQ (itemsOf (c.songMenu (song.getFullPathName(), { song.getFullPathName() })).at (3).text, "Show in File Manager");
     c.handleSongMenu (3, song.getFullPathName(), { song.getFullPathName() });
     ASSERT_EQ (launched.size(), 1u);
     EXPECT_EQ (launched[0], juce::StringArray ("xdg-open", odd.getFullPathName()));
@@ -547,4 +549,36 @@ TEST (MediaWindowKeys, onTopIsSavedPinAndCancelReport)
     EXPECT_EQ (c.statusLabel.getText(), "Shuffle on");
     EXPECT_TRUE (RecorderUi::mediaWindowMemory().shuffle);
     window.clearContentComponent();
+}
+
+// Regression: the Rename dialog opened without the keyboard focus, so typing went nowhere.
+// The Media window is in front; the letters are real X key events.
+TEST (SongRename, theDialogTakesTheTypingAtOnce)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+    SongRig rig;
+    auto& c = rig.open();
+    c.addToDesktop (0);
+    c.setVisible (true);
+    c.toFront (true);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return c.hasKeyboardFocus (true); },
+                                     5000));
+
+    c.askRename (rig.fileOf ("Song A.wav"));
+    juce::AlertWindow* dialog = nullptr;
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     {
+                                         dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+                                         return dialog != nullptr && dialog->getPeer() != nullptr && dialog->getPeer()->isFocused(); },
+                                     5000));
+    juce::ChildProcess p;
+    ASSERT_TRUE (p.start (juce::StringArray { "xdotool", "type", "--delay", "30", "Encore" }) && p.waitForProcessToFinish (10000));
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return dialog->getTextEditorContents ("name") == "Encore"; },
+                                     5000))
+        << "the field holds \"" << dialog->getTextEditorContents ("name") << "\"";
+    dialog->exitModalState (0);
+    testkit::pumpPostedCalls();
 }

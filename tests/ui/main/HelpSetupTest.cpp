@@ -306,10 +306,25 @@ TEST_F (HelpSetup, setup_menu_items_follow_the_live_state)
     EXPECT_TRUE (rows.contains ("81 " + helpText ("menu.autoUpdate") + " *"));
     EXPECT_FALSE (capture (&MainComponent::showSetupMenu).contains ("81 " + helpText ("menu.autoUpdate") + " *"));
 
-    // With Alt held the menu is the maintenance menu alone.
-    main->altKeyDown = []
-    { return true; };
-    EXPECT_EQ (capture (&MainComponent::showSetupMenu), juce::StringArray ({ "4 Show Audio Glitch Log (clicks / pops)", "1950 Reset" }));
+    // With Alt or Shift held the menu is the maintenance menu alone (Shift for window managers
+    // that take Alt+click); Ctrl alone leaves the usual menu.
+    const struct
+    {
+        juce::ModifierKeys mods;
+        bool maintenance;
+    } held[] = {
+        { juce::ModifierKeys::altModifier, true },
+        { juce::ModifierKeys::shiftModifier, true },
+        { juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier, true },
+        { juce::ModifierKeys::ctrlModifier, false },
+    };
+    const juce::StringArray maintenance ({ "4 Show Audio Glitch Log (clicks / pops)", "1950 Reset" });
+    for (const auto& h : held)
+    {
+        main->setupMenuModifiers = [m = h.mods]
+        { return m; };
+        EXPECT_EQ (capture (&MainComponent::showSetupMenu) == maintenance, h.maintenance) << h.mods.getRawFlags();
+    }
 }
 
 TEST_F (HelpSetup, setup_windows_open_from_their_items)

@@ -5,6 +5,7 @@
 
 #include "pads/PadSampleLoading.h"
 #include "pads/ui/PadPanel.h"
+#include "tests/support/XDesktop.h"
 
 namespace
 {
@@ -181,4 +182,68 @@ TEST_F (MainPadKit, pinnedPadsComeBackDockedAndTheWindowRemembersItsScale)
     main->showPads();
     ASSERT_NE (main->padWindow, nullptr);
     EXPECT_NEAR (main->padWindow->scale, 1.5f, 0.01f);
+}
+
+// Regression: a pad key learned in the pad window played only while that window had the focus.
+// The key goes in where the window system hands keys to a window (its peer), after a real click
+// on the mixer window took the focus there.
+TEST_F (MainPadKit, aLearnedPadKeyPlaysItsPadFromTheMixerWindowButNotIntoATextField)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+    const auto hit = writeHit (home->root().getChildFile ("Hit.wav"));
+    main = std::make_unique<MainComponent>();
+    auto& pad = main->engine.pads.pads[2];
+    main->showPadEditorWindow();
+    ASSERT_NE (main->padWindow, nullptr);
+    main->padWindow->panel()->cells[2]->filesDropped ({ hit.getFullPathName() }, 0, 0);
+    ASSERT_NE (pad.sample.load(), nullptr);
+    pad.key = 'Q';
+    main->padWindow->setVisible (false);
+
+    showInFront();
+    // The pointer goes back where it was: a later test's menu would open under it.
+    const auto pointerWas = juce::Desktop::getMousePosition();
+    struct PointerBack
+    {
+        juce::Point<int> at;
+        ~PointerBack() { xdesktop::movePointer (at.x, at.y); }
+    } pointerBack { pointerWas };
+    // A spot of the window's own background: a click there opens nothing.
+    juce::Point<int> spot;
+    for (int y = main->getHeight() / 2; y < main->getHeight() && spot.isOrigin(); y += 8)
+        for (int x = 8; x < main->getWidth() && spot.isOrigin(); x += 8)
+            if (main->getComponentAt (x, y) == main.get())
+                spot = { x, y };
+    ASSERT_FALSE (spot.isOrigin());
+    spot = main->localPointToGlobal (spot);
+    ASSERT_TRUE (xdesktop::click (spot.x, spot.y));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return main->hasKeyboardFocus (true); },
+                                     5000));
+    auto* peer = main->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // Held down, the key plays the pad once; let go, it plays it again.
+    pad.trigger.store (0.0f);
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('q')));
+    EXPECT_FLOAT_EQ (pad.trigger.exchange (0.0f), 1.0f) << "the pad was not played";
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('q')));
+    EXPECT_FLOAT_EQ (pad.trigger.exchange (0.0f), 0.0f) << "auto-repeat of a held key";
+    main->heldPadKeys.clear();
+    EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('Q', juce::ModifierKeys::shiftModifier, 'Q')));
+    EXPECT_FLOAT_EQ (pad.trigger.exchange (0.0f), 1.0f) << "the key with Shift";
+    main->heldPadKeys.clear();
+    EXPECT_EQ (main->padForKey (juce::KeyPress ('q', juce::ModifierKeys::ctrlModifier, 0)), -1) << "Ctrl+Q is Quit, not the pad's key";
+
+    // A text field of the window keeps its letters.
+    juce::TextEditor field;
+    main->addAndMakeVisible (field);
+    field.setBounds (10, 10, 200, 24);
+    field.grabKeyboardFocus();
+    ASSERT_TRUE (field.hasKeyboardFocus (false));
+    EXPECT_FALSE (main->keyPressed (juce::KeyPress ('q', {}, 'q'), &field)) << "the key is left to the field";
+    peer->handleKeyPress (juce::KeyPress ('q', {}, 'q'));
+    EXPECT_FLOAT_EQ (pad.trigger.load(), 0.0f);
+    main->removeChildComponent (&field);
 }

@@ -2,6 +2,8 @@
 
 #include "ui/meters/FindChannel.h"
 #include "platform/A11y.h"
+#include "tests/support/MessagePump.h"
+#include "ui/controls/GlassPopup.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <gtest/gtest.h>
@@ -136,3 +138,43 @@ TEST_F (FindChannel, aChannelDeletedWhileOpenIsNeitherPaintedNorChosen)
     EXPECT_EQ (chosen[0]->name, "Vocal Double");
 }
 } // namespace
+
+// Regression: the popup took the keyboard focus itself, so typing went nowhere until the field
+// was clicked. Real X key events, into whatever has the focus once the popup is up.
+TEST_F (FindChannel, typingGoesIntoTheFieldAsSoonAsThePopupIsUp)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+    // The window it opens over, in front.
+    juce::Component mixer;
+    mixer.setBounds (100, 100, 600, 400);
+    mixer.setWantsKeyboardFocus (true);
+    mixer.addToDesktop (0);
+    mixer.setVisible (true);
+    mixer.toFront (true);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return mixer.hasKeyboardFocus (true); },
+                                     5000));
+
+    auto* shown = panel.get();
+    auto* field = &shown->nameField;
+    GlassPopup::launch (std::move (panel), mixer.getScreenBounds().withSizeKeepingCentre (2, 2));
+    auto* popup = GlassPopup::current();
+    ASSERT_NE (popup, nullptr);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return popup->isShowing() && popup->getPeer() != nullptr && popup->getPeer()->isFocused(); },
+                                     5000));
+    juce::ChildProcess p;
+    ASSERT_TRUE (p.start (juce::StringArray { "xdotool", "type", "--delay", "30", "voc" }) && p.waitForProcessToFinish (10000));
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return field->getText() == "voc"; },
+                                     5000))
+        << "typed: \"" << field->getText() << "\"";
+    // The list follows the field on a later turn.
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return shown->getNumRows() == 2; },
+                                     5000));
+    EXPECT_EQ (shown->getNameForRow (0), "LEAD VOCAL");
+    popup->exitModalState (0);
+    testkit::pumpPostedCalls();
+}

@@ -112,7 +112,7 @@ TEST_F (PresetPopup, theMenuListsTheFileItemsThenEveryEntryWithMarksOnlyWhereAFi
 
     const auto menu = s.presetBox.buildPopupMenu (nullptr);
     const juce::StringArray expected { juce::String (PresetComboBox::saveItemId) + "|Save Preset|on|",
-                                       juce::String (PresetComboBox::revealItemId) + "|Show in Finder|on|", "-", "1|Default|on|",
+                                       juce::String (PresetComboBox::revealItemId) + "|Show in File Manager|on|", "-", "1|Default|on|",
                                        "2|Warm|on|ticked" };
     EXPECT_EQ (dumpMenu (menu), expected);
 

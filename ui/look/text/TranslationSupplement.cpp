@@ -1100,6 +1100,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Safe", "Safe" }, // a parameter name, as the effect writes it
     // The new-track wizard's card subtitles: "Submix" is the word Indonesian engineers use as it is.
     { "Submix", "Submix" },
+    // The reveal item of the song menu, the preset menus and the FX Chain slot presets.
+    { "Show in File Manager", "Tampilkan di Pengelola File" },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);

@@ -1,6 +1,6 @@
 // Slot presets in a temporary home: stepping through Default and the saved
 // presets, Default, cleaned names shared with the effect's own window, the
-// Replace question, failures of delete and rename, and Show in Finder.
+// Replace question, failures of delete and rename, and Show in File Manager.
 
 #include "FxChainUiFixture.h"
 

@@ -1,0 +1,176 @@
+// Kept apart from JUCE and GoogleTest: Xlib's macros (None, Bool, Status...)
+// collide with their names.
+
+#include "tests/support/XDesktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace xdesktop
+{
+namespace
+{
+struct Connection
+{
+    Display* display = XOpenDisplay (nullptr);
+    ~Connection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+};
+
+// Starts a program from an argument vector (no shell); returns its pid or -1.
+int spawn (std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    pid_t pid = -1;
+    return posix_spawnp (&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? (int) pid : -1;
+}
+
+bool run (std::vector<std::string> args)
+{
+    const int pid = spawn (std::move (args));
+    if (pid < 0)
+        return false;
+    int status = 0;
+    return waitpid (pid, &status, 0) == pid && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+std::vector<unsigned long> windowListProperty (Display* display, ::Window window, const char* name, Atom type)
+{
+    std::vector<unsigned long> result;
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty (display, window, XInternAtom (display, name, False), 0, 4096, False, type, &actualType, &format, &count, &after,
+                            &data)
+            == Success
+        && data != nullptr)
+    {
+        if (format == 32)
+            for (unsigned long i = 0; i < count; ++i)
+                result.push_back (reinterpret_cast<unsigned long*> (data)[i]);
+        XFree (data);
+    }
+    return result;
+}
+} // namespace
+
+bool click (int x, int y, int button)
+{
+    return run ({ "xdotool", "mousemove", "--sync", std::to_string (x), std::to_string (y), "click", std::to_string (button) });
+}
+
+bool movePointer (int x, int y)
+{
+    return run ({ "xdotool", "mousemove", "--sync", std::to_string (x), std::to_string (y) });
+}
+
+bool isViewable (unsigned long window)
+{
+    Connection c;
+    XWindowAttributes attributes;
+    return c.display != nullptr && window != 0 && XGetWindowAttributes (c.display, window, &attributes) != 0
+           && attributes.map_state == IsViewable;
+}
+
+Box frameOf (unsigned long window)
+{
+    Connection c;
+    Box box;
+    if (c.display == nullptr || window == 0)
+        return box;
+    ::Window current = window;
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (c.display, current, &root, &parent, &children, &count) == 0)
+            break;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root || parent == 0)
+            break;
+        current = parent;
+    }
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes (c.display, current, &attributes) != 0)
+        box = { attributes.x, attributes.y, attributes.width + 2 * attributes.border_width, attributes.height + 2 * attributes.border_width };
+    return box;
+}
+
+Box originOf (unsigned long window)
+{
+    Connection c;
+    Box box;
+    ::Window child = 0;
+    XWindowAttributes attributes;
+    if (c.display != nullptr && window != 0 && XGetWindowAttributes (c.display, window, &attributes) != 0
+        && XTranslateCoordinates (c.display, window, DefaultRootWindow (c.display), 0, 0, &box.x, &box.y, &child) != 0)
+    {
+        box.width = attributes.width;
+        box.height = attributes.height;
+    }
+    return box;
+}
+
+std::vector<unsigned long> stackingOrder()
+{
+    Connection c;
+    if (c.display == nullptr)
+        return {};
+    return windowListProperty (c.display, DefaultRootWindow (c.display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+}
+
+bool windowManagerRunning()
+{
+    Connection c;
+    if (c.display == nullptr)
+        return false;
+    const auto check = windowListProperty (c.display, DefaultRootWindow (c.display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (check.empty())
+        return false;
+    // A stale property of a window manager that has gone names a window that no longer exists.
+    XWindowAttributes attributes;
+    return XGetWindowAttributes (c.display, check[0], &attributes) != 0;
+}
+
+Openbox::Openbox()
+{
+    if (windowManagerRunning())
+        return;
+    pid = spawn ({ "openbox", "--sm-disable" });
+    for (int i = 0; pid > 0 && i < 200 && ! running; ++i)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        running = windowManagerRunning();
+    }
+}
+
+Openbox::~Openbox()
+{
+    if (pid <= 0)
+        return;
+    kill (pid, SIGTERM);
+    int status = 0;
+    waitpid (pid, &status, 0);
+    // Gone when its check window is.
+    for (int i = 0; i < 100 && windowManagerRunning(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+}
+} // namespace xdesktop

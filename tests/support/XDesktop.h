@@ -1,0 +1,53 @@
+#pragma once
+
+// Real X events and the window manager's view of the windows, for window tests
+// under Xvfb: clicks go through the X server (XTEST, by xdotool), and
+// openbox can be started on the test's own display. Kept free of Xlib's
+// and JUCE's headers, whose names collide; windows are X window ids (what
+// juce::Component::getWindowHandle returns). Any thread; each call opens its own
+// connection to $DISPLAY.
+
+#include <vector>
+
+namespace xdesktop
+{
+struct Box
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+/** Moves the pointer to (x, y) of the screen and clicks the button there. */
+bool click (int x, int y, int button = 1);
+/** Moves the pointer to (x, y) of the screen (a test puts it back where it found it). */
+bool movePointer (int x, int y);
+/** Whether the window is mapped and all its ancestors are (what the user can see). */
+bool isViewable (unsigned long window);
+/** The screen bounds of the frame around the window: its topmost ancestor below the root
+    (the window itself when no window manager framed it). */
+Box frameOf (unsigned long window);
+/** Where the window's top-left corner is on the screen, as the X server has it (a window
+    manager may have moved it since the program placed it). */
+Box originOf (unsigned long window);
+/** The managed windows bottom to top, as the window manager stacks them
+    (_NET_CLIENT_LIST_STACKING); empty without a window manager. */
+std::vector<unsigned long> stackingOrder();
+/** Whether a window manager that names itself (_NET_SUPPORTING_WM_CHECK) runs on the display. */
+bool windowManagerRunning();
+
+/** openbox on the test's display for the object's lifetime; it replaces no running
+    window manager. isRunning is false when it did not come up within 10 s. */
+class Openbox
+{
+public:
+    Openbox();
+    ~Openbox();
+    Openbox (const Openbox&) = delete;
+    Openbox& operator= (const Openbox&) = delete;
+
+    bool isRunning() const { return running; }
+
+private:
+    int pid = -1;
+    bool running = false;
+};
+} // namespace xdesktop
