@@ -1377,8 +1377,11 @@ void PeerConnection::setLocalDescription (Description::Type type)
 
 void PeerConnection::setRemoteDescription (const Description& description)
 {
-    if (description.iceUfrag().empty() || description.icePwd().empty() || description.fingerprint().empty())
-        throw std::invalid_argument ("remote description without ICE credentials or a fingerprint");
+    if (description.iceUfrag().empty() || description.icePwd().empty())
+        throw std::invalid_argument ("remote description without ICE credentials");
+    // Without a certificate fingerprint the handshake could not authenticate the peer at all.
+    if (description.fingerprint().empty())
+        throw std::invalid_argument ("remote description without a DTLS fingerprint");
     bool answerNow = false;
     Description::Type type = description.type();
     {
