@@ -808,7 +808,14 @@ struct PeerConnection::Impl : std::enable_shared_from_this<Impl>
     void acceptChannel (uint16_t stream, const std::vector<uint8_t>& bytes,
                         const std::shared_ptr<DataChannel::Impl>& existing)
     {
-        if (existing || bytes.size() < 12)
+        // An open on a stream already in use is a protocol error: the channel there is not
+        // replaced, its stream is reset.
+        if (existing)
+        {
+            closeChannel (existing);
+            return;
+        }
+        if (bytes.size() < 12)
             return;
         const size_t labelSize = (size_t) bytes[8] << 8 | bytes[9];
         const size_t protocolSize = (size_t) bytes[10] << 8 | bytes[11];
