@@ -357,8 +357,11 @@ TEST (PlayoutThreads, producerAndConsumerShareTheBuffer)
     consumer.join();
     const ReceiverStats s = jb.snapshot();
     EXPECT_EQ (s.packets[1], (uint64_t) frames);
-    EXPECT_EQ (s.received + s.overflowDrops + s.late + s.duplicates + s.resets, s.received + s.overflowDrops + s.late + s.duplicates + s.resets);
-    EXPECT_LE (s.received + s.overflowDrops, (uint64_t) frames);
+    // Each packet is counted in one outcome at most: kept, dropped at the ring or late (the
+    // out-of-window ones a restart waits for go uncounted). Every sequence was sent once, so a
+    // duplicate would be a packet counted twice.
+    EXPECT_LE (s.received + s.overflowDrops + s.late + s.duplicates, (uint64_t) frames);
+    EXPECT_EQ (s.duplicates, 0u);
     EXPECT_GT (s.received, 0u);
     EXPECT_GT (jb.pullTiming (15).second, 0.0);
 }
