@@ -398,13 +398,12 @@ juce::var parseSignedEnvelope (std::string_view envelopeText, const juce::String
     // Everything is read from the text as it came: the payload's bytes are checked before
     // anything in the envelope is parsed as JSON.
     std::string_view raw;
-    std::string formatText, signatureText, payloadBytes;
+    std::string signatureText, payloadBytes;
     if (! RawJson::member (envelopeText, "format", raw))
         return {};
-    formatText.assign (raw);
-    char* formatEnd = nullptr;
-    const double format = std::strtod (formatText.c_str(), &formatEnd);
-    if (formatText.empty() || formatEnd != formatText.c_str() + formatText.size() || format != 1.0)
+    // A JSON number, read without the C library's locale.
+    const juce::String format (std::string (raw).c_str());
+    if (format.isEmpty() || ! format.containsOnly ("0123456789.eE+-") || format.getDoubleValue() != 1.0)
         return {};
     if (! RawJson::member (envelopeText, "signature", raw) || ! RawJson::unescaped (raw, signatureText))
         return {};
