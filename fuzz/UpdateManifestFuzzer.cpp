@@ -108,15 +108,24 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             fail ("a manifest passed without a signature of the listed key", text.toStdString());
         return 0;
     }
-    // The payload as signed: its UTF-8 bytes.
-    const std::string payload = text.toStdString();
+    // The payload as signed: its characters in UTF-8. The framework keeps malformed input bytes
+    // as they came, so they are written out anew; what no UTF-8 text can hold (a surrogate, a
+    // value past U+10FFFF) is not a payload anyone could sign.
+    std::string payload;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = (uint32_t) p.getAndAdvance();
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            return 0;
+        payload += juce::String::charToString ((juce::juce_wchar) c).toStdString();
+    }
     const bool escapeAll = data[0] % 3 == 2;
     const std::string manifest = "{\"format\": 1, \"payload\": " + jsonString (text, escapeAll) + ", \"signature\": \""
                                  + fuzzKey().sign (payload).toStdString() + "\"}";
     const auto r = Ota::verifyRelease (juce::String::fromUTF8 (manifest.data(), (int) manifest.size()), "1.0.0", keys,
                                        Ota::applicationId, Ota::platformId, base);
     checkRelease (r, manifest);
-    if (r.error == "not signed by the release key" && Ota::parseBoundedJson (text).isObject())
+    if (r.error == "not signed by the release key" && Ota::parseBoundedJson (juce::String::fromUTF8 (payload.data(), (int) payload.size())).isObject())
         fail ("a payload signed with the listed key was refused as unsigned", manifest);
     return 0;
 }

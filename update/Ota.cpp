@@ -419,7 +419,12 @@ juce::var parseSignedEnvelope (std::string_view envelopeText, const juce::String
         if (key.getSize() != 32)
             continue;
         if (verifyEd25519 (key.getData(), signature.getData(), payloadBytes.data(), payloadBytes.size()))
+        {
+            // The framework's UTF-8 reader runs past the end of a cut sequence.
+            if (! juce::CharPointer_UTF8::isValidString (payloadBytes.data(), (int) payloadBytes.size()))
+                return {};
             return parseJsonText (juce::String::fromUTF8 (payloadBytes.data(), (int) payloadBytes.size()));
+        }
     }
     return {};
 }
