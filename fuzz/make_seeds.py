@@ -191,6 +191,30 @@ write('fuzz_wave_cache', 'wave', wave_head + bytes([10, 246, 20, 236]))
 write('fuzz_wave_cache', 'preview', struct.pack('<Ii', 0x5A585743, 128) + f64(48000.0) + struct.pack('<qq', 128, 2) + bytes([5, 251]))
 write('fuzz_wave_cache', 'loudness', struct.pack('<I', 0x5A584C55) + f64(-14.5) + f64(-1.25))
 
+# The update manifest: byte 0 picks a whole manifest (0) or a payload the target signs, written
+# raw (1) or with \u escapes (2); the payloads are the update tests' release fixtures.
+release = ('{"product": "zantuaudio-release", "app": "zantumix-duvu", "platform": "linux-x86_64", "version": "2.6.0", '
+           '"file": {"name": "ZantuMix-2.6.0.zip", "url": "https://updates.test/v1/files/zantumix-duvu/linux-x86_64/2.6.0/'
+           'ZantuMix-2.6.0.zip", "sha256": "' + 'ab' * 32 + '", "size": 4096}, "notes": "New \U0001F3B5 sounds, caf\u00e9", '
+           '"min_supported": "2.0.0"}')
+write('fuzz_update_manifest', 'envelope', u8(0) + ('{"format": 1, "payload": "{}", "signature": "' + 'A' * 86 + '==", '
+                                                    '"policy": {"format": 1, "payload": "{}", "signature": ""}}').encode())
+write('fuzz_update_manifest', 'escaped-envelope', u8(0) + b'{"format": 1.0, "payload": "\\ud83c\\udfb5 \\u00e9\\n", "signature": "x"}')
+write('fuzz_update_manifest', 'payload-raw', u8(1) + release.encode('utf-8'))
+write('fuzz_update_manifest', 'payload-escaped', u8(2) + release.encode('utf-8'))
+write('fuzz_update_manifest', 'payload-not-newer', u8(1) + release.replace('2.6.0', '0.9.0').encode('utf-8'))
+
+# The stored hardware setup, from the hardware tests' fixtures.
+write('fuzz_hardware_setup', 'two-devices', b'{"devices":[{"name":"X","ins":2,"outs":2},{"name":"Y","ins":2,"outs":2}],"master":"X"}')
+write('fuzz_hardware_setup', 'halves', b'{"devices":[{"name":"Desk","ins":4,"outs":4},{"name":"Zantu-Music In","ins":2,"outs":0},'
+                                       b'{"name":"Zantu-Music Out","ins":0,"outs":2}],"master":"Zantu-Music Out"}')
+write('fuzz_hardware_setup', 'legacy', b'{"devices":[{"name":"Zantu 1","ins":8,"outs":0}],"master":"Zantu 1"}')
+write('fuzz_hardware_setup', 'odd', b'{"devices":7,"master":"A"}')
+
+# The secret store: byte 0 picks the file read (0) or a secret stored and loaded (1).
+write('fuzz_secret_store', 'file', u8(0) + b'  v1.refresh-token-abcdef0123456789\n')
+write('fuzz_secret_store', 'secret', u8(1) + 'a token with \u00e9 and spaces '.encode('utf-8'))
+
 import subprocess
 import tempfile
 

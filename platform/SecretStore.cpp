@@ -37,7 +37,9 @@ public:
                     break;
                 got += n;
             }
-            if (got == info.st_size)
+            // The framework's UTF-8 reader runs past the end of a cut or malformed sequence; what
+            // we wrote is valid UTF-8, anything else is refused.
+            if (got == info.st_size && juce::CharPointer_UTF8::isValidString (bytes.get(), (int) got))
                 secret = juce::String::fromUTF8 (bytes.get(), (int) got).trim();
         }
         ::close (fd);

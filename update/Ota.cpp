@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace
 {
@@ -56,6 +58,231 @@ juce::MemoryBlock hexBytes (const juce::String& text)
     }
     return out;
 }
+
+/** Reads the manifest's JSON as it came, just far enough to find one member of an object,
+    so that a signature is checked over the bytes that were signed rather than over text
+    rebuilt from a parse. Strings are double-quoted as JSON has them; nesting is counted,
+    never recursed into. */
+class RawJson
+{
+public:
+    explicit RawJson (std::string_view textToRead) : text (textToRead) {}
+
+    /** The value of key in the object that is the whole text, as its raw span; false when
+        the text is no object, the key is missing or appears more than once. */
+    static bool member (std::string_view object, std::string_view key, std::string_view& value)
+    {
+        RawJson r (object);
+        r.skipSpace();
+        if (! r.take ('{'))
+            return false;
+        bool found = false;
+        r.skipSpace();
+        if (r.take ('}'))
+            return false;
+        for (;;)
+        {
+            std::string name;
+            r.skipSpace();
+            if (! r.string (&name))
+                return false;
+            r.skipSpace();
+            if (! r.take (':'))
+                return false;
+            r.skipSpace();
+            const size_t start = r.at;
+            if (! r.skipValue())
+                return false;
+            if (name == key)
+            {
+                if (found)
+                    return false;
+                found = true;
+                value = object.substr (start, r.at - start);
+            }
+            r.skipSpace();
+            if (r.take ('}'))
+                return found;
+            if (! r.take (','))
+                return false;
+        }
+    }
+
+    /** The bytes of a JSON string value after unescaping (surrogate pairs become one
+        four-byte character); false for anything else or a lone surrogate. */
+    static bool unescaped (std::string_view raw, std::string& out)
+    {
+        RawJson r (raw);
+        out.clear();
+        return r.string (&out) && r.at == raw.size();
+    }
+
+private:
+    void skipSpace()
+    {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r'))
+            ++at;
+    }
+
+    bool take (char c)
+    {
+        if (at >= text.size() || text[at] != c)
+            return false;
+        ++at;
+        return true;
+    }
+
+    bool hex4 (uint32_t& out)
+    {
+        if (text.size() - at < 4)
+            return false;
+        out = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            const int digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (uint8_t) text[at++]);
+            if (digit < 0)
+                return false;
+            out = out << 4 | (uint32_t) digit;
+        }
+        return true;
+    }
+
+    static void appendUtf8 (std::string& out, uint32_t c)
+    {
+        if (c < 0x80)
+            out += (char) c;
+        else if (c < 0x800)
+        {
+            out += (char) (0xC0 | c >> 6);
+            out += (char) (0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += (char) (0xE0 | c >> 12);
+            out += (char) (0x80 | ((c >> 6) & 0x3F));
+            out += (char) (0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += (char) (0xF0 | c >> 18);
+            out += (char) (0x80 | ((c >> 12) & 0x3F));
+            out += (char) (0x80 | ((c >> 6) & 0x3F));
+            out += (char) (0x80 | (c & 0x3F));
+        }
+    }
+
+    /** A string at the current position; its unescaped bytes go to out when given. */
+    bool string (std::string* out)
+    {
+        if (! take ('"'))
+            return false;
+        while (at < text.size())
+        {
+            const auto c = (uint8_t) text[at++];
+            if (c == '"')
+                return true;
+            if (c < 0x20)
+                return false;
+            if (c != '\\')
+            {
+                if (out != nullptr)
+                    *out += (char) c;
+                continue;
+            }
+            if (at >= text.size())
+                return false;
+            const char e = text[at++];
+            char plain = 0;
+            switch (e)
+            {
+                case '"':
+                    plain = '"';
+                    break;
+                case '\\':
+                    plain = '\\';
+                    break;
+                case '/':
+                    plain = '/';
+                    break;
+                case 'b':
+                    plain = '\b';
+                    break;
+                case 'f':
+                    plain = '\f';
+                    break;
+                case 'n':
+                    plain = '\n';
+                    break;
+                case 'r':
+                    plain = '\r';
+                    break;
+                case 't':
+                    plain = '\t';
+                    break;
+                case 'u':
+                {
+                    uint32_t code = 0;
+                    if (! hex4 (code) || (code >= 0xDC00 && code <= 0xDFFF))
+                        return false;
+                    if (code >= 0xD800 && code <= 0xDBFF)
+                    {
+                        uint32_t low = 0;
+                        if (! take ('\\') || ! take ('u') || ! hex4 (low) || low < 0xDC00 || low > 0xDFFF)
+                            return false;
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    }
+                    if (out != nullptr)
+                        appendUtf8 (*out, code);
+                    continue;
+                }
+                default:
+                    return false;
+            }
+            if (out != nullptr)
+                *out += plain;
+        }
+        return false;
+    }
+
+    /** Steps over one value of any kind. */
+    bool skipValue()
+    {
+        if (at >= text.size())
+            return false;
+        if (text[at] == '"')
+            return string (nullptr);
+        if (text[at] != '{' && text[at] != '[')
+        {
+            const size_t start = at;
+            while (at < text.size() && std::string_view (",}] \t\r\n").find (text[at]) == std::string_view::npos)
+                ++at;
+            return at > start;
+        }
+        size_t depth = 0;
+        while (at < text.size())
+        {
+            const char c = text[at];
+            if (c == '"')
+            {
+                if (! string (nullptr))
+                    return false;
+                continue;
+            }
+            ++at;
+            if (c == '{' || c == '[')
+                ++depth;
+            else if (c == '}' || c == ']')
+            {
+                if (--depth == 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    std::string_view text;
+    size_t at = 0;
+};
 
 bool isOurFileName (const juce::String& name, const juce::String& platform)
 {
@@ -166,30 +393,38 @@ bool verifyEd25519 (const void* publicKey, const void* signature, const void* me
            == 1;
 }
 
-juce::var parseSignedEnvelope (const juce::var& envelope, const juce::StringArray& keys)
+juce::var parseSignedEnvelope (std::string_view envelopeText, const juce::StringArray& keys)
 {
-    if (! envelope.isObject())
+    // Everything is read from the text as it came: the payload's bytes are checked before
+    // anything in the envelope is parsed as JSON.
+    std::string_view raw;
+    std::string signatureText, payloadBytes;
+    if (! RawJson::member (envelopeText, "format", raw))
         return {};
-    const auto format = numberOf (envelope["format"]);
-    if (! format.has_value() || *format != 1.0)
+    // A JSON number, read without the C library's locale.
+    const juce::String format (std::string (raw).c_str());
+    if (format.isEmpty() || ! format.containsOnly ("0123456789.eE+-") || format.getDoubleValue() != 1.0)
         return {};
-    const auto& payload = envelope["payload"];
-    if (! payload.isString())
+    if (! RawJson::member (envelopeText, "signature", raw) || ! RawJson::unescaped (raw, signatureText))
+        return {};
+    if (! RawJson::member (envelopeText, "payload", raw) || ! RawJson::unescaped (raw, payloadBytes))
         return {};
     juce::MemoryOutputStream signature;
-    if (! juce::Base64::convertFromBase64 (signature, envelope["signature"].toString()) || signature.getDataSize() != 64)
+    if (! juce::Base64::convertFromBase64 (signature, juce::String (signatureText)) || signature.getDataSize() != 64)
         return {};
 
-    const auto payloadText = payload.toString();
-    const char* bytes = payloadText.toRawUTF8();
-    const size_t byteCount = payloadText.getNumBytesAsUTF8();
     for (const auto& keyText : keys)
     {
         const auto key = hexBytes (keyText);
         if (key.getSize() != 32)
             continue;
-        if (verifyEd25519 (key.getData(), signature.getData(), bytes, byteCount))
-            return parseJsonText (payloadText);
+        if (verifyEd25519 (key.getData(), signature.getData(), payloadBytes.data(), payloadBytes.size()))
+        {
+            // The framework's UTF-8 reader runs past the end of a cut sequence.
+            if (! juce::CharPointer_UTF8::isValidString (payloadBytes.data(), (int) payloadBytes.size()))
+                return {};
+            return parseJsonText (juce::String::fromUTF8 (payloadBytes.data(), (int) payloadBytes.size()));
+        }
     }
     return {};
 }
@@ -205,8 +440,8 @@ Release verifyRelease (const juce::String& manifestText, const juce::String& run
         return r;
     };
 
-    const auto root = parseJsonText (manifestText);
-    const auto payload = parseSignedEnvelope (root, keys);
+    const std::string_view rootText (manifestText.toRawUTF8(), manifestText.getNumBytesAsUTF8());
+    const auto payload = parseSignedEnvelope (rootText, keys);
     if (! payload.isObject())
         return fail ("not signed by the release key");
 
@@ -237,7 +472,8 @@ Release verifyRelease (const juce::String& manifestText, const juce::String& run
         return fail ("no usable size or SHA-256");
 
     r.required = isBelowMinimum (running, textOf (payload["min_supported"]));
-    const auto policy = parseSignedEnvelope (root["policy"], keys);
+    std::string_view policyText;
+    const auto policy = RawJson::member (rootText, "policy", policyText) ? parseSignedEnvelope (policyText, keys) : juce::var();
     if (policy.isObject() && textOf (policy["product"]) == policyProduct && textOf (policy["app"]) == application
         && textOf (policy["platform"]) == platform && ! r.required)
         r.required = isBelowMinimum (running, textOf (policy["min_supported"]));

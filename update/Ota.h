@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <string_view>
 #include <vector>
 
 namespace Ota
@@ -72,8 +73,10 @@ bool verifyEd25519 (const void* publicKey, const void* signature, const void* me
 
 /** The payload of a signed envelope ({"format": 1, "payload": text, "signature":
     Base64}) parsed as JSON when one of the keys verifies its signature, else
-    a void var. */
-juce::var parseSignedEnvelope (const juce::var& envelope, const juce::StringArray& keys);
+    a void var. The signature is checked over the payload string's bytes after
+    JSON unescaping, read from envelopeText (the envelope's JSON as it came)
+    before any of it is parsed. */
+juce::var parseSignedEnvelope (std::string_view envelopeText, const juce::StringArray& keys);
 
 /** Every check of a manifest text in order; the first failure leaves its text
     in error. The archive must lie on serverBase, the server the manifest came

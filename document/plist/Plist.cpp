@@ -94,6 +94,14 @@ juce::int64 readInteger (const juce::String& text)
     return (juce::int64) v;
 }
 
+/** The framework's number reader drops the sign of a zero; "-0" and "-.0" read back as the
+    negative zero they were written from, so a document survives a second write unchanged. */
+double readReal (const juce::String& text)
+{
+    const double value = text.getDoubleValue();
+    return value == 0.0 && text.startsWithChar ('-') ? -0.0 : value;
+}
+
 juce::String readCappedText (const juce::File& file)
 {
     return platform::readTextFile (file, maxPlistFileBytes).value_or (juce::String());
@@ -190,7 +198,7 @@ juce::var plistElementToVar (const juce::XmlElement& element)
     if (tag == "integer")
         return readInteger (element.getAllSubText());
     if (tag == "real")
-        return element.getAllSubText().trim().getDoubleValue();
+        return readReal (element.getAllSubText().trim());
     if (tag == "string")
         return element.getAllSubText();
     return {};

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -213,11 +215,34 @@ TEST (AudioDiagnostics, writeCreatesTheFolderAndAFailedWriteKeepsTheOldFile)
     ASSERT_TRUE (AudioDiagnostics::write (file, "first\r\n"));
     EXPECT_EQ (file.loadFileAsString(), "first\r\n");
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "a read-only folder does not stop root";
-    const auto folder = file.getParentDirectory().getFullPathName().toStdString();
-    ASSERT_EQ (chmod (folder.c_str(), 0555), 0);
-    EXPECT_FALSE (AudioDiagnostics::write (file, "second\r\n"));
-    chmod (folder.c_str(), 0755);
-    EXPECT_EQ (file.loadFileAsString(), "first\r\n");
+    // A file size limit stops every user, root too (as CI runs): the new text is cut short.
+    {
+        rlimit saved {};
+        ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 4;
+        ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
+        const bool written = AudioDiagnostics::write (file, "second\r\n");
+        setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, oldHandler);
+        EXPECT_FALSE (written) << "a short write";
+        EXPECT_EQ (file.loadFileAsString(), "first\r\n");
+    }
+
+    // A folder that takes no new file (root is not stopped by its mode bits).
+    if (geteuid() != 0)
+    {
+        const auto folder = file.getParentDirectory().getFullPathName().toStdString();
+        ASSERT_EQ (chmod (folder.c_str(), 0555), 0);
+        EXPECT_FALSE (AudioDiagnostics::write (file, "second\r\n")) << "a read-only folder";
+        chmod (folder.c_str(), 0755);
+        EXPECT_EQ (file.loadFileAsString(), "first\r\n");
+    }
+
+    // A file where the folder should be.
+    const auto blocked = temp.root().getChildFile ("blocked");
+    ASSERT_TRUE (blocked.replaceWithText ("not a folder"));
+    EXPECT_FALSE (AudioDiagnostics::write (blocked.getChildFile (AudioDiagnostics::fileName), "second\r\n"));
+    EXPECT_EQ (blocked.loadFileAsString(), "not a folder");
 }

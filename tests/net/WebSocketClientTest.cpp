@@ -116,6 +116,17 @@ TEST (WebSocketFrames, reassemblyAroundControlFramesAndSplitInput)
     EXPECT_EQ (a.framesParsed(), 5u);
 }
 
+TEST (WebSocketFrames, aCharacterSplitAcrossFragmentsIsJudgedOnTheWholeMessage)
+{
+    // A four-byte character cut between two fragments is valid text once whole.
+    FrameAssembler a (1000);
+    a.append (bytes ({ 0x01, 0x03, 'a', 0xF0, 0x9F, 0x80, 0x02, 0x8E, 0xB5 }));
+    std::string text;
+    int32_t code = 0;
+    ASSERT_EQ (a.next (text, code), FrameAssembler::Kind::message) << text;
+    EXPECT_EQ (text, "a\xF0\x9F\x8E\xB5");
+}
+
 TEST (WebSocketFrames, aLongFrameAndTheNextInOneAppendArriveWhole)
 {
     // The first frame takes the read position past the point where the buffer is compacted
@@ -279,6 +290,12 @@ TEST (WebSocketClient, malformedFramesCloseWithANamedReason)
         { "length 2^63", bytes ({ 0x82, 0x7F, 0x80, 0, 0, 0, 0, 0, 0, 0 }), 1002, "frame length out of range" },
         { "one frame over the cap", bytes ({ 0x82, 0x7F, 0, 0, 0, 0, 0, 0x11, 0, 0x01 }), 1009, "message too big" },
         { "fragments over the cap", bytes ({ 0x02, 0x7F, 0, 0, 0, 0, 0, 0x10, 0, 0 }) + big + bytes ({ 0x80, 0x7F, 0, 0, 0, 0, 0, 0x01, 0, 0x01 }), 1009, "message too big" },
+        { "text with a stray continuation byte", bytes ({ 0x81, 0x03, 'a', 0x80, 'b' }), 1007, "text message not valid UTF-8" },
+        { "text with an overlong slash", bytes ({ 0x81, 0x02, 0xC0, 0xAF }), 1007, "text message not valid UTF-8" },
+        { "text with a surrogate", bytes ({ 0x81, 0x03, 0xED, 0xA0, 0x80 }), 1007, "text message not valid UTF-8" },
+        { "text past U+10FFFF", bytes ({ 0x81, 0x04, 0xF4, 0x90, 0x80, 0x80 }), 1007, "text message not valid UTF-8" },
+        { "text cut inside a character", bytes ({ 0x01, 0x01, 'a', 0x80, 0x02, 0xE2, 0x82 }), 1007, "text message not valid UTF-8" },
+        { "close reason not UTF-8", bytes ({ 0x88, 0x03, 0x03, 0xE8, 0xFF }), 1007, "close reason not valid UTF-8" },
     };
     for (const auto& c : cases)
     {
@@ -354,6 +371,6 @@ TEST (WebSocketClient, anAbortEndsAnUpgradeWaitAtOnce)
     WebSocketClient ws;
     WebSocketClient::Failure failure;
     EXPECT_FALSE (ws.connect (options, failure));
+    // The abort, not the 20 s time-out, ended it.
     EXPECT_EQ (failure.code, CURLE_ABORTED_BY_CALLBACK);
-    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (3));
 }

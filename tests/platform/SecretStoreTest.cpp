@@ -1,6 +1,7 @@
 #include "platform/SecretStore.h"
 #include "tests/support/PrivateKeyring.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,4 +113,18 @@ TEST_F (SecretStoreFolder, without_a_session_bus_the_owner_only_file_keeps_the_s
     EXPECT_EQ (store->load(), "token-1");
     if (named != nullptr)
         ::setenv ("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+}
+
+TEST_F (SecretStoreFolder, a_file_with_a_cut_utf8_sequence_is_refused)
+{
+    // Pins the check before decoding: the framework's reader runs past a cut sequence.
+    auto store = platform::SecretStore::inFolder (folder, "secret");
+    ASSERT_TRUE (store->store ("kept"));
+    const auto file = folder.getChildFile ("secret");
+    for (const char* bytes : { "token\xE2\x82", "\xF0\x9F", "to\xF0\x9Fken" })
+    {
+        ASSERT_TRUE (file.replaceWithData (bytes, std::strlen (bytes)));
+        ::chmod (file.getFullPathName().toRawUTF8(), 0600);
+        EXPECT_TRUE (store->load().isEmpty()) << bytes;
+    }
 }

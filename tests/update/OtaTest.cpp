@@ -22,6 +22,36 @@ Release verify (const juce::String& manifest, const juce::StringArray& keys)
 {
     return verifyRelease (manifest, runningVersion, keys, applicationId, platformId, base);
 }
+
+enum class Escapes
+{
+    none,
+    everyNonAscii
+};
+
+/** The envelope's JSON written by hand: the payload as a JSON string, with every character
+    beyond ASCII either as it is or as \u escapes (a surrogate pair above U+FFFF), as other
+    writers do. */
+juce::String handWrittenEnvelope (const juce::String& payload, const juce::String& signature, Escapes escapes)
+{
+    juce::String text = "{\"format\": 1, \"payload\": \"";
+    for (auto p = payload.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = (uint32_t) p.getAndAdvance();
+        if (c == '"' || c == '\\')
+            text << "\\" << juce::String::charToString ((juce::juce_wchar) c);
+        else if (c == '\n')
+            text << "\\n";
+        else if (c < 0x80 || escapes == Escapes::none)
+            text << juce::String::charToString ((juce::juce_wchar) c);
+        else if (c < 0x10000)
+            text << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+        else
+            text << "\\u" << juce::String::toHexString ((int) (0xD800 + ((c - 0x10000) >> 10)))
+                 << "\\u" << juce::String::toHexString ((int) (0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+    return text << "\", \"signature\": \"" << signature << "\"}";
+}
 } // namespace
 
 TEST (OtaVersions, ParseVersionReadsEveryPieceAsTheRulesSay)
@@ -174,6 +204,40 @@ TEST (OtaManifest, SignatureFailuresAreAllNotSignedByTheReleaseKey)
     for (int i = 0; i < 64; i += 2)
         spaced << signer.publicHex().substring (i, i + 2) << (i % 4 == 0 ? ":" : " ");
     EXPECT_TRUE (verify (juce::JSON::toString (good), { stranger.publicHex(), spaced }).ok);
+}
+
+TEST (OtaManifest, TheSignatureCoversThePayloadAsUnescapedNotAsReparsed)
+{
+    // Pins the check over the payload's own unescaped bytes: a character above U+FFFF written
+    // as a surrogate pair must verify as it does written raw; a re-serialised parse does not.
+    Signer signer;
+    auto payload = updatetest::releasePayload ("2.6.0", base);
+    const auto notes = juce::String::fromUTF8 ("New \xf0\x9f\x8e\xb5 sounds, caf\xc3\xa9 \"quoted\"\nand a line");
+    payload->setProperty ("notes", notes);
+    // The framework's writer escapes what is not ASCII; the payload as signed holds it raw.
+    const auto payloadText = juce::JSON::toString (juce::var (payload.get()), true)
+                                 .replace ("\\ud83c\\udfb5", juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5"))
+                                 .replace ("\\u00e9", juce::String::fromUTF8 ("\xc3\xa9"));
+    ASSERT_TRUE (payloadText.contains (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5 sounds, caf\xc3\xa9"))) << payloadText;
+    const auto signature = signer.sign (payloadText);
+    const juce::StringArray keys { signer.publicHex() };
+    for (const auto escapes : { Escapes::none, Escapes::everyNonAscii })
+    {
+        SCOPED_TRACE (escapes == Escapes::none ? "raw UTF-8" : "\\u escapes");
+        const auto manifest = handWrittenEnvelope (payloadText, signature, escapes);
+        EXPECT_EQ (manifest.contains ("\\ud83c\\udfb5"), escapes == Escapes::everyNonAscii);
+        const auto r = verify (manifest, keys);
+        ASSERT_TRUE (r.ok) << r.error;
+        EXPECT_EQ (r.notes, notes);
+    }
+
+    // What the escapes cannot mean is refused, not guessed at.
+    const auto pair = handWrittenEnvelope (payloadText, signature, Escapes::everyNonAscii);
+    for (const auto& broken : { pair.replace ("\\udfb5", ""), pair.replace ("\\ud83c", ""), pair.replace ("\\ud83c\\udfb5", "\\ud83c\\u0041") })
+        EXPECT_EQ (verify (broken, keys).error, "not signed by the release key") << broken;
+    // Two payloads: the reader must not verify one and use the other.
+    const auto twice = handWrittenEnvelope (payloadText, signature, Escapes::none).dropLastCharacters (1) + ", \"payload\": \"x\"}";
+    EXPECT_EQ (verify (twice, keys).error, "not signed by the release key");
 }
 
 TEST (OtaManifest, LaterChecksRefuseWithTheirOwnText)

@@ -51,6 +51,32 @@ expect "error: not signed by the release key" good.json --base "$base"
 manifest big 2.6.0 1610612737
 expect "error: no usable size or SHA-256" big.json --key "$pub" --base "$base"
 
+# A character above U+FFFF in the notes, the envelope written by json.dump both with its
+# default \u escapes (a surrogate pair) and as raw UTF-8: the signature covers the
+# unescaped bytes either way.
+python3 - "$base" <<'PY'
+import json, sys
+base = sys.argv[1]
+payload = {"product": "zantuaudio-release", "app": "zantumix-duvu", "platform": "linux-x86_64", "version": "2.6.0",
+           "file": {"name": "ZantuMix-2.6.0.zip", "url": "%s/v1/files/zantumix-duvu/linux-x86_64/2.6.0/ZantuMix-2.6.0.zip" % base,
+                    "sha256": "AB" * 32, "size": 4096},
+           "notes": "New \U0001F3B5 sounds, caf\u00e9"}
+open("wide.payload", "wb").write(json.dumps(payload, ensure_ascii=False).encode("utf-8"))
+PY
+openssl pkeyutl -sign -rawin -inkey key.pem -in wide.payload -out wide.sig
+python3 - <<'PY'
+import base64, json
+payload = open("wide.payload", "rb").read().decode("utf-8")
+signature = base64.b64encode(open("wide.sig", "rb").read()).decode()
+envelope = {"format": 1, "payload": payload, "signature": signature}
+json.dump(envelope, open("escaped.json", "w"))
+open("raw.json", "wb").write(json.dumps(envelope, ensure_ascii=False).encode("utf-8"))
+assert "\\ud83c\\udfb5" in open("escaped.json").read()
+PY
+for form in escaped raw; do
+    expect "ok version=2.6.0 required=0 size=4096 sha256=$(printf 'ab%.0s' $(seq 32))" $form.json --key "$pub" --base "$base"
+done
+
 # One changed payload byte after signing.
 python3 - <<'PY'
 import json

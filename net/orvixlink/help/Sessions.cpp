@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 
 namespace tamzo::orvixlink::help
 {
@@ -15,6 +16,12 @@ std::string busyDecline()
     return m.write();
 }
 
+int64_t steadyMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds> (std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 std::string endMessage (int code)
 {
     const std::string name = reasonName (code);
@@ -23,11 +30,32 @@ std::string endMessage (int code)
 } // namespace
 
 //==============================================================================
-SessionCore::SessionCore (Channel& c, Hooks h, Options o, LinkFactory f, const char* word)
+SessionCore::SessionCore (Channel& c, Hooks h, Options o, LinkFactory f, const char* word, Clock k)
     : channel (c), hooks (std::move (h)), options (o), factory (f ? std::move (f) : peerFactory()),
-      descriptionWord (word), anchor (std::make_shared<Anchor>())
+      descriptionWord (word), clock (k ? std::move (k) : Clock (steadyMicros)), anchor (std::make_shared<Anchor>())
 {
     anchor->session = this;
+}
+
+void SessionCore::tickForTests()
+{
+    auto done = std::make_shared<std::promise<void>>();
+    auto ran = done->get_future();
+    worker.post ([this, done]
+                 {
+                     if (anchor->alive)
+                         tick();
+                     done->set_value(); });
+    ran.wait(); // a task dropped by a stopped worker breaks the promise, which ends the wait too
+}
+
+void SessionCore::settleForTests()
+{
+    auto done = std::make_shared<std::promise<void>>();
+    auto ran = done->get_future();
+    worker.post ([done]
+                 { done->set_value(); });
+    ran.wait();
 }
 
 void SessionCore::listen()
@@ -49,12 +77,6 @@ void SessionCore::quiesce()
     }
     channel.clearHandler (this);
     worker.stop();
-}
-
-int64_t SessionCore::nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 int SessionCore::secondsLeft (int total, int64_t sinceMs, int64_t now)
@@ -140,8 +162,8 @@ Link::Callbacks SessionCore::peerCallbacks (int g, std::function<void (const std
 }
 
 //==============================================================================
-CustomerSession::CustomerSession (Channel& c, Sender& s, Hooks h, Options o, LinkFactory f)
-    : SessionCore (c, std::move (h), o, std::move (f), "offer"), sender (s)
+CustomerSession::CustomerSession (Channel& c, Sender& s, Hooks h, Options o, LinkFactory f, Clock k)
+    : SessionCore (c, std::move (h), o, std::move (f), "offer", std::move (k)), sender (s)
 {
     listen();
 }
@@ -570,8 +592,8 @@ void CustomerSession::tick()
 }
 
 //==============================================================================
-HelperSession::HelperSession (Channel& c, Receiver& r, Hooks h, Options o, LinkFactory f)
-    : SessionCore (c, std::move (h), o, std::move (f), "answer"), receiver (r)
+HelperSession::HelperSession (Channel& c, Receiver& r, Hooks h, Options o, LinkFactory f, Clock k)
+    : SessionCore (c, std::move (h), o, std::move (f), "answer", std::move (k)), receiver (r)
 {
     listen();
     receiver.setSendFunction ([slot = currentPeer] (const std::vector<uint8_t>& bytes)

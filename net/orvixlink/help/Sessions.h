@@ -11,7 +11,9 @@
 // stores the sender's flag at once); the worker runs all the logic, with a one-second
 // tick for the time-outs. Peer callbacks carry a generation number and the session's
 // anchor, so those of a replaced peer or a destroyed session do nothing. status()
-// reads the last published snapshot under its own mutex and never waits.
+// reads the last published snapshot under its own mutex and never waits. Every time-out
+// reads the session's clock (the steady clock unless one is given), so a test steps a
+// clock of its own and runs a tick at once instead of waiting for it.
 
 #include "net/orvixlink/core/Json.h"
 #include "net/orvixlink/core/SerialWorker.h"
@@ -22,6 +24,7 @@
 #include "net/orvixlink/help/Signalling.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -73,8 +76,17 @@ struct HelperStatus
 class SessionCore
 {
 public:
+    /** Microseconds on a monotonic clock. */
+    using Clock = std::function<int64_t()>;
+
     SessionCore (const SessionCore&) = delete;
     SessionCore& operator= (const SessionCore&) = delete;
+
+    /** Runs one tick on the worker after everything queued before it and waits for it
+        (tests, which step their clock first). Not from the worker itself. */
+    void tickForTests();
+    /** Waits until everything queued on the worker before the call has run (tests). */
+    void settleForTests();
 
 protected:
     /** Lives as long as any callback of a peer: the callbacks post through it only while the
@@ -86,7 +98,7 @@ protected:
         std::atomic<bool> alive { true };
     };
 
-    SessionCore (Channel& channel, Hooks hooks, Options options, LinkFactory factory, const char* descriptionWord);
+    SessionCore (Channel& channel, Hooks hooks, Options options, LinkFactory factory, const char* descriptionWord, Clock clock);
     virtual ~SessionCore() = default;
 
     virtual void incoming (const std::string& text) = 0;
@@ -109,7 +121,7 @@ protected:
                                    std::function<void()> opened, std::function<void (const std::string&)> lostIt);
     virtual void tick() = 0;
 
-    static int64_t nowMs();
+    int64_t nowMs() const { return clock() / 1000; }
     static int wholeSeconds (int64_t fromMs, int64_t toMs) { return (int) ((toMs - fromMs) / 1000); }
     static int secondsLeft (int total, int64_t sinceMs, int64_t nowMs);
     static json::Value parse (const std::string& text);
@@ -119,6 +131,7 @@ protected:
     const Options options;
     const LinkFactory factory;
     const std::string descriptionWord;
+    const Clock clock;
     std::shared_ptr<Anchor> anchor;
     SerialWorker worker;
 
@@ -131,7 +144,7 @@ protected:
 class CustomerSession : public SessionCore
 {
 public:
-    CustomerSession (Channel& channel, Sender& sender, Hooks hooks, Options options, LinkFactory factory = {});
+    CustomerSession (Channel& channel, Sender& sender, Hooks hooks, Options options, LinkFactory factory = {}, Clock clock = {});
     ~CustomerSession() override;
 
     void open();
@@ -177,7 +190,7 @@ private:
 class HelperSession : public SessionCore
 {
 public:
-    HelperSession (Channel& channel, Receiver& receiver, Hooks hooks, Options options, LinkFactory factory = {});
+    HelperSession (Channel& channel, Receiver& receiver, Hooks hooks, Options options, LinkFactory factory = {}, Clock clock = {});
     ~HelperSession() override;
 
     void join (const std::string& code);

@@ -71,6 +71,7 @@ void AudioCodec::configure (const CodecSettings& settings)
     redundancy = s.redundancy;
     frameSamples = frameSamplesFor (frameMs);
     codedChannels = 2;
+    expectedLossPercent = 0;
     ready = false;
     encoder.reset();
 
@@ -112,6 +113,16 @@ int32_t AudioCodec::appliedBitsPerSecond() const
     if (codedChannels == 1)
         return (kbps >= 29 ? kbps * 60 / 100 : 16) * 1000;
     return kbps * 1000;
+}
+
+void AudioCodec::setExpectedLossPercent (int32_t percent)
+{
+    percent = std::clamp (percent, 0, 100);
+    if (percent == expectedLossPercent)
+        return;
+    expectedLossPercent = percent;
+    if (encoder != nullptr)
+        opus_encoder_ctl (encoder.get(), OPUS_SET_PACKET_LOSS_PERC (percent));
 }
 
 int32_t AudioCodec::lookaheadSamples() const

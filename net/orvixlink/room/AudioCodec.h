@@ -43,6 +43,10 @@ public:
         channel (the caller put the mono signal in both). Returns the payload length, 0 for none. */
     int encode (const float* input, uint8_t* out, int capacity, int channels);
 
+    /** The share of packets the link is expected to lose, 0..100 percent, for the Opus
+        encoder's in-band FEC: with none expected it adds no recovery data. */
+    void setExpectedLossPercent (int32_t percent);
+
     /** Samples the Opus encoder delays its output by (0 for PCM): a stream's pre-skip. */
     int32_t lookaheadSamples() const;
 
@@ -56,6 +60,7 @@ public:
     uint8_t redundancy = 0;
     int32_t frameSamples = 480;
     int32_t codedChannels = 2;
+    int32_t expectedLossPercent = 0;
     bool ready = false;
 
 private:

@@ -37,6 +37,7 @@ void AudioSender::reconfigure (const CodecSettings& newSettings)
         const bool opusChanged = (s.mode == Opus) != (codec->mode == Opus);
         auto fresh = std::make_unique<AudioCodec>();
         fresh->configure (s);
+        fresh->setExpectedLossPercent (expectedLossPercent);
         codec = std::move (fresh);
         havePrevious = false;
         if (opusChanged)
@@ -49,6 +50,12 @@ void AudioSender::reconfigure (const CodecSettings& newSettings)
     }
     settings = s;
     redundancyAllowed = settings.redundancy == 1 && redundancyFits (settings);
+}
+
+void AudioSender::setExpectedLossPercent (int32_t percent)
+{
+    expectedLossPercent = percent;
+    codec->setExpectedLossPercent (percent);
 }
 
 int AudioSender::encode (const float* input, uint8_t* out, int capacity)

@@ -29,6 +29,9 @@ public:
         length, 0 when nothing was built (sequence and timestamp then stay). */
     int encode (const float* input, uint8_t* out, int capacity);
 
+    /** The loss the link is expected to have, kept across reconfigurations (see AudioCodec). */
+    void setExpectedLossPercent (int32_t percent);
+
     int frameSamples() const { return codec->frameSamples; }
     const AudioCodec& audioCodec() const { return *codec; }
 
@@ -42,6 +45,7 @@ public:
     bool havePrevious = false;
     uint8_t previousMode = 255;
     uint64_t framesBuilt = 0;
+    int32_t expectedLossPercent = 0;
     int32_t lastPayloadLength = 0;
 
 private:

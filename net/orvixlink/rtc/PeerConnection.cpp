@@ -808,7 +808,14 @@ struct PeerConnection::Impl : std::enable_shared_from_this<Impl>
     void acceptChannel (uint16_t stream, const std::vector<uint8_t>& bytes,
                         const std::shared_ptr<DataChannel::Impl>& existing)
     {
-        if (existing || bytes.size() < 12)
+        // An open on a stream already in use is a protocol error: the channel there is not
+        // replaced, its stream is reset.
+        if (existing)
+        {
+            closeChannel (existing);
+            return;
+        }
+        if (bytes.size() < 12)
             return;
         const size_t labelSize = (size_t) bytes[8] << 8 | bytes[9];
         const size_t protocolSize = (size_t) bytes[10] << 8 | bytes[11];
@@ -1377,8 +1384,11 @@ void PeerConnection::setLocalDescription (Description::Type type)
 
 void PeerConnection::setRemoteDescription (const Description& description)
 {
-    if (description.iceUfrag().empty() || description.icePwd().empty() || description.fingerprint().empty())
-        throw std::invalid_argument ("remote description without ICE credentials or a fingerprint");
+    if (description.iceUfrag().empty() || description.icePwd().empty())
+        throw std::invalid_argument ("remote description without ICE credentials");
+    // Without a certificate fingerprint the handshake could not authenticate the peer at all.
+    if (description.fingerprint().empty())
+        throw std::invalid_argument ("remote description without a DTLS fingerprint");
     bool answerNow = false;
     Description::Type type = description.type();
     {

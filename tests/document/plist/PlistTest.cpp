@@ -4,6 +4,7 @@
 #include "document/plist/Plist.h"
 #include "tests/support/TempDataFolder.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace
@@ -112,6 +113,22 @@ TEST (Plist, realsUseTheShortestExactDigits)
         EXPECT_EQ (formatPlistReal (value).getDoubleValue(), value);
     }
     EXPECT_EQ (formatPlistReal (121.95874786376953).removeCharacters ("-.").length(), 17);
+}
+
+TEST (Plist, negativeZeroSurvivesAWriteAndARead)
+{
+    // Pins the sign of a zero read back: "-0" read as 0 made the second write differ.
+    for (const char* written : { "-0", "-.0", "-0.0e5" })
+    {
+        SCOPED_TRACE (written);
+        const auto first = readPlistText (wrap (juce::String ("<dict><key>x</key><real>") + written + "</real></dict>"));
+        ASSERT_TRUE (first["x"].isDouble());
+        EXPECT_TRUE (std::signbit ((double) first["x"]));
+        const auto text = plistDocumentText (first);
+        EXPECT_TRUE (text.contains ("<real>-0</real>")) << text;
+        EXPECT_EQ (plistDocumentText (readPlistText (text)), text);
+    }
+    EXPECT_FALSE (std::signbit ((double) readPlistText (wrap ("<dict><key>x</key><real>0</real></dict>"))["x"]));
 }
 
 TEST (Plist, readsLeniently)

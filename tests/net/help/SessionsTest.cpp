@@ -22,21 +22,12 @@ std::string help (const std::string& state, const std::string& extra = {})
     return R"({"type":"help","state":")" + state + "\"" + (extra.empty() ? "" : "," + extra) + "}";
 }
 
-Options shortOptions()
-{
-    Options o;
-    o.codeSeconds = 1;
-    o.answerSeconds = 1;
-    o.reconnectSeconds = 2;
-    o.connectSeconds = 1;
-    return o;
-}
-
 /** A customer session with its sender on fakes, and the log lines it wrote. */
 struct Customer
 {
+    /** On a clock that moves only when the test steps it. */
     explicit Customer (Options o = Options())
-        : session (channel, sender, hooks(), o, links.factory())
+        : session (channel, sender, hooks(), o, links.factory(), clock.fn())
     {
     }
 
@@ -89,6 +80,7 @@ struct Customer
         return link;
     }
 
+    FakeClock clock;
     FakeChannel channel;
     Sender sender { 30, 85, 1 };
     FakeFactory links;
@@ -99,7 +91,10 @@ struct Customer
 
 struct Helper
 {
-    explicit Helper (Options o = Options()) : session (channel, receiver, {}, o, links.factory()) {}
+    explicit Helper (Options o = Options())
+        : session (channel, receiver, {}, o, links.factory(), clock.fn())
+    {
+    }
 
     bool inState (int s)
     {
@@ -119,6 +114,7 @@ struct Helper
         ASSERT_TRUE (inState (3));
     }
 
+    FakeClock clock;
     FakeChannel channel;
     Receiver receiver;
     FakeFactory links;
@@ -239,59 +235,113 @@ TEST (HelpCustomer, FromCodeToConnected)
     EXPECT_TRUE (link->remoteText().empty());
 }
 
-TEST (HelpCustomer, EveryTimeOutEndsWithItsReason)
+TEST (HelpCustomer, EveryTimeOutEndsWithItsReasonAtItsEdge)
 {
+    // The clock stands still unless stepped: one millisecond before each time-out the session
+    // still waits, at it the session ends with the time-out's reason. Pins ">=" at every edge,
+    // and the reconnect window counted from the loss (after 100 s connected), not the accept.
+    struct Case
     {
-        Customer c (shortOptions()); // the code expires
-        c.session.open();
-        ASSERT_TRUE (c.inState (1));
-        c.channel.deliver (help ("code", R"("code":"A1")"));
-        ASSERT_TRUE (c.inState (7));
-        EXPECT_EQ (c.session.status().reason, 5);
-    }
+        const char* name;
+        std::function<void (Customer&)> reach;
+        int waitingState;
+        int seconds;
+        int reason;
+        const char* sent;
+    };
+    const Case cases[] = {
+        { "the code expires", [] (Customer& c)
+          {
+              c.session.open();
+              ASSERT_TRUE (c.inState (1));
+              c.channel.deliver (help ("code", R"("code":"A1")"));
+          },
+          2, 600, 5, R"({"type":"helpEnd"})" },
+        { "nobody answers the request", [] (Customer& c)
+          { c.toRequest(); },
+          3, 60, 4, R"({"type":"helpDecline"})" },
+        { "the peer never connects", [] (Customer& c)
+          {
+              c.toRequest();
+              c.session.accept();
+              c.channel.deliver (help ("accepted"));
+          },
+          4, 25, 9, R"({"type":"helpEnd"})" },
+        { "a lost connection does not come back", [] (Customer& c)
+          {
+              auto link = c.toConnected();
+              ASSERT_TRUE (link != nullptr);
+              c.clock.advanceMs (100000);
+              c.session.tickForTests();
+              link->callbacks.onLost ("gone");
+          },
+          6, 30, 6, R"({"type":"helpEnd"})" },
+    };
+    for (const auto& k : cases)
     {
-        Customer c (shortOptions()); // nobody answers the request
-        c.toRequest();
-        ASSERT_TRUE (c.inState (7));
-        EXPECT_EQ (c.session.status().reason, 4);
-        EXPECT_TRUE (c.channel.has (R"({"type":"helpDecline"})"));
-    }
-    {
-        Customer c (shortOptions()); // the peer never connects
-        c.toRequest();
-        c.session.accept();
-        c.channel.deliver (help ("accepted"));
-        ASSERT_TRUE (c.inState (7));
-        EXPECT_EQ (c.session.status().reason, 9);
-        EXPECT_TRUE (c.channel.has (R"({"type":"helpEnd"})"));
-    }
-    {
-        Customer c (shortOptions()); // a lost connection does not come back
-        auto link = c.toConnected();
-        link->callbacks.onLost ("gone");
-        ASSERT_TRUE (c.inState (6));
-        EXPECT_GE (c.session.status().reconnectSecondsLeft, 1);
-        ASSERT_TRUE (c.inState (7));
-        EXPECT_EQ (c.session.status().reason, 6);
-        EXPECT_GE (c.links.made(), 2u); // a new offer was tried meanwhile
+        SCOPED_TRACE (k.name);
+        Customer c;
+        ASSERT_NO_FATAL_FAILURE (k.reach (c));
+        ASSERT_TRUE (c.inState (k.waitingState));
+        c.clock.advanceMs (k.seconds * 1000 - 1);
+        c.session.tickForTests();
+        EXPECT_EQ (c.session.status().state, k.waitingState) << "one millisecond early";
+        c.clock.advanceMs (1);
+        c.session.tickForTests();
+        EXPECT_EQ (c.session.status().state, 7);
+        EXPECT_EQ (c.session.status().reason, k.reason);
+        EXPECT_TRUE (c.channel.has (k.sent));
     }
 }
 
-TEST (HelpHelperSession, AnswerAndConnectTimeOuts)
+TEST (HelpHelperSession, EveryTimeOutEndsWithItsReasonAtItsEdge)
 {
+    struct Case
     {
-        Helper h (shortOptions());
-        h.session.join ("K");
-        ASSERT_TRUE (h.inState (1));
-        h.channel.deliver (help ("joined"));
-        ASSERT_TRUE (h.inState (6));
-        EXPECT_EQ (h.session.status().reason, 4);
-    }
+        const char* name;
+        std::function<void (Helper&)> reach;
+        int waitingState;
+        int seconds;
+        int reason;
+    };
+    const Case cases[] = {
+        { "the customer never answers", [] (Helper& h)
+          {
+              h.session.join ("K");
+              ASSERT_TRUE (h.inState (1));
+              h.channel.deliver (help ("joined"));
+          },
+          2, 60, 4 },
+        { "the peer never connects", [] (Helper& h)
+          { h.toAccepted(); },
+          3, 25, 9 },
+        { "a lost connection does not come back", [] (Helper& h)
+          {
+              h.toAccepted();
+              h.channel.deliver (R"({"type":"helpSig","data":{"kind":"offer","sdp":"one"}})");
+              ASSERT_TRUE (waitFor ([&]
+                                    { return h.links.made() == 1; }));
+              h.links.link (0)->callbacks.onOpen();
+              ASSERT_TRUE (h.inState (4));
+              h.clock.advanceMs (100000);
+              h.session.tickForTests();
+              h.links.link (0)->callbacks.onLost ("gone");
+          },
+          5, 30, 6 },
+    };
+    for (const auto& k : cases)
     {
-        Helper h (shortOptions());
-        h.toAccepted();
-        ASSERT_TRUE (h.inState (6));
-        EXPECT_EQ (h.session.status().reason, 9);
+        SCOPED_TRACE (k.name);
+        Helper h;
+        ASSERT_NO_FATAL_FAILURE (k.reach (h));
+        ASSERT_TRUE (h.inState (k.waitingState));
+        h.clock.advanceMs (k.seconds * 1000 - 1);
+        h.session.tickForTests();
+        EXPECT_EQ (h.session.status().state, k.waitingState) << "one millisecond early";
+        h.clock.advanceMs (1);
+        h.session.tickForTests();
+        EXPECT_EQ (h.session.status().state, 6);
+        EXPECT_EQ (h.session.status().reason, k.reason);
     }
 }
 
@@ -326,9 +376,9 @@ TEST (HelpSessions, PendingOfferGoesOnceWhenTheChannelReturns)
     ASSERT_TRUE (waitFor ([&]
                           { return c.logged ("help: the service cannot be reached right now, the offer goes as soon as it is back"); }));
     c.channel.setUp (true);
-    ASSERT_TRUE (waitFor ([&]
-                          { return c.logged ("help: the service is back, offer sent"); }));
-    std::this_thread::sleep_for (std::chrono::milliseconds (1200)); // one more tick sends nothing
+    c.session.tickForTests();
+    ASSERT_TRUE (c.logged ("help: the service is back, offer sent"));
+    c.session.tickForTests(); // one more tick sends nothing
     EXPECT_EQ (c.channel.count ("helpSig"), 1u);
 }
 
@@ -414,12 +464,12 @@ TEST (HelpSessions, LateCallbacksOfAReplacedPeerAreIgnored)
     auto first = c.toConnected();
     first->callbacks.onLost ("gone");
     ASSERT_TRUE (c.inState (6));
-    ASSERT_TRUE (waitFor ([&]
-                          { return c.links.made() == 2; })); // the next tick's new offer
+    c.session.tickForTests(); // the next tick's new offer
+    ASSERT_EQ (c.links.made(), 2u);
     first->callbacks.onOpen();
     first->callbacks.onLost ("late");
     first->callbacks.onDescription ("v=0 stale");
-    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    c.session.settleForTests();
     EXPECT_EQ (c.session.status().state, 6);
     EXPECT_EQ (c.channel.count ("stale"), 0u);
     c.links.link (1)->callbacks.onOpen();
@@ -440,7 +490,7 @@ TEST (HelpSessions, LateCallbacksOfAReplacedPeerAreIgnored)
                           { return h.links.made() == 2; }));
     EXPECT_EQ (h.session.status().state, 5);
     old->callbacks.onOpen(); // replaced: ignored
-    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    h.session.settleForTests();
     EXPECT_EQ (h.session.status().state, 5);
     h.links.link (1)->callbacks.onOpen();
     ASSERT_TRUE (h.inState (4));

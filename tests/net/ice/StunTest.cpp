@@ -153,6 +153,32 @@ TEST (StunCodec, anyChangedByteFailsIntegrityOrFingerprint)
     }
 }
 
+TEST (StunCodec, attributesAfterIntegrityAreIgnoredNotAuthenticated)
+{
+    // Pins the parser skipping what follows MESSAGE-INTEGRITY (other than FINGERPRINT): a
+    // middlebox could append USE-CANDIDATE or a role to a signed check, and it must not be read.
+    auto bytes = hex (longTermVector);
+    bytes.insert (bytes.end(), { 0x00, 0x25, 0x00, 0x00 });
+    bytes.insert (bytes.end(), { 0x80, 0x2a, 0x00, 0x08, 1, 2, 3, 4, 5, 6, 7, 8 });
+    const auto setLength = [&bytes] (size_t length)
+    {
+        bytes[2] = (uint8_t) (length >> 8);
+        bytes[3] = (uint8_t) length;
+    };
+    setLength (bytes.size() + 8 - 20);
+    const uint32_t fingerprint = crc32 (bytes.data(), bytes.size()) ^ 0x5354554Eu;
+    bytes.insert (bytes.end(), { 0x80, 0x28, 0x00, 0x04, (uint8_t) (fingerprint >> 24), (uint8_t) (fingerprint >> 16), (uint8_t) (fingerprint >> 8), (uint8_t) fingerprint });
+
+    const std::string key = longTermKey ("\xe3\x83\x9e\xe3\x83\x88\xe3\x83\xaa\xe3\x83\x83\xe3\x82\xaf\xe3\x82\xb9", "example.org", "TheMatrIX");
+    StunMessage m;
+    ASSERT_TRUE (parseStun (bytes.data(), bytes.size(), m));
+    EXPECT_TRUE (checkIntegrity (bytes.data(), bytes.size(), m, key));
+    EXPECT_TRUE (checkFingerprint (bytes.data(), bytes.size(), m));
+    EXPECT_FALSE (m.has (stun::useCandidate));
+    EXPECT_FALSE (m.has (stun::iceControlling));
+    EXPECT_EQ (m.text (stun::realm), "example.org");
+}
+
 TEST (StunCodec, malformedMessagesAreRefusedWithinTheBuffer)
 {
     const auto good = hex (requestVector);

@@ -3,6 +3,9 @@
 // of constant-bitrate packets) and the mono detector's one-second rule.
 
 #include "net/orvixlink/room/AudioCodec.h"
+#include "net/orvixlink/room/AudioDecoder.h"
+#include "net/orvixlink/room/AudioFrame.h"
+#include "net/orvixlink/room/AudioSender.h"
 
 #include "tests/support/AllocationGuard.h"
 
@@ -285,4 +288,69 @@ TEST (MonoDetector, exactModeAndQuietChannels)
     sameWithNan[31] = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE (monoAfterOneSecond (true, sameWithNan));
     EXPECT_FALSE (monoAfterOneSecond (false, sameWithNan));
+}
+
+TEST (AudioCodec, expectedLossIsWhatMakesTheEncoderCarryFec)
+{
+    // In-band FEC is on in every Opus setting, but the library adds recovery data only when it
+    // expects loss (for music, above 8 %), and never under the restricted low-delay application,
+    // which codes no speech layer.
+    const auto packetsWithFec = [] (AudioSender& sender)
+    {
+        int withFec = 0;
+        std::vector<uint8_t> frame (maxAudioFrameBytes);
+        for (int k = 0; k < 200; ++k)
+        {
+            const int n = sender.frameSamples();
+            const auto in = stereoSine (n, 440.0, 660.0, 0.3f, k * n);
+            ParsedAudioFrame f;
+            const int bytes = sender.encode (in.data(), frame.data(), (int) frame.size());
+            if (bytes > 0 && parseAudioFrame (frame.data(), bytes, f) && packetHasFec (f.payload, f.payloadLength))
+                ++withFec;
+        }
+        return withFec;
+    };
+    struct Case
+    {
+        const char* name;
+        double frameMs;
+        uint8_t lowDelay;
+        int lossPercent;
+        bool carriesFec;
+    };
+    const Case cases[] = {
+        { "10 ms, 10 % expected", 10, 0, 10, true },
+        { "20 ms, 20 % expected", 20, 0, 20, true },
+        { "10 ms, none expected", 10, 0, 0, false },
+        { "restricted low delay, 20 % expected", 10, 1, 20, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CodecSettings s;
+        s.mode = Opus;
+        s.kbps = 64;
+        s.frameMs = c.frameMs;
+        s.lowDelay = c.lowDelay;
+        AudioSender sender (s);
+        sender.setExpectedLossPercent (c.lossPercent);
+        const int withFec = packetsWithFec (sender);
+        if (c.carriesFec)
+            EXPECT_GE (withFec, 20);
+        else
+            EXPECT_EQ (withFec, 0);
+    }
+
+    // A new codec (another frame length) keeps the expected loss.
+    CodecSettings s;
+    s.mode = Opus;
+    s.kbps = 64;
+    s.frameMs = 10;
+    s.lowDelay = 0;
+    AudioSender sender (s);
+    sender.setExpectedLossPercent (15);
+    s.frameMs = 20;
+    sender.reconfigure (s);
+    EXPECT_EQ (sender.frameSamples(), 960);
+    EXPECT_GE (packetsWithFec (sender), 20);
 }

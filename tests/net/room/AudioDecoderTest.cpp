@@ -303,6 +303,12 @@ TEST (PacketHasFec, agreesWithWhatTheLibraryRestores)
     EXPECT_TRUE (packetHasFec (silkToc, 2));
     const uint8_t badCode3[] = { 0x0B, 0x00 }; // code 3 with zero frames: unparsable
     EXPECT_FALSE (packetHasFec (badCode3, 2));
+    // The TOC's configurations 12-15 are hybrid and carry a speech layer; 16 and up are CELT
+    // only, where the same leading bit is no LBRR flag.
+    const uint8_t hybridToc[] = { 15 << 3, 0x40, 0x00 };
+    EXPECT_TRUE (packetHasFec (hybridToc, 3));
+    const uint8_t firstCeltToc[] = { 16 << 3, 0xFF, 0xFF };
+    EXPECT_FALSE (packetHasFec (firstCeltToc, 3));
     const uint8_t celtToc[] = { 0xFC, 0xFF, 0xFF };
     EXPECT_FALSE (packetHasFec (celtToc, 3));
 }

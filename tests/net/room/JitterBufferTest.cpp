@@ -7,6 +7,7 @@
 #include "net/orvixlink/room/JitterBuffer.h"
 #include "net/orvixlink/room/AudioCodec.h"
 #include "net/orvixlink/room/AudioFrame.h"
+#include "net/orvixlink/room/AudioSender.h"
 
 #include <gtest/gtest.h>
 
@@ -318,6 +319,77 @@ TEST (JitterBuffer, reportTakesTheLongestMissingRunAndMovesTheLoss)
     EXPECT_GT (f.jb.snapshot().smoothedLossPct, 0.0);
 }
 
+namespace
+{
+/** 6 s of stereo sines (440 Hz left, 660 Hz right, so the sender never goes mono) coded by the
+    room's own sender: Opus, 10 ms, 32 kbps, the full-delay application, expecting lossPercent. */
+std::vector<std::vector<uint8_t>> roomFrames (int lossPercent)
+{
+    CodecSettings settings;
+    settings.mode = Opus;
+    settings.kbps = 32;
+    settings.frameMs = 10.0;
+    settings.lowDelay = 0;
+    AudioSender sender (settings);
+    sender.setExpectedLossPercent (lossPercent);
+    const int n = sender.frameSamples();
+    std::vector<float> in (2 * (size_t) n);
+    std::vector<std::vector<uint8_t>> frames;
+    int64_t phase = 0;
+    for (int k = 0; k < 600; ++k)
+    {
+        for (int i = 0; i < n; ++i, ++phase)
+        {
+            in[(size_t) 2 * i] = 0.5f * (float) std::sin (2.0 * M_PI * 440.0 * (double) phase / 48000.0);
+            in[(size_t) 2 * i + 1] = 0.5f * (float) std::sin (2.0 * M_PI * 660.0 * (double) phase / 48000.0);
+        }
+        std::vector<uint8_t> frame (maxAudioFrameBytes);
+        frame.resize ((size_t) std::max (0, sender.encode (in.data(), frame.data(), (int) frame.size())));
+        frames.push_back (std::move (frame));
+    }
+    return frames;
+}
+
+struct Played
+{
+    ReceiverStats stats;
+};
+
+/** Each frame arrives on time and 10 ms are pulled at once, on a link whose receiver reports
+    say 10 % loss; every 10th frame never arrives. */
+Played playWithEveryTenthLost (const std::vector<std::vector<uint8_t>>& frames)
+{
+    JitterBuffer jb;
+    jb.setSmoothedLossFraction (0.1f);
+    constexpr int n = 480;
+    std::vector<float> out (2 * n);
+    int64_t now = 0;
+    for (size_t k = 0; k < frames.size(); ++k)
+    {
+        if (! frames[k].empty() && k % 10 != 5)
+            jb.push (1, frames[k].data(), (int) frames[k].size(), (uint64_t) now);
+        jb.pull (out.data(), n);
+        now += frameMicros (n);
+    }
+    return { jb.snapshot() };
+}
+
+} // namespace
+
+TEST (JitterBuffer, theRoomsOwnFecPacketsRestoreLostFrames)
+{
+    // Pins FEC on the room's own packets end to end: expecting loss, the sender's packets carry
+    // recovery data and the buffer decodes lost frames from their successors instead of
+    // concealing them; without expected loss there is nothing to decode.
+    const Played withFec = playWithEveryTenthLost (roomFrames (20));
+    const Played plain = playWithEveryTenthLost (roomFrames (0));
+    EXPECT_EQ (plain.stats.recoveredByFec, 0u);
+    EXPECT_GE (plain.stats.concealedFrames, 50u) << "the 10th frames of 5 s";
+    EXPECT_GT (withFec.stats.recoveredByFec, 20u);
+    EXPECT_LE (withFec.stats.concealedFrames + withFec.stats.recoveredByFec, plain.stats.concealedFrames + 2);
+    EXPECT_LT (withFec.stats.concealedFrames, plain.stats.concealedFrames);
+}
+
 TEST (PlayoutThreads, producerAndConsumerShareTheBuffer)
 {
     JitterBuffer jb;
@@ -357,8 +429,11 @@ TEST (PlayoutThreads, producerAndConsumerShareTheBuffer)
     consumer.join();
     const ReceiverStats s = jb.snapshot();
     EXPECT_EQ (s.packets[1], (uint64_t) frames);
-    EXPECT_EQ (s.received + s.overflowDrops + s.late + s.duplicates + s.resets, s.received + s.overflowDrops + s.late + s.duplicates + s.resets);
-    EXPECT_LE (s.received + s.overflowDrops, (uint64_t) frames);
+    // Each packet is counted in one outcome at most: kept, dropped at the ring or late (the
+    // out-of-window ones a restart waits for go uncounted). Every sequence was sent once, so a
+    // duplicate would be a packet counted twice.
+    EXPECT_LE (s.received + s.overflowDrops + s.late + s.duplicates, (uint64_t) frames);
+    EXPECT_EQ (s.duplicates, 0u);
     EXPECT_GT (s.received, 0u);
     EXPECT_GT (jb.pullTiming (15).second, 0.0);
 }

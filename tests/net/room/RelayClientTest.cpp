@@ -549,14 +549,16 @@ TEST (RelayClientThreads, refusals)
             << (int) c.reason;
         EXPECT_EQ (client.joined.load(), c.staysJoined) << "reason " << (int) c.reason;
         const size_t hellosAfter = relay.hellos().size();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1300));
+        const auto anotherHello = [&]
+        { return relay.hellos().size() > hellosAfter; };
         if (c.stops)
         {
-            EXPECT_EQ (relay.hellos().size(), hellosAfter) << "stopped: no HELLO, reason " << (int) c.reason;
+            // Watched for longer than the client takes to send one when it is joining again.
+            EXPECT_FALSE (waitUntil (anotherHello, 1300)) << "stopped: no HELLO, reason " << (int) c.reason;
         }
         else if (! c.staysJoined)
         {
-            EXPECT_GT (relay.hellos().size(), hellosAfter) << "joining again, reason " << (int) c.reason;
+            EXPECT_TRUE (waitUntil (anotherHello, 10000)) << "joining again, reason " << (int) c.reason;
         }
 
         // The next credentials start again; the HELLO shows what became of the connection id.
@@ -682,13 +684,22 @@ TEST (RelayClientThreads, zeroIntervalsFallBackToTheirFloorsAndARejoinKeepsTheCo
     client.setCredentials (relay.credentials (false));
     ASSERT_TRUE (rec.waitFor ([&]
                               { return ! rec.joinedEvents.empty(); }));
+    // Zero intervals must neither stop the pings and reports nor send them as fast as the
+    // loop runs: both keep coming, and no faster than their floors (50 and 100 ms) allow in
+    // however long a loaded machine took to deliver them.
+    const auto started = std::chrono::steady_clock::now();
     const size_t pingsBefore = receivedOfKind (relay, 3).size(), reportsBefore = receivedOfKind (relay, 7).size();
-    std::this_thread::sleep_for (std::chrono::milliseconds (1000));
-    const size_t pings = receivedOfKind (relay, 3).size() - pingsBefore, reports = receivedOfKind (relay, 7).size() - reportsBefore;
-    EXPECT_GE (pings, 10u) << "a ping every 50 ms";
-    EXPECT_LE (pings, 22u);
-    EXPECT_GE (reports, 5u) << "a report every 100 ms";
-    EXPECT_LE (reports, 11u);
+    const auto pingsSince = [&]
+    { return receivedOfKind (relay, 3).size() - pingsBefore; };
+    const auto reportsSince = [&]
+    { return receivedOfKind (relay, 7).size() - reportsBefore; };
+    ASSERT_TRUE (waitUntil ([&]
+                            { return pingsSince() >= 10 && reportsSince() >= 5; },
+                            20000));
+    const size_t pings = pingsSince(), reports = reportsSince();
+    const auto elapsedMs = (size_t) std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - started).count();
+    EXPECT_LE (pings, elapsedMs / 50 + 3) << "a ping every 50 ms at most, over " << elapsedMs << " ms";
+    EXPECT_LE (reports, elapsedMs / 100 + 3) << "a report every 100 ms at most, over " << elapsedMs << " ms";
 
     const auto welcomed = receivedOfKind (relay, 3).back().connectionId;
     ASSERT_NE (welcomed, 0u);

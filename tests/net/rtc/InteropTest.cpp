@@ -306,6 +306,87 @@ TEST_P (RtcInteropThreads, ChannelsOpenAndLargeMessagesCrossWhole)
     }
 }
 
+namespace
+{
+/** We offer "video" and "input" to the peer and wait until both are open on both sides. */
+void connectAsOfferer (Side& ours, AiortcPeer& theirs)
+{
+    ours.watch (ours.pc->createDataChannel ("video"));
+    ours.watch (ours.pc->createDataChannel ("input"));
+    ours.pc->setLocalDescription (rtc::Description::Type::Offer);
+    const auto offer = waitForLocalSdp (ours, 20000);
+    ASSERT_FALSE (offer.empty());
+    theirs.write ("{\"sdp\": " + jsonString (offer) + "}");
+    const auto answer = theirs.next ("sdp", 30000);
+    ASSERT_FALSE (answer.empty()) << "aiortc gave no answer";
+    ours.pc->setRemoteDescription (rtc::Description (field (answer, "sdp"), rtc::Description::Type::Answer));
+    ASSERT_TRUE (ours.waitFor ([] (Side& s)
+                               { return s.channels["video"].opened && s.channels["input"].opened; },
+                               30000));
+    ASSERT_FALSE (theirs.next ("open", 30000).empty());
+}
+} // namespace
+
+TEST (RtcInteropLimits, ThePeersOwnMessageLimitIsKept)
+{
+    // aiortc as it comes announces 65536 bytes: one more is refused at send, 65536 cross whole.
+    AiortcPeer theirs ({ "--role", "answer", "--announce", "0", "--size", "1000" });
+    ASSERT_GT (theirs.child, 0);
+    Side ours (loopbackConfig());
+    ASSERT_NO_FATAL_FAILURE (connectAsOfferer (ours, theirs));
+    auto channel = ours.read<std::shared_ptr<rtc::DataChannel>> ([] (Side& s)
+                                                                 { return s.channels["video"].channel; });
+    EXPECT_EQ (channel->maxMessageSize(), 65536u);
+    EXPECT_FALSE (channel->send (pattern (65537, 21)));
+    const auto largest = pattern (65536, 22);
+    ASSERT_TRUE (channel->send (largest));
+    for (;;)
+    {
+        const auto line = theirs.next ("got", 30000);
+        ASSERT_FALSE (line.empty()) << "aiortc received nothing";
+        if (field (line, "got") != "video")
+            continue;
+        EXPECT_EQ (field (line, "size"), "65536");
+        EXPECT_EQ (field (line, "sha256"), sha256Hex (largest));
+        break;
+    }
+}
+
+TEST (RtcInteropLimits, ADuplicateOpenOnAStreamInUseResetsItAndMakesNoChannel)
+{
+    // Pins the refusal in acceptChannel: a second DATA_CHANNEL_OPEN on "video"'s stream must not
+    // put a new channel in its place; the stream is reset, so both ends see "video" close.
+    AiortcPeer theirs ({ "--role", "answer", "--size", "1000" });
+    ASSERT_GT (theirs.child, 0);
+    Side ours (loopbackConfig());
+    ASSERT_NO_FATAL_FAILURE (connectAsOfferer (ours, theirs));
+    theirs.write ("{\"reopen\": \"video\", \"as\": \"intruder\"}");
+    ASSERT_FALSE (theirs.next ("reopened", 30000).empty());
+    ASSERT_TRUE (ours.waitFor ([] (Side& s)
+                               { return s.channels["video"].closedCount > 0; },
+                               30000))
+        << "the stream in use was not reset";
+    bool theirsClosed = false;
+    for (const auto& line : theirs.linesWith ("closed"))
+        theirsClosed = theirsClosed || field (line, "closed") == "video";
+    while (! theirsClosed)
+    {
+        const auto line = theirs.next ("closed", 30000);
+        ASSERT_FALSE (line.empty()) << "aiortc's video channel did not close";
+        theirsClosed = field (line, "closed") == "video";
+    }
+    ours.read<int> ([] (Side& s)
+                    {
+        EXPECT_EQ (s.channels.count ("intruder"), 0u);
+        EXPECT_EQ (s.channels["video"].closedCount, 1);
+        EXPECT_FALSE (s.channels["input"].closedCount > 0);
+        return 0; });
+    auto input = ours.read<std::shared_ptr<rtc::DataChannel>> ([] (Side& s)
+                                                               { return s.channels["input"].channel; });
+    EXPECT_TRUE (input->send (std::string ("still here")));
+    EXPECT_FALSE (theirs.next ("text", 30000).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P (Aiortc, RtcInteropThreads,
                           ::testing::Values (InteropCase { "TheyOffer", false, false },
                                              InteropCase { "WeOffer", true, false },

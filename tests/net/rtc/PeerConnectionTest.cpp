@@ -243,6 +243,33 @@ TEST (RtcLoopbackThreads, AlteredFingerprintFailsTheConnectionAndDeliversNothing
                                       { return s.channels.empty(); }));
 }
 
+TEST (RtcLoopbackThreads, ADescriptionWithoutAFingerprintIsRefusedWhenSet)
+{
+    // Pins the fingerprint check in setRemoteDescription: without it the offer would be taken
+    // and answered, and the fault would only show as a failed handshake later.
+    Side offerer (loopbackConfig()), answerer (loopbackConfig());
+    offerer.watch (offerer.pc->createDataChannel ("video"));
+    offerer.pc->setLocalDescription (rtc::Description::Type::Offer);
+    auto offer = waitForLocalSdp (offerer, timeoutMs);
+    ASSERT_FALSE (offer.empty());
+    for (size_t at; (at = offer.find ("a=fingerprint:")) != std::string::npos;)
+        offer.erase (at, offer.find ("\r\n", at) + 2 - at);
+    const rtc::Description stripped (offer, rtc::Description::Type::Offer);
+    ASSERT_TRUE (stripped.fingerprint().empty());
+    try
+    {
+        answerer.pc->setRemoteDescription (stripped);
+        FAIL() << "the description was taken";
+    }
+    catch (const std::invalid_argument& e)
+    {
+        EXPECT_NE (std::string (e.what()).find ("fingerprint"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ (answerer.pc->signalingState(), rtc::PeerConnection::SignalingState::Stable);
+    EXPECT_FALSE (answerer.pc->remoteDescription().has_value());
+    EXPECT_FALSE (answerer.pc->localDescription().has_value());
+}
+
 TEST (RtcLoopbackThreads, LoggerAtWarningPassesOnlyWarningsAndErrors)
 {
     std::mutex lock;

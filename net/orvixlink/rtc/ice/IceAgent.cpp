@@ -1267,8 +1267,11 @@ private:
         if (errorCode == 0)
             w.addXorAddress (stun::xorMappedAddress, to);
         else
-            w.addErrorCode (errorCode, "Role Conflict");
-        const auto bytes = w.finish (password, true);
+            w.addErrorCode (errorCode, errorCode == 400 ? "Bad Request" : errorCode == 401 ? "Unauthorized"
+                                                                                           : "Role Conflict");
+        // A request whose credentials did not check out gets an unsigned answer.
+        const bool signedAnswer = errorCode != 400 && errorCode != 401;
+        const auto bytes = w.finish (signedAnswer ? password : std::string(), true);
         Route route;
         route.kind = locals[(size_t) local].relayed ? RouteKind::relayed : RouteKind::direct;
         route.to = to;
@@ -1290,9 +1293,19 @@ private:
 
     void handleCheckRequest (int local, const addr_record_t& source, const uint8_t* data, size_t size, const StunMessage& m)
     {
+        // Without USERNAME or MESSAGE-INTEGRITY the request is malformed (400); a name that is
+        // not ours or an integrity that fails is unauthorised (401). Neither creates a pair.
+        if (! m.has (stun::username) || m.integrityOffset == 0)
+        {
+            respond (local, source, m, 400);
+            return;
+        }
         const std::string user = m.text (stun::username);
         if (user.rfind (ufrag + ":", 0) != 0 || ! checkIntegrity (data, size, m, password))
+        {
+            respond (local, source, m, 401);
             return;
+        }
         uint64_t theirs = 0;
         if (controlling && m.number64 (stun::iceControlling, theirs))
         {

@@ -155,8 +155,13 @@ bool parseStun (const uint8_t* data, size_t size, StunMessage& out)
             return false;
         if (out.fingerprintOffset != 0)
             return false;
+        // Only FINGERPRINT may follow MESSAGE-INTEGRITY; anything else there is outside what
+        // the integrity covers, so it is skipped and never seen as authenticated.
         if (out.integrityOffset != 0 && attributeType != stun::fingerprint)
-            return false;
+        {
+            at += 4 + padded (attributeLength);
+            continue;
+        }
         if (attributeType == stun::messageIntegrity)
         {
             if (attributeLength != 20)

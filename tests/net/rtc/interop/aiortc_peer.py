@@ -8,6 +8,9 @@ Talks to the test over stdin and stdout, one JSON object a line:
   out {"sent": label, "sha256": h}   it sent one message of --size random bytes there
   out {"got": label, "size": n, "sha256": h}   a binary message arrived
   out {"text": label, "value": s}    a text message arrived
+  out {"closed": label}              a channel closed
+  in  {"reopen": label, "as": name}  sends a DATA_CHANNEL_OPEN for name on label's stream, in use
+  out {"reopened": label}            it did
   in  {"quit": true}                 closes and exits
 The whole run is bounded by --limit seconds.
 """
@@ -17,6 +20,7 @@ import asyncio
 import hashlib
 import json
 import os
+import struct
 import sys
 
 import aioice.ice
@@ -42,6 +46,11 @@ def with_message_size(sdp, size):
     return "\r\n".join(out)
 
 
+def announced(sdp, args):
+    # --announce 0 leaves aiortc's own limit in the description.
+    return sdp if args.announce == 0 else with_message_size(sdp, args.announce or args.size)
+
+
 async def read_line(reader):
     line = await reader.readline()
     if not line:
@@ -58,8 +67,15 @@ async def run(args):
     if args.turn:
         servers.append(RTCIceServer(urls="turn:" + args.turn, username=args.user, credential=args.password))
     pc = RTCPeerConnection(RTCConfiguration(iceServers=servers))
+    channels = {}
 
     def attach(channel):
+        channels[channel.label] = channel
+
+        @channel.on("close")
+        def on_close():
+            emit({"closed": channel.label})
+
         def opened():
             emit({"open": channel.label})
             payload = os.urandom(args.size)
@@ -86,14 +102,14 @@ async def run(args):
         for label in ("video", "input"):
             attach(pc.createDataChannel(label))
         await pc.setLocalDescription(await pc.createOffer())
-        emit({"sdp": with_message_size(pc.localDescription.sdp, args.size)})
+        emit({"sdp": announced(pc.localDescription.sdp, args)})
         answer = await read_line(reader)
         await pc.setRemoteDescription(RTCSessionDescription(sdp=answer["sdp"], type="answer"))
     else:
         offer = await read_line(reader)
         await pc.setRemoteDescription(RTCSessionDescription(sdp=offer["sdp"], type="offer"))
         await pc.setLocalDescription(await pc.createAnswer())
-        emit({"sdp": with_message_size(pc.localDescription.sdp, args.size)})
+        emit({"sdp": announced(pc.localDescription.sdp, args)})
 
     while True:
         try:
@@ -102,6 +118,13 @@ async def run(args):
             break
         if command.get("quit"):
             break
+        if "reopen" in command:
+            # A DATA_CHANNEL_OPEN (reliable, ordered, no protocol) on a stream already in use.
+            channel = channels[command["reopen"]]
+            label = command["as"].encode("utf8")
+            data = struct.pack("!BBHLHH", 3, 0, 0, 0, len(label), 0) + label
+            await pc.sctp._send(channel.id, 50, data)
+            emit({"reopened": command["reopen"]})
     await pc.close()
 
 
@@ -110,6 +133,7 @@ def main():
     parser.add_argument("--role", choices=["offer", "answer"], required=True)
     parser.add_argument("--size", type=int, default=262144)
     parser.add_argument("--limit", type=float, default=60.0)
+    parser.add_argument("--announce", type=int, help="the max-message-size to announce; 0 keeps aiortc's own")
     parser.add_argument("--turn", help="host:port of a TURN server over UDP")
     parser.add_argument("--user", default="")
     parser.add_argument("--password", default="")
