@@ -208,7 +208,7 @@ def drive(page):
         const state = await (await fetch("/api/state", { headers: { "X-Token": token } })).json();
         const ch = state.ch[0];
         const layout = { buttons: [{ l: "M", f: "", c: "red", m: "toggle", r: { k: "ch", t: ch.t, i: ch.i, p: "mute" }, v: 0 }] };
-        await fetch("/api/layout", { method: "POST", headers: { "X-Token": token }, body: JSON.stringify(layout) });
+        await fetch("/api/layout", { method: "POST", headers: { "X-Token": token, "Content-Type": "application/json" }, body: JSON.stringify(layout) });
         return { t: ch.t, i: ch.i };
       })().then(done, (e) => done({ error: String(e) }));
     """)

@@ -127,11 +127,9 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderAndFollowsTheMixer)
         const juce::ScopedLock sl (remote.lock);
         remote.pin = "135790";
     }
-    for (int port = 41000 + juce::Random::getSystemRandom().nextInt (3000); ! remote.isRunning(); ++port)
-    {
-        remote.port = port;
-        remote.start();
-    }
+    remote.port = 0; // a free port
+    ASSERT_TRUE (remote.start());
+    remote.port = remote.listeningPort();
     if (main->strips.isEmpty())
         main->addChannel (ChannelStrip::Audio);
     auto* first = main->strips.getFirst();
