@@ -15,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <netinet/in.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -436,6 +437,7 @@ void WebRemote::stop()
 
 void WebRemote::run()
 {
+    ::pthread_setname_np (::pthread_self(), systemThreadName);
     // The listener does not block, so a connection that went before accept() costs no wait.
     const int listenFd = listener != nullptr ? listener->getRawSocketHandle() : -1;
     if (listenFd >= 0)

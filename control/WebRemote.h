@@ -50,6 +50,8 @@ public:
     static constexpr int maxSessions = 12;
     static constexpr int maxConnectionsPerPeer = 8;
     static constexpr int maxConnections = 64;
+    /** The accept thread's name as the system shows it (which keeps 15 characters at most). */
+    static constexpr const char* systemThreadName = "Zantu Remote";
     static constexpr int poolThreads = 28;
     /** A request's head must arrive within headDeadlineMs of the connection, its body within
         bodyDeadlineMs of the head (a shorter body is then handled with what came); heads are

@@ -289,7 +289,7 @@ FloodResult runFlood (int port, int count, double endMs)
 
     // The flood takes a moment to build up before the normal client measures.
     std::this_thread::sleep_for (std::chrono::milliseconds (500));
-    const auto ticksBefore = threadTicks ("Zantu Mix Web Remote");
+    const auto ticksBefore = threadTicks (WebRemote::systemThreadName);
     const double measuredFrom = nowMs();
     while (nowMs() < endMs)
     {
@@ -306,8 +306,9 @@ FloodResult runFlood (int port, int count, double endMs)
         result.worstMs = juce::jmax (result.worstMs, nowMs() - start);
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
     }
-    const auto ticksAfter = threadTicks ("Zantu Mix Web Remote");
+    const auto ticksAfter = threadTicks (WebRemote::systemThreadName);
     const double elapsedS = (nowMs() - measuredFrom) / 1000.0;
+    result.acceptCpuPercent = -1.0; // no such thread
     if (ticksBefore >= 0 && ticksAfter >= ticksBefore && elapsedS > 0.0)
         result.acceptCpuPercent = 100.0 * (double) (ticksAfter - ticksBefore) / (double) ::sysconf (_SC_CLK_TCK) / elapsedS;
     done.store (true);
