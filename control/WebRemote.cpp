@@ -15,8 +15,8 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
-#include <pthread.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -412,6 +412,11 @@ bool WebRemote::start()
     listener = std::move (socket);
     if (pool == nullptr)
         pool = std::make_unique<juce::ThreadPool> (poolThreads);
+    // One descriptor held back for the accept loop: when the process runs out, it is given up for
+    // a moment to take the waiting connection off the queue and close it, so that the loop neither
+    // spins on a ready listener nor keeps the last descriptors from the rest of the program.
+    if (reserveFd < 0)
+        reserveFd = ::open ("/dev/null", O_RDONLY | O_CLOEXEC);
     stopping.store (false);
     running.store (true);
     // No keep-awake request on Linux: a desktop session does not slow a process down in the
@@ -432,6 +437,9 @@ void WebRemote::stop()
         listener->close();
     pool->removeAllJobs (true, 3000);
     listener.reset();
+    if (reserveFd >= 0)
+        ::close (reserveFd);
+    reserveFd = -1;
     running.store (false);
 }
 
@@ -442,10 +450,6 @@ void WebRemote::run()
     const int listenFd = listener != nullptr ? listener->getRawSocketHandle() : -1;
     if (listenFd >= 0)
         ::fcntl (listenFd, F_SETFL, ::fcntl (listenFd, F_GETFL) | O_NONBLOCK);
-    // One descriptor held back: when the process runs out, it is given up for a moment to take the
-    // waiting connection off the queue and close it, so that the loop neither spins on a ready
-    // listener nor keeps the last descriptors from the rest of the program.
-    int reserve = ::open ("/dev/null", O_RDONLY | O_CLOEXEC);
 
     while (! threadShouldExit())
     {
@@ -464,15 +468,15 @@ void WebRemote::run()
         {
             if (errno == EMFILE || errno == ENFILE)
             {
-                if (reserve >= 0)
+                ++refusedConnections;
+                if (reserveFd >= 0)
                 {
-                    ::close (reserve);
+                    ::close (reserveFd);
                     const int dropped = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
                     if (dropped >= 0)
                         ::close (dropped);
-                    reserve = ::open ("/dev/null", O_RDONLY | O_CLOEXEC);
+                    reserveFd = ::open ("/dev/null", O_RDONLY | O_CLOEXEC);
                 }
-                ++refusedConnections;
                 wait (descriptorBackOffMs);
             }
             continue;
@@ -488,8 +492,8 @@ void WebRemote::run()
         if (! connectionStarted (peer))
         {
             // Over the caps: closed at once, before anything is read or a thread is taken.
-            ::close (fd);
             ++refusedConnections;
+            ::close (fd);
             continue;
         }
         // A peer that stops reading cannot hold a pool thread in a send for long.
@@ -497,8 +501,6 @@ void WebRemote::run()
         ::setsockopt (fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof (timeout));
         pool->addJob (new ConnectionJob (*this, fd, peer), true);
     }
-    if (reserve >= 0)
-        ::close (reserve);
 }
 
 bool WebRemote::connectionStarted (const juce::String& peer)

@@ -214,4 +214,6 @@ private:
     std::unique_ptr<juce::ThreadPool> pool;
     std::atomic<bool> running { false }, stopping { false };
     std::atomic<int> boundPort { 0 };
+    /** Held by the accept loop while running (see run). */
+    int reserveFd = -1;
 };

@@ -5,6 +5,7 @@
 #include "control/WebRemotePairing.h"
 #include "tests/control/RemoteClient.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 
 #include <thread>
@@ -511,5 +512,42 @@ TEST (WebRemoteThreads, aFloodOfSlowAndIdleConnectionsLeavesRoomForAPhone)
     flood.clear();
     ::setrlimit (RLIMIT_NOFILE, &before);
     // Once the flood is gone the server serves as before.
+    EXPECT_EQ (f.get ("/").status, 200);
+}
+
+TEST (WebRemoteThreads, withNoDescriptorLeftAWaitingConnectionIsClosedNotSpunOn)
+{
+    // The process at its descriptor limit: the accept loop gives up its reserve for a moment to
+    // take the waiting connection off the queue and close it, then carries on once descriptors
+    // are free again. Before, the connection stayed queued and the loop span on the ready listener.
+    RemoteFixture f;
+    const int early = ::socket (AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE (early, 0);
+    rlimit before {};
+    ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &before), 0);
+    const rlimit held { (rlim_t) (openDescriptors() + 16), before.rlim_max };
+    ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &held), 0);
+    std::vector<int> filler;
+    for (int fd = ::open ("/dev/null", O_RDONLY); fd >= 0; fd = ::open ("/dev/null", O_RDONLY))
+        filler.push_back (fd);
+    ASSERT_EQ (errno, EMFILE);
+    const int refusedBefore = f.remote.refusedConnections.load();
+
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons ((uint16_t) f.remote.port);
+    addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    ASSERT_EQ (::connect (early, (sockaddr*) &addr, sizeof (addr)), 0);
+    pollfd p { early, POLLIN, 0 };
+    char byte = 0;
+    const bool closed = ::poll (&p, 1, 10000) == 1 && ::recv (early, &byte, 1, 0) <= 0;
+    const int refused = f.remote.refusedConnections.load() - refusedBefore;
+
+    for (const int fd : filler)
+        ::close (fd);
+    ::close (early);
+    ::setrlimit (RLIMIT_NOFILE, &before);
+    EXPECT_TRUE (closed) << "the waiting connection was closed";
+    EXPECT_GE (refused, 1);
     EXPECT_EQ (f.get ("/").status, 200);
 }
