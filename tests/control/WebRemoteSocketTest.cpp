@@ -1,6 +1,7 @@
 // The web remote's WebSocket: the handshake, the frames a session reads and
-// writes, the session limit, the pushes, and stopping with sessions and slow
-// requests in flight.
+// writes with their close codes, the session limit, the pushes, sessions ended
+// when their phone is signed out, stopping with sessions and slow requests in
+// flight, and the connection caps under a flood or with no descriptor left.
 
 #include "control/WebRemotePairing.h"
 #include "tests/control/RemoteClient.h"

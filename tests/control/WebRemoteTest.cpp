@@ -1,4 +1,5 @@
-// The web remote's server: its settings file, the routes and their token
+// The web remote's server: its settings file (a damaged one kept aside), the
+// request reader, the routes with their token, Host, Origin and content-type
 // rules, the local-network check, pairing with its lock-out, and requests that
 // arrive malformed, slow or hostile.
 
