@@ -14,7 +14,9 @@
 // 64 in all are open at a time: one beyond is accepted and closed at once, so
 // a flood of idle or slow connections neither queues up ahead of a phone nor
 // takes the process's file descriptors; when those run out elsewhere the
-// accept loop backs off instead of spinning. `lock` guards the pairing members and
+// accept loop backs off instead of spinning. Every reply closes its
+// connection, so none lingers idle between requests: one that sends nothing
+// is dropped at the head's deadline. `lock` guards the pairing members and
 // serialises saving; the published texts have their own stateLock. The
 // destructor waits for every connection job to return before a member goes.
 //
