@@ -3,21 +3,29 @@
 // One accepted connection of the web remote: the socket, the client's address
 // and the raw sends and reads the server uses (a send never raises SIGPIPE; a
 // failed one marks the connection, and the next read ends it). One pool
-// thread owns it.
+// thread owns it; the socket closes with it.
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 struct RemoteConnection
 {
-    std::unique_ptr<juce::StreamingSocket> socket;
+    RemoteConnection (int socketHandle, const juce::String& peer) : fd (socketHandle), peerAddress (peer), address (peer) {}
+    ~RemoteConnection() { ::close (fd); }
+    RemoteConnection (const RemoteConnection&) = delete;
+    RemoteConnection& operator= (const RemoteConnection&) = delete;
+
+    const int fd;
+    /** The peer's numeric address as accepted (the connection caps count by it). */
+    const juce::String peerAddress;
+    /** The address the local-network check reads (the peer's, or what a test maps it to). */
     juce::String address;
     bool failed = false;
 
-    int handle() const { return socket->getRawSocketHandle(); }
+    int handle() const { return fd; }
 
     /** Sends every byte or marks the connection failed (a gone or stalled peer). */
     void send (const void* data, size_t size)

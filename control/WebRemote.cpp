@@ -4,14 +4,19 @@
 #include "control/RemoteConnection.h"
 #include "control/RemotePage.h"
 #include "control/RemoteRequest.h"
+#include "control/RemoteRequestReader.h"
+#include "control/WebRemotePairing.h"
 #include "ui/look/text/JsonText.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <pthread.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +28,7 @@ constexpr int readChunkBytes = 2048;
 constexpr int readWaitMs = 300;
 constexpr int acceptWaitMs = 50;
 constexpr int sendTimeoutMs = 2000;
+constexpr int descriptorBackOffMs = 100;
 
 /** The system's random source; false when it fails for a reason other than an interruption. */
 bool fillRandom (void* dest, size_t size)
@@ -79,6 +85,10 @@ juce::String statusText (int code)
             return "Forbidden";
         case 404:
             return "Not Found";
+        case 204:
+            return "No Content";
+        case 415:
+            return "Unsupported Media Type";
         default:
             return "Error";
     }
@@ -101,6 +111,36 @@ juce::var okBody()
 bool isObjectOrArray (const juce::var& v)
 {
     return v.isObject() || v.isArray();
+}
+
+/** Host and port of an Origin ("scheme://host[:port]") or a Host header ("host[:port]"), the
+    port filled in from the scheme when missing, lower-cased. */
+juce::String hostAndPort (juce::String text, bool isOrigin)
+{
+    juce::String defaultPort = "80";
+    if (isOrigin)
+    {
+        const int schemeEnd = text.indexOf ("://");
+        if (schemeEnd < 0)
+            return {};
+        if (! text.substring (0, schemeEnd).equalsIgnoreCase ("http"))
+            return {};
+        text = text.substring (schemeEnd + 3);
+    }
+    text = text.upToFirstOccurrenceOf ("/", false, false).trim().toLowerCase();
+    if (text.isEmpty())
+        return {};
+    const int bracket = text.lastIndexOfChar (']');
+    const int colon = text.lastIndexOfChar (':');
+    if (colon > bracket)
+        return text;
+    return text + ":" + defaultPort;
+}
+
+/** The media type of a Content-Type header, without its parameters, lower-cased. */
+juce::String mediaType (const juce::String& contentType)
+{
+    return contentType.upToFirstOccurrenceOf (";", false, false).trim().toLowerCase();
 }
 
 /** Writes the text to a temporary file created for the user alone and moves it over file. */
@@ -131,15 +171,13 @@ bool writePrivately (const juce::File& file, const juce::String& text)
 class WebRemote::ConnectionJob : public juce::ThreadPoolJob
 {
 public:
-    ConnectionJob (WebRemote& o, std::unique_ptr<juce::StreamingSocket> s) : juce::ThreadPoolJob ("Web Remote connection"), owner (o)
-    {
-        connection.socket = std::move (s);
-    }
+    ConnectionJob (WebRemote& o, int fd, const juce::String& peer) : juce::ThreadPoolJob ("Web Remote connection"), owner (o), connection (fd, peer) {}
+
+    ~ConnectionJob() override { owner.connectionEnded (connection.peerAddress); }
 
     JobStatus runJob() override
     {
         owner.handleRequest (connection);
-        connection.socket->close();
         return jobHasFinished;
     }
 
@@ -183,10 +221,21 @@ juce::File WebRemote::layoutFile() const
 void WebRemote::loadSettings()
 {
     // Read within its cap and refused when it nests too deeply for the parser's recursion.
-    const auto text = JsonText::readCapped (settingsFile(), (size_t) maxSettingsBytes);
-    const auto json = JsonText::parseShallow (text.value_or (juce::String()));
+    const auto file = settingsFile();
+    const bool exists = file.exists() || file.isSymbolicLink();
+    const auto text = exists ? JsonText::readCapped (file, (size_t) maxSettingsBytes) : std::optional<juce::String>();
+    auto json = JsonText::parseShallow (text.value_or (juce::String()));
+    bool keep = false;
+    if (exists && json.getDynamicObject() == nullptr)
+    {
+        // Kept for the user rather than replaced by the defaults at the next pairing; when it
+        // cannot be moved it is left as it is and never written over.
+        keep = ! setAsideDamaged (file);
+        json = juce::var();
+    }
 
     const juce::ScopedLock sl (lock);
+    keepFileAsItIs = keep;
     enabled = (bool) json["enabled"];
     const auto portValue = json["port"];
     const double p = portValue.isVoid() ? (double) defaultPort : (double) portValue;
@@ -209,6 +258,8 @@ void WebRemote::loadSettings()
 bool WebRemote::saveSettings()
 {
     const juce::ScopedLock sl (lock);
+    if (keepFileAsItIs)
+        return false;
     const juce::String eol ("\r\n");
     juce::String text;
     text << "{" << eol;
@@ -311,6 +362,44 @@ bool WebRemote::isValidToken (const juce::String& token) const
     return found;
 }
 
+bool WebRemote::isAllowedHost (const juce::String& host, int listenPort, const juce::StringArray& addresses)
+{
+    const auto named = hostAndPort (host, false);
+    if (named.isEmpty())
+        return false;
+    const auto portText = ":" + juce::String (listenPort);
+    if (named == "localhost" + portText || host.trim().equalsIgnoreCase ("localhost"))
+        return true;
+    for (const auto& address : addresses)
+    {
+        const bool ipv6 = address.containsChar (':');
+        if (named == (ipv6 ? "[" + address.toLowerCase() + "]" : address) + portText)
+            return true;
+    }
+    return false;
+}
+
+bool WebRemote::isSameOrigin (const juce::String& origin, const juce::String& host)
+{
+    if (origin.isEmpty())
+        return true;
+    const auto from = hostAndPort (origin, true);
+    return from.isNotEmpty() && from == hostAndPort (host, false);
+}
+
+int WebRemote::listeningPort() const
+{
+    if (running.load())
+        return boundPort.load();
+    const juce::ScopedLock sl (lock);
+    return port;
+}
+
+void WebRemote::endInvalidSessions()
+{
+    ++tokenGeneration;
+}
+
 //==================================================================================================
 bool WebRemote::start()
 {
@@ -319,9 +408,15 @@ bool WebRemote::start()
     auto socket = std::make_unique<juce::StreamingSocket>();
     if (! socket->createListener (port, bindAddress))
         return false;
+    boundPort.store (socket->getBoundPort());
     listener = std::move (socket);
     if (pool == nullptr)
         pool = std::make_unique<juce::ThreadPool> (poolThreads);
+    // One descriptor held back for the accept loop: when the process runs out, it is given up for
+    // a moment to take the waiting connection off the queue and close it, so that the loop neither
+    // spins on a ready listener nor keeps the last descriptors from the rest of the program.
+    if (reserveFd < 0)
+        reserveFd = ::open ("/dev/null", O_RDONLY | O_CLOEXEC);
     stopping.store (false);
     running.store (true);
     // No keep-awake request on Linux: a desktop session does not slow a process down in the
@@ -342,28 +437,99 @@ void WebRemote::stop()
         listener->close();
     pool->removeAllJobs (true, 3000);
     listener.reset();
+    if (reserveFd >= 0)
+        ::close (reserveFd);
+    reserveFd = -1;
     running.store (false);
 }
 
 void WebRemote::run()
 {
+    ::pthread_setname_np (::pthread_self(), systemThreadName);
+    // The listener does not block, so a connection that went before accept() costs no wait.
+    const int listenFd = listener != nullptr ? listener->getRawSocketHandle() : -1;
+    if (listenFd >= 0)
+        ::fcntl (listenFd, F_SETFL, ::fcntl (listenFd, F_GETFL) | O_NONBLOCK);
+
     while (! threadShouldExit())
     {
-        if (listener == nullptr || listener->waitUntilReady (true, acceptWaitMs) != 1)
+        if (listenFd < 0)
         {
-            if (listener == nullptr)
-                wait (acceptWaitMs);
+            wait (acceptWaitMs);
             continue;
         }
-        std::unique_ptr<juce::StreamingSocket> socket (listener->waitForNextConnection());
-        if (socket == nullptr)
+        pollfd p { listenFd, POLLIN, 0 };
+        if (::poll (&p, 1, acceptWaitMs) <= 0)
             continue;
+        sockaddr_storage from {};
+        socklen_t fromLength = sizeof (from);
+        const int fd = ::accept4 (listenFd, reinterpret_cast<sockaddr*> (&from), &fromLength, SOCK_CLOEXEC);
+        if (fd < 0)
+        {
+            if (errno == EMFILE || errno == ENFILE)
+            {
+                ++refusedConnections;
+                if (reserveFd >= 0)
+                {
+                    ::close (reserveFd);
+                    const int dropped = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+                    if (dropped >= 0)
+                        ::close (dropped);
+                    reserveFd = ::open ("/dev/null", O_RDONLY | O_CLOEXEC);
+                }
+                wait (descriptorBackOffMs);
+            }
+            continue;
+        }
         ++acceptedConnections;
+
+        char text[INET6_ADDRSTRLEN] = {};
+        if (from.ss_family == AF_INET)
+            ::inet_ntop (AF_INET, &reinterpret_cast<const sockaddr_in*> (&from)->sin_addr, text, sizeof (text));
+        else if (from.ss_family == AF_INET6)
+            ::inet_ntop (AF_INET6, &reinterpret_cast<const sockaddr_in6*> (&from)->sin6_addr, text, sizeof (text));
+        const juce::String peer (text);
+        if (! connectionStarted (peer))
+        {
+            // Over the caps: closed at once, before anything is read or a thread is taken.
+            ++refusedConnections;
+            ::close (fd);
+            continue;
+        }
         // A peer that stops reading cannot hold a pool thread in a send for long.
         const timeval timeout { sendTimeoutMs / 1000, (sendTimeoutMs % 1000) * 1000 };
-        ::setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof (timeout));
-        pool->addJob (new ConnectionJob (*this, std::move (socket)), true);
+        ::setsockopt (fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof (timeout));
+        pool->addJob (new ConnectionJob (*this, fd, peer), true);
     }
+}
+
+bool WebRemote::connectionStarted (const juce::String& peer)
+{
+    const std::lock_guard<std::mutex> sl (connectionsLock);
+    auto& fromPeer = connectionsByPeer[peer];
+    if (openConnections >= maxConnections || fromPeer >= maxConnectionsPerPeer)
+    {
+        if (fromPeer == 0)
+            connectionsByPeer.erase (peer);
+        return false;
+    }
+    ++fromPeer;
+    ++openConnections;
+    return true;
+}
+
+void WebRemote::connectionEnded (const juce::String& peer)
+{
+    const std::lock_guard<std::mutex> sl (connectionsLock);
+    if (auto it = connectionsByPeer.find (peer); it != connectionsByPeer.end() && --it->second <= 0)
+        connectionsByPeer.erase (it);
+    --openConnections;
+}
+
+int WebRemote::connectionCount() const
+{
+    const std::lock_guard<std::mutex> sl (connectionsLock);
+    return openConnections;
 }
 
 //==================================================================================================
@@ -396,7 +562,6 @@ void WebRemote::publishControlList (const juce::String& text)
 //==================================================================================================
 void WebRemote::handleRequest (RemoteConnection& connection)
 {
-    connection.address = connection.socket->getHostName();
     if (peerAddress != nullptr)
         connection.address = peerAddress (connection.address);
     if (! isUsableLanAddress (connection.address))
@@ -405,52 +570,76 @@ void WebRemote::handleRequest (RemoteConnection& connection)
         return;
     }
 
-    // The head, then the body, within one deadline.
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) requestDeadlineMs;
-    auto timeLeft = [deadline]
+    // The head within its deadline, then the body within its own.
+    RemoteRequestReader reader;
+    auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) headDeadlineMs;
+    auto timeLeft = [&deadline]
     { return (int) (deadline - juce::Time::getMillisecondCounter()); };
-    std::string buffer;
     char chunk[readChunkBytes];
-    size_t headEnd = std::string::npos;
-    while (headEnd == std::string::npos)
+    while (reader.state() != RemoteRequestReader::State::complete)
     {
-        if (timeLeft() <= 0 || buffer.size() > (size_t) maxHeadBytes || stopping.load())
+        if (timeLeft() <= 0 || stopping.load())
+        {
+            // A head still arriving then is dropped; a short body is handled with what came.
+            if (reader.state() == RemoteRequestReader::State::readingBody)
+                break;
             return;
-        // No wait reaches past the deadline: a head still arriving then is dropped.
+        }
+        // No wait reaches past the deadline.
         const int got = connection.read (chunk, readChunkBytes, juce::jmin (readWaitMs, timeLeft()));
         if (got < 0)
+        {
+            if (reader.state() == RemoteRequestReader::State::readingBody)
+                break;
             return;
-        buffer.append (chunk, (size_t) got);
-        headEnd = buffer.find ("\r\n\r\n");
+        }
+        const auto before = reader.state();
+        if (reader.append (chunk, (size_t) got) == RemoteRequestReader::State::refused)
+            return;
+        if (before == RemoteRequestReader::State::readingHead && reader.state() != RemoteRequestReader::State::readingHead)
+            deadline = juce::Time::getMillisecondCounter() + (juce::uint32) bodyDeadlineMs;
     }
-    if (headEnd > (size_t) maxHeadBytes)
-        return;
-
-    auto request = RemoteRequest::parseHead (buffer.substr (0, headEnd));
+    const auto request = reader.request();
     if (! request)
         return;
-    std::string body = buffer.substr (headEnd + 4);
-    const auto expected = (size_t) request->contentLength;
-    while (body.size() < expected && timeLeft() > 0 && ! stopping.load())
-    {
-        const int got = connection.read (chunk, (int) juce::jmin ((size_t) readChunkBytes, expected - body.size()),
-                                         juce::jmin (readWaitMs, timeLeft()));
-        if (got < 0)
-            break;
-        body.append (chunk, (size_t) got);
-    }
-    if (body.size() > expected)
-        body.resize (expected);
-    request->body = RemoteRequest::textOf (body);
     route (connection, *request);
 }
 
 void WebRemote::route (RemoteConnection& connection, const RemoteRequest& request)
 {
+    // Only this machine's own names, and a page of this server, are answered (see the header).
+    const auto host = request.header ("host");
+    const auto addresses = interfaceAddresses != nullptr ? interfaceAddresses() : WebRemotePairing::systemInterfaceAddresses();
+    if (! isAllowedHost (host, boundPort.load(), addresses))
+    {
+        sendResponse (connection, 403, "text/plain", "Unknown host name");
+        return;
+    }
+    if (! isSameOrigin (request.header ("origin"), host))
+    {
+        sendResponse (connection, 403, "text/plain", "Foreign origin");
+        return;
+    }
+
     const bool get = request.method == "GET", post = request.method == "POST";
+    if (post && mediaType (request.header ("content-type")) != "application/json")
+    {
+        sendJson (connection, 415, errorBody ("Content-Type must be application/json"));
+        return;
+    }
     if (get && (request.path == "/" || request.path == "/index.html"))
     {
         sendResponse (connection, 200, "text/html; charset=utf-8", juce::String::fromUTF8 (RemotePage::index_html, RemotePage::index_htmlSize));
+        return;
+    }
+    if (get && request.path == "/mirror")
+    {
+        sendResponse (connection, 200, "text/html; charset=utf-8", juce::String::fromUTF8 (RemotePage::mirror_html, RemotePage::mirror_htmlSize));
+        return;
+    }
+    if (get && request.path == "/favicon.ico")
+    {
+        sendResponse (connection, 204, "text/plain", {});
         return;
     }
     if (post && request.path == "/api/auth")

@@ -10,12 +10,23 @@
 // Threads: settings, start, stop and the destructor on the message thread; the
 // server thread "Zantu Mix Web Remote" only accepts; each connection runs on
 // one of the pool's 28 threads (a WebSocket session keeps its thread for its
-// whole life, at most 12 at once). `lock` guards the pairing members and
+// whole life, at most 12 at once). At most 8 connections from one address and
+// 64 in all are open at a time: one beyond is accepted and closed at once, so
+// a flood of idle or slow connections neither queues up ahead of a phone nor
+// takes the process's file descriptors; when those run out elsewhere the
+// accept loop backs off instead of spinning. Every reply closes its
+// connection, so none lingers idle between requests: one that sends nothing
+// is dropped at the head's deadline. `lock` guards the pairing members and
 // serialises saving; the published texts have their own stateLock. The
 // destructor waits for every connection job to return before a member goes.
 //
 // Plain HTTP on the local network carries the PIN and the tokens in the clear;
-// the lock-out after five wrong PINs limits guessing.
+// the lock-out after five wrong PINs limits guessing. Every request must name
+// this machine in its Host header (one of its addresses with the listening
+// port, or localhost) and, when it has an Origin, come from that same origin,
+// so a page elsewhere (a DNS-rebinding one included) can neither read the API
+// nor spend the PIN tries; requests that change something carry JSON, which a
+// foreign page cannot send without a preflight.
 
 #include <juce_core/juce_core.h>
 
@@ -39,10 +50,16 @@ public:
     static constexpr int maxTokens = 32;
     static constexpr int minTokenLength = 16;
     static constexpr int maxSessions = 12;
+    static constexpr int maxConnectionsPerPeer = 8;
+    static constexpr int maxConnections = 64;
+    /** The accept thread's name as the system shows it (which keeps 15 characters at most). */
+    static constexpr const char* systemThreadName = "Zantu Remote";
     static constexpr int poolThreads = 28;
-    static constexpr int requestDeadlineMs = 3000;
-    /** Longest request head read; bodies are capped by RemoteRequest::maxContentLength. */
-    static constexpr int maxHeadBytes = 65535;
+    /** A request's head must arrive within headDeadlineMs of the connection, its body within
+        bodyDeadlineMs of the head (a shorter body is then handled with what came); heads are
+        capped by RemoteRequestReader::maxHeadBytes, bodies by RemoteRequest::maxContentLength. */
+    static constexpr int headDeadlineMs = 2000;
+    static constexpr int bodyDeadlineMs = 5000;
     static constexpr int maxLayoutChars = 60000;
     static constexpr int maxFramePayload = 65536;
     static constexpr juce::uint32 lockOutMs = 60000;
@@ -51,6 +68,8 @@ public:
     static constexpr juce::uint32 pushIntervalMs = 1000;
     static constexpr juce::uint32 pingIntervalMs = 10000;
     static constexpr juce::uint32 silenceLimitMs = 45000;
+    /** The close code of a session whose token was forgotten. */
+    static constexpr int closeSignedOut = 1008;
 
     WebRemote();
     ~WebRemote() override;
@@ -59,8 +78,10 @@ public:
     juce::File settingsFile() const;
     /** "webremote-layout.json" beside the settings file. */
     juce::File layoutFile() const;
-    /** Reads the settings file (defaults for a missing or unreadable one) and makes a PIN when
-        the saved one is not six characters long. A token entry that is not a 64-hex digest (an
+    /** Reads the settings file (defaults for a missing one) and makes a PIN when the saved one
+        is not six characters long. A file that does not read as a JSON object is set aside as
+        "webremote.json.damaged-<date>-<time>" (reported through takeSetAsideSettings) and the
+        defaults are used. A token entry that is not a 64-hex digest (an
         old file holding the tokens themselves) is taken as a token and kept as its digest. */
     void loadSettings();
     /** Writes enabled, port, pin and the token digests, readable by the user only (0600), with
@@ -72,6 +93,14 @@ public:
     /** Closes the listener, ends the sessions and waits up to 3 s for the connection jobs. */
     void stop();
     bool isRunning() const { return running.load(); }
+    /** The port the listener is bound to while running (port 0 in `port` picks a free one),
+        else `port`. */
+    int listeningPort() const;
+
+    /** Ends at once, with close code 1008, every WebSocket session whose token is no longer
+        valid; call it after tokens were removed (forgetting phones, a new PIN, a reset). Any
+        thread. Requests with such a token are refused from the moment the token goes. */
+    void endInvalidSessions();
 
     /** A six-digit PIN, uniform over 100000..999999, from the system's random source; empty
         when that source fails. */
@@ -92,6 +121,13 @@ public:
     static juce::String webSocketAcceptKey (const juce::String& clientKey);
     /** One unmasked frame with FIN set. */
     static juce::MemoryBlock makeFrame (int opcode, const void* payload, size_t size);
+    /** A close frame with a status code and a short reason; an empty one when code is 0. */
+    static juce::MemoryBlock makeCloseFrame (int code, const juce::String& reason);
+
+    /** True when a Host header names one of the addresses (with the port) or localhost. */
+    static bool isAllowedHost (const juce::String& host, int port, const juce::StringArray& addresses);
+    /** True when an Origin header is absent or is "http://" + the Host. */
+    static bool isSameOrigin (const juce::String& origin, const juce::String& host);
 
     /** True when token is at least 16 characters long and its digest is stored. */
     bool isValidToken (const juce::String& token) const;
@@ -117,6 +153,9 @@ public:
     { return juce::Time::getMillisecondCounter(); };
     /** Maps the peer's address before the local-network check (a seam for tests). */
     std::function<juce::String (const juce::String&)> peerAddress;
+    /** The machine's interface addresses the Host header is checked against (a seam for tests;
+        by default the system's list). */
+    std::function<juce::StringArray()> interfaceAddresses;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
 
     // The pairing members, under lock.
@@ -128,6 +167,8 @@ public:
     juce::StringArray tokens;
     juce::String pairCode;
     juce::uint32 pairCodeExpiry = 0;
+    /** A damaged settings file that could not be moved aside: it is never written over. */
+    bool keepFileAsItIs = false;
 
     // What the main window publishes, under stateLock.
     std::mutex stateLock;
@@ -136,18 +177,25 @@ public:
     /** Open WebSocket sessions, and the millisecond counter of the last "/api/state" request. */
     std::atomic<int> socketClients { 0 };
     std::atomic<juce::uint32> lastStatePollMs { 0 };
-    /** Connections accepted so far. */
-    std::atomic<int> acceptedConnections { 0 };
+    /** Connections accepted so far, and those closed at once (over a cap, or no descriptor left). */
+    std::atomic<int> acceptedConnections { 0 }, refusedConnections { 0 };
+    /** Connections open now. Any thread. */
+    int connectionCount() const;
+    /** Raised by endInvalidSessions; a session checks its token again when it moves. */
+    std::atomic<int> tokenGeneration { 0 };
 
 private:
     class ConnectionJob;
 
     void run() override;
+    /** Counts a new connection from peer; false (nothing counted) when it is over a cap. */
+    bool connectionStarted (const juce::String& peer);
+    void connectionEnded (const juce::String& peer);
     void handleRequest (RemoteConnection& connection);
     void route (RemoteConnection& connection, const RemoteRequest& request);
     void pair (RemoteConnection& connection, const RemoteRequest& request);
     void upgrade (RemoteConnection& connection, const RemoteRequest& request);
-    void serveSocket (RemoteConnection& connection);
+    void serveSocket (RemoteConnection& connection, const juce::String& token, int checkedGeneration);
     void sendResponse (RemoteConnection& connection, int code, const juce::String& contentType, const juce::String& body);
     void sendJson (RemoteConnection& connection, int code, const juce::var& body);
 
@@ -159,8 +207,15 @@ private:
     juce::CriticalSection triesLock;
     std::map<juce::String, FailedTries> failedTries;
 
+    mutable std::mutex connectionsLock;
+    std::map<juce::String, int> connectionsByPeer;
+    int openConnections = 0;
+
     std::unique_ptr<juce::StreamingSocket> listener;
     /** Made by the first start, so that a remote never switched on holds no threads. */
     std::unique_ptr<juce::ThreadPool> pool;
     std::atomic<bool> running { false }, stopping { false };
+    std::atomic<int> boundPort { 0 };
+    /** Held by the accept loop while running (see run). */
+    int reserveFd = -1;
 };

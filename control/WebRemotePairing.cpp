@@ -155,6 +155,7 @@ bool applyResult (WebRemote& remote, int result)
                 remote.tokens.clear();
             }
         }
+            remote.endInvalidSessions();
             remote.saveSettings();
             return true;
         case forgetResult:
@@ -162,6 +163,7 @@ bool applyResult (WebRemote& remote, int result)
             const juce::ScopedLock sl (remote.lock);
             remote.tokens.clear();
         }
+            remote.endInvalidSessions();
             remote.saveSettings();
             return true;
         case newCodeResult:

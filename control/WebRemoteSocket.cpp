@@ -2,11 +2,12 @@
 // the frames and the session loop. A session keeps its pool thread: it polls
 // the socket without waiting, parses the client's masked frames, pushes the
 // published state on a new version or after a second, pings every 10 s and
-// ends after 45 s without incoming data, on a close frame, a protocol fault or
-// stop. Only the frames the page sends are understood: one message per frame,
-// text and control frames.
+// ends after 45 s without incoming data, on a close frame, a protocol fault,
+// its token being forgotten or stop, each with its close code. The frames are
+// read by RemoteFrameReader.
 
 #include "control/RemoteConnection.h"
+#include "control/RemoteFrameReader.h"
 #include "control/RemoteRequest.h"
 #include "control/WebRemote.h"
 #include "ui/look/text/JsonText.h"
@@ -16,30 +17,10 @@
 namespace
 {
 constexpr int opText = 1, opClose = 8, opPing = 9, opPong = 10;
+constexpr int closeGoingAway = 1001;
 constexpr int sessionReadBytes = 4096;
 constexpr int passSleepMs = 6;
 
-/** Host and port of an Origin ("scheme://host[:port]") or a Host header ("host[:port]"), the
-    port filled in from the scheme when missing, lower-cased. */
-juce::String hostAndPort (juce::String text, bool isOrigin)
-{
-    juce::String defaultPort = "80";
-    if (isOrigin)
-    {
-        const int schemeEnd = text.indexOf ("://");
-        if (schemeEnd < 0)
-            return {};
-        if (text.substring (0, schemeEnd).equalsIgnoreCase ("https"))
-            defaultPort = "443";
-        text = text.substring (schemeEnd + 3);
-    }
-    text = text.upToFirstOccurrenceOf ("/", false, false).toLowerCase();
-    const int bracket = text.lastIndexOfChar (']');
-    const int colon = text.lastIndexOfChar (':');
-    if (colon > bracket)
-        return text;
-    return text + ":" + defaultPort;
-}
 } // namespace
 
 juce::String WebRemote::webSocketAcceptKey (const juce::String& clientKey)
@@ -71,19 +52,32 @@ juce::MemoryBlock WebRemote::makeFrame (int opcode, const void* payload, size_t 
     return out.getMemoryBlock();
 }
 
+juce::MemoryBlock WebRemote::makeCloseFrame (int code, const juce::String& reason)
+{
+    juce::MemoryOutputStream payload;
+    if (code > 0)
+    {
+        payload.writeShortBigEndian ((short) code);
+        // A close frame is a control frame: its reason is cut to fit 125 bytes.
+        const auto bytes = reason.substring (0, 40);
+        payload.write (bytes.toRawUTF8(), bytes.getNumBytesAsUTF8());
+    }
+    return makeFrame (opClose, payload.getData(), payload.getDataSize());
+}
+
 void WebRemote::upgrade (RemoteConnection& connection, const RemoteRequest& request)
 {
-    if (! isValidToken (request.queryParameter ("t")))
+    const auto token = request.queryParameter ("t");
+    // Read before the token is checked: a token dropped after this moves the generation, so the
+    // session checks again however early it is.
+    const int generation = tokenGeneration.load();
+    if (! isValidToken (token))
     {
         sendResponse (connection, 401, "application/json", R"({"error": "PIN needed"})");
         return;
     }
-    // The page is served from this server, so a browser's Origin names the Host it asked; any
-    // other origin is a foreign page trying to drive the mixer.
-    const auto origin = request.header ("origin");
-    const bool sameOrigin = origin.isEmpty() || hostAndPort (origin, true) == hostAndPort (request.header ("host"), false);
     const auto key = request.header ("sec-websocket-key");
-    bool accepted = request.header ("upgrade").toLowerCase() == "websocket" && key.isNotEmpty() && sameOrigin;
+    bool accepted = request.header ("upgrade").toLowerCase() == "websocket" && key.isNotEmpty();
     if (accepted && socketClients.fetch_add (1) >= maxSessions)
     {
         --socketClients;
@@ -97,17 +91,17 @@ void WebRemote::upgrade (RemoteConnection& connection, const RemoteRequest& requ
     const juce::String reply = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: "
                                + webSocketAcceptKey (key) + "\r\n\r\n";
     connection.send (reply.toRawUTF8(), reply.getNumBytesAsUTF8());
-    serveSocket (connection);
+    serveSocket (connection, token, generation);
     --socketClients;
 }
 
-void WebRemote::serveSocket (RemoteConnection& connection)
+void WebRemote::serveSocket (RemoteConnection& connection, const juce::String& token, int checkedGeneration)
 {
     const auto start = juce::Time::getMillisecondCounter();
     juce::uint32 lastReceive = start, lastPush = 0, lastPing = start;
     int lastVersion = 0;
     bool firstPush = true;
-    std::vector<uint8_t> buffer;
+    RemoteFrameReader frames ((size_t) maxFramePayload);
     char chunk[sessionReadBytes];
 
     auto sendFrame = [&connection] (int opcode, const void* data, size_t size)
@@ -115,61 +109,64 @@ void WebRemote::serveSocket (RemoteConnection& connection)
         const auto frame = makeFrame (opcode, data, size);
         connection.send (frame.getData(), frame.getSize());
     };
-
-    while (! stopping.load())
+    auto sendClose = [&connection] (int code, const juce::String& reason)
     {
+        const auto frame = makeCloseFrame (code, reason);
+        connection.send (frame.getData(), frame.getSize());
+    };
+    // A forgotten token ends the session before anything more it sent is taken.
+    auto stillSignedIn = [&]
+    {
+        const int generation = tokenGeneration.load();
+        if (generation == checkedGeneration)
+            return true;
+        checkedGeneration = generation;
+        return isValidToken (token);
+    };
+
+    for (;;)
+    {
+        if (stopping.load())
+        {
+            sendClose (closeGoingAway, "Web Remote is off");
+            return;
+        }
+        if (! stillSignedIn())
+        {
+            sendClose (closeSignedOut, "Signed out: pair again");
+            return;
+        }
         const int got = connection.read (chunk, sessionReadBytes, 0);
         if (got < 0)
             return;
         if (got > 0)
         {
             lastReceive = juce::Time::getMillisecondCounter();
-            buffer.insert (buffer.end(), chunk, chunk + got);
-            for (;;)
+            frames.append (chunk, (size_t) got);
+            for (auto event = frames.next(); event.kind != RemoteFrameReader::Kind::nothing; event = frames.next())
             {
-                if (buffer.size() < 2)
-                    break;
-                const int opcode = buffer[0] & 0x0f;
-                const bool masked = (buffer[1] & 0x80) != 0;
-                const int code = buffer[1] & 0x7f;
-                size_t header = 2;
-                uint64_t length = (uint64_t) code;
-                if (code == 126)
+                switch (event.kind)
                 {
-                    if (buffer.size() < 4)
+                    case RemoteFrameReader::Kind::text:
+                        if (! stillSignedIn())
+                        {
+                            sendClose (closeSignedOut, "Signed out: pair again");
+                            return;
+                        }
+                        dispatchCommand (JsonText::parseShallow (RemoteRequest::textOf (event.payload)));
                         break;
-                    length = ((uint64_t) buffer[2] << 8) | buffer[3];
-                    header = 4;
-                }
-                else if (code == 127)
-                {
-                    if (buffer.size() < 10)
+                    case RemoteFrameReader::Kind::ping:
+                        sendFrame (opPong, event.payload.data(), event.payload.size());
                         break;
-                    length = 0;
-                    for (int k = 0; k < 8; ++k)
-                        length = (length << 8) | buffer[(size_t) (2 + k)];
-                    header = 10;
-                }
-                // The client must mask; a length beyond the cap ends the session before anything
-                // is allocated for it.
-                if (! masked || length > (uint64_t) maxFramePayload)
-                    return;
-                const size_t total = header + 4 + (size_t) length;
-                if (buffer.size() < total)
-                    break;
-                std::string payload ((size_t) length, '\0');
-                for (size_t k = 0; k < (size_t) length; ++k)
-                    payload[k] = (char) (buffer[header + 4 + k] ^ buffer[header + (k & 3)]);
-                buffer.erase (buffer.begin(), buffer.begin() + (std::ptrdiff_t) total);
-
-                if (opcode == opText)
-                    dispatchCommand (JsonText::parseShallow (RemoteRequest::textOf (payload)));
-                else if (opcode == opPing)
-                    sendFrame (opPong, payload.data(), payload.size());
-                else if (opcode == opClose)
-                {
-                    sendFrame (opClose, nullptr, 0);
-                    return;
+                    case RemoteFrameReader::Kind::close:
+                        sendClose (event.code, {});
+                        return;
+                    case RemoteFrameReader::Kind::failed:
+                        sendClose (event.code, {});
+                        return;
+                    case RemoteFrameReader::Kind::pong:
+                    case RemoteFrameReader::Kind::nothing:
+                        break;
                 }
             }
         }
@@ -195,7 +192,10 @@ void WebRemote::serveSocket (RemoteConnection& connection)
             lastPing = now;
         }
         if (now - lastReceive > silenceLimitMs)
+        {
+            sendClose (closeGoingAway, {});
             return;
+        }
         juce::Thread::sleep (passSleepMs);
     }
 }

@@ -95,6 +95,24 @@ write('fuzz_ws_frames', 'long-length', u8(63) + b'\x82\x7e\x01\x00' + b'x' * 256
 write('fuzz_ws_frames', 'upgrade', u8(0) + b'HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n'
       b'Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n\x81\x01x')
 
+# fuzz_remote_frames: a read-size byte, then a phone's masked frames (a zero
+# mask keeps the payloads readable): a command in two fragments around a ping,
+# a close with its code; and a binary frame, a long length, bad UTF-8.
+write('fuzz_remote_frames', 'fragments', u8(2) + b'\x01\x85\x00\x00\x00\x00{"c":\x89\x81\x00\x00\x00\x00p'
+      b'\x80\x84\x00\x00\x00\x001}  \x88\x82\x00\x00\x00\x00\x03\xe8')
+write('fuzz_remote_frames', 'faults', u8(63) + b'\x82\x81\x00\x00\x00\x00x')
+write('fuzz_remote_frames', 'long-length', u8(7) + b'\x81\xfe\x01\x00\x01\x02\x03\x04' + b'x' * 256 + b'\x81\xff' + b'\x00' * 6 + b'\x10\x00')
+write('fuzz_remote_frames', 'utf8', u8(1) + b'\x81\x84\x00\x00\x00\x00\xc3\x28\xe2\x82')
+
+# fuzz_remote_requests: a read-size byte, then requests as phones and hostile
+# pages send them.
+write('fuzz_remote_requests', 'pair', u8(5) + b'POST /api/auth HTTP/1.1\r\nHost: 127.0.0.1:8787\r\nOrigin: http://127.0.0.1:8787\r\n'
+      b'Content-Type: application/json\r\nContent-Length: 16\r\n\r\n{"pin":"424242"}')
+write('fuzz_remote_requests', 'upgrade', u8(127) + b'GET /ws?t=abc%20d+e&t=x HTTP/1.1\r\nHost: [fe80::1]:8787\r\nUpgrade: websocket\r\n'
+      b'Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n')
+write('fuzz_remote_requests', 'hostile', u8(0) + b'GET / HTTP/1.1\r\nHost: evil.example:8787\r\nOrigin: null\r\nContent-Length: 99999999999\r\n'
+      b'X-Token: \x00\xff\r\n\r\nabc')
+
 # fuzz_service_messages: service messages of each kind the dispatcher reads.
 for name, message in [('check', '{"type":"check","kind":"here","seconds":30}'),
                       ('knock', '{"type":"knock","state":"denied","room":"r1"}'),

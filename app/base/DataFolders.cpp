@@ -105,13 +105,7 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file, 
     // are kept for them rather than replaced by defaults at the first save.
     if ((file.exists() || file.isSymbolicLink()) && ! readsWhole (file))
     {
-        const auto aside = asideNameFor (file);
-        const bool moved = file.moveFileTo (aside);
-        {
-            const std::lock_guard<std::mutex> guard (setAsideLock);
-            setAsideFiles.addIfNotAlreadyThere (moved ? aside : file);
-        }
-        if (! moved)
+        if (! setAsideDamaged (file))
         {
             // It stays where it is, unread and never saved over: the settings start empty.
             auto unsaved = options;
@@ -120,6 +114,15 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file, 
         }
     }
     return std::make_unique<juce::PropertiesFile> (file, options);
+}
+
+bool setAsideDamaged (const juce::File& file)
+{
+    const auto aside = asideNameFor (file);
+    const bool moved = file.moveFileTo (aside);
+    const std::lock_guard<std::mutex> guard (setAsideLock);
+    setAsideFiles.addIfNotAlreadyThere (moved ? aside : file);
+    return moved;
 }
 
 juce::Array<juce::File> takeSetAsideSettings()

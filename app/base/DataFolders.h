@@ -64,6 +64,11 @@ std::unique_ptr<juce::PropertiesFile> openMainSettings (bool saves = true);
     stays as it was and the settings start empty and are never saved. */
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options);
 
+/** Renames a file that did not read whole aside, as "<name>.damaged-<date>-<time>" beside it,
+    and records it for takeSetAsideSettings (the file itself when it could not be renamed).
+    True when it was moved. Any thread. */
+bool setAsideDamaged (const juce::File& file);
+
 /** The settings files set aside (or left unread) since the last call, for telling the user
     once; any thread. */
 juce::Array<juce::File> takeSetAsideSettings();

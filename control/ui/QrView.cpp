@@ -4,12 +4,15 @@
 
 QrView::QrView (const std::optional<QrCode>& code)
 {
-    if (code.has_value())
-    {
-        rows = code->modules;
-        size = code->size;
-        valid = true;
-    }
+    setCode (code);
+}
+
+void QrView::setCode (const std::optional<QrCode>& code)
+{
+    rows = code.has_value() ? code->modules : std::vector<uint64_t>();
+    size = code.has_value() ? code->size : 0;
+    valid = code.has_value();
+    repaint();
 }
 
 void QrView::paint (juce::Graphics& g)

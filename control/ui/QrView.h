@@ -12,6 +12,9 @@ class QrView : public juce::Component
 public:
     explicit QrView (const std::optional<QrCode>& code);
 
+    /** Shows another symbol (blank white for none). */
+    void setCode (const std::optional<QrCode>& code);
+
     void paint (juce::Graphics& g) override;
 
     bool isValid() const noexcept { return valid; }

@@ -2,9 +2,11 @@
 
 // The web remote window: a message box that says whether the remote is on,
 // lists the addresses phones reach it under, the PIN and the phones signed
-// in, and shows a QR code of a one-time pairing address. Its buttons hand
-// their result to the owner, which carries it out and opens the window again
-// (WebRemotePairing::applyResult). Message thread.
+// in, and shows a QR code of a one-time pairing address. While open it
+// follows the server four times a second: the message when phones pair or
+// are forgotten, and a fresh code once the shown one is spent. Its buttons
+// hand their result to the owner, which carries it out and opens the window
+// again (WebRemotePairing::applyResult). Message thread.
 
 #include "control/WebRemotePairing.h"
 
@@ -13,6 +15,7 @@
 namespace WebRemoteUi
 {
 inline constexpr int qrSide = 240;
+inline constexpr int refreshIntervalMs = 250;
 
 /** The window's box, not yet shown: the message, a QR view of a new pairing address when
     the code shows (the view is owned by the box), and the buttons. */
@@ -23,4 +26,7 @@ std::unique_ptr<juce::AlertWindow> build (WebRemote& remote, const juce::StringA
     result (0 for Close or Escape). Returns the window, which deletes itself when
     dismissed (tests keep a SafePointer). */
 juce::AlertWindow* show (WebRemote& remote, const juce::StringArray& addresses, std::function<void (int)> onResult);
+
+/** The message a box built here shows now; empty for any other box. */
+juce::String shownMessage (const juce::AlertWindow& box);
 } // namespace WebRemoteUi

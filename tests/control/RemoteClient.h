@@ -2,7 +2,8 @@
 
 // Test side of the web remote: a server on 127.0.0.1 at a free port with its
 // settings in a temporary folder, a clock the test moves, a peer address the
-// test chooses and a recorder of the commands it hands over; and a raw TCP
+// test chooses, a fixed list of the machine's addresses (127.0.0.1 and
+// 192.168.0.7) and a recorder of the commands it hands over; and a raw TCP
 // client that sends exact bytes and reads the whole reply.
 
 #include "control/WebRemote.h"
@@ -22,13 +23,21 @@
 
 namespace remotetest
 {
-/** A blocking TCP client of 127.0.0.1. */
+/** A blocking TCP client of 127.0.0.1, from another loopback address when `from` is given (the
+    server caps connections per source address). */
 class RawClient
 {
 public:
-    explicit RawClient (int port)
+    explicit RawClient (int port, const char* from = nullptr)
     {
         fd = ::socket (AF_INET, SOCK_STREAM, 0);
+        if (from != nullptr)
+        {
+            sockaddr_in source {};
+            source.sin_family = AF_INET;
+            ::inet_pton (AF_INET, from, &source.sin_addr);
+            ::bind (fd, (sockaddr*) &source, sizeof (source));
+        }
         sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_port = htons ((uint16_t) port);
@@ -199,6 +208,12 @@ inline std::vector<std::pair<int, std::string>> serverFrames (const std::string&
     return frames;
 }
 
+/** A loopback source address of its own for the k-th of many clients. */
+inline std::string loopbackSource (int k)
+{
+    return "127.0.1." + std::to_string (1 + k % 250);
+}
+
 /** The server under test with its seams filled. */
 class RemoteFixture
 {
@@ -221,14 +236,19 @@ public:
         };
         remote.onCommand = [this] (const juce::var& command)
         { commands.push_back (juce::JSON::toString (command, true)); };
+        remote.interfaceAddresses = []
+        { return juce::StringArray ({ "127.0.0.1", "192.168.0.7", "::1" }); };
         remote.loadSettings();
         remote.pin = "424242";
-        for (int p = 39000 + (int) (juce::Random::getSystemRandom().nextInt (4000)); ! remote.isRunning(); ++p)
-        {
-            remote.port = p;
-            remote.start();
-        }
+        // A free port, kept from then on so that a stop and start find the server where it was.
+        remote.port = 0;
+        remote.start();
+        EXPECT_TRUE (remote.isRunning());
+        remote.port = remote.listeningPort();
     }
+
+    /** The Host line of a request from the page as the server's own address. */
+    std::string hostLine() const { return "Host: 127.0.0.1:" + std::to_string (remote.port) + "\r\n"; }
 
     /** The stored digests, read under the remote's lock (connection threads write them). */
     juce::StringArray tokens() const
@@ -266,13 +286,13 @@ public:
 
     Reply get (const std::string& path, const std::string& token = {})
     {
-        return exchange ("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + (token.empty() ? "" : "X-Token: " + token + "\r\n") + "\r\n");
+        return exchange ("GET " + path + " HTTP/1.1\r\n" + hostLine() + (token.empty() ? "" : "X-Token: " + token + "\r\n") + "\r\n");
     }
 
     Reply post (const std::string& path, const std::string& body, const std::string& token = {})
     {
-        return exchange ("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string (body.size()) + "\r\n"
-                         + (token.empty() ? "" : "X-Token: " + token + "\r\n") + "\r\n" + body);
+        return exchange ("POST " + path + " HTTP/1.1\r\n" + hostLine() + "Content-Type: application/json\r\nContent-Length: "
+                         + std::to_string (body.size()) + "\r\n" + (token.empty() ? "" : "X-Token: " + token + "\r\n") + "\r\n" + body);
     }
 
     /** Pairs with the right PIN and returns the token. */

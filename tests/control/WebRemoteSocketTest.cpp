@@ -1,8 +1,13 @@
 // The web remote's WebSocket: the handshake, the frames a session reads and
-// writes, the session limit, the pushes, and stopping with sessions and slow
-// requests in flight.
+// writes with their close codes, the session limit, the pushes, sessions ended
+// when their phone is signed out, stopping with sessions and slow requests in
+// flight, and the connection caps under a flood or with no descriptor left.
 
+#include "control/WebRemotePairing.h"
 #include "tests/control/RemoteClient.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
 
 #include <thread>
 
@@ -16,7 +21,8 @@ namespace
 /** An upgraded session: the 101 reply read, frames collected as they come. */
 struct Session
 {
-    Session (RemoteFixture& f, const std::string& token, const std::string& extra = {}) : client (f.remote.port)
+    Session (RemoteFixture& f, const std::string& token, const std::string& extra = {}, const std::string& from = {})
+        : client (f.remote.port, from.empty() ? nullptr : from.c_str())
     {
         client.send (f.upgradeRequest (token, extra));
         auto raw = client.readAtLeast (4, 5000);
@@ -108,12 +114,12 @@ TEST (WebRemoteSocket, upgradeNeedsATokenAWebsocketHeaderAndTheSameOrigin)
         int status;
     } refused[] = {
         { f.upgradeRequest ("nope-nope-nope-nope"), 401 },
-        { f.upgradeRequest (token, "Origin: http://evil.example:" + port + "\r\n"), 400 },
-        { f.upgradeRequest (token, "Origin: http://127.0.0.1:1\r\n"), 400 },
-        { f.upgradeRequest (token, "Origin: null\r\n"), 400 },
-        { "GET /ws?t=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: h2c\r\nSec-WebSocket-Key: a\r\n\r\n", 400 },
-        { "GET /ws?t=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n\r\n", 400 },
-        { "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Token: " + token + "\r\nUpgrade: websocket\r\nSec-WebSocket-Key: a\r\n\r\n", 401 },
+        { f.upgradeRequest (token, "Origin: http://evil.example:" + port + "\r\n"), 403 },
+        { f.upgradeRequest (token, "Origin: http://127.0.0.1:1\r\n"), 403 },
+        { f.upgradeRequest (token, "Origin: null\r\n"), 403 },
+        { "GET /ws?t=" + token + " HTTP/1.1\r\n" + f.hostLine() + "Upgrade: h2c\r\nSec-WebSocket-Key: a\r\n\r\n", 400 },
+        { "GET /ws?t=" + token + " HTTP/1.1\r\n" + f.hostLine() + "Upgrade: websocket\r\n\r\n", 400 },
+        { "GET /ws HTTP/1.1\r\n" + f.hostLine() + "X-Token: " + token + "\r\nUpgrade: websocket\r\nSec-WebSocket-Key: a\r\n\r\n", 401 },
     };
     for (const auto& c : refused)
     {
@@ -129,7 +135,7 @@ TEST (WebRemoteSocket, thirteenthSessionIsRefusedUntilOneEnds)
     std::vector<std::unique_ptr<Session>> sessions;
     for (int i = 0; i < WebRemote::maxSessions; ++i)
     {
-        sessions.push_back (std::make_unique<Session> (f, token));
+        sessions.push_back (std::make_unique<Session> (f, token, "", remotetest::loopbackSource (i)));
         ASSERT_TRUE (sessions.back()->upgraded()) << i;
     }
     EXPECT_EQ (f.remote.socketClients.load(), 12);
@@ -169,21 +175,28 @@ TEST (WebRemoteSocket, framesAreReadAsTheyComeAndCommandsActAsPosts)
     EXPECT_LE (juce::Time::getMillisecondCounter() - start, 1600u);
     s.pending.clear();
 
-    // A ping split over three reads, then a binary and a continuation frame with a command in one
-    // read: the pong carries the ping's bytes, the other two are ignored, the command is taken.
+    // A ping split over three reads, then one command in two fragments with a ping between them,
+    // and two texts that are no commands: the pongs carry the pings' bytes, the fragments make one
+    // command.
     const auto ping = clientFrame (9, "hello");
     s.client.send (ping.substr (0, 1));
     juce::Thread::sleep (30);
     s.client.send (ping.substr (1, 4));
     juce::Thread::sleep (30);
     s.client.send (ping.substr (5));
-    s.client.send (clientFrame (2, R"({"c":"binary"})") + clientFrame (0, R"({"c":"continued"})") + clientFrame (1, R"({"c":"scene","i":2})")
+    s.client.send (clientFrame (1, R"({"c":"sce)", true, 0x01) + clientFrame (9, "between") + clientFrame (0, R"(ne","i":2})", true, 0x80)
                    + clientFrame (1, "not json") + clientFrame (1, "7"));
     const auto got = s.frames (3000, [] (const auto& frames)
-                               { return hasOpcode (frames, 10); });
-    ASSERT_TRUE (hasOpcode (got, 10));
+                               {
+                                   int pongs = 0;
+                                   for (const auto& fr : frames)
+                                       pongs += fr.first == 10 ? 1 : 0;
+                                   return pongs >= 2; });
+    std::vector<std::string> pongs;
     for (const auto& fr : got)
-        EXPECT_TRUE (fr.first != 10 || fr.second == "hello") << fr.second;
+        if (fr.first == 10)
+            pongs.push_back (fr.second);
+    EXPECT_EQ (pongs, (std::vector<std::string> { "hello", "between" }));
 
     f.post ("/api/cmd", R"({"c":"scene","i":2})", token);
     std::vector<juce::String> commands;
@@ -197,40 +210,148 @@ TEST (WebRemoteSocket, framesAreReadAsTheyComeAndCommandsActAsPosts)
     EXPECT_EQ (commands[0], commands[1]);
     EXPECT_EQ (commands[0], R"({"c": "scene", "i": 2})");
 
-    // A close frame is answered with an empty one and ends the session.
+    // A close frame is answered with the peer's status code and ends the session.
     s.pending.clear();
-    s.client.send (clientFrame (8, "bye"));
+    s.client.send (clientFrame (8, std::string ("\x0b\xb8", 2) + "bye")); // 3000
     const auto closing = s.frames (3000);
     EXPECT_TRUE (s.client.closed);
-    EXPECT_TRUE (hasOpcode (closing, 8));
+    ASSERT_TRUE (hasOpcode (closing, 8));
+    EXPECT_EQ (closing.back(), (std::pair<int, std::string> { 8, std::string ("\x0b\xb8", 2) }));
 }
 
-TEST (WebRemoteSocket, protocolFaultsEndTheSessionWithoutACloseFrame)
+TEST (WebRemoteSocket, protocolFaultsEndTheSessionWithTheirCloseCode)
 {
     RemoteFixture f;
     const auto token = f.pairToken();
     std::string huge64 = { (char) 0x81, (char) 0xff, (char) 0x80, 0, 0, 0, 0, 0, 0, 0 }; // length 2^63
+    const auto command = std::string (R"({"c":"x"})");
     const struct
     {
         const char* what;
-        std::string frame;
+        std::string frames;
+        int code;
     } faults[] = {
-        { "unmasked", clientFrame (1, R"({"c":"x"})", false) },
-        { "2^63 bytes", huge64 },
-        { "65537 bytes", clientFrame (1, std::string (65537, ' ')).substr (0, 14 + 1000) },
+        { "unmasked", clientFrame (1, command, false), 1002 },
+        { "2^63 bytes", huge64, 1009 },
+        { "65537 bytes", clientFrame (1, std::string (65537, ' ')).substr (0, 14 + 1000), 1009 },
+        { "fragments past the cap", clientFrame (1, std::string (40000, ' '), true, 0x01) + clientFrame (0, std::string (30000, ' '), true, 0x00), 1009 },
+        { "a ping of 126 bytes", clientFrame (9, std::string (126, 'p')), 1002 },
+        { "a fragmented ping", clientFrame (9, "p", true, 0x09), 1002 },
+        { "a reserved bit", clientFrame (1, command, true, 0xc1), 1002 },
+        { "opcode 3", clientFrame (3, command), 1002 },
+        { "opcode 11", clientFrame (11, ""), 1002 },
+        { "a continuation without a message", clientFrame (0, command), 1002 },
+        { "a new message inside a fragmented one", clientFrame (1, "{", true, 0x01) + clientFrame (1, command), 1002 },
+        { "invalid UTF-8", clientFrame (1, "{\"c\":\"\xc3\x28\"}"), 1007 },
+        { "an overlong encoding", clientFrame (1, "\xc0\xaf"), 1007 },
+        { "a binary command", clientFrame (2, command), 1003 },
+        { "a close with a one-byte body", clientFrame (8, "x"), 1002 },
+        { "a close with code 1005", clientFrame (8, std::string ("\x03\xed", 2)), 1002 },
     };
     for (const auto& c : faults)
     {
         Session s (f, token);
         ASSERT_TRUE (s.upgraded());
-        s.client.send (c.frame);
+        s.client.send (c.frames);
         EXPECT_TRUE (s.closedWithin (5000)) << c.what;
-        EXPECT_FALSE (hasOpcode (serverFrames (s.pending), 8)) << c.what;
+        const auto frames = serverFrames (s.pending);
+        ASSERT_TRUE (! frames.empty() && frames.back().first == 8) << c.what;
+        const auto& payload = frames.back().second;
+        ASSERT_GE (payload.size(), 2u) << c.what;
+        EXPECT_EQ (((uint8_t) payload[0] << 8) | (uint8_t) payload[1], c.code) << c.what;
     }
-    EXPECT_TRUE (f.runCommands().empty());
+    EXPECT_TRUE (f.runCommands().empty()) << "no fault lets a command through";
     for (int i = 0; i < 500 && f.remote.socketClients.load() != 0; ++i)
         juce::Thread::sleep (10);
     EXPECT_EQ (f.remote.socketClients.load(), 0);
+}
+
+TEST (WebRemoteSocket, signingPhonesOutEndsTheirSessionsAtOnce)
+{
+    RemoteFixture f;
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        int code;
+    } ways[] = {
+        { "Forget phones", [&]
+          { WebRemotePairing::applyResult (f.remote, WebRemotePairing::forgetResult); },
+          1008 },
+        { "New PIN", [&]
+          { WebRemotePairing::applyResult (f.remote, WebRemotePairing::newPinResult); },
+          1008 },
+        { "a reset that drops the tokens",
+          [&]
+          {
+              {
+                  const juce::ScopedLock sl (f.remote.lock);
+                  f.remote.tokens.clear();
+              }
+              f.remote.endInvalidSessions();
+          },
+          1008 },
+        { "Turn off", [&]
+          { WebRemotePairing::applyResult (f.remote, WebRemotePairing::toggleResult); },
+          1001 },
+    };
+    {
+        const juce::ScopedLock sl (f.remote.lock);
+        f.remote.enabled = true;
+    }
+    for (const auto& way : ways)
+    {
+        {
+            const juce::ScopedLock sl (f.remote.lock);
+            f.remote.pin = "424242";
+        }
+        const auto token = f.pairToken();
+        const auto other = f.pairToken();
+        Session s (f, token);
+        ASSERT_TRUE (s.upgraded()) << way.what;
+        s.pending.clear();
+
+        way.act();
+        EXPECT_TRUE (s.closedWithin (5000)) << way.what;
+        const auto frames = serverFrames (s.pending);
+        ASSERT_TRUE (! frames.empty() && frames.back().first == 8 && frames.back().second.size() >= 2) << way.what;
+        const auto& payload = frames.back().second;
+        EXPECT_EQ (((uint8_t) payload[0] << 8) | (uint8_t) payload[1], way.code) << way.what;
+
+        // What the phone sends afterwards changes nothing, over the socket or over HTTP.
+        s.client.send (clientFrame (1, R"({"c":"scene","i":3})"));
+        if (f.remote.isRunning())
+        {
+            EXPECT_EQ (f.post ("/api/cmd", R"({"c":"scene","i":4})", token).status, 401) << way.what;
+            EXPECT_EQ (f.get ("/api/state", other).status, 401) << way.what;
+        }
+        juce::Thread::sleep (50);
+        EXPECT_TRUE (f.runCommands().empty()) << way.what;
+    }
+}
+
+TEST (WebRemoteSocket, aSessionWhoseTokenStaysKeepsRunning)
+{
+    RemoteFixture f;
+    const auto kept = f.pairToken();
+    Session s (f, kept);
+    ASSERT_TRUE (s.upgraded());
+    // Another phone's token goes; this session is still served.
+    const auto dropped = f.pairToken();
+    {
+        const juce::ScopedLock sl (f.remote.lock);
+        f.remote.tokens.removeString (WebRemote::tokenDigest (dropped));
+    }
+    f.remote.endInvalidSessions();
+    s.client.send (clientFrame (1, R"({"c":"scene","i":5})"));
+    std::vector<juce::String> commands;
+    for (int i = 0; i < 500 && commands.empty(); ++i)
+    {
+        juce::Thread::sleep (10);
+        commands = f.runCommands();
+    }
+    EXPECT_EQ (commands, (std::vector<juce::String> { R"({"c": "scene", "i": 5})" }));
+    EXPECT_FALSE (s.client.closed);
 }
 
 TEST (WebRemoteThreads, stopAndDestroyWithSessionsAndASlowRequestInFlight)
@@ -240,17 +361,17 @@ TEST (WebRemoteThreads, stopAndDestroyWithSessionsAndASlowRequestInFlight)
     f->remote.publishState (std::string (200000, 'x')); // pushes a peer never reads fill its socket
     std::vector<std::unique_ptr<Session>> sessions;
     for (int i = 0; i < WebRemote::maxSessions; ++i)
-        sessions.push_back (std::make_unique<Session> (*f, token));
+        sessions.push_back (std::make_unique<Session> (*f, token, "", remotetest::loopbackSource (i)));
     for (auto& s : sessions)
         ASSERT_TRUE (s->upgraded());
 
     // A client closing while the server writes to it ends nothing else.
     {
         RawClient leaving (f->remote.port);
-        leaving.send ("GET / HTTP/1.1\r\n\r\n");
+        leaving.send ("GET / HTTP/1.1\r\n" + f->hostLine() + "\r\n");
     }
     RawClient slow (f->remote.port);
-    slow.send ("POST /api/cmd HTTP/1.1\r\nContent-Length: 500\r\n\r\n{");
+    slow.send ("POST /api/cmd HTTP/1.1\r\n" + f->hostLine() + "Content-Type: application/json\r\nContent-Length: 500\r\n\r\n{");
     EXPECT_EQ (f->get ("/").status, 200);
 
     std::atomic<bool> publishing { true };
@@ -292,7 +413,7 @@ TEST (WebRemoteThreads, upgradesArrivingTogetherNeverOpenMoreThanTwelveSessions)
                                   --waiting;
                                   while (waiting.load() > 0)
                                       std::this_thread::yield();
-                                  sessions[(size_t) k] = std::make_unique<Session> (f, token); });
+                                  sessions[(size_t) k] = std::make_unique<Session> (f, token, "", remotetest::loopbackSource (k)); });
     for (auto& t : threads)
         t.join();
     int upgraded = 0;
@@ -310,11 +431,11 @@ TEST (WebRemoteThreads, parallelWrongPinsFromOnePhoneStopAtTheLockOut)
     RemoteFixture f;
     constexpr int guesses = 10;
     const std::string body = R"({"pin":"000000","pad":")" + std::string (60000, 'x') + "\"}";
-    const std::string request = "POST /api/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body;
+    const std::string request = "POST /api/auth HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body;
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int k = 0; k < guesses; ++k)
     {
-        clients.push_back (std::make_unique<RawClient> (f.remote.port));
+        clients.push_back (std::make_unique<RawClient> (f.remote.port, remotetest::loopbackSource (k).c_str()));
         ASSERT_TRUE (clients.back()->connected);
         ASSERT_TRUE (clients.back()->send (request.substr (0, request.size() - 1)));
     }
@@ -344,4 +465,90 @@ TEST (WebRemoteThreads, parallelWrongPinsFromOnePhoneStopAtTheLockOut)
     EXPECT_EQ (wrong + locked, guesses);
     EXPECT_EQ (f.post ("/api/auth", R"({"pin":"424242"})").status, 403);
     EXPECT_TRUE (f.tokens().isEmpty());
+}
+
+namespace
+{
+int openDescriptors()
+{
+    return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
+}
+} // namespace
+
+TEST (WebRemoteThreads, aFloodOfSlowAndIdleConnectionsLeavesRoomForAPhone)
+{
+    // 300 connections trickling a head and 1,500 idle ones from one address, with the process
+    // held to just enough descriptors for the flood's own sockets and the caps: before the caps
+    // the server took one descriptor per connection and a pool job for each.
+    RemoteFixture f;
+    constexpr int slowCount = 300, idleCount = 1500;
+    rlimit before {};
+    ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &before), 0);
+    const int baseline = openDescriptors();
+    const rlimit held { (rlim_t) (baseline + slowCount + idleCount + WebRemote::maxConnections + 40), before.rlim_max };
+    if (held.rlim_cur > before.rlim_max)
+        GTEST_SKIP() << "the descriptor limit is below the flood";
+    ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &held), 0);
+
+    std::vector<std::unique_ptr<RawClient>> flood;
+    const std::string partial = "GET / HTTP/1.1\r\n" + f.hostLine() + "X-Slow: ";
+    for (int k = 0; k < slowCount + idleCount; ++k)
+    {
+        flood.push_back (std::make_unique<RawClient> (f.remote.port));
+        if (k < slowCount)
+            flood.back()->send (partial);
+    }
+
+    // A phone on another address is answered, and the rest of the program can still open files.
+    RawClient phone (f.remote.port, "127.0.0.2");
+    ASSERT_TRUE (phone.connected);
+    phone.send ("GET /api/state HTTP/1.1\r\n" + f.hostLine() + "\r\n");
+    EXPECT_EQ (remotetest::parseReply (phone.readAll (20000)).status, 401);
+    const auto saved = f.home.root().getChildFile ("saved during the flood.zantumix");
+    EXPECT_TRUE (saved.replaceWithText ("a project"));
+    EXPECT_LE (f.remote.connectionCount(), WebRemote::maxConnections);
+    EXPECT_LE (openDescriptors() - baseline - (int) flood.size() - 1, WebRemote::maxConnections + 4);
+    EXPECT_GT (f.remote.refusedConnections.load(), 0);
+
+    flood.clear();
+    ::setrlimit (RLIMIT_NOFILE, &before);
+    // Once the flood is gone the server serves as before.
+    EXPECT_EQ (f.get ("/").status, 200);
+}
+
+TEST (WebRemoteThreads, withNoDescriptorLeftAWaitingConnectionIsClosedNotSpunOn)
+{
+    // The process at its descriptor limit: the accept loop gives up its reserve for a moment to
+    // take the waiting connection off the queue and close it, then carries on once descriptors
+    // are free again. Before, the connection stayed queued and the loop span on the ready listener.
+    RemoteFixture f;
+    const int early = ::socket (AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE (early, 0);
+    rlimit before {};
+    ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &before), 0);
+    const rlimit held { (rlim_t) (openDescriptors() + 16), before.rlim_max };
+    ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &held), 0);
+    std::vector<int> filler;
+    for (int fd = ::open ("/dev/null", O_RDONLY); fd >= 0; fd = ::open ("/dev/null", O_RDONLY))
+        filler.push_back (fd);
+    ASSERT_EQ (errno, EMFILE);
+    const int refusedBefore = f.remote.refusedConnections.load();
+
+    sockaddr_in addr {};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons ((uint16_t) f.remote.port);
+    addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    ASSERT_EQ (::connect (early, (sockaddr*) &addr, sizeof (addr)), 0);
+    pollfd p { early, POLLIN, 0 };
+    char byte = 0;
+    const bool closed = ::poll (&p, 1, 10000) == 1 && ::recv (early, &byte, 1, 0) <= 0;
+    const int refused = f.remote.refusedConnections.load() - refusedBefore;
+
+    for (const int fd : filler)
+        ::close (fd);
+    ::close (early);
+    ::setrlimit (RLIMIT_NOFILE, &before);
+    EXPECT_TRUE (closed) << "the waiting connection was closed";
+    EXPECT_GE (refused, 1);
+    EXPECT_EQ (f.get ("/").status, 200);
 }

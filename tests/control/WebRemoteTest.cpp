@@ -1,8 +1,11 @@
-// The web remote's server: its settings file, the routes and their token
+// The web remote's server: its settings file (a damaged one kept aside), the
+// request reader, the routes with their token, Host, Origin and content-type
 // rules, the local-network check, pairing with its lock-out, and requests that
 // arrive malformed, slow or hostile.
 
+#include "app/base/DataFolders.h"
 #include "control/RemoteRequest.h"
+#include "control/RemoteRequestReader.h"
 #include "tests/control/RemoteClient.h"
 
 #include <csignal>
@@ -121,6 +124,138 @@ TEST (WebRemoteSettings, fileHoldsDigestsOnlyInTheUsersAloneWithCrlfLines)
     EXPECT_TRUE (juce::String ("89ab").containsChar (code[16])) << code;
 }
 
+TEST (WebRemoteSettings, aDamagedFileIsKeptAsideAndNeverWrittenOver)
+{
+    testkit::TempDataFolder home;
+    const auto file = home.root().getChildFile ("ZantuMixDuvu").getChildFile ("webremote.json");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    takeSetAsideSettings();
+    const std::string oversize = "{\"pin\": \"" + std::string ((size_t) WebRemote::maxSettingsBytes, '1') + "\"}";
+    for (const std::string& damaged : { std::string ("{\"enabled\": true, \"port\": 9"), std::string ("[1, 2]"), std::string (""),
+                                        std::string (200, '['), oversize })
+    {
+        file.replaceWithData (damaged.data(), damaged.size());
+        if (damaged.empty())
+        {
+            ASSERT_TRUE (file.create()); // an empty file, which the framework's write would delete
+        }
+        WebRemote remote;
+        remote.settingsFileOverride = file;
+        remote.loadSettings();
+        EXPECT_FALSE (remote.enabled);
+        EXPECT_EQ (remote.port, WebRemote::defaultPort);
+        EXPECT_TRUE (remote.tokens.isEmpty());
+
+        const auto aside = takeSetAsideSettings();
+        ASSERT_EQ (aside.size(), 1) << damaged.substr (0, 40);
+        EXPECT_TRUE (aside[0].getFileName().startsWith ("webremote.json.damaged-")) << aside[0].getFileName();
+        EXPECT_EQ (aside[0].getParentDirectory(), file.getParentDirectory());
+        EXPECT_EQ (bytesOf (aside[0]), juce::MemoryBlock (damaged.data(), damaged.size()));
+        EXPECT_FALSE (file.exists());
+        // The next save writes a new file beside the kept one.
+        EXPECT_TRUE (remote.saveSettings());
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_EQ (bytesOf (aside[0]), juce::MemoryBlock (damaged.data(), damaged.size()));
+        aside[0].deleteFile();
+    }
+    // A missing file and a whole one are read without anything set aside.
+    file.deleteFile();
+    WebRemote fresh;
+    fresh.settingsFileOverride = file;
+    fresh.loadSettings();
+    file.replaceWithText (R"({"enabled": true})");
+    fresh.loadSettings();
+    EXPECT_TRUE (fresh.enabled);
+    EXPECT_TRUE (takeSetAsideSettings().isEmpty());
+}
+
+TEST (WebRemoteRoutes, everyRouteAnswersOnlyItsOwnHostAndOrigin)
+{
+    RemoteFixture f;
+    const auto token = f.pairToken();
+    const auto port = std::to_string (f.remote.port);
+    const struct
+    {
+        const char* name;
+        std::string host;
+        bool good;
+    } hosts[] = {
+        { "the shown address", "127.0.0.1:" + port, true },
+        { "the other interface", "192.168.0.7:" + port, true },
+        { "localhost", "localhost:" + port, true },
+        { "IPv6 loopback", "[::1]:" + port, true },
+        { "a foreign name", "evil.example:" + port, false },
+        { "another machine", "192.168.0.99:" + port, false },
+        { "the right address on another port", "127.0.0.1:1", false },
+        { "no host", "", false },
+    };
+    const struct
+    {
+        const char* name;
+        std::string method, target, body;
+        int status; // when allowed
+    } routes[] = {
+        { "page", "GET", "/", "", 200 },
+        { "pairing", "POST", "/api/auth", R"({"pin":"424242"})", 200 },
+        { "state", "GET", "/api/state", "", 200 },
+        { "command", "POST", "/api/cmd", R"({"c":"scene","i":1})", 200 },
+        { "socket", "GET", "/ws?t=" + token, "", 101 },
+    };
+    int allowedCommands = 0;
+    for (const auto& h : hosts)
+        for (const int originKind : { 0, 1, 2 })
+            for (const auto& r : routes)
+            {
+                const std::string origin = originKind == 0 ? "" : originKind == 1 ? "http://" + h.host
+                                                                                  : "http://evil.example";
+                const bool allowed = h.good && originKind != 2;
+                std::string request = r.method + " " + r.target + " HTTP/1.1\r\n" + (h.host.empty() ? "" : "Host: " + h.host + "\r\n")
+                                      + (origin.empty() ? "" : "Origin: " + origin + "\r\n") + "X-Token: " + token + "\r\n";
+                if (r.method == "POST")
+                    request += "Content-Type: application/json\r\nContent-Length: " + std::to_string (r.body.size()) + "\r\n";
+                if (r.status == 101)
+                    request += "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+                request += "\r\n" + r.body;
+                remotetest::RawClient client (f.remote.port);
+                ASSERT_TRUE (client.send (request));
+                const auto reply = remotetest::parseReply (allowed && r.status == 101 ? client.readAtLeast (12, 5000) + "\r\n\r\n" : client.readAll());
+                const auto what = std::string (r.name) + " with " + h.name + ", origin \"" + origin + "\"";
+                EXPECT_EQ (reply.status, allowed ? r.status : 403) << what;
+                if (! allowed)
+                {
+                    EXPECT_NE (reply.head.find ("Content-Type: text/plain"), std::string::npos) << what;
+                }
+                allowedCommands += allowed && r.name == std::string ("command") ? 1 : 0;
+            }
+    // Only the allowed commands reached the mixer.
+    EXPECT_EQ ((int) f.runCommands().size(), allowedCommands);
+}
+
+TEST (WebRemoteRoutes, changingRequestsMustCarryJson)
+{
+    RemoteFixture f;
+    const auto token = f.pairToken();
+    const auto tokensBefore = f.tokens().size();
+    f.post ("/api/layout", "[1]", token);
+    for (const char* type : { "", "text/plain", "application/x-www-form-urlencoded", "multipart/form-data; boundary=x", "application/jsonp" })
+        for (const auto& [path, body] : { std::pair<std::string, std::string> { "/api/auth", R"({"pin":"424242"})" },
+                                          { "/api/layout", "[2]" },
+                                          { "/api/cmd", R"({"c":"scene","i":1})" } })
+        {
+            const auto reply = f.exchange ("POST " + path + " HTTP/1.1\r\n" + f.hostLine() + (*type != 0 ? "Content-Type: " + std::string (type) + "\r\n" : "")
+                                           + "X-Token: " + token + "\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body);
+            EXPECT_EQ (reply.status, 415) << path << " as " << type;
+        }
+    EXPECT_EQ (f.tokens().size(), tokensBefore);
+    EXPECT_EQ (f.remote.layoutFile().loadFileAsString(), "[1]");
+    EXPECT_TRUE (f.runCommands().empty());
+    // The type's case and its parameters do not matter.
+    EXPECT_EQ (f.exchange ("POST /api/cmd HTTP/1.1\r\n" + f.hostLine() + "Content-Type: Application/JSON; charset=utf-8\r\nX-Token: " + token
+                           + "\r\nContent-Length: 2\r\n\r\n{}")
+                   .status,
+               200);
+}
+
 TEST (WebRemoteRequest, headsAreParsedAsTheServerReadsThem)
 {
     const auto r = RemoteRequest::parseHead ("POST /a/b?x=1&t=one&t=t%2Bw+o HTTP/1.1\r\nX-Token: first\r\nx-token : second \r\n"
@@ -146,6 +281,45 @@ TEST (WebRemoteRequest, headsAreParsedAsTheServerReadsThem)
     EXPECT_EQ (RemoteRequest::textOf (std::string ("a\0b\xff\xc3\xa9\xe2\x82", 8)), juce::String::fromUTF8 ("a?b?\xc3\xa9??"));
 }
 
+TEST (WebRemoteRequest, theReaderGathersAHeadAndItsBodyFromAnyCutOfTheBytes)
+{
+    using State = RemoteRequestReader::State;
+    const std::string whole = "POST /api/cmd HTTP/1.1\r\nContent-Length: 5\r\n\r\nhelloEXTRA";
+    for (const size_t step : { (size_t) 1, (size_t) 2, (size_t) 3, (size_t) 17, whole.size() })
+    {
+        RemoteRequestReader reader;
+        for (size_t at = 0; at < whole.size(); at += step)
+            reader.append (whole.data() + at, std::min (step, whole.size() - at));
+        ASSERT_EQ (reader.state(), State::complete) << step;
+        EXPECT_EQ (reader.request()->path, "/api/cmd");
+        EXPECT_EQ (reader.request()->body, "hello") << "bytes after the body are not the body's";
+    }
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        State state;
+        const char* body;
+    } cases[] = {
+        { "a head still coming", "GET / HTTP/1.1\r\nHost: a\r\n\r", State::readingHead, nullptr },
+        { "a body still coming", "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc", State::readingBody, "abc" },
+        { "no body", "GET / HTTP/1.1\r\n\r\n", State::complete, "" },
+        { "a request line of one word", "GET\r\n\r\n", State::refused, nullptr },
+        { "a head over the cap", "GET / HTTP/1.1\r\nX: " + std::string (RemoteRequestReader::maxHeadBytes, 'a'), State::refused, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        RemoteRequestReader reader;
+        EXPECT_EQ (reader.append (c.bytes.data(), c.bytes.size()), c.state) << c.what;
+        EXPECT_EQ (reader.request().has_value(), c.body != nullptr) << c.what;
+        if (c.body != nullptr)
+        {
+            EXPECT_EQ (reader.request()->body, c.body) << c.what;
+        }
+    }
+}
+
 TEST (WebRemoteRoutes, pageTokensAndPathsFollowTheRouteTable)
 {
     RemoteFixture f;
@@ -161,6 +335,8 @@ TEST (WebRemoteRoutes, pageTokensAndPathsFollowTheRouteTable)
         const char* body; // a part of the body
     } cases[] = {
         { "GET", "/", false, 200, "ZANTU MIX REMOTE" },
+        { "GET", "/mirror", false, 200, "Open the Controller" },
+        { "GET", "/favicon.ico", false, 204, "" },
         { "GET", "/index.html?x", false, 200, "ZANTU MIX REMOTE" },
         { "GET", "/Index.html", false, 401, R"({"error": "PIN needed"})" },
         { "GET", "/api/state", false, 401, R"({"error": "PIN needed"})" },
@@ -179,7 +355,7 @@ TEST (WebRemoteRoutes, pageTokensAndPathsFollowTheRouteTable)
     };
     for (const auto& c : cases)
     {
-        const auto reply = f.exchange (std::string (c.method) + " " + c.target + " HTTP/1.1\r\nHost: x\r\n"
+        const auto reply = f.exchange (std::string (c.method) + " " + c.target + " HTTP/1.1\r\n" + f.hostLine()
                                        + (c.withToken ? "X-Token: " + token + "\r\n" : "") + "\r\n");
         EXPECT_EQ (reply.status, c.status) << c.method << " " << c.target;
         EXPECT_NE (reply.body.find (c.body), std::string::npos) << c.method << " " << c.target << ": " << reply.body;
@@ -311,8 +487,8 @@ TEST (WebRemotePairing, tokensAreKeptAsDigestsAndTheOldestGoesAfter32)
     const auto first = f.pairToken();
     EXPECT_EQ (f.get ("/api/state", first).status, 200);
     // Two x-token lines: the second counts.
-    EXPECT_EQ (f.exchange ("GET /api/state HTTP/1.1\r\nX-Token: " + first + "\r\nX-Token: nope-nope-nope-nope\r\n\r\n").status, 401);
-    EXPECT_EQ (f.exchange ("GET /api/state HTTP/1.1\r\nX-Token: nope-nope-nope-nope\r\nX-Token: " + first + "\r\n\r\n").status, 200);
+    EXPECT_EQ (f.exchange ("GET /api/state HTTP/1.1\r\n" + f.hostLine() + "X-Token: " + first + "\r\nX-Token: nope-nope-nope-nope\r\n\r\n").status, 401);
+    EXPECT_EQ (f.exchange ("GET /api/state HTTP/1.1\r\n" + f.hostLine() + "X-Token: nope-nope-nope-nope\r\nX-Token: " + first + "\r\n\r\n").status, 200);
     // The stored digest is no token.
     EXPECT_EQ (f.get ("/api/state", WebRemote::tokenDigest (first).toStdString()).status, 401);
 
@@ -356,24 +532,24 @@ TEST (WebRemoteBadInput, malformedSlowAndHostileRequestsChangeNothing)
     EXPECT_EQ (f.exchange ("\r\n\r\n").status, 0);
 
     // Answered as a route would.
-    std::string manyLines = "GET /api/state HTTP/1.1\r\n";
+    std::string manyLines = "GET /api/state HTTP/1.1\r\n" + f.hostLine();
     for (int i = 0; i < 10000; ++i)
         manyLines += "a:1\r\n";
     EXPECT_EQ (f.exchange (manyLines + "\r\n").status, 401);
-    std::string badBytes = "GET /api/state HTTP/1.1\r\nX-Token: ";
+    std::string badBytes = "GET /api/state HTTP/1.1\r\n" + f.hostLine() + "X-Token: ";
     badBytes += '\0';
     badBytes += "\xff\xfe"
                 "abcdefghijklmnop\r\nX\xc3: \xe2\x82\r\n\r\n";
     EXPECT_EQ (f.exchange (badBytes).status, 401);
     // A negative length reads no body; a length past the cap waits out the deadline for the rest.
-    EXPECT_EQ (f.exchange ("POST /api/cmd HTTP/1.1\r\nX-Token: " + token + "\r\nContent-Length: -5\r\n\r\n{\"c\":1}").status, 400);
-    EXPECT_EQ (f.exchange ("POST /api/cmd HTTP/1.1\r\nX-Token: " + token + "\r\nContent-Length: 100000000000000000000\r\n\r\n{\"c\":1}").status,
+    EXPECT_EQ (f.exchange ("POST /api/cmd HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: -5\r\n\r\n{\"c\":1}").status, 400);
+    EXPECT_EQ (f.exchange ("POST /api/cmd HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: 100000000000000000000\r\n\r\n{\"c\":1}").status,
                200);
 
-    // A body shorter than its length is handled with what came, once the deadline passed.
+    // A body shorter than its length is handled with what came, once the body's deadline passed.
     const auto start = juce::Time::getMillisecondCounter();
-    const auto shortBody = f.exchange ("POST /api/cmd HTTP/1.1\r\nX-Token: " + token + "\r\nContent-Length: 999999\r\n\r\n{\"c\":\"x\"}");
-    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 2900u);
+    const auto shortBody = f.exchange ("POST /api/cmd HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: 999999\r\n\r\n{\"c\":\"x\"}");
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) WebRemote::bodyDeadlineMs - 100);
     EXPECT_EQ (shortBody.status, 200);
 
     EXPECT_EQ (bytesOf (f.remote.settingsFile()), settingsBefore);
@@ -381,11 +557,11 @@ TEST (WebRemoteBadInput, malformedSlowAndHostileRequestsChangeNothing)
     EXPECT_EQ (f.tokens(), tokensBefore);
 }
 
-TEST (WebRemoteBadInput, aHeadIsServedOverTwoSecondsAndDroppedAfterThree)
+TEST (WebRemoteBadInput, aHeadIsServedOverOneAndAHalfSecondsAndDroppedAfterTwo)
 {
     RemoteFixture f;
-    const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    for (const int spreadMs : { 2000, 3100 })
+    const std::string head = "GET / HTTP/1.1\r\n" + f.hostLine() + "\r\n";
+    for (const int spreadMs : { 1500, 2300 })
     {
         remotetest::RawClient client (f.remote.port);
         const int pieces = 4;
@@ -396,7 +572,7 @@ TEST (WebRemoteBadInput, aHeadIsServedOverTwoSecondsAndDroppedAfterThree)
                 juce::Thread::sleep (spreadMs / (pieces - 1));
         }
         const auto reply = remotetest::parseReply (client.readAll());
-        EXPECT_EQ (reply.status, spreadMs < 3000 ? 200 : 0) << spreadMs;
+        EXPECT_EQ (reply.status, spreadMs < WebRemote::headDeadlineMs ? 200 : 0) << spreadMs;
     }
 }
 

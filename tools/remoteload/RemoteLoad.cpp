@@ -3,9 +3,16 @@
 // PIN; each client pairs, opens a WebSocket and sends a fader command every
 // 50 ms while it counts the state pushes it gets. One line at the end:
 //
-//   remoteload [--clients N] [--seconds S]
+//   remoteload [--clients N] [--seconds S] [--flood N]
 //   remoteload --serve S      keeps the remote up for S seconds and prints
 //                             "listening 127.0.0.1:PORT pin PIN"
+//
+// --flood N holds N connections open from one address beside the clients (a
+// fifth of them trickling a head a byte at a time, the rest idle, each opened
+// again a second after the server closed it) while a normal client fetches the
+// page every 100 ms from another address; a second line gives that request's
+// worst delay and the accept thread's CPU share over the run. Each phone
+// connects from a loopback address of its own, as phones on a network do.
 //
 // Run it under a display (xvfb-run -a). Only 127.0.0.1 is ever reached; every
 // loop is bounded by the run's seconds.
@@ -33,9 +40,19 @@ double nowMs()
     return juce::Time::getMillisecondCounterHiRes();
 }
 
-int connectLocal (int port)
+/** A connection to 127.0.0.1:port from the loopback address `from` (127.0.0.1 when empty). */
+int connectLocal (int port, const std::string& from = {})
 {
     const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    if (! from.empty())
+    {
+        sockaddr_in source {};
+        source.sin_family = AF_INET;
+        ::inet_pton (AF_INET, from.c_str(), &source.sin_addr);
+        ::bind (fd, (sockaddr*) &source, sizeof (source));
+    }
     sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons ((uint16_t) port);
@@ -108,7 +125,7 @@ struct ClientResult
 ClientResult runClient (int port, const std::string& token, int type, int index, int clientNumber, double endMs)
 {
     ClientResult result;
-    const int fd = connectLocal (port);
+    const int fd = connectLocal (port, "127.0.1." + std::to_string (1 + clientNumber));
     if (fd < 0)
         return result;
     sendAll (fd, "GET /ws?t=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string (port)
@@ -188,13 +205,115 @@ std::string pairToken (int port, const juce::String& pin)
     if (fd < 0)
         return {};
     const std::string body = "{\"pin\":\"" + pin.toStdString() + "\"}";
-    sendAll (fd, "POST /api/auth HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body);
+    sendAll (fd, "POST /api/auth HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string (port) + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body);
     const auto reply = readReply (fd, 3000);
     ::close (fd);
     const auto at = reply.find ("\r\n\r\n");
     if (at == std::string::npos)
         return {};
     return juce::JSON::parse (juce::String (reply.substr (at + 4)))["token"].toString().toStdString();
+}
+
+struct FloodResult
+{
+    int requests = 0, answered = 0;
+    double worstMs = 0.0, acceptCpuPercent = 0.0;
+};
+
+/** CPU time of the thread named name (as /proc shows it, 15 characters at most) in clock ticks;
+    -1 when there is none. */
+long long threadTicks (const juce::String& name)
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != name.substring (0, 15))
+            continue;
+        // Fields 14 and 15 after the command, which ends with the last ")".
+        const auto stat = task.getChildFile ("stat").loadFileAsString().fromLastOccurrenceOf (")", false, false);
+        juce::StringArray fields;
+        fields.addTokens (stat, " ", {});
+        fields.removeEmptyStrings();
+        return fields[11].getLargeIntValue() + fields[12].getLargeIntValue();
+    }
+    return -1;
+}
+
+/** Holds `count` connections from 127.0.0.1 open until endMs, while a normal client from
+    127.0.0.2 fetches the page every 100 ms; the accept thread's CPU share is measured over it. */
+FloodResult runFlood (int port, int count, double endMs)
+{
+    FloodResult result;
+    std::atomic<bool> done { false };
+    std::thread flooder ([&]
+                         {
+                             const int slow = count / 5;
+                             std::vector<int> fds ((size_t) count, -1);
+                             std::vector<size_t> sent ((size_t) count, 0);
+                             std::vector<double> closedAt ((size_t) count, 0.0);
+                             const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string (port) + "\r\nX-Slow: ";
+                             double nextTrickle = nowMs();
+                             while (! done.load())
+                             {
+                                 for (size_t i = 0; i < fds.size() && ! done.load(); ++i)
+                                 {
+                                     if (fds[i] >= 0)
+                                     {
+                                         // Opened again a second after the server closed it.
+                                         pollfd p { fds[i], POLLIN, 0 };
+                                         char byte;
+                                         if (::poll (&p, 1, 0) > 0 && ::recv (fds[i], &byte, 1, MSG_DONTWAIT) <= 0)
+                                         {
+                                             ::close (fds[i]);
+                                             fds[i] = -1;
+                                             closedAt[i] = nowMs();
+                                         }
+                                     }
+                                     if (fds[i] < 0 && nowMs() - closedAt[i] > 1000.0)
+                                     {
+                                         fds[i] = connectLocal (port);
+                                         sent[i] = 0;
+                                     }
+                                 }
+                                 if (nowMs() >= nextTrickle)
+                                 {
+                                     for (int i = 0; i < slow; ++i)
+                                         if (fds[(size_t) i] >= 0 && sendAll (fds[(size_t) i], head.substr (sent[(size_t) i] % head.size(), 1)))
+                                             ++sent[(size_t) i];
+                                     nextTrickle = nowMs() + 500.0;
+                                 }
+                                 std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                             }
+                             for (const int fd : fds)
+                                 if (fd >= 0)
+                                     ::close (fd); });
+
+    // The flood takes a moment to build up before the normal client measures.
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    const auto ticksBefore = threadTicks (WebRemote::systemThreadName);
+    const double measuredFrom = nowMs();
+    while (nowMs() < endMs)
+    {
+        const double start = nowMs();
+        const int fd = connectLocal (port, "127.0.0.2");
+        ++result.requests;
+        if (fd >= 0)
+        {
+            sendAll (fd, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string (port) + "\r\n\r\n");
+            if (readReply (fd, 5000).rfind ("HTTP/1.1 200", 0) == 0)
+                ++result.answered;
+            ::close (fd);
+        }
+        result.worstMs = juce::jmax (result.worstMs, nowMs() - start);
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+    const auto ticksAfter = threadTicks (WebRemote::systemThreadName);
+    const double elapsedS = (nowMs() - measuredFrom) / 1000.0;
+    result.acceptCpuPercent = -1.0; // no such thread
+    if (ticksBefore >= 0 && ticksAfter >= ticksBefore && elapsedS > 0.0)
+        result.acceptCpuPercent = 100.0 * (double) (ticksAfter - ticksBefore) / (double) ::sysconf (_SC_CLK_TCK) / elapsedS;
+    done.store (true);
+    flooder.join();
+    return result;
 }
 
 int argValue (const juce::StringArray& args, const char* name, int fallback, int lo, int hi)
@@ -213,12 +332,13 @@ int main (int argc, char** argv)
         args.add (argv[i]);
     if (args.contains ("--help"))
     {
-        std::printf ("usage: remoteload [--clients N] [--seconds S] | --serve S\n");
+        std::printf ("usage: remoteload [--clients N] [--seconds S] [--flood N] | --serve S\n");
         return 0;
     }
     const int clients = argValue (args, "--clients", 12, 1, WebRemote::maxSessions);
     const int seconds = argValue (args, "--seconds", 10, 1, 600);
     const int serveSeconds = argValue (args, "--serve", 0, 0, 86400);
+    const int flood = argValue (args, "--flood", 0, 0, 20000);
 
     XInitThreads();
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("remoteload", {});
@@ -241,14 +361,12 @@ int main (int argc, char** argv)
             const juce::ScopedLock sl (remote.lock);
             remote.pin = pin;
         }
-        for (int port = WebRemote::defaultPort; ! remote.isRunning() && port < WebRemote::defaultPort + 200; ++port)
-        {
-            remote.port = port;
-            remote.start();
-        }
+        remote.port = 0; // a free port
+        remote.start();
+        remote.port = remote.listeningPort();
         if (! remote.isRunning())
         {
-            std::fprintf (stderr, "remoteload: no free port from %d\n", WebRemote::defaultPort);
+            std::fprintf (stderr, "remoteload: no free port\n");
             status = 1;
         }
         else if (serveSeconds > 0)
@@ -285,6 +403,10 @@ int main (int argc, char** argv)
             for (int c = 0; c < clients; ++c)
                 threads.emplace_back ([&, c]
                                       { results[(size_t) c] = runClient (remote.port, token, type, index, c, end); });
+            FloodResult flooded;
+            if (flood > 0)
+                threads.emplace_back ([&]
+                                      { flooded = runFlood (remote.port, flood, end); });
             while (nowMs() < end + 100.0)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
             for (auto& t : threads)
@@ -311,6 +433,18 @@ int main (int argc, char** argv)
                          worstDelayMs,
                          (unsigned long long) dropouts);
             status = connected == clients && applied.load() == sent ? 0 : 1;
+            if (flood > 0)
+            {
+                std::printf ("flood %d connections: normal request worst delay %.1f ms (%d of %d answered), accept thread CPU %.1f %%, "
+                             "connections closed at once %d\n",
+                             flood,
+                             flooded.worstMs,
+                             flooded.answered,
+                             flooded.requests,
+                             flooded.acceptCpuPercent,
+                             remote.refusedConnections.load());
+                status = flooded.answered == flooded.requests ? status : 1;
+            }
             remote.onCommand = handler;
         }
         remote.stop();

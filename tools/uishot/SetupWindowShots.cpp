@@ -22,11 +22,8 @@ public:
         if (on)
         {
             remote.enabled = true;
-            for (int p = WebRemote::defaultPort; ! remote.isRunning() && p < WebRemote::defaultPort + 50; ++p)
-            {
-                remote.port = p;
-                remote.start();
-            }
+            remote.port = 0; // a free port
+            remote.start();
         }
         // The pairing address keeps the default port, whatever port the shot's server took.
         const juce::StringArray addresses { "http://192.168.1.23:8787/", "http://10.0.0.5:8787/" };

@@ -211,14 +211,14 @@ MainComponent::MainComponent()
     if (settingsLock->heldElsewhere())
         sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
                         tr ("Another Zantu Mix is using the same settings. This one will not save its settings."));
-    // A settings file that did not read whole was kept aside: said once, when the window shows.
+    // Step 25: the web remote, the key commands and the last project.
+    setupWebRemote();
+    // A settings file that did not read whole (the web remote's among them) was kept aside: said
+    // once, when the window shows.
     for (const auto& aside : takeSetAsideSettings())
         sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Read"),
                         tr ("A settings file could not be read and was kept as \"") + aside.getFullPathName()
                             + tr ("\". The program starts with the default settings."));
-
-    // Step 25: the web remote, the key commands and the last project.
-    setupWebRemote();
     loadKeyCommands();
     const auto& recent = sceneDocument->recentFiles;
     removeLeftoverTemporaries();
@@ -485,11 +485,7 @@ void MainComponent::showWebRemote()
 {
     if (webRemote == nullptr)
         return;
-    int port = WebRemote::defaultPort;
-    {
-        const juce::ScopedLock sl (webRemote->lock);
-        port = webRemote->port;
-    }
+    const int port = webRemote->listeningPort();
     const auto addresses = localAddressesHook != nullptr ? localAddressesHook (port) : WebRemotePairing::localAddresses (port);
     const juce::Component::SafePointer<MainComponent> safe (this);
     WebRemoteUi::show (*webRemote, addresses, [safe] (int result)

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # Drives the web remote's page in Debian's chromium, headless, through
 # chromedriver (Debian's chromium-driver and python3-selenium), against a
-# running program: REMOTE_URL (http://127.0.0.1:PORT), REMOTE_PIN and
-# REMOTE_STRIP (the first strip's name, shown literally) come from the test.
+# running program: REMOTE_URL (http://127.0.0.1:PORT), REMOTE_PIN, REMOTE_CODE
+# (the one-time code of the window's QR code) and REMOTE_STRIP (the first
+# strip's name, shown literally) come from the test.
 # Lines "ASK <action>" on stdout ask the test to change the mixer or the
 # server; "CHECK <what>" tells it what to verify now; the last line is "PASS"
 # or "FAIL <reason>". The whole run, browser and driver included, ends within
@@ -23,6 +24,7 @@ LIMIT_S = 55
 
 base = os.environ.get("REMOTE_URL", "")
 pin = os.environ.get("REMOTE_PIN", "")
+code = os.environ.get("REMOTE_CODE", "")
 strip_name = os.environ.get("REMOTE_STRIP", "")
 
 # Sockets opened by the page, so that the test can close them and refuse new
@@ -167,10 +169,21 @@ def drive(page):
     if heading != "ZANTU MIX REMOTE":
         raise Failure("heading " + str(heading))
 
-    page.call(lambda: page.find("#pin")[0].send_keys(pin))
-    page.call(lambda: page.find("#connect")[0].click())
-    page.wait_for("the connected header", '() => document.getElementById("status").textContent === "connected"')
-    page.wait_for("a socket", "() => window.__sockets.some((s) => s.readyState === 1)")
+    # The QR code's address signs the phone in, once.
+    page.goto(base + "/?pair=" + code)
+    page.wait_for("the connected header after the code", '() => document.getElementById("status").textContent === "connected"')
+    page.run('localStorage.removeItem("zantumix_token");')
+    page.goto(base + "/?pair=" + code)
+    page.wait_for("the spent-code message",
+                  '() => document.getElementById("pinMsg").textContent === "Code expired. Scan again or type the PIN"')
+
+    def pair_by_pin():
+        page.call(lambda: page.find("#pin")[0].send_keys(pin))
+        page.call(lambda: page.find("#connect")[0].click())
+        page.wait_for("the connected header", '() => document.getElementById("status").textContent === "connected"')
+        page.wait_for("a socket", "() => window.__sockets.some((s) => s.readyState === 1)")
+
+    pair_by_pin()
 
     # A strip's name is shown as text, never read as markup.
     page.wait_for("the strip name", '(n) => document.getElementById("fname").textContent === n', strip_name, 3000)
@@ -208,7 +221,7 @@ def drive(page):
         const state = await (await fetch("/api/state", { headers: { "X-Token": token } })).json();
         const ch = state.ch[0];
         const layout = { buttons: [{ l: "M", f: "", c: "red", m: "toggle", r: { k: "ch", t: ch.t, i: ch.i, p: "mute" }, v: 0 }] };
-        await fetch("/api/layout", { method: "POST", headers: { "X-Token": token }, body: JSON.stringify(layout) });
+        await fetch("/api/layout", { method: "POST", headers: { "X-Token": token, "Content-Type": "application/json" }, body: JSON.stringify(layout) });
         return { t: ch.t, i: ch.i };
       })().then(done, (e) => done({ error: String(e) }));
     """)
@@ -223,6 +236,15 @@ def drive(page):
                        None, 3000)
     if ms > 1000:
         raise Failure("the mute took %d ms to light" % ms)
+
+    # Forgotten phones are signed out at once: the page says so and pairs again with the PIN.
+    say("ASK forget")
+    page.wait_for("the signed-out message", '() => document.getElementById("pinMsg").textContent === "Signed out: pair again"',
+                  None, 3000)
+    if page.run('return localStorage.getItem("zantumix_token");') is not None:
+        raise Failure("the forgotten token stayed in the page")
+    page.call(lambda: page.find("#pin")[0].clear())
+    pair_by_pin()
 
     # A closed socket falls back to polling, which still follows the mixer.
     page.state_requests()
@@ -244,6 +266,31 @@ def drive(page):
     offline_ms = (time.monotonic() - stopped_at) * 1000.0
     if offline_ms < 3300 or offline_ms > 5500:
         raise Failure("offline after %d ms" % offline_ms)
+
+    # Five wrong PINs lock the phone out; a code tried then shows the server's reason.
+    say("ASK start")
+    tries = page.run_async("""
+      const done = arguments[arguments.length - 1];
+      (async () => {
+        // The server is back once its icon answers (with no content and no token).
+        for (let i = 0; i < 50; ++i) {
+          try { if ((await fetch("/favicon.ico")).status === 204) break; } catch (e) {}
+          await new Promise((r) => setTimeout(r, 100));
+        }
+        const codes = [];
+        for (let i = 0; i < 6; ++i) {
+          const r = await fetch("/api/auth", { method: "POST", headers: { "Content-Type": "application/json" },
+                                               body: JSON.stringify({ pin: "000000" }) });
+          codes.push(r.status);
+        }
+        return codes;
+      })().then(done, (e) => done([String(e)]));
+    """)
+    if tries != [403] * 6:
+        raise Failure("wrong PINs answered " + str(tries))
+    page.run('localStorage.removeItem("zantumix_token");')
+    page.goto(base + "/?pair=" + code)
+    page.wait_for("the lock-out message", '() => document.getElementById("pinMsg").textContent === "Too many tries. Wait a minute."')
     page.run("return 0;")  # an alert still open is recorded by this last command
     if page.alerts:
         raise Failure("alerts: " + " | ".join(page.alerts))

@@ -5,6 +5,7 @@
 #include "ChannelsFixture.h"
 
 #include "app/base/DataFolders.h"
+#include "control/ui/WebRemoteWindow.h"
 #include "engine/core/ProgramFlags.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
 #include "tests/support/MessagePump.h"
@@ -512,7 +513,7 @@ TEST_F (HelpSetup, the_web_remote_window_turns_the_remote_on_and_shows_a_pairing
 {
     auto& remote = *main->webRemote;
     remote.bindAddress = "127.0.0.1";
-    remote.port = 41000 + juce::Random::getSystemRandom().nextInt (3000);
+    remote.port = 0; // a free port: another server may hold the default one
     main->localAddressesHook = [] (int port)
     { return juce::StringArray ({ "http://192.168.0.7:" + juce::String (port) + "/" }); };
 
@@ -537,6 +538,34 @@ TEST_F (HelpSetup, the_web_remote_window_turns_the_remote_on_and_shows_a_pairing
     }
     EXPECT_TRUE (box->getCustomComponent (0)->getComponentID().isEmpty()) << "the code is kept out of the component tree";
     EXPECT_EQ (box->getCustomComponent (0)->getWidth(), 240);
+
+    // A phone pairs with the shown code: the open window counts it and shows a fresh code.
+    EXPECT_TRUE (WebRemoteUi::shownMessage (*box).endsWith ("Phones signed in: 0"));
+    juce::String spentCode;
+    {
+        const juce::ScopedLock sl (remote.lock);
+        spentCode = remote.pairCode;
+    }
+    {
+        juce::StreamingSocket phone;
+        const int port = remote.listeningPort();
+        ASSERT_TRUE (phone.connect ("127.0.0.1", port, 5000));
+        const juce::String body = "{\"code\":\"" + spentCode + "\"}";
+        const juce::String request = "POST /api/auth HTTP/1.1\r\nHost: 127.0.0.1:" + juce::String (port)
+                                     + "\r\nContent-Type: application/json\r\nContent-Length: " + juce::String (body.length()) + "\r\n\r\n" + body;
+        phone.write (request.toRawUTF8(), (int) request.getNumBytesAsUTF8());
+        char reply[512] = {};
+        ASSERT_GT (phone.read (reply, 12, true), 0);
+        EXPECT_TRUE (juce::String (reply).startsWith ("HTTP/1.1 200")) << reply;
+    }
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return webRemoteBox() == box && WebRemoteUi::shownMessage (*box).endsWith ("Phones signed in: 1"); },
+                                     10000));
+    {
+        const juce::ScopedLock sl (remote.lock);
+        EXPECT_EQ (remote.pairCode.length(), 20);
+        EXPECT_NE (remote.pairCode, spentCode) << "the spent code is not shown again";
+    }
 
     press (*box, "Close");
     ASSERT_TRUE (testkit::pumpUntil ([]

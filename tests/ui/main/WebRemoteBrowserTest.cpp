@@ -7,6 +7,7 @@
 // commands and the main timer's state run as in the program.
 
 #include "MainFixture.h"
+#include "control/WebRemotePairing.h"
 
 #include <cmath>
 #include <csignal>
@@ -127,11 +128,9 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderAndFollowsTheMixer)
         const juce::ScopedLock sl (remote.lock);
         remote.pin = "135790";
     }
-    for (int port = 41000 + juce::Random::getSystemRandom().nextInt (3000); ! remote.isRunning(); ++port)
-    {
-        remote.port = port;
-        remote.start();
-    }
+    remote.port = 0; // a free port
+    ASSERT_TRUE (remote.start());
+    remote.port = remote.listeningPort();
     if (main->strips.isEmpty())
         main->addChannel (ChannelStrip::Audio);
     auto* first = main->strips.getFirst();
@@ -145,6 +144,10 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderAndFollowsTheMixer)
     const std::vector<std::string> command { "/usr/bin/python3", script.getFullPathName().toStdString() };
     setenv ("REMOTE_URL", ("http://127.0.0.1:" + juce::String (remote.port)).toRawUTF8(), 1);
     setenv ("REMOTE_PIN", "135790", 1);
+    // The one-time code the window's QR code would carry.
+    const auto pairing = WebRemotePairing::startPairing (remote, "http://127.0.0.1:" + juce::String (remote.port) + "/");
+    ASSERT_TRUE (pairing.isNotEmpty());
+    setenv ("REMOTE_CODE", pairing.fromFirstOccurrenceOf ("?pair=", false, false).toRawUTF8(), 1);
     setenv ("REMOTE_STRIP", odd.toRawUTF8(), 1);
     ScriptRun run (command);
     ASSERT_TRUE (run.started);
@@ -174,11 +177,16 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderAndFollowsTheMixer)
                 strip()->setToggleFromRemote ("mute", true);
             else if (line == "ASK stop")
                 remote.stop();
+            else if (line == "ASK start")
+                remote.start();
+            else if (line == "ASK forget")
+                WebRemotePairing::applyResult (remote, WebRemotePairing::forgetResult);
         }
     }
     const auto last = seen.isEmpty() ? juce::String() : seen[seen.size() - 1];
     EXPECT_TRUE (last.startsWith ("PASS")) << seen.joinIntoString ("\n");
     unsetenv ("REMOTE_URL");
     unsetenv ("REMOTE_PIN");
+    unsetenv ("REMOTE_CODE");
     unsetenv ("REMOTE_STRIP");
 }

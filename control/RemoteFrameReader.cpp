@@ -1,0 +1,176 @@
+#include "control/RemoteFrameReader.h"
+
+namespace
+{
+constexpr int opContinuation = 0, opText = 1, opBinary = 2, opClose = 8, opPing = 9, opPong = 10;
+} // namespace
+
+void RemoteFrameReader::append (const char* bytes, size_t size)
+{
+    if (ended)
+        return;
+    // Consumed bytes are dropped only now and then, so a run of small frames costs no copying each.
+    if (readAt > 0 && readAt >= buffer.size() / 2)
+    {
+        buffer.erase (0, readAt);
+        readAt = 0;
+    }
+    buffer.append (bytes, size);
+}
+
+RemoteFrameReader::Event RemoteFrameReader::fail (int code)
+{
+    ended = true;
+    buffer.clear();
+    message.clear();
+    Event e;
+    e.kind = Kind::failed;
+    e.code = code;
+    return e;
+}
+
+RemoteFrameReader::Event RemoteFrameReader::next()
+{
+    for (;;)
+    {
+        if (ended)
+            return {};
+        const auto* b = reinterpret_cast<const uint8_t*> (buffer.data()) + readAt;
+        const size_t available = buffer.size() - readAt;
+        if (available < 2)
+            return {};
+        const bool fin = (b[0] & 0x80) != 0;
+        const int opcode = b[0] & 0x0f;
+        const bool control = (opcode & 0x08) != 0;
+        if ((b[0] & 0x70) != 0)
+            return fail (closeProtocolError);
+        if (opcode != opContinuation && opcode != opText && opcode != opBinary && opcode != opClose && opcode != opPing && opcode != opPong)
+            return fail (closeProtocolError);
+        if ((b[1] & 0x80) == 0) // a client must mask
+            return fail (closeProtocolError);
+        const int code = b[1] & 0x7f;
+        if (control && (! fin || code > (int) maxControlPayload))
+            return fail (closeProtocolError);
+        if (opcode == opBinary)
+            return fail (closeUnsupportedData);
+        if (opcode == opContinuation && ! inMessage)
+            return fail (closeProtocolError);
+        if (opcode == opText && inMessage)
+            return fail (closeProtocolError);
+
+        size_t header = 2;
+        uint64_t length = (uint64_t) code;
+        if (code == 126)
+        {
+            if (available < 4)
+                return {};
+            length = ((uint64_t) b[2] << 8) | b[3];
+            header = 4;
+        }
+        else if (code == 127)
+        {
+            if (available < 10)
+                return {};
+            length = 0;
+            for (int k = 0; k < 8; ++k)
+                length = (length << 8) | b[2 + k];
+            header = 10;
+        }
+        // A length beyond the cap ends the stream before anything is allocated for it.
+        if (! control && length > (uint64_t) (cap - (inMessage ? message.size() : 0)))
+            return fail (closeTooBig);
+        const size_t total = header + 4 + (size_t) length;
+        if (available < total)
+            return {};
+
+        const uint8_t* mask = b + header;
+        std::string payload ((size_t) length, '\0');
+        for (size_t k = 0; k < (size_t) length; ++k)
+            payload[k] = (char) (b[header + 4 + k] ^ mask[k & 3]);
+        readAt += total;
+
+        if (opcode == opPing || opcode == opPong)
+        {
+            Event e;
+            e.kind = opcode == opPing ? Kind::ping : Kind::pong;
+            e.payload = std::move (payload);
+            return e;
+        }
+        if (opcode == opClose)
+        {
+            Event e;
+            e.kind = Kind::close;
+            if (payload.size() == 1)
+                return fail (closeProtocolError);
+            if (payload.size() >= 2)
+            {
+                e.code = ((uint8_t) payload[0] << 8) | (uint8_t) payload[1];
+                if (! isValidCloseCode (e.code))
+                    return fail (closeProtocolError);
+                if (! isValidUtf8 (payload.substr (2)))
+                    return fail (closeInvalidText);
+            }
+            ended = true;
+            buffer.clear();
+            return e;
+        }
+
+        message += payload;
+        inMessage = ! fin;
+        if (fin)
+        {
+            Event e;
+            e.kind = Kind::text;
+            e.payload.swap (message);
+            if (! isValidUtf8 (e.payload))
+                return fail (closeInvalidText);
+            return e;
+        }
+    }
+}
+
+bool RemoteFrameReader::isValidCloseCode (int code)
+{
+    // 1004 to 1006 and 1015 are never sent on the wire; 1012 to 1014 are registered since.
+    if (code >= 1000 && code <= 1014)
+        return code != 1004 && code != 1005 && code != 1006;
+    return code >= 3000 && code <= 4999;
+}
+
+bool RemoteFrameReader::isValidUtf8 (const std::string& bytes)
+{
+    const auto* s = reinterpret_cast<const uint8_t*> (bytes.data());
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;)
+    {
+        const uint8_t c = s[i];
+        size_t length = 0;
+        uint32_t lowest = 0;
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if (c >= 0xc2 && c < 0xe0)
+            length = 2, lowest = 0x80;
+        else if (c >= 0xe0 && c < 0xf0)
+            length = 3, lowest = 0x800;
+        else if (c >= 0xf0 && c < 0xf5)
+            length = 4, lowest = 0x10000;
+        else
+            return false;
+        if (i + length > n)
+            return false;
+        uint32_t point = c & (0xffu >> (length + 1));
+        for (size_t k = 1; k < length; ++k)
+        {
+            if ((s[i + k] & 0xc0) != 0x80)
+                return false;
+            point = (point << 6) | (s[i + k] & 0x3f);
+        }
+        if (point < lowest || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff))
+            return false;
+        i += length;
+    }
+    return true;
+}
