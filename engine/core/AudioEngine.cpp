@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -235,12 +236,17 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 //==============================================================================
 bool AudioEngine::blockIsFinite (const float* samples, int n) noexcept
 {
-    // An infinity times 0 is NaN, so one multiply-add per sample decides; the sum is tested
-    // with isfinite because every ordered comparison with NaN is false.
-    float s = 0.0f;
+    // A float is an infinity or a NaN exactly when its exponent bits are all set: the
+    // largest magnitude's bit pattern decides. Unsigned maxima vectorise, where a float sum
+    // would wait for each addition in turn.
+    uint32_t largest = 0;
     for (int i = 0; i < n; ++i)
-        s += samples[i] * 0.0f;
-    return std::isfinite (s);
+    {
+        uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        largest = std::max (largest, bits & 0x7fffffffu);
+    }
+    return largest < 0x7f800000u;
 }
 
 void AudioEngine::sanitiseNonFinite (float* samples, int n) noexcept
