@@ -334,8 +334,8 @@ void WorkerPool::noteCallbackStart (int blockSize, double sampleRate) noexcept
     const int64_t period = std::max (expected / 10, std::min (expected, expectedIntervalTicks));
 
     // The pooled load of the callback that just ended: every thread's job time over its
-    // interval. It rises at once and falls over a few callbacks, so one light block
-    // after heavy ones does not send the workers to sleep.
+    // interval. It rises within two callbacks and falls over a dozen, so one light block
+    // after heavy ones does not send the workers to sleep, nor one slow block wake them all.
     uint64_t busy = 0;
     const int lanesUsed = std::min ((int) workers.size() + 1, maxLanes);
     for (int i = 0; i < lanesUsed; ++i)
@@ -344,7 +344,7 @@ void WorkerPool::noteCallbackStart (int blockSize, double sampleRate) noexcept
     {
         const float load = (float) ((double) (busy - busyTicksSeen) / (double) (t - poolCallbackTicks));
         const float smoothed = pooledLoad.load (std::memory_order_relaxed);
-        pooledLoad.store (load > smoothed ? load : smoothed + (load - smoothed) * 0.1f, std::memory_order_relaxed);
+        pooledLoad.store (smoothed + (load - smoothed) * (load > smoothed ? 0.5f : 0.1f), std::memory_order_relaxed);
     }
     busyTicksSeen = busy;
     if (poolCallbackTicks > 0)

@@ -101,9 +101,9 @@ public:
     int64_t getWakeLatencyTicks() const noexcept { return wakeLatencyTicks.load (std::memory_order_relaxed); }
 
     /** Below this pooled load (fraction of the period) the workers rest between publications. */
-    static constexpr float lightLoad = 0.4f;
+    static constexpr float lightLoad = 0.6f;
     /** Under a light load, each planned worker gets about this much of the period's work. */
-    static constexpr float loadPerLightSlot = 0.2f;
+    static constexpr float loadPerLightSlot = 0.25f;
 
     static int64_t microsToTicks (double micros) noexcept;
 
