@@ -21,7 +21,6 @@ DeferredDeletion::DeferredDeletion()
     fadeQueueStamp.reserve (32);
     pendingRemovals.reserve (32);
     ringOuts.reserve ((size_t) ringOutLimit);
-    channelTails.reserve ((size_t) channelTailLimit);
     ringOutBuffer.setSize (2, 0);
     tailBuffer.setSize (2, 0);
 }
@@ -114,15 +113,43 @@ void DeferredDeletion::prepare (int blockMax)
 
 bool DeferredDeletion::addChannelTail (ChannelTail& tail)
 {
-    if (channelTails.size() >= (size_t) channelTailLimit)
+    auto slot = std::find_if (channelTails.begin(), channelTails.end(), [] (const ChannelTail& t)
+                              { return ! t.active; });
+    if (slot == channelTails.end())
         return false;
-    channelTails.push_back (std::move (tail));
+    for (size_t k = 0; k < tail.effects.size(); ++k)
+        slot->effects[k] = std::move (tail.effects[k]);
+    slot->numEffects = tail.numEffects;
+    slot->route = tail.route;
+    slot->blocks = 0;
+    slot->quietBlocks = 0;
+    slot->finished = false;
+    std::swap (slot->pdcL, tail.pdcL);
+    std::swap (slot->pdcR, tail.pdcR);
+    slot->pdcPos = tail.pdcPos;
+    slot->pdcDelay = tail.pdcDelay;
+    slot->active = true;
     return true;
+}
+
+size_t DeferredDeletion::channelTailCount() const noexcept
+{
+    return (size_t) std::count_if (channelTails.begin(), channelTails.end(), [] (const ChannelTail& t)
+                                   { return t.active; });
+}
+
+DeferredDeletion::ChannelTail& DeferredDeletion::channelTail (size_t k) noexcept
+{
+    for (auto& t : channelTails)
+        if (t.active && k-- == 0)
+            return t;
+    jassertfalse;
+    return channelTails.front();
 }
 
 bool DeferredDeletion::renderChannelTail (ChannelTail& tail, int n, double sampleRate, const float*& left, const float*& right) noexcept
 {
-    if (tail.finished || n <= 0 || tailBuffer.getNumSamples() < n)
+    if (! tail.active || tail.finished || n <= 0 || tailBuffer.getNumSamples() < n)
         return false;
 
     float* l = tailBuffer.getWritePointer (0);
@@ -164,19 +191,19 @@ bool DeferredDeletion::renderChannelTail (ChannelTail& tail, int n, double sampl
 void DeferredDeletion::retireChannelTails() noexcept
 {
     if (std::none_of (channelTails.begin(), channelTails.end(), [] (const ChannelTail& t)
-                      { return t.finished; }))
+                      { return t.active && t.finished; }))
         return;
     if (! removalListLock.tryEnter())
         return; // retired at a later block
-    for (size_t k = channelTails.size(); k-- > 0;)
+    for (auto& t : channelTails)
     {
-        auto& t = channelTails[k];
         // pendingRemovals only uses its reserved capacity here, as for ring-outs.
-        if (! t.finished || pendingRemovals.capacity() - pendingRemovals.size() < (size_t) t.numEffects)
+        if (! t.active || ! t.finished || pendingRemovals.capacity() - pendingRemovals.size() < (size_t) t.numEffects)
             continue;
         for (int e = 0; e < t.numEffects; ++e)
             pendingRemovals.push_back (std::move (t.effects[(size_t) e]));
-        channelTails.erase (channelTails.begin() + (std::ptrdiff_t) k);
+        t.numEffects = 0;
+        t.active = false;
     }
     removalListLock.exit();
 }

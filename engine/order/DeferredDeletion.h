@@ -92,6 +92,13 @@ public:
         int blocks = 0;
         int quietBlocks = 0;
         bool finished = false;
+        /** The channel's delay-compensation ring, taken over so the tail keeps its timing. */
+        std::vector<float> pdcL, pdcR;
+        uint32_t pdcPos = 0;
+        uint32_t pdcDelay = 0;
+        /** A slot in use; a retired tail's slot keeps its ring until a new tail takes the
+            slot, so the audio thread never frees memory. */
+        bool active = false;
     };
 
     DeferredDeletion();
@@ -113,8 +120,10 @@ public:
         16 entries and destroys every graveyard object that is old enough. */
     void maintain (uint32_t nowMs, uint64_t callbackCount);
 
-    /** Takes a removed channel's tail; call only while no block runs (engine lock held).
-        Returns false, leaving tail as it was, when 16 tails already ring. */
+    /** Takes a removed channel's tail into a free slot; call only while no block runs
+        (engine lock held). Returns false, leaving tail as it was, when 16 tails already
+        ring; otherwise tail is left holding the slot's previous ring, to be freed by the
+        caller. */
     bool addChannelTail (ChannelTail& tail);
 
     /** Sizes the silence buffers for blocks of up to blockMax samples. */
@@ -134,8 +143,11 @@ public:
     /** Hands finished tails' effects over for destruction (tries removalListLock once). */
     void retireChannelTails() noexcept;
 
-    size_t channelTailCount() const noexcept { return channelTails.size(); }
-    ChannelTail& channelTail (size_t k) noexcept { return channelTails[k]; }
+    /** Tails ringing, and the k-th of them (k below the count). */
+    size_t channelTailCount() const noexcept;
+    ChannelTail& channelTail (size_t k) noexcept;
+    /** Slot k of the channelTailLimit slots, in use or not (audio thread). */
+    ChannelTail& channelTailSlot (size_t k) noexcept { return channelTails[k]; }
 
     // ---- inspection (message thread; tests and diagnostics) ---------------------------------
     size_t graveyardSize() const noexcept { return graveyard.size(); }
@@ -156,6 +168,6 @@ private:
     std::vector<GraveyardEntry> graveyard;
     std::vector<RingOut> ringOuts;
     juce::AudioBuffer<float> ringOutBuffer;
-    std::vector<ChannelTail> channelTails;
+    std::array<ChannelTail, channelTailLimit> channelTails;
     juce::AudioBuffer<float> tailBuffer;
 };

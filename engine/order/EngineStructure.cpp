@@ -154,7 +154,23 @@ void AudioEngine::removeChannelWithTail (EngineChannel* channel, std::vector<std
             route.monoFold = route.master && c.masterMono.load (std::memory_order_relaxed);
             for (size_t k = 0; k < 4; ++k)
                 route.gains[k] = c.panInitialised && std::isfinite (c.faderGainCurrent * c.panCurrent[k]) ? c.faderGainCurrent * c.panCurrent[k] : 0.0f;
+            // The tail goes on through the channel's delay compensation: the ring moves over.
+            auto& ch = *channel;
+            const int32_t pdc = ch.pdcDelay.load (std::memory_order_relaxed);
+            if (! route.master && pdc > 0 && ch.pdcRingL.size() == (size_t) EngineChannel::pdcRingLength
+                && ch.pdcRingR.size() == (size_t) EngineChannel::pdcRingLength)
+            {
+                std::swap (tail.pdcL, ch.pdcRingL);
+                std::swap (tail.pdcR, ch.pdcRingR);
+                tail.pdcPos = ch.pdcRingPos;
+                tail.pdcDelay = (uint32_t) std::min (pdc, EngineChannel::pdcRingLength - 1);
+            }
             taken = deletion.addChannelTail (tail);
+            if (! taken)
+            {
+                std::swap (tail.pdcL, ch.pdcRingL);
+                std::swap (tail.pdcR, ch.pdcRingR);
+            }
         }
         lastGain = std::abs (channel->faderGainCurrent);
         unregisterChannel (channel);
@@ -304,9 +320,10 @@ void AudioEngine::renderChannelTails (const StageBContext& b, bool masters) noex
     const int n = b.numSamples;
     if (n < 1 || stageScratch.getNumSamples() < n)
         return;
-    for (size_t k = 0; k < deletion.channelTailCount(); ++k)
+    constexpr uint32_t pdcMask = (uint32_t) EngineChannel::pdcRingLength - 1;
+    for (size_t k = 0; k < (size_t) DeferredDeletion::channelTailLimit; ++k)
     {
-        auto& tail = deletion.channelTail (k);
+        auto& tail = deletion.channelTailSlot (k);
         const auto& route = tail.route;
         const float* l = nullptr;
         const float* r = nullptr;
@@ -323,6 +340,20 @@ void AudioEngine::renderChannelTails (const StageBContext& b, bool masters) noex
         if (route.monoFold)
             for (int i = 0; i < n; ++i)
                 outL[i] = outR[i] = (outL[i] + outR[i]) * 0.5f;
+        if (tail.pdcDelay > 0 && tail.pdcL.size() == (size_t) EngineChannel::pdcRingLength
+            && tail.pdcR.size() == (size_t) EngineChannel::pdcRingLength)
+        {
+            uint32_t p = tail.pdcPos;
+            for (int i = 0; i < n; ++i)
+            {
+                tail.pdcL[p & pdcMask] = outL[i];
+                tail.pdcR[p & pdcMask] = outR[i];
+                outL[i] = tail.pdcL[(p - tail.pdcDelay) & pdcMask];
+                outR[i] = tail.pdcR[(p - tail.pdcDelay) & pdcMask];
+                p = (p + 1) & pdcMask;
+            }
+            tail.pdcPos = p;
+        }
         mixIntoTarget (route.outputId, route.busSource, n, b.outputs, b.numOutputs, 1.0f, 1.0f, route.ownGroup);
     }
 }

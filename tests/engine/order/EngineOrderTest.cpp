@@ -370,17 +370,25 @@ float peakOf (const std::vector<float>& x, size_t from, size_t to)
 
 TEST (ChannelTail, aRemovedChannelsTailGoesOnThroughItsRouteAndGainWithoutAGapOrAStep)
 {
-    // The reverb sits on an Audio channel (fader 0.7, panned) into Master 1 (fader 0.5), or
-    // on Master 1 itself; the one that holds it is removed.
-    for (const bool onMaster : { false, true })
+    // The reverb sits on an Audio channel (fader 0.7, panned, with or without delay
+    // compensation) into Master 1 (fader 0.5), or on Master 1 itself; the one that holds it
+    // is removed.
+    const struct
     {
-        SCOPED_TRACE (onMaster ? "Master removed" : "channel removed");
+        bool onMaster;
+        int32_t pdcSamples;
+    } cases[] = { { false, 0 }, { false, 300 }, { true, 0 } };
+    for (const auto [onMaster, pdcSamples] : cases)
+    {
+        SCOPED_TRACE (onMaster ? "Master removed" : pdcSamples > 0 ? "delayed channel removed"
+                                                                   : "channel removed");
         EngineRig rig;
         rig.start();
         auto& c = rig.add (audio, 1, 1, 1);
         auto& m = rig.add (master, 1, 17, 10);
         rig.add (master, 2, 17, 11); // stays: without a Master, Master 1's bus would sound on pair 1
         c.faderGain.store (0.7f);
+        c.pdcDelay.store (pdcSamples);
         m.faderGain.store (0.5f);
         const std::array<float, 4> pan { 0.9f, 0.0f, 0.4f, 0.0f };
         for (size_t k = 0; k < 4; ++k)
