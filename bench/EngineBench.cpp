@@ -12,7 +12,13 @@
 // memory traffic): the pool's own scaling, apart from the effects' use of
 // caches and memory.
 //
-//     build-<name>/bench/engine_bench [--quick] [--synthetic]
+// --versus-alone runs the serial engine (no workers) with compressor, EQ, reverb
+// and delay on every channel side by side with the same four effects rendered
+// alone on the same audio, block for block in one thread, and prints the ratio
+// of their thread CPU times: what the engine adds to its effects, which holds on
+// a busy machine where absolute times do not.
+//
+//     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone]
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/CreateFunctions.h"
@@ -20,12 +26,14 @@
 #include "engine/core/OfflineAudioDevice.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace
@@ -172,17 +180,134 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     r.worst = loads.back();
     return r;
 }
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
+/** The serial engine against its effects alone: numChannels channels with compressor, EQ,
+    reverb and delay into Master 1, and a second set of the same effects that renders each
+    channel's input block through its four in turn. The two alternate block for block on
+    this thread; returns engine CPU over effects-alone CPU. */
+double engineVersusEffectsAlone (int numChannels, double seconds)
+{
+    using Maker = int (*) (std::unique_ptr<InsertEffect>&);
+    const std::array<Maker, numInserts> makers { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay };
+
+    AudioEngine engine;
+    OfflineAudioDevice device (numDeviceChannels, numDeviceChannels, sampleRateHz, blockSamples);
+    std::deque<EngineChannel> channels;
+    std::vector<std::unique_ptr<InsertEffect>> inEngine, alone;
+    for (int i = 0; i < numChannels; ++i)
+    {
+        auto& c = channels.emplace_back();
+        c.type.store (RoutingIds::audioChannel);
+        c.index.store (i + 1);
+        c.inputId.store (1 + (i % numDeviceChannels));
+        c.outputId.store (RoutingIds::masterOneOutput);
+        for (int k = 0; k < numInserts; ++k)
+        {
+            std::unique_ptr<InsertEffect> a, b;
+            makers[(size_t) k](a);
+            makers[(size_t) k](b);
+            if (a == nullptr || b == nullptr)
+                continue;
+            c.setInsert (k, a.get());
+            inEngine.push_back (std::move (a));
+            b->prepare (sampleRateHz, blockSamples);
+            alone.push_back (std::move (b));
+        }
+        c.ready.store (true);
+        engine.addChannel (&c);
+    }
+    auto& master = channels.emplace_back();
+    master.type.store (RoutingIds::masterChannel);
+    master.index.store (1);
+    master.outputId.store (RoutingIds::devicePairOneOutput);
+    master.ready.store (true);
+    engine.addChannel (&master);
+    engine.audioDeviceAboutToStart (&device);
+    engine.updateOrder();
+    engine.setMultiCore (0);
+    for (auto& fx : inEngine)
+        fx->messageThreadTick();
+    for (auto& fx : alone)
+        fx->messageThreadTick();
+
+    std::vector<std::vector<float>> in ((size_t) numDeviceChannels, std::vector<float> (blockSamples));
+    std::vector<std::vector<float>> out ((size_t) numDeviceChannels, std::vector<float> (blockSamples));
+    std::vector<const float*> inPtrs;
+    std::vector<float*> outPtrs;
+    for (auto& v : in)
+        inPtrs.push_back (v.data());
+    for (auto& v : out)
+        outPtrs.push_back (v.data());
+    std::vector<float> left (blockSamples), right (blockSamples);
+    uint32_t seed = 12345;
+
+    juce::ScopedNoDenormals noDenormals; // as the engine's callback sets it
+    const int warmUpBlocks = 500;
+    const auto totalBlocks = (int64_t) (seconds * sampleRateHz / blockSamples);
+    double engineCpu = 0.0, aloneCpu = 0.0;
+    for (int64_t b = 0; b < warmUpBlocks + totalBlocks; ++b)
+    {
+        for (auto& v : in)
+            for (auto& x : v)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                x = 0.2f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+            }
+        const double t0 = threadCpuSeconds();
+        engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, blockSamples, {});
+        const double t1 = threadCpuSeconds();
+        size_t fx = 0;
+        for (int i = 0; i < numChannels; ++i)
+        {
+            const auto& src = in[(size_t) (i % numDeviceChannels)];
+            std::copy (src.begin(), src.end(), left.begin());
+            std::copy (src.begin(), src.end(), right.begin());
+            for (int k = 0; k < numInserts && fx < alone.size(); ++k)
+                alone[fx++]->processWithKey (left.data(), right.data(), nullptr, nullptr, blockSamples);
+        }
+        const double t2 = threadCpuSeconds();
+        if (b >= warmUpBlocks)
+        {
+            engineCpu += t1 - t0;
+            aloneCpu += t2 - t1;
+        }
+    }
+    for (auto& c : channels)
+        engine.removeChannel (&c);
+    std::printf ("serial engine channels=%d inserts=comp+eq+reverb+delay block=%d: engine %.1f us, effects alone %.1f us a block\n",
+                 numChannels, blockSamples, engineCpu * 1.0e6 / (double) totalBlocks, aloneCpu * 1.0e6 / (double) totalBlocks);
+    return aloneCpu > 0.0 ? engineCpu / aloneCpu : 0.0;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    bool quick = false;
+    bool quick = false, versusAlone = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp (argv[i], "--quick") == 0)
             quick = true;
         else if (std::strcmp (argv[i], "--synthetic") == 0)
             synthetic = true;
+        else if (std::strcmp (argv[i], "--versus-alone") == 0)
+            versusAlone = true;
     const double seconds = quick ? 2.0 : 10.0;
+
+    if (versusAlone)
+    {
+        for (int n : { 16, 128 })
+        {
+            const double ratio = engineVersusEffectsAlone (n, seconds);
+            std::printf ("serial engine channels=%d over its effects alone: %.2fx\n", n, ratio);
+            std::fflush (stdout);
+        }
+        return 0;
+    }
 
     const int channelCounts[] = { 16, 64, 128 };
     const int workerCounts[] = { 0, 7 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -235,12 +236,17 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 //==============================================================================
 bool AudioEngine::blockIsFinite (const float* samples, int n) noexcept
 {
-    // An infinity times 0 is NaN, so one multiply-add per sample decides; the sum is tested
-    // with isfinite because every ordered comparison with NaN is false.
-    float s = 0.0f;
+    // A float is an infinity or a NaN exactly when its exponent bits are all set: the
+    // largest magnitude's bit pattern decides. Unsigned maxima vectorise, where a float sum
+    // would wait for each addition in turn.
+    uint32_t largest = 0;
     for (int i = 0; i < n; ++i)
-        s += samples[i] * 0.0f;
-    return std::isfinite (s);
+    {
+        uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        largest = std::max (largest, bits & 0x7fffffffu);
+    }
+    return largest < 0x7f800000u;
 }
 
 void AudioEngine::sanitiseNonFinite (float* samples, int n) noexcept
@@ -642,6 +648,8 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     }
     const StageAContext a { this, n, inputs, numInputs, blockCounter };
     const StageBContext b { this, n, outputs, numOutputs, soloActive };
+    // Removed channels' tails feed their buses before any reader of those buses runs.
+    renderChannelTails (b, false);
     renderChannelWaves (a, b);
     foldSumAccumulators();
     const uint64_t t2 = nowTicks();
@@ -650,6 +658,7 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     // 22. Masters.
     masterStartTicks = t2;
     renderMasters (b, anyMaster);
+    renderChannelTails (b, true);
 
     // 23. Player outputs to device channels.
     if (numDevicePlayerOuts > 0 && ! mediaBus.hasBeenCleared())
@@ -792,7 +801,7 @@ void AudioEngine::renderMasters (const StageBContext& b, bool anyMaster)
     {
         if (! isMasterType (*c))
             continue;
-        if (! c->ready.load (std::memory_order_acquire) || c->removing.load (std::memory_order_relaxed))
+        if (! c->ready.load (std::memory_order_acquire))
         {
             // The chain is skipped: its memory of last-run inserts would keep
             // pointers to effects that deferred deletion frees meanwhile.
@@ -805,6 +814,34 @@ void AudioEngine::renderMasters (const StageBContext& b, bool anyMaster)
         const int bus = std::clamp ((int) c->index.load (std::memory_order_relaxed), 1, (int) numMasters);
         foldMaster (bus);
         auto& buf = masterBus[(size_t) (bus - 1)];
+        if (c->removing.load (std::memory_order_relaxed))
+        {
+            // A Master on its way out fades its bus out over one block and then runs its
+            // chain on silence, so its effects' tails go on through its fader until the
+            // channel leaves and a tail of its own takes over.
+            float* l = buf.getWritePointer (0);
+            float* r = buf.getWritePointer (1);
+            if (c->busInputFadedOut)
+            {
+                juce::FloatVectorOperations::clear (l, n);
+                juce::FloatVectorOperations::clear (r, n);
+            }
+            else
+            {
+                const int m = std::min (n, 256);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float w = i < m ? 1.0f - (float) (i + 1) / (float) m : 0.0f;
+                    l[i] *= w;
+                    r[i] *= w;
+                }
+                c->busInputFadedOut = true;
+            }
+        }
+        else
+        {
+            c->busInputFadedOut = false;
+        }
         runChannelChain (*c, buf.getWritePointer (0), buf.getWritePointer (1), n, scratch);
         processChannelFader (*c, n, c->muted.load (std::memory_order_relaxed), 1, b.outputs, b.numOutputs);
         // The retrospective ring takes Master 1's stereo copy before the mono fold

@@ -12,9 +12,10 @@
 // renders silence with a SKIPPED dropout record when a structural operation
 // holds it. A rendered block runs, in this order: pad voices, room pull,
 // media input, captured applications, bus clearing and player outputs, the
-// non-Master channels wave by wave (stage A = input stage + chain + inserts,
-// stage B = fader, pan, sends and outputs), the Masters into the device, the
-// device-side player outputs, scene fade, pad capture, recorder taps, room
+// tails of removed non-Masters, the non-Master channels wave by wave (stage A
+// = input stage + chain + inserts, stage B = fader, pan, sends and outputs),
+// the Masters into the device, the removed Masters' tails, the device-side
+// player outputs, scene fade, pad capture, recorder taps, room
 // push, output-router sinks, key delays and ring-outs.
 //
 // Stage A of a large wave runs on the worker pool (ChannelWaves.cpp); stage
@@ -109,6 +110,12 @@ public:
     /** Removes a channel under the engine lock ("removeChannel") and requests an
         order update; when it returns the callback no longer reaches the record. */
     void removeChannel (EngineChannel* channel);
+    /** Removes a channel like removeChannel and, in the same hold of the engine lock, puts
+        its ringing effects (given in slot order) in its place as a tail: the first block
+        without the channel renders the tail on silence through the route and the fader
+        and pan gains the channel had, until it dies away. With 16 tails ringing already,
+        or more effects than a tail holds, the effects ring out at the device outputs. */
+    void removeChannelWithTail (EngineChannel* channel, std::vector<std::unique_ptr<InsertEffect>> ringing);
 
     /** Posts one message that runs updateOrder and updatePdc, unless one is
         already queued; a message that finds the engine destroyed does nothing. */
@@ -477,6 +484,8 @@ private:
     void writeDropout (int kind, float callbackMicros, float blockMicros, float intervalMicros) noexcept;
     void advanceBeatClock (int n) noexcept;
     void prepareChannelBuffers (EngineChannel& channel);
+    /** Takes channel out of the channel list, the order and the waves; engine lock held. */
+    void unregisterChannel (EngineChannel* channel) noexcept;
     uint32_t nowMillis32() const noexcept;
     void foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexcept;
     /** Stage A of the size channels from wave on the workers, stage B in their order here;
@@ -497,6 +506,9 @@ private:
     void feedRecorderTaps (int n) noexcept;
     void feedOutputRouterSinks (int n) noexcept;
     void processRemovedEffects (float* const* outputs, int numOutputs, int n);
+    /** The removed channels' tails of one kind (the Masters' or the others') into their
+        targets through the stage scratch. Audio thread. */
+    void renderChannelTails (const StageBContext& b, bool masters) noexcept;
     void runMonitor (const float* left, const float* right, bool monoFold, int n);
 
     TickSource tickSource;

@@ -190,6 +190,8 @@ struct EngineChannel
     std::array<float, 4> panCurrent {};
     float faderGainCurrent = 0.0f;
     bool panInitialised = false;
+    /** A Master being removed has faded its bus input out (it then runs on silence). */
+    bool busInputFadedOut = false;
 
     // ---- chain state (input-stage thread) --------------------------------------------------
     /** HPF L1, L2, R1, R2, LPF L1, L2, R1, R2. */

@@ -144,7 +144,7 @@ void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int 
 void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b, EngineChannel* const* wave, int32_t size, int32_t* perm)
 {
     const int workers = workerPool.getNumWorkers();
-    const int slots = std::min (workers, WorkerPool::maxWorkers);
+    const int slots = std::min (workerPool.workerSlotsForWave(), WorkerPool::maxWorkers);
     pooledWaveCount.fetch_add (1);
     planPooledWave (wave, size, slots);
 

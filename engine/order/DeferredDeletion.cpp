@@ -22,6 +22,7 @@ DeferredDeletion::DeferredDeletion()
     pendingRemovals.reserve (32);
     ringOuts.reserve ((size_t) ringOutLimit);
     ringOutBuffer.setSize (2, 0);
+    tailBuffer.setSize (2, 0);
 }
 
 DeferredDeletion::~DeferredDeletion() = default;
@@ -106,6 +107,105 @@ void DeferredDeletion::prepare (int blockMax)
 {
     if (blockMax > 0 && ringOutBuffer.getNumSamples() < blockMax)
         ringOutBuffer.setSize (2, blockMax, false, true, false);
+    if (blockMax > 0 && tailBuffer.getNumSamples() < blockMax)
+        tailBuffer.setSize (2, blockMax, false, true, false);
+}
+
+bool DeferredDeletion::addChannelTail (ChannelTail& tail)
+{
+    auto slot = std::find_if (channelTails.begin(), channelTails.end(), [] (const ChannelTail& t)
+                              { return ! t.active; });
+    if (slot == channelTails.end())
+        return false;
+    for (size_t k = 0; k < tail.effects.size(); ++k)
+        slot->effects[k] = std::move (tail.effects[k]);
+    slot->numEffects = tail.numEffects;
+    slot->route = tail.route;
+    slot->blocks = 0;
+    slot->quietBlocks = 0;
+    slot->finished = false;
+    std::swap (slot->pdcL, tail.pdcL);
+    std::swap (slot->pdcR, tail.pdcR);
+    slot->pdcPos = tail.pdcPos;
+    slot->pdcDelay = tail.pdcDelay;
+    slot->active = true;
+    return true;
+}
+
+size_t DeferredDeletion::channelTailCount() const noexcept
+{
+    return (size_t) std::count_if (channelTails.begin(), channelTails.end(), [] (const ChannelTail& t)
+                                   { return t.active; });
+}
+
+DeferredDeletion::ChannelTail& DeferredDeletion::channelTail (size_t k) noexcept
+{
+    for (auto& t : channelTails)
+        if (t.active && k-- == 0)
+            return t;
+    jassertfalse;
+    return channelTails.front();
+}
+
+bool DeferredDeletion::renderChannelTail (ChannelTail& tail, int n, double sampleRate, const float*& left, const float*& right) noexcept
+{
+    if (! tail.active || tail.finished || n <= 0 || tailBuffer.getNumSamples() < n)
+        return false;
+
+    float* l = tailBuffer.getWritePointer (0);
+    float* r = tailBuffer.getWritePointer (1);
+    juce::FloatVectorOperations::clear (l, n);
+    juce::FloatVectorOperations::clear (r, n);
+    bool failed = false;
+    try
+    {
+        for (int k = 0; k < tail.numEffects; ++k)
+            tail.effects[(size_t) k]->process (l, r, n);
+    }
+    catch (...)
+    {
+        failed = true; // as with a ring-out: the tail ends here
+    }
+
+    float peak = 0.0f;
+    bool finite = ! failed;
+    for (int i = 0; i < n; ++i)
+    {
+        finite = finite && std::isfinite (l[i]) && std::isfinite (r[i]);
+        peak = std::max (peak, std::max (std::abs (l[i]), std::abs (r[i])));
+    }
+
+    const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    const auto maxBlocks = (int) (rate * longestRingOutSeconds / (double) n);
+    const auto quietLimit = (int) (rate * quietSeconds / (double) n);
+    const int previous = tail.blocks;
+    ++tail.blocks;
+    tail.quietBlocks = finite && peak < quietLevel ? tail.quietBlocks + 1 : 0;
+    tail.finished = ! finite || previous >= maxBlocks || tail.quietBlocks > quietLimit;
+
+    left = l;
+    right = r;
+    return finite;
+}
+
+void DeferredDeletion::retireChannelTails() noexcept
+{
+    if (std::none_of (channelTails.begin(), channelTails.end(), [] (const ChannelTail& t)
+                      { return t.active && t.finished; }))
+        return;
+    if (! removalListLock.tryEnter())
+        return; // retired at a later block
+    for (auto& t : channelTails)
+    {
+        // pendingRemovals only uses its reserved capacity here, as for ring-outs.
+        if (! t.active || ! t.finished || pendingRemovals.capacity() - pendingRemovals.size() < (size_t) t.numEffects)
+            continue;
+        for (int e = 0; e < t.numEffects; ++e)
+            pendingRemovals.push_back (std::move (t.effects[(size_t) e]));
+        t.numEffects = 0;
+        t.active = false;
+    }
+    removalListLock.exit();
 }
 
 size_t DeferredDeletion::fadeQueueSize() const

@@ -10,13 +10,24 @@
 // silence and adds their tail to every device output until it has died away
 // (quiet for 0.5 s, or 20 s at most), then passes them back for destruction.
 //
+// A removed channel's ringing effects become a channel tail instead: the
+// channel is taken out of the engine and its tail put in its place under the
+// engine lock, so the block after the channel's last one renders the tail.
+// The tail runs the effects in their slot order on silence and goes out
+// through the route and the fader-and-pan gains the channel had (the engine
+// mixes it in: a non-Master's before the channel waves, a Master's with the
+// Masters), then ends the same way as a ring-out.
+//
 // Threads: deferDelete, deferDeleteAfterFade, maintain and prepare on the
 // message thread; processRingOuts on the audio thread. removalListLock guards
 // the fade queue and pendingRemovals: the message thread waits for it, the
 // audio thread only tries it. ringOuts and ringOutBuffer belong to the audio
-// thread, graveyard to the message thread. Objects are destroyed on the
-// message thread only, never under a lock.
+// thread, graveyard to the message thread. channelTails belong to the audio
+// thread too; the message thread adds to them only while it holds the engine
+// lock, when no block runs. Objects are destroyed on the message thread only,
+// never under a lock.
 
+#include <array>
 #include <cstdint>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -37,6 +48,8 @@ public:
     static constexpr int fadeQueueKept = 16;
     static constexpr uint32_t destructionDelayMs = 501;
     static constexpr uint64_t destructionDelayCallbacks = 8;
+    static constexpr int channelTailLimit = 16;
+    static constexpr int tailEffectLimit = 8;
 
     /** Anything with a virtual destructor can wait in the graveyard. */
     struct Disposable
@@ -59,6 +72,35 @@ public:
         int quietBlocks = 0;
     };
 
+    /** Where a removed channel's tail goes: the output the channel fed and the gains its
+        fader and pan applied last, as {L->L, R->L, L->R, R->R}. */
+    struct TailRoute
+    {
+        int32_t outputId = 0;
+        bool busSource = false;
+        int32_t ownGroup = 0;
+        bool master = false;
+        bool monoFold = false;
+        std::array<float, 4> gains {};
+    };
+
+    struct ChannelTail
+    {
+        std::array<std::unique_ptr<InsertEffect>, tailEffectLimit> effects;
+        int numEffects = 0;
+        TailRoute route;
+        int blocks = 0;
+        int quietBlocks = 0;
+        bool finished = false;
+        /** The channel's delay-compensation ring, taken over so the tail keeps its timing. */
+        std::vector<float> pdcL, pdcR;
+        uint32_t pdcPos = 0;
+        uint32_t pdcDelay = 0;
+        /** A slot in use; a retired tail's slot keeps its ring until a new tail takes the
+            slot, so the audio thread never frees memory. */
+        bool active = false;
+    };
+
     DeferredDeletion();
     ~DeferredDeletion();
 
@@ -78,7 +120,13 @@ public:
         16 entries and destroys every graveyard object that is old enough. */
     void maintain (uint32_t nowMs, uint64_t callbackCount);
 
-    /** Sizes the silence buffer for blocks of up to blockMax samples. */
+    /** Takes a removed channel's tail into a free slot; call only while no block runs
+        (engine lock held). Returns false, leaving tail as it was, when 16 tails already
+        ring; otherwise tail is left holding the slot's previous ring, to be freed by the
+        caller. */
+    bool addChannelTail (ChannelTail& tail);
+
+    /** Sizes the silence buffers for blocks of up to blockMax samples. */
     void prepare (int blockMax);
 
     // ---- audio thread -----------------------------------------------------------------------
@@ -86,6 +134,20 @@ public:
         ring-out into the outputs (left into even, right into odd channels) and
         retires the finished ones. */
     void processRingOuts (float* const* outputs, int numOutputs, int n, double sampleRate, uint64_t callbackCount);
+
+    /** Renders one block of a tail on silence (effects in slot order) into left and right;
+        false when there is nothing to add (the tail has ended, is not finite, or the block
+        is longer than the prepared buffers). Marks the tail finished once it has died away. */
+    bool renderChannelTail (ChannelTail& tail, int n, double sampleRate, const float*& left, const float*& right) noexcept;
+
+    /** Hands finished tails' effects over for destruction (tries removalListLock once). */
+    void retireChannelTails() noexcept;
+
+    /** Tails ringing, and the k-th of them (k below the count). */
+    size_t channelTailCount() const noexcept;
+    ChannelTail& channelTail (size_t k) noexcept;
+    /** Slot k of the channelTailLimit slots, in use or not (audio thread). */
+    ChannelTail& channelTailSlot (size_t k) noexcept { return channelTails[k]; }
 
     // ---- inspection (message thread; tests and diagnostics) ---------------------------------
     size_t graveyardSize() const noexcept { return graveyard.size(); }
@@ -106,4 +168,6 @@ private:
     std::vector<GraveyardEntry> graveyard;
     std::vector<RingOut> ringOuts;
     juce::AudioBuffer<float> ringOutBuffer;
+    std::array<ChannelTail, channelTailLimit> channelTails;
+    juce::AudioBuffer<float> tailBuffer;
 };

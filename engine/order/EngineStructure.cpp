@@ -12,6 +12,7 @@
 #include "engine/order/ProcessingOrder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <juce_events/juce_events.h>
 
 namespace
@@ -90,32 +91,98 @@ void AudioEngine::removeChannel (EngineChannel* channel)
     JUCE_ASSERT_MESSAGE_THREAD
     {
         ScopedEngineLock lock (*this, "removeChannel");
-        channels.erase (std::remove (channels.begin(), channels.end(), channel), channels.end());
-        if (monitorChannel.load() == channel)
-            monitorChannel.exchange (nullptr);
-
-        if (auto it = std::find (order.begin(), order.end(), channel); it != order.end())
-        {
-            const auto p = (int32_t) (it - order.begin());
-            order.erase (it);
-            if (p < nonMasterCount)
-            {
-                for (auto& w : waves)
-                {
-                    if (w.begin > p)
-                        --w.begin;
-                    if (w.end > p)
-                        --w.end;
-                }
-                waves.erase (std::remove_if (waves.begin(), waves.end(), [] (const Wave& w)
-                                             { return w.end <= w.begin; }),
-                             waves.end());
-                --nonMasterCount;
-            }
-        }
-        orderSignature.clear();
+        unregisterChannel (channel);
     }
     requestOrderUpdate();
+}
+
+void AudioEngine::unregisterChannel (EngineChannel* channel) noexcept
+{
+    channels.erase (std::remove (channels.begin(), channels.end(), channel), channels.end());
+    if (monitorChannel.load() == channel)
+        monitorChannel.exchange (nullptr);
+
+    if (auto it = std::find (order.begin(), order.end(), channel); it != order.end())
+    {
+        const auto p = (int32_t) (it - order.begin());
+        order.erase (it);
+        if (p < nonMasterCount)
+        {
+            for (auto& w : waves)
+            {
+                if (w.begin > p)
+                    --w.begin;
+                if (w.end > p)
+                    --w.end;
+            }
+            waves.erase (std::remove_if (waves.begin(), waves.end(), [] (const Wave& w)
+                                         { return w.end <= w.begin; }),
+                         waves.end());
+            --nonMasterCount;
+        }
+    }
+    orderSignature.clear();
+}
+
+void AudioEngine::removeChannelWithTail (EngineChannel* channel, std::vector<std::unique_ptr<InsertEffect>> ringing)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    DeferredDeletion::ChannelTail tail;
+    for (auto& e : ringing)
+        if (e != nullptr && tail.numEffects < DeferredDeletion::tailEffectLimit)
+            tail.effects[(size_t) tail.numEffects++] = std::move (e);
+    const bool whole = std::all_of (ringing.begin(), ringing.end(), [] (const auto& e)
+                                    { return e == nullptr; });
+
+    bool taken = false;
+    float lastGain = 0.0f;
+    {
+        ScopedEngineLock lock (*this, "removeChannel");
+        const bool registered = std::find (channels.begin(), channels.end(), channel) != channels.end();
+        if (registered && whole && tail.numEffects > 0)
+        {
+            // The channel's own stage state of its last block, read while no block runs.
+            const auto& c = *channel;
+            const int type = c.type.load (std::memory_order_relaxed);
+            const int index = c.index.load (std::memory_order_relaxed);
+            auto& route = tail.route;
+            route.master = type == RoutingIds::masterChannel;
+            route.busSource = RoutingIds::isBusSource (type);
+            route.ownGroup = RoutingIds::ownGroupOf (type, index);
+            const int32_t out = c.lastOutputId != 0 ? c.lastOutputId : c.block.outputId;
+            route.outputId = route.master ? RoutingIds::masterMainOutputId (c.block.outputId) : out;
+            route.monoFold = route.master && c.masterMono.load (std::memory_order_relaxed);
+            for (size_t k = 0; k < 4; ++k)
+                route.gains[k] = c.panInitialised && std::isfinite (c.faderGainCurrent * c.panCurrent[k]) ? c.faderGainCurrent * c.panCurrent[k] : 0.0f;
+            // The tail goes on through the channel's delay compensation: the ring moves over.
+            auto& ch = *channel;
+            const int32_t pdc = ch.pdcDelay.load (std::memory_order_relaxed);
+            if (! route.master && pdc > 0 && ch.pdcRingL.size() == (size_t) EngineChannel::pdcRingLength
+                && ch.pdcRingR.size() == (size_t) EngineChannel::pdcRingLength)
+            {
+                std::swap (tail.pdcL, ch.pdcRingL);
+                std::swap (tail.pdcR, ch.pdcRingR);
+                tail.pdcPos = ch.pdcRingPos;
+                tail.pdcDelay = (uint32_t) std::min (pdc, EngineChannel::pdcRingLength - 1);
+            }
+            taken = deletion.addChannelTail (tail);
+            if (! taken)
+            {
+                std::swap (tail.pdcL, ch.pdcRingL);
+                std::swap (tail.pdcR, ch.pdcRingR);
+            }
+        }
+        lastGain = std::abs (channel->faderGainCurrent);
+        unregisterChannel (channel);
+    }
+    requestOrderUpdate();
+    if (taken)
+        return;
+    for (int k = 0; k < tail.numEffects; ++k)
+        deferDeleteAfterFade (std::move (tail.effects[(size_t) k]), lastGain);
+    for (auto& e : ringing)
+        if (e != nullptr)
+            deferDeleteAfterFade (std::move (e), lastGain);
 }
 
 void AudioEngine::requestOrderUpdate()
@@ -244,7 +311,51 @@ void AudioEngine::deferDeleteAfterFade (std::unique_ptr<InsertEffect> effect, fl
 
 void AudioEngine::processRemovedEffects (float* const* outputs, int numOutputs, int n)
 {
+    deletion.retireChannelTails();
     deletion.processRingOuts (outputs, numOutputs, n, sampleRate, callbackCount.load (std::memory_order_relaxed));
+}
+
+void AudioEngine::renderChannelTails (const StageBContext& b, bool masters) noexcept
+{
+    const int n = b.numSamples;
+    if (n < 1 || stageScratch.getNumSamples() < n)
+        return;
+    constexpr uint32_t pdcMask = (uint32_t) EngineChannel::pdcRingLength - 1;
+    for (size_t k = 0; k < (size_t) DeferredDeletion::channelTailLimit; ++k)
+    {
+        auto& tail = deletion.channelTailSlot (k);
+        const auto& route = tail.route;
+        const float* l = nullptr;
+        const float* r = nullptr;
+        if (route.master != masters || ! deletion.renderChannelTail (tail, n, sampleRate, l, r))
+            continue;
+        float* outL = stageScratch.getWritePointer (0);
+        float* outR = stageScratch.getWritePointer (1);
+        const auto& g = route.gains;
+        for (int i = 0; i < n; ++i)
+        {
+            outL[i] = g[0] * l[i] + g[1] * r[i];
+            outR[i] = g[2] * l[i] + g[3] * r[i];
+        }
+        if (route.monoFold)
+            for (int i = 0; i < n; ++i)
+                outL[i] = outR[i] = (outL[i] + outR[i]) * 0.5f;
+        if (tail.pdcDelay > 0 && tail.pdcL.size() == (size_t) EngineChannel::pdcRingLength
+            && tail.pdcR.size() == (size_t) EngineChannel::pdcRingLength)
+        {
+            uint32_t p = tail.pdcPos;
+            for (int i = 0; i < n; ++i)
+            {
+                tail.pdcL[p & pdcMask] = outL[i];
+                tail.pdcR[p & pdcMask] = outR[i];
+                outL[i] = tail.pdcL[(p - tail.pdcDelay) & pdcMask];
+                outR[i] = tail.pdcR[(p - tail.pdcDelay) & pdcMask];
+                p = (p + 1) & pdcMask;
+            }
+            tail.pdcPos = p;
+        }
+        mixIntoTarget (route.outputId, route.busSource, n, b.outputs, b.numOutputs, 1.0f, 1.0f, route.ownGroup);
+    }
 }
 
 //==============================================================================

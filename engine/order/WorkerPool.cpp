@@ -5,6 +5,7 @@
 #include "platform/ScopedFlushToZero.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -82,6 +83,7 @@ void WorkerPool::Worker::run()
     const int64_t spinAfterWork = microsToTicks (40.0);
     const int64_t recentHandout = microsToTicks (250000.0);
     const int64_t lateSpinCap = microsToTicks (60.0);
+    const int64_t minimumLead = microsToTicks (30.0);
 
     for (;;)
     {
@@ -115,7 +117,9 @@ void WorkerPool::Worker::run()
             else
             {
                 const int64_t t = now();
-                if (t - lastActive < spinAfterWork)
+                const bool light = pool.pooledLoad.load (std::memory_order_relaxed) < lightLoad;
+                const bool moreWaves = pool.publicationsPerCallback.load (std::memory_order_relaxed) > 1.25f;
+                if (! light && moreWaves && t - lastActive < spinAfterWork)
                 {
                     cpuPause();
                 }
@@ -123,17 +127,21 @@ void WorkerPool::Worker::run()
                 {
                     const int64_t handout = pool.handoutTicks.load (std::memory_order_relaxed);
                     const bool recent = t - handout <= recentHandout;
-                    double timeoutMs = recent ? 5.0 : 20.0;
+                    double timeoutMs = recent && ! light ? 5.0 : 20.0;
                     bool spinThrough = false;
                     const int64_t deadline = pool.deadlineTicks.load (std::memory_order_relaxed);
                     const int64_t budget = pool.budgetTicks.load (std::memory_order_relaxed);
-                    if (deadline > 0 && budget > 0 && recent)
+                    if (! light && deadline > 0 && budget > 0 && recent)
                     {
-                        const int64_t lead = std::min (budget / 3, pool.spinTicks.load (std::memory_order_relaxed));
-                        const int64_t wakeAt = deadline - lead;
+                        // Wake just before the first publication expected after the next
+                        // callback starts, by as much as a wake-up has recently taken.
+                        const int64_t expected = deadline + std::clamp (pool.publishOffsetTicks.load (std::memory_order_relaxed), (int64_t) 0, budget / 2);
+                        const int64_t fromLatency = std::max (minimumLead, 3 * pool.wakeLatencyTicks.load (std::memory_order_relaxed));
+                        const int64_t lead = std::min ({ budget / 3, pool.spinTicks.load (std::memory_order_relaxed), fromLatency });
+                        const int64_t wakeAt = expected - lead;
                         if (t < wakeAt)
                             timeoutMs = std::clamp ((double) (wakeAt - t) * 1000.0 / (double) platform::HostClock::ticksPerSecond, 0.05, 5.0);
-                        else if (t < deadline + std::min (budget / 6, lateSpinCap))
+                        else if (t < expected + std::min (budget / 6, lateSpinCap))
                             spinThrough = true;
                         else
                             timeoutMs = 5.0;
@@ -155,12 +163,21 @@ void WorkerPool::Worker::run()
                             const int64_t start = now();
                             slept.since.store (start);
                             wakeEvent.wait (timeoutMs);
+                            const int64_t woke = now();
                             // The sleep moves from "going on" to the total inside an odd
                             // sequence, so a reader counts it exactly once.
                             slept.sequence.fetch_add (1);
                             slept.since.store (0);
-                            slept.total.fetch_add (now() - start);
+                            slept.total.fetch_add (woke - start);
                             slept.sequence.fetch_add (1);
+                            // Woken by a publication made while asleep: how long the wake took.
+                            const int64_t published = pool.handoutTicks.load (std::memory_order_relaxed);
+                            if (sequenceOf (pool.jobWord.load()) != seenBlock && published > start && woke >= published && budget > 0
+                                && woke - published < budget)
+                            {
+                                const int64_t latency = pool.wakeLatencyTicks.load (std::memory_order_relaxed);
+                                pool.wakeLatencyTicks.store (latency + (woke - published - latency) / 8, std::memory_order_relaxed);
+                            }
                         }
                         sleeping.store (false);
                         lastActive = now();
@@ -315,6 +332,28 @@ void WorkerPool::noteCallbackStart (int blockSize, double sampleRate) noexcept
         expectedIntervalTicks = expected;
     }
     const int64_t period = std::max (expected / 10, std::min (expected, expectedIntervalTicks));
+
+    // The pooled load of the callback that just ended: every thread's job time over its
+    // interval. It rises within two callbacks and falls over a dozen, so one light block
+    // after heavy ones does not send the workers to sleep, nor one slow block wake them all.
+    uint64_t busy = 0;
+    const int lanesUsed = std::min ((int) workers.size() + 1, maxLanes);
+    for (int i = 0; i < lanesUsed; ++i)
+        busy += busyTicks[(size_t) i].ticks.load (std::memory_order_relaxed);
+    if (poolCallbackTicks > 0 && t > poolCallbackTicks)
+    {
+        const float load = (float) ((double) (busy - busyTicksSeen) / (double) (t - poolCallbackTicks));
+        const float smoothed = pooledLoad.load (std::memory_order_relaxed);
+        pooledLoad.store (smoothed + (load - smoothed) * (load > smoothed ? 0.5f : 0.1f), std::memory_order_relaxed);
+    }
+    busyTicksSeen = busy;
+    if (poolCallbackTicks > 0)
+    {
+        const float waves = publicationsPerCallback.load (std::memory_order_relaxed);
+        publicationsPerCallback.store (waves + ((float) publicationsThisCallback - waves) * 0.1f, std::memory_order_relaxed);
+    }
+    publicationsThisCallback = 0;
+    firstPublicationPending = true;
     poolCallbackTicks = t;
     spinAdaptPending = true;
     budgetTicks.store (period, std::memory_order_relaxed);
@@ -323,7 +362,18 @@ void WorkerPool::noteCallbackStart (int blockSize, double sampleRate) noexcept
 
 void WorkerPool::publish (JobFunction function, void* context, int count, const int32_t* boundaries) noexcept
 {
-    handoutTicks.store (now(), std::memory_order_relaxed);
+    const int64_t t = now();
+    handoutTicks.store (t, std::memory_order_relaxed);
+    ++publicationsThisCallback;
+    if (firstPublicationPending && poolCallbackTicks > 0)
+    {
+        // Follows a shorter way to the first wave at once and a longer one slowly, so the
+        // workers rather wake early than late.
+        firstPublicationPending = false;
+        const int64_t offset = t - poolCallbackTicks;
+        const int64_t smoothed = publishOffsetTicks.load (std::memory_order_relaxed);
+        publishOffsetTicks.store (offset < smoothed ? offset : smoothed + (offset - smoothed) / 16, std::memory_order_relaxed);
+    }
     jobFunction.store (function, std::memory_order_relaxed);
     jobContext.store (context, std::memory_order_relaxed);
     jobCount.store (std::max (0, count), std::memory_order_relaxed);
@@ -344,13 +394,19 @@ void WorkerPool::publish (JobFunction function, void* context, int count, const 
     }
     jobWord.exchange (sequence);
 
+    // A sleeper whose own lane is empty is left asleep: the others and the dispatcher
+    // take every job, and a light wave planned onto a few workers wakes only those.
     bool woken = false;
     for (auto& w : workers)
-        if (w->sleeping.load())
+    {
+        const int own = w->index;
+        const bool hasJobs = own < numLanes && boundaries[own] < boundaries[own + 1];
+        if (hasJobs && w->sleeping.load())
         {
             w->wakeEvent.signal();
             woken = true;
         }
+    }
 
     if (spinAdaptPending)
     {
@@ -370,6 +426,18 @@ void WorkerPool::publish (JobFunction function, void* context, int count, const 
         }
         sleepingWorkerRatio.store (ratio, std::memory_order_relaxed);
     }
+}
+
+int WorkerPool::workerSlotsForWave() noexcept
+{
+    const int count = (int) workers.size();
+    const float load = pooledLoad.load (std::memory_order_relaxed);
+    int wanted = count;
+    if (load < lightLoad)
+        wanted = std::clamp ((int) std::ceil (load / loadPerLightSlot), 1, std::max (count, 1));
+    if (plannedSlots < 1 || wanted > plannedSlots || wanted < plannedSlots - 1)
+        plannedSlots = wanted;
+    return std::clamp (plannedSlots, std::min (count, 1), count);
 }
 
 bool WorkerPool::claimable (const Lane& lane, uint64_t word, uint32_t sequence) noexcept

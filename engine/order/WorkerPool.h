@@ -12,9 +12,17 @@
 // callback for each finished position in position order) and returns only
 // when every job is done.
 //
-// Workers spin for 40 us after their last job, then sleep on their own event
-// until shortly before the next expected callback (the wake lead adapts
-// between 60 and 600 us to how often a publication had to wake a sleeper).
+// Workers rest when there is little to do. The dispatcher measures, each
+// callback, how much of the period the pooled jobs took on all threads
+// together. While that load is light a worker sleeps on its own event as soon
+// as it has no job and is woken by the next publication: a light period costs
+// it its jobs and one wake. Under a heavier load it spins up to 40 us after its
+// last job when the callbacks publish several waves (the next one is near),
+// and then sleeps until just before the
+// first publication it expects: the callback's deadline plus the time the
+// callback takes to reach its first wave, less a lead of three measured wake
+// latencies (at most the adaptive ceiling of 60 to 600 us, and a third of the
+// period).
 //
 // Threads: start()/stop() on the message thread while the engine does not
 // dispatch (workersActive clear); noteCallbackStart, publish, helpAndWait and
@@ -65,6 +73,10 @@ public:
         boundaries[0] = 0 and the last = jobCount, ascending: lane s serves
         [boundaries[s], boundaries[s + 1]). */
     void publish (JobFunction jobFunction, void* jobContext, int jobCount, const int32_t* boundaries) noexcept;
+    /** How many of the workers a wave should be planned onto: all of them under a heavy
+        pooled load; under a light one only as many as its work needs (at least one), so the
+        others sleep on. Changes by more than one only when the load has moved clearly. */
+    int workerSlotsForWave() noexcept;
     /** Works on the lanes as thread 0, then waits until every job is done. */
     void helpAndWait() noexcept;
     /** Walks positions 0..jobCount - 1: runs onPositionDone for each as soon
@@ -83,6 +95,15 @@ public:
     int64_t getDeadlineTicks() const noexcept { return deadlineTicks.load (std::memory_order_relaxed); }
     int64_t getBudgetTicks() const noexcept { return budgetTicks.load (std::memory_order_relaxed); }
     float getSleepingWorkerRatio() const noexcept { return sleepingWorkerRatio.load (std::memory_order_relaxed); }
+    /** The pooled jobs' time on all threads over the period, smoothed over the last callbacks. */
+    float getPooledLoad() const noexcept { return pooledLoad.load (std::memory_order_relaxed); }
+    /** Smoothed time from a publication to a sleeping worker running again. */
+    int64_t getWakeLatencyTicks() const noexcept { return wakeLatencyTicks.load (std::memory_order_relaxed); }
+
+    /** Below this pooled load (fraction of the period) the workers rest between publications. */
+    static constexpr float lightLoad = 0.6f;
+    /** Under a light load, each planned worker gets about this much of the period's work. */
+    static constexpr float loadPerLightSlot = 0.25f;
 
     static int64_t microsToTicks (double micros) noexcept;
 
@@ -144,6 +165,17 @@ private:
     std::atomic<float> sleepingWorkerRatio { 0.0f };
     int64_t poolCallbackTicks = 0; // audio thread
     int64_t expectedIntervalTicks = 0; // audio thread
+    uint64_t busyTicksSeen = 0; // audio thread: all threads' busy ticks at the last callback start
+    bool firstPublicationPending = false; // audio thread
+    int plannedSlots = 0; // audio thread
+    int publicationsThisCallback = 0; // audio thread
+    /** Publications a callback makes, smoothed: with one wave a block, nothing follows a
+        worker's last job until the next callback and it does not spin after it. */
+    std::atomic<float> publicationsPerCallback { 1.0f };
+    std::atomic<float> pooledLoad { 0.0f };
+    std::atomic<int64_t> wakeLatencyTicks { 0 };
+    /** Smoothed time from the callback's start to its first publication. */
+    std::atomic<int64_t> publishOffsetTicks { 0 };
 
     /** Null in the program. Tests set it to act, on the dispatcher thread, in the window
         publish() leaves between storing a lane's end and its word, where a late worker

@@ -1137,7 +1137,16 @@ struct BenchResult
     /** Where the mean block's time went, in microseconds. */
     double preMicros = 0.0, channelsMicros = 0.0, poolMicros = 0.0, stageBMicros = 0.0, masterMicros = 0.0;
     double audioThreadJobMicros = 0.0, busiestWorkerMicros = 0.0, allWorkersMicros = 0.0;
+    /** Process CPU time over wall time while the measured blocks ran (cores kept busy). */
+    double cpuCores = 0.0;
 };
+
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
 
 int kindOfTypeCode (int code)
 {
@@ -1253,8 +1262,15 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
             const double microsPerTick = 1.0e6 / (double) platform::HostClock::ticksPerSecond;
             std::vector<uint64_t> busyBefore ((size_t) workers + 1, 0);
             auto next = Clock::now();
+            double cpuStart = 0.0;
+            auto wallStart = Clock::now();
             for (int64_t b = 0; b < warmUp + total; ++b)
             {
+                if (b == warmUp)
+                {
+                    cpuStart = processCpuSeconds();
+                    wallStart = Clock::now();
+                }
                 for (auto& v : ins)
                     for (auto& x : v)
                     {
@@ -1299,6 +1315,8 @@ BenchResult benchCase (int numChannels, int workers, int blockSize, Inserts inse
                 if (next < t1)
                     next = t1;
             }
+            const double wall = std::chrono::duration<double> (Clock::now() - wallStart).count();
+            split.cpuCores = wall > 0.0 ? (processCpuSeconds() - cpuStart) / wall : 0.0;
         });
     audio.join();
     engine.setMultiCore (0);
@@ -1346,10 +1364,10 @@ int runBench (const BenchOptions& options)
                         continue;
                     results[w] = benchCase (channels, workerCounts[w], blockSize, inserts, options.secondsPerCase);
                     std::printf ("engine channels=%d inserts=%s block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f "
-                                 "worst-kept=%.3f lost-blocks=%lld\n",
+                                 "worst-kept=%.3f lost-blocks=%lld cpu=%.2f cores\n",
                                  channels, inserts == Inserts::fourPerChannel ? "comp+eq+reverb+delay" : "fxchain6", blockSize,
                                  workerCounts[w], results[w].mean, results[w].p99, results[w].worst, results[w].worstKept,
-                                 (long long) results[w].lostBlocks);
+                                 (long long) results[w].lostBlocks, results[w].cpuCores);
                     const auto& t = results[w];
                     std::printf ("  us per block: before the channels %.1f, channels %.1f (pooled %.1f, fader and output stage %.1f, "
                                  "input stages on the audio thread %.1f, on the busiest worker %.1f, on all workers %.1f), "
@@ -1359,7 +1377,8 @@ int runBench (const BenchOptions& options)
                     std::fflush (stdout);
                 }
                 if (results[0].mean > 0.0 && results[1].mean > 0.0)
-                    std::printf ("  speed-up with %d workers: %.2f x\n", workerCounts[1], results[0].mean / results[1].mean);
+                    std::printf ("  speed-up with %d workers: %.2f x; process CPU over one thread's: %.2f x\n", workerCounts[1],
+                                 results[0].mean / results[1].mean, results[0].cpuCores > 0.0 ? results[1].cpuCores / results[0].cpuCores : 0.0);
             }
     return 0;
 }

@@ -1,6 +1,6 @@
 // Adding and removing channels: the one road each channel comes by
 // (addChannel) and goes by (the Delete question, the repairs, and the removal
-// that lets effect tails ring out in the engine), new folders and VCAs, and the
+// that hands effect tails to the engine), new folders and VCAs, and the
 // Aux channels of instrument outputs with their menu.
 //
 // The removal keeps its strips by SafePointer across the message box and its
@@ -30,6 +30,21 @@ bool ringsOn (int typeCode)
 
 using SafeStrip = juce::Component::SafePointer<ChannelStrip>;
 
+/** Takes the strip's channel out of the engine and hands its active ringing effects over as
+    the channel's tail, which the engine starts in the very next block. */
+void handOverTail (ChannelStrip& s)
+{
+    if (programEngine == nullptr || ! s.engineRegistered)
+        return;
+    std::vector<std::unique_ptr<InsertEffect>> ringing;
+    for (int k = 0; k < EngineChannel::numInserts; ++k)
+        if (auto& effect = s.insertEffects[(size_t) k];
+            effect != nullptr && ringsOn (effect->typeCode()) && ! s.engineChannel.insertBypassed[(size_t) k].load())
+            ringing.push_back (std::move (effect));
+    programEngine->removeChannelWithTail (&s.engineChannel, std::move (ringing));
+    s.engineRegistered = false;
+}
+
 struct RemovalJob
 {
     std::vector<SafeStrip> strips;
@@ -55,6 +70,7 @@ void runRemovalStep (juce::Component::SafePointer<MainComponent> window, std::sh
             continue;
         if (ChannelStrip::selectionAnchor == s)
             ChannelStrip::selectionAnchor = nullptr;
+        handOverTail (*s);
         main->strips.removeObject (s, true);
         ++removed;
     }
@@ -204,11 +220,8 @@ void MainComponent::fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, s
     job->then = std::move (then);
     for (auto* s : list)
     {
-        if (programEngine != nullptr)
-            for (int k = 0; k < EngineChannel::numInserts; ++k)
-                if (auto& effect = s->insertEffects[(size_t) k];
-                    effect != nullptr && ringsOn (effect->typeCode()) && ! s->engineChannel.insertBypassed[(size_t) k].load())
-                    s->setInsertEffect (k, nullptr); // the engine takes the tail and frees it later
+        // The channel's input fades out and its effects ring on through its own fader and
+        // route; when the strip goes, its ringing effects carry on as the channel's tail.
         s->engineChannel.removing.store (true);
         job->counts.push_back (++s->removalCount);
         s->setSelected (false);

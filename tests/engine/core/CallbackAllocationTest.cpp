@@ -190,6 +190,15 @@ TEST (CallbackAllocation, pooledWavesPadsMediaTapsAndRingOutsTogetherAllocateNot
     // Ring-outs: two that last the whole run and four that end during it.
     for (int k = 0; k < 6; ++k)
         rig.engine.deferDeleteAfterFade (std::make_unique<RingingEffect> (k < 2 ? 0.001f : 0.0f), 1.0f);
+    // Tails of removed channels, a Master's among them: two that last the whole run and one
+    // that ends during it.
+    for (int k = 0; k < 3; ++k)
+    {
+        auto& c = k == 1 ? rig.add (RoutingIds::masterChannel, 2, 17, 11) : rig.add (RoutingIds::audioChannel, 40 + k, 1, 1);
+        std::vector<std::unique_ptr<InsertEffect>> ringing;
+        ringing.push_back (std::make_unique<RingingEffect> (k < 2 ? 0.001f : 0.0f));
+        rig.engine.removeChannelWithTail (&c, std::move (ringing));
+    }
 
     for (size_t ch = 0; ch < rig.inputs.size(); ++ch)
         for (int i = 0; i < 512; ++i)
@@ -206,6 +215,7 @@ TEST (CallbackAllocation, pooledWavesPadsMediaTapsAndRingOutsTogetherAllocateNot
         rig.render (256);
     }
     ASSERT_EQ (rig.engine.deletion.ringOutCount(), 6u);
+    ASSERT_EQ (rig.engine.deletion.channelTailCount(), 3u);
 
     WorkerAllocationProbe::windowOpen.store (true);
     const uint64_t pooledBefore = rig.engine.pooledWaveCount.load();
@@ -227,6 +237,7 @@ TEST (CallbackAllocation, pooledWavesPadsMediaTapsAndRingOutsTogetherAllocateNot
     EXPECT_EQ (WorkerAllocationProbe::workerAllocations.load(), 0);
     // Every source was really running.
     EXPECT_EQ (rig.engine.deletion.ringOutCount(), 2u);
+    EXPECT_EQ (rig.engine.deletion.channelTailCount(), 2u);
     EXPECT_GT (rig.engine.mediaPosition.load(), 20000);
     EXPECT_GT (pads.recWritten.load(), 0);
     EXPECT_GT (rig.engine.taps[0].ring.load()->writeCount.load(), 60000);

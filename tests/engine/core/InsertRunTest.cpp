@@ -2,6 +2,8 @@
 #include "tests/support/Analysis.h"
 
 #include <gtest/gtest.h>
+#include <limits>
+#include <vector>
 
 using namespace enginetest;
 
@@ -156,6 +158,33 @@ TEST (InsertRun, samplesThatOverflowAfterTheLastInsertNeverReachTheDevice)
     EXPECT_EQ (r.rig.engine.insertResetCount.load(), 0) << "every insert's own output was finite";
     r.channel->setInsert (0, nullptr);
     second.setInsert (0, nullptr);
+}
+
+TEST (InsertRun, theFiniteCheckCatchesEveryInfinityAndNaNAndNothingElse)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float value;
+        bool finite;
+    } cases[] = { { 0.0f, true },
+                  { -0.0f, true },
+                  { std::numeric_limits<float>::denorm_min(), true },
+                  { std::numeric_limits<float>::max(), true },
+                  { std::numeric_limits<float>::lowest(), true },
+                  { inf, false },
+                  { -inf, false },
+                  { nan, false },
+                  { -nan, false },
+                  { std::numeric_limits<float>::signaling_NaN(), false } };
+    for (const auto& c : cases)
+        for (int at : { 0, 31, 63 })
+        {
+            std::vector<float> block (64, 0.25f);
+            block[(size_t) at] = c.value;
+            EXPECT_EQ (AudioEngine::blockIsFinite (block.data(), 64), c.finite) << c.value << " at " << at;
+        }
+    EXPECT_TRUE (AudioEngine::blockIsFinite (nullptr, 0));
 }
 
 TEST (InsertRun, dryPathIsDelayedByTheEffectLatencyAtHalfMix)

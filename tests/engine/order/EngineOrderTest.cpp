@@ -275,8 +275,8 @@ TEST (RingOut, engineHandsARemovedReverbsTailToTheOutputs)
 
 TEST (Masters, aSkippedMasterForgetsItsLastRunInserts)
 {
-    // Regression: a Master being removed kept pointers to its last-run inserts;
-    // taken back after they were freed, its first block used freed memory.
+    // Regression: a Master whose chain was skipped kept pointers to its last-run inserts;
+    // made ready again after they were freed, its first block used freed memory.
     EngineRig rig;
     rig.start();
     auto& m = rig.add (master, 1, 1, 10);
@@ -284,10 +284,133 @@ TEST (Masters, aSkippedMasterForgetsItsLastRunInserts)
     m.setInsert (0, &fx);
     rig.render (256);
     ASSERT_EQ (m.prevInserts[0], &fx);
-    m.removing.store (true);
+    m.ready.store (false);
     rig.render (256);
     EXPECT_EQ (m.prevInserts[0], nullptr);
     m.setInsert (0, nullptr);
+}
+
+namespace
+{
+/** Stands in for a reverb: the dry signal plus an echo every 613 samples that decays by
+    0.6 each time (about 0.2 s to the quiet level). */
+class EchoTail : public FakeEffect
+{
+public:
+    EchoTail() : FakeEffect (5) {}
+    void process (float* left, float* right, int n) override
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float dl = ringL[pos], dr = ringR[pos];
+            ringL[pos] = left[i] + 0.6f * dl;
+            ringR[pos] = right[i] + 0.6f * dr;
+            left[i] = 0.6f * left[i] + 0.5f * dl;
+            right[i] = 0.6f * right[i] + 0.5f * dr;
+            pos = (pos + 1) % ringL.size();
+        }
+    }
+    std::vector<float> ringL = std::vector<float> (613), ringR = std::vector<float> (613);
+    size_t pos = 0;
+};
+
+struct TailRun
+{
+    std::vector<float> left, right;
+    size_t removalStart = 0, handOver = 0;
+};
+
+/** A 441 Hz sine at 0.25 into device input 1 for 40 blocks of 256, then the removal as the
+    program makes it: the channel's input fades out while it keeps running for 3 blocks, then
+    the channel goes with its ringing effect handed over; 200 more blocks (about 1 s). */
+TailRun removeRingingChannel (EngineRig& rig, EngineChannel& removed, std::unique_ptr<InsertEffect> effect)
+{
+    constexpr int n = 256;
+    TailRun run;
+    double phase = 0.0;
+    auto block = [&]
+    {
+        for (int i = 0; i < n; ++i, phase += 2.0 * juce::MathConstants<double>::pi * 441.0 / 48000.0)
+            rig.inputs[0][(size_t) i] = 0.25f * (float) std::sin (phase);
+        rig.render (n);
+        run.left.insert (run.left.end(), rig.outputs[0].begin(), rig.outputs[0].begin() + n);
+        run.right.insert (run.right.end(), rig.outputs[1].begin(), rig.outputs[1].begin() + n);
+    };
+    for (int k = 0; k < 40; ++k)
+        block();
+    run.removalStart = run.left.size();
+    removed.removing.store (true);
+    for (int k = 0; k < 3; ++k)
+        block();
+    run.handOver = run.left.size();
+    std::vector<std::unique_ptr<InsertEffect>> ringing;
+    ringing.push_back (std::move (effect));
+    rig.engine.removeChannelWithTail (&removed, std::move (ringing));
+    for (int k = 0; k < 200; ++k)
+        block();
+    return run;
+}
+
+float largestStep (const std::vector<float>& x, size_t from, size_t to)
+{
+    float step = 0.0f;
+    for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+        step = std::max (step, std::abs (x[i] - x[i - 1]));
+    return step;
+}
+
+float peakOf (const std::vector<float>& x, size_t from, size_t to)
+{
+    float p = 0.0f;
+    for (size_t i = from; i < to; ++i)
+        p = std::max (p, std::abs (x[i]));
+    return p;
+}
+} // namespace
+
+TEST (ChannelTail, aRemovedChannelsTailGoesOnThroughItsRouteAndGainWithoutAGapOrAStep)
+{
+    // The reverb sits on an Audio channel (fader 0.7, panned, with or without delay
+    // compensation) into Master 1 (fader 0.5), or on Master 1 itself; the one that holds it
+    // is removed.
+    const struct
+    {
+        bool onMaster;
+        int32_t pdcSamples;
+    } cases[] = { { false, 0 }, { false, 300 }, { true, 0 } };
+    for (const auto [onMaster, pdcSamples] : cases)
+    {
+        SCOPED_TRACE (onMaster ? "Master removed" : pdcSamples > 0 ? "delayed channel removed"
+                                                                   : "channel removed");
+        EngineRig rig;
+        rig.start();
+        auto& c = rig.add (audio, 1, 1, 1);
+        auto& m = rig.add (master, 1, 17, 10);
+        rig.add (master, 2, 17, 11); // stays: without a Master, Master 1's bus would sound on pair 1
+        c.faderGain.store (0.7f);
+        c.pdcDelay.store (pdcSamples);
+        m.faderGain.store (0.5f);
+        const std::array<float, 4> pan { 0.9f, 0.0f, 0.4f, 0.0f };
+        for (size_t k = 0; k < 4; ++k)
+            for (auto& matrix : c.panMatrix)
+                matrix[k].store (pan[k]);
+        auto effect = std::make_unique<EchoTail>();
+        (onMaster ? m : c).setInsert (0, effect.get());
+
+        const auto run = removeRingingChannel (rig, onMaster ? m : c, std::move (effect));
+        constexpr size_t n = 256;
+        for (const auto* side : { &run.left, &run.right })
+        {
+            // The signal's own slope, measured before the removal, plus -60 dBFS.
+            const float bound = largestStep (*side, run.removalStart - 20 * n, run.removalStart) + 0.001f;
+            EXPECT_LE (largestStep (*side, run.removalStart, side->size()), bound);
+            // The tail is heard from the block after the channel's last one, in every block.
+            for (size_t b = run.handOver; b < run.handOver + 6 * n; b += n)
+                EXPECT_GT (peakOf (*side, b, b + n), 1.0e-3f) << "block " << (b - run.handOver) / n << " after the hand-over";
+        }
+        EXPECT_LT (peakOf (run.left, run.left.size() - n, run.left.size()), 1.0e-4f) << "the tail dies away";
+        EXPECT_EQ (rig.engine.deletion.channelTailCount(), 0u) << "a tail that has died away is retired";
+    }
 }
 
 TEST (WorkerCount, countsAreClampedAndScratchSetsKept)

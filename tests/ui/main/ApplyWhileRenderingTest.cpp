@@ -248,26 +248,57 @@ TEST_F (MixerDocumentThreads, aChannelTakenAwayByUndoFadesOutWithoutAStepAndRedo
     EXPECT_NE (findStrip (*main, ChannelStrip::Audio, number), nullptr);
 }
 
-TEST_F (MixerDocumentThreads, theReverbOfAChannelTakenAwayByUndoRingsOnAfterTheStripHasGone)
+TEST_F (MixerDocumentThreads, theReverbOfARemovedChannelRingsOnWithoutAGapOrAStep)
 {
-    main = std::make_unique<MainComponent>();
-    ManualRender render (*main);
-    main->resetUndoHistory();
-    auto* added = render.addPlayingChannel();
-    ASSERT_NE (added, nullptr);
-    // A Reverb in the first slot, chosen the way its menu does (without opening its window).
-    added->suppressEditorOpen[0] = true;
-    added->setInsertSlotChoice (0, reverbCode, false);
-    juce::Component::SafePointer<ChannelStrip> strip (added);
+    // Deleted, taken away by undo and by a scene recall: every road ends in the same fading
+    // removal, whose tail must go on through the channel's own fader and route.
+    enum class Road
+    {
+        remove,
+        undo,
+        scene
+    };
+    for (const auto road : { Road::remove, Road::undo, Road::scene })
+    {
+        SCOPED_TRACE (road == Road::remove ? "deleted" : road == Road::undo ? "undone"
+                                                                            : "scene recalled");
+        main = std::make_unique<MainComponent>();
+        ManualRender render (*main);
+        main->resetUndoHistory();
+        main->scenes.push_back ({ "Without", main->captureMixerState (false), false });
+        auto* added = render.addPlayingChannel();
+        ASSERT_NE (added, nullptr);
+        // A Reverb in the first slot, chosen the way its menu does (without opening its window).
+        added->suppressEditorOpen[0] = true;
+        added->setInsertSlotChoice (0, reverbCode, false);
+        juce::Component::SafePointer<ChannelStrip> strip (added);
 
-    render.run (200);
-    ASSERT_NE (added->insertEffects[0], nullptr);
-    main->undo();
-    ASSERT_TRUE (render.runUntilGone (strip));
-    const size_t goneAt = render.recorded.size();
-    render.run (40);
-    EXPECT_GT (render.peak (goneAt, goneAt + 4800), 0.001f) << "the tail rings on";
-    EXPECT_EQ (main->engine.nonFiniteOutputCount.load(), 0);
+        render.run (200);
+        ASSERT_NE (added->insertEffects[0], nullptr);
+        main->pushUndoIfChanged();
+        const size_t removedAt = render.recorded.size();
+        ASSERT_GT (render.peak (removedAt - 9600, removedAt), 0.02f) << "the channel is heard before its removal";
+        const float ownSlope = render.largestStep (removedAt - 9600, removedAt);
+
+        if (road == Road::remove)
+            main->confirmDeleteChannels ({ strip });
+        else if (road == Road::undo)
+            main->undo();
+        else
+            main->recallScene ((int) main->scenes.size() - 1);
+        ASSERT_TRUE (render.runUntilGone (strip));
+        const size_t goneAt = render.recorded.size();
+        render.run (40);
+
+        // Nothing changes faster than the playing signal did, by more than -60 dBFS.
+        EXPECT_LT (render.largestStep (removedAt, render.recorded.size()), ownSlope + 0.001f);
+        // The tail is heard in every block after the strip has gone, not only later.
+        for (size_t b = goneAt; b < goneAt + 8 * (size_t) ManualRender::block; b += ManualRender::block)
+            EXPECT_GT (render.peak (b, b + ManualRender::block), 1.0e-4f) << "block " << (b - goneAt) / ManualRender::block << " after";
+        EXPECT_GT (render.peak (goneAt, goneAt + 4800), 0.001f) << "the tail rings on";
+        EXPECT_EQ (main->engine.nonFiniteOutputCount.load(), 0);
+        main.reset();
+    }
 }
 
 TEST_F (MixerDocumentThreads, aStripTakenBackDuringItsRemovalStaysAndPlays)

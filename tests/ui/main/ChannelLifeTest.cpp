@@ -156,16 +156,24 @@ TEST_F (ChannelLife, onlyRingingEffectsInActiveSlotsReachTheEngine)
     s.engineChannel.insertBypassed[2].store (true);
     s.setInsertEffect (6, effectOf (6)); // a hidden slot counts too
     ASSERT_NE (s.insertEffects[1], nullptr);
-    const auto before = main->engine.deletion.fadeQueueSize();
+    auto& deletion = main->engine.deletion;
+    const auto tailsBefore = [&]
+    {
+        const AudioEngine::ScopedEngineLock lock (main->engine, "test");
+        return deletion.channelTailCount();
+    }();
+    const auto queuedBefore = deletion.fadeQueueSize();
     juce::Component::SafePointer<ChannelStrip> gone (&s);
     main->fadeOutThenRemove ({ &s }, {});
-    EXPECT_EQ (main->engine.deletion.fadeQueueSize(), before + 2);
-    EXPECT_EQ (s.insertEffects[1], nullptr);
-    EXPECT_NE (s.insertEffects[2], nullptr) << "the bypassed Reverb goes with the strip";
+    EXPECT_NE (s.insertEffects[1], nullptr) << "while the strip fades out its effects ring on in it";
     EXPECT_EQ (s.removalCount.load(), 1);
     EXPECT_FALSE (s.isVisible());
     runMessages (80);
-    EXPECT_EQ (gone, nullptr);
+    ASSERT_EQ (gone, nullptr);
+    const AudioEngine::ScopedEngineLock lock (main->engine, "test"); // the tails are the audio thread's
+    ASSERT_EQ (deletion.channelTailCount(), tailsBefore + 1) << "the two Delays carry on as the channel's tail";
+    EXPECT_EQ (deletion.channelTail (tailsBefore).numEffects, 2) << "the bypassed Reverb went with the strip";
+    EXPECT_EQ (deletion.fadeQueueSize(), queuedBefore);
 }
 
 TEST_F (ChannelLife, twoHundredStripsGoInShortSlicesWithOneCompletion)
