@@ -85,6 +85,7 @@ void drawFieldDots (juce::Graphics& g, juce::Rectangle<float> bounds, int count,
     const float glowR = 1.3f * diameter, coreR = 0.5f * diameter;
     const float glowA = (float) 0x1a / 255.0f, coreA = (float) coreAlpha / 255.0f;
     const int reach = (int) std::ceil (glowR + 1.0f);
+    const float reachSquared = (glowR + 0.5f) * (glowR + 0.5f);
     for (int i = 0; i < count; ++i)
     {
         const auto p = pointOf (i);
@@ -94,14 +95,20 @@ void drawFieldDots (juce::Graphics& g, juce::Rectangle<float> bounds, int count,
         for (int y = std::max (py - reach, area.getY()); y <= std::min (py + reach, area.getBottom() - 1); ++y)
             for (int x = std::max (px - reach, area.getX()); x <= std::min (px + reach, area.getRight() - 1); ++x)
             {
-                const float dist = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f).getDistanceFrom (p);
+                const float dx = (float) x + 0.5f - p.x, dy = (float) y + 0.5f - p.y;
+                if (dx * dx + dy * dy >= reachSquared)
+                    continue;
+                const float dist = std::sqrt (dx * dx + dy * dy);
                 const float glow = juce::jlimit (0.0f, 1.0f, glowR + 0.5f - dist) * glowA;
                 const float core = juce::jlimit (0.0f, 1.0f, coreR + 0.5f - dist) * coreA;
                 if (glow > 0.0f || core > 0.0f)
                     through[(size_t) (y - area.getY()) * (size_t) area.getWidth() + (size_t) (x - area.getX())] *= (1.0f - glow) * (1.0f - core);
             }
     }
-    juce::Image layer (juce::Image::SingleChannel, area.getWidth(), area.getHeight(), false);
+    // Premultiplied field green at each pixel's alpha, drawn as an ordinary image (an alpha-only
+    // image used as a brush mask would be turned into an edge table pixel by pixel).
+    const auto colour = green (0xff);
+    juce::Image layer (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
     {
         const juce::Image::BitmapData bits (layer, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < area.getHeight(); ++y)
@@ -109,11 +116,15 @@ void drawFieldDots (juce::Graphics& g, juce::Rectangle<float> bounds, int count,
             auto* row = bits.getLinePointer (y);
             const float* t = through.data() + (size_t) y * (size_t) area.getWidth();
             for (int x = 0; x < area.getWidth(); ++x)
-                row[x * bits.pixelStride] = (juce::uint8) juce::roundToInt (255.0f * (1.0f - t[x]));
+            {
+                juce::PixelARGB p (colour.getPixelARGB());
+                p.multiplyAlpha ((juce::uint8) juce::roundToInt (255.0f * (1.0f - t[x])));
+                *reinterpret_cast<juce::PixelARGB*> (row + x * bits.pixelStride) = p;
+            }
         }
     }
-    g.setColour (green (0xff));
-    g.drawImageAt (layer, area.getX(), area.getY(), true);
+    g.setOpacity (1.0f); // an image is drawn at the opacity of the colour set last
+    g.drawImageAt (layer, area.getX(), area.getY());
 }
 } // namespace
 
@@ -227,6 +238,27 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> b)
     const auto inner = nonNegative (b.getX() + 1.0f, b.getY() + 1.0f, b.getWidth() - 2.0f, b.getHeight() - 2.0f);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x8c000000u), 0.0f, b.getY(), juce::Colours::transparentBlack, 0.0f, b.getY() + 8.0f, false));
     g.fillRoundedRectangle (inner, 5.0f);
+}
+
+void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> b, PanelPicture& picture)
+{
+    // A pixel of margin: the outline's stroke reaches a quarter pixel past the bounds.
+    const auto whole = b.getSmallestIntegerContainer().expanded (1);
+    if (b.isEmpty())
+        return;
+    if (! picture.image.isValid() || picture.bounds != b)
+    {
+        picture.bounds = b;
+        picture.image = juce::Image (juce::Image::ARGB, whole.getWidth(), whole.getHeight(), true);
+        juce::Graphics p (picture.image);
+        p.addTransform (juce::AffineTransform::translation ((float) -whole.getX(), (float) -whole.getY()));
+        drawPanelBackground (p, b);
+    }
+    const auto area = whole.getIntersection (g.getClipBounds());
+    if (area.isEmpty())
+        return;
+    g.setOpacity (1.0f);
+    g.drawImageAt (picture.image.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
 }
 
 void drawTitleRow (juce::Graphics& g, const juce::String& caption, const juce::String& value, juce::Rectangle<float> b)
@@ -429,9 +461,12 @@ void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, fl
 
 // ---- spectrum ----------------------------------------------------------------------------
 
-void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool compact, int style, juce::Rectangle<float> b)
+void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool compact, int style, juce::Rectangle<float> b, PanelPicture* background)
 {
-    drawPanelBackground (g, b);
+    if (background != nullptr)
+        drawPanelBackground (g, b, *background);
+    else
+        drawPanelBackground (g, b);
     const auto inner = nonNegative (b.getX() + 3.0f, b.getY() + 3.0f, b.getWidth() - 6.0f, b.getHeight() - 6.0f);
     if (inner.getWidth() > 0.0f)
     {
@@ -534,9 +569,12 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
 
 // ---- stereo field ------------------------------------------------------------------------
 
-void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> b, float correlation)
+void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> b, float correlation, PanelPicture* background)
 {
-    drawPanelBackground (g, b);
+    if (background != nullptr)
+        drawPanelBackground (g, b, *background);
+    else
+        drawPanelBackground (g, b);
     const float pad = compact ? 3.0f : 5.0f;
     const auto inner = nonNegative (b.getX() + pad, b.getY() + pad, b.getWidth() - 2 * pad, b.getHeight() - 2 * pad);
     const float stripH = std::min (inner.getHeight(), compact ? 6.0f : 18.0f);

@@ -454,6 +454,7 @@ void LargeView::paint (juce::Graphics& g)
     if (const auto shownArea = spectrogramArea.toNearestInt(); ! shownArea.isEmpty() && spectrogram.isValid() && g.clipRegionIntersects (shownArea))
     {
         refreshSpectrogramShown (shownArea);
+        g.setOpacity (1.0f); // the curves' colours set last must not fade it
         if (const auto part = clip.getIntersection (shownArea); ! part.isEmpty())
             g.drawImageAt (spectrogramShown.getClippedImage (part - shownArea.getPosition()), part.getX(), part.getY());
     }

@@ -366,13 +366,14 @@ void MeterSuiteCompact::paint (juce::Graphics& g)
     {
         spectrumArea = spectrumBox.toNearestInt();
         if (g.clipRegionIntersects (spectrumBox.getSmallestIntegerContainer()))
-            MeterPaint::drawSpectrum (g, bands.data(), (int) bands.size(), true, juce::roundToInt (suite->getParam (MeterSuiteMenus::spectrumDisplay)), spectrumBox);
+            MeterPaint::drawSpectrum (g, bands.data(), (int) bands.size(), true, juce::roundToInt (suite->getParam (MeterSuiteMenus::spectrumDisplay)), spectrumBox,
+                                      &spectrumBackground);
     }
     if (fieldOpen)
     {
         fieldArea = fieldBox.toNearestInt();
         if (g.clipRegionIntersects (fieldBox.getSmallestIntegerContainer()))
-            MeterPaint::drawStereoField (g, stereoLeft.data(), stereoRight.data(), stereoCount, true, fieldBox, reading (suite->correlation));
+            MeterPaint::drawStereoField (g, stereoLeft.data(), stereoRight.data(), stereoCount, true, fieldBox, reading (suite->correlation), &fieldBackground);
     }
 
     g.setColour (juce::Colour (textDim));

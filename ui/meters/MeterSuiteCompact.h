@@ -82,6 +82,7 @@ private:
     Shown shown;
     bool shownValid = false;
     juce::Rectangle<int> loudnessArea;
+    MeterPaint::PanelPicture spectrumBackground, fieldBackground;
     bool hadEffect = false;
     MeterSuiteEffect* watched = nullptr;
     uint64_t watchedSerial = 0;

@@ -279,3 +279,33 @@ TEST (MeterPaint, stereoFieldPointsAddUpInBrightness)
     EXPECT_GT (moved.getPixelAt (128, 44).getGreen(), none.getPixelAt (128, 44).getGreen() + 40);
     EXPECT_GE (moved.getPixelAt (99, 86).getGreen(), 250) << "the 511 silent points still saturate the centre";
 }
+
+TEST (MeterPaint, aKeptPanelPictureDrawsTheSamePixelsAsAFreshBackground)
+{
+    // On fractional bounds, and again after the bounds moved (the picture must be made anew).
+    std::array<float, 96> bands;
+    for (size_t i = 0; i < bands.size(); ++i)
+        bands[i] = -80.0f + (float) (i % 13) * 5.0f;
+    MeterPaint::PanelPicture picture;
+    for (const auto bounds : { juce::Rectangle<float> (3.4f, 2.6f, 150.3f, 90.7f), juce::Rectangle<float> (3.4f, 2.6f, 150.3f, 90.7f), juce::Rectangle<float> (10.0f, 7.5f, 120.0f, 60.0f) })
+    {
+        juce::Image fresh (juce::Image::ARGB, 170, 110, true), kept (juce::Image::ARGB, 170, 110, true);
+        {
+            juce::Graphics g (fresh);
+            MeterPaint::drawSpectrum (g, bands.data(), (int) bands.size(), true, 0, bounds);
+        }
+        {
+            juce::Graphics g (kept);
+            MeterPaint::drawSpectrum (g, bands.data(), (int) bands.size(), true, 0, bounds, &picture);
+        }
+        int worst = 0;
+        for (int y = 0; y < 110; ++y)
+            for (int x = 0; x < 170; ++x)
+            {
+                const auto a = fresh.getPixelAt (x, y), b = kept.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getAlpha() - b.getAlpha()), std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+                worst = std::max (worst, d);
+            }
+        EXPECT_LE (worst, 2) << bounds.toString();
+    }
+}
