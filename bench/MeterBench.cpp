@@ -7,7 +7,7 @@
 // of the Meter Strip's Large view: an 8192-point transform, 320 bands, the
 // spectrogram's scroll and a paint of what changed of a 1100 x 300 view.
 // The silent cases start after the tones: their first 10 s still scroll
-// the tones' history.
+// the tones' history. And the engine sync of the 64 strips, idle.
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
@@ -192,6 +192,18 @@ static void MeterStripTickSilent (benchmark::State& state)
         f.content->timerCallback();
 }
 BENCHMARK (MeterStripTickSilent)->Name ("MeterStripTickSilent/64")->Unit (benchmark::kMicrosecond);
+
+// The 30 Hz engine sync of 64 idle strips (no effects, nothing moving), as the main timer runs it.
+static void StripSyncIdle (benchmark::State& state)
+{
+    StripFixture f;
+    for (auto& s : f.strips)
+        s->syncToEngine();
+    for (auto _ : state)
+        for (auto& s : f.strips)
+            s->syncToEngine();
+}
+BENCHMARK (StripSyncIdle)->Name ("StripSyncIdle/64")->Unit (benchmark::kMicrosecond);
 
 static void LargeViewTick (benchmark::State& state)
 {
