@@ -1,10 +1,13 @@
 // One tick of the compact Meter Suite view as its 30 Hz timer runs it: the
 // readings (peak hold, the 4096-point spectrum, the 512-pair stereo copy)
-// and a paint of the 240 x 300 view into an image. And one tick of the Meter
+// and a paint of the 240 x 300 view into an image (of what the tick asked to
+// repaint: with moving input, the level, spectrum and field). And one tick of the Meter
 // Strip body over 64 channels: with every level moving (the tick, then the
 // paint of each column whose band it repainted) and in silence. And one tick
 // of the Meter Strip's Large view: an 8192-point transform, 320 bands, the
-// spectrogram's scroll and a paint of a 1100 x 300 view.
+// spectrogram's scroll and a paint of what changed of a 1100 x 300 view.
+// The silent cases start after the tones: their first 10 s still scroll
+// the tones' history. And the engine sync of the 64 strips, idle.
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
@@ -41,12 +44,29 @@ struct Fixture
         view.setSize (240, 300);
     }
 
-    void paint()
+    /** One tick's worth (1600 samples) of the two tones, or of silence, through the suite. */
+    void feed (bool silent)
     {
+        std::vector<float> left (1600), right (1600);
+        for (size_t i = 0; i < left.size(); ++i, ++at)
+        {
+            left[i] = silent ? 0.0f : 0.3f * std::sin (0.13f * (float) at) * (1.0f + 0.5f * std::sin (0.0003f * (float) at));
+            right[i] = silent ? 0.0f : 0.25f * std::sin (0.071f * (float) at);
+        }
+        suite->process (left.data(), right.data(), (int) left.size());
+    }
+
+    void paint (juce::Rectangle<int> area = { 240, 300 })
+    {
+        if (area.isEmpty())
+            return;
         juce::Graphics g (image);
+        g.reduceClipRegion (area);
         view.paint (g);
         benchmark::DoNotOptimize (image.getPixelData());
     }
+
+    int64_t at = 200 * 480;
 
     juce::ScopedJuceInitialiser_GUI gui;
     std::unique_ptr<MeterSuiteEffect> suite = createMeterSuite();
@@ -55,16 +75,23 @@ struct Fixture
 };
 } // namespace
 
+// A moving signal: each tick gets new samples (fed with the timing paused, as the audio thread
+// does that work), and the tick paints what it asked to repaint.
 static void CompactViewTick (benchmark::State& state)
 {
     Fixture f;
+    f.paint();
     for (auto _ : state)
     {
+        state.PauseTiming();
+        f.feed (state.range (0) != 0);
+        state.ResumeTiming();
         f.view.refreshReadings (*f.suite);
-        f.paint();
+        f.paint (f.view.lastRepaintArea);
     }
 }
-BENCHMARK (CompactViewTick)->Unit (benchmark::kMicrosecond);
+BENCHMARK (CompactViewTick)->Name ("CompactViewTick/moving")->Arg (0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (CompactViewTick)->Name ("CompactViewTick/silent")->Arg (1)->Unit (benchmark::kMicrosecond);
 
 // The two halves of a tick: the readings alone, and the paint alone.
 static void CompactViewReadings (benchmark::State& state)
@@ -117,7 +144,9 @@ struct StripFixture
 };
 } // namespace
 
-static void MeterStripTick (benchmark::State& state)
+/** Every level moves each tick; paintArea is what a column paints of it. */
+template <typename PaintArea>
+void runMeterStripTicks (benchmark::State& state, const PaintArea& paintArea)
 {
     StripFixture f;
     float level = -20.0f;
@@ -130,17 +159,31 @@ static void MeterStripTick (benchmark::State& state)
             s->meterLevelR = level - 1.0f;
         }
         f.content->timerCallback();
-        // Every level moved, so every column's band was repainted.
         for (auto* column : f.content->columns)
         {
             juce::Graphics g (f.image);
-            g.reduceClipRegion (column->barBand());
+            g.reduceClipRegion (paintArea (*column));
             column->paint (g);
         }
         benchmark::DoNotOptimize (f.image.getPixelData());
     }
 }
+
+// What the tick repainted: the bars' moved ends.
+static void MeterStripTick (benchmark::State& state)
+{
+    runMeterStripTicks (state, [] (const MeterStripUi::Content::Column& c)
+                        { return c.lastRepaintArea; });
+}
 BENCHMARK (MeterStripTick)->Name ("MeterStripTick/64")->Unit (benchmark::kMicrosecond);
+
+// The same ticks with each column's whole bar band painted (an exposure, or every level jumping).
+static void MeterStripTickWholeBand (benchmark::State& state)
+{
+    runMeterStripTicks (state, [] (const MeterStripUi::Content::Column& c)
+                        { return c.barBand(); });
+}
+BENCHMARK (MeterStripTickWholeBand)->Name ("MeterStripTickWholeBand/64")->Unit (benchmark::kMicrosecond);
 
 static void MeterStripTickSilent (benchmark::State& state)
 {
@@ -149,6 +192,18 @@ static void MeterStripTickSilent (benchmark::State& state)
         f.content->timerCallback();
 }
 BENCHMARK (MeterStripTickSilent)->Name ("MeterStripTickSilent/64")->Unit (benchmark::kMicrosecond);
+
+// The 30 Hz engine sync of 64 idle strips (no effects, nothing moving), as the main timer runs it.
+static void StripSyncIdle (benchmark::State& state)
+{
+    StripFixture f;
+    for (auto& s : f.strips)
+        s->syncToEngine();
+    for (auto _ : state)
+        for (auto& s : f.strips)
+            s->syncToEngine();
+}
+BENCHMARK (StripSyncIdle)->Name ("StripSyncIdle/64")->Unit (benchmark::kMicrosecond);
 
 static void LargeViewTick (benchmark::State& state)
 {
@@ -159,13 +214,21 @@ static void LargeViewTick (benchmark::State& state)
     juce::Image image (juce::Image::ARGB, 1100, 300, true);
     for (auto _ : state)
     {
+        state.PauseTiming();
+        f.feed (state.range (0) != 0);
+        state.ResumeTiming();
         view.analyse (*f.suite);
-        juce::Graphics g (image);
-        view.paint (g);
+        if (! view.lastRepaintArea.isEmpty())
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (view.lastRepaintArea);
+            view.paint (g);
+        }
         benchmark::DoNotOptimize (image.getPixelData());
     }
 }
-BENCHMARK (LargeViewTick)->Unit (benchmark::kMicrosecond);
+BENCHMARK (LargeViewTick)->Name ("LargeViewTick/moving")->Arg (0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (LargeViewTick)->Name ("LargeViewTick/silent")->Arg (1)->Unit (benchmark::kMicrosecond);
 
 // The analysis half of the tick alone.
 static void LargeViewAnalysis (benchmark::State& state)

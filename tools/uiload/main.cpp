@@ -1,20 +1,24 @@
-// uiload: how much CPU the open program takes while nothing plays.
+// uiload: how much CPU the open program takes while nothing plays, and while
+// every channel's meters move.
 //
 //   uiload [--channels N] [--seconds S]
 //
 // Opens the main window on the offline device (silent inputs, clocked by a
 // thread) in a temporary home with N channels (16 by default), lets it
 // settle, and measures the process's CPU time over S seconds (10 by
-// default) twice: once with no meters open, once with the Meter Strip docked
-// with its Large view on, its four panels pinned, the CPU window open and a
-// Meter Suite on the first channel pinned to the sidebar.
+// default) three times: once with no meters open; once with the Meter Strip
+// docked with its Large view on, its four panels pinned, the CPU window open
+// and a Meter Suite on the first channel (its second slot) pinned to the
+// sidebar, in silence; and once more with those open and a Test Tone of
+// pink noise at -18 dB in the first slot of every channel (a signal whose
+// peaks move on every tick).
 // Prints one line per run:
 //
-//   idle CPU: <x> % of one core (<what was shown>)
+//   idle CPU: <x> % of one core, message thread <y> % (<what was shown>)
 //
-// The figure is user plus system time of every thread of the process
-// (message thread, audio device thread, workers) over the wall time. Needs
-// an X display (xvfb-run).
+// The first figure is user plus system time of every thread of the process
+// (message thread, audio device thread, workers) over the wall time; the
+// second the message thread's own. Needs an X display (xvfb-run).
 
 #include "app/base/DataFolders.h"
 #include "plugins/OutOfProcessScanner.h"
@@ -27,6 +31,7 @@
 #include "ui/meters/MeterSuiteMenus.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -46,17 +51,39 @@ double processCpuSeconds()
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
 }
 
+/** CPU time of the calling thread (measure runs on the message thread). */
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
+
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
-/** Runs the message loop for seconds and returns the CPU the process took, in % of one core. */
-double measure (double seconds)
+struct Load
 {
-    const double cpu0 = processCpuSeconds(), wall0 = juce::Time::getMillisecondCounterHiRes();
+    double processPercent = 0.0, messageThreadPercent = 0.0;
+};
+
+/** Runs the message loop for seconds and returns the CPU the process and the message thread
+    took, in % of one core. */
+Load measure (double seconds)
+{
+    const double cpu0 = processCpuSeconds(), thread0 = threadCpuSeconds(), wall0 = juce::Time::getMillisecondCounterHiRes();
     const double end = wall0 + seconds * 1000.0;
     while (juce::Time::getMillisecondCounterHiRes() < end)
         pump (50);
     const double wall = (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
-    return wall > 0.0 ? (processCpuSeconds() - cpu0) / wall * 100.0 : 0.0;
+    if (! (wall > 0.0))
+        return {};
+    return { (processCpuSeconds() - cpu0) / wall * 100.0, (threadCpuSeconds() - thread0) / wall * 100.0 };
+}
+
+void print (const Load& load, const juce::String& what)
+{
+    std::cout << "idle CPU: " << juce::String (load.processPercent, 1) << " % of one core, message thread " << juce::String (load.messageThreadPercent, 1) << " % (" << what << ")"
+              << std::endl;
 }
 
 int usage (const juce::String& message)
@@ -104,7 +131,8 @@ juce::String shownText (const MainComponent& m)
     return text;
 }
 
-constexpr int meterSuiteCode = 115;
+constexpr int meterSuiteCode = 115, testToneCode = 27;
+constexpr int toneWave = 0, toneLevel = 2, pinkWave = 5;
 
 int run (int channels, double seconds)
 {
@@ -125,8 +153,7 @@ int run (int channels, double seconds)
         const juce::String count (m.strips.size());
 
         pump (settleMs);
-        const double plain = measure (seconds);
-        std::cout << "idle CPU: " << juce::String (plain, 1) << " % of one core (" << count << " channels, no meters)" << std::endl;
+        print (measure (seconds), count + " channels, no meters");
 
         m.meterStripDocked = true;
         m.showMeterStrip();
@@ -135,16 +162,33 @@ int run (int channels, double seconds)
         {
             // A Meter Suite on the first channel (its chooser makes it, as the insert menu does),
             // pinned to the sidebar, which finds it on its poll.
+            // In the second slot: the tone of the last run comes before it.
             auto& first = *m.strips[0];
-            first.suppressEditorOpen[0] = true;
-            first.insertBoxes[0].setSelectedId (meterSuiteCode, juce::dontSendNotification);
+            first.suppressEditorOpen[1] = true;
+            first.insertBoxes[1].setSelectedId (meterSuiteCode, juce::dontSendNotification);
             pump (500);
-            if (first.insertEffects[0] != nullptr)
-                first.insertEffects[0]->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
+            if (first.insertEffects[1] != nullptr)
+                first.insertEffects[1]->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
         }
         pump (settleMs);
-        const double metered = measure (seconds);
-        std::cout << "idle CPU: " << juce::String (metered, 1) << " % of one core (" << count << " channels, " << shownText (m) << ")" << std::endl;
+        print (measure (seconds), count + " channels, " + shownText (m) + ", silent");
+
+        for (auto* strip : m.strips)
+        {
+            strip->suppressEditorOpen[0] = true;
+            strip->insertBoxes[0].setSelectedId (testToneCode, juce::dontSendNotification);
+        }
+        pump (500);
+        int tones = 0;
+        for (auto* strip : m.strips)
+            if (auto* tone = strip->insertEffects[0].get(); tone != nullptr)
+            {
+                tone->setParamClamped (toneWave, (float) pinkWave);
+                tone->setParamClamped (toneLevel, -18.0f);
+                ++tones;
+            }
+        pump (settleMs);
+        print (measure (seconds), count + " channels, " + shownText (m) + ", pink noise on " + juce::String (tones) + " channels");
         window.clearContentComponent();
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace MeterPaint
 {
@@ -65,6 +66,65 @@ void panelGradient (juce::Graphics& g, juce::Rectangle<float> b)
 {
     const float cx = b.getX() + b.getWidth() * 0.5f;
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0f2a24u), cx, b.getY() + 1.2f * b.getHeight(), juce::Colour (0xff050c0bu), cx, b.getY() - 0.3f * b.getHeight(), true));
+}
+
+/** The stereo field's dots in one pass: every point lays a faint glow (2.6 x its diameter) and a
+    core into one alpha layer, composited as "over" would (1 - the product of what each lets
+    through), so overlapping points add up in brightness as separate fills did; the layer is then
+    drawn once in the field's green. Coverage is the distance from the pixel centre to the edge,
+    clamped to one pixel: the anti-aliased edge a path fill gives such small discs. */
+template <typename PointOf>
+void drawFieldDots (juce::Graphics& g, juce::Rectangle<float> bounds, int count, const PointOf& pointOf, float diameter, juce::uint8 coreAlpha)
+{
+    const auto area = bounds.getSmallestIntegerContainer().getIntersection (g.getClipBounds());
+    if (count <= 0 || area.isEmpty())
+        return;
+    // Kept as "how much shows through" per pixel; the layer is made per paint (the field paints
+    // only when its samples moved) and is no larger than the part of the field being painted.
+    std::vector<float> through ((size_t) area.getWidth() * (size_t) area.getHeight(), 1.0f);
+    const float glowR = 1.3f * diameter, coreR = 0.5f * diameter;
+    const float glowA = (float) 0x1a / 255.0f, coreA = (float) coreAlpha / 255.0f;
+    const int reach = (int) std::ceil (glowR + 1.0f);
+    const float reachSquared = (glowR + 0.5f) * (glowR + 0.5f);
+    for (int i = 0; i < count; ++i)
+    {
+        const auto p = pointOf (i);
+        if (! std::isfinite (p.x) || ! std::isfinite (p.y))
+            continue;
+        const int px = (int) std::floor (p.x), py = (int) std::floor (p.y);
+        for (int y = std::max (py - reach, area.getY()); y <= std::min (py + reach, area.getBottom() - 1); ++y)
+            for (int x = std::max (px - reach, area.getX()); x <= std::min (px + reach, area.getRight() - 1); ++x)
+            {
+                const float dx = (float) x + 0.5f - p.x, dy = (float) y + 0.5f - p.y;
+                if (dx * dx + dy * dy >= reachSquared)
+                    continue;
+                const float dist = std::sqrt (dx * dx + dy * dy);
+                const float glow = juce::jlimit (0.0f, 1.0f, glowR + 0.5f - dist) * glowA;
+                const float core = juce::jlimit (0.0f, 1.0f, coreR + 0.5f - dist) * coreA;
+                if (glow > 0.0f || core > 0.0f)
+                    through[(size_t) (y - area.getY()) * (size_t) area.getWidth() + (size_t) (x - area.getX())] *= (1.0f - glow) * (1.0f - core);
+            }
+    }
+    // Premultiplied field green at each pixel's alpha, drawn as an ordinary image (an alpha-only
+    // image used as a brush mask would be turned into an edge table pixel by pixel).
+    const auto colour = green (0xff);
+    juce::Image layer (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
+    {
+        const juce::Image::BitmapData bits (layer, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+        {
+            auto* row = bits.getLinePointer (y);
+            const float* t = through.data() + (size_t) y * (size_t) area.getWidth();
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                juce::PixelARGB p (colour.getPixelARGB());
+                p.multiplyAlpha ((juce::uint8) juce::roundToInt (255.0f * (1.0f - t[x])));
+                *reinterpret_cast<juce::PixelARGB*> (row + x * bits.pixelStride) = p;
+            }
+        }
+    }
+    g.setOpacity (1.0f); // an image is drawn at the opacity of the colour set last
+    g.drawImageAt (layer, area.getX(), area.getY());
 }
 } // namespace
 
@@ -178,6 +238,27 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> b)
     const auto inner = nonNegative (b.getX() + 1.0f, b.getY() + 1.0f, b.getWidth() - 2.0f, b.getHeight() - 2.0f);
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x8c000000u), 0.0f, b.getY(), juce::Colours::transparentBlack, 0.0f, b.getY() + 8.0f, false));
     g.fillRoundedRectangle (inner, 5.0f);
+}
+
+void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> b, PanelPicture& picture)
+{
+    // A pixel of margin: the outline's stroke reaches a quarter pixel past the bounds.
+    const auto whole = b.getSmallestIntegerContainer().expanded (1);
+    if (b.isEmpty())
+        return;
+    if (! picture.image.isValid() || picture.bounds != b)
+    {
+        picture.bounds = b;
+        picture.image = juce::Image (juce::Image::ARGB, whole.getWidth(), whole.getHeight(), true);
+        juce::Graphics p (picture.image);
+        p.addTransform (juce::AffineTransform::translation ((float) -whole.getX(), (float) -whole.getY()));
+        drawPanelBackground (p, b);
+    }
+    const auto area = whole.getIntersection (g.getClipBounds());
+    if (area.isEmpty())
+        return;
+    g.setOpacity (1.0f);
+    g.drawImageAt (picture.image.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
 }
 
 void drawTitleRow (juce::Graphics& g, const juce::String& caption, const juce::String& value, juce::Rectangle<float> b)
@@ -380,9 +461,12 @@ void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, fl
 
 // ---- spectrum ----------------------------------------------------------------------------
 
-void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool compact, int style, juce::Rectangle<float> b)
+void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool compact, int style, juce::Rectangle<float> b, PanelPicture* background)
 {
-    drawPanelBackground (g, b);
+    if (background != nullptr)
+        drawPanelBackground (g, b, *background);
+    else
+        drawPanelBackground (g, b);
     const auto inner = nonNegative (b.getX() + 3.0f, b.getY() + 3.0f, b.getWidth() - 6.0f, b.getHeight() - 6.0f);
     if (inner.getWidth() > 0.0f)
     {
@@ -485,9 +569,12 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
 
 // ---- stereo field ------------------------------------------------------------------------
 
-void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> b, float correlation)
+void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> b, float correlation, PanelPicture* background)
 {
-    drawPanelBackground (g, b);
+    if (background != nullptr)
+        drawPanelBackground (g, b, *background);
+    else
+        drawPanelBackground (g, b);
     const float pad = compact ? 3.0f : 5.0f;
     const auto inner = nonNegative (b.getX() + pad, b.getY() + pad, b.getWidth() - 2 * pad, b.getHeight() - 2 * pad);
     const float stripH = std::min (inner.getHeight(), compact ? 6.0f : 18.0f);
@@ -537,12 +624,7 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
             const float k = m >= 0.0f ? 1.0f : -1.0f;
             return c + juce::Point<float> (s * scale, -m * scale) * k;
         };
-        g.setColour (green (0x1a));
-        for (int i = 0; i < count; ++i)
-            g.fillEllipse (juce::Rectangle<float> (2.6f * d, 2.6f * d).withCentre (dotAt (i)));
-        g.setColour (green (compact ? 0x8c : 0xa6));
-        for (int i = 0; i < count; ++i)
-            g.fillEllipse (juce::Rectangle<float> (d, d).withCentre (dotAt (i)));
+        drawFieldDots (g, b, count, dotAt, d, compact ? 0x8c : 0xa6);
 
         g.setFont (ZantuLook::font (compact ? 8.0f : 9.5f, "Regular"));
         g.setColour (juce::Colour (0xbf6dffa6u));

@@ -5,7 +5,8 @@
 // the stereo field, with the frames and fold headers around them), the
 // level-bar ballistics (PeakHold) and the small text and geometry functions
 // the painters call, so tests compare the same texts the screen shows.
-// The routines keep no state; every colour that follows the theme is read at
+// The routines keep no state of their own (a view may hand them a PanelPicture
+// to keep its backgrounds in); every colour that follows the theme is read at
 // paint time. Message thread (paint and timer callbacks).
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -62,6 +63,16 @@ int tallLedSegments (float innerHeight);
 // ---- painters ---------------------------------------------------------------------------
 
 void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> bounds);
+
+/** A panel background drawn once for its bounds and copied after (its radial fills cost more
+    than the readings on it). Owned by a view; made again when the bounds change. */
+struct PanelPicture
+{
+    juce::Image image;
+    juce::Rectangle<float> bounds;
+};
+/** drawPanelBackground through the picture: the same pixels, drawn only where the clip is. */
+void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> bounds, PanelPicture& picture);
 void drawTitleRow (juce::Graphics& g, const juce::String& caption, const juce::String& value, juce::Rectangle<float> bounds);
 void drawFrame (juce::Graphics& g, bool plain, juce::Rectangle<float> bounds);
 void drawHeader (juce::Graphics& g, const juce::String& caption, bool expanded, juce::Rectangle<float> bounds);
@@ -70,6 +81,7 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
 /** loudnessRangeLu below 0 means no range is available. */
 void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> bounds, float shortTermLufs, float integratedLufs, float truePeakDb, float correlation, float loudnessRangeLu, float psrDb);
 /** style: 0 Gradient, 1 LED, 2 Line. */
-void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool compact, int style, juce::Rectangle<float> bounds);
-void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> bounds, float correlation);
+void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool compact, int style, juce::Rectangle<float> bounds, PanelPicture* background = nullptr);
+void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> bounds, float correlation,
+                      PanelPicture* background = nullptr);
 } // namespace MeterPaint

@@ -101,10 +101,10 @@ void Content::updateColumns()
         // Written as "not equal" so that a NaN always counts as moved.
         if (! (left == column->leftLevel) || ! (right == column->rightLevel))
         {
+            const float oldLeft = column->leftLevel, oldRight = column->rightLevel;
             column->leftLevel = left;
             column->rightLevel = right;
-            if (const auto band = column->barBand(); ! band.isEmpty())
-                column->repaint (band);
+            column->repaintMovedEnds (oldLeft, oldRight);
         }
         column->heldPeak = juce::jmax (column->heldPeak, std::isfinite (left) ? left : silentDb, std::isfinite (right) ? right : silentDb);
         if (! readout)
@@ -213,36 +213,118 @@ void Content::Column::drawBar (juce::Graphics& g, juce::Point<float> topLeft, ju
     g.fillRect (x, y + h - f * h, w, f * h);
 }
 
+std::array<Content::Column::BarPlace, 2> Content::Column::barPlaces() const
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const float d = juce::jmax (H - 46.0f, 0.0f);
+    const float iw = juce::jmax (W - 16.0f, 0.0f);
+    const int bw = juce::jmax ((int) (iw - 6.0f) / 2, 0);
+    const float bh = juce::jmax (d - 8.0f, 0.0f);
+    const int rightX = bw + 14;
+    const int rightW = juce::jmax ((int) (iw + 8.0f) - rightX, 0);
+    return { BarPlace { 8, bw, 34.0f, 34.0f + bh }, BarPlace { rightX, rightW, 34.0f, 34.0f + bh } };
+}
+
+float Content::Column::litTop (const BarPlace& place, float levelDb)
+{
+    const float level = std::isfinite (levelDb) ? levelDb : silentDb;
+    const float f = juce::jlimit (0.0f, 1.0f, (level + 60.0f) / 66.0f);
+    return place.bottom - f * (place.bottom - place.top);
+}
+
+juce::Rectangle<int> Content::Column::repaintMovedEnds (float oldLeftDb, float oldRightDb)
+{
+    const auto places = barPlaces();
+    const std::array<std::pair<float, float>, 2> moves { std::pair { oldLeftDb, leftLevel }, std::pair { oldRightDb, rightLevel } };
+    const auto band = barBand();
+    juce::Rectangle<int> changed;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& place = places[i];
+        const float a = litTop (place, moves[i].first), b = litTop (place, moves[i].second);
+        if (a == b || place.width <= 0)
+            continue;
+        const int top = (int) std::floor (juce::jmin (a, b)) - 1, bottom = (int) std::ceil (juce::jmax (a, b)) + 1;
+        const auto rows = juce::Rectangle<int> (place.x, top, place.width, bottom - top).getIntersection (band);
+        if (rows.isEmpty())
+            continue;
+        repaint (rows);
+        changed = changed.isEmpty() ? rows : changed.getUnion (rows);
+    }
+    lastRepaintArea = changed;
+    return changed;
+}
+
+void Content::Column::refreshPictures()
+{
+    const std::array<juce::uint32, 2> colours { muteRed, soloYellow };
+    if (unlit.isValid() && unlit.getWidth() == juce::jmax (1, getWidth()) && unlit.getHeight() == juce::jmax (1, getHeight()) && colours == pictureColours)
+        return;
+    pictureColours = colours;
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const float d = juce::jmax (H - 46.0f, 0.0f);
+    const int w = juce::jmax (1, getWidth()), h = juce::jmax (1, getHeight());
+    const auto drawWell = [&] (juce::Graphics& g)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (wellCentre), W / 2.0f, barTop + 1.2f * d, juce::Colour (wellEdge), W / 2.0f, barTop - 0.3f * d, true));
+        g.fillRoundedRectangle (0.0f, (float) barTop, W, d, 3.0f);
+        g.setColour (juce::Colour (wellOutline));
+        g.drawRoundedRectangle (0.5f, barTop + 0.5f, juce::jmax (W - 1.0f, 0.0f), juce::jmax (d - 1.0f, 0.0f), 3.0f, 1.0f);
+    };
+    const auto drawGloss = [&] (juce::Graphics& g)
+    {
+        const float gh = juce::jmax (0.42f * d, 0.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 0x14), 0.0f, 31.5f, juce::Colours::white.withAlpha (0.0f), 0.0f, 31.5f + gh, false));
+        g.fillRoundedRectangle (1.5f, 31.5f, juce::jmax (W - 3.0f, 0.0f), gh, 4.0f);
+    };
+    unlit = juce::Image (juce::Image::ARGB, w, h, true);
+    lit = juce::Image (juce::Image::ARGB, w, h, true);
+    {
+        juce::Graphics g (unlit);
+        drawWell (g);
+        drawGloss (g);
+    }
+    juce::Graphics g (lit);
+    drawWell (g);
+    for (const auto& place : barPlaces())
+        drawBar (g, { (float) place.x, place.top }, { (float) place.width, place.bottom - place.top }, 6.0f);
+    drawGloss (g);
+}
+
 void Content::Column::paint (juce::Graphics& g)
 {
     ++paintCount;
-    const float W = (float) getWidth(), H = (float) getHeight();
-    const float d = juce::jmax (H - 46.0f, 0.0f);
-
-    // The well and the gloss do not move with the level: drawn once per size into two images.
-    if (well.getWidth() != getWidth() || well.getHeight() != getHeight())
+    refreshPictures();
+    // Only the part of a picture inside the clip is drawn: an image drawn whole is clipped line
+    // by line over its full height, which costs more than copying the few rows a tick changes.
+    const auto clip = g.getClipBounds().getIntersection (unlit.getBounds());
+    const auto copy = [&g, &clip] (const juce::Image& picture, juce::Rectangle<int> area)
     {
-        well = juce::Image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
-        gloss = juce::Image (juce::Image::ARGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), true);
-        juce::Graphics w (well);
-        w.setGradientFill (juce::ColourGradient (juce::Colour (wellCentre), W / 2.0f, barTop + 1.2f * d, juce::Colour (wellEdge), W / 2.0f, barTop - 0.3f * d, true));
-        w.fillRoundedRectangle (0.0f, (float) barTop, W, d, 3.0f);
-        w.setColour (juce::Colour (wellOutline));
-        w.drawRoundedRectangle (0.5f, barTop + 0.5f, juce::jmax (W - 1.0f, 0.0f), juce::jmax (d - 1.0f, 0.0f), 3.0f, 1.0f);
-        const float gh = juce::jmax (0.42f * d, 0.0f);
-        juce::Graphics s (gloss);
-        s.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((juce::uint8) 0x14), 0.0f, 31.5f, juce::Colours::white.withAlpha (0.0f), 0.0f, 31.5f + gh, false));
-        s.fillRoundedRectangle (1.5f, 31.5f, juce::jmax (W - 3.0f, 0.0f), gh, 4.0f);
+        area = area.getIntersection (clip);
+        if (! area.isEmpty())
+            g.drawImageAt (picture.getClippedImage (area), area.getX(), area.getY());
+    };
+    copy (unlit, clip);
+    const std::array<float, 2> levels { leftLevel, rightLevel };
+    const auto places = barPlaces();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& place = places[i];
+        const float top = litTop (place, levels[i]);
+        const int bottom = (int) std::ceil (place.bottom);
+        if (place.width <= 0 || ! (top < place.bottom))
+            continue;
+        // Whole rows of the lit picture, then the row the bar's end covers in part, at that share
+        // (what an anti-aliased fill of the bar gives its top row).
+        const int fullTop = (int) std::ceil (top);
+        copy (lit, { place.x, fullTop, place.width, bottom - fullTop });
+        if (const float share = (float) fullTop - top; share > 0.0f)
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.setOpacity (share);
+            copy (lit, { place.x, fullTop - 1, place.width, 1 });
+        }
     }
-    g.drawImageAt (well, 0, 0);
-
-    const float iw = juce::jmax (W - 16.0f, 0.0f);
-    const float bw = juce::jmax ((float) ((int) (iw - 6.0f) / 2), 0.0f);
-    const float bh = juce::jmax (d - 8.0f, 0.0f);
-    drawBar (g, { 8.0f, 34.0f }, { bw, bh }, leftLevel);
-    drawBar (g, { bw + 14.0f, 34.0f }, { juce::jmax (iw + 8.0f - (bw + 14.0f), 0.0f), bh }, rightLevel);
-
-    g.drawImageAt (gloss, 0, 0);
 }
 
 void Content::Column::mouseDown (const juce::MouseEvent& e)

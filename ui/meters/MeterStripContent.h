@@ -145,8 +145,14 @@ public:
         static void applySource (juce::Component::SafePointer<Column> column, bool allChannels, int result);
         /** One level bar, linear in dB from -60 (empty) to +6 (full). */
         static void drawBar (juce::Graphics& g, juce::Point<float> topLeft, juce::Point<float> size, float levelDb);
-        /** The band the bars occupy, the only part a level change repaints. */
+        /** The band the bars occupy, the most a level change repaints. */
         juce::Rectangle<int> barBand() const;
+        /** The rows a level change from the old levels to the shown ones changes: each bar's
+            moved end (with a pixel of margin), nothing for a bar that did not move. Each part is
+            repainted on its own; the union is returned. */
+        juce::Rectangle<int> repaintMovedEnds (float oldLeftDb, float oldRightDb);
+        /** The area the last level change repainted. */
+        juce::Rectangle<int> lastRepaintArea;
 
         void mouseDown (const juce::MouseEvent&) override;
         void paint (juce::Graphics&) override;
@@ -157,8 +163,23 @@ public:
         int paintCount = 0;
 
     private:
+        /** A bar's place: left x and width, and the top and bottom of its full height. */
+        struct BarPlace
+        {
+            int x = 0, width = 0;
+            float top = 0.0f, bottom = 0.0f;
+        };
+        std::array<BarPlace, 2> barPlaces() const;
+        /** The y the lit part of a bar starts at for that level. */
+        static float litTop (const BarPlace& place, float levelDb);
+        /** Makes the two pictures again when the size or the bar colours changed. */
+        void refreshPictures();
+
         Content& owner;
-        juce::Image well, gloss;
+        // The column drawn unlit (well and gloss) and fully lit (well, both bars at full scale,
+        // gloss), once per size and theme: a paint copies rows of one or the other.
+        juce::Image unlit, lit;
+        std::array<juce::uint32, 2> pictureColours {};
     };
 
     juce::Viewport viewport;

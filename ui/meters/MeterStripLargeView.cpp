@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace MeterStripUi
 {
@@ -255,9 +256,14 @@ void LargeView::analyse (MeterSuiteEffect& suite)
     // past 2^31 or below the copy length reads the right slots.
     SharedSamples::copyNewest (ring, (uint32_t) suite.analyserPos.load (std::memory_order_acquire), input.data(), size);
     std::fill (work.begin(), work.end(), 0.0f);
+    float loudest = 0.0f;
     for (size_t i = 0; i < (size_t) size; ++i)
+    {
         work[i] = input[i] * window[i];
-    if (fft != nullptr)
+        loudest = std::max (loudest, std::abs (work[i]));
+    }
+    // Silence transforms to zeros: the transform is skipped.
+    if (fft != nullptr && loudest > 0.0f)
         fft->performFrequencyOnlyForwardTransform (work.data(), true);
 
     const double fs = suite.sampleRate.load (std::memory_order_relaxed);
@@ -274,15 +280,51 @@ void LargeView::analyse (MeterSuiteEffect& suite)
         peakHold[(size_t) i] = std::max (peakHold[(size_t) i] - peakFallPerTick, s);
     }
 
-    // Scroll the history down one row in place, then write the newest row at the top.
+    juce::Rectangle<int> dirty;
+    const auto mark = [this, &dirty] (juce::Rectangle<float> area)
+    {
+        const auto r = area.getSmallestIntegerContainer().expanded (2).getIntersection (getLocalBounds());
+        if (r.isEmpty())
+            return;
+        dirty = dirty.isEmpty() ? r : dirty.getUnion (r);
+        repaint (r);
+    };
+
+    bool curvesMoved = spectrumArea != shownSpectrumArea;
+    for (size_t i = 0; i < (size_t) numBands; ++i)
+    {
+        const int curve = juce::roundToInt (levelY (spectrumArea, smoothed[i])), peak = juce::roundToInt (levelY (spectrumArea, peakHold[i]));
+        curvesMoved = curvesMoved || curve != shownCurve[i] || peak != shownPeak[i];
+        shownCurve[i] = curve;
+        shownPeak[i] = peak;
+    }
+    shownSpectrumArea = spectrumArea;
+    if (curvesMoved)
+        mark (spectrumArea);
+
+    // Scroll the history down one row in place, then write the newest row at the top; a history
+    // of one colour that gets one more row of it stays as it is.
     {
         const juce::Image::BitmapData bits (spectrogram, juce::Image::BitmapData::readWrite);
-        for (int row = historyRows - 1; row > 0; --row)
-            std::memmove (bits.getLinePointer (row), bits.getLinePointer (row - 1), (size_t) bits.lineStride);
-        for (int j = 0; j < numBands; ++j)
-            bits.setPixelColour (j, 0, spectrogramColour (smoothed[(size_t) j]));
+        bool sameAsTop = true;
+        for (int j = 0; j < numBands && sameAsTop; ++j)
+            sameAsTop = bits.getPixelColour (j, 0) == spectrogramColour (smoothed[(size_t) j]);
+        sameRows = sameAsTop ? std::min (sameRows + 1, historyRows) : 0;
+        if (sameRows < historyRows)
+        {
+            for (int row = historyRows - 1; row > 0; --row)
+                std::memmove (bits.getLinePointer (row), bits.getLinePointer (row - 1), (size_t) bits.lineStride);
+            for (int j = 0; j < numBands; ++j)
+                bits.setPixelColour (j, 0, spectrogramColour (smoothed[(size_t) j]));
+        }
     }
-    repaint();
+    if (sameRows < historyRows)
+    {
+        spectrogramShownStale = true;
+        rowsBehind = std::min (rowsBehind + 1, historyRows);
+        mark (spectrogramArea);
+    }
+    lastRepaintArea = dirty;
 }
 
 //==================================================================================================
@@ -306,12 +348,84 @@ std::vector<std::pair<int, float>> LargeView::labelPlaces (float left, float wid
     return places;
 }
 
+namespace
+{
+/** Where a destination pixel centre falls between two source pixels: the first, and the share of the second. */
+std::pair<int, float> sourceTap (int d, int destSize, int sourceSize)
+{
+    const float at = juce::jlimit (0.0f, (float) (sourceSize - 1), ((float) d + 0.5f) * (float) sourceSize / (float) destSize - 0.5f);
+    const int i = std::min ((int) at, std::max (sourceSize - 2, 0));
+    return { i, at - (float) i };
+}
+} // namespace
+
+void LargeView::pushWideRow (int historyRow)
+{
+    wideNewest = (wideNewest + historyRows - 1) % historyRows;
+    auto* out = wideRows.data() + (size_t) wideNewest * (size_t) wideWidth * 3;
+    const juce::Image::BitmapData from (spectrogram, juce::Image::BitmapData::readOnly);
+    const auto* row = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (historyRow));
+    const int sw = spectrogram.getWidth();
+    for (int x = 0; x < wideWidth; ++x)
+    {
+        const auto [col, fx] = sourceTap (x, wideWidth, sw);
+        const auto& a = row[col];
+        const auto& b = row[std::min (col + 1, sw - 1)];
+        const auto lerp = [fx] (juce::uint8 p, juce::uint8 q)
+        { return (juce::uint8) juce::roundToInt ((float) p + ((float) q - (float) p) * fx); };
+        // In the byte order of an RGB image's pixels, so a shown row is a straight blend of two.
+        juce::PixelRGB pixel;
+        pixel.setARGB (0xff, lerp (a.getRed(), b.getRed()), lerp (a.getGreen(), b.getGreen()), lerp (a.getBlue(), b.getBlue()));
+        std::memcpy (out + 3 * x, &pixel, 3);
+    }
+}
+
+void LargeView::refreshSpectrogramShown (juce::Rectangle<int> area)
+{
+    if (! spectrogramShownStale && spectrogramShown.getBounds() == area.withZeroOrigin())
+        return;
+    spectrogramShownStale = false;
+    const int w = area.getWidth(), h = area.getHeight();
+    if (spectrogramShown.getWidth() != w || spectrogramShown.getHeight() != h)
+        spectrogramShown = juce::Image (juce::Image::RGB, w, h, false);
+
+    // The rows scaled across once, when they arrive (all of them after a width change); the
+    // vertical scaling below is a blend of two such rows per shown row.
+    if (wideWidth != w)
+    {
+        wideWidth = w;
+        wideRows.assign ((size_t) w * 3 * historyRows, 0);
+        rowsBehind = historyRows;
+    }
+    for (int r = rowsBehind - 1; r >= 0; --r)
+        pushWideRow (r);
+    rowsBehind = 0;
+
+    const juce::Image::BitmapData to (spectrogramShown, juce::Image::BitmapData::writeOnly);
+    const size_t rowBytes = (size_t) w * 3;
+    for (int y = 0; y < h; ++y)
+    {
+        const auto [row, fy] = sourceTap (y, h, historyRows);
+        const int weight = juce::roundToInt (fy * 256.0f);
+        const auto* upper = wideRows.data() + (size_t) ((wideNewest + row) % historyRows) * rowBytes;
+        const auto* lower = wideRows.data() + (size_t) ((wideNewest + std::min (row + 1, historyRows - 1)) % historyRows) * rowBytes;
+        auto* out = to.getLinePointer (y);
+        jassert (to.pixelStride == 3 && sizeof (juce::PixelRGB) == 3);
+        for (size_t i = 0; i < rowBytes; ++i)
+            out[i] = (juce::uint8) ((upper[i] * (256 - weight) + lower[i] * weight + 128) >> 8);
+    }
+}
+
 void LargeView::paint (juce::Graphics& g)
 {
-    if (cardPicture.isValid())
-        g.drawImageAt (cardPicture, 0, 0);
+    // Pictures are drawn only where the clip is: an image drawn whole is clipped line by line
+    // over its full height.
+    const auto clip = g.getClipBounds();
+    if (const auto area = clip.getIntersection (cardPicture.getBounds()); cardPicture.isValid() && ! area.isEmpty())
+        g.drawImageAt (cardPicture.getClippedImage (area), area.getX(), area.getY());
 
     const auto& a = spectrumArea;
+    const bool spectrumShown = g.clipRegionIntersects (a.getSmallestIntegerContainer());
     g.setColour (juce::Colour (plotBackground));
     g.fillRect (a);
     g.setColour (juce::Colour (gridColour));
@@ -322,7 +436,7 @@ void LargeView::paint (juce::Graphics& g)
         for (double hz : { 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0 })
             g.fillRect ((float) (int) (a.getX() + logPosition (hz) * a.getWidth()), a.getY(), 1.0f, a.getHeight());
 
-    if (! a.isEmpty())
+    if (! a.isEmpty() && spectrumShown)
     {
         const auto curve = curveOf (smoothed, a);
         auto filled = curve;
@@ -337,17 +451,17 @@ void LargeView::paint (juce::Graphics& g)
         g.strokePath (curveOf (peakHold, a), juce::PathStrokeType (1.0f));
     }
 
-    if (! spectrogramArea.isEmpty() && spectrogram.isValid())
+    if (const auto shownArea = spectrogramArea.toNearestInt(); ! shownArea.isEmpty() && spectrogram.isValid() && g.clipRegionIntersects (shownArea))
     {
-        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        const auto& s = spectrogramArea;
-        g.drawImageTransformed (spectrogram, juce::AffineTransform::scale (s.getWidth() / (float) spectrogram.getWidth(), s.getHeight() / (float) spectrogram.getHeight())
-                                                 .translated (s.getX(), s.getY()));
+        refreshSpectrogramShown (shownArea);
+        g.setOpacity (1.0f); // the curves' colours set last must not fade it
+        if (const auto part = clip.getIntersection (shownArea); ! part.isEmpty())
+            g.drawImageAt (spectrogramShown.getClippedImage (part - shownArea.getPosition()), part.getX(), part.getY());
     }
 
     g.setColour (juce::Colour (labelColour));
     g.setFont (juce::Font (10.5f));
-    if (labelRow.getHeight() > 0.0f)
+    if (labelRow.getHeight() > 0.0f && g.clipRegionIntersects (labelRow.getSmallestIntegerContainer()))
         for (const auto& [index, x] : labelPlaces (labelRow.getX(), labelRow.getWidth()))
             g.drawText (frequencyLabels[index].text, juce::Rectangle<float> (x - 15.0f, labelRow.getY(), 30.0f, labelRow.getHeight()), juce::Justification::centred, false);
 

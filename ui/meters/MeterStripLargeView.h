@@ -61,8 +61,13 @@ public:
     void setFolds (TitleKey& clicked, bool spectrumFolded, bool spectrogramFolded);
     /** One analysis step, when the view is on screen and there is a prepared suite to measure. */
     void updateAnalysis();
-    /** The step itself on that suite: the copy, the transform, the bands, a spectrogram row. */
+    /** The step itself on that suite: the copy, the transform, the bands, a spectrogram row.
+        It repaints the spectrum only when a curve moved by a pixel, and scrolls (and repaints)
+        the spectrogram only while its history is not one colour throughout: silence that has
+        filled the picture costs a scan of the input and no paint. */
     void analyse (MeterSuiteEffect& suite);
+    /** The area the last analysis asked to repaint (empty when nothing changed). */
+    juce::Rectangle<int> lastRepaintArea;
 
     /** The FFT bins [lo, hi) band i reads at that rate (8000 Hz for anything lower); never empty. */
     static std::pair<int, int> bandBins (int band, double sampleRate);
@@ -81,5 +86,20 @@ private:
     /** The card behind everything, drawn once per size: its gradient fill costs more than the
         rest of a paint but the spectrogram. */
     juce::Image cardPicture;
+    /** The curves' pixel rows at the last repaint, and how many newest rows of the history are
+        the same as the one above them (a history all of one colour scrolls unchanged). */
+    std::array<int, numBands> shownCurve {}, shownPeak {};
+    juce::Rectangle<float> shownSpectrumArea;
+    int sameRows = 0;
+    /** The history scaled to the spectrogram's area (bilinear, as a medium-quality transformed
+        draw would scale it), made again when the history scrolled or the area changed. */
+    juce::Image spectrogramShown;
+    bool spectrogramShownStale = true;
+    void refreshSpectrogramShown (juce::Rectangle<int> area);
+    /** The history's rows already scaled to the shown width (RGB bytes, a ring whose newest row
+        is at wideNewest), and the rows scrolled into the history since the ring last caught up. */
+    std::vector<juce::uint8> wideRows;
+    int wideWidth = 0, wideNewest = 0, rowsBehind = historyRows;
+    void pushWideRow (int historyRow);
 };
 } // namespace MeterStripUi

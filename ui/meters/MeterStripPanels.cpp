@@ -82,6 +82,12 @@ void PartBody::timerCallback()
     auto* suite = suiteGetter != nullptr ? suiteGetter() : nullptr;
     compact.effect = suite;
     compact.setVisible (suite != nullptr);
+    const bool empty = meterSuiteInstances.empty();
+    if (polledOnce && suite == shownSuite && empty == shownEmpty)
+        return;
+    polledOnce = true;
+    shownSuite = suite;
+    shownEmpty = empty;
     repaint();
 }
 

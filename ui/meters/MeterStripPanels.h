@@ -36,6 +36,11 @@ public:
     void timerCallback() override;
     void paint (juce::Graphics&) override;
     void resized() override;
+
+private:
+    // What the last poll found: a repaint (which repaints the compact view too) only when it changes.
+    MeterSuiteEffect* shownSuite = nullptr;
+    bool shownEmpty = true, polledOnce = false;
 };
 
 class PanelBox : public juce::Component

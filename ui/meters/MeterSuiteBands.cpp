@@ -37,9 +37,15 @@ const std::array<float, MeterSuiteSpectrum::numBands>& MeterSuiteSpectrum::updat
     // The running count is unsigned: it wraps past 2^31 and starts below the copy length.
     SharedSamples::copyNewest (ring, (uint32_t) effect.analyserPos.load (std::memory_order_acquire), input.data(), size);
     std::fill (work.begin(), work.end(), 0.0f);
+    float loudest = 0.0f;
     for (size_t i = 0; i < (size_t) size; ++i)
+    {
         work[i] = input[i] * window[i];
-    fft.performFrequencyOnlyForwardTransform (work.data(), true);
+        loudest = std::max (loudest, std::abs (work[i]));
+    }
+    // Silence transforms to zeros: the transform is skipped.
+    if (loudest > 0.0f)
+        fft.performFrequencyOnlyForwardTransform (work.data(), true);
 
     const double fs = effect.sampleRate.load (std::memory_order_relaxed);
     for (int i = 0; i < numBands; ++i)

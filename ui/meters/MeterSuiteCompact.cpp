@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -44,6 +46,18 @@ int hiddenMask (const MeterSuiteEffect& effect)
 float meterPosition (float db)
 {
     return (float) dbToMeterPosition (std::isfinite (db) ? db : -100.0);
+}
+
+/** A number shown with one decimal, as the key of what it shows (not a number has its own). */
+int tenths (float value)
+{
+    return std::isfinite (value) ? (int) std::floor (juce::jlimit (-1000.0f, 1000.0f, value) * 10.0f + 0.5f) : std::numeric_limits<int>::min();
+}
+
+/** A level on the meter scale, as the pixel it reaches on a span of that many pixels. */
+int levelPixel (float db, int spanPx)
+{
+    return juce::roundToInt (meterPosition (db) * (float) spanPx);
 }
 
 /** The bottom of the work area consumed by a gap no larger than what is left. */
@@ -129,12 +143,88 @@ void MeterSuiteCompact::refreshReadings (MeterSuiteEffect& suiteRef)
     if (++tickCount % 15 == 0)
         setDescription (tr ("Meter Suite: ") + levelText (reading (suite->shortTermLufs)) + tr (" LUFS short term, true peak ") + levelText (reading (suite->truePeakDb))
                         + tr (", correlation ") + juce::String (std::isfinite (reading (suite->correlation)) ? reading (suite->correlation) : 0.0f, 2));
-    repaint();
+    repaintChanged (shownNow (*suite));
+}
+
+MeterSuiteCompact::Shown MeterSuiteCompact::shownNow (MeterSuiteEffect& suite) const
+{
+    Shown now;
+    const bool led = suite.getParam (MeterSuiteMenus::meterStyle) > 0.5f;
+    now.layout = { partsMask, hiddenMask (suite), led ? 1 : 0, juce::roundToInt (suite.getParam (MeterSuiteMenus::spectrumDisplay)),
+                   tenths (suite.getParam (MeterSuiteMenus::vuReference)), getWidth(), getHeight(), tallLevelLayout ? 1 : 0, plainFrames ? 1 : 0, 0 };
+
+    const float truePeak = reading (suite.truePeakDb), correlation = reading (suite.correlation);
+    now.loudness = { tenths (reading (suite.shortTermLufs)), tenths (reading (suite.integratedLufs)), tenths (truePeak), tenths (correlation),
+                     tenths (reading (suite.loudnessRange)), tenths (reading (suite.peakToLoudness)), MeterPaint::truePeakColour (truePeak) == juce::Colour (meterRed) ? 1 : 0,
+                     std::isfinite (correlation) && correlation < 0.0f ? 1 : 0 };
+
+    const int levelSpan = std::max (levelArea.getWidth(), levelArea.getHeight());
+    if (led)
+    {
+        const auto heldPixel = [&] (size_t c)
+        { return peakHold.held[c] > -99.0f ? levelPixel (peakHold.held[c], levelSpan) : -1; };
+        now.level = { levelPixel (peakHold.bar[0], levelSpan), levelPixel (peakHold.bar[1], levelSpan), heldPixel (0), heldPixel (1), tenths (peakHold.max[0]), tenths (peakHold.max[1]) };
+    }
+    else
+    {
+        const float reference = suite.getParam (MeterSuiteMenus::vuReference);
+        const auto needle = [&] (size_t c)
+        { return juce::roundToInt (MeterPaint::vuNeedleAngle (reading (suite.rmsDb[c]) - reference) * (float) levelSpan); };
+        now.level = { needle (0), needle (1), 0, 0, 0, 0 };
+    }
+
+    const float spectrumSpan = (float) spectrumArea.getHeight();
+    for (size_t i = 0; i < bands.size(); ++i)
+    {
+        const float v = bands[i];
+        now.spectrum[i] = ! (v >= -90.0f) ? 0 : juce::roundToInt ((std::min (v, 0.0f) + 90.0f) / 90.0f * spectrumSpan);
+    }
+
+    now.left = stereoLeft;
+    now.right = stereoRight;
+    now.stereoCount = stereoCount;
+    const float k = juce::jlimit (-1.0f, 1.0f, std::isfinite (correlation) ? correlation : 0.0f);
+    now.correlation = juce::roundToInt (k * (float) fieldArea.getWidth() * 0.5f);
+    return now;
+}
+
+void MeterSuiteCompact::repaintChanged (const Shown& now)
+{
+    const bool all = ! shownValid || now.layout != shown.layout;
+    juce::Rectangle<int> dirty;
+    const auto mark = [this, &dirty] (bool changed, juce::Rectangle<int> area)
+    {
+        // One pixel around: the parts' edges are drawn anti-aliased on fractional bounds.
+        if (! changed || area.isEmpty())
+            return;
+        area = area.expanded (1).getIntersection (getLocalBounds());
+        dirty = dirty.isEmpty() ? area : dirty.getUnion (area);
+        repaint (area);
+    };
+    if (all)
+    {
+        dirty = getLocalBounds();
+        repaint();
+    }
+    else
+    {
+        mark (now.loudness != shown.loudness, loudnessArea);
+        mark (now.level != shown.level, levelArea);
+        mark (now.spectrum != shown.spectrum, spectrumArea);
+        const bool fieldMoved = now.stereoCount != shown.stereoCount || now.correlation != shown.correlation
+                                || std::memcmp (now.left.data(), shown.left.data(), sizeof (float) * now.left.size()) != 0
+                                || std::memcmp (now.right.data(), shown.right.data(), sizeof (float) * now.right.size()) != 0;
+        // The correlation is written beside the loudness numbers too.
+        mark (fieldMoved, fieldArea);
+    }
+    shown = now;
+    shownValid = true;
+    lastRepaintArea = dirty;
 }
 
 void MeterSuiteCompact::paint (juce::Graphics& g)
 {
-    spectrumArea = levelArea = fieldArea = {};
+    spectrumArea = levelArea = fieldArea = loudnessArea = {};
     foldArrows = {};
     foldedHeaders = {};
     tallBars = {};
@@ -169,10 +259,14 @@ void MeterSuiteCompact::paint (juce::Graphics& g)
         {
             const auto box = single ? area : area.removeFromTop (std::min (juce::jlimit (24.0f, 34.0f, 0.16f * H), H));
             arrowAt (loudnessPart, box);
-            MeterPaint::drawFrame (g, plainFrames, box);
-            MeterPaint::drawLoudness (g, single ? box.getWidth() < 200.0f : true, box.reduced (2.0f),
-                                      reading (suite->shortTermLufs), reading (suite->integratedLufs), reading (suite->truePeakDb), reading (suite->correlation),
-                                      single ? reading (suite->loudnessRange) : -1.0f, reading (suite->peakToLoudness));
+            loudnessArea = box.toNearestInt();
+            if (g.clipRegionIntersects (box.getSmallestIntegerContainer()))
+            {
+                MeterPaint::drawFrame (g, plainFrames, box);
+                MeterPaint::drawLoudness (g, single ? box.getWidth() < 200.0f : true, box.reduced (2.0f),
+                                          reading (suite->shortTermLufs), reading (suite->integratedLufs), reading (suite->truePeakDb), reading (suite->correlation),
+                                          single ? reading (suite->loudnessRange) : -1.0f, reading (suite->peakToLoudness));
+            }
             if (! single)
                 gap (area, 5.0f);
         }
@@ -271,12 +365,15 @@ void MeterSuiteCompact::paint (juce::Graphics& g)
     if (spectrumOpen)
     {
         spectrumArea = spectrumBox.toNearestInt();
-        MeterPaint::drawSpectrum (g, bands.data(), (int) bands.size(), true, juce::roundToInt (suite->getParam (MeterSuiteMenus::spectrumDisplay)), spectrumBox);
+        if (g.clipRegionIntersects (spectrumBox.getSmallestIntegerContainer()))
+            MeterPaint::drawSpectrum (g, bands.data(), (int) bands.size(), true, juce::roundToInt (suite->getParam (MeterSuiteMenus::spectrumDisplay)), spectrumBox,
+                                      &spectrumBackground);
     }
     if (fieldOpen)
     {
         fieldArea = fieldBox.toNearestInt();
-        MeterPaint::drawStereoField (g, stereoLeft.data(), stereoRight.data(), stereoCount, true, fieldBox, reading (suite->correlation));
+        if (g.clipRegionIntersects (fieldBox.getSmallestIntegerContainer()))
+            MeterPaint::drawStereoField (g, stereoLeft.data(), stereoRight.data(), stereoCount, true, fieldBox, reading (suite->correlation), &fieldBackground);
     }
 
     g.setColour (juce::Colour (textDim));

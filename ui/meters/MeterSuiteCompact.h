@@ -36,8 +36,12 @@ public:
 
     /** One refresh (the timer's step): the lookup, then the readings while the view is showing. */
     void tick();
-    /** Takes the newest readings of the suite (peaks, spectrum, stereo samples) and repaints. */
+    /** Takes the newest readings of the suite (peaks, spectrum, stereo samples) and repaints
+        the parts whose picture they change: a reading that moves by less than a pixel (or a
+        tenth where a number shows it) repaints nothing, so a silent input costs no paint. */
     void refreshReadings (MeterSuiteEffect& suite);
+    /** The area the last refreshReadings asked to repaint (empty when nothing changed). */
+    juce::Rectangle<int> lastRepaintArea;
 
     MeterSuiteEffect* effect = nullptr;
     /** Parts shown: 1 Loudness, 2 Level meters, 4 Spectrum, 8 Stereo Field. */
@@ -62,6 +66,23 @@ private:
     bool isSinglePart() const;
     void paintTallLevels (juce::Graphics& g, juce::Rectangle<float> section);
 
+    /** What the parts show, in pixels and shown tenths: a repaint is asked for where it differs. */
+    struct Shown
+    {
+        std::array<int, 10> layout {};
+        std::array<int, 8> loudness {};
+        std::array<int, 6> level {};
+        std::array<int, MeterSuiteSpectrum::numBands> spectrum {};
+        std::array<float, stereoLength> left {}, right {};
+        int stereoCount = -1, correlation = 0;
+    };
+    Shown shownNow (MeterSuiteEffect& suite) const;
+    void repaintChanged (const Shown& now);
+
+    Shown shown;
+    bool shownValid = false;
+    juce::Rectangle<int> loudnessArea;
+    MeterPaint::PanelPicture spectrumBackground, fieldBackground;
     bool hadEffect = false;
     MeterSuiteEffect* watched = nullptr;
     uint64_t watchedSerial = 0;

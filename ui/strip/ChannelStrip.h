@@ -772,6 +772,16 @@ public:
         juce::int64 peak = -1, fader = -1, latency = -1;
         std::array<juce::int64, 2> filterLive { -1, -1 };
     } readoutKeys;
+    /** What the engine sync derived on its last tick, so that a tick whose inputs did not move
+        skips the conversions, and the marks it set skip their property lookups. Message thread. */
+    struct SyncSeen
+    {
+        std::array<int, 4> insertMark { -1, -1, -1, -1 }, sendMark { -1, -1, -1, -1 };
+        int safeMark = -1;
+        std::array<double, 5> panInputs {};
+        std::array<float, 4> panWithInserts {}, panDirect {};
+        bool panValid = false;
+    } syncSeen;
     /** Program-wide: seconds a raised peak hold stays (setting "peakHoldSec"; 0 = until reset). */
     static int peakHoldSec;
 

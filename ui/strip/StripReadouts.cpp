@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -37,6 +38,9 @@ float takePeakDb (std::atomic<float>& tap)
     const float v = tap.exchange (0.0f);
     return v > 0.00001f && std::isfinite (v) ? std::max (-100.0f, 20.0f * std::log10 (v)) : -100.0f;
 }
+
+// Made once: an identifier made from text looks the text up in the program's string pool.
+const juce::Identifier safeMarkKey ("safeMark"), slotOffKey ("slotOff");
 
 int scrollHintOf (const juce::Viewport& viewport)
 {
@@ -143,9 +147,13 @@ void ChannelStrip::syncLatencyReadout()
 void ChannelStrip::syncSoloSafeMark()
 {
     const bool safe = safeButton.getToggleState();
-    if ((bool) soloButton.getProperties().getWithDefault ("safeMark", false) == safe)
+    // The sync is the one writer of the mark: what it wrote last is what the button carries.
+    if (syncSeen.safeMark == (safe ? 1 : 0))
         return;
-    soloButton.getProperties().set ("safeMark", safe);
+    syncSeen.safeMark = safe ? 1 : 0;
+    if ((bool) soloButton.getProperties().getWithDefault (safeMarkKey, false) == safe)
+        return;
+    soloButton.getProperties().set (safeMarkKey, safe);
     soloButton.setDescription (safe ? tr ("Solo Safe is on.") : juce::String());
     soloButton.repaint();
 }
@@ -158,9 +166,11 @@ void ChannelStrip::syncSendRowMarks (int slot)
         sendMuteButtons[i].setToggleState (muted, juce::dontSendNotification);
     auto& box = sendBoxes[i];
     const int mark = muted && currentIdOf (box) >= 2 ? 2 : 0;
-    if ((int) box.getProperties().getWithDefault ("slotOff", 0) != mark)
+    if (std::exchange (syncSeen.sendMark[i], mark) == mark)
+        return;
+    if ((int) box.getProperties().getWithDefault (slotOffKey, 0) != mark)
     {
-        box.getProperties().set ("slotOff", mark);
+        box.getProperties().set (slotOffKey, mark);
         box.repaint();
     }
 }
@@ -171,9 +181,11 @@ void ChannelStrip::syncInsertMarks()
     {
         auto& box = insertBoxes[k];
         const int mark = bypassButtons[k].getToggleState() && currentIdOf (box) >= 2 ? 1 : 0;
-        if ((int) box.getProperties().getWithDefault ("slotOff", 0) != mark)
+        if (std::exchange (syncSeen.insertMark[k], mark) == mark)
+            continue;
+        if ((int) box.getProperties().getWithDefault (slotOffKey, 0) != mark)
         {
-            box.getProperties().set ("slotOff", mark);
+            box.getProperties().set (slotOffKey, mark);
             box.repaint();
         }
     }

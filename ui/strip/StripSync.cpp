@@ -3,8 +3,11 @@
 // heads above the strip folded into mute, solo and the fader gain; the pan law
 // into two pan matrices), and the readouts come back (StripReadouts.cpp).
 //
-// Every field is written on every call, with no change detection: the engine
-// ramps what changed and a tick costs a few dozen atomic stores. Effects are
+// Every field is written on every call: the engine ramps what changed and a
+// tick costs a few dozen atomic stores. Each control's value is read once a
+// tick (a read goes through a juce::Value), the pan matrices are computed
+// again only when their inputs moved, and the marks on the choosers are
+// looked up only when they change (syncSeen). Effects are
 // made, loaded or removed only when a chooser's id differs from what its slot
 // holds. An effect leaves its slot only through setInsertEffect, which hands it
 // to the engine's deferred deletion while audio may still run it. Message
@@ -241,12 +244,24 @@ void ChannelStrip::syncToEngine()
     rec.faderGain.store (faderDb <= faderOffDb || silenced ? 0.0f : (float) dbToGainOrZero (faderDb + vcaSum));
 
     // 17. The pan matrices: [1] while an insert is active, [0] otherwise.
-    const auto pan = PanMatrix::compute (panKnob.widthMode, panKnob.pan, panKnob.width, PanMatrix::isMonoSource (type, inputId, appMono),
-                                         ProgramFlags::panLawDb.load());
+    const std::array<double, 5> panInputs { panKnob.widthMode ? 1.0 : 0.0, (double) panKnob.pan, (double) panKnob.width,
+                                            PanMatrix::isMonoSource (type, inputId, appMono) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
+    // Compared as "not equal" so that a NaN input is computed again (compute reads it as the centre).
+    bool panMoved = ! syncSeen.panValid;
+    for (size_t i = 0; i < panInputs.size(); ++i)
+        panMoved = panMoved || ! (panInputs[i] == syncSeen.panInputs[i]);
+    if (panMoved)
+    {
+        const auto pan = PanMatrix::compute (panInputs[0] > 0.5, panInputs[1], panInputs[2], panInputs[3] > 0.5, panInputs[4]);
+        syncSeen.panInputs = panInputs;
+        syncSeen.panWithInserts = pan.withInserts;
+        syncSeen.panDirect = pan.direct;
+        syncSeen.panValid = true;
+    }
     for (size_t i = 0; i < 4; ++i)
-        rec.panMatrix[1][i].store (pan.withInserts[i]);
+        rec.panMatrix[1][i].store (syncSeen.panWithInserts[i]);
     for (size_t i = 0; i < 4; ++i)
-        rec.panMatrix[0][i].store (pan.direct[i]);
+        rec.panMatrix[0][i].store (syncSeen.panDirect[i]);
 
     // 18.-19. Meters and readouts, then the record is ready.
     syncMeters();

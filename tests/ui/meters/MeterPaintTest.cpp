@@ -246,3 +246,66 @@ TEST (MeterPaint, tinyStereoFieldDrawsNoDots)
         for (int x = 13; x < 28; ++x)
             EXPECT_EQ (empty.getPixelAt (x, y), full.getPixelAt (x, y)) << x << "," << y;
 }
+
+TEST (MeterPaint, stereoFieldPointsAddUpInBrightness)
+{
+    // A 200 x 120 field: its centre is at (100, 86.5), where every point of a silent input lies.
+    std::array<float, 512> zeros {}, left {}, right {};
+    const auto draw = [&] (const float* l, const float* r, int count)
+    {
+        juce::Image image (juce::Image::RGB, 200, 120, true);
+        juce::Graphics g (image);
+        MeterPaint::drawStereoField (g, l, r, count, false, { 0, 0, 200, 120 }, 0.0f);
+        return image;
+    };
+    const auto none = draw (zeros.data(), zeros.data(), 0), one = draw (zeros.data(), zeros.data(), 1), all = draw (zeros.data(), zeros.data(), 512);
+    for (const int x : { 99, 100 })
+    {
+        const auto n = none.getPixelAt (x, 86), o = one.getPixelAt (x, 86), a = all.getPixelAt (x, 86);
+        EXPECT_GT (o.getGreen(), n.getGreen() + 40) << "one point shows";
+        EXPECT_GT (a.getGreen(), o.getGreen() + 40) << "512 on one spot are brighter than one";
+        EXPECT_GE (a.getGreen(), 250) << "and saturate to the field's green";
+        EXPECT_NEAR (a.getRed(), 0x6d, 12);
+    }
+    // The glow reaches about 2.3 px from a point, the core less than 1.
+    EXPECT_GT (all.getPixelAt (102, 86).getGreen(), none.getPixelAt (102, 86).getGreen() + 20) << "the glow";
+    EXPECT_EQ (all.getPixelAt (104, 80), none.getPixelAt (104, 80)) << "nothing further out";
+
+    // One point off the centre, the others silent: the loudest sample sets the scale (the arc's
+    // radius 71 over 1.42 x 0.5), so (0.1, 0.5) lands at mid 0.42, side 0.28: (128.3, 44.1).
+    left[0] = 0.1f;
+    right[0] = 0.5f;
+    const auto moved = draw (left.data(), right.data(), 512);
+    EXPECT_GT (moved.getPixelAt (128, 44).getGreen(), none.getPixelAt (128, 44).getGreen() + 40);
+    EXPECT_GE (moved.getPixelAt (99, 86).getGreen(), 250) << "the 511 silent points still saturate the centre";
+}
+
+TEST (MeterPaint, aKeptPanelPictureDrawsTheSamePixelsAsAFreshBackground)
+{
+    // On fractional bounds, and again after the bounds moved (the picture must be made anew).
+    std::array<float, 96> bands;
+    for (size_t i = 0; i < bands.size(); ++i)
+        bands[i] = -80.0f + (float) (i % 13) * 5.0f;
+    MeterPaint::PanelPicture picture;
+    for (const auto bounds : { juce::Rectangle<float> (3.4f, 2.6f, 150.3f, 90.7f), juce::Rectangle<float> (3.4f, 2.6f, 150.3f, 90.7f), juce::Rectangle<float> (10.0f, 7.5f, 120.0f, 60.0f) })
+    {
+        juce::Image fresh (juce::Image::ARGB, 170, 110, true), kept (juce::Image::ARGB, 170, 110, true);
+        {
+            juce::Graphics g (fresh);
+            MeterPaint::drawSpectrum (g, bands.data(), (int) bands.size(), true, 0, bounds);
+        }
+        {
+            juce::Graphics g (kept);
+            MeterPaint::drawSpectrum (g, bands.data(), (int) bands.size(), true, 0, bounds, &picture);
+        }
+        int worst = 0;
+        for (int y = 0; y < 110; ++y)
+            for (int x = 0; x < 170; ++x)
+            {
+                const auto a = fresh.getPixelAt (x, y), b = kept.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getAlpha() - b.getAlpha()), std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+                worst = std::max (worst, d);
+            }
+        EXPECT_LE (worst, 2) << bounds.toString();
+    }
+}

@@ -403,3 +403,67 @@ TEST_F (LargeMode, turningLargeOnGrowsALowWindowAndRaisesItsMinimumHeight)
         EXPECT_EQ (window.constrainer.getMinimumHeight(), 240);
     }
 }
+
+TEST_F (Analysis, silenceThatFilledTheHistoryRepaintsNothingAndALoudStepShowsAtTheTop)
+{
+    // Pins the view that transformed, scrolled and repainted its whole picture on every tick of silence.
+    view.setSize (1100, 300);
+    const std::vector<float> quiet (1600, 0.0f);
+    for (int t = 0; t < LargeView::historyRows + 5; ++t)
+    {
+        feed (*suite, quiet);
+        ticks (1);
+    }
+    int repainted = 0;
+    for (int t = 0; t < 30; ++t)
+    {
+        feed (*suite, quiet);
+        ticks (1);
+        repainted += view.lastRepaintArea.isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ (repainted, 0) << "silent ticks that asked for a paint";
+
+    feed (*suite, sineAt (toneHz, ringFill, 0.5f));
+    ticks (1);
+    const auto spectrogramArea = view.spectrogramArea.toNearestInt();
+    ASSERT_GT (spectrogramArea.getHeight(), 20);
+    EXPECT_TRUE (view.lastRepaintArea.contains (view.spectrumArea.toNearestInt()));
+    EXPECT_TRUE (view.lastRepaintArea.contains (spectrogramArea));
+
+    juce::Image image (juce::Image::ARGB, 1100, 300, true);
+    {
+        juce::Graphics g (image);
+        view.paint (g);
+    }
+    // The tone's band lights the newest rows (the top), and nothing lower; away from it, silence.
+    const int band = bandOfBin (toneBin, rate);
+    const int x = spectrogramArea.getX() + (int) (((float) band + 0.5f) * (float) spectrogramArea.getWidth() / (float) LargeView::numBands);
+    const auto top = image.getPixelAt (x, spectrogramArea.getY()), lower = image.getPixelAt (x, spectrogramArea.getY() + 5);
+    EXPECT_GT (top.getGreen(), 30) << top.toString();
+    EXPECT_GT (top.getBlue(), 20) << top.toString();
+    // The history is shown as a medium-quality scaled draw of it would show it.
+    juce::Image reference (juce::Image::ARGB, 1100, 300, true);
+    {
+        juce::Graphics g (reference);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        const auto s = view.spectrogramArea;
+        g.drawImageTransformed (view.spectrogram, juce::AffineTransform::scale (s.getWidth() / (float) view.spectrogram.getWidth(), s.getHeight() / (float) view.spectrogram.getHeight())
+                                                      .translated (s.getX(), s.getY()));
+    }
+    int worst = 0;
+    for (int y = spectrogramArea.getY() + 1; y < spectrogramArea.getBottom() - 1; ++y)
+        for (int px = spectrogramArea.getX() + 1; px < spectrogramArea.getRight() - 1; ++px)
+        {
+            const auto a = image.getPixelAt (px, y), b = reference.getPixelAt (px, y);
+            worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+        }
+    EXPECT_LE (worst, 2) << "largest channel difference from the scaled draw";
+    EXPECT_LT (lower.getGreen() + lower.getBlue(), 8) << lower.toString();
+    EXPECT_LT (image.getPixelAt (spectrogramArea.getRight() - 3, spectrogramArea.getY()).getGreen(), 8) << "no tone up high";
+    // And the spectrum's curve rises at the tone.
+    const auto plot = view.spectrumArea.toNearestInt();
+    int lit = 0;
+    for (int y = plot.getY(); y < plot.getY() + plot.getHeight() / 2; ++y)
+        lit += image.getPixelAt (x, y) != image.getPixelAt (plot.getRight() - 3, y) ? 1 : 0;
+    EXPECT_GT (lit, 3) << "the curve above the middle of the plot at the tone";
+}

@@ -266,6 +266,58 @@ TEST (MeterStripBars, fillAndColourFollowTheLevel)
     EXPECT_LT (red.getGreen(), 100);
 }
 
+TEST_F (StripMixer, paintingOnlyTheMovedEndsGivesTheFullPictureOfTheNewLevels)
+{
+    // A column repainted only where a bar's end moved must look as if it were painted whole:
+    // from silence to loud (the lit picture's rows), back down (the unlit rows), a fraction of a
+    // pixel (the shared top row) and a NaN (silence).
+    auto& s = addStrip ("Tone", 0);
+    auto& c = makeContent (900, 300);
+    auto& column = *c.columns[0];
+    ASSERT_GT (column.getWidth(), 20);
+    const auto full = [&column]
+    {
+        juce::Image image (juce::Image::ARGB, column.getWidth(), column.getHeight(), true);
+        juce::Graphics g (image);
+        column.paint (g);
+        return image;
+    };
+    auto shown = full();
+    struct Step
+    {
+        float left, right;
+    };
+    const Step steps[] = { { -100.0f, -100.0f }, { -3.0f, -8.0f }, { -3.3f, -8.0f }, { -30.0f, -7.9f }, { std::numeric_limits<float>::quiet_NaN(), -50.0f }, { 6.0f, 6.0f } };
+    for (const auto& step : steps)
+    {
+        s.meterLevelL = step.left;
+        s.meterLevelR = step.right;
+        ticks (1);
+        const auto moved = column.lastRepaintArea;
+        if (! moved.isEmpty())
+        {
+            juce::Graphics g (shown);
+            g.reduceClipRegion (moved);
+            column.paint (g);
+        }
+        const auto expected = full();
+        int differing = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                differing += shown.getPixelAt (x, y) == expected.getPixelAt (x, y) ? 0 : 1;
+        EXPECT_EQ (differing, 0) << "levels " << step.left << ", " << step.right << " after repainting " << moved.toString();
+        EXPECT_LT (moved.getHeight(), column.barBand().getHeight()) << "only the ends, never the whole band";
+    }
+
+    // What the bars show: a lit row is the bar's gradient, the row above the end is the well.
+    s.meterLevelL = -30.0f;
+    ticks (1);
+    const auto image = full();
+    const int x = 12, end = juce::roundToInt (34.0f + (float) (column.getHeight() - 54) * (1.0f - 30.0f / 66.0f));
+    EXPECT_GT (image.getPixelAt (x, end + 3).getGreen(), 150) << "lit (green at -30 dB)";
+    EXPECT_LT (image.getPixelAt (x, end - 3).getBrightness(), 0.25f) << "the well above";
+}
+
 //==================================================================================================
 TEST_F (StripMixer, theSourceMenuSetsOneOrEveryMeteredStrip)
 {

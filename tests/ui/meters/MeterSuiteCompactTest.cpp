@@ -4,6 +4,7 @@
 #include "tests/ui/meters/MousePress.h"
 #include "tests/ui/meters/SuiteFeed.h"
 #include "ui/meters/MeterSuiteMenus.h"
+#include "ui/strip/state/MeterLaw.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +177,60 @@ TEST_F (CompactView, everyFifteenthTickDescribesTheReadingsAndNoSuiteDrawsNothin
     const auto image = paintView (view, 240, 300);
     EXPECT_TRUE (view.spectrumArea.isEmpty() && view.levelArea.isEmpty());
     EXPECT_EQ (image.getPixelAt (120, 150).getAlpha(), 0) << "a view without its suite stays blank";
+}
+
+TEST_F (CompactView, silenceRepaintsNothingAndALoudStepShowsItsPeakHeldThenFalling)
+{
+    // Pins the view that repainted everything on every tick whether a reading moved or not.
+    suite->setParamClamped (MeterSuiteMenus::meterStyle, 1.0f);
+    const std::vector<float> quiet (1600, 0.0f);
+    const auto loud = testkit::sine (1000.0, rate, 1600, 0.5f);
+    const auto tick = [&] (const std::vector<float>& signal)
+    {
+        run (*suite, signal, signal);
+        view.refreshReadings (*suite);
+    };
+    paintView (view, 240, 300);
+    for (int i = 0; i < 90; ++i)
+        tick (quiet);
+    paintView (view, 240, 300);
+    int repainted = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        tick (quiet);
+        repainted += view.lastRepaintArea.isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ (repainted, 0) << "silent ticks that asked for a paint";
+
+    tick (loud);
+    for (const auto& part : { view.levelArea, view.spectrumArea, view.fieldArea })
+        EXPECT_TRUE (view.lastRepaintArea.contains (part)) << part.toString();
+
+    // The top bar (left channel): lit up to the level, the held mark white at its end, dark past it.
+    const auto bar = [&] (const juce::Image& image, float db)
+    {
+        const auto s = view.levelArea.toFloat();
+        const float x = s.getX() + 22.0f + 1.5f, w = s.getWidth() - 28.0f - 3.0f;
+        return image.getPixelAt ((int) (x + w * (float) dbToMeterPosition (db)), (int) s.getY() + 10);
+    };
+    const float held = view.levels().held[0];
+    ASSERT_GT (held, -12.0f);
+    auto image = paintView (view, 240, 300);
+    EXPECT_GT (bar (image, held - 12.0f).getGreen(), 120) << "lit below the level";
+    EXPECT_GT (bar (image, held).getBrightness(), 0.9f) << "the held mark";
+    EXPECT_LT (bar (image, held + 4.0f).getBrightness(), 0.25f) << "dark above it";
+
+    // 30 silent ticks: the bar falls 20 dB/s, the mark holds; every one of those ticks repaints the level.
+    repainted = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        tick (quiet);
+        repainted += view.lastRepaintArea.contains (view.levelArea) ? 1 : 0;
+    }
+    EXPECT_EQ (repainted, 30);
+    image = paintView (view, 240, 300);
+    EXPECT_NEAR (view.levels().bar[0], held - 20.0f, 0.1f);
+    EXPECT_GT (bar (image, held).getBrightness(), 0.9f) << "still held";
+    EXPECT_LT (bar (image, held - 10.0f).getBrightness(), 0.25f) << "the bar fell past it";
+    EXPECT_GT (bar (image, held - 25.0f).getGreen(), 120);
 }

@@ -108,6 +108,24 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
         expectGains (matrix (s, 1), c.withInserts, c.what);
     }
 
+    // One strip through every case in turn, twice, with an unchanged tick between: the sync keeps
+    // the matrices of its last inputs, so each change of a single input must still reach them.
+    auto& one = make();
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+        {
+            one.refreshRoutingChoices (c.input, 1, false);
+            one.appMono = c.appMono;
+            one.panKnob.widthMode = c.stereoPan;
+            one.panKnob.pan = c.pan;
+            one.panKnob.width = c.width;
+            ProgramFlags::panLawDb.store (c.lawDb);
+            one.syncToEngine();
+            one.syncToEngine();
+            expectGains (matrix (one, 0), c.direct, c.what);
+            expectGains (matrix (one, 1), c.withInserts, c.what);
+        }
+
     // A pan law outside -6..-3, or not finite, is used as the nearer end (-6 for NaN).
     EXPECT_DOUBLE_EQ (PanMatrix::clampedLawDb (-1.0), -3.0);
     EXPECT_DOUBLE_EQ (PanMatrix::clampedLawDb (-9.0), -6.0);
