@@ -12,8 +12,10 @@
 #include "hardware/ui/DevicesPanel.h"
 #include "hardware/ui/MidiPanel.h"
 #include "online/ui/rooms/OrvixLinkCards.h"
+#include "ui/editors/BusCompEditor.h"
 #include "ui/editors/EffectVisualModel.h"
 #include "ui/editors/EffectVisuals.h"
+#include "ui/editors/HarmonizerEditor.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/KeyCommandsWindow.h"
@@ -315,6 +317,28 @@ TEST_F (NewerWindowsContrast, fixedTextsOfTheHardwarePagesTheEffectDisplaysAndTh
             const auto rowHeight = (inner.getHeight() - 8.0f) / 2.0f;
             const juce::Rectangle<float> delayText (inner.getX() + 24.0f, inner.getY() + 6.0f + 0.45f * rowHeight, 160.0f, 0.55f * rowHeight - 2.0f);
             probes.push_back ({ "sample delay readout", textContrast (picture (delay), delayText.toNearestInt()), body });
+        }
+
+        // Texts on the editors' sections, which follow the theme: the Bus Comp's name and a
+        // harmony voice's interval.
+        {
+            std::unique_ptr<InsertEffect> busComp, harmonizer;
+            createInsertEffect (busComp, 44);
+            createInsertEffect (harmonizer, 17);
+            ASSERT_NE (busComp, nullptr);
+            ASSERT_NE (harmonizer, nullptr);
+            harmonizer->prepare (48000.0, 512);
+            auto busEditor = createBusCompEditor (*busComp);
+            auto harmonyEditor = createHarmonizerEditor (*harmonizer);
+            ASSERT_NE (busEditor, nullptr);
+            ASSERT_NE (harmonyEditor, nullptr);
+            for (auto* editor : { busEditor.get(), harmonyEditor.get() })
+                if (auto* timer = dynamic_cast<juce::Timer*> (editor))
+                    timer->stopTimer();
+            const auto busImage = busEditor->createComponentSnapshot (busEditor->getLocalBounds(), true, zoom);
+            probes.push_back ({ "Bus Comp name", textContrast (busImage, { 165, 230, 110, 16 }), caption });
+            const auto harmonyImage = harmonyEditor->createComponentSnapshot (harmonyEditor->getLocalBounds(), true, zoom);
+            probes.push_back ({ "harmony interval", textContrast (harmonyImage, { 638, 80, 30, 16 }), body });
         }
 
         // A room's member card: warnings in the solo colour, a muted member's status, and the
