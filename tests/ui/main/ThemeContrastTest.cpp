@@ -11,6 +11,7 @@
 #include "effects/registry/EffectRegistry.h"
 #include "hardware/ui/DevicesPanel.h"
 #include "hardware/ui/MidiPanel.h"
+#include "media/ui/TransportLcd.h"
 #include "online/ui/rooms/OrvixLinkCards.h"
 #include "ui/editors/BusCompEditor.h"
 #include "ui/editors/EffectVisualModel.h"
@@ -339,6 +340,18 @@ TEST_F (NewerWindowsContrast, fixedTextsOfTheHardwarePagesTheEffectDisplaysAndTh
             probes.push_back ({ "Bus Comp name", textContrast (busImage, { 165, 230, 110, 16 }), caption });
             const auto harmonyImage = harmonyEditor->createComponentSnapshot (harmonyEditor->getLocalBounds(), true, zoom);
             probes.push_back ({ "harmony interval", textContrast (harmonyImage, { 638, 80, 30, 16 }), body });
+        }
+
+        // The Media window's display while a take records (probed above its progress line).
+        {
+            RecorderUi::TransportLcd lcd;
+            auto state = RecorderUi::recordingLcdState (12.0, 0.0);
+            state.recText = "REC: Master   WAV 24-bit";
+            lcd.show (state);
+            lcd.setSize (600, 50);
+            const auto image = lcd.createComponentSnapshot (lcd.getLocalBounds(), true, zoom);
+            probes.push_back ({ "Recording", textContrast (image, { 10, 29, 100, 11 }), caption });
+            probes.push_back ({ "REC: source", textContrast (image, { 420, 29, 170, 11 }), body });
         }
 
         // A room's member card: warnings in the solo colour, a muted member's status, and the
