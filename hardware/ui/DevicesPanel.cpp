@@ -2,6 +2,7 @@
 
 #include "ui/controls/HelpText.h"
 #include "ui/look/GlassPanel.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
 #include <algorithm>
@@ -94,6 +95,7 @@ Panel::Panel (HardwareDialogInfo infoToShow, std::function<void (const HardwareS
     for (auto* b : { &moveUpButton, &moveDownButton })
     {
         b->setColour (juce::TextButton::buttonColourId, moveColour);
+        b->setColour (juce::TextButton::textColourOffId, juce::Colour (0xffe8e8ec));
         addAndMakeVisible (*b);
     }
     moveUpButton.onClick = [this]
@@ -169,16 +171,16 @@ void Panel::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff3f3f44));
     fillGlassPanel (g, { 6, 6, std::max (0, w - 12), std::max (0, h - 12) }, 7.0f);
 
-    g.setColour (juce::Colour (0xffffffff));
+    g.setColour (readableOnGlass (juce::Colour (textBright), captionTextContrast));
     g.setFont (juce::Font (20.0f, juce::Font::bold));
     g.drawText (tr ("Audio Hardware"), 24, 14, 400, 26, juce::Justification::centredLeft, true);
 
-    g.setColour (juce::Colour (0xff909098));
+    g.setColour (readableOnGlass (juce::Colour (textDim), bodyTextContrast));
     g.setFont (juce::Font (12.0f));
     g.drawFittedText (tr ("Tick the devices to use together. Click a row to select it (Cmd = add, Shift = range), then drag the selection by the bars on the left (or use Move up / Move down): that is the channel order. Your routing and I/O names follow their hardware."),
                       24, 42, w - 48, 34, juce::Justification::topLeft, 2);
 
-    g.setColour (juce::Colour (0xffd8d8dc));
+    g.setColour (readableOnGlass (juce::Colour (textNormal), bodyTextContrast));
     g.setFont (juce::Font (12.0f, juce::Font::bold));
     g.drawText (summary(), 24, h - 84, w - 48, 18, juce::Justification::centredLeft, true);
     // The note about missing virtual cables names an installer that this platform does not have,

@@ -3,6 +3,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/GlassPanel.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace HardwareUi
 namespace
 {
 constexpr int rowPitch = 30;
-const juce::Colour dimText (0xff909098);
+const juce::Colour knobOff (0xff909098);
 
 template <typename Painter>
 void forEachRow (juce::Graphics& g, juce::Rectangle<int> area, int count, Painter&& paintRow)
@@ -32,7 +33,7 @@ void forEachRow (juce::Graphics& g, juce::Rectangle<int> area, int count, Painte
 void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title)
 {
     fillGlassPanel (g, area, 7.0f);
-    g.setColour (juce::Colour (0xffe0a030));
+    g.setColour (readableOnGlass (juce::Colour (0xffe0a030), captionTextContrast));
     g.setFont (juce::Font (12.0f, juce::Font::bold));
     g.drawText (title, area.getX(), area.getY() + 8, area.getWidth(), 18, juce::Justification::centred, false);
 }
@@ -53,7 +54,7 @@ void PortSwitch::paintButton (juce::Graphics& g, bool isMouseOver, bool)
     g.drawRoundedRectangle (track, 9.0f, 1.0f);
     const float cx = track.getX() + (on ? 25.0f : 9.0f);
     const float cy = track.getY() + 9.0f;
-    g.setColour (on ? juce::Colour (0xffffffff) : dimText);
+    g.setColour (on ? juce::Colour (0xffffffff) : knobOff);
     g.fillEllipse (cx - 6.0f, cy - 6.0f, 12.0f, 12.0f);
 }
 
@@ -114,6 +115,9 @@ void MidiPanel::paint (juce::Graphics& g)
     drawSection (g, inputsArea, tr ("MIDI INPUTS"));
     drawSection (g, outputsArea, tr ("MIDI OUTPUTS"));
     g.setFont (juce::Font (14.0f));
+    // The names sit straight on the panels, which follow the theme.
+    const auto nameText = readableOnGlass (juce::Colour (textBright), bodyTextContrast);
+    const auto dimText = readableOnGlass (juce::Colour (textDim), bodyTextContrast);
 
     if (inputs.isEmpty())
     {
@@ -127,7 +131,7 @@ void MidiPanel::paint (juce::Graphics& g)
                         const bool on = switches[(size_t) i]->getToggleState();
                         g.setColour (on ? juce::Colour (0xff40c040) : juce::Colour (0xff25252a));
                         g.fillEllipse ((float) row.getX() + 3.0f, (float) row.getY() + (float) (row.getHeight() - 8) / 2.0f, 8.0f, 8.0f);
-                        g.setColour (on ? juce::Colour (0xffffffff) : dimText);
+                        g.setColour (on ? nameText : dimText);
                         g.drawText (inputs[i].name, row.getX() + 18, row.getY(), std::max (0, row.getWidth() - 70), row.getHeight(),
                                     juce::Justification::centredLeft, true); });
     }
@@ -141,7 +145,7 @@ void MidiPanel::paint (juce::Graphics& g)
     {
         forEachRow (g, outputsArea, outputs.size(), [&] (int i, juce::Rectangle<int> row)
                     {
-                        g.setColour (juce::Colour (0xffffffff));
+                        g.setColour (nameText);
                         g.drawText (outputs[i].name, row.getX(), row.getY(), std::max (0, row.getWidth() - 80), row.getHeight(),
                                     juce::Justification::centredLeft, true);
                         g.setColour (dimText);

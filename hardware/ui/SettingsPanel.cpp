@@ -4,6 +4,7 @@
 
 #include "ui/controls/HelpText.h"
 #include "ui/look/GlassPanel.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/state/RouteNames.h"
@@ -206,19 +207,20 @@ void SettingsPanel::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff3f3f44));
     fillGlassPanel (g, { 6, 6, std::max (0, w - 12), std::max (0, h - 12) }, 7.0f);
 
+    const auto dimText = readableOnGlass (juce::Colour (textDim), bodyTextContrast);
     auto heading = tr ("Audio Settings");
     if (deviceName.isNotEmpty())
         heading << "  -  " << deviceName;
-    g.setColour (juce::Colour (0xffffffff));
+    g.setColour (readableOnGlass (juce::Colour (textBright), captionTextContrast));
     g.setFont (juce::Font (20.0f, juce::Font::bold));
     g.drawText (heading, 24, 14, w - 48, 26, juce::Justification::centredLeft, true);
 
-    g.setColour (juce::Colour (0xff909098));
+    g.setColour (dimText);
     g.setFont (juce::Font (12.0f));
     g.drawFittedText (tr ("Sample rate and buffer size apply to every device of the setup. They are stored in the scene (Store the scene to keep them)."),
                       24, 44, w - 48, 34, juce::Justification::topLeft, 2);
 
-    g.setColour (juce::Colour (0xffd8d8dc));
+    g.setColour (readableOnGlass (juce::Colour (textNormal), captionTextContrast));
     g.setFont (juce::Font (14.0f, juce::Font::bold));
     drawFieldLabel (g, tr ("Sample rate"), rateBox);
     drawFieldLabel (g, tr ("Buffer size"), bufferBox);
@@ -228,13 +230,13 @@ void SettingsPanel::paint (juce::Graphics& g)
 
     if (bufferSetByServer)
     {
-        g.setColour (juce::Colour (0xff909098));
+        g.setColour (dimText);
         g.setFont (juce::Font (12.0f));
         g.drawText (tr ("Set by the sound server"), bufferBox.getX(), bufferBox.getBottom() + 2, bufferBox.getWidth(), 14,
                     juce::Justification::centredLeft, true);
     }
 
-    g.setColour (juce::Colour (0xff909098));
+    g.setColour (dimText);
     g.setFont (juce::Font (12.0f));
     g.drawFittedText (status, 24, outputsBox.getBottom() + 26, w - 48, 36, juce::Justification::topLeft, 2);
     g.drawFittedText (tr ("The Master channel of a new scene (and a new Master) sends to this output. Existing Masters keep their own output."),

@@ -7,6 +7,7 @@
 #include "media/ui/LibraryMenus.h"
 #include "media/ui/SideModel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/text/TextHelpers.h"
 
 namespace RecorderUi
 {
@@ -207,7 +208,7 @@ juce::String Content::cellText (int row, int column)
         case 6:
             return r.seconds > 0.0 ? formatMinSec (r.seconds) : juce::String();
         case 7:
-            return r.added > 0 ? juce::Time (r.added).formatted ("%d %b %Y  %H:%M") : juce::String();
+            return r.added > 0 ? formatListDate (juce::Time (r.added), true) : juce::String();
         case 8:
             return r.plays > 0 ? juce::String (r.plays) : juce::String();
         default:

@@ -72,6 +72,18 @@ void TransportLcd::paint (juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     const float w1 = (float) std::max (w - 1, 0), h1 = (float) std::max (h - 1, 0);
 
+    // A text's colour stays apart from the display's gradient over the rows it spans, whatever
+    // the theme.
+    const auto onDisplay = [h1] (juce::uint32 colour, double minRatio, int top, int height)
+    {
+        const auto at = [h1] (int y)
+        { return juce::Colour (meterDark).interpolatedWith (juce::Colour (meterBg), h1 > 0.0f ? juce::jlimit (0.0f, 1.0f, (float) y / h1) : 0.0f); };
+        auto c = juce::Colour (colour);
+        for (int pass = 0; pass < 2; ++pass)
+            c = readableOn (readableOn (c, at (top), minRatio), at (top + height), minRatio);
+        return c;
+    };
+
     const juce::Rectangle<float> body (0.5f, 0.5f, w1, h1);
     g.setGradientFill (juce::ColourGradient (juce::Colour (meterDark), 0.0f, 0.5f, juce::Colour (meterBg), 0.0f, h1 + 0.5f, false));
     g.fillRoundedRectangle (body, 5.0f);
@@ -87,28 +99,28 @@ void TransportLcd::paint (juce::Graphics& g)
     const int n = timeText.length();
     const int wt = std::min (a / 2, std::max (n, 4) * 15 + 12);
     g.setFont (juce::Font (juce::Font::getDefaultSansSerifFontName(), (float) juce::jlimit (16, 26, t - 2), juce::Font::bold));
-    g.setColour (juce::Colour (textBright));
+    g.setColour (onDisplay (textBright, captionTextContrast, 5, t));
     g.drawText (timeText, 10, 5, wt, t, juce::Justification::centredLeft, false);
 
     const int wd = (a - wt) * 2 / 3;
     g.setFont (juce::Font (11.0f));
-    g.setColour (juce::Colour (textDim));
+    g.setColour (onDisplay (textDim, bodyTextContrast, 5, t));
     g.drawText (detailText, 10 + wt, 5, wd, t, juce::Justification::centredLeft, true);
 
     if (recording)
     {
         g.setFont (juce::Font (11.0f, juce::Font::bold));
-        g.setColour (juce::Colour (muteRed));
+        g.setColour (onDisplay (muteRed, captionTextContrast, 5, t));
         g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x97\x8f")) + " REC", 10 + wt + wd, 5, a - wt - wd, t,
                     juce::Justification::centredRight, false);
     }
 
     const int titleWidth = a * 55 / 100;
     g.setFont (juce::Font (11.5f, juce::Font::bold));
-    g.setColour (juce::Colour (accentBlue));
+    g.setColour (onDisplay (accentBlue, captionTextContrast, t + 5, line2));
     g.drawText (titleText, 10, t + 5, titleWidth, line2, juce::Justification::centredLeft, true);
     g.setFont (juce::Font (10.0f));
-    g.setColour (juce::Colour (textDim));
+    g.setColour (onDisplay (textDim, bodyTextContrast, t + 5, line2));
     g.drawText (recText, 10 + titleWidth, t + 5, a - titleWidth, line2, juce::Justification::centredRight, true);
 
     const juce::Rectangle<float> track (10.0f, (float) std::max (h - 9, 0), (float) a, (float) std::min (h, 4));

@@ -39,6 +39,13 @@ int sectionTitleWidth (const juce::String& title)
     return static_cast<int> (std::ceil (width)) + 14;
 }
 
+juce::Colour readableOnSection (juce::Colour colour, double minRatio)
+{
+    const juce::Colour base (sectionBg);
+    const auto top = lighter (base, 0.9090909f), bottom = darker (base, 0.8928571f);
+    return readableOn (readableOn (colour, top, minRatio), bottom, minRatio);
+}
+
 void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, bool highlight)
 {
     const auto x = (float) area.getX(), y = (float) area.getY();

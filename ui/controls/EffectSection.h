@@ -13,6 +13,10 @@ namespace EffectUi
     capitals; highlighted boxes get an amber title and border. */
 void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, bool highlight);
 
+/** The colour, changed no more than needed, so that it reaches minRatio on both ends of a
+    section box's gradient (of the box that is not highlighted). */
+juce::Colour readableOnSection (juce::Colour colour, double minRatio);
+
 /** The room the title takes in a section box at full tracking: its width plus 14 for the margins. */
 int sectionTitleWidth (const juce::String& title);
 

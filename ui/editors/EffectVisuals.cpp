@@ -34,6 +34,13 @@ constexpr juce::uint32 inputColour = 0xff7b8798;
 constexpr float notSeenYet = 1.0e30f;
 constexpr float dashes[] = { 4.0f, 3.0f };
 
+/** The inside of every display, dark in every theme. */
+const juce::Colour plotFill (0xff1d1d21);
+
+/** A theme's text colour as it stays readable on the dark plot (a light theme's dark text
+    turns light there). */
+juce::Colour plotText (juce::uint32 themeColour) { return readableOn (juce::Colour (themeColour), plotFill); }
+
 juce::Colour alphaByte (juce::Colour c, int alpha) { return c.withAlpha ((juce::uint8) std::clamp (alpha, 0, 255)); }
 
 juce::PathStrokeType sharpStroke (float thickness) { return { thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt }; }
@@ -87,7 +94,7 @@ public:
         EffectUi::drawSection (g, getLocalBounds(), sectionName, false);
         innerArea = innerAreaOf (getWidth(), getHeight());
         const auto inner = innerArea.toFloat();
-        g.setColour (juce::Colour (0xff1d1d21));
+        g.setColour (plotFill);
         g.fillRoundedRectangle (inner, 4.0f);
         g.setColour (juce::Colour (0xff2c2c31));
         g.drawRoundedRectangle ({ inner.getX() + 0.5f, inner.getY() + 0.5f, std::max (0.0f, inner.getWidth() - 1.0f),
@@ -188,13 +195,13 @@ private:
         {
             const auto p = map (level, curveOutputDb (level));
             const juce::Rectangle<float> dot (p.x - 4.5f, p.y - 4.5f, 9.0f, 9.0f);
-            g.setColour (juce::Colour (textBright));
+            g.setColour (plotText (textBright));
             g.fillEllipse (dot);
             g.setColour (colour);
             g.drawEllipse (dot, 2.0f);
         }
-        drawVisualCaption (g, "IN", juce::Justification::bottomLeft, juce::Colour (textDim), area);
-        drawVisualCaption (g, tr ("OUT"), juce::Justification::topLeft, juce::Colour (textDim), area);
+        drawVisualCaption (g, "IN", juce::Justification::bottomLeft, plotText (textDim), area);
+        drawVisualCaption (g, tr ("OUT"), juce::Justification::topLeft, plotText (textDim), area);
     }
 
     int typeCode;
@@ -232,7 +239,7 @@ private:
         const auto gain = liveGainDb();
         g.setColour (gateIsOpen (gain) ? juce::Colour (meterGreen) : juce::Colour (0xff555560));
         g.fillEllipse (x + w - 16.0f, y + 8.0f, 9.0f, 9.0f);
-        drawVisualCaption (g, gateStateText (gain), juce::Justification::topRight, juce::Colour (textDim), { x, y, std::max (0.0f, w - 22.0f), h });
+        drawVisualCaption (g, gateStateText (gain), juce::Justification::topRight, plotText (textDim), { x, y, std::max (0.0f, w - 22.0f), h });
     }
 
     static void drawEnvelope (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<float>& levels, float centre, float scale,
@@ -461,7 +468,7 @@ private:
             g.fillRoundedRectangle (cx - barWidth / 2.0f, base - barHeight, barWidth, barHeight, 2.0f);
             if (k % spacing == 0)
             {
-                g.setColour (juce::Colour (textDim));
+                g.setColour (plotText (textDim));
                 g.setFont (juce::Font (9.0f));
                 g.drawText (delayTapLabel (k, timeMs), juce::Rectangle<int> ((int) (cx - 28.0f), (int) (y + h - 17.0f), 56, 12),
                             juce::Justification::centred, true);
@@ -513,10 +520,10 @@ private:
         const auto colour = accent();
         g.setColour (alphaByte (colour, 0x40));
         g.fillPath (fill);
-        g.setColour (juce::Colour (textBright));
+        g.setColour (plotText (textBright));
         g.strokePath (line, sharpStroke (1.4f));
 
-        drawVisualCaption (g, reverbPreText (preMs), juce::Justification::topLeft, juce::Colour (textDim), area);
+        drawVisualCaption (g, reverbPreText (preMs), juce::Justification::topLeft, plotText (textDim), area);
         drawVisualCaption (g, reverbDecayText (decay, choiceTextOf (*effect, "Mode")), juce::Justification::topRight, colour, area);
     }
 };
@@ -578,7 +585,7 @@ private:
             g.fillRect (cx, y2 + h2 - gh, columnWidth, gh);
         }
 
-        const auto dim = juce::Colour (textDim);
+        const auto dim = plotText (textDim);
         drawVisualCaption (g, tr ("VOICE"), juce::Justification::topLeft, dim, voiceLane);
         drawVisualCaption (g, vocalSettingsText (*effect), juce::Justification::topRight, dim, voiceLane);
         drawVisualCaption (g, tr ("REVERB TAIL"), juce::Justification::topLeft, dim, tailLane);
@@ -692,7 +699,7 @@ private:
         const auto decay = std::max (param ("Decay", 2.2f), 0.1f);
         drawVisualCaption (g, choiceTextOf (*effect, "Program").toUpperCase() + tr ("  -  DECAY ") + juce::String ((double) decay, 1) + " s",
                            juce::Justification::topLeft, colour, { gx, gy, gw, gh });
-        drawVisualCaption (g, "100        1k        10k", juce::Justification::bottomLeft, juce::Colour (textDim),
+        drawVisualCaption (g, "100        1k        10k", juce::Justification::bottomLeft, plotText (textDim),
                            { gx + 0.22f * gw, gy, std::max (0.78f * gw, 0.0f), gh });
 
         const auto rowGap = std::min (0.44f * w, 8.0f);
@@ -856,8 +863,8 @@ private:
         drawVisualCaption (g, gateHoldText (hold * 1000.0f), juce::Justification::centred, amber,
                            { X (pre), py + 4.0f, std::max (X (holdEnd) - X (pre), 90.0f), 16.0f });
         drawVisualCaption (g, gateReleaseText (release * 1000.0f), juce::Justification::centredLeft, amber, { X (releaseEnd) + 4.0f, pb - 18.0f, 120.0f, 16.0f });
-        drawVisualCaption (g, "0", juce::Justification::centredLeft, juce::Colour (textDim), { px - 4.0f, pb, 30.0f, 14.0f });
-        drawVisualCaption (g, gateSpanText (span), juce::Justification::centredRight, juce::Colour (textDim), { px + pw - 70.0f, pb, 74.0f, 14.0f });
+        drawVisualCaption (g, "0", juce::Justification::centredLeft, plotText (textDim), { px - 4.0f, pb, 30.0f, 14.0f });
+        drawVisualCaption (g, gateSpanText (span), juce::Justification::centredRight, plotText (textDim), { px + pw - 70.0f, pb, 74.0f, 14.0f });
 
         const auto x = area.getX();
         const auto stripCentre = x + std::min (area.getWidth(), 30.0f) / 2.0f;
@@ -873,7 +880,7 @@ private:
         g.setColour (amber);
         g.fillRect (stripCentre - 10.0f, ty - 1.0f, 20.0f, 2.0f);
         drawVisualCaption (g, tr ("THR"), juce::Justification::centred, amber, { x - 4.0f, ty - 15.0f, 40.0f, 14.0f });
-        drawVisualCaption (g, tr ("KEY"), juce::Justification::centred, juce::Colour (textDim), { x - 4.0f, pb, 40.0f, 14.0f });
+        drawVisualCaption (g, tr ("KEY"), juce::Justification::centred, plotText (textDim), { x - 4.0f, pb, 40.0f, 14.0f });
 
         if (open)
         {
@@ -1051,7 +1058,7 @@ private:
             g.setColour (juce::Colour (0x33ffffff));
             g.fillRect (px, std::trunc (yc), pw, 1.0f);
         }
-        const auto dim = juce::Colour (textDim);
+        const auto dim = plotText (textDim);
         drawVisualCaption (g, "L", juce::Justification::topLeft, dim, { px, py, 20.0f, ph });
         drawVisualCaption (g, "R", juce::Justification::bottomLeft, dim, { px, py, 20.0f, ph });
 
@@ -1146,18 +1153,18 @@ private:
         const juce::Point<float> marker (x + mpos * w, yc - (depth * lfoShapeValue (2.0 * mpos, shape) + 0.4f * centre) * A);
         if (h > 0.0f)
         {
-            g.setColour (alphaByte (juce::Colour (textBright), 0x66));
+            g.setColour (alphaByte (plotText (textBright), 0x66));
             g.fillRect (std::trunc (marker.x), y, 1.0f, h);
         }
         const juce::Rectangle<float> dot (marker.x - 4.5f, marker.y - 4.5f, 9.0f, 9.0f);
-        g.setColour (juce::Colour (textBright));
+        g.setColour (plotText (textBright));
         g.fillEllipse (dot);
         g.setColour (colour);
         g.drawEllipse (dot, 2.0f);
         if (typeCode == 18)
         {
-            drawVisualCaption (g, "L", juce::Justification::topLeft, juce::Colour (textDim), area);
-            drawVisualCaption (g, "R", juce::Justification::bottomLeft, juce::Colour (textDim), area);
+            drawVisualCaption (g, "L", juce::Justification::topLeft, plotText (textDim), area);
+            drawVisualCaption (g, "R", juce::Justification::bottomLeft, plotText (textDim), area);
         }
     }
 
@@ -1203,7 +1210,7 @@ private:
             g.setColour (alphaByte (colour, (int) std::lround ((0.35f + 0.5f * level) * 255.0f)));
             g.fillRect (right - 96.0f + 12.0f * (float) i, bottom - 12.0f - height, 9.0f, height);
         }
-        drawVisualCaption (g, tr ("HARMONICS"), juce::Justification::centredRight, juce::Colour (textDim), { right - 116.0f, bottom - 68.0f, 110.0f, 14.0f });
+        drawVisualCaption (g, tr ("HARMONICS"), juce::Justification::centredRight, plotText (textDim), { right - 116.0f, bottom - 68.0f, 110.0f, 14.0f });
     }
 
     int typeCode;
@@ -1273,7 +1280,7 @@ private:
         g.fillEllipse (p.x - 14.0f, p.y - 14.0f, 28.0f, 28.0f);
         g.setColour (colour);
         g.fillEllipse (p.x - 6.0f, p.y - 6.0f, 12.0f, 12.0f);
-        const auto dim = juce::Colour (textDim);
+        const auto dim = plotText (textDim);
         drawVisualCaption (g, tr ("FORMANT +12"), juce::Justification::topLeft, dim, area);
         drawVisualCaption (g, "-12", juce::Justification::bottomLeft, dim, area);
         drawVisualCaption (g, tr ("PITCH +12 st"), juce::Justification::bottomRight, dim, area);
@@ -1297,10 +1304,10 @@ private:
         const auto layout = pitchLayout (area);
         const auto colour = accent();
 
-        g.setColour (voiced ? colour : juce::Colour (textDim));
+        g.setColour (voiced ? colour : plotText (textDim));
         g.setFont (boldFont (std::min (0.9f * layout.note.getHeight(), 46.0f)));
         drawBoxText (g, voiced ? midiNoteName (detected) : juce::String ("-"), layout.note, juce::Justification::centred);
-        g.setColour (juce::Colour (textNormal));
+        g.setColour (plotText (textNormal));
         g.setFont (juce::Font (12.0f));
         drawBoxText (g, pitchDeviationText (voiced, cents, target), layout.deviation, juce::Justification::centredLeft);
 
@@ -1319,7 +1326,7 @@ private:
         }
 
         const auto state = pitchKeyChordOf (*effect);
-        g.setColour (juce::Colour (textNormal));
+        g.setColour (plotText (textNormal));
         drawBoxText (g, pitchInfoText (state), layout.info, juce::Justification::centredLeft);
 
         const auto [root, scale] = pitchKeyboardKey (*effect, state);
@@ -1356,7 +1363,7 @@ private:
         const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
         drawWholeGrid (g, area, 6, 3);
         g.setFont (juce::Font (9.0f));
-        g.setColour (juce::Colour (textDim));
+        g.setColour (plotText (textDim));
         for (auto [hz, label] : { std::pair<float, const char*> { 100.0f, "100" }, { 200.0f, "200" }, { 500.0f, "500" }, { 1000.0f, "1k" }, { 2000.0f, "2k" }, { 5000.0f, "5k" } })
             drawBoxText (g, label, { std::trunc (feedbackX (hz, x, w)) - 14.0f, std::trunc (y + h) - 14.0f, 28.0f, 12.0f }, juce::Justification::centred);
 
@@ -1374,7 +1381,7 @@ private:
         }
         const auto raw = effect->readouts[0].load (std::memory_order_relaxed);
         const auto count = std::isfinite (raw) ? (int) std::nearbyint (std::clamp (raw, -1.0e6f, 1.0e6f)) : 0;
-        drawVisualCaption (g, feedbackCaption (count), juce::Justification::bottomRight, count > 0 ? red : juce::Colour (textDim), area);
+        drawVisualCaption (g, feedbackCaption (count), juce::Justification::bottomRight, count > 0 ? red : plotText (textDim), area);
         describe (feedbackDescription (*effect));
     }
 };
@@ -1394,10 +1401,10 @@ private:
         const auto target = param ("Target", -16.0f);
         const auto l = loudnessLayout (area);
 
-        g.setColour (juce::Colour (textNormal));
+        g.setColour (plotText (textNormal));
         g.setFont (boldFont (l.bigFont));
         drawBoxText (g, loudnessBigText (shortTerm), l.big, juce::Justification::centredRight);
-        g.setColour (juce::Colour (textDim));
+        g.setColour (plotText (textDim));
         g.setFont (juce::Font (12.0f));
         drawBoxText (g, tr ("LUFS short-term"), l.label, juce::Justification::centredLeft);
         g.setColour (accent());
@@ -1411,7 +1418,7 @@ private:
         g.setColour (juce::Colour (0xffffffff));
         g.fillRect (bar.getX() + loudnessFraction (target) * bar.getWidth() - 1.0f, bar.getY() - 2.0f, 2.0f, l.barFull + 4.0f);
 
-        g.setColour (juce::Colour (textDim));
+        g.setColour (plotText (textDim));
         g.setFont (juce::Font (9.0f));
         drawBoxText (g, loudnessBottomText (target, momentary), l.bottom, juce::Justification::centredTop);
         describe (loudnessDescription (shortTerm, target, gain));
@@ -1430,16 +1437,16 @@ private:
         const auto reduction = liveGainDb();
         const auto clicks = effect->readouts[1].load (std::memory_order_relaxed);
         const auto l = cleanupLayout (area, reduction);
-        g.setColour (juce::Colour (textDim));
+        g.setColour (plotText (textDim));
         g.setFont (boldFont (11.0f));
         drawBoxText (g, tr ("DE-PLOSIVE"), l.plosiveTitle, juce::Justification::centredLeft);
         g.setColour (juce::Colour (0xff101012));
         g.fillRoundedRectangle (l.bar, 3.0f);
         g.setColour (accent());
         g.fillRoundedRectangle (l.fill, 3.0f);
-        g.setColour (juce::Colour (textNormal));
+        g.setColour (plotText (textNormal));
         drawBoxText (g, cleanupReductionText (reduction), l.fill.withWidth (l.bar.getWidth()), juce::Justification::centredRight);
-        g.setColour (juce::Colour (textDim));
+        g.setColour (plotText (textDim));
         drawBoxText (g, tr ("CLICKS REPAIRED"), l.clicksTitle, juce::Justification::centredLeft);
         g.setColour (juce::Colour (0xffe0594d));
         g.setFont (boldFont (24.0f));
@@ -1469,7 +1476,7 @@ private:
             g.setColour (colour);
             verticalLine (g, std::trunc (xf), y + 12.0f, y + h - 14.0f);
             fillMarkerArrow (g, xf, y);
-            g.setColour (juce::Colour (textDim));
+            g.setColour (plotText (textDim));
             drawBoxText (g, juce::String ((int) std::nearbyint (f)), { std::trunc (xf) - 14.0f, std::trunc (y + h) - 13.0f, 28.0f, 11.0f },
                          juce::Justification::centred);
         }
@@ -1504,7 +1511,7 @@ private:
     static void drawDelayRow (juce::Graphics& g, const SampleDelayVisual& visual, juce::Rectangle<float> row, const juce::String& letter, float samples)
     {
         const auto x = row.getX(), y = row.getY(), w = row.getWidth(), h = row.getHeight();
-        g.setColour (juce::Colour (textDim));
+        g.setColour (plotText (textDim));
         g.setFont (boldFont (11.0f));
         const auto lw = std::min (w, 16.0f);
         drawBoxText (g, letter, { x, y, lw, h }, juce::Justification::centred);
@@ -1514,7 +1521,7 @@ private:
         g.fillRoundedRectangle (bar, 3.0f);
         g.setColour (visual.accent());
         g.fillRoundedRectangle (bar.withWidth (sampleDelayFillWidth (samples, bar.getWidth())), 3.0f);
-        g.setColour (juce::Colour (textNormal));
+        g.setColour (plotText (textNormal));
         g.setFont (boldFont (13.0f));
         drawBoxText (g, sampleDelayRowText (samples), { x + lw, y + bh, w - lw, h - bh }, juce::Justification::centredLeft);
     }

@@ -414,14 +414,14 @@ void HarmonizerEditor::buildVoices()
 
         row.intervalValue.setFont (juce::Font (12.0f).withTypefaceStyle ("Bold"));
         row.intervalValue.setJustificationType (juce::Justification::centredLeft);
-        row.intervalValue.setColour (juce::Label::textColourId, juce::Colour (0xFFFFFFFFu));
+        row.intervalValue.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textBright), bodyTextContrast));
         row.intervalValue.setBounds (638, y0 + 16, 86, 20);
         row.intervalText.setFont (juce::Font (10.0f));
         row.intervalText.setColour (juce::Label::textColourId, juce::Colour (textDim));
         row.intervalText.setBounds (524, y0 + 36, 200, 14);
         row.noteLabel.setFont (juce::Font (13.0f).withTypefaceStyle ("Bold"));
         row.noteLabel.setJustificationType (juce::Justification::centred);
-        row.noteLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFFFD070u));
+        row.noteLabel.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (0xFFFFD070u), bodyTextContrast));
         row.noteLabel.setTooltip (tr ("Note this voice is singing now"));
         row.noteLabel.setBounds (726, y0, 40, 64);
         for (auto* label : { &row.intervalValue, &row.intervalText, &row.noteLabel })

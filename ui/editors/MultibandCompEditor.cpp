@@ -132,7 +132,8 @@ void MbGraph::paint (juce::Graphics& g)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
     const float hH = std::max (H - 40.0f, 0.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF2D3035), 0.0f, 0.0f, juce::Colour (0xFF0C0F15), 0.0f, 0.55f * H, false));
+    const juce::Colour graphTop (0xFF2D3035);
+    g.setGradientFill (juce::ColourGradient (graphTop, 0.0f, 0.0f, juce::Colour (0xFF0C0F15), 0.0f, 0.55f * H, false));
     g.fillRoundedRectangle (0.0f, 0.0f, W, H, 6.0f);
 
     const float f[] = { crossover (0), crossover (1), crossover (2) };
@@ -172,7 +173,8 @@ void MbGraph::paint (juce::Graphics& g)
         g.fillEllipse (handle);
         g.setColour (c);
         g.drawEllipse (handle, 1.4f);
-        g.setColour (juce::Colour (textNormal));
+        // The labels sit at the top of the dark graph, whatever the theme.
+        g.setColour (readableOn (juce::Colour (textNormal), graphTop));
         g.setFont (juce::Font (9.0f).withTypefaceStyle ("Bold"));
         g.drawText (frequencyText (f[k]), (int) (x - 34.0f), 18, 68, 12, juce::Justification::centred, true);
     }
@@ -368,7 +370,7 @@ void MultibandCompEditor::selectBand (int b)
     graph.selectedBand = b;
     const juce::Colour colour (bandColours[(size_t) b]);
     bandLabel.setText (tr ("Band ") + juce::String (b + 1) + "  " + bandNames[(size_t) b], juce::dontSendNotification);
-    bandLabel.setColour (juce::Label::textColourId, colour);
+    bandLabel.setColour (juce::Label::textColourId, readableOn (colour, juce::Colour (stripAreaBg)));
     for (int i = 0; i < bandSliders.size(); ++i)
     {
         auto* slider = bandSliders[i];

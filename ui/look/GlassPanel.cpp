@@ -78,6 +78,24 @@ juce::Colour glassPanelTopColour()
     return top;
 }
 
+juce::Colour glassPanelBottomColour()
+{
+    const juce::Colour section (sectionBg);
+    const auto t = std::min (panelGradient, 100) / 100.0;
+    return t > 0.0 ? section.darker ((float) (0.36 * t)) : section;
+}
+
+juce::Colour readableOnGlass (juce::Colour colour, double minRatio)
+{
+    // Each step only moves the colour away from its background; a second pass settles a panel
+    // whose ends lie on either side of the middle grey.
+    const juce::Colour backgrounds[] = { glassPanelTopColour(), juce::Colour (sectionBg), glassPanelBottomColour() };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto background : backgrounds)
+            colour = readableOn (colour, background, minRatio);
+    return colour;
+}
+
 void fillGlassPanel (juce::Graphics& g, juce::Rectangle<int> area, float cornerSize)
 {
     const auto bounds = area.toFloat();

@@ -14,6 +14,13 @@ void fillGlassPanel (juce::Graphics& g, juce::Rectangle<int> area, float cornerS
     shading): text there is kept readable against it and against the section colour. */
 juce::Colour glassPanelTopColour();
 
+/** The colour at the bottom edge of a glass panel (the darkest of its shading). */
+juce::Colour glassPanelBottomColour();
+
+/** The colour, changed no more than needed, so that it reaches minRatio anywhere on a glass
+    panel: against its top, its section colour and its bottom. */
+juce::Colour readableOnGlass (juce::Colour colour, double minRatio);
+
 /** The brushed texture (256 x 64, built once from a fixed seed): fine horizontal streaks. */
 const juce::Image& makeBrushedTexture();
 

@@ -142,7 +142,16 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
         colour = readableOn (readableOn (colour, fill.brighter (0.06f), needed), fill.darker (0.08f), needed);
     }
     if (! ZantuLook::isEnabledWithParents (button))
+    {
+        // A chosen key that may not be changed (a setting only the owner picks) still says
+        // which one is chosen: its dimmed text reads on the chosen fill.
         colour = juce::Colour (textDim);
+        if (on && ! keeps)
+        {
+            const auto fill = buttonFill (button, isHighlighted, isDown);
+            colour = readableOn (readableOn (colour, fill.brighter (0.06f)), fill.darker (0.08f));
+        }
+    }
 
     auto textArea = tiny ? juce::Rectangle<int> (0, 0, w, h) : juce::Rectangle<int> (4, 0, std::max (w - 8, 0), std::max (h, 0));
     if (ZantuLook::flag (button, dropArrow))

@@ -333,6 +333,7 @@ void Sheet::paint (juce::Graphics& g)
             g.fillRoundedRectangle (badge, 3.0f);
             g.setColour (colourOf (meterGreen));
             g.drawRoundedRectangle (badge, 3.0f, 1.0f);
+            g.setColour (readableOn (colourOf (meterGreen), colourOf (topbarBg), captionTextContrast));
             g.drawText (staff, badge, juce::Justification::centred, true);
         }
     }

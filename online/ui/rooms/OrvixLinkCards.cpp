@@ -39,6 +39,17 @@ public:
     {
     }
 };
+/** The colour as it stays readable where the component sits: on the glass of a card, or on
+    the window's body inside a flat card. A component outside any card keeps its colour. */
+juce::Colour readableWhereShown (const juce::Component& c, juce::Colour colour, double minRatio = bodyTextContrast)
+{
+    const auto* card = dynamic_cast<const Card*> (&c);
+    if (card == nullptr)
+        card = c.findParentComponentOfClass<Card>();
+    if (card == nullptr)
+        return colour;
+    return card->flat ? readableOn (colour, juce::Colour (bodyBg), minRatio) : readableOnGlass (colour, minRatio);
+}
 } // namespace
 
 juce::Font font (bool bold, float height)
@@ -111,10 +122,10 @@ Words::Words (const juce::String& t, juce::Colour c) : text (t), colour (c)
 
 Words::~Words() = default;
 
-juce::TextLayout Words::layoutAt (float width) const
+juce::TextLayout Words::layoutAt (float width, juce::Colour shown) const
 {
     juce::AttributedString s;
-    s.append (text, font (bold, size), colour);
+    s.append (text, font (bold, size), shown);
     s.setJustification (juce::Justification (justification));
     s.setWordWrap (juce::AttributedString::byWord);
     juce::TextLayout layout;
@@ -127,7 +138,7 @@ int Words::heightFor (int width) const
     auto w = dot.getAlpha() != 0 ? width - dotIndent : width;
     if (w <= 20)
         w = 20;
-    auto h = (int) std::ceil (layoutAt ((float) w).getHeight());
+    auto h = (int) std::ceil (layoutAt ((float) w, colour).getHeight());
     return h <= 16 ? 18 : h + 2;
 }
 
@@ -140,7 +151,7 @@ void Words::paint (juce::Graphics& g)
         g.fillEllipse (1.0f, 6.0f, (float) dotSize, (float) dotSize);
         area.removeFromLeft ((float) std::min (dotIndent, getWidth()));
     }
-    layoutAt (area.getWidth()).draw (g, area);
+    layoutAt (area.getWidth(), readableWhereShown (*this, colour)).draw (g, area);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Words::createAccessibilityHandler()
@@ -192,7 +203,7 @@ void Person::paint (juce::Graphics& g)
     const bool twoLines = status.isNotEmpty();
     const juce::Rectangle<int> nameArea = twoLines ? juce::Rectangle<int> (x0, 0, textW, h / 2) : juce::Rectangle<int> (x0, 0, textW, h);
     const auto nameJust = twoLines ? juce::Justification::bottomLeft : juce::Justification::centredLeft;
-    g.setColour (juce::Colour (textNormal));
+    g.setColour (readableWhereShown (*this, juce::Colour (textNormal)));
     g.drawText (name, nameArea, nameJust, true);
 
     if (extra.isNotEmpty())
@@ -200,7 +211,7 @@ void Person::paint (juce::Graphics& g)
         const int nameW = (int) std::ceil (textWidth (nameFont, name)) + 8;
         if (nameW < textW - 24)
         {
-            g.setColour (juce::Colour (textDim));
+            g.setColour (readableWhereShown (*this, juce::Colour (textDim)));
             g.drawText (extra, nameArea.withX (x0 + nameW).withWidth (textW - nameW), nameJust, true);
         }
     }
@@ -214,7 +225,7 @@ void Person::paint (juce::Graphics& g)
             g.fillEllipse ((float) (x0 + 1), (float) (h / 2 + 6), (float) dotSize, (float) dotSize);
             line.removeFromLeft (std::min (dotIndent, line.getWidth()));
         }
-        g.setColour (statusColour);
+        g.setColour (readableWhereShown (*this, statusColour));
         g.drawText (status, line, juce::Justification::topLeft, true);
     }
 }
@@ -289,7 +300,7 @@ void Card::paint (juce::Graphics& g)
         int avail = std::max (0, getWidth() - 2 * cardMargin);
         const int headerH = std::min (20, std::max (0, getHeight() - 2 * cardMargin));
         const auto headerFont = font (true, 14.0f);
-        g.setColour (juce::Colour (textDim));
+        g.setColour (readableWhereShown (*this, juce::Colour (textDim), captionTextContrast));
         g.setFont (headerFont);
         if (count.isNotEmpty())
         {

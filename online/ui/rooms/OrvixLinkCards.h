@@ -79,7 +79,7 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    juce::TextLayout layoutAt (float width) const;
+    juce::TextLayout layoutAt (float width, juce::Colour shown) const;
 };
 
 //==============================================================================

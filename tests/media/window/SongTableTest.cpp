@@ -1,5 +1,6 @@
 #include "tests/media/window/SongRig.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,16 @@ TEST (SongTableCells, textsMarkersAndBackgroundsFollowTheRow)
     EXPECT_TRUE (inked (cellImage (1), 250, 300));
     EXPECT_FALSE (inked (cellImage (1), 0, 200));
     EXPECT_EQ (c.cellText (row, 7), "07 Mar 2025  09:05");
+    {
+        // The month is named in the interface language.
+        song.added = juce::Time (2026, 11, 29, 14, 5).toMilliseconds();
+        c.media.refreshSongList ({});
+        const int moved = rig.rowOf ("Song A.wav");
+        EXPECT_EQ (c.cellText (moved, 7), "29 Dec 2026  14:05");
+        const auto previous = uiLanguage.exchange (1);
+        EXPECT_EQ (c.cellText (moved, 7), "29 Des 2026  14:05");
+        uiLanguage.store (previous);
+    }
     EXPECT_EQ (c.cellText (row, 8), "");
     EXPECT_EQ (c.cellText (row, 2), "Song A");
     EXPECT_EQ (c.cellText (row, 1), juce::String (c.media.rows[(size_t) row].position + 1));

@@ -1,13 +1,24 @@
 // Every built-in theme chosen in the running window, as the View menu chooses it, leaves the
 // texts of the menu bar, the strips, the toolbar, a menu, a dialog and the Key Commands list
 // readable: the painted text stands at least 4.5:1 from its painted background (3:1 for bold
-// captions).
+// captions). The same holds, in a light and a dark theme, for the fixed texts of the Audio
+// Hardware pages, the effect displays' readouts on their dark plots and the rooms' cards.
 
 #include "FxChainEditor.h"
 #include "MainFixture.h"
 
 #include "control/LearnActions.h"
+#include "effects/registry/EffectRegistry.h"
+#include "hardware/ui/DevicesPanel.h"
+#include "hardware/ui/MidiPanel.h"
+#include "media/ui/TransportLcd.h"
+#include "online/ui/rooms/OrvixLinkCards.h"
+#include "ui/editors/BusCompEditor.h"
+#include "ui/editors/EffectVisualModel.h"
+#include "ui/editors/EffectVisuals.h"
+#include "ui/editors/HarmonizerEditor.h"
 #include "ui/look/Themes.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/KeyCommandsWindow.h"
 
 #include <map>
@@ -208,4 +219,163 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
             EXPECT_GE (p.contrast, p.needed) << themes[(size_t) t].name << ": " << p.what;
     }
     window.clearContentComponent();
+}
+
+namespace
+{
+struct NewerWindowsContrast : ::testing::Test
+{
+    LookSnapshot savedLook = LookSnapshot::capture();
+
+    void TearDown() override { savedLook.restore(); }
+};
+
+/** The text of a child, probed inside its bounds in the parent's picture. */
+double childContrast (const juce::Image& image, juce::Component& parent, juce::Component& child, juce::Rectangle<int> inChild)
+{
+    return textContrast (image, parent.getLocalArea (&child, inChild));
+}
+
+/** The effect's display at 300 x 150, painted once with its readouts at rest. */
+struct Display
+{
+    std::unique_ptr<InsertEffect> effect;
+    std::unique_ptr<juce::Component> visual;
+
+    explicit Display (int code)
+    {
+        createInsertEffect (effect, code);
+        if (effect == nullptr)
+            return;
+        effect->prepare (48000.0, 512);
+        effect->allocateMeteringBuffers();
+        visual = createEffectVisual (*effect);
+        if (visual != nullptr)
+            visual->setSize (300, 150);
+        if (auto* timer = dynamic_cast<juce::Timer*> (visual.get()))
+            timer->stopTimer();
+    }
+};
+} // namespace
+
+TEST_F (NewerWindowsContrast, fixedTextsOfTheHardwarePagesTheEffectDisplaysAndTheRoomCardsReadInLightAndDarkThemes)
+{
+    const auto themes = buildThemeList();
+    for (const juce::String name : { "Light", "Plovi" })
+    {
+        const auto theme = std::find_if (themes.begin(), themes.end(), [&] (const Theme& t)
+                                         { return t.name == name; });
+        ASSERT_NE (theme, themes.end()) << name;
+        applyThemeLook (theme->values);
+        ZantuMixLookAndFeel look;
+        std::vector<Probe> probes;
+
+        // The Audio Hardware page: its heading, help text and summary lie on the theme's glass,
+        // the move keys on their own fixed grey.
+        {
+            HardwareDialogInfo info;
+            info.devices = { { "Studio Desk", 16, 16, false }, { "Monitor Box", 2, 8, false } };
+            info.setup = { { { "Studio Desk", 16, 16 }, { "Monitor Box", 2, 8 } }, "Studio Desk" };
+            HardwareUi::Panel panel (info, {});
+            panel.setLookAndFeel (&look);
+            panel.resized();
+            const auto image = panel.createComponentSnapshot (panel.getLocalBounds(), true, zoom);
+            const int h = panel.getHeight();
+            probes.push_back ({ "Audio Hardware heading", textContrast (image, { 24, 14, 170, 26 }), caption });
+            probes.push_back ({ "hardware help text", textContrast (image, { 24, 42, 300, 15 }), body });
+            probes.push_back ({ "device summary", textContrast (image, { 24, h - 84, 200, 18 }), body });
+            for (auto* child : panel.getChildren())
+                if (auto* key = dynamic_cast<juce::TextButton*> (child); key != nullptr && key->getButtonText() == "Move up")
+                    probes.push_back ({ "Move up", componentContrast (*key, 6), body });
+            panel.setLookAndFeel (nullptr);
+        }
+        {
+            HardwareUi::MidiPortSource source;
+            source.inputs = []
+            { return juce::Array<juce::MidiDeviceInfo> { juce::MidiDeviceInfo ("Launch Keys 49", "seq:20:0") }; };
+            source.outputs = []
+            { return juce::Array<juce::MidiDeviceInfo> {}; };
+            HardwareUi::MidiPanel midi (source);
+            midi.setSize (740, 300);
+            const auto image = midi.createComponentSnapshot (midi.getLocalBounds(), true, zoom);
+            const auto in = midi.getInputsArea();
+            probes.push_back ({ "MIDI INPUTS", textContrast (image, { in.getCentreX() - 40, in.getY() + 8, 80, 18 }), caption });
+            probes.push_back ({ "MIDI input name", textContrast (image, { in.getX() + 30, in.getY() + 34, 110, 22 }), body });
+        }
+
+        // Readouts on the displays' plots, which stay dark in every theme.
+        {
+            Display loudness (52), pitch (56), delay (60);
+            ASSERT_NE (loudness.visual, nullptr);
+            ASSERT_NE (pitch.visual, nullptr);
+            ASSERT_NE (delay.visual, nullptr);
+            // Clear of the plot's edge, where the theme's panel shows.
+            const auto inner = VisualModel::innerAreaOf (300, 150).toFloat();
+            const auto picture = [] (Display& d)
+            { return d.visual->createComponentSnapshot (d.visual->getLocalBounds(), true, zoom); };
+            probes.push_back ({ "loudness value", textContrast (picture (loudness), VisualModel::loudnessLayout (inner).big.reduced (3.0f).toNearestInt()), caption });
+            probes.push_back ({ "pitch deviation", textContrast (picture (pitch), VisualModel::pitchLayout (inner).deviation.reduced (3.0f).toNearestInt()), body });
+            const auto rowHeight = (inner.getHeight() - 8.0f) / 2.0f;
+            const juce::Rectangle<float> delayText (inner.getX() + 24.0f, inner.getY() + 6.0f + 0.45f * rowHeight, 160.0f, 0.55f * rowHeight - 2.0f);
+            probes.push_back ({ "sample delay readout", textContrast (picture (delay), delayText.toNearestInt()), body });
+        }
+
+        // Texts on the editors' sections, which follow the theme: the Bus Comp's name and a
+        // harmony voice's interval.
+        {
+            std::unique_ptr<InsertEffect> busComp, harmonizer;
+            createInsertEffect (busComp, 44);
+            createInsertEffect (harmonizer, 17);
+            ASSERT_NE (busComp, nullptr);
+            ASSERT_NE (harmonizer, nullptr);
+            harmonizer->prepare (48000.0, 512);
+            auto busEditor = createBusCompEditor (*busComp);
+            auto harmonyEditor = createHarmonizerEditor (*harmonizer);
+            ASSERT_NE (busEditor, nullptr);
+            ASSERT_NE (harmonyEditor, nullptr);
+            for (auto* editor : { busEditor.get(), harmonyEditor.get() })
+                if (auto* timer = dynamic_cast<juce::Timer*> (editor))
+                    timer->stopTimer();
+            const auto busImage = busEditor->createComponentSnapshot (busEditor->getLocalBounds(), true, zoom);
+            probes.push_back ({ "Bus Comp name", textContrast (busImage, { 165, 230, 110, 16 }), caption });
+            const auto harmonyImage = harmonyEditor->createComponentSnapshot (harmonyEditor->getLocalBounds(), true, zoom);
+            probes.push_back ({ "harmony interval", textContrast (harmonyImage, { 638, 80, 30, 16 }), body });
+        }
+
+        // The Media window's display while a take records (probed above its progress line).
+        {
+            RecorderUi::TransportLcd lcd;
+            auto state = RecorderUi::recordingLcdState (12.0, 0.0);
+            state.recText = "REC: Master   WAV 24-bit";
+            lcd.show (state);
+            lcd.setSize (600, 50);
+            const auto image = lcd.createComponentSnapshot (lcd.getLocalBounds(), true, zoom);
+            probes.push_back ({ "Recording", textContrast (image, { 10, 29, 100, 11 }), caption });
+            probes.push_back ({ "REC: source", textContrast (image, { 420, 29, 170, 11 }), body });
+        }
+
+        // A room's member card: warnings in the solo colour, a muted member's status, and the
+        // chosen quality keys a member who is not the owner sees but may not change.
+        {
+            OrvixLinkUi::Card card ({}, {});
+            card.setLookAndFeel (&look);
+            auto* person = card.own (new OrvixLinkUi::Person ("Citra Dewi", "Muted by a moderator", juce::Colour (0xff3a7fe0)));
+            person->statusColour = juce::Colour (soloYellow);
+            card.addRow ({ { person, 0 } }, 40);
+            auto* warning = card.addWords (new OrvixLinkUi::Words ("Breaking up", juce::Colour (soloYellow)), 6);
+            auto* lossless = card.addButton ("Lossless", {}, {}, true, false);
+            auto* each = card.addButton ("Each person", {}, {}, true, false);
+            card.addRow ({ { lossless, 0 }, { each, 0 } }, 30);
+            card.setSize (320, 160);
+            const auto image = card.createComponentSnapshot (card.getLocalBounds(), true, zoom);
+            probes.push_back ({ "muted member status", childContrast (image, card, *person, { 34, 20, 150, 20 }), body });
+            probes.push_back ({ "Breaking up", childContrast (image, card, *warning, warning->getLocalBounds().withWidth (90)), body });
+            probes.push_back ({ "chosen Lossless, not the owner", childContrast (image, card, *lossless, lossless->getLocalBounds().reduced (8, 6)), body });
+            probes.push_back ({ "chosen Each person, not the owner", childContrast (image, card, *each, each->getLocalBounds().reduced (8, 6)), body });
+            card.setLookAndFeel (nullptr);
+        }
+
+        for (const auto& p : probes)
+            EXPECT_GE (p.contrast, p.needed) << name << ": " << p.what;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "ui/look/text/Translation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -16,6 +17,20 @@ bool isAsciiDigit (juce::juce_wchar c)
     return c >= '0' && c <= '9';
 }
 } // namespace
+
+juce::String formatListDate (juce::Time time, bool withTime)
+{
+    // Fixed tables, not the C library's locale: the interface language decides, whatever
+    // locale the program was started in.
+    static constexpr const char* english[] = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    static constexpr const char* indonesian[] = { "Jan", "Feb", "Mar", "Apr", "Mei", "Jun", "Jul", "Agu", "Sep", "Okt", "Nov", "Des" };
+    const auto month = std::clamp (time.getMonth(), 0, 11);
+    auto text = juce::String::formatted ("%02d ", time.getDayOfMonth()) + (uiLanguage.load() == 1 ? indonesian : english)[month] + " "
+                + juce::String (time.getYear());
+    if (withTime)
+        text << "  " << juce::String::formatted ("%02d:%02d", time.getHours(), time.getMinutes());
+    return text;
+}
 
 juce::String formatCompactNumber (double v)
 {

@@ -13,6 +13,10 @@ juce::String formatCompactNumber (double v);
 /** "440 Hz", "62.5 Hz" below 1 kHz; "2.5 kHz" below 10 kHz; "16 kHz" above. */
 juce::String formatFrequency (double frequencyHz);
 
+/** A date as the song lists show it, "09 Dec 2026", with "  14:05" after it when withTime; the
+    month's short name is in the interface language ("09 Des 2026" in Indonesian). Local time. */
+juce::String formatListDate (juce::Time time, bool withTime);
+
 namespace IoNames
 {
 /** The settings key of a custom name: kind 0..3 (input mono, input pair, output mono, output pair)

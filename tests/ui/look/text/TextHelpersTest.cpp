@@ -116,3 +116,32 @@ TEST (TextHelpers, stripSideSuffixIgnoresCaseAndKeepsABareLetter)
     for (const auto& c : cases)
         EXPECT_EQ (stripSideSuffix (c.name, c.letter), juce::String (c.result)) << c.name;
 }
+
+TEST (TextHelpers, listDatesNameTheMonthInTheInterfaceLanguage)
+{
+    struct Case
+    {
+        int month;
+        const char* english;
+        const char* indonesian;
+    };
+    // The months whose short names differ between the languages, and one that does not.
+    const Case cases[] = {
+        { 4, "03 May 2026", "03 Mei 2026" },
+        { 7, "03 Aug 2026", "03 Agu 2026" },
+        { 9, "03 Oct 2026", "03 Okt 2026" },
+        { 11, "03 Dec 2026", "03 Des 2026" },
+        { 0, "03 Jan 2026", "03 Jan 2026" },
+    };
+    const auto previous = uiLanguage.load();
+    for (const auto& c : cases)
+    {
+        const juce::Time time (2026, c.month, 3, 21, 7);
+        uiLanguage.store (0);
+        EXPECT_EQ (formatListDate (time, false), juce::String (c.english));
+        EXPECT_EQ (formatListDate (time, true), juce::String (c.english) + "  21:07");
+        uiLanguage.store (1);
+        EXPECT_EQ (formatListDate (time, false), juce::String (c.indonesian));
+    }
+    uiLanguage.store (previous);
+}
