@@ -10,6 +10,7 @@
 #include "hardware/JoinedDeviceType.h"
 #include "hardware/OfflineDeviceType.h"
 #include "hardware/RoundTrip.h"
+#include "tests/hardware/PrivateJackd.h"
 #include "tests/support/Analysis.h"
 
 #include <gtest/gtest.h>
@@ -187,49 +188,6 @@ int joinedClients()
     return owners.size();
 }
 
-/** A jackd of our own. It is stopped with SIGTERM, so that it takes its name out of the server
-    registry (a killed jackd leaves its entry, and the registry holds eight), and gets SIGTERM
-    too when this process dies first. */
-struct PrivateJackd
-{
-    pid_t pid = -1;
-
-    bool start (const juce::String& name)
-    {
-        pid = fork();
-        if (pid == 0)
-        {
-            prctl (PR_SET_PDEATHSIG, SIGTERM);
-            const juce::String nullDevice ("/dev/null");
-            freopen (nullDevice.toRawUTF8(), "w", stdout);
-            freopen (nullDevice.toRawUTF8(), "w", stderr);
-            execl ("/usr/bin/jackd", "jackd", "-n", name.toRawUTF8(), "-r", "-d", "dummy", "-r", "48000", "-p", "256", "-C",
-                   "2", "-P", "2", (char*) nullptr);
-            _exit (127);
-        }
-        return pid > 0;
-    }
-
-    void stop()
-    {
-        if (pid <= 0)
-            return;
-        kill (pid, SIGTERM);
-        for (int waited = 0; waited < 5000; waited += 10)
-        {
-            if (waitpid (pid, nullptr, WNOHANG) == pid)
-            {
-                pid = -1;
-                return;
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
-        kill (pid, SIGKILL);
-        waitpid (pid, nullptr, 0);
-        pid = -1;
-    }
-};
-
 class JackJoinedDevice : public ::testing::Test
 {
 protected:
@@ -242,7 +200,7 @@ protected:
         setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
         unsetenv ("ZANTU_AUDIO_DEVICES");
-        ASSERT_TRUE (jackd.start (serverName));
+        ASSERT_TRUE (jackd.start (serverName, 256));
         ASSERT_TRUE (waitFor ([]
                               { return jackServerAnswers(); }))
             << "the private jackd did not start";
@@ -257,7 +215,7 @@ protected:
     }
 
     juce::String serverName;
-    PrivateJackd jackd;
+    hwtest::PrivateJackd jackd;
     Card card;
 };
 } // namespace

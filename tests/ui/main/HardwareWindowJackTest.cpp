@@ -9,6 +9,7 @@
 
 #include "hardware/JackLibrary.h"
 #include "hardware/ui/HardwareSetupWindow.h"
+#include "tests/hardware/PrivateJackd.h"
 #include "ui/strip/state/RouteNames.h"
 
 #include <csignal>
@@ -19,48 +20,6 @@
 
 namespace
 {
-/** A jackd of our own, stopped with SIGTERM (so it leaves the server registry) and sent SIGTERM
-    when this process dies first. */
-struct PrivateJackd
-{
-    pid_t pid = -1;
-
-    bool start (const juce::String& name)
-    {
-        pid = fork();
-        if (pid == 0)
-        {
-            prctl (PR_SET_PDEATHSIG, SIGTERM);
-            const juce::String nullDevice ("/dev/null");
-            freopen (nullDevice.toRawUTF8(), "w", stdout);
-            freopen (nullDevice.toRawUTF8(), "w", stderr);
-            execl ("/usr/bin/jackd", "jackd", "-n", name.toRawUTF8(), "-r", "-d", "dummy", "-r", "48000", "-p", "256", "-C",
-                   "2", "-P", "2", (char*) nullptr);
-            _exit (127);
-        }
-        return pid > 0;
-    }
-
-    void stop()
-    {
-        if (pid <= 0)
-            return;
-        kill (pid, SIGTERM);
-        for (int waited = 0; waited < 5000; waited += 10)
-        {
-            if (waitpid (pid, nullptr, WNOHANG) == pid)
-            {
-                pid = -1;
-                return;
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        }
-        kill (pid, SIGKILL);
-        waitpid (pid, nullptr, 0);
-        pid = -1;
-    }
-};
-
 /** The stand-in card: a client whose ports are flagged physical, as a bridge to a card's are. */
 struct Card
 {
@@ -105,7 +64,7 @@ struct HardwareWindowJack : MainFixture
         setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
         unsetenv ("ZANTU_AUDIO_DEVICES");
-        ASSERT_TRUE (jackd.start (serverName));
+        ASSERT_TRUE (jackd.start (serverName, 256));
         ASSERT_TRUE (testkit::pumpUntil ([]
                                          { return jackServerAnswers(); },
                                          10000))
@@ -132,7 +91,7 @@ struct HardwareWindowJack : MainFixture
     }
 
     juce::String serverName;
-    PrivateJackd jackd;
+    hwtest::PrivateJackd jackd;
     Card card;
 };
 
