@@ -368,7 +368,8 @@ void LargeView::pushWideRow (int historyRow)
     const int sw = spectrogram.getWidth();
     for (int x = 0; x < wideWidth; ++x)
     {
-        const auto [col, fx] = sourceTap (x, wideWidth, sw);
+        const auto [col, share] = sourceTap (x, wideWidth, sw);
+        const float fx = share; // a copy: clang 14 cannot capture a structured binding
         const auto& a = row[col];
         const auto& b = row[std::min (col + 1, sw - 1)];
         const auto lerp = [fx] (juce::uint8 p, juce::uint8 q)
