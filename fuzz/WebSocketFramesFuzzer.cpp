@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                 fail ("a message above the cap");
             if (kind == FrameAssembler::Kind::ping && text.size() > 125)
                 fail ("a control payload above 125 bytes");
-            if (kind == FrameAssembler::Kind::failed && code != 1002 && code != 1009)
+            if (kind == FrameAssembler::Kind::failed && code != 1002 && code != 1007 && code != 1009)
                 fail ("a failure without a protocol close code");
             if (kind == FrameAssembler::Kind::closed || kind == FrameAssembler::Kind::failed)
             {

@@ -1,6 +1,8 @@
 #include "media/lyrics/Lrc.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace
@@ -32,6 +34,38 @@ juce::String outsideTags (const juce::String& text)
 juce::String textOf (const std::string_view bytes)
 {
     return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+}
+
+// The sheet as valid UTF-8: each byte that does not start a whole, valid sequence becomes
+// U+FFFD. The framework's string walk trusts a lead byte's length, so a stray 0xff near the
+// end of a cut would step past the terminator.
+juce::String validText (const juce::String& text)
+{
+    const char* bytes = text.toRawUTF8();
+    const size_t size = std::strlen (bytes);
+    if (juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+        return text;
+    std::string out;
+    out.reserve (size + 16);
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = (unsigned char) bytes[i];
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead <= 0xdf ? 2
+                                            : lead >= 0xe0 && lead <= 0xef   ? 3
+                                            : lead >= 0xf0 && lead <= 0xf4   ? 4
+                                                                             : 0;
+        if (length > 0 && i + length <= size && juce::CharPointer_UTF8::isValidString (bytes + i, (int) length))
+        {
+            out.append (bytes + i, length);
+            i += length;
+        }
+        else
+        {
+            out.append ("\xef\xbf\xbd");
+            ++i;
+        }
+    }
+    return juce::String::fromUTF8 (out.data(), (int) out.size());
 }
 
 // One pass over the line's bytes: the brackets and tag marks are ASCII, so finding them in the
@@ -111,7 +145,7 @@ Karaoke::Lyrics Karaoke::parseLrc (const juce::String& text)
 {
     Lyrics lyrics;
     juce::StringArray lines;
-    lines.addLines (text);
+    lines.addLines (validText (text));
     for (auto line : lines)
     {
         line = line.trim();

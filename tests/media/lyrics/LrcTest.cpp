@@ -71,6 +71,20 @@ TEST (Lrc, WordsOutsideAsciiKeepTheirCharacters)
     EXPECT_DOUBLE_EQ (lyrics.lines[0].end, 3.0);
 }
 
+// A sheet that is not UTF-8 (a stray lead byte cut off at a tag) was cut into strings the
+// framework walked past their end; each such byte now reads as U+FFFD.
+TEST (Lrc, BytesThatAreNotUtf8ReadAsReplacementCharacters)
+{
+    const char bytes[] = "[00:01.00]<00:01.00>a\xff<00:02.00>\xc3<00:03.00>";
+    const auto lyrics = parseLrc (juce::String::fromUTF8 (bytes, (int) sizeof (bytes) - 1));
+    ASSERT_EQ (lyrics.lines.size(), 1u);
+    ASSERT_EQ (lyrics.lines[0].words.size(), 2u);
+    const juce::String replacement (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    EXPECT_EQ (lyrics.lines[0].words[0].text, "a" + replacement);
+    EXPECT_EQ (lyrics.lines[0].words[1].text, replacement);
+    EXPECT_DOUBLE_EQ (lyrics.lines[0].words[1].start, 2.0);
+}
+
 TEST (Lrc, ReadsTitleArtistAndPartialTags)
 {
     auto lyrics = parseLrc ("[TI:Upper]\n[ti:Song]]\n[ar:Some One\n[zantu:partial]\n");
