@@ -404,6 +404,8 @@ Content::Content (Host h) : host (std::move (h))
         {
             player.streamSong = player.currentSong = memory.song;
             player.wasPlaying = engine->mediaPlaying.load();
+            // The window before this one started the song and counted it: going on is no new play.
+            player.playCounted = true;
             loadWaveform (player.currentSong);
             const juce::ScopedValueSetter<bool> guard (selectionGuard, true);
             for (int r = 0; r < (int) media.rows.size(); ++r)

@@ -1,4 +1,5 @@
 #include "engine/core/AudioEngine.h"
+#include "engine/core/OfflineAudioDevice.h"
 #include "media/library/LibraryFile.h"
 #include "media/player/RetroPlayer.h"
 #include "media/player/SongStream.h"
@@ -6,6 +7,7 @@
 #include "media/ui/RecorderWindow.h"
 #include "platform/A11y.h"
 #include "tests/media/window/SongRig.h"
+#include "tests/platform/media/MediaFixtures.h"
 #include "tests/support/MessagePump.h"
 #include "ui/look/text/Translation.h"
 
@@ -288,6 +290,106 @@ TEST (MediaWindowTimer, aPendingSeekWaitsForTheLengthAndAnUnreadableSongIsReport
     content.setStatus ("other");
     content.timerCallback();
     EXPECT_EQ (content.statusLabel.getText(), "other") << "the read error shows once per song";
+}
+
+// A song paused, the window closed and opened again: Play went on and counted one more play.
+TEST (MediaWindowConstruction, aSongTakenUpFromTheWindowBeforeIsNotCountedAgainWhenItGoesOn)
+{
+    MediaRig rig;
+    rig.writeSong ("a.wav", 2.0);
+    {
+        Content first (rig.host());
+        first.stopTimer();
+        first.table.selectRow (0);
+        first.playOrPause();
+        ASSERT_TRUE (rig.waitForLength());
+        first.playOrPause();
+        ASSERT_FALSE (rig.engine.mediaPlaying.load());
+        EXPECT_EQ (first.media.library.songs.begin()->second.plays, 1);
+    }
+    rig.engine.mediaPosition.store (24000); // paused half way
+
+    Content second (rig.host());
+    second.stopTimer();
+    ASSERT_EQ (second.player.currentSong, second.media.rows[0].file) << "the paused song is taken up";
+    second.playOrPause();
+    EXPECT_TRUE (rig.engine.mediaPlaying.load());
+    EXPECT_EQ (second.media.library.songs.begin()->second.plays, 1) << "going on after a pause is no new play";
+
+    rig.engine.mediaPlaying.store (false);
+    rig.engine.mediaPosition.store (rig.engine.streamHolder->length.load() - 1);
+    second.playOrPause();
+    EXPECT_EQ (second.media.library.songs.begin()->second.plays, 2) << "played again from its end";
+    EXPECT_EQ (rig.savedLibrary().songs.begin()->second.plays, 2);
+}
+
+// A looped song came round as one more play on every pass.
+TEST (MediaWindowTimer, aLoopedSongCountsOnePlayHoweverOftenItComesRound)
+{
+    struct Case
+    {
+        const char* name;
+        juce::StringArray args;
+    };
+    const Case cases[] = {
+        { "tone.mp3", { "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=10", "-ac", "2", "-c:a", "libmp3lame" } },
+        { "clip.mp4", { "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=10", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=10", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest" } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MediaRig rig;
+        auto args = c.args;
+        args.add (rig.folder.getChildFile (c.name).getFullPathName());
+        ASSERT_TRUE (mediatest::ffmpeg (args));
+        OfflineAudioDevice device (2, 2, 48000.0, 480);
+        rig.engine.retro.enabled.store (false);
+        rig.engine.audioDeviceAboutToStart (&device);
+        {
+            Content content (rig.host());
+            content.stopTimer();
+            ASSERT_EQ (content.media.rows.size(), 1u);
+            content.setLoop (true);
+            content.table.selectRow (0);
+            content.playOrPause();
+            ASSERT_TRUE (rig.waitForLength());
+
+            std::vector<float> in (2 * 480), out (2 * 480);
+            const float* ins[2] = { in.data(), in.data() + 480 };
+            float* outs[2] = { out.data(), out.data() + 480 };
+            int passes = 0;
+            int64_t last = 0;
+            // 20 ticks a second, 50 ms of sound between them; a block the decoder could not
+            // fill yet is rendered again after a short wait.
+            for (int tick = 0; tick < 20000 && passes < 3; ++tick)
+            {
+                for (int b = 0; b < 5; ++b)
+                {
+                    const auto underruns = rig.engine.mediaUnderrunBlocks.load();
+                    rig.engine.audioDeviceIOCallbackWithContext (ins, 2, outs, 2, 480, {});
+                    if (rig.engine.mediaUnderrunBlocks.load() != underruns)
+                        juce::Thread::sleep (2);
+                }
+                content.timerCallback();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+                const auto position = rig.engine.mediaPosition.load();
+                if (position < last - 48000)
+                    ++passes;
+                last = position;
+            }
+            ASSERT_EQ (passes, 3) << "the song came round three times";
+            EXPECT_TRUE (rig.engine.mediaPlaying.load());
+            const auto& row = content.media.rows[0];
+            EXPECT_EQ (content.media.library.songs.begin()->second.plays, 1) << "one start, however many loop passes";
+            EXPECT_EQ (row.plays, 1);
+            if (juce::File (c.name).hasFileExtension ("mp4"))
+            {
+                EXPECT_NE (content.videoWindow, nullptr) << "the video window followed the passes";
+            }
+        }
+        rig.engine.audioDeviceStopped();
+        EXPECT_EQ (rig.savedLibrary().songs.begin()->second.plays, 1);
+    }
 }
 
 TEST (MediaWindowTimer, backgroundLibraryChangesAreSavedAfterTenTicksKeepingTheSelection)
