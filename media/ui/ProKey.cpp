@@ -4,9 +4,12 @@
 #include "ui/look/LookVariables.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
+constexpr int menuSettleMs = 250;
+
 bool enabledWithParents (const juce::Component& c)
 {
     for (auto* p = &c; p != nullptr; p = p->getParentComponent())
@@ -83,12 +86,16 @@ void ProKey::setRightClick (std::function<void()> action)
 void ProKey::mouseDown (const juce::MouseEvent& e)
 {
     swallowRelease = false;
+    menuOnRelease = false;
     if (e.mods.isPopupMenu())
     {
         if (onRightClick)
         {
+            // The key's own menu opens once the click is over and the window manager has
+            // had time to answer the raise every press asks for: a titled window that is
+            // restacked or moved closes any menu open by then.
             swallowRelease = true;
-            onRightClick();
+            menuOnRelease = true;
             return;
         }
         if (learnTarget.isNotEmpty())
@@ -106,6 +113,14 @@ void ProKey::mouseUp (const juce::MouseEvent& e)
     if (swallowRelease)
     {
         swallowRelease = false;
+        if (std::exchange (menuOnRelease, false))
+        {
+            const auto wait = juce::jmax (0, menuSettleMs - (int) e.getLengthOfMousePress());
+            juce::Timer::callAfterDelay (wait, [safe = juce::Component::SafePointer<ProKey> (this)]
+                                         {
+                                             if (safe != nullptr && safe->onRightClick)
+                                                 safe->onRightClick(); });
+        }
         return;
     }
     juce::Button::mouseUp (e);

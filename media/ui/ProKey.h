@@ -55,6 +55,7 @@ public:
 
 private:
     bool swallowRelease = false;
+    bool menuOnRelease = false;
 };
 
 class ProToggle : public juce::Button

@@ -131,7 +131,10 @@ TEST (ProKey, onlyAKeyWithItsOwnMenuOffersShowMenu)
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
     play.mouseDown (mouseAt (play, 10, 10, right));
     play.mouseUp (mouseAt (play, 10, 10, juce::ModifierKeys()));
-    EXPECT_EQ (menus, 2);
+    EXPECT_EQ (menus, 1) << "the menu opens once the click is over, not from within it";
+    EXPECT_TRUE (testkit::pumpUntil ([&menus]
+                                     { return menus == 2; },
+                                     5000));
     EXPECT_EQ (clicks, 1);
 }
 

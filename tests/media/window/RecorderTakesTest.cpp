@@ -4,6 +4,7 @@
 #include "media/ui/RecorderContent.h"
 #include "tests/media/window/SongRig.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/XDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -234,4 +235,83 @@ TEST (MediaWindowTakes, theRecMenuFollowsTheTakeAndSetsTheFormat)
     EXPECT_TRUE (content.recKey.getDescription().startsWith ("Retrospective Record is on"));
     content.handleRetroMenu (2, true);
     EXPECT_EQ (rig.saves, 1);
+}
+
+namespace
+{
+juce::Component* openMenuWindow()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return modal != nullptr && modal->isShowing() && modal->getPeer() != nullptr ? modal : nullptr;
+}
+
+bool clickKey (juce::Component& key, int button)
+{
+    // The pointer leaves first: a move to where it already is never completes.
+    const auto centre = key.getScreenBounds().getCentre();
+    return xdesktop::movePointer (centre.x, centre.y - key.getHeight()) && xdesktop::click (centre.x, centre.y, button);
+}
+} // namespace
+
+// Regression: a right click on REC opened no menu in about half the tries, most often
+// right after a take: the menu opened on the press, and the window manager's answer to
+// the raise of that press closed it. Each round is a take made with real clicks on REC,
+// a pause, then a real right click on it: the menu opens and stays open.
+TEST (MediaWindowTakes, theRecMenuOpensOnARightClickAfterEveryTake)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+    std::unique_ptr<xdesktop::Openbox> openbox;
+    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox")
+    {
+        openbox = std::make_unique<xdesktop::Openbox>();
+        ASSERT_TRUE (openbox->isRunning());
+    }
+    TakeRig rig;
+    auto& content = rig.make();
+    content.setTopLeftPosition (40, 40);
+    content.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    content.setVisible (true);
+    content.toFront (true);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return content.getPeer() != nullptr && content.getPeer()->isFocused(); },
+                                     5000));
+    // Where the window manager put the window is where the clicks go.
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     {
+                                         const auto origin = xdesktop::originOf ((unsigned long) (juce::pointer_sized_uint) content.getWindowHandle());
+                                         return juce::Point<int> (origin.x, origin.y) == content.getScreenPosition(); },
+                                     5000));
+    for (int take = 0; take < 20; ++take)
+    {
+        ASSERT_TRUE (clickKey (content.recKey, 1));
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return content.isRecordingTakes(); },
+                                         5000))
+            << "take " << take << ": " << content.statusLabel.getText();
+        rig.writeTaps (4800);
+        content.timerCallback();
+        ASSERT_TRUE (clickKey (content.recKey, 1));
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return ! content.isRecordingTakes(); },
+                                         5000));
+        // The user looks at the take a moment before the right click.
+        testkit::pumpFor (5000);
+
+        ASSERT_TRUE (clickKey (content.recKey, 3));
+        EXPECT_TRUE (testkit::pumpUntil ([]
+                                         { return openMenuWindow() != nullptr; },
+                                         5000))
+            << "take " << take << ": no menu opened";
+        // Past the release and the time a menu waits before a release may close it.
+        // Past the time a menu may still close on its own.
+        testkit::pumpPastTimers (600);
+        EXPECT_NE (openMenuWindow(), nullptr) << "take " << take << ": the menu closed on its own";
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (testkit::pumpUntil ([]
+                                         { return juce::Component::getCurrentlyModalComponent() == nullptr; },
+                                         5000));
+    }
+    EXPECT_TRUE (rig.boxes.isEmpty()) << rig.boxes.joinIntoString ("\n");
+    content.removeFromDesktop();
 }
