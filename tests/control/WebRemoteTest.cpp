@@ -126,6 +126,9 @@ TEST (WebRemoteSettings, fileHoldsDigestsOnlyInTheUsersAloneWithCrlfLines)
 
 TEST (WebRemoteSettings, aDamagedFileIsKeptAsideAndNeverWrittenOver)
 {
+    // As text: the framework compares two empty blocks through a null pointer.
+    const auto textOf = [] (const juce::MemoryBlock& bytes)
+    { return bytes.isEmpty() ? std::string() : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()); };
     testkit::TempDataFolder home;
     const auto file = home.root().getChildFile ("ZantuMixDuvu").getChildFile ("webremote.json");
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
@@ -150,12 +153,12 @@ TEST (WebRemoteSettings, aDamagedFileIsKeptAsideAndNeverWrittenOver)
         ASSERT_EQ (aside.size(), 1) << damaged.substr (0, 40);
         EXPECT_TRUE (aside[0].getFileName().startsWith ("webremote.json.damaged-")) << aside[0].getFileName();
         EXPECT_EQ (aside[0].getParentDirectory(), file.getParentDirectory());
-        EXPECT_EQ (bytesOf (aside[0]), juce::MemoryBlock (damaged.data(), damaged.size()));
+        EXPECT_EQ (textOf (bytesOf (aside[0])), damaged);
         EXPECT_FALSE (file.exists());
         // The next save writes a new file beside the kept one.
         EXPECT_TRUE (remote.saveSettings());
         EXPECT_TRUE (file.existsAsFile());
-        EXPECT_EQ (bytesOf (aside[0]), juce::MemoryBlock (damaged.data(), damaged.size()));
+        EXPECT_EQ (textOf (bytesOf (aside[0])), damaged);
         aside[0].deleteFile();
     }
     // A missing file and a whole one are read without anything set aside.

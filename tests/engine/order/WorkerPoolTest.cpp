@@ -28,9 +28,9 @@ struct StressJobs
         auto& s = *static_cast<StressJobs*> (context);
         if (threadIndex < 0 || threadIndex >= s.numThreads)
             s.wrongThread.fetch_add (1);
-        volatile int sink = 0;
+        volatile unsigned sink = 0; // unsigned: a long busy loop wraps instead of overflowing
         for (int i = 0; i < s.cost[(size_t) j]; ++i)
-            sink = sink + i;
+            sink = sink + (unsigned) i;
         s.runs[(size_t) j].fetch_add (1, std::memory_order_relaxed);
         std::atomic_ref<uint8_t> (s.done[(size_t) s.perm[(size_t) j]]).store (1, std::memory_order_release);
     }
