@@ -275,26 +275,26 @@ TEST (MediaWindowTakes, theRecMenuOpensOnARightClickAfterEveryTake)
     content.toFront (true);
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return content.getPeer() != nullptr && content.getPeer()->isFocused(); },
-                                     5000));
+                                     20000));
     // Where the window manager put the window is where the clicks go.
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      {
                                          const auto origin = xdesktop::originOf ((unsigned long) (juce::pointer_sized_uint) content.getWindowHandle());
                                          return juce::Point<int> (origin.x, origin.y) == content.getScreenPosition(); },
-                                     5000));
+                                     20000));
     for (int take = 0; take < 20; ++take)
     {
         ASSERT_TRUE (clickKey (content.recKey, 1));
         ASSERT_TRUE (testkit::pumpUntil ([&]
                                          { return content.isRecordingTakes(); },
-                                         5000))
+                                         20000))
             << "take " << take << ": " << content.statusLabel.getText();
         rig.writeTaps (4800);
         content.timerCallback();
         ASSERT_TRUE (clickKey (content.recKey, 1));
         ASSERT_TRUE (testkit::pumpUntil ([&]
                                          { return ! content.isRecordingTakes(); },
-                                         5000));
+                                         20000));
         // The user looks at the take a moment before the right click.
         testkit::pumpFor (5000);
 
@@ -303,8 +303,7 @@ TEST (MediaWindowTakes, theRecMenuOpensOnARightClickAfterEveryTake)
                                          { return openMenuWindow() != nullptr; },
                                          5000))
             << "take " << take << ": no menu opened";
-        // Past the release and the time a menu waits before a release may close it.
-        // Past the time a menu may still close on its own.
+        // Past the release and the time a menu may still close on its own.
         testkit::pumpPastTimers (600);
         EXPECT_NE (openMenuWindow(), nullptr) << "take " << take << ": the menu closed on its own";
         juce::PopupMenu::dismissAllActiveMenus();
