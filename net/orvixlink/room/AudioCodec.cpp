@@ -72,6 +72,7 @@ void AudioCodec::configure (const CodecSettings& settings)
     frameSamples = frameSamplesFor (frameMs);
     codedChannels = 2;
     expectedLossPercent = 0;
+    carriesFec = false;
     ready = false;
     encoder.reset();
 
@@ -94,10 +95,14 @@ void AudioCodec::configure (const CodecSettings& settings)
         opus_encoder_ctl (e, OPUS_SET_VBR (0));
         opus_encoder_ctl (e, OPUS_SET_COMPLEXITY (10));
         opus_encoder_ctl (e, OPUS_SET_SIGNAL (OPUS_SIGNAL_MUSIC));
-        // The library in use knows in-band FEC only as on (1) or off; on lets it carry FEC
-        // whenever it codes the speech layer.
-        if (opus_encoder_ctl (e, OPUS_SET_INBAND_FEC (1)) != OPUS_OK)
+        // In-band FEC is data of the speech layer, which the restricted low-delay application
+        // never codes and which needs frames of 10 ms or more; where it cannot be carried it is
+        // switched off rather than left on in name. The library in use knows it only as on (1)
+        // or off.
+        carriesFec = application == OPUS_APPLICATION_AUDIO && frameSamples >= 480;
+        if (opus_encoder_ctl (e, OPUS_SET_INBAND_FEC (carriesFec ? 1 : 0)) != OPUS_OK)
         {
+            carriesFec = false;
             encoder.reset();
             return;
         }

@@ -61,6 +61,10 @@ public:
     int32_t frameSamples = 480;
     int32_t codedChannels = 2;
     int32_t expectedLossPercent = 0;
+    /** True when the Opus encoder has in-band FEC on: the full-delay application with frames of
+        10 ms or more. Under the restricted low-delay application, or with shorter frames, no
+        packet can carry it and lost frames are concealed. */
+    bool carriesFec = false;
     bool ready = false;
 
 private:

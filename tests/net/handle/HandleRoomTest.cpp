@@ -6,6 +6,7 @@
 // handovers against members joining and leaving.
 
 #include "net/orvixlink/Handle.h"
+#include "net/orvixlink/room/AudioCodec.h"
 #include "tests/net/support/FakeRoom.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,18 @@ TEST (HandleRoom, ANewQualityChangesTheCodecWithoutReopening)
     EXPECT_EQ (pair.a.h->transports->codec().frameMs, 2.5);
     EXPECT_EQ (pair.a.waitFor (ORVIXLINK_ROOM_JOINED, -1, 0, 2), -1);
     EXPECT_GT (sineCorrelation (pair.run (1.0, 0.5), 48000.0), 0.99);
+}
+
+TEST (HandleRoom, TheStandardQualityCarriesFecAndHighSaysItCannot)
+{
+    // Standard's 10 ms frames run the application whose packets can carry in-band FEC; high's
+    // 5 ms frames cannot carry it under any application, so its encoder has FEC off.
+    AudioCodec standard, high;
+    standard.configure (qualityCodec (0));
+    high.configure (qualityCodec (1));
+    EXPECT_TRUE (standard.ready && standard.carriesFec);
+    EXPECT_TRUE (high.ready);
+    EXPECT_FALSE (high.carriesFec);
 }
 
 TEST (HandleRoom, LeavingAndSigningOut)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -47,6 +48,42 @@ int32_t sampleAt (const std::vector<uint8_t>& bytes, int index, int width)
         v |= (uint32_t) bytes[(size_t) (width * index + b)] << (8 * b);
     const int shift = 32 - 8 * width;
     return (int32_t) (v << shift) >> shift;
+}
+
+/** A vowel-like test signal, mono: a pulse train gliding around 120 Hz through two formant
+    resonators that move at every syllable (four a second), under a syllabic envelope with a
+    pause. The loss of such a frame is what in-band FEC is for: concealment continues the last
+    pitch period and misses each onset and formant change, the FEC copy codes the frame itself. */
+std::vector<float> vowelLike (int frames)
+{
+    static constexpr double formantsHz[3][2] = { { 700, 1200 }, { 300, 2300 }, { 500, 900 } };
+    std::vector<float> v ((size_t) frames);
+    double phase = 0, y1[2] = {}, y2[2] = {}, peak = 0;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double t = i / 48000.0;
+        const double pitchHz = 120 + 30 * std::sin (2 * M_PI * 0.7 * t) + 15 * std::sin (2 * M_PI * 2.3 * t);
+        phase += pitchHz / 48000.0;
+        const double pulse = phase >= 1.0 ? 1.0 : 0.0;
+        phase -= std::floor (phase);
+        const int syllable = (int) (t * 4.0);
+        double sum = 0;
+        for (int j = 0; j < 2; ++j)
+        {
+            const double r = std::exp (-M_PI * 90.0 / 48000.0);
+            const double c = 2 * r * std::cos (2 * M_PI * formantsHz[syllable % 3][j] / 48000.0);
+            const double y = pulse + c * y1[j] - r * r * y2[j];
+            y2[j] = y1[j];
+            y1[j] = y;
+            sum += j == 0 ? y : 0.5 * y;
+        }
+        const double within = t * 4.0 - syllable;
+        v[(size_t) i] = (float) (sum * (within < 0.7 ? std::sin (M_PI * within / 0.7) : 0.0));
+        peak = std::max (peak, std::abs ((double) v[(size_t) i]));
+    }
+    for (auto& x : v)
+        x = (float) (x * 0.5 / peak);
+    return v;
 }
 } // namespace
 
@@ -292,9 +329,9 @@ TEST (MonoDetector, exactModeAndQuietChannels)
 
 TEST (AudioCodec, expectedLossIsWhatMakesTheEncoderCarryFec)
 {
-    // In-band FEC is on in every Opus setting, but the library adds recovery data only when it
-    // expects loss (for music, above 8 %), and never under the restricted low-delay application,
-    // which codes no speech layer.
+    // In-band FEC is on wherever it can be carried, but the library adds recovery data only when
+    // it expects loss (for music, above 8 %), and never under the restricted low-delay
+    // application, which codes no speech layer.
     const auto packetsWithFec = [] (AudioSender& sender)
     {
         int withFec = 0;
@@ -353,4 +390,96 @@ TEST (AudioCodec, expectedLossIsWhatMakesTheEncoderCarryFec)
     sender.reconfigure (s);
     EXPECT_EQ (sender.frameSamples(), 960);
     EXPECT_GE (packetsWithFec (sender), 20);
+}
+
+TEST (AudioCodec, fecOfTheStandardQualityRestoresSpeechCloserThanConcealment)
+{
+    // Every 10th packet of a vowel-like signal is lost on the link. The standard quality's own
+    // packets (Opus 10 ms, 64 kbit/s, full-delay application, 10 % loss expected, redundancy
+    // off as a relay may set it) restore each lost frame from its successor's FEC data, and the
+    // restored frames are nearer the original, by SNR, than the decoder's concealment of them.
+    // "High"'s 5 ms frames carry no FEC and are concealed, as the encoder says.
+    CodecSettings standard = settingsOf (Opus, 10.0, 64);
+    standard.lowDelay = 0;
+    AudioSender sender (standard);
+    ASSERT_TRUE (sender.audioCodec().carriesFec);
+    sender.setExpectedLossPercent (10);
+
+    const int n = sender.frameSamples();
+    const int count = 500; // 5 s
+    const std::vector<float> mono = vowelLike (n * count);
+    std::vector<std::vector<uint8_t>> payloads;
+    std::vector<int> channels;
+    std::vector<float> in (2 * (size_t) n);
+    std::vector<uint8_t> frame (maxAudioFrameBytes);
+    for (int k = 0; k < count; ++k)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            in[2 * (size_t) i] = mono[(size_t) (k * n + i)];
+            in[2 * (size_t) i + 1] = 0.8f * mono[(size_t) (k * n + i)];
+        }
+        const int bytes = sender.encode (in.data(), frame.data(), (int) frame.size());
+        ParsedAudioFrame f;
+        ASSERT_TRUE (bytes > 0 && parseAudioFrame (frame.data(), bytes, f));
+        payloads.emplace_back (f.payload, f.payload + f.payloadLength);
+        channels.push_back (f.channels);
+    }
+
+    // The decoder's output lags the input by the encoder's look-ahead.
+    const int lag = sender.audioCodec().lookaheadSamples();
+    AudioDecoder withFec, concealing;
+    std::vector<float> restored (2 * (size_t) n), concealed (2 * (size_t) n);
+    double signal = 0, fecError = 0, concealError = 0;
+    int lost = 0, restoredByFec = 0; // sounding frames only
+    for (int k = 0; k + 1 < count; ++k)
+    {
+        const auto& p = payloads[(size_t) k];
+        if (k % 10 != 9)
+        {
+            withFec.decode (Opus, p.data(), (int) p.size(), n, restored.data(), channels[(size_t) k]);
+            concealing.decode (Opus, p.data(), (int) p.size(), n, concealed.data(), channels[(size_t) k]);
+            continue;
+        }
+        double frameEnergy = 0;
+        for (int i = 0; i < n; ++i)
+            frameEnergy += (double) mono[(size_t) (k * n + i)] * mono[(size_t) (k * n + i)];
+        const bool sounding = frameEnergy > 1e-3 * n;
+        lost += sounding ? 1 : 0;
+        const auto& next = payloads[(size_t) k + 1];
+        if (withFec.decodeFec (next.data(), (int) next.size(), n, restored.data()))
+            restoredByFec += sounding ? 1 : 0;
+        else
+            withFec.conceal (n, restored.data());
+        concealing.conceal (n, concealed.data());
+        for (int i = 0; i < n; ++i)
+        {
+            const int at = k * n + i - lag;
+            const float original = at >= 0 ? mono[(size_t) at] : 0.0f;
+            for (int c = 0; c < 2; ++c)
+            {
+                const double x = c == 0 ? original : 0.8 * original;
+                signal += x * x;
+                fecError += std::pow (restored[2 * (size_t) i + (size_t) c] - x, 2);
+                concealError += std::pow (concealed[2 * (size_t) i + (size_t) c] - x, 2);
+            }
+        }
+    }
+    const double fecSnrDb = 10 * std::log10 (signal / fecError);
+    const double concealSnrDb = 10 * std::log10 (signal / concealError);
+    RecordProperty ("fec_snr_db", std::to_string (fecSnrDb));
+    RecordProperty ("conceal_snr_db", std::to_string (concealSnrDb));
+    // In the pauses the encoder may code no speech layer, so an onset right after one may have
+    // no FEC copy; the sounding lost frames are restored from FEC but for such onsets.
+    EXPECT_GE (lost, 25);
+    EXPECT_GE (restoredByFec * 10, lost * 9) << restoredByFec << " of " << lost;
+    EXPECT_GT (fecSnrDb, concealSnrDb + 4.0) << "FEC " << fecSnrDb << " dB, concealment " << concealSnrDb << " dB";
+
+    CodecSettings high = settingsOf (Opus, 5.0, 192);
+    high.lowDelay = 1;
+    AudioSender highSender (high);
+    EXPECT_FALSE (highSender.audioCodec().carriesFec);
+    standard.lowDelay = 1;
+    AudioSender restricted (standard);
+    EXPECT_FALSE (restricted.audioCodec().carriesFec);
 }
