@@ -1,5 +1,7 @@
 #include "control/RemoteFrameReader.h"
 
+#include "platform/text/Utf8.h"
+
 namespace
 {
 constexpr int opContinuation = 0, opText = 1, opBinary = 2, opClose = 8, opPing = 9, opPong = 10;
@@ -107,7 +109,7 @@ RemoteFrameReader::Event RemoteFrameReader::next()
                 e.code = ((uint8_t) payload[0] << 8) | (uint8_t) payload[1];
                 if (! isValidCloseCode (e.code))
                     return fail (closeProtocolError);
-                if (! isValidUtf8 (payload.substr (2)))
+                if (! Utf8::isValid (std::string_view (payload).substr (2)))
                     return fail (closeInvalidText);
             }
             ended = true;
@@ -122,7 +124,7 @@ RemoteFrameReader::Event RemoteFrameReader::next()
             Event e;
             e.kind = Kind::text;
             e.payload.swap (message);
-            if (! isValidUtf8 (e.payload))
+            if (! Utf8::isValid (e.payload))
                 return fail (closeInvalidText);
             return e;
         }
@@ -135,42 +137,4 @@ bool RemoteFrameReader::isValidCloseCode (int code)
     if (code >= 1000 && code <= 1014)
         return code != 1004 && code != 1005 && code != 1006;
     return code >= 3000 && code <= 4999;
-}
-
-bool RemoteFrameReader::isValidUtf8 (const std::string& bytes)
-{
-    const auto* s = reinterpret_cast<const uint8_t*> (bytes.data());
-    const size_t n = bytes.size();
-    for (size_t i = 0; i < n;)
-    {
-        const uint8_t c = s[i];
-        size_t length = 0;
-        uint32_t lowest = 0;
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        if (c >= 0xc2 && c < 0xe0)
-            length = 2, lowest = 0x80;
-        else if (c >= 0xe0 && c < 0xf0)
-            length = 3, lowest = 0x800;
-        else if (c >= 0xf0 && c < 0xf5)
-            length = 4, lowest = 0x10000;
-        else
-            return false;
-        if (i + length > n)
-            return false;
-        uint32_t point = c & (0xffu >> (length + 1));
-        for (size_t k = 1; k < length; ++k)
-        {
-            if ((s[i + k] & 0xc0) != 0x80)
-                return false;
-            point = (point << 6) | (s[i + k] & 0x3f);
-        }
-        if (point < lowest || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff))
-            return false;
-        i += length;
-    }
-    return true;
 }

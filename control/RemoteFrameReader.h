@@ -44,8 +44,6 @@ public:
     void append (const char* bytes, size_t size);
     Event next();
 
-    /** True when the bytes are valid UTF-8 (NUL included). */
-    static bool isValidUtf8 (const std::string& bytes);
     /** True for a status code a peer may send in a close frame. */
     static bool isValidCloseCode (int code);
 

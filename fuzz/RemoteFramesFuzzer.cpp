@@ -6,6 +6,7 @@
 // or read out of bounds.
 
 #include "control/RemoteFrameReader.h"
+#include "platform/text/Utf8.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         for (auto event = frames.next(); event.kind != RemoteFrameReader::Kind::nothing; event = frames.next())
         {
             using Kind = RemoteFrameReader::Kind;
-            if (event.kind == Kind::text && (event.payload.size() > cap || ! RemoteFrameReader::isValidUtf8 (event.payload)))
+            if (event.kind == Kind::text && (event.payload.size() > cap || ! Utf8::isValid (event.payload)))
                 fail ("a text message over the cap or not UTF-8");
             if ((event.kind == Kind::ping || event.kind == Kind::pong) && event.payload.size() > RemoteFrameReader::maxControlPayload)
                 fail ("a control payload above 125 bytes");

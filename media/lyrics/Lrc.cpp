@@ -1,5 +1,7 @@
 #include "media/lyrics/Lrc.h"
 
+#include "platform/text/Utf8.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -41,22 +43,16 @@ juce::String textOf (const std::string_view bytes)
 // end of a cut would step past the terminator.
 juce::String validText (const juce::String& text)
 {
-    const char* bytes = text.toRawUTF8();
-    const size_t size = std::strlen (bytes);
-    if (juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+    const std::string_view bytes (text.toRawUTF8());
+    if (Utf8::isValid (bytes))
         return text;
     std::string out;
-    out.reserve (size + 16);
-    for (size_t i = 0; i < size;)
+    out.reserve (bytes.size() + 16);
+    for (size_t i = 0; i < bytes.size();)
     {
-        const auto lead = (unsigned char) bytes[i];
-        const size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead <= 0xdf ? 2
-                                            : lead >= 0xe0 && lead <= 0xef   ? 3
-                                            : lead >= 0xf0 && lead <= 0xf4   ? 4
-                                                                             : 0;
-        if (length > 0 && i + length <= size && juce::CharPointer_UTF8::isValidString (bytes + i, (int) length))
+        if (const size_t length = Utf8::sequenceLength (bytes, i); length > 0)
         {
-            out.append (bytes + i, length);
+            out.append (bytes.substr (i, length));
             i += length;
         }
         else

@@ -3,6 +3,7 @@
 #include "net/orvixlink/core/CaBundle.h"
 #include "net/orvixlink/core/ConnectDiagnostic.h"
 #include "net/orvixlink/signalling/Url.h"
+#include "platform/text/Utf8.h"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>
@@ -21,45 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int opContinuation = 0, opText = 1, opBinary = 2, opClose = 8, opPing = 9, opPong = 10;
 constexpr size_t maxResponseHeadBytes = 16384;
-
-/** Well-formed UTF-8 as RFC 3629 has it: no overlong forms, no surrogates, nothing past
-    U+10FFFF. Text messages and close reasons must be. */
-bool isValidUtf8 (std::string_view text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*> (text.data());
-    const auto* end = p + text.size();
-    while (p < end)
-    {
-        const unsigned char c = *p++;
-        if (c < 0x80)
-            continue;
-        int more = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-            more = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            more = 2;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        }
-        else if (c >= 0xF0 && c <= 0xF4)
-        {
-            more = 3;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
-            return false;
-        if (end - p < more || *p < low || *p > high)
-            return false;
-        ++p;
-        for (int i = 1; i < more; ++i, ++p)
-            if (*p < 0x80 || *p > 0xBF)
-                return false;
-    }
-    return true;
-}
 
 int64_t msUntil (Clock::time_point deadline)
 {
@@ -196,7 +158,7 @@ FrameAssembler::Kind FrameAssembler::next (std::string& text, int32_t& closeCode
         {
             if (payload.size() == 1)
                 return fail (1002, "close frame with a one-byte payload", text, closeCode);
-            if (payload.size() > 2 && ! isValidUtf8 (payload.substr (2)))
+            if (payload.size() > 2 && ! Utf8::isValid (std::string_view (payload).substr (2)))
                 return fail (1007, "close reason not valid UTF-8", text, closeCode);
             finished = true;
             closeCode = payload.size() >= 2 ? ((unsigned char) payload[0] << 8) | (unsigned char) payload[1] : 0;
@@ -216,7 +178,7 @@ FrameAssembler::Kind FrameAssembler::next (std::string& text, int32_t& closeCode
         partial.append (payload.data(), payload.size());
         if (fin)
         {
-            if (partialOpcode == opText && ! isValidUtf8 (partial))
+            if (partialOpcode == opText && ! Utf8::isValid (partial))
                 return fail (1007, "text message not valid UTF-8", text, closeCode);
             text = std::move (partial);
             partial.clear();
