@@ -18,9 +18,10 @@
 // player outputs, scene fade, pad capture, recorder taps, room
 // push, output-router sinks, key delays and ring-outs.
 //
-// Stage A of a large wave runs on the worker pool (ChannelWaves.cpp); stage
-// B always runs on the audio thread in order, because it is the only writer
-// of the shared buses. Channel registration, the processing order, delay
+// Stage A of a large wave and the fader and pan half of its stage B run on
+// the worker pool, channel by channel on one worker (ChannelWaves.cpp); the
+// sends and the summing into buses and outputs always run on the audio
+// thread in order, because it is the only writer of the shared buses. Channel registration, the processing order, delay
 // compensation, deferred deletion and the worker count are in
 // EngineStructure.cpp (builders in ProcessingOrder, DelayCompensation and
 // DeferredDeletion). Pad voices and pad capture live in PadVoices.cpp, the
@@ -191,7 +192,8 @@ public:
     };
 
     /** What a pooled wave's jobs need: the wave's channels and permutation from
-        the wave's first position, the stage-A context and the done flags. */
+        the wave's first position, the stage-A context, the done flags and the
+        stage-B context of the fader half each job runs after stage A. */
     struct InputStageJobContext
     {
         AudioEngine* engine = nullptr;
@@ -199,13 +201,12 @@ public:
         const int32_t* permutation = nullptr;
         const StageAContext* stageA = nullptr;
         uint8_t* jobDone = nullptr;
+        const StageBContext* stageB = nullptr;
     };
 
-    /** Worker-pool job functions: stage A of the channel at wave position
-        permutation[job] with the running thread's scratch set; the marking
-        variant then sets jobDone[position] (release) for the audio thread. */
+    /** Worker-pool job function: stage A of the channel at wave position
+        permutation[job] with the running thread's scratch set. */
     static void runInputStageJob (void* jobContext, int job, int threadIndex);
-    static void runInputStageJobAndMark (void* jobContext, int job, int threadIndex);
 
     InputPair resolveInput (const StageAContext& ctx, int32_t id) const noexcept;
     /** Stage A; returns the elapsed microseconds. */
@@ -215,11 +216,33 @@ public:
     InputPair resolveKeySource (const RunContext& ctx, int32_t code) const noexcept;
     void runInsert (const RunContext& ctx, InsertEffect& effect, const EngineChannel::InsertKeys& keys, float* left, float* right);
 
+    /** Fader stage into the stage scratch: processChannelGain then processChannelSends. Audio thread. */
     void processChannelFader (EngineChannel& channel, int n, bool mute, int sendMode, float* const* outputs, int numOutputs);
+    /** Load fade, fader, pan, Aux publishing and meters of one channel into outL/outR; returns
+        whether the block is muted. Touches only the channel's record and outL/outR, so any
+        thread running the channel's stage A may run it (after updatePanCoefficient on the
+        audio thread). */
+    bool processChannelGain (EngineChannel& channel, int n, bool mute, float* outL, float* outR) noexcept;
+    /** Monitor copy and sends from the post-fader outL/outR. Audio thread. */
+    void processChannelSends (EngineChannel& channel, int n, bool blockMuted, int sendMode, const float* outL, const float* outR,
+                              float* const* outputs, int numOutputs);
+    /** The pan smoothing coefficient for the current rate. Audio thread, before any fader runs. */
+    void updatePanCoefficient() noexcept;
+    /** Stage B of one channel: processChannelPostFader then sumChannelOutput. Audio thread. */
     void routeChannelOutput (const StageBContext& ctx, EngineChannel& channel);
+    /** Mute, fader and pan into the channel's post-fader buffer; any thread running the
+        channel's stage A (a pooled wave runs it right after stage A, on the same worker). */
+    void processChannelPostFader (const StageBContext& ctx, EngineChannel& channel) noexcept;
+    /** Sends, delay compensation, main and extra outputs from the post-fader buffer. Audio
+        thread, in processing order: it writes the shared buses. */
+    void sumChannelOutput (const StageBContext& ctx, EngineChannel& channel);
     void mixIntoTarget (int32_t outputId, bool busSource, int n, float* const* outputs, int numOutputs, float gainStart, float gainEnd,
                         int ownGroup) noexcept;
+    void mixPairIntoTarget (const float* srcL, const float* srcR, int32_t outputId, bool busSource, int n, float* const* outputs,
+                            int numOutputs, float gainStart, float gainEnd, int ownGroup) noexcept;
     void mixExtraOutputs (EngineChannel& channel, bool busSource, int n, float* const* outputs, int numOutputs) noexcept;
+    void mixExtraOutputs (EngineChannel& channel, const float* srcL, const float* srcR, bool busSource, int n, float* const* outputs,
+                          int numOutputs) noexcept;
     void mixIntoSumBus (int s, const float* left, const float* right, int n, float gainStart, float gainEnd) noexcept;
 
     /** Plans the worker slots of the size channels from wave for `slots` workers: keeps each channel's workerSlot while the load stays

@@ -1,7 +1,11 @@
-// Stage B, second half: delay compensation, the main output with a one-block
-// crossfade when it changes, the extra outputs, and the summing into Master,
-// Group and Sum buses (double precision while double summing is on), device
-// outputs, the room send and the output-router sinks. Audio thread only.
+// Stage B, second half: the post-fader signal of a channel (processChannelPostFader,
+// into the channel's own post-fader buffer, on the thread that ran its input
+// stage), then, on the audio thread in processing order, its sends, delay
+// compensation, the main output with a one-block crossfade when it changes,
+// the extra outputs, and the summing into Master, Group and Sum buses (double
+// precision while double summing is on), device outputs, the room send and
+// the output-router sinks (sumChannelOutput). The summing order is the same
+// whether a wave runs pooled or not, so both render the same samples.
 
 #include "engine/core/AudioEngine.h"
 
@@ -40,32 +44,53 @@ void addRampedDouble (double* dst, const float* src, int n, float g0, float g1) 
 
 void AudioEngine::routeChannelOutput (const StageBContext& ctx, EngineChannel& c)
 {
+    updatePanCoefficient();
+    processChannelPostFader (ctx, c);
+    sumChannelOutput (ctx, c);
+}
+
+void AudioEngine::processChannelPostFader (const StageBContext& ctx, EngineChannel& c) noexcept
+{
+    const int n = ctx.numSamples;
+    c.postFaderReady = c.ready.load (std::memory_order_acquire) && n >= 1 && c.postFaderL.size() >= (size_t) n
+                       && c.postFaderR.size() >= (size_t) n;
+    if (! c.postFaderReady)
+        return;
+
+    const int type = c.type.load (std::memory_order_relaxed);
+    const int index = c.index.load (std::memory_order_relaxed);
+    bool mute = false;
+    if (type == RoutingIds::groupChannel)
+    {
+        mute = c.muted.load (std::memory_order_relaxed);
+        c.postFaderSendMode = (index >= 1 && index <= numGroups) ? 2 : 0;
+    }
+    else
+    {
+        mute = (c.generatorActive.load (std::memory_order_relaxed) && c.muted.load (std::memory_order_relaxed))
+               || (ctx.soloActive && ! c.solo.load (std::memory_order_relaxed) && ! c.soloSafe.load (std::memory_order_relaxed));
+        c.postFaderSendMode = 2;
+    }
+    c.postFaderMuted = processChannelGain (c, n, mute, c.postFaderL.data(), c.postFaderR.data());
+}
+
+void AudioEngine::sumChannelOutput (const StageBContext& ctx, EngineChannel& c)
+{
     const uint64_t start = nowTicks();
     const int n = ctx.numSamples;
 
-    if (c.ready.load (std::memory_order_acquire))
+    if (c.postFaderReady)
     {
         const int type = c.type.load (std::memory_order_relaxed);
         const int index = c.index.load (std::memory_order_relaxed);
-        const bool isGroup = type == RoutingIds::groupChannel;
-        if (isGroup)
-        {
-            processChannelFader (c, n, c.muted.load (std::memory_order_relaxed), (index >= 1 && index <= numGroups) ? 2 : 0, ctx.outputs,
-                                 ctx.numOutputs);
-        }
-        else
-        {
-            const bool mute = (c.generatorActive.load (std::memory_order_relaxed) && c.muted.load (std::memory_order_relaxed))
-                              || (ctx.soloActive && ! c.solo.load (std::memory_order_relaxed) && ! c.soloSafe.load (std::memory_order_relaxed));
-            processChannelFader (c, n, mute, 2, ctx.outputs, ctx.numOutputs);
-        }
+        float* l = c.postFaderL.data();
+        float* r = c.postFaderR.data();
+        processChannelSends (c, n, c.postFaderMuted, c.postFaderSendMode, l, r, ctx.outputs, ctx.numOutputs);
 
         const int32_t pdc = c.pdcDelay.load (std::memory_order_relaxed);
         if (pdc > 0 && c.pdcRingL.size() == (size_t) EngineChannel::pdcRingLength && c.pdcRingR.size() == (size_t) EngineChannel::pdcRingLength)
         {
             const uint32_t d = (uint32_t) std::min (pdc, EngineChannel::pdcRingLength - 1);
-            float* l = stageScratch.getWritePointer (0);
-            float* r = stageScratch.getWritePointer (1);
             uint32_t p = c.pdcRingPos;
             for (int k = 0; k < n; ++k)
             {
@@ -87,14 +112,14 @@ void AudioEngine::routeChannelOutput (const StageBContext& ctx, EngineChannel& c
         const int ownGroup = RoutingIds::ownGroupOf (type, index);
         if (newId != oldId && oldId != 0)
         {
-            mixIntoTarget (oldId, busSource, n, ctx.outputs, ctx.numOutputs, 1.0f, 0.0f, ownGroup);
-            mixIntoTarget (newId, busSource, n, ctx.outputs, ctx.numOutputs, 0.0f, 1.0f, ownGroup);
+            mixPairIntoTarget (l, r, oldId, busSource, n, ctx.outputs, ctx.numOutputs, 1.0f, 0.0f, ownGroup);
+            mixPairIntoTarget (l, r, newId, busSource, n, ctx.outputs, ctx.numOutputs, 0.0f, 1.0f, ownGroup);
         }
         else
         {
-            mixIntoTarget (newId, busSource, n, ctx.outputs, ctx.numOutputs, 1.0f, 1.0f, ownGroup);
+            mixPairIntoTarget (l, r, newId, busSource, n, ctx.outputs, ctx.numOutputs, 1.0f, 1.0f, ownGroup);
         }
-        mixExtraOutputs (c, busSource, n, ctx.outputs, ctx.numOutputs);
+        mixExtraOutputs (c, l, r, busSource, n, ctx.outputs, ctx.numOutputs);
     }
 
     const auto elapsed = (int64_t) (nowTicks() - start);
@@ -112,8 +137,15 @@ void AudioEngine::mixIntoTarget (int32_t outputId, bool busSource, int n, float*
 {
     if (n < 1 || stageScratch.getNumSamples() < n)
         return;
-    const float* srcL = stageScratch.getReadPointer (0);
-    const float* srcR = stageScratch.getReadPointer (1);
+    mixPairIntoTarget (stageScratch.getReadPointer (0), stageScratch.getReadPointer (1), outputId, busSource, n, outputs, numOutputs,
+                       gainStart, gainEnd, ownGroup);
+}
+
+void AudioEngine::mixPairIntoTarget (const float* srcL, const float* srcR, int32_t outputId, bool busSource, int n, float* const* outputs,
+                                     int numOutputs, float gainStart, float gainEnd, int ownGroup) noexcept
+{
+    if (n < 1)
+        return;
     const auto d = RoutingIds::decodeOutput (outputId, busSource, ownGroup, masterCount);
 
     auto deviceOut = [&] (int channel1Based) -> float*
@@ -238,11 +270,18 @@ void AudioEngine::mixIntoSumBus (int s, const float* left, const float* right, i
 
 void AudioEngine::mixExtraOutputs (EngineChannel& c, bool busSource, int n, float* const* outputs, int numOutputs) noexcept
 {
+    if (n >= 1 && stageScratch.getNumSamples() >= n)
+        mixExtraOutputs (c, stageScratch.getReadPointer (0), stageScratch.getReadPointer (1), busSource, n, outputs, numOutputs);
+}
+
+void AudioEngine::mixExtraOutputs (EngineChannel& c, const float* srcL, const float* srcR, bool busSource, int n, float* const* outputs,
+                                   int numOutputs) noexcept
+{
     const int type = c.type.load (std::memory_order_relaxed);
     const int ownGroup = RoutingIds::ownGroupOf (type, c.index.load (std::memory_order_relaxed));
     for (const int32_t id : c.block.extraOutputs)
     {
         if (RoutingIds::isExtraOutputAllowed (type, id))
-            mixIntoTarget (id, busSource, n, outputs, numOutputs, 1.0f, 1.0f, ownGroup);
+            mixPairIntoTarget (srcL, srcR, id, busSource, n, outputs, numOutputs, 1.0f, 1.0f, ownGroup);
     }
 }

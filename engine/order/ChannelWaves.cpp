@@ -1,8 +1,13 @@
 // The callback's non-Master section: the waves of the processing order, each
-// either on the audio thread (serial path) or with its input and insert
-// stage spread over the worker pool (pooled path). Stage B (fader, sends,
-// outputs) always runs on the audio thread in position order, because it is
-// the only writer of the shared buses. Audio thread; allocates nothing.
+// either on the audio thread (serial path) or spread over the worker pool
+// (pooled path). In a pooled wave a job runs a channel's input and insert
+// stage and then its fader and pan into the channel's post-fader buffer, on
+// the same worker while the channel's buffers are still in its cache; the
+// audio thread, which takes jobs like any worker while it waits, walks the
+// wave in position order and sums each finished channel into its sends and
+// outputs (sumChannelOutput). The summing stays serial and in order because
+// it writes the shared buses: a pooled wave renders exactly the samples of
+// the serial one. Audio thread; allocates nothing.
 
 #include "engine/core/AudioEngine.h"
 
@@ -35,24 +40,24 @@ struct PooledJobs
         auto& jobs = *static_cast<PooledJobs*> (context);
         try
         {
-            if constexpr (markDone)
-                AudioEngine::runInputStageJobAndMark (&jobs.stageA, job, threadIndex);
-            else
-                AudioEngine::runInputStageJob (&jobs.stageA, job, threadIndex);
+            AudioEngine::runInputStageJob (&jobs.stageA, job, threadIndex);
         }
         catch (...)
         {
             if (! jobs.failed.exchange (true))
                 jobs.error = std::current_exception();
-            if constexpr (markDone)
-                std::atomic_ref<uint8_t> (jobs.stageA.jobDone[jobs.stageA.permutation[job]]).store (1, std::memory_order_release);
         }
+        // The fader runs whatever stage A left, as the serial path does.
+        const int32_t position = jobs.stageA.permutation[job];
+        jobs.stageA.engine->processChannelPostFader (*jobs.stageA.stageB, *jobs.stageA.channels[position]);
+        if constexpr (markDone)
+            std::atomic_ref<uint8_t> (jobs.stageA.jobDone[position]).store (1, std::memory_order_release);
     }
 };
 
-/** Stage B of a pooled wave, run by the pool's in-order walk on the audio
-    thread. The walk may not be left by an exception either (the fader stage
-    runs the monitor effect): the first one joins the wave's jobs' error. */
+/** The summing of a pooled wave, run by the pool's in-order walk on the audio
+    thread. The walk may not be left by an exception either (the sends run
+    the monitor effect): the first one joins the wave's jobs' error. */
 struct StageBJob
 {
     AudioEngine* engine;
@@ -65,7 +70,7 @@ struct StageBJob
         auto& job = *static_cast<StageBJob*> (context);
         try
         {
-            job.engine->routeChannelOutput (*job.stageB, *job.channels[position]);
+            job.engine->sumChannelOutput (*job.stageB, *job.channels[position]);
         }
         catch (...)
         {
@@ -160,7 +165,8 @@ void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b,
         perm[fill[(size_t) wave[p]->workerSlot + 1]++] = p;
 
     PooledJobs jobs;
-    jobs.stageA = { this, wave, perm, &a, jobDone.data() };
+    jobs.stageA = { this, wave, perm, &a, jobDone.data(), &b };
+    updatePanCoefficient();
     const uint64_t t = nowTicks();
     if (size <= jobDoneCapacity)
     {
@@ -175,7 +181,7 @@ void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b,
         workerPool.helpAndWait();
         if (! jobs.failed.load())
             for (int32_t p = 0; p < size; ++p)
-                routeChannelOutput (b, *wave[p]);
+                sumChannelOutput (b, *wave[p]);
     }
     poolTicks += (int64_t) (nowTicks() - t);
     if (jobs.failed.load())
