@@ -245,9 +245,10 @@ public:
                           int numOutputs) noexcept;
     void mixIntoSumBus (int s, const float* left, const float* right, int n, float gainStart, float gainEnd) noexcept;
 
-    /** Plans the worker slots of the size channels from wave for `slots` workers: keeps each channel's workerSlot while the load stays
+    /** Plans the slots of the size channels from wave for `slots` threads, slot 0 already
+        loaded with slotZeroMicros: keeps each channel's workerSlot while the load stays
         balanced, else re-plans longest job first. Audio thread. */
-    void planPooledWave (EngineChannel* const* wave, int32_t size, int slots) noexcept;
+    void planPooledWave (EngineChannel* const* wave, int32_t size, int slots, float slotZeroMicros = 0.0f) noexcept;
 
     /** Folds the double Sum-bus accumulators into the float Sum buses (before
         every wave and after the last). Audio thread. */
@@ -325,6 +326,8 @@ public:
     int64_t stageBTicksTotal = 0, stageBTicksMax = 0;
     int32_t slowestStageBType = -1, slowestStageBIndex = 0;
     int64_t poolTicks = 0;
+    /** Smoothed time the audio thread spends summing one channel of a pooled wave. */
+    float summingMicrosPerChannel = 1.0f;
     /** This block's routing is the one the processing order was built from (audio thread). */
     bool blockRoutingInOrder = false;
     std::atomic<uint64_t> callbackCount { 0 };

@@ -100,13 +100,14 @@ void AudioEngine::foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexc
     }
 }
 
-void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int slots) noexcept
+void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int slots, float slotZeroMicros) noexcept
 {
-    std::array<float, WorkerPool::maxWorkers> load {};
+    std::array<float, WorkerPool::maxLanes> load {};
+    load[0] = slotZeroMicros;
 
     // Keep the previous plan while it is still balanced.
     bool valid = true;
-    float total = 0.0f;
+    float total = slotZeroMicros;
     for (int32_t p = 0; p < size; ++p)
     {
         const int s = wave[p]->workerSlot;
@@ -134,6 +135,7 @@ void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int 
     std::sort (byCost, byCost + size, [wave] (int32_t x, int32_t y)
                { return costOf (*wave[x]) > costOf (*wave[y]); });
     std::fill (load.begin(), load.end(), 0.0f);
+    load[0] = slotZeroMicros;
     for (int32_t i = 0; i < size; ++i)
     {
         auto& c = *wave[byCost[i]];
@@ -149,25 +151,27 @@ void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int 
 void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b, EngineChannel* const* wave, int32_t size, int32_t* perm)
 {
     const int workers = workerPool.getNumWorkers();
-    const int slots = std::min (workerPool.workerSlotsForWave(), WorkerPool::maxWorkers);
+    // Slot 0 is the audio thread's own share, lane s serves slot s. The audio thread also
+    // sums every channel of the wave, so the planner charges its slot with that time.
+    const int slots = std::min (workerPool.workerSlotsForWave(), workers) + 1;
     pooledWaveCount.fetch_add (1);
-    planPooledWave (wave, size, slots);
+    planPooledWave (wave, size, slots, summingMicrosPerChannel * (float) size);
 
-    // Jobs grouped by slot (ascending position inside a slot); lane 0, the
-    // audio thread's own, gets none, lane s + 1 serves slot s.
+    // Jobs grouped by slot, ascending position inside a slot.
     std::array<int32_t, WorkerPool::maxLanes + 1> boundaries {};
     for (int32_t p = 0; p < size; ++p)
-        ++boundaries[(size_t) wave[p]->workerSlot + 2];
-    for (int s = 2; s <= workers + 1; ++s)
+        ++boundaries[(size_t) wave[p]->workerSlot + 1];
+    for (int s = 1; s <= workers + 1; ++s)
         boundaries[(size_t) s] += boundaries[(size_t) s - 1];
     std::array<int32_t, WorkerPool::maxLanes + 1> fill = boundaries;
     for (int32_t p = 0; p < size; ++p)
-        perm[fill[(size_t) wave[p]->workerSlot + 1]++] = p;
+        perm[fill[(size_t) wave[p]->workerSlot]++] = p;
 
     PooledJobs jobs;
     jobs.stageA = { this, wave, perm, &a, jobDone.data(), &b };
     updatePanCoefficient();
     const uint64_t t = nowTicks();
+    const int64_t summingBefore = stageBTicksTotal;
     if (size <= jobDoneCapacity)
     {
         std::fill_n (jobDone.begin(), size, (uint8_t) 0);
@@ -184,6 +188,9 @@ void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b,
                 sumChannelOutput (b, *wave[p]);
     }
     poolTicks += (int64_t) (nowTicks() - t);
+    const float summed = ticksToMicros ((uint64_t) std::max<int64_t> (0, stageBTicksTotal - summingBefore)) / (float) size;
+    if (std::isfinite (summed))
+        summingMicrosPerChannel += (std::min (summed, 1000.0f) - summingMicrosPerChannel) * 0.1f;
     if (jobs.failed.load())
         std::rethrow_exception (jobs.error);
 }
