@@ -30,7 +30,7 @@
 // capture input in RoomAndCaptureInput.cpp.
 //
 // Threads: audioDeviceIOCallbackWithContext and every process.../mix...
-// function run on the audio device thread (stage A also on a worker);
+// function run on the audio device thread (stage A and processChannelPostFader also on a worker);
 // construction, device start, channel registration and the lock helpers run
 // on the message thread. The callback allocates nothing. An exception thrown
 // by an effect leaves the callback after the block's tail has run (engine
@@ -233,9 +233,13 @@ public:
     /** Mute, fader and pan into the channel's post-fader buffer; any thread running the
         channel's stage A (a pooled wave runs it right after stage A, on the same worker). */
     void processChannelPostFader (const StageBContext& ctx, EngineChannel& channel) noexcept;
+    /** The same into outL/outR (at least numSamples long; null: nothing this block). */
+    void processChannelPostFader (const StageBContext& ctx, EngineChannel& channel, float* outL, float* outR) noexcept;
     /** Sends, delay compensation, main and extra outputs from the post-fader buffer. Audio
         thread, in processing order: it writes the shared buses. */
     void sumChannelOutput (const StageBContext& ctx, EngineChannel& channel);
+    /** The same from the post-fader signal in l/r, which delay compensation rewrites in place. */
+    void sumChannelOutput (const StageBContext& ctx, EngineChannel& channel, float* l, float* r);
     void mixIntoTarget (int32_t outputId, bool busSource, int n, float* const* outputs, int numOutputs, float gainStart, float gainEnd,
                         int ownGroup) noexcept;
     void mixPairIntoTarget (const float* srcL, const float* srcR, int32_t outputId, bool busSource, int n, float* const* outputs,

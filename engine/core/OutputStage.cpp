@@ -44,16 +44,26 @@ void addRampedDouble (double* dst, const float* src, int n, float g0, float g1) 
 
 void AudioEngine::routeChannelOutput (const StageBContext& ctx, EngineChannel& c)
 {
+    // One channel after another on this thread: the shared stage scratch stays in cache.
     updatePanCoefficient();
-    processChannelPostFader (ctx, c);
-    sumChannelOutput (ctx, c);
+    const bool fits = stageScratch.getNumSamples() >= ctx.numSamples;
+    float* l = fits ? stageScratch.getWritePointer (0) : nullptr;
+    float* r = fits ? stageScratch.getWritePointer (1) : nullptr;
+    processChannelPostFader (ctx, c, l, r);
+    sumChannelOutput (ctx, c, l, r);
 }
 
 void AudioEngine::processChannelPostFader (const StageBContext& ctx, EngineChannel& c) noexcept
 {
+    const auto n = (size_t) std::max (0, ctx.numSamples);
+    const bool fits = c.postFaderL.size() >= n && c.postFaderR.size() >= n;
+    processChannelPostFader (ctx, c, fits ? c.postFaderL.data() : nullptr, fits ? c.postFaderR.data() : nullptr);
+}
+
+void AudioEngine::processChannelPostFader (const StageBContext& ctx, EngineChannel& c, float* outL, float* outR) noexcept
+{
     const int n = ctx.numSamples;
-    c.postFaderReady = c.ready.load (std::memory_order_acquire) && n >= 1 && c.postFaderL.size() >= (size_t) n
-                       && c.postFaderR.size() >= (size_t) n;
+    c.postFaderReady = c.ready.load (std::memory_order_acquire) && n >= 1 && outL != nullptr && outR != nullptr;
     if (! c.postFaderReady)
         return;
 
@@ -71,10 +81,15 @@ void AudioEngine::processChannelPostFader (const StageBContext& ctx, EngineChann
                || (ctx.soloActive && ! c.solo.load (std::memory_order_relaxed) && ! c.soloSafe.load (std::memory_order_relaxed));
         c.postFaderSendMode = 2;
     }
-    c.postFaderMuted = processChannelGain (c, n, mute, c.postFaderL.data(), c.postFaderR.data());
+    c.postFaderMuted = processChannelGain (c, n, mute, outL, outR);
 }
 
 void AudioEngine::sumChannelOutput (const StageBContext& ctx, EngineChannel& c)
+{
+    sumChannelOutput (ctx, c, c.postFaderL.data(), c.postFaderR.data());
+}
+
+void AudioEngine::sumChannelOutput (const StageBContext& ctx, EngineChannel& c, float* l, float* r)
 {
     const uint64_t start = nowTicks();
     const int n = ctx.numSamples;
@@ -83,8 +98,6 @@ void AudioEngine::sumChannelOutput (const StageBContext& ctx, EngineChannel& c)
     {
         const int type = c.type.load (std::memory_order_relaxed);
         const int index = c.index.load (std::memory_order_relaxed);
-        float* l = c.postFaderL.data();
-        float* r = c.postFaderR.data();
         processChannelSends (c, n, c.postFaderMuted, c.postFaderSendMode, l, r, ctx.outputs, ctx.numOutputs);
 
         const int32_t pdc = c.pdcDelay.load (std::memory_order_relaxed);
