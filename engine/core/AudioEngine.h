@@ -507,6 +507,8 @@ private:
     double nowMs() const noexcept { return (double) tickSource() * 1.0e-6; }
     static float ticksToMicros (uint64_t ticks) noexcept { return (float) ((double) ticks * 1.0e-3); }
 
+    /** Adds one channel's stage-B ticks to this block's total and keeps the slowest. */
+    void noteStageBTime (const EngineChannel& channel, int64_t elapsedTicks) noexcept;
     void renderBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int n);
     void renderChannelWaves (const StageAContext& a, const StageBContext& b);
     void renderMasters (const StageBContext& b, bool anyMaster);

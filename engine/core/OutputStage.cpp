@@ -45,12 +45,14 @@ void addRampedDouble (double* dst, const float* src, int n, float g0, float g1) 
 void AudioEngine::routeChannelOutput (const StageBContext& ctx, EngineChannel& c)
 {
     // One channel after another on this thread: the shared stage scratch stays in cache.
+    const uint64_t start = nowTicks();
     updatePanCoefficient();
     const bool fits = stageScratch.getNumSamples() >= ctx.numSamples;
     float* l = fits ? stageScratch.getWritePointer (0) : nullptr;
     float* r = fits ? stageScratch.getWritePointer (1) : nullptr;
     processChannelPostFader (ctx, c, l, r);
     sumChannelOutput (ctx, c, l, r);
+    noteStageBTime (c, (int64_t) (nowTicks() - start));
 }
 
 void AudioEngine::processChannelPostFader (const StageBContext& ctx, EngineChannel& c) noexcept
@@ -86,12 +88,24 @@ void AudioEngine::processChannelPostFader (const StageBContext& ctx, EngineChann
 
 void AudioEngine::sumChannelOutput (const StageBContext& ctx, EngineChannel& c)
 {
+    const uint64_t start = nowTicks();
     sumChannelOutput (ctx, c, c.postFaderL.data(), c.postFaderR.data());
+    noteStageBTime (c, (int64_t) (nowTicks() - start));
+}
+
+void AudioEngine::noteStageBTime (const EngineChannel& c, int64_t elapsed) noexcept
+{
+    stageBTicksTotal += elapsed;
+    if (elapsed > stageBTicksMax)
+    {
+        stageBTicksMax = elapsed;
+        slowestStageBType = c.type.load (std::memory_order_relaxed);
+        slowestStageBIndex = c.index.load (std::memory_order_relaxed);
+    }
 }
 
 void AudioEngine::sumChannelOutput (const StageBContext& ctx, EngineChannel& c, float* l, float* r)
 {
-    const uint64_t start = nowTicks();
     const int n = ctx.numSamples;
 
     if (c.postFaderReady)
@@ -133,15 +147,6 @@ void AudioEngine::sumChannelOutput (const StageBContext& ctx, EngineChannel& c, 
             mixPairIntoTarget (l, r, newId, busSource, n, ctx.outputs, ctx.numOutputs, 1.0f, 1.0f, ownGroup);
         }
         mixExtraOutputs (c, l, r, busSource, n, ctx.outputs, ctx.numOutputs);
-    }
-
-    const auto elapsed = (int64_t) (nowTicks() - start);
-    stageBTicksTotal += elapsed;
-    if (elapsed > stageBTicksMax)
-    {
-        stageBTicksMax = elapsed;
-        slowestStageBType = c.type.load (std::memory_order_relaxed);
-        slowestStageBIndex = c.index.load (std::memory_order_relaxed);
     }
 }
 
