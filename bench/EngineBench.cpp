@@ -79,20 +79,85 @@ struct Result
     double mean = 0.0, p99 = 0.0, worst = 0.0;
 };
 
-Result runConfiguration (int numChannels, int workers, double seconds)
+/** What both benchmarks set up: an engine on an offline device, Audio channels into
+    Master 1, the device buffers and random input. */
+struct BenchRig
 {
+    std::vector<std::unique_ptr<InsertEffect>> effects; // destroyed after the engine lets go
     AudioEngine engine;
-    OfflineAudioDevice device (numDeviceChannels, numDeviceChannels, sampleRateHz, blockSamples);
-
+    OfflineAudioDevice device { numDeviceChannels, numDeviceChannels, sampleRateHz, blockSamples };
     std::deque<EngineChannel> channels;
-    std::vector<std::unique_ptr<InsertEffect>> effects;
-    for (int i = 0; i < numChannels; ++i)
+    std::vector<std::vector<float>> in { (size_t) numDeviceChannels, std::vector<float> (blockSamples) };
+    std::vector<std::vector<float>> out { (size_t) numDeviceChannels, std::vector<float> (blockSamples) };
+    std::vector<const float*> inPtrs;
+    std::vector<float*> outPtrs;
+    uint32_t seed = 12345;
+
+    BenchRig()
+    {
+        for (auto& v : in)
+            inPtrs.push_back (v.data());
+        for (auto& v : out)
+            outPtrs.push_back (v.data());
+    }
+
+    ~BenchRig()
+    {
+        engine.setMultiCore (0);
+        for (auto& c : channels)
+            engine.removeChannel (&c);
+    }
+
+    /** Audio channel i on device mono input 1 + i % 8 into Master 1; register it once its
+        inserts are set. */
+    EngineChannel& addAudioChannel (int i)
     {
         auto& c = channels.emplace_back();
         c.type.store (RoutingIds::audioChannel);
         c.index.store (i + 1);
-        c.inputId.store (1 + (i % numDeviceChannels)); // device mono inputs 1..8
+        c.inputId.store (1 + (i % numDeviceChannels));
         c.outputId.store (RoutingIds::masterOneOutput);
+        return c;
+    }
+
+    void registerChannel (EngineChannel& c)
+    {
+        c.ready.store (true);
+        engine.addChannel (&c);
+    }
+
+    /** Adds Master 1 on device pair 1, starts the device, builds the order and starts the workers. */
+    void start (int workers)
+    {
+        auto& master = channels.emplace_back();
+        master.type.store (RoutingIds::masterChannel);
+        master.index.store (1);
+        master.outputId.store (RoutingIds::devicePairOneOutput);
+        registerChannel (master);
+        engine.audioDeviceAboutToStart (&device);
+        engine.updateOrder();
+        engine.setMultiCore (workers);
+    }
+
+    void refill()
+    {
+        for (auto& v : in)
+            for (auto& x : v)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                x = 0.2f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+            }
+    }
+
+    void render() { engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, blockSamples, {}); }
+};
+
+Result runConfiguration (int numChannels, int workers, double seconds)
+{
+    BenchRig rig;
+    for (int i = 0; i < numChannels; ++i)
+    {
+        auto& c = rig.addAudioChannel (i);
         using Maker = int (*) (std::unique_ptr<InsertEffect>&);
         const Maker makers[numInserts] = { &createCompressor, &createEqEffect, &createGate, &createSaturator };
         for (int k = 0; k < numInserts; ++k)
@@ -105,41 +170,12 @@ Result runConfiguration (int numChannels, int workers, double seconds)
             if (fx != nullptr)
             {
                 c.setInsert (k, fx.get());
-                effects.push_back (std::move (fx));
+                rig.effects.push_back (std::move (fx));
             }
         }
-        c.ready.store (true);
-        engine.addChannel (&c);
+        rig.registerChannel (c);
     }
-    auto& master = channels.emplace_back();
-    master.type.store (RoutingIds::masterChannel);
-    master.index.store (1);
-    master.outputId.store (RoutingIds::devicePairOneOutput);
-    master.ready.store (true);
-    engine.addChannel (&master);
-
-    engine.audioDeviceAboutToStart (&device);
-    engine.updateOrder();
-    engine.setMultiCore (workers);
-
-    std::vector<std::vector<float>> in ((size_t) numDeviceChannels, std::vector<float> (blockSamples));
-    std::vector<std::vector<float>> out ((size_t) numDeviceChannels, std::vector<float> (blockSamples));
-    std::vector<const float*> inPtrs;
-    std::vector<float*> outPtrs;
-    for (auto& v : in)
-        inPtrs.push_back (v.data());
-    for (auto& v : out)
-        outPtrs.push_back (v.data());
-    uint32_t seed = 12345;
-    auto refill = [&]
-    {
-        for (auto& v : in)
-            for (auto& s : v)
-            {
-                seed = seed * 1664525u + 1013904223u;
-                s = 0.2f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
-            }
-    };
+    rig.start (workers);
 
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration<double> ((double) blockSamples / sampleRateHz);
@@ -152,10 +188,10 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     auto next = clock::now();
     for (int64_t b = 0; b < warmUpBlocks + totalBlocks; ++b)
     {
-        refill();
+        rig.refill();
         std::this_thread::sleep_until (next);
         const auto t0 = clock::now();
-        engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, blockSamples, {});
+        rig.render();
         const auto t1 = clock::now();
         if (b >= warmUpBlocks)
             loads.push_back (std::chrono::duration<double> (t1 - t0).count() / periodSeconds);
@@ -163,10 +199,6 @@ Result runConfiguration (int numChannels, int workers, double seconds)
         if (next < t1)
             next = t1; // a late block does not make the next ones bunch up
     }
-
-    engine.setMultiCore (0);
-    for (auto& c : channels)
-        engine.removeChannel (&c);
 
     Result r;
     if (loads.empty())
@@ -196,17 +228,11 @@ double engineVersusEffectsAlone (int numChannels, double seconds)
     using Maker = int (*) (std::unique_ptr<InsertEffect>&);
     const std::array<Maker, numInserts> makers { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay };
 
-    AudioEngine engine;
-    OfflineAudioDevice device (numDeviceChannels, numDeviceChannels, sampleRateHz, blockSamples);
-    std::deque<EngineChannel> channels;
-    std::vector<std::unique_ptr<InsertEffect>> inEngine, alone;
+    BenchRig rig;
+    std::vector<std::unique_ptr<InsertEffect>> alone;
     for (int i = 0; i < numChannels; ++i)
     {
-        auto& c = channels.emplace_back();
-        c.type.store (RoutingIds::audioChannel);
-        c.index.store (i + 1);
-        c.inputId.store (1 + (i % numDeviceChannels));
-        c.outputId.store (RoutingIds::masterOneOutput);
+        auto& c = rig.addAudioChannel (i);
         for (int k = 0; k < numInserts; ++k)
         {
             std::unique_ptr<InsertEffect> a, b;
@@ -215,37 +241,19 @@ double engineVersusEffectsAlone (int numChannels, double seconds)
             if (a == nullptr || b == nullptr)
                 continue;
             c.setInsert (k, a.get());
-            inEngine.push_back (std::move (a));
+            rig.effects.push_back (std::move (a));
             b->prepare (sampleRateHz, blockSamples);
             alone.push_back (std::move (b));
         }
-        c.ready.store (true);
-        engine.addChannel (&c);
+        rig.registerChannel (c);
     }
-    auto& master = channels.emplace_back();
-    master.type.store (RoutingIds::masterChannel);
-    master.index.store (1);
-    master.outputId.store (RoutingIds::devicePairOneOutput);
-    master.ready.store (true);
-    engine.addChannel (&master);
-    engine.audioDeviceAboutToStart (&device);
-    engine.updateOrder();
-    engine.setMultiCore (0);
-    for (auto& fx : inEngine)
+    rig.start (0);
+    for (auto& fx : rig.effects)
         fx->messageThreadTick();
     for (auto& fx : alone)
         fx->messageThreadTick();
 
-    std::vector<std::vector<float>> in ((size_t) numDeviceChannels, std::vector<float> (blockSamples));
-    std::vector<std::vector<float>> out ((size_t) numDeviceChannels, std::vector<float> (blockSamples));
-    std::vector<const float*> inPtrs;
-    std::vector<float*> outPtrs;
-    for (auto& v : in)
-        inPtrs.push_back (v.data());
-    for (auto& v : out)
-        outPtrs.push_back (v.data());
     std::vector<float> left (blockSamples), right (blockSamples);
-    uint32_t seed = 12345;
 
     juce::ScopedNoDenormals noDenormals; // as the engine's callback sets it
     const int warmUpBlocks = 500;
@@ -253,19 +261,14 @@ double engineVersusEffectsAlone (int numChannels, double seconds)
     double engineCpu = 0.0, aloneCpu = 0.0;
     for (int64_t b = 0; b < warmUpBlocks + totalBlocks; ++b)
     {
-        for (auto& v : in)
-            for (auto& x : v)
-            {
-                seed = seed * 1664525u + 1013904223u;
-                x = 0.2f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
-            }
+        rig.refill();
         const double t0 = threadCpuSeconds();
-        engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, blockSamples, {});
+        rig.render();
         const double t1 = threadCpuSeconds();
         size_t fx = 0;
         for (int i = 0; i < numChannels; ++i)
         {
-            const auto& src = in[(size_t) (i % numDeviceChannels)];
+            const auto& src = rig.in[(size_t) (i % numDeviceChannels)];
             std::copy (src.begin(), src.end(), left.begin());
             std::copy (src.begin(), src.end(), right.begin());
             for (int k = 0; k < numInserts && fx < alone.size(); ++k)
@@ -278,8 +281,6 @@ double engineVersusEffectsAlone (int numChannels, double seconds)
             aloneCpu += t2 - t1;
         }
     }
-    for (auto& c : channels)
-        engine.removeChannel (&c);
     std::printf ("serial engine channels=%d inserts=comp+eq+reverb+delay block=%d: engine %.1f us, effects alone %.1f us a block\n",
                  numChannels, blockSamples, engineCpu * 1.0e6 / (double) totalBlocks, aloneCpu * 1.0e6 / (double) totalBlocks);
     return aloneCpu > 0.0 ? engineCpu / aloneCpu : 0.0;

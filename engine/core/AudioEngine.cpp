@@ -123,6 +123,8 @@ void AudioEngine::prepareChannelBuffers (EngineChannel& c)
     assignZeros (c.auxOutR, blockMax);
     assignZeros (c.bufL, blockMax);
     assignZeros (c.bufR, blockMax);
+    assignZeros (c.postFaderL, blockMax);
+    assignZeros (c.postFaderR, blockMax);
     if (! c.keyDelayL.empty())
     {
         assignZeros (c.keyDelayL, std::max (512, blockMax));
@@ -726,14 +728,6 @@ void AudioEngine::runInputStageJob (void* jobContext, int job, int threadIndex)
     const int32_t p = ctx.permutation[job];
     const auto t = (size_t) std::clamp (threadIndex, 0, (int) engine.scratchSets.size() - 1);
     engine.processChannelInput (*ctx.stageA, *ctx.channels[p], *engine.scratchSets[t]);
-}
-
-void AudioEngine::runInputStageJobAndMark (void* jobContext, int job, int threadIndex)
-{
-    runInputStageJob (jobContext, job, threadIndex);
-    auto& ctx = *static_cast<InputStageJobContext*> (jobContext);
-    const int32_t p = ctx.permutation[job];
-    std::atomic_ref<uint8_t> (ctx.jobDone[p]).store (1, std::memory_order_release);
 }
 
 void AudioEngine::foldSumAccumulators() noexcept

@@ -18,9 +18,10 @@
 // player outputs, scene fade, pad capture, recorder taps, room
 // push, output-router sinks, key delays and ring-outs.
 //
-// Stage A of a large wave runs on the worker pool (ChannelWaves.cpp); stage
-// B always runs on the audio thread in order, because it is the only writer
-// of the shared buses. Channel registration, the processing order, delay
+// Stage A of a large wave and the fader and pan half of its stage B run on
+// the worker pool, channel by channel on one worker (ChannelWaves.cpp); the
+// sends and the summing into buses and outputs always run on the audio
+// thread in order, because it is the only writer of the shared buses. Channel registration, the processing order, delay
 // compensation, deferred deletion and the worker count are in
 // EngineStructure.cpp (builders in ProcessingOrder, DelayCompensation and
 // DeferredDeletion). Pad voices and pad capture live in PadVoices.cpp, the
@@ -29,7 +30,7 @@
 // capture input in RoomAndCaptureInput.cpp.
 //
 // Threads: audioDeviceIOCallbackWithContext and every process.../mix...
-// function run on the audio device thread (stage A also on a worker);
+// function run on the audio device thread (stage A and processChannelPostFader also on a worker);
 // construction, device start, channel registration and the lock helpers run
 // on the message thread. The callback allocates nothing. An exception thrown
 // by an effect leaves the callback after the block's tail has run (engine
@@ -191,7 +192,8 @@ public:
     };
 
     /** What a pooled wave's jobs need: the wave's channels and permutation from
-        the wave's first position, the stage-A context and the done flags. */
+        the wave's first position, the stage-A context, the done flags and the
+        stage-B context of the fader half each job runs after stage A. */
     struct InputStageJobContext
     {
         AudioEngine* engine = nullptr;
@@ -199,13 +201,12 @@ public:
         const int32_t* permutation = nullptr;
         const StageAContext* stageA = nullptr;
         uint8_t* jobDone = nullptr;
+        const StageBContext* stageB = nullptr;
     };
 
-    /** Worker-pool job functions: stage A of the channel at wave position
-        permutation[job] with the running thread's scratch set; the marking
-        variant then sets jobDone[position] (release) for the audio thread. */
+    /** Worker-pool job function: stage A of the channel at wave position
+        permutation[job] with the running thread's scratch set. */
     static void runInputStageJob (void* jobContext, int job, int threadIndex);
-    static void runInputStageJobAndMark (void* jobContext, int job, int threadIndex);
 
     InputPair resolveInput (const StageAContext& ctx, int32_t id) const noexcept;
     /** Stage A; returns the elapsed microseconds. */
@@ -215,16 +216,43 @@ public:
     InputPair resolveKeySource (const RunContext& ctx, int32_t code) const noexcept;
     void runInsert (const RunContext& ctx, InsertEffect& effect, const EngineChannel::InsertKeys& keys, float* left, float* right);
 
+    /** Fader stage into the stage scratch: processChannelGain then processChannelSends. Audio thread. */
     void processChannelFader (EngineChannel& channel, int n, bool mute, int sendMode, float* const* outputs, int numOutputs);
+    /** Load fade, fader, pan, Aux publishing and meters of one channel into outL/outR; returns
+        whether the block is muted. Touches only the channel's record and outL/outR, so any
+        thread running the channel's stage A may run it (after updatePanCoefficient on the
+        audio thread). */
+    bool processChannelGain (EngineChannel& channel, int n, bool mute, float* outL, float* outR) noexcept;
+    /** Monitor copy and sends from the post-fader outL/outR. Audio thread. */
+    void processChannelSends (EngineChannel& channel, int n, bool blockMuted, int sendMode, const float* outL, const float* outR,
+                              float* const* outputs, int numOutputs);
+    /** The pan smoothing coefficient for the current rate. Audio thread, before any fader runs. */
+    void updatePanCoefficient() noexcept;
+    /** Stage B of one channel: processChannelPostFader then sumChannelOutput. Audio thread. */
     void routeChannelOutput (const StageBContext& ctx, EngineChannel& channel);
+    /** Mute, fader and pan into the channel's post-fader buffer; any thread running the
+        channel's stage A (a pooled wave runs it right after stage A, on the same worker). */
+    void processChannelPostFader (const StageBContext& ctx, EngineChannel& channel) noexcept;
+    /** The same into outL/outR (at least numSamples long; null: nothing this block). */
+    void processChannelPostFader (const StageBContext& ctx, EngineChannel& channel, float* outL, float* outR) noexcept;
+    /** Sends, delay compensation, main and extra outputs from the post-fader buffer. Audio
+        thread, in processing order: it writes the shared buses. */
+    void sumChannelOutput (const StageBContext& ctx, EngineChannel& channel);
+    /** The same from the post-fader signal in l/r, which delay compensation rewrites in place. */
+    void sumChannelOutput (const StageBContext& ctx, EngineChannel& channel, float* l, float* r);
     void mixIntoTarget (int32_t outputId, bool busSource, int n, float* const* outputs, int numOutputs, float gainStart, float gainEnd,
                         int ownGroup) noexcept;
+    void mixPairIntoTarget (const float* srcL, const float* srcR, int32_t outputId, bool busSource, int n, float* const* outputs,
+                            int numOutputs, float gainStart, float gainEnd, int ownGroup) noexcept;
     void mixExtraOutputs (EngineChannel& channel, bool busSource, int n, float* const* outputs, int numOutputs) noexcept;
+    void mixExtraOutputs (EngineChannel& channel, const float* srcL, const float* srcR, bool busSource, int n, float* const* outputs,
+                          int numOutputs) noexcept;
     void mixIntoSumBus (int s, const float* left, const float* right, int n, float gainStart, float gainEnd) noexcept;
 
-    /** Plans the worker slots of the size channels from wave for `slots` workers: keeps each channel's workerSlot while the load stays
+    /** Plans the slots of the size channels from wave for `slots` threads, slot 0 already
+        loaded with slotZeroMicros: keeps each channel's workerSlot while the load stays
         balanced, else re-plans longest job first. Audio thread. */
-    void planPooledWave (EngineChannel* const* wave, int32_t size, int slots) noexcept;
+    void planPooledWave (EngineChannel* const* wave, int32_t size, int slots, float slotZeroMicros = 0.0f) noexcept;
 
     /** Folds the double Sum-bus accumulators into the float Sum buses (before
         every wave and after the last). Audio thread. */
@@ -302,6 +330,8 @@ public:
     int64_t stageBTicksTotal = 0, stageBTicksMax = 0;
     int32_t slowestStageBType = -1, slowestStageBIndex = 0;
     int64_t poolTicks = 0;
+    /** Smoothed time the audio thread spends summing one channel of a pooled wave. */
+    float summingMicrosPerChannel = 1.0f;
     /** This block's routing is the one the processing order was built from (audio thread). */
     bool blockRoutingInOrder = false;
     std::atomic<uint64_t> callbackCount { 0 };
@@ -477,6 +507,8 @@ private:
     double nowMs() const noexcept { return (double) tickSource() * 1.0e-6; }
     static float ticksToMicros (uint64_t ticks) noexcept { return (float) ((double) ticks * 1.0e-3); }
 
+    /** Adds one channel's stage-B ticks to this block's total and keeps the slowest. */
+    void noteStageBTime (const EngineChannel& channel, int64_t elapsedTicks) noexcept;
     void renderBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int n);
     void renderChannelWaves (const StageAContext& a, const StageBContext& b);
     void renderMasters (const StageBContext& b, bool anyMaster);

@@ -180,6 +180,8 @@ struct EngineChannel
     const InsertEffect* extraOutEffect = nullptr;
     int64_t extraOutStamp = 0;
     std::vector<float> bufL, bufR;
+    /** The post-fader signal of this block (fader stage output, before delay compensation). */
+    std::vector<float> postFaderL, postFaderR;
 
     // ---- input-stage results read by the fader stage ---------------------------------------
     bool noInput = true;
@@ -190,6 +192,9 @@ struct EngineChannel
     std::array<float, 4> panCurrent {};
     float faderGainCurrent = 0.0f;
     bool panInitialised = false;
+    /** Written with the post-fader signal (by the thread that ran stage A), read by the summing. */
+    bool postFaderReady = false, postFaderMuted = false;
+    int postFaderSendMode = 0;
     /** A Master being removed has faded its bus input out (it then runs on silence). */
     bool busInputFadedOut = false;
 

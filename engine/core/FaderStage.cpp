@@ -1,7 +1,10 @@
 // Stage B, first half: load fade, fader gain with polarity and mute, the 2x2
-// pan matrix (25 ms smoothing), Aux publishing, meters, the monitor copy and
-// the eight sends. Audio thread only: it writes the shared stage scratch,
-// send-delay scratch and buses, so stage B never runs on two threads.
+// pan matrix (25 ms smoothing), Aux publishing and meters (processChannelGain),
+// then the monitor copy and the eight sends (processChannelSends).
+// processChannelGain touches only the channel's record and the buffer it is
+// given, so a pooled wave runs it on the worker that ran the channel's input
+// stage, reading the panning coefficient the audio thread set before the
+// wave. The sends write shared buses and run on the audio thread only.
 
 #include "engine/core/AudioEngine.h"
 
@@ -19,7 +22,26 @@ float blockPeak (const float* x, int n) noexcept
 }
 } // namespace
 
+void AudioEngine::updatePanCoefficient() noexcept
+{
+    const double fs = sampleRate > 0.0 ? sampleRate : 48000.0;
+    if (fs != panCoeffRate)
+    {
+        panCoeff = (float) (1.0 - std::exp (-1.0 / (fs * 0.025)));
+        panCoeffRate = fs;
+    }
+}
+
 void AudioEngine::processChannelFader (EngineChannel& c, int n, bool mute, int sendMode, float* const* outputs, int numOutputs)
+{
+    updatePanCoefficient();
+    float* outL = stageScratch.getWritePointer (0);
+    float* outR = stageScratch.getWritePointer (1);
+    const bool blockMuted = processChannelGain (c, n, mute, outL, outR);
+    processChannelSends (c, n, blockMuted, sendMode, outL, outR, outputs, numOutputs);
+}
+
+bool AudioEngine::processChannelGain (EngineChannel& c, int n, bool mute, float* outL, float* outR) noexcept
 {
     float* bufL = c.bufL.data();
     float* bufR = c.bufR.data();
@@ -69,11 +91,6 @@ void AudioEngine::processChannelFader (EngineChannel& c, int n, bool mute, int s
         c.panCurrent = target;
         c.panInitialised = true;
     }
-    if (fs != panCoeffRate)
-    {
-        panCoeff = (float) (1.0 - std::exp (-1.0 / (fs * 0.025)));
-        panCoeffRate = fs;
-    }
     float d = 0.0f;
     for (size_t k = 0; k < 4; ++k)
         d = std::max (d, std::abs (target[k] - c.panCurrent[k]));
@@ -84,8 +101,6 @@ void AudioEngine::processChannelFader (EngineChannel& c, int n, bool mute, int s
     // 6. Mixing into the stage scratch.
     const float* L = hasL ? bufL : nullptr;
     const float* R = c.monoSource ? L : (hasR ? bufR : nullptr);
-    float* outL = stageScratch.getWritePointer (0);
-    float* outR = stageScratch.getWritePointer (1);
     const bool settled = ! (d > 1.0e-5f);
     if (settled)
         c.panCurrent = target;
@@ -161,11 +176,25 @@ void AudioEngine::processChannelFader (EngineChannel& c, int n, bool mute, int s
     if (pkR > c.peakR.load (std::memory_order_relaxed))
         c.peakR.store (pkR, std::memory_order_relaxed);
 
+    return blockMuted;
+}
+
+void AudioEngine::processChannelSends (EngineChannel& c, int n, bool blockMuted, int sendMode, const float* outL, const float* outR,
+                                       float* const* outputs, int numOutputs)
+{
     // 9. Monitor.
     if (monitorChannel.load (std::memory_order_relaxed) == &c)
+    {
+        const bool monoMaster =
+            c.type.load (std::memory_order_relaxed) == RoutingIds::masterChannel && c.masterMono.load (std::memory_order_relaxed);
         runMonitor (outL, outR, monoMaster, n);
+    }
 
     // 10. Sends.
+    const float* bufR = c.bufR.data();
+    const bool hasL = c.hasL && c.bufL.size() >= (size_t) n;
+    const bool hasR = c.hasR && ! c.monoSource && c.bufR.size() >= (size_t) n;
+    const float* L = hasL ? c.bufL.data() : nullptr;
     if (L == nullptr || sendMode == 0)
     {
         c.sendLevelCurrent.fill (0.0f);

@@ -1,7 +1,11 @@
-// Stage B, second half: delay compensation, the main output with a one-block
-// crossfade when it changes, the extra outputs, and the summing into Master,
-// Group and Sum buses (double precision while double summing is on), device
-// outputs, the room send and the output-router sinks. Audio thread only.
+// Stage B, second half: the post-fader signal of a channel (processChannelPostFader,
+// into the channel's own post-fader buffer, on the thread that ran its input
+// stage), then, on the audio thread in processing order, its sends, delay
+// compensation, the main output with a one-block crossfade when it changes,
+// the extra outputs, and the summing into Master, Group and Sum buses (double
+// precision while double summing is on), device outputs, the room send and
+// the output-router sinks (sumChannelOutput). The summing order is the same
+// whether a wave runs pooled or not, so both render the same samples.
 
 #include "engine/core/AudioEngine.h"
 
@@ -40,32 +44,80 @@ void addRampedDouble (double* dst, const float* src, int n, float g0, float g1) 
 
 void AudioEngine::routeChannelOutput (const StageBContext& ctx, EngineChannel& c)
 {
+    // One channel after another on this thread: the shared stage scratch stays in cache.
     const uint64_t start = nowTicks();
+    updatePanCoefficient();
+    const bool fits = stageScratch.getNumSamples() >= ctx.numSamples;
+    float* l = fits ? stageScratch.getWritePointer (0) : nullptr;
+    float* r = fits ? stageScratch.getWritePointer (1) : nullptr;
+    processChannelPostFader (ctx, c, l, r);
+    sumChannelOutput (ctx, c, l, r);
+    noteStageBTime (c, (int64_t) (nowTicks() - start));
+}
+
+void AudioEngine::processChannelPostFader (const StageBContext& ctx, EngineChannel& c) noexcept
+{
+    const auto n = (size_t) std::max (0, ctx.numSamples);
+    const bool fits = c.postFaderL.size() >= n && c.postFaderR.size() >= n;
+    processChannelPostFader (ctx, c, fits ? c.postFaderL.data() : nullptr, fits ? c.postFaderR.data() : nullptr);
+}
+
+void AudioEngine::processChannelPostFader (const StageBContext& ctx, EngineChannel& c, float* outL, float* outR) noexcept
+{
+    const int n = ctx.numSamples;
+    c.postFaderReady = c.ready.load (std::memory_order_acquire) && n >= 1 && outL != nullptr && outR != nullptr;
+    if (! c.postFaderReady)
+        return;
+
+    const int type = c.type.load (std::memory_order_relaxed);
+    const int index = c.index.load (std::memory_order_relaxed);
+    bool mute = false;
+    if (type == RoutingIds::groupChannel)
+    {
+        mute = c.muted.load (std::memory_order_relaxed);
+        c.postFaderSendMode = (index >= 1 && index <= numGroups) ? 2 : 0;
+    }
+    else
+    {
+        mute = (c.generatorActive.load (std::memory_order_relaxed) && c.muted.load (std::memory_order_relaxed))
+               || (ctx.soloActive && ! c.solo.load (std::memory_order_relaxed) && ! c.soloSafe.load (std::memory_order_relaxed));
+        c.postFaderSendMode = 2;
+    }
+    c.postFaderMuted = processChannelGain (c, n, mute, outL, outR);
+}
+
+void AudioEngine::sumChannelOutput (const StageBContext& ctx, EngineChannel& c)
+{
+    const uint64_t start = nowTicks();
+    sumChannelOutput (ctx, c, c.postFaderL.data(), c.postFaderR.data());
+    noteStageBTime (c, (int64_t) (nowTicks() - start));
+}
+
+void AudioEngine::noteStageBTime (const EngineChannel& c, int64_t elapsed) noexcept
+{
+    stageBTicksTotal += elapsed;
+    if (elapsed > stageBTicksMax)
+    {
+        stageBTicksMax = elapsed;
+        slowestStageBType = c.type.load (std::memory_order_relaxed);
+        slowestStageBIndex = c.index.load (std::memory_order_relaxed);
+    }
+}
+
+void AudioEngine::sumChannelOutput (const StageBContext& ctx, EngineChannel& c, float* l, float* r)
+{
     const int n = ctx.numSamples;
 
-    if (c.ready.load (std::memory_order_acquire))
+    if (c.postFaderReady)
     {
         const int type = c.type.load (std::memory_order_relaxed);
         const int index = c.index.load (std::memory_order_relaxed);
-        const bool isGroup = type == RoutingIds::groupChannel;
-        if (isGroup)
-        {
-            processChannelFader (c, n, c.muted.load (std::memory_order_relaxed), (index >= 1 && index <= numGroups) ? 2 : 0, ctx.outputs,
-                                 ctx.numOutputs);
-        }
-        else
-        {
-            const bool mute = (c.generatorActive.load (std::memory_order_relaxed) && c.muted.load (std::memory_order_relaxed))
-                              || (ctx.soloActive && ! c.solo.load (std::memory_order_relaxed) && ! c.soloSafe.load (std::memory_order_relaxed));
-            processChannelFader (c, n, mute, 2, ctx.outputs, ctx.numOutputs);
-        }
+        processChannelSends (c, n, c.postFaderMuted, c.postFaderSendMode, l, r, ctx.outputs, ctx.numOutputs);
 
         const int32_t pdc = c.pdcDelay.load (std::memory_order_relaxed);
         if (pdc > 0 && c.pdcRingL.size() == (size_t) EngineChannel::pdcRingLength && c.pdcRingR.size() == (size_t) EngineChannel::pdcRingLength)
         {
             const uint32_t d = (uint32_t) std::min (pdc, EngineChannel::pdcRingLength - 1);
-            float* l = stageScratch.getWritePointer (0);
-            float* r = stageScratch.getWritePointer (1);
             uint32_t p = c.pdcRingPos;
             for (int k = 0; k < n; ++k)
             {
@@ -87,23 +139,14 @@ void AudioEngine::routeChannelOutput (const StageBContext& ctx, EngineChannel& c
         const int ownGroup = RoutingIds::ownGroupOf (type, index);
         if (newId != oldId && oldId != 0)
         {
-            mixIntoTarget (oldId, busSource, n, ctx.outputs, ctx.numOutputs, 1.0f, 0.0f, ownGroup);
-            mixIntoTarget (newId, busSource, n, ctx.outputs, ctx.numOutputs, 0.0f, 1.0f, ownGroup);
+            mixPairIntoTarget (l, r, oldId, busSource, n, ctx.outputs, ctx.numOutputs, 1.0f, 0.0f, ownGroup);
+            mixPairIntoTarget (l, r, newId, busSource, n, ctx.outputs, ctx.numOutputs, 0.0f, 1.0f, ownGroup);
         }
         else
         {
-            mixIntoTarget (newId, busSource, n, ctx.outputs, ctx.numOutputs, 1.0f, 1.0f, ownGroup);
+            mixPairIntoTarget (l, r, newId, busSource, n, ctx.outputs, ctx.numOutputs, 1.0f, 1.0f, ownGroup);
         }
-        mixExtraOutputs (c, busSource, n, ctx.outputs, ctx.numOutputs);
-    }
-
-    const auto elapsed = (int64_t) (nowTicks() - start);
-    stageBTicksTotal += elapsed;
-    if (elapsed > stageBTicksMax)
-    {
-        stageBTicksMax = elapsed;
-        slowestStageBType = c.type.load (std::memory_order_relaxed);
-        slowestStageBIndex = c.index.load (std::memory_order_relaxed);
+        mixExtraOutputs (c, l, r, busSource, n, ctx.outputs, ctx.numOutputs);
     }
 }
 
@@ -112,8 +155,15 @@ void AudioEngine::mixIntoTarget (int32_t outputId, bool busSource, int n, float*
 {
     if (n < 1 || stageScratch.getNumSamples() < n)
         return;
-    const float* srcL = stageScratch.getReadPointer (0);
-    const float* srcR = stageScratch.getReadPointer (1);
+    mixPairIntoTarget (stageScratch.getReadPointer (0), stageScratch.getReadPointer (1), outputId, busSource, n, outputs, numOutputs,
+                       gainStart, gainEnd, ownGroup);
+}
+
+void AudioEngine::mixPairIntoTarget (const float* srcL, const float* srcR, int32_t outputId, bool busSource, int n, float* const* outputs,
+                                     int numOutputs, float gainStart, float gainEnd, int ownGroup) noexcept
+{
+    if (n < 1)
+        return;
     const auto d = RoutingIds::decodeOutput (outputId, busSource, ownGroup, masterCount);
 
     auto deviceOut = [&] (int channel1Based) -> float*
@@ -238,11 +288,18 @@ void AudioEngine::mixIntoSumBus (int s, const float* left, const float* right, i
 
 void AudioEngine::mixExtraOutputs (EngineChannel& c, bool busSource, int n, float* const* outputs, int numOutputs) noexcept
 {
+    if (n >= 1 && stageScratch.getNumSamples() >= n)
+        mixExtraOutputs (c, stageScratch.getReadPointer (0), stageScratch.getReadPointer (1), busSource, n, outputs, numOutputs);
+}
+
+void AudioEngine::mixExtraOutputs (EngineChannel& c, const float* srcL, const float* srcR, bool busSource, int n, float* const* outputs,
+                                   int numOutputs) noexcept
+{
     const int type = c.type.load (std::memory_order_relaxed);
     const int ownGroup = RoutingIds::ownGroupOf (type, c.index.load (std::memory_order_relaxed));
     for (const int32_t id : c.block.extraOutputs)
     {
         if (RoutingIds::isExtraOutputAllowed (type, id))
-            mixIntoTarget (id, busSource, n, outputs, numOutputs, 1.0f, 1.0f, ownGroup);
+            mixPairIntoTarget (srcL, srcR, id, busSource, n, outputs, numOutputs, 1.0f, 1.0f, ownGroup);
     }
 }

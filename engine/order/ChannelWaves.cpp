@@ -1,8 +1,13 @@
 // The callback's non-Master section: the waves of the processing order, each
-// either on the audio thread (serial path) or with its input and insert
-// stage spread over the worker pool (pooled path). Stage B (fader, sends,
-// outputs) always runs on the audio thread in position order, because it is
-// the only writer of the shared buses. Audio thread; allocates nothing.
+// either on the audio thread (serial path) or spread over the worker pool
+// (pooled path). In a pooled wave a job runs a channel's input and insert
+// stage and then its fader and pan into the channel's post-fader buffer, on
+// the same worker while the channel's buffers are still in its cache; the
+// audio thread, which takes jobs like any worker while it waits, walks the
+// wave in position order and sums each finished channel into its sends and
+// outputs (sumChannelOutput). The summing stays serial and in order because
+// it writes the shared buses: a pooled wave renders exactly the samples of
+// the serial one. Audio thread; allocates nothing.
 
 #include "engine/core/AudioEngine.h"
 
@@ -35,24 +40,24 @@ struct PooledJobs
         auto& jobs = *static_cast<PooledJobs*> (context);
         try
         {
-            if constexpr (markDone)
-                AudioEngine::runInputStageJobAndMark (&jobs.stageA, job, threadIndex);
-            else
-                AudioEngine::runInputStageJob (&jobs.stageA, job, threadIndex);
+            AudioEngine::runInputStageJob (&jobs.stageA, job, threadIndex);
         }
         catch (...)
         {
             if (! jobs.failed.exchange (true))
                 jobs.error = std::current_exception();
-            if constexpr (markDone)
-                std::atomic_ref<uint8_t> (jobs.stageA.jobDone[jobs.stageA.permutation[job]]).store (1, std::memory_order_release);
         }
+        // The fader runs whatever stage A left, as the serial path does.
+        const int32_t position = jobs.stageA.permutation[job];
+        jobs.stageA.engine->processChannelPostFader (*jobs.stageA.stageB, *jobs.stageA.channels[position]);
+        if constexpr (markDone)
+            std::atomic_ref<uint8_t> (jobs.stageA.jobDone[position]).store (1, std::memory_order_release);
     }
 };
 
-/** Stage B of a pooled wave, run by the pool's in-order walk on the audio
-    thread. The walk may not be left by an exception either (the fader stage
-    runs the monitor effect): the first one joins the wave's jobs' error. */
+/** The summing of a pooled wave, run by the pool's in-order walk on the audio
+    thread. The walk may not be left by an exception either (the sends run
+    the monitor effect): the first one joins the wave's jobs' error. */
 struct StageBJob
 {
     AudioEngine* engine;
@@ -65,7 +70,7 @@ struct StageBJob
         auto& job = *static_cast<StageBJob*> (context);
         try
         {
-            job.engine->routeChannelOutput (*job.stageB, *job.channels[position]);
+            job.engine->sumChannelOutput (*job.stageB, *job.channels[position]);
         }
         catch (...)
         {
@@ -95,13 +100,14 @@ void AudioEngine::foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexc
     }
 }
 
-void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int slots) noexcept
+void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int slots, float slotZeroMicros) noexcept
 {
-    std::array<float, WorkerPool::maxWorkers> load {};
+    std::array<float, WorkerPool::maxLanes> load {};
+    load[0] = slotZeroMicros;
 
     // Keep the previous plan while it is still balanced.
     bool valid = true;
-    float total = 0.0f;
+    float total = slotZeroMicros;
     for (int32_t p = 0; p < size; ++p)
     {
         const int s = wave[p]->workerSlot;
@@ -129,6 +135,7 @@ void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int 
     std::sort (byCost, byCost + size, [wave] (int32_t x, int32_t y)
                { return costOf (*wave[x]) > costOf (*wave[y]); });
     std::fill (load.begin(), load.end(), 0.0f);
+    load[0] = slotZeroMicros;
     for (int32_t i = 0; i < size; ++i)
     {
         auto& c = *wave[byCost[i]];
@@ -144,24 +151,27 @@ void AudioEngine::planPooledWave (EngineChannel* const* wave, int32_t size, int 
 void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b, EngineChannel* const* wave, int32_t size, int32_t* perm)
 {
     const int workers = workerPool.getNumWorkers();
-    const int slots = std::min (workerPool.workerSlotsForWave(), WorkerPool::maxWorkers);
+    // Slot 0 is the audio thread's own share, lane s serves slot s. The audio thread also
+    // sums every channel of the wave, so the planner charges its slot with that time.
+    const int slots = std::min (workerPool.workerSlotsForWave(), workers) + 1;
     pooledWaveCount.fetch_add (1);
-    planPooledWave (wave, size, slots);
+    planPooledWave (wave, size, slots, summingMicrosPerChannel * (float) size);
 
-    // Jobs grouped by slot (ascending position inside a slot); lane 0, the
-    // audio thread's own, gets none, lane s + 1 serves slot s.
+    // Jobs grouped by slot, ascending position inside a slot.
     std::array<int32_t, WorkerPool::maxLanes + 1> boundaries {};
     for (int32_t p = 0; p < size; ++p)
-        ++boundaries[(size_t) wave[p]->workerSlot + 2];
-    for (int s = 2; s <= workers + 1; ++s)
+        ++boundaries[(size_t) wave[p]->workerSlot + 1];
+    for (int s = 1; s <= workers + 1; ++s)
         boundaries[(size_t) s] += boundaries[(size_t) s - 1];
     std::array<int32_t, WorkerPool::maxLanes + 1> fill = boundaries;
     for (int32_t p = 0; p < size; ++p)
-        perm[fill[(size_t) wave[p]->workerSlot + 1]++] = p;
+        perm[fill[(size_t) wave[p]->workerSlot]++] = p;
 
     PooledJobs jobs;
-    jobs.stageA = { this, wave, perm, &a, jobDone.data() };
+    jobs.stageA = { this, wave, perm, &a, jobDone.data(), &b };
+    updatePanCoefficient();
     const uint64_t t = nowTicks();
+    const int64_t summingBefore = stageBTicksTotal;
     if (size <= jobDoneCapacity)
     {
         std::fill_n (jobDone.begin(), size, (uint8_t) 0);
@@ -175,9 +185,12 @@ void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b,
         workerPool.helpAndWait();
         if (! jobs.failed.load())
             for (int32_t p = 0; p < size; ++p)
-                routeChannelOutput (b, *wave[p]);
+                sumChannelOutput (b, *wave[p]);
     }
     poolTicks += (int64_t) (nowTicks() - t);
+    const float summed = ticksToMicros ((uint64_t) std::max<int64_t> (0, stageBTicksTotal - summingBefore)) / (float) size;
+    if (std::isfinite (summed))
+        summingMicrosPerChannel += (std::min (summed, 1000.0f) - summingMicrosPerChannel) * 0.1f;
     if (jobs.failed.load())
         std::rethrow_exception (jobs.error);
 }

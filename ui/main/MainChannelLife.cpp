@@ -22,12 +22,6 @@ constexpr int firstStepDelayMs = 30, nextStepDelayMs = 1;
 constexpr double sliceMs = 10.0;
 constexpr int menuItemHeight = 30;
 
-/** Effects whose tail rings on after their channel goes: Reverb, Delay, Gate, Non-Lin and Vocal Reverb. */
-bool ringsOn (int typeCode)
-{
-    return typeCode == 5 || typeCode == 6 || typeCode == 38 || typeCode == 39 || typeCode == 40;
-}
-
 using SafeStrip = juce::Component::SafePointer<ChannelStrip>;
 
 /** Takes the strip's channel out of the engine and hands its active ringing effects over as
@@ -39,7 +33,7 @@ void handOverTail (ChannelStrip& s)
     std::vector<std::unique_ptr<InsertEffect>> ringing;
     for (int k = 0; k < EngineChannel::numInserts; ++k)
         if (auto& effect = s.insertEffects[(size_t) k];
-            effect != nullptr && ringsOn (effect->typeCode()) && ! s.engineChannel.insertBypassed[(size_t) k].load())
+            effect != nullptr && ChannelStrip::ringsOn (effect->typeCode()) && ! s.engineChannel.insertBypassed[(size_t) k].load())
             ringing.push_back (std::move (effect));
     programEngine->removeChannelWithTail (&s.engineChannel, std::move (ringing));
     s.engineRegistered = false;

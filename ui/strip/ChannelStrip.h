@@ -340,6 +340,10 @@ public:
     static juce::String defaultName (int type, int index);
     static juce::uint32 defaultColour (int type);
     static int defaultIcon (int type);
+    /** Effects whose tail rings on after they leave a slot or their channel goes: Reverb (5),
+        Delay (6), Gate Reverb (38), Non-Lin Reverb (39), Vocal Reverb (40) and the strip
+        effect's Studio Vocal Reverb kind (41). */
+    static bool ringsOn (int typeCode) noexcept;
 
     // ---- owner hooks ---------------------------------------------------------------------------
     std::function<void()> onToggleVcaCollapsed, onRemoveFromFolderOrVca;

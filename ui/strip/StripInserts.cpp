@@ -26,13 +26,6 @@ namespace
 constexpr int firstHostedCode = 0x40000000;
 constexpr float loadingAlpha = 0.55f;
 
-/** Effects whose tail rings out when they leave a slot: Reverb, Delay, Gate Reverb,
-    Non-Lin Reverb and Vocal Reverb. */
-bool hasTail (int code)
-{
-    return code == 5 || code == 6 || code == 38 || code == 39 || code == 40;
-}
-
 /** A stored key-source code: truncated, negative (or not finite) gives -1, at most 6000. */
 int keySourceOf (double v)
 {
@@ -53,6 +46,11 @@ void storeClamped (InsertEffect& effect, int index, double value)
         effect.setParamClamped (index, (float) value);
 }
 } // namespace
+
+bool ChannelStrip::ringsOn (int typeCode) noexcept
+{
+    return typeCode == 5 || typeCode == 6 || typeCode == 38 || typeCode == 39 || typeCode == 40 || typeCode == 41;
+}
 
 std::function<void (int, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>)> ChannelStrip::pluginCreator =
     [] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
@@ -108,7 +106,7 @@ void ChannelStrip::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
         old.reset();
         return;
     }
-    if (hasTail (old->typeCode()) && ! engineChannel.insertBypassed[slot].load())
+    if (ringsOn (old->typeCode()) && ! engineChannel.insertBypassed[slot].load())
     {
         const float gain = engineChannel.muted.load() ? 0.0f : engineChannel.faderGain.load();
         engine->deferDeleteAfterFade (std::move (old), std::isfinite (gain) ? gain : 0.0f);

@@ -123,7 +123,7 @@ void ChannelStrip::retireInsertEffect (std::unique_ptr<InsertEffect> effect, boo
         return;
     }
     const int code = effect->typeCode();
-    const bool tail = code == 5 || code == 6 || code == 38 || code == 39 || code == 40;
+    const bool tail = ringsOn (code);
     if (tail && ! bypassed)
     {
         const float gain = channel.muted.load() ? 0.0f : channel.faderGain.load();

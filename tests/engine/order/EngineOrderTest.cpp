@@ -518,6 +518,136 @@ TEST (PooledWaves, aSixtyFourChannelMixIsBitIdenticalWithAndWithoutWorkers)
     }
 }
 
+namespace
+{
+/** A mix whose channels sum into the buses and outputs in every way the fader and output
+    stage has, with settings that move while it renders; built the same way for any
+    worker count. */
+struct MovingMixLayout
+{
+    const char* name;
+    int masters; // Master channels 1..masters, Master b to device pair b
+    std::vector<int32_t> outputs; // main outputs, channel i takes outputs[i % size]
+    bool sends; // post- and pre-fader sends with delays to Sum buses and device pairs
+    bool extras; // extra outputs and delay compensation on every third channel
+    bool moves; // pan, fader, mute and solo changes while rendering
+    bool reroutes; // two main outputs change while rendering
+};
+
+std::vector<float> renderMovingMix (const MovingMixLayout& layout, int workers, int blocks)
+{
+    constexpr int n = 64;
+    EngineRig rig (48000.0, n, 8, 16);
+    rig.start();
+    std::vector<std::unique_ptr<CostlyEffect>> effects;
+    std::vector<EngineChannel*> strips;
+    rig.add (group, 1, 1, 1);
+    rig.add (group, 2, 1, 9302 - 1 + std::min (layout.masters, 2));
+    for (int i = 0; i < 48; ++i)
+    {
+        auto& c = rig.add (audio, i + 1, 1 + (i % 8), layout.outputs[(size_t) i % layout.outputs.size()]);
+        c.setPanMatrix (0.7f, 0.2f + 0.01f * (float) (i % 5), 0.3f, 0.8f);
+        c.faderGain.store (0.4f + 0.01f * (float) i);
+        if (layout.sends)
+        {
+            c.sendTarget[0].store (6009 + (i % 3)); // Sum buses 9..11
+            c.sendLevel[0].store (0.3f);
+            c.sendTarget[1].store (8003 + (i % 2)); // device pairs 3, 4
+            c.sendLevel[1].store (0.2f);
+            c.sendPre[1].store (i % 2 == 0);
+            c.sendDelay[1].store (i % 4 == 0 ? 37 : 0);
+        }
+        if (layout.extras && i % 3 == 0)
+            c.extraOutputs[0].store (4005 + (i % 2)); // device pairs 5, 6
+        auto& fx = *effects.emplace_back (std::make_unique<CostlyEffect>());
+        c.setInsert (0, &fx);
+        strips.push_back (&c);
+    }
+    if (layout.sends)
+        for (int s = 0; s < 3; ++s)
+            rig.add (aux, s + 1, 5009 + s, 1); // Aux channels on the Sum buses
+    for (int b = 1; b <= layout.masters; ++b)
+        rig.add (master, b, 1, b == 1 ? 10 : 4000 + b);
+    rig.engine.updateOrder();
+    if (layout.extras)
+        for (size_t i = 0; i < strips.size(); i += 3)
+            strips[i]->pdcDelay.store ((int32_t) (5 + i));
+    rig.engine.setMultiCore (workers);
+
+    std::mt19937 rng (7);
+    std::vector<float> out;
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (layout.moves)
+        {
+            auto& c = *strips[(size_t) b % strips.size()];
+            c.setPanMatrix (0.2f + 0.02f * (float) (b % 9), 0.1f, 0.6f, 0.5f);
+            c.faderGain.store (0.2f + 0.03f * (float) (b % 11));
+            strips[5]->muted.store (b % 10 < 5);
+            strips[7]->solo.store (b >= 20 && b < 24);
+        }
+        if (layout.reroutes && b == 12)
+        {
+            // A changed main output crossfades over one block; until the order has it the
+            // channel is summed after its wave (when pooled), so the float sums into a
+            // device output may round differently from the serial walk.
+            strips[9]->outputId.store (11);
+            strips[10]->outputId.store (9302);
+            rig.engine.updateOrder();
+        }
+        for (size_t ch = 0; ch < rig.inputs.size(); ++ch)
+            for (int i = 0; i < n; ++i)
+                rig.inputs[ch][(size_t) i] = (float) ((int) (rng() % 2001) - 1000) * 1.0e-4f;
+        rig.render (n);
+        for (size_t ch = 0; ch < rig.outputs.size(); ++ch)
+            out.insert (out.end(), rig.outputs[ch].begin(), rig.outputs[ch].begin() + n);
+    }
+    EXPECT_EQ (rig.engine.pooledWaveCount.load() > 0, workers > 0) << layout.name;
+    rig.engine.setMultiCore (0);
+    for (auto& c : rig.channels)
+        for (auto& slot : c->inserts)
+            slot.store (nullptr);
+    return out;
+}
+} // namespace
+
+TEST (PooledWaves, everyKindOfOutputSumsBitIdenticallyWithAndWithoutWorkers)
+{
+    // The fader half of stage B runs on the workers and the summing on the audio thread: a
+    // summing order or a fader input that differed from the serial path shows as a bit.
+    const MovingMixLayout layouts[] = {
+        { "Groups and one Master", 1, { 1, 2, 3 }, false, false, true, false },
+        { "three Masters", 3, { 1, 9302, 9303, 2 }, false, false, true, false },
+        { "device pairs and mono outputs", 1, { 10, 11, 7, 4003, 3007 }, false, false, true, false },
+        { "sends to Sum buses and device pairs", 2, { 1, 9302, 3 }, true, false, true, false },
+        { "extra outputs and delay compensation", 2, { 1, 11, 9302 }, true, true, false, false },
+        { "all of it, moving", 3, { 1, 9302, 9303, 2, 3, 11, 7010 }, true, true, true, false },
+        { "all of it, rerouted", 3, { 1, 9302, 9303, 2, 3, 11, 7010 }, true, true, true, true },
+    };
+    for (const auto& layout : layouts)
+    {
+        const auto serial = renderMovingMix (layout, 0, 32);
+        ASSERT_GT (testkit::peak (serial), 0.01) << layout.name;
+        for (const int workers : { 2, 7 })
+        {
+            const auto pooled = renderMovingMix (layout, workers, 32);
+            ASSERT_EQ (pooled.size(), serial.size());
+            size_t firstDifference = serial.size();
+            float largestDifference = 0.0f;
+            for (size_t i = 0; i < serial.size(); ++i)
+            {
+                largestDifference = std::max (largestDifference, std::abs (serial[i] - pooled[i]));
+                if (firstDifference == serial.size() && std::memcmp (&serial[i], &pooled[i], sizeof (float)) != 0)
+                    firstDifference = i;
+            }
+            if (layout.reroutes)
+                EXPECT_LT (largestDifference, testkit::peak (serial) * 1.0e-6f) << layout.name << ", " << workers << " workers"; // -120 dB
+            else
+                EXPECT_EQ (firstDifference, serial.size()) << layout.name << ", " << workers << " workers";
+        }
+    }
+}
+
 TEST (PooledWaves, plannerExamples)
 {
     struct Case

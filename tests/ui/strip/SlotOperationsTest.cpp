@@ -628,6 +628,25 @@ uint64_t fakeTickSource() noexcept
 }
 } // namespace
 
+TEST_F (SlotOps, everyRingingEffectTypeRingsOutWhenRemovedAndNoOtherDoes)
+{
+    // Type 41 (the strip effect's Studio Vocal Reverb kind) used to be cut off at once.
+    ChannelStrip::effectCreator = [] (int code) -> std::unique_ptr<InsertEffect>
+    { return std::make_unique<CountedEffect> (code); };
+    auto& s = *row[0];
+    for (const int code : { 5, 6, 38, 39, 40, 41, 2, 37, 42 })
+    {
+        const bool rings = code == 5 || code == 6 || (code >= 38 && code <= 41);
+        arrange (s, { code, 0, 0, 0 });
+        const auto fading = engine.deletion.fadeQueue.size();
+        const auto buried = engine.deletion.graveyardSize();
+        s.removeInsert (0);
+        EXPECT_EQ (engine.deletion.fadeQueue.size(), fading + (rings ? 1 : 0)) << code;
+        EXPECT_EQ (engine.deletion.graveyardSize(), buried + (rings ? 0 : 1)) << code;
+        EXPECT_EQ (ChannelStrip::ringsOn (code), rings) << code;
+    }
+}
+
 TEST_F (SlotOps, manyOperationsWhileAnotherThreadReadsTheSlotsFreeEachEffectOnce)
 {
     ChannelStrip::effectCreator = [] (int code) -> std::unique_ptr<InsertEffect>
