@@ -517,7 +517,12 @@ int squeezedHeight (int w)
     if (shown[8] && w >= 58)
         h -= 28 + std::min (ChannelStrip::sectionSizes[1], -5);
     if (shown[9] && ! ChannelStrip::fadersAsKnobs)
+    {
         h -= faderGive;
+        // and the latency line folds away too (the strip does so below its fader's floor).
+        if (shown[5] && w >= 72)
+            h -= 25;
+    }
     return h;
 }
 

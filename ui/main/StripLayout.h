@@ -123,8 +123,8 @@ void applyFolds (const List& strips);
 void describeStacks (const List& strips);
 /** The height the shown sections need at strip width w. */
 int minimumHeight (int w);
-/** The lowest the strips go before the container scrolls: minimumHeight with the icon row folded
-    and the fader section given down by faderGive, so that on a short screen (a 768-pixel one at
+/** The lowest the strips go before the container scrolls: minimumHeight with the icon row and the
+    latency line folded and the fader section given down by faderGive, so that on a short screen (a 768-pixel one at
     125 % UI zoom) the names and fader boxes stay in view. */
 int squeezedHeight (int w);
 /** A strip's width: its focused width when set, else the common width. */

@@ -6,6 +6,8 @@
 
 #include "MainFixture.h"
 
+#include "tests/support/XDesktop.h"
+
 namespace
 {
 struct SmallScreen : MainFixture
@@ -28,6 +30,13 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
         ASSERT_EQ (juce::String (primary->totalArea.getWidth()) + "x" + juce::String (primary->totalArea.getHeight()), juce::String (wanted));
     }
 
+    std::unique_ptr<xdesktop::Openbox> openbox;
+    if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox")
+    {
+        openbox = std::make_unique<xdesktop::Openbox>();
+        ASSERT_TRUE (openbox->isRunning());
+    }
+
     main = std::make_unique<MainComponent>();
     // The program's own window: a menu bar above the content, as the application makes it.
     juce::DocumentWindow window ("Zantu Mix", juce::Colours::black, 0);
@@ -40,10 +49,21 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
     {
         main->setUiZoom (zoom, false);
         main->fitWindowToScreen();
-        runMessages (50);
         const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-        const auto frame = window.getPeer() != nullptr && window.getPeer()->getFrameSizeIfPresent() ? *window.getPeer()->getFrameSizeIfPresent() : juce::BorderSize<int>();
-        EXPECT_TRUE (work.contains (frame.addedTo (window.getScreenBounds()))) << zoom << " %: " << window.getScreenBounds().toString() << " in " << work.toString();
+        auto borders = [&window]
+        {
+            if (auto* peer = window.getPeer())
+                if (const auto size = peer->getFrameSizeIfPresent())
+                    return *size;
+            return juce::BorderSize<int>();
+        };
+        // A window manager frames the window a moment after it is shown, and may move it.
+        if (openbox != nullptr)
+            testkit::pumpUntil ([&]
+                                { return borders().getTop() > 0 && work.contains (borders().addedTo (window.getScreenBounds())); },
+                                10000);
+        runMessages (50);
+        EXPECT_TRUE (work.contains (borders().addedTo (window.getScreenBounds()))) << zoom << " %: " << window.getScreenBounds().toString() << " in " << work.toString();
         const auto view = main->stripViewport.getScreenBounds();
         int checked = 0;
         for (auto* s : main->strips)

@@ -389,8 +389,8 @@ TEST_F (StripList, theContainerFitsTheViewAndTheShownSections)
     panSlider2 = true;
 
     // A vertical bar is kept free only when the sections need more than the whole view, squeezed
-    // as far as they go: the icon row folded and the fader section given down.
-    EXPECT_EQ (StripLayout::squeezedHeight (100), 598 - 23 - StripLayout::faderGive);
+    // as far as they go: the icon row and the latency line folded and the fader section given down.
+    EXPECT_EQ (StripLayout::squeezedHeight (100), 598 - 23 - 25 - StripLayout::faderGive);
     EXPECT_EQ (StripLayout::squeezedHeight (52), 572 - StripLayout::faderGive) << "no icon row to fold";
     auto& a = add (ChannelStrip::Audio);
     add (ChannelStrip::Audio).focusWidth = 180;
