@@ -230,6 +230,9 @@ void ZantuMixApplication::revealMainWindow()
         mainWindow->setVisible (true);
         if (auto* content = mainWindow->getContentComponent())
             content->grabKeyboardFocus();
+        // A window manager's title bar comes on top of the size the window opened at.
+        if (auto* main = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
+            main->keepWindowInWorkAreaWhenFramed();
     }
 }
 
@@ -282,6 +285,7 @@ void ZantuMixApplication::createMainWindow()
     {
         mainWindow->setVisible (true);
         content->grabKeyboardFocus();
+        content->keepWindowInWorkAreaWhenFramed();
     }
     else if (auto* peer = mainWindow->getPeer())
     {

@@ -12,13 +12,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class QrView;
+
 namespace WebRemoteUi
 {
 inline constexpr int qrSide = 240;
 inline constexpr int refreshIntervalMs = 250;
 
-/** The window's box, not yet shown: the message, a QR view of a new pairing address when
-    the code shows (the view is owned by the box), and the buttons. */
+/** The window's box, not yet shown: one custom component (owned by the box) with the message,
+    the PIN on a box of its own and a QR view of a new pairing address when the code shows,
+    centred above the buttons. */
 std::unique_ptr<juce::AlertWindow> build (WebRemote& remote, const juce::StringArray& addresses);
 
 /** Builds the window (a new pairing code when the QR code shows), places it near the
@@ -26,6 +29,9 @@ std::unique_ptr<juce::AlertWindow> build (WebRemote& remote, const juce::StringA
     result (0 for Close or Escape). Returns the window, which deletes itself when
     dismissed (tests keep a SafePointer). */
 juce::AlertWindow* show (WebRemote& remote, const juce::StringArray& addresses, std::function<void (int)> onResult);
+
+/** The QR view of a box built here, null without a code or for any other box. */
+QrView* qrOf (const juce::AlertWindow& box);
 
 /** The message a box built here shows now; empty for any other box. */
 juce::String shownMessage (const juce::AlertWindow& box);

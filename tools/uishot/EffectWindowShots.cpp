@@ -3,7 +3,8 @@
 // (fx.eq-node-entry), a frame too narrow for its preset bar
 // (fx.window-narrow), and the frame around the factory's editor of every
 // built-in effect (fx.window.CODE) at the size its window opens at, with a
-// preset name and a bypassed slot on a few.
+// preset name and a bypassed slot on a few; the two tallest also as they open
+// on a 1366 x 768 screen (fx.window-1366.CODE).
 
 #include "tools/uishot/UiShotRegistry.h"
 
@@ -130,7 +131,7 @@ std::unique_ptr<juce::Component> nodeEntryShot()
     return GlassPopup::makeUnlaunched (std::move (box));
 }
 
-std::unique_ptr<juce::Component> frameShot (int code, int width)
+std::unique_ptr<juce::Component> frameShot (int code, int width, int userWidth = 1920, int userHeight = 1050)
 {
     auto holder = holderFor (code);
     if (holder->effect == nullptr)
@@ -152,9 +153,9 @@ std::unique_ptr<juce::Component> frameShot (int code, int width)
         frame->setSize (width, frame->getHeight());
     else if (frame->naturalWidth > 0 && frame->naturalHeight > 0)
     {
-        // The size the window opens at on a 1920 x 1050 user area.
-        const double s = std::max (0.6, std::min ({ 1920.0 / frame->naturalWidth, 1.28,
-                                                    (1050.0 - BypassFrame::barHeight - 40.0) / frame->naturalHeight }));
+        // The size the window opens at on the user area (1920 x 1050 unless said).
+        const double s = std::max (0.6, std::min ({ (double) userWidth / frame->naturalWidth, 1.28,
+                                                    (userHeight - BypassFrame::barHeight - 40.0) / frame->naturalHeight }));
         frame->setSize ((int) std::lround (frame->naturalWidth * s),
                         (int) std::lround (frame->naturalHeight * s) + BypassFrame::barHeight);
     }
@@ -167,6 +168,12 @@ const uishot::Registration nodeEntry ({ "fx.eq-node-entry", { 212, 62 }, Placeme
 const uishot::Registration eq32 ({ "fx.eq32-editor", { 1048, 511 }, Placement::window, eq32Shot });
 const uishot::Registration narrow ({ "fx.window-narrow", { 226, 300 }, Placement::window, []
                                      { return frameShot (4, 226); } });
+
+// The tallest windows as they open on a 1366 x 768 screen: in a scrolling frame at natural size.
+const uishot::Registration stripGSmall ({ "fx.window-1366.42", { 700, 700 }, Placement::window, []
+                                          { return frameShot (42, 0, 1366, 768); } });
+const uishot::Registration suiteSmall ({ "fx.window-1366.115", { 700, 700 }, Placement::window, []
+                                         { return frameShot (115, 0, 1366, 768); } });
 
 const bool windowShots = []
 {

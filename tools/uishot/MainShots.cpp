@@ -77,6 +77,10 @@ const uishot::Registration themePicker ({ "theme-picker", { 320, 320 }, Placemen
 
 const uishot::Registration mainMenuBar ({ "main-menu-bar", { 1400, 824 }, Placement::fill, []
                                           { return std::make_unique<MainWindowShot> (true); } });
+// The whole window on a 1366 x 768 screen at 125 % UI zoom (draw it with --zoom 125): the strips
+// squeeze so that their names and fader boxes stay above the status bar.
+const uishot::Registration mainSmallScreen ({ "main-window-1366-125", { 1093, 614 }, Placement::fill, []
+                                              { return std::make_unique<MainWindowShot> (true); } });
 
 // Window > Save Window Set with two sets already saved: the name proposed for the third.
 const uishot::Registration windowSetDialog ({ "window-set-dialog", { 560, 240 }, Placement::window, []

@@ -40,10 +40,19 @@ void runLoop (MeterSuiteEffect& suite, VisualiserUi::Canvas& canvas, double seco
     }
 }
 
-/** The next frame the Canvas draws, or nothing when it draws none within 5 s. */
+/** Waits (up to 30 s, a generous bound for a loaded machine) until the Canvas has drawn a frame
+    or given up OpenGL. */
+void waitForFirstFrame (VisualiserUi::Canvas& canvas)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+    while (canvas.usingOpenGL() && canvas.framesDrawn.load() < 1 && juce::Time::getMillisecondCounterHiRes() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+/** The first frame the Canvas begins after the call, or nothing when it draws none within 30 s. */
 std::optional<juce::Image> glFrame (VisualiserUi::Canvas& canvas)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 30000.0;
     while (canvas.usingOpenGL() && canvas.framesDrawn.load() < 3 && juce::Time::getMillisecondCounterHiRes() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     if (! canvas.usingOpenGL())
@@ -85,7 +94,8 @@ std::unique_ptr<juce::Component> bodyShot (int width, int height, bool withoutOp
     body.setBounds (30, 30, width, height);
     body.addToDesktop (0);
     body.setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    body.canvas.contextWaitMs = 30000.0;
+    waitForFirstFrame (body.canvas);
     runLoop (*suite, body.canvas, 2.0);
     body.canvas.heldClockMs = 3000.0;
     const auto frame = glFrame (body.canvas);
@@ -112,7 +122,8 @@ std::unique_ptr<juce::Component> modesShot()
     canvas.setBounds (30, 30, cellWidth, cellHeight);
     canvas.addToDesktop (0);
     canvas.setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    canvas.contextWaitMs = 30000.0;
+    waitForFirstFrame (canvas);
     runLoop (*suite, canvas, 2.0);
     canvas.heldClockMs = 3000.0;
 

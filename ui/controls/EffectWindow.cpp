@@ -138,6 +138,59 @@ void EffectWindow::resized()
         onSizeChanged (getWidth(), getHeight());
 }
 
+void EffectWindow::fitIntoWorkAreaWhenFramed()
+{
+    frameWatch.startMs = juce::Time::getMillisecondCounterHiRes();
+    frameWatch.startTimer (50);
+}
+
+void EffectWindow::FrameWatch::timerCallback()
+{
+    const bool framed = EffectScreens::frameBorders (window).getTop() > 0;
+    if (! framed && juce::Time::getMillisecondCounterHiRes() - startMs < frameWaitMs)
+        return;
+    stopTimer();
+    window.fitIntoWorkArea();
+}
+
+void EffectWindow::fitIntoWorkArea()
+{
+    const auto borders = EffectScreens::frameBorders (*this);
+    const auto area = borders.subtractedFrom (EffectScreens::forRectangle (getScreenBounds()).user);
+    const auto bounds = getBounds();
+    if (area.isEmpty() || area.contains (bounds))
+        return;
+    int w = bounds.getWidth(), h = bounds.getHeight();
+    auto* frame = getFrame();
+    if (frame != nullptr && frame->isBuiltInEditor() && frame->naturalWidth > 0 && frame->naturalHeight > 0
+        && (w > area.getWidth() || h > area.getHeight()))
+    {
+        const auto chrome = chromeOf (*this, *frame);
+        const int w0 = frame->naturalWidth, h0 = frame->naturalHeight, bar = BypassFrame::barHeight;
+        const double s = std::min ({ (double) (w - chrome.x) / w0, (double) (area.getWidth() - chrome.x) / w0,
+                                     (double) (area.getHeight() - chrome.y - bar) / h0 });
+        w = chrome.x + roundHalfAway (w0 * s);
+        h = chrome.y + roundHalfAway (h0 * s) + bar;
+    }
+    w = std::clamp (w, 0, area.getWidth());
+    h = std::clamp (h, 0, area.getHeight());
+    const int x = juce::jlimit (area.getX(), area.getX() + std::max (0, area.getWidth() - w), bounds.getX());
+    const int y = juce::jlimit (area.getY(), area.getY() + std::max (0, area.getHeight() - h), bounds.getY());
+    const bool wasDefault = bounds.getWidth() == defaultWidth && bounds.getHeight() == defaultHeight;
+    const bool oldQuiet = quietResize, oldProgrammatic = programmaticFrameResize;
+    quietResize = true;
+    programmaticFrameResize = true;
+    setBounds (x, y, w, h);
+    programmaticFrameResize = oldProgrammatic;
+    quietResize = oldQuiet;
+    // The size it opened at did not fit: the fitted one is what Reset returns to.
+    if (wasDefault)
+    {
+        defaultWidth = w;
+        defaultHeight = h;
+    }
+}
+
 void EffectWindow::closeButtonPressed()
 {
     if (onClose)
@@ -356,5 +409,7 @@ std::unique_ptr<EffectWindow> openEffectWindow (InsertEffect& effect, const Effe
 
     window->onInsertMenu = setup.onInsertMenu;
     window->onSizeChanged = setup.onSizeChanged;
+    window->fitIntoWorkArea();
+    window->fitIntoWorkAreaWhenFramed();
     return window;
 }

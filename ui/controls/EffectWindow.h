@@ -47,6 +47,15 @@ public:
     /** The content as a frame, or null for a bare editor. */
     BypassFrame* getFrame() const;
 
+    /** Keeps the window, with the frame a window manager puts around it, inside the work area of
+        its display: once the frame is known (or after frameWaitMs without one, as with no window
+        manager) a window reaching outside is moved in and, when larger than the area, made
+        smaller (a built-in editor's frame keeps its aspect and scrolls below natural size).
+        openEffectWindow starts it for every window it opens. */
+    void fitIntoWorkAreaWhenFramed();
+    void fitIntoWorkArea();
+    static constexpr int frameWaitMs = 3000;
+
     std::function<void (int width, int height)> onSizeChanged;
     std::function<void (juce::Component*)> onInsertMenu;
     std::function<void()> onClose;
@@ -55,6 +64,15 @@ public:
     bool quietResize = true;
 
 private:
+    struct FrameWatch : juce::Timer
+    {
+        explicit FrameWatch (EffectWindow& w) : window (w) {}
+        void timerCallback() override;
+        EffectWindow& window;
+        double startMs = 0.0;
+    };
+    FrameWatch frameWatch { *this };
+
     JUCE_DECLARE_NON_COPYABLE (EffectWindow)
 };
 

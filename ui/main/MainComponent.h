@@ -809,6 +809,13 @@ public:
     void selectAdjacentChannel (int dir, bool extend);
     void stepUiZoom (int dir);
     void fitWindowToScreen();
+    /** Keeps the top-level window, with the frame a window manager put around it, inside the
+        work area of its display (moved in, and smaller when it is larger). */
+    void keepWindowInWorkArea();
+    /** Runs keepWindowInWorkArea once the window manager has framed the window, or after
+        frameWaitMs without a frame (as with no window manager). */
+    void keepWindowInWorkAreaWhenFramed();
+    static constexpr int frameWaitMs = 3000;
     /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
     static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
     static constexpr int maxBufferMenuSize = 1024;
@@ -1068,6 +1075,15 @@ public:
     SideDocks::RightBar rightBar;
     bool playerPinned = false, visualiserPinnedFlag = false;
     ScrollAnim scrollAnim { this };
+    /** Waits for the window manager's frame around the main window (keepWindowInWorkAreaWhenFramed). */
+    struct FrameWatch : juce::Timer
+    {
+        explicit FrameWatch (MainComponent& o) : owner (o) {}
+        void timerCallback() override;
+        MainComponent& owner;
+        double startMs = 0.0;
+    };
+    FrameWatch frameWatch { *this };
     juce::Label titleLabel;
     AccountUi::Button accountButton;
     ClearableText::Installer clearableTextInstaller;

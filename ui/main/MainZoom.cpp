@@ -200,6 +200,7 @@ void MainComponent::setUiZoom (int percent, bool announce)
         const auto bounds = window->getBounds();
         if (const auto placed = FrameZoom::keepOnDisplay (bounds, displaySource()); placed != bounds)
             window->setBounds (placed);
+        keepWindowInWorkArea();
     }
     if (announce)
         A11y::announce (tr ("UI Zoom") + " " + juce::String (uiZoomPercent) + " %");
@@ -234,4 +235,45 @@ void MainComponent::fitWindowToScreen()
     for (auto* s : strips)
         total += focusWidthOf (*s) > 0 ? focusWidthOf (*s) : stripWidth;
     window->setBounds (FrameZoom::fitToStrips (total, main->user));
+    keepWindowInWorkArea();
+    keepWindowInWorkAreaWhenFramed();
+}
+
+namespace
+{
+juce::BorderSize<int> frameAround (juce::Component& window)
+{
+    if (auto* peer = window.getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            return *size;
+    return {};
+}
+} // namespace
+
+void MainComponent::keepWindowInWorkArea()
+{
+    auto* window = findParentComponentOfClass<juce::DocumentWindow>();
+    if (window == nullptr || ! window->isOnDesktop())
+        return;
+    const auto borders = frameAround (*window);
+    const auto outer = borders.addedTo (window->getBounds());
+    const auto kept = FrameZoom::keepOnDisplay (outer, displaySource());
+    if (kept != outer)
+        window->setBounds (borders.subtractedFrom (kept));
+}
+
+void MainComponent::keepWindowInWorkAreaWhenFramed()
+{
+    frameWatch.startMs = juce::Time::getMillisecondCounterHiRes();
+    frameWatch.startTimer (50);
+}
+
+void MainComponent::FrameWatch::timerCallback()
+{
+    auto* window = owner.findParentComponentOfClass<juce::DocumentWindow>();
+    const bool framed = window != nullptr && frameAround (*window).getTop() > 0;
+    if (! framed && juce::Time::getMillisecondCounterHiRes() - startMs < frameWaitMs)
+        return;
+    stopTimer();
+    owner.keepWindowInWorkArea();
 }

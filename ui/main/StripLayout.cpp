@@ -509,6 +509,23 @@ int minimumHeight (int w)
     return h;
 }
 
+int squeezedHeight (int w)
+{
+    const auto& shown = ChannelStrip::sectionShown;
+    int h = minimumHeight (w);
+    // The icon row folds away, as on a narrow strip.
+    if (shown[8] && w >= 58)
+        h -= 28 + std::min (ChannelStrip::sectionSizes[1], -5);
+    if (shown[9] && ! ChannelStrip::fadersAsKnobs)
+    {
+        h -= faderGive;
+        // and the latency line folds away too (the strip does so below its fader's floor).
+        if (shown[5] && w >= 72)
+            h -= 25;
+    }
+    return h;
+}
+
 int widthOf (const ChannelStrip& s)
 {
     return s.focusWidth > 0 ? s.focusWidth : stripWidth;
@@ -520,7 +537,7 @@ Geometry containerSize (const List& strips, int viewWidth, int viewHeight, int b
     for (auto* s : strips)
         if (s->isVisible())
             sum += widthOf (*s);
-    const int hMin = strips.empty() ? emptyHeight : minimumHeight (stripWidth);
+    const int hMin = strips.empty() ? emptyHeight : squeezedHeight (stripWidth);
     Geometry g;
     g.verticalBar = hMin > viewHeight;
     const int b = g.verticalBar ? barThickness : 0;

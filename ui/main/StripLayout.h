@@ -25,6 +25,8 @@ constexpr int instrumentOutputBase = 0x60000000;
 constexpr int firstExtraOutput = 3, lastExtraOutput = 32;
 /** The container's height when there are no strips. */
 constexpr int emptyHeight = 880;
+/** What the fader section gives up on a short screen, below its usual minimum of 150. */
+constexpr int faderGive = 54;
 
 //==================================================================================================
 // Routing ids.
@@ -121,6 +123,10 @@ void applyFolds (const List& strips);
 void describeStacks (const List& strips);
 /** The height the shown sections need at strip width w. */
 int minimumHeight (int w);
+/** The lowest the strips go before the container scrolls: minimumHeight with the icon row and the
+    latency line folded and the fader section given down by faderGive, so that on a short screen (a 768-pixel one at
+    125 % UI zoom) the names and fader boxes stay in view. */
+int squeezedHeight (int w);
 /** A strip's width: its focused width when set, else the common width. */
 int widthOf (const ChannelStrip& s);
 

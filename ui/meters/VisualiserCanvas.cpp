@@ -202,6 +202,15 @@ void Canvas::renderOpenGL()
     using namespace juce::gl;
     const bool timed = timeFrames.load();
     const double frameStart = timed ? juce::Time::getMillisecondCounterHiRes() : 0.0;
+    // A capture asked for before this frame began is served by it: the frame reads the mode and
+    // the other inputs after taking it, so it shows what was set before the request. One asked
+    // for while the frame draws waits for the next.
+    std::function<void (juce::Image)> done;
+    {
+        const std::scoped_lock lock (captureLock);
+        done = std::move (pendingCapture);
+        pendingCapture = nullptr;
+    }
     const auto scale = (float) context.getRenderingScale();
     const int width = (int) std::nearbyint ((float) viewWidth.load() * scale);
     const int height = (int) std::nearbyint ((float) viewHeight.load() * scale);
@@ -265,12 +274,6 @@ void Canvas::renderOpenGL()
             timedFrames.push_back (took);
     }
 
-    std::function<void (juce::Image)> done;
-    {
-        const std::scoped_lock lock (captureLock);
-        done = std::move (pendingCapture);
-        pendingCapture = nullptr;
-    }
     if (done == nullptr)
         return;
     juce::Image image;

@@ -74,8 +74,9 @@ public:
     /** Travel as the render thread last left it. */
     double currentTravel() const noexcept { return travelSeen.load(); }
 
-    /** Reads the next drawn frame back and hands it to done on the message thread (a null image
-        when no frame comes, as without OpenGL). */
+    /** Reads back the first frame that begins after the call and hands it to done on the message
+        thread (a null image when no frame comes, as without OpenGL): what the body set before
+        the call (the mode, the held clock) is in the picture. */
     void captureFrame (std::function<void (juce::Image)> done);
 
     /** Detaches the context (its resources are freed on its thread) and attaches a new one. */

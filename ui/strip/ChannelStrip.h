@@ -545,6 +545,8 @@ public:
     /** Insert and send rows shown; each strip counts its own boxes. */
     int visibleInsertRows = 1, visibleSendRows = 1;
     int extraOutAuxCount = 0;
+    /** Set while resized lays the strip out again without its latency line (a low window). */
+    bool latencyFolded = false;
     std::vector<StackLevel> stackLevels;
     int outsGroupRole = 0, outsGroupOwner = 0;
     int vcaGroupRole = 0, vcaMemberCount = 0;

@@ -31,6 +31,8 @@ constexpr int slotsBase = 106;
 constexpr int minFaderTrack = 160;
 constexpr int faderAreaTarget = minFaderTrack + 12 + 8 + 12 + 18;
 constexpr int slotsMinimum = 40;
+// Below this the fader section of a low window takes the latency line's row as well.
+constexpr int shortFaderArea = 96;
 
 Rect takeTop (Rect& r, int n)
 {
@@ -274,7 +276,8 @@ void ChannelStrip::resized()
     nameArea = layoutRect (r, nameRowHeight, false);
     groupArea = {};
     gapBottom (r);
-    if ((stripWidth >= 72 && shown (5)) || stackHead || extraOutAuxCount > 0 || vcaHead)
+    const bool latencyNeeded = stackHead || extraOutAuxCount > 0 || vcaHead;
+    if ((stripWidth >= 72 && shown (5) && ! latencyFolded) || latencyNeeded)
     {
         latencyArea = layoutRect (r, latencyRowHeight, false);
         latencyLabel.setVisible (shown (5) && ! vcaHead);
@@ -348,6 +351,16 @@ void ChannelStrip::resized()
         if (g)
             layoutLowerBlock (-faderArea.getHeight());
         faderArea = {};
+    }
+
+    // Still short (a low window): the latency line folds away and the layout runs again.
+    if (! latencyFolded && ! latencyNeeded && present (latencyArea) && present (faderArea) && ! fadersAsKnobs
+        && faderArea.getHeight() < shortFaderArea)
+    {
+        latencyFolded = true;
+        resized();
+        latencyFolded = false;
+        return;
     }
 
     // 5. Placement pass in the section order.

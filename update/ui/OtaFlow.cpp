@@ -113,8 +113,8 @@ bool OtaFlow::canReplace (const juce::File& currentApp)
 
 juce::MessageBoxOptions OtaFlow::offerBox (const Ota::Release& release, juce::Component* owner)
 {
-    auto message = tr ("Version ") + release.version + tr (" is available. You have version ") + Ota::runningVersion + ". "
-                   + sizeInWords (release.size) + ".";
+    auto message = tr ("Version ") + release.version + tr (" is available. You have version ") + Ota::runningVersion + ".\n"
+                   + tr ("The download is ") + sizeInWords (release.size) + ".";
     if (release.required)
         message << "\n\n"
                 << tr ("This update is required.");

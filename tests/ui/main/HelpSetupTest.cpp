@@ -5,6 +5,7 @@
 #include "ChannelsFixture.h"
 
 #include "app/base/DataFolders.h"
+#include "control/ui/QrView.h"
 #include "control/ui/WebRemoteWindow.h"
 #include "engine/core/ProgramFlags.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
@@ -527,7 +528,7 @@ TEST_F (HelpSetup, the_web_remote_window_turns_the_remote_on_and_shows_a_pairing
     press (*webRemoteBox(), "Turn on");
     // The box closes and a fresh one opens with the QR code.
     ASSERT_TRUE (testkit::pumpUntil ([]
-                                     { return webRemoteBox() != nullptr && webRemoteBox()->getNumCustomComponents() == 1; },
+                                     { return webRemoteBox() != nullptr && WebRemoteUi::qrOf (*webRemoteBox()) != nullptr; },
                                      10000));
     EXPECT_TRUE (remote.isRunning());
     auto* box = webRemoteBox();
@@ -536,8 +537,10 @@ TEST_F (HelpSetup, the_web_remote_window_turns_the_remote_on_and_shows_a_pairing
         const juce::ScopedLock sl (remote.lock);
         EXPECT_EQ (remote.pairCode.length(), 20);
     }
-    EXPECT_TRUE (box->getCustomComponent (0)->getComponentID().isEmpty()) << "the code is kept out of the component tree";
-    EXPECT_EQ (box->getCustomComponent (0)->getWidth(), 240);
+    auto* qr = WebRemoteUi::qrOf (*box);
+    ASSERT_NE (qr, nullptr);
+    EXPECT_TRUE (qr->getComponentID().isEmpty()) << "the code is kept out of the component tree";
+    EXPECT_EQ (qr->getWidth(), 240);
 
     // A phone pairs with the shown code: the open window counts it and shows a fresh code.
     EXPECT_TRUE (WebRemoteUi::shownMessage (*box).endsWith ("Phones signed in: 0"));

@@ -388,10 +388,13 @@ TEST_F (StripList, theContainerFitsTheViewAndTheShownSections)
     ChannelStrip::fadersAsKnobs = false;
     panSlider2 = true;
 
-    // A vertical bar is kept free only when the sections need more than the whole view.
+    // A vertical bar is kept free only when the sections need more than the whole view, squeezed
+    // as far as they go: the icon row and the latency line folded and the fader section given down.
+    EXPECT_EQ (StripLayout::squeezedHeight (100), 598 - 23 - 25 - StripLayout::faderGive);
+    EXPECT_EQ (StripLayout::squeezedHeight (52), 572 - StripLayout::faderGive) << "no icon row to fold";
     auto& a = add (ChannelStrip::Audio);
     add (ChannelStrip::Audio).focusWidth = 180;
-    const int hMin = StripLayout::minimumHeight (100);
+    const int hMin = StripLayout::squeezedHeight (100);
     auto fits = StripLayout::containerSize (list(), 1000, hMin, 10);
     EXPECT_FALSE (fits.verticalBar);
     EXPECT_EQ (fits.width, 1000);

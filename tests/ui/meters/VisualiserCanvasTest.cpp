@@ -124,6 +124,28 @@ TEST_F (GlCanvas, bothProgramsLinkAndEveryModeDrawsAnOpaquePicture)
     }
 }
 
+TEST_F (GlCanvas, aCaptureAskedForRightAfterAModeChangeShowsTheNewMode)
+{
+    // Pins a shot that copied one mode's tile into the next: a capture asked for while a frame
+    // with the old mode was being drawn was served by that frame. Timing each frame (the frame
+    // waits for the renderer before the read-back) widens that window as a busy machine does.
+    analyse (tone (60.0, 0.5f, 9600), 3);
+    const auto fourteen = frameOfMode (14), fifteen = frameOfMode (15);
+    ASSERT_GT (changedShare (fourteen, fifteen, 8), 0.05) << "the two modes must differ to be told apart";
+    canvas->timeFrames = true;
+    int wrong = 0;
+    for (int round = 0; round < 40; ++round)
+    {
+        const int mode = round % 2 == 0 ? 14 : 15;
+        canvas->mode = mode;
+        const auto image = frame();
+        ASSERT_FALSE (image.isNull());
+        wrong += changedShare (image, mode == 14 ? fourteen : fifteen, 0) > 0.0 ? 1 : 0;
+    }
+    canvas->timeFrames = false;
+    EXPECT_EQ (wrong, 0) << "captures that showed the mode before the change, of 40";
+}
+
 TEST_F (GlCanvas, aHeldClockGivesIdenticalFramesAndTheBassChangesThem)
 {
     analyse (std::vector<float> (9600, 0.0f), 3);

@@ -133,7 +133,7 @@ TEST_F (OtaFlowBoxes, TheOfferBoxSaysWhatIsOffered)
     ASSERT_EQ (boxes.size(), 1u);
     EXPECT_EQ (boxes[0].title, "Software Update");
     EXPECT_EQ (boxes[0].message,
-               "Version 2.6.0 is available. You have version 2.5.4. 48.3 MB.\n\nThis update is required.\n\nFaster meters.");
+               "Version 2.6.0 is available. You have version 2.5.4.\nThe download is 48.3 MB.\n\nThis update is required.\n\nFaster meters.");
     EXPECT_EQ (boxes[0].buttons, (juce::StringArray { "Download and Install", "Cancel" }));
     answer (0);
     EXPECT_FALSE (flow->isDownloading());

@@ -1102,6 +1102,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Submix", "Submix" },
     // The reveal item of the song menu, the preset menus and the FX Chain slot presets.
     { "Show in File Manager", "Tampilkan di Pengelola File" },
+    // The update offer: the download's size in a sentence of its own.
+    { "The download is ", "Ukuran unduhan " },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
