@@ -20,7 +20,10 @@
 // the button's click handler (where a strip's mute calls the engine):
 //
 //   size: <w> x <h>, frames: <f> a second, rate reached: <r> fps, drawn at <p> % of the width
-//   message thread: <p> % busy, process: <p> % of a core
+//   message thread: <p> % busy (<p> % on a core, the rest waiting for a lock), process: <p> % of a core
+//
+// (busy: the share of millisecond samples in which the message thread was not
+// waiting for events, whether running or held by a lock)
 //   click to handler: <mean> ms mean, <max> ms max (<n> of <m> clicks)
 //
 // Needs an X display with GLX (xvfb-run with Mesa); exits with 1 without one.
@@ -155,6 +158,44 @@ double cpuSeconds (long tid)
     return ticks / (double) sysconf (_SC_CLK_TCK);
 }
 
+/** Samples what the thread tid is doing every millisecond while on: the share of samples in
+    which it was not waiting for events (running, or waiting for a lock, as for the display
+    connection's) is how much of the time the thread was not free for the user. */
+struct HeldSampler
+{
+    explicit HeldSampler (long tid) : path ("/proc/self/task/" + std::to_string (tid) + "/syscall") {}
+
+    void start()
+    {
+        thread = std::thread ([this]
+                              {
+                                  while (running.load())
+                                  {
+                                      std::ifstream file (path);
+                                      std::string first;
+                                      file >> first;
+                                      // Waiting for events or idling between them: poll, select, ppoll,
+                                      // pselect6, epoll_wait, nanosleep, clock_nanosleep.
+                                      const bool idle = first == "7" || first == "23" || first == "271" || first == "270" || first == "232"
+                                                        || first == "35" || first == "230";
+                                      ++samples;
+                                      held += idle ? 0 : 1;
+                                      std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                                  } });
+    }
+    double stop()
+    {
+        running = false;
+        thread.join();
+        return samples > 0 ? (double) held / (double) samples : 0.0;
+    }
+
+    std::string path;
+    std::thread thread;
+    std::atomic<bool> running { true };
+    long samples = 0, held = 0;
+};
+
 int runLoad (int width, int height, double seconds)
 {
     if (! VisualiserUi::displayHasOpenGL())
@@ -228,10 +269,13 @@ int runLoad (int width, int height, double seconds)
     const int framesBefore = canvas.framesDrawn.load();
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     const double messageStart = cpuSeconds (messageThread), processStart = cpuSeconds (0);
+    HeldSampler sampler (messageThread);
+    sampler.start();
     pumpUntil ([]
                { return false; },
                seconds * 1000.0);
     const double wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) * 0.001;
+    const double messageHeld = sampler.stop();
     const double messageBusy = (cpuSeconds (messageThread) - messageStart) / wallSeconds;
     const double processBusy = (cpuSeconds (0) - processStart) / wallSeconds;
     const int frames = canvas.framesDrawn.load() - framesBefore;
@@ -241,8 +285,8 @@ int runLoad (int width, int height, double seconds)
 
     std::cout << "size: " << width << " x " << height << ", frames: " << juce::String (frames / wallSeconds, 1) << " a second, rate reached: "
               << canvas.rateReached.load() << " fps, drawn at " << juce::roundToInt (100.0f * canvas.drawnShare.load()) << " % of the width\n";
-    std::cout << "message thread: " << juce::String (100.0 * messageBusy, 1) << " % busy, process: " << juce::String (100.0 * processBusy, 1)
-              << " % of a core\n";
+    std::cout << "message thread: " << juce::String (100.0 * messageHeld, 1) << " % busy (" << juce::String (100.0 * messageBusy, 1)
+              << " % on a core, the rest waiting for a lock), process: " << juce::String (100.0 * processBusy, 1) << " % of a core\n";
     double sum = 0.0, most = 0.0;
     for (const double d : delays)
     {
