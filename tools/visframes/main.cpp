@@ -260,6 +260,8 @@ int runLoad (int width, int height, double seconds)
                                      std::this_thread::sleep_for (std::chrono::milliseconds (1));
                                  if (clickedMs.load() >= sentMs)
                                      delays.push_back (clickedMs.load() - sentMs);
+                                 else if (! running.load())
+                                     --sent; // still on its way when the run ended
                              } });
 
     const long messageThread = (long) syscall (SYS_gettid);

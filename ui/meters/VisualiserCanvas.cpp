@@ -49,8 +49,7 @@ Canvas::Canvas (std::function<MeterSuiteEffect*()> source) : sourceEffect (std::
 Canvas::~Canvas()
 {
     stopTimer();
-    wakeRenderer();
-    context.detach();
+    detachPromptly();
 }
 
 double Canvas::now() const noexcept
@@ -128,15 +127,18 @@ void Canvas::runAnalysis()
 void Canvas::useFallback()
 {
     fallback = true;
-    wakeRenderer();
-    context.detach();
+    detachPromptly();
     repaint();
 }
 
-void Canvas::detachContext()
+void Canvas::detachContext() { detachPromptly(); }
+
+void Canvas::detachPromptly()
 {
-    wakeRenderer();
+    // Detaching waits for the frame in hand; no frame waits for its slot meanwhile.
+    setLeaving (true);
     context.detach();
+    setLeaving (false);
 }
 
 void Canvas::attachContext()
@@ -220,9 +222,9 @@ void Canvas::waitForFrameSlot()
     // the picture cuts it short, as the message thread then waits for this frame to end.
     std::unique_lock lock (paceLock);
     const auto waitMs = nextFrameMs - juce::Time::getMillisecondCounterHiRes();
-    if (waitMs > 0.0 && ! hurry)
+    if (waitMs > 0.0 && ! hurry && ! leaving)
         paceWake.wait_for (lock, std::chrono::duration<double, std::milli> (std::min (waitMs, 1000.0)), [this]
-                           { return hurry; });
+                           { return hurry || leaving; });
     hurry = false;
 }
 
@@ -231,6 +233,15 @@ void Canvas::wakeRenderer()
     {
         const std::scoped_lock lock (paceLock);
         hurry = true;
+    }
+    paceWake.notify_all();
+}
+
+void Canvas::setLeaving (bool on)
+{
+    {
+        const std::scoped_lock lock (paceLock);
+        leaving = on;
     }
     paceWake.notify_all();
 }

@@ -111,6 +111,8 @@ private:
     void drawPicture (int width, int height);
     void waitForFrameSlot();
     void wakeRenderer();
+    void setLeaving (bool on);
+    void detachPromptly();
 
     juce::OpenGLContext context;
     std::unique_ptr<juce::OpenGLShaderProgram> lowModesProgram, highModesProgram;
@@ -120,7 +122,7 @@ private:
     double lastFrameEndMs = -1.0, nextFrameMs = 0.0;
     std::mutex paceLock;
     std::condition_variable paceWake;
-    bool hurry = false;
+    bool hurry = false, leaving = false;
     double startMs = 0.0;
     TravelState travel;
     std::atomic<double> travelSeen { 0.0 };
