@@ -1103,8 +1103,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     // The reveal item of the song menu, the preset menus and the FX Chain slot presets.
     { "Show in File Manager", "Tampilkan di Pengelola File" },
     // The Visualiser's frame rate readout.
-    { "Visualiser frame rate", "Laju bingkai Visualiser" },
-    { "The frames a second the picture reaches. It draws less often, and without a graphics driver also smaller, to leave the computer to the sound.", "Jumlah bingkai per detik yang dicapai gambar. Gambar digambar lebih jarang, dan tanpa driver grafis juga lebih kecil, agar komputer tetap leluasa untuk suara." },
+    { "Visualiser frame rate", "Frame rate Visualiser" },
+    { "The frames a second the picture reaches. It draws less often, and without a graphics driver also smaller, to leave the computer to the sound.", "Jumlah frame per detik yang dicapai gambar. Gambar dibuat lebih jarang, dan tanpa driver grafis juga lebih kecil, agar komputer tetap leluasa untuk suara." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
