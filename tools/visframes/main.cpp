@@ -9,7 +9,9 @@
 // Prints the renderer, one line per mode and the mean over all modes:
 //
 //   renderer: <GL_RENDERER>
-//   mode <n> <name>: <mean> ms mean, <p95> ms p95
+//   mode <n> <name>: <mean> ms mean, <p95> ms p95, drawn at <p> % of the width
+//
+// (on a software renderer the picture is drawn smaller once frames are slow)
 //   all modes: <mean> ms mean
 //
 // With --load the picture (1920 x 1080 by default) runs as in the program for
@@ -132,7 +134,7 @@ int run (int width, int height, int frames)
         const double p95 = times[(size_t) std::min ((double) times.size() - 1.0, std::ceil (0.95 * (double) times.size()) - 1.0)];
         total += mean;
         std::cout << "mode " << mode << " " << VisualiserUi::modeName (mode) << ": " << juce::String (mean, 2) << " ms mean, "
-                  << juce::String (p95, 2) << " ms p95\n";
+                  << juce::String (p95, 2) << " ms p95, drawn at " << juce::roundToInt (100.0f * canvas.drawnShare.load()) << " % of the width\n";
     }
     std::cout << "all modes: " << juce::String (total / VisualiserUi::numModes, 2) << " ms mean\n";
     canvas.removeFromDesktop();
