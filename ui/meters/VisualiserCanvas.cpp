@@ -354,7 +354,9 @@ void Canvas::renderOpenGL()
         if (timedFrames.size() < 512)
             timedFrames.push_back (drawMs);
     }
-    pacing.addFrame (drawMs, drawMs + loopMs, (double) drawnWidth * (double) drawnHeight);
+    // A gap of a second or more is a pause of the render loop (hidden, minimised), not a swap.
+    if (loopMs < 1000.0)
+        pacing.addFrame (drawMs, drawMs + loopMs, (double) drawnWidth * (double) drawnHeight);
     rateReached = pacing.rateHz();
     drawnShare = width >= 1 ? (float) drawnWidth / (float) width : 1.0f;
     ++framesDrawn;
