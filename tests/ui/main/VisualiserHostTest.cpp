@@ -236,13 +236,14 @@ TEST_F (VisualiserMain, everyClickOnAStripsMuteReachesTheEngineWhileThePictureIs
     testkit::pumpPostedCalls();
     ASSERT_TRUE (window()->fullScreen);
     // Without a window manager nobody enlarges the window: the test gives it the whole screen.
-    window()->setBounds (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    window()->setBounds (screen);
     auto& canvas = body->canvas;
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return canvas.framesDrawn.load() > 3 || ! canvas.usingOpenGL(); },
                                      20000));
     ASSERT_TRUE (canvas.usingOpenGL());
-    EXPECT_GE (canvas.getWidth(), main->getWidth()) << "the picture covers at least the mixer's width";
+    EXPECT_EQ (canvas.getWidth(), screen.getWidth()) << "the picture is as wide as the screen";
 
     // The mixer raised in front of it (without a window manager nobody else does), its strip's M
     // clicked through the X server.
