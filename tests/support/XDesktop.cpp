@@ -76,6 +76,11 @@ bool click (int x, int y, int button)
     return run ({ "xdotool", "mousemove", "--sync", std::to_string (x), std::to_string (y), "click", std::to_string (button) });
 }
 
+bool raise (unsigned long window)
+{
+    return run ({ "xdotool", "windowraise", std::to_string (window) });
+}
+
 bool movePointer (int x, int y)
 {
     return run ({ "xdotool", "mousemove", "--sync", std::to_string (x), std::to_string (y) });

@@ -20,6 +20,9 @@ struct Box
 bool click (int x, int y, int button = 1);
 /** Moves the pointer to (x, y) of the screen (a test puts it back where it found it). */
 bool movePointer (int x, int y);
+/** Raises the window above its siblings, as a window manager would on a click (a JUCE window's
+    toFront only asks the window manager). */
+bool raise (unsigned long window);
 /** Whether the window is mapped and all its ancestors are (what the user can see). */
 bool isViewable (unsigned long window);
 /** The screen bounds of the frame around the window: its topmost ancestor below the root

@@ -99,6 +99,7 @@ std::unique_ptr<juce::Component> bodyShot (int width, int height, bool withoutOp
     runLoop (*suite, body.canvas, 2.0);
     body.canvas.heldClockMs = 3000.0;
     const auto frame = glFrame (body.canvas);
+    body.timerCallback(); // the readouts (tempo, the frame rate reached) as the body's timer sets them
     auto image = body.createComponentSnapshot (body.getLocalBounds(), true, 1.0f);
     if (frame.has_value())
     {

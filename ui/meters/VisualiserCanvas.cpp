@@ -5,6 +5,8 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -47,7 +49,7 @@ Canvas::Canvas (std::function<MeterSuiteEffect*()> source) : sourceEffect (std::
 Canvas::~Canvas()
 {
     stopTimer();
-    context.detach();
+    detachPromptly();
 }
 
 double Canvas::now() const noexcept
@@ -125,11 +127,19 @@ void Canvas::runAnalysis()
 void Canvas::useFallback()
 {
     fallback = true;
-    context.detach();
+    detachPromptly();
     repaint();
 }
 
-void Canvas::detachContext() { context.detach(); }
+void Canvas::detachContext() { detachPromptly(); }
+
+void Canvas::detachPromptly()
+{
+    // Detaching waits for the frame in hand; no frame waits for its slot meanwhile.
+    setLeaving (true);
+    context.detach();
+    setLeaving (false);
+}
 
 void Canvas::attachContext()
 {
@@ -177,11 +187,19 @@ void Canvas::newOpenGLContextCreated()
     glBindBuffer (GL_ARRAY_BUFFER, quadBuffer);
     glBufferData (GL_ARRAY_BUFFER, sizeof (corners), corners, GL_STATIC_DRAW);
     startMs = now();
-    if (const auto* name = glGetString (GL_RENDERER))
+    const auto* name = (const char*) glGetString (GL_RENDERER);
+    if (name != nullptr)
     {
         const std::scoped_lock lock (captureLock);
-        renderer = juce::String ((const char*) name);
+        renderer = juce::String (name);
     }
+    // The render loop paces itself (waitForFrameSlot); a swap that waited for the display's
+    // refresh would hold the display connection's lock while it waits.
+    context.setSwapInterval (0);
+    pacing.reset (FrameRate::isSoftware (name) ? FrameRate::Renderer::software : FrameRate::Renderer::hardware);
+    rateReached = pacing.rateHz();
+    lastFrameEndMs = -1.0;
+    nextFrameMs = 0.0;
     ++contextsCreated;
 }
 
@@ -197,11 +215,101 @@ juce::String Canvas::rendererName()
     return renderer;
 }
 
+void Canvas::waitForFrameSlot()
+{
+    // The only wait of the render thread: between frames, so the display connection (locked by
+    // each buffer swap) and the machine are free for the rest of the period. Hiding or detaching
+    // the picture cuts it short, as the message thread then waits for this frame to end.
+    std::unique_lock lock (paceLock);
+    const auto waitMs = nextFrameMs - juce::Time::getMillisecondCounterHiRes();
+    if (waitMs > 0.0 && ! hurry && ! leaving)
+        paceWake.wait_for (lock, std::chrono::duration<double, std::milli> (std::min (waitMs, 1000.0)), [this]
+                           { return hurry || leaving; });
+    hurry = false;
+}
+
+void Canvas::wakeRenderer()
+{
+    {
+        const std::scoped_lock lock (paceLock);
+        hurry = true;
+    }
+    paceWake.notify_all();
+}
+
+void Canvas::setLeaving (bool on)
+{
+    {
+        const std::scoped_lock lock (paceLock);
+        leaving = on;
+    }
+    paceWake.notify_all();
+}
+
+void Canvas::visibilityChanged() { wakeRenderer(); }
+
+void Canvas::parentHierarchyChanged() { wakeRenderer(); }
+
+void Canvas::drawPicture (int width, int height)
+{
+    using namespace juce::gl;
+    glViewport (0, 0, width, height);
+    glClearColor (clearRed, clearGreen, clearBlue, 1.0f);
+    glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const int m = mode.load();
+    auto* program = (m < 4 ? lowModesProgram : highModesProgram).get();
+    if (program == nullptr || width < 1 || height < 1)
+        return;
+    program->use();
+    const double nowMs = now();
+    const bool input = hasInput.load();
+    const auto set = [program] (const char* name, float value)
+    {
+        if (const auto at = glGetUniformLocation (program->getProgramID(), name); at >= 0)
+            glUniform1f (at, value);
+    };
+    if (const auto at = glGetUniformLocation (program->getProgramID(), "R"); at >= 0)
+        glUniform2f (at, (float) width, (float) height);
+    set ("T", (float) ((nowMs - startMs) * 0.001));
+    set ("BASS", bass.load());
+    set ("MID", mid.load());
+    set ("HI", high.load());
+    set ("EN", input ? inputLevel : 0.0f);
+    if (const auto at = glGetUniformLocation (program->getProgramID(), "M"); at >= 0)
+        glUniform1i (at, m);
+
+    FrameInputs in;
+    in.followTempo = followTempo.load();
+    in.tempoBpm = tempoBpm.load();
+    in.beatTimeMs = beatTimeMs.load();
+    in.beatEnvelope = beatEnvelope.load();
+    in.intensity = intensity.load();
+    in.nowMs = nowMs;
+    const auto beat = advanceFrame (travel, in);
+    travelSeen = travel.travel;
+    set ("PULSE", beat.pulse);
+    set ("PH", beat.phase);
+    set ("TP", (float) travel.travel);
+    set ("INT", input ? in.intensity : 0.0f);
+
+    glBindBuffer (GL_ARRAY_BUFFER, quadBuffer);
+    if (const auto at = glGetAttribLocation (program->getProgramID(), "p"); at >= 0)
+    {
+        glEnableVertexAttribArray ((GLuint) at);
+        glVertexAttribPointer ((GLuint) at, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
+        glDisableVertexAttribArray ((GLuint) at);
+    }
+}
+
 void Canvas::renderOpenGL()
 {
     using namespace juce::gl;
-    const bool timed = timeFrames.load();
-    const double frameStart = timed ? juce::Time::getMillisecondCounterHiRes() : 0.0;
+    const double arrivedMs = juce::Time::getMillisecondCounterHiRes();
+    // What the last frame cost after its drawing: the buffer swap and the render loop.
+    const double loopMs = lastFrameEndMs >= 0.0 ? std::max (0.0, arrivedMs - lastFrameEndMs) : 0.0;
+    waitForFrameSlot();
+    const double frameStart = juce::Time::getMillisecondCounterHiRes();
     // A capture asked for before this frame began is served by it: the frame reads the mode and
     // the other inputs after taking it, so it shows what was set before the request. One asked
     // for while the frame draws waits for the next.
@@ -211,69 +319,63 @@ void Canvas::renderOpenGL()
         done = std::move (pendingCapture);
         pendingCapture = nullptr;
     }
+    nextFrameMs = frameStart + pacing.periodMs();
+
     const auto scale = (float) context.getRenderingScale();
     const int width = (int) std::nearbyint ((float) viewWidth.load() * scale);
     const int height = (int) std::nearbyint ((float) viewHeight.load() * scale);
-    glViewport (0, 0, width, height);
-    glClearColor (clearRed, clearGreen, clearBlue, 1.0f);
-    glClear (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (width >= 1 && height >= 1)
+    const double drawScale = pacing.scaleFor ((double) width * (double) height);
+    int drawnWidth = width, drawnHeight = height;
+    bool small = false;
+    if (drawScale < 1.0 && width >= 1 && height >= 1)
     {
-        const int m = mode.load();
-        if (auto* program = (m < 4 ? lowModesProgram : highModesProgram).get())
+        drawnWidth = std::max (1, (int) std::lround (width * drawScale));
+        drawnHeight = std::max (1, (int) std::lround (height * drawScale));
+        small = (smallPicture.getWidth() == drawnWidth && smallPicture.getHeight() == drawnHeight)
+                || smallPicture.initialise (context, drawnWidth, drawnHeight);
+        if (! small)
         {
-            program->use();
-            const double nowMs = now();
-            const bool input = hasInput.load();
-            const auto set = [program] (const char* name, float value)
-            {
-                if (const auto at = glGetUniformLocation (program->getProgramID(), name); at >= 0)
-                    glUniform1f (at, value);
-            };
-            if (const auto at = glGetUniformLocation (program->getProgramID(), "R"); at >= 0)
-                glUniform2f (at, (float) width, (float) height);
-            set ("T", (float) ((nowMs - startMs) * 0.001));
-            set ("BASS", bass.load());
-            set ("MID", mid.load());
-            set ("HI", high.load());
-            set ("EN", input ? inputLevel : 0.0f);
-            if (const auto at = glGetUniformLocation (program->getProgramID(), "M"); at >= 0)
-                glUniform1i (at, m);
-
-            FrameInputs in;
-            in.followTempo = followTempo.load();
-            in.tempoBpm = tempoBpm.load();
-            in.beatTimeMs = beatTimeMs.load();
-            in.beatEnvelope = beatEnvelope.load();
-            in.intensity = intensity.load();
-            in.nowMs = nowMs;
-            const auto beat = advanceFrame (travel, in);
-            travelSeen = travel.travel;
-            set ("PULSE", beat.pulse);
-            set ("PH", beat.phase);
-            set ("TP", (float) travel.travel);
-            set ("INT", input ? in.intensity : 0.0f);
-
-            glBindBuffer (GL_ARRAY_BUFFER, quadBuffer);
-            if (const auto at = glGetAttribLocation (program->getProgramID(), "p"); at >= 0)
-            {
-                glEnableVertexAttribArray ((GLuint) at);
-                glVertexAttribPointer ((GLuint) at, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-                glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
-                glDisableVertexAttribArray ((GLuint) at);
-            }
+            drawnWidth = width;
+            drawnHeight = height;
         }
     }
-    ++framesDrawn;
-    if (timed)
+    if (small)
+        smallPicture.makeCurrentRenderingTarget();
+    drawPicture (drawnWidth, drawnHeight);
+    if (small)
     {
-        glFinish();
-        const double took = juce::Time::getMillisecondCounterHiRes() - frameStart;
+        // A software renderer draws the picture smaller; stretching it costs far less than drawing it.
+        smallPicture.releaseAsRenderingTarget();
+        glBindFramebuffer (GL_READ_FRAMEBUFFER, smallPicture.getFrameBufferID());
+        glBindFramebuffer (GL_DRAW_FRAMEBUFFER, context.getFrameBufferID());
+        glBlitFramebuffer (0, 0, drawnWidth, drawnHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer (GL_FRAMEBUFFER, context.getFrameBufferID());
+        glViewport (0, 0, width, height);
+    }
+    // Finished here, not in the buffer swap: the swap holds the display connection's lock, which
+    // the message thread needs for every event and paint, and a software renderer does all of a
+    // frame's drawing when it is flushed.
+    glFinish();
+    const double drawMs = juce::Time::getMillisecondCounterHiRes() - frameStart;
+    if (timeFrames.load())
+    {
         const std::scoped_lock lock (captureLock);
         if (timedFrames.size() < 512)
-            timedFrames.push_back (took);
+            timedFrames.push_back (drawMs);
     }
+    // A gap of a second or more is a pause of the render loop (hidden, minimised), not a swap.
+    if (loopMs < 1000.0)
+        pacing.addFrame (drawMs, drawMs + loopMs, (double) drawnWidth * (double) drawnHeight);
+    rateReached = pacing.rateHz();
+    drawnShare = width >= 1 ? (float) drawnWidth / (float) width : 1.0f;
+    ++framesDrawn;
+    finishCapture (width, height, std::move (done));
+    lastFrameEndMs = juce::Time::getMillisecondCounterHiRes();
+}
 
+void Canvas::finishCapture (int width, int height, std::function<void (juce::Image)> done)
+{
+    using namespace juce::gl;
     if (done == nullptr)
         return;
     juce::Image image;
@@ -306,6 +408,7 @@ void Canvas::openGLContextClosing()
     highModesProgram.reset();
     lowLinked = false;
     highLinked = false;
+    smallPicture.release();
     if (quadBuffer != 0)
         glDeleteBuffers (1, &quadBuffer);
     quadBuffer = 0;

@@ -2,7 +2,9 @@
 
 // VisualiserUi::Canvas: the Visualiser's picture. An OpenGL context of its
 // own draws one of 16 modes with two fragment programs over a full-screen
-// quad, frame after frame on the context's render thread. A 30 Hz timer on
+// quad, frame after frame on the context's render thread, which paces itself
+// (FrameRate: 60, 30, 20 or 15 frames a second, and a smaller drawn area on a
+// software renderer) and never makes the message thread wait for a frame. A 30 Hz timer on
 // the message thread runs the sound and tempo analysis (VisualiserFeatures)
 // while the Canvas is showing and publishes the features as atomics, which
 // the render thread turns into the programs' inputs every frame. Without
@@ -11,12 +13,14 @@
 
 #include "ui/meters/VisualiserFeatures.h"
 #include "ui/meters/VisualiserFrame.h"
+#include "ui/meters/VisualiserFrameRate.h"
 #include "ui/meters/VisualiserHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 namespace VisualiserUi
@@ -41,6 +45,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
     void timerCallback() override;
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
@@ -71,6 +77,10 @@ public:
     /** Frames drawn and programs linked, for tests and tools. */
     std::atomic<int> framesDrawn { 0 }, contextsCreated { 0 };
     std::atomic<bool> lowLinked { false }, highLinked { false };
+    /** The frame rate the render thread has settled on (0 before a context), and the share of
+        the view's width the picture is drawn at (below 1 when a software renderer's cap holds). */
+    std::atomic<int> rateReached { 0 };
+    std::atomic<float> drawnShare { 1.0f };
     /** Travel as the render thread last left it. */
     double currentTravel() const noexcept { return travelSeen.load(); }
 
@@ -98,11 +108,22 @@ public:
 private:
     void runAnalysis();
     void buildProgram (std::unique_ptr<juce::OpenGLShaderProgram>& slot, const char* fragment, std::atomic<bool>& linked);
-    void finishCapture();
+    void finishCapture (int width, int height, std::function<void (juce::Image)> done);
+    void drawPicture (int width, int height);
+    void waitForFrameSlot();
+    void wakeRenderer();
+    void setLeaving (bool on);
+    void detachPromptly();
 
     juce::OpenGLContext context;
     std::unique_ptr<juce::OpenGLShaderProgram> lowModesProgram, highModesProgram;
     unsigned int quadBuffer = 0;
+    juce::OpenGLFrameBuffer smallPicture;
+    FrameRate pacing;
+    double lastFrameEndMs = -1.0, nextFrameMs = 0.0;
+    std::mutex paceLock;
+    std::condition_variable paceWake;
+    bool hurry = false, leaving = false;
     double startMs = 0.0;
     TravelState travel;
     std::atomic<double> travelSeen { 0.0 };

@@ -186,6 +186,13 @@ Content::Content (Host h) : host (std::move (h)), canvas (host.meterSuite)
     tempoReadout.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (tempoReadout);
 
+    rateReadout.setTitle (tr ("Visualiser frame rate"));
+    rateReadout.setTooltip (tr ("The frames a second the picture reaches. It draws less often, and without a graphics driver also smaller, to leave the computer to the sound."));
+    rateReadout.setColour (juce::Label::textColourId, juce::Colour (textDim));
+    rateReadout.setFont (juce::Font (12.0f));
+    rateReadout.setJustificationType (juce::Justification::centredRight);
+    addAndMakeVisible (rateReadout);
+
     intensitySlider.setSliderStyle (juce::Slider::LinearHorizontal);
     intensitySlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     intensitySlider.setRange (0.0, 2.0, 0.1);
@@ -332,6 +339,7 @@ void Content::timerCallback()
     }
 
     showTempo();
+    showRate();
 
     if (! sourceMenu.isPopupActive())
     {
@@ -357,6 +365,17 @@ void Content::showTempo()
     {
         tempoReadout.setText (text, juce::dontSendNotification);
         tempoReadout.setDescription (text);
+    }
+}
+
+void Content::showRate()
+{
+    const int rate = canvas.usingOpenGL() ? canvas.rateReached.load() : 0;
+    const auto text = rate > 0 ? juce::String (rate) + " " + tr ("fps") : juce::String();
+    if (text != rateReadout.getText())
+    {
+        rateReadout.setText (text, juce::dontSendNotification);
+        rateReadout.setDescription (text);
     }
 }
 
@@ -419,6 +438,8 @@ void Content::layOutWide (int w, int h)
     one.place (sourceMenu, 170);
 
     Row two { 8, first + 5, std::max (0, bar - first - 10), usable };
+    two.placeRight (rateReadout, 56);
+    two.gapRight (6);
     two.place (autoCycleButton, 100);
     two.gap (4);
     two.place (intervalMenu, 130);
@@ -465,6 +486,8 @@ void Content::layOutNarrow (int w, int h)
     three.place (tempoSourceMenu, three.left);
 
     auto four = nextRow();
+    four.placeRight (rateReadout, std::min (usable / 4, 52));
+    four.gapRight (4);
     four.place (tempoReadout, std::min (usable / 2, 112));
     four.gap (4);
     four.place (intensitySlider, four.left);

@@ -42,6 +42,8 @@ public:
     juce::TextButton followBpmButton, fullScreenButton, pinButton;
     juce::ComboBox tempoSourceMenu;
     juce::Label tempoReadout, intensityLabel;
+    /** The frame rate the picture reached ("30 fps"; empty before a context and on the fallback). */
+    juce::Label rateReadout;
     juce::Slider intensitySlider;
     std::vector<juce::Component::SafePointer<ChannelStrip>> sourceList;
     ChannelStrip* listedSource = nullptr;
@@ -65,6 +67,7 @@ private:
     void sourceChosen();
     /** The tempo readout from the Canvas's tempo (and lock state with the source's tempo). */
     void showTempo();
+    void showRate();
     void layOutWide (int width, int height);
     void layOutNarrow (int width, int height);
 

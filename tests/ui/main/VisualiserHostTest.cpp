@@ -1,12 +1,14 @@
 // The Visualiser in the main window: the host record's settings (with
 // damaged stored texts), the monitor tempo copy, opening the window once,
 // pinning it into the sidebar and back, full screen leaving the stored bounds
-// alone, and the window's title following the monitored channel.
+// alone, the window's title following the monitored channel, and the mixer
+// taking clicks while the picture is drawn full screen.
 
 #include "MainFixture.h"
 
 #include "platform/A11y.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/XDesktop.h"
 #include "tests/ui/meters/GlDriversKept.h"
 #include "ui/main/WindowSets.h"
 #include "ui/meters/VisualiserWindow.h"
@@ -197,4 +199,71 @@ TEST_F (VisualiserMain, theTitleFollowsTheChosenChannelAndTheMeterStripPicker)
                                      { return body->sourceMenu.getSelectedId() == 1; },
                                      10000));
     EXPECT_EQ (window()->getName(), strips[0]->name + " - Visualiser");
+}
+
+// Pins the fault where the render thread's buffer swaps held the display connection's lock nearly
+// all the time, so the mixer's clicks waited seconds (or for ever) while the picture was drawn.
+TEST_F (VisualiserMain, everyClickOnAStripsMuteReachesTheEngineWhileThePictureIsDrawnFullScreen)
+{
+    if (! VisualiserUi::displayHasOpenGL())
+        GTEST_SKIP() << "this display has no GLX";
+    showInFront();
+    ASSERT_FALSE (main->strips.isEmpty());
+    auto* strip = main->strips[0];
+    ASSERT_TRUE (strip->muteButton.isShowing());
+    const auto pointerWas = juce::Desktop::getMousePosition();
+    struct PointerBack
+    {
+        juce::Point<int> at;
+        ~PointerBack() { xdesktop::movePointer (at.x, at.y); }
+    } pointerBack { pointerWas };
+    const auto centre = strip->muteButton.getScreenBounds().getCentre();
+    const auto clickReaches = [&] (bool before)
+    {
+        // Away first: xdotool's synchronous move waits long for a pointer already at its target.
+        return xdesktop::movePointer (centre.x, centre.y + 40) && xdesktop::click (centre.x, centre.y) && testkit::pumpUntil ([&]
+                                                                                                                              { return strip->engineChannel.muted.load() != before; },
+                                                                                                                              10000);
+    };
+    ASSERT_TRUE (clickReaches (false)) << "a click on M reaches the engine without the Visualiser";
+
+    // The largest picture: full screen, on the dearest mode, and drawing.
+    main->showVisualiser();
+    ASSERT_NE (window(), nullptr);
+    auto* body = window()->content();
+    body->selectMode (13);
+    body->fullScreenButton.triggerClick();
+    testkit::pumpPostedCalls();
+    ASSERT_TRUE (window()->fullScreen);
+    // Without a window manager nobody enlarges the window: the test gives it the whole screen.
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    window()->setBounds (screen);
+    auto& canvas = body->canvas;
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return canvas.framesDrawn.load() > 3 || ! canvas.usingOpenGL(); },
+                                     20000));
+    ASSERT_TRUE (canvas.usingOpenGL());
+    EXPECT_EQ (canvas.getWidth(), screen.getWidth()) << "the picture is as wide as the screen";
+
+    // The mixer raised in front of it (without a window manager nobody else does), its strip's M
+    // clicked through the X server.
+    ASSERT_TRUE (xdesktop::raise ((unsigned long) (juce::pointer_sized_uint) main->getWindowHandle()));
+    testkit::pumpUntil ([]
+                        { return false; },
+                        200);
+    for (int click = 0; click < 10; ++click)
+    {
+        const bool before = strip->engineChannel.muted.load();
+        const int framesBefore = canvas.framesDrawn.load();
+        ASSERT_TRUE (clickReaches (before)) << "click " << click + 1 << " did not reach the engine";
+        EXPECT_EQ (strip->muteButton.getToggleState(), ! before);
+        EXPECT_TRUE (testkit::pumpUntil ([&]
+                                         { return canvas.framesDrawn.load() > framesBefore; },
+                                         10000))
+            << "the picture stopped while the mixer was used";
+    }
+    EXPECT_GT (canvas.rateReached.load(), 0);
+    window()->closeButtonPressed();
+    EXPECT_TRUE (testkit::pumpUntil ([this]
+                                     { return main->visualiserWindow == nullptr; }));
 }

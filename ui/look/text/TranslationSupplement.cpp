@@ -1104,6 +1104,9 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Show in File Manager", "Tampilkan di Pengelola File" },
     // The update offer: the download's size in a sentence of its own.
     { "The download is ", "Ukuran unduhan " },
+    // The Visualiser's frame rate readout.
+    { "Visualiser frame rate", "Frame rate Visualiser" },
+    { "The frames a second the picture reaches. It draws less often, and without a graphics driver also smaller, to leave the computer to the sound.", "Jumlah frame per detik yang dicapai gambar. Gambar dibuat lebih jarang, dan tanpa driver grafis juga lebih kecil, agar komputer tetap leluasa untuk suara." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
