@@ -106,6 +106,7 @@ Content::Content (Host h) : host (std::move (h))
     addChildComponent (sourceBox);
 
     outputsKey.setTitle (tr ("Media output"));
+    outputsKey.getProperties().set ("dropArrow", true);
     outputsKey.setTooltip (tr ("Where the take is sent: also straight to the Master, Groups, Buses or hardware outputs (tick one or more), besides the INPUT \"Media\" of a channel."));
     outputsKey.onClick = [this]
     {
@@ -878,7 +879,7 @@ bool Content::updateOutputsKey()
 {
     const auto summary = host.outputsSummary != nullptr ? host.outputsSummary() : tr ("Channel only");
     // Compared with the translated prefix, so that a translated caption is not rewritten every tick.
-    const auto text = tr ("Output: ") + summary + "  v";
+    const auto text = tr ("Output: ") + summary;
     if (outputsKey.getButtonText() != text)
     {
         outputsKey.setButtonText (text);
