@@ -70,6 +70,19 @@ juce::Rectangle<float> captionBox (juce::Rectangle<float> area)
     return { x + 6.0f, y + 3.0f, std::max (0.0f, w - 12.0f), std::max (0.0f, h - 6.0f) };
 }
 
+juce::Font captionFont() { return juce::Font (9.5f); }
+
+juce::Rectangle<float> captionBacking (const juce::String& text, juce::Justification justification, juce::Rectangle<float> area)
+{
+    const auto box = captionBox (area);
+    if (text.isEmpty() || box.isEmpty())
+        return {};
+    const auto font = captionFont();
+    const auto w = std::min (font.getStringWidthFloat (text), box.getWidth()), h = std::min (font.getHeight(), box.getHeight());
+    const auto placed = justification.appliedToRectangle (juce::Rectangle<float> (w, h), box);
+    return placed.expanded (2.0f, 1.0f).getIntersection (box.expanded (2.0f, 1.0f));
+}
+
 juce::String choiceTextOf (const InsertEffect& effect, const char* name)
 {
     const auto index = findParam (effect, name);

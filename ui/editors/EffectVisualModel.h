@@ -34,6 +34,13 @@ juce::Rectangle<int> innerAreaOf (int width, int height);
     and right and 3 px top and bottom. */
 juce::Rectangle<float> captionBox (juce::Rectangle<float> area);
 
+/** The caption font (9.5 px). */
+juce::Font captionFont();
+/** The backing a caption is drawn on: its text's bounds as placed in captionBox (area) by the
+    justification, 2 px wider at each side and clipped to the box; empty for an empty text. A trace,
+    bar or shape under the caption never crosses its letters. */
+juce::Rectangle<float> captionBacking (const juce::String& text, juce::Justification justification, juce::Rectangle<float> area);
+
 /** The text of the current choice of the parameter named name; empty without such a parameter or
     choices. The value is rounded half away from zero and held to the list. */
 juce::String choiceTextOf (const InsertEffect& effect, const char* name);

@@ -69,15 +69,6 @@ void fillDot (juce::Graphics& g, float cx, float cy, float diameter, juce::Colou
     g.fillEllipse (cx - diameter / 2.0f, cy - diameter / 2.0f, diameter, diameter);
 }
 
-/** A small one-line label inside an area (cut off when too wide). */
-void drawVisualCaption (juce::Graphics& g, const juce::String& text, juce::Justification justification, juce::Colour colour,
-                        juce::Rectangle<float> area)
-{
-    g.setColour (colour);
-    g.setFont (juce::Font (9.5f));
-    g.drawText (text, captionBox (area), justification, false);
-}
-
 class Visual : public juce::Component, public juce::Timer
 {
 public:
@@ -862,7 +853,14 @@ private:
 
         drawVisualCaption (g, gateHoldText (hold * 1000.0f), juce::Justification::centred, amber,
                            { X (pre), py + 4.0f, std::max (X (holdEnd) - X (pre), 90.0f), 16.0f });
-        drawVisualCaption (g, gateReleaseText (release * 1000.0f), juce::Justification::centredLeft, amber, { X (releaseEnd) + 4.0f, pb - 18.0f, 120.0f, 16.0f });
+        {
+            // Right of its handle, or left of it where the plot would cut the words.
+            const auto text = gateReleaseText (release * 1000.0f);
+            const auto width = std::ceil (captionFont().getStringWidthFloat (text)) + 14.0f;
+            const bool fitsRight = X (releaseEnd) + 4.0f + width <= px + pw + 6.0f;
+            drawVisualCaption (g, text, fitsRight ? juce::Justification::centredLeft : juce::Justification::centredRight, amber,
+                               { fitsRight ? X (releaseEnd) + 4.0f : X (releaseEnd) - 4.0f - width, pb - 18.0f, width, 16.0f });
+        }
         drawVisualCaption (g, "0", juce::Justification::centredLeft, plotText (textDim), { px - 4.0f, pb, 30.0f, 14.0f });
         drawVisualCaption (g, gateSpanText (span), juce::Justification::centredRight, plotText (textDim), { px + pw - 70.0f, pb, 74.0f, 14.0f });
 
@@ -1624,6 +1622,20 @@ std::unique_ptr<Visual> makeVisual (InsertEffect& effect, const EffectVisualRow&
     }
 }
 } // namespace
+
+void drawVisualCaption (juce::Graphics& g, const juce::String& text, juce::Justification justification, juce::Colour colour,
+                        juce::Rectangle<float> area)
+{
+    const auto backing = captionBacking (text, justification, area);
+    if (! backing.isEmpty())
+    {
+        g.setColour (plotFill.withAlpha (0.85f));
+        g.fillRoundedRectangle (backing, 2.0f);
+    }
+    g.setColour (colour);
+    g.setFont (captionFont());
+    g.drawText (text, captionBox (area), justification, false);
+}
 
 const EffectVisualRow* findEffectVisualRow (int typeCode)
 {
