@@ -72,6 +72,12 @@ juce::Rectangle<float> captionBox (juce::Rectangle<float> area)
 
 juce::Font captionFont() { return juce::Font (9.5f); }
 
+bool captionsShareLine (const juce::String& left, const juce::String& right, juce::Rectangle<float> area)
+{
+    const auto font = captionFont();
+    return font.getStringWidthFloat (left) + 8.0f + font.getStringWidthFloat (right) <= captionBox (area).getWidth();
+}
+
 juce::Rectangle<float> captionBacking (const juce::String& text, juce::Justification justification, juce::Rectangle<float> area)
 {
     const auto box = captionBox (area);

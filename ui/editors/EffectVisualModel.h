@@ -34,6 +34,10 @@ juce::Rectangle<int> innerAreaOf (int width, int height);
     and right and 3 px top and bottom. */
 juce::Rectangle<float> captionBox (juce::Rectangle<float> area);
 
+/** True when a caption at the left and one at the right of the same area fit on one line with
+    8 px between them; else the right one goes on the line under the left one. */
+bool captionsShareLine (const juce::String& left, const juce::String& right, juce::Rectangle<float> area);
+
 /** The caption font (9.5 px). */
 juce::Font captionFont();
 /** The backing a caption is drawn on: its text's bounds as placed in captionBox (area) by the

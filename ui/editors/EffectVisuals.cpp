@@ -577,12 +577,20 @@ private:
         }
 
         const auto dim = plotText (textDim);
-        drawVisualCaption (g, tr ("VOICE"), juce::Justification::topLeft, dim, voiceLane);
-        drawVisualCaption (g, vocalSettingsText (*effect), juce::Justification::topRight, dim, voiceLane);
-        drawVisualCaption (g, tr ("REVERB TAIL"), juce::Justification::topLeft, dim, tailLane);
+        // Each lane's name at its top left and its figures at the top right, or under the name
+        // where the two would run into each other.
+        const auto captionPair = [&g] (const juce::String& name, const juce::String& figures, juce::Colour nameColour, juce::Colour figuresColour,
+                                       juce::Rectangle<float> lane)
+        {
+            drawVisualCaption (g, name, juce::Justification::topLeft, nameColour, lane);
+            if (captionsShareLine (name, figures, lane))
+                drawVisualCaption (g, figures, juce::Justification::topRight, figuresColour, lane);
+            else
+                drawVisualCaption (g, figures, juce::Justification::topLeft, figuresColour, lane.withTrimmedTop (12.0f));
+        };
         const auto ducking = liveGainDb();
-        drawVisualCaption (g, vocalTailText (ducking), juce::Justification::topRight, ducking < -0.5f ? colour : juce::Colour (0xfff0b44a),
-                           tailLane);
+        captionPair (tr ("VOICE"), vocalSettingsText (*effect), dim, dim, voiceLane);
+        captionPair (tr ("REVERB TAIL"), vocalTailText (ducking), dim, ducking < -0.5f ? colour : juce::Colour (0xfff0b44a), tailLane);
 
         g.setColour (juce::Colour (0xff17171b));
         g.fillRoundedRectangle (panel, 3.0f);

@@ -608,6 +608,21 @@ TEST (EffectVisualHelpers, captionsStandOnABackingThatKeepsTracesAndShapesOffThe
     EXPECT_GT (red, 20) << "the caption itself";
 }
 
+TEST (EffectVisualHelpers, aLanesNameAndFiguresShareALineOnlyWhereBothFitApart)
+{
+    // In the Vocal Reverb's narrow voice lane "VOICE" ran into "PRE 60.0 ms - DECAY 1.8 s - PLATE".
+    const juce::String name ("VOICE"), figures ("PRE 60.0 ms  -  DECAY 1.8 s  -  PLATE");
+    const auto needed = captionFont().getStringWidthFloat (name) + 8.0f + captionFont().getStringWidthFloat (figures) + 12.0f;
+    struct Case
+    {
+        float width;
+        bool shared;
+    };
+    for (const auto& c : { Case { std::ceil (needed) + 2.0f, true }, Case { std::floor (needed) - 2.0f, false }, Case { 60.0f, false } })
+        EXPECT_EQ (captionsShareLine (name, figures, { 0.0f, 0.0f, c.width, 40.0f }), c.shared) << c.width;
+    EXPECT_TRUE (captionsShareLine ("KEY", {}, { 0.0f, 0.0f, 60.0f, 20.0f }));
+}
+
 TEST (GateReverbVisual, theReleaseCaptionMovesLeftOfItsHandleWhereThePlotWouldCutIt)
 {
     // In a 300-pixel display the release end lies 76 pixels from the plot's end and
