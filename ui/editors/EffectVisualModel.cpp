@@ -72,6 +72,14 @@ juce::Rectangle<float> captionBox (juce::Rectangle<float> area)
 
 juce::Font captionFont() { return juce::Font (9.5f); }
 
+juce::Rectangle<float> levelCaptionArea (juce::Rectangle<float> area, float y)
+{
+    // captionBox keeps 3 px of the 14 above and below the text.
+    constexpr float h = 14.0f;
+    const bool above = y - h + 2.0f >= area.getY();
+    return { area.getX(), above ? y - h : y, area.getWidth(), h };
+}
+
 bool captionsShareLine (const juce::String& left, const juce::String& right, juce::Rectangle<float> area)
 {
     const auto font = captionFont();

@@ -38,6 +38,10 @@ juce::Rectangle<float> captionBox (juce::Rectangle<float> area);
     8 px between them; else the right one goes on the line under the left one. */
 bool captionsShareLine (const juce::String& left, const juce::String& right, juce::Rectangle<float> area);
 
+/** Where a level line's 14-pixel caption goes: just above the line at y, or just under it where
+    the plot area has no room above (a ceiling near 0 dB), so that it is never cut at the top. */
+juce::Rectangle<float> levelCaptionArea (juce::Rectangle<float> area, float y);
+
 /** The caption font (9.5 px). */
 juce::Font captionFont();
 /** The backing a caption is drawn on: its text's bounds as placed in captionBox (area) by the

@@ -276,7 +276,7 @@ private:
         g.setColour (alphaByte (colour, 0xcc));
         drawDashed (g, area.getX(), area.getRight(), centre - offset, 1.0f);
         drawDashed (g, area.getX(), area.getRight(), centre + offset, 1.0f);
-        drawVisualCaption (g, label, juce::Justification::centredLeft, colour, { area.getX(), centre - offset - 14.0f, area.getWidth(), 14.0f });
+        drawVisualCaption (g, label, juce::Justification::centredLeft, colour, levelCaptionArea (area, centre - offset));
     }
 
     uint8_t mode;

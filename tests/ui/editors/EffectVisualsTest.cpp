@@ -623,6 +623,22 @@ TEST (EffectVisualHelpers, aLanesNameAndFiguresShareALineOnlyWhereBothFitApart)
     EXPECT_TRUE (captionsShareLine ("KEY", {}, { 0.0f, 0.0f, 60.0f, 20.0f }));
 }
 
+TEST (EffectVisualHelpers, aLevelLinesCaptionGoesUnderTheLineWhereThePlotHasNoRoomAbove)
+{
+    // The Limiter's "CEILING -0.3 dB" sat above a line 3 pixels under the plot's top and was cut.
+    const juce::Rectangle<float> area (10.0f, 30.0f, 200.0f, 100.0f);
+    struct Case
+    {
+        float lineY, captionY;
+    };
+    for (const auto& c : { Case { 80.0f, 66.0f }, Case { 42.0f, 28.0f }, Case { 41.0f, 41.0f }, Case { 33.0f, 33.0f } })
+    {
+        const auto caption = levelCaptionArea (area, c.lineY);
+        EXPECT_FLOAT_EQ (caption.getY(), c.captionY) << c.lineY;
+        EXPECT_GE (captionBox (caption).getY(), area.getY()) << "the text itself stays inside the plot, line at " << c.lineY;
+    }
+}
+
 TEST (GateReverbVisual, theReleaseCaptionMovesLeftOfItsHandleWhereThePlotWouldCutIt)
 {
     // In a 300-pixel display the release end lies 76 pixels from the plot's end and
