@@ -1387,7 +1387,9 @@ private:
         }
         const auto raw = effect->readouts[0].load (std::memory_order_relaxed);
         const auto count = std::isfinite (raw) ? (int) std::nearbyint (std::clamp (raw, -1.0e6f, 1.0e6f)) : 0;
-        drawVisualCaption (g, feedbackCaption (count), juce::Justification::bottomRight, count > 0 ? red : plotText (textDim), area);
+        // Above the frequency labels' row, never over "5k".
+        drawVisualCaption (g, feedbackCaption (count), juce::Justification::bottomRight, count > 0 ? red : plotText (textDim),
+                           area.withTrimmedBottom (12.0f));
         describe (feedbackDescription (*effect));
     }
 };

@@ -639,6 +639,27 @@ TEST (EffectVisualHelpers, aLevelLinesCaptionGoesUnderTheLineWhereThePlotHasNoRo
     }
 }
 
+TEST (FeedbackVisual, theNotchCountStandsAboveTheFrequencyLabels)
+{
+    // "4 notches" was drawn over the "5k" label of the frequency row.
+    auto fx = makePrepared (54);
+    fx->readouts[0].store (4.0f);
+    auto visual = visualOf (*fx, 300, 150);
+    const auto image = render (*visual);
+    const auto inner = innerOf (*visual);
+    // The labels' row: its 12 pixels end 2 above the area's bottom; the caption is red.
+    int redInRow = 0, redAbove = 0;
+    for (int x = (int) inner.getCentreX(); x < (int) inner.getRight(); ++x)
+    {
+        for (int y = (int) inner.getBottom() - 14; y < (int) inner.getBottom() - 2; ++y)
+            redInRow += colourNear (image, (float) x, (float) y, juce::Colour (0xffe0594d), 60, 0) ? 1 : 0;
+        for (int y = (int) inner.getBottom() - 30; y < (int) inner.getBottom() - 14; ++y)
+            redAbove += colourNear (image, (float) x, (float) y, juce::Colour (0xffe0594d), 60, 0) ? 1 : 0;
+    }
+    EXPECT_EQ (redInRow, 0) << "nothing of the caption in the labels' row";
+    EXPECT_GT (redAbove, 15) << "the caption above it";
+}
+
 TEST (GateReverbVisual, theReleaseCaptionMovesLeftOfItsHandleWhereThePlotWouldCutIt)
 {
     // In a 300-pixel display the release end lies 76 pixels from the plot's end and
