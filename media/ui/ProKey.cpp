@@ -278,6 +278,17 @@ juce::Colour toggleTextOn (juce::Colour face)
     return brightness > 0.62 ? juce::Colour (0xff15161a) : juce::Colours::white;
 }
 
+namespace
+{
+constexpr float toggleTextX = 20.0f;
+juce::Font toggleFont() { return juce::Font (10.0f, juce::Font::bold); }
+} // namespace
+
+int toggleWidthFor (const ProToggle& toggle, int minWidth)
+{
+    return std::max (minWidth, (int) std::ceil (toggleTextX + toggleFont().getStringWidthFloat (toggle.getButtonText())) + 4);
+}
+
 void ProToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
@@ -313,7 +324,7 @@ void ProToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
     g.setColour (led);
     g.fillEllipse (8.5f, (h - 1.0f) / 2.0f + 0.5f - 3.5f + d, 7.0f, 7.0f);
     g.setColour (text);
-    g.setFont (juce::Font (10.0f, juce::Font::bold));
-    g.drawText (getButtonText(), juce::Rectangle<float> (20.0f, d, juce::jmax (w - 20.0f, 0.0f), h), juce::Justification::centredLeft, true);
+    g.setFont (toggleFont());
+    g.drawText (getButtonText(), juce::Rectangle<float> (toggleTextX, d, juce::jmax (w - toggleTextX, 0.0f), h), juce::Justification::centredLeft, true);
 }
 } // namespace RecorderUi

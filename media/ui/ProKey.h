@@ -65,6 +65,9 @@ public:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 };
 
+/** A toggle's width: at least minWidth, and room for its lamp, its word and 4 pixels after it. */
+int toggleWidthFor (const ProToggle& toggle, int minWidth);
+
 /** The colour the ProToggle's text takes on its lit face: dark on a bright face, else white. */
 juce::Colour toggleTextOn (juce::Colour face);
 } // namespace RecorderUi

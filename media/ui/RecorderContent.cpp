@@ -44,6 +44,18 @@ struct Column
 };
 const Column columns[] = { { 1, "#", 38, 30, 60 }, { 2, "Name", 230, 80, 600 }, { 3, "Artist", 130, 60, 400 }, { 4, "Album", 130, 60, 400 }, { 5, "Genre", 90, 50, 300 }, { 6, "Duration", 72, 50, 120 }, { 7, "Date Added", 130, 80, 220 }, { 8, "Plays", 50, 40, 90 } };
 
+} // namespace
+
+int headerNameWidth (const juce::String& name, int headerHeight)
+{
+    // The table header writes a column's name in bold at half its height, 4 pixels in from each
+    // side, and keeps half its height at the right for the sort arrow.
+    const float text = juce::Font ((float) headerHeight * 0.5f, juce::Font::bold).getStringWidthFloat (name);
+    return (int) std::ceil (text) + 8 + headerHeight / 2 + 2;
+}
+
+namespace
+{
 /** The top row from the right edge inwards: each key takes min(left, width), then min(left, gap). */
 struct RightToLeft
 {
@@ -94,6 +106,7 @@ Content::Content (Host h) : host (std::move (h))
     addChildComponent (sourceBox);
 
     outputsKey.setTitle (tr ("Media output"));
+    outputsKey.getProperties().set ("dropArrow", true);
     outputsKey.setTooltip (tr ("Where the take is sent: also straight to the Master, Groups, Buses or hardware outputs (tick one or more), besides the INPUT \"Media\" of a channel."));
     outputsKey.onClick = [this]
     {
@@ -228,7 +241,10 @@ Content::Content (Host h) : host (std::move (h))
     table.setTitle (tr ("Songs"));
     auto& header = table.getHeader();
     for (const auto& c : columns)
-        header.addColumn (c.id == 1 ? juce::String (c.header) : tr (c.header), c.id, c.width, c.minimum, c.maximum);
+    {
+        const auto name = c.id == 1 ? juce::String (c.header) : tr (c.header);
+        header.addColumn (name, c.id, juce::jlimit (c.width, c.maximum, headerNameWidth (name, table.getHeaderHeight())), c.minimum, c.maximum);
+    }
     header.setSortColumnId (1, true);
     defaultColumns = header.toString();
     header.addListener (&columnWatch);
@@ -863,7 +879,7 @@ bool Content::updateOutputsKey()
 {
     const auto summary = host.outputsSummary != nullptr ? host.outputsSummary() : tr ("Channel only");
     // Compared with the translated prefix, so that a translated caption is not rewritten every tick.
-    const auto text = tr ("Output: ") + summary + "  v";
+    const auto text = tr ("Output: ") + summary;
     if (outputsKey.getButtonText() != text)
     {
         outputsKey.setButtonText (text);

@@ -44,6 +44,10 @@
 
 namespace RecorderUi
 {
+/** The width a song-table column needs to show its (translated) name whole, sort arrow included;
+    the columns open at least this wide, up to their largest width. */
+int headerNameWidth (const juce::String& name, int headerHeight);
+
 /** What one Media window hands the next within a run. */
 struct MediaWindowMemory
 {

@@ -118,7 +118,8 @@ void VideoWindow::Body::resized()
     {
         timeRow = elapsedArea = remainingArea = {};
         auto row = barArea.reduced (10, 4);
-        pinToggle.setBounds (row.removeFromRight (52).withSizeKeepingCentre (52, 28));
+        const int pw = RecorderUi::toggleWidthFor (pinToggle, 52);
+        pinToggle.setBounds (row.removeFromRight (pw).withSizeKeepingCentre (pw, 28));
         return;
     }
 
@@ -132,11 +133,12 @@ void VideoWindow::Body::resized()
 
     auto row = bar.reduced (10, 4);
     const int left = row.getX();
-    pinToggle.setBounds (row.removeFromRight (52).withSizeKeepingCentre (52, 28));
+    const int pw = RecorderUi::toggleWidthFor (pinToggle, 52), tw = RecorderUi::toggleWidthFor (onTopToggle, 76);
+    pinToggle.setBounds (row.removeFromRight (pw).withSizeKeepingCentre (pw, 28));
     row.removeFromRight (4);
     if (onTopToggle.isVisible())
     {
-        onTopToggle.setBounds (row.removeFromRight (76).withSizeKeepingCentre (76, 28));
+        onTopToggle.setBounds (row.removeFromRight (tw).withSizeKeepingCentre (tw, 28));
         row.removeFromRight (6);
     }
     const int room = row.getWidth();

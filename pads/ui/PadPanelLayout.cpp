@@ -6,8 +6,10 @@
 
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -62,6 +64,12 @@ struct EditorGeometry
 {
     int depth, top;
 };
+
+/** A key's width: at least minWidth, and its word in the key font with 8 pixels at each side. */
+int keyWidthFor (const juce::TextButton& key, int minWidth)
+{
+    return std::max (minWidth, juce::roundToInt (std::ceil (ZantuLook::font (11.0f, "Semibold").getStringWidthFloat (key.getButtonText()))) + 16);
+}
 
 EditorGeometry editorGeometry (int height, bool folded)
 {
@@ -129,14 +137,17 @@ void PadPanel::resized()
     Row first (gridX, C, T + 4, r);
     foldArrow.setBounds (first.centred (first.takeLeft (22), 22, 22));
     padTitleLabel.setBounds (first.takeLeft (200));
-    sampleInfoLabel.setBounds (first.takeLeft (200));
-    chokeLabel.setBounds (first.takeLeft (40));
-    chokeBox.setBounds (withRows (first.takeLeft (70), T + 6, r - 4));
-    clearButton.setBounds (first.takeRight (60));
+    // The keys take the width their words need (the Indonesian "Ganti Nama" is wider than
+    // "Rename"); the sample's figures take what is left between the title and Choke.
+    clearButton.setBounds (first.takeRight (keyWidthFor (clearButton, 60)));
     first.gapRight (6);
-    playButton.setBounds (first.takeRight (60));
+    playButton.setBounds (first.takeRight (keyWidthFor (playButton, 60)));
     first.gapRight (6);
-    renameButton.setBounds (first.takeRight (70));
+    renameButton.setBounds (first.takeRight (keyWidthFor (renameButton, 70)));
+    first.gapRight (8);
+    chokeBox.setBounds (withRows (first.takeRight (70), T + 6, r - 4));
+    chokeLabel.setBounds (first.takeRight (juce::roundToInt (std::ceil (chokeLabel.getFont().getStringWidthFloat (chokeLabel.getText()))) + 12));
+    sampleInfoLabel.setBounds (first.rest());
 
     waveEdit.setBounds (gridX, T + r + 4, C, std::max (P - 6, 0));
 

@@ -70,6 +70,33 @@ juce::Rectangle<float> captionBox (juce::Rectangle<float> area)
     return { x + 6.0f, y + 3.0f, std::max (0.0f, w - 12.0f), std::max (0.0f, h - 6.0f) };
 }
 
+juce::Font captionFont() { return juce::Font (9.5f); }
+
+juce::Rectangle<float> levelCaptionArea (juce::Rectangle<float> area, float y)
+{
+    // captionBox keeps 3 px of the 14 above and below the text.
+    constexpr float h = 14.0f;
+    const bool above = y - h + 2.0f >= area.getY();
+    return { area.getX(), above ? y - h : y, area.getWidth(), h };
+}
+
+bool captionsShareLine (const juce::String& left, const juce::String& right, juce::Rectangle<float> area)
+{
+    const auto font = captionFont();
+    return font.getStringWidthFloat (left) + 8.0f + font.getStringWidthFloat (right) <= captionBox (area).getWidth();
+}
+
+juce::Rectangle<float> captionBacking (const juce::String& text, juce::Justification justification, juce::Rectangle<float> area)
+{
+    const auto box = captionBox (area);
+    if (text.isEmpty() || box.isEmpty())
+        return {};
+    const auto font = captionFont();
+    const auto w = std::min (font.getStringWidthFloat (text), box.getWidth()), h = std::min (font.getHeight(), box.getHeight());
+    const auto placed = justification.appliedToRectangle (juce::Rectangle<float> (w, h), box);
+    return placed.expanded (2.0f, 1.0f).getIntersection (box.expanded (2.0f, 1.0f));
+}
+
 juce::String choiceTextOf (const InsertEffect& effect, const char* name)
 {
     const auto index = findParam (effect, name);

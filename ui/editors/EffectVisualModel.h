@@ -34,6 +34,21 @@ juce::Rectangle<int> innerAreaOf (int width, int height);
     and right and 3 px top and bottom. */
 juce::Rectangle<float> captionBox (juce::Rectangle<float> area);
 
+/** True when a caption at the left and one at the right of the same area fit on one line with
+    8 px between them; else the right one goes on the line under the left one. */
+bool captionsShareLine (const juce::String& left, const juce::String& right, juce::Rectangle<float> area);
+
+/** Where a level line's 14-pixel caption goes: just above the line at y, or just under it where
+    the plot area has no room above (a ceiling near 0 dB), so that it is never cut at the top. */
+juce::Rectangle<float> levelCaptionArea (juce::Rectangle<float> area, float y);
+
+/** The caption font (9.5 px). */
+juce::Font captionFont();
+/** The backing a caption is drawn on: its text's bounds as placed in captionBox (area) by the
+    justification, 2 px wider at each side and clipped to the box; empty for an empty text. A trace,
+    bar or shape under the caption never crosses its letters. */
+juce::Rectangle<float> captionBacking (const juce::String& text, juce::Justification justification, juce::Rectangle<float> area);
+
 /** The text of the current choice of the parameter named name; empty without such a parameter or
     choices. The value is rounded half away from zero and held to the list. */
 juce::String choiceTextOf (const InsertEffect& effect, const char* name);

@@ -69,15 +69,6 @@ void fillDot (juce::Graphics& g, float cx, float cy, float diameter, juce::Colou
     g.fillEllipse (cx - diameter / 2.0f, cy - diameter / 2.0f, diameter, diameter);
 }
 
-/** A small one-line label inside an area (cut off when too wide). */
-void drawVisualCaption (juce::Graphics& g, const juce::String& text, juce::Justification justification, juce::Colour colour,
-                        juce::Rectangle<float> area)
-{
-    g.setColour (colour);
-    g.setFont (juce::Font (9.5f));
-    g.drawText (text, captionBox (area), justification, false);
-}
-
 class Visual : public juce::Component, public juce::Timer
 {
 public:
@@ -285,7 +276,7 @@ private:
         g.setColour (alphaByte (colour, 0xcc));
         drawDashed (g, area.getX(), area.getRight(), centre - offset, 1.0f);
         drawDashed (g, area.getX(), area.getRight(), centre + offset, 1.0f);
-        drawVisualCaption (g, label, juce::Justification::centredLeft, colour, { area.getX(), centre - offset - 14.0f, area.getWidth(), 14.0f });
+        drawVisualCaption (g, label, juce::Justification::centredLeft, colour, levelCaptionArea (area, centre - offset));
     }
 
     uint8_t mode;
@@ -586,12 +577,20 @@ private:
         }
 
         const auto dim = plotText (textDim);
-        drawVisualCaption (g, tr ("VOICE"), juce::Justification::topLeft, dim, voiceLane);
-        drawVisualCaption (g, vocalSettingsText (*effect), juce::Justification::topRight, dim, voiceLane);
-        drawVisualCaption (g, tr ("REVERB TAIL"), juce::Justification::topLeft, dim, tailLane);
+        // Each lane's name at its top left and its figures at the top right, or under the name
+        // where the two would run into each other.
+        const auto captionPair = [&g] (const juce::String& name, const juce::String& figures, juce::Colour nameColour, juce::Colour figuresColour,
+                                       juce::Rectangle<float> lane)
+        {
+            drawVisualCaption (g, name, juce::Justification::topLeft, nameColour, lane);
+            if (captionsShareLine (name, figures, lane))
+                drawVisualCaption (g, figures, juce::Justification::topRight, figuresColour, lane);
+            else
+                drawVisualCaption (g, figures, juce::Justification::topLeft, figuresColour, lane.withTrimmedTop (12.0f));
+        };
         const auto ducking = liveGainDb();
-        drawVisualCaption (g, vocalTailText (ducking), juce::Justification::topRight, ducking < -0.5f ? colour : juce::Colour (0xfff0b44a),
-                           tailLane);
+        captionPair (tr ("VOICE"), vocalSettingsText (*effect), dim, dim, voiceLane);
+        captionPair (tr ("REVERB TAIL"), vocalTailText (ducking), dim, ducking < -0.5f ? colour : juce::Colour (0xfff0b44a), tailLane);
 
         g.setColour (juce::Colour (0xff17171b));
         g.fillRoundedRectangle (panel, 3.0f);
@@ -862,7 +861,14 @@ private:
 
         drawVisualCaption (g, gateHoldText (hold * 1000.0f), juce::Justification::centred, amber,
                            { X (pre), py + 4.0f, std::max (X (holdEnd) - X (pre), 90.0f), 16.0f });
-        drawVisualCaption (g, gateReleaseText (release * 1000.0f), juce::Justification::centredLeft, amber, { X (releaseEnd) + 4.0f, pb - 18.0f, 120.0f, 16.0f });
+        {
+            // Right of its handle, or left of it where the plot would cut the words.
+            const auto text = gateReleaseText (release * 1000.0f);
+            const auto width = std::ceil (captionFont().getStringWidthFloat (text)) + 14.0f;
+            const bool fitsRight = X (releaseEnd) + 4.0f + width <= px + pw + 6.0f;
+            drawVisualCaption (g, text, fitsRight ? juce::Justification::centredLeft : juce::Justification::centredRight, amber,
+                               { fitsRight ? X (releaseEnd) + 4.0f : X (releaseEnd) - 4.0f - width, pb - 18.0f, width, 16.0f });
+        }
         drawVisualCaption (g, "0", juce::Justification::centredLeft, plotText (textDim), { px - 4.0f, pb, 30.0f, 14.0f });
         drawVisualCaption (g, gateSpanText (span), juce::Justification::centredRight, plotText (textDim), { px + pw - 70.0f, pb, 74.0f, 14.0f });
 
@@ -1381,7 +1387,9 @@ private:
         }
         const auto raw = effect->readouts[0].load (std::memory_order_relaxed);
         const auto count = std::isfinite (raw) ? (int) std::nearbyint (std::clamp (raw, -1.0e6f, 1.0e6f)) : 0;
-        drawVisualCaption (g, feedbackCaption (count), juce::Justification::bottomRight, count > 0 ? red : plotText (textDim), area);
+        // Above the frequency labels' row, never over "5k".
+        drawVisualCaption (g, feedbackCaption (count), juce::Justification::bottomRight, count > 0 ? red : plotText (textDim),
+                           area.withTrimmedBottom (12.0f));
         describe (feedbackDescription (*effect));
     }
 };
@@ -1624,6 +1632,20 @@ std::unique_ptr<Visual> makeVisual (InsertEffect& effect, const EffectVisualRow&
     }
 }
 } // namespace
+
+void drawVisualCaption (juce::Graphics& g, const juce::String& text, juce::Justification justification, juce::Colour colour,
+                        juce::Rectangle<float> area)
+{
+    const auto backing = captionBacking (text, justification, area);
+    if (! backing.isEmpty())
+    {
+        g.setColour (plotFill.withAlpha (0.85f));
+        g.fillRoundedRectangle (backing, 2.0f);
+    }
+    g.setColour (colour);
+    g.setFont (captionFont());
+    g.drawText (text, captionBox (area), justification, false);
+}
 
 const EffectVisualRow* findEffectVisualRow (int typeCode)
 {

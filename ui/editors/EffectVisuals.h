@@ -38,6 +38,12 @@ std::unique_ptr<juce::Component> createEffectVisual (InsertEffect& effect);
 void installEffectVisuals();
 
 /** The clock in ms that the moving modulation displays read their LFO phase from. */
+/** A small one-line caption inside an area of a display's always-dark plot, on a backing of the
+    plot's fill (captionBacking) so that nothing drawn before it crosses its letters; cut off when
+    too wide. */
+void drawVisualCaption (juce::Graphics& g, const juce::String& text, juce::Justification justification, juce::Colour colour,
+                        juce::Rectangle<float> area);
+
 using VisualClock = double (*)();
 
 /** Sets the displays' clock (null: the system's high-resolution counter); returns the previous one. */

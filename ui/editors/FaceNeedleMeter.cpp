@@ -56,6 +56,30 @@ void NeedleMeter::setValue (float v)
     repaint();
 }
 
+juce::Rectangle<float> NeedleMeter::numberBox (float w, float h, float p)
+{
+    const auto fh = std::max (h - 22.0f, 0.0f);
+    const juce::Point<float> pivot (w / 2.0f, 11.0f + 1.22f * fh);
+    const auto at = along (pivot, 0.98f * fh - 28.0f, 96.0f * p - 48.0f);
+    return juce::Rectangle<float> (26.0f, 14.0f).withCentre (at.roundToInt().toFloat());
+}
+
+juce::Rectangle<float> NeedleMeter::legendBox (float w, float h, float textWidth)
+{
+    // Under every number whose box reaches into the legend's width (their glyphs take at most
+    // 20 x 11 of the 26 x 14 box), or at 62 % of the face where that is lower; never out of the face.
+    const auto fw = std::max (w - 22.0f, 0.0f), fh = std::max (h - 22.0f, 0.0f);
+    auto top = 11.0f + std::trunc (0.62f * fh);
+    for (int i = 0; i <= 20; ++i)
+    {
+        const auto glyphs = numberBox (w, h, (float) i / 20.0f).withSizeKeepingCentre (20.0f, 11.0f);
+        if (std::abs (glyphs.getCentreX() - w / 2.0f) < textWidth / 2.0f + 10.0f)
+            top = std::max (top, std::ceil (glyphs.getBottom()) - 1.0f);
+    }
+    top = std::min (top, 11.0f + fh - 13.0f);
+    return { 11.0f, top, std::round (fw), 14.0f };
+}
+
 void NeedleMeter::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth(), h = (float) getHeight();
@@ -110,14 +134,15 @@ void NeedleMeter::paint (juce::Graphics& g)
     g.setFont (juce::Font (11.0f, juce::Font::bold));
     for (const auto& number : isVu ? vuNumbers : grNumbers)
     {
-        const auto at = along (pivot, radius - 28.0f, 96.0f * number.p - 48.0f);
         g.setColour (number.red ? red : dark);
-        g.drawText (number.text, juce::Rectangle<int> (26, 14).withCentre (at.roundToInt()), juce::Justification::centred, false);
+        g.drawText (number.text, numberBox (w, h, number.p).toNearestInt(), juce::Justification::centred, false);
     }
 
     g.setColour (juce::Colour (0xff3a332a));
-    g.drawText (isVu ? juce::String ("VU") : tr ("GAIN REDUCTION"),
-                juce::Rectangle<float> (11.0f, 11.0f + std::trunc (0.62f * fh), std::round (fw), 16.0f), juce::Justification::centred, false);
+    const auto legend = isVu ? juce::String ("VU") : tr ("GAIN REDUCTION");
+    const juce::Font legendFont (isVu ? 11.0f : 9.5f, juce::Font::bold);
+    g.setFont (legendFont);
+    g.drawText (legend, legendBox (w, h, legendFont.getStringWidthFloat (legend)), juce::Justification::centred, false);
 
     const auto tip = along (pivot, radius - 6.0f, 96.0f * position - 48.0f);
     g.setColour (juce::Colour (0x40000000));

@@ -27,6 +27,11 @@ public:
 
     /** The needle's target (0 .. 1) for a reading on a face. */
     static float targetOf (Face face, float reading);
+    /** Where the scale number at position p (0..1 along the scale) is drawn in a meter w x h. */
+    static juce::Rectangle<float> numberBox (float w, float h, float p);
+    /** Where the face's legend ("VU", "GAIN REDUCTION"), textWidth wide, is drawn: under the numbers
+        it would reach, so that none of them runs into it, and inside the face. */
+    static juce::Rectangle<float> legendBox (float w, float h, float textWidth);
 
     void paint (juce::Graphics& g) override;
 

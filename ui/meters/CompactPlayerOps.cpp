@@ -3,8 +3,10 @@
 #include "document/RemoteHelpGate.h"
 #include "engine/core/AudioEngine.h"
 #include "media/player/SongStream.h"
+#include "media/ui/TransportLcd.h"
 #include "platform/A11y.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/TextHelpers.h"
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
@@ -25,6 +27,33 @@ juce::String translatedColumn (int id)
 juce::String columnName (int id)
 {
     return id >= 1 && id <= 8 ? juce::String (columnNames[id - 1]) : juce::String();
+}
+
+int cellTextWidth (int textX, int textWidth, int viewRight)
+{
+    const int shown = std::min (textWidth, viewRight - textX);
+    return shown >= minCellTextWidth ? shown : 0;
+}
+
+juce::String cellText (const PlayerLib::SongRow& song, int id)
+{
+    switch (id)
+    {
+        case 3:
+            return song.artist;
+        case 4:
+            return song.album;
+        case 5:
+            return song.genre;
+        case 6:
+            return RecorderUi::formatMinSec (song.seconds);
+        case 7:
+            return formatListDate (juce::Time (song.added), false);
+        case 8:
+            return song.plays >= 1 ? juce::String (song.plays) : juce::String();
+        default:
+            return {};
+    }
 }
 
 juce::String shownFile (const RecorderUi::Content& c)

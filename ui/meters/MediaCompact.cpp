@@ -322,8 +322,10 @@ void MediaCompact::toggleList()
 
 int MediaCompact::keyWidthFor (int w)
 {
+    // Below 198 pixels the keys are 18 wide while the nine of them and their gaps fit with
+    // 4 pixels to spare at each side, narrower when they would not.
     const int o = std::max (w - 16, 0);
-    return w - 16 < 182 ? 18 : std::min ((o - 20) / 9, 30);
+    return w - 16 < 182 ? juce::jlimit (0, 18, (w - 8 - 20) / 9) : std::min ((o - 20) / 9, 30);
 }
 
 void MediaCompact::resized()
@@ -380,20 +382,22 @@ void MediaCompact::resized()
         y += m;
         R -= m;
     }
-    // 7. The lyric line.
+    // 7. The lyric line. It takes its height from the waveform's, so the keys below keep their
+    // place when a song with lyrics loads (a click meant for a key must not land on another).
+    int lyricHeight = 0;
     if (subtitleBar.active)
     {
-        const int t = nn (std::min (R, 30));
-        subtitleBar.setBounds (8, y + 1, O, std::max (t - 2, 0));
+        lyricHeight = nn (std::min (R, lyricLineHeight));
+        subtitleBar.setBounds (8, y + 1, O, std::max (lyricHeight - 2, 0));
         subtitleBar.setVisible (true);
-        y += t;
-        R -= t;
+        y += lyricHeight;
+        R -= lyricHeight;
     }
     else
         subtitleBar.setVisible (false);
     // 8. The waveform.
     {
-        const int t = nn (std::min (R, 52));
+        const int t = nn (std::min (R, waveRowHeight - lyricHeight));
         waveArea = { 10, y + 3, G, std::max (t - 6, 0) };
         zoomWave.setBounds (waveArea);
         y += t;
@@ -414,7 +418,22 @@ void MediaCompact::resized()
         y += t;
         R -= t;
     }
-    // 10. Auto Gain, its target, VIDEO and LYRICS.
+    // 10. Auto Gain, its target, VIDEO and LYRICS: one row, or two where one would cut their words.
+    if (W < twoToggleRowsBelow)
+    {
+        const int t = nn (std::min (R, 28)), bh = std::max (t - 6, 0), by = y + 3;
+        const int half = std::max ((G - 4) / 2, 0);
+        autoGainToggle.setBounds (10, by, half, bh);
+        autoTargetButton.setBounds (14 + half, by, nn (G - half - 4), bh);
+        y += t;
+        R -= t;
+        const int t2 = nn (std::min (R, 28)), bh2 = std::max (t2 - 6, 0), by2 = y + 3;
+        videoToggle.setBounds (10, by2, half, bh2);
+        lyricsToggle.setBounds (14 + half, by2, nn (G - half - 4), bh2);
+        y += t2;
+        R -= t2;
+    }
+    else
     {
         const float s = std::min ((float) std::max (W - 32, 0) / 300.0f, 1.0f);
         const int t = nn (std::min (R, 28)), bh = std::max (t - 6, 0), by = y + 3;

@@ -46,6 +46,17 @@ struct Column
 /** The untranslated header name of column id 1..8 ("#", "Name", ... "Plays"); empty otherwise. */
 juce::String columnName (int id);
 
+/** A cell's text is drawn only where at least this much of it shows: a column the view's edge
+    cuts to a letter or two shows nothing rather than a letter per row. */
+constexpr int minCellTextWidth = 24;
+/** The width a cell's (or a column name's) text gets when it starts at textX, may take textWidth
+    and the view ends at viewRight: cut to the view with room for the ellipsis, 0 when too little shows. */
+int cellTextWidth (int textX, int textWidth, int viewRight);
+
+/** The text of a song's cell in columns 3..8 (artist, album, genre, length, date added as the
+    Media list writes it, plays when any); empty for the others. */
+juce::String cellText (const PlayerLib::SongRow& song, int id);
+
 /** The song whose waveform the Media window shows: the cued one, else the loaded one. */
 juce::String shownFile (const RecorderUi::Content& c);
 /** True while the media input plays something (a take or a song). */
@@ -113,6 +124,10 @@ class MediaCompact : public juce::Component,
 {
 public:
     static constexpr int rowHeight = 30, headingHeight = 22, timerHz = 15, smoothHz = 60;
+    /** The lyric line and the waveform share one row of 52 pixels while lyrics show. */
+    static constexpr int waveRowHeight = 52, lyricLineHeight = 24;
+    /** Below this panel width the four toggles stand in two rows. */
+    static constexpr int twoToggleRowsBelow = 272;
     static constexpr juce::uint32 stripColour = 0xff1a1a1d;
 
     MediaCompact();
@@ -124,7 +139,7 @@ public:
     std::function<void()> onLayoutChanged;
     bool folded = false;
     Heading heading;
-    SmallButton openButton { juce::String (juce::CharPointer_UTF8 ("\xe2\xa4\xa2")) };
+    SmallButton openButton { {}, SmallButton::Icon::expand };
     SmallButton unpinButton { juce::String (juce::CharPointer_UTF8 ("\xc3\x97")) };
     juce::OwnedArray<RecorderUi::ProKey> transportKeys;
     RecorderUi::ShiftWheelOnly<ValueEntry::TypeInOnDoubleClick<FineSlider>> volumeSlider;

@@ -10,6 +10,7 @@
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/TextHelpers.h"
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
@@ -152,8 +153,9 @@ void MediaCompact::paintStrip (juce::Graphics& g, RecorderUi::Content& c)
         const bool sorted = col.id == c.media.sortColumn;
         g.setColour (juce::Colour (sorted ? textNormal : textDim));
         const auto name = col.id == 1 ? juce::String ("#") : tr (CompactPlayer::columnName (col.id));
-        const int tw = std::max (std::max (w - 6, 0) - (sorted ? 12 : 0), 0);
-        g.drawText (name, x + 3, headerArea.getY(), tw, headerArea.getHeight(), juce::Justification::centredLeft, true);
+        const int tw = CompactPlayer::cellTextWidth (x + 3, std::max (std::max (w - 6, 0) - (sorted ? 12 : 0), 0), headerArea.getRight() - 10);
+        if (tw > 0)
+            g.drawText (name, x + 3, headerArea.getY(), tw, headerArea.getHeight(), juce::Justification::centredLeft, true);
         g.setColour (juce::Colour (sectionBorder));
         g.fillRect (x + w - 1, headerArea.getY() + 4, 1, std::max (headerArea.getHeight() - 8, 0));
         if (sorted)
@@ -213,8 +215,10 @@ void MediaCompact::paintRows (juce::Graphics& g, RecorderUi::Content& c)
         const bool loaded = song.file == c.player.currentSong && song.file.isNotEmpty();
         for (const auto& col : columns)
         {
-            const int cx = listArea.getX() + 13 + col.x - S, cw = std::max (col.width - 6, 0);
+            const int cx = listArea.getX() + 13 + col.x - S, cw = CompactPlayer::cellTextWidth (cx, std::max (col.width - 6, 0), x0 + wa);
             if (cx + col.width < x0 || cx > x0 + wa)
+                continue;
+            if (cw <= 0 && col.id != 1)
                 continue;
             g.setFont (font (col.id == 1 || col.id == 2 ? 14.0f : 12.0f));
             switch (col.id)
@@ -244,19 +248,7 @@ void MediaCompact::paintRows (juce::Graphics& g, RecorderUi::Content& c)
                 case 7:
                 case 8:
                 {
-                    juce::String text;
-                    if (col.id == 3)
-                        text = song.artist;
-                    else if (col.id == 4)
-                        text = song.album;
-                    else if (col.id == 5)
-                        text = song.genre;
-                    else if (col.id == 6)
-                        text = RecorderUi::formatMinSec (song.seconds);
-                    else if (col.id == 7)
-                        text = juce::Time (song.added).formatted ("%d %b %Y");
-                    else if (song.plays >= 1)
-                        text = juce::String (song.plays);
+                    const auto text = CompactPlayer::cellText (song, col.id);
                     g.setColour (juce::Colour (textDim));
                     const bool right = col.id == 6 || col.id == 8;
                     g.drawText (text, cx, y, cw, rowHeight, right ? juce::Justification::centredRight : juce::Justification::centredLeft, true);

@@ -29,10 +29,16 @@ juce::String sourceName (int source)
     return source == 0 ? tr ("Input") : (source == 1 ? tr ("Pre fader") : tr ("Post fader"));
 }
 
-juce::Font nameFont()
+// Columns narrower than this write their name and readout a size smaller, and every name keeps
+// nameSideGap pixels free at each side so that neighbouring names never touch.
+constexpr int narrowColumnBelow = 40, nameSideGap = 2;
+
+juce::Font nameFont (int columnWidth)
 {
-    return juce::Font (11.5f).withTypefaceStyle ("Semibold");
+    return juce::Font (columnWidth < narrowColumnBelow ? 10.0f : 11.5f).withTypefaceStyle ("Semibold");
 }
+
+juce::Font readoutFont (int columnWidth) { return juce::Font (columnWidth < narrowColumnBelow ? 10.0f : 11.0f); }
 } // namespace
 
 //==================================================================================================
@@ -153,16 +159,16 @@ Content::Column::Column (Content& o, ChannelStrip* s, int i) : strip (s), index 
     peakLabel.setText ("-inf", juce::dontSendNotification);
     peakLabel.setJustificationType (juce::Justification::centred);
     peakLabel.setColour (juce::Label::textColourId, juce::Colour (readoutColour));
-    peakLabel.setFont (juce::Font (11.0f));
+    peakLabel.setFont (readoutFont (narrowColumnBelow));
     peakLabel.setInterceptsMouseClicks (false, false);
     peakLabel.setAccessible (false);
     addAndMakeVisible (peakLabel);
 
     nameLines.setJustificationType (juce::Justification::centredBottom);
     nameLines.setColour (juce::Label::textColourId, juce::Colour (nameColour));
-    nameLines.setFont (nameFont());
-    nameLines.setBorderSize (juce::BorderSize<int> (0, 1, 1, 1));
-    nameLines.setMinimumHorizontalScale (0.65f);
+    nameLines.setFont (nameFont (narrowColumnBelow));
+    nameLines.setBorderSize (juce::BorderSize<int> (0, nameSideGap, 1, nameSideGap));
+    nameLines.setMinimumHorizontalScale (0.8f);
     nameLines.setInterceptsMouseClicks (false, false);
     nameLines.setAccessible (false);
     addAndMakeVisible (nameLines);
@@ -195,6 +201,9 @@ void Content::Column::resized()
 {
     const int w = getWidth(), h = getHeight();
     const int top = juce::jmin (h, nameHeight);
+    nameLines.setFont (nameFont (w));
+    peakLabel.setFont (readoutFont (w));
+    peakLabel.setBorderSize (juce::BorderSize<int> (0, 1, 0, 1));
     nameLines.setBounds (0, 0, w, top);
     const int p = juce::jmin (h - top, readoutHeight);
     peakLabel.setBounds (0, h - p, w, p);
@@ -398,7 +407,7 @@ void Content::Column::applySource (juce::Component::SafePointer<Column> column, 
 void Content::Column::TwoLines::paint (juce::Graphics& g)
 {
     g.setColour (findColour (juce::Label::textColourId));
-    g.setFont (nameFont());
+    g.setFont (getFont());
     const auto area = getBorderSize().subtractedFrom (getLocalBounds());
     g.drawFittedText (getText(), area, getJustificationType(), 2, getMinimumHorizontalScale());
 }

@@ -203,7 +203,7 @@ void ArrowButton::paintButton (juce::Graphics& g, bool highlighted, bool isDown)
 }
 
 //==================================================================================================
-SmallButton::SmallButton (const juce::String& text) : juce::TextButton (text)
+SmallButton::SmallButton (const juce::String& text, Icon i) : juce::TextButton (text), icon (i)
 {
     setMouseClickGrabsKeyboardFocus (false);
 }
@@ -217,6 +217,23 @@ void SmallButton::paintButton (juce::Graphics& g, bool highlighted, bool isDown)
         g.fillRoundedRectangle (juce::Rectangle<float> (1.0f, 1.0f, (float) juce::jmax (0, w - 2), (float) juce::jmax (0, h - 2)), 3.0f);
     }
     g.setColour (themed (textDim));
+    if (icon == Icon::expand)
+    {
+        // A diagonal from the lower left to the upper right corner of a 10-pixel square, with an
+        // arrow head at each end.
+        const auto box = juce::Rectangle<float> (10.0f, 10.0f).withCentre (getLocalBounds().toFloat().getCentre());
+        juce::Path p;
+        p.startNewSubPath (box.getX() + 1.5f, box.getBottom() - 1.5f);
+        p.lineTo (box.getRight() - 1.5f, box.getY() + 1.5f);
+        p.startNewSubPath (box.getRight() - 5.0f, box.getY());
+        p.lineTo (box.getRight(), box.getY());
+        p.lineTo (box.getRight(), box.getY() + 5.0f);
+        p.startNewSubPath (box.getX(), box.getBottom() - 5.0f);
+        p.lineTo (box.getX(), box.getBottom());
+        p.lineTo (box.getX() + 5.0f, box.getBottom());
+        g.strokePath (p, juce::PathStrokeType (1.4f, juce::PathStrokeType::mitered, juce::PathStrokeType::square));
+        return;
+    }
     g.setFont (juce::Font (juce::FontOptions (buttonTextHeight, juce::Font::plain)));
     g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
 }

@@ -76,8 +76,18 @@ public:
 class SmallButton : public juce::TextButton
 {
 public:
-    explicit SmallButton (const juce::String& text = {});
+    /** A drawn sign in place of the text, for signs the interface fonts lack. */
+    enum class Icon
+    {
+        none,
+        /** Two arrows out to the corners: open something larger. */
+        expand
+    };
+
+    explicit SmallButton (const juce::String& text = {}, Icon icon = Icon::none);
     void paintButton (juce::Graphics& g, bool highlighted, bool isDown) override;
+
+    const Icon icon;
 };
 
 class HSplitter : public juce::Component, public juce::SettableTooltipClient

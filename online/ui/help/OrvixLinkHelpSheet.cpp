@@ -13,10 +13,52 @@ namespace OrvixLinkHelp
 namespace
 {
 constexpr int cardMaxWidth = 480, cardMargin = 18, basePageHeight = 186;
+// The body's box is at least two lines tall (and keeps 8 pixels under a longer text); the permission cards are at least 112 pixels, each
+// of their lines at least 20, and the card's own padding is 6 above and below and 8 at the sides.
+constexpr int bodyMinHeight = 40, cardsMinHeight = 112, cardLineMinHeight = 20, cardPadX = 8, cardPadY = 6, cardHeadingHeight = 18;
 
 juce::Colour colourOf (juce::uint32 argb) { return juce::Colour (argb); }
 
 juce::Font bold (float height) { return juce::Font (height, juce::Font::bold); }
+
+juce::TextLayout wrapped (const juce::String& text, const juce::Font& font, juce::Colour colour, int width)
+{
+    juce::AttributedString s;
+    s.setWordWrap (juce::AttributedString::byWord);
+    s.append (text, font, colour);
+    juce::TextLayout layout;
+    layout.createLayout (s, (float) juce::jmax (1, width));
+    return layout;
+}
+
+int wrappedHeight (const juce::String& text, const juce::Font& font, int width)
+{
+    return (int) std::ceil (wrapped (text, font, {}, width).getHeight());
+}
+
+struct PermissionCard
+{
+    juce::uint32 colour;
+    const char* heading;
+    std::vector<const char*> lines;
+};
+
+const PermissionCard& permissionCard (int index)
+{
+    static const PermissionCard cards[] = {
+        { meterGreen, "Can", { "See this Zantu Mix window", "Click, drag and type in it", "Open menus and plugin windows" } },
+        { muteRed, "Cannot", { "Open a file without asking you", "Quit the app or touch your licence or account", "Hear you", "See anything outside Zantu Mix" } }
+    };
+    return cards[index];
+}
+
+/** The width of each permission card for a content width. */
+int permissionCardWidth (int contentWidth, int index) { return index == 0 ? (contentWidth - 8) / 2 : contentWidth - 8 - (contentWidth - 8) / 2; }
+
+int permissionLineHeight (const char* line, int cardWidth)
+{
+    return juce::jmax (cardLineMinHeight, wrappedHeight (line, Sheet::cardTextFont(), cardWidth - 2 * cardPadX) + 5);
+}
 } // namespace
 
 void setUpButton (juce::Button& button, const juce::String& text, bool highlighted, std::function<void()> onClick)
@@ -251,17 +293,49 @@ bool Sheet::showsAvatar() const { return ! fileDialogPage && (status.state == 3 
 
 bool Sheet::showsBadge() const { return showsAvatar() && status.state == 3 && ! status.mirror; }
 
+int Sheet::contentWidth() const { return juce::jmax (0, juce::jmin (getWidth(), cardMaxWidth) - 40 - 2 * cardMargin); }
+
+int Sheet::bodyHeight() const { return juce::jmax (bodyMinHeight, wrappedHeight (body, bodyTextFont(), contentWidth()) + 8); }
+
+int Sheet::permissionsHeight() const
+{
+    int h = cardsMinHeight;
+    for (int i = 0; i < 2; ++i)
+    {
+        int lines = 2 * cardPadY + cardHeadingHeight;
+        for (const auto* line : permissionCard (i).lines)
+            lines += permissionLineHeight (line, permissionCardWidth (contentWidth(), i));
+        h = juce::jmax (h, lines);
+    }
+    return h;
+}
+
+std::vector<Sheet::TextBox> Sheet::wrappedTexts() const
+{
+    std::vector<TextBox> texts;
+    if (body.isNotEmpty())
+        texts.push_back ({ body, bodyTextFont(), contentWidth(), bodyHeight() });
+    if (! fileDialogPage && (status.state == 2 || status.state == 3))
+        for (int i = 0; i < 2; ++i)
+        {
+            const int w = permissionCardWidth (contentWidth(), i);
+            for (const auto* line : permissionCard (i).lines)
+                texts.push_back ({ line, cardTextFont(), w - 2 * cardPadX, permissionLineHeight (line, w) });
+        }
+    return texts;
+}
+
 int Sheet::pageHeight() const
 {
-    int h = basePageHeight;
+    int h = basePageHeight + bodyHeight() - bodyMinHeight;
     if (fileDialogPage)
         return h;
     if (showsAvatar())
         h += 32;
     if (status.state == 2)
-        h += 230;
+        h += 230 + permissionsHeight() - cardsMinHeight;
     if (status.state == 3)
-        h += 158;
+        h += 158 + permissionsHeight() - cardsMinHeight;
     return h;
 }
 
@@ -292,7 +366,7 @@ void Sheet::resized()
         right -= w + 8;
         room = juce::jmax (0, room - w - 8);
     }
-    copyButton.setBounds (card.getRight() - 96, card.getY() + 147, 66, 30);
+    copyButton.setBounds (card.getRight() - 96, card.getY() + 147 + bodyHeight() - bodyMinHeight, 66, 30);
 }
 
 void Sheet::paint (juce::Graphics& g)
@@ -345,9 +419,7 @@ void Sheet::paint (juce::Graphics& g)
     }
 
     content.removeFromTop (8);
-    g.setColour (colourOf (textNormal));
-    g.setFont (juce::Font (14.0f));
-    g.drawFittedText (body, content.removeFromTop (40), juce::Justification::topLeft, 2, 1.0f);
+    wrapped (body, bodyTextFont(), colourOf (textNormal), content.getWidth()).draw (g, content.removeFromTop (bodyHeight()).toFloat());
 
     auto countdown = [&] (const juce::String& label, int seconds, int total, int warnBelow)
     {
@@ -370,35 +442,30 @@ void Sheet::paint (juce::Graphics& g)
     auto permissions = [&]
     {
         content.removeFromTop (10);
-        auto row = content.removeFromTop (juce::jmin (112, content.getHeight()));
-        const auto left = row.removeFromLeft ((row.getWidth() - 8) / 2);
-        row.removeFromLeft (8);
-        struct Card
+        auto row = content.removeFromTop (juce::jmin (permissionsHeight(), content.getHeight()));
+        const int contentW = row.getWidth();
+        for (int i = 0; i < 2; ++i)
         {
-            juce::Rectangle<int> area;
-            juce::uint32 colour;
-            const char* heading;
-            std::vector<const char*> lines;
-        };
-        const Card cards[] = { { left, meterGreen, "Can", { "See this Zantu Mix window", "Click, drag and type in it", "Open menus and plugin windows" } },
-                               { row, muteRed, "Cannot", { "Open a file without asking you", "Quit the app or touch your licence or account", "Hear you", "See anything outside Zantu Mix" } } };
-        for (const auto& c : cards)
-        {
+            const auto& c = permissionCard (i);
+            const auto area = row.removeFromLeft (permissionCardWidth (contentW, i));
+            row.removeFromLeft (8);
             g.setColour (colourOf (topbarBg));
-            g.fillRoundedRectangle (c.area.toFloat(), 4.0f);
+            g.fillRoundedRectangle (area.toFloat(), 4.0f);
             g.setColour (colourOf (sectionBorder));
-            g.drawRoundedRectangle (c.area.toFloat(), 4.0f, 1.0f);
-            auto inside = c.area.reduced (8, 6);
-            auto headingRow = inside.removeFromTop (18);
+            g.drawRoundedRectangle (area.toFloat(), 4.0f, 1.0f);
+            auto inside = area.reduced (cardPadX, cardPadY);
+            auto headingRow = inside.removeFromTop (cardHeadingHeight);
             g.setColour (colourOf (c.colour));
             g.fillRect (headingRow.getX(), headingRow.getCentreY() - 6, 3, 12);
             g.setColour (colourOf (textBright));
             g.setFont (bold (13.0f));
             g.drawText (c.heading, headingRow.withTrimmedLeft (9), juce::Justification::centredLeft, true);
-            g.setColour (colourOf (textNormal));
-            g.setFont (juce::Font (12.5f));
             for (const auto* line : c.lines)
-                g.drawFittedText (line, inside.removeFromTop (20), juce::Justification::centredLeft, 1, 0.85f);
+            {
+                auto box = inside.removeFromTop (permissionLineHeight (line, area.getWidth())).toFloat();
+                auto layout = wrapped (line, cardTextFont(), colourOf (textNormal), (int) box.getWidth());
+                layout.draw (g, box.withSizeKeepingCentre (box.getWidth(), layout.getHeight()));
+            }
         }
     };
 

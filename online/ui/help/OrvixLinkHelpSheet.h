@@ -10,6 +10,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace OrvixLinkHelp
 {
 class Sheet : public juce::Component
@@ -37,10 +39,29 @@ public:
     /** Whether the staff badge is drawn (a request from a supporter, not from an own device). */
     bool showsBadge() const;
 
+    /** The body text's font and the permission cards' line font. */
+    static juce::Font bodyTextFont() { return juce::Font (14.0f); }
+    static juce::Font cardTextFont() { return juce::Font (12.5f); }
+
+    /** A text the page word-wraps and the box it is drawn in (width and height): the body, then on
+        the code and request pages each permission line. The page grows so that every box holds its
+        text whole. */
+    struct TextBox
+    {
+        juce::String text;
+        juce::Font font;
+        int width = 0, height = 0;
+    };
+    std::vector<TextBox> wrappedTexts() const;
+    /** The card's height for this page at the sheet's width (the card is cut only when the sheet is smaller). */
+    int pageHeight() const;
+
 private:
     bool built = false;
     bool showsAvatar() const;
-    int pageHeight() const;
+    int contentWidth() const;
+    int bodyHeight() const;
+    int permissionsHeight() const;
 };
 
 /** Sets a button's text, title and tooltip, the menu font, the toggle (highlight) and its click. */

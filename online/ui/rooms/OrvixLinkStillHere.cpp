@@ -102,9 +102,13 @@ void StillHere::paint (juce::Graphics& g)
     g.setFont (font (true, 17.0f));
     g.drawText (question(), x, top + headingY, iw, 24, juce::Justification::centredLeft, true);
 
-    g.setColour (juce::Colour (textNormal));
-    g.setFont (font (false, 14.0f));
-    g.drawFittedText (explanation(), x, top + messageY, iw, 40, juce::Justification::topLeft, 2);
+    // Wrapped by word in two lines of the body size, never squeezed into one.
+    juce::AttributedString message;
+    message.setWordWrap (juce::AttributedString::byWord);
+    message.append (explanation(), font (false, 14.0f), juce::Colour (textNormal));
+    juce::TextLayout layout;
+    layout.createLayout (message, (float) juce::jmax (1, iw));
+    layout.draw (g, juce::Rectangle<int> (x, top + messageY, iw, countdownY - messageY).toFloat());
 
     const auto& state = actions.state();
     const uint32_t t = now();

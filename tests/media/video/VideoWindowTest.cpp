@@ -5,6 +5,7 @@
 #include "media/ui/VideoWindow.h"
 #include "platform/A11y.h"
 #include "tests/support/MessagePump.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,39 @@ TEST (VideoBodyLayout, placesTheKeysTogglesAndBarsByWidthAndMode)
         EXPECT_FALSE (key->isVisible());
     EXPECT_FALSE (body.positionBar.isVisible());
     EXPECT_TRUE (body.pinToggle.isVisible());
+}
+
+TEST (VideoBodyLayout, theTogglesHoldTheirWordsInBothLanguages)
+{
+    // The Indonesian "SEMAT" was cut to "SEMA" on its 52-pixel toggle.
+    for (const int lang : { 0, 1 })
+    {
+        const int saved = uiLanguage.load();
+        uiLanguage.store (lang);
+        VideoWindow window;
+        uiLanguage.store (saved);
+        auto& body = window.body;
+        SCOPED_TRACE (lang);
+        for (const bool compact : { false, true })
+        {
+            body.compact = compact;
+            body.onTopToggle.setVisible (! compact);
+            body.setSize (compact ? 520 : 600, compact ? 207 : 432);
+            for (auto* toggle : { &body.pinToggle, &body.onTopToggle })
+            {
+                if (! toggle->isVisible())
+                    continue;
+                const float word = juce::Font (10.0f, juce::Font::bold).getStringWidthFloat (toggle->getButtonText());
+                EXPECT_LE (20.0f + word + 2.0f, (float) toggle->getWidth()) << toggle->getButtonText();
+                EXPECT_LE (toggle->getRight(), body.getWidth() - 10);
+            }
+            if (! compact)
+            {
+                EXPECT_LE (body.onTopToggle.getRight(), body.pinToggle.getX());
+                EXPECT_LE (body.shuffleKey.getRight(), body.onTopToggle.getX());
+            }
+        }
+    }
 }
 
 TEST (VideoBodyPaint, drawsBothTimesInTheWindowAndNoneWhenCompact)

@@ -9,6 +9,7 @@
 #include "tests/media/window/SongRig.h"
 #include "tests/platform/media/MediaFixtures.h"
 #include "tests/support/MessagePump.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
@@ -426,13 +427,29 @@ TEST (MediaWindowTimer, inIndonesianTheOutputsKeyIsRewrittenOnlyWhenItsTextChang
         content.stopTimer();
         const auto caption = content.outputsKey.getButtonText();
         EXPECT_TRUE (caption.startsWith (tr ("Output: ")));
-        EXPECT_NE (caption, "Output: Channel only  v");
+        EXPECT_NE (caption, "Output: Channel only");
         EXPECT_FALSE (content.updateOutputsKey()) << "an unchanged translated caption is not written again every tick";
         content.timerCallback();
         EXPECT_EQ (content.outputsKey.getButtonText(), caption);
         summary = "Line 3";
         EXPECT_TRUE (content.updateOutputsKey());
-        EXPECT_EQ (content.outputsKey.getButtonText(), tr ("Output: ") + "Line 3  v");
+        EXPECT_EQ (content.outputsKey.getButtonText(), tr ("Output: ") + "Line 3") << "no letter v standing for the arrow";
+
+        // The arrow is drawn: a small triangle 6 to 12 pixels from the right end, wider at its top.
+        ZantuMixLookAndFeel look;
+        content.outputsKey.setLookAndFeel (&look);
+        content.outputsKey.setSize (190, 24);
+        juce::Image image (juce::Image::ARGB, 190, 24, true);
+        {
+            juce::Graphics g (image);
+            content.outputsKey.paintEntireComponent (g, false);
+        }
+        content.outputsKey.setLookAndFeel (nullptr);
+        const auto plain = image.getPixelAt (184, 4).getPerceivedBrightness();
+        const auto ink = [&] (int x, int y)
+        { return std::abs (image.getPixelAt (x, y).getPerceivedBrightness() - plain) > 0.2f; };
+        EXPECT_TRUE (ink (181, 12)) << "the arrow's middle";
+        EXPECT_FALSE (ink (186, 12) || ink (175, 12)) << "nothing beside it";
     }
     uiLanguage = 0;
 }

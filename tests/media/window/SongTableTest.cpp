@@ -198,6 +198,28 @@ TEST (SongTableDrop, aDroppedSongAndFolderAreImportedAndOtherFilesSkipped)
     outside.deleteRecursively();
 }
 
+TEST (SongTableHeader, everyColumnOpensWideEnoughForItsNameAndSortArrowInBothLanguages)
+{
+    // "Tanggal Ditambahkan" ran past its 130 pixels into "Diputar".
+    for (const int lang : { 0, 1 })
+    {
+        const int saved = uiLanguage.load();
+        uiLanguage.store (lang);
+        SongRig rig;
+        auto& c = rig.open();
+        uiLanguage.store (saved);
+        auto& header = c.table.getHeader();
+        const int h = c.table.getHeaderHeight();
+        for (int id = 1; id <= 8; ++id)
+        {
+            // The header draws the name in bold at half its height, 4 pixels in, the arrow at the right.
+            const auto name = header.getColumnName (id);
+            const float needed = juce::Font ((float) h * 0.5f, juce::Font::bold).getStringWidthFloat (name) + 8.0f + (float) h / 2.0f;
+            EXPECT_LE (needed, (float) header.getColumnWidth (id)) << name << " in language " << lang;
+        }
+    }
+}
+
 TEST (SongTableCells, textsMarkersAndBackgroundsFollowTheRow)
 {
     SongRig rig;

@@ -397,6 +397,57 @@ TEST (HelpTexts, clockAndCode)
         EXPECT_EQ (OrvixLinkHelp::formatCode (code), text) << code;
 }
 
+TEST (HelpSheetTexts, everyPageWrapsItsBodyAndPermissionLinesWholeAtOneSizeInsideTheCard)
+{
+    // The request from an own device once ended "...you can re..." and the long permission line
+    // was squeezed smaller than the others and cut.
+    struct Case
+    {
+        int state, reason;
+        bool mirror, fileDialog;
+    };
+    const Case cases[] = { { 2, 0, false, false }, { 3, 0, false, false }, { 3, 0, true, false }, { 6, 0, true, false }, { 0, 0, false, true }, { 9, 6, false, false }, { 9, 7, false, false }, { 9, 13, false, false }, { 9, 14, false, false } };
+    FakeActions actions;
+    for (const auto size : { juce::Point<int> (900, 620), juce::Point<int> (1200, 800) })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.state) + "/" + juce::String (c.reason) + (c.mirror ? " mirror" : "") + (c.fileDialog ? " file" : "") + " at "
+                          + juce::String (size.x));
+            OrvixLinkHelp::Sheet sheet (actions);
+            sheet.setSize (size.x, size.y);
+            auto s = statusOf (c.state, c.reason);
+            s.helperName = "Studio MacBook";
+            s.mirror = c.mirror;
+            s.code = "482913";
+            sheet.update (s, c.fileDialog);
+
+            EXPECT_EQ (sheet.cardBounds().getHeight(), sheet.pageHeight()) << "the card is shown whole at the sheet's size";
+            const auto texts = sheet.wrappedTexts();
+            ASSERT_FALSE (texts.empty());
+            EXPECT_EQ (texts.front().text, sheet.body);
+            EXPECT_FLOAT_EQ (texts.front().font.getHeight(), 14.0f) << "the body text size";
+            for (const auto& t : texts)
+            {
+                juce::AttributedString a;
+                a.setWordWrap (juce::AttributedString::byWord);
+                a.append (t.text, t.font);
+                juce::TextLayout layout;
+                layout.createLayout (a, (float) t.width);
+                EXPECT_LE (layout.getHeight(), (float) t.height) << t.text;
+                EXPECT_GT (t.width, 100) << t.text;
+                if (&t != &texts.front())
+                {
+                    EXPECT_FLOAT_EQ (t.font.getHeight(), texts[1].font.getHeight()) << t.text << ": every permission line at one size";
+                }
+            }
+            if (c.state == 3 && c.mirror)
+            {
+                EXPECT_TRUE (sheet.body.endsWith ("Your devices.")) << "the whole consent text is the body";
+                EXPECT_GT (texts.front().height, 40) << "it takes three lines";
+            }
+        }
+}
+
 /** Pixels of exactly this colour inside the area. */
 int pixelsOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
 {

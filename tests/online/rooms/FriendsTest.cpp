@@ -5,12 +5,14 @@
 
 #include "online/ui/rooms/OrvixLinkBanner.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
+#include "online/ui/rooms/OrvixLinkCards.h"
 #include "online/ui/rooms/OrvixLinkFriends.h"
 #include "online/ui/rooms/OrvixLinkStillHere.h"
 #include "platform/A11y.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -862,6 +864,37 @@ TEST_F (StillHerePrompt, CountdownTextUrgencyAndBar)
     actions.current.stillHereDeadline = now + 29000;
     picture = render (*prompt);
     EXPECT_EQ (picture.getPixelAt (geo.innerX + 10, barY), juce::Colour (soloYellow)) << "urgent bar";
+}
+
+TEST_F (StillHerePrompt, theExplanationWrapsOntoASecondLineInBothLanguagesInsteadOfBeingSqueezed)
+{
+    // It was squeezed into one line, narrow letters in English and worse in Indonesian.
+    const auto geo = OrvixLinkUi::StillHere::geometryFor (900, 600);
+    actions.current.stillHereDeadline = now + 60000;
+    for (const int lang : { 0, 1 })
+    {
+        const int saved = uiLanguage.load();
+        uiLanguage.store (lang);
+        const auto picture = render (*prompt);
+        uiLanguage.store (saved);
+        // Rows of the second line (card y + 78 + 17 .. + 112): the glass runs top to bottom,
+        // so a pixel unlike the row's far right end is ink.
+        int ink = 0;
+        for (int y = geo.cardY + 97; y < geo.cardY + 112; ++y)
+        {
+            const float plain = picture.getPixelAt (geo.innerX + geo.innerWidth - 1, y).getPerceivedBrightness();
+            for (int x = geo.innerX; x < geo.innerX + geo.innerWidth - 2; ++x)
+                ink += std::abs (picture.getPixelAt (x, y).getPerceivedBrightness() - plain) > 0.25f ? 1 : 0;
+        }
+        uiLanguage.store (lang);
+        const float words = OrvixLinkUi::font (false, 14.0f).getStringWidthFloat (tr ("You have been in this room for 5 hours. Press Continue to stay."));
+        uiLanguage.store (saved);
+        if (words > (float) geo.innerWidth)
+            EXPECT_GT (ink, 60) << "a second line of text, language " << lang;
+        else
+            EXPECT_EQ (ink, 0) << "one line at its natural width, language " << lang;
+        EXPECT_TRUE (lang == 0 || words > (float) geo.innerWidth) << "the Indonesian text needs the second line";
+    }
 }
 
 TEST_F (StillHerePrompt, ClosesByItselfWhenTheQuestionEndsWithoutAnswering)

@@ -7,6 +7,8 @@
 #include "platform/A11y.h"
 #include "tests/pads/ui/PadUiFixture.h"
 #include "ui/controls/WindowHost.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <map>
 #include <set>
@@ -102,6 +104,30 @@ TEST_F (PadPanelTest, laysOutTheHeaderGridAndEditorAtTheOpeningSize)
     EXPECT_EQ (p.hintLabel.getBounds(), juce::Rectangle<int> (404, 0, 56, 44)); // up to Undo and its 6-pixel gap
     EXPECT_TRUE (p.titleLabel.getBounds().isEmpty());
     EXPECT_FALSE (p.keyButton.isVisible());
+}
+
+TEST_F (PadPanelTest, theEditorsFirstRowFitsItsKeysWordsInBothLanguagesWithoutOverlap)
+{
+    // "Ganti Nama" was squeezed: the title and the figures took 400 pixels and the row ran out.
+    for (const int lang : { 0, 1 })
+    {
+        const int saved = uiLanguage.load();
+        uiLanguage.store (lang);
+        auto& p = make();
+        uiLanguage.store (saved);
+        SCOPED_TRACE (lang);
+        const juce::Component* row[] = { &p.foldArrow, &p.padTitleLabel, &p.sampleInfoLabel, &p.chokeLabel, &p.chokeBox, &p.renameButton, &p.playButton, &p.clearButton };
+        for (size_t i = 0; i + 1 < std::size (row); ++i)
+            EXPECT_LE (row[i]->getRight(), row[i + 1]->getX()) << i << " runs into the next";
+        EXPECT_LE (p.clearButton.getRight(), p.getWidth() - 8);
+        for (auto* key : { &p.renameButton, &p.playButton, &p.clearButton })
+        {
+            const float word = ZantuLook::font (11.0f, "Semibold").getStringWidthFloat (key->getButtonText());
+            EXPECT_LE (word + 12.0f, (float) key->getWidth()) << key->getButtonText();
+        }
+        EXPECT_LE (p.chokeLabel.getFont().getStringWidthFloat (p.chokeLabel.getText()) + 10.0f, (float) p.chokeLabel.getWidth());
+        EXPECT_GE (p.sampleInfoLabel.getWidth(), 150) << "room for \"0.10 s   48000 Hz   play 0.10 s\"";
+    }
 }
 
 TEST_F (PadPanelTest, foldingMovesTheBottomRowAndANarrowPanelGivesNoNegativeWidths)

@@ -563,6 +563,128 @@ TEST (StudioVerbVisual, thePlaceholderShowsTheFallBacks)
     render (*narrow);
 }
 
+TEST (EffectVisualHelpers, captionsStandOnABackingThatKeepsTracesAndShapesOffTheirLetters)
+{
+    // Band labels, trace captions and legends were drawn straight over the shapes under them.
+    const juce::Rectangle<float> area (10.0f, 20.0f, 200.0f, 20.0f); // caption box 16..204 x 23..37
+    const auto textWidth = captionFont().getStringWidthFloat ("HIGH  1.3 s");
+    struct Case
+    {
+        juce::Justification justification;
+        float left;
+    };
+    for (const auto& c : { Case { juce::Justification::topLeft, 16.0f - 2.0f }, Case { juce::Justification::centredRight, 204.0f - textWidth - 2.0f },
+                           Case { juce::Justification::centred, 110.0f - textWidth / 2.0f - 2.0f } })
+    {
+        const auto backing = captionBacking ("HIGH  1.3 s", c.justification, area);
+        EXPECT_NEAR (backing.getX(), c.left, 0.01f) << c.justification.getFlags();
+        EXPECT_NEAR (backing.getWidth(), textWidth + 4.0f, 0.01f);
+        EXPECT_GE (backing.getHeight(), captionFont().getHeight());
+    }
+    EXPECT_TRUE (captionBacking ({}, juce::Justification::topLeft, area).isEmpty());
+    EXPECT_LE (captionBacking ("a much longer caption than its little box", juce::Justification::topLeft, { 0.0f, 0.0f, 60.0f, 20.0f }).getRight(), 56.0f)
+        << "clipped to the box";
+
+    // Drawn over white stripes (a trace), in red: inside the backing no stripe shows through.
+    juce::Image image (juce::Image::ARGB, 220, 60, true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        g.setColour (juce::Colours::white);
+        for (int x = 0; x < 220; x += 3)
+            g.fillRect (x, 0, 1, 60);
+        drawVisualCaption (g, "HIGH  1.3 s", juce::Justification::topLeft, juce::Colours::red, area);
+    }
+    const auto backing = captionBacking ("HIGH  1.3 s", juce::Justification::topLeft, area).reduced (1.0f);
+    int stripes = 0, red = 0;
+    for (int y = (int) std::ceil (backing.getY()); y < (int) backing.getBottom(); ++y)
+        for (int x = (int) std::ceil (backing.getX()); x < (int) backing.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            stripes += p.getBrightness() > 0.6f && p.getSaturation() < 0.2f ? 1 : 0;
+            red += p.getRed() > 150 && p.getGreen() < 80 ? 1 : 0;
+        }
+    EXPECT_EQ (stripes, 0) << "no trace across the letters";
+    EXPECT_GT (red, 20) << "the caption itself";
+}
+
+TEST (EffectVisualHelpers, aLanesNameAndFiguresShareALineOnlyWhereBothFitApart)
+{
+    // In the Vocal Reverb's narrow voice lane "VOICE" ran into "PRE 60.0 ms - DECAY 1.8 s - PLATE".
+    const juce::String name ("VOICE"), figures ("PRE 60.0 ms  -  DECAY 1.8 s  -  PLATE");
+    const auto needed = captionFont().getStringWidthFloat (name) + 8.0f + captionFont().getStringWidthFloat (figures) + 12.0f;
+    struct Case
+    {
+        float width;
+        bool shared;
+    };
+    for (const auto& c : { Case { std::ceil (needed) + 2.0f, true }, Case { std::floor (needed) - 2.0f, false }, Case { 60.0f, false } })
+        EXPECT_EQ (captionsShareLine (name, figures, { 0.0f, 0.0f, c.width, 40.0f }), c.shared) << c.width;
+    EXPECT_TRUE (captionsShareLine ("KEY", {}, { 0.0f, 0.0f, 60.0f, 20.0f }));
+}
+
+TEST (EffectVisualHelpers, aLevelLinesCaptionGoesUnderTheLineWhereThePlotHasNoRoomAbove)
+{
+    // The Limiter's "CEILING -0.3 dB" sat above a line 3 pixels under the plot's top and was cut.
+    const juce::Rectangle<float> area (10.0f, 30.0f, 200.0f, 100.0f);
+    struct Case
+    {
+        float lineY, captionY;
+    };
+    for (const auto& c : { Case { 80.0f, 66.0f }, Case { 42.0f, 28.0f }, Case { 41.0f, 41.0f }, Case { 33.0f, 33.0f } })
+    {
+        const auto caption = levelCaptionArea (area, c.lineY);
+        EXPECT_FLOAT_EQ (caption.getY(), c.captionY) << c.lineY;
+        EXPECT_GE (captionBox (caption).getY(), area.getY()) << "the text itself stays inside the plot, line at " << c.lineY;
+    }
+}
+
+TEST (FeedbackVisual, theNotchCountStandsAboveTheFrequencyLabels)
+{
+    // "4 notches" was drawn over the "5k" label of the frequency row.
+    auto fx = makePrepared (54);
+    fx->readouts[0].store (4.0f);
+    auto visual = visualOf (*fx, 300, 150);
+    const auto image = render (*visual);
+    const auto inner = innerOf (*visual);
+    // The labels' row: its 12 pixels end 2 above the area's bottom; the caption is red.
+    int redInRow = 0, redAbove = 0;
+    for (int x = (int) inner.getCentreX(); x < (int) inner.getRight(); ++x)
+    {
+        for (int y = (int) inner.getBottom() - 14; y < (int) inner.getBottom() - 2; ++y)
+            redInRow += colourNear (image, (float) x, (float) y, juce::Colour (0xffe0594d), 60, 0) ? 1 : 0;
+        for (int y = (int) inner.getBottom() - 30; y < (int) inner.getBottom() - 14; ++y)
+            redAbove += colourNear (image, (float) x, (float) y, juce::Colour (0xffe0594d), 60, 0) ? 1 : 0;
+    }
+    EXPECT_EQ (redInRow, 0) << "nothing of the caption in the labels' row";
+    EXPECT_GT (redAbove, 15) << "the caption above it";
+}
+
+TEST (GateReverbVisual, theReleaseCaptionMovesLeftOfItsHandleWhereThePlotWouldCutIt)
+{
+    // In a 300-pixel display the release end lies 76 pixels from the plot's end and
+    // "RELEASE 40.0 ms" was cut to "RELEASE 40.0 m".
+    auto fx = makePrepared (38);
+    auto visual = visualOf (*fx, 300, 150);
+    const auto image = render (*visual);
+    const auto geometry = gateReverbGeometry (*fx, innerOf (*visual));
+    const auto& plot = geometry.plot;
+    ASSERT_GT (geometry.releaseEndX() + 4.0f + captionFont().getStringWidthFloat (gateReleaseText (40.0f)) + 12.0f, plot.getRight())
+        << "the words would not fit right of the handle";
+
+    const auto amber = juce::Colour (0xfff0b44a);
+    int beyond = 0, before = 0;
+    for (int y = (int) plot.getBottom() - 15; y < (int) plot.getBottom() - 5; ++y)
+    {
+        for (int x = (int) plot.getRight() + 1; x < image.getWidth(); ++x)
+            beyond += colourNear (image, (float) x, (float) y, amber, 40, 0) ? 1 : 0;
+        for (int x = (int) plot.getX(); x < (int) geometry.releaseEndX() - 8; ++x)
+            before += colourNear (image, (float) x, (float) y, amber, 40, 0) ? 1 : 0;
+    }
+    EXPECT_EQ (beyond, 0) << "nothing of the caption past the plot";
+    EXPECT_GT (before, 60) << "the caption left of the handle (the release slope alone gives about 20)";
+}
+
 TEST (GateReverbVisual, handlesLabelsAndDrags)
 {
     auto fx = makePrepared (38);

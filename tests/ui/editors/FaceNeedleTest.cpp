@@ -130,3 +130,26 @@ TEST (FaceNeedle, aSilentTapeLevelFallsTowardMinus62FortyPercentATick)
     EXPECT_EQ (tube->meter.face, Face::NeedleMeter::Face::vu);
     EXPECT_EQ (tube->meterValue(), 0.0f);
 }
+
+TEST (FaceNeedle, theLegendStandsClearOfEveryScaleNumberInsideTheFace)
+{
+    // On the gain-reduction face "GAIN REDUCTION" was drawn over "16" and "4".
+    using M = Face::NeedleMeter;
+    const float positions[] = { 0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 10.0f / 23.0f, 15.0f / 23.0f, 18.0f / 23.0f, 20.0f / 23.0f };
+    for (const auto size : { juce::Point<float> (200.0f, 110.0f), juce::Point<float> (240.0f, 130.0f), juce::Point<float> (300.0f, 160.0f) })
+    {
+        for (const auto& word : { juce::String ("GAIN REDUCTION"), juce::String ("VU") })
+        {
+            const auto font = juce::Font (word == "VU" ? 11.0f : 9.5f, juce::Font::bold);
+            const auto legend = M::legendBox (size.x, size.y, font.getStringWidthFloat (word));
+            EXPECT_LE (legend.getBottom(), size.y - 11.0f + 1.0f) << "inside the face";
+            const auto text = juce::Rectangle<float> (font.getStringWidthFloat (word), font.getHeight()).withCentre (legend.getCentre());
+            for (const auto p : positions)
+            {
+                // A number's own glyphs are narrower than its 26 x 14 box: at most 20 x 11 of it.
+                const auto number = M::numberBox (size.x, size.y, p).withSizeKeepingCentre (20.0f, 11.0f);
+                EXPECT_FALSE (text.intersects (number)) << word << " at " << size.x << " x " << size.y << ", number at " << p;
+            }
+        }
+    }
+}

@@ -11,6 +11,7 @@
 #include "tests/media/window/SongRig.h"
 #include "tests/support/MessagePump.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
 #include "ui/meters/MediaCompact.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,14 @@ struct Compact : songtest::SongRig
 const std::initializer_list<const char*> twelve = { "a01.wav", "a02.wav", "a03.wav", "a04.wav", "a05.wav", "a06.wav",
                                                     "a07.wav", "a08.wav", "a09.wav", "a10.wav", "a11.wav", "a12.wav" };
 
+/** The interface language for one scope. */
+struct ScopedLanguage
+{
+    explicit ScopedLanguage (int language) : saved (uiLanguage.load()) { uiLanguage.store (language); }
+    ~ScopedLanguage() { uiLanguage.store (saved); }
+    const int saved;
+};
+
 bool nonNegative (const juce::Rectangle<int>& r)
 {
     return r.getWidth() >= 0 && r.getHeight() >= 0;
@@ -110,12 +119,13 @@ TEST (CompactPlayerLayout, keyWidthsAndToggleWidthsFollowThePanelWidth)
     {
         int w, key, autoGain, target, lyrics;
     };
-    for (const auto& c : { Case { 182, 18, 48, 40, 32 }, Case { 197, 18, 53, 44, 35 }, Case { 198, 18, 53, 44, 35 }, Case { 306, 30, 88, 73, 58 },
+    // Below 272 pixels the toggles stand two to a row (Auto Gain and its target, VIDEO and LYRICS).
+    for (const auto& c : { Case { 182, 17, 79, 79, 79 }, Case { 197, 18, 86, 87, 87 }, Case { 198, 18, 87, 87, 87 }, Case { 306, 30, 88, 73, 58 },
                            Case { 332, 30, 96, 80, 64 } })
     {
         panel.setSize (c.w, 700);
         SCOPED_TRACE (c.w);
-        EXPECT_EQ (MediaCompact::keyWidthFor (c.w), c.w - 16 < 182 ? 18 : std::min ((c.w - 36) / 9, 30));
+        EXPECT_EQ (MediaCompact::keyWidthFor (c.w), c.key);
         EXPECT_EQ (panel.transportKeys[0]->getWidth(), c.key);
         EXPECT_EQ (panel.autoGainToggle.getWidth(), c.autoGain);
         EXPECT_EQ (panel.autoTargetButton.getWidth(), c.target);
@@ -126,6 +136,99 @@ TEST (CompactPlayerLayout, keyWidthsAndToggleWidthsFollowThePanelWidth)
         EXPECT_EQ (panel.transportKeys[7]->getX() - panel.transportKeys[6]->getRight(), gap + 4);
     }
     EXPECT_EQ (MediaCompact::keyWidthFor (214), 19) << "(214 - 36) / 9 from 198 pixels on";
+}
+
+TEST (CompactPlayerLayout, theNarrowFormShowsEveryKeyWholeAndTheTogglesWithRoomForTheirWords)
+{
+    // At 182 pixels Shuffle ran past the right edge and the toggles read "AU...", "V" and "LY".
+    for (const auto lang : { 0, 1 })
+        for (const int w : { 182, 197, 240, 271, 306 })
+        {
+            const ScopedLanguage language (lang);
+            MediaCompact panel;
+            panel.setSize (w, 700);
+            SCOPED_TRACE (juce::String (w) + (lang == 1 ? " id" : " en"));
+            for (auto* key : panel.transportKeys)
+                EXPECT_TRUE (panel.getLocalBounds().reduced (3, 0).contains (key->getBounds())) << key->getBounds().toString();
+            for (auto* toggle : { &panel.autoGainToggle, &panel.videoToggle, &panel.lyricsToggle })
+            {
+                // The word starts 20 pixels in, after the lamp, in bold 10, and keeps 2 pixels at the right.
+                const float word = juce::Font (10.0f, juce::Font::bold).getStringWidthFloat (toggle->getButtonText());
+                EXPECT_LE (word + 22.0f, (float) toggle->getWidth()) << toggle->getButtonText();
+                EXPECT_GE (toggle->getX(), 0);
+                EXPECT_LE (toggle->getRight(), w);
+            }
+        }
+}
+
+TEST (CompactPlayerLayout, theTransportKeysKeepTheirPlaceWhenASongWithLyricsLoads)
+{
+    // The lyric line pushed the keys down, so a click meant for STOP landed on AUTO GAIN.
+    for (const int w : { 182, 306 })
+    {
+        MediaCompact panel;
+        panel.setVisible (true);
+        panel.setSize (w, 700);
+        std::vector<juce::Point<int>> centres;
+        for (auto* key : panel.transportKeys)
+            centres.push_back (key->getBounds().getCentre());
+        const auto autoGain = panel.autoGainToggle.getBounds();
+
+        Karaoke::Lyrics sheet;
+        sheet.lines.push_back ({ 0.0, 4.0, { { "Down", 0.0, 0.5 }, { "by", 0.6, 1.0 } } });
+        panel.subtitleBar.setLyrics (sheet);
+        ASSERT_TRUE (panel.subtitleBar.active);
+        ASSERT_TRUE (panel.subtitleBar.isVisible());
+        EXPECT_FALSE (panel.subtitleBar.getBounds().intersects (panel.zoomWave.getBounds()));
+        EXPECT_GT (panel.zoomWave.getHeight(), 15) << "the waveform stays readable";
+        for (int i = 0; i < panel.transportKeys.size(); ++i)
+            EXPECT_EQ (panel.getComponentAt (centres[(size_t) i]), panel.transportKeys[i]) << "a click at key " << i << "'s place reaches it, at " << w;
+        EXPECT_EQ (panel.autoGainToggle.getBounds(), autoGain);
+    }
+}
+
+TEST (CompactPlayerLayout, theOpenKeyDrawsItsArrowsAndAColumnTheViewCutsToALetterShowsNoText)
+{
+    // The open key's sign is in no font here and drew an empty box.
+    MediaCompact panel;
+    panel.setSize (306, 700);
+    EXPECT_TRUE (panel.openButton.getButtonText().isEmpty());
+    juce::Image image (juce::Image::ARGB, 22, 22, true);
+    {
+        juce::Graphics g (image);
+        panel.openButton.paintEntireComponent (g, false);
+    }
+    const auto lit = [&] (int x, int y)
+    { return image.getPixelAt (x, y).getAlpha() > 100; };
+    EXPECT_TRUE (lit (6, 15) && lit (15, 6)) << "arrow heads at the lower left and upper right";
+    EXPECT_TRUE (lit (11, 11) || lit (10, 11) || lit (11, 10)) << "the diagonal through the middle";
+    EXPECT_FALSE (lit (6, 6) || lit (15, 15)) << "the other corners stay empty";
+
+    struct Case
+    {
+        int textX, textWidth, viewRight, shown;
+    };
+    for (const auto& c : { Case { 10, 100, 300, 100 }, Case { 280, 100, 300, 0 }, Case { 270, 100, 300, 30 }, Case { 276, 100, 300, 24 },
+                           Case { 400, 50, 300, 0 } })
+        EXPECT_EQ (CompactPlayer::cellTextWidth (c.textX, c.textWidth, c.viewRight), c.shown) << c.textX;
+}
+
+TEST (CompactPlayerLists, theDateColumnNamesTheMonthInTheInterfaceLanguage)
+{
+    // The list wrote the C library's "Dec" in the Indonesian list.
+    PlayerLib::SongRow song;
+    song.added = juce::Time (2026, 11, 29, 14, 5).toMilliseconds();
+    song.artist = "Mira Sol";
+    song.plays = 3;
+    for (const auto& [lang, date] : { std::pair { 0, "29 Dec 2026" }, std::pair { 1, "29 Des 2026" } })
+    {
+        const ScopedLanguage language (lang);
+        EXPECT_EQ (CompactPlayer::cellText (song, 7), date);
+        EXPECT_EQ (CompactPlayer::cellText (song, 3), "Mira Sol");
+        EXPECT_EQ (CompactPlayer::cellText (song, 8), "3");
+    }
+    song.plays = 0;
+    EXPECT_EQ (CompactPlayer::cellText (song, 8), "") << "a song never played shows no count";
 }
 
 TEST (CompactPlayerLayout, foldedLeavesTheHeadingAndACollapsedListStopsAtTheButtonRow)

@@ -319,6 +319,48 @@ TEST_F (StripMixer, paintingOnlyTheMovedEndsGivesTheFullPictureOfTheNewLevels)
 }
 
 //==================================================================================================
+TEST_F (StripMixer, inTheNarrowestColumnsNamesAndReadoutsKeepClearOfTheirNeighbours)
+{
+    // At 30 pixels "Audio 13" filled its column edge to edge and ran into the next name.
+    auto& s = addStrip ("Audio 13", 0);
+    auto& c = makeContent (900, 300);
+    c.setMeterWidth (30);
+    auto& column = *c.columns[0];
+    ASSERT_EQ (column.getWidth(), 30);
+    column.heldPeak = -25.7f;
+    column.peakLabel.setText ("-25.7", juce::dontSendNotification);
+    juce::ignoreUnused (s);
+    juce::Image image (juce::Image::ARGB, column.getWidth(), column.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        column.paintEntireComponent (g, false);
+    }
+    const auto inkIn = [&] (int x, int top, int bottom)
+    {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+        {
+            const auto p = image.getPixelAt (x, y);
+            n += p.getAlpha() > 0 && p.getPerceivedBrightness() > 0.45f ? 1 : 0;
+        }
+        return n;
+    };
+    const int h = column.getHeight();
+    for (const int x : { 0, 1, 28, 29 })
+    {
+        EXPECT_EQ (inkIn (x, 0, 30), 0) << "name ink at x " << x;
+        EXPECT_EQ (inkIn (x, h - 16, h), 0) << "readout ink at x " << x;
+    }
+    int nameInk = 0, readoutInk = 0;
+    for (int x = 2; x < 28; ++x)
+    {
+        nameInk += inkIn (x, 0, 30);
+        readoutInk += inkIn (x, h - 16, h);
+    }
+    EXPECT_GT (nameInk, 40);
+    EXPECT_GT (readoutInk, 15);
+}
+
 TEST_F (StripMixer, theSourceMenuSetsOneOrEveryMeteredStrip)
 {
     auto& a = addStrip ("Kick", 0);
