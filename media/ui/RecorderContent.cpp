@@ -176,6 +176,7 @@ Content::Content (Host h) : host (std::move (h))
         onTopKey.setToggleState (media.library.onTop, juce::dontSendNotification);
         if (auto* window = getTopLevelComponent(); window != nullptr && window != this)
             window->setAlwaysOnTop (media.library.onTop);
+        applyVideoOnTop();
     };
 
     pinKey.setTooltip (tr ("Pin: a compact Player in the right sidebar of the mixer (tab PLAYER)."));

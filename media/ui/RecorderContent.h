@@ -385,6 +385,9 @@ private:
     /** Takes a pinned video out of the sidebar, then destroys the window. */
     void destroyVideoWindow();
     void createVideoWindow();
+    /** The Video window is always on top when its ON TOP says so, and while the Media window is:
+        an always-on-top Media window would cover the window opened from it. */
+    void applyVideoOnTop();
     void updateVideoToggle();
     double songLengthSeconds() const;
     /** Empties the media input and shows the empty waveform (the loaded song went away). */

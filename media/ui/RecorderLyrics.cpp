@@ -7,6 +7,7 @@
 
 #include "engine/core/AudioEngine.h"
 #include "media/lyrics/Engine.h"
+#include "ui/look/WindowFront.h"
 
 #include <cmath>
 
@@ -72,6 +73,7 @@ void Content::compactShowLyrics (bool show)
                                                  if (safe != nullptr)
                                                      safe->compactShowLyrics (false); });
         };
+        WindowFront::bringForward (*lyricsWindow);
         setStatus (tr ("Lyrics window open"));
     }
     lyricsKey.setToggleState (lyricsWindow != nullptr, juce::dontSendNotification);
@@ -81,7 +83,7 @@ void Content::showLyricsEditor()
 {
     if (lyricsEditorWindow != nullptr)
     {
-        lyricsEditorWindow->toFront (true);
+        WindowFront::bringForward (*lyricsEditorWindow);
         return;
     }
     const auto songPath = isCurrentSongLoaded() ? media.resolvePath (juce::File (player.currentSong)) : juce::String();
@@ -99,5 +101,7 @@ void Content::showLyricsEditor()
                                              if (safe != nullptr)
                                                  safe->lyricsEditorWindow.reset(); });
     };
+    auto* editor = lyricsEditorWindow->editor();
+    WindowFront::bringForward (*lyricsEditorWindow, editor != nullptr ? &editor->lineList : nullptr);
 }
 } // namespace RecorderUi

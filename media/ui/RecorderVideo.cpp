@@ -6,6 +6,7 @@
 #include "media/ui/RecorderContent.h"
 
 #include "engine/core/AudioEngine.h"
+#include "ui/look/WindowFront.h"
 
 #include <cmath>
 
@@ -43,7 +44,7 @@ void Content::showVideo (bool show)
             closedVideoFile.clear();
             followVideo();
             if (videoWindow != nullptr && ! videoWindow->pinned)
-                videoWindow->toFront (true);
+                WindowFront::bringForward (*videoWindow);
         }
         else
         {
@@ -57,6 +58,15 @@ void Content::showVideo (bool show)
         setStatus (tr ("Video window closed"));
     }
     updateVideoToggle();
+}
+
+void Content::applyVideoOnTop()
+{
+    if (videoWindow == nullptr)
+        return;
+    auto* top = getTopLevelComponent();
+    const bool mediaOnTop = top != nullptr && top != this && top->isAlwaysOnTop();
+    videoWindow->setAlwaysOnTop (media.library.videoOnTop || mediaOnTop);
 }
 
 void Content::setVideoPinned (bool pin, bool save)
@@ -132,12 +142,13 @@ void Content::createVideoWindow()
         seekToFrame (at < 0.0 ? 0 : (int64_t) std::min ((double) (frames - 1), at));
     };
     window.body.onTopToggle.setToggleState (media.library.videoOnTop, juce::dontSendNotification);
-    window.setAlwaysOnTop (media.library.videoOnTop);
+    applyVideoOnTop();
     window.onOnTopChanged = [this] (bool on)
     {
         media.library.videoOnTop = on;
         saveLibraryNow();
         syncKaraoke();
+        applyVideoOnTop();
     };
     window.onPinChanged = [this] (bool on)
     { setVideoPinned (on, true); };

@@ -69,6 +69,23 @@ std::vector<unsigned long> windowListProperty (Display* display, ::Window window
     }
     return result;
 }
+::Window topLevelAncestor (Display* display, ::Window window)
+{
+    ::Window current = window;
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, current, &root, &parent, &children, &count) == 0)
+            break;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root || parent == 0)
+            break;
+        current = parent;
+    }
+    return current;
+}
 } // namespace
 
 bool click (int x, int y, int button)
@@ -100,19 +117,7 @@ Box frameOf (unsigned long window)
     Box box;
     if (c.display == nullptr || window == 0)
         return box;
-    ::Window current = window;
-    for (;;)
-    {
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree (c.display, current, &root, &parent, &children, &count) == 0)
-            break;
-        if (children != nullptr)
-            XFree (children);
-        if (parent == root || parent == 0)
-            break;
-        current = parent;
-    }
+    const auto current = topLevelAncestor (c.display, window);
     XWindowAttributes attributes;
     if (XGetWindowAttributes (c.display, current, &attributes) != 0)
         box = { attributes.x, attributes.y, attributes.width + 2 * attributes.border_width, attributes.height + 2 * attributes.border_width };
@@ -140,6 +145,54 @@ std::vector<unsigned long> stackingOrder()
     if (c.display == nullptr)
         return {};
     return windowListProperty (c.display, DefaultRootWindow (c.display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+}
+
+std::vector<unsigned long> topLevelOrder()
+{
+    Connection c;
+    std::vector<unsigned long> order;
+    if (c.display == nullptr)
+        return order;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (c.display, DefaultRootWindow (c.display), &root, &parent, &children, &count) != 0 && children != nullptr)
+    {
+        order.assign (children, children + count);
+        XFree (children);
+    }
+    return order;
+}
+
+unsigned long topLevelOf (unsigned long window)
+{
+    Connection c;
+    return c.display != nullptr && window != 0 ? topLevelAncestor (c.display, window) : 0;
+}
+
+bool holdsInputFocus (unsigned long window)
+{
+    Connection c;
+    if (c.display == nullptr || window == 0)
+        return false;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (c.display, &focus, &revert);
+    // The focus window or one of its ancestors.
+    for (::Window current = focus; current != 0 && current != PointerRoot;)
+    {
+        if (current == window)
+            return true;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (c.display, current, &root, &parent, &children, &count) == 0)
+            break;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root)
+            break;
+        current = parent;
+    }
+    return false;
 }
 
 bool windowManagerRunning()

@@ -34,6 +34,13 @@ Box originOf (unsigned long window);
 /** The managed windows bottom to top, as the window manager stacks them
     (_NET_CLIENT_LIST_STACKING); empty without a window manager. */
 std::vector<unsigned long> stackingOrder();
+/** The windows directly under the root bottom to top, as the X server stacks them: the
+    window manager's frames, or without one the programs' windows themselves. */
+std::vector<unsigned long> topLevelOrder();
+/** The window's ancestor directly under the root (the window itself when it is one). */
+unsigned long topLevelOf (unsigned long window);
+/** Whether the window holds the X input focus or is an ancestor of the window that does. */
+bool holdsInputFocus (unsigned long window);
 /** Whether a window manager that names itself (_NET_SUPPORTING_WM_CHECK) runs on the display. */
 bool windowManagerRunning();
 

@@ -1,6 +1,7 @@
 // The main window's side of the key commands: the user's keys read once per
 // window, written after every change, and the lookup from a key press.
 
+#include "ui/look/WindowFront.h"
 #include "ui/main/KeyBindings.h"
 #include "ui/main/KeyCommandsWindow.h"
 #include "ui/main/MainComponent.h"
@@ -33,7 +34,7 @@ void MainComponent::showKeyCommands()
     loadKeyCommands();
     if (keyCommandsWindow != nullptr)
     {
-        keyCommandsWindow->toFront (true);
+        WindowFront::bringForward (*keyCommandsWindow);
         return;
     }
 

@@ -10,6 +10,7 @@
 #include "pads/ui/PadWindow.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/WindowFront.h"
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/LearnedKeys.h"
@@ -167,8 +168,7 @@ void MainComponent::showPadEditorWindow()
         { return safe != nullptr ? safe->padRecordSources() : std::vector<KeyOption>(); };
         padWindow->centreAroundComponent (this, padWindow->getWidth(), padWindow->getHeight());
     }
-    padWindow->setVisible (true);
-    padWindow->toFront (true);
+    WindowFront::bringForward (*padWindow);
 }
 
 void MainComponent::setPadsPinned (bool pinned)

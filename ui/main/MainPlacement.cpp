@@ -17,6 +17,7 @@
 #include "media/ui/RecorderWindow.h"
 #include "platform/A11y.h"
 #include "ui/controls/GlassPopup.h"
+#include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/WindowSets.h"
 #include "ui/meters/FindChannel.h"
@@ -34,8 +35,7 @@ juce::Rectangle<int> storedBounds (const juce::PropertiesFile* settings, const c
 
 void raise (juce::DocumentWindow& window)
 {
-    window.setVisible (true);
-    window.toFront (true);
+    WindowFront::bringForward (window);
 }
 
 bool shown (const std::unique_ptr<juce::DocumentWindow>& window)

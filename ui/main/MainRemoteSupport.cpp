@@ -3,6 +3,8 @@
 
 #include "ui/main/MainComponent.h"
 
+#include "ui/look/WindowFront.h"
+
 void MainComponent::openRemoteSupport()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -22,6 +24,5 @@ void MainComponent::showSupportWindow()
         OrvixLinkSupport::Actions& actions = *orvixClient;
         supportWindow = std::make_unique<OrvixLinkSupport::Window> (actions);
     }
-    supportWindow->setVisible (true);
-    supportWindow->toFront (true);
+    WindowFront::bringForward (*supportWindow);
 }

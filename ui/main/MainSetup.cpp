@@ -17,6 +17,7 @@
 #include "ui/controls/HelpText.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
 #include "ui/main/LearnedKeys.h"
 #include "ui/main/MainSettings.h"
@@ -338,8 +339,7 @@ void MainComponent::showHardwareSetup()
     }
     // Always up on its first page.
     hardwareWindow->getTabs().getTabbedButtonBar().setCurrentTabIndex (0, true);
-    hardwareWindow->setVisible (true);
-    hardwareWindow->toFront (true);
+    WindowFront::bringForward (*hardwareWindow);
 }
 
 void MainComponent::rebuildHardwareWindowSoon()

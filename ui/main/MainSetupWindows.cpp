@@ -10,6 +10,7 @@
 #include "media/RecordFlags.h"
 #include "platform/A11y.h"
 #include "platform/FileReveal.h"
+#include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
 
 //==================================================================================================
@@ -29,19 +30,7 @@ void MainComponent::showResetWindow()
     // Over the always-on-top Audio Hardware window it may be opened from, not under it.
     if (hardwareWindow != nullptr && hardwareWindow->isVisible() && hardwareWindow->isAlwaysOnTop())
         resetWindow->setAlwaysOnTop (true);
-    resetWindow->setVisible (true);
-    resetWindow->toFront (true);
-    if (auto* content = resetWindow->getResetContent())
-        content->grabKeyboardFocus();
-    // A window shown again is mapped by the window manager on a later turn, which may leave the
-    // focus where it was: asked for once more when the window is up.
-    juce::MessageManager::callAsync ([window = juce::Component::SafePointer<ResetWindow> (resetWindow.get())]
-                                     {
-                                         if (window == nullptr || ! window->isVisible() || window->isActiveWindow())
-                                             return;
-                                         window->toFront (true);
-                                         if (auto* content = window->getResetContent())
-                                             content->grabKeyboardFocus(); });
+    WindowFront::bringForward (*resetWindow, resetWindow->getResetContent());
 }
 
 void MainComponent::requestReset (int mask)
@@ -231,6 +220,5 @@ void MainComponent::showRecordingSetup()
         recordingWindow = std::make_unique<RecordingSetupWindow> (makeRecordingSetupHost());
         recordingWindow->centreAroundComponent (this, recordingWindow->getWidth(), recordingWindow->getHeight());
     }
-    recordingWindow->setVisible (true);
-    recordingWindow->toFront (true);
+    WindowFront::bringForward (*recordingWindow);
 }

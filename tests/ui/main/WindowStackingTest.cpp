@@ -1,12 +1,15 @@
-// Windows the user opens come to the front of the program's windows, as the window manager
-// stacks them: the Reset window over the always-on-top Audio Hardware window it is opened from,
-// every time. Under openbox, started by the test on a display of its own (ZANTU_TEST_WM=openbox),
-// the order is the manager's _NET_CLIENT_LIST_STACKING; without one, the flag that asks for it.
+// Windows the user opens come to the front of the program's windows and take the focus, every
+// time: the Reset window over the always-on-top Audio Hardware window it is opened from, the
+// Video window over the Media window whose VIDEO opened it. Under openbox, started by the test
+// on a display of its own (ZANTU_TEST_WM=openbox), the order is the manager's
+// _NET_CLIENT_LIST_STACKING; without one, the X server's order of the root's children.
 
 #include "MainFixture.h"
 
+#include "app/base/DataFolders.h"
 #include "hardware/ui/HardwareSetupWindow.h"
 #include "hardware/ui/ResetWindow.h"
+#include "media/ui/RecorderWindow.h"
 #include "tests/support/XDesktop.h"
 
 #include <algorithm>
@@ -20,61 +23,176 @@ unsigned long xidOf (const juce::Component& c)
     return (unsigned long) (juce::pointer_sized_uint) c.getWindowHandle();
 }
 
-/** Whether the window manager stacks upper above lower (both managed). */
-bool stackedAbove (const juce::Component& upper, const juce::Component& lower)
+/** Whether upper is stacked above lower: the window manager's order under one (both managed),
+    else the X server's order of the root's children. */
+bool onTopOf (const juce::Component& upper, const juce::Component& lower, bool withManager)
 {
-    const auto order = xdesktop::stackingOrder();
-    const auto u = std::find (order.begin(), order.end(), xidOf (upper));
-    const auto l = std::find (order.begin(), order.end(), xidOf (lower));
+    const auto order = withManager ? xdesktop::stackingOrder() : xdesktop::topLevelOrder();
+    const auto key = [withManager] (const juce::Component& c)
+    { return withManager ? xidOf (c) : xdesktop::topLevelOf (xidOf (c)); };
+    const auto u = std::find (order.begin(), order.end(), key (upper));
+    const auto l = std::find (order.begin(), order.end(), key (lower));
     return u != order.end() && l != order.end() && u > l;
+}
+
+/** The window has the X input focus and the framework takes it as the active window. */
+bool holdsTheFocus (const juce::TopLevelWindow& window)
+{
+    return xdesktop::holdsInputFocus (xidOf (window)) && window.isActiveWindow();
+}
+
+/** openbox for the test when ZANTU_TEST_WM=openbox; null without. */
+std::unique_ptr<xdesktop::Openbox> startWindowManager (bool withManager)
+{
+    return withManager ? std::make_unique<xdesktop::Openbox>() : nullptr;
+}
+
+bool testWithManager()
+{
+    return juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox";
+}
+
+bool makeClip (const juce::File& file)
+{
+    juce::ChildProcess p;
+    const juce::StringArray cmd { "ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                  "testsrc=size=320x180:rate=25:duration=20", "-f", "lavfi", "-i",
+                                  "sine=frequency=1000:sample_rate=48000:duration=20", "-c:v", "libx264", "-preset", "ultrafast",
+                                  "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", file.getFullPathName() };
+    return p.start (cmd) && p.waitForProcessToFinish (60000) && p.getExitCode() == 0;
+}
+
+/** Where the X server has the window is where the framework thinks it is (a window manager may
+    move a window after it is shown): clicks at screen positions then land where the test means. */
+bool placedAsKnown (const juce::Component& window)
+{
+    const auto origin = xdesktop::originOf (xidOf (window));
+    return juce::Point<int> (origin.x, origin.y) == window.getScreenPosition();
+}
+
+bool clickAtCentre (const juce::Component& c)
+{
+    // The pointer leaves first: a move to where it already is never completes.
+    const auto centre = c.getScreenBounds().getCentre();
+    return xdesktop::movePointer (centre.x, centre.y - c.getHeight()) && xdesktop::click (centre.x, centre.y);
 }
 } // namespace
 
-// Regression: the Reset window opened behind the always-on-top Audio Hardware window.
+// Regression: the Reset window opened behind the always-on-top Audio Hardware window, and a
+// window shown again (the Audio Hardware window, the Reset window) often held the system focus
+// with no component of it holding the keyboard focus: the framework had read its focus-out
+// after the focus came back, and took the focus-in as nothing new.
 TEST_F (WindowStacking, theResetWindowOpensOverTheHardwareWindowEveryTime)
 {
-    const bool withManager = juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox";
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
-    std::unique_ptr<xdesktop::Openbox> openbox;
-    if (withManager)
-    {
-        openbox = std::make_unique<xdesktop::Openbox>();
-        ASSERT_TRUE (openbox->isRunning());
-    }
+    const bool withManager = testWithManager();
+    const auto openbox = startWindowManager (withManager);
+    ASSERT_TRUE (openbox == nullptr || openbox->isRunning());
     main = std::make_unique<MainComponent>();
     showInFront();
-    for (int round = 0; round < 2; ++round)
+    for (int round = 0; round < 3; ++round)
     {
+        SCOPED_TRACE ("round " + juce::String (round));
         // The user has the hardware window in front, then opens Reset.
         main->showHardwareSetup();
         ASSERT_NE (main->hardwareWindow, nullptr);
-        ASSERT_TRUE (testkit::pumpUntil ([&]
-                                         { return main->hardwareWindow->isActiveWindow(); },
-                                         10000));
+        auto& hardware = *main->hardwareWindow;
+        EXPECT_TRUE (testkit::pumpUntil ([&]
+                                         { return holdsTheFocus (hardware); },
+                                         20000))
+            << "the hardware window without the focus";
         main->showResetWindow();
         ASSERT_NE (main->resetWindow, nullptr);
-        auto& hardware = *main->hardwareWindow;
         auto& reset = *main->resetWindow;
-        EXPECT_TRUE (reset.isAlwaysOnTop()) << "round " << round << ": under an always-on-top window it would stay below it";
-        if (withManager)
-        {
-            EXPECT_TRUE (testkit::pumpUntil ([&]
-                                             { return stackedAbove (reset, hardware); },
-                                             10000))
-                << "round " << round;
-        }
-        // The first open takes the focus; whether openbox hands it to a window shown again is
-        // its focus-stealing rule's choice, so only the first open is held to it.
-        if (round == 0)
-        {
-            EXPECT_TRUE (testkit::pumpUntil ([&]
-                                             { return reset.isActiveWindow() || reset.hasKeyboardFocus (true); },
-                                             10000))
-                << "the focus";
-        }
+        EXPECT_TRUE (reset.isAlwaysOnTop()) << "under an always-on-top window it would stay below it";
+        EXPECT_TRUE (testkit::pumpUntil ([&]
+                                         { return reset.isShowing() && onTopOf (reset, hardware, withManager); },
+                                         20000))
+            << "behind the hardware window";
+        EXPECT_TRUE (testkit::pumpUntil ([&]
+                                         { return holdsTheFocus (reset); },
+                                         20000))
+            << "the Reset window without the focus";
+        // Past the window manager's last answers to the open.
+        testkit::pumpFor (1000);
+        EXPECT_TRUE (onTopOf (reset, hardware, withManager)) << "sent behind afterwards";
+        EXPECT_TRUE (holdsTheFocus (reset)) << "lost the focus afterwards";
         reset.setVisible (false);
         hardware.closeButtonPressed();
+    }
+    main.reset();
+}
+
+// Regression: the Video window opened behind the Media window: under the Media window's ON TOP
+// always, and a window shown on a press could be left without the focus (see the Reset
+// window's test). Each round closes the Video window by its close button and opens it again
+// with a real click on VIDEO: it is over the Media window and has the focus, and keeps both.
+TEST_F (WindowStacking, theVideoWindowOpensOverTheMediaWindowEveryTime)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+    const bool withManager = testWithManager();
+    const auto openbox = startWindowManager (withManager);
+    ASSERT_TRUE (openbox == nullptr || openbox->isRunning());
+    const auto folder = recordingFolder().getChildFile ("Player");
+    folder.createDirectory();
+    ASSERT_TRUE (makeClip (folder.getChildFile ("Clip.mp4")));
+
+    main = std::make_unique<MainComponent>();
+    showInFront();
+    main->showRecorder (true);
+    ASSERT_NE (main->recorderWindow, nullptr);
+    auto& media = *main->recorderWindow;
+    auto& content = *main->recorderContent();
+    ASSERT_TRUE (testkit::pumpUntil ([&content]
+                                     { return content.media.rows.size() == 1; },
+                                     20000));
+    content.cellDoubleClicked (0, 2, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, &content, &content, juce::Time(), {}, juce::Time(), 1, false));
+    // The follow step opens the window for the video song.
+    ASSERT_TRUE (testkit::pumpUntil ([&content]
+                                     { return content.videoWindow != nullptr; },
+                                     20000));
+    // The Media window as it starts, then with its ON TOP lit: a window opened from an
+    // always-on-top window is not covered by it.
+    for (const bool mediaOnTop : { false, true })
+    {
+        if (content.onTopKey.getToggleState() != mediaOnTop)
+            content.onTopKey.triggerClick();
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return media.isAlwaysOnTop() == mediaOnTop; },
+                                         20000));
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE (juce::String ("Media window on top: ") + (mediaOnTop ? "yes" : "no") + ", round " + juce::String (round));
+            // The user closes the Video window by its close button, has the Media window in
+            // front, and presses VIDEO on it.
+            content.videoWindow->closeButtonPressed();
+            ASSERT_TRUE (testkit::pumpUntil ([&content]
+                                             { return content.videoWindow == nullptr && ! content.videoKey.getToggleState(); },
+                                             20000));
+            ASSERT_TRUE (testkit::pumpUntil ([&media]
+                                             { return media.isShowing() && placedAsKnown (media); },
+                                             20000));
+            ASSERT_TRUE (clickAtCentre (content.videoKey));
+            ASSERT_TRUE (testkit::pumpUntil ([&content]
+                                             { return content.videoWindow != nullptr; },
+                                             20000))
+                << content.statusLabel.getText();
+            auto& video = *content.videoWindow;
+            EXPECT_TRUE (testkit::pumpUntil ([&]
+                                             { return video.isShowing() && onTopOf (video, media, withManager); },
+                                             20000))
+                << "behind the Media window";
+            EXPECT_TRUE (testkit::pumpUntil ([&]
+                                             { return holdsTheFocus (video); },
+                                             20000))
+                << "without the focus";
+            // Past the window manager's last answers to the click and the open.
+            testkit::pumpFor (1000);
+            EXPECT_TRUE (onTopOf (video, media, withManager)) << "sent behind afterwards";
+            EXPECT_TRUE (holdsTheFocus (video)) << "lost the focus afterwards";
+        }
     }
     main.reset();
 }
