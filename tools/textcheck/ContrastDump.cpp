@@ -21,6 +21,11 @@
 #include <iostream>
 #include <set>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 namespace
 {
 constexpr double bodyRatio = 4.5, captionRatio = 3.0;
@@ -61,6 +66,38 @@ int main (int argc, char** argv)
             usage (std::cerr);
             return 2;
         }
+    }
+
+    // Each theme is drawn by a process of its own, started as this program with --theme: the
+    // shots' statics are made for one pass over them (as each uishot run draws one shot).
+    if (onlyTheme.isEmpty())
+    {
+        std::vector<Theme> themes;
+        addBuiltInThemes (themes);
+        int worst = 0;
+        for (const auto& theme : themes)
+        {
+            std::vector<std::string> words { argv[0], "--theme", theme.name.toStdString() };
+            for (int i = 1; i < argc; ++i)
+                words.emplace_back (argv[i]);
+            std::vector<char*> childArgs;
+            for (auto& w : words)
+                childArgs.push_back (w.data());
+            childArgs.push_back (nullptr);
+            std::cout.flush();
+            pid_t child = 0;
+            int status = 0;
+            if (posix_spawn (&child, "/proc/self/exe", nullptr, nullptr, childArgs.data(), environ) != 0 || waitpid (child, &status, 0) != child)
+            {
+                std::cerr << "contrastdump: cannot draw the theme " << theme.name << "\n";
+                return 2;
+            }
+            const int code = WIFEXITED (status) ? WEXITSTATUS (status) : 2;
+            if (code > 1)
+                std::cerr << "contrastdump: the theme " << theme.name << " ended with " << code << " (signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0) << ")\n";
+            worst = std::max (worst, code);
+        }
+        return worst;
     }
 
     const textcheck::ExceptionList exceptions (juce::File (ZANTU_TEXTCHECK_DIR).getChildFile ("contrast-exceptions.txt"));
