@@ -6,7 +6,7 @@
 // Draws each shot in English at 100 % through the recording context (DrawnText.h) and prints
 // each text that stands below 4.5:1 from what was painted under it (3:1 for bold text and text
 // 24 px high or more), once per shot and theme, as: shot, tab, theme, tab, text, tab, ratio,
-// tab, the ratio it needs. Texts in contrast-exceptions.txt (shot, text, reason) are left out
+// tab, the ratio it needs, tab, the text colour and the background (RRGGBB). Texts in contrast-exceptions.txt (shot, text, reason) are left out
 // unless --all is given. A count per theme goes to standard error. Exits 1 when any text is
 // left. --theme and --shot draw only that theme or the shots whose names start so. Needs an
 // X display (xvfb-run), as uishot does.
@@ -136,7 +136,8 @@ int main (int argc, char** argv)
                     if (! printed.insert (text).second)
                         continue;
                     std::cout << shot.name << '\t' << theme.name << '\t' << text << '\t' << std::fixed << std::setprecision (2)
-                              << ratio << '\t' << needed << '\n';
+                              << ratio << '\t' << needed << '\t' << run.colour.toDisplayString (false) << '\t'
+                              << run.background.toDisplayString (false) << '\n';
                     ++inTheme;
                 }
             }

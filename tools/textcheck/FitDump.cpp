@@ -1,6 +1,6 @@
 // fitdump: every text of every uishot shot that does not fit where it is drawn.
 //
-//   fitdump [--shot PREFIX] [--all]
+//   fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--all]
 //
 // Draws each shot in English and Indonesian, at 100 % and 125 % (the UI zoom), through the
 // recording context (DrawnText.h), and prints each text that
@@ -9,7 +9,8 @@
 //   cut      lost characters without "..." in their place, or was cut off by the clip,
 // once per shot, language and zoom, as: shot, tab, language, tab, zoom, tab, finding, tab,
 // the text. Texts in fit-exceptions.txt (shot, text, reason) are left out unless --all is
-// given. A count goes to standard error; exits 1 when any text is left. Needs an X display.
+// given. --lang and --zoom draw only that language or zoom. A count goes to standard error;
+// exits 1 when any text is left. Needs an X display.
 
 #include "tools/textcheck/DrawnText.h"
 
@@ -27,7 +28,7 @@ constexpr float slackPx = 1.0f;
 
 int usage (std::ostream& out)
 {
-    out << "usage: fitdump [--shot PREFIX] [--all]\n"
+    out << "usage: fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--all]\n"
         << "       each text of each shot, English and Indonesian at 100 % and 125 %, wider than its\n"
         << "       box, squeezed under 0.8 or cut without \"...\": shot, language, zoom, finding, text\n";
     return out.good() ? 0 : 1;
@@ -78,6 +79,7 @@ int main (int argc, char** argv)
         return 0;
 
     juce::String shotPrefix;
+    std::vector<int> languages { 0, 1 }, zooms { 100, 125 };
     bool all = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -88,6 +90,10 @@ int main (int argc, char** argv)
             all = true;
         else if (arg == "--shot" && i + 1 < argc)
             shotPrefix = juce::String::fromUTF8 (argv[++i]);
+        else if (arg == "--lang" && i + 1 < argc && (juce::String (argv[i + 1]) == "en" || juce::String (argv[i + 1]) == "id"))
+            languages = { juce::String (argv[++i]) == "id" ? 1 : 0 };
+        else if (arg == "--zoom" && i + 1 < argc && (juce::String (argv[i + 1]) == "100" || juce::String (argv[i + 1]) == "125"))
+            zooms = { juce::String (argv[++i]).getIntValue() };
         else
         {
             std::cerr << "fitdump: unknown option " << arg << "\n";
@@ -104,8 +110,8 @@ int main (int argc, char** argv)
         {
             if (! shot.name.startsWith (shotPrefix))
                 continue;
-            for (const int language : { 0, 1 })
-                for (const int zoom : { 100, 125 })
+            for (const int language : languages)
+                for (const int zoom : zooms)
                 {
                     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
                     lookAndFeel.installColours();
