@@ -6,10 +6,12 @@
 // Draws each shot in English at 100 % through the recording context (DrawnText.h) and prints
 // each text that stands below 4.5:1 from what was painted under it (3:1 for bold text and text
 // 24 px high or more), once per shot and theme, as: shot, tab, theme, tab, text, tab, ratio,
-// tab, the ratio it needs, tab, the text colour and the background (RRGGBB). Texts in contrast-exceptions.txt (shot, text, reason) are left out
-// unless --all is given. A count per theme goes to standard error. Exits 1 when any text is
-// left. --theme and --shot draw only that theme or the shots whose names start so. Needs an
-// X display (xvfb-run), as uishot does.
+// tab, the ratio it needs, tab, the text colour and the background (RRGGBB). A text drawn again
+// on top of itself within two pixels (a shadow, an outline) is judged by the copy on top. Texts
+// in contrast-exceptions.txt (shot, text, reason) are left out unless --all is given. A count
+// per theme goes to standard error. Exits 1 when any text is left. --theme and --shot draw only
+// that theme or the shots whose names start so; without --theme each built-in theme is drawn
+// by a process of its own. Needs an X display (xvfb-run), as uishot does.
 
 #include "tools/textcheck/DrawnText.h"
 
@@ -30,6 +32,22 @@ namespace
 {
 constexpr double bodyRatio = 4.5, captionRatio = 3.0;
 constexpr float largeTextPx = 24.0f;
+constexpr float underlayOffsetPx = 2.0f;
+
+/** A shadow or outline: the same text drawn again later within a couple of pixels, on top of
+    it. Only the text on top is read. */
+bool isUnderlay (const std::vector<textcheck::DrawnRun>& runs, size_t index)
+{
+    const auto& under = runs[index];
+    for (size_t j = index + 1; j < runs.size(); ++j)
+    {
+        const auto& over = runs[j];
+        if (over.text == under.text && std::abs (over.ink.getX() - under.ink.getX()) <= underlayOffsetPx
+            && std::abs (over.ink.getY() - under.ink.getY()) <= underlayOffsetPx)
+            return true;
+    }
+    return false;
+}
 
 int usage (std::ostream& out)
 {
@@ -123,9 +141,11 @@ int main (int argc, char** argv)
                 lookAndFeel.installColours();
                 uiLanguage.store (0);
                 std::set<std::string> printed;
-                for (const auto& run : textcheck::recordShot (shot, 1.0f))
+                const auto runs = textcheck::recordShot (shot, 1.0f);
+                for (size_t i = 0; i < runs.size(); ++i)
                 {
-                    if (! run.colourKnown || run.text.trim().isEmpty())
+                    const auto& run = runs[i];
+                    if (! run.colourKnown || run.text.trim().isEmpty() || isUnderlay (runs, i))
                         continue;
                     const auto needed = run.bold || run.heightPx >= largeTextPx ? captionRatio : bodyRatio;
                     // Two decimals, as printed: the background is a mean, not an exact colour.
