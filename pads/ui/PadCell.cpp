@@ -16,6 +16,8 @@
 namespace
 {
 constexpr float levelFloor = 0.002f;
+// An empty pad's fill, dark in every theme.
+constexpr juce::uint32 emptyPadFill = 0xff212126;
 constexpr int knobSize = 22, knobInset = 30;
 
 juce::Colour lightened (juce::Colour c, float keep)
@@ -172,9 +174,24 @@ void PadCell::paint (juce::Graphics& g)
 
     juce::Colour textColour;
     juce::Font numberFont (13.0f);
+    // The number and key of a loaded pad are near-white or near-black, whichever reads better on
+    // both the glossed top and the shaded middle of the pad's colour; an empty pad's lie on its
+    // fixed dark fill.
+    const auto padBody = sounding ? lightened (colour, 0.8f) : colour;
+    const auto padLight = padBody.interpolatedWith (juce::Colours::white, 0.28f), padDark = padBody.interpolatedWith (juce::Colours::black, 0.15f);
+    const auto onPad = [&] (juce::Colour light, double minRatio)
+    {
+        if (! hasSample)
+            return readableOn (light, juce::Colour (emptyPadFill), minRatio);
+        const juce::Colour dark (0xff1a1a1c);
+        const auto worst = [&] (juce::Colour c)
+        { return std::min (colourContrast (c, padLight), colourContrast (c, padDark)); };
+        return worst (light) >= worst (dark) ? light : dark;
+    };
+    const auto readableDim = onPad (dim, bodyTextContrast);
     if (! hasSample)
     {
-        g.setColour (juce::Colour (0xff212126));
+        g.setColour (juce::Colour (emptyPadFill));
         g.fillRoundedRectangle (0.0f, 0.0f, w, h, 7.0f);
         if (! selected)
         {
@@ -187,7 +204,7 @@ void PadCell::paint (juce::Graphics& g)
         }
         else
             outline (7.0f);
-        textColour = dim.withAlpha ((juce::uint8) 0xcc);
+        textColour = readableDim;
     }
     else
     {
@@ -215,7 +232,7 @@ void PadCell::paint (juce::Graphics& g)
         g.fillRoundedRectangle (bodyRect, 9.0f);
         if (selected)
             outline (10.0f);
-        textColour = juce::Colour (0xebffffffu);
+        textColour = onPad (juce::Colour (0xffededed), captionTextContrast);
         numberFont = juce::Font (13.0f, juce::Font::bold);
     }
 
@@ -232,7 +249,7 @@ void PadCell::paint (juce::Graphics& g)
         const float badgeWidth = kw + 10.0f, x = w - 9.0f - badgeWidth;
         g.setColour (juce::Colour (hasSample ? 0x73ffffffu : 0xff4a4a54u));
         g.drawRoundedRectangle (x + 0.5f, 8.5f, badgeWidth - 1.0f, 18.0f, 4.0f, 1.0f);
-        g.setColour (hasSample ? juce::Colour (0xd9ffffffu) : dim);
+        g.setColour (hasSample ? onPad (juce::Colour (0xffe0e0e0), bodyTextContrast) : readableDim);
         g.setFont (keyFont);
         g.drawText (text, juce::roundToInt (x), 8, juce::roundToInt (badgeWidth), 19, juce::Justification::centred);
     }
@@ -248,7 +265,7 @@ void PadCell::paint (juce::Graphics& g)
     }
     else
     {
-        g.setColour (dim.withAlpha ((juce::uint8) 0xcc));
+        g.setColour (readableDim);
         g.setFont (13.0f);
         g.drawText (tr ("Drop sample"), 0, 0, getWidth(), getHeight(), juce::Justification::centred);
     }

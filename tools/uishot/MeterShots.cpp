@@ -94,9 +94,9 @@ public:
         g.fillAll (juce::Colour (bodyBg));
         using namespace MeterPaint;
         drawFrame (g, false, { 8, 8, 400, 62 });
-        drawLoudness (g, false, { 10, 10, 396, 58 }, -18.3f, -19.1f, -0.05f, 0.62f, 6.4f, 11.2f);
+        drawLoudness (g, false, { 10, 10, 396, 58 }, -18.3f, -19.1f, -0.05f, 0.62f, 6.4f, 11.2f, frameFill (false));
         drawFrame (g, true, { 8, 76, 400, 34 });
-        drawLoudness (g, true, { 10, 78, 396, 30 }, -99.5f, -23.0f, -3.2f, -0.2f, -1.0f, 0.0f);
+        drawLoudness (g, true, { 10, 78, 396, 30 }, -99.5f, -23.0f, -3.2f, -0.2f, -1.0f, 0.0f, frameFill (true));
         drawHeader (g, MeterSuiteMenus::partName (1), true, { 8, 116, 400, 16 });
         drawGradientBar (g, { 30, 138, 378, 6 }, -9.0f, -4.0f);
         drawGradientBar (g, { 30, 148, 378, 6 }, -1.0f, 0.5f);

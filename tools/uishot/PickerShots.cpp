@@ -41,7 +41,7 @@ public:
                                                     margin + ((id - 1) / columns) * cellHeight, cellWidth, cellHeight);
             const auto box = cell.withSizeKeepingCentre (iconSize, iconSize).withY (cell.getY() + 4).toFloat();
             drawChannelIcon (g, id, box, juce::Colour (iconGlyph));
-            g.setColour (juce::Colour (textDim));
+            g.setColour (readableOn (juce::Colour (textDim), juce::Colour (bodyBg)));
             g.setFont (juce::Font (9.5f));
             g.drawFittedText (juce::String (id) + " " + channelIconName (id),
                               cell.withTrimmedTop (iconSize + 8).reduced (1, 0), juce::Justification::centredTop, 2, 0.8f);

@@ -12,6 +12,11 @@ namespace uishot
 {
 juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit, float scale)
 {
+    return renderShot (shot, size, growToFit, scale, {});
+}
+
+juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit, float scale, const ContextMaker& makeContext)
+{
     auto component = shot.make();
     if (shot.placement == Placement::fill)
         component->setSize (size.x, size.y);
@@ -26,9 +31,19 @@ juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit,
                  std::max (size.y, std::min (component->getHeight() + 40, 8192)) };
 
     juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) size.x * scale), juce::roundToInt ((float) size.y * scale), true);
-    juce::Graphics g (image);
+    auto context = makeContext ? makeContext (image) : std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (image);
+    juce::Graphics g (*context);
     g.fillAll (juce::Colour (bodyBg));
-    if (shot.placement == Placement::fill)
+    if (makeContext && shot.placement == Placement::window)
+    {
+        const auto bounds = component->getLocalBounds();
+        g.setOrigin ({ juce::roundToInt ((float) ((size.x - bounds.getWidth()) / 2) * scale),
+                       juce::roundToInt ((float) ((size.y - bounds.getHeight()) / 2) * scale) });
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (bounds);
+        component->paintEntireComponent (g, true);
+    }
+    else if (shot.placement == Placement::fill)
     {
         g.addTransform (juce::AffineTransform::scale (scale));
         component->paintEntireComponent (g, true);

@@ -53,7 +53,7 @@ Board::Board (int columnsIn, int cellHeightIn, int gapIn)
 void Board::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (bodyBg));
-    g.setColour (juce::Colour (textDim));
+    g.setColour (readableOn (juce::Colour (textDim), juce::Colour (bodyBg)));
     g.setFont (ZantuLook::font (10.0f, "Semibold"));
     for (const auto& cell : cells)
     {

@@ -49,6 +49,14 @@ const Shot* findShot (const juce::String& name);
     that factor shows it: the picture is that many times larger, the layout unchanged. */
 juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit, float scale = 1.0f);
 
+/** Makes the graphics context a picture is drawn through, for the picture it draws into. */
+using ContextMaker = std::function<std::unique_ptr<juce::LowLevelGraphicsContext> (juce::Image&)>;
+
+/** As above, the whole picture drawn through one context of makeContext's (contrastdump and
+    fitdump record what is drawn): a window shot is painted in place rather than through a
+    snapshot of its own, so every text it draws passes through that context. */
+juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit, float scale, const ContextMaker& makeContext);
+
 /** Serves plug-in scan requests when started with the scanner's command line
     (the plug-in shots scan through a child started as this program); LV2 state
     files go to a temporary folder of that name. False for any other command line. */

@@ -77,7 +77,7 @@ void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::Stri
             f = titleFont (std::max (titleHeight * room / measured, 6.5f), 0.04f);
     }
 
-    g.setColour (highlight ? juce::Colour (amber) : lighter (juce::Colour (textDim), 0.8f));
+    g.setColour (readableOnSection (highlight ? juce::Colour (amber) : lighter (juce::Colour (textDim), 0.8f), captionTextContrast));
     g.setFont (f);
     g.drawText (upper, juce::Rectangle<int> (area.getX() + 10, area.getY() + 3, std::max (w - 10, 0), std::max (std::min (h, 16) - 3, 0)),
                 juce::Justification::centredLeft, false);

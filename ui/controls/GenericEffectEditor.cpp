@@ -280,7 +280,7 @@ GenericEffectEditor::GenericEffectEditor (InsertEffect& fx) : effect (fx)
         nameLabel.setText (name.toUpperCase(), juce::dontSendNotification);
         nameLabel.setJustificationType (juce::Justification::centred);
         nameLabel.setFont (ZantuLook::font (9.0f, "Bold"));
-        nameLabel.setColour (juce::Label::textColourId, juce::Colour (textDim));
+        nameLabel.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
         nameLabel.setInterceptsMouseClicks (false, false);
         if (cell->kind != ParamKnob::Kind::Toggle)
             addAndMakeVisible (nameLabel);

@@ -144,7 +144,7 @@ void GenericEffectEditor::paintGainReduction (juce::Graphics& g)
 
         if (gainReductionCount == 2)
         {
-            g.setColour (juce::Colour (textDim));
+            g.setColour (EffectUi::readableOnSection (juce::Colour (textDim), captionTextContrast));
             g.setFont (ZantuLook::font (8.0f, "Bold"));
             g.drawText (m == 0 ? "C" : "E", bar.getX(), bar.getBottom() + 1, barW, 9, juce::Justification::centred, false);
         }
@@ -155,7 +155,7 @@ void GenericEffectEditor::paintGainReduction (juce::Graphics& g)
         barX += barW + gap;
     }
 
-    g.setColour (juce::Colour (textDim));
+    g.setColour (EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
     g.setFont (ZantuLook::font (9.0f, "Regular"));
     for (int k = 0; k <= 4; ++k)
     {

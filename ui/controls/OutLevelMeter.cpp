@@ -101,7 +101,7 @@ void paintBars (juce::Graphics& g, juce::Rectangle<int> box, float leftDb, float
         }
     }
 
-    g.setColour (juce::Colour (textDim));
+    g.setColour (EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
     g.setFont (ZantuLook::font (9.0f, "Regular"));
     for (const auto& row : scaleRows (bottom, fullH))
         g.drawText (row.text, scaleX, row.y, std::max (scaleWidth - 3, 0), scaleRowHeight, juce::Justification::centredRight, true);

@@ -106,7 +106,7 @@ CableOutEditor::CableOutEditor (InsertEffect& e, CableOut::Sink& s) : effect (e)
         auto& label = nameLabels[(size_t) k];
         label.setJustificationType (juce::Justification::centred);
         label.setFont (juce::Font (9.0f).withTypefaceStyle ("Bold"));
-        label.setColour (juce::Label::textColourId, juce::Colour (textDim));
+        label.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
         label.setInterceptsMouseClicks (false, false);
         label.setText (tr ("OUT ") + juce::String (n), juce::dontSendNotification);
         label.setBounds (rightPanel.getX() + 60 * k + 4, rightPanel.getY() + 237, 60, 12);

@@ -822,7 +822,7 @@ void EnvShaperEditor::addKnob (int paramIndex, juce::Rectangle<int> cell)
     c->valueLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
     c->nameLabel.setText (juce::String (info.name).toUpperCase(), juce::dontSendNotification);
     c->nameLabel.setFont (juce::Font (9.0f).withTypefaceStyle ("Bold"));
-    c->nameLabel.setColour (juce::Label::textColourId, juce::Colour (textDim));
+    c->nameLabel.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
     for (auto* label : { &c->valueLabel, &c->nameLabel })
     {
         label->setJustificationType (juce::Justification::centred);

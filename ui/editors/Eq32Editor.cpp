@@ -328,7 +328,7 @@ Eq32Editor::Eq32Editor (InsertEffect& e)
 
     dualMonoHint.setText (tr ("Dual Mono: the faders edit one side"), juce::dontSendNotification);
     dualMonoHint.setFont (juce::Font (10.0f));
-    dualMonoHint.setColour (juce::Label::textColourId, juce::Colour (textDim));
+    dualMonoHint.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
     dualMonoHint.setInterceptsMouseClicks (false, false);
     dualMonoHint.setBounds (modeArea.getX() + 10, modeArea.getY() + 60, modeArea.getWidth() - 20, 16);
     addAndMakeVisible (dualMonoHint);

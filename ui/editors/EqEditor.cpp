@@ -901,7 +901,7 @@ void EqEditor::addCell (int band, int param, const juce::String& name, int x, in
     cell->nameLabel.setText (name, juce::dontSendNotification);
     cell->nameLabel.setJustificationType (juce::Justification::centred);
     cell->nameLabel.setFont (juce::Font (9.0f, juce::Font::bold));
-    cell->nameLabel.setColour (juce::Label::textColourId, juce::Colour (textDim));
+    cell->nameLabel.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
     cell->nameLabel.setInterceptsMouseClicks (false, false);
     addChildComponent (cell->nameLabel);
     cell->knob.setBounds (x + 9, y + 20, 44, 44);
@@ -1086,7 +1086,7 @@ void EqEditor::paint (juce::Graphics& g)
                                                : tr ("BAND ") + juce::String (selectedBand);
     EffectUi::drawSection (g, bandArea, bandTitle, false);
     EffectUi::drawSection (g, outputArea, tr ("OUTPUT"), false);
-    g.setColour (juce::Colour (textDim));
+    g.setColour (EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
     g.setFont (juce::Font (9.0f));
     g.drawText (tr ("double-click = on/off"), bandsArea.getX() + 4, bandsArea.getBottom() - 16, bandsArea.getWidth() - 8, 12,
                 juce::Justification::centred, true);

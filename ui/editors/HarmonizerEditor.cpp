@@ -42,9 +42,18 @@ juce::String ordinal (int n)
     return juce::String (n) + suffix;
 }
 
+/** The note and chord boxes stay dark in every theme. */
+constexpr juce::uint32 boxFill = 0xFF0D0D10;
+
+/** A colour made readable on the dark boxes. */
+juce::Colour onBox (juce::uint32 colour, double minRatio = bodyTextContrast)
+{
+    return readableOn (juce::Colour (colour), juce::Colour (boxFill), minRatio);
+}
+
 void boxStyle (juce::Graphics& g, juce::Rectangle<int> r)
 {
-    g.setColour (juce::Colour (0xFF0D0D10));
+    g.setColour (juce::Colour (boxFill));
     g.fillRoundedRectangle (r.toFloat(), 4.0f);
     g.setColour (juce::Colour (sectionBorder));
     g.drawRoundedRectangle ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, std::max (0.0f, (float) r.getWidth() - 1.0f),
@@ -260,7 +269,7 @@ KnobBank::Cell* HarmonizerEditor::addKnob (int paramIndex, juce::Rectangle<int> 
     c->nameLabel.setText (juce::String (info.name).toUpperCase(), juce::dontSendNotification);
     c->nameLabel.setJustificationType (juce::Justification::centred);
     c->nameLabel.setFont (juce::Font (9.0f).withTypefaceStyle ("Bold"));
-    c->nameLabel.setColour (juce::Label::textColourId, juce::Colour (textDim));
+    c->nameLabel.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
     c->nameLabel.setInterceptsMouseClicks (false, false);
     addChildComponent (c->nameLabel);
     c->nameLabel.setVisible (showName);
@@ -417,7 +426,7 @@ void HarmonizerEditor::buildVoices()
         row.intervalValue.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textBright), bodyTextContrast));
         row.intervalValue.setBounds (638, y0 + 16, 86, 20);
         row.intervalText.setFont (juce::Font (10.0f));
-        row.intervalText.setColour (juce::Label::textColourId, juce::Colour (textDim));
+        row.intervalText.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
         row.intervalText.setBounds (524, y0 + 36, 200, 14);
         row.noteLabel.setFont (juce::Font (13.0f).withTypefaceStyle ("Bold"));
         row.noteLabel.setJustificationType (juce::Justification::centred);
@@ -549,12 +558,12 @@ void HarmonizerEditor::paint (juce::Graphics& g)
     const auto b = pitchBox;
     const bool hasNote = status.voiced && status.heldNote >= 0 && std::isfinite (status.note);
     boxStyle (g, b);
-    g.setColour (juce::Colour (hasNote ? 0xFF8FD0FFu : textDim));
+    g.setColour (onBox (hasNote ? 0xFF8FD0FFu : textDim, captionTextContrast));
     g.setFont (juce::Font (30.0f).withTypefaceStyle ("Bold"));
     g.drawText (hasNote ? noteName (status.heldNote) : juce::String ("--"), juce::Rectangle<float> ((float) b.getX(), (float) b.getY() + 2.0f, (float) b.getWidth(), 38.0f),
                 juce::Justification::centred, true);
     const float cents = hasNote ? (status.note - (float) status.heldNote) * 100.0f : 0.0f;
-    g.setColour (juce::Colour (textDim));
+    g.setColour (onBox (textDim));
     g.setFont (juce::Font (9.0f));
     const juce::String centsText = hasNote ? (cents >= 0.0f ? "+" : "") + juce::String ((int) std::lround (juce::jlimit (-1.0e6f, 1.0e6f, cents))) + tr (" cents")
                                            : juce::String ("no pitch");
@@ -570,7 +579,7 @@ void HarmonizerEditor::paint (juce::Graphics& g)
         g.fillRoundedRectangle (mx - 3.0f, (float) b.getBottom() - 11.0f, 6.0f, 8.0f, 2.0f);
     }
 
-    g.setColour (juce::Colour (textDim));
+    g.setColour (EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
     g.setFont (juce::Font (9.0f));
     g.drawText (latencyText (status.latency, status.sampleRate), latencyLine.toFloat(), juce::Justification::centred, true);
 
@@ -581,8 +590,9 @@ void HarmonizerEditor::paint (juce::Graphics& g)
     const auto c = chordBox;
     boxStyle (g, c);
     const bool hasChord = validClass (status.chordRoot);
-    g.setColour (juce::Colour (! hasChord ? textDim : rounded (pMode) == 1 ? 0xFFFFD070u
-                                                                           : 0xFFC0B090u));
+    g.setColour (onBox (! hasChord ? textDim : rounded (pMode) == 1 ? 0xFFFFD070u
+                                                                    : 0xFFC0B090u,
+                        captionTextContrast));
     g.setFont (juce::Font (24.0f).withTypefaceStyle ("Bold"));
     g.drawText (chordName (status.chordRoot, status.chordQuality), juce::Rectangle<float> ((float) c.getX(), (float) c.getY(), 86.0f, (float) c.getHeight()),
                 juce::Justification::centred, true);
@@ -599,12 +609,12 @@ void HarmonizerEditor::paint (juce::Graphics& g)
         const int height = (int) (juce::jlimit (0.0f, 1.0f, w * 3.0f) * (float) maxBar);
         g.setColour (juce::Colour (tones.count (i) > 0 ? 0xE6FFD070u : 0xCC5A80B0u));
         g.fillRect (c.getX() + 92 + step * i, bottom - height, barW, height);
-        g.setColour (juce::Colour (textDim));
+        g.setColour (onBox (textDim));
         g.drawText (pitchClasses[i], juce::Rectangle<float> ((float) (c.getX() + 90 + step * i), (float) (c.getY() + 5 + hA - 10), (float) (barW + 4), 10.0f),
                     juce::Justification::centred, true);
     }
 
-    g.setColour (juce::Colour (textDim));
+    g.setColour (EffectUi::readableOnSection (juce::Colour (textDim), captionTextContrast));
     g.setFont (juce::Font (9.0f).withTypefaceStyle ("Bold"));
     g.drawText (tr ("CHORD SOURCE"), chordSourceCaption.toFloat(), juce::Justification::centredLeft, true);
     g.drawText (tr ("NOTE"), juce::Rectangle<float> ((float) voicesArea.getX() + 234.0f, (float) voicesArea.getY() + 46.0f, 40.0f, 12.0f), juce::Justification::centred, true);

@@ -1,5 +1,6 @@
 #include "ui/editors/KnobBank.h"
 
+#include "ui/controls/EffectSection.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/look/LookVariables.h"
 
@@ -54,7 +55,7 @@ void KnobBank::add (int paramIndex, juce::Rectangle<int> area)
     cell->valueLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
     cell->nameLabel.setText (juce::String (info.name).toUpperCase(), juce::dontSendNotification);
     cell->nameLabel.setFont (juce::Font (9.0f, juce::Font::bold));
-    cell->nameLabel.setColour (juce::Label::textColourId, juce::Colour (textDim));
+    cell->nameLabel.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
     const int x = area.getX(), y = area.getY();
     cell->knob.setBounds (x + 9, y, 44, 44);
     cell->valueLabel.setBounds (x, y + 46, 62, 13);

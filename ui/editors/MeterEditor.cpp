@@ -137,7 +137,7 @@ MeterEditor::MeterEditor (MeterEffect& e) : effect (e)
         cell->nameLabel.setText (juce::String (info.name).toUpperCase(), juce::dontSendNotification);
         cell->nameLabel.setJustificationType (juce::Justification::centred);
         cell->nameLabel.setFont (juce::Font (9.0f).withTypefaceStyle ("Bold"));
-        cell->nameLabel.setColour (juce::Label::textColourId, juce::Colour (textDim));
+        cell->nameLabel.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
         cell->nameLabel.setInterceptsMouseClicks (false, false);
         addAndMakeVisible (cell->nameLabel);
 

@@ -404,7 +404,7 @@ void MeterSuiteEditor::paint (juce::Graphics& g)
         MeterPaint::drawTitleRow (g, {}, {}, r);
         MeterPaint::drawLoudness (g, false, { X + 4.0f, Y + 4.0f, std::max (0.0f, W - 8.0f), 46.0f }, effect.shortTermLufs.load(),
                                   effect.integratedLufs.load(), effect.truePeakDb.load(), effect.correlation.load(), effect.loudnessRange.load(),
-                                  effect.peakToLoudness.load());
+                                  effect.peakToLoudness.load(), MeterPaint::frameFill (false));
         const juce::Rectangle<float> panel (X + 8.0f, Y + 58.0f, std::max (0.0f, W - 16.0f), std::max (0.0f, H - 54.0f - 8.0f));
         MeterPaint::drawPanelBackground (g, panel);
         const auto plot = panel.reduced (3.0f);

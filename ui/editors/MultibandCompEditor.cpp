@@ -299,7 +299,7 @@ MultibandCompEditor::MultibandCompEditor (InsertEffect& e) : effect (e), graph (
         slider->valueLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
         slider->nameLabel.setJustificationType (juce::Justification::centred);
         slider->nameLabel.setFont (juce::Font (9.5f));
-        slider->nameLabel.setColour (juce::Label::textColourId, juce::Colour (textDim));
+        slider->nameLabel.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
         slider->valueLabel.setInterceptsMouseClicks (false, false);
         slider->nameLabel.setInterceptsMouseClicks (false, false);
         slider->onValueChange = [this, slider]
@@ -357,7 +357,7 @@ void MultibandCompEditor::addMixOutputKnobs()
         cell->nameLabel.setText (juce::String (info.name).toUpperCase(), juce::dontSendNotification);
         cell->nameLabel.setJustificationType (juce::Justification::centred);
         cell->nameLabel.setFont (juce::Font (9.0f));
-        cell->nameLabel.setColour (juce::Label::textColourId, juce::Colour (textDim));
+        cell->nameLabel.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
         cell->nameLabel.setInterceptsMouseClicks (false, false);
         addAndMakeVisible (cell->nameLabel);
     }

@@ -115,7 +115,7 @@ SubBoosterEditor::SubBoosterEditor (InsertEffect& fx)
     amountValue.setFont (boldFont (18.0f));
     amountValue.setColour (juce::Label::textColourId, juce::Colour (textBright));
     amountCaption.setFont (boldFont (10.0f));
-    amountCaption.setColour (juce::Label::textColourId, juce::Colour (textDim));
+    amountCaption.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
     amountCaption.setText (tr ("SUB"), juce::dontSendNotification);
     amountValue.setBounds (modeArea.getX() + 10, amountKnob.getBottom() + 2, modeArea.getWidth() - 20, 22);
     amountCaption.setBounds (modeArea.getX() + 10, amountValue.getBottom(), modeArea.getWidth() - 20, 14);

@@ -70,7 +70,7 @@ TempoDetectEditor::TempoDetectEditor (InsertEffect& fx) : effect (fx), meter (fx
         cell->nameLabel.setBounds (x, t + 94, 76, 13);
         cell->nameLabel.setText (juce::String (juce::CharPointer_UTF8 (info.name)), juce::dontSendNotification);
         cell->nameLabel.setFont (font (10.0f, "Bold"));
-        cell->nameLabel.setColour (juce::Label::textColourId, juce::Colour (textDim));
+        cell->nameLabel.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
         for (auto* label : { &cell->valueLabel, &cell->nameLabel })
         {
             label->setJustificationType (juce::Justification::centred);

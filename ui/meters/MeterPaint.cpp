@@ -30,6 +30,9 @@ float meterPosition (float levelDb)
     return (float) dbToMeterPosition (finiteOr (levelDb, -100.0f));
 }
 
+/** A plain frame's fill: dark in every theme. */
+constexpr juce::uint32 plainFrameFill = 0xff0e0f12u;
+
 juce::Colour headerColour()
 {
     const auto base = juce::Colour (sectionBg);
@@ -275,6 +278,11 @@ void drawTitleRow (juce::Graphics& g, const juce::String& caption, const juce::S
     text (g, value, nonNegative (b.getX() + 8.0f, b.getY(), b.getWidth() - 16.0f, 18.0f), juce::Justification::centredRight);
 }
 
+juce::Colour frameFill (bool plain)
+{
+    return plain ? juce::Colour (plainFrameFill) : headerColour();
+}
+
 void drawFrame (juce::Graphics& g, bool plain, juce::Rectangle<float> b)
 {
     if (! plain)
@@ -282,7 +290,7 @@ void drawFrame (juce::Graphics& g, bool plain, juce::Rectangle<float> b)
         drawTitleRow (g, {}, {}, b);
         return;
     }
-    g.setColour (juce::Colour (0xff0e0f12u));
+    g.setColour (juce::Colour (plainFrameFill));
     g.fillRoundedRectangle (b, 5.0f);
     g.setColour (juce::Colour (0xff24262bu));
     g.drawRoundedRectangle (b.reduced (0.5f), 5.0f, 1.0f);
@@ -387,8 +395,12 @@ void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce
 
 // ---- loudness ----------------------------------------------------------------------------
 
-void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, float shortTermLufs, float integratedLufs, float truePeakDb, float correlation, float loudnessRangeLu, float psrDb)
+void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, float shortTermLufs, float integratedLufs, float truePeakDb, float correlation, float loudnessRangeLu, float psrDb, juce::Colour background)
 {
+    // The figures are bold (3:1 suffices), the captions small (4.5:1).
+    const auto figure = [background] (juce::Colour c)
+    { return readableOn (c, background, captionTextContrast); };
+    const auto dim = readableOn (juce::Colour (textDim), background);
     const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
     struct Item
     {
@@ -422,10 +434,10 @@ void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, fl
         for (size_t i = 0; i < 3; ++i)
         {
             g.setFont (ZantuLook::font (juce::jlimit (14.0f, 24.0f, 0.34f * h), "Bold"));
-            g.setColour (items[i].colour);
+            g.setColour (figure (items[i].colour));
             text (g, items[i].value, { x + (float) i * third, y, third, 0.66f * block }, juce::Justification::centredBottom);
             g.setFont (ZantuLook::font (9.0f, "Regular"));
-            g.setColour (juce::Colour (textDim));
+            g.setColour (dim);
             text (g, items[i].caption, { x + (float) i * third, y + 0.68f * block, third, 0.32f * block }, juce::Justification::centredTop);
         }
         g.setColour (juce::Colour (sectionBorder));
@@ -437,10 +449,10 @@ void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, fl
             const juce::Rectangle<float> cell (x + (float) (i - 3) * third, y + 0.7f * h, third, 0.3f * h);
             const float left = cell.getCentreX() - (cw + vw) * 0.5f;
             g.setFont (captionFont);
-            g.setColour (juce::Colour (textDim));
+            g.setColour (dim);
             text (g, items[i].caption, { left, cell.getY(), cw + 1.0f, cell.getHeight() }, juce::Justification::centredLeft);
             g.setFont (valueFont);
-            g.setColour (items[i].colour);
+            g.setColour (figure (items[i].colour));
             text (g, items[i].value, { left + cw, cell.getY(), vw + 2.0f, cell.getHeight() }, juce::Justification::centredLeft);
         }
         return;
@@ -451,10 +463,10 @@ void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> b, fl
     {
         const float cx = x + (float) i * column;
         g.setFont (ZantuLook::font (compact ? 13.0f : 17.0f, "Bold"));
-        g.setColour (items[i].colour);
+        g.setColour (figure (items[i].colour));
         text (g, items[i].value, { cx, y, column, 0.62f * h }, juce::Justification::centredBottom);
         g.setFont (ZantuLook::font (compact ? 8.0f : 9.0f, "Regular"));
-        g.setColour (juce::Colour (textDim));
+        g.setColour (dim);
         text (g, items[i].caption, nonNegative (cx, y + 0.64f * h, column, 0.36f * h), juce::Justification::centredTop);
     }
 }

@@ -75,11 +75,15 @@ struct PanelPicture
 void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> bounds, PanelPicture& picture);
 void drawTitleRow (juce::Graphics& g, const juce::String& caption, const juce::String& value, juce::Rectangle<float> bounds);
 void drawFrame (juce::Graphics& g, bool plain, juce::Rectangle<float> bounds);
+/** The colour drawFrame fills with: the theme's header colour, or the fixed dark of a plain frame
+    (the colour texts drawn inside it must stand out from). */
+juce::Colour frameFill (bool plain);
 void drawHeader (juce::Graphics& g, const juce::String& caption, bool expanded, juce::Rectangle<float> bounds);
 void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> bounds, float levelDb, float heldDb);
 void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce::Rectangle<float> bounds, float vuValue);
-/** loudnessRangeLu below 0 means no range is available. */
-void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> bounds, float shortTermLufs, float integratedLufs, float truePeakDb, float correlation, float loudnessRangeLu, float psrDb);
+/** loudnessRangeLu below 0 means no range is available. The figures and captions are made
+    readable on background (what the caller filled the bounds with, frameFill for a frame). */
+void drawLoudness (juce::Graphics& g, bool compact, juce::Rectangle<float> bounds, float shortTermLufs, float integratedLufs, float truePeakDb, float correlation, float loudnessRangeLu, float psrDb, juce::Colour background);
 /** style: 0 Gradient, 1 LED, 2 Line. */
 void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool compact, int style, juce::Rectangle<float> bounds, PanelPicture* background = nullptr);
 void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> bounds, float correlation,

@@ -265,7 +265,7 @@ void MeterSuiteCompact::paint (juce::Graphics& g)
                 MeterPaint::drawFrame (g, plainFrames, box);
                 MeterPaint::drawLoudness (g, single ? box.getWidth() < 200.0f : true, box.reduced (2.0f),
                                           reading (suite->shortTermLufs), reading (suite->integratedLufs), reading (suite->truePeakDb), reading (suite->correlation),
-                                          single ? reading (suite->loudnessRange) : -1.0f, reading (suite->peakToLoudness));
+                                          single ? reading (suite->loudnessRange) : -1.0f, reading (suite->peakToLoudness), MeterPaint::frameFill (plainFrames));
             }
             if (! single)
                 gap (area, 5.0f);

@@ -62,7 +62,8 @@ void SyncIndicator::paint (juce::Graphics& g)
 {
     paintBody (g, *this);
     const float w = (float) getWidth(), h = (float) getHeight(), mid = (float) (getHeight() / 2);
-    g.setColour (stateColour (state));
+    // The state's colour (the solo yellow for EXT) on the badge's bar colour, which a light theme makes pale.
+    g.setColour (readableOn (stateColour (state), juce::Colour (topbarBg), captionTextContrast));
     g.drawText (stateText (state, isMtc), juce::Rectangle<float> (8.0f, 0.0f, 38.0f, h), juce::Justification::centredLeft, true);
     switch (stateSymbol (state))
     {
@@ -118,6 +119,6 @@ void SampleRateIndicator::mouseDown (const juce::MouseEvent&)
 void SampleRateIndicator::paint (juce::Graphics& g)
 {
     paintBody (g, *this);
-    g.setColour (juce::Colour (rate > 0.0 ? textBright : textDim));
+    g.setColour (readableOn (juce::Colour (rate > 0.0 ? textBright : textDim), juce::Colour (topbarBg), captionTextContrast));
     g.drawText (rateText (rate), getLocalBounds(), juce::Justification::centred, true);
 }

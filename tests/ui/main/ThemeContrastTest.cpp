@@ -2,7 +2,8 @@
 // texts of the menu bar, the strips, the toolbar, a menu, a dialog and the Key Commands list
 // readable: the painted text stands at least 4.5:1 from its painted background (3:1 for bold
 // captions). The same holds, in a light and a dark theme, for the fixed texts of the Audio
-// Hardware pages, the effect displays' readouts on their dark plots and the rooms' cards.
+// Hardware pages, the effect displays' readouts on their dark plots, the rooms' cards, the sync
+// badge, the Meter Strip's loudness figures and the Harmonizer's captions on its dark boxes.
 
 #include "FxChainEditor.h"
 #include "MainFixture.h"
@@ -20,6 +21,8 @@
 #include "ui/look/Themes.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/KeyCommandsWindow.h"
+#include "ui/meters/MeterPaint.h"
+#include "ui/meters/StatusBadges.h"
 
 #include <map>
 
@@ -340,6 +343,29 @@ TEST_F (NewerWindowsContrast, fixedTextsOfTheHardwarePagesTheEffectDisplaysAndTh
             probes.push_back ({ "Bus Comp name", textContrast (busImage, { 165, 230, 110, 16 }), caption });
             const auto harmonyImage = harmonyEditor->createComponentSnapshot (harmonyEditor->getLocalBounds(), true, zoom);
             probes.push_back ({ "harmony interval", textContrast (harmonyImage, { 638, 80, 30, 16 }), body });
+            // The dim captions on the Harmonizer's dark note and chord boxes, which stay dark.
+            probes.push_back ({ "harmonizer no pitch", textContrast (harmonyImage, { 50, 65, 58, 10 }), body });
+            probes.push_back ({ "harmonizer pitch classes", textContrast (harmonyImage, { 255, 130, 120, 9 }), body });
+        }
+
+        // The sync badge's EXT in the solo yellow on the bar colour, and the Meter Strip's loudness
+        // figures and captions on a plain frame, which stays dark.
+        {
+            SyncIndicator sync;
+            sync.state = 1;
+            sync.setSize (64, 22);
+            probes.push_back ({ "sync badge EXT", textContrast (sync.createComponentSnapshot (sync.getLocalBounds(), true, zoom), { 8, 4, 28, 14 }), caption });
+
+            juce::Image loudness (juce::Image::ARGB, (int) (400 * zoom), (int) (34 * zoom), true);
+            {
+                juce::Graphics g (loudness);
+                g.addTransform (juce::AffineTransform::scale (zoom));
+                g.fillAll (juce::Colour (bodyBg));
+                MeterPaint::drawFrame (g, true, { 0, 0, 400, 34 });
+                MeterPaint::drawLoudness (g, true, { 2, 2, 396, 30 }, -99.5f, -23.0f, -3.2f, -0.2f, -1.0f, 0.0f, MeterPaint::frameFill (true));
+            }
+            probes.push_back ({ "loudness figure on a plain frame", textContrast (loudness, { 170, 6, 60, 14 }), caption });
+            probes.push_back ({ "loudness caption on a plain frame", textContrast (loudness, { 175, 22, 50, 8 }), body });
         }
 
         // The Media window's display while a take records (probed above its progress line).

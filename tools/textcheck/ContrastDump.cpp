@@ -1,0 +1,174 @@
+// contrastdump: every text of every uishot shot, in every built-in theme, against what lies
+// under it.
+//
+//   contrastdump [--theme NAME] [--shot PREFIX] [--all]
+//
+// Draws each shot in English at 100 % through the recording context (DrawnText.h) and prints
+// each text that stands below 4.5:1 from what was painted under it (3:1 for bold text and text
+// 24 px high or more), once per shot and theme, as: shot, tab, theme, tab, text, tab, ratio,
+// tab, the ratio it needs, tab, the text colour and the background (RRGGBB). A text drawn again
+// on top of itself within two pixels (a shadow, an outline) is judged by the copy on top. Texts
+// in contrast-exceptions.txt (shot, text, reason) are left out unless --all is given. A count
+// per theme goes to standard error. Exits 1 when any text is left. --theme and --shot draw only
+// that theme or the shots whose names start so; without --theme each built-in theme is drawn
+// by a process of its own. Needs an X display (xvfb-run), as uishot does.
+
+#include "tools/textcheck/DrawnText.h"
+
+#include "ui/look/Themes.h"
+#include "ui/look/text/Translation.h"
+
+#include <cmath>
+#include <iomanip>
+#include <iostream>
+#include <set>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+constexpr double bodyRatio = 4.5, captionRatio = 3.0;
+constexpr float largeTextPx = 24.0f;
+constexpr float underlayOffsetPx = 2.0f;
+
+/** A shadow or outline: the same text drawn again later within a couple of pixels, on top of
+    it. Only the text on top is read. */
+bool isUnderlay (const std::vector<textcheck::DrawnRun>& runs, size_t index)
+{
+    const auto& under = runs[index];
+    for (size_t j = index + 1; j < runs.size(); ++j)
+    {
+        const auto& over = runs[j];
+        if (over.text == under.text && std::abs (over.ink.getX() - under.ink.getX()) <= underlayOffsetPx
+            && std::abs (over.ink.getY() - under.ink.getY()) <= underlayOffsetPx)
+            return true;
+    }
+    return false;
+}
+
+int usage (std::ostream& out)
+{
+    out << "usage: contrastdump [--theme NAME] [--shot PREFIX] [--all]\n"
+        << "       each text of each shot in each built-in theme below 4.5:1 (3:1 bold or large)\n"
+        << "       from what lies under it: shot, theme, text, ratio, needed; exit 1 when any is left\n";
+    return out.good() ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The plug-in shots scan through a child started as this program.
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    if (uishot::serveScansIfAsked (args.joinIntoString (" "), "contrastdump-scan"))
+        return 0;
+
+    juce::String onlyTheme, shotPrefix;
+    bool all = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if (arg == "--help")
+            return usage (std::cout);
+        if (arg == "--all")
+            all = true;
+        else if ((arg == "--theme" || arg == "--shot") && i + 1 < argc)
+            (arg == "--theme" ? onlyTheme : shotPrefix) = juce::String::fromUTF8 (argv[++i]);
+        else
+        {
+            std::cerr << "contrastdump: unknown option " << arg << "\n";
+            usage (std::cerr);
+            return 2;
+        }
+    }
+
+    // Each theme is drawn by a process of its own, started as this program with --theme: the
+    // shots' statics are made for one pass over them (as each uishot run draws one shot).
+    if (onlyTheme.isEmpty())
+    {
+        std::vector<Theme> themes;
+        addBuiltInThemes (themes);
+        int worst = 0;
+        for (const auto& theme : themes)
+        {
+            std::vector<std::string> words { argv[0], "--theme", theme.name.toStdString() };
+            for (int i = 1; i < argc; ++i)
+                words.emplace_back (argv[i]);
+            std::vector<char*> childArgs;
+            for (auto& w : words)
+                childArgs.push_back (w.data());
+            childArgs.push_back (nullptr);
+            std::cout.flush();
+            pid_t child = 0;
+            int status = 0;
+            if (posix_spawn (&child, "/proc/self/exe", nullptr, nullptr, childArgs.data(), environ) != 0 || waitpid (child, &status, 0) != child)
+            {
+                std::cerr << "contrastdump: cannot draw the theme " << theme.name << "\n";
+                return 2;
+            }
+            const int code = WIFEXITED (status) ? WEXITSTATUS (status) : 2;
+            if (code > 1)
+                std::cerr << "contrastdump: the theme " << theme.name << " ended with " << code << " (signal " << (WIFSIGNALED (status) ? WTERMSIG (status) : 0) << ")\n";
+            worst = std::max (worst, code);
+        }
+        return worst;
+    }
+
+    const textcheck::ExceptionList exceptions (juce::File (ZANTU_TEXTCHECK_DIR).getChildFile ("contrast-exceptions.txt"));
+    return textcheck::runWithShots ([&] (ZantuMixLookAndFeel& lookAndFeel)
+                                    {
+        std::vector<Theme> themes;
+        addBuiltInThemes (themes);
+        int left = 0;
+        bool anyTheme = false;
+        for (const auto& theme : themes)
+        {
+            if (onlyTheme.isNotEmpty() && theme.name != onlyTheme)
+                continue;
+            anyTheme = true;
+            int inTheme = 0;
+            for (const auto& shot : uishot::allShots())
+            {
+                if (! shot.name.startsWith (shotPrefix))
+                    continue;
+                // A shot may leave another look or language behind (each uishot run draws one).
+                juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+                applyThemeLook (theme.values);
+                lookAndFeel.installColours();
+                uiLanguage.store (0);
+                std::set<std::string> printed;
+                const auto runs = textcheck::recordShot (shot, 1.0f);
+                for (size_t i = 0; i < runs.size(); ++i)
+                {
+                    const auto& run = runs[i];
+                    if (! run.colourKnown || run.text.trim().isEmpty() || isUnderlay (runs, i))
+                        continue;
+                    const auto needed = run.bold || run.heightPx >= largeTextPx ? captionRatio : bodyRatio;
+                    // Two decimals, as printed: the background is a mean, not an exact colour.
+                    const auto ratio = std::round (textcheck::contrastRatio (run.colour, run.background) * 100.0) / 100.0;
+                    if (ratio >= needed || (! all && exceptions.covers (shot.name, run.text.trim())))
+                        continue;
+                    const auto text = textcheck::oneLine (run.text.trim());
+                    if (! printed.insert (text).second)
+                        continue;
+                    std::cout << shot.name << '\t' << theme.name << '\t' << text << '\t' << std::fixed << std::setprecision (2)
+                              << ratio << '\t' << needed << '\t' << run.colour.toDisplayString (false) << '\t'
+                              << run.background.toDisplayString (false) << '\n';
+                    ++inTheme;
+                }
+            }
+            std::cerr << theme.name << ": " << inTheme << " texts below their contrast\n";
+            left += inTheme;
+        }
+        if (! anyTheme)
+        {
+            std::cerr << "contrastdump: no built-in theme " << onlyTheme << "\n";
+            return 2;
+        }
+        std::cout.flush();
+        return left == 0 && exceptions.ok && std::cout.good() ? 0 : 1; });
+}

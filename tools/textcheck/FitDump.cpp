@@ -1,0 +1,158 @@
+// fitdump: every text of every uishot shot that does not fit where it is drawn.
+//
+//   fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--all]
+//
+// Draws each shot in English and Indonesian, at 100 % and 125 % (the UI zoom), through the
+// recording context (DrawnText.h), and prints each text that
+//   wider    reaches past the box it was given,
+//   squeezed was narrowed below 0.8 of its width to fit its box,
+//   cut      lost characters without "..." in their place, or was cut off by the clip,
+// once per shot, language and zoom, as: shot, tab, language, tab, zoom, tab, finding, tab,
+// the text. Texts in fit-exceptions.txt (shot, text, reason) are left out unless --all is
+// given. --lang and --zoom draw only that language or zoom. A count goes to standard error;
+// exits 1 when any text is left. Needs an X display.
+
+#include "tools/textcheck/DrawnText.h"
+
+#include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
+
+#include <iostream>
+#include <map>
+#include <set>
+
+namespace
+{
+constexpr float leastWidthScale = 0.8f;
+constexpr float slackPx = 1.0f;
+
+int usage (std::ostream& out)
+{
+    out << "usage: fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--all]\n"
+        << "       each text of each shot, English and Indonesian at 100 % and 125 %, wider than its\n"
+        << "       box, squeezed under 0.8 or cut without \"...\": shot, language, zoom, finding, text\n";
+    return out.good() ? 0 : 1;
+}
+
+juce::String withoutSpaces (const juce::String& text)
+{
+    return text.removeCharacters (" \t\r\n");
+}
+
+/** What is wrong with one call's runs (or one run drawn outside a call), or nothing. */
+const char* findingOf (const std::vector<const textcheck::DrawnRun*>& runs)
+{
+    const auto& first = *runs.front();
+    juce::String drawn;
+    bool cutByClip = false;
+    float narrowest = 1.0f;
+    juce::Rectangle<float> ink;
+    for (const auto* run : runs)
+    {
+        drawn << run->text;
+        cutByClip = cutByClip || run->cut;
+        narrowest = std::min (narrowest, run->horizontalScale);
+        ink = ink.isEmpty() ? run->ink : ink.getUnion (run->ink);
+    }
+    if (first.call != textcheck::TextCall::other && ! first.box.isEmpty()
+        && (ink.getX() < first.box.getX() - slackPx || ink.getRight() > first.box.getRight() + slackPx))
+        return "wider";
+    if (narrowest < leastWidthScale)
+        return "squeezed";
+    const auto whole = withoutSpaces (first.callText);
+    const auto shown = withoutSpaces (drawn);
+    const bool lostCharacters = first.call != textcheck::TextCall::other && shown.length() < whole.length()
+                                && ! shown.endsWith ("...") && ! shown.endsWithChar (0x2026);
+    if (lostCharacters || cutByClip)
+        return "cut";
+    return nullptr;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // The plug-in shots scan through a child started as this program.
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    if (uishot::serveScansIfAsked (args.joinIntoString (" "), "fitdump-scan"))
+        return 0;
+
+    juce::String shotPrefix;
+    std::vector<int> languages { 0, 1 }, zooms { 100, 125 };
+    bool all = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if (arg == "--help")
+            return usage (std::cout);
+        if (arg == "--all")
+            all = true;
+        else if (arg == "--shot" && i + 1 < argc)
+            shotPrefix = juce::String::fromUTF8 (argv[++i]);
+        else if (arg == "--lang" && i + 1 < argc && (juce::String (argv[i + 1]) == "en" || juce::String (argv[i + 1]) == "id"))
+            languages = { juce::String (argv[++i]) == "id" ? 1 : 0 };
+        else if (arg == "--zoom" && i + 1 < argc && (juce::String (argv[i + 1]) == "100" || juce::String (argv[i + 1]) == "125"))
+            zooms = { juce::String (argv[++i]).getIntValue() };
+        else
+        {
+            std::cerr << "fitdump: unknown option " << arg << "\n";
+            usage (std::cerr);
+            return 2;
+        }
+    }
+
+    const textcheck::ExceptionList exceptions (juce::File (ZANTU_TEXTCHECK_DIR).getChildFile ("fit-exceptions.txt"));
+    return textcheck::runWithShots ([&] (ZantuMixLookAndFeel& lookAndFeel)
+                                    {
+        int left = 0;
+        for (const auto& shot : uishot::allShots())
+        {
+            if (! shot.name.startsWith (shotPrefix))
+                continue;
+            for (const int language : languages)
+                for (const int zoom : zooms)
+                {
+                    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+                    lookAndFeel.installColours();
+                    uiLanguage.store (language);
+                    const float scale = (float) zoom / 100.0f;
+                    juce::Desktop::getInstance().setGlobalScaleFactor (scale);
+                    const auto runs = textcheck::recordShot (shot, scale);
+                    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+
+                    // The runs of one call are judged together; a run outside a call alone.
+                    std::map<int, std::vector<const textcheck::DrawnRun*>> calls;
+                    std::vector<std::vector<const textcheck::DrawnRun*>> groups;
+                    for (const auto& run : runs)
+                    {
+                        if (run.callId != 0)
+                            calls[run.callId].push_back (&run);
+                        else
+                            groups.push_back ({ &run });
+                    }
+                    for (auto& [id, group] : calls)
+                        groups.push_back (std::move (group));
+
+                    std::set<std::string> printed;
+                    for (const auto& group : groups)
+                    {
+                        const auto* finding = findingOf (group);
+                        if (finding == nullptr)
+                            continue;
+                        const auto& first = *group.front();
+                        const auto text = (first.call != textcheck::TextCall::other ? first.callText : first.text).trim();
+                        if (text.isEmpty() || (! all && exceptions.covers (shot.name, text)))
+                            continue;
+                        const auto line = textcheck::oneLine (text);
+                        if (! printed.insert (line + finding).second)
+                            continue;
+                        std::cout << shot.name << '\t' << (language == 1 ? "id" : "en") << '\t' << zoom << '\t' << finding << '\t' << line << '\n';
+                        ++left;
+                    }
+                }
+        }
+        std::cout.flush();
+        std::cerr << left << " texts that do not fit\n";
+        return left == 0 && exceptions.ok && std::cout.good() ? 0 : 1; });
+}
