@@ -38,6 +38,13 @@
 
 void prepareX11ForLoad();
 
+namespace juce
+{
+// The message loop's own step (the events library's, not in a header): waits for the next
+// message and dispatches it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 constexpr int settleMs = 2000;
@@ -72,8 +79,11 @@ Load measure (double seconds)
 {
     const double cpu0 = processCpuSeconds(), thread0 = threadCpuSeconds(), wall0 = juce::Time::getMillisecondCounterHiRes();
     const double end = wall0 + seconds * 1000.0;
+    // As the program's own loop runs: waiting in the event poll between messages. (A timed
+    // dispatch loop sleeps 1 ms whenever nothing is pending and wakes a thousand times a second,
+    // which the program never does; the 30 Hz timers bring a message well within each wait.)
     while (juce::Time::getMillisecondCounterHiRes() < end)
-        pump (50);
+        juce::dispatchNextMessageOnSystemQueue (false);
     const double wall = (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
     if (! (wall > 0.0))
         return {};
