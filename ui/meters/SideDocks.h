@@ -69,6 +69,11 @@ public:
     void resized() override;
 
 private:
+    /** The panel's glass background, drawn once per size and look and copied where the clip is:
+        the suite's view on it repaints on every moving tick and is not opaque. */
+    juce::Image glass;
+    std::array<juce::int64, 4> glassKey {};
+
     juce::WeakReference<MeterPanel>::Master masterReference;
     friend class juce::WeakReference<MeterPanel>;
 };

@@ -4,6 +4,7 @@
 // change, moving keys only when a bound changed.
 
 #include "ui/meters/SideDocks.h"
+#include "ui/meters/ShownOnScreen.h"
 
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
@@ -68,7 +69,7 @@ void StripRail::setCollapsed (bool state)
 
 void StripRail::timerCallback()
 {
-    if (isShowing())
+    if (ShownOnScreen::isShowing (*this))
         rebuild (false);
 }
 
