@@ -3,8 +3,8 @@
 // the next free place); the 10 Hz timer follows the strips as they scroll or
 // change, moving keys only when a bound changed.
 
-#include "ui/meters/SideDocks.h"
 #include "ui/meters/ShownOnScreen.h"
+#include "ui/meters/SideDocks.h"
 
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"

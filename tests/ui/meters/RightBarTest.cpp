@@ -354,7 +354,9 @@ TEST_F (MeterPanels, theKeptGlassDrawsWhatAFreshGlassDrawsWhereTheClipIs)
             for (int c = 0; c < 4; ++c)
             {
                 const auto channel = [c] (juce::Colour colour)
-                { return c == 0 ? colour.getRed() : c == 1 ? colour.getGreen() : c == 2 ? colour.getBlue() : colour.getAlpha(); };
+                { return c == 0 ? colour.getRed() : c == 1 ? colour.getGreen()
+                                                : c == 2   ? colour.getBlue()
+                                                           : colour.getAlpha(); };
                 EXPECT_NEAR (channel (whole.getPixelAt (p.x, p.y)), channel (expected), 2) << "gradient " << gradient << " at " << p.toString();
             }
         }
