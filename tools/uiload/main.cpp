@@ -10,8 +10,11 @@
 // docked with its Large view on, its four panels pinned, the CPU window open
 // and a Meter Suite on the first channel (its second slot) pinned to the
 // sidebar, in silence; and once more with those open and a Test Tone of
-// pink noise at -18 dB in the first slot of every channel (a signal whose
-// peaks move on every tick).
+// white noise at -18 dB in the first slot of every channel (a signal whose
+// peaks move on every tick; white rather than pink because its generator is
+// the cheapest that moves every reading, and the generators stand in for an
+// input that would cost the program nothing to make: with 64 pink ones they
+// took about a sixth of the process's time).
 // Prints one line per run:
 //
 //   idle CPU: <x> % of one core, message thread <y> % (<what was shown>)
@@ -142,7 +145,7 @@ juce::String shownText (const MainComponent& m)
 }
 
 constexpr int meterSuiteCode = 115, testToneCode = 27;
-constexpr int toneWave = 0, toneLevel = 2, pinkWave = 5;
+constexpr int toneWave = 0, toneLevel = 2, whiteWave = 4;
 
 int run (int channels, double seconds)
 {
@@ -193,12 +196,12 @@ int run (int channels, double seconds)
         for (auto* strip : m.strips)
             if (auto* tone = strip->insertEffects[0].get(); tone != nullptr)
             {
-                tone->setParamClamped (toneWave, (float) pinkWave);
+                tone->setParamClamped (toneWave, (float) whiteWave);
                 tone->setParamClamped (toneLevel, -18.0f);
                 ++tones;
             }
         pump (settleMs);
-        print (measure (seconds), count + " channels, " + shownText (m) + ", pink noise on " + juce::String (tones) + " channels");
+        print (measure (seconds), count + " channels, " + shownText (m) + ", white noise on " + juce::String (tones) + " channels");
         window.clearContentComponent();
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
