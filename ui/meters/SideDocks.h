@@ -168,6 +168,9 @@ public:
     ArrowButton toggle { "toggle" };
     juce::OwnedArray<ArrowButton> keys;
     std::vector<juce::Rectangle<int>> lastRects;
+    /** What the toggle's and the keys' texts were last set from (the fold, the sections shown and
+        the language), so an unchanged tick sets no text and repaints no key; -1 before the first. */
+    juce::int64 lastLabelKey = -1;
 
     void setCollapsed (bool state);
     /** Places the keys level with the reference strip's sections (moving them only when a bound

@@ -76,10 +76,18 @@ void StripRail::timerCallback()
 void StripRail::rebuild (bool force)
 {
     const int w = getWidth(), h = getHeight();
-    toggle.direction = collapsed ? ArrowButton::right : ArrowButton::left;
-    toggle.setTooltip (collapsed ? tr ("Show the strip sections bar") : tr ("Hide the strip sections bar"));
+    juce::int64 labelKey = ((juce::int64) uiLanguage.load() << 40) | (collapsed ? 1 : 0);
+    for (int i = 0; i < numKeys; ++i)
+        labelKey |= (juce::int64) (ChannelStrip::sectionShown[(size_t) i] ? 1 : 0) << (i + 1);
+    const bool labelsDue = force || labelKey != lastLabelKey;
+    lastLabelKey = labelKey;
+    if (labelsDue)
+    {
+        toggle.direction = collapsed ? ArrowButton::right : ArrowButton::left;
+        toggle.setTooltip (collapsed ? tr ("Show the strip sections bar") : tr ("Hide the strip sections bar"));
+        toggle.repaint();
+    }
     toggle.setBounds (0, h - toggleFromBottom, w, toggleHeight);
-    toggle.repaint();
 
     std::vector<juce::Rectangle<int>> rects ((size_t) numKeys);
     auto* strip = collapsed || referenceStrip == nullptr ? nullptr : referenceStrip();
@@ -121,8 +129,11 @@ void StripRail::rebuild (bool force)
             key->dim = ! shown;
             key->repaint();
         }
-        key->setTooltip (tr (sectionTitles()[i]) + (shown ? tr (": shown. Click to hide.") : tr (": hidden. Click to show.")));
-        key->setDescription (shown ? tr ("shown") : tr ("hidden"));
+        if (labelsDue)
+        {
+            key->setTooltip (tr (sectionTitles()[i]) + (shown ? tr (": shown. Click to hide.") : tr (": hidden. Click to show.")));
+            key->setDescription (shown ? tr ("shown") : tr ("hidden"));
+        }
         if (! changed)
             continue;
         const auto& r = rects[(size_t) i];
