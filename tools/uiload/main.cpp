@@ -10,8 +10,11 @@
 // docked with its Large view on, its four panels pinned, the CPU window open
 // and a Meter Suite on the first channel (its second slot) pinned to the
 // sidebar, in silence; and once more with those open and a Test Tone of
-// pink noise at -18 dB in the first slot of every channel (a signal whose
-// peaks move on every tick).
+// white noise at -18 dB in the first slot of every channel (a signal whose
+// peaks move on every tick; white rather than pink because its generator is
+// the cheapest that moves every reading, and the generators stand in for an
+// input that would cost the program nothing to make: with 64 pink ones they
+// took about a sixth of the process's time).
 // Prints one line per run:
 //
 //   idle CPU: <x> % of one core, message thread <y> % (<what was shown>)
@@ -37,6 +40,13 @@
 #include <iostream>
 
 void prepareX11ForLoad();
+
+namespace juce
+{
+// The message loop's own step (the events library's, not in a header): waits for the next
+// message and dispatches it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -72,8 +82,11 @@ Load measure (double seconds)
 {
     const double cpu0 = processCpuSeconds(), thread0 = threadCpuSeconds(), wall0 = juce::Time::getMillisecondCounterHiRes();
     const double end = wall0 + seconds * 1000.0;
+    // As the program's own loop runs: waiting in the event poll between messages. (A timed
+    // dispatch loop sleeps 1 ms whenever nothing is pending and wakes a thousand times a second,
+    // which the program never does; the 30 Hz timers bring a message well within each wait.)
     while (juce::Time::getMillisecondCounterHiRes() < end)
-        pump (50);
+        juce::dispatchNextMessageOnSystemQueue (false);
     const double wall = (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
     if (! (wall > 0.0))
         return {};
@@ -132,7 +145,7 @@ juce::String shownText (const MainComponent& m)
 }
 
 constexpr int meterSuiteCode = 115, testToneCode = 27;
-constexpr int toneWave = 0, toneLevel = 2, pinkWave = 5;
+constexpr int toneWave = 0, toneLevel = 2, whiteWave = 4;
 
 int run (int channels, double seconds)
 {
@@ -183,12 +196,12 @@ int run (int channels, double seconds)
         for (auto* strip : m.strips)
             if (auto* tone = strip->insertEffects[0].get(); tone != nullptr)
             {
-                tone->setParamClamped (toneWave, (float) pinkWave);
+                tone->setParamClamped (toneWave, (float) whiteWave);
                 tone->setParamClamped (toneLevel, -18.0f);
                 ++tones;
             }
         pump (settleMs);
-        print (measure (seconds), count + " channels, " + shownText (m) + ", pink noise on " + juce::String (tones) + " channels");
+        print (measure (seconds), count + " channels, " + shownText (m) + ", white noise on " + juce::String (tones) + " channels");
         window.clearContentComponent();
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -144,6 +144,11 @@ void CpuPanel::refresh()
     for (int k = 1; k <= n; ++k)
         rowLoads[(size_t) k] = workerLoad (snapshot, s, k);
     snapshot = s;
+    // Repainted, and described again, only when a figure or a bar's pixel height it shows moved.
+    const auto key = shownKey();
+    if (key == lastShownKey)
+        return;
+    lastShownKey = key;
     repaint();
     const auto text = describeLoad();
     if (text != getDescription())
@@ -151,6 +156,29 @@ void CpuPanel::refresh()
         setTitle (tr ("CPU load"));
         setDescription (text);
     }
+}
+
+std::vector<juce::int64> CpuPanel::shownKey() const
+{
+    const auto clamped = [] (float v)
+    { return juce::jlimit (0.0f, 1.0f, std::isfinite (v) ? v : 0.0f); };
+    const auto hundredths = [] (float v)
+    { return (juce::int64) juce::roundToInt ((std::isfinite (v) ? v : 0.0f) * 100.0f); };
+    std::vector<juce::int64> key;
+    key.reserve ((size_t) rowCount * 3 + 6);
+    for (int i = 0; i < rowCount; ++i)
+    {
+        const float v = clamped (rowLoads[(size_t) i]);
+        key.push_back (hundredths (v));
+        key.push_back (juce::roundToInt (v * 228.0f));
+        key.push_back ((juce::int64) CpuMeter::loadColour (v).getARGB());
+    }
+    key.push_back (hundredths (meanWorkerLoad (rowLoads)));
+    key.push_back (snapshot.xruns);
+    key.push_back (snapshot.budgetMs > 0.0f ? hundredths (snapshot.blockMs) : -1);
+    key.push_back (hundredths (snapshot.budgetMs));
+    key.push_back (hundredths (snapshot.worstBlock));
+    return key;
 }
 
 juce::String CpuPanel::describeLoad() const

@@ -54,6 +54,9 @@ private:
     std::function<void (bool)> onDetailsChanged;
     CpuMeter::Snapshot snapshot;
     std::vector<float> rowLoads;
+    /** What the last repaint showed (shownKey): figures as shown, bar heights in whole pixels. */
+    std::vector<juce::int64> shownKey() const;
+    std::vector<juce::int64> lastShownKey;
     bool detailsShown = false;
     int rowCount = 0, barWidth = 26, barGap = 9;
 };

@@ -3,6 +3,7 @@
 // the body's switch (Content::setLarge) that creates and destroys it.
 
 #include "ui/meters/MeterStripLargeView.h"
+#include "ui/meters/ShownOnScreen.h"
 
 #include "effects/core/SharedSamples.h"
 #include "effects/metering/MeterSuiteEffect.h"
@@ -241,7 +242,7 @@ juce::Colour LargeView::spectrogramColour (float db)
 
 void LargeView::updateAnalysis()
 {
-    if (! isShowing() || source == nullptr)
+    if (! ShownOnScreen::isShowing (*this) || source == nullptr)
         return;
     if (auto* suite = source())
         analyse (*suite);

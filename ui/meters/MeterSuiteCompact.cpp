@@ -1,4 +1,5 @@
 #include "ui/meters/MeterSuiteCompact.h"
+#include "ui/meters/ShownOnScreen.h"
 
 #include "effects/core/SharedSamples.h"
 #include "effects/metering/MeterSuiteEffect.h"
@@ -118,7 +119,7 @@ void MeterSuiteCompact::tick()
         if (onPresenceChanged != nullptr)
             onPresenceChanged();
     }
-    if (suite != nullptr && isShowing())
+    if (suite != nullptr && ShownOnScreen::isShowing (*this))
         refreshReadings (*suite);
 }
 

@@ -9,6 +9,7 @@
 #include "effects/metering/MeterSuiteEffect.h"
 #include "platform/A11y.h"
 #include "ui/look/GlassPanel.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/meters/MeterPaint.h"
@@ -169,7 +170,26 @@ void MeterPanel::refreshHeading()
 
 void MeterPanel::paint (juce::Graphics& g)
 {
-    fillGlassPanel (g, getLocalBounds(), 5.0f);
+    const auto bounds = getLocalBounds();
+    if (bounds.isEmpty())
+        return;
+    // What the picture was drawn from: the size and every look variable the glass reads.
+    const std::array<juce::int64, 4> key { ((juce::int64) bounds.getWidth() << 32) | (juce::int64) bounds.getHeight(),
+                                           ((juce::int64) stripAreaBg << 32) | (juce::int64) sectionBg,
+                                           ((juce::int64) panelDepth << 32) | (juce::int64) panelGradient, (juce::int64) panelTexture };
+    if (! glass.isValid() || key != glassKey)
+    {
+        glassKey = key;
+        glass = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        juce::Graphics p (glass);
+        fillGlassPanel (p, bounds, 5.0f);
+    }
+    // Only the clipped part: a whole image would be clipped line by line.
+    const auto area = bounds.getIntersection (g.getClipBounds());
+    if (area.isEmpty())
+        return;
+    g.setOpacity (1.0f);
+    g.drawImageAt (glass.getClippedImage (area), area.getX(), area.getY());
 }
 
 void MeterPanel::resized()

@@ -69,6 +69,11 @@ public:
     void resized() override;
 
 private:
+    /** The panel's glass background, drawn once per size and look and copied where the clip is:
+        the suite's view on it repaints on every moving tick and is not opaque. */
+    juce::Image glass;
+    std::array<juce::int64, 4> glassKey {};
+
     juce::WeakReference<MeterPanel>::Master masterReference;
     friend class juce::WeakReference<MeterPanel>;
 };
@@ -163,6 +168,9 @@ public:
     ArrowButton toggle { "toggle" };
     juce::OwnedArray<ArrowButton> keys;
     std::vector<juce::Rectangle<int>> lastRects;
+    /** What the toggle's and the keys' texts were last set from (the fold, the sections shown and
+        the language), so an unchanged tick sets no text and repaints no key; -1 before the first. */
+    juce::int64 lastLabelKey = -1;
 
     void setCollapsed (bool state);
     /** Places the keys level with the reference strip's sections (moving them only when a bound

@@ -3,6 +3,7 @@
 // the next free place); the 10 Hz timer follows the strips as they scroll or
 // change, moving keys only when a bound changed.
 
+#include "ui/meters/ShownOnScreen.h"
 #include "ui/meters/SideDocks.h"
 
 #include "platform/A11y.h"
@@ -68,17 +69,25 @@ void StripRail::setCollapsed (bool state)
 
 void StripRail::timerCallback()
 {
-    if (isShowing())
+    if (ShownOnScreen::isShowing (*this))
         rebuild (false);
 }
 
 void StripRail::rebuild (bool force)
 {
     const int w = getWidth(), h = getHeight();
-    toggle.direction = collapsed ? ArrowButton::right : ArrowButton::left;
-    toggle.setTooltip (collapsed ? tr ("Show the strip sections bar") : tr ("Hide the strip sections bar"));
+    juce::int64 labelKey = ((juce::int64) uiLanguage.load() << 40) | (collapsed ? 1 : 0);
+    for (int i = 0; i < numKeys; ++i)
+        labelKey |= (juce::int64) (ChannelStrip::sectionShown[(size_t) i] ? 1 : 0) << (i + 1);
+    const bool labelsDue = force || labelKey != lastLabelKey;
+    lastLabelKey = labelKey;
+    if (labelsDue)
+    {
+        toggle.direction = collapsed ? ArrowButton::right : ArrowButton::left;
+        toggle.setTooltip (collapsed ? tr ("Show the strip sections bar") : tr ("Hide the strip sections bar"));
+        toggle.repaint();
+    }
     toggle.setBounds (0, h - toggleFromBottom, w, toggleHeight);
-    toggle.repaint();
 
     std::vector<juce::Rectangle<int>> rects ((size_t) numKeys);
     auto* strip = collapsed || referenceStrip == nullptr ? nullptr : referenceStrip();
@@ -120,8 +129,11 @@ void StripRail::rebuild (bool force)
             key->dim = ! shown;
             key->repaint();
         }
-        key->setTooltip (tr (sectionTitles()[i]) + (shown ? tr (": shown. Click to hide.") : tr (": hidden. Click to show.")));
-        key->setDescription (shown ? tr ("shown") : tr ("hidden"));
+        if (labelsDue)
+        {
+            key->setTooltip (tr (sectionTitles()[i]) + (shown ? tr (": shown. Click to hide.") : tr (": hidden. Click to show.")));
+            key->setDescription (shown ? tr ("shown") : tr ("hidden"));
+        }
         if (! changed)
             continue;
         const auto& r = rects[(size_t) i];

@@ -114,6 +114,7 @@ ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
 
     installListRebuildHooks();
     buildChildren();
+    attachSyncedControls();
 }
 
 ChannelStrip::~ChannelStrip()

@@ -33,6 +33,7 @@
 #include "ui/controls/IconPicker.h"
 #include "ui/controls/ListRebuildQueue.h"
 #include "ui/controls/SendLevelKnob.h"
+#include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripParts.h"
 #include "ui/strip/state/ChannelSettings.h"
@@ -788,6 +789,14 @@ public:
         std::array<float, 4> panWithInserts {}, panDirect {};
         bool panValid = false;
     } syncSeen;
+    /** The values of the controls the engine sync reads on every tick, mirrored as they are set
+        (MirroredValue), so that a tick reads plain numbers. Attached once the controls exist. */
+    struct SyncedControls
+    {
+        MirroredValue::Ptr fader, hpf, lpf, mute, solo, safe, mono, inv, input, output;
+        std::array<MirroredValue::Ptr, 4> insertId, bypass, sendId, sendPre, sendMute;
+    } synced;
+    void attachSyncedControls();
     /** Program-wide: seconds a raised peak hold stays (setting "peakHoldSec"; 0 = until reset). */
     static int peakHoldSec;
 

@@ -3,11 +3,12 @@
 // heads above the strip folded into mute, solo and the fader gain; the pan law
 // into two pan matrices), and the readouts come back (StripReadouts.cpp).
 //
-// Every field is written on every call: the engine ramps what changed and a
-// tick costs a few dozen atomic stores. Each control's value is read once a
-// tick (a read goes through a juce::Value), the pan matrices are computed
-// again only when their inputs moved, and the marks on the choosers are
-// looked up only when they change (syncSeen). Effects are
+// Every field is compared on every call and stored when it differs from what
+// the record holds (a relaxed load is cheaper than the store, and a field some
+// other writer changed is still put back). The controls' values are read from
+// their mirrors (synced, plain numbers kept current as the controls are set),
+// the pan matrices are computed again only when their inputs moved, and the
+// marks on the choosers are looked up only when they change (syncSeen). Effects are
 // made, loaded or removed only when a chooser's id differs from what its slot
 // holds. An effect leaves its slot only through setInsertEffect, which hands it
 // to the engine's deferred deletion while audio may still run it. Message
@@ -45,7 +46,40 @@ float sendGainOf (float levelDb, float minimumDb)
 {
     return levelDb > -100.0f && levelDb > minimumDb + 0.01f ? (float) dbToGainOrZero (levelDb) : 0.0f;
 }
+
+/** Stores value unless the field already holds it (a NaN is always stored). */
+template <typename T, typename V>
+void publish (std::atomic<T>& field, V value)
+{
+    const auto v = (T) value;
+    if (! (field.load (std::memory_order_relaxed) == v))
+        field.store (v);
+}
 } // namespace
+
+void ChannelStrip::attachSyncedControls()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto& c = synced;
+    c.fader = MirroredValue::attach (fader.getValueObject());
+    c.hpf = MirroredValue::attach (hpfKnob.getValueObject());
+    c.lpf = MirroredValue::attach (lpfKnob.getValueObject());
+    c.mute = MirroredValue::attach (muteButton.getToggleStateValue());
+    c.solo = MirroredValue::attach (soloButton.getToggleStateValue());
+    c.safe = MirroredValue::attach (safeButton.getToggleStateValue());
+    c.mono = MirroredValue::attach (monoButton.getToggleStateValue());
+    c.inv = MirroredValue::attach (invButton.getToggleStateValue());
+    c.input = MirroredValue::attach (inputBox.getSelectedIdAsValue());
+    c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue());
+    for (size_t i = 0; i < 4; ++i)
+    {
+        c.insertId[i] = MirroredValue::attach (insertBoxes[i].getSelectedIdAsValue());
+        c.bypass[i] = MirroredValue::attach (bypassButtons[i].getToggleStateValue());
+        c.sendId[i] = MirroredValue::attach (sendBoxes[i].getSelectedIdAsValue());
+        c.sendPre[i] = MirroredValue::attach (sendPrePostButtons[i].getToggleStateValue());
+        c.sendMute[i] = MirroredValue::attach (sendMuteButtons[i].getToggleStateValue());
+    }
+}
 
 std::vector<ChannelStrip*> ChannelStrip::collectVcaMasters() const
 {
@@ -89,6 +123,8 @@ void ChannelStrip::syncToEngine()
     JUCE_ASSERT_MESSAGE_THREAD
     auto& rec = engineChannel;
     auto* engine = programEngine;
+    const auto syncedBypass = [this] (int k)
+    { return k < 4 ? synced.bypass[(size_t) k]->isOn() : hiddenInserts[(size_t) k - 4].bypassed; };
 
     // 1. The insert slots follow their choosers (not while the strip fades out before removal).
     if (! rec.removing.load())
@@ -96,7 +132,7 @@ void ChannelStrip::syncToEngine()
         for (int k = 0; k < EngineChannel::numInserts; ++k)
         {
             const auto slot = (size_t) k;
-            const int id = k < 4 ? currentIdOf (insertBoxes[slot]) : hiddenInserts[slot - 4].id;
+            const int id = k < 4 ? synced.insertId[slot]->asInt() : hiddenInserts[slot - 4].id;
             auto* current = insertEffects[slot].get();
             const int currentCode = current != nullptr ? current->typeCode() : 0;
             if (id <= 1)
@@ -128,7 +164,7 @@ void ChannelStrip::syncToEngine()
                 startPluginLoad (k, id, PluginHost::instance().nameForCode (id), {}, {}, ! suppressEditorOpen[slot] && k < 4);
             }
             syncFailedPlugin (k);
-            rec.insertBypassed[slot].store (insertSlotBypassed (k));
+            publish (rec.insertBypassed[slot], syncedBypass (k));
         }
     }
 
@@ -144,20 +180,20 @@ void ChannelStrip::syncToEngine()
         generates = hosted->isInstrument;
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)
-            if (auto* effect = insertEffects[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! insertSlotBypassed (k))
+            if (auto* effect = insertEffects[(size_t) k].get(); effect != nullptr && effect->isGenerator() && ! syncedBypass (k))
                 generates = true;
-    rec.generatorActive.store (generates);
+    publish (rec.generatorActive, generates);
 
     // 5. Scroll hints and the latency readout.
     syncScrollHints();
     syncLatencyReadout();
 
     // 6.-8. Identity, routing, phase.
-    const int inputId = currentIdOf (inputBox);
-    rec.type.store (type);
-    rec.index.store (index);
-    rec.inputId.store (inputId);
-    rec.outputId.store (currentIdOf (outputBox));
+    const int inputId = synced.input->asInt();
+    publish (rec.type, type);
+    publish (rec.index, index);
+    publish (rec.inputId, inputId);
+    publish (rec.outputId, synced.output->asInt());
     for (size_t i = 0; i < extraAppHashes.size(); ++i)
         rec.extraAppHashes[i].store (extraAppHashes[i], std::memory_order_relaxed);
     for (size_t i = 0; i < extraInputIds.size(); ++i)
@@ -165,7 +201,7 @@ void ChannelStrip::syncToEngine()
     rec.appMono.store (appMono, std::memory_order_relaxed);
     for (size_t i = 0; i < outputExtra.size(); ++i)
         rec.extraOutputs[i].store (outputExtra[i], std::memory_order_relaxed);
-    rec.phaseInvert.store (invButton.getToggleState());
+    publish (rec.phaseInvert, synced.inv->isOn());
 
     // 9. The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.
     double vcaSum = 0.0;
@@ -174,13 +210,13 @@ void ChannelStrip::syncToEngine()
     {
         if (! (m->vcaHead && m->vcaFolder))
         {
-            const double d = m->fader.getValue();
+            const double d = m->synced.fader->number();
             silenced = silenced || d <= faderOffDb;
             vcaSum += d;
             haveSum = true;
         }
-        anyMute = anyMute || m->muteButton.getToggleState();
-        anySolo = anySolo || m->soloButton.getToggleState();
+        anyMute = anyMute || m->synced.mute->isOn();
+        anySolo = anySolo || m->synced.solo->isOn();
     }
     const double offset = haveSum ? vcaSum : 1000.0;
     if (std::abs (vcaLevelDb - offset) > 0.05)
@@ -190,10 +226,10 @@ void ChannelStrip::syncToEngine()
     }
 
     // 10.-11. Switches and the solo-safe mark.
-    rec.muted.store (muteButton.getToggleState() || anyMute);
-    rec.masterMono.store (type == Master && monoButton.getToggleState());
-    rec.solo.store (soloButton.getToggleState() || anySolo);
-    rec.soloSafe.store (safeButton.getToggleState());
+    publish (rec.muted, synced.mute->isOn() || anyMute);
+    publish (rec.masterMono, type == Master && synced.mono->isOn());
+    publish (rec.solo, synced.solo->isOn() || anySolo);
+    publish (rec.soloSafe, synced.safe->isOn());
     syncSoloSafeMark();
 
     // 12. Sends: rows 1-4 from their controls, 5-8 from the stored values.
@@ -203,19 +239,19 @@ void ChannelStrip::syncToEngine()
         if (s < 4)
         {
             const auto& knob = sendKnobs[i];
-            rec.sendTarget[i].store (currentIdOf (sendBoxes[i]));
-            rec.sendLevel[i].store (sendGainOf (knob.getLevel(), knob.getMinimum()));
-            rec.sendPre[i].store (sendPrePostButtons[i].getToggleState());
-            rec.sendMute[i].store (knob.dimmed);
+            publish (rec.sendTarget[i], synced.sendId[i]->asInt());
+            publish (rec.sendLevel[i], sendGainOf (knob.getLevel(), knob.getMinimum()));
+            publish (rec.sendPre[i], synced.sendPre[i]->isOn());
+            publish (rec.sendMute[i], knob.dimmed);
             syncSendRowMarks (s);
         }
         else
         {
             const auto& h = hiddenSends[i - 4];
-            rec.sendTarget[i].store (h.target);
-            rec.sendLevel[i].store (sendGainOf (h.levelDb, -96.0f));
-            rec.sendPre[i].store (h.pre);
-            rec.sendMute[i].store (h.mute);
+            publish (rec.sendTarget[i], h.target);
+            publish (rec.sendLevel[i], sendGainOf (h.levelDb, -96.0f));
+            publish (rec.sendPre[i], h.pre);
+            publish (rec.sendMute[i], h.mute);
         }
     }
 
@@ -223,25 +259,25 @@ void ChannelStrip::syncToEngine()
     syncInsertMarks();
 
     // 14.-15. Input gain, filters and their followers.
-    rec.inputGain.store ((float) dbToGainOrZero (gainKnob.getLevel()));
-    rec.hpfFreq.store ((float) hpfKnob.getValue());
-    rec.lpfFreq.store ((float) lpfKnob.getValue());
+    publish (rec.inputGain, dbToGainOrZero (gainKnob.getLevel()));
+    publish (rec.hpfFreq, synced.hpf->number());
+    publish (rec.lpfFreq, synced.lpf->number());
     for (int f = 0; f < 2; ++f)
     {
         const auto& sc = f == 0 ? hpfSc : lpfSc;
         auto& follower = f == 0 ? rec.hpfSc : rec.lpfSc;
-        follower.amount.store ((float) (sc.amount / 100.0));
-        follower.range.store ((float) sc.range);
-        follower.thresh.store ((float) sc.thresh);
-        follower.attack.store ((float) sc.attack);
-        follower.release.store ((float) sc.release);
-        follower.src.store (sc.src);
+        publish (follower.amount, sc.amount / 100.0);
+        publish (follower.range, sc.range);
+        publish (follower.thresh, sc.thresh);
+        publish (follower.attack, sc.attack);
+        publish (follower.release, sc.release);
+        publish (follower.src, sc.src);
     }
     refreshFilterScLive();
 
     // 16. The fader gain with the VCA levels added.
-    const double faderDb = fader.getValue();
-    rec.faderGain.store (faderDb <= faderOffDb || silenced ? 0.0f : (float) dbToGainOrZero (faderDb + vcaSum));
+    const double faderDb = synced.fader->number();
+    publish (rec.faderGain, faderDb <= faderOffDb || silenced ? 0.0f : (float) dbToGainOrZero (faderDb + vcaSum));
 
     // 17. The pan matrices: [1] while an insert is active, [0] otherwise.
     const std::array<double, 5> panInputs { panKnob.widthMode ? 1.0 : 0.0, (double) panKnob.pan, (double) panKnob.width,
@@ -259,9 +295,9 @@ void ChannelStrip::syncToEngine()
         syncSeen.panValid = true;
     }
     for (size_t i = 0; i < 4; ++i)
-        rec.panMatrix[1][i].store (syncSeen.panWithInserts[i]);
+        publish (rec.panMatrix[1][i], syncSeen.panWithInserts[i]);
     for (size_t i = 0; i < 4; ++i)
-        rec.panMatrix[0][i].store (syncSeen.panDirect[i]);
+        publish (rec.panMatrix[0][i], syncSeen.panDirect[i]);
 
     // 18.-19. Meters and readouts, then the record is ready.
     syncMeters();

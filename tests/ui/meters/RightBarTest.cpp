@@ -9,6 +9,7 @@
 #include "tests/support/Signals.h"
 #include "tests/ui/meters/SideDocksFixture.h"
 #include "tests/ui/meters/SuiteFeed.h"
+#include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/meters/MeterPaint.h"
 #include "ui/meters/MeterSuiteMenus.h"
@@ -317,6 +318,53 @@ TEST_F (MeterPanels, foldingShowsTheChannelAndTheShortTermLoudness)
     EXPECT_EQ (panel->heading.valueText, "-23.0 LUFS");
     panel->toggleFold();
     EXPECT_EQ (lastAnnouncement(), "Meter Suite expanded");
+}
+
+// Pins the panel's kept glass picture: a partial repaint copies the same pixels a fresh glass
+// fill draws, only inside the clip, and a look change makes the picture again.
+TEST_F (MeterPanels, theKeptGlassDrawsWhatAFreshGlassDrawsWhereTheClipIs)
+{
+    const auto savedGradient = panelGradient, savedDepth = panelDepth;
+    const auto paintPanel = [this] (juce::Rectangle<int> clip)
+    {
+        juce::Image image (juce::Image::ARGB, 280, 320, true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (clip);
+        panel->paint (g);
+        return image;
+    };
+    const auto freshGlass = []
+    {
+        juce::Image image (juce::Image::ARGB, 280, 320, true);
+        juce::Graphics g (image);
+        fillGlassPanel (g, { 0, 0, 280, 320 }, 5.0f);
+        return image;
+    };
+    const juce::Point<int> probes[] = { { 0, 0 }, { 2, 1 }, { 140, 0 }, { 279, 319 }, { 140, 160 }, { 1, 318 }, { 60, 200 } };
+    for (const int gradient : { 60, 100, 0 })
+    {
+        panelGradient = gradient;
+        panelDepth = gradient == 0 ? 0 : 60;
+        const auto whole = paintPanel ({ 0, 0, 280, 320 });
+        const auto part = paintPanel ({ 40, 100, 120, 150 });
+        const auto reference = freshGlass();
+        for (const auto& p : probes)
+        {
+            const auto expected = reference.getPixelAt (p.x, p.y);
+            for (int c = 0; c < 4; ++c)
+            {
+                const auto channel = [c] (juce::Colour colour)
+                { return c == 0 ? colour.getRed() : c == 1 ? colour.getGreen()
+                                                : c == 2   ? colour.getBlue()
+                                                           : colour.getAlpha(); };
+                EXPECT_NEAR (channel (whole.getPixelAt (p.x, p.y)), channel (expected), 2) << "gradient " << gradient << " at " << p.toString();
+            }
+        }
+        EXPECT_EQ (part.getPixelAt (100, 200), whole.getPixelAt (100, 200)) << "inside the clip";
+        EXPECT_EQ (part.getPixelAt (20, 50).getAlpha(), 0) << "outside the clip nothing is drawn";
+    }
+    panelGradient = savedGradient;
+    panelDepth = savedDepth;
 }
 
 TEST_F (MeterPanels, sixtyPixelsHideTheCompactViewAndTheKeysCoverTheHeadingEnd)

@@ -83,6 +83,36 @@ TEST_F (Bar, aHiddenSectionGetsASmallDimmedLeftKeyAndAClickShowsIt)
     EXPECT_EQ (rail.keys[3]->getY(), areaInBar (3).getY());
 }
 
+// Pins the tick's skip of unchanged texts: a tick sets the keys' and the toggle's texts again
+// only after a section, the fold or the language changed (they were rebuilt on every tick).
+TEST_F (Bar, aTickRenewsTheTextsOnlyAfterASectionTheFoldOrTheLanguageChanged)
+{
+    rail.rebuild (true);
+    const auto mark = [this]
+    {
+        for (auto* key : rail.keys)
+            key->setTooltip ("kept");
+        rail.toggle.setTooltip ("kept");
+    };
+    mark();
+    rail.rebuild (false);
+    EXPECT_EQ (rail.keys[2]->getTooltip(), "kept") << "an unchanged tick";
+    EXPECT_EQ (rail.toggle.getTooltip(), "kept");
+
+    ChannelStrip::setSectionShown (2, false);
+    rail.rebuild (false);
+    EXPECT_TRUE (rail.keys[2]->getTooltip().endsWith (": hidden. Click to show."));
+    EXPECT_EQ (rail.toggle.getTooltip(), "Hide the strip sections bar");
+    ChannelStrip::setSectionShown (2, true);
+
+    mark();
+    const int language = uiLanguage.load();
+    uiLanguage.store (language == 0 ? 1 : 0);
+    rail.rebuild (false);
+    EXPECT_NE (rail.keys[0]->getTooltip(), "kept") << "a language switch";
+    uiLanguage.store (language);
+}
+
 TEST_F (Bar, keysBelowTheBottomMarginAndWithoutAStripAreHidden)
 {
     rail.setBounds (0, 0, StripRail::openWidth, 260);

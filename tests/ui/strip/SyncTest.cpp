@@ -14,6 +14,7 @@
 #include "ui/strip/state/PanMatrix.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace
@@ -173,6 +174,83 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     EXPECT_EQ (r.sendTarget[4].load(), 3);
     EXPECT_FLOAT_EQ (r.sendLevel[4].load(), 1.0f);
     EXPECT_TRUE (r.sendPre[4].load() && r.sendMute[4].load());
+}
+
+// Pins the sync's plain copies of the controls: a copy a tick late (one told of a change by an
+// asynchronous listener) or one missed by a silent set would leave the engine on the old value,
+// and a field skipped as unchanged would stay on what another writer put there.
+TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
+{
+    auto& s = make();
+    s.refreshRoutingChoices (3, 1, false);
+    s.syncToEngine();
+    const auto& r = s.engineChannel;
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChannelStrip&, bool)> set;
+        std::function<bool (const EngineChannel&, bool)> holds;
+    };
+    const Case cases[] = {
+        { "fader, silent set", [] (ChannelStrip& c, bool on)
+          { c.fader.setValue (on ? -6.0 : 0.0, juce::dontSendNotification); },
+          [] (const EngineChannel& e, bool on)
+          { return std::abs (e.faderGain.load() - (on ? 0.5011872f : 1.0f)) < 1e-6f; } },
+        { "fader, through its value", [] (ChannelStrip& c, bool on)
+          { c.fader.getValueObject() = on ? -6.0 : 0.0; },
+          [] (const EngineChannel& e, bool on)
+          { return std::abs (e.faderGain.load() - (on ? 0.5011872f : 1.0f)) < 1e-6f; } },
+        { "low cut, notified set", [] (ChannelStrip& c, bool on)
+          { c.hpfKnob.setValue (on ? 150.0 : 20.0, juce::sendNotificationSync); },
+          [] (const EngineChannel& e, bool on)
+          { return e.hpfFreq.load() == (on ? 150.0f : 20.0f); } },
+        { "high cut, silent set", [] (ChannelStrip& c, bool on)
+          { c.lpfKnob.setValue (on ? 5000.0 : 20000.0, juce::dontSendNotification); },
+          [] (const EngineChannel& e, bool on)
+          { return e.lpfFreq.load() == (on ? 5000.0f : 20000.0f); } },
+        { "mute, clicked", [] (ChannelStrip& c, bool on)
+          { c.muteButton.setToggleState (on, juce::sendNotificationSync); },
+          [] (const EngineChannel& e, bool on)
+          { return e.muted.load() == on; } },
+        { "solo, through its value", [] (ChannelStrip& c, bool on)
+          { c.soloButton.getToggleStateValue() = on; },
+          [] (const EngineChannel& e, bool on)
+          { return e.solo.load() == on; } },
+        { "solo safe, silent set", [] (ChannelStrip& c, bool on)
+          { c.safeButton.setToggleState (on, juce::dontSendNotification); },
+          [] (const EngineChannel& e, bool on)
+          { return e.soloSafe.load() == on; } },
+        { "phase, silent set", [] (ChannelStrip& c, bool on)
+          { c.invButton.setToggleState (on, juce::dontSendNotification); },
+          [] (const EngineChannel& e, bool on)
+          { return e.phaseInvert.load() == on; } },
+        { "send 3 pre, silent set", [] (ChannelStrip& c, bool on)
+          { c.sendPrePostButtons[2].setToggleState (on, juce::dontSendNotification); },
+          [] (const EngineChannel& e, bool on)
+          { return e.sendPre[2].load() == on; } },
+        { "insert 2 bypass, silent set", [] (ChannelStrip& c, bool on)
+          { c.bypassButtons[1].setToggleState (on, juce::dontSendNotification); },
+          [] (const EngineChannel& e, bool on)
+          { return e.insertBypassed[1].load() == on; } },
+        { "input, silent choice", [] (ChannelStrip& c, bool on)
+          { c.refreshRoutingChoices (on ? 4 : 3, 1, false); },
+          [] (const EngineChannel& e, bool on)
+          { return e.inputId.load() == (on ? 4 : 3); } },
+    };
+    for (const auto& c : cases)
+        for (const bool on : { true, false, true, false })
+        {
+            c.set (s, on);
+            s.syncToEngine();
+            EXPECT_TRUE (c.holds (r, on)) << c.what << (on ? ", set" : ", back");
+        }
+
+    // A field another writer changed is put back though the control did not move.
+    s.engineChannel.muted.store (true);
+    s.engineChannel.hpfFreq.store (400.0f);
+    s.syncToEngine();
+    EXPECT_FALSE (r.muted.load());
+    EXPECT_EQ (r.hpfFreq.load(), 20.0f);
 }
 
 TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)

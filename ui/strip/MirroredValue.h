@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** The value behind one of a strip's controls (a slider's position, a button's toggle state, a
+    chooser's selected id), holding a plain copy of itself for the strip's 30 Hz engine sync.
+
+    attach() points a control's juce::Value at a new source of this kind holding the value it had;
+    from then on every write to the control's value (a gesture, a setValue or setToggleState with
+    or without notification, a restore) comes through setValue, which keeps the copy current at
+    once. A tick then reads a double where a juce::Value read copies a var through a virtual
+    call on an object that is rarely in the cache. (A Value::Listener would hear of a change only
+    asynchronously, after the tick that should carry it.) The control keeps notifying its own
+    listeners as before. Message thread. */
+class MirroredValue : public juce::Value::ValueSource
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<MirroredValue>;
+
+    /** Makes value refer to a new mirrored source holding its current value. */
+    static Ptr attach (juce::Value& value);
+
+    juce::var getValue() const override { return value; }
+    void setValue (const juce::var& newValue) override;
+
+    /** The value as a number: 1 or 0 for a toggle state, the id for a chooser; 0 when void. */
+    double number() const noexcept { return plain; }
+    bool isOn() const noexcept { return plain != 0.0; }
+    int asInt() const noexcept { return (int) plain; }
+
+private:
+    explicit MirroredValue (const juce::var& initial);
+
+    juce::var value;
+    double plain = 0.0;
+};
