@@ -166,16 +166,22 @@ unsigned long xidOf (const juce::Component& c)
     return (unsigned long) (juce::pointer_sized_uint) c.getWindowHandle();
 }
 
-bool placedAsKnown (const juce::Component& window)
+/** Whether the window is up as the user sees it: mapped, and framed when a window manager runs. */
+bool isUp (const juce::Component& window, bool withManager)
 {
-    const auto origin = xdesktop::originOf (xidOf (window));
-    return juce::Point<int> (origin.x, origin.y) == window.getScreenPosition();
+    const auto xid = xidOf (window);
+    return window.isShowing() && xdesktop::isViewable (xid) && (! withManager || xdesktop::topLevelOf (xid) != xid);
 }
 
 bool clickAtCentre (const juce::Component& c)
 {
-    // The pointer leaves first: a move to where it already is never completes.
-    const auto centre = c.getScreenBounds().getCentre();
+    // Where the X server has the window: the window manager moves a window it frames (below its
+    // title bar), and the framework may not hear of it, so the window's own idea of its place
+    // can be a title bar off.
+    const auto& window = *c.getTopLevelComponent();
+    const auto origin = xdesktop::originOf (xidOf (window));
+    const auto centre = juce::Point<int> (origin.x, origin.y) + window.getLocalArea (&c, c.getLocalBounds()).getCentre();
+    // The pointer comes from outside the button, as a user's does.
     return xdesktop::movePointer (centre.x, centre.y - c.getHeight()) && xdesktop::click (centre.x, centre.y);
 }
 
@@ -201,6 +207,7 @@ TEST (LyricsContent, oneClickOnEditInAnInactiveLyricsWindowOpensTheEditorInFront
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs an X display";
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "the X display did not open";
     const bool withManager = juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox";
     std::unique_ptr<xdesktop::Openbox> openbox;
     if (withManager)
@@ -221,8 +228,7 @@ TEST (LyricsContent, oneClickOnEditInAnInactiveLyricsWindowOpensTheEditorInFront
     auto& lyrics = *content.lyricsWindow;
     lyrics.setTopLeftPosition (880, 60);
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return lyrics.isShowing() && placedAsKnown (lyrics) && content.isShowing() && placedAsKnown (content)
-                                              && WindowFront::holdsFocus (lyrics); },
+                                     { return isUp (lyrics, withManager) && isUp (content, withManager) && WindowFront::holdsFocus (lyrics); },
                                      20000));
     // Past the Lyrics window's own asking for the focus.
     testkit::pumpFor (WindowFront::holdMs + 500);
@@ -230,7 +236,7 @@ TEST (LyricsContent, oneClickOnEditInAnInactiveLyricsWindowOpensTheEditorInFront
     // The user goes back to the Media window, which becomes the active one.
     content.toFront (true);
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return content.getPeer()->isFocused() && ! lyrics.getPeer()->isFocused(); },
+                                     { return content.getPeer()->isFocused() && xdesktop::holdsInputFocus (xidOf (content)) && ! lyrics.getPeer()->isFocused(); },
                                      20000));
     testkit::pumpFor (500);
     ASSERT_TRUE (content.getPeer()->isFocused()) << "the Media window is the active one";
