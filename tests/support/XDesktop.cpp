@@ -86,11 +86,22 @@ std::vector<unsigned long> windowListProperty (Display* display, ::Window window
     }
     return current;
 }
+
+bool pointerIsAt (int x, int y)
+{
+    Connection c;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    unsigned int mask = 0;
+    return c.display != nullptr
+           && XQueryPointer (c.display, DefaultRootWindow (c.display), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask) != 0
+           && rootX == x && rootY == y;
+}
 } // namespace
 
 bool click (int x, int y, int button)
 {
-    return run ({ "xdotool", "mousemove", "--sync", std::to_string (x), std::to_string (y), "click", std::to_string (button) });
+    return movePointer (x, y) && run ({ "xdotool", "click", std::to_string (button) });
 }
 
 bool raise (unsigned long window)
@@ -100,6 +111,10 @@ bool raise (unsigned long window)
 
 bool movePointer (int x, int y)
 {
+    // A synchronous move to where the pointer already is waits for a motion that never comes
+    // (for many seconds, and the click after it lands late).
+    if (pointerIsAt (x, y))
+        return true;
     return run ({ "xdotool", "mousemove", "--sync", std::to_string (x), std::to_string (y) });
 }
 

@@ -5,6 +5,7 @@
 #include "tests/media/window/SongRig.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/XDesktop.h"
+#include "ui/look/WindowFront.h"
 
 #include <gtest/gtest.h>
 
@@ -247,8 +248,12 @@ juce::Component* openMenuWindow()
 
 bool clickKey (juce::Component& key, int button)
 {
-    // The pointer leaves first: a move to where it already is never completes.
-    const auto centre = key.getScreenBounds().getCentre();
+    // Where the X server has the window: the window manager moves a window it frames (below its
+    // title bar), and the framework may not hear of it.
+    const auto& window = *key.getTopLevelComponent();
+    const auto origin = xdesktop::originOf ((unsigned long) (juce::pointer_sized_uint) window.getWindowHandle());
+    const auto centre = juce::Point<int> (origin.x, origin.y) + window.getLocalArea (&key, key.getLocalBounds()).getCentre();
+    // The pointer comes from outside the key, as a user's does.
     return xdesktop::movePointer (centre.x, centre.y - key.getHeight()) && xdesktop::click (centre.x, centre.y, button);
 }
 } // namespace
@@ -271,8 +276,9 @@ TEST (MediaWindowTakes, theRecMenuOpensOnARightClickAfterEveryTake)
     auto& content = rig.make();
     content.setTopLeftPosition (40, 40);
     content.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-    content.setVisible (true);
-    content.toFront (true);
+    // Asked again until it holds the focus: under openbox one ask made before the window is
+    // mapped can go unanswered.
+    WindowFront::bringForward (content);
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return content.getPeer() != nullptr && content.getPeer()->isFocused(); },
                                      20000));

@@ -62,18 +62,22 @@ bool makeClip (const juce::File& file)
     return p.start (cmd) && p.waitForProcessToFinish (60000) && p.getExitCode() == 0;
 }
 
-/** Where the X server has the window is where the framework thinks it is (a window manager may
-    move a window after it is shown): clicks at screen positions then land where the test means. */
-bool placedAsKnown (const juce::Component& window)
+/** Whether the window is up as the user sees it: mapped, and framed when a window manager runs. */
+bool isUp (const juce::Component& window, bool withManager)
 {
-    const auto origin = xdesktop::originOf (xidOf (window));
-    return juce::Point<int> (origin.x, origin.y) == window.getScreenPosition();
+    const auto xid = xidOf (window);
+    return window.isShowing() && xdesktop::isViewable (xid) && (! withManager || xdesktop::topLevelOf (xid) != xid);
 }
 
 bool clickAtCentre (const juce::Component& c)
 {
-    // The pointer leaves first: a move to where it already is never completes.
-    const auto centre = c.getScreenBounds().getCentre();
+    // Where the X server has the window: the window manager moves a window it frames (below its
+    // title bar), and the framework may not hear of it, so the window's own idea of its place
+    // can be a title bar off.
+    const auto& window = *c.getTopLevelComponent();
+    const auto origin = xdesktop::originOf (xidOf (window));
+    const auto centre = juce::Point<int> (origin.x, origin.y) + window.getLocalArea (&c, c.getLocalBounds()).getCentre();
+    // The pointer comes from outside the button, as a user's does.
     return xdesktop::movePointer (centre.x, centre.y - c.getHeight()) && xdesktop::click (centre.x, centre.y);
 }
 } // namespace
@@ -171,8 +175,8 @@ TEST_F (WindowStacking, theVideoWindowOpensOverTheMediaWindowEveryTime)
             ASSERT_TRUE (testkit::pumpUntil ([&content]
                                              { return content.videoWindow == nullptr && ! content.videoKey.getToggleState(); },
                                              20000));
-            ASSERT_TRUE (testkit::pumpUntil ([&media]
-                                             { return media.isShowing() && placedAsKnown (media); },
+            ASSERT_TRUE (testkit::pumpUntil ([&]
+                                             { return isUp (media, withManager); },
                                              20000));
             ASSERT_TRUE (clickAtCentre (content.videoKey));
             ASSERT_TRUE (testkit::pumpUntil ([&content]
