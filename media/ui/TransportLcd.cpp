@@ -3,6 +3,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace RecorderUi
@@ -10,7 +11,24 @@ namespace RecorderUi
 namespace
 {
 constexpr double minProgressStep = 0.002;
+constexpr float recFontHeight = 10.0f;
+constexpr int lineGap = 8;
 } // namespace
+
+LcdLineSplit lcdLineSplit (int lineWidth, const juce::String& recText)
+{
+    const int width = std::max (lineWidth, 0);
+    if (recText.isEmpty())
+        return { width, 0 };
+    const int most = width * 3 / 5;
+    const auto needs = [] (const juce::String& text)
+    { return (int) std::ceil (juce::Font (recFontHeight).getStringWidthFloat (text)) + 2; };
+    auto shown = recText;
+    if (const auto prefix = tr ("REC: "); needs (shown) > most && shown.startsWith (prefix))
+        shown = shown.substring (prefix.length());
+    const int recWidth = std::min (needs (shown), most);
+    return { std::max (width - recWidth - lineGap, 0), recWidth, shown };
+}
 
 juce::String formatMinSec (double seconds)
 {
@@ -115,13 +133,13 @@ void TransportLcd::paint (juce::Graphics& g)
                     juce::Justification::centredRight, false);
     }
 
-    const int titleWidth = a * 55 / 100;
+    const auto split = lcdLineSplit (a, recText);
     g.setFont (juce::Font (11.5f, juce::Font::bold));
     g.setColour (onDisplay (accentBlue, captionTextContrast, t + 5, line2));
-    g.drawText (titleText, 10, t + 5, titleWidth, line2, juce::Justification::centredLeft, true);
-    g.setFont (juce::Font (10.0f));
+    g.drawText (titleText, 10, t + 5, split.titleWidth, line2, juce::Justification::centredLeft, true);
+    g.setFont (juce::Font (recFontHeight));
     g.setColour (onDisplay (textDim, bodyTextContrast, t + 5, line2));
-    g.drawText (recText, 10 + titleWidth, t + 5, a - titleWidth, line2, juce::Justification::centredRight, true);
+    g.drawText (split.recShown, 10 + a - split.recWidth, t + 5, split.recWidth, line2, juce::Justification::centredRight, true);
 
     const juce::Rectangle<float> track (10.0f, (float) std::max (h - 9, 0), (float) a, (float) std::min (h, 4));
     g.setColour (juce::Colour (knobTrack));
