@@ -561,18 +561,22 @@ TEST (MediaWindowDisplay, theRecordingLineReadsWholeAtTheOpeningAndTheSmallSizeI
             content.setSize (size.x, size.y);
             const auto recText = tr ("REC: ") + content.sourceBox.getText() + "   " + content.takeFormatLabel();
             const int line = content.lcd.getWidth() - 20;
-            const auto split = RecorderUi::lcdLineSplit (line, recText);
+            const auto title = tr ("NOW PLAYING: ") + "04 Paper Moon";
+            const auto split = RecorderUi::lcdLineSplit (line, title, recText);
             SCOPED_TRACE (recText + " at " + juce::String (size.x));
             EXPECT_GE ((float) split.recWidth, juce::Font (10.0f).getStringWidthFloat (split.recShown));
             EXPECT_TRUE (split.recShown.endsWith (content.sourceBox.getText() + "   " + content.takeFormatLabel())) << split.recShown;
             EXPECT_TRUE (size.x != 1000 || split.recShown == recText) << "the opening size shows the prefix too";
             EXPECT_LE (split.titleWidth + split.recWidth, line);
             EXPECT_GE (split.titleWidth, line / 3) << "the title keeps room for its first words";
+            EXPECT_TRUE (split.titleShown.startsWith ("04 Paper") || split.titleShown == title) << split.titleShown;
+            EXPECT_TRUE (size.x != 1000 || juce::Font (11.5f, juce::Font::bold).getStringWidthFloat (title) <= (float) split.titleWidth) << "the opening size shows the title whole";
         }
     uiLanguage = saved;
-    EXPECT_EQ (RecorderUi::lcdLineSplit (300, {}).titleWidth, 300);
-    EXPECT_EQ (RecorderUi::lcdLineSplit (0, "REC: Master").recWidth, 0);
-    EXPECT_EQ (RecorderUi::lcdLineSplit (120, "REC: Master   WAV 32-bit float").recShown, "Master   WAV 32-bit float");
+    EXPECT_EQ (RecorderUi::lcdLineSplit (300, "NOW PLAYING: Song", {}).titleWidth, 300);
+    EXPECT_EQ (RecorderUi::lcdLineSplit (300, "NOW PLAYING: Song", {}).titleShown, "NOW PLAYING: Song");
+    EXPECT_EQ (RecorderUi::lcdLineSplit (0, {}, "REC: Master").recWidth, 0);
+    EXPECT_EQ (RecorderUi::lcdLineSplit (120, {}, "REC: Master   WAV 32-bit float").recShown, "Master   WAV 32-bit float");
 }
 
 TEST (MediaWindowMeter, barsLightByTheLawFallByOneAndAHalfDecibelsAndThePeakTurnsRedAtZero)
