@@ -3,6 +3,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace RecorderUi
@@ -10,7 +11,27 @@ namespace RecorderUi
 namespace
 {
 constexpr double minProgressStep = 0.002;
+constexpr float recFontHeight = 10.0f, titleFontHeight = 11.5f;
+constexpr int lineGap = 8;
 } // namespace
+
+LcdLineSplit lcdLineSplit (int lineWidth, const juce::String& titleText, const juce::String& recText)
+{
+    const int width = std::max (lineWidth, 0);
+    const auto needs = [] (const juce::Font& font, const juce::String& text)
+    { return (int) std::ceil (font.getStringWidthFloat (text)) + 2; };
+    const auto withoutPrefix = [] (const juce::String& text, const juce::String& prefix, bool fits)
+    { return ! fits && text.startsWith (prefix) && text.length() > prefix.length() ? text.substring (prefix.length()) : text; };
+
+    LcdLineSplit split;
+    const juce::Font recFont (recFontHeight);
+    const int most = width * 3 / 5;
+    split.recShown = withoutPrefix (recText, tr ("REC: "), needs (recFont, recText) <= most);
+    split.recWidth = recText.isEmpty() ? 0 : std::min (needs (recFont, split.recShown), most);
+    split.titleWidth = std::max (width - split.recWidth - (split.recWidth > 0 ? lineGap : 0), 0);
+    split.titleShown = withoutPrefix (titleText, tr ("NOW PLAYING: "), needs (juce::Font (titleFontHeight, juce::Font::bold), titleText) <= split.titleWidth);
+    return split;
+}
 
 juce::String formatMinSec (double seconds)
 {
@@ -102,7 +123,8 @@ void TransportLcd::paint (juce::Graphics& g)
     g.setColour (onDisplay (textBright, captionTextContrast, 5, t));
     g.drawText (timeText, 10, 5, wt, t, juce::Justification::centredLeft, false);
 
-    const int wd = (a - wt) * 2 / 3;
+    // The red REC mark takes the last third of the row only while a take records.
+    const int wd = recording ? (a - wt) * 2 / 3 : a - wt;
     g.setFont (juce::Font (11.0f));
     g.setColour (onDisplay (textDim, bodyTextContrast, 5, t));
     g.drawText (detailText, 10 + wt, 5, wd, t, juce::Justification::centredLeft, true);
@@ -115,13 +137,13 @@ void TransportLcd::paint (juce::Graphics& g)
                     juce::Justification::centredRight, false);
     }
 
-    const int titleWidth = a * 55 / 100;
-    g.setFont (juce::Font (11.5f, juce::Font::bold));
+    const auto split = lcdLineSplit (a, titleText, recText);
+    g.setFont (juce::Font (titleFontHeight, juce::Font::bold));
     g.setColour (onDisplay (accentBlue, captionTextContrast, t + 5, line2));
-    g.drawText (titleText, 10, t + 5, titleWidth, line2, juce::Justification::centredLeft, true);
-    g.setFont (juce::Font (10.0f));
+    g.drawText (split.titleShown, 10, t + 5, split.titleWidth, line2, juce::Justification::centredLeft, true);
+    g.setFont (juce::Font (recFontHeight));
     g.setColour (onDisplay (textDim, bodyTextContrast, t + 5, line2));
-    g.drawText (recText, 10 + titleWidth, t + 5, a - titleWidth, line2, juce::Justification::centredRight, true);
+    g.drawText (split.recShown, 10 + a - split.recWidth, t + 5, split.recWidth, line2, juce::Justification::centredRight, true);
 
     const juce::Rectangle<float> track (10.0f, (float) std::max (h - 9, 0), (float) a, (float) std::min (h, 4));
     g.setColour (juce::Colour (knobTrack));

@@ -23,6 +23,18 @@ struct LcdState
     double progress = 0.0;
 };
 
+/** How the display's second line, lineWidth pixels wide, is shared: the recording text takes the
+    width it needs in the display's 10-pixel font (up to three fifths of the line), so its source,
+    format and channels read whole; the song's title takes the rest and ends in an ellipsis when
+    it is longer. A narrow display leaves out the leading "REC: " and "NOW PLAYING: " before it
+    cuts the rest, so the source, the format and the song's own name come first. */
+struct LcdLineSplit
+{
+    int titleWidth = 0, recWidth = 0;
+    juce::String titleShown, recShown;
+};
+LcdLineSplit lcdLineSplit (int lineWidth, const juce::String& titleText, const juce::String& recText);
+
 /** The state of a song at positionSeconds of lengthSeconds, titled with nowPlaying. */
 LcdState songLcdState (double positionSeconds, double lengthSeconds, const juce::String& nowPlaying);
 /** The state of a take recording for elapsedSeconds of at most limitSeconds (0: no limit). */

@@ -484,7 +484,7 @@ void PadPanel::selectionChanged()
         cell.primary = i == selectedPad;
         cell.repaint();
     }
-    hintLabel.setText (selection.size() < 2 ? juce::String ("Drag = move pad")
+    hintLabel.setText (selection.size() < 2 ? tr ("Drag = move pad")
                                             : juce::String ((int) selection.size()) + tr (" selected: knob moves all"),
                        juce::dontSendNotification);
     waveEdit.index = selectedPad;

@@ -18,6 +18,9 @@ constexpr int bankTop = 43, bankHeight = 26, bankGap = 6, gridX = 8, gridY = 74,
               cellWidth = 172, cellHeight = 108;
 constexpr int editorFolded = 62, editorShown = 214;
 constexpr int headerBand = 36;
+// The hint line sits in the band between the grid's last row and the editor, across the
+// whole width: the header has no room left for a sentence.
+constexpr int hintInset = 4;
 
 class Row
 {
@@ -110,10 +113,6 @@ void PadPanel::resized()
     header.gap (8);
     channelLabel.setBounds (header.takeLeft (22));
     midiChannelBox.setBounds (top9 (header.takeLeft (52)));
-    header.gap (8);
-    hintLabel.setBounds (header.rest());
-    if (hintLabel.getJustificationType() != juce::Justification::centredRight)
-        hintLabel.setJustificationType (juce::Justification::centredRight);
 
     // Banks.
     Row banks (gridX, W - 2 * gridX, bankTop, bankHeight);
@@ -132,6 +131,9 @@ void PadPanel::resized()
     // Editor.
     const auto [E, T] = editorGeometry (H, waveFolded);
     const int C = std::max (0, W - 16), D = std::max (0, E - 8);
+
+    const int hintTop = gridY + 3 * cellPitchY + cellHeight;
+    hintLabel.setBounds (gridX + hintInset, hintTop, std::max (0, C - 2 * hintInset), std::max (0, T - hintTop));
     const int r = std::min (D, 26), q = std::min (D - r, 28), P = D - r - q;
 
     Row first (gridX, C, T + 4, r);

@@ -548,6 +548,37 @@ TEST (MediaWindowDisplay, theDisplayShowsTimeLengthAndLeftAndRepaintsOnlyOnAChan
     EXPECT_EQ (RecorderUi::formatMinSec (-61.0), "-1:01");
 }
 
+TEST (MediaWindowDisplay, theRecordingLineReadsWholeAtTheOpeningAndTheSmallSizeInBothLanguages)
+{
+    // The line was cut at 45 percent: "REC: Master WAV 3..." lost its format and channels.
+    MediaRig rig;
+    const int saved = uiLanguage.load();
+    for (const int lang : { 0, 1 })
+        for (const auto size : { juce::Point<int> (1000, 640), juce::Point<int> (800, 460) })
+        {
+            uiLanguage = lang;
+            Content content (rig.host());
+            content.setSize (size.x, size.y);
+            const auto recText = tr ("REC: ") + content.sourceBox.getText() + "   " + content.takeFormatLabel();
+            const int line = content.lcd.getWidth() - 20;
+            const auto title = tr ("NOW PLAYING: ") + "04 Paper Moon";
+            const auto split = RecorderUi::lcdLineSplit (line, title, recText);
+            SCOPED_TRACE (recText + " at " + juce::String (size.x));
+            EXPECT_GE ((float) split.recWidth, juce::Font (10.0f).getStringWidthFloat (split.recShown));
+            EXPECT_TRUE (split.recShown.endsWith (content.sourceBox.getText() + "   " + content.takeFormatLabel())) << split.recShown;
+            EXPECT_TRUE (size.x != 1000 || split.recShown == recText) << "the opening size shows the prefix too";
+            EXPECT_LE (split.titleWidth + split.recWidth, line);
+            EXPECT_GE (split.titleWidth, line / 3) << "the title keeps room for its first words";
+            EXPECT_TRUE (split.titleShown.startsWith ("04 Paper") || split.titleShown == title) << split.titleShown;
+            EXPECT_TRUE (size.x != 1000 || juce::Font (11.5f, juce::Font::bold).getStringWidthFloat (title) <= (float) split.titleWidth) << "the opening size shows the title whole";
+        }
+    uiLanguage = saved;
+    EXPECT_EQ (RecorderUi::lcdLineSplit (300, "NOW PLAYING: Song", {}).titleWidth, 300);
+    EXPECT_EQ (RecorderUi::lcdLineSplit (300, "NOW PLAYING: Song", {}).titleShown, "NOW PLAYING: Song");
+    EXPECT_EQ (RecorderUi::lcdLineSplit (0, {}, "REC: Master").recWidth, 0);
+    EXPECT_EQ (RecorderUi::lcdLineSplit (120, {}, "REC: Master   WAV 32-bit float").recShown, "Master   WAV 32-bit float");
+}
+
 TEST (MediaWindowMeter, barsLightByTheLawFallByOneAndAHalfDecibelsAndThePeakTurnsRedAtZero)
 {
     RecorderUi::StereoMeter meter;

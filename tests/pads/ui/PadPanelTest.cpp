@@ -101,7 +101,7 @@ TEST_F (PadPanelTest, laysOutTheHeaderGridAndEditorAtTheOpeningSize)
     EXPECT_EQ (p.normalizeButton.getX(), 92);
     EXPECT_EQ (p.midiPortBox.getBounds(), juce::Rectangle<int> (202, 9, 112, 26));
     EXPECT_EQ (p.midiChannelBox.getBounds(), juce::Rectangle<int> (344, 9, 52, 26));
-    EXPECT_EQ (p.hintLabel.getBounds(), juce::Rectangle<int> (404, 0, 56, 44)); // up to Undo and its 6-pixel gap
+    EXPECT_EQ (p.hintLabel.getBounds(), juce::Rectangle<int> (12, 530, 704, 20)); // between the grid and the editor
     EXPECT_TRUE (p.titleLabel.getBounds().isEmpty());
     EXPECT_FALSE (p.keyButton.isVisible());
 }
@@ -128,6 +128,48 @@ TEST_F (PadPanelTest, theEditorsFirstRowFitsItsKeysWordsInBothLanguagesWithoutOv
         EXPECT_LE (p.chokeLabel.getFont().getStringWidthFloat (p.chokeLabel.getText()) + 10.0f, (float) p.chokeLabel.getWidth());
         EXPECT_GE (p.sampleInfoLabel.getWidth(), 150) << "room for \"0.10 s   48000 Hz   play 0.10 s\"";
     }
+}
+
+TEST_F (PadPanelTest, everyHintReadsWholeOnOneLineAndCoversNoPadOrEditorInBothLanguages)
+{
+    // In the header only 56 pixels were left: "Drag = mo..." and "Press a co...".
+    const int saved = uiLanguage.load();
+    for (const int lang : { 0, 1 })
+        for (const bool folded : { true, false })
+        {
+            uiLanguage.store (lang);
+            if (folded)
+                padWaveShownFile().deleteFile();
+            else
+                padWaveShownFile().create();
+            auto& p = make();
+            SCOPED_TRACE (juce::String (lang) + (folded ? " folded" : " shown"));
+            const auto expectWhole = [&p] (const juce::String& expected)
+            {
+                const auto& hint = p.hintLabel;
+                EXPECT_EQ (hint.getText(), expected);
+                const auto border = hint.getBorderSize();
+                EXPECT_LE (hint.getFont().getStringWidthFloat (hint.getText()), (float) (hint.getWidth() - border.getLeftAndRight())) << expected;
+                EXPECT_GE ((float) (hint.getHeight() - border.getTopAndBottom()), hint.getFont().getHeight()) << expected;
+                EXPECT_TRUE (p.getLocalBounds().contains (hint.getBounds()));
+                for (auto* child : p.getChildren())
+                    if (child != &hint && child->isVisible())
+                    {
+                        EXPECT_FALSE (child->getBounds().intersects (hint.getBounds())) << child->getTitle() << " under " << expected;
+                    }
+            };
+            expectWhole (tr ("Drag = move pad"));
+            p.selectAll();
+            expectWhole ("16" + tr (" selected: knob moves all"));
+            p.startMidiLearn (2);
+            expectWhole (tr ("Play a MIDI note or move a controller"));
+            p.learnButton.setToggleState (false, juce::dontSendNotification);
+            p.startKeyLearn (2);
+            expectWhole (tr ("Press a computer key (Backspace = clear, Esc = cancel)"));
+        }
+    uiLanguage.store (1);
+    EXPECT_EQ (tr ("Drag = move pad"), "Seret = pindahkan pad");
+    uiLanguage.store (saved);
 }
 
 TEST_F (PadPanelTest, foldingMovesTheBottomRowAndANarrowPanelGivesNoNegativeWidths)
