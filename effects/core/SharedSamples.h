@@ -41,4 +41,45 @@ inline void copyNewest (const std::vector<float>& ring, uint32_t writeCount, flo
         out[i] = std::isfinite (s) ? s : 0.0f;
     }
 }
+
+/** True when every sample written from running count `from` up to `to` reads as 0 through
+    copyNewest (0 itself, or not a finite number) (any thread). */
+inline bool silentBetween (const std::vector<float>& ring, uint32_t from, uint32_t to) noexcept
+{
+    const uint32_t mask = (uint32_t) ring.size() - 1;
+    for (uint32_t c = from; c != to; ++c)
+    {
+        const float s = load (ring[(size_t) (c & mask)]);
+        if (s != 0.0f && std::isfinite (s))
+            return false;
+    }
+    return true;
+}
+
+/** A reader's note that its last analysis of a ring read only silence and left it with nothing
+    more to change, so another analysis of silence would come out the same. */
+struct SettledOnSilence
+{
+    const std::vector<float>* ring = nullptr;
+    uint32_t count = 0;
+
+    /** Notes an analysis of the n samples before writeCount: settled on silence (ring given)
+        or not (nullptr). */
+    void note (const std::vector<float>* analysed, uint32_t writeCount) noexcept
+    {
+        ring = analysed;
+        count = writeCount;
+    }
+
+    /** True when the n samples before writeCount in that ring are still the settled silence:
+        fewer than n were written since the note and all of them are silence. It checks only
+        those new samples and moves the note on to writeCount. */
+    bool holds (const std::vector<float>& r, uint32_t writeCount, int n) noexcept
+    {
+        if (ring != &r || writeCount - count >= (uint32_t) n || ! silentBetween (r, count, writeCount))
+            return false;
+        count = writeCount;
+        return true;
+    }
+};
 } // namespace SharedSamples

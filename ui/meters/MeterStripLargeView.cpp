@@ -255,14 +255,27 @@ void LargeView::analyse (MeterSuiteEffect& suite)
         return;
     // The count is the writer's unsigned running count: the copy masks it (& 8191), so a count
     // past 2^31 or below the copy length reads the right slots.
-    SharedSamples::copyNewest (ring, (uint32_t) suite.analyserPos.load (std::memory_order_acquire), input.data(), size);
+    const auto count = (uint32_t) suite.analyserPos.load (std::memory_order_acquire);
+    // A settled view whose samples since its last analysis are all silence would show the same
+    // again: nothing is copied, transformed or repainted.
+    if (settled.holds (ring, count, size) && spectrumArea == shownSpectrumArea)
+    {
+        lastRepaintArea = {};
+        return;
+    }
+    ++analyses;
+    SharedSamples::copyNewest (ring, count, input.data(), size);
     std::fill (work.begin(), work.end(), 0.0f);
     float loudest = 0.0f;
+    bool silent = true;
     for (size_t i = 0; i < (size_t) size; ++i)
     {
+        silent = silent && input[i] == 0.0f;
         work[i] = input[i] * window[i];
         loudest = std::max (loudest, std::abs (work[i]));
     }
+    const auto before = smoothed;
+    const auto heldBefore = peakHold;
     // Silence transforms to zeros: the transform is skipped.
     if (fft != nullptr && loudest > 0.0f)
         fft->performFrequencyOnlyForwardTransform (work.data(), true);
@@ -326,6 +339,9 @@ void LargeView::analyse (MeterSuiteEffect& suite)
         mark (spectrogramArea);
     }
     lastRepaintArea = dirty;
+    // Settled: silence in, and nothing it would change left to change.
+    const bool unchanged = silent && smoothed == before && peakHold == heldBefore && sameRows >= historyRows;
+    settled.note (unchanged ? &ring : nullptr, count);
 }
 
 //==================================================================================================

@@ -10,6 +10,7 @@
 // Message thread only. The ring and its count are written by the audio
 // thread; the count is read once per tick and the copy may mix two blocks.
 
+#include "effects/core/SharedSamples.h"
 #include "ui/meters/MeterStripGrabs.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -64,10 +65,13 @@ public:
     /** The step itself on that suite: the copy, the transform, the bands, a spectrogram row.
         It repaints the spectrum only when a curve moved by a pixel, and scrolls (and repaints)
         the spectrogram only while its history is not one colour throughout: silence that has
-        filled the picture costs a scan of the input and no paint. */
+        filled the picture costs no paint, and once nothing is left to fall or scroll, a
+        check of the samples written since the last analysis and nothing else. */
     void analyse (MeterSuiteEffect& suite);
     /** The area the last analysis asked to repaint (empty when nothing changed). */
     juce::Rectangle<int> lastRepaintArea;
+    /** How many analyses ran: a settled view skips silence it would show unchanged. */
+    int analyses = 0;
 
     /** The FFT bins [lo, hi) band i reads at that rate (8000 Hz for anything lower); never empty. */
     static std::pair<int, int> bandBins (int band, double sampleRate);
@@ -91,6 +95,7 @@ private:
     std::array<int, numBands> shownCurve {}, shownPeak {};
     juce::Rectangle<float> shownSpectrumArea;
     int sameRows = 0;
+    SharedSamples::SettledOnSilence settled;
     /** The history scaled to the spectrogram's area (bilinear, as a medium-quality transformed
         draw would scale it), made again when the history scrolled or the area changed. */
     juce::Image spectrogramShown;

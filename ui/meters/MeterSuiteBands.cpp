@@ -35,14 +35,22 @@ const std::array<float, MeterSuiteSpectrum::numBands>& MeterSuiteSpectrum::updat
         return bands;
 
     // The running count is unsigned: it wraps past 2^31 and starts below the copy length.
-    SharedSamples::copyNewest (ring, (uint32_t) effect.analyserPos.load (std::memory_order_acquire), input.data(), size);
+    const auto count = (uint32_t) effect.analyserPos.load (std::memory_order_acquire);
+    // Bands settled on silence stay as they are while only silence comes in.
+    if (slow == settledSlow && settled.holds (ring, count, size))
+        return bands;
+    ++analyses;
+    SharedSamples::copyNewest (ring, count, input.data(), size);
     std::fill (work.begin(), work.end(), 0.0f);
     float loudest = 0.0f;
+    bool silent = true;
     for (size_t i = 0; i < (size_t) size; ++i)
     {
+        silent = silent && input[i] == 0.0f;
         work[i] = input[i] * window[i];
         loudest = std::max (loudest, std::abs (work[i]));
     }
+    const auto before = bands;
     // Silence transforms to zeros: the transform is skipped.
     if (loudest > 0.0f)
         fft.performFrequencyOnlyForwardTransform (work.data(), true);
@@ -58,5 +66,7 @@ const std::array<float, MeterSuiteSpectrum::numBands>& MeterSuiteSpectrum::updat
         const float k = level > bands[(size_t) i] ? riseFactor : (slow ? slowFallFactor : fallFactor);
         bands[(size_t) i] += (level - bands[(size_t) i]) * k;
     }
+    settled.note (silent && bands == before ? &ring : nullptr, count);
+    settledSlow = slow;
     return bands;
 }

@@ -4,8 +4,11 @@
 // band levels of a Meter Suite for one display. Each update copies the newest
 // 4096 samples of the effect's analysis ring (read slot by slot as the audio
 // thread writes it, so a copy may mix two blocks), windows them, transforms
-// them and smooths the band maxima.
+// them and smooths the band maxima; bands settled on silence only check the
+// samples written since for silence.
 // A full-scale sine reads 0 dB in its band; silence reads -100. Message thread.
+
+#include "effects/core/SharedSamples.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -32,10 +35,15 @@ public:
 
     const std::array<float, numBands>& levels() const { return bands; }
 
+    /** How many analyses ran: bands settled on silence skip silence that would leave them. */
+    int analyses = 0;
+
 private:
     juce::dsp::FFT fft { 12 };
     std::vector<float> window, input, work;
     std::array<float, numBands> bands;
+    SharedSamples::SettledOnSilence settled;
+    bool settledSlow = false;
 
     JUCE_DECLARE_NON_COPYABLE (MeterSuiteSpectrum)
 };

@@ -113,6 +113,47 @@ TEST (MeterPaint, spectrumSettlesOnFullScaleSines)
         EXPECT_FLOAT_EQ (v, -100.0f);
 }
 
+TEST (MeterPaint, spectrumSettledOnSilenceSkipsItUntilASoundOrAnotherSpeed)
+{
+    // Settled bands skip silence; a sound, or a speed whose fall would still move them, is
+    // analysed on the very next update and gives the levels a full analysis gives.
+    const auto tone = testkit::sine (1000.0, rate, 8160, 1.0f);
+    const std::vector<float> silence (800, 0.0f);
+    auto burst = silence;
+    std::copy (tone.begin(), tone.begin() + 480, burst.begin());
+    auto suite = preparedSuite();
+    MeterSuiteSpectrum spectrum, full;
+    run (*suite, tone, tone);
+    for (int i = 0; i < 400; ++i)
+    {
+        run (*suite, silence, silence);
+        spectrum.update (*suite, false);
+    }
+    const int settled = spectrum.analyses;
+    for (int i = 0; i < 10; ++i)
+    {
+        run (*suite, silence, silence);
+        spectrum.update (*suite, false);
+    }
+    EXPECT_EQ (spectrum.analyses, settled) << "settled silence is analysed again";
+    const auto before = spectrum.levels();
+    spectrum.update (*suite, true);
+    EXPECT_EQ (spectrum.analyses, settled + 1) << "a change of speed";
+    EXPECT_EQ (spectrum.levels(), before);
+
+    run (*suite, burst, burst);
+    spectrum.update (*suite, false);
+    EXPECT_EQ (spectrum.analyses, settled + 2) << "a block of tone after settled silence";
+    // Fresh bands (at -100) analysing the same samples read the same.
+    full.update (*suite, false);
+    const int band = (int) std::floor (96.0 * std::log (1000.0 / 30.0) / std::log (20000.0 / 30.0));
+    EXPECT_GT (full.levels()[(size_t) band], -70.0f);
+    for (size_t b = 0; b < MeterSuiteSpectrum::numBands; ++b)
+    {
+        EXPECT_NEAR (spectrum.levels()[b], full.levels()[b], 1.0e-3f) << b;
+    }
+}
+
 TEST (MeterPaint, lowBandsAtHighRatesAreNeverEmpty)
 {
     // At 192 kHz the lowest bands lie under bin 1; they must still read a bin.

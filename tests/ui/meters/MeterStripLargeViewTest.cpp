@@ -415,6 +415,7 @@ TEST_F (Analysis, silenceThatFilledTheHistoryRepaintsNothingAndALoudStepShowsAtT
         ticks (1);
     }
     int repainted = 0;
+    const int analysed = view.analyses;
     for (int t = 0; t < 30; ++t)
     {
         feed (*suite, quiet);
@@ -422,6 +423,16 @@ TEST_F (Analysis, silenceThatFilledTheHistoryRepaintsNothingAndALoudStepShowsAtT
         repainted += view.lastRepaintArea.isEmpty() ? 0 : 1;
     }
     EXPECT_EQ (repainted, 0) << "silent ticks that asked for a paint";
+    EXPECT_EQ (view.analyses, analysed) << "settled silence is analysed again";
+
+    // A block of tone after the silence is analysed on the very next tick.
+    auto burst = quiet;
+    const auto tone = sineAt (toneHz, 480, 0.5f);
+    std::copy (tone.begin(), tone.end(), burst.begin());
+    feed (*suite, burst);
+    ticks (1);
+    EXPECT_EQ (view.analyses, analysed + 1);
+    EXPECT_FALSE (view.lastRepaintArea.isEmpty()) << "a burst that was not shown";
 
     feed (*suite, sineAt (toneHz, ringFill, 0.5f));
     ticks (1);
