@@ -5,7 +5,7 @@
 
 #include "LyricsRig.h"
 #include "tests/media/window/SongRig.h"
-#include "tests/support/XDesktop.h"
+#include "tests/support/XDesktopWindows.h"
 #include "ui/look/WindowFront.h"
 
 #include <algorithm>
@@ -161,41 +161,7 @@ TEST (LyricsContent, editOpensTheEditorOnTheLoadedSongAndItsSeekStaysInTheSong)
 
 namespace
 {
-unsigned long xidOf (const juce::Component& c)
-{
-    return (unsigned long) (juce::pointer_sized_uint) c.getWindowHandle();
-}
 
-/** Whether the window is up as the user sees it: mapped, and framed when a window manager runs. */
-bool isUp (const juce::Component& window, bool withManager)
-{
-    const auto xid = xidOf (window);
-    return window.isShowing() && xdesktop::isViewable (xid) && (! withManager || xdesktop::topLevelOf (xid) != xid);
-}
-
-bool clickAtCentre (const juce::Component& c)
-{
-    // Where the X server has the window: the window manager moves a window it frames (below its
-    // title bar), and the framework may not hear of it, so the window's own idea of its place
-    // can be a title bar off.
-    const auto& window = *c.getTopLevelComponent();
-    const auto origin = xdesktop::originOf (xidOf (window));
-    const auto centre = juce::Point<int> (origin.x, origin.y) + window.getLocalArea (&c, c.getLocalBounds()).getCentre();
-    // The pointer comes from outside the button, as a user's does.
-    return xdesktop::movePointer (centre.x, centre.y - c.getHeight()) && xdesktop::click (centre.x, centre.y);
-}
-
-/** Whether upper is stacked above lower: the window manager's order under one, else the X
-    server's order of the root's children. */
-bool onTopOf (const juce::Component& upper, const juce::Component& lower, bool withManager)
-{
-    const auto order = withManager ? xdesktop::stackingOrder() : xdesktop::topLevelOrder();
-    const auto key = [withManager] (const juce::Component& c)
-    { return withManager ? xidOf (c) : xdesktop::topLevelOf (xidOf (c)); };
-    const auto u = std::find (order.begin(), order.end(), key (upper));
-    const auto l = std::find (order.begin(), order.end(), key (lower));
-    return u != order.end() && l != order.end() && u > l;
-}
 } // namespace
 
 // Regression: Edit on the Lyrics window seemed to need a second click while another window of
@@ -228,7 +194,7 @@ TEST (LyricsContent, oneClickOnEditInAnInactiveLyricsWindowOpensTheEditorInFront
     auto& lyrics = *content.lyricsWindow;
     lyrics.setTopLeftPosition (880, 60);
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return isUp (lyrics, withManager) && isUp (content, withManager) && WindowFront::holdsFocus (lyrics); },
+                                     { return xdesktop::isUp (lyrics, withManager) && xdesktop::isUp (content, withManager) && WindowFront::holdsFocus (lyrics); },
                                      20000));
     // Past the Lyrics window's own asking for the focus.
     testkit::pumpFor (WindowFront::holdMs + 500);
@@ -236,13 +202,13 @@ TEST (LyricsContent, oneClickOnEditInAnInactiveLyricsWindowOpensTheEditorInFront
     // The user goes back to the Media window, which becomes the active one.
     content.toFront (true);
     ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return content.getPeer()->isFocused() && xdesktop::holdsInputFocus (xidOf (content)) && ! lyrics.getPeer()->isFocused(); },
+                                     { return content.getPeer()->isFocused() && xdesktop::holdsInputFocus (xdesktop::windowOf (content)) && ! lyrics.getPeer()->isFocused(); },
                                      20000));
     testkit::pumpFor (500);
     ASSERT_TRUE (content.getPeer()->isFocused()) << "the Media window is the active one";
 
     // One click on Edit.
-    ASSERT_TRUE (clickAtCentre (lyrics.body->editButton));
+    ASSERT_TRUE (xdesktop::clickAtCentre (lyrics.body->editButton));
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return content.lyricsEditorWindow != nullptr; },
                                      20000))
@@ -250,7 +216,7 @@ TEST (LyricsContent, oneClickOnEditInAnInactiveLyricsWindowOpensTheEditorInFront
     auto& editorWindow = *content.lyricsEditorWindow;
     auto* lines = &editorWindow.editor()->lineList;
     EXPECT_TRUE (testkit::pumpUntil ([&]
-                                     { return editorWindow.isShowing() && onTopOf (editorWindow, lyrics, withManager); },
+                                     { return editorWindow.isShowing() && xdesktop::onTopOf (editorWindow, lyrics, withManager); },
                                      20000))
         << "behind the Lyrics window";
     EXPECT_TRUE (testkit::pumpUntil ([&]

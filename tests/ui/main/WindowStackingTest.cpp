@@ -10,7 +10,7 @@
 #include "hardware/ui/HardwareSetupWindow.h"
 #include "hardware/ui/ResetWindow.h"
 #include "media/ui/RecorderWindow.h"
-#include "tests/support/XDesktop.h"
+#include "tests/support/XDesktopWindows.h"
 
 #include <algorithm>
 
@@ -18,27 +18,10 @@ namespace
 {
 using WindowStacking = MainFixture;
 
-unsigned long xidOf (const juce::Component& c)
-{
-    return (unsigned long) (juce::pointer_sized_uint) c.getWindowHandle();
-}
-
-/** Whether upper is stacked above lower: the window manager's order under one (both managed),
-    else the X server's order of the root's children. */
-bool onTopOf (const juce::Component& upper, const juce::Component& lower, bool withManager)
-{
-    const auto order = withManager ? xdesktop::stackingOrder() : xdesktop::topLevelOrder();
-    const auto key = [withManager] (const juce::Component& c)
-    { return withManager ? xidOf (c) : xdesktop::topLevelOf (xidOf (c)); };
-    const auto u = std::find (order.begin(), order.end(), key (upper));
-    const auto l = std::find (order.begin(), order.end(), key (lower));
-    return u != order.end() && l != order.end() && u > l;
-}
-
 /** The window has the X input focus and the framework takes it as the active window. */
 bool holdsTheFocus (const juce::TopLevelWindow& window)
 {
-    return xdesktop::holdsInputFocus (xidOf (window)) && window.isActiveWindow();
+    return xdesktop::holdsInputFocus (xdesktop::windowOf (window)) && window.isActiveWindow();
 }
 
 /** openbox for the test when ZANTU_TEST_WM=openbox; null without. */
@@ -62,24 +45,6 @@ bool makeClip (const juce::File& file)
     return p.start (cmd) && p.waitForProcessToFinish (60000) && p.getExitCode() == 0;
 }
 
-/** Whether the window is up as the user sees it: mapped, and framed when a window manager runs. */
-bool isUp (const juce::Component& window, bool withManager)
-{
-    const auto xid = xidOf (window);
-    return window.isShowing() && xdesktop::isViewable (xid) && (! withManager || xdesktop::topLevelOf (xid) != xid);
-}
-
-bool clickAtCentre (const juce::Component& c)
-{
-    // Where the X server has the window: the window manager moves a window it frames (below its
-    // title bar), and the framework may not hear of it, so the window's own idea of its place
-    // can be a title bar off.
-    const auto& window = *c.getTopLevelComponent();
-    const auto origin = xdesktop::originOf (xidOf (window));
-    const auto centre = juce::Point<int> (origin.x, origin.y) + window.getLocalArea (&c, c.getLocalBounds()).getCentre();
-    // The pointer comes from outside the button, as a user's does.
-    return xdesktop::movePointer (centre.x, centre.y - c.getHeight()) && xdesktop::click (centre.x, centre.y);
-}
 } // namespace
 
 // Regression: the Reset window opened behind the always-on-top Audio Hardware window, and a
@@ -111,7 +76,7 @@ TEST_F (WindowStacking, theResetWindowOpensOverTheHardwareWindowEveryTime)
         auto& reset = *main->resetWindow;
         EXPECT_TRUE (reset.isAlwaysOnTop()) << "under an always-on-top window it would stay below it";
         EXPECT_TRUE (testkit::pumpUntil ([&]
-                                         { return reset.isShowing() && onTopOf (reset, hardware, withManager); },
+                                         { return reset.isShowing() && xdesktop::onTopOf (reset, hardware, withManager); },
                                          20000))
             << "behind the hardware window";
         EXPECT_TRUE (testkit::pumpUntil ([&]
@@ -120,7 +85,7 @@ TEST_F (WindowStacking, theResetWindowOpensOverTheHardwareWindowEveryTime)
             << "the Reset window without the focus";
         // Past the window manager's last answers to the open.
         testkit::pumpFor (1000);
-        EXPECT_TRUE (onTopOf (reset, hardware, withManager)) << "sent behind afterwards";
+        EXPECT_TRUE (xdesktop::onTopOf (reset, hardware, withManager)) << "sent behind afterwards";
         EXPECT_TRUE (holdsTheFocus (reset)) << "lost the focus afterwards";
         reset.setVisible (false);
         hardware.closeButtonPressed();
@@ -176,16 +141,16 @@ TEST_F (WindowStacking, theVideoWindowOpensOverTheMediaWindowEveryTime)
                                              { return content.videoWindow == nullptr && ! content.videoKey.getToggleState(); },
                                              20000));
             ASSERT_TRUE (testkit::pumpUntil ([&]
-                                             { return isUp (media, withManager); },
+                                             { return xdesktop::isUp (media, withManager); },
                                              20000));
-            ASSERT_TRUE (clickAtCentre (content.videoKey));
+            ASSERT_TRUE (xdesktop::clickAtCentre (content.videoKey));
             ASSERT_TRUE (testkit::pumpUntil ([&content]
                                              { return content.videoWindow != nullptr; },
                                              20000))
                 << content.statusLabel.getText();
             auto& video = *content.videoWindow;
             EXPECT_TRUE (testkit::pumpUntil ([&]
-                                             { return video.isShowing() && onTopOf (video, media, withManager); },
+                                             { return video.isShowing() && xdesktop::onTopOf (video, media, withManager); },
                                              20000))
                 << "behind the Media window";
             EXPECT_TRUE (testkit::pumpUntil ([&]
@@ -194,7 +159,7 @@ TEST_F (WindowStacking, theVideoWindowOpensOverTheMediaWindowEveryTime)
                 << "without the focus";
             // Past the window manager's last answers to the click and the open.
             testkit::pumpFor (1000);
-            EXPECT_TRUE (onTopOf (video, media, withManager)) << "sent behind afterwards";
+            EXPECT_TRUE (xdesktop::onTopOf (video, media, withManager)) << "sent behind afterwards";
             EXPECT_TRUE (holdsTheFocus (video)) << "lost the focus afterwards";
         }
     }
