@@ -2,12 +2,11 @@
 // 10 ms stereo frame at 64 and 192 kbit/s (reported per channel as well), PCM24
 // of a 2.5 ms frame, sealing and opening a media message, and protecting and
 // unprotecting a relay datagram. s_per_channel is the time of one channel of a
-// frame, in seconds with a unit prefix. sixteenMembers is a full room: 16
-// receive buffers, fed standard (Opus 10 ms, 64 kbit/s), high (Opus 2.5 ms,
-// 192 kbit/s) or lossless (PCM24 2.5 ms) streams, read once per 256-frame block
-// at 48 kHz by the audio thread and decoded one block ahead by the decode
-// thread; its time and block_share_pct are the audio thread's (as a share of
-// the block's 5.33 ms), decode_thread_pct the decode thread's.
+// frame, in seconds with a unit prefix. sixteenMembers is the audio thread's
+// share of a full room: 16 receive buffers, fed standard (Opus 10 ms,
+// 64 kbit/s), high (Opus 2.5 ms, 192 kbit/s) or lossless (PCM24 2.5 ms) streams,
+// each pulled once per 256-frame block at 48 kHz; it reports the time per
+// block and block_share_pct, that time as a share of the block's 5.33 ms.
 // room_bench [benchmark options].
 
 #include "net/orvixlink/room/AudioCodec.h"
@@ -170,7 +169,7 @@ void sixteenMembers (benchmark::State& state)
         buffers.push_back (std::make_unique<JitterBuffer>());
     std::vector<float> out (2 * block);
     uint64_t sent = 0, pulled = 0;
-    double audioSeconds = 0, decodeSeconds = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         pulled += block;
@@ -187,24 +186,13 @@ void sixteenMembers (benchmark::State& state)
                 jb->push (1, f.data(), (int) f.size(), sent * (uint64_t) profile.samples * 1000000 / 48000);
             ++sent;
         }
-        // The audio thread takes each member's decoded block; the decode thread then runs the
-        // pulls (decoding, recovery, concealment) for the next one.
-        const auto audioStart = std::chrono::steady_clock::now();
         for (auto& jb : buffers)
-            jb->readDecodedRealTime (out.data(), block);
+            jb->pull (out.data(), block);
         benchmark::DoNotOptimize (out.data());
-        const auto audioEnd = std::chrono::steady_clock::now();
-        for (auto& jb : buffers)
-            jb->decodeAhead();
-        const auto decodeEnd = std::chrono::steady_clock::now();
-        audioSeconds += std::chrono::duration<double> (audioEnd - audioStart).count();
-        decodeSeconds += std::chrono::duration<double> (decodeEnd - audioEnd).count();
-        state.SetIterationTime (std::chrono::duration<double> (audioEnd - audioStart).count());
     }
-    const double blocks = (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
-    const double blockSeconds = block / 48000.0;
-    state.counters["block_share_pct"] = audioSeconds / blocks / blockSeconds * 100.0;
-    state.counters["decode_thread_pct"] = decodeSeconds / blocks / blockSeconds * 100.0;
+    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    const double perBlock = seconds / (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
+    state.counters["block_share_pct"] = perBlock / (block / 48000.0) * 100.0;
     state.SetLabel (state.range (0) == 0 ? "standard" : state.range (0) == 1 ? "high"
                                                                              : "lossless");
 }
@@ -214,5 +202,5 @@ BENCHMARK (opusDecode)->Arg (64)->Arg (192)->Unit (benchmark::kMicrosecond);
 BENCHMARK (pcm24)->Unit (benchmark::kMicrosecond);
 BENCHMARK (sealOpen)->Arg (100)->Arg (1400)->Unit (benchmark::kMicrosecond);
 BENCHMARK (protectUnprotect)->Arg (103)->Arg (1437)->Unit (benchmark::kMicrosecond);
-BENCHMARK (sixteenMembers)->Arg (0)->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMicrosecond);
+BENCHMARK (sixteenMembers)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -64,8 +64,7 @@ struct JitterBuffer::DelayView
 
 JitterBuffer::JitterBuffer()
     : rings (new Ring[2]), slots (new Slot[bufferSlots]), scratch (new float[2 * scratchFrames]()), driftHistory (new DriftPoint[driftPoints]),
-      driftResiduals (new float[driftPoints]()), delaySamples (new DelaySample[delayRingSize]), views (new DelayView[2]),
-      decodedRing (new float[2 * decodedRingFrames]()), aheadBlock (new float[2 * maxAheadFrames]())
+      driftResiduals (new float[driftPoints]()), delaySamples (new DelaySample[delayRingSize]), views (new DelayView[2])
 {
     views[0].window = 10000000;
     views[1].window = 5000000;
@@ -1105,53 +1104,6 @@ bool JitterBuffer::timedPull (float* output, int frames)
     bucket.longestNs.store (std::max (bucket.longestNs.load (relaxed), pullNs), relaxed);
     bucket.mostDecodes.store (std::max (bucket.mostDecodes.load (relaxed), decodesThisPull), relaxed);
     return result;
-}
-
-bool JitterBuffer::decodeAhead()
-{
-    const int want = std::min (requestedFrames.load (std::memory_order_acquire), maxAheadFrames);
-    if (want <= 0)
-        return false;
-    const uint32_t w = decodedWrite.load (relaxed);
-    const uint32_t held = w - decodedRead.load (std::memory_order_acquire);
-    if (held >= (uint32_t) want || held + (uint32_t) want > (uint32_t) decodedRingFrames)
-        return false;
-    const bool playingNow = timedPull (aheadBlock.get(), want);
-    for (int i = 0; i < want; ++i)
-    {
-        const size_t at = (size_t) ((w + (uint32_t) i) % (uint32_t) decodedRingFrames) * 2;
-        decodedRing[at] = aheadBlock[2 * (size_t) i];
-        decodedRing[at + 1] = aheadBlock[2 * (size_t) i + 1];
-    }
-    decodedPlaying.store (playingNow, relaxed);
-    decodedWrite.store (w + (uint32_t) want, std::memory_order_release);
-    return true;
-}
-
-bool JitterBuffer::readDecodedRealTime (float* output, int frames)
-{
-    frames = std::max (frames, 0);
-    const uint32_t r = decodedRead.load (relaxed);
-    const uint32_t held = decodedWrite.load (std::memory_order_acquire) - r;
-    const uint32_t take = std::min (held, (uint32_t) frames);
-    for (uint32_t i = 0; i < take; ++i)
-    {
-        const size_t at = (size_t) ((r + i) % (uint32_t) decodedRingFrames) * 2;
-        output[2 * (size_t) i] = decodedRing[at];
-        output[2 * (size_t) i + 1] = decodedRing[at + 1];
-    }
-    std::fill (output + 2 * (size_t) take, output + 2 * (size_t) frames, 0.0f);
-    // Muting takes effect at once, not one block late.
-    if (mute.load (relaxed))
-        std::fill (output, output + 2 * (size_t) frames, 0.0f);
-    const bool wasPlaying = decodedPlaying.load (relaxed);
-    decodedRead.store (r + take, std::memory_order_release);
-    // The very first request finds nothing decoded yet: that is the one block of lead, not a
-    // shortfall.
-    if (take < (uint32_t) frames && requestedFrames.load (relaxed) > 0)
-        bump (aheadShortfalls);
-    requestedFrames.store (frames, std::memory_order_release);
-    return wasPlaying && take > 0;
 }
 
 std::pair<int32_t, double> JitterBuffer::pullTiming (int secondsBack) const

@@ -11,13 +11,6 @@
 // Everything is allocated at construction; the pull neither allocates nor
 // locks. Counters and published values are relaxed atomics read by the
 // statistics thread.
-//
-// Decoding ahead: in a room the pull runs on the transport's decode thread
-// (decodeAhead), one host block ahead of the audio thread, which only copies
-// the decoded audio out of a single-writer ring (readDecodedRealTime). The
-// pull and every decision in it (recovery, concealment, drop and insert) run
-// in the same order and on the same block sizes as when the audio thread
-// pulled; the audio comes out one host block later.
 
 #include "net/orvixlink/room/AudioDecoder.h"
 #include "net/orvixlink/room/AudioFrame.h"
@@ -54,19 +47,6 @@ public:
     bool pull (float* output, int frames);
     /** pull with the per-second timing bookkeeping of pullTiming. */
     bool timedPull (float* output, int frames);
-    /** Frames the decoded ring holds: room for two of the largest blocks decoded ahead. */
-    static constexpr int decodedRingFrames = 8192;
-    static constexpr int maxAheadFrames = decodedRingFrames / 2;
-
-    /** Decode thread: runs timedPull for the block size the audio thread last asked for while
-        the decoded ring holds less than one such block; true when it pulled. Only one thread
-        may call it (and it stands in for pull and timedPull, which are then not called). */
-    bool decodeAhead();
-    /** Audio thread: copies frames decoded stereo frames out of the ring, silence for any the
-        decode thread has not yet produced (counted in aheadShortfalls), and asks for the next
-        block of this size. Never allocates, locks or waits. Returns true while playing. */
-    bool readDecodedRealTime (float* output, int frames);
-
     /** (most decodes in one pull, longest pull in µs) over the last seconds (1..15). */
     std::pair<int32_t, double> pullTiming (int seconds) const;
 
@@ -89,7 +69,6 @@ public:
     std::atomic<uint64_t> lateAfterConcealment { 0 }, pathSwitches { 0 };
     std::atomic<uint64_t> firstArrivals[2] {}, bytes[2] {}, packets[2] {}, overflowDrops[2] {};
     std::atomic<uint64_t> lastPush { 0 };
-    std::atomic<uint64_t> aheadShortfalls { 0 };
 
     // Published values, written by the pull.
     std::atomic<float> publishedP95 { 0 }, publishedP98 { 0 }, publishedMaxBlock { 0 }, publishedJitter { 0 };
@@ -251,12 +230,6 @@ private:
     uint64_t windowFrames = 0, windowConcealed = 0, windowSamples = 0;
 
     int32_t decodesThisPull = 0;
-
-    // Decoded ring: written by decodeAhead, read by readDecodedRealTime.
-    std::unique_ptr<float[]> decodedRing, aheadBlock;
-    std::atomic<uint32_t> decodedWrite { 0 }, decodedRead { 0 };
-    std::atomic<int32_t> requestedFrames { 0 };
-    std::atomic<bool> decodedPlaying { false };
     struct TimingBucket
     {
         std::atomic<int64_t> second { -1 };

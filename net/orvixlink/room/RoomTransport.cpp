@@ -215,27 +215,11 @@ RoomTransport::RoomTransport (const Config& configToUse, TransportListener* list
     callbacks.log = [this] (const std::string& line)
     { logLine (line); };
     relay = std::make_unique<RelayClient> (std::move (callbacks));
-
-    // The decode thread lives as long as the transport, since members (and pulls) may exist
-    // before start and after stop. Without it the pulls give silence.
-    try
-    {
-        decodeThread = std::thread (&RoomTransport::decodeLoop, this);
-    }
-    catch (const std::system_error& e)
-    {
-        logLine (std::string ("room: the decode thread could not be started (") + e.what() + ")");
-    }
 }
 
 RoomTransport::~RoomTransport()
 {
     stop();
-    decoding.store (false);
-    decodeWake.fetch_add (1);
-    decodeWake.notify_all();
-    if (decodeThread.joinable())
-        decodeThread.join();
     relay.reset();
     if (wakeRead >= 0)
         ::close (wakeRead);
@@ -442,36 +426,11 @@ int32_t RoomTransport::pull (int member, float* out, int frames)
     JitterBuffer* buffer = slot.live.load();
     int32_t result = 0;
     if (buffer != nullptr && out != nullptr && frames > 0)
-        result = buffer->readDecodedRealTime (out, frames) ? 1 : 0;
+        result = buffer->timedPull (out, frames) ? 1 : 0;
     else if (frames > 0 && out != nullptr)
         std::fill (out, out + 2 * (size_t) frames, 0.0f);
     slot.readers.fetch_sub (1, std::memory_order_acq_rel);
-    if (buffer != nullptr)
-    {
-        // A wake without a waiting decode thread is a load and no system call.
-        decodeWake.fetch_add (1, std::memory_order_release);
-        decodeWake.notify_one();
-    }
     return result;
-}
-
-void RoomTransport::decodeLoop()
-{
-    // Each member's pull runs here as soon as the audio thread has taken the block before, so
-    // one decoded block waits in the member's ring at every audio callback. A member's buffer
-    // is used under the same reader count as the audio thread's, so its removal waits for it.
-    while (decoding.load())
-    {
-        const uint32_t seen = decodeWake.load (std::memory_order_acquire);
-        for (auto& slot : slots)
-        {
-            slot.readers.fetch_add (1);
-            if (JitterBuffer* buffer = slot.live.load())
-                buffer->decodeAhead();
-            slot.readers.fetch_sub (1, std::memory_order_acq_rel);
-        }
-        decodeWake.wait (seen, std::memory_order_acquire);
-    }
 }
 
 // Control operations ------------------------------------------------------------

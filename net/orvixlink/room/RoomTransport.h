@@ -10,10 +10,6 @@
 // keeps the member table, the media keys, the relay credentials and the
 // room's bitrate.
 //
-// The decode thread runs each member's jitter buffer one host block ahead of
-// the audio thread (decoding, recovery and concealment included), so the
-// audio thread's pull only copies decoded audio out of a lock-free ring.
-//
 // Threads: push and pull on the audio thread, lock-free and without
 // allocation; the other operations on the host's control threads. Lock order:
 // peersLock and relayLock are taken alone (a member's peerLock before
@@ -189,7 +185,6 @@ private:
     // Threads.
     void ioLoop();
     void statsLoop();
-    void decodeLoop();
     void signallingBringUp();
     std::thread startThread (int which, void (RoomTransport::*body)());
     void requestRelayCredentials();
@@ -293,10 +288,7 @@ private:
         double errorUs = 0.0;
     };
     std::map<std::string, FixedClock> fixedClocks; // timelineLock (tests only)
-    std::thread ioThread, statsThread, signallingThread, decodeThread;
-    /** Bumped by each pull (and by stop) to wake the decode thread. */
-    std::atomic<uint32_t> decodeWake { 0 };
-    std::atomic<bool> decoding { true };
+    std::thread ioThread, statsThread, signallingThread;
     std::atomic<int> failThreadStart { 0 };
 };
 } // namespace tamzo::orvixlink

@@ -9,11 +9,8 @@
 #include "net/orvixlink/room/AudioFrame.h"
 #include "net/orvixlink/room/AudioSender.h"
 
-#include "tests/support/AllocationGuard.h"
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -391,71 +388,6 @@ TEST (JitterBuffer, theRoomsOwnFecPacketsRestoreLostFrames)
     EXPECT_GT (withFec.stats.recoveredByFec, 20u);
     EXPECT_LE (withFec.stats.concealedFrames + withFec.stats.recoveredByFec, plain.stats.concealedFrames + 2);
     EXPECT_LT (withFec.stats.concealedFrames, plain.stats.concealedFrames);
-}
-
-TEST (JitterBuffer, decodingAheadPlaysWhatThePullPlayedOneBlockLater)
-{
-    // The decode thread's pull makes the same decisions in the same order as the audio
-    // thread's pull did: on one packet sequence with losses (every 10th frame, some restored
-    // by FEC) and reorders (every 7th pair swapped), the audio read from the decoded ring is
-    // the pull's audio, sample for sample, one 256-frame block later, and reading it allocates
-    // nothing.
-    const auto frames = roomFrames (20);
-    struct Arrival
-    {
-        size_t frame;
-        int64_t at;
-    };
-    std::vector<Arrival> arrivals;
-    for (size_t k = 0; k < frames.size(); ++k)
-        if (k % 10 != 5)
-            arrivals.push_back ({ k, (int64_t) k * 10000 + 300 * (int64_t) (k % 3) });
-    for (size_t i = 7; i + 1 < arrivals.size(); i += 7)
-        std::swap (arrivals[i].frame, arrivals[i + 1].frame);
-
-    constexpr int block = 256;
-    JitterBuffer pulled, ahead;
-    for (JitterBuffer* jb : { &pulled, &ahead })
-        jb->setSmoothedLossFraction (0.1f);
-    std::vector<float> before, after;
-    std::vector<float> out (2 * block);
-    int64_t allocations = 0;
-    size_t next = 0;
-    int64_t now = 0;
-    for (int b = 0; now < (int64_t) frames.size() * 10000; ++b)
-    {
-        for (; next < arrivals.size() && arrivals[next].at <= now; ++next)
-        {
-            const auto& f = frames[arrivals[next].frame];
-            pulled.push (0, f.data(), (int) f.size(), (uint64_t) arrivals[next].at);
-            ahead.push (0, f.data(), (int) f.size(), (uint64_t) arrivals[next].at);
-        }
-        pulled.pull (out.data(), block);
-        before.insert (before.end(), out.begin(), out.end());
-        allocations += testkit::AllocationGuard::countAllocations ([&]
-                                                                   { ahead.readDecodedRealTime (out.data(), block); });
-        after.insert (after.end(), out.begin(), out.end());
-        ahead.decodeAhead();
-        now = (int64_t) (b + 1) * block * 1000000 / 48000;
-    }
-
-    EXPECT_EQ (allocations, 0);
-    const ReceiverStats a = pulled.snapshot(), b = ahead.snapshot();
-    EXPECT_GT (a.recoveredByFec, 10u);
-    EXPECT_GT (a.concealedFrames, 0u);
-    EXPECT_GT (a.received, 500u);
-    EXPECT_EQ (b.recoveredByFec, a.recoveredByFec);
-    EXPECT_EQ (b.concealedFrames, a.concealedFrames);
-    EXPECT_EQ (ahead.aheadShortfalls.load(), 0u);
-    ASSERT_EQ (after.size(), before.size());
-    EXPECT_TRUE (std::all_of (after.begin(), after.begin() + 2 * block, [] (float x)
-                              { return x == 0.0f; }))
-        << "the first block is the lead";
-    size_t differing = 0;
-    for (size_t i = 2 * block; i < after.size(); ++i)
-        differing += after[i] != before[i - 2 * block] ? 1 : 0;
-    EXPECT_EQ (differing, 0u);
-    EXPECT_GT (*std::max_element (before.begin(), before.end()), 0.3f) << "the stream played";
 }
 
 TEST (PlayoutThreads, producerAndConsumerShareTheBuffer)

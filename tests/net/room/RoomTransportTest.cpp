@@ -808,20 +808,14 @@ TEST (RoomTransportBadInput, ForgedTruncatedAndMisroutedMediaIsDropped)
     Sender one ("member-one", 1, 0), two ("member-two", 1, 0), forger ("member-one", 77, 0);
 
     int good = 0;
-    // The buffers take in what arrived when the decode thread runs their pulls, which the audio
-    // thread's pulls wake: pull until the count is the one expected (or a generous deadline).
-    const auto receivedOf = [&] (const char* id, uint64_t expected)
+    // The buffers take in what arrived when the audio thread pulls.
+    const auto receivedOf = [&] (const char* id)
     {
         std::vector<float> out (512);
-        uint64_t got = 0;
-        waitUntil ([&]
-                   {
+        for (int i = 0; i < 4; ++i)
             for (int slot = 0; slot < 2; ++slot)
                 f.transport->pull (slot, out.data(), 256);
-            got = f.transport->peerStats (std::string (id)).received;
-            return got == expected; },
-                   5000);
-        return got;
+        return f.transport->peerStats (std::string (id)).received;
     };
     for (int i = 0; i < 20; ++i)
     {
@@ -838,25 +832,19 @@ TEST (RoomTransportBadInput, ForgedTruncatedAndMisroutedMediaIsDropped)
         flipped[flipped.size() / 2] ^= 0x40;
         media (*f.transport, 16, 1, flipped);
     }
-    EXPECT_EQ (receivedOf ("member-two", (uint64_t) good), (uint64_t) good);
-    EXPECT_EQ (receivedOf ("member-one", 0), 0u);
+    EXPECT_EQ (receivedOf ("member-one"), 0u);
+    EXPECT_EQ (receivedOf ("member-two"), (uint64_t) good);
     EXPECT_EQ (f.log.count ("media key: 0 frames"), 0);
 
     // Replayed and out-of-order frames reach the buffer, which sorts them out.
     const auto a = one.frame(), b = one.frame(), c = one.frame();
     for (const auto* frame : { &a, &c, &b, &a, &b })
         media (*f.transport, 16, 1, *frame);
-    std::vector<float> out (512);
-    PeerStats s;
-    waitUntil ([&]
-               {
-        f.transport->pull (0, out.data(), 256);
-        s = f.transport->peerStats (std::string ("member-one"));
-        return s.received + s.duplicates == 5u; },
-               5000);
+    receivedOf ("member-one");
+    const PeerStats s = f.transport->peerStats (std::string ("member-one"));
     EXPECT_EQ (s.received + s.duplicates, 5u);
     EXPECT_GE (s.duplicates, 1u);
-    EXPECT_EQ (receivedOf ("member-two", (uint64_t) good), (uint64_t) good);
+    EXPECT_EQ (receivedOf ("member-two"), (uint64_t) good);
 }
 
 TEST (RoomTransportBadInput, ProbeRepliesOutsideTheRoundTripWindowAreIgnored)
@@ -1143,7 +1131,6 @@ TEST (RoomTransportPair, AnEpochChangeMidStreamLosesNoMoreThanConcealmentCovers)
     std::array<uint8_t, 32> next {};
     next.fill (0x3C);
     bool changed = false;
-    std::thread lateKey;
     const auto got = pair.run (1.0, 0.0, [&] (double at)
                                {
         if (changed || at < 0.3)
@@ -1154,15 +1141,10 @@ TEST (RoomTransportPair, AnEpochChangeMidStreamLosesNoMoreThanConcealmentCovers)
         key["type"] = "key";
         key["mk"] = base64Encode (next.data(), next.size());
         key["mke"] = 1;
-        // The sender changes first; the receiver learns the key a little later (on another
-        // thread: the audio thread never waits).
+        // The sender changes first; the receiver learns the key a little later.
         pair.t[0]->handleRoomMessage (key);
-        lateKey = std::thread ([&pair, key]
-                               {
-            std::this_thread::sleep_for (std::chrono::milliseconds (15));
-            pair.room.deliver (1, key); }); });
-    if (lateKey.joinable())
-        lateKey.join();
+        std::this_thread::sleep_for (std::chrono::milliseconds (15));
+        pair.room.deliver (1, key); });
     EXPECT_EQ (pair.t[0]->currentEpochNow(), 1);
     EXPECT_TRUE (waitUntil ([&]
                             { return pair.t[1]->currentEpochNow() == 1; },
