@@ -65,10 +65,7 @@ ScreenArea forRectangle (juce::Rectangle<int> r)
 
 juce::BorderSize<int> frameBorders (const juce::Component& topLevel)
 {
-    if (auto* peer = topLevel.getPeer())
-        if (auto frame = peer->getFrameSizeIfPresent())
-            return *frame;
-    return {};
+    return WindowFrame::bordersOf (topLevel);
 }
 } // namespace EffectScreens
 
@@ -140,17 +137,10 @@ void EffectWindow::resized()
 
 void EffectWindow::fitIntoWorkAreaWhenFramed()
 {
-    frameWatch.startMs = juce::Time::getMillisecondCounterHiRes();
-    frameWatch.startTimer (50);
-}
-
-void EffectWindow::FrameWatch::timerCallback()
-{
-    const bool framed = EffectScreens::frameBorders (window).getTop() > 0;
-    if (! framed && juce::Time::getMillisecondCounterHiRes() - startMs < frameWaitMs)
-        return;
-    stopTimer();
-    window.fitIntoWorkArea();
+    frameWatch.start ([this]
+                      { return this; },
+                      [this]
+                      { fitIntoWorkArea(); });
 }
 
 void EffectWindow::fitIntoWorkArea()

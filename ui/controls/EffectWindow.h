@@ -22,6 +22,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "ui/controls/WindowHost.h"
+#include "ui/look/WindowFrame.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -48,13 +49,12 @@ public:
     BypassFrame* getFrame() const;
 
     /** Keeps the window, with the frame a window manager puts around it, inside the work area of
-        its display: once the frame is known (or after frameWaitMs without one, as with no window
+        its display: once the frame is known (or after WindowFrame::Watch::waitMs without one, as with no window
         manager) a window reaching outside is moved in and, when larger than the area, made
         smaller (a built-in editor's frame keeps its aspect and scrolls below natural size).
         openEffectWindow starts it for every window it opens. */
     void fitIntoWorkAreaWhenFramed();
     void fitIntoWorkArea();
-    static constexpr int frameWaitMs = 3000;
 
     std::function<void (int width, int height)> onSizeChanged;
     std::function<void (juce::Component*)> onInsertMenu;
@@ -64,14 +64,7 @@ public:
     bool quietResize = true;
 
 private:
-    struct FrameWatch : juce::Timer
-    {
-        explicit FrameWatch (EffectWindow& w) : window (w) {}
-        void timerCallback() override;
-        EffectWindow& window;
-        double startMs = 0.0;
-    };
-    FrameWatch frameWatch { *this };
+    WindowFrame::Watch frameWatch;
 
     JUCE_DECLARE_NON_COPYABLE (EffectWindow)
 };

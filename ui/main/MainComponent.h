@@ -54,6 +54,7 @@
 #include "ui/controls/TransportButton.h"
 #include "ui/controls/UndoRedoButton.h"
 #include "ui/look/Themes.h"
+#include "ui/look/WindowFrame.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/main/FallbackTooltipWindow.h"
 #include "ui/main/FrameZoom.h"
@@ -813,9 +814,8 @@ public:
         work area of its display (moved in, and smaller when it is larger). */
     void keepWindowInWorkArea();
     /** Runs keepWindowInWorkArea once the window manager has framed the window, or after
-        frameWaitMs without a frame (as with no window manager). */
+        WindowFrame::Watch::waitMs without a frame (as with no window manager). */
     void keepWindowInWorkAreaWhenFramed();
-    static constexpr int frameWaitMs = 3000;
     /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
     static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
     static constexpr int maxBufferMenuSize = 1024;
@@ -1076,14 +1076,7 @@ public:
     bool playerPinned = false, visualiserPinnedFlag = false;
     ScrollAnim scrollAnim { this };
     /** Waits for the window manager's frame around the main window (keepWindowInWorkAreaWhenFramed). */
-    struct FrameWatch : juce::Timer
-    {
-        explicit FrameWatch (MainComponent& o) : owner (o) {}
-        void timerCallback() override;
-        MainComponent& owner;
-        double startMs = 0.0;
-    };
-    FrameWatch frameWatch { *this };
+    WindowFrame::Watch frameWatch;
     juce::Label titleLabel;
     AccountUi::Button accountButton;
     ClearableText::Installer clearableTextInstaller;

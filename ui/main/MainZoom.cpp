@@ -239,23 +239,12 @@ void MainComponent::fitWindowToScreen()
     keepWindowInWorkAreaWhenFramed();
 }
 
-namespace
-{
-juce::BorderSize<int> frameAround (juce::Component& window)
-{
-    if (auto* peer = window.getPeer())
-        if (const auto size = peer->getFrameSizeIfPresent())
-            return *size;
-    return {};
-}
-} // namespace
-
 void MainComponent::keepWindowInWorkArea()
 {
     auto* window = findParentComponentOfClass<juce::DocumentWindow>();
     if (window == nullptr || ! window->isOnDesktop())
         return;
-    const auto borders = frameAround (*window);
+    const auto borders = WindowFrame::bordersOf (*window);
     const auto outer = borders.addedTo (window->getBounds());
     const auto kept = FrameZoom::keepOnDisplay (outer, displaySource());
     if (kept != outer)
@@ -264,16 +253,8 @@ void MainComponent::keepWindowInWorkArea()
 
 void MainComponent::keepWindowInWorkAreaWhenFramed()
 {
-    frameWatch.startMs = juce::Time::getMillisecondCounterHiRes();
-    frameWatch.startTimer (50);
-}
-
-void MainComponent::FrameWatch::timerCallback()
-{
-    auto* window = owner.findParentComponentOfClass<juce::DocumentWindow>();
-    const bool framed = window != nullptr && frameAround (*window).getTop() > 0;
-    if (! framed && juce::Time::getMillisecondCounterHiRes() - startMs < frameWaitMs)
-        return;
-    stopTimer();
-    owner.keepWindowInWorkArea();
+    frameWatch.start ([this]() -> const juce::Component*
+                      { return findParentComponentOfClass<juce::DocumentWindow>(); },
+                      [this]
+                      { keepWindowInWorkArea(); });
 }
