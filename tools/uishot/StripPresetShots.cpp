@@ -51,30 +51,50 @@ std::unique_ptr<juce::Component> presetPopupShot()
     window.setVisible (true);
     window.setWantsKeyboardFocus (true);
     window.grabKeyboardFocus();
-    juce::Desktop::setMousePosition ({ 1, 1 });
 
-    box.showPopup();
-    juce::Component* menu = nullptr;
-    PresetMenuItem* row = nullptr;
-    for (int i = 0; i < 60 && row == nullptr; ++i)
+    // The menu window and its rows are the framework's: a busy machine can
+    // rebuild or close them between two turns of the loop, so they are held
+    // by safe pointers and looked up again (the menu opened again) until the
+    // picture is taken from a row that is still there.
+    const auto findRow = [&window] (juce::Component::SafePointer<juce::Component>& menu, juce::Component::SafePointer<PresetMenuItem>& row)
     {
-        pump (10);
         for (int c = 0; c < juce::Desktop::getInstance().getNumComponents(); ++c)
             if (auto* w = juce::Desktop::getInstance().getComponent (c); w != &window && w->isVisible())
-                if ((row = rowIn (*w, "Kick In")) != nullptr)
+                if (auto* r = rowIn (*w, "Kick In"))
+                {
                     menu = w;
-    }
+                    row = r;
+                    return;
+                }
+    };
     juce::Image image;
-    if (row != nullptr)
+    for (int attempt = 0; attempt < 5 && ! image.isValid(); ++attempt)
     {
+        juce::Desktop::setMousePosition ({ 1, 1 });
+        if (! box.isPopupActive())
+            box.showPopup();
+        juce::Component::SafePointer<juce::Component> menu;
+        juce::Component::SafePointer<PresetMenuItem> row;
+        for (int i = 0; i < 60 && row == nullptr; ++i)
+        {
+            pump (10);
+            findRow (menu, row);
+        }
+        if (row == nullptr)
+            continue;
         // The pointer on the row's x: the row lights up with both marks, the x in red.
         juce::Desktop::setMousePosition (row->localPointToGlobal (juce::Point<int> (12, row->getHeight() / 2)));
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < 20 && row != nullptr; ++i)
             pump (10);
+        if (row == nullptr)
+            findRow (menu, row);
+        if (row == nullptr || menu == nullptr)
+            continue;
         row->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 12.0f, 15.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f,
                                           0.0f, row, row, juce::Time::getCurrentTime(), { 12.0f, 15.0f }, juce::Time::getCurrentTime(), 1, false));
         pump (30);
-        image = menu->createComponentSnapshot (menu->getLocalBounds(), true, 1.0f);
+        if (menu != nullptr && row != nullptr)
+            image = menu->createComponentSnapshot (menu->getLocalBounds(), true, 1.0f);
     }
     juce::PopupMenu::dismissAllActiveMenus();
     pump (30);
