@@ -1,4 +1,4 @@
-#include "ui/main/CommandDispatch.h"
+#include "mainwindow/CommandDispatch.h"
 
 #include <algorithm>
 

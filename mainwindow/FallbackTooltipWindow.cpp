@@ -1,4 +1,4 @@
-#include "ui/main/FallbackTooltipWindow.h"
+#include "mainwindow/FallbackTooltipWindow.h"
 
 #include "ui/look/text/Translation.h"
 

@@ -1,4 +1,4 @@
-#include "ui/main/FrameZoom.h"
+#include "mainwindow/FrameZoom.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ui/main/HelpMenu.h"
+#include "mainwindow/HelpMenu.h"
 
 #include "app/base/DataFolders.h"
 #include "app/resources/BinaryData.h"

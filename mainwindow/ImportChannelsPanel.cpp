@@ -1,4 +1,4 @@
-#include "ui/main/ImportChannelsPanel.h"
+#include "mainwindow/ImportChannelsPanel.h"
 
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"

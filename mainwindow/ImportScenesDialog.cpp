@@ -1,4 +1,4 @@
-#include "ui/main/ImportScenesDialog.h"
+#include "mainwindow/ImportScenesDialog.h"
 
 #include "ui/look/text/Translation.h"
 

@@ -1,11 +1,11 @@
-#include "ui/main/KeyBindings.h"
+#include "mainwindow/KeyBindings.h"
 
 #include "control/LearnActions.h"
+#include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/LearnedKeys.h"
 
 namespace
 {

@@ -1,13 +1,13 @@
-#include "ui/main/KeyCommandsWindow.h"
+#include "mainwindow/KeyCommandsWindow.h"
 
 #include "control/LearnActions.h"
 #include "control/LearnHost.h"
+#include "mainwindow/KeyBindings.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/KeyBindings.h"
 
 namespace KeyCommandsUi
 {

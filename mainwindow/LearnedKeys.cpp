@@ -1,4 +1,4 @@
-#include "ui/main/LearnedKeys.h"
+#include "mainwindow/LearnedKeys.h"
 
 #include "control/LearnHost.h"
 #include "engine/media/SamplePads.h"

@@ -3,8 +3,8 @@
 // their routing and key sources rewritten onto the strips that came along
 // (the rules are ChannelImport's).
 
-#include "ui/main/ImportChannelsPanel.h"
-#include "ui/main/MainComponent.h"
+#include "mainwindow/ImportChannelsPanel.h"
+#include "mainwindow/MainComponent.h"
 
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"

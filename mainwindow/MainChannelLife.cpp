@@ -8,11 +8,11 @@
 // undo, the web remote or a second Delete may remove them meanwhile.
 
 #include "effects/core/InsertEffect.h"
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/StripLayout.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/MainComponent.h"
-#include "ui/main/StripLayout.h"
 
 #include <memory>
 

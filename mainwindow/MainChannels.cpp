@@ -10,12 +10,12 @@
 
 #include "effects/registry/EffectRegistry.h"
 #include "engine/core/RoutingIds.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/StripLayout.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/LearnedKeys.h"
-#include "ui/main/MainComponent.h"
-#include "ui/main/StripLayout.h"
 
 #include <algorithm>
 

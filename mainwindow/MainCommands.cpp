@@ -3,10 +3,10 @@
 // About box, focus entry, a waiting learn, learned control keys, pad keys,
 // command keys).
 
-#include "ui/main/CommandDispatch.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/LearnedKeys.h"
-#include "ui/main/MainComponent.h"
+#include "mainwindow/CommandDispatch.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainComponent.h"
 
 #include "control/LearnActions.h"
 #include "ui/controls/SendLevelKnob.h"

@@ -1,4 +1,4 @@
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "app/base/DataFolders.h"
 #include "app/base/DefaultsInstaller.h"
@@ -12,14 +12,14 @@
 #include "hardware/DeviceOpening.h"
 #include "hardware/OfflineDeviceType.h"
 #include "hardware/RoundTrip.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
 #include "platform/TextFiles.h"
 #include "plugins/PluginHost.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/LearnedKeys.h"
 
 #include <algorithm>
 #include <cstdlib>

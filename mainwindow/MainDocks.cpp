@@ -8,9 +8,9 @@
 // width and the floors (150 and 140 px) lie above the fold threshold, so only a
 // drag folds a side dock.
 
+#include "mainwindow/MainComponent.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/MainComponent.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 // always go through normaliseToolbarOrder, so a saved list with unknown or
 // missing ids still names every group once.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "document/RemoteHelpGate.h"
 #include "platform/A11y.h"

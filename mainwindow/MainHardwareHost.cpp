@@ -1,8 +1,8 @@
-#include "ui/main/MainHardwareHost.h"
+#include "mainwindow/MainHardwareHost.h"
 
+#include "mainwindow/MainComponent.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/MainComponent.h"
 
 MainHardwareHost::MainHardwareHost (MainComponent& mainWindow) : main (mainWindow) {}
 

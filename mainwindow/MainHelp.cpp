@@ -2,15 +2,15 @@
 // tooltip window), the help language, the toolbar's tooltips and accessible
 // titles, the user manual and the licences window.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/HelpMenu.h"
+#include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/HelpMenu.h"
-#include "ui/main/LearnedKeys.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 // The main window's side of the key commands: the user's keys read once per
 // window, written after every change, and the lookup from a key press.
 
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/KeyCommandsWindow.h"
+#include "mainwindow/MainComponent.h"
 #include "ui/look/WindowFront.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/KeyCommandsWindow.h"
-#include "ui/main/MainComponent.h"
 
 void MainComponent::loadKeyCommands()
 {

@@ -1,9 +1,9 @@
-#include "ui/main/MainLearnHost.h"
+#include "mainwindow/MainLearnHost.h"
 
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainComponent.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/LearnedKeys.h"
-#include "ui/main/MainComponent.h"
 
 MainLearnHost::MainLearnHost (MainComponent& m) : main (m) {}
 

@@ -1,7 +1,7 @@
 // The main window's side of the Media window: the host record it hands the
 // window, the player-output menu and the learned media actions.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "app/base/DataFolders.h"
 #include "engine/media/RecordSourceCodes.h"

@@ -5,11 +5,11 @@
 // "Ctrl+" for the keys, so the menu bar shows the texts and the window's key
 // handling acts on the keys.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
+#include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/LearnedKeys.h"
 
 #include <map>
 

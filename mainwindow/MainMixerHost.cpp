@@ -1,13 +1,13 @@
-#include "ui/main/MainMixerHost.h"
+#include "mainwindow/MainMixerHost.h"
 
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainComponent.h"
 #include "pads/PadKitJson.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/LearnedKeys.h"
-#include "ui/main/MainComponent.h"
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/RouteNames.h"
 

@@ -4,8 +4,8 @@
 // holds the main window by weak reference and its strips by SafePointer; it
 // ends on its own when the window goes.
 
-#include "ui/main/MainComponent.h"
-#include "ui/main/NewTrack.h"
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/NewTrack.h"
 
 #include "document/ui/NewTrackModel.h"
 #include "ui/strip/state/RouteNames.h"

@@ -4,11 +4,11 @@
 
 #include "app/base/DataFolders.h"
 #include "engine/core/RoomBridge.h"
+#include "mainwindow/MainComponent.h"
 #include "online/OrvixLinkLog.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/MainComponent.h"
 #include "ui/strip/ChannelStrip.h"
 #include "update/Ota.h"
 

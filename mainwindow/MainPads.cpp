@@ -1,10 +1,11 @@
 // The Sample Pads' two places (the sidebar dock and the floating window), and
 // the Sample Pads and Media channels.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "app/base/DataFolders.h"
 #include "engine/core/RoutingIds.h"
+#include "mainwindow/LearnedKeys.h"
 #include "media/RecordFlags.h"
 #include "pads/PadKitJson.h"
 #include "pads/ui/PadWindow.h"
@@ -13,7 +14,6 @@
 #include "ui/look/WindowFront.h"
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/LearnedKeys.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,16 +10,16 @@
 // popup lives here too, beside the Channels list it shares the host's
 // selection and visibility steps with.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
+#include "mainwindow/WindowSets.h"
 #include "media/ui/RecorderWindow.h"
 #include "platform/A11y.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/WindowSets.h"
 #include "ui/meters/FindChannel.h"
 #include "ui/meters/MeterStripWindow.h"
 #include "ui/meters/VisualiserWindow.h"

@@ -2,7 +2,7 @@
 // hardware setup's channel numbering to another's (hardware/PortRemap.h holds
 // the rules). Message thread.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "hardware/PortRemap.h"
 #include "ui/strip/state/IoNames.h"

@@ -9,13 +9,13 @@
 // Every number a phone sends is checked: an int is taken only from a finite
 // value within the int range, else the member's default.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "control/LearnActions.h"
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/KeyBindings.h"
 #include "pads/PadPalette.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/KeyBindings.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 // account panel's Get Help, the mirror callback and the chip's place in the
 // toolbar. Message thread.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 namespace
 {

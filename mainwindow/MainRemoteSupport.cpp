@@ -1,7 +1,7 @@
 // Remote help in the main window, the supporter's side: the account panel's
 // Remote support and the one supporter window, kept and reused. Message thread.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "ui/look/WindowFront.h"
 

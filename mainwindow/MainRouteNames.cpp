@@ -1,9 +1,9 @@
-#include "ui/main/MainRouteNames.h"
+#include "mainwindow/MainRouteNames.h"
 
 #include "engine/core/RoutingIds.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainComponent.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/LearnedKeys.h"
-#include "ui/main/MainComponent.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <array>

@@ -1,14 +1,14 @@
-#include "ui/main/MainSceneHost.h"
+#include "mainwindow/MainSceneHost.h"
 
 #include "app/base/QuitScripts.h"
 #include "document/RemoteHelpGate.h"
 #include "document/ui/NewSceneWizard.h"
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/ImportScenesDialog.h"
+#include "mainwindow/MainComponent.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/ImportScenesDialog.h"
-#include "ui/main/MainComponent.h"
 
 namespace
 {

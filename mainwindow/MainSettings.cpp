@@ -1,4 +1,4 @@
-#include "ui/main/MainSettings.h"
+#include "mainwindow/MainSettings.h"
 
 #include "ui/look/text/JsonText.h"
 

@@ -3,12 +3,14 @@
 // while it is built, the menu is the short maintenance menu instead. Items
 // whose windows are not part of the program yet are shown disabled.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "app/base/DataFolders.h"
 #include "app/base/JuceTranslations.h"
 #include "effects/registry/EffectRegistry.h"
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainSettings.h"
 #include "media/lyrics/Engine.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
 #include "platform/A11y.h"
@@ -19,8 +21,6 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/WindowFront.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/LearnedKeys.h"
-#include "ui/main/MainSettings.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // Recording setup window with the recording settings its host reads and
 // writes, and the web remote window with its pairing code.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "document/RemoteHelpGate.h"
 

@@ -9,6 +9,10 @@
 #include "app/ui/KeyboardGlue.h"
 #include "engine/core/ProgramFlags.h"
 #include "hardware/routing/OutputRouterItems.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/SerialChannels.h"
 #include "media/RecordFlags.h"
 #include "media/lyrics/Engine.h"
 #include "media/ui/PlayerLib.h"
@@ -20,10 +24,6 @@
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/LearnedKeys.h"
-#include "ui/main/MainComponent.h"
-#include "ui/main/SerialChannels.h"
 
 #include <cmath>
 #include <cstring>

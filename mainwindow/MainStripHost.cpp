@@ -1,7 +1,7 @@
-#include "ui/main/MainStripHost.h"
+#include "mainwindow/MainStripHost.h"
 
-#include "ui/main/MainComponent.h"
-#include "ui/main/MainSettings.h"
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/MainSettings.h"
 #include "ui/strip/ChannelStrip.h"
 
 MainStripHost::MainStripHost (MainComponent& m) : main (m) {}

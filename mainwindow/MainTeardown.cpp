@@ -20,15 +20,15 @@
 //
 // Message thread, once.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "app/ui/KeyboardGlue.h"
 #include "control/LearnActions.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
 #include "media/lyrics/Engine.h"
 #include "media/player/RetroPlayer.h"
 #include "plugins/PluginHost.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/LearnedKeys.h"
 
 #include <utility>
 

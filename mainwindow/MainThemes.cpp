@@ -1,7 +1,7 @@
 // The main window's theme trio and picker, and the coalesced refresh that
 // recolours what is not painted straight from the look variables.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"

@@ -7,19 +7,19 @@
 // the status block at 0 of 15 after the count moved) so they never share a tick.
 // The kit is saved with the settings when it changes.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "control/LearnHost.h"
 #include "control/MidiRouter.h"
 #include "engine/core/ProgramFlags.h"
 #include "hardware/RoundTrip.h"
 #include "hardware/capture/AppRegistry.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/LearnedKeys.h"
 
 #include <set>
 

@@ -2,10 +2,11 @@
 // link, tempo and sync, the toolbar layout, the retrospective transport, the
 // UI zoom and the scene group.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "engine/core/ProgramFlags.h"
 #include "engine/media/RecordSourceCodes.h"
+#include "mainwindow/LearnedKeys.h"
 #include "media/RecordFlags.h"
 #include "media/recording/RetroSave.h"
 #include "media/recording/TakeFormat.h"
@@ -18,7 +19,6 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/LearnedKeys.h"
 
 namespace
 {

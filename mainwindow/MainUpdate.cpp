@@ -2,9 +2,9 @@
 // in the settings, the toolbar notice, and the fallback to the web manifest
 // when the signed check offers no release. The flow (OtaFlow) does the rest.
 
+#include "mainwindow/HelpMenu.h"
+#include "mainwindow/MainComponent.h"
 #include "ui/controls/HelpText.h"
-#include "ui/main/HelpMenu.h"
-#include "ui/main/MainComponent.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
-#include "ui/main/MainWindowHost.h"
+#include "mainwindow/MainWindowHost.h"
 
+#include "mainwindow/MainComponent.h"
 #include "ui/controls/EffectWindow.h"
-#include "ui/main/MainComponent.h"
 
 MainWindowHost::MainWindowHost (MainComponent& m) : main (m) {}
 

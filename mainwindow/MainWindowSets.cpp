@@ -3,10 +3,10 @@
 // later turn of the message loop and the application of a set (the "ui" layout
 // object first, then the pop-out windows).
 
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/WindowSets.h"
 #include "ui/look/DialogUtil.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/MainComponent.h"
-#include "ui/main/WindowSets.h"
 #include "ui/meters/CpuPanel.h"
 
 #include "platform/A11y.h"

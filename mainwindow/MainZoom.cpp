@@ -3,7 +3,7 @@
 // with an eased scroll to the reached strip, the UI zoom with the window kept
 // on its display, and the window fitted to the strips.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"

@@ -1,4 +1,4 @@
-#include "ui/main/MidiRoutes.h"
+#include "mainwindow/MidiRoutes.h"
 
 #include "plugins/HostedPluginEffect.h"
 #include "ui/strip/ChannelStrip.h"

@@ -1,4 +1,4 @@
-#include "ui/main/NewTrack.h"
+#include "mainwindow/NewTrack.h"
 
 #include "document/ui/NewTrackWizard.h"
 

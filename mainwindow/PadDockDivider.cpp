@@ -1,4 +1,4 @@
-#include "ui/main/PadDockDivider.h"
+#include "mainwindow/PadDockDivider.h"
 
 #include "ui/look/text/Translation.h"
 

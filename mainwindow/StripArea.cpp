@@ -2,8 +2,8 @@
 // menu of the empty area between and after the strips, and the watcher that
 // rebuilds the insert menus already built when the known plug-ins change.
 
+#include "mainwindow/MainComponent.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/MainComponent.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "ui/main/StripContainer.h"
+#include "mainwindow/StripContainer.h"
 
 #include "ui/strip/ChannelStrip.h"
 

@@ -9,10 +9,10 @@
 // and a strip deleted meanwhile cancels the drag instead of leaving a dangling
 // pointer behind.
 
+#include "mainwindow/MainComponent.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/MainComponent.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "ui/main/StripLayout.h"
+#include "mainwindow/StripLayout.h"
 
 #include "ui/look/text/Translation.h"
 

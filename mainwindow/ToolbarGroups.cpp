@@ -1,4 +1,4 @@
-#include "ui/main/ToolbarGroups.h"
+#include "mainwindow/ToolbarGroups.h"
 
 namespace ToolbarGroups
 {

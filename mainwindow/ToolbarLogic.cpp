@@ -1,4 +1,4 @@
-#include "ui/main/ToolbarLogic.h"
+#include "mainwindow/ToolbarLogic.h"
 
 #include "engine/media/RecordSourceCodes.h"
 #include "ui/look/text/Translation.h"

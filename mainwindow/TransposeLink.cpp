@@ -1,4 +1,4 @@
-#include "ui/main/TransposeLink.h"
+#include "mainwindow/TransposeLink.h"
 
 #include "ui/look/text/Translation.h"
 

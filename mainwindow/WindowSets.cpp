@@ -1,4 +1,4 @@
-#include "ui/main/WindowSets.h"
+#include "mainwindow/WindowSets.h"
 
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"

@@ -5,8 +5,8 @@
 
 #include "MainFixture.h"
 
+#include "mainwindow/StripLayout.h"
 #include "platform/A11y.h"
-#include "ui/main/StripLayout.h"
 
 #include <algorithm>
 #include <set>

@@ -4,9 +4,9 @@
 
 #include "MainFixture.h"
 
+#include "mainwindow/WindowSets.h"
 #include "platform/A11y.h"
 #include "ui/controls/GlassPopup.h"
-#include "ui/main/WindowSets.h"
 #include "ui/meters/FindChannel.h"
 
 namespace

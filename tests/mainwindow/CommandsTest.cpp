@@ -5,10 +5,10 @@
 
 #include "ChannelsFixture.h"
 
+#include "mainwindow/CommandDispatch.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
 #include "tests/ui/controls/FakeEffect.h"
-#include "ui/main/CommandDispatch.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/LearnedKeys.h"
 
 #include <gtest/gtest.h>
 

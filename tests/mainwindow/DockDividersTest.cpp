@@ -7,8 +7,8 @@
 #include "control/KeyCommandTable.h"
 #include "control/LearnHost.h"
 #include "effects/metering/MeteringEffects.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/LearnedKeys.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
 #include "ui/meters/MeterSuiteMenus.h"
 
 namespace

@@ -1,7 +1,7 @@
 // The fallback tooltip's text for each kind of control, and the tip given only
 // while the pointer is over the control and no window covers or blocks it.
 
-#include "ui/main/FallbackTooltipWindow.h"
+#include "mainwindow/FallbackTooltipWindow.h"
 
 #include <gtest/gtest.h>
 

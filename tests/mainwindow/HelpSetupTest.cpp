@@ -8,14 +8,14 @@
 #include "control/ui/QrView.h"
 #include "control/ui/WebRemoteWindow.h"
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/HelpMenu.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainSceneHost.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/HelpMenu.h"
-#include "ui/main/LearnedKeys.h"
-#include "ui/main/MainSceneHost.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_utils/juce_audio_utils.h>

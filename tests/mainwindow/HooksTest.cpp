@@ -2,9 +2,9 @@
 // assignment rules, pad keys, channel names and port names as a value.
 
 #include "engine/media/SamplePads.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainRouteNames.h"
 #include "tests/control/FakeLearnHost.h"
-#include "ui/main/LearnedKeys.h"
-#include "ui/main/MainRouteNames.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The channel import dialog's summary must be readable on the dialog in every theme.
 
-#include "ui/main/ImportChannelsPanel.h"
+#include "mainwindow/ImportChannelsPanel.h"
 #include "ui/look/Themes.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "MainFixture.h"
 
 #include "control/LearnActions.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
 #include "tests/control/FakeLearnHost.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/LearnedKeys.h"
 
 #include <cstring>
 

@@ -5,12 +5,12 @@
 #include "MainFixture.h"
 
 #include "control/LearnActions.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/KeyCommandsWindow.h"
+#include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
 #include "tests/control/FakeLearnHost.h"
 #include "ui/look/LookVariables.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/KeyCommandsWindow.h"
-#include "ui/main/LearnedKeys.h"
 
 #include <map>
 

@@ -6,9 +6,9 @@
 #include "app/base/DataFolders.h"
 #include "control/LearnActions.h"
 #include "engine/core/RoutingIds.h"
+#include "mainwindow/LearnedKeys.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
-#include "ui/main/LearnedKeys.h"
 #include "ui/strip/StripHost.h"
 
 using MainWindow = MainFixture;

@@ -2,12 +2,12 @@
 
 // A main window on the offline device with empty settings in a temporary home.
 
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainComponent.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "tests/ui/meters/GlDriversKept.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/LearnedKeys.h"
-#include "ui/main/MainComponent.h"
 
 #include <gtest/gtest.h>
 

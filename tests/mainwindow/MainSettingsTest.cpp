@@ -1,9 +1,9 @@
-#include "ui/main/MainSettings.h"
+#include "mainwindow/MainSettings.h"
 
 #include "app/base/DataFolders.h"
-#include "ui/main/LearnedKeys.h"
-#include "ui/main/MainRouteNames.h"
-#include "ui/main/SerialChannels.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainRouteNames.h"
+#include "mainwindow/SerialChannels.h"
 
 #include <gtest/gtest.h>
 

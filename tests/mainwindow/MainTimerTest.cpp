@@ -6,9 +6,9 @@
 
 #include "control/MidiRouter.h"
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
 #include "ui/look/LookVariables.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/LearnedKeys.h"
 
 namespace
 {

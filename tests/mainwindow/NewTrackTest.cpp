@@ -5,7 +5,7 @@
 
 #include "document/ui/NewTrackModel.h"
 #include "document/ui/NewTrackWizard.h"
-#include "ui/main/NewTrack.h"
+#include "mainwindow/NewTrack.h"
 
 TEST (NewTrackAdvance, laterChannelsTakeTheFollowingDeviceInputs)
 {

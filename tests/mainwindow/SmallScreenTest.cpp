@@ -1,7 +1,7 @@
 // The main window on the screen it is shown on, at 100 % and 125 % UI zoom:
 // every strip's name and fader box lie inside the display's work area and
 // inside the strip area's view. ctest runs it on a 1366 x 768 display of its
-// own (ui_main_small_screen_under_x), where the strips used to run below the
+// own (mainwindow_small_screen_under_x), where the strips used to run below the
 // fold at 125 %.
 
 #include "MainFixture.h"

@@ -3,7 +3,7 @@
 
 #include "ChannelsFixture.h"
 
-#include "ui/main/LearnedKeys.h"
+#include "mainwindow/LearnedKeys.h"
 
 using StripCallbacks = ChannelsFixture;
 

@@ -2,7 +2,7 @@
 // repairs, folds and descriptions, VCA links, dissolving a stack, and the
 // container's geometry.
 
-#include "ui/main/StripLayout.h"
+#include "mainwindow/StripLayout.h"
 #include "engine/core/AudioEngine.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 
 #include "document/RemoteHelpGate.h"
 #include "engine/core/RoomBridge.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
 #include "media/lyrics/Engine.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/LearnedKeys.h"
 
 #include <gtest/gtest.h>
 

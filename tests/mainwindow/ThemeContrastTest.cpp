@@ -12,6 +12,7 @@
 #include "effects/registry/EffectRegistry.h"
 #include "hardware/ui/DevicesPanel.h"
 #include "hardware/ui/MidiPanel.h"
+#include "mainwindow/KeyCommandsWindow.h"
 #include "media/ui/TransportLcd.h"
 #include "online/ui/rooms/OrvixLinkCards.h"
 #include "ui/editors/BusCompEditor.h"
@@ -20,7 +21,6 @@
 #include "ui/editors/HarmonizerEditor.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
-#include "ui/main/KeyCommandsWindow.h"
 #include "ui/meters/MeterPaint.h"
 #include "ui/meters/StatusBadges.h"
 

@@ -3,13 +3,13 @@
 // tempo, the pads' record sources, the MIDI panic messages and the theme look
 // functions.
 
-#include "ui/main/ToolbarLogic.h"
+#include "mainwindow/ToolbarLogic.h"
+#include "mainwindow/MainSettings.h"
+#include "mainwindow/TransposeLink.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/MainSettings.h"
-#include "ui/main/TransposeLink.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "document/RemoteHelpGate.h"
 #include "effects/registry/CreateFunctions.h"
 #include "engine/core/ProgramFlags.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/ToolbarGroups.h"
 #include "pads/ui/PadDock.h"
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
-#include "ui/main/LearnedKeys.h"
-#include "ui/main/ToolbarGroups.h"
 
 namespace
 {

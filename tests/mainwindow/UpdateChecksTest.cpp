@@ -3,8 +3,8 @@
 // manifest, against the local HTTPS server of the update tests.
 
 #include "MainFixture.h"
+#include "mainwindow/HelpMenu.h"
 #include "tests/update/UpdateTestSupport.h"
-#include "ui/main/HelpMenu.h"
 
 namespace
 {

@@ -6,11 +6,11 @@
 
 #include "MainFixture.h"
 
+#include "mainwindow/WindowSets.h"
 #include "platform/A11y.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/XDesktop.h"
 #include "tests/ui/meters/GlDriversKept.h"
-#include "ui/main/WindowSets.h"
 #include "ui/meters/VisualiserWindow.h"
 
 #include <cmath>

@@ -7,11 +7,11 @@
 #include "MainFixture.h"
 
 #include "effects/metering/MeteringEffects.h"
+#include "mainwindow/WindowSets.h"
 #include "media/player/RetroPlayer.h"
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"
 #include "tests/support/MessagePump.h"
-#include "ui/main/WindowSets.h"
 #include "ui/meters/MeterSuiteMenus.h"
 
 namespace

@@ -6,10 +6,10 @@
 
 #include "app/base/DataFolders.h"
 #include "control/KeyCommandTable.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/WindowSets.h"
 #include "media/ui/RecorderContent.h"
 #include "platform/A11y.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/WindowSets.h"
 #include "ui/strip/ChannelStrip.h"
 
 namespace
