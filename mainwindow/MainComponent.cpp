@@ -48,7 +48,7 @@ std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<
 
 MainComponent::MainComponent()
 {
-    // Step 1: the members' own set-up in the order of the table.
+    // The members' own set-up: focus and preset-mode watchers, settings, device types, colours.
     juce::Desktop::getInstance().addFocusChangeListener (&clearableTextInstaller);
     juce::Desktop::getInstance().addGlobalMouseListener (&presetModeWatcher);
     // A second program on the same settings folder reads the settings but leaves them to the
@@ -58,40 +58,41 @@ MainComponent::MainComponent()
     addAudioDeviceTypes (deviceManager);
     lookAndFeel.installColours();
 
-    // Step 2.
+    // This window and its children draw with the program's look and feel.
     setLookAndFeel (&lookAndFeel);
 
-    // Step 3 (and the hooks of steps 8, 21 and 22: none of them is called before a strip exists).
+    // The program-wide hooks (those only strips call too: none is called before a strip exists)
+    // and the learn host.
     fillHooks();
     LearnHost::install (&learnHost);
 
-    // Step 4.
+    // With the learn host in place, the learn catalogue takes the main window's actions.
     LearnActions::mainWindowReady = true;
 
-    // Step 5.
+    // Every other window and menu draws with the same look; menus get the platform's backdrop.
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     MenuBlur::install();
 
-    // Step 6.
+    // This window's engine is the one strips and effects reach.
     programEngine = &engine;
     // The right column shows the pinned Meter Suites while this window lives.
     meterSuiteInRail = true;
 
-    // Step 7.
+    // A change of the known plug-in list rebuilds the insert menus already built.
     PluginHost::instance().knownList.addChangeListener (&pluginListWatcher);
 
-    // Step 9: title and account button.
+    // The title and the account button.
     titleLabel.setText ("Zantu Mix Duvu", juce::dontSendNotification);
     titleLabel.setJustificationType (juce::Justification::centredRight);
     titleLabel.setFont (ZantuLook::font (14.0f, "Bold"));
     addAndMakeVisible (titleLabel);
     setupAccountButton();
 
-    // Step 10: the resampler banks the engine will ask for.
+    // The resampler banks the engine will ask for, built here so no audio thread builds them.
     for (double ratio : { 0.5, 1.1, 2.0 })
         (void) Resampler::filterBankForRatio (ratio);
 
-    // Step 11: the in-window menu buttons, hidden: the window's menu bar shows the menus.
+    // The in-window menu buttons, hidden: the window's menu bar shows the menus.
     setupMenuButton (fileButton, "File");
     setupMenuButton (editButton, "Edit");
     setupMenuButton (viewButton, "View");
@@ -107,10 +108,10 @@ MainComponent::MainComponent()
     for (auto* b : { &fileButton, &editButton, &viewButton, &setupButton, &helpButton, &aboutButton })
         b->setVisible (false);
 
-    // Step 12: the menu bar model (the shell's window shows it above this component).
+    // The menu bar model (the shell's window shows it above this component).
     menuBarModel = std::make_unique<MacMenuBar> (this);
 
-    // Steps 13 to 16: the toolbar and its widgets.
+    // The toolbar and its widgets.
     addAndMakeVisible (stripRail);
     addChildComponent (rightBar);
     setupDockCallbacks();
@@ -163,14 +164,14 @@ MainComponent::MainComponent()
 
     setupToolbar();
 
-    // Step 17: the strips in their viewport, the first scene and the undo history.
+    // The strips in their viewport, the first scene and the undo history.
     setupStripViewport();
     addDefaultChannels();
     sceneDocument->startWithInitScene();
     refreshSceneList();
     resetUndoHistory();
 
-    // Step 18: the menu actions of the toolbar.
+    // The menu actions of the toolbar.
     fileButton.onClick = [this]
     { showFileMenu(); };
     editButton.onClick = [this]
@@ -178,15 +179,15 @@ MainComponent::MainComponent()
     viewButton.onClick = [this]
     { showViewMenu(); };
 
-    // Step 19: the settings restored at start-up (with the update check 10 s later).
+    // The settings restored at start-up (with the update check 10 s later).
     restoreStartupSettings();
     restoreDockSettings();
     restoreToolbarSettings();
 
-    // Step 20: the audio device.
+    // The audio device.
     openAudioDevice();
 
-    // Step 22: Output Router outputs, strip and effect-window settings with the learned maps,
+    // Output Router outputs, strip and effect-window settings with the learned maps,
     // the window host, the last callbacks and lookup hooks, and the key monitor.
     loadDeviceOuts();
     restoreStripSettings();
@@ -194,7 +195,7 @@ MainComponent::MainComponent()
     finishStartup();
     installKeyMonitor();
 
-    // Step 23: the engine becomes the audio callback, with every strip's record written once
+    // The engine becomes the audio callback, with every strip's record written once
     // so the restored mixer plays from the first block.
     for (auto* strip : strips)
         strip->syncToEngine();
@@ -205,13 +206,13 @@ MainComponent::MainComponent()
     refreshAudioStatus();
     refreshDeviceChannels();
 
-    // Step 24.
+    // The main timer: the strips' sync to the engine, learned MIDI and the readouts.
     startTimer (timerIntervalMs);
 
     if (settingsLock->heldElsewhere())
         sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
                         tr ("Another Zantu Mix is using the same settings. This one will not save its settings."));
-    // Step 25: the web remote, the key commands and the last project.
+    // The web remote, the key commands and the last project.
     setupWebRemote();
     // A settings file that did not read whole (the web remote's among them) was kept aside: said
     // once, when the window shows.
@@ -228,7 +229,8 @@ MainComponent::MainComponent()
     else if (defaultProjectFile != juce::File() && defaultProjectFile.existsAsFile())
         openFile (defaultProjectFile);
 
-    // Step 27.
+    // The first size, keyboard focus and title, then the developer's input, the rail, the pad dock and the
+    // windows where they were.
     setSize (defaultWidth, defaultHeight);
     setWantsKeyboardFocus (true);
     addKeyListener (this);

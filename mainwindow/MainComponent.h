@@ -1090,22 +1090,22 @@ public:
     juce::Label updateNoticeLabel;
     juce::TextButton tapButton { "Tap" };
     juce::Label tempoLabel;
-    /** The learn and key answers of this window: the learn host from step 3 until the hooks are
+    /** The learn and key answers of this window: the learn host from the filling of the hooks until they are
         emptied. */
     MainLearnHost learnHost { *this };
     /** The mixer document and its view of this window; made before the first capture and gone
         after the strips have been cleared. Then the scene list and the project file. */
     MainMixerHost mixerHost { *this };
-    /** The routing lists' names and the I/O names listener, installed from step 3 to the teardown. */
+    /** The routing lists' names and the I/O names listener, installed with the hooks, until the teardown. */
     MainRouteNames routeNames { *this };
     std::unique_ptr<MixerDocument> document = std::make_unique<MixerDocument> (mixerHost);
     MainSceneHost sceneHost { *this };
-    /** The window host of the controls and views, installed from start-up step 22 until the
+    /** The window host of the controls and views, installed once start-up has restored the strips until the
         hooks are emptied. */
     MainWindowHost windowHost { *this };
     std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
     int& activeScene = sceneDocument->activeScene;
-    /** This window as the strips see it (installed by step 3, uninstalled with the hooks). */
+    /** This window as the strips see it (installed and uninstalled with the hooks). */
     MainStripHost stripHost { *this };
     double currentTempoBpm = 120.0;
     std::vector<Scene>& scenes = sceneDocument->scenes;

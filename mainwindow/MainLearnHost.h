@@ -5,7 +5,7 @@
 // catalogue with the user's keys (read once per window), the replace question
 // as a message box, learn target names and effect learn paths from the strips,
 // and the disabled MIDI ports saved to the window's settings. MainComponent
-// installs it at start-up step 3 and removes it where it empties its hooks.
+// installs it with its hooks at start-up and removes it where it empties its hooks.
 // Message thread.
 
 #include "control/LearnHost.h"

@@ -6,7 +6,7 @@
 // hardware setup (the virtual cable device owning a device channel) and the
 // networking library's participant list (the room members); and the listener
 // that saves the I/O names and rebuilds every strip's lists when they change.
-// MainComponent installs it with the hooks of construction step 3 and removes
+// MainComponent installs it with the hooks it fills at construction and removes
 // it with them in the teardown, before its members go. Message thread.
 
 #include "ui/strip/state/IoNames.h"

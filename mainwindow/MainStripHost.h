@@ -7,7 +7,7 @@
 // ones; the selection enables the Delete button and moves the keyboard focus;
 // the Output Router's sinks are the window's four router outputs, with their
 // menus and editing (buildDeviceOutMenu, chooseDeviceOut, showDeviceOutMenu).
-// Installed by the constructor's step 3 and uninstalled with the other hooks
+// Installed by the constructor with the hooks and uninstalled with the other hooks
 // at teardown. Message thread.
 
 #include "ui/strip/StripHost.h"
