@@ -1,9 +1,9 @@
 #pragma once
 
-// The main window's content is ui/main's MainComponent; the shell adds the
+// The main window's content is mainwindow's MainComponent; the shell adds the
 // window's first bounds here.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 // display names of learn targets and the learn paths of effect parameters, the
 // waiting learn and its cancel, and saving the disabled MIDI ports.
 //
-// The main window implements it (ui/main MainLearnHost) and installs it for
+// The main window implements it (mainwindow/ MainLearnHost) and installs it for
 // its lifetime. With no host installed, current() is a host whose answers are
 // the defaults documented below: empty text, an empty list, false, no action,
 // and a target's own id for its name, which is what the program answers while
@@ -19,7 +19,7 @@
 #include <vector>
 
 /** A key press as plain numbers, so this library needs no GUI module: the framework's key code,
-    its raw modifier flags and its text character (0 for none). ui/main converts to and from the
+    its raw modifier flags and its text character (0 for none). mainwindow/ converts to and from the
     framework's key press without loss (learnKeyPress, toKeyPress in KeyBindings.h). */
 struct LearnKeyPress
 {

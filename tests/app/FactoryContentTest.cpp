@@ -5,8 +5,8 @@
 #include "app/base/DataFolders.h"
 #include "app/base/DefaultsInstaller.h"
 #include "document/plist/Plist.h"
+#include "mainwindow/MainComponent.h"
 #include "tests/support/TempDataFolder.h"
-#include "ui/main/MainComponent.h"
 #include "ui/strip/state/ChannelSettings.h"
 
 #include <gtest/gtest.h>

@@ -26,9 +26,9 @@
 // xvfb-run).
 
 #include "document/MixerDocument.h"
+#include "mainwindow/MainComponent.h"
 #include "platform/TextFiles.h"
 #include "ui/look/text/JsonText.h"
-#include "ui/main/MainComponent.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

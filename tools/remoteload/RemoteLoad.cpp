@@ -17,7 +17,7 @@
 // Run it under a display (xvfb-run -a). Only 127.0.0.1 is ever reached; every
 // loop is bounded by the run's seconds.
 
-#include "ui/main/MainComponent.h"
+#include "mainwindow/MainComponent.h"
 
 #include <X11/Xlib.h>
 

@@ -25,9 +25,9 @@
 
 #include "app/ZantuSplash.h"
 #include "app/base/DataFolders.h"
+#include "mainwindow/MainComponent.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
-#include "ui/main/MainComponent.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -24,11 +24,11 @@
 // second the message thread's own. Needs an X display (xvfb-run).
 
 #include "app/base/DataFolders.h"
+#include "mainwindow/MainComponent.h"
 #include "plugins/OutOfProcessScanner.h"
 #include "plugins/PluginHost.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
-#include "ui/main/MainComponent.h"
 #include "ui/meters/CpuMeter.h"
 #include "ui/meters/MeterStripContent.h"
 #include "ui/meters/MeterSuiteMenus.h"

@@ -6,10 +6,10 @@
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
+#include "mainwindow/MainComponent.h"
 #include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
-#include "ui/main/MainComponent.h"
 
 #include <cstdlib>
 

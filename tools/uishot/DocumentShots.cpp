@@ -5,9 +5,9 @@
 
 #include "UiShotRegistry.h"
 
+#include "mainwindow/ImportChannelsPanel.h"
+#include "mainwindow/ImportScenesDialog.h"
 #include "ui/look/text/Translation.h"
-#include "ui/main/ImportChannelsPanel.h"
-#include "ui/main/ImportScenesDialog.h"
 
 namespace
 {

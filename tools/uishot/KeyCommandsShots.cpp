@@ -2,9 +2,9 @@
 // "edit", a row waiting for its new keys, and a conflict between two commands
 // (the status line and both key boxes in red).
 
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/KeyCommandsWindow.h"
 #include "tools/uishot/UiShotRegistry.h"
-#include "ui/main/KeyBindings.h"
-#include "ui/main/KeyCommandsWindow.h"
 
 namespace
 {

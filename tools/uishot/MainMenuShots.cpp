@@ -2,10 +2,10 @@
 // selected, each captured from its own menu window, and the licences window's
 // text.
 
+#include "mainwindow/HelpMenu.h"
 #include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/ShotWindows.h"
 #include "tools/uishot/UiShotRegistry.h"
-#include "ui/main/HelpMenu.h"
 
 namespace
 {

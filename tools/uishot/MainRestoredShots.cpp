@@ -4,9 +4,9 @@
 // device.
 
 #include "app/base/DataFolders.h"
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/MainSettings.h"
 #include "tools/uishot/UiShotRegistry.h"
-#include "ui/main/MainComponent.h"
-#include "ui/main/MainSettings.h"
 
 #include <cstdlib>
 

@@ -6,8 +6,8 @@
 // when asked.
 
 #include "app/base/DataFolders.h"
+#include "mainwindow/MainComponent.h"
 #include "ui/look/Themes.h"
-#include "ui/main/MainComponent.h"
 
 #include <cstdlib>
 

@@ -193,7 +193,7 @@ juce::String ChannelStrip::learnPath (const juce::String& controlName) const
 
 void ChannelStrip::buildChildren()
 {
-    // Steps 3 and 4: the proxies over painted parts.
+    // The accessibility proxies over the painted parts: name, icon, group, peak, mono, stack, sections.
     {
         A11y::ProxySpec spec;
         const auto self = weakSelf;
@@ -252,21 +252,22 @@ void ChannelStrip::buildChildren()
         p->setMouseClickGrabsKeyboardFocus (false);
     }
 
-    // Step 5 (the titles and help of every control are written once all exist, below).
+    // A click on any child selects the strip, which marks itself as a strip (the titles and help of
+    // every control are written once all exist, below).
     addMouseListener (&childClickSelect, true);
     getProperties().set ("channelStrip", true);
 
-    // Step 6.
+    // The channel joins the engine.
     registerWithEngine();
 
-    // Step 7: preset row.
+    // The preset row.
     refreshPresetList ({});
     presetBox.getProperties().set ("recessed", true);
     addAndMakeVisible (presetBox);
     addAndMakeVisible (presetPrevButton);
     addAndMakeVisible (presetNextButton);
 
-    // Step 8: input row.
+    // The input row: the source, App Capture and the MIDI channel and port.
     listInputSources (*this, RoutingIds::noInputId, -1, 0);
     iconId = defaultIcon (type);
     inputBox.getProperties().set ("recessed", true);
@@ -284,7 +285,7 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (midiPortBox);
     refreshMidiPortMenu();
 
-    // Step 9.
+    // The gain knob, the phase invert button and the Master's mono monitor button.
     gainKnob.wheelNeedsShift = true;
     gainKnob.dragHorizontally = true;
     gainKnob.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
@@ -303,7 +304,7 @@ void ChannelStrip::buildChildren()
     monoButton.setTooltip (tr ("Click to monitor the Master in mono (L + R). Recordings stay stereo."));
     addChildComponent (monoButton);
 
-    // Step 10: filters.
+    // The high- and low-pass filter knobs and their labels.
     for (auto* knob : { &hpfKnob, &lpfKnob })
     {
         const bool high = knob == &hpfKnob;
@@ -327,7 +328,7 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (hpfKnob);
     addAndMakeVisible (lpfKnob);
 
-    // Step 11: sidechain chips.
+    // The filters' sidechain chips.
     for (int f = 0; f < 2; ++f)
     {
         auto& chip = f == 0 ? hpfScChip : lpfScChip;
@@ -343,7 +344,7 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (hpfLabel);
     addAndMakeVisible (lpfLabel);
 
-    // Step 12: insert area.
+    // The insert area: the instrument outputs button and four slots with their bypass buttons.
     insertViewport.setViewedComponent (&insertContent, false);
     insertViewport.setScrollBarsShown (false, false, true, false);
     insertViewport.allowVerticalWithoutScrollbar = insertViewport.passHorizontalGestures = true;
@@ -375,7 +376,7 @@ void ChannelStrip::buildChildren()
         registerLearnable (bypass, "bypass" + juce::String (i));
     }
 
-    // Step 13: dividers.
+    // The send viewport and the dividers: inserts against sends, and the six section heights.
     sendViewport.setViewedComponent (&sendContent, false);
     sendViewport.setScrollBarsShown (false, false, true, false);
     sendViewport.allowVerticalWithoutScrollbar = sendViewport.passHorizontalGestures = true;
@@ -427,7 +428,7 @@ void ChannelStrip::buildChildren()
     }
     sendContent.setInterceptsMouseClicks (false, true);
 
-    // Step 14: send area.
+    // The send area: four sends, each a destination, a level knob, pre/post and mute.
     for (int i = 0; i < 4; ++i)
     {
         auto& box = sendBoxes[(size_t) i];
@@ -456,16 +457,16 @@ void ChannelStrip::buildChildren()
     }
     refreshSendChoices (nullptr, false);
 
-    // Step 15: output.
+    // The output, Master 1 until the channel is routed.
     outputBox.addItem ("Master 1", RoutingIds::masterOneOutput);
     outputBox.setSelectedId (RoutingIds::masterOneOutput, juce::dontSendNotification);
     outputBox.getProperties().set ("recessed", true);
     addAndMakeVisible (outputBox);
 
-    // Step 16.
+    // The pan knob.
     addAndMakeVisible (panKnob);
 
-    // Step 17: fader.
+    // The fader (a knob when faders show as knobs) and its value box.
     fader.knobMode = fadersAsKnobs;
     fader.setSliderStyle (fadersAsKnobs ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);
     fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -473,7 +474,7 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (fader);
     addAndMakeVisible (faderValueBox);
 
-    // Step 18: step buttons.
+    // The fader's 0.1 dB down and up buttons, repeating while held.
     faderDownButton.setRepeatSpeed (400, 60, -1);
     faderUpButton.setRepeatSpeed (400, 60, -1);
     for (auto* b : { &faderDownButton, &faderUpButton })
@@ -488,7 +489,7 @@ void ChannelStrip::buildChildren()
     addAndMakeVisible (faderDownButton);
     addAndMakeVisible (faderUpButton);
 
-    // Step 19.
+    // The peak readout and the mute, solo, safe and record-arm buttons.
     peakLabel.setJustificationType (juce::Justification::centred);
     peakLabel.setFont (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)));
     peakLabel.setColour (juce::Label::textColourId, juce::Colour (0xffd0d0d0));
@@ -499,7 +500,7 @@ void ChannelStrip::buildChildren()
     addChildComponent (safeButton);
     addAndMakeVisible (armButton);
 
-    // Step 20: learn names (never translated).
+    // The learn names of the buttons and filters (never translated).
     registerLearnable (muteButton, "mute");
     registerLearnable (soloButton, "solo");
     registerLearnable (safeButton, "safe");
@@ -508,12 +509,12 @@ void ChannelStrip::buildChildren()
     registerLearnable (hpfKnob, "hpf");
     registerLearnable (lpfKnob, "lpf");
 
-    // Step 21.
+    // The filter knobs' hover listeners and the gain knob's learn name.
     hpfKnob.addMouseListener (&filterHoverListeners[0], true);
     lpfKnob.addMouseListener (&filterHoverListeners[1], true);
     registerLearnable (gainKnob, "gain");
 
-    // Step 22.
+    // The latency readout.
     latencyLabel.setText ("0.0 ms", juce::dontSendNotification);
     latencyLabel.setJustificationType (juce::Justification::centred);
     latencyLabel.setFont (juce::Font (juce::FontOptions (12.0f, juce::Font::bold)));

@@ -1084,7 +1084,7 @@ public:
     void restoreState (const juce::var& document);
     /** The preset whose file holds the current settings (first in listing order), or empty. */
     juce::String matchPresetName() const;
-    /** Step 12 of applySettings for one insert slot (0..7). */
+    /** The inserts' part of applySettings for one insert slot (0..7). */
     void applyInsertSlot (int k, const ChannelSettings& settings);
 
     // ---- insert effects and plug-in loading (StripInserts.cpp) -----------------------------------

@@ -494,7 +494,7 @@ TEST (ReverbVisual, decayEnvelopeAndCaptions)
     auto visual = visualOf (*fx);
     const auto image = render (*visual);
     const auto area = innerOf (*visual);
-    // Step 8 of the line: t = 2.75 x 8 / 160 s.
+    // The line's eighth point of 160: t = 2.75 x 8 / 160 s.
     const auto t = 2.75f * 8.0f / 160.0f;
     const auto px = area.getX() + 4.0f + 8.0f * (area.getWidth() - 8.0f) / 160.0f;
     const auto py = area.getBottom() - 6.0f - (area.getHeight() - 24.0f) * reverbEnvelope (t, 0.02f, 2.2f);

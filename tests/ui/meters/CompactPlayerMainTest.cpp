@@ -4,8 +4,8 @@
 // brings its folds back.
 
 #include "app/base/DataFolders.h"
+#include "tests/mainwindow/MainFixture.h"
 #include "tests/support/MessagePump.h"
-#include "tests/ui/main/MainFixture.h"
 
 namespace
 {

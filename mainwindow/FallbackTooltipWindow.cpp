@@ -1,0 +1,66 @@
+#include "mainwindow/FallbackTooltipWindow.h"
+
+#include "ui/look/text/Translation.h"
+
+namespace EffectUi
+{
+juce::String FallbackTooltipWindow::getTipFor (juce::Component& component)
+{
+    // An empty tip makes the base window hide the one shown.
+    if (! pointerOver (component, pointerPosition()))
+        return {};
+    return hintFor (component);
+}
+
+bool FallbackTooltipWindow::pointerOver (juce::Component& component, juce::Point<int> screenPosition) const
+{
+    if (! component.isShowing() || component.isCurrentlyBlockedByAnotherModalComponent())
+        return false;
+    if (! component.getScreenBounds().contains (screenPosition))
+        return false;
+    auto* front = juce::Desktop::getInstance().findComponentAt (screenPosition);
+    if (front == nullptr || front == this || isParentOf (front))
+        return front != nullptr;
+    return front == &component || component.isParentOf (front);
+}
+
+juce::String FallbackTooltipWindow::hintFor (juce::Component& component)
+{
+    // The control's own tooltip wins whenever it has one.
+    if (auto* client = dynamic_cast<juce::TooltipClient*> (&component))
+    {
+        const auto own = client->getTooltip();
+        if (own.isNotEmpty())
+            return own;
+    }
+
+    if (auto* button = dynamic_cast<juce::Button*> (&component))
+    {
+        auto name = button->getTitle();
+        if (name.isEmpty())
+            name = button->getButtonText();
+        if (name.isEmpty())
+            return {};
+        auto tip = name + (button->getClickingTogglesState() ? tr (": click to switch it on or off.") : tr (": click."));
+        if (button->getDescription().isNotEmpty())
+            tip << " " << button->getDescription();
+        return tip;
+    }
+    if (auto* slider = dynamic_cast<juce::Slider*> (&component))
+    {
+        if (slider->getTitle().isEmpty())
+            return {};
+        return slider->getTitle() + tr (": drag or scroll to change it (Cmd / Ctrl = fine steps, double-click = default).");
+    }
+    if (auto* box = dynamic_cast<juce::ComboBox*> (&component))
+    {
+        auto name = box->getTitle();
+        if (name.isEmpty())
+            name = box->getTextWhenNothingSelected();
+        if (name.isEmpty())
+            return {};
+        return name + tr (": click to choose.");
+    }
+    return {};
+}
+} // namespace EffectUi

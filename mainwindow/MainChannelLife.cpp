@@ -1,0 +1,485 @@
+// Adding and removing channels: the one road each channel comes by
+// (addChannel) and goes by (the Delete question, the repairs, and the removal
+// that hands effect tails to the engine), new folders and VCAs, and the
+// Aux channels of instrument outputs with their menu.
+//
+// The removal keeps its strips by SafePointer across the message box and its
+// timer steps and acts only on strips still in the list: a scene recall, an
+// undo, the web remote or a second Delete may remove them meanwhile.
+
+#include "effects/core/InsertEffect.h"
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/StripLayout.h"
+#include "platform/A11y.h"
+#include "ui/look/DialogUtil.h"
+#include "ui/look/text/Translation.h"
+
+#include <memory>
+
+namespace
+{
+constexpr int firstStepDelayMs = 30, nextStepDelayMs = 1;
+constexpr double sliceMs = 10.0;
+constexpr int menuItemHeight = 30;
+
+using SafeStrip = juce::Component::SafePointer<ChannelStrip>;
+
+/** Takes the strip's channel out of the engine and hands its active ringing effects over as
+    the channel's tail, which the engine starts in the very next block. */
+void handOverTail (ChannelStrip& s)
+{
+    if (programEngine == nullptr || ! s.engineRegistered)
+        return;
+    std::vector<std::unique_ptr<InsertEffect>> ringing;
+    for (int k = 0; k < EngineChannel::numInserts; ++k)
+        if (auto& effect = s.insertEffects[(size_t) k];
+            effect != nullptr && ChannelStrip::ringsOn (effect->typeCode()) && ! s.engineChannel.insertBypassed[(size_t) k].load())
+            ringing.push_back (std::move (effect));
+    programEngine->removeChannelWithTail (&s.engineChannel, std::move (ringing));
+    s.engineRegistered = false;
+}
+
+struct RemovalJob
+{
+    std::vector<SafeStrip> strips;
+    /** Each strip's removal count when this job took it: a strip taken back or handed to a later
+        removal has moved on and is left alone. */
+    std::vector<int> counts;
+    size_t next = 0;
+    std::function<void()> then;
+};
+
+void runRemovalStep (juce::Component::SafePointer<MainComponent> window, std::shared_ptr<RemovalJob> job)
+{
+    auto* main = window.getComponent();
+    if (main == nullptr)
+        return; // the strips left go with the window
+    const double start = MainComponent::removalClock();
+    int removed = 0;
+    while (job->next < job->strips.size() && MainComponent::removalClock() - start < sliceMs)
+    {
+        const auto at = job->next++;
+        auto* s = job->strips[at].getComponent();
+        if (s == nullptr || ! main->strips.contains (s) || ! s->engineChannel.removing.load() || s->removalCount.load() != job->counts[at])
+            continue;
+        if (ChannelStrip::selectionAnchor == s)
+            ChannelStrip::selectionAnchor = nullptr;
+        handOverTail (*s);
+        main->strips.removeObject (s, true);
+        ++removed;
+    }
+    if (MainComponent::removalStepHook != nullptr)
+        MainComponent::removalStepHook (removed);
+    if (job->next < job->strips.size())
+    {
+        juce::Timer::callAfterDelay (nextStepDelayMs, [window, job]
+                                     { runRemovalStep (window, job); });
+        return;
+    }
+    if (auto then = std::exchange (job->then, {}))
+        then();
+}
+} // namespace
+
+std::function<void (int)> MainComponent::removalStepHook;
+std::function<double()> MainComponent::removalClock = []
+{ return juce::Time::getMillisecondCounterHiRes(); };
+
+std::function<int (const InsertEffect&)>& MainComponent::extraOutputPairsQuery()
+{
+    // The engine carries each extra output the effect reports to the Aux channel that takes it.
+    static std::function<int (const InsertEffect&)> query = [] (const InsertEffect& effect)
+    { return effect.extraOutputPairs(); };
+    return query;
+}
+
+//==================================================================================================
+ChannelStrip* MainComponent::addChannel (ChannelStrip::ChannelType type)
+{
+    const auto before = stripList();
+    auto* strip = new ChannelStrip (type, StripLayout::nextNumber (before, type));
+    insertStrip (strip, StripLayout::placementFor (before, type));
+
+    if (type == ChannelStrip::Master)
+    {
+        StripLayout::List others;
+        for (auto* s : before)
+            if (s->type == ChannelStrip::Master)
+                others.push_back (s);
+        const int outputs = deviceOutputCount > 0 ? deviceOutputCount : 8;
+        const int output = others.empty() ? 10 : StripLayout::freeMasterOutput (others, outputs);
+        if (! others.empty())
+            strip->setChannelName (tr ("Master ") + juce::String (strip->index));
+        const bool batch = ChannelStrip::bulkApplyDepth > 0;
+        strip->refreshRoutingChoices (-1, output, batch);
+        if (strip->outputBox.getSelectedId() != output)
+            strip->setOutputId (output);
+        strip->engineChannel.outputId.store (strip->outputIds()[0]);
+        strip->repaint();
+        if (batch)
+            ChannelStrip::queueListRebuild (strip, false);
+        else
+            ChannelStrip::refreshSourceListsIfChanged (strip);
+    }
+
+    const auto selection = ChannelStrip::selectedStrips;
+    for (auto it = selection.rbegin(); it != selection.rend(); ++it)
+        (*it)->setSelected (false);
+    strip->setSelected (true);
+    layoutStrips (true);
+    stripViewport.setViewPosition (strip->getX(), stripViewport.getViewPositionY());
+    return strip;
+}
+
+//==================================================================================================
+juce::Array<ChannelStrip*> MainComponent::deletionCandidates() const
+{
+    juce::Array<ChannelStrip*> list;
+    for (auto* s : ChannelStrip::selectedStrips)
+        if (strips.contains (s))
+            list.addIfNotAlreadyThere (s);
+    for (auto* s : ChannelStrip::selectedStrips)
+        if (s->type == ChannelStrip::Instrument && strips.contains (s))
+            for (auto* aux : strips)
+                if (aux->type == ChannelStrip::Aux && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*aux)) == s->index)
+                    list.addIfNotAlreadyThere (aux);
+    return list;
+}
+
+juce::String MainComponent::deleteQuestion (const juce::Array<ChannelStrip*>& list)
+{
+    if (list.size() == 1)
+        return tr ("Delete channel \"") + list.getFirst()->name + "\"?";
+    return tr ("Delete ") + juce::String (list.size()) + tr (" channels?");
+}
+
+void MainComponent::deleteSelectedChannel()
+{
+    const auto list = deletionCandidates();
+    if (list.isEmpty())
+        return;
+    for (auto* s : list)
+        if (s->type == ChannelStrip::Master && s->index == 1)
+        {
+            DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
+                                                     .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                                     .withTitle (tr ("Cannot Delete"))
+                                                     .withMessage (tr ("The first Master channel cannot be deleted."))
+                                                     .withButton (tr ("OK"))
+                                                     .withAssociatedComponent (this),
+                                                 nullptr);
+            return;
+        }
+    std::vector<SafeStrip> kept (list.begin(), list.end());
+    DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
+                                             .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                             .withTitle (tr ("Delete Channel"))
+                                             .withMessage (deleteQuestion (list))
+                                             .withButton (tr ("Delete"))
+                                             .withButton (tr ("Cancel"))
+                                             .withAssociatedComponent (this),
+                                         [safe = juce::Component::SafePointer<MainComponent> (this), kept] (int result)
+                                         {
+                                             if (safe != nullptr && result == 1)
+                                                 safe->confirmDeleteChannels (kept);
+                                         });
+}
+
+void MainComponent::confirmDeleteChannels (const std::vector<juce::Component::SafePointer<ChannelStrip>>& list)
+{
+    juce::Array<ChannelStrip*> present;
+    for (auto& s : list)
+        if (auto* strip = s.getComponent(); strip != nullptr && strips.contains (strip) && ! strip->engineChannel.removing.load())
+            present.add (strip);
+    if (present.isEmpty())
+        return;
+    pushUndoIfChanged();
+    repairBeforeDeleting (present);
+    fadeOutThenRemove (present, [safe = juce::Component::SafePointer<MainComponent> (this)]
+                       {
+                           if (safe != nullptr)
+                               safe->layoutStrips (true); });
+    layoutStrips (true);
+}
+
+void MainComponent::fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, std::function<void()> then)
+{
+    if (list.isEmpty())
+    {
+        if (then)
+            then();
+        return;
+    }
+    auto job = std::make_shared<RemovalJob>();
+    job->then = std::move (then);
+    for (auto* s : list)
+    {
+        // The channel's input fades out and its effects ring on through its own fader and
+        // route; when the strip goes, its ringing effects carry on as the channel's tail.
+        s->engineChannel.removing.store (true);
+        job->counts.push_back (++s->removalCount);
+        s->setSelected (false);
+        s->setVisible (false);
+        job->strips.emplace_back (s);
+    }
+    juce::Timer::callAfterDelay (firstStepDelayMs, [window = juce::Component::SafePointer<MainComponent> (this), job]
+                                 { runRemovalStep (window, job); });
+}
+
+void MainComponent::takeBackStrip (ChannelStrip& strip)
+{
+    if (strip.engineChannel.removing.load())
+    {
+        ++strip.removalCount;
+        strip.engineChannel.removing.store (false);
+    }
+    strip.setVisible (true);
+}
+
+//==================================================================================================
+void MainComponent::putSelectedInFolderOrVca (bool folder)
+{
+    const auto list = stripList();
+    std::vector<ChannelStrip*> candidates;
+    for (auto* s : list)
+    {
+        if (! s->selected || s->type == ChannelStrip::Master)
+            continue;
+        const auto masters = s->collectVcaMasters();
+        if (std::none_of (masters.begin(), masters.end(), [] (ChannelStrip* m)
+                          { return m->selected; }))
+            candidates.push_back (s);
+    }
+    if (candidates.empty())
+    {
+        A11y::announce (folder ? tr ("Select at least one channel for the folder") : tr ("Select at least one channel for the VCA"));
+        return;
+    }
+    const int v = candidates.front()->vcaOf;
+    const bool agree = std::all_of (candidates.begin(), candidates.end(), [v] (ChannelStrip* c)
+                                    { return c->vcaOf == v; });
+    if (folder && ! agree)
+    {
+        const auto first = StripLayout::followedVcas (*candidates.front());
+        if (std::any_of (candidates.begin(), candidates.end(), [&first] (ChannelStrip* c)
+                         { return StripLayout::followedVcas (*c) != first; }))
+        {
+            DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
+                                                     .withIconType (juce::MessageBoxIconType::InfoIcon)
+                                                     .withTitle (tr ("Put in Folder"))
+                                                     .withMessage (tr ("These channels follow different VCAs. Put the VCA heads in the folder, or make one folder for each VCA."))
+                                                     .withButton ("OK")
+                                                     .withAssociatedComponent (this),
+                                                 nullptr);
+            return;
+        }
+    }
+    auto* firstMaster = candidates.front()->vcaMaster.getComponent();
+    const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->vcaHead && firstMaster->vcaFolder)) ? v : 0;
+
+    pushUndoIfChanged();
+    int highest = 0, sameKind = 0;
+    for (auto* s : list)
+        if (s->vcaHead)
+        {
+            highest = juce::jmax (highest, s->vcaNum);
+            if (s->vcaFolder == folder)
+                ++sameKind;
+        }
+    const auto scroll = stripViewport.getViewPosition();
+    auto* head = addChannel (ChannelStrip::Aux);
+    if (head == nullptr)
+        return;
+    head->vcaHead = true;
+    head->vcaNum = highest + 1;
+    head->vcaFolder = folder;
+    head->vcaOf = outer;
+    head->setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (sameKind + 1));
+    for (auto* c : candidates)
+        c->vcaOf = head->vcaNum;
+    relinkVcas();
+
+    // The head stands before the first strip that moves; the others follow it in order.
+    std::vector<ChannelStrip*> moving;
+    for (auto* s : strips)
+    {
+        if (s == head)
+            continue;
+        const auto masters = s->collectVcaMasters();
+        const bool underCandidate = std::any_of (masters.begin(), masters.end(), [&candidates] (ChannelStrip* m)
+                                                 { return std::find (candidates.begin(), candidates.end(), m) != candidates.end(); });
+        if (std::find (candidates.begin(), candidates.end(), s) != candidates.end() || underCandidate)
+            moving.push_back (s);
+    }
+    if (! moving.empty())
+    {
+        const int at = juce::jmin (strips.indexOf (moving.front()), strips.size() - 1);
+        strips.move (strips.indexOf (head), at);
+        for (size_t k = 0; k < moving.size(); ++k)
+            strips.move (strips.indexOf (moving[k]), at + 1 + (int) k);
+    }
+    relinkVcas();
+    ChannelStrip::clearSelection();
+    head->setSelected (true);
+    layoutStrips (true);
+    stripViewport.setViewPosition (scroll);
+    repaint();
+    A11y::announce (head->name + tr (" made with ") + juce::String ((int) candidates.size()) + tr (" channels"));
+}
+
+//==================================================================================================
+bool MainComponent::hasAuxForVstiOutput (int instrumentIndex, int output) const
+{
+    return StripLayout::hasAuxForVstiOutput (stripList(), instrumentIndex, output);
+}
+
+ChannelStrip* MainComponent::createAuxForVstiOutputs (ChannelStrip* instrument, int output, bool stereo)
+{
+    if (instrument == nullptr || output < StripLayout::firstExtraOutput || output > StripLayout::lastExtraOutput)
+        return nullptr;
+    const int index = instrument->index;
+    if (auto* exact = StripLayout::findAuxForVstiOutput (stripList(), index, output, stereo))
+        return exact;
+    if (hasAuxForVstiOutput (index, output) || (stereo && (output + 1 > StripLayout::lastExtraOutput || hasAuxForVstiOutput (index, output + 1))))
+        return nullptr;
+    const juce::Component::SafePointer<ChannelStrip> safeInstrument (instrument);
+    auto* aux = addChannel (ChannelStrip::Aux);
+    if (aux == nullptr || safeInstrument == nullptr)
+        return nullptr;
+    const int id = StripLayout::instrumentOutputId (index, output, stereo);
+    aux->refreshRoutingChoices (id, 1, ChannelStrip::bulkApplyDepth > 0);
+    aux->engineChannel.inputId.store (id);
+    aux->engineChannel.outputId.store (aux->outputIds()[0]);
+    ChannelStrip::refreshSourceListsIfChanged (aux);
+    aux->setChannelName (StripLayout::vstiOutputName (instrument->name, output, stereo));
+
+    // After the instrument and the run of its Aux strips right after it.
+    int at = strips.indexOf (instrument) + 1;
+    while (at < strips.size() && strips[at] != aux && strips[at]->type == ChannelStrip::Aux
+           && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*strips[at])) == index)
+        ++at;
+    const int from = strips.indexOf (aux);
+    strips.move (from, from < at ? at - 1 : at);
+    layoutStrips (true);
+    return aux;
+}
+
+juce::PopupMenu MainComponent::buildVstiOutsMenu (const ChannelStrip& instrument, int pairs) const
+{
+    const auto list = stripList();
+    const int index = instrument.index, last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
+    auto taken = [&] (int o)
+    { return StripLayout::hasAuxForVstiOutput (list, index, o); };
+    bool anyPair = false, anyMono = false;
+    juce::PopupMenu stereo, mono, select;
+    for (int p = 3; p + 1 <= last; p += 2)
+    {
+        const bool free = ! taken (p) && ! taken (p + 1);
+        anyPair = anyPair || free;
+        stereo.addItem (1000 + p, tr ("Out ") + juce::String (p) + "/" + juce::String (p + 1), free);
+    }
+    for (int o = 3; o <= last; ++o)
+    {
+        anyMono = anyMono || ! taken (o);
+        mono.addItem (2000 + o, tr ("Out ") + juce::String (o) + tr (" (mono)"), ! taken (o));
+    }
+    for (int p = 3; p + 1 <= last; p += 2)
+        if (auto* aux = StripLayout::findAuxForVstiOutput (list, index, p, true))
+            select.addItem (3000 + p, tr ("Out ") + juce::String (p) + "/" + juce::String (p + 1) + tr ("  -  Aux \"") + aux->name + "\"");
+    for (int o = 3; o <= last; ++o)
+        if (auto* aux = StripLayout::findAuxForVstiOutput (list, index, o, false))
+            select.addItem (4000 + o, tr ("Out ") + juce::String (o) + tr (" (mono)  -  Aux \"") + aux->name + "\"");
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader (instrument.name + tr (" - Out 1/2 ") + juce::String (2 * pairs + 1) + "/" + juce::String (2 * pairs + 2));
+    menu.addItem (1, tr ("Create all outputs as stereo Aux (3/4 - ") + juce::String (2 * pairs + 1) + "/" + juce::String (2 * pairs + 2) + ")", anyPair);
+    menu.addItem (2, tr ("Create all outputs as mono Aux (3 - ") + juce::String (2 * pairs + 2) + ")", anyMono);
+    menu.addSubMenu (tr ("Create stereo Aux for output"), stereo, anyPair);
+    menu.addSubMenu (tr ("Create mono Aux for output"), mono, anyMono);
+    if (select.getNumItems() > 0)
+    {
+        menu.addSeparator();
+        menu.addSubMenu (tr ("Select an Aux made from this instrument"), select);
+        menu.addSeparator();
+        menu.addItem (9000, tr ("Delete the Aux made from this instrument"));
+    }
+    return menu;
+}
+
+void MainComponent::showVstiOutsMenu (ChannelStrip* strip)
+{
+    if (strip == nullptr || strip->insertEffects[0] == nullptr)
+        return;
+    const int pairs = juce::jmax (0, extraOutputPairsQuery() (*strip->insertEffects[0]));
+    if (pairs == 0)
+        return;
+    lookAndFeel.beginBigMenu();
+    const auto at = ChannelStrip::elementMenuPoint();
+    buildVstiOutsMenu (*strip, pairs)
+        .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (menuItemHeight),
+                        [safe = juce::Component::SafePointer<MainComponent> (this), instrument = SafeStrip (strip), pairs] (int result)
+                        {
+                            if (safe != nullptr && instrument != nullptr && result != 0)
+                                safe->handleVstiOutsMenu (*instrument, pairs, result);
+                        });
+}
+
+void MainComponent::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int result)
+{
+    const SafeStrip safeInstrument (&instrument);
+    const int index = instrument.index, last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
+    auto selectInstrument = [&]
+    {
+        ChannelStrip::clearSelection();
+        if (safeInstrument != nullptr)
+            safeInstrument->setSelected (true);
+    };
+    auto showOnly = [this] (ChannelStrip* aux)
+    {
+        if (aux == nullptr)
+            return;
+        ChannelStrip::clearSelection();
+        aux->setSelected (true);
+        stripViewport.setViewPosition (aux->getX(), stripViewport.getViewPositionY());
+    };
+    if (result == 1 || result == 2)
+    {
+        for (int o = 3; (result == 1 ? o + 1 : o) <= last && safeInstrument != nullptr; o += result == 1 ? 2 : 1)
+        {
+            const bool free = ! hasAuxForVstiOutput (index, o) && (result == 2 || ! hasAuxForVstiOutput (index, o + 1));
+            if (free && createAuxForVstiOutputs (safeInstrument, o, result == 1) == nullptr)
+                break;
+        }
+        selectInstrument();
+    }
+    else if (result > 1000 && result < 3000)
+    {
+        createAuxForVstiOutputs (&instrument, result % 1000, result < 2000);
+        selectInstrument();
+    }
+    else if (result > 3000 && result < 5000)
+    {
+        showOnly (StripLayout::findAuxForVstiOutput (stripList(), index, result % 1000, result < 4000));
+    }
+    else if (result == 9000)
+    {
+        ChannelStrip::clearSelection();
+        for (auto* s : strips)
+            if (s->type == ChannelStrip::Aux)
+            {
+                const int id = StripLayout::inputIdOf (*s) - StripLayout::instrumentOutputBase;
+                const int output = id % 128 % 64;
+                if (StripLayout::instrumentOfInput (StripLayout::inputIdOf (*s)) == index && output >= 3 && output <= last)
+                    s->setSelected (true);
+            }
+        deleteSelectedChannel();
+    }
+}
+
+//==================================================================================================
+void MainComponent::resetPeaksAndXruns()
+{
+    for (auto* s : strips)
+        s->resetPeakHold();
+    engine.resetPeaksAndXruns();
+}

@@ -1,0 +1,588 @@
+#include "mainwindow/MainComponent.h"
+
+#include "app/base/DataFolders.h"
+#include "app/base/DefaultsInstaller.h"
+#include "app/base/QuitScripts.h"
+#include "app/ui/KeyboardGlue.h"
+#include "app/ui/MenuBlur.h"
+#include "control/LearnActions.h"
+#include "control/ui/WebRemoteWindow.h"
+#include "engine/core/RoutingIds.h"
+#include "engine/io/Resampler.h"
+#include "hardware/DeviceOpening.h"
+#include "hardware/OfflineDeviceType.h"
+#include "hardware/RoundTrip.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
+#include "platform/A11y.h"
+#include "platform/TextFiles.h"
+#include "plugins/PluginHost.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
+#include "ui/look/text/Translation.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+
+/** The default set of a new mixer, in order. */
+constexpr std::pair<ChannelStrip::ChannelType, int> defaultChannels[] = {
+    { ChannelStrip::Audio, 1 },
+    { ChannelStrip::Audio, 2 },
+    { ChannelStrip::Audio, 3 },
+    { ChannelStrip::Audio, 4 },
+    { ChannelStrip::Instrument, 1 },
+    { ChannelStrip::Aux, 1 },
+    { ChannelStrip::Group, 1 },
+    { ChannelStrip::Master, 1 },
+};
+} // namespace
+
+std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<void()>)>& MainComponent::aboutBoxMaker()
+{
+    static std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<void()>)> maker;
+    return maker;
+}
+
+MainComponent::MainComponent()
+{
+    // The members' own set-up: focus and preset-mode watchers, settings, device types, colours.
+    juce::Desktop::getInstance().addFocusChangeListener (&clearableTextInstaller);
+    juce::Desktop::getInstance().addGlobalMouseListener (&presetModeWatcher);
+    // A second program on the same settings folder reads the settings but leaves them to the
+    // first: the last to quit would otherwise overwrite the other's changes without a word.
+    settingsLock = std::make_unique<platform::FolderLock> (makeDataFolders().settingsFile.getParentDirectory());
+    appProperties = openMainSettings (! settingsLock->heldElsewhere());
+    addAudioDeviceTypes (deviceManager);
+    lookAndFeel.installColours();
+
+    // This window and its children draw with the program's look and feel.
+    setLookAndFeel (&lookAndFeel);
+
+    // The program-wide hooks (those only strips call too: none is called before a strip exists)
+    // and the learn host.
+    fillHooks();
+    LearnHost::install (&learnHost);
+
+    // With the learn host in place, the learn catalogue takes the main window's actions.
+    LearnActions::mainWindowReady = true;
+
+    // Every other window and menu draws with the same look; menus get the platform's backdrop.
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    MenuBlur::install();
+
+    // This window's engine is the one strips and effects reach.
+    programEngine = &engine;
+    // The right column shows the pinned Meter Suites while this window lives.
+    meterSuiteInRail = true;
+
+    // A change of the known plug-in list rebuilds the insert menus already built.
+    PluginHost::instance().knownList.addChangeListener (&pluginListWatcher);
+
+    // The title and the account button.
+    titleLabel.setText ("Zantu Mix Duvu", juce::dontSendNotification);
+    titleLabel.setJustificationType (juce::Justification::centredRight);
+    titleLabel.setFont (ZantuLook::font (14.0f, "Bold"));
+    addAndMakeVisible (titleLabel);
+    setupAccountButton();
+
+    // The resampler banks the engine will ask for, built here so no audio thread builds them.
+    for (double ratio : { 0.5, 1.1, 2.0 })
+        (void) Resampler::filterBankForRatio (ratio);
+
+    // The in-window menu buttons, hidden: the window's menu bar shows the menus.
+    setupMenuButton (fileButton, "File");
+    setupMenuButton (editButton, "Edit");
+    setupMenuButton (viewButton, "View");
+    setupMenuButton (setupButton, "Setup");
+    setupMenuButton (helpButton, "Help");
+    setupMenuButton (aboutButton, "About");
+    setupButton.onClick = [this]
+    { showSetupMenu(); };
+    helpButton.onClick = [this]
+    { showHelpMenu(); };
+    aboutButton.onClick = [this]
+    { showAbout(); };
+    for (auto* b : { &fileButton, &editButton, &viewButton, &setupButton, &helpButton, &aboutButton })
+        b->setVisible (false);
+
+    // The menu bar model (the shell's window shows it above this component).
+    menuBarModel = std::make_unique<MacMenuBar> (this);
+
+    // The toolbar and its widgets.
+    addAndMakeVisible (stripRail);
+    addChildComponent (rightBar);
+    setupDockCallbacks();
+    setupRightColumnDivider();
+    for (auto* b : toolbarButtons())
+        addAndMakeVisible (b);
+    for (auto* b : { &retroRecordButton, &retroPlayButton, &retroStopButton, &retroRewindButton, &retroForwardButton })
+        addAndMakeVisible (b);
+    undoButton.onClick = [this]
+    { undo(); };
+    redoButton.onClick = [this]
+    { redo(); };
+    addAndMakeVisible (undoButton);
+    addAndMakeVisible (redoButton);
+    sceneBox.setTitle (tr ("Scene"));
+    addAndMakeVisible (sceneBox);
+    updateTempoDisplay (false, currentTempoBpm);
+    tempoLabel.setEditable (false, true);
+    addAndMakeVisible (tempoLabel);
+    addAndMakeVisible (updateNoticeLabel);
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
+    statusLabel.setFont (ZantuLook::font (12.0f, "Regular"));
+    addAndMakeVisible (statusLabel);
+    cpuMeter.getSnapshot = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    { return cpuSnapshot (safe); };
+    cpuMeter.onReset = [this]
+    { resetCpuFigures(); };
+    cpuMeter.onDetailsChanged = [this] (bool shown)
+    {
+        if (auto* s = settings())
+        {
+            s->setValue ("cpuDetails", shown);
+            s->saveIfNeeded();
+        }
+    };
+    addAndMakeVisible (cpuMeter);
+    ccLabel.setText ("CC", juce::dontSendNotification);
+    ccLabel.setFont (ZantuLook::font (11.0f, "Bold"));
+    addAndMakeVisible (ccLabel);
+    rateIndicator.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    addAndMakeVisible (syncIndicator);
+    addAndMakeVisible (rateIndicator);
+    // The help button keeps the top bar's right end in view: the groups that run out of room
+    // there pile up over it.
+    helpBalloonsButton.toFront (false);
+    addChannelButton.onClick = [this]
+    { showNewTrackWizard(); };
+    deleteChannelButton.onClick = [this]
+    { deleteSelectedChannel(); };
+
+    setupToolbar();
+
+    // The strips in their viewport, the first scene and the undo history.
+    setupStripViewport();
+    addDefaultChannels();
+    sceneDocument->startWithInitScene();
+    refreshSceneList();
+    resetUndoHistory();
+
+    // The menu actions of the toolbar.
+    fileButton.onClick = [this]
+    { showFileMenu(); };
+    editButton.onClick = [this]
+    { showEditMenu(); };
+    viewButton.onClick = [this]
+    { showViewMenu(); };
+
+    // The settings restored at start-up (with the update check 10 s later).
+    restoreStartupSettings();
+    restoreDockSettings();
+    restoreToolbarSettings();
+
+    // The audio device.
+    openAudioDevice();
+
+    // Output Router outputs, strip and effect-window settings with the learned maps,
+    // the window host, the last callbacks and lookup hooks, and the key monitor.
+    loadDeviceOuts();
+    restoreStripSettings();
+    WindowHost::install (&windowHost);
+    finishStartup();
+    installKeyMonitor();
+
+    // The engine becomes the audio callback, with every strip's record written once
+    // so the restored mixer plays from the first block.
+    for (auto* strip : strips)
+        strip->syncToEngine();
+    // The device opened before anyone listened (a broadcaster with no listeners sends nothing),
+    // so the status line and the strips' device channels are read once here.
+    deviceManager.addChangeListener (this);
+    deviceManager.addAudioCallback (&engine);
+    refreshAudioStatus();
+    refreshDeviceChannels();
+
+    // The main timer: the strips' sync to the engine, learned MIDI and the readouts.
+    startTimer (timerIntervalMs);
+
+    if (settingsLock->heldElsewhere())
+        sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
+                        tr ("Another Zantu Mix is using the same settings. This one will not save its settings."));
+    // The web remote, the key commands and the last project.
+    setupWebRemote();
+    // A settings file that did not read whole (the web remote's among them) was kept aside: said
+    // once, when the window shows.
+    for (const auto& aside : takeSetAsideSettings())
+        sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Read"),
+                        tr ("A settings file could not be read and was kept as \"") + aside.getFullPathName()
+                            + tr ("\". The program starts with the default settings."));
+    loadKeyCommands();
+    const auto& recent = sceneDocument->recentFiles;
+    removeLeftoverTemporaries();
+    if (const auto last = recent.isEmpty() || ! juce::File::isAbsolutePath (recent[0]) ? juce::File() : juce::File (recent[0]);
+        last.existsAsFile())
+        openFile (last);
+    else if (defaultProjectFile != juce::File() && defaultProjectFile.existsAsFile())
+        openFile (defaultProjectFile);
+
+    // The first size, keyboard focus and title, then the developer's input, the rail, the pad dock and the
+    // windows where they were.
+    setSize (defaultWidth, defaultHeight);
+    setWantsKeyboardFocus (true);
+    addKeyListener (this);
+    setTitle ("Mixer");
+
+    applyDeveloperInput();
+    stripRail.rebuild (true);
+    if (padsPinned && settings() != nullptr && settings()->getBoolValue ("padDockShown", false))
+        showPadDock (true);
+    restorePlacements();
+}
+
+//==================================================================================================
+void MainComponent::removeLeftoverTemporaries()
+{
+    // A write cut off by a kill leaves its temporary file beside the target, hidden, as large
+    // as the file it was writing; the program that holds the settings clears them at its start.
+    if (! settingsLock->held())
+        return;
+    const auto folders = makeDataFolders();
+    juce::Array<juce::File> places { folders.settingsFile.getParentDirectory(), languageSettingsFile().getParentDirectory(),
+                                     folders.libraryFolder, folders.musicFolder, folders.musicFolder.getChildFile (DataFileNames::presets),
+                                     folders.pluginDataFolder, SceneDocument::sceneTemplateFolder() };
+    for (const auto& path : sceneDocument->recentFiles)
+        if (juce::File::isAbsolutePath (path))
+            places.addIfNotAlreadyThere (juce::File (path).getParentDirectory());
+    for (const auto& folder : places)
+        platform::removeLeftoverTemporaries (folder);
+}
+
+void MainComponent::fillHooks()
+{
+    routeNames.install();
+    StripHost::install (&stripHost);
+}
+
+void MainComponent::emptyHooks()
+{
+    routeNames.uninstall();
+    StripHost::uninstall (&stripHost);
+    engine.pads.onChange = nullptr;
+    engine.pads.listRecordSources = nullptr;
+    Theme::removeListener (&themeWatcher);
+}
+
+std::vector<ChannelStrip*> MainComponent::stripList() const
+{
+    return { strips.begin(), strips.end() };
+}
+
+std::vector<juce::TextButton*> MainComponent::toolbarButtons()
+{
+    return { &channelsButton, &helpBalloonsButton, &padsButton, &mediaButton, &metersButton, &visualiserButton,
+             &duckingButton, &panicButton, &keyDownButton, &keyButton, &keyUpButton, &themePrevButton, &themeButton,
+             &themeNextButton, &uiZoomButton, &scenePrevButton, &sceneNextButton, &storeSceneButton, &newSceneButton,
+             &tapButton, &addChannelButton, &deleteChannelButton };
+}
+
+void MainComponent::setupMenuButton (juce::TextButton& button, const juce::String& text)
+{
+    button.setButtonText (tr (text));
+    button.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight);
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    button.getProperties().set ("menuFont", true);
+    addAndMakeVisible (button);
+}
+
+void MainComponent::setupAccountButton()
+{
+    accountButton.setName (tr ("Account"));
+    auto& host = accountButton.host;
+    host.isSignedIn = [this]
+    { return orvixSession != nullptr && orvixSession->signedIn(); };
+    host.accountName = [this]
+    { return orvixClient != nullptr ? orvixClient->state().account.getProperty ("name", {}).toString() : juce::String(); };
+    host.accountLine = [this]
+    { return orvixClient != nullptr ? orvixClient->state().accountLabel : juce::String(); };
+    host.onlineState = [this]
+    { return onlineStateCode(); };
+    host.roomName = [this]
+    { return orvixClient != nullptr ? orvixClient->state().room.getProperty ("name", {}).toString() : juce::String(); };
+    host.updateText = [this]
+    { return updateLine(); };
+    host.signIn = host.openRooms = host.openDevices = [this]
+    { setOrvixDock (true, false); };
+    host.checkUpdates = [this]
+    { checkForUpdates (true); };
+    host.getHelp = [this]
+    { getRemoteHelp(); };
+    host.canGiveSupport = [this]
+    { return orvixClient != nullptr && orvixlink_help_is_supporter (orvixClient->handle()) != 0; };
+    host.openSupport = [this]
+    { openRemoteSupport(); };
+    host.devicesOnline = [this]
+    {
+        if (orvixClient == nullptr)
+            return 0;
+        const auto& devices = orvixClient->state().devices;
+        return (int) std::count_if (devices.begin(), devices.end(), [] (const OrvixLinkModel::Device& d)
+                                    { return ! d.isThis && d.online; });
+    };
+    accountButton.onLabelChange = [this]
+    { resized(); };
+    callAfterDelayOwned (accountTaskDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
+                         {
+                             if (safe == nullptr)
+                                 return;
+                             ++delayedTasksRun;
+                             safe->startOnline(); });
+    addAndMakeVisible (accountButton);
+}
+
+//==================================================================================================
+void MainComponent::openAudioDevice()
+{
+    juce::String stateText, setupText;
+    if (auto* s = settings())
+    {
+        stateText = s->getValue ("audioDeviceState");
+        setupText = s->getValue ("hardwareSetup");
+    }
+    auto plan = planDeviceOpening (hardwareHost.hardwareLayer(), stateText, setupText);
+    deviceManager.initialise (512, 512, plan.stateForDeviceManager(), true);
+
+    if (! plan.setup.devices.empty() && deviceManager.getCurrentAudioDevice() != nullptr)
+    {
+        hardware.currentHardware = plan.setup;
+        refreshHardwarePorts();
+    }
+    syncHardwareSetupWithDevice();
+}
+
+void MainComponent::syncHardwareSetupWithDevice() { hardware.syncHardwareSetupWithDevice(); }
+
+void MainComponent::refreshHardwarePorts() { hardware.refreshHardwarePorts(); }
+
+HardwareWindowHost MainComponent::makeHardwareWindowHost()
+{
+    HardwareWindowHost host;
+    host.deviceManager = &deviceManager;
+    const juce::Component::SafePointer<MainComponent> safe (this);
+    host.getInfo = [safe]
+    {
+        return safe != nullptr ? makeHardwareDialogInfo (safe->hardwareHost.hardwareLayer(), safe->currentHardware())
+                               : HardwareDialogInfo {};
+    };
+    host.getSetup = [safe]
+    { return safe != nullptr ? safe->currentHardware() : HardwareSetup {}; };
+    host.defaultMasterOutChanged = [safe]
+    {
+        if (safe != nullptr)
+            safe->writeSetting ("defaultMasterOut", defaultMasterOut, true);
+    };
+    // Posted: the window that calls it may be rebuilt or closed by the change.
+    host.applySetup = [safe] (const HardwareSetup& setup)
+    {
+        juce::MessageManager::callAsync ([safe, setup]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->applyHardwareSetup (setup, true); });
+    };
+    return host;
+}
+
+void MainComponent::refreshAudioStatus()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+    {
+        statusLabel.setText (tr ("No Device | --- samples | --- ms"), juce::dontSendNotification);
+        rateIndicator.setRate (0.0);
+        return;
+    }
+    const double rate = device->getCurrentSampleRate();
+    const int buffer = device->getCurrentBufferSizeSamples();
+    statusBufferSize = buffer;
+    const auto trip = roundTripOf (*device);
+    rateIndicator.setRate (rate);
+    statusLabel.setText (juce::String (buffer) + tr (" smp") + tr (" | RTT ") + juce::String (trip.ms, 1) + " ms",
+                         juce::dontSendNotification);
+    statusLabel.setTooltip (device->getName()
+                            + (trip.fromServer ? tr ("\nRound trip = the sound server's port latencies (")
+                                               : tr ("\nRound trip = 2 x buffer + device latency ("))
+                            + juce::String (trip.reportedSamples) + tr (" samples)."));
+}
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &deviceManager)
+    {
+        syncHardwareSetupWithDevice();
+        if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentSampleRate() > 0.0)
+            setVirtualCableSampleRate (hardwareHost.hardwareLayer(), device->getCurrentSampleRate());
+        refreshAudioStatus();
+        saveAudioDeviceState();
+        refreshDeviceChannels();
+    }
+}
+
+void MainComponent::refreshDeviceChannels()
+{
+    // The strips' routing lists offer the device's active channels, named as the catalogue names
+    // the setup's channels (as the device names them when no setup is known).
+    juce::StringArray inputNames, outputNames;
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+    {
+        const auto activeIn = device->getActiveInputChannels();
+        const auto activeOut = device->getActiveOutputChannels();
+        const auto allIn = device->getInputChannelNames();
+        const auto allOut = device->getOutputChannelNames();
+        for (int i = 0; i < allIn.size(); ++i)
+            if (activeIn[i])
+                inputNames.add (allIn[i]);
+        for (int i = 0; i < allOut.size(); ++i)
+            if (activeOut[i])
+                outputNames.add (allOut[i]);
+    }
+    const int ins = inputNames.size(), outs = outputNames.size();
+    if (! hardware.currentHardware.devices.empty())
+    {
+        inputNames = hardware.inputNames;
+        outputNames = hardware.outputNames;
+    }
+    ChannelStrip::setDeviceChannels (ins, outs, inputNames, outputNames);
+}
+
+void MainComponent::saveAudioDeviceState()
+{
+    if (auto* s = settings())
+        if (auto state = deviceManager.createStateXml())
+        {
+            s->setValue ("audioDeviceState", state->toString());
+            s->saveIfNeeded();
+        }
+}
+
+void MainComponent::setupWebRemote()
+{
+    auto remote = std::make_unique<WebRemote>();
+    remote->loadSettings();
+    WebRemote::ignoreBrokenPipes();
+    webRemote = std::move (remote);
+    webRemote->onCommand = [safe = juce::Component::SafePointer<MainComponent> (this)] (const juce::var& command)
+    {
+        if (auto* main = safe.getComponent())
+            main->handleRemoteCommand (command);
+    };
+    if (webRemote->enabled)
+        webRemote->start();
+}
+
+void MainComponent::showWebRemote()
+{
+    if (webRemote == nullptr)
+        return;
+    const int port = webRemote->listeningPort();
+    const auto addresses = localAddressesHook != nullptr ? localAddressesHook (port) : WebRemotePairing::localAddresses (port);
+    const juce::Component::SafePointer<MainComponent> safe (this);
+    WebRemoteUi::show (*webRemote, addresses, [safe] (int result)
+                       {
+                           if (safe == nullptr || safe->webRemote == nullptr)
+                               return;
+                           if (! WebRemotePairing::applyResult (*safe->webRemote, result))
+                               return;
+                           juce::MessageManager::callAsync ([safe]
+                                                            {
+                                                                if (safe != nullptr)
+                                                                    safe->showWebRemote(); }); });
+}
+
+void MainComponent::applyDeveloperInput()
+{
+    // A developer's run check: ZANTU_DEV_INPUT=<input routing id> gives the first Audio channel
+    // that input, as its input menu would. Ids that name no input are ignored.
+    const char* text = std::getenv ("ZANTU_DEV_INPUT");
+    if (text == nullptr)
+        return;
+    const juce::String value (text);
+    if (! value.trim().containsOnly ("0123456789") || value.trim().isEmpty() || value.trim().length() > 9)
+        return;
+    const int id = value.trim().getIntValue();
+    if (RoutingIds::decodeInput (id).kind == RoutingIds::InputKind::none)
+        return;
+    for (auto* strip : strips)
+        if (strip->type == ChannelStrip::Audio)
+        {
+            if (strip->inputBox.indexOfItemId (id) < 0)
+                strip->inputBox.addItem (juce::String (id), id);
+            strip->inputBox.setSelectedId (id, juce::dontSendNotification);
+            strip->engineChannel.inputId.store (id);
+            engine.requestOrderUpdate();
+            return;
+        }
+}
+
+//==================================================================================================
+void MainComponent::addDefaultChannels()
+{
+    for (auto [type, number] : defaultChannels)
+    {
+        auto* strip = strips.add (new ChannelStrip (type, number));
+        strip->setVisible (true);
+        stripContainer.addAndMakeVisible (strip);
+        setupStripCallbacks (strip);
+        // The Master takes its output now, as an added one does: left to the next rebuild of its
+        // lists, the choice would arrive as a change after File > New had reset the history.
+        if (type == ChannelStrip::Master)
+            strip->setOutputId (startup.defaultMasterOut);
+    }
+    layoutStrips (false);
+}
+
+std::vector<int> MainComponent::stripWidths() const
+{
+    std::vector<int> widths;
+    for (auto* s : strips)
+        widths.push_back (s->getWidth() > 0 ? s->getWidth() : stripWidth);
+    return widths;
+}
+
+//==================================================================================================
+void MainComponent::requestQuit() { sceneDocument->requestQuit(); }
+
+void MainComponent::requestRestart() { sceneDocument->requestRestart(); }
+
+void MainComponent::confirmUnsaved (std::function<void()> continuation) { sceneDocument->confirmUnsaved (std::move (continuation)); }
+
+void MainComponent::showAbout()
+{
+    if (aboutBox != nullptr || aboutBoxMaker() == nullptr)
+        return;
+    juce::Component::SafePointer<MainComponent> safe (this);
+    aboutBox = aboutBoxMaker() (getTopLevelComponent(), [safe]
+                                {
+                                    if (safe != nullptr)
+                                        juce::MessageManager::callAsync ([safe]
+                                                                         {
+                                                                             if (safe != nullptr)
+                                                                                 safe->aboutBox.reset();
+                                                                         }); });
+}
+
+//==================================================================================================
+void MainComponent::paint (juce::Graphics& g)
+{
+    paintFrame (g);
+}
+
+void MainComponent::resized()
+{
+    layoutFrame();
+    layoutContent();
+    layoutStrips (true);
+}

@@ -1,0 +1,1236 @@
+#pragma once
+
+// mainwindow: the main window's content, MainComponent, the hub of the program.
+// It owns the settings file, the audio device manager, the engine, the strips
+// in their viewport, the toolbar, the docks, the menu bar model and the web
+// remote; its constructor builds them in a fixed order, installs its answers
+// to the libraries below as their host interfaces (the strip host, the
+// routing lists' name source, the learn host, the window host, each one
+// member adapter), opens the audio device, makes the engine the device's
+// audio callback and starts the 30 Hz main timer. Main layer: it may link
+// every library but the shell (app/); nothing below calls it except through
+// those interfaces. Message thread; delayed work holds SafePointers.
+//
+// Design note
+// -----------
+// Members are declared (and so built) in the order the program relies on:
+// the widgets first, then the settings, device manager and engine, then the
+// strips and the look and feel. The reverse order of destruction would free
+// the look and feel first and leave the engine running into freed strips, so
+// the destructor first detaches the engine, empties the hooks, removes the
+// listeners registered with longer-lived owners and clears both uses of the
+// look and feel, and only then lets the members go.
+
+#include "control/MidiRouter.h"
+#include "control/WebRemote.h"
+#include "document/ChannelImport.h"
+#include "document/MixerDocument.h"
+#include "document/SceneDocument.h"
+#include "effects/metering/CableOut.h"
+#include "engine/core/AudioEngine.h"
+#include "hardware/AudioDiagnostics.h"
+#include "hardware/HardwareSetup.h"
+#include "hardware/HardwareWindowRecords.h"
+#include "hardware/capture/AppCaptureManager.h"
+#include "hardware/ui/HardwareSetupWindow.h"
+#include "hardware/ui/RecordingSetupWindow.h"
+#include "hardware/ui/ResetWindow.h"
+#include "mainwindow/FallbackTooltipWindow.h"
+#include "mainwindow/FrameZoom.h"
+#include "mainwindow/MainHardwareHost.h"
+#include "mainwindow/MainLearnHost.h"
+#include "mainwindow/MainMixerHost.h"
+#include "mainwindow/MainRouteNames.h"
+#include "mainwindow/MainSceneHost.h"
+#include "mainwindow/MainSettings.h"
+#include "mainwindow/MainStripHost.h"
+#include "mainwindow/MainWindowHost.h"
+#include "mainwindow/MidiRoutes.h"
+#include "mainwindow/NewTrack.h"
+#include "mainwindow/PadDockDivider.h"
+#include "mainwindow/StripContainer.h"
+#include "mainwindow/ToolbarGroups.h"
+#include "mainwindow/ToolbarLogic.h"
+#include "mainwindow/TransposeLink.h"
+#include "media/ui/PlayerLib.h"
+#include "media/ui/RecorderContent.h"
+#include "online/OrvixLinkClient.h"
+#include "online/ui/help/OrvixLinkSupportWindow.h"
+#include "online/ui/help/RemoteSession.h"
+#include "online/ui/rooms/AccountUi.h"
+#include "online/ui/rooms/OrvixLinkBanner.h"
+#include "online/ui/rooms/OrvixLinkPanel.h"
+#include "online/ui/rooms/OrvixLinkStillHere.h"
+#include "pads/ui/PadDock.h"
+#include "pads/ui/PadWindow.h"
+#include "platform/BoundedWorker.h"
+#include "platform/FileReveal.h"
+#include "platform/FolderLock.h"
+#include "ui/controls/ClearableText.h"
+#include "ui/controls/ScenePicker.h"
+#include "ui/controls/TransportButton.h"
+#include "ui/controls/UndoRedoButton.h"
+#include "ui/look/Themes.h"
+#include "ui/look/WindowFrame.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/meters/ChannelSidebar.h"
+#include "ui/meters/CpuPanel.h"
+#include "ui/meters/MeterStripHost.h"
+#include "ui/meters/SideDocks.h"
+#include "ui/meters/StatusBadges.h"
+#include "ui/meters/VisualiserHost.h"
+#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/SmoothViewport.h"
+#include "update/UpdateCheck.h"
+#include "update/ui/OtaFlow.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class MainComponent : public juce::Component,
+                      public juce::KeyListener,
+                      public juce::ChangeListener,
+                      public juce::Timer
+{
+public:
+    static constexpr int timerIntervalMs = 33;
+    static constexpr int accountTaskDelayMs = 2000;
+    /** When the automatic update check runs after start-up (tests shorten it). */
+    static inline int updateCheckDelayMs = 10000;
+    static constexpr int defaultWidth = 1400, defaultHeight = 800;
+    static constexpr int menuBarHeight = 24;
+
+    MainComponent();
+    ~MainComponent() override;
+
+    //==============================================================================================
+    /** A scene: a name, the captured mixer, a lock (document/SceneDocument.h). */
+    using Scene = ::Scene;
+
+    /** The menu bar model: the same five menus as the menu builders, with key equivalents for
+        items whose shortcut names Cmd, and Edit items acting on a focused text field. */
+    class MacMenuBar : public juce::MenuBarModel
+    {
+    public:
+        explicit MacMenuBar (MainComponent* ownerIn) : owner (ownerIn) {}
+
+        juce::StringArray getMenuBarNames() override;
+        juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+        void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+        /** "Cmd+Shift+s" and "Shift+Cmd+S" give Command+Shift+S; none for no key or several
+            characters ("Cmd+Up"). */
+        static std::optional<juce::KeyPress> parseShortcut (const juce::String& text);
+
+        /** The command manager of a menu, made on first need. */
+        juce::ApplicationCommandManager& commandManagerFor (int index);
+        /** Copies the selection to the clipboard (not from a password field), then deletes it. */
+        static void cutToClipboard (juce::TextEditor& editor);
+
+        MainComponent* owner;
+        std::array<std::function<void (int)>, 5> resultHandlers;
+        std::array<std::unique_ptr<juce::ApplicationCommandManager>, 5> commandManagers;
+
+        /** The captured menu with key equivalents for the items whose shortcut names Cmd. */
+        juce::PopupMenu convert (const juce::PopupMenu& menu, int index);
+        /** Edit item id on a text field: true when the field took it (Delete Channel and
+            Deselect never do). */
+        static bool editText (juce::TextEditor& editor, int id);
+    };
+
+    //==============================================================================================
+    // The shell's calls.
+
+    /** Saves the device state, then quits unless the user keeps unsaved changes (refused while
+        remote help runs). */
+    void requestQuit();
+    /** Runs a command id of the command table (keys, menus and the web remote come here); true
+        when it was known and acted on (MainCommands.cpp). */
+    bool performCommand (const juce::String& id);
+    /** The same, setting restartRequested before the quit. */
+    void requestRestart();
+    /** Switches the processing precision from the next start (64-bit when true), offering a
+        restart. */
+    void chooseProcessing (bool use64) { sceneDocument->chooseProcessing (use64); }
+    void saveSceneAsTemplate() { sceneDocument->saveSceneAsTemplate(); }
+    /** Offers the channels of another scene as a tick list and brings the ticked ones into the
+        mixer with their routing repaired; the source scene is never changed. */
+    void importChannelsFromScene (int sourceScene);
+    /** The import of the ticked rows of the panel (the dialog's Import). */
+    void importChannels (const std::vector<ChannelImport::Item>& items, const std::vector<int>& order, const juce::Array<int>& ticked);
+    /** Opens the About box; ignored while one is open. */
+    void showAbout();
+    void saveAudioDeviceState();
+    /** Runs the continuation when nothing is unsaved. */
+    void confirmUnsaved (std::function<void()> continuation);
+    /** The widths of the strips in order. */
+    std::vector<int> stripWidths() const;
+    juce::Component* getAboutBox() const noexcept { return aboutBox.get(); }
+    /** Makes the About box (the shell's splash in its About form); it calls closed when it goes. */
+    static std::function<std::unique_ptr<juce::Component> (juce::Component* parent, std::function<void()> closed)>& aboutBoxMaker();
+    /** The status readout's text. */
+    juce::String statusText() const { return statusLabel.getText(); }
+
+    //==============================================================================================
+    // Channels and the mixer document.
+
+    /** Appends Audio 1-4, Instrument 1, Aux 1, Group 1, Master 1. */
+    void addDefaultChannels();
+    /** Makes a strip of the type numbered after the highest of its type: a Master at the end,
+        another type after the last selected strip or before a trailing Master. */
+    ChannelStrip* addChannel (ChannelStrip::ChannelType type);
+    void setupStripCallbacks (ChannelStrip* strip);
+    /** Asks, then removes the selected channels (and the Aux strips of selected instruments);
+        a list holding Master 1 is refused. */
+    void deleteSelectedChannel();
+    // The mixer document's operations (document/MixerDocument.h) on this window's mixer.
+    juce::var captureMixerState (bool forScene) const { return document->captureMixerState (forScene); }
+    void applyMixerState (const juce::var& state) { document->applyMixerState (state); }
+    bool isApplyingMixerState() const noexcept { return document != nullptr && document->isApplyingMixerState(); }
+    void resetUndoHistory() { document->resetUndoHistory(); }
+    void pushUndoIfChanged() { document->pushUndoIfChanged(); }
+    void undo() { document->undo(); }
+    void redo() { document->redo(); }
+    bool canRedo() { return document->canRedo(); }
+    void updateWindowTitle() { document->updateWindowTitle(); }
+    void selectAllChannels() { document->selectAllChannels(); }
+    void groupSelectedChannels (bool ungroup) { document->groupSelectedChannels (ungroup); }
+    // The scene list and the project file (document/SceneDocument.h).
+    void storeCurrentScene() { sceneDocument->storeCurrentScene(); }
+    void showRenameSceneDialog (int index) { sceneDocument->showRenameSceneDialog (index); }
+    void confirmDeleteScene (int index) { sceneDocument->confirmDeleteScene (index); }
+    void handleSceneMenu (int id) { sceneDocument->handleSceneMenu (id); }
+    /** The scene menu, every id raised by idOffset. */
+    juce::PopupMenu addSceneMenuItems (int idOffset = 0) const;
+    void saveFile() { sceneDocument->saveFile(); }
+    void saveFileAs() { sceneDocument->saveFileAs(); }
+    void openFileDialog() { sceneDocument->openFileDialog(); }
+    void newFile() { sceneDocument->newFile(); }
+    /** The New button and "New Scene": the new-scene wizard, then the scene it asks for. */
+    void newScene() { sceneDocument->newScene(); }
+    bool unsavedChanges() const { return document->unsavedChanges; }
+    juce::File currentFile() const { return document->currentFile; }
+
+    //==============================================================================================
+    // Menus: with the capture target set they hand over the menu and its handler.
+
+    void showFileMenu();
+    void showEditMenu();
+    void showViewMenu();
+    void showSetupMenu();
+    void showHelpMenu();
+    juce::MenuBarModel* getMenuBarModel() const noexcept { return menuBarModel.get(); }
+
+    //==============================================================================================
+    // The teardown (MainTeardown.cpp).
+
+    /** Runs fn once after delayMs on the message thread unless the window has gone by then: the
+        window owns the timer, so a call still pending when the program ends is freed with it. */
+    void callAfterDelayOwned (int delayMs, std::function<void()> fn);
+    std::vector<std::unique_ptr<juce::Timer>> delayedCalls;
+    /** Hears the name of each teardown step as it begins (tests). */
+    static std::function<void (const char* step)>& teardownSpy();
+    /** The longest wait of the teardown: the lyrics worker (tests shorten it). */
+    static inline int lyricsStopBoundMs = 8000;
+
+    // The online client and its sign-in session (MainOnline.cpp).
+    /** The sign-in session: made by the first that needs it, filled from the secret store. */
+    std::shared_ptr<OrvixLinkAuth::Session> orvixSession;
+    /** The online client; it exists only with a working library handle and goes once the room
+        bridge is cut. */
+    std::unique_ptr<OrvixLinkClient> orvixClient;
+    /** The room's members as the change callback last saw them ("slot:name;" each), and the
+        in-room flag then. */
+    juce::String roomPeersSignature;
+    bool roomPeersInRoom = false;
+    /** Makes the sign-in session when there is none and fills it from the secret store. */
+    OrvixLinkAuth::Session& ensureOrvixSession();
+    /** Creates the online client and the library handle behind it; true when a client exists
+        afterwards. A failure tells the user unless quiet. */
+    bool ensureOrvixClient (bool quiet);
+    /** The client's change callback: private listening to the engine, room members as inputs. */
+    void orvixChanged();
+    /** The online start-up step, 2 s after the window was built: the sign-in session, then
+        the rooms dock when it was open, else a quiet client when a sign-in is kept. */
+    void startOnline();
+
+    // Invitation banner, bell and still-here prompt (MainOnline.cpp).
+    /** The invitation banner of the current client, a hidden child until an invitation waits. */
+    std::unique_ptr<OrvixLinkBanner> orvixBanner;
+    /** The still-here prompt while it is shown. */
+    std::unique_ptr<OrvixLinkUi::StillHere> stillHerePrompt;
+    /** The steps for a newly made client: the bell flag from "orvixBellOn", a new banner. */
+    void attachOrvixBanner();
+    /** The bell flag as the settings keep it ("orvixBellOn", true without settings). */
+    bool orvixBellSetting() const;
+    /** The Setup menu's notification sound: flips the bell, stores and announces it. */
+    void toggleOrvixBell();
+    /** Shows the still-here prompt when the snapshot asks and none is shown. */
+    void orvixStillHere();
+    /** Gives a visible banner its row at the top of area (under the top strip) and returns the
+        height it took: min (26, the area's height), or 0 without a visible banner. */
+    int layoutOrvixBanner (juce::Rectangle<int>& area);
+    /** The banner's height in an area of that height, without placing it. */
+    int orvixBannerHeight (int heightLeft) const;
+    // The rooms dock and the account button's host (MainPlacement.cpp, MainComponent.cpp).
+    /** The rooms panel; it exists only while it is docked. */
+    std::unique_ptr<OrvixLinkUi::Panel> roomsPanel;
+    /** Builds the rooms panel on the client, its attention callback set. */
+    std::unique_ptr<OrvixLinkUi::Panel> makeRoomsPanel (OrvixLinkModel::Actions& actions);
+    /** The panel's attention callback: marks the dock's rooms tab while something waits. */
+    void orvixAttention (bool waiting);
+    /** How often the rooms tab's marker changed and the dock was repainted for it (tests). */
+    int dockMarkRepaints = 0;
+    /** The 0-3 online state code of the account button. */
+    int onlineStateCode() const;
+    /** The account panel's Updates line. */
+    juce::String updateLine() const;
+
+    // Remote help, the customer's side (MainRemoteHelp.cpp).
+    /** The help actions of whichever client exists now (none: idle, nothing asked), so the
+        controller never holds on to a client that was replaced. */
+    std::unique_ptr<OrvixLinkHelp::Actions> remoteHelpActions;
+    /** The capture history and the customer's help controller; made with the first client. */
+    std::unique_ptr<RemoteSession> remoteSession;
+    /** Makes the remote session and its controller for the client; true when a client exists. */
+    bool ensureRemoteSession();
+    /** The controller's tick hook while a session is live: input, window requests, picture. */
+    void remoteSessionTick();
+    /** The controller's reset hook: a session stopped, the capture starts again whole. */
+    void resetRemoteCapture();
+    /** The account panel's Get Help: a new help code, or the running session's sheet. */
+    void getRemoteHelp();
+    /** The client's mirror callback: one of the account's own devices is to be controlled. */
+    void remoteHelpMirrorStarted();
+    /** Places the connection chip at the right end of the free toolbar row while it shows. */
+    void layoutRemoteHelpChip (juce::Rectangle<int>& freeRow);
+
+    // Remote help, the supporter's window (MainRemoteSupport.cpp).
+    /** Made on the first opening and reused; goes before the client at teardown. */
+    std::unique_ptr<OrvixLinkSupport::Window> supportWindow;
+    /** The account panel's Remote support: the supporter window, when this account may help. */
+    void openRemoteSupport();
+    /** Makes the supporter window once, shows it and brings it to the front with the focus. */
+    void showSupportWindow();
+
+    // The Help and Setup menus' choices (MainHelp.cpp, MainSetup.cpp).
+    void handleHelpMenu (int id);
+    /** Writes the manual of the interface language to its private folder and opens it. */
+    void openManual();
+    void installToolbarTooltips();
+    void buildSetupMenu (juce::PopupMenu& menu) const;
+    void handleSetupMenu (int id);
+    /** Switches the interface language (1 Indonesian), re-applies and stores the help settings
+        and, when it changed, tells that the open windows keep theirs until the next start. */
+    void changeLanguage (int language);
+    /** The toolbar buttons' texts in the interface language (set up, and again on a language change). */
+    void applyToolbarTexts();
+    void showHardwareSetup();
+    /** Opens a file with the desktop's default program (the manual; tests replace it). */
+    platform::ProcessLauncher fileOpener = platform::defaultProcessLauncher();
+    /** The modifier keys held while the Setup menu is built (tests replace it). Alt or Shift
+        gives its maintenance form: window managers take Alt+click for moving windows, so Shift
+        reaches the same items from a click or the keyboard. */
+    std::function<juce::ModifierKeys()> setupMenuModifiers = []
+    { return juce::ModifierKeys::getCurrentModifiersRealtime(); };
+    /** The Audio Hardware window: made by the first showHardwareSetup, hidden when closed, kept
+        until the teardown. */
+    std::unique_ptr<HardwareSetupWindow> hardwareWindow;
+    /** Rebuilds the hardware window's pages on a later turn when it is shown (after a hardware
+        open); the window keeps its page. */
+    void rebuildHardwareWindowSoon();
+    /** Writes "AudioDiagnostics.txt" in the library folder (a failed write is ignored). */
+    /** Writes the report; false when it could not be written. */
+    bool writeAudioDiagnostics();
+    /** The report file: "AudioDiagnostics.txt" in the library folder. */
+    static juce::File audioDiagnosticsFile();
+    // The setup windows of the Setup menu (MainSetupWindows.cpp), created on first use and
+    // hidden, not destroyed, when closed.
+    void showResetWindow();
+    /** The reset window's continuation: the device state, the unsaved-changes question, then
+        "reset_request.txt" and quit; a request that cannot be written is reported instead. */
+    void requestReset (int mask);
+    void showRecordingSetup();
+    RecordingSetupHost makeRecordingSetupHost();
+    /** The web remote window: opened again with fresh contents after every button but Close. */
+    void showWebRemote();
+    /** The remote's addresses for a port; empty: the machine's interfaces (tests inject theirs). */
+    std::function<juce::StringArray (int port)> localAddressesHook;
+    /** Quits the application (tests count the calls instead). */
+    std::function<void()> quitApplication = []
+    { juce::JUCEApplicationBase::quit(); };
+    std::unique_ptr<ResetWindow> resetWindow;
+    std::unique_ptr<RecordingSetupWindow> recordingWindow;
+    // The recording settings behind the Recording setup window and the Media window's Recorder.
+    /** The Recorder's longest take in minutes ("recorderMaxMinutes"), 0 = no limit. */
+    int recorderMaxMinutes() const;
+    /** Stores max(minutes, 0) and announces it. */
+    void setRecorderMaxMinutes (int minutes);
+    int recorderMaxMinutesValue = 0;
+    /** "retroFormat" is "aif". */
+    bool retroFormatIsAif() const;
+    void setRetroFormat (bool aif);
+    /** "retroFolder" when set, else the recording folder's "Player". */
+    juce::File retroFolder() const;
+    /** Asks for another folder of retrospective saves; one chooser at a time. */
+    void chooseRetroFolder();
+    std::unique_ptr<juce::FileChooser> retroFolderChooser;
+    /** Retrospective Record on or off ("retroRecord"), its buffers and the toolbar's indicators. */
+    void setRetroRecord (bool on);
+    /** The ring and reset counts at the last report: the main timer writes when they move. */
+    AudioDiagnostics::WriteMarks diagnosticsMarks;
+
+    //==============================================================================================
+    void refreshAudioStatus();
+    /** Hands the open device's active channels and their names to the strips' routing lists. */
+    void refreshDeviceChannels();
+    void refreshHardwarePorts();
+    void syncHardwareSetupWithDevice();
+    /** The hardware operations (hardware/HardwareSession.h): open a setup, apply a chosen one
+        with undo and the port remap, name the known devices that are missing. */
+    bool openHardware (const HardwareSetup& setup) { return hardware.openHardware (setup); }
+    void applyHardwareSetup (const HardwareSetup& setup, bool remapPorts) { hardware.applyHardwareSetup (setup, remapPorts); }
+    void reportNotConnectedDevices (const juce::StringArray& missing) { hardware.reportNotConnectedDevices (missing); }
+    void rememberKnownDevices (const HardwareSetup& setup) { hardware.rememberKnownDevices (setup); }
+    juce::StringArray loadKnownDevices() { return hardware.loadKnownDevices(); }
+    /** The setup in use. */
+    const HardwareSetup& currentHardware() const { return hardware.currentHardware; }
+    /** The record the Audio Hardware window is handed: this window's device manager and
+        callbacks that check the window still exists (applySetup is posted). */
+    HardwareWindowHost makeHardwareWindowHost();
+    /** Carries every strip's hardware ports from from's channel numbering to to's, and with
+        remapNames the user's port names too (MainPortRemap.cpp). */
+    void remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames);
+    void applyHelpSettings (bool save);
+    void checkForUpdates (bool manual);
+    /** Shares the content area out between the docks, their dividers and the strip viewport. */
+    void layoutContent();
+    /** Relinks the VCAs; in full also repairs the stack links, groups the instrument-output Aux
+        channels, folds and describes the stacks; then sizes the container and places the
+        visible strips side by side (StripLayout). */
+    void layoutStrips (bool full);
+
+    //==============================================================================================
+    // Start-up steps and the hooks they fill (MainStartup.cpp).
+
+    /** The settings restored at start-up (the help settings, layout, docks, tempo, flags, theme,
+        zoom, port names, applications, player outputs, recent files). */
+    void restoreStartupSettings();
+    /** The four Output Router outputs from the settings, installed in the engine. */
+    void loadDeviceOuts();
+    /** Output Router n's menu on its own at the mouse; done runs once its choice has finished
+        (at once when dismissed). */
+    void showDeviceOutMenu (int n, std::function<void()> done);
+    /** The menu of Output Router n: state -1 on its own (bare action ids under a header), 0 or 1
+        inside a channel's output list (1: the channel uses the sink), where the ids are
+        3000000 + 1000 n + action and "Use on this channel" (action 5) comes first. */
+    juce::PopupMenu buildDeviceOutMenu (int n, int state);
+    void chooseDeviceOut (int n, int result, std::function<void()> done);
+    /** The gain (or delay) dialog's result: stores the clamped number on OK, then always saves
+        and calls done. */
+    void finishDeviceOutDialog (int n, bool gain, int result, const juce::String& text, std::function<void()> done);
+    void saveDeviceOuts();
+    /** The output device names of the last sink menu built; its device items index into them. */
+    juce::StringArray deviceOutNames;
+    /** Strip, player and effect-window settings, each save hook filled after its value. */
+    void restoreStripSettings();
+    /** The learned MIDI and key maps, the default scene keys and the disabled MIDI ports. */
+    void restoreLearnedMaps();
+    void installKeyMonitor();
+    /** The key monitor's key callback: true when the key was used. */
+    bool handleMonitorKey (int keyCode, int modifiers);
+    /** The key monitor's Command+Z: the active effect window's undo, else the mixer's. */
+    void handleMonitorUndo (bool redo);
+    /** The project, the posted restores and the lookup hooks at the end of construction. */
+    void finishStartup();
+    void emptyStartupHooks();
+    /** The route list of the strips, pads, learn and sync source, and the ports they need. */
+    void rebuildMidiRoutes();
+    /** Opens a project file (recorded in projectOpenRequest); "Open Failed" when it is not one. */
+    void openFile (const juce::File& file);
+    /** The CPU meter's figures now; all zero once the window is gone. */
+    static CpuMeter::Snapshot cpuSnapshot (juce::Component::SafePointer<MainComponent> window);
+    void resetCpuFigures();
+
+    /** The values read at start-up, for members whose docks and panels arrive later. */
+    StartupSettings startup;
+    int uiZoomPercent = 100;
+    /** The project file openFile was last asked for. */
+    juce::File projectOpenRequest;
+    std::unique_ptr<AppCaptureManager> appCaptureManager;
+    /** The Output Router outputs, installed in the engine while the window lives. */
+    CableOut::Router outputRouter;
+
+    // Channels, the strip area and the docks (MainChannels.cpp, StripDrag.cpp, StripArea.cpp,
+    // MainDocks.cpp, MainNewTrack.cpp).
+
+    using PadDockDivider = ::PadDockDivider;
+
+    /** Puts a new strip into the list at the position, shows it in the container and wires it. */
+    void insertStrip (ChannelStrip* strip, int position);
+    /** Takes a strip out of the list and hides it; it is deleted on a later message-loop turn, so
+        a strip's own callback may retire it. */
+    void retireStrip (ChannelStrip* strip);
+    /** Links each strip with vcaOf above 0 to the VCA head with that vcaNum. */
+    void relinkVcas();
+    /** True when the strip lies in the head's stack, directly or through nested stacks. */
+    bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) const;
+    /** The number of stacks enclosing a strip, at most 384. */
+    int stackDepth (const ChannelStrip* strip) const;
+    /** Gives the head's members their output from before they joined (else the head's output)
+        and takes them out of the stack; heads among `removed` are skipped. */
+    void dissolveStack (ChannelStrip* head, const juce::Array<ChannelStrip*>& removed);
+    /** The strip's VCA masters that are not folders. */
+    std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) const;
+    /** (folder number, head name) of every stack head in display order. */
+    std::vector<std::pair<int, juce::String>> folderList() const;
+    /** Whether any strip uses the Sum bus as input, output, extra output or send. */
+    bool sumBusInUse (int bus) const;
+
+    void removeVca (ChannelStrip* strip);
+    void removeFromFolder (ChannelStrip* strip);
+    void toggleVcaFold (ChannelStrip* strip);
+    void toggleInstrumentFold (ChannelStrip* strip);
+    void toggleStackFold (ChannelStrip* strip);
+    /** Makes a new folder (true) or VCA (false) head for the selected channels
+        (MainChannelLife.cpp). */
+    void putSelectedInFolderOrVca (bool folder);
+
+    // Adding and removing channels, instrument outputs (MainChannelLife.cpp).
+
+    /** Hands the strips' ringing effect tails to the engine, hides them, and deletes them over
+        later message-loop turns (30 ms first, then slices of at most 10 ms, 1 ms apart); then
+        runs once at the end. Strips removed elsewhere, taken back (takeBackStrip) or handed to a
+        later removal meanwhile are passed over. */
+    void fadeOutThenRemove (const juce::Array<ChannelStrip*>& list, std::function<void()> then);
+    /** Takes a strip back from a removal under way: shown and playing again, and the removal
+        leaves it alone. Its ringing effects stay with the engine. */
+    void takeBackStrip (ChannelStrip& strip);
+    /** The Delete answer: the repairs of repairBeforeDeleting on the strips still present,
+        their removal and a layout. */
+    void confirmDeleteChannels (const std::vector<juce::Component::SafePointer<ChannelStrip>>& list);
+    /** The strips a Delete takes: the selection and the Aux strips of selected instruments. */
+    juce::Array<ChannelStrip*> deletionCandidates() const;
+    static juce::String deleteQuestion (const juce::Array<ChannelStrip*>& list);
+    /** The Aux strip fed by the instrument's output (or pair), made when needed; null when the
+        output is out of range or taken. */
+    ChannelStrip* createAuxForVstiOutputs (ChannelStrip* instrument, int output, bool stereo);
+    bool hasAuxForVstiOutput (int instrumentIndex, int output) const;
+    void showVstiOutsMenu (ChannelStrip* strip);
+    juce::PopupMenu buildVstiOutsMenu (const ChannelStrip& instrument, int pairs) const;
+    void handleVstiOutsMenu (ChannelStrip& instrument, int pairs, int result);
+    /** The extra stereo output pairs an instrument's effect offers (the effect's own answer; tests replace it). */
+    static std::function<int (const InsertEffect&)>& extraOutputPairsQuery();
+    /** Strip peak holds and the engine's dropout counters back to zero. */
+    void resetPeaksAndXruns();
+    /** Each removal step reports how many strips it deleted (tests); and the clock it uses. */
+    static std::function<void (int)> removalStepHook;
+    static std::function<double()> removalClock;
+    /** An Aux channel reading Sum bus 1..256 when none reads it. */
+    void createAuxForSumBus (int bus);
+    /** Group channel g (1..16) when there is none. */
+    void createGroupForBus (int g);
+    void duplicateSelected();
+    /** Copies the insert effects of all eight slots into the empty slots of the copy. */
+    void copyInsertEffects (const ChannelStrip& from, ChannelStrip& to);
+    /** Sums the selected channels into a new stack on the first free Sum bus 257..384. */
+    void makeStack();
+    /** Removes the stack the head heads (nothing for a strip that heads none). */
+    void removeStack (ChannelStrip* head);
+    /** What deleting the channels of the list leaves behind: stacks headed in it dissolve
+        (deepest first), members of its VCA folders move up, outputs to its Groups are rerouted. */
+    void repairBeforeDeleting (const juce::Array<ChannelStrip*>& list);
+
+    // The strip drag.
+    void beginStripDrag (ChannelStrip* source);
+    void updateStripDrag (ChannelStrip* source, juce::Point<int> screen);
+    void dropStrips (ChannelStrip* source, juce::Point<int> screen);
+    void cancelStripDrag();
+    /** The drop slot among the visible strips for a screen position. */
+    int dropSlotAt (juce::Point<int> screen) const;
+    /** The slot of x among strips of the given widths: the first whose running sum exceeds x. */
+    static int slotForX (const std::vector<int>& visibleWidths, int x);
+    /** Where the dragged block lands for a list position: the position less the dragged strips
+        before it, kept inside the list. */
+    static int insertionFor (int listPosition, const std::vector<int>& dragIndices, int listLength);
+    std::vector<ChannelStrip*> visibleStrips() const;
+    void paintOverChildren (juce::Graphics& g) override;
+
+    // The strip area.
+    void setupStripViewport();
+    juce::PopupMenu buildEmptyAreaMenu() const;
+    void showEmptyAreaMenu();
+    void handleEmptyAreaMenu (int result);
+
+    // The new-track flow.
+    void showNewTrackWizard();
+    /** Makes the requested channels, at most 8 per message-loop turn; then selects them. */
+    void createNewChannels (const std::vector<NewTrackRequest>& requests);
+    int channelCapacity (int type) const;
+    int nextChannelNumber (int type) const;
+
+    // The docks.
+    void setupDockCallbacks();
+    void setupRightColumnDivider();
+    void restoreDockSettings();
+    void updateMeterStripDivider (bool folded);
+    void updateChannelsDivider (bool folded);
+    void updateRightBarDivider (bool folded);
+    /** Reads the user's command keys from the settings, once for this window. */
+    void loadKeyCommands();
+    /** Writes the user's command keys to the settings. */
+    void saveKeyCommands();
+    /** Opens the Key Commands window, or brings it to the front. */
+    void showKeyCommands();
+
+    // Window sets and the player's and pads' places (MainWindowSets.cpp).
+    void showPads();
+    void setPlayerPinned (bool pinned);
+    juce::var captureUiLayout();
+    juce::var captureWindowSet();
+    /** Stores the present arrangement under a name (the Save Window Set dialog's result). */
+    void saveWindowSet (const juce::String& name);
+    /** Applies saved set index on the next turn of the message loop; nothing for no such set. */
+    void recallWindowSet (int index);
+    void applyWindowSet (const juce::var& set);
+    void applyUiLayout (const juce::var& set);
+    void placeMainWindow (const juce::var& set);
+    /** The View menu's "Window Sets" submenu (save, recall, delete) and its results. */
+    void addWindowSetItems (juce::PopupMenu& menu);
+    bool handleWindowSetMenu (int id);
+    void showSaveWindowSetDialog();
+    void windowSetDialogFinished (int result, juce::AlertWindow& dialog);
+    static constexpr int windowSetSaveId = 5000, windowSetRecallId = 5001, windowSetDeleteId = 5101, maxWindowSetItems = 40;
+    /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
+    juce::uint32 createdAtMs = juce::Time::getMillisecondCounter();
+    bool keyCommandsLoaded = false;
+    /** The command whose key equals the key press ("pad." ids first), empty when none. */
+    static juce::String commandForKey (const juce::KeyPress& key);
+    // Toolbar, themes and pads (MainToolbar.cpp, MainThemes.cpp, MainPads.cpp).
+
+    /** Opens the learn menu of its target on a popup click on its button. */
+    class SingleButtonLearnClicker : public juce::MouseListener
+    {
+    public:
+        SingleButtonLearnClicker (juce::Button& b, juce::String t) : button (b), target (std::move (t)) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+        /** True once after a popup press: the button's click that follows it is not a click. */
+        bool takePopupPress() { return std::exchange (popupPress, false); }
+        juce::Button& button;
+        juce::String target;
+        bool popupPress = false;
+    };
+    /** The Tap button's learn menu ("app/tapTempo") on a popup click. */
+    class TapLearn : public juce::MouseListener
+    {
+    public:
+        void mouseDown (const juce::MouseEvent& e) override;
+        bool takePopupPress() { return std::exchange (popupPress, false); }
+        bool popupPress = false;
+    };
+
+    void setupToolbar();
+    /** The pads and the toolbar layout from the start-up values, the theme listener, then the
+        saved sync source. */
+    void restoreToolbarSettings();
+    void updateDuckingButton();
+    void toggleDucking();
+    /** Queues the 80 reset messages on every instrument plug-in and stops every pad. */
+    void midiPanic();
+    void showSampleRateMenu();
+    /** Items 1.. of the rates, the current one ticked. */
+    static juce::PopupMenu buildSampleRateMenu (const juce::Array<double>& rates, double current);
+    /** The insert effects of every strip in display order, slots 0 to 3. */
+    std::vector<InsertEffect*> transposeSlots() const;
+    void syncTransposeLink();
+    void bumpTranspose (int delta);
+    void updateTransposeDisplay();
+    /** Carries out one learned value (0..127; pressed on an on edge): "app/" actions on a
+        press, "pads/gainN" at any value, else the strip whose channel key heads the path. */
+    void applyLearnedValue (const juce::String& target, int value, bool pressed);
+    /** Makes sure a strip takes the Media input, adding an Audio strip named "Media" when none
+        does; with select, selects it alone and scrolls it into view. */
+    ChannelStrip* ensureMediaChannel (bool select);
+    /** Runs player action 0..8 of the media window; the media window fills it. */
+    void runMediaAction (int index);
+    bool addingMediaChannel = false;
+    void setTempoBpm (double bpm, bool save);
+    void setSyncSource (const juce::String& choice, bool save);
+    /** The sync menu of these MIDI inputs (built and answered without showing, for tests too). */
+    juce::PopupMenu buildSyncMenu (const juce::Array<juce::MidiDeviceInfo>& inputs) const;
+    void handleSyncMenuResult (int result, const juce::Array<juce::MidiDeviceInfo>& inputs);
+    void showSyncMenu();
+    void updateTempoDisplay (bool automatic, double bpm);
+    void tapTempo();
+    void typedTempo();
+    void loadToolbarLayout();
+    void applyToolbarVisibility();
+    std::vector<juce::Component*> toolbarGroupComponents (const juce::String& id);
+
+    // The frame: toolbar rows, content area, painting, toolbar menu and drag (MainFrame.cpp).
+
+    /** Moves a toolbar group to another place with Command (Ctrl) held, the right button up. */
+    struct ToolbarDragger : juce::MouseListener
+    {
+        explicit ToolbarDragger (MainComponent& o) : owner (o) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
+        MainComponent& owner;
+        juce::String dragGroupId;
+        int dragX = -1;
+        /** 0 none, 1 the top row, 2 the bottom row. */
+        int dropRow = 0;
+        bool dragging = false;
+    };
+    ToolbarGroups::Row toolbarRowOf (const juce::String& id) const;
+    /** The union of the group's visible components, empty when none shows. */
+    juce::Rectangle<int> toolbarGroupBounds (const juce::String& id);
+    /** Places a group's components from the left of row, consuming it. */
+    void layoutToolbarGroup (const juce::String& id, juce::Rectangle<int>& row, int rowHeight);
+    void moveToolbarGroup (const juce::String& id, int newIndex);
+    /** Row 0 hides the group, 1 puts it in the top row, 2 in the bottom row; saves. */
+    void placeToolbarGroup (const juce::String& id, int row);
+    void saveToolbarLists();
+    void addToolbarMenuItems (juce::PopupMenu& menu);
+    /** True when the id was a toolbar item. */
+    bool handleToolbarMenuResult (int result);
+    void showToolbarMenu (juce::Point<int> at);
+    /** The scene menu at the scene box (its popup click). */
+    void showSceneBoxMenu();
+    /** What lies between the two toolbar rows. */
+    juce::Rectangle<int> frameContentArea() const;
+    /** The rows and the fixed widgets of the frame. */
+    void layoutFrame();
+    void paintFrame (juce::Graphics& g);
+    void paintToolbarDropMarker (juce::Graphics& g);
+
+    // The heartbeat (MainTimer.cpp).
+
+    /** The clocks and the pointer the tick reads; tests put their own in. */
+    struct FrameClocks
+    {
+        std::function<juce::uint32()> msCounter;
+        std::function<double()> hiResMs;
+        std::function<juce::int64()> wallMs;
+        /** Wall-clock time of the main pointer's last button press. */
+        std::function<juce::int64()> lastPressWallMs;
+        std::function<juce::Point<int>()> pointerScreen;
+        static FrameClocks system();
+    };
+    FrameClocks clocks = FrameClocks::system();
+    /** Told of every learned target the tick runs (the web remote's echo; tests). */
+    std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
+    int tickCount = 0;
+    std::array<int, 256> seenLearnCounters {}, seenLearnValues {};
+    float shownBpm = -1.0f;
+    bool shownBpmAuto = false;
+    static constexpr int nearViewMarginPx = 240;
+    /** How long an "/api/state" request keeps the state built without socket clients. */
+    static constexpr juce::uint32 remotePollKeepMs = 5000;
+    // The web remote's state, control list and commands (MainRemote.cpp).
+
+    /** The insert whose parameters the state reports as "fxw"; type -1 watches none. Set by
+        the command "watchfx", never saved. */
+    struct RemoteWatch
+    {
+        int type = -1, index = -1, slot = -1;
+    };
+    RemoteWatch remoteWatch;
+    /** The remote state: "fxw" when watched, "ch", "scenes", "scene", "sp", "bpm", "bt", "ud",
+        "rd", on one line. */
+    juce::String buildRemoteState() const;
+    /** The remote's control list: a group per strip, "Scenes" and "Key Commands". */
+    juce::String buildRemoteControlList() const;
+    /** Builds the state and publishes it while the server runs. */
+    void pushRemoteState();
+    /** Runs one command from a phone (never answered) and republishes the state. */
+    void handleRemoteCommand (const juce::var& command);
+    void runRemoteCommand (const juce::var& command);
+    /** Gives pad 0..63 the key (upper case; empty removes it); a key another command or learned
+        target holds is refused and the old key put back. */
+    void runRemotePadKey (int pad, const juce::String& key);
+    /** The first strip of that type and index in the mixer's order, or null. */
+    ChannelStrip* remoteStrip (int type, int index) const;
+    juce::var watchedInsertState() const;
+    /** "#" and six hex digits: palette colours 0..7, others the pad's default by place. */
+    static juce::String padColourText (int colour, int pad);
+    static juce::var makeRemoteGroup (const juce::String& name, const juce::Array<juce::var>& items);
+    static juce::var makeRemoteItem (const juce::String& label, const juce::var& command);
+    static juce::var makeRemoteTarget (const juce::String& kind, int type, int index, const char* member, const juce::var& value);
+    /** Every third tick while a client listens or polled lately; the control list at 5 of 60. */
+    void publishRemoteState();
+    /** The capture pass: one capture per application a strip wants and that plays; saves
+        "appInputs" and rebuilds the strips' lists when the application list changed. */
+    void startAppCapture();
+    /** The strips whose values go to the engine this tick: all on even ticks; on odd ticks the
+        selected ones and those within 240 px of the strip view. */
+    std::vector<ChannelStrip*> stripsToSync (bool oddTick) const;
+    /** Learned controls run their targets; a waiting learn takes the first control that moves. */
+    void runLearnedMidi();
+    void copySeenLearnTable();
+    void saveLearnedMaps();
+    /** Scrolls the strips while a strip drag nears the viewport's left or right edge. */
+    void edgeScrollDuringDrag();
+    /** 0 no external sync, 1 no clock within the timeout, 2 clock arriving, 3 and running (or MTC). */
+    int syncStateNow() const;
+    void updateSyncIndicator();
+    void updateWindowToggles();
+    void updateStatusBlock();
+    static juce::String cpuStatusText (int xr, int workers, bool processing64, bool live, bool pdc);
+
+    // Strip width, focused zoom, selection stepping and UI zoom (MainZoom.cpp).
+
+    /** The displays zoom and fit place the window on; tests put their own in. */
+    std::function<std::vector<FrameZoom::Display>()> displaySource = &MainComponent::systemDisplays;
+    static std::vector<FrameZoom::Display> systemDisplays();
+    bool focusZoomOn = false, focusZoomUpdatePending = false, pendingFocusScroll = false;
+    /** The focused strip's width (setting "focusZoomWidth"); 0 or less is automatic. */
+    int focusZoomWidth = 0;
+    /** Strip layouts the focus update ran (tests). */
+    int focusLayouts = 0;
+    juce::Component::SafePointer<ChannelStrip> keyboardCursor;
+    void setStripWidth (int width);
+    void stepStripWidth (int dir);
+    /** The last selected strip while focus zoom is on. */
+    ChannelStrip* focusedStrip() const;
+    bool toggleFocusZoom();
+    bool stepFocusZoomWidth (int dir);
+    void updateFocusZoom (bool scroll);
+    /** One focus update for all the selection changes of a message-loop pass. */
+    void selectionChangedForFocus();
+    void selectAdjacentChannel (int dir, bool extend);
+    void stepUiZoom (int dir);
+    void fitWindowToScreen();
+    /** Keeps the top-level window, with the frame a window manager put around it, inside the
+        work area of its display (moved in, and smaller when it is larger). */
+    void keepWindowInWorkArea();
+    /** Runs keepWindowInWorkArea once the window manager has framed the window, or after
+        WindowFrame::Watch::waitMs without a frame (as with no window manager). */
+    void keepWindowInWorkAreaWhenFramed();
+    /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
+    static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
+    static constexpr int maxBufferMenuSize = 1024;
+    /** The version the update notice offers, empty when it offers none. */
+    juce::String offeredUpdateVersion;
+    /** Starts the program's launcher with an argument vector (the download page; tests). */
+    platform::ProcessLauncher urlLauncher = platform::defaultProcessLauncher();
+
+    //==============================================================================================
+    // Software update (MainUpdate.cpp): the checks, the notice and the flow.
+    /** Shows the toolbar notice for a version unless the user skipped exactly it. */
+    void announceUpdate (const juce::String& version);
+    /** The update flow, made on first use; it lives as long as the window. */
+    OtaFlow& otaFlow();
+    /** The result of a signed check started at startedMs (ms since 1970). */
+    void handleUpdateCheckResult (const Ota::Release& release, bool manual, juce::int64 startedMs);
+    /** The fallback when the signed check offers no release. */
+    void checkWebManifest (bool manual);
+    void handleWebManifestResult (const UpdateCheck::Outcome& outcome, bool manual, juce::int64 startedMs);
+    void openDownloadPage();
+    /** The update server and the web site: the settings "updateServer" and
+        "updateWebSite" when they hold an https address, else the built-in ones. */
+    juce::String updateServerBase();
+    juce::String updateWebBase();
+    /** Milliseconds since 1970 for the check rules (tests set a fake clock). */
+    std::function<juce::int64()> updateClock = []
+    { return juce::Time::currentTimeMillis(); };
+    /** The release keys the checks trust (tests pass their own). */
+    juce::StringArray updateKeys = Ota::releaseKeys();
+    /** The running install folder (tests point it at a prefix). */
+    juce::File runningInstallFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    /** Signed manifest requests the checks started (tests). */
+    int updateChecksStarted = 0;
+    std::unique_ptr<OtaFlow> updateFlow;
+    /** A click on the notice: the signed check, then the offer or the download page. */
+    void startUpdate();
+    void showUpdateNoticeMenu();
+    /** 1 downloads, 2 skips the offered version for good. */
+    void handleUpdateNoticeResult (int result);
+    void showBufferMenu();
+    void handleBufferMenuResult (int chosen, int previous);
+    /** The frame's clicks: the audio status opens the buffer menu, a right-click on the top
+        row's background the toolbar menu. */
+    void mouseDown (const juce::MouseEvent& e) override;
+    void retroRecord();
+    void retroPlay();
+    void retroStop();
+    void retroStep (double seconds);
+    std::vector<std::pair<int, juce::String>> retroSourceItems() const;
+    juce::PopupMenu buildRetroSourceMenu() const;
+    void handleRetroSourceResult (int result, const std::vector<std::pair<int, juce::String>>& items);
+    void setRetroSource (int code);
+    /** Saves the retrospective ring's last five minutes into the recording folder and shows the
+        file in the Media window; the recorder is off while the file is written. */
+    void retroSaveLast();
+    /** The save's end: re-arms with "retroRecord", then the error box or the Media window. */
+    void retroSaveDone (const juce::String& error, const juce::File& file);
+    void retroBox (bool warning, const juce::String& title, const juce::String& text);
+    /** Seams for tests: the free bytes of the recording folder's volume, and the boxes. */
+    std::function<int64_t (const juce::File&)> retroFreeBytes;
+    std::function<void (bool warning, const juce::String& title, const juce::String& text)> retroBoxHook;
+    juce::String checkRecordingDiskSpace (int64_t freeBytes) const;
+    void showRecordingDiskWarning (const juce::String& text);
+    void updateRecIndicators();
+    void showUiZoomMenu();
+    juce::PopupMenu buildUiZoomMenu() const;
+    void setUiZoom (int percent, bool announce);
+    void uiZoomLabel();
+    void stepTheme (int delta);
+    void showThemeMenu();
+    std::vector<ScenePicker::Row> themeMenuRows() const;
+    void chooseTheme (int id);
+    void refreshThemeButtonLabel();
+    /** The delayed theme refresh (70 ms after the first of a burst of changes). */
+    void refreshThemeColours();
+    /** Gives the window, its strips and every desktop window the colours of the look in use
+        (refreshThemeColours without storing the look; also run once the start-up look is restored). */
+    void recolourForTheme();
+    static constexpr int themeRefreshDelayMs = 70;
+    void scheduleThemeRefresh (int delayMs);
+    void refreshSceneList();
+    void recallScene (int index);
+    void storeSceneAt (int index, const juce::String& name);
+    /** The store flow of a typed name: empty stores nothing, a known name asks first. */
+    void confirmAndStoreScene (const juce::String& name);
+    void showStoreSceneDialog();
+    /** The name the Store dialog proposes. */
+    juce::String proposedSceneName() const;
+    void handleSceneBoxChange();
+    void chooseSceneToImportFrom();
+    juce::PopupMenu buildImportSceneMenu() const;
+    bool moveScene (int from, int to);
+    void ensureSamplePadsChannel();
+    void ensureMediaChannel();
+    void showPadDock (bool show);
+    void showPadEditorWindow();
+    /** Where takes recorded into a pad go, and in which sample format ("rec32Float"). */
+    static PadRecording::TakeFiles padTakeFiles();
+    void setPadsPinned (bool pinned);
+    std::vector<KeyOption> padRecordSources() const;
+    /** The kit from the setting "samplePads" (start-up), and back into it once onChange or an
+        applied mixer state marked it (main timer). */
+    void restorePadKit();
+    void storePadKitIfMarked();
+    // Where the panels of later subsystems live (MainPlacement.cpp): docked into the main
+    // window or as windows of their own.
+    void showRecorder (bool show);
+    /** The Media window's record of engine pointers and callbacks (MainMedia.cpp). */
+    RecorderUi::Host makeRecorderHost();
+    /** Puts the pinned video's body into the right column; null takes it out. */
+    void pinVideoBody (juce::Component* body);
+    /** The player-output menu at anchor: only through a channel, or the direct outputs ticked. */
+    /** The media player's direct outputs, the current ones ticked (items 700..854). */
+    juce::PopupMenu fillPlayerOutMenu();
+    /** Applies one item of that menu to the engine's eight media outputs and "playerOutIds". */
+    void togglePlayerOut (int item);
+    void showPlayerOutputsMenu (juce::Component* anchor);
+    /** The Media window's content, null while there is no Media window. */
+    RecorderUi::Content* recorderContent() const;
+    void showMeterStrip();
+    void setMeterStripDocked (bool docked);
+    void removeMeterDock();
+    /** The Meter Strip body's host record: the strips, the settings it keeps and the monitor. */
+    MeterStripUi::Host makeMeterHost();
+    /** The engine's monitor Meter Suite, installed on the first call, with its channel chosen
+        from `meterSuiteSource` (else the last Master) while none is. */
+    MeterSuiteEffect* monitorMeterSuite();
+    /** A strip's `meterSuiteSource` text: its type code, a colon and its index. */
+    static juce::String meterSourceKey (const ChannelStrip& strip);
+    /** The Visualiser body's host record: the Meter Strip's monitor callbacks, the monitor
+        tempo and the Visualiser's settings. */
+    VisualiserUi::Host makeVisHost();
+    void showVisualiser();
+    void setVisualiserPinned (bool pinned);
+    /** Opens the Channels list (docked or as its window, by the docked flag) or closes it. */
+    void toggleSidebar();
+    void setChannelsDocked (bool docked);
+    /** Deletes the open Channels list, docked or floating, and lays the content out again. */
+    void closeChannelsList();
+    /** The Channels list's record of the strips and the settings it keeps (a new one per opening). */
+    ChannelSidebarUi::Host makeSidebarHost();
+    /** Shows or hides channels in the mixer, keeping the strip view where it is. */
+    void setChannelsShown (const std::vector<ChannelStrip*>& list, bool shown);
+    /** Makes the strip the whole selection, the anchor and the current channel; scrolls to it
+        when it is visible (always with scrollHidden). */
+    void selectOnlyChannel (ChannelStrip* strip, bool scrollHidden);
+    /** The Find Channel popup over the channels shown or hidden by the user (folded ones left out). */
+    void showFindChannel();
+    /** The strip is one of this window's strips (not deleted, not retired). */
+    bool isLiveStrip (const ChannelStrip* strip) const;
+    /** Moves the open Channels list docked or floating on a later turn (from its PIN button). */
+    void postChannelsPlace (bool docked);
+    /** Docks the rooms panel (show, making the online client first) or takes it out and
+        destroys it. Unless quiet, showing brings its tab to the front and unfolds the right
+        column, and both ways are announced. */
+    void setOrvixDock (bool show, bool quiet);
+    /** The placements kept from the last run: docks, the pinned Visualiser and the rooms panel. */
+    void restorePlacements();
+
+    /** The scene list popup's row callbacks. */
+    std::function<bool (const juce::String&)> sceneDeleteTest;
+    std::function<void (const juce::String&)> sceneDelete, sceneLockToggle, sceneRename;
+    std::function<bool (const juce::String&)> sceneLockQuery;
+    std::function<void (int, int)> sceneMove;
+
+    //==============================================================================================
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override { return keyPressed (key, this); }
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    /** Forgets the pad keys that are no longer down; never consumes a key. */
+    bool keyStateChanged (bool, juce::Component*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
+
+    /** Delayed start-up tasks that ran (the account task, the update check); they never run for
+        a window that is gone. */
+    static inline int delayedTasksRun = 0;
+    /** Key codes of pad keys that are down: a held key triggers its pad once. */
+    juce::Array<int> heldPadKeys;
+    /** The pad whose own learned key (Key Learn in the pad menu) this press is, or -1. */
+    int padForKey (const juce::KeyPress& key) const;
+    /** One press of a learned control key on its target (Shift steps down, Alt resets). */
+    void applyLearnedKey (const juce::String& target, const juce::KeyPress& key);
+    /** A learned fader key's step in fader position (0..1). */
+    static constexpr double learnedFaderStep = 0.02;
+    /** Edit menu choices that reached the mixer's handler. */
+    int editCommandsRun = 0;
+
+    //==============================================================================================
+    // Members, in construction order.
+
+    /** Watches presses for the preset mode (registered with the desktop while the window lives). */
+    /** Ends a strip's preset mode on any press outside the top 14 pixels of its preset row. */
+    class PresetModeWatcher : public juce::MouseListener
+    {
+    public:
+        void mouseDown (const juce::MouseEvent& e) override;
+    };
+    /** Rebuilds the strips' lists when the known plug-ins change. */
+    class PluginListWatcher : public juce::ChangeListener
+    {
+    public:
+        explicit PluginListWatcher (MainComponent* o) : owner (o) {}
+        MainComponent* owner;
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    };
+    /** Stores the waveform colour the user chose and repaints the right column (a listener from
+        the strip settings at start-up, when there is a settings file, until the hooks are
+        emptied). */
+    class WaveColourWatcher : public PlayerLib::WaveColourListener
+    {
+    public:
+        explicit WaveColourWatcher (MainComponent& o) : owner (o) {}
+        void waveColourChanged (juce::Colour colour) override;
+        MainComponent& owner;
+    };
+    /** Schedules the delayed theme refresh when the look variables change (a theme listener
+        from the toolbar's settings at start-up until the hooks are emptied). */
+    class ThemeWatcher : public Theme::Listener
+    {
+    public:
+        explicit ThemeWatcher (MainComponent& o) : owner (o) {}
+        void themeChanged() override;
+        MainComponent& owner;
+    };
+    /** Animates the strip viewport's scroll position. */
+    /** Eases the strip viewport over 260 ms until the strip stands in its middle. */
+    struct ScrollAnim : juce::Timer
+    {
+        explicit ScrollAnim (MainComponent* o) : owner (*o) {}
+        /** Starts, or retargets a running scroll from where the view is now. */
+        void start (ChannelStrip* strip);
+        void timerCallback() override;
+
+        MainComponent& owner;
+        juce::Component::SafePointer<ChannelStrip> target;
+        double startX = 0.0, startMs = 0.0;
+    };
+
+    /** The floating Channels window, and the docked Channels list (a child); at most one is set. */
+    std::unique_ptr<ChannelSidebarUi::Window> channelsWindow;
+    std::unique_ptr<ChannelSidebarUi::Panel> channelsDock;
+    bool channelsDocked = false;
+    int channelDockWidth = 220, channelDockHeight = 220;
+    /** The docked Meter Strip (not owned here), null while not docked. */
+    juce::Component* meterDock = nullptr;
+    int channelDragStartWidth = 220, channelLiveWidth = 0;
+    bool channelDockCollapsed = false;
+    int padDockWidth = 260, rightBarLiveWidth = 260, rightBarDragStartWidth = 260;
+    bool rightBarCollapsed = false;
+    int meterDockHeight = 300, meterDragStartHeight = 300;
+    bool meterDockCollapsed = false;
+    PresetModeWatcher presetModeWatcher;
+    juce::TextButton channelsButton { "Channels" };
+    SideDocks::StripRail stripRail;
+    SideDocks::RightBar rightBar;
+    bool playerPinned = false, visualiserPinnedFlag = false;
+    ScrollAnim scrollAnim { this };
+    /** Waits for the window manager's frame around the main window (keepWindowInWorkAreaWhenFramed). */
+    WindowFrame::Watch frameWatch;
+    juce::Label titleLabel;
+    AccountUi::Button accountButton;
+    ClearableText::Installer clearableTextInstaller;
+    juce::TextButton fileButton, editButton, viewButton, setupButton, helpButton;
+    UndoRedoButton undoButton { false }, redoButton { true };
+    juce::TextButton scenePrevButton { "<" }, sceneNextButton { ">" };
+    PresetComboBox sceneBox;
+    std::unique_ptr<EffectUi::FallbackTooltipWindow> tooltipWindow;
+    juce::TextButton storeSceneButton, newSceneButton;
+    juce::TextButton helpBalloonsButton { "?" };
+    juce::Label updateNoticeLabel;
+    juce::TextButton tapButton { "Tap" };
+    juce::Label tempoLabel;
+    /** The learn and key answers of this window: the learn host from the filling of the hooks until they are
+        emptied. */
+    MainLearnHost learnHost { *this };
+    /** The mixer document and its view of this window; made before the first capture and gone
+        after the strips have been cleared. Then the scene list and the project file. */
+    MainMixerHost mixerHost { *this };
+    /** The routing lists' names and the I/O names listener, installed with the hooks, until the teardown. */
+    MainRouteNames routeNames { *this };
+    std::unique_ptr<MixerDocument> document = std::make_unique<MixerDocument> (mixerHost);
+    MainSceneHost sceneHost { *this };
+    /** The window host of the controls and views, installed once start-up has restored the strips until the
+        hooks are emptied. */
+    MainWindowHost windowHost { *this };
+    std::unique_ptr<SceneDocument> sceneDocument = std::make_unique<SceneDocument> (*document, mixerHost, sceneHost);
+    int& activeScene = sceneDocument->activeScene;
+    /** This window as the strips see it (installed and uninstalled with the hooks). */
+    MainStripHost stripHost { *this };
+    double currentTempoBpm = 120.0;
+    std::vector<Scene>& scenes = sceneDocument->scenes;
+    RetroUi::TransportButton retroRecordButton { 0, "Record" }, retroPlayButton { 1, "Play" }, retroStopButton { 2, "Stop" },
+        retroRewindButton { 3, "Rewind" }, retroForwardButton { 4, "Forward" };
+    SideDocks::HSplitter meterSplitter;
+    double startTimeMs = juce::Time::getMillisecondCounterHiRes();
+    std::unique_ptr<MacMenuBar> menuBarModel;
+    /** While the menu bar builds a menu: where the builders put it and its handler. */
+    juce::PopupMenu* captureMenu = nullptr;
+    std::function<void (int)>* captureHandler = nullptr;
+    juce::TextButton addChannelButton { "Add" }, deleteChannelButton { "Del" };
+    juce::Label statusLabel;
+    /** The buffer size the status bar shows; a sound server's change is looked for twice a second. */
+    int statusBufferSize = 0;
+    CpuMeter cpuMeter;
+    juce::Label ccLabel;
+    /** The MIDI inputs of the system; the router opens the ports its routes need. */
+    std::unique_ptr<MidiInputPorts> midiPorts = MidiInputPorts::createSystemPorts();
+    MidiRouter midiRouter;
+    /** The main settings file ("Zantu Mix Duvu.settings", XML, saved 3000 ms after a change). */
+    std::unique_ptr<platform::FolderLock> settingsLock;
+    std::unique_ptr<juce::PropertiesFile> appProperties;
+    juce::AudioDeviceManager deviceManager;
+    AudioEngine engine;
+    MainHardwareHost hardwareHost { *this };
+    HardwareSession hardware { hardwareHost };
+    PadDockDivider rightBarDivider, channelsDivider;
+    juce::TextButton aboutButton;
+    juce::TextButton padsButton { "Pads" }, mediaButton { "Media" }, metersButton { "Meters" },
+        visualiserButton { "Visualiser" }, duckingButton { "Ducking" };
+    juce::TextButton keyDownButton { "-" }, keyButton { "Key" }, keyUpButton { "+" };
+    juce::TextButton themeNextButton { ">" }, themeButton { "Theme" }, themePrevButton { "<" };
+    juce::TextButton uiZoomButton { "UI 100%" };
+    juce::TextButton panicButton { "Panic" };
+    SyncIndicator syncIndicator;
+    SampleRateIndicator rateIndicator;
+    PluginListWatcher pluginListWatcher { this };
+    std::unique_ptr<WebRemote> webRemote;
+    SmoothViewport stripViewport;
+    StripContainer stripContainer;
+    juce::OwnedArray<ChannelStrip> strips;
+    /** Strips taken out of the list, deleted on the next message-loop turn. */
+    juce::OwnedArray<ChannelStrip> retiredStrips;
+
+    // The strip drag: the grabbed strip, the strips that move and where they were.
+    juce::Component::SafePointer<ChannelStrip> stripDragSource;
+    std::vector<juce::Component::SafePointer<ChannelStrip>> stripDragList;
+    std::vector<int> stripDragIndices;
+    int stripDropSlot = -1;
+    juce::Image stripDragImage;
+    int stripDragGrabX = 0, stripDragPointerX = 0;
+    ZantuMixLookAndFeel lookAndFeel;
+    std::unique_ptr<juce::Component> aboutBox;
+
+    // Toolbar, themes and pads.
+    TransposeLink transposeLink;
+    SingleButtonLearnClicker duckingLearn { duckingButton, "app/ducking" }, keyDownLearn { keyDownButton, "app/transposeDown" },
+        keyUpLearn { keyUpButton, "app/transposeUp" };
+    TapLearn tapLearn;
+    Toolbar::TapTempo tapTimes;
+    juce::StringArray toolbarOrder, toolbarHidden, toolbarBottom;
+    /** Groups the last layout found no room for in either row: hidden, so that neither the
+        keyboard nor a screen reader reaches them, and shown again once they have a place. */
+    juce::StringArray toolbarNoRoom;
+    ToolbarDragger toolbarDragger { *this };
+    ThemeWatcher themeWatcher { *this };
+    WaveColourWatcher waveColourWatcher { *this };
+    bool themeRefreshPending = false;
+    double themeRefreshDueMs = 0.0;
+    /** Theme refreshes run (for tests). */
+    int themeRefreshCount = 0;
+    bool documentChanged = false;
+    std::unique_ptr<PadDock> padDock;
+    bool padDockShown = false, padsPinned = false;
+    /** The kit changed since it was last written into the settings. */
+    bool padKitMarked = false;
+    float padWinScale = 1.0f;
+    std::unique_ptr<PadWindow> padWindow;
+    std::unique_ptr<juce::DocumentWindow> recorderWindow, meterStripWindow, visualiserWindow;
+    std::unique_ptr<juce::DocumentWindow> keyCommandsWindow;
+    /** The docked Meter Strip and the Visualiser pinned into the sidebar. */
+    std::unique_ptr<juce::Component> meterDockPanel, visualiserPanel;
+    bool meterStripDocked = false, orvixDockShown = false;
+
+private:
+    friend class MainRouteNames;
+    friend class MainHardwareHost;
+    juce::PropertiesFile* settings() const { return appProperties.get(); }
+    /** Shows the menu at its toolbar button, or hands it to the capture target. */
+    void finishMenu (juce::PopupMenu menu, std::function<void (int)> handler, juce::Component& anchor);
+    void setupMenuButton (juce::TextButton& button, const juce::String& text);
+    void setupAccountButton();
+    void fillHooks();
+    void removeLeftoverTemporaries();
+    void checkSettingsSaved();
+    /** Since when the settings have waited to be saved; said once when they cannot be. */
+    std::optional<juce::uint32> settingsUnsavedSince;
+    bool settingsUnsavedSaid = false;
+    static constexpr int settingsSaveGraceMs = 6000;
+    void emptyHooks();
+    void openAudioDevice();
+    void setupWebRemote();
+    void applyDeveloperInput();
+    std::vector<ChannelStrip*> stripList() const;
+    bool stripDragIntact() const;
+    /** Whether a move or drop from source belongs to the running strip drag; a drag whose strips
+        went away is cancelled first. */
+    bool isRunningStripDragFrom (ChannelStrip* source);
+    void updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved);
+    struct NewTrackRun;
+    static void newTrackStep (juce::Component::SafePointer<MainComponent> safe, std::shared_ptr<NewTrackRun> run);
+    void resizeChannelsDock (int width);
+    void resizeRightBar (int width);
+    void layoutDocks();
+    juce::Rectangle<int> contentArea() const;
+    void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
+    void handleEditMenu (int id);
+    /** A View menu result: window sets, strip widths, strip sections, the width and zoom
+        commands, the toolbar, UI zoom percentages, peak hold and the top-level items. */
+    void handleViewMenu (int id);
+    static constexpr int viewStripWidthBase = 100, viewSectionBase = 700, viewPeakHoldBase = 600, viewUiZoomBase = 8000,
+                         viewThemeBase = 6000, maxViewThemes = 1000;
+    /** A File menu result; recent is the list the menu showed. */
+    void handleFileMenu (int id, const juce::StringArray& recent);
+
+    std::vector<juce::TextButton*> toolbarButtons();
+};

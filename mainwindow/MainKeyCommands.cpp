@@ -1,0 +1,76 @@
+// The main window's side of the key commands: the user's keys read once per
+// window, written after every change, and the lookup from a key press.
+
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/KeyCommandsWindow.h"
+#include "mainwindow/MainComponent.h"
+#include "ui/look/WindowFront.h"
+
+void MainComponent::loadKeyCommands()
+{
+    if (keyCommandsLoaded)
+        return;
+    keyCommandsLoaded = true;
+    if (auto* s = settings())
+        KeyCommands::loadKeyCommands (*s);
+}
+
+void MainComponent::saveKeyCommands()
+{
+    if (auto* s = settings())
+    {
+        KeyCommands::saveKeyCommands (*s);
+        s->saveIfNeeded();
+    }
+}
+
+juce::String MainComponent::commandForKey (const juce::KeyPress& key)
+{
+    return KeyCommands::commandForKey (key);
+}
+
+void MainComponent::showKeyCommands()
+{
+    loadKeyCommands();
+    if (keyCommandsWindow != nullptr)
+    {
+        WindowFront::bringForward (*keyCommandsWindow);
+        return;
+    }
+
+    auto window = std::make_unique<KeyCommandsUi::Window>();
+    auto* content = window->content;
+    window->setVisible (true);
+    window->toFront (true);
+    juce::Component::SafePointer<KeyCommandsUi::Content> safeContent (content);
+    juce::MessageManager::callAsync ([safeContent]
+                                     {
+                                         if (safeContent == nullptr)
+                                             return;
+                                         for (int row = 0; row < (int) safeContent->rows.size(); ++row)
+                                             if (! safeContent->rows[(size_t) row].isHeading())
+                                             {
+                                                 safeContent->list->selectRow (row);
+                                                 break;
+                                             }
+                                         safeContent->list->grabKeyboardFocus(); });
+
+    content->onChanged = [this]
+    { saveKeyCommands(); };
+    juce::Component::SafePointer<MainComponent> safe (this);
+    window->onCloseRequest = [safe]
+    {
+        juce::MessageManager::callAsync ([safe]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->keyCommandsWindow.reset(); });
+    };
+    keyCommandsWindow = std::move (window);
+    keyCommandsWindow->centreAroundComponent (this, keyCommandsWindow->getWidth(), keyCommandsWindow->getHeight());
+    keyCommandsWindow->toFront (true);
+    juce::Component::SafePointer<juce::Component> safeWindow (keyCommandsWindow.get());
+    juce::MessageManager::callAsync ([safeWindow]
+                                     {
+                                         if (safeWindow != nullptr)
+                                             safeWindow->toFront (true); });
+}

@@ -1,0 +1,229 @@
+// The main window's side of the Media window: the host record it hands the
+// window, the player-output menu and the learned media actions.
+
+#include "mainwindow/MainComponent.h"
+
+#include "app/base/DataFolders.h"
+#include "engine/media/RecordSourceCodes.h"
+#include "hardware/routing/PlayerOutItems.h"
+#include "media/ui/RecorderWindow.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
+#include "ui/strip/state/RouteNames.h"
+
+#include <utility>
+
+namespace
+{
+constexpr int onlyThroughChannelItem = PlayerOutItems::onlyThroughChannel;
+} // namespace
+
+RecorderUi::Host MainComponent::makeRecorderHost()
+{
+    using Safe = juce::Component::SafePointer<MainComponent>;
+    const Safe safe (this);
+    RecorderUi::Host host;
+    host.retroRecorder = &engine;
+    host.mediaInput = &engine;
+    host.armRecorder = &engine;
+    host.playerFolder = [safe]
+    {
+        if (safe == nullptr)
+            return juce::File();
+        return safe->retroFolder();
+    };
+    host.retroSources = [safe]
+    {
+        std::vector<RecorderUi::SourceOption> list { { tr ("Master"), 0 } };
+        if (safe != nullptr)
+            for (const auto& [code, name] : safe->retroSourceItems())
+                list.push_back ({ name, code });
+        return list;
+    };
+    host.retroSource = [safe]
+    { return safe != nullptr ? (int) safe->engine.retro.source.load() : 0; };
+    host.setRetroSource = [safe] (int code)
+    {
+        if (safe != nullptr)
+            safe->setRetroSource (code);
+    };
+    host.showOutputsMenu = [safe] (juce::Component* anchor)
+    {
+        if (safe != nullptr)
+            safe->showPlayerOutputsMenu (anchor);
+    };
+    host.maxRecordSeconds = [safe]
+    {
+        auto* s = safe != nullptr ? safe->settings() : nullptr;
+        const double minutes = s != nullptr ? s->getDoubleValue ("recorderMaxMinutes", 0.0) : 0.0;
+        return std::isfinite (minutes) && minutes > 0.0 ? minutes * 60.0 : 0.0;
+    };
+    host.outputsSummary = [safe]
+    {
+        if (safe == nullptr)
+            return tr ("Channel only");
+        std::vector<int> ids;
+        for (const auto& id : safe->engine.playerOutIds)
+            if (const int v = id.load(); v != 0)
+                ids.push_back (v);
+        if (ids.empty())
+            return tr ("Channel only");
+        if (ids.size() == 1)
+            return outputDisplayName (ids.front());
+        return juce::String ((int) ids.size()) + tr (" outputs");
+    };
+    // A take turns the ring on only when it was off, and turns off only what it turned on: a
+    // ring the user started (the toolbar's Record) keeps its minutes.
+    auto ringHeldByTake = std::make_shared<bool> (false);
+    host.holdRetroRing = [safe, ringHeldByTake]
+    {
+        if (safe != nullptr && ! safe->engine.retro.enabled.load())
+        {
+            safe->engine.retro.enabled.store (true);
+            safe->engine.retro.rebuild();
+            *ringHeldByTake = true;
+        }
+    };
+    host.releaseRetroRing = [safe, ringHeldByTake]
+    {
+        auto* s = safe != nullptr ? safe->settings() : nullptr;
+        const bool heldByTake = std::exchange (*ringHeldByTake, false);
+        if (safe != nullptr && heldByTake && safe->engine.retro.enabled.load() && (s == nullptr || ! s->getBoolValue ("retroRecord", false)))
+        {
+            safe->engine.retro.enabled.store (false);
+            safe->engine.retro.rebuild();
+        }
+        if (safe != nullptr)
+            safe->updateRecIndicators();
+    };
+    host.setRetroRecord = [safe] (bool on)
+    {
+        if (safe != nullptr)
+            safe->setRetroRecord (on);
+    };
+    host.retroRecordOn = [safe]
+    { return safe != nullptr && safe->engine.retro.enabled.load(); };
+    host.saveRetroLast = [safe]
+    {
+        if (safe != nullptr)
+            safe->retroSaveLast();
+    };
+    host.armedChannels = [safe]
+    {
+        std::vector<RecorderUi::SourceOption> list;
+        if (safe != nullptr)
+            for (auto* strip : safe->strips)
+            {
+                if ((strip->vcaHead && strip->vcaFolder) || strip->type > 4 || ! strip->armButton.getToggleState())
+                    continue;
+                list.push_back ({ strip->name, (int) RecordSourceCodes::encodeChannel (strip->type, strip->index) });
+            }
+        return list;
+    };
+    host.recordMultitrack = [safe]
+    {
+        auto* s = safe != nullptr ? safe->settings() : nullptr;
+        return s == nullptr || s->getBoolValue ("recMultitrack", true);
+    };
+    host.playerPinned = [safe]
+    { return safe != nullptr && safe->playerPinned; };
+    host.setPlayerPinned = [safe] (bool pinned)
+    {
+        if (safe != nullptr)
+            safe->setPlayerPinned (pinned);
+    };
+    host.pinVideo = [safe] (juce::Component* body)
+    {
+        if (safe != nullptr)
+            safe->pinVideoBody (body);
+    };
+    host.outputDelaySeconds = [safe]
+    {
+        if (safe == nullptr)
+            return 0.0;
+        auto& e = safe->engine;
+        const bool loaded = e.takeHolder != nullptr || e.streamHolder != nullptr;
+        if (! e.mediaPlaying.load() || ! loaded || ! (e.sampleRate > 0.0))
+            return 0.0;
+        return (double) (e.mediaPathLatency + e.outputLatency.load()) / e.sampleRate;
+    };
+    host.savePlayerVolume = [safe] (double db)
+    {
+        if (safe != nullptr && std::isfinite (db))
+            if (auto* s = safe->settings())
+                s->setValue ("playerVolumeDb", db);
+    };
+    return host;
+}
+
+void MainComponent::pinVideoBody (juce::Component* body)
+{
+    if (auto* old = rightBar.video; old != nullptr && old != body && old->getParentComponent() == &rightBar)
+        rightBar.removeChildComponent (old);
+    rightBar.video = body;
+    if (body != nullptr)
+    {
+        rightBar.addAndMakeVisible (*body);
+        body->toFront (false);
+    }
+    rightBar.resized();
+    if (rightBar.onLayoutChanged != nullptr)
+        rightBar.onLayoutChanged();
+}
+
+void MainComponent::showPlayerOutputsMenu (juce::Component* anchor)
+{
+    auto menu = fillPlayerOutMenu();
+    ZantuMixLookAndFeel::beginBigMenuOnDefault();
+    auto options = juce::PopupMenu::Options().withStandardItemHeight (30);
+    options = anchor != nullptr ? options.withTargetComponent (anchor) : options.withMousePosition();
+    menu.showMenuAsync (options, [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
+                        {
+                            if (safe != nullptr && result != 0)
+                                safe->togglePlayerOut (result); });
+}
+
+void MainComponent::runMediaAction (int action)
+{
+    // A learned action with no Media window builds it hidden: the player works without it shown.
+    showRecorder (false);
+    if (auto* content = recorderContent())
+        content->runMediaAction (action);
+}
+
+//==================================================================================================
+juce::PopupMenu MainComponent::fillPlayerOutMenu()
+{
+    std::vector<int> list;
+    for (const auto& id : engine.playerOutIds)
+        if (const int v = id.load(); v != 0)
+            list.push_back (v);
+    int highestGroup = 0;
+    for (const auto* strip : strips)
+        if (strip->type == ChannelStrip::Group)
+            highestGroup = std::max (highestGroup, strip->index);
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader (tr ("Tick one or more"));
+    menu.addItem (onlyThroughChannelItem, tr ("Only through a channel (INPUT Media)"), true, list.empty());
+    for (const auto& entry : PlayerOutItems::menuEntries (highestGroup, deviceOutputCount))
+    {
+        if (entry.separatorBefore)
+            menu.addSeparator();
+        const bool ticked = std::find (list.begin(), list.end(), entry.routingId) != list.end();
+        menu.addItem (entry.item, outputDisplayName (entry.routingId), true, ticked);
+    }
+    return menu;
+}
+
+void MainComponent::togglePlayerOut (int item)
+{
+    std::vector<int> list;
+    for (const auto& id : engine.playerOutIds)
+        if (const int v = id.load(); v != 0)
+            list.push_back (v);
+    PlayerOutItems::toggle (list, item);
+    for (size_t i = 0; i < engine.playerOutIds.size(); ++i)
+        engine.playerOutIds[i].store (i < list.size() ? list[i] : 0);
+    writeSetting ("playerOutIds", PlayerOutItems::format (list), true);
+}

@@ -1,0 +1,437 @@
+#include "mainwindow/MainMixerHost.h"
+
+#include "engine/core/ProgramFlags.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainComponent.h"
+#include "pads/PadKitJson.h"
+#include "plugins/HostedPluginEffect.h"
+#include "ui/look/DialogUtil.h"
+#include "ui/look/text/JsonText.h"
+#include "ui/look/text/Translation.h"
+#include "ui/strip/state/IoNames.h"
+#include "ui/strip/state/RouteNames.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+/** The strip behind a key, looked up again in the strip list (nullptr once it has gone). */
+ChannelStrip* findStrip (MainComponent& main, MixerHost::StripKey key)
+{
+    for (auto* strip : main.strips)
+        if (strip == key)
+            return strip;
+    return nullptr;
+}
+
+/** The insert slots of a settings record as the document compares them. */
+std::vector<InsertSlotState> slotsOf (const ChannelSettings& settings)
+{
+    std::vector<InsertSlotState> slots (ChannelSettings::numInserts);
+    for (size_t k = 0; k < slots.size(); ++k)
+    {
+        slots[k].typeCode = settings.insertId[k];
+        slots[k].bypassed = settings.insertBypassed[k];
+        slots[k].paramValues = settings.insertParams[k];
+        slots[k].stateText = settings.insertPluginState[k];
+    }
+    return slots;
+}
+} // namespace
+
+MainMixerHost::MainMixerHost (MainComponent& m) : main (m) {}
+
+//==================================================================================================
+std::vector<MixerHost::StripKey> MainMixerHost::strips()
+{
+    std::vector<StripKey> keys;
+    for (auto* strip : main.strips)
+        keys.push_back (strip);
+    return keys;
+}
+
+MixerHost::WeakStrip MainMixerHost::weakRef (StripKey key)
+{
+    juce::Component::SafePointer<ChannelStrip> safe (findStrip (main, key));
+    return [safe]() -> StripKey
+    { return safe.getComponent(); };
+}
+
+int MainMixerHost::stripType (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? strip->type : -1;
+}
+
+int MainMixerHost::stripIndex (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? strip->index : 0;
+}
+
+int MainMixerHost::stripGroup (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? strip->group : 0;
+}
+
+juce::var MainMixerHost::writeIdentity (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? strip->writeIdentity() : juce::var (new juce::DynamicObject());
+}
+
+MixerHost::StripKey MainMixerHost::createStrip (int type, int index)
+{
+    auto* strip = main.strips.add (new ChannelStrip ((ChannelStrip::ChannelType) type, index));
+    main.stripContainer.addAndMakeVisible (strip);
+    main.setupStripCallbacks (strip);
+    return strip;
+}
+
+void MainMixerHost::reclaimStrip (StripKey key)
+{
+    if (auto* strip = findStrip (main, key))
+        main.takeBackStrip (*strip);
+}
+
+bool MainMixerHost::stripLeaving (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr && strip->engineChannel.removing.load();
+}
+
+void MainMixerHost::fadeOutThenRemove (const std::vector<StripKey>& list)
+{
+    juce::Array<ChannelStrip*> present;
+    for (auto* key : list)
+        if (auto* strip = findStrip (main, key))
+            present.add (strip);
+    if (ChannelStrip::selectionAnchor != nullptr && present.contains (ChannelStrip::selectionAnchor))
+        ChannelStrip::selectionAnchor = nullptr;
+    main.fadeOutThenRemove (present, [window = juce::Component::SafePointer<MainComponent> (&main)]
+                            {
+                                if (window != nullptr)
+                                    window->layoutStrips (true); });
+}
+
+void MainMixerHost::moveStrip (int from, int to) { main.strips.move (from, to); }
+
+void MainMixerHost::layoutStrips (bool dropGoneLinks) { main.layoutStrips (dropGoneLinks); }
+
+juce::String MainMixerHost::resolveParamString (const juce::String& text) { return HostedPluginEffect::resolveParamString (text); }
+
+void MainMixerHost::retainPooledState (const juce::String& reference) { HostedPluginEffect::retainParamString (reference); }
+
+void MainMixerHost::releasePooledState (const juce::String& reference) { HostedPluginEffect::releaseParamString (reference); }
+
+void MainMixerHost::restoreState (StripKey key, const juce::var& entry)
+{
+    if (auto* strip = findStrip (main, key))
+        strip->restoreState (entry);
+}
+
+void MainMixerHost::refreshStripRows (StripKey first)
+{
+    auto* strip = findStrip (main, first);
+    if (strip == nullptr)
+        return;
+    // The rows are recomputed for all strips at once; none scrolls to a new row.
+    const bool wasSuppressed = strip->slotScrollSuppressed;
+    strip->slotScrollSuppressed = true;
+    ChannelStrip::updateVisibleInsertSlots (strip);
+    ChannelStrip::updateVisibleSendSlots (strip);
+    strip->slotScrollSuppressed = wasSuppressed;
+    ChannelStrip::refreshSourceListsIfChanged (strip);
+}
+
+std::vector<InsertSlotState> MainMixerHost::insertsOf (StripKey key, const juce::var& settings)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? slotsOf (strip->readSettingsOverCurrent (settings)) : std::vector<InsertSlotState> {};
+}
+
+std::vector<InsertSlotState> MainMixerHost::currentInserts (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? slotsOf (strip->captureSettings()) : std::vector<InsertSlotState> {};
+}
+
+std::optional<juce::String> MainMixerHost::runningPluginState (StripKey key, int slot)
+{
+    auto* strip = findStrip (main, key);
+    if (strip == nullptr || slot < 0 || slot >= (int) strip->insertEffects.size())
+        return std::nullopt;
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->insertEffects[(size_t) slot].get()))
+        return hosted->getStateString();
+    return std::nullopt;
+}
+
+int MainMixerHost::stripInput (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? strip->engineChannel.inputId.load() : 17;
+}
+
+int MainMixerHost::stripOutput (StripKey key)
+{
+    auto* strip = findStrip (main, key);
+    return strip != nullptr ? strip->engineChannel.outputId.load() : 26;
+}
+
+void MainMixerHost::setStripRouting (StripKey key, int input, int output)
+{
+    auto* strip = findStrip (main, key);
+    if (strip == nullptr)
+        return;
+    listInputSources (*strip, input, output, 0);
+    strip->repaint();
+    if (ChannelStrip::bulkApplyDepth > 0)
+        ChannelStrip::queueListRebuild (strip, false);
+    else
+        ChannelStrip::refreshSourceListsIfChanged (strip);
+}
+
+void MainMixerHost::beginStripBatch() { ++ChannelStrip::bulkApplyDepth; }
+
+void MainMixerHost::endStripBatch() { --ChannelStrip::bulkApplyDepth; }
+
+bool MainMixerHost::fullPluginStates() { return capturePluginStateInFull; }
+
+void MainMixerHost::setFullPluginStates (bool full) { capturePluginStateInFull = full; }
+
+void MainMixerHost::setFadeTarget (StripKey key, float target)
+{
+    if (auto* strip = findStrip (main, key))
+        strip->engineChannel.loadGainTarget.store (target);
+}
+
+//==================================================================================================
+std::vector<MixerHost::StripKey> MainMixerHost::selectedStrips()
+{
+    return { ChannelStrip::selectedStrips.begin(), ChannelStrip::selectedStrips.end() };
+}
+
+void MainMixerHost::setSelected (StripKey key, bool selected)
+{
+    if (auto* strip = findStrip (main, key))
+        strip->setSelected (selected);
+}
+
+void MainMixerHost::setSelectionAnchor (StripKey key) { ChannelStrip::selectionAnchor = findStrip (main, key); }
+
+// Channel groups live in the strips' program-wide list: the strip menus, the Edit commands and
+// the mixer document all see the same groups.
+void MainMixerHost::assignGroup (const std::vector<StripKey>& list, int group)
+{
+    std::vector<ChannelStrip*> strips;
+    for (auto* key : list)
+        if (auto* strip = findStrip (main, key))
+            strips.push_back (strip);
+    ChannelStrip::assignGroup (strips, group);
+}
+
+void MainMixerHost::promptNewTrackGroup (const std::vector<StripKey>& list)
+{
+    std::vector<ChannelStrip*> strips;
+    for (auto* key : list)
+        if (auto* strip = findStrip (main, key))
+            strips.push_back (strip);
+    ChannelStrip::promptNewTrackGroup (strips);
+}
+
+std::vector<TrackGroupRecord> MainMixerHost::groups()
+{
+    std::vector<TrackGroupRecord> records;
+    for (const auto& g : ChannelStrip::groupList)
+        records.push_back ({ g.id, g.name, g.colour, g.disabled });
+    return records;
+}
+
+void MainMixerHost::setGroups (const std::vector<TrackGroupRecord>& list)
+{
+    ChannelStrip::groupList.clear();
+    for (const auto& g : list)
+        ChannelStrip::groupList.push_back ({ g.id, g.name, g.colour, g.disabled });
+}
+
+//==================================================================================================
+std::uint64_t MainMixerHost::engineCallbackCount() { return main.engine.callbackCount.load(); }
+
+double MainMixerHost::engineBlockMs()
+{
+    auto* device = main.deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || ! device->isPlaying())
+        return 0.0;
+    const double rate = device->getCurrentSampleRate();
+    return rate > 0.0 ? 1000.0 * device->getCurrentBufferSizeSamples() / rate : 0.0;
+}
+
+std::unique_ptr<juce::XmlElement> MainMixerHost::savedDeviceSettings() { return main.deviceManager.createStateXml(); }
+
+double MainMixerHost::deviceSampleRate() { return main.deviceManager.getAudioDeviceSetup().sampleRate; }
+
+int MainMixerHost::deviceBufferSize() { return main.deviceManager.getAudioDeviceSetup().bufferSize; }
+
+void MainMixerHost::setDeviceFormat (double sampleRate, int bufferSize)
+{
+    auto setup = main.deviceManager.getAudioDeviceSetup();
+    setup.sampleRate = sampleRate;
+    setup.bufferSize = bufferSize;
+    main.deviceManager.setAudioDeviceSetup (setup, true);
+}
+
+void MainMixerHost::initialiseDevice (const juce::XmlElement& settings)
+{
+    main.deviceManager.initialise (512, 512, &settings, true, {}, nullptr);
+}
+
+void MainMixerHost::syncHardwareSetupWithDevice() { main.syncHardwareSetupWithDevice(); }
+
+HardwareSetup MainMixerHost::hardwareSetup() { return main.currentHardware(); }
+
+HardwareLayer& MainMixerHost::hardwareLayer() { return systemHardwareLayer(); }
+
+void MainMixerHost::openHardware (const HardwareSetup& setup) { main.openHardware (setup); }
+
+void MainMixerHost::remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames)
+{
+    main.remapPortsToSetup (from, to, remapNames);
+}
+
+DeviceFormats MainMixerHost::openDeviceFormats()
+{
+    DeviceFormats formats;
+    if (auto* device = main.deviceManager.getCurrentAudioDevice())
+    {
+        formats.open = true;
+        formats.sampleRates = device->getAvailableSampleRates();
+        formats.bufferSizes = device->getAvailableBufferSizes();
+        formats.currentSampleRate = device->getCurrentSampleRate();
+        formats.currentBufferSize = device->getCurrentBufferSizeSamples();
+    }
+    return formats;
+}
+
+std::pair<int, int> MainMixerHost::devicePortCounts() { return { deviceInputCount, deviceOutputCount }; }
+
+juce::String MainMixerHost::defaultMasterOutputName() { return outputDisplayName (defaultMasterOut); }
+
+void MainMixerHost::reportNotConnectedDevices (const juce::StringArray& names)
+{
+    main.reportNotConnectedDevices (names);
+}
+
+//==================================================================================================
+double MainMixerHost::tempo() { return main.currentTempoBpm; }
+
+void MainMixerHost::setTempo (double bpm)
+{
+    main.setTempoBpm (bpm, false);
+}
+
+juce::String MainMixerHost::ioNamesJson() { return juce::JSON::toString (IoNames::toVar(), true); }
+
+void MainMixerHost::setIoNamesJson (const juce::String& json)
+{
+    IoNames::fromVar (JsonText::parseShallow (json));
+    IoNames::notifyChanged();
+}
+
+void MainMixerHost::setPortNames (const std::vector<PortName>& names)
+{
+    // Each set would tell the listeners (every strip's lists); they are told once at the end.
+    const IoNames::ChangeBatch batch;
+    for (const auto& entry : names)
+        IoNames::set ((IoNames::Kind) std::clamp (entry.kind, 0, 3), entry.position, entry.name);
+}
+
+bool MainMixerHost::ducking() { return ProgramFlags::duckingEnabled.load(); }
+
+void MainMixerHost::setDucking (bool on)
+{
+    ProgramFlags::duckingEnabled.store (on);
+    main.updateDuckingButton();
+}
+
+float MainMixerHost::playerGain() { return main.engine.playerGainTarget.load(); }
+
+void MainMixerHost::setPlayerVolume (float gain, double, double settingDb)
+{
+    main.engine.playerGainTarget.store (gain);
+    if (auto* s = main.appProperties.get())
+        s->setValue ("playerVolumeDb", settingDb);
+}
+
+//==================================================================================================
+juce::uint32 MainMixerHost::millisecondCounter() { return juce::Time::getMillisecondCounter(); }
+
+juce::uint32 MainMixerHost::windowCreatedMs() { return main.createdAtMs; }
+
+double MainMixerHost::hiResMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+juce::int64 MainMixerHost::wallClockMs() { return juce::Time::currentTimeMillis(); }
+
+juce::int64 MainMixerHost::lastMouseDownWallMs()
+{
+    return juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime().toMilliseconds();
+}
+
+void MainMixerHost::sleepMs (int ms) { juce::Thread::sleep (ms); }
+
+void MainMixerHost::callAfterDelay (int ms, std::function<void()> function)
+{
+    juce::Timer::callAfterDelay (ms, [safe = juce::Component::SafePointer<MainComponent> (&main), function = std::move (function)]
+                                 {
+        if (safe != nullptr)
+            function(); });
+}
+
+juce::String MainMixerHost::translate (const juce::String& text) { return tr (text); }
+
+bool MainMixerHost::setWindowTitle (const juce::String& title)
+{
+    auto* window = main.findParentComponentOfClass<juce::DocumentWindow>();
+    if (window == nullptr)
+        return false;
+    window->setName (title);
+    return true;
+}
+
+void MainMixerHost::refreshSceneList() { main.refreshSceneList(); }
+
+void MainMixerHost::setUndoRedoEnabled (bool undo, bool redo)
+{
+    if (main.undoButton.isEnabled() != undo)
+        main.undoButton.setEnabled (undo);
+    if (main.redoButton.isEnabled() != redo)
+        main.redoButton.setEnabled (redo);
+}
+
+int MainMixerHost::transposeKey()
+{
+    return main.transposeLink.getKey();
+}
+
+void MainMixerHost::setTransposeKey (int semitones)
+{
+    main.transposeLink.setKey (semitones);
+    main.updateTransposeDisplay();
+}
+
+juce::var MainMixerHost::samplePads()
+{
+    return samplePadsToVar (main.engine.pads);
+}
+
+void MainMixerHost::setSamplePads (const juce::var& kit)
+{
+    // A state saved before the kit had its JSON form holds an empty object: it names no kit,
+    // so the live one stays.
+    const bool namesKit = kit.isArray() || (kit.isObject() && kit.hasProperty ("pads"));
+    if (! namesKit)
+        return;
+    samplePadsFromVar (main.engine.pads, kit);
+    main.padKitMarked = true;
+}

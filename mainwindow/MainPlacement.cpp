@@ -1,0 +1,784 @@
+// Where the panels live: the Channels list (docked at the left of the strips
+// or as its window), the Meter Strip (docked under the strips or as its
+// window, with the host record its body reads the mixer through), the
+// Visualiser (pinned into the right sidebar or as its window, with its host
+// record), the rooms panel of the sidebar and the Media window. A window
+// opens at the bounds its owner keeps as it moves (moved onto a display), and
+// its close button hides it; the Channels, Meter Strip and Visualiser windows
+// go when they are closed. The rooms panel is a stand-in until its subsystem
+// brings the content; the places and the settings are final. Find Channel's
+// popup lives here too, beside the Channels list it shares the host's
+// selection and visibility steps with.
+
+#include "mainwindow/MainComponent.h"
+
+#include "effects/metering/MeterSuiteEffect.h"
+#include "effects/metering/MeteringEffects.h"
+#include "mainwindow/WindowSets.h"
+#include "media/ui/RecorderWindow.h"
+#include "platform/A11y.h"
+#include "ui/controls/GlassPopup.h"
+#include "ui/look/WindowFront.h"
+#include "ui/look/text/Translation.h"
+#include "ui/meters/FindChannel.h"
+#include "ui/meters/MeterStripWindow.h"
+#include "ui/meters/VisualiserWindow.h"
+
+namespace
+{
+constexpr int minMonitorBlock = 512;
+
+juce::Rectangle<int> storedBounds (const juce::PropertiesFile* settings, const char* key)
+{
+    return settings != nullptr ? WindowSets::parseBounds (settings->getValue (key)) : juce::Rectangle<int>();
+}
+
+void raise (juce::DocumentWindow& window)
+{
+    WindowFront::bringForward (window);
+}
+
+bool shown (const std::unique_ptr<juce::DocumentWindow>& window)
+{
+    return window != nullptr && window->isVisible();
+}
+} // namespace
+
+//==================================================================================================
+void MainComponent::showRecorder (bool show)
+{
+    // Without show the window is made hidden when there is none; an existing one stays as it is.
+    if (recorderWindow != nullptr)
+    {
+        if (show)
+            raise (*recorderWindow);
+        return;
+    }
+    auto window = std::make_unique<RecorderUi::Window> (makeRecorderHost());
+    const auto area = getScreenBounds();
+    window->setTopLeftPosition (RecorderUi::Window::centredOn (area));
+    window->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
+    {
+        juce::MessageManager::callAsync ([safe]
+                                         {
+                                             if (safe == nullptr || safe->recorderWindow == nullptr)
+                                                 return;
+                                             if (safe->playerPinned)
+                                             {
+                                                 safe->recorderWindow->setVisible (false);
+                                                 return;
+                                             }
+                                             // The pointer is cleared before the window goes, so nothing reaches a window being deleted.
+                                             auto closing = std::move (safe->recorderWindow);
+                                             closing.reset(); });
+    };
+    recorderWindow = std::move (window);
+    if (show)
+        raise (*recorderWindow);
+}
+
+RecorderUi::Content* MainComponent::recorderContent() const
+{
+    return recorderWindow != nullptr ? dynamic_cast<RecorderUi::Content*> (recorderWindow->getContentComponent()) : nullptr;
+}
+
+//==================================================================================================
+void MainComponent::toggleSidebar()
+{
+    if (channelsWindow != nullptr || channelsDock != nullptr)
+    {
+        channelsWindow.reset();
+        channelsDock.reset();
+    }
+    else if (channelsDocked)
+    {
+        channelsDock = std::make_unique<ChannelSidebarUi::Panel> (makeSidebarHost());
+        channelsDock->pinButton.setToggleState (true, juce::dontSendNotification);
+        channelsDock->onTopButton.setVisible (false);
+        channelsDock->resized();
+        channelsDock->onPinChanged = [this] (bool pinned)
+        { postChannelsPlace (pinned); };
+        addAndMakeVisible (*channelsDock);
+    }
+    else
+    {
+        auto host = makeSidebarHost();
+        const auto* s = settings();
+        const auto stored = s != nullptr ? s->getValue ("channelsWindowBounds") : juce::String();
+        auto window = std::make_unique<ChannelSidebarUi::Window> (std::move (host), stored);
+        window->onBoundsChanged = [this] (const juce::Rectangle<int>& r)
+        { writeSetting ("channelsWindowBounds", WindowSets::boundsText (r), true); };
+        window->setVisible (true);
+        window->toFront (true);
+        channelsWindow = std::move (window);
+        const bool onTop = s != nullptr && s->getBoolValue ("channelsWindowOnTop", false);
+        channelsWindow->setAlwaysOnTop (onTop);
+        auto& panel = *channelsWindow->panel;
+        panel.onTopButton.setToggleState (onTop, juce::dontSendNotification);
+        panel.onTopChanged = [this] (bool on)
+        { writeSetting ("channelsWindowOnTop", on, true); };
+        panel.pinButton.setToggleState (false, juce::dontSendNotification);
+        panel.onTopButton.setVisible (true);
+        panel.resized();
+        panel.onPinChanged = [this] (bool pinned)
+        { postChannelsPlace (pinned); };
+        // The close button never deletes the window inside its own click.
+        channelsWindow->onClose = [safe = juce::Component::SafePointer<MainComponent> (this)]
+        {
+            juce::MessageManager::callAsync ([safe]
+                                             {
+                                                 if (safe != nullptr && safe->channelsWindow != nullptr)
+                                                     safe->toggleSidebar(); });
+        };
+    }
+
+    const bool open = channelsWindow != nullptr || channelsDock != nullptr;
+    writeSetting ("channelSidebar", open, true);
+    resized();
+    channelsDivider.setVisible (channelsDock != nullptr);
+    if (frameContentArea().getWidth() > 0)
+    {
+        layoutContent();
+        layoutStrips (false);
+    }
+    A11y::announce (open ? tr ("Channels window open") : tr ("Channels window closed"));
+}
+
+void MainComponent::postChannelsPlace (bool docked)
+{
+    // The PIN button's panel goes with the move: the work runs on a later turn.
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this), docked]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->setChannelsDocked (docked); });
+}
+
+void MainComponent::closeChannelsList()
+{
+    const bool wasOpen = channelsWindow != nullptr || channelsDock != nullptr;
+    channelsWindow.reset();
+    channelsDock.reset();
+    if (wasOpen)
+    {
+        channelsDivider.setVisible (false);
+        resized();
+    }
+}
+
+void MainComponent::setChannelsDocked (bool docked)
+{
+    channelsDocked = docked;
+    channelDockCollapsed = false;
+    channelsDivider.folded = false;
+    channelsDivider.setTitle (tr ("Channels list width"));
+    writeSetting ("channelsDocked", docked, false);
+    writeSetting ("channelDockCollapsed", false, true);
+    if (channelsWindow != nullptr)
+    {
+        channelsWindow.reset();
+        channelsDock.reset();
+        toggleSidebar();
+    }
+    else if (channelsDock != nullptr)
+    {
+        channelsDock.reset();
+        toggleSidebar();
+    }
+}
+
+//==================================================================================================
+ChannelSidebarUi::Host MainComponent::makeSidebarHost()
+{
+    // The panel never outlives this window: the window owns it, directly or through its window.
+    ChannelSidebarUi::Host host;
+    host.getChannels = [this]
+    { return stripList(); };
+    host.setShown = [this] (const std::vector<ChannelStrip*>& list, bool shown)
+    { setChannelsShown (list, shown); };
+    host.selectChannel = [this] (ChannelStrip* strip)
+    {
+        if (! isLiveStrip (strip))
+            return;
+        selectOnlyChannel (strip, false);
+        A11y::announce (strip->name + tr (", selected"));
+    };
+    host.selectChannels = [this] (const std::vector<ChannelStrip*>& list, ChannelStrip* focus)
+    {
+        ChannelStrip::clearSelection();
+        for (auto* s : list)
+            if (isLiveStrip (s))
+                s->setSelected (true);
+        if (isLiveStrip (focus))
+        {
+            ChannelStrip::selectionAnchor = focus;
+            keyboardCursor = focus;
+            if (focus->isVisible())
+                scrollAnim.start (focus);
+        }
+    };
+    const auto load = [this] (const char* key)
+    {
+        const auto* s = settings();
+        return s != nullptr ? s->getValue (key) : juce::String();
+    };
+    const auto save = [this] (const char* key, const juce::String& text)
+    {
+        if (auto* s = settings())
+        {
+            s->setValue (key, text);
+            s->saveIfNeeded();
+        }
+    };
+    host.loadCollapsed = [load]
+    { return load ("channelsCollapsed"); };
+    host.saveCollapsed = [save] (const juce::String& text)
+    { save ("channelsCollapsed", text); };
+    host.loadSizes = [load]
+    { return load ("channelsSizes"); };
+    host.saveSizes = [save] (const juce::String& text)
+    { save ("channelsSizes", text); };
+    return host;
+}
+
+bool MainComponent::isLiveStrip (const ChannelStrip* strip) const
+{
+    return strip != nullptr && strips.contains (const_cast<ChannelStrip*> (strip));
+}
+
+void MainComponent::setChannelsShown (const std::vector<ChannelStrip*>& list, bool shown)
+{
+    const auto view = stripViewport.getViewPosition();
+    for (auto* s : list)
+        if (isLiveStrip (s))
+            s->hidden = ! shown;
+    layoutStrips (true);
+    if (stripViewport.getViewedComponent() != nullptr)
+        stripViewport.setViewPosition (view);
+    repaint();
+}
+
+void MainComponent::selectOnlyChannel (ChannelStrip* strip, bool scrollHidden)
+{
+    ChannelStrip::clearSelection();
+    strip->setSelected (true);
+    ChannelStrip::selectionAnchor = strip;
+    keyboardCursor = strip;
+    if (scrollHidden || strip->isVisible())
+        scrollAnim.start (strip);
+}
+
+void MainComponent::showFindChannel()
+{
+    std::vector<ChannelStrip*> candidates;
+    for (auto* s : stripList())
+        if (s->isVisible() || s->hidden)
+            candidates.push_back (s);
+    if (candidates.empty())
+        return;
+    auto choose = [safe = juce::Component::SafePointer<MainComponent> (this)] (ChannelStrip* strip)
+    {
+        if (safe == nullptr || ! safe->isLiveStrip (strip))
+            return;
+        if (strip->hidden)
+            safe->setChannelsShown ({ strip }, true);
+        safe->selectOnlyChannel (strip, true);
+        A11y::announce (strip->name + tr (", selected"));
+    };
+    auto panel = std::make_unique<FindChannelUi::Panel> (std::move (candidates), std::move (choose));
+    panel->setSize (FindChannelUi::Panel::width, FindChannelUi::Panel::height);
+    panel->installFieldKeys();
+    const auto area = getScreenBounds();
+    const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    GlassPopup::launch (std::move (panel), { x + (w - 2) / 2, y + (h - 2) / 2 - h / 4, 2, 2 });
+}
+
+//==================================================================================================
+MeterStripUi::Host MainComponent::makeMeterHost()
+{
+    const juce::Component::SafePointer<MainComponent> safe (this);
+    const auto setting = [safe] (const char* key, const juce::var& value)
+    {
+        if (safe != nullptr)
+            safe->writeSetting (key, value, true);
+    };
+    const auto text = [safe] (const char* key)
+    { return safe != nullptr && safe->settings() != nullptr ? safe->settings()->getValue (key) : juce::String(); };
+
+    MeterStripUi::Host host;
+    host.strips = [safe]
+    {
+        std::vector<ChannelStrip*> list;
+        if (safe != nullptr)
+            list = safe->stripList();
+        std::stable_sort (list.begin(), list.end(), [] (const ChannelStrip* a, const ChannelStrip* b)
+                          { return a->getX() < b->getX(); });
+        return list;
+    };
+    host.saveBounds = [setting] (juce::Rectangle<int> r)
+    { setting ("meterStripBounds", WindowSets::boundsText (r)); };
+    host.zoom = settings() != nullptr ? settings()->getIntValue ("meterStripZoom", MeterStripUi::resetMeterWidth) : MeterStripUi::resetMeterWidth;
+    host.setZoom = [setting] (int width)
+    { setting ("meterStripZoom", width); };
+    host.getPanelList = [text]
+    { return text ("meterStripPanels"); };
+    host.setPanelList = [setting] (const juce::String& list)
+    { setting ("meterStripPanels", list); };
+    host.meterSuite = [safe]() -> MeterSuiteEffect*
+    { return safe != nullptr ? safe->monitorMeterSuite() : nullptr; };
+    host.monitorStrip = [safe]() -> ChannelStrip*
+    {
+        if (safe == nullptr)
+            return nullptr;
+        const auto* monitored = safe->engine.monitorChannel.load();
+        for (auto* s : safe->strips)
+            if (monitored != nullptr && &s->engineChannel == monitored)
+                return s;
+        return nullptr;
+    };
+    host.setMonitorStrip = [safe, setting] (ChannelStrip* strip)
+    {
+        if (safe == nullptr)
+            return;
+        safe->engine.setMonitorChannel (strip != nullptr ? &strip->engineChannel : nullptr);
+        if (strip != nullptr)
+            setting ("meterSuiteSource", meterSourceKey (*strip));
+    };
+    host.getLargeShown = [safe]
+    { return safe == nullptr || safe->settings() == nullptr || safe->settings()->getBoolValue ("meterStripLarge", true); };
+    host.setLargeShown = [setting] (bool shown)
+    { setting ("meterStripLarge", shown); };
+    host.getSizes = [text]
+    { return text ("meterStripSizes"); };
+    host.setSizes = [setting] (const juce::String& sizes)
+    { setting ("meterStripSizes", sizes); };
+    return host;
+}
+
+MeterSuiteEffect* MainComponent::monitorMeterSuite()
+{
+    if (engine.monitorEffectLive.load() == nullptr)
+    {
+        auto suite = createMeterSuite();
+        const int block = juce::jmax (engine.currentBlockMax.load(), minMonitorBlock);
+        const double rate = engine.currentRate.load();
+        suite->prepare (rate > 0.0 ? rate : 48000.0, block);
+        engine.setMonitorEffect (std::move (suite), std::vector<float> ((size_t) block, 0.0f), std::vector<float> ((size_t) block, 0.0f));
+    }
+    if (engine.monitorChannel.load() == nullptr && ! strips.isEmpty())
+    {
+        // The saved source, else the last Master of the list.
+        const auto source = settings() != nullptr ? settings()->getValue ("meterSuiteSource") : juce::String();
+        ChannelStrip* candidate = nullptr;
+        if (source.isNotEmpty())
+            for (auto* s : strips)
+                if (meterSourceKey (*s) == source)
+                    candidate = s;
+        if (candidate == nullptr)
+            for (auto* s : strips)
+                if (s->type == ChannelStrip::Master)
+                    candidate = s;
+        if (candidate != nullptr)
+            engine.setMonitorChannel (&candidate->engineChannel);
+    }
+    return dynamic_cast<MeterSuiteEffect*> (engine.monitorEffectLive.load());
+}
+
+juce::String MainComponent::meterSourceKey (const ChannelStrip& strip)
+{
+    return juce::String (strip.type) + ":" + juce::String (strip.index);
+}
+
+void MainComponent::showMeterStrip()
+{
+    const juce::Component::SafePointer<MainComponent> safe (this);
+    // The body that asks is destroyed by the switch, so the switch runs on a later turn.
+    const auto dockRequest = [safe] (bool docked)
+    {
+        juce::MessageManager::callAsync ([safe, docked]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->setMeterStripDocked (docked); });
+    };
+
+    if (meterStripDocked)
+    {
+        if (meterDockPanel != nullptr)
+        {
+            removeMeterDock();
+            return;
+        }
+        auto body = std::make_unique<MeterStripUi::Content> (makeMeterHost());
+        body->docked = true;
+        body->pinButton.setToggleState (true, juce::dontSendNotification);
+        body->onTopButton.setVisible (false);
+        body->setWantsKeyboardFocus (true);
+        body->resized();
+        body->onDockRequest = dockRequest;
+        addAndMakeVisible (*body);
+        meterDock = body.get();
+        meterDockPanel = std::move (body);
+        meterSplitter.toFront (false);
+        writeSetting ("meterDockShown", true, false);
+        layoutContent();
+        layoutStrips (true);
+        return;
+    }
+
+    if (meterStripWindow != nullptr)
+    {
+        raise (*meterStripWindow);
+        return;
+    }
+    const auto saved = settings() != nullptr ? settings()->getValue ("meterStripBounds") : juce::String();
+    auto window = std::make_unique<MeterStripUi::Window> (makeMeterHost(), saved);
+    if (saved.isEmpty())
+        window->centreAroundComponent (this, window->getWidth(), window->getHeight());
+    const bool onTop = settings() != nullptr && settings()->getBoolValue ("meterStripOnTop", false);
+    window->setAlwaysOnTop (onTop);
+    auto* body = window->content();
+    body->onTopButton.setToggleState (onTop, juce::dontSendNotification);
+    body->onTopChanged = [safe] (bool on)
+    {
+        if (safe != nullptr)
+            safe->writeSetting ("meterStripOnTop", on, true);
+    };
+    body->onDockRequest = dockRequest;
+    window->onClose = [safe]
+    {
+        juce::MessageManager::callAsync ([safe]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->meterStripWindow.reset(); });
+    };
+    meterStripWindow = std::move (window);
+}
+
+void MainComponent::removeMeterDock()
+{
+    if (meterDockPanel != nullptr)
+    {
+        removeChildComponent (meterDockPanel.get());
+        meterDock = nullptr;
+        meterDockPanel.reset();
+        layoutContent();
+        layoutStrips (true);
+    }
+    writeSetting ("meterDockShown", false, true);
+}
+
+void MainComponent::setMeterStripDocked (bool docked)
+{
+    const bool wasOpen = shown (meterStripWindow) || meterDock != nullptr;
+    meterStripDocked = docked;
+    writeSetting ("meterDocked", docked, true);
+    meterStripWindow.reset();
+    if (meterDock != nullptr)
+        removeMeterDock();
+    if (wasOpen)
+        showMeterStrip();
+    A11y::announce (docked ? tr ("Meter Strip pinned to the bottom of the mixer") : tr ("Meter Strip is a window again"));
+}
+
+//==================================================================================================
+VisualiserUi::Host MainComponent::makeVisHost()
+{
+    const juce::Component::SafePointer<MainComponent> safe (this);
+    const auto setting = [safe] (const char* key, const juce::var& value)
+    {
+        if (safe != nullptr && safe->settings() != nullptr)
+            safe->writeSetting (key, value, true);
+    };
+    const auto stored = [safe]() -> const juce::PropertiesFile*
+    { return safe != nullptr ? safe->settings() : nullptr; };
+
+    VisualiserUi::Host host;
+    {
+        auto meters = makeMeterHost();
+        host.meterSuite = std::move (meters.meterSuite);
+        host.strips = std::move (meters.strips);
+        host.monitorStrip = std::move (meters.monitorStrip);
+        host.setMonitorStrip = std::move (meters.setMonitorStrip);
+    }
+    host.getMode = [stored]
+    {
+        const auto* s = stored();
+        return s != nullptr ? s->getIntValue ("visMode", 0) : 0;
+    };
+    host.setMode = [setting] (int mode)
+    { setting ("visMode", mode); };
+    host.getFollowBpm = [stored]
+    {
+        const auto* s = stored();
+        return s != nullptr && s->getBoolValue ("visFollowBpm", false);
+    };
+    host.setFollowBpm = [setting] (bool on)
+    { setting ("visFollowBpm", on); };
+    host.saveBounds = [setting] (const juce::Rectangle<int>& r)
+    { setting ("visBounds", WindowSets::boundsText (r)); };
+    host.getTempoSource = [stored]
+    {
+        const auto* s = stored();
+        return s != nullptr ? s->getIntValue ("visTempoSource", 0) : 0;
+    };
+    host.setTempoSource = [setting] (int source)
+    { setting ("visTempoSource", source); };
+    host.monitorTempo = [safe]
+    {
+        // Field by field: the engine's record is a set of atomics the audio thread writes.
+        VisualiserUi::MonitorTempo copy;
+        if (safe != nullptr)
+        {
+            const auto& live = safe->engine.monitorTempoPublished;
+            copy.bpm = live.bpm.load();
+            copy.confidence = live.confidence.load();
+            copy.locked = live.locked.load();
+            copy.onsetCount = live.onsetCount.load();
+            copy.lastOnsetMs = live.lastOnsetMs.load();
+        }
+        return copy;
+    };
+    host.getIntensity = [stored]
+    {
+        const auto* s = stored();
+        const double value = s != nullptr ? s->getDoubleValue ("visIntensity", 1.0) : 1.0;
+        return std::isfinite (value) ? (float) value : 1.0f;
+    };
+    host.setIntensity = [setting] (float value)
+    { setting ("visIntensity", (double) value); };
+    host.getAuto = [stored]
+    {
+        const auto* s = stored();
+        return s != nullptr && s->getBoolValue ("visAuto", false);
+    };
+    host.setAuto = [setting] (bool on)
+    { setting ("visAuto", on); };
+    host.getAutoEvery = [stored]
+    {
+        const auto* s = stored();
+        return s != nullptr ? s->getIntValue ("visAutoEvery", 1) : 1;
+    };
+    host.setAutoEvery = [setting] (int index)
+    { setting ("visAutoEvery", index); };
+    return host;
+}
+
+void MainComponent::showVisualiser()
+{
+    if (visualiserPinnedFlag)
+    {
+        setVisualiserPinned (true);
+        return;
+    }
+    if (visualiserWindow != nullptr)
+    {
+        raise (*visualiserWindow);
+        return;
+    }
+    auto window = std::make_unique<VisualiserUi::Window> (makeVisHost(), tr ("Visualiser"));
+    // Stored bounds are kept on a display (the one they were saved on may be gone).
+    const auto bounds = storedBounds (settings(), "visBounds");
+    if (bounds.getWidth() > 0 && bounds.getHeight() > 0)
+        window->setBounds (WindowSets::keepOnDisplay (bounds));
+    else
+    {
+        window->setSize (VisualiserUi::defaultWindowWidth, VisualiserUi::defaultWindowHeight);
+        window->centreAroundComponent (this, window->getWidth(), window->getHeight());
+    }
+    auto* shownWindow = window.get();
+    visualiserWindow = std::move (window);
+    raise (*shownWindow);
+
+    const juce::Component::SafePointer<MainComponent> safe (this);
+    if (auto* body = shownWindow->content())
+    {
+        body->pinButton.setToggleState (false, juce::dontSendNotification);
+        body->resized();
+        body->onPinChanged = [safe] (bool state)
+        {
+            juce::MessageManager::callAsync ([safe, state]
+                                             {
+                                                 if (safe != nullptr)
+                                                     safe->setVisualiserPinned (state); });
+        };
+    }
+    shownWindow->onClose = [safe]
+    {
+        juce::MessageManager::callAsync ([safe]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->visualiserWindow.reset(); });
+    };
+}
+
+void MainComponent::setVisualiserPinned (bool pinned)
+{
+    visualiserPinnedFlag = pinned;
+    if (settings() != nullptr)
+        writeSetting ("visPinned", pinned, true);
+    const auto relayOut = [this] (int tab)
+    {
+        rightBar.bottomTab = tab;
+        rightBar.resized();
+        if (rightBar.onLayoutChanged != nullptr)
+            rightBar.onLayoutChanged();
+        layoutContent();
+        layoutStrips (false);
+    };
+    if (pinned)
+    {
+        visualiserWindow.reset();
+        if (visualiserPanel == nullptr)
+        {
+            auto body = std::make_unique<VisualiserUi::Content> (makeVisHost());
+            body->pinButton.setToggleState (true, juce::dontSendNotification);
+            body->resized();
+            body->onPinChanged = [safe = juce::Component::SafePointer<MainComponent> (this)] (bool state)
+            {
+                juce::MessageManager::callAsync ([safe, state]
+                                                 {
+                                                     if (safe != nullptr)
+                                                         safe->setVisualiserPinned (state); });
+            };
+            if (auto* old = rightBar.visualiser; old != nullptr && old->getParentComponent() == &rightBar)
+                rightBar.removeChildComponent (old);
+            rightBar.visualiser = body.get();
+            rightBar.addAndMakeVisible (*body);
+            body->toFront (false);
+            visualiserPanel = std::move (body);
+            rightBar.resized();
+            if (rightBar.onLayoutChanged != nullptr)
+                rightBar.onLayoutChanged();
+        }
+        relayOut (1);
+        A11y::announce (tr ("Visualiser pinned to the sidebar"));
+        return;
+    }
+    if (auto* old = rightBar.visualiser; old != nullptr && old->getParentComponent() == &rightBar)
+        rightBar.removeChildComponent (old);
+    rightBar.visualiser = nullptr;
+    rightBar.resized();
+    if (rightBar.onLayoutChanged != nullptr)
+        rightBar.onLayoutChanged();
+    visualiserPanel.reset();
+    relayOut (0);
+    showVisualiser();
+    A11y::announce (tr ("Visualiser back in its window"));
+}
+
+//==================================================================================================
+std::unique_ptr<OrvixLinkUi::Panel> MainComponent::makeRoomsPanel (OrvixLinkModel::Actions& actions)
+{
+    auto panel = std::make_unique<OrvixLinkUi::Panel> (actions);
+    panel->onAttention = [safe = juce::Component::SafePointer<MainComponent> (this)] (bool waiting)
+    {
+        if (safe != nullptr)
+            safe->orvixAttention (waiting);
+    };
+    return panel;
+}
+
+void MainComponent::setOrvixDock (bool show, bool quiet)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto relayOutDock = [this]
+    {
+        rightBar.resized();
+        if (rightBar.onLayoutChanged != nullptr)
+            rightBar.onLayoutChanged();
+    };
+    if (show)
+    {
+        if (! ensureOrvixClient (quiet))
+            return;
+        if (roomsPanel == nullptr)
+            roomsPanel = makeRoomsPanel (*orvixClient);
+        orvixDockShown = true;
+        if (auto* old = rightBar.linkPanel; old != nullptr && old != roomsPanel.get() && old->getParentComponent() == &rightBar)
+            rightBar.removeChildComponent (old);
+        rightBar.linkPanel = roomsPanel.get();
+        if (roomsPanel->getParentComponent() != &rightBar)
+            rightBar.addAndMakeVisible (*roomsPanel);
+        relayOutDock();
+        if (! quiet)
+        {
+            if (rightBar.requestedPanel != 2)
+            {
+                rightBar.requestedPanel = 2;
+                rightBar.resized();
+                if (rightBar.onPanelChanged != nullptr)
+                    rightBar.onPanelChanged (2);
+            }
+            if (rightBarCollapsed)
+            {
+                rightBarCollapsed = false;
+                rightBarDivider.folded = false;
+                rightBarDivider.setTitle (tr ("Sample Pads panel width"));
+                rightBarDivider.repaint();
+                writeSetting ("rightBarCollapsed", false, false);
+            }
+        }
+    }
+    else
+    {
+        orvixDockShown = false;
+        if (rightBar.linkBadge)
+        {
+            rightBar.setLinkAttention (false, {});
+            ++dockMarkRepaints;
+        }
+        if (auto* old = rightBar.linkPanel; old != nullptr && old->getParentComponent() == &rightBar)
+            rightBar.removeChildComponent (old);
+        rightBar.linkPanel = nullptr;
+        relayOutDock();
+        roomsPanel.reset();
+    }
+    writeSetting ("orvixDockShown", orvixDockShown, true);
+    if (contentArea().getWidth() > 0)
+    {
+        layoutContent();
+        layoutStrips (false);
+    }
+    if (! quiet)
+        A11y::announce (show ? tr ("Orvix Link tab shown") : tr ("Orvix Link tab hidden"));
+}
+
+void MainComponent::orvixAttention (bool waiting)
+{
+    if (waiting == rightBar.linkBadge)
+        return;
+    rightBar.setLinkAttention (waiting, waiting ? tr ("An invitation or a friend request is waiting") : juce::String());
+    ++dockMarkRepaints;
+}
+
+//==================================================================================================
+void MainComponent::restorePlacements()
+{
+    meterStripDocked = startup.meterDocked;
+    visualiserPinnedFlag = startup.visPinned;
+    rightBar.requestedPanel = startup.rightBarPage;
+    rightBar.bottomTab = startup.rightBottomTab;
+    rightBar.shares[0] = startup.rightBarSplit0;
+    rightBar.shares[1] = startup.rightBarSplit1;
+    const auto* s = settings();
+    if (s == nullptr)
+        return;
+
+    // The panels that were open at quit come back on the next turn, each unless another path
+    // already brought it.
+    juce::Component::SafePointer<MainComponent> safe (this);
+    const bool channelsOpen = s->getBoolValue ("channelSidebar", false);
+    const bool meterShown = startup.meterDocked && s->getBoolValue ("meterDockShown", false);
+    const bool roomsShown = s->getBoolValue ("orvixDockShown", false);
+    juce::MessageManager::callAsync ([safe, channelsOpen, meterShown, roomsShown]
+                                     {
+                                         if (safe == nullptr)
+                                             return;
+                                         if (channelsOpen && safe->channelsWindow == nullptr && safe->channelsDock == nullptr)
+                                             safe->toggleSidebar();
+                                         if (safe->visualiserPinnedFlag && safe->visualiserPanel == nullptr)
+                                             safe->setVisualiserPinned (true);
+                                         if (meterShown && safe->meterStripDocked && safe->meterDock == nullptr)
+                                             safe->showMeterStrip();
+                                         if (roomsShown && ! safe->orvixDockShown)
+                                             safe->setOrvixDock (true, true); });
+}

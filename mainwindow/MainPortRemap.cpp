@@ -1,0 +1,58 @@
+// Carrying the strips' hardware ports, and the user's port names, from one
+// hardware setup's channel numbering to another's (hardware/PortRemap.h holds
+// the rules). Message thread.
+
+#include "mainwindow/MainComponent.h"
+
+#include "hardware/PortRemap.h"
+#include "ui/strip/state/IoNames.h"
+
+#include <utility>
+
+void MainComponent::remapPortsToSetup (const HardwareSetup& from, const HardwareSetup& to, bool remapNames)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (from == to || from.devices.empty() || to.devices.empty())
+        return;
+
+    {
+        // A batch: each strip's list rebuild is queued and done later, not once per strip here.
+        const juce::ScopedValueSetter<int> batch (ChannelStrip::bulkApplyDepth, ChannelStrip::bulkApplyDepth + 1);
+        for (auto* strip : strips)
+        {
+            const auto settings = strip->captureSettings();
+            StripPorts ports;
+            ports.input = settings.inputId;
+            ports.extraInputs = settings.extraInputIds;
+            ports.output = settings.outputId;
+            ports.extraOutputs = settings.outputExtra;
+            ports.sends = settings.sendId;
+            const auto moved = remapStripPorts (from.devices, to.devices, ports);
+
+            strip->extraInputIds = moved.extraInputs;
+            strip->outputExtra = moved.extraOutputs;
+            // Sends 5 to 8 are kept beside the strip's four send rows.
+            for (size_t i = 0; i < strip->hiddenSends.size(); ++i)
+                strip->hiddenSends[i].target = moved.sends[i + 4];
+            strip->rebuildIoLists (moved.input, moved.output, moved.sends.data());
+        }
+    }
+
+    if (! strips.isEmpty())
+    {
+        auto* first = strips.getFirst();
+        {
+            const juce::ScopedValueSetter<bool> noScroll (first->slotScrollSuppressed, true);
+            ChannelStrip::updateVisibleInsertSlots (first);
+            ChannelStrip::updateVisibleSendSlots (first);
+        }
+        ChannelStrip::refreshSourceListsIfChanged (first);
+    }
+
+    if (remapNames)
+    {
+        // One change for the whole map: the listeners are told once it is rebuilt.
+        const IoNames::ChangeBatch batch;
+        IoNames::names() = remapPortNames (from.devices, to.devices, IoNames::names());
+    }
+}

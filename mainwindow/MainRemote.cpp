@@ -1,0 +1,355 @@
+// The web remote's side of the main window: the state and the control list it
+// publishes, and the commands phones send.
+//
+// Both texts are built from scratch on the message thread and written as one
+// line of JSON; the server only stores and serves them. A command arrives here
+// from WebRemote::dispatchCommand, finds its strip, scene or pad and goes
+// through the same setters a hand on the control would use; nothing is ever
+// answered, and the state is republished after every command whatever it did.
+// Every number a phone sends is checked: an int is taken only from a finite
+// value within the int range, else the member's default.
+
+#include "mainwindow/MainComponent.h"
+
+#include "control/LearnActions.h"
+#include "engine/core/ProgramFlags.h"
+#include "mainwindow/KeyBindings.h"
+#include "pads/PadPalette.h"
+#include "ui/look/text/Translation.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr int hostedPluginIdBase = 0x40000000;
+constexpr int maxListedParams = 90;
+constexpr int numSlots = 4;
+
+juce::var object (std::initializer_list<std::pair<const char*, juce::var>> members)
+{
+    auto* o = new juce::DynamicObject();
+    for (const auto& [name, value] : members)
+        o->setProperty (name, value);
+    return juce::var (o);
+}
+
+/** A member as a number: a JSON number, a bool or a numeric text; empty for anything else. */
+std::optional<double> numberMember (const juce::var& command, const char* name)
+{
+    const auto& v = command[name];
+    if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool())
+        return (double) v;
+    if (v.isString())
+    {
+        const auto text = v.toString().trim();
+        if (text.isNotEmpty() && text.containsOnly ("0123456789+-.eE"))
+            return text.getDoubleValue();
+    }
+    return std::nullopt;
+}
+
+int intMember (const juce::var& command, const char* name, int fallback)
+{
+    const auto value = numberMember (command, name);
+    if (! value || ! std::isfinite (*value))
+        return fallback;
+    const double whole = std::trunc (*value);
+    if (whole < (double) std::numeric_limits<int>::min() || whole > (double) std::numeric_limits<int>::max())
+        return fallback;
+    return (int) whole;
+}
+
+double doubleMember (const juce::var& command, const char* name, double fallback)
+{
+    const auto value = numberMember (command, name);
+    return value ? *value : fallback;
+}
+
+juce::String textMember (const juce::var& command, const char* name)
+{
+    const auto& v = command[name];
+    if (v.isString() || v.isInt() || v.isInt64() || v.isDouble() || v.isBool())
+        return v.toString();
+    return {};
+}
+
+/** The leading decimal integer of text (0 when there is none), kept small so it cannot overflow. */
+int leadingNumber (const juce::String& text)
+{
+    int n = 0;
+    for (int k = 0; k < text.length() && juce::CharacterFunctions::isDigit (text[k]); ++k)
+    {
+        n = n * 10 + (text[k] - '0');
+        if (n > 1000000)
+            return 0;
+    }
+    return n;
+}
+
+juce::var paramObject (const InsertEffect& effect, int index)
+{
+    const auto* info = effect.paramInfo (index);
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("i", index);
+    o->setProperty ("n", juce::String::fromUTF8 (info->name));
+    o->setProperty ("lo", (double) info->min);
+    o->setProperty ("hi", (double) info->max);
+    o->setProperty ("u", juce::String::fromUTF8 (info->unit));
+    o->setProperty ("dc", (int) info->decimals);
+    o->setProperty ("st", (double) info->step);
+    o->setProperty ("v", (double) effect.getParam (index));
+    if (info->choices != nullptr && ! info->isKeySource())
+        o->setProperty ("ch", juce::String::fromUTF8 (info->choices));
+    if (info->centre > 0.0f)
+        o->setProperty ("c", (double) info->centre);
+    return juce::var (o);
+}
+} // namespace
+
+//==================================================================================================
+juce::String MainComponent::padColourText (int colour, int pad)
+{
+    const auto argb = padPalette()[(size_t) padColourIndex (pad, colour)].argb;
+    return "#" + juce::String::toHexString ((int) (argb & 0xffffffu)).paddedLeft ('0', 6).toUpperCase();
+}
+
+ChannelStrip* MainComponent::remoteStrip (int type, int index) const
+{
+    for (auto* strip : strips)
+        if ((int) strip->type == type && strip->index == index)
+            return strip;
+    return nullptr;
+}
+
+juce::var MainComponent::watchedInsertState() const
+{
+    auto* strip = remoteWatch.type >= 0 ? remoteStrip (remoteWatch.type, remoteWatch.index) : nullptr;
+    if (strip == nullptr)
+        return {};
+    auto* o = new juce::DynamicObject();
+    const int s = remoteWatch.slot;
+    if (s >= 0 && s < numSlots)
+        if (const auto* effect = strip->insertEffects[(size_t) s].get();
+            effect != nullptr && currentIdOf (strip->insertBoxes[(size_t) s]) < hostedPluginIdBase)
+        {
+            o->setProperty ("n", effect->name());
+            o->setProperty ("id", effect->typeCode());
+            o->setProperty ("by", strip->bypassButtons[(size_t) s].getToggleState());
+            const int count = effect->numParams();
+            if (count <= maxListedParams)
+            {
+                juce::Array<juce::var> params;
+                for (int p = 0; p < count; ++p)
+                    if (juce::String::fromUTF8 (effect->paramInfo (p)->name) != "Toolbar")
+                        params.add (paramObject (*effect, p));
+                o->setProperty ("ps", params);
+            }
+            else
+                o->setProperty ("big", true);
+        }
+    o->setProperty ("t", remoteWatch.type);
+    o->setProperty ("i", remoteWatch.index);
+    o->setProperty ("s", s);
+    return juce::var (o);
+}
+
+juce::String MainComponent::buildRemoteState() const
+{
+    auto* state = new juce::DynamicObject();
+    if (const auto watched = watchedInsertState(); watched.isObject())
+        state->setProperty ("fxw", watched);
+
+    juce::Array<juce::var> channels;
+    for (auto* strip : strips)
+        channels.add (strip->writeRemoteState());
+    state->setProperty ("ch", channels);
+
+    juce::Array<juce::var> sceneNames;
+    for (const auto& scene : scenes)
+        sceneNames.add (scene.name);
+    state->setProperty ("scenes", sceneNames);
+    state->setProperty ("scene", activeScene >= 0 && activeScene < (int) scenes.size() ? activeScene : -1);
+
+    juce::Array<juce::var> pads;
+    for (int p = 0; p < SamplePads::numPads; ++p)
+    {
+        const auto& voice = engine.pads.pads[(size_t) p];
+        const bool empty = voice.sample.load() == nullptr;
+        pads.add (object ({ { "n", empty ? juce::String() : voice.name },
+                            { "k", voice.key != 0 ? juce::String::charToString ((juce::juce_wchar) voice.key) : juce::String() },
+                            { "c", padColourText (voice.colour, p) },
+                            { "p", voice.playing.load() != 0 ? 1 : 0 },
+                            { "e", empty ? 1 : 0 } }));
+    }
+    state->setProperty ("sp", pads);
+
+    const double tempo = ProgramFlags::programTempo.load();
+    state->setProperty ("bpm", std::isfinite (tempo) ? (int) std::nearbyint (juce::jlimit (0.0, 1.0e6, tempo)) : 0);
+    int beat = -1;
+    const double position = ProgramFlags::beatPosition.load();
+    if (ProgramFlags::beatClockRunning.load() && std::isfinite (position))
+    {
+        const double whole = std::floor (position);
+        beat = (int) (whole - 4.0 * std::trunc (whole / 4.0));
+        if (beat < 0)
+            beat += 4;
+    }
+    state->setProperty ("bt", beat);
+    state->setProperty ("ud", undoButton.isEnabled() ? 1 : 0);
+    state->setProperty ("rd", redoButton.isEnabled() ? 1 : 0);
+    return juce::JSON::toString (juce::var (state), true);
+}
+
+//==================================================================================================
+juce::var MainComponent::makeRemoteGroup (const juce::String& name, const juce::Array<juce::var>& items)
+{
+    return object ({ { "g", name }, { "items", items } });
+}
+
+juce::var MainComponent::makeRemoteItem (const juce::String& label, const juce::var& command)
+{
+    return object ({ { "l", label }, { "r", command } });
+}
+
+juce::var MainComponent::makeRemoteTarget (const juce::String& kind, int type, int index, const char* member, const juce::var& value)
+{
+    return object ({ { "k", kind }, { "t", type }, { "i", index }, { member, value } });
+}
+
+juce::String MainComponent::buildRemoteControlList() const
+{
+    juce::Array<juce::var> groups;
+    for (auto* strip : strips)
+    {
+        const auto s = strip->writeRemoteState();
+        const int t = s["t"], i = s["i"];
+        juce::Array<juce::var> items;
+        items.add (makeRemoteItem (tr ("Mute"), makeRemoteTarget ("ch", t, i, "p", "mute")));
+        items.add (makeRemoteItem (tr ("Solo"), makeRemoteTarget ("ch", t, i, "p", "solo")));
+        items.add (makeRemoteItem (tr ("Fader (set a level)"), makeRemoteTarget ("ch", t, i, "p", "fader")));
+        if (const auto* sends = s["sd"].getArray())
+            for (const auto& send : *sends)
+                items.add (makeRemoteItem (tr ("Send level to ") + send["n"].toString(), makeRemoteTarget ("send", t, i, "s", send["s"])));
+        if (const auto* inserts = s["ins"].getArray())
+            for (const auto& insert : *inserts)
+                items.add (makeRemoteItem (insert["n"].toString() + tr (" (bypass)"),
+                                           makeRemoteTarget ("ch", t, i, "p", "bypass" + juce::String ((int) insert["s"]))));
+        groups.add (makeRemoteGroup (s["n"].toString(), items));
+    }
+
+    juce::Array<juce::var> sceneItems;
+    for (int k = 0; k < (int) scenes.size(); ++k)
+        sceneItems.add (makeRemoteItem (scenes[(size_t) k].name, object ({ { "k", "scene" }, { "i", k } })));
+    groups.add (makeRemoteGroup (tr ("Scenes"), sceneItems));
+
+    LearnActions::rebuild();
+    juce::Array<juce::var> commandItems;
+    for (const auto& action : LearnActions::catalogue)
+        commandItems.add (makeRemoteItem (juce::String::fromUTF8 (action.category) + ": " + juce::String::fromUTF8 (action.name),
+                                          object ({ { "k", "cmd" }, { "id", juce::String::fromUTF8 (action.id) } })));
+    groups.add (makeRemoteGroup (tr ("Key Commands"), commandItems));
+    return juce::JSON::toString (object ({ { "groups", groups } }), true);
+}
+
+void MainComponent::pushRemoteState()
+{
+    if (webRemote != nullptr && webRemote->isRunning())
+        webRemote->publishState (buildRemoteState());
+}
+
+void MainComponent::publishRemoteState()
+{
+    if (webRemote == nullptr || ! webRemote->isRunning())
+        return;
+    if (tickCount % 3 == 0)
+    {
+        const auto poll = webRemote->lastStatePollMs.load();
+        if (webRemote->socketClients.load() > 0 || (poll != 0 && clocks.msCounter() - poll < remotePollKeepMs))
+            webRemote->publishState (buildRemoteState());
+    }
+    if (tickCount % 60 == 5)
+        webRemote->publishControlList (buildRemoteControlList());
+}
+
+//==================================================================================================
+void MainComponent::handleRemoteCommand (const juce::var& command)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    runRemoteCommand (command);
+    pushRemoteState();
+}
+
+void MainComponent::runRemoteCommand (const juce::var& command)
+{
+    if (! command.isObject())
+        return;
+    const auto word = textMember (command, "c");
+
+    if (word == "scene")
+    {
+        const int i = intMember (command, "i", -1);
+        if (i >= 0 && i < (int) scenes.size())
+            recallScene (i);
+        return;
+    }
+    if (word == "padkey")
+    {
+        runRemotePadKey (intMember (command, "i", -1), textMember (command, "key").trim());
+        return;
+    }
+    if (word == "cmd")
+    {
+        const auto id = textMember (command, "id");
+        if (id == "pad.stop")
+            engine.pads.stopAll.store (true);
+        else if (id.startsWith ("pad."))
+        {
+            const int n = leadingNumber (id.substring (4));
+            if (n >= 1 && n <= SamplePads::numPads)
+                engine.pads.pads[(size_t) (n - 1)].trigger.store (1.0f);
+        }
+        else if (id.isNotEmpty())
+            performCommand (id);
+        return;
+    }
+    if (word == "watchfx")
+    {
+        remoteWatch = { intMember (command, "t", -1), intMember (command, "i", -1), intMember (command, "s", -1) };
+        return;
+    }
+
+    auto* strip = remoteStrip (intMember (command, "t", -1), intMember (command, "i", -1));
+    if (strip == nullptr)
+        return;
+    if (word == "pan")
+        strip->setPanFromRemote (doubleMember (command, "v", 0.0));
+    else if (word == "gain")
+        strip->setInputGainFromRemote (doubleMember (command, "db", 0.0));
+    else if (word == "fxp")
+        strip->setInsertParamFromRemote (intMember (command, "s", -1), intMember (command, "p", -1), doubleMember (command, "v", 0.0));
+    else if (word == "send")
+        strip->setSendLevelFromRemote (intMember (command, "s", -1), doubleMember (command, "db", -96.0));
+    else if (word == "fader")
+        strip->setFaderFromRemote (doubleMember (command, "db", 0.0));
+    else if (word == "set")
+    {
+        const auto p = textMember (command, "p");
+        if (p == "mute" || p == "solo" || p == "safe" || p == "inv" || p.startsWith ("bypass"))
+            strip->setToggleFromRemote (p, intMember (command, "v", 0) != 0);
+    }
+}
+
+void MainComponent::runRemotePadKey (int pad, const juce::String& key)
+{
+    if (pad < 0 || pad >= SamplePads::numPads || key.length() > 1)
+        return;
+    const auto id = "pad." + juce::String (pad + 1);
+    const int oldCode = engine.pads.pads[(size_t) pad].key;
+    const auto oldKey = oldCode != 0 ? juce::String::charToString ((juce::juce_wchar) oldCode) : juce::String();
+    setCommandKey (id, key.toUpperCase());
+    if (key.isNotEmpty() && hasKeyConflict (id))
+        setCommandKey (id, oldKey);
+    if (engine.pads.onChange != nullptr)
+        engine.pads.onChange();
+}

@@ -1,0 +1,569 @@
+// The main window's start-up steps after its widgets exist: the settings
+// restored in their fixed order, the Output Router outputs, the strip and
+// effect-window settings with their save hooks, the learned maps, the key
+// monitor, the MIDI routes, the CPU figures and the last steps of
+// construction. Every hook a step fills is emptied by emptyStartupHooks; the
+// learn and key answers are the learn host's (MainLearnHost).
+
+#include "app/base/DefaultsInstaller.h"
+#include "app/ui/KeyboardGlue.h"
+#include "engine/core/ProgramFlags.h"
+#include "hardware/routing/OutputRouterItems.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/SerialChannels.h"
+#include "media/RecordFlags.h"
+#include "media/lyrics/Engine.h"
+#include "media/ui/PlayerLib.h"
+#include "online/ui/rooms/OrvixLinkBell.h"
+#include "platform/A11y.h"
+#include "platform/HostClock.h"
+#include "ui/controls/BypassFrame.h"
+#include "ui/controls/EffectWindow.h"
+#include "ui/controls/KnobFlags.h"
+#include "ui/look/DialogUtil.h"
+#include "ui/look/text/Translation.h"
+
+#include <cmath>
+#include <cstring>
+
+// The FX chain editor's layout setting (its header's namespace ChannelStrip would clash with
+// the strip class here).
+extern bool fxChainHorizontalDefault;
+
+namespace
+{
+constexpr int numDeviceOuts = OutputRouterItems::numSinks;
+
+/** Tells a screen reader user what became of a sink's device choice. */
+void announceDeviceOut (const juce::String& name, bool opened)
+{
+    if (name.isEmpty())
+        A11y::announce (tr ("Output Router off"), 50);
+    else if (opened)
+        A11y::announce (tr ("Output Router: ") + name, 50);
+    else
+        A11y::announce (name + tr (" is not available"), 50);
+}
+} // namespace
+
+//==================================================================================================
+// Program-wide hooks of start-up.
+
+//==================================================================================================
+// Key commands and learned keys.
+
+namespace
+{
+juce::String keyDescriptionWithout (const juce::KeyPress& key, int dropped)
+{
+    const auto mods = juce::ModifierKeys (key.getModifiers().getRawFlags() & ~dropped);
+    return juce::KeyPress (key.getKeyCode(), mods, key.getTextCharacter()).getTextDescription();
+}
+} // namespace
+
+std::vector<juce::String> keyPressLookupNames (const juce::KeyPress& key)
+{
+    const auto full = key.getTextDescription();
+    const auto plain = keyDescriptionWithout (key, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier);
+    std::vector<juce::String> found;
+    for (const auto& [target, keyText] : FaderMidi::keyMap())
+        if (keyText == (FaderMidi::isToggleTarget (target) ? full : plain))
+            found.push_back (target);
+    return found;
+}
+
+juce::String serialChannelsReport (const std::vector<std::vector<SerialChannelTime>>& waves)
+{
+    static const char* const typeNames[] = { "Audio", "Instrument", "Aux", "Group", "Master" };
+    struct Place
+    {
+        const SerialChannelTime* channel = nullptr;
+    };
+    std::array<Place, 3> top {};
+    int count = 0;
+    double sumMicros = 0.0;
+    for (const auto& wave : waves)
+    {
+        if (wave.empty())
+            continue;
+        double total = 0.0;
+        for (const auto& c : wave)
+            total += std::isfinite (c.micros) ? c.micros : 0.0f;
+        if (wave.size() >= 2 && total >= 60.0)
+            continue;
+        for (const auto& c : wave)
+        {
+            const float t = std::isfinite (c.micros) ? c.micros : 0.0f;
+            sumMicros += t;
+            ++count;
+            const auto beats = [t] (const Place& p)
+            { return p.channel == nullptr || t > p.channel->micros; };
+            if (beats (top[0]))
+                top = { Place { &c }, top[0], top[1] };
+            else if (beats (top[1]))
+                top = { top[0], Place { &c }, top[1] };
+            else if (beats (top[2]))
+                top[2] = Place { &c };
+        }
+    }
+    auto text = tr ("Serial channels: ") + juce::String (count) + ", " + juce::String (sumMicros * 0.001, 2) + " ms";
+    const auto entry = [] (const SerialChannelTime& c)
+    { return juce::String (typeNames[juce::jlimit (0, 4, c.type)]) + " " + juce::String (c.index) + " " + juce::String (c.micros * 0.001, 2); };
+    if (top[0].channel != nullptr && top[0].channel->micros >= 5.0f)
+    {
+        text << "  (" << entry (*top[0].channel);
+        for (size_t i = 1; i < top.size(); ++i)
+            if (top[i].channel != nullptr && top[i].channel->micros >= 5.0f)
+                text << ", " << entry (*top[i].channel);
+        text << " ms)";
+    }
+    return text;
+}
+
+//==================================================================================================
+void MainComponent::restoreStartupSettings()
+{
+    // The automatic update check runs 10 s later, with or without a settings file.
+    callAfterDelayOwned (updateCheckDelayMs, [safe = juce::Component::SafePointer<MainComponent> (this)]
+                         {
+                                     if (safe != nullptr)
+                                         safe->checkForUpdates (false); });
+    auto* s = settings();
+    if (s == nullptr)
+        return;
+    startup = readStartupSettings (*s);
+
+    helpBalloonsEnabled = startup.helpBalloons;
+    if (startup.language.has_value())
+        uiLanguage.store (*startup.language);
+    applyHelpSettings (false);
+
+    setMenuStyle (startup.menuStyle);
+    lookAndFeel.installColours();
+    channelsDocked = startup.channelsDocked;
+    channelDockWidth = startup.channelDockWidth;
+    // The player goes back into the sidebar once the window is built (within the first 20 s, so
+    // no Media channel is added: the restored channels bring theirs).
+    if (startup.mediaPinned)
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<MainComponent> (this)]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->setPlayerPinned (true); });
+
+    // The retrospective recorder starts from a fresh ring.
+    if (engine.retro.enabled.exchange (false))
+        engine.retro.rebuild();
+
+    setTempoBpm (startup.tempoBpm, false);
+    ProgramFlags::liveMode.store (startup.liveMode);
+    Karaoke::Engine::instance().setEnabled (startup.karaokeLyrics);
+    ProgramFlags::processing64.store (startup.processing64);
+    RecordFlags::float32Files.store (startup.rec32Float);
+    ProgramFlags::panLawDb.store (startup.panLawDb);
+    ProgramFlags::pdcEnabled.store (false);
+    stripWidth = startup.stripWidth;
+    for (auto* strip : strips)
+        if (strip->type == ChannelStrip::Master && strip->index <= 1)
+        {
+            strip->setOutputId (startup.defaultMasterOut); // the chooser, which the sync writes
+            strip->repaint();
+        }
+
+    if (auto replaced = restoreThemeText (startup.theme))
+        s->setValue ("theme", *replaced);
+    // The window and its strips were coloured from the look before it was restored.
+    recolourForTheme();
+
+    if (startup.uiZoom.has_value())
+    {
+        uiZoomPercent = *startup.uiZoom;
+        uiZoomLabel();
+        juce::Desktop::getInstance().setGlobalScaleFactor ((float) uiZoomPercent / 100.0f);
+    }
+
+    IoNames::fromVar (startup.ioNames);
+    IoNames::namesFollowHardware() = startup.namesFollowHardware;
+    AppRegistry::restore (startup.appInputs);
+
+    appCaptureManager = std::make_unique<AppCaptureManager> (engine.appReaders, platform::createAppCaptureBackend());
+    appCaptureManager->mute.store (startup.appCaptureMute);
+    reverseWheel = startup.reverseWheel;
+    knobDragVertical = startup.knobDragVertical;
+    orvixBellEnabled.store (orvixBellSetting());
+    stripRail.setCollapsed (startup.stripRailFolded);
+
+    // The recorder starts from the main mix; recording follows "retroRecord".
+    if (engine.retro.source.exchange (0) != 0)
+        engine.retro.rebuild();
+    if (engine.retro.enabled.load() != startup.retroRecord)
+    {
+        engine.retro.enabled.store (startup.retroRecord);
+        engine.retro.rebuild();
+    }
+
+    for (size_t i = 0; i < engine.playerOutIds.size(); ++i)
+        engine.playerOutIds[i].store (i < startup.playerOutIds.size() ? startup.playerOutIds[i] : 0);
+
+    appCaptureManager->onError = [safe = juce::Component::SafePointer<MainComponent> (this)] (const juce::String& text)
+    {
+        if (safe == nullptr)
+            return;
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle (tr ("Application audio"))
+                                          .withMessage (text)
+                                          .withButton ("OK")
+                                          .withAssociatedComponent (safe.getComponent()),
+                                      nullptr);
+    };
+
+    sceneDocument->loadRecentFiles();
+}
+
+//==================================================================================================
+void MainComponent::loadDeviceOuts()
+{
+    engine.setOutputRouter (&outputRouter);
+    auto* s = settings();
+    if (s == nullptr)
+        return;
+    for (int n = 1; n <= numDeviceOuts; ++n)
+    {
+        const auto v = readDeviceOut (*s, n);
+        outputRouter.setGainDb (n - 1, v.gainDb);
+        outputRouter.setDelayMs (n - 1, v.delayMs);
+        outputRouter.setDevice (n - 1, v.name);
+    }
+}
+
+juce::PopupMenu MainComponent::buildDeviceOutMenu (int n, int state)
+{
+    using namespace OutputRouterItems;
+    juce::PopupMenu menu;
+    if (! juce::isPositiveAndBelow (n - 1, numDeviceOuts))
+        return menu;
+    const auto& route = outputRouter.routes[(size_t) n - 1];
+    // Inside a channel's output list the ids carry the sink (the list tells its sinks' results
+    // apart by them) and the menu starts with the channel's own use of the sink.
+    const int base = menuBase (n, state);
+    if (state < 0)
+    {
+        menu.addSectionHeader (tr ("Output Router ") + juce::String (n));
+    }
+    else
+    {
+        menu.addItem (base + useOnChannel, tr ("Use on this channel"), route.deviceName.isNotEmpty(), state == 1);
+        menu.addSeparator();
+    }
+    menu.addItem (base + off, tr ("- None (off) -"), true, route.deviceName.isEmpty());
+    // The list is read again for every menu; a choice indexes into this copy.
+    deviceOutNames = listOutputDeviceNames();
+    for (int j = 0; j < deviceOutNames.size() && firstDevice + j <= lastDevice; ++j)
+        menu.addItem (base + firstDevice + j, deviceOutNames[j], true, deviceOutNames[j] == route.deviceName);
+    if (route.deviceName.isNotEmpty() && ! deviceOutNames.contains (route.deviceName))
+        menu.addItem (base + unavailable, route.deviceName + tr ("  (not available)"), false, true);
+    menu.addSeparator();
+    menu.addItem (base + gain, tr ("Gain: ") + juce::String (route.gainDb.load(), 1) + " dB...");
+    menu.addItem (base + delay, tr ("Delay: ") + juce::String (route.delayMs.load(), 1) + " ms...");
+    menu.addItem (base + refresh, tr ("Refresh Devices"));
+    return menu;
+}
+
+void MainComponent::showDeviceOutMenu (int n, std::function<void()> done)
+{
+    if (! juce::isPositiveAndBelow (n - 1, numDeviceOuts))
+    {
+        // The caller waits for done to restore its own menu state: it always comes.
+        if (done != nullptr)
+            done();
+        return;
+    }
+    auto menu = buildDeviceOutMenu (n, -1);
+    lookAndFeel.beginBigMenu();
+    menu.showMenuAsync (juce::PopupMenu::Options().withStandardItemHeight (30),
+                        [safe = juce::Component::SafePointer<MainComponent> (this), n, done] (int result)
+                        {
+                            if (safe != nullptr && result != 0)
+                                safe->chooseDeviceOut (n, result, done);
+                            else if (done != nullptr)
+                                done();
+                        });
+}
+
+void MainComponent::chooseDeviceOut (int n, int result, std::function<void()> done)
+{
+    using namespace OutputRouterItems;
+    if (! juce::isPositiveAndBelow (n - 1, numDeviceOuts) || result <= 0)
+    {
+        if (done != nullptr)
+            done();
+        return;
+    }
+    auto& route = outputRouter.routes[(size_t) n - 1];
+    const auto choice = decode (result, deviceOutNames.size());
+    if (choice.action == Action::editGain || choice.action == Action::editDelay)
+    {
+        const bool isGain = choice.action == Action::editGain;
+        auto* box = new juce::AlertWindow (isGain ? tr ("Gain") : tr ("Delay"), {}, juce::MessageBoxIconType::NoIcon, this);
+        box->addTextEditor ("v", juce::String (isGain ? route.gainDb.load() : route.delayMs.load(), 1),
+                            isGain ? tr ("Gain in dB (-60 to +12)") : tr ("Delay in ms (0 to 1000)"));
+        box->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        box->addButton (tr ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<MainComponent> (this), box, n, isGain, done] (int r)
+                                                                         {
+                                                                             const auto text = box->getTextEditorContents ("v");
+                                                                             if (safe != nullptr)
+                                                                                 safe->finishDeviceOutDialog (n, isGain, r, text, done);
+                                                                             else if (done != nullptr)
+                                                                                 done(); }),
+                              true);
+        DialogUtil::placeNearMouseSoon (*box);
+        DialogUtil::focusTextField (*box, "v");
+        return;
+    }
+    if (choice.action == Action::chooseOff || choice.action == Action::chooseDevice)
+    {
+        const auto name = choice.action == Action::chooseOff ? juce::String() : deviceOutNames[choice.device];
+        const bool opened = outputRouter.setDevice (n - 1, name);
+        // Spoken only while a screen reader listens and the program is in front.
+        announceDeviceOut (name, opened);
+    }
+    else if (choice.action == Action::refresh)
+    {
+        outputRouter.setDevice (n - 1, route.deviceName);
+    }
+    saveDeviceOuts();
+    if (done != nullptr)
+        done();
+}
+
+void MainComponent::finishDeviceOutDialog (int n, bool gain, int result, const juce::String& text, std::function<void()> done)
+{
+    if (result == 1 && juce::isPositiveAndBelow (n - 1, numDeviceOuts))
+    {
+        if (gain)
+            outputRouter.setGainDb (n - 1, OutputRouterItems::parseBoxValue (text, -60.0f, 12.0f));
+        else
+            outputRouter.setDelayMs (n - 1, OutputRouterItems::parseBoxValue (text, 0.0f, 1000.0f));
+    }
+    saveDeviceOuts();
+    if (done != nullptr)
+        done();
+}
+
+void MainComponent::saveDeviceOuts()
+{
+    auto* s = settings();
+    if (s == nullptr)
+        return;
+    for (int n = 1; n <= numDeviceOuts; ++n)
+    {
+        const auto& route = outputRouter.routes[(size_t) n - 1];
+        const auto prefix = "deviceOut" + juce::String (n);
+        s->setValue (prefix + "Gain", (double) route.gainDb.load());
+        s->setValue (prefix + "Delay", (double) route.delayMs.load());
+        s->setValue (prefix + "Name", route.deviceName);
+    }
+    s->saveIfNeeded();
+}
+
+//==================================================================================================
+void MainComponent::restoreStripSettings()
+{
+    auto* s = settings();
+    if (s != nullptr)
+    {
+        panSlider2 = s->getBoolValue ("panSlider2", true);
+        PlayerLib::waveColour() = juce::Colour (parseThemeColour (s->getValue ("playerWaveColour", "ff5b8fe0")));
+        PlayerLib::addWaveColourListener (&waveColourWatcher);
+        engine.playerGainTarget.store (playerGainFor (readClampedDouble (*s, "playerVolumeDb", 0.0, -60.0, 6.0)));
+        restoreLearnedMaps();
+    }
+
+    // Every channel runs on the audio thread until the user picks worker threads.
+    engine.setMultiCore (0);
+
+    if (s != nullptr)
+    {
+        instrumentSafetyMs.store (readSafetyMs (*s));
+        ChannelStrip::setInsertSendsSplit (s->getIntValue ("insertSendsSplit", ChannelStrip::insertSendsSplit));
+        for (int i = 0; i < 6; ++i)
+            ChannelStrip::setSectionSize (i, s->getIntValue (sectionSizeKey (i), 0));
+
+        ChannelStrip::setFadersAsKnobs (s->getBoolValue ("stripFaderKnob", false));
+
+        for (int i = 0; i < (int) ChannelStrip::sectionShown.size(); ++i)
+            ChannelStrip::sectionShown[(size_t) i] = s->getBoolValue (ChannelStrip::sectionSettingKey (i), true);
+        ChannelStrip::setSectionOrder (s->getValue ("stripSectionOrder4"));
+        // From here on the strips' view settings and pan style are kept (restoring them above
+        // wrote nothing back).
+        stripHost.keepsViewSettings = true;
+
+        cpuMeter.detailsShown = s->getBoolValue ("cpuDetails", false);
+        pluginWindowsOnTop = s->getBoolValue ("fxWindowsOnTop", true);
+        fxChainHorizontalDefault = s->getBoolValue ("fxChainHorizontal", true);
+    }
+}
+
+void MainComponent::WaveColourWatcher::waveColourChanged (juce::Colour colour)
+{
+    if (auto* settingsFile = owner.settings())
+    {
+        settingsFile->setValue ("playerWaveColour", waveColourText (colour));
+        settingsFile->saveIfNeeded();
+    }
+    owner.rightBar.repaint();
+}
+
+void MainComponent::restoreLearnedMaps()
+{
+    auto* s = settings();
+    if (s == nullptr)
+        return;
+    restoreLearnedMidiMap (FaderMidi::ccMap(), s->getValue ("faderCcMap"));
+    restoreLearnedKeyMap (FaderMidi::keyMap(), s->getValue ("faderKeyMap"));
+    addDefaultSceneKeys (FaderMidi::keyMap());
+    for (const auto& id : parseDisabledPorts (s->getValue ("midiDisabledPorts")))
+        MidiPorts::disabledPorts().insert (id);
+}
+
+//==================================================================================================
+juce::String confirmReplaceMessage (const juce::String& keyText, const juce::String& owner)
+{
+    return tr ("The key \"") + keyText + tr ("\" is already used by:\n\n") + owner + tr ("\n\nReplace it with this control?");
+}
+
+juce::KeyPress monitorKeyPress (int keyCode, int modifiers)
+{
+    if (keyCode == 3)
+        keyCode = juce::KeyPress::returnKey; // the keypad's Enter
+    const int flags = ((modifiers & 1) != 0 ? juce::ModifierKeys::shiftModifier : 0) | ((modifiers & 2) != 0 ? juce::ModifierKeys::ctrlModifier : 0)
+                      | ((modifiers & 4) != 0 ? juce::ModifierKeys::altModifier : 0) | ((modifiers & 8) != 0 ? juce::ModifierKeys::commandModifier : 0);
+    return juce::KeyPress (keyCode, juce::ModifierKeys (flags), 0);
+}
+
+bool MainComponent::handleMonitorKey (int keyCode, int modifiers)
+{
+    const auto key = monitorKeyPress (keyCode, modifiers);
+    const int mods = modifiers & 15;
+    if ((mods & (2 | 8)) == 0 && dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
+        return false;
+
+    if (! FaderMidi::learnPending() && keyPressLookupNames (key).empty())
+    {
+        loadKeyCommands();
+        if (KeyCommands::commandForKey (key).isEmpty())
+            return false;
+    }
+    return keyPressed (key, this);
+}
+
+void MainComponent::handleMonitorUndo (bool redoRequested)
+{
+    for (auto* window : openEffectWindows())
+        if (window != nullptr && window->isActiveWindow())
+            if (auto* frame = window->getFrame())
+            {
+                frame->stepUndo (redoRequested);
+                return;
+            }
+    if (redoRequested)
+        redo();
+    else
+        undo();
+}
+
+void MainComponent::installKeyMonitor()
+{
+    // Effect windows are ours too: the mixer's keys work while one is in front.
+    installAppKeyMonitor ({ [this] (juce::Component& top)
+                            {
+                                if (&top == getTopLevelComponent())
+                                    return true;
+                                auto* peer = top.getPeer();
+                                return peer != nullptr && windowHost.isOwnWindowHook (peer->getNativeHandle());
+                            },
+                            [this] (bool redoRequested)
+                            { handleMonitorUndo (redoRequested); },
+                            [this] (int key, int modifiers)
+                            { return handleMonitorKey (key, modifiers); } });
+}
+
+//==================================================================================================
+void MainComponent::rebuildMidiRoutes()
+{
+    if (midiPorts == nullptr)
+        return;
+    if (midiRouter.updatePorts (buildMidiRoutes (stripList(), engine), *midiPorts, MidiPorts::disabledPorts()))
+        for (auto* strip : strips)
+            strip->refreshMidiPortMenu();
+}
+
+CpuMeter::Snapshot MainComponent::cpuSnapshot (juce::Component::SafePointer<MainComponent> window)
+{
+    CpuMeter::Snapshot snap;
+    auto* w = window.getComponent();
+    if (w == nullptr)
+        return snap;
+    auto& e = w->engine;
+    snap.load = (float) juce::jlimit (0.0, 1.0, w->deviceManager.getCpuUsage());
+    snap.worstBlock = e.peakLoad.load();
+    snap.xruns = e.overrunCount.load() + e.skippedBlockCount.load();
+    snap.helpers = juce::jlimit (0, 255, e.workerCount);
+    snap.takenAt = platform::HostClock::nowTicks();
+    for (int k = 1; k <= snap.helpers; ++k)
+        snap.busyTicks[(size_t) k] = (uint64_t) e.workerPool.getBusyTicks (k);
+    snap.statusText = w->cpuMeter.statusText;
+    if (snap.helpers > 0)
+    {
+        std::vector<std::vector<SerialChannelTime>> waves;
+        for (const auto& wave : e.waves)
+        {
+            auto& list = waves.emplace_back();
+            for (int32_t i = juce::jmax (0, wave.begin); i < wave.end && i < (int32_t) e.order.size(); ++i)
+                if (auto* ch = e.order[(size_t) i])
+                    list.push_back ({ ch->type.load(), ch->index.load(), ch->stageAMicros.load() });
+        }
+        snap.serialText = serialChannelsReport (waves);
+    }
+    snap.blockMs = e.callbackMicrosAvg.load() * 0.001f;
+    snap.parallelMs = e.poolMicrosAvg.load() * 0.001f;
+    if (auto* device = w->deviceManager.getCurrentAudioDevice(); device != nullptr && device->getCurrentSampleRate() > 0.0)
+        snap.budgetMs = (float) (device->getCurrentBufferSizeSamples() * 1000.0 / device->getCurrentSampleRate());
+    return snap;
+}
+
+void MainComponent::resetCpuFigures()
+{
+    engine.overrunCount.exchange (0);
+    engine.skippedBlockCount.exchange (0);
+    engine.peakLoad.exchange (0.0f);
+    engine.previousCallbackTicks.exchange (0);
+}
+
+//==================================================================================================
+void MainComponent::openFile (const juce::File& file)
+{
+    projectOpenRequest = file;
+    sceneDocument->openFile (file);
+}
+
+void MainComponent::finishStartup()
+{
+    restorePadKit();
+    engine.pads.onChange = [this]
+    {
+        padKitMarked = true;
+        if (auto* s = settings())
+            s->setNeedsToBeSaved (true);
+    };
+}
+
+void MainComponent::emptyStartupHooks()
+{
+    PlayerLib::removeWaveColourListener (&waveColourWatcher);
+    if (appCaptureManager != nullptr)
+        appCaptureManager->onError = nullptr;
+}

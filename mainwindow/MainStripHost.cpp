@@ -1,0 +1,101 @@
+#include "mainwindow/MainStripHost.h"
+
+#include "mainwindow/MainComponent.h"
+#include "mainwindow/MainSettings.h"
+#include "ui/strip/ChannelStrip.h"
+
+MainStripHost::MainStripHost (MainComponent& m) : main (m) {}
+
+juce::PropertiesFile* MainStripHost::settings() const { return main.appProperties.get(); }
+
+juce::PropertiesFile* MainStripHost::viewSettings() const { return keepsViewSettings ? settings() : nullptr; }
+
+void MainStripHost::onSectionOrderChanged()
+{
+    auto* s = viewSettings();
+    if (s == nullptr)
+        return;
+    s->setValue ("stripSectionOrder4", ChannelStrip::sectionOrderText());
+    s->saveIfNeeded();
+}
+
+void MainStripHost::onSectionVisibilityChanged()
+{
+    auto* s = viewSettings();
+    if (s == nullptr)
+        return;
+    for (int i = 0; i < (int) ChannelStrip::sectionShown.size(); ++i)
+        s->setValue (ChannelStrip::sectionSettingKey (i), ChannelStrip::sectionShown[(size_t) i]);
+    s->saveIfNeeded();
+    if (ChannelStrip::fadersAsKnobs)
+        main.layoutStrips (true);
+}
+
+void MainStripHost::onSectionSizeChanged (int index, int size)
+{
+    auto* s = viewSettings();
+    if (s == nullptr)
+        return;
+    if (const auto key = sectionSizeKey (index); key.isNotEmpty())
+        s->setValue (key, size);
+    s->saveIfNeeded();
+    if (ChannelStrip::fadersAsKnobs)
+        main.layoutStrips (true);
+}
+
+void MainStripHost::onInsertSendsSplitChanged (int split)
+{
+    auto* s = viewSettings();
+    if (s == nullptr)
+        return;
+    s->setValue ("insertSendsSplit", split);
+    s->saveIfNeeded();
+}
+
+void MainStripHost::onFadersAsKnobsChanged (bool knobs)
+{
+    auto* s = viewSettings();
+    if (s == nullptr)
+        return;
+    s->setValue ("stripFaderKnob", knobs);
+    s->saveIfNeeded();
+    main.layoutStrips (true);
+}
+
+void MainStripHost::panStyleHook()
+{
+    if (! keepsViewSettings)
+        return;
+    if (auto* settingsFile = settings())
+    {
+        settingsFile->setValue ("panSlider2", panSlider2);
+        settingsFile->saveIfNeeded();
+    }
+    for (auto* strip : main.strips)
+    {
+        strip->resized();
+        strip->repaint();
+    }
+    main.resized();
+}
+
+void MainStripHost::onSelectionChanged()
+{
+    main.deleteChannelButton.setEnabled (! ChannelStrip::selectedStrips.empty());
+    main.selectionChangedForFocus();
+}
+
+juce::PopupMenu MainStripHost::routerSinkMenuHook (int n, int used) { return main.buildDeviceOutMenu (n, used); }
+
+void MainStripHost::routerSinkActionHook (int n, int action, std::function<void()> done)
+{
+    main.chooseDeviceOut (n, action, std::move (done));
+}
+
+void MainStripHost::routerSinkEditHook (int n, std::function<void()> done) { main.showDeviceOutMenu (n, std::move (done)); }
+
+void MainStripHost::showStatusNotice (const juce::String& text)
+{
+    main.statusLabel.setText (text, juce::dontSendNotification);
+    main.statusLabel.setTooltip (text);
+}

@@ -1,0 +1,218 @@
+// The main window's teardown. Everything that could still call into the
+// window from another thread or through a program-wide hook is stopped in a
+// fixed order before the members go:
+//
+//   - the settings are saved first, because the waits below may outlast the
+//     shell's exit watchdog; the save before the device closes then writes
+//     only what changed since;
+//   - the timer and the MIDI inputs stop and the hooks are emptied;
+//   - the room bridge is cut (its pointers cleared, then one round trip
+//     through the engine lock, which a block holds while it is inside a
+//     bridge function) and, after a short pause, the online client goes;
+//     the still-here prompt, the invitation banner and the rooms panel,
+//     which hold the client's actions, go before it;
+//   - the token refresher and the lyrics worker are waited for, each at most
+//     its bound;
+//   - the right column gives up the panels docked in it;
+//   - the audio device is closed, so no callback runs; retired player
+//     streams are freed and waited for; only then do the strips leave the
+//     engine, and the engine goes after them as a member.
+//
+// Message thread, once.
+
+#include "mainwindow/MainComponent.h"
+
+#include "app/ui/KeyboardGlue.h"
+#include "control/LearnActions.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
+#include "media/lyrics/Engine.h"
+#include "media/player/RetroPlayer.h"
+#include "plugins/PluginHost.h"
+
+#include <utility>
+
+namespace
+{
+/** How long the message thread pauses once the room bridge is cut. */
+/** The longest wait for retired player streams (the exit watchdog ends the process 6 s after shutdown began). */
+constexpr int retiredStreamWaitMs = 2000;
+
+/** A timer that runs its function once. */
+struct OneShot final : juce::Timer
+{
+    std::function<void()> fn;
+    void timerCallback() override
+    {
+        stopTimer();
+        if (auto run = std::exchange (fn, nullptr))
+            run();
+    }
+};
+
+void takeOutOf (juce::Component& parent, juce::Component* child)
+{
+    if (child != nullptr && child->getParentComponent() == &parent)
+        parent.removeChildComponent (child);
+}
+} // namespace
+
+void MainComponent::callAfterDelayOwned (int delayMs, std::function<void()> fn)
+{
+    auto timer = std::make_unique<OneShot>();
+    timer->fn = std::move (fn);
+    timer->startTimer (std::max (1, delayMs));
+    delayedCalls.push_back (std::move (timer));
+}
+
+std::function<void (const char*)>& MainComponent::teardownSpy()
+{
+    static std::function<void (const char*)> spy;
+    return spy;
+}
+
+MainComponent::~MainComponent()
+{
+    const auto step = [] (const char* name)
+    {
+        if (auto& spy = teardownSpy())
+            spy (name);
+    };
+
+    step ("save settings");
+    if (auto* s = settings())
+        s->saveIfNeeded();
+
+    // Nothing may reach this window once it starts to go: the timer, the MIDI inputs (they write
+    // into the engine's pads and sync fields), the hooks and the listeners registered with
+    // longer-lived owners go first.
+    step ("stop inputs");
+    stopTimer();
+    delayedCalls.clear();
+    updateFlow.reset();
+    midiRouter.closeAll();
+    cpuMeter.window.reset();
+    webRemote.reset();
+    step ("empty hooks");
+    channelsWindow.reset();
+    channelsDock.reset();
+    meterSuiteInRail = false;
+    emptyHooks();
+    emptyStartupHooks();
+    LearnHost::uninstall (&learnHost);
+    WindowHost::uninstall (&windowHost);
+    rightBar.onLayoutChanged = nullptr;
+    rightBar.player.getContent = nullptr;
+    rightBar.player.onOpenMediaWindow = rightBar.player.onUnpin = nullptr;
+    rightBar.onBottomTabChanged = nullptr;
+
+    step ("still-here prompt and banner");
+    // They hold the client's actions: they go before it.
+    stillHerePrompt.reset();
+    orvixBanner.reset();
+
+    step ("rooms panel");
+    takeOutOf (rightBar, roomsPanel.get());
+    rightBar.linkPanel = nullptr;
+    rightBar.resized();
+    roomsPanel.reset();
+
+    step ("remote help");
+    // Before the client: the controller's destructor empties the gate and its hooks, and no
+    // tick reaches the library handle afterwards; the supporter window reads the client too.
+    remoteSession.reset();
+    supportWindow.reset();
+
+    step ("cut room bridge");
+    // Waits out a block still inside a hook: afterwards no block reaches the client.
+    engine.detachRoomBridge();
+    step ("online client");
+    orvixClient.reset();
+
+    step ("sign-in session");
+    // A running sign-in is asked to stop and ends on its own (it holds its share of the
+    // session, so the reset alone would leave its listener waiting for the browser).
+    if (orvixSession != nullptr)
+    {
+        orvixSession->closing.store (true);
+        orvixSession->signInWorker.stop (0);
+    }
+    orvixSession.reset();
+
+    step ("menu bar");
+    // The bar forgets the model without the window laying out this half-gone content again.
+    if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+        if (auto* bar = dynamic_cast<juce::MenuBarComponent*> (window->getMenuBarComponent()))
+            bar->setModel (nullptr);
+    menuBarModel.reset();
+
+    step ("lyrics");
+    Karaoke::Engine::instance().shutdown (lyricsStopBoundMs);
+
+    // The column gives up each panel before anything it shows goes.
+    step ("docks");
+    rightBar.padsPanel = nullptr;
+    rightBar.resized();
+    takeOutOf (*this, meterDockPanel.get());
+    meterDock = nullptr;
+    meterDockPanel.reset();
+    visualiserWindow.reset();
+    takeOutOf (rightBar, visualiserPanel.get());
+    rightBar.visualiser = nullptr;
+    rightBar.resized();
+    visualiserPanel.reset();
+    rightBar.playerPinned = false;
+    rightBar.resized();
+    meterStripWindow.reset();
+    recorderWindow.reset();
+
+    step ("save settings");
+    if (auto* s = settings())
+        s->saveIfNeeded();
+
+    step ("capture");
+    appCaptureManager.reset();
+
+    step ("close device");
+    deviceManager.removeAudioCallback (&engine);
+    engine.setOutputRouter (nullptr);
+    deviceManager.removeChangeListener (this);
+    deviceManager.closeAudioDevice();
+    removeAggregateDevice (hardwareHost.hardwareLayer());
+
+    step ("player streams");
+    // Retired player streams wait 3000 ms for a block that may still read
+    // them; with the device closed none does, so they go now, and their
+    // release threads are waited for within the exit watchdog's time.
+    RetroPlayer::finishRetirements (retiredStreamWaitMs);
+
+    step ("cancel learn");
+    if (FaderMidi::pendingLearn() != nullptr)
+        FaderMidi::cancelLearn();
+    removeAppKeyMonitor();
+    LearnActions::mainWindowReady = false;
+    juce::Desktop::getInstance().removeFocusChangeListener (&clearableTextInstaller);
+    juce::Desktop::getInstance().removeGlobalMouseListener (&presetModeWatcher);
+    PluginHost::instance().knownList.removeChangeListener (&pluginListWatcher);
+    removeKeyListener (this);
+
+    step ("windows");
+    hardwareWindow.reset();
+    padWindow.reset();
+    keyCommandsWindow.reset();
+    padDock.reset();
+    aboutBox.reset();
+    tooltipWindow.reset();
+
+    // The strips leave the engine while it is still the program's engine.
+    step ("strips");
+    cancelStripDrag();
+    strips.clear();
+    retiredStrips.clear();
+    if (programEngine == &engine)
+        programEngine = nullptr;
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    setLookAndFeel (nullptr);
+    step ("members");
+}

@@ -1,0 +1,354 @@
+// The main window's heartbeat: thirty ticks a second on the message thread.
+//
+// Each tick carries the transposer link, the engine order, learned MIDI and a
+// running MIDI learn, the saved maps, the drag's edge scroll, the readouts and
+// the window toggles; heavier steps run on their own phase of the tick count
+// (the undo change check on the document's own ticks, MIDI routes at 7 of 15,
+// the status block at 0 of 15 after the count moved) so they never share a tick.
+// The kit is saved with the settings when it changes.
+
+#include "mainwindow/MainComponent.h"
+
+#include "control/LearnHost.h"
+#include "control/MidiRouter.h"
+#include "engine/core/ProgramFlags.h"
+#include "hardware/RoundTrip.h"
+#include "hardware/capture/AppRegistry.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
+#include "platform/A11y.h"
+#include "ui/controls/HelpText.h"
+#include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
+
+#include <set>
+
+namespace
+{
+constexpr juce::uint32 midiActiveColour = 0xff40c040, midiIdleColour = 0xff909098;
+constexpr int midiActiveMs = 150;
+constexpr double mtcTimeoutMs = 250.0, clockTimeoutMs = 500.0;
+constexpr int learnedPriority = 90;
+constexpr int edgeZonePx = 56, edgeStepMin = 4, edgeStepMaxExtra = 36;
+
+juce::String learnedMapJson (const std::map<juce::String, int>& map)
+{
+    auto* object = new juce::DynamicObject();
+    for (const auto& [target, entry] : map)
+        object->setProperty (target, entry);
+    return juce::JSON::toString (juce::var (object), true);
+}
+
+juce::String keyMapJson (const std::map<juce::String, juce::String>& map)
+{
+    auto* object = new juce::DynamicObject();
+    for (const auto& [target, key] : map)
+        object->setProperty (target, key);
+    return juce::JSON::toString (juce::var (object), true);
+}
+} // namespace
+
+MainComponent::FrameClocks MainComponent::FrameClocks::system()
+{
+    FrameClocks c;
+    c.msCounter = []
+    { return juce::Time::getMillisecondCounter(); };
+    c.hiResMs = []
+    { return juce::Time::getMillisecondCounterHiRes(); };
+    c.wallMs = []
+    { return juce::Time::currentTimeMillis(); };
+    c.lastPressWallMs = []
+    { return juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime().toMilliseconds(); };
+    c.pointerScreen = []
+    { return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt(); };
+    return c;
+}
+
+//==================================================================================================
+void MainComponent::timerCallback()
+{
+    // 1-3: the transposer link, the strips' values into their engine records (strips off screen
+    // and unselected every second tick), then the engine's order and delay compensation.
+    syncTransposeLink();
+    for (auto* strip : stripsToSync (tickCount % 2 == 1))
+        strip->syncToEngine();
+    engine.updateOrder();
+    engine.updatePdc();
+
+    // 4-6: learned MIDI, a running learn, the maps saved.
+    const bool learning = FaderMidi::pendingLearn() != nullptr;
+    ccLabel.setText (learning ? tr ("LRN") : juce::String ("CC"), juce::dontSendNotification);
+    runLearnedMidi();
+    saveLearnedMaps();
+
+    // 7-12: the drag's edge scroll and the readouts.
+    edgeScrollDuringDrag();
+    const float tempo = ProgramFlags::programTempo.load();
+    const bool automatic = ProgramFlags::tempoSource.load() != ProgramFlags::tempoFromUser;
+    if (std::isfinite (tempo) && (std::abs (tempo - shownBpm) > 0.049f || shownBpmAuto != automatic))
+        updateTempoDisplay (automatic, tempo);
+    updateSyncIndicator();
+    updateWindowToggles();
+    updateRecIndicators();
+
+    // 13: the web remote's state while someone listens, and its list of controls.
+    publishRemoteState();
+
+    // 14-15: the undo change check and the window title go through the document.
+    document->timerTick();
+
+    // 17: the MIDI routes on their own phase.
+    if (tickCount % 15 == 7)
+        rebuildMidiRoutes();
+
+    // 18: the MIDI activity colour.
+    const auto lastMidi = midiRouter.lastMessageMs();
+    const bool midiActive = lastMidi != 0 && clocks.msCounter() - lastMidi < (juce::uint32) midiActiveMs;
+    ccLabel.setColour (juce::Label::textColourId, juce::Colour (midiActive ? midiActiveColour : midiIdleColour));
+
+    // 19: retired pad samples freed.
+    engine.pads.purgeRetiredSamples();
+    storePadKitIfMarked();
+
+    // The meters repaint themselves when their levels move (ChannelStrip::syncMeters).
+
+    // 20: the application captures follow the strips' inputs, twice a second.
+    if (tickCount % 15 == 3)
+        startAppCapture();
+
+    // 21: the count moves; the status block runs twice a second.
+    ++tickCount;
+    if (tickCount % 15 == 0)
+    {
+        // A sound server's buffer size changed outside tells the device manager nothing.
+        if (auto* device = deviceManager.getCurrentAudioDevice())
+            if (runsOnSoundServer (*device) && device->getCurrentBufferSizeSamples() != statusBufferSize)
+                refreshAudioStatus();
+        updateStatusBlock();
+        checkSettingsSaved();
+        if (diagnosticsMarks.movedSince (engine))
+            writeAudioDiagnostics();
+    }
+}
+
+void MainComponent::checkSettingsSaved()
+{
+    // The settings save themselves 3 s after a change. Still unsaved well after that, they could
+    // not be written (a read-only or full folder): tried once more, then said once.
+    if (appProperties == nullptr || appProperties->getFile() == juce::File() || settingsLock->heldElsewhere() || settingsUnsavedSaid)
+        return;
+    if (! appProperties->needsToBeSaved())
+    {
+        settingsUnsavedSince.reset();
+        return;
+    }
+    const auto now = clocks.msCounter();
+    if (! settingsUnsavedSince.has_value())
+        settingsUnsavedSince = now;
+    if (now - *settingsUnsavedSince < (juce::uint32) settingsSaveGraceMs || appProperties->saveIfNeeded())
+        return;
+    settingsUnsavedSaid = true;
+    sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
+                    tr ("The settings could not be saved in \"") + appProperties->getFile().getParentDirectory().getFullPathName()
+                        + tr ("\". Changes made from now on are lost when the program quits."));
+}
+
+void MainComponent::startAppCapture()
+{
+    if (appCaptureManager == nullptr)
+        return;
+    std::set<int> wanted;
+    for (auto* strip : strips)
+    {
+        if (const int hash = AppCaptureManager::wantedHashOfInput (strip->inputBox.getSelectedId()); hash != 0)
+            wanted.insert (hash);
+        for (const int entry : strip->extraAppHashes)
+            if (const int hash = AppCaptureManager::wantedHashOfExtra (entry); hash != 0)
+                wanted.insert (hash);
+    }
+    if (! appCaptureManager->synchronise (wanted))
+        return;
+    if (auto* s = settings())
+    {
+        s->setValue ("appInputs", AppRegistry::storedText());
+        s->saveIfNeeded();
+    }
+    for (auto* strip : strips)
+        ChannelStrip::queueListRebuild (strip, false);
+}
+
+std::vector<ChannelStrip*> MainComponent::stripsToSync (bool oddTick) const
+{
+    std::vector<ChannelStrip*> due;
+    // On odd ticks only what the user sees or works on: the view widened by 240 px each side.
+    auto near = stripViewport.getViewArea();
+    near = near.withX (near.getX() - nearViewMarginPx).withWidth (juce::jmax (0, near.getWidth() + 2 * nearViewMarginPx));
+    for (auto* strip : strips)
+        if (! oddTick || strip->selected || (strip->isVisible() && ! near.isEmpty() && strip->getBounds().intersects (near)))
+            due.push_back (strip);
+    return due;
+}
+
+void MainComponent::runLearnedMidi()
+{
+    auto& table = MidiLearnTable::instance();
+    auto& learn = FaderMidi::pendingLearn();
+    if (learn == nullptr)
+    {
+        bool changed = false;
+        for (int i = 0; i < MidiLearnTable::numKeys; ++i)
+            changed = changed || table.count[(size_t) i].load() != seenLearnCounters[(size_t) i];
+        if (! changed)
+            return;
+        // The map is walked in its order; each changed control runs its target once.
+        const auto map = FaderMidi::ccMap();
+        for (const auto& [target, entry] : map)
+        {
+            if (entry < 0 || entry >= MidiLearnTable::numKeys || table.count[(size_t) entry].load() == seenLearnCounters[(size_t) entry])
+                continue;
+            const int value = table.value[(size_t) entry].load();
+            const int before = seenLearnValues[(size_t) entry];
+            const bool press = entry < 128 ? (value >= 64 && before < 64) : (value >= 1 && before == 0);
+            applyLearnedValue (target, value, press);
+        }
+        copySeenLearnTable();
+        return;
+    }
+
+    // A learn counts from the sequence it found when it started.
+    if (table.sequence.load() == learn->startSequence)
+        return;
+    const auto target = learn->target;
+    if (const int control = table.lastKey.load(); control >= 0 && control < MidiLearnTable::numKeys)
+    {
+        FaderMidi::ccMap()[target] = control;
+        FaderMidi::mapsChanged() = true;
+        const auto shown = LearnHost::current().nameResolver (target);
+        A11y::announce ((shown.isNotEmpty() ? shown : target) + ": " + FaderMidi::mappingText (control), learnedPriority);
+    }
+    FaderMidi::finishLearn();
+    // The movement that taught the control triggers nothing.
+    copySeenLearnTable();
+}
+
+void MainComponent::copySeenLearnTable()
+{
+    auto& table = MidiLearnTable::instance();
+    for (size_t i = 0; i < (size_t) MidiLearnTable::numKeys; ++i)
+    {
+        seenLearnCounters[i] = table.count[i].load();
+        seenLearnValues[i] = table.value[i].load();
+    }
+}
+
+void MainComponent::saveLearnedMaps()
+{
+    if (! FaderMidi::mapsChanged().exchange (false))
+        return;
+    if (auto* s = settings())
+    {
+        s->setValue ("faderCcMap", learnedMapJson (FaderMidi::ccMap()));
+        s->setValue ("faderKeyMap", keyMapJson (FaderMidi::keyMap()));
+        s->saveIfNeeded();
+    }
+}
+
+void MainComponent::edgeScrollDuringDrag()
+{
+    if (stripDragSource == nullptr)
+        return;
+    const auto pointer = clocks.pointerScreen();
+    const auto view = stripViewport.getScreenBounds();
+    const int left = view.getX(), width = view.getWidth();
+    int step = 0;
+    if (pointer.x < left + edgeZonePx)
+        step = -(edgeStepMin + juce::jmin (edgeStepMaxExtra, (left + edgeZonePx - pointer.x) / 2));
+    else if (pointer.x > left + width - edgeZonePx)
+        step = edgeStepMin + juce::jmin (edgeStepMaxExtra, (pointer.x - (left + width - edgeZonePx)) / 2);
+    else
+        return;
+    const auto position = stripViewport.getViewPosition();
+    const int maxX = juce::jmax (0, stripContainer.getWidth() - stripViewport.getViewWidth());
+    const int x = juce::jlimit (0, maxX, position.x + step);
+    if (x == position.x)
+        return;
+    stripViewport.setViewPosition (x, position.y);
+    updateStripDrag (stripDragSource.getComponent(), pointer);
+    repaint();
+}
+
+int MainComponent::syncStateNow() const
+{
+    if (! engine.externalSync.load())
+        return 0;
+    const bool mtc = engine.mtcMode.load();
+    const double last = engine.lastClockMs.load();
+    const double timeout = mtc ? mtcTimeoutMs : clockTimeoutMs;
+    // Clock messages are stamped with the engine's clock.
+    if (! (last > 0.0) || engine.clockNowMs() - last >= timeout)
+        return 1;
+    return mtc || engine.clockRunning.load() ? 3 : 2;
+}
+
+void MainComponent::updateSyncIndicator()
+{
+    const bool mtc = engine.externalSync.load() && engine.mtcMode.load();
+    const int state = syncStateNow();
+    if (syncIndicator.isMtc != mtc || syncIndicator.state != state)
+    {
+        syncIndicator.isMtc = mtc;
+        syncIndicator.state = state;
+        syncIndicator.repaint();
+    }
+}
+
+void MainComponent::updateWindowToggles()
+{
+    const auto shown = [] (const auto& w)
+    { return w != nullptr && w->isVisible(); };
+    // A panel docked or pinned into the main window is shown as much as its window would be.
+    mediaButton.setToggleState (shown (recorderWindow) || playerPinned, juce::dontSendNotification);
+    channelsButton.setToggleState (shown (channelsWindow) || channelsDock != nullptr, juce::dontSendNotification);
+    metersButton.setToggleState (shown (meterStripWindow) || meterDock != nullptr, juce::dontSendNotification);
+    visualiserButton.setToggleState (shown (visualiserWindow) || rightBar.visualiser != nullptr, juce::dontSendNotification);
+    padsButton.setToggleState (shown (padWindow) || padDockShown, juce::dontSendNotification);
+}
+
+void MainComponent::updateStatusBlock()
+{
+    const auto* device = deviceManager.getCurrentAudioDevice();
+    const float load = device != nullptr ? (float) juce::jlimit (0.0, 1.0, deviceManager.getCpuUsage()) : 0.0f;
+    const int overruns = engine.overrunCount.load(), lockMisses = engine.skippedBlockCount.load();
+    const int xr = overruns + lockMisses;
+    if (std::abs (load - cpuMeter.shownLoad) > 0.004f || xr != cpuMeter.shownXruns)
+    {
+        cpuMeter.shownLoad = load;
+        cpuMeter.shownXruns = xr;
+        cpuMeter.setTitle (tr ("CPU load"));
+        cpuMeter.setDescription (juce::String (juce::roundToInt (load * 100.0f)) + tr (" percent") + (xr > 0 ? ", " + juce::String (xr) + tr (" dropouts") : juce::String()));
+        cpuMeter.repaint();
+    }
+    updateTransposeDisplay();
+
+    const int workers = engine.workerCount;
+    cpuMeter.statusText = cpuStatusText (xr, workers, ProgramFlags::processing64.load(), ProgramFlags::liveMode.load(), ProgramFlags::pdcEnabled.load());
+    auto tip = helpText ("h.st.cpu") + tr ("\nOverruns: ") + juce::String (overruns) + tr ("  Lock misses: ") + juce::String (lockMisses) + tr ("  Worst block: ")
+               + juce::String (engine.peakLoad.load() * 100.0f) + tr ("% of its time budget");
+    if (workers >= 1)
+        tip << tr ("\nMC = multi-core: ") << juce::String (workers + 1) << tr (" threads (audio thread + ") << juce::String (workers)
+            << tr (" helpers). Channels that do not depend on each other run in parallel.");
+    cpuMeter.setTooltip (tip);
+}
+
+juce::String MainComponent::cpuStatusText (int xr, int workers, bool processing64, bool live, bool pdc)
+{
+    juce::String text = "XR " + juce::String (xr);
+    if (workers >= 1)
+        text << "  MC" << juce::String (workers + 1);
+    text << (processing64 ? tr ("  64") : tr ("  32"));
+    if (live)
+        text << tr ("  LIVE");
+    if (pdc)
+        text << tr ("  PDC");
+    return text;
+}

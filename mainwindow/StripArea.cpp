@@ -1,0 +1,76 @@
+// The strip area of the main window: the viewport the strips scroll in, the
+// menu of the empty area between and after the strips, and the watcher that
+// rebuilds the insert menus already built when the known plug-ins change.
+
+#include "mainwindow/MainComponent.h"
+#include "ui/look/text/Translation.h"
+
+namespace
+{
+constexpr int scrollBarThickness = 10;
+constexpr int menuItemHeight = 30;
+constexpr int pasteChannelId = 6;
+constexpr int addChannelId = 1;
+} // namespace
+
+void MainComponent::setupStripViewport()
+{
+    addAndMakeVisible (stripViewport);
+    stripViewport.setViewedComponent (&stripContainer, false);
+    stripViewport.allowHorizontalWithoutScrollbar = true;
+    stripViewport.allowVerticalWithoutScrollbar = true;
+    stripViewport.setScrollBarsShown (true, true, true, true);
+    stripViewport.setScrollBarThickness (scrollBarThickness);
+    stripContainer.onEmptyAreaMenu = [this]
+    { showEmptyAreaMenu(); };
+}
+
+juce::PopupMenu MainComponent::buildEmptyAreaMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (tr ("Channel"));
+    menu.addItem (pasteChannelId, tr ("Paste Channel"), ChannelStrip::clipboardHoldsChannel);
+    menu.addItem (addChannelId, tr ("Add Channel"));
+    return menu;
+}
+
+void MainComponent::showEmptyAreaMenu()
+{
+    lookAndFeel.beginBigMenu();
+    const auto at = ChannelStrip::elementMenuPoint();
+    buildEmptyAreaMenu().showMenuAsync (juce::PopupMenu::Options()
+                                            .withTargetScreenArea ({ at.x, at.y, 1, 1 })
+                                            .withStandardItemHeight (menuItemHeight),
+                                        [safe = juce::Component::SafePointer<MainComponent> (this)] (int result)
+                                        {
+                                            if (safe != nullptr && result != 0)
+                                                safe->handleEmptyAreaMenu (result);
+                                        });
+}
+
+void MainComponent::handleEmptyAreaMenu (int result)
+{
+    if (result == pasteChannelId)
+    {
+        if (! ChannelStrip::clipboardHoldsChannel)
+            return;
+        ChannelStrip::clearSelection();
+        auto* strip = addChannel ((ChannelStrip::ChannelType) juce::jlimit (0, 4, ChannelStrip::channelClipboardType));
+        strip->pasteFromClipboard();
+    }
+    else if (result == addChannelId)
+    {
+        showNewTrackWizard();
+    }
+}
+
+void MainComponent::PluginListWatcher::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    for (auto* strip : owner->strips)
+        for (int slot = 0; slot < 4; ++slot)
+            if (strip->insertMenuBuilt[(size_t) slot])
+            {
+                strip->insertMenuBuilt[(size_t) slot] = false;
+                strip->refreshInsertSlotMenu (slot);
+            }
+}

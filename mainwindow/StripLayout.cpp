@@ -1,0 +1,575 @@
+#include "mainwindow/StripLayout.h"
+
+#include "ui/look/text/Translation.h"
+
+#include <algorithm>
+#include <map>
+
+namespace StripLayout
+{
+namespace
+{
+bool holds (const List& list, const ChannelStrip* s)
+{
+    return std::find (list.begin(), list.end(), s) != list.end();
+}
+
+juce::String channelCount (int n)
+{
+    return juce::String (n) + (n == 1 ? tr (" channel") : tr (" channels"));
+}
+
+/** Repaints a strip whose routing changed and renews the source lists (queued in a batch). */
+void routingChanged (ChannelStrip& s)
+{
+    s.repaint();
+    if (ChannelStrip::bulkApplyDepth > 0)
+        ChannelStrip::queueListRebuild (&s, false);
+    else
+        ChannelStrip::refreshSourceListsIfChanged (&s);
+}
+
+/** Selects the output in the strip's routing lists (the input left as it is). */
+void setOutput (ChannelStrip& s, int id)
+{
+    const int out = id < 2 ? 1 : id;
+    s.refreshRoutingChoices (-1, out, ChannelStrip::bulkApplyDepth > 0);
+    if (s.outputBox.getSelectedId() != out)
+        s.setOutputId (out); // a bus the lists do not show yet
+    s.engineChannel.outputId.store (s.outputIds()[0]);
+    routingChanged (s);
+}
+} // namespace
+
+//==================================================================================================
+int inputIdOf (const ChannelStrip& s)
+{
+    const int id = s.inputBox.getSelectedId();
+    return id > 0 ? id : s.engineChannel.inputId.load();
+}
+
+int outputIdOf (const ChannelStrip& s)
+{
+    return s.outputIds()[0];
+}
+
+int sumBusOfInput (int id)
+{
+    if (id >= 13 && id <= 16)
+        return id - 12;
+    if (id >= 5005 && id <= 5999)
+        return id - 5000;
+    return 0;
+}
+
+int sumBusInput (int bus)
+{
+    return bus < 5 ? 12 + bus : 5000 + bus;
+}
+
+//==================================================================================================
+int stackNumberOf (const ChannelStrip& s)
+{
+    return s.stackHead ? s.stackParent : s.stackOf;
+}
+
+void setStackNumber (ChannelStrip& s, int n)
+{
+    if (s.stackHead)
+        s.stackParent = n;
+    else
+        s.stackOf = n;
+}
+
+ChannelStrip* headOf (const List& strips, int n)
+{
+    if (n < 1)
+        return nullptr;
+    for (auto* s : strips)
+        if (s->stackHead && s->stackOf == n && s->type == ChannelStrip::Aux && sumBusOfInput (inputIdOf (*s)) == n)
+            return s;
+    return nullptr;
+}
+
+List enclosingStacks (const List& strips, ChannelStrip* s)
+{
+    List chain;
+    if (s == nullptr)
+        return chain;
+    if (s->stackHead)
+        chain.push_back (s);
+    int n = stackNumberOf (*s);
+    for (int step = 0; step < maxStackLevels && n > 0; ++step)
+    {
+        auto* head = headOf (strips, n);
+        if (head == nullptr)
+            break;
+        chain.push_back (head);
+        n = head->stackParent;
+    }
+    return chain;
+}
+
+bool isInStack (const List& strips, const ChannelStrip* s, const ChannelStrip* head)
+{
+    if (s == nullptr || head == nullptr || ! head->stackHead)
+        return false;
+    const auto chain = enclosingStacks (strips, const_cast<ChannelStrip*> (s));
+    const auto from = ! chain.empty() && chain.front() == s ? chain.begin() + 1 : chain.begin();
+    return std::find (from, chain.end(), head) != chain.end();
+}
+
+int stackDepth (const List& strips, const ChannelStrip* s)
+{
+    if (s == nullptr)
+        return 0;
+    const auto chain = enclosingStacks (strips, const_cast<ChannelStrip*> (s));
+    return (int) chain.size() - (s->stackHead && ! chain.empty() && chain.front() == s ? 1 : 0);
+}
+
+void dissolveStack (const List& strips, ChannelStrip* head, const List& removed)
+{
+    if (head == nullptr || ! head->stackHead || head->stackOf < 1)
+        return;
+    const int bus = head->stackOf;
+    for (auto* r : strips)
+    {
+        if (r == head || stackNumberOf (*r) != bus)
+            continue;
+        int b = r->stackPrevOut > 0 ? r->stackPrevOut : outputIdOf (*head);
+        // Up through the heads that go away with this one.
+        for (int step = 0;; ++step)
+        {
+            if (b < sumBusOutput (firstStackBus) || b > 7999)
+                break;
+            auto* h = headOf (strips, b - 7000);
+            if (h == nullptr || (h != head && ! holds (removed, h)))
+                break;
+            if (step == maxStackLevels)
+            {
+                b = 1;
+                break;
+            }
+            b = outputIdOf (*h);
+        }
+        setStackNumber (*r, 0);
+        r->stackPrevOut = 0;
+        setOutput (*r, b);
+        if (b > 7000 && b <= 7999)
+            if (auto* h = headOf (strips, b - 7000); h != nullptr && h != head && h != r && ! holds (removed, h) && ! isInStack (strips, h, r))
+                setStackNumber (*r, b - 7000);
+    }
+}
+
+namespace
+{
+bool repairPass (const List& strips)
+{
+    bool changed = false;
+    // Members whose head is gone or who output elsewhere leave.
+    for (auto* s : strips)
+    {
+        const int n = stackNumberOf (*s);
+        if (n < 1)
+            continue;
+        auto* head = headOf (strips, n);
+        if (head == nullptr || head == s || outputIdOf (*s) != sumBusOutput (n))
+        {
+            setStackNumber (*s, 0);
+            s->stackPrevOut = 0;
+            changed = true;
+        }
+    }
+    // A head that finds itself up its own chain leaves its parent.
+    for (auto* h : strips)
+    {
+        if (! h->stackHead || h->stackParent < 1)
+            continue;
+        int n = h->stackParent;
+        for (int step = 0; step < maxStackLevels && n > 0; ++step)
+        {
+            auto* up = headOf (strips, n);
+            if (up == nullptr)
+                break;
+            if (up == h)
+            {
+                h->stackParent = 0;
+                h->stackPrevOut = 0;
+                changed = true;
+                break;
+            }
+            n = up->stackParent;
+        }
+    }
+    // Heads without members, and second heads of a stack, become members of their parent.
+    for (auto* s : strips)
+    {
+        if (! s->stackHead)
+            continue;
+        const bool hasMember = std::any_of (strips.begin(), strips.end(), [s] (const ChannelStrip* o)
+                                            { return o != s && s->stackOf >= 1 && stackNumberOf (*o) == s->stackOf; });
+        if (hasMember && headOf (strips, s->stackOf) == s)
+            continue;
+        s->stackHead = false;
+        s->stackCollapsed = false;
+        s->stackOf = s->stackParent;
+        s->stackParent = 0;
+        changed = true;
+    }
+    return changed;
+}
+} // namespace
+
+bool repairStacks (const List& strips)
+{
+    // Every changing pass removes a link or a head, so the passes end.
+    bool changed = false;
+    while (repairPass (strips))
+        changed = true;
+    return changed;
+}
+
+void repairAndFold (const List& strips)
+{
+    relinkVcas (strips);
+    repairStacks (strips);
+    groupInstrumentOutputs (strips);
+    applyFolds (strips);
+    describeStacks (strips);
+}
+
+//==================================================================================================
+void relinkVcas (const List& strips)
+{
+    for (auto* s : strips)
+    {
+        s->vcaMaster = nullptr;
+        s->vcaMembers.clear();
+    }
+    for (auto* s : strips)
+    {
+        if (s->vcaOf <= 0)
+            continue;
+        ChannelStrip* master = nullptr;
+        for (auto* h : strips)
+            if (h != s && h->vcaHead && h->vcaNum == s->vcaOf)
+                master = h; // the last one in display order
+        if (master == nullptr)
+        {
+            s->vcaOf = 0;
+            continue;
+        }
+        s->vcaMaster = master;
+        master->vcaMembers.emplace_back (s);
+    }
+    for (auto* s : strips)
+    {
+        s->vcaGroupRole = 0;
+        s->vcaMemberCount = s->vcaHead ? (int) s->vcaMembers.size() : 0;
+    }
+    for (size_t i = 0; i < strips.size(); ++i)
+    {
+        auto* h = strips[i];
+        if (! h->vcaHead || h->vcaOf > 0)
+            continue;
+        h->vcaGroupRole = 1;
+        ChannelStrip* last = nullptr;
+        for (size_t j = i + 1; j < strips.size(); ++j)
+        {
+            const auto masters = strips[j]->collectVcaMasters();
+            if (std::find (masters.begin(), masters.end(), h) == masters.end())
+                break;
+            strips[j]->vcaGroupRole = 2;
+            last = strips[j];
+        }
+        if (last != nullptr)
+            last->vcaGroupRole = 3;
+    }
+    for (auto* s : strips)
+    {
+        const int look = (s->vcaHead ? 1 : 0) | (s->vcaMaster != nullptr ? 2 : 0) | (s->vcaHead && s->vcaFolder ? 4 : 0);
+        if (look != s->vcaLook)
+        {
+            s->vcaLook = look;
+            s->resized();
+            s->repaint();
+        }
+    }
+}
+
+std::set<ChannelStrip*> followedVcas (const ChannelStrip& s)
+{
+    std::set<ChannelStrip*> plain;
+    for (auto* m : s.collectVcaMasters())
+        if (! m->vcaFolder)
+            plain.insert (m);
+    return plain;
+}
+
+//==================================================================================================
+int instrumentOutputId (int instrumentIndex, int output, bool stereo)
+{
+    return instrumentOutputBase + instrumentIndex * 128 + output + (stereo ? 64 : 0);
+}
+
+int instrumentOfInput (int id)
+{
+    return (id >> 16) == (instrumentOutputBase >> 16) ? (id - instrumentOutputBase) / 128 : 0;
+}
+
+ChannelStrip* findAuxForVstiOutput (const List& strips, int instrumentIndex, int output, bool stereo)
+{
+    const int id = instrumentOutputId (instrumentIndex, output, stereo);
+    for (auto* s : strips)
+        if (s->type == ChannelStrip::Aux && inputIdOf (*s) == id)
+            return s;
+    return nullptr;
+}
+
+bool hasAuxForVstiOutput (const List& strips, int instrumentIndex, int output)
+{
+    return findAuxForVstiOutput (strips, instrumentIndex, output, false) != nullptr
+           || findAuxForVstiOutput (strips, instrumentIndex, output, true) != nullptr
+           || (output >= 4 && findAuxForVstiOutput (strips, instrumentIndex, output - 1, true) != nullptr);
+}
+
+juce::String vstiOutputName (const juce::String& instrumentName, int output, bool stereo)
+{
+    return instrumentName + " " + juce::String (output) + (stereo ? "-" + juce::String (output + 1) : juce::String());
+}
+
+void groupInstrumentOutputs (const List& strips)
+{
+    for (auto* s : strips)
+    {
+        s->extraOutAuxCount = 0;
+        s->outsGroupRole = 0;
+        s->outsGroupOwner = 0;
+    }
+    for (auto* inst : strips)
+    {
+        if (inst->type != ChannelStrip::Instrument)
+            continue;
+        List auxes;
+        for (auto* s : strips)
+            if (s->type == ChannelStrip::Aux && instrumentOfInput (inputIdOf (*s)) == inst->index)
+                auxes.push_back (s);
+        if (auxes.empty())
+        {
+            inst->vstiCollapsed = false;
+            continue;
+        }
+        inst->extraOutAuxCount = (int) auxes.size();
+        inst->outsGroupRole = 1;
+        for (auto* a : auxes)
+        {
+            a->outsGroupOwner = inst->index;
+            a->outsGroupRole = a == auxes.back() ? 3 : 2;
+        }
+    }
+}
+
+//==================================================================================================
+int nextNumber (const List& strips, int type)
+{
+    int highest = 0;
+    for (auto* s : strips)
+        if (s->type == type)
+            highest = std::max (highest, s->index);
+    return highest + 1;
+}
+
+int placementFor (const List& strips, int type)
+{
+    const int n = (int) strips.size();
+    if (type == ChannelStrip::Master)
+        return n;
+    for (int i = n; --i >= 0;)
+        if (strips[(size_t) i]->selected)
+            return strips[(size_t) i]->type == ChannelStrip::Master ? i : i + 1;
+    return n > 0 && strips.back()->type == ChannelStrip::Master ? n - 1 : n;
+}
+
+int freeMasterOutput (const List& otherMasters, int deviceOutputs)
+{
+    std::set<int> used;
+    for (auto* m : otherMasters)
+        used.insert (outputIdOf (*m));
+    auto pairId = [] (int k)
+    { return k < 4 ? 10 + k : 4001 + k; };
+    if (deviceOutputs >= 2)
+    {
+        const int pairs = deviceOutputs / 2;
+        int lowestUsed = 0;
+        for (int k = 0; k < pairs && lowestUsed == 0; ++k)
+            if (used.count (pairId (k)) > 0)
+                lowestUsed = k + 1;
+        for (int j = 0; j < pairs; ++j)
+            if (const int id = pairId ((lowestUsed + j) % pairs); used.count (id) == 0)
+                return id;
+    }
+    for (int m = 1; m <= deviceOutputs; ++m)
+        if (const int id = m <= 4 ? 5 + m : 3000 + m; used.count (id) == 0)
+            return id;
+    return 10;
+}
+
+//==================================================================================================
+void applyFolds (const List& strips)
+{
+    for (auto* s : strips)
+    {
+        if (s->engineChannel.removing.load())
+            continue;
+        bool folded = false;
+        for (auto* head : enclosingStacks (strips, s))
+            folded = folded || (head != s && head->stackCollapsed);
+        for (auto* m : s->collectVcaMasters())
+            folded = folded || m->vcaCollapsed;
+        if (s->outsGroupOwner >= 1)
+            for (auto* inst : strips)
+                folded = folded || (inst->type == ChannelStrip::Instrument && inst->index == s->outsGroupOwner && inst->vstiCollapsed);
+        if (folded)
+        {
+            if (s->isVisible())
+                s->setVisible (false);
+            if (s->selected)
+                s->setSelected (false);
+        }
+        else
+        {
+            s->setVisible (! s->hidden);
+        }
+        s->repaint();
+    }
+}
+
+void describeStacks (const List& strips)
+{
+    std::map<const ChannelStrip*, const ChannelStrip*> lastVisible;
+    std::map<const ChannelStrip*, int> members;
+    for (auto* v : strips)
+        if (v->isVisible())
+            for (auto* e : enclosingStacks (strips, v))
+                lastVisible[e] = v;
+    for (auto* s : strips)
+        if (const int n = stackNumberOf (*s); n >= 1)
+            if (auto* head = headOf (strips, n))
+                ++members[head];
+
+    for (auto* s : strips)
+    {
+        const auto chain = enclosingStacks (strips, s);
+        s->stackLevels.clear();
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            s->stackLevels.push_back ({ (*it)->stackOf, *it == s, lastVisible[*it] == s });
+
+        juce::String d;
+        if (s->stackHead)
+            d << "Stack " << s->name << ", " << channelCount (members[s]) << (s->stackCollapsed ? tr (", collapsed") : juce::String());
+        for (auto* head : chain)
+            if (head != s)
+                d << (d.isEmpty() ? tr ("In stack ") : tr (", inside stack ")) << head->name;
+        if (s->vcaHead && s->vcaFolder)
+            d << (d.isEmpty() ? "" : ", ") << tr ("Folder ") << s->name << ", " << channelCount (s->vcaMemberCount)
+              << (s->vcaCollapsed ? tr (", collapsed") : juce::String());
+        if (auto* m = s->vcaMaster.getComponent(); m != nullptr && m->vcaHead && m->vcaFolder)
+            d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->name;
+        s->stackToggleTitle (d);
+    }
+}
+
+int minimumHeight (int w)
+{
+    const auto& shown = ChannelStrip::sectionShown;
+    const auto& size = ChannelStrip::sectionSizes;
+    // Section ids: 0 Input, 1 Preset, 2 Filter, 3 Insert, 4 Sends, 5 Latency, 6 Output, 7 Pan,
+    // 8 Icon, 9 Fader, 10 M / S / Safe; size slots: 0 Pan, 1 Icon, 2 Fader, 3 Preset, 4 Input, 5 Filter.
+    int h = shown[5] && w >= 72 ? 63 : 38;
+    if (shown[10])
+        h += 49;
+    if (shown[1])
+        h += 49 + std::max (size[3], -30);
+    if (shown[0])
+        h += 3 + std::max ((w >= 72 ? 40 : 62) + size[4], 16);
+    if (shown[2])
+        h += 53 + std::max (size[5], -34);
+    h += shown[3] && shown[4] ? 86 : (shown[3] || shown[4] ? 43 : 0);
+    if (shown[6])
+        h += 39;
+    if (shown[7])
+    {
+        const int base = panSlider2 ? 40 : 65, cap = panSlider2 ? 40 : 56;
+        h += 3 + std::min (base + size[0], cap);
+    }
+    if (shown[8] && w >= 58)
+        h += 28 + std::min (size[1], -5);
+    if (shown[9])
+        h += ChannelStrip::fadersAsKnobs ? 96 : 150;
+    return h;
+}
+
+int squeezedHeight (int w)
+{
+    const auto& shown = ChannelStrip::sectionShown;
+    int h = minimumHeight (w);
+    // The icon row folds away, as on a narrow strip.
+    if (shown[8] && w >= 58)
+        h -= 28 + std::min (ChannelStrip::sectionSizes[1], -5);
+    if (shown[9] && ! ChannelStrip::fadersAsKnobs)
+    {
+        h -= faderGive;
+        // and the latency line folds away too (the strip does so below its fader's floor).
+        if (shown[5] && w >= 72)
+            h -= 25;
+    }
+    return h;
+}
+
+int widthOf (const ChannelStrip& s)
+{
+    return s.focusWidth > 0 ? s.focusWidth : stripWidth;
+}
+
+Geometry containerSize (const List& strips, int viewWidth, int viewHeight, int barThickness)
+{
+    int sum = 0;
+    for (auto* s : strips)
+        if (s->isVisible())
+            sum += widthOf (*s);
+    const int hMin = strips.empty() ? emptyHeight : squeezedHeight (stripWidth);
+    Geometry g;
+    g.verticalBar = hMin > viewHeight;
+    const int b = g.verticalBar ? barThickness : 0;
+    g.horizontalBar = sum > viewWidth - b;
+    const int a = g.horizontalBar ? barThickness : 0;
+    g.width = std::max (viewWidth - b, sum);
+    g.height = std::max (viewHeight - a, hMin);
+    return g;
+}
+
+void placeStrips (const List& strips, int height)
+{
+    int count = 0;
+    for (auto* s : strips)
+        if (s->isVisible())
+            ++count;
+    int x = 0, k = 0;
+    for (auto* s : strips)
+    {
+        if (! s->isVisible())
+            continue;
+        const int w = widthOf (*s);
+        s->setBounds (x, 0, w, height);
+        s->placeLatencyReadout();
+        x += w;
+        ++k;
+        if (s->stripNumber != k || s->stripCount != count)
+        {
+            s->stripNumber = k;
+            s->stripCount = count;
+            s->refreshAccessibleTitles();
+        }
+    }
+}
+} // namespace StripLayout

@@ -1,0 +1,778 @@
+// The command dispatcher over a recording host: every row of the command table
+// with the call it makes and its result, the selection rules, slot transfers to
+// the neighbour strip and the strip commands' targets. Then the window's key
+// handling order.
+
+#include "ChannelsFixture.h"
+
+#include "mainwindow/CommandDispatch.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
+#include "tests/ui/controls/FakeEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+/** Records each call as text ("stepUiZoom +1"); strips are named by their index in `strips`. */
+class RecordingHost final : public CommandHost
+{
+public:
+    RecordingHost()
+    {
+        for (int i = 0; i < 4; ++i)
+            strips.add (new ChannelStrip (i == 3 ? ChannelStrip::Master : ChannelStrip::Audio, i));
+        visible = { strips[0], strips[1], strips[2], strips[3] };
+    }
+
+    juce::OwnedArray<ChannelStrip> strips;
+    std::vector<ChannelStrip*> selected, visible;
+    ChannelStrip* presetStrip = nullptr;
+    int active = 0, scenes = 3;
+    bool docked = false, retroOn = false;
+    bool focusResult = true, keyCommandResult = true;
+    juce::StringArray calls;
+
+    juce::String nameOf (const ChannelStrip* s) const { return "s" + juce::String (strips.indexOf (s)); }
+    juce::String namesOf (const std::vector<ChannelStrip*>& list) const
+    {
+        juce::StringArray names;
+        for (auto* s : list)
+            names.add (nameOf (s));
+        return "[" + names.joinIntoString (",") + "]";
+    }
+    void note (const juce::String& text) { calls.add (text); }
+    static juce::String signed_ (int v) { return (v > 0 ? "+" : "") + juce::String (v); }
+
+    std::vector<ChannelStrip*> selection() override { return selected; }
+    std::vector<ChannelStrip*> visibleStrips() override { return visible; }
+    std::vector<ChannelStrip*> masterStrips() override { return { strips[3] }; }
+    ChannelStrip* presetModeStrip() override { return presetStrip; }
+    int activeScene() override { return active; }
+    int sceneCount() override { return scenes; }
+    bool meterDocked() override { return docked; }
+    bool retroRecordOn() override { return retroOn; }
+
+    void selectAdjacentPreset (ChannelStrip& s, int d) override { note ("preset " + nameOf (&s) + " " + signed_ (d)); }
+    void newFile() override { note ("newFile"); }
+    void openFileDialog() override { note ("openFileDialog"); }
+    void saveFile() override { note ("saveFile"); }
+    void saveFileAs() override { note ("saveFileAs"); }
+    void requestQuit() override { note ("requestQuit"); }
+    void stepUiZoom (int d) override { note ("stepUiZoom " + signed_ (d)); }
+    void setUiZoom (int p, bool a) override { note ("setUiZoom " + juce::String (p) + (a ? " announce" : "")); }
+    void recallWindowSet (int i) override { note ("recallWindowSet " + juce::String (i)); }
+    void undo() override { note ("undo"); }
+    void redo() override { note ("redo"); }
+    void selectAllChannels() override { note ("selectAll"); }
+    void pasteToSelection() override { note ("paste"); }
+    void copyToClipboard (ChannelStrip& s, unsigned m) override { note ("copy " + nameOf (&s) + " " + juce::String ((int) m)); }
+    void deleteSelectedChannel() override { note ("delete"); }
+    void clearSelection() override { note ("clearSelection"); }
+    void selectAdjacentChannel (int d, bool e) override { note ("selectAdjacent " + signed_ (d) + (e ? " extend" : "")); }
+    void stepStripWidth (int d) override { note ("stepStripWidth " + signed_ (d)); }
+    void setStripWidth (int w) override { note ("setStripWidth " + juce::String (w)); }
+    void transferSlots (ChannelStrip& a, ChannelStrip& b, int kind, bool copy) override
+    {
+        note ("transfer " + nameOf (&a) + ">" + nameOf (&b) + " " + (kind == 1 ? "inserts" : "sends") + (copy ? " copy" : " move"));
+    }
+    void showFindChannel() override { note ("showFindChannel"); }
+    void toggleSidebar() override { note ("toggleSidebar"); }
+    bool toggleFocusZoom() override { return note ("toggleFocusZoom"), focusResult; }
+    bool stepFocusZoomWidth (int d) override { return note ("stepFocusZoomWidth " + signed_ (d)), focusResult; }
+    bool applyKeyCommand (const std::vector<ChannelStrip*>& t, const juce::String& sub) override
+    {
+        return note ("keyCommand " + namesOf (t) + " " + sub), keyCommandResult;
+    }
+    void tapTempo() override { note ("tapTempo"); }
+    void recallScene (int i) override { note ("recallScene " + juce::String (i)); }
+    void storeCurrentScene() override { note ("storeScene"); }
+    void ensureSamplePadsChannel() override { note ("ensurePads"); }
+    void showPads() override { note ("showPads"); }
+    void showHardwareSetup() override { note ("showHardwareSetup"); }
+    void showKeyCommands() override { note ("showKeyCommands"); }
+    void showMeterStrip() override { note ("showMeterStrip"); }
+    void setMeterStripDocked (bool d) override { note (d ? "dockMeters" : "undockMeters"); }
+    void showVisualiser() override { note ("showVisualiser"); }
+    void showRecorder (bool raise) override { note (raise ? "showRecorder raise" : "showRecorder"); }
+    void setRetroRecord (bool on) override { note (on ? "retro on" : "retro off"); }
+    void retroSaveLast() override { note ("retroSaveLast"); }
+    void runMediaAction (int a) override { note ("media " + juce::String (a)); }
+    void groupSelectedChannels (bool u) override { note (u ? "ungroup" : "group"); }
+    void toggleGroupsEnabled (const std::vector<ChannelStrip*>& t) override { note ("toggleGroups " + namesOf (t)); }
+};
+
+struct Row
+{
+    const char* id;
+    const char* calls; // "|" between calls, empty for none
+    bool result;
+};
+} // namespace
+
+struct CommandsTest : ::testing::Test
+{
+    RecordingHost host;
+
+    void expectRows (std::initializer_list<Row> rows)
+    {
+        for (const auto& row : rows)
+        {
+            host.calls.clear();
+            EXPECT_EQ (Commands::perform (host, row.id), row.result) << row.id;
+            EXPECT_EQ (host.calls.joinIntoString ("|"), juce::String (row.calls)) << row.id;
+        }
+    }
+};
+
+TEST_F (CommandsTest, every_command_with_a_selection_reaches_its_operation)
+{
+    host.selected = { host.strips[1], host.strips[0] };
+    host.active = 1;
+    expectRows ({
+        { "mixer.prev", "selectAdjacent -1", true },
+        { "mixer.next", "selectAdjacent +1", true },
+        { "file.new", "newFile", true },
+        { "file.open", "openFileDialog", true },
+        { "file.save", "saveFile", true },
+        { "file.saveAs", "saveFileAs", true },
+        { "file.quit", "requestQuit", true },
+        { "view.uiZoomIn", "stepUiZoom +1", true },
+        { "view.uiZoomOut", "stepUiZoom -1", true },
+        { "view.uiZoomReset", "setUiZoom 100 announce", true },
+        { "windowset.8", "recallWindowSet 7", true },
+        { "windowset.12", "recallWindowSet 11", true },
+        { "windowset.x", "recallWindowSet -1", true },
+        { "windowset.", "recallWindowSet -1", true },
+        { "edit.undo", "undo", true },
+        { "edit.redo", "redo", true },
+        { "edit.redo2", "redo", true },
+        { "edit.selectAll", "selectAll", true },
+        { "edit.paste", "paste", true },
+        { "edit.copy", "copy s1 63", true },
+        { "edit.cut", "copy s1 63|delete", true },
+        { "edit.delete", "delete", true },
+        { "edit.deselect", "clearSelection", true },
+        { "mixer.extPrev", "selectAdjacent -1 extend", true },
+        { "mixer.extNext", "selectAdjacent +1 extend", true },
+        { "mixer.presetPrev", "preset s1 -1|preset s0 -1", true },
+        { "mixer.presetNext", "preset s1 +1|preset s0 +1", true },
+        { "mixer.zoomIn", "stepStripWidth +1", true },
+        { "mixer.zoomOut", "stepStripWidth -1", true },
+        { "mixer.zoomReset", "setStripWidth 100", true },
+        { "mixer.zoomMin", "setStripWidth 52", true },
+        { "mixer.zoomMax", "setStripWidth 180", true },
+        { "channel.moveInserts", "transfer s1>s2 inserts move", true },
+        { "channel.copyInserts", "transfer s1>s2 inserts copy", true },
+        { "channel.moveSends", "transfer s1>s2 sends move", true },
+        { "channel.copySends", "transfer s1>s2 sends copy", true },
+        { "edit.find", "showFindChannel", true },
+        { "view.channels", "toggleSidebar", true },
+        { "mixer.focusZoom", "toggleFocusZoom", true },
+        { "mixer.focusWider", "stepFocusZoomWidth +1", true },
+        { "mixer.focusNarrower", "stepFocusZoomWidth -1", true },
+        { "channel.faderUp", "keyCommand [s1,s0] faderUp", true },
+        { "channel.mute2", "keyCommand [s1,s0] mute2", true },
+        { "master.faderUp", "keyCommand [s3] faderUp", true },
+        { "tempo.tap", "tapTempo", true },
+        { "scene.next", "recallScene 2", true },
+        { "scene.prev", "recallScene 0", true },
+        { "scene.store", "storeScene", true },
+        { "window.pads", "ensurePads|showPads", true },
+        { "window.hardware", "showHardwareSetup", true },
+        { "window.keys", "showKeyCommands", true },
+        { "window.meters", "showMeterStrip", true },
+        { "window.meterPin", "dockMeters", true },
+        { "window.visualiser", "showVisualiser", true },
+        { "window.recorder", "showRecorder raise", true },
+        { "media.retroToggle", "retro on", true },
+        { "media.retroSave", "retroSaveLast", true },
+        { "media.loop", "showRecorder|media 5", true },
+        { "media.shuffle", "showRecorder|media 6", true },
+        { "media.play", "showRecorder|media 1", true },
+        { "edit.group", "group", true },
+        { "edit.ungroup", "ungroup", true },
+        { "edit.disableGroup", "toggleGroups [s1,s0]", true },
+        // Ids are compared exactly: another letter case or an unknown id changes nothing.
+        { "Edit.Undo", "", false },
+        { "file.Save", "", false },
+        { "mixer.nothing", "", false },
+        { "", "", false },
+    });
+}
+
+TEST_F (CommandsTest, an_empty_selection_leaves_delete_and_escape_to_others)
+{
+    host.active = 2; // the last scene
+    host.docked = true;
+    host.retroOn = true;
+    expectRows ({
+        { "edit.delete", "", false },
+        { "edit.deselect", "", false },
+        { "edit.copy", "", true },
+        { "edit.cut", "delete", true },
+        { "mixer.presetNext", "", true },
+        { "channel.moveInserts", "", false },
+        { "channel.faderUp", "keyCommand [] faderUp", true },
+        { "master.faderUp", "keyCommand [s3] faderUp", true },
+        { "edit.disableGroup", "toggleGroups []", true },
+        { "scene.next", "", true },
+        { "scene.prev", "recallScene 1", true },
+        { "window.meterPin", "undockMeters", true },
+        { "media.retroToggle", "retro off", true },
+    });
+    host.active = 0;
+    expectRows ({ { "scene.prev", "", true } });
+}
+
+TEST_F (CommandsTest, callee_results_pass_through_and_the_preset_mode_takes_prev_and_next)
+{
+    host.focusResult = false;
+    host.keyCommandResult = false;
+    host.selected = { host.strips[0] };
+    host.presetStrip = host.strips[2];
+    expectRows ({
+        { "mixer.focusZoom", "toggleFocusZoom", false },
+        { "mixer.focusWider", "stepFocusZoomWidth +1", false },
+        { "channel.unknownThing", "keyCommand [s0] unknownThing", false },
+        // A strip in preset mode steps its preset; the selection stays.
+        { "mixer.next", "preset s2 +1", true },
+        { "mixer.prev", "preset s2 -1", true },
+        { "mixer.extNext", "selectAdjacent +1 extend", true },
+    });
+}
+
+TEST_F (CommandsTest, slot_transfers_go_to_the_next_visible_strip_or_the_left_one_at_the_end)
+{
+    host.selected = { host.strips[3], host.strips[0] };
+    expectRows ({ { "channel.copySends", "transfer s3>s2 sends copy", true } });
+
+    // A hidden strip between source and target is passed over.
+    host.visible = { host.strips[0], host.strips[2] };
+    host.selected = { host.strips[0] };
+    expectRows ({ { "channel.moveInserts", "transfer s0>s2 inserts move", true } });
+
+    // The first selected strip is not visible, or it is the only visible strip.
+    host.selected = { host.strips[1], host.strips[0] };
+    expectRows ({ { "channel.moveInserts", "", false } });
+    host.visible = { host.strips[1] };
+    expectRows ({ { "channel.copyInserts", "", false } });
+}
+
+//==================================================================================================
+namespace
+{
+struct KeyOrder : ChannelsFixture
+{
+    void SetUp() override
+    {
+        ChannelsFixture::SetUp();
+        savedAlert = FaderMidi::conflictAlert();
+        FaderMidi::conflictAlert() = [this] (const juce::String& keyText, const juce::String&)
+        { alerts.add (keyText); };
+        asking = std::make_unique<AskingLearnHost> (*main, [this] (const juce::String& keyText, const juce::String&, std::function<void()>)
+                                                    { alerts.add (keyText); });
+        main->deviceManager.closeAudioDevice(); // pad triggers stay where the keys put them
+    }
+
+    void TearDown() override
+    {
+        FaderMidi::conflictAlert() = savedAlert;
+        asking.reset();
+        FaderMidi::pendingLearn().reset();
+        FaderMidi::learnPending() = false;
+        FaderMidi::keyMap().clear();
+        KeyCommands::keyOverrides.clear();
+        MainComponent::aboutBoxMaker() = nullptr;
+        ChannelsFixture::TearDown();
+    }
+
+    bool press (const juce::KeyPress& key) { return main->keyPressed (key, main.get()); }
+    float takeTrigger (int pad) { return main->engine.pads.pads[(size_t) pad].trigger.exchange (0.0f); }
+
+    std::function<void (const juce::String&, const juce::String&)> savedAlert;
+    std::unique_ptr<AskingLearnHost> asking;
+    juce::StringArray alerts;
+};
+
+const juce::KeyPress escape (juce::KeyPress::escapeKey), deleteKey (juce::KeyPress::deleteKey);
+} // namespace
+
+TEST_F (KeyOrder, escape_closes_about_before_it_deselects)
+{
+    MainComponent::aboutBoxMaker() = [] (juce::Component*, std::function<void()>)
+    { return std::make_unique<juce::Component>(); };
+    selectOnly ({ &at (1) });
+    main->showAbout();
+    ASSERT_NE (main->getAboutBox(), nullptr);
+
+    EXPECT_TRUE (press (escape));
+    EXPECT_EQ (main->getAboutBox(), nullptr);
+    EXPECT_EQ (ChannelStrip::selectedStrips.size(), 1u) << "the About box took Escape";
+
+    EXPECT_TRUE (press (escape));
+    EXPECT_TRUE (ChannelStrip::selectedStrips.empty()) << "edit.deselect runs on Escape";
+    EXPECT_FALSE (press (escape)) << "nothing to deselect: the key travels on";
+    EXPECT_FALSE (press (deleteKey)) << "nothing to delete: the key travels on";
+}
+
+TEST_F (KeyOrder, a_waiting_learn_takes_command_keys_and_escape_cancels_it)
+{
+    selectOnly ({ &at (1) });
+    bool cancelled = false;
+    FaderMidi::startKeyLearn (at (0).channelKey() + "/mute", [&cancelled] (bool c)
+                              { cancelled = c; });
+    const int count = main->strips.size();
+    EXPECT_TRUE (press (deleteKey));
+    runMessages (20);
+    EXPECT_EQ (main->strips.size(), count) << "Delete went to the learn, not to edit.delete";
+
+    FaderMidi::pendingLearn().reset();
+    FaderMidi::startKeyLearn (at (0).channelKey() + "/mute", [&cancelled] (bool c)
+                              { cancelled = c; });
+    EXPECT_TRUE (press (escape));
+    EXPECT_TRUE (cancelled);
+    EXPECT_EQ (FaderMidi::pendingLearn(), nullptr);
+    EXPECT_EQ (ChannelStrip::selectedStrips.size(), 1u) << "Escape cancelled the learn, not the selection";
+}
+
+TEST_F (KeyOrder, learned_control_keys_beat_pads_and_pads_beat_commands)
+{
+    // Q zooms the strips in; a learned key on Q, even for a target that names no strip, takes
+    // the key first, then a pad's key.
+    ASSERT_TRUE (setCommandKey ("mixer.zoomIn", "Q"));
+    const juce::KeyPress zoomKey ('q');
+    const auto command = KeyCommands::commandForKey (zoomKey);
+    ASSERT_EQ (command, "mixer.zoomIn");
+    const int width = ::stripWidth;
+
+    FaderMidi::keyMap()["9:9/fader"] = "Q";
+    EXPECT_TRUE (press (zoomKey));
+    EXPECT_EQ (::stripWidth, width) << command << " did not run";
+
+    FaderMidi::keyMap().clear();
+    ASSERT_TRUE (setCommandKey ("pad.3", "Q"));
+    EXPECT_EQ (KeyCommands::commandForKey (zoomKey), "pad.3");
+    EXPECT_TRUE (press (zoomKey));
+    EXPECT_EQ (takeTrigger (2), 1.0f);
+    EXPECT_EQ (::stripWidth, width) << command << " did not run";
+
+    ASSERT_TRUE (setCommandKey ("pad.3", ""));
+    EXPECT_TRUE (press (zoomKey));
+    EXPECT_GT (::stripWidth, width) << command << " runs once the key is free";
+}
+
+TEST_F (KeyOrder, a_held_pad_key_triggers_once_and_yields_to_a_text_field)
+{
+    ASSERT_TRUE (setCommandKey ("pad.64", "Q"));
+    const juce::KeyPress q ('q');
+
+    EXPECT_TRUE (press (q));
+    EXPECT_EQ (takeTrigger (63), 1.0f);
+    EXPECT_TRUE (press (q)) << "auto-repeat of the held key";
+    EXPECT_EQ (takeTrigger (63), 0.0f);
+    EXPECT_FALSE (main->keyStateChanged (false, main.get()));
+    EXPECT_TRUE (press (q));
+    EXPECT_EQ (takeTrigger (63), 1.0f) << "released and pressed again";
+    main->keyStateChanged (false, main.get());
+
+    main->addToDesktop (0);
+    main->setVisible (true);
+    juce::TextEditor editor;
+    main->addAndMakeVisible (editor);
+    editor.setBounds (0, 0, 100, 20);
+    editor.grabKeyboardFocus();
+    runMessages (20);
+    if (editor.hasKeyboardFocus (false))
+    {
+        EXPECT_FALSE (press (q)) << "the character is typed";
+        EXPECT_EQ (takeTrigger (63), 0.0f);
+    }
+    main->removeChildComponent (&editor);
+}
+
+TEST_F (KeyOrder, tab_enters_the_window_at_its_first_and_last_control)
+{
+    main->addToDesktop (0);
+    main->setVisible (true);
+    main->setWantsKeyboardFocus (true);
+    main->grabKeyboardFocus();
+    runMessages (20);
+    if (! main->hasKeyboardFocus (false))
+        GTEST_SKIP() << "no keyboard focus on this display";
+
+    const auto order = juce::KeyboardFocusTraverser().getAllComponents (main.get());
+    ASSERT_FALSE (order.empty());
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey)));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.front());
+
+    main->grabKeyboardFocus();
+    EXPECT_TRUE (press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.back());
+}
+
+TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
+{
+    auto& strip = at (0);
+    const auto path = [&strip] (const char* control)
+    { return strip.channelKey() + "/" + control; };
+    const juce::KeyPress k ('k'), shiftK ('K', juce::ModifierKeys::shiftModifier, 0), altK ('k', juce::ModifierKeys::altModifier, 0);
+    FaderMidi::keyMap()[path ("fader")] = "K";
+
+    struct FaderRow
+    {
+        double fromDb;
+        juce::KeyPress key;
+        double toDb;
+    };
+    for (const auto& row : { FaderRow { -96.0, k, -84.8 }, FaderRow { 0.0, k, 0.6 }, FaderRow { 6.0, k, 6.0 }, FaderRow { 0.0, shiftK, -0.6 },
+                             FaderRow { -96.0, shiftK, -96.0 }, FaderRow { -20.0, altK, 0.0 } })
+    {
+        strip.fader.setValue (row.fromDb, juce::sendNotificationSync);
+        EXPECT_TRUE (press (row.key));
+        EXPECT_NEAR (strip.fader.getValue(), row.toDb, 1.0e-9) << "from " << row.fromDb << " with " << row.key.getTextDescription();
+    }
+
+    // Selected together the two faders move as one; the key moves its own fader alone.
+    selectOnly ({ &strip, &at (1) });
+    at (1).fader.setValue (-10.0, juce::sendNotificationSync);
+    strip.fader.setValue (0.0, juce::sendNotificationSync);
+    ASSERT_NEAR (at (1).fader.getValue(), 0.0, 1.0e-9) << "the selection moves together";
+    EXPECT_TRUE (press (k));
+    EXPECT_NEAR (strip.fader.getValue(), 0.6, 1.0e-9);
+    EXPECT_NEAR (at (1).fader.getValue(), 0.0, 1.0e-9) << "the other selected fader stays";
+    ChannelStrip::clearSelection();
+
+    FaderMidi::keyMap().clear();
+    FaderMidi::keyMap()[path ("pan")] = "K";
+    strip.panKnob.setPan (98.0f);
+    EXPECT_TRUE (press (k));
+    EXPECT_EQ (strip.panKnob.pan, 100.0f);
+    EXPECT_TRUE (press (k));
+    EXPECT_EQ (strip.panKnob.pan, 100.0f) << "stays at the end";
+    EXPECT_TRUE (press (shiftK));
+    EXPECT_EQ (strip.panKnob.pan, 96.0f);
+    EXPECT_TRUE (press (altK));
+    EXPECT_EQ (strip.panKnob.pan, 0.0f);
+
+    FaderMidi::keyMap().clear();
+    FaderMidi::keyMap()[path ("gain")] = "K";
+    FaderMidi::keyMap()[path ("send1")] = "J";
+    strip.gainKnob.setLevel (5.5f);
+    EXPECT_TRUE (press (k));
+    EXPECT_FLOAT_EQ (strip.gainKnob.getLevel(), 6.0f);
+    EXPECT_TRUE (press (shiftK));
+    EXPECT_FLOAT_EQ (strip.gainKnob.getLevel(), 5.0f);
+    EXPECT_TRUE (press (altK));
+    EXPECT_FLOAT_EQ (strip.gainKnob.getLevel(), 0.0f);
+    strip.sendKnobs[1].setLevel (-10.0f);
+    EXPECT_TRUE (press (juce::KeyPress ('j')));
+    EXPECT_FLOAT_EQ (strip.sendKnobs[1].getLevel(), -9.0f);
+    EXPECT_FLOAT_EQ (strip.sendKnobs[0].getLevel(), strip.sendKnobs[0].getDefault());
+}
+
+//==================================================================================================
+namespace
+{
+struct EditMenu : ChannelsFixture
+{
+    void TearDown() override
+    {
+        ChannelStrip::clipboardHoldsChannel = false;
+        ChannelsFixture::TearDown();
+    }
+
+    /** "id text" of each enabled item, "(id text)" of each disabled one. */
+    juce::StringArray captured()
+    {
+        juce::PopupMenu menu;
+        std::function<void (int)> handler;
+        main->captureMenu = &menu;
+        main->captureHandler = &handler;
+        main->showEditMenu();
+        main->captureMenu = nullptr;
+        main->captureHandler = nullptr;
+        this->handler = handler;
+        juce::StringArray rows;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (const auto& i = it.getItem(); ! i.isSeparator)
+            {
+                const auto text = juce::String (i.itemID) + " " + i.text;
+                rows.add (i.isEnabled ? text : "(" + text + ")");
+            }
+        return rows;
+    }
+
+    std::function<void (int)> handler;
+};
+} // namespace
+
+TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
+{
+    ChannelStrip::clipboardHoldsChannel = false;
+    main->resetUndoHistory();
+    EXPECT_EQ (captured().joinIntoString ("|"),
+               "(1 Undo)|(2 Redo)|(3 Copy Channel)|(4 Paste Channel)|(8 Cut Channel)|(5 Delete Channel)|6 Select All Channels|(7 Deselect)");
+
+    selectOnly ({ &at (1) });
+    EXPECT_EQ (captured().joinIntoString ("|"),
+               "(1 Undo)|(2 Redo)|3 Copy Channel|(4 Paste Channel)|8 Cut Channel|5 Delete Channel|6 Select All Channels|7 Deselect");
+
+    // Copy through the menu fills the clipboard; Paste is offered from then on.
+    handler (3);
+    EXPECT_TRUE (ChannelStrip::clipboardHoldsChannel);
+    EXPECT_TRUE (captured().contains ("4 Paste Channel"));
+
+    // Undo is offered at the first snapshot once the mixer differs from it.
+    at (2).fader.setValue (-12.0, juce::sendNotificationSync);
+    EXPECT_TRUE (captured().contains ("1 Undo"));
+
+    // Deselect from a menu opened earlier, then Copy with the selection gone: nothing copied.
+    handler (7);
+    EXPECT_TRUE (ChannelStrip::selectedStrips.empty());
+    ChannelStrip::clipboardHoldsChannel = false;
+    handler (3);
+    EXPECT_FALSE (ChannelStrip::clipboardHoldsChannel);
+}
+
+namespace
+{
+struct Menus : ChannelsFixture
+{
+    void TearDown() override
+    {
+        ChannelStrip::peakHoldSec = savedPeakHold;
+        ChannelsFixture::TearDown();
+    }
+
+    /** The captured menu's items by id: its text and whether it is ticked, submenus walked. */
+    std::map<int, std::pair<juce::String, bool>> captureView()
+    {
+        juce::PopupMenu menu;
+        main->captureMenu = &menu;
+        main->captureHandler = &handler;
+        main->showViewMenu();
+        main->captureMenu = nullptr;
+        main->captureHandler = nullptr;
+        std::map<int, std::pair<juce::String, bool>> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID != 0)
+                items[it.getItem().itemID] = { it.getItem().text, it.getItem().isTicked };
+        return items;
+    }
+
+    std::function<void (int)> handler;
+    int savedPeakHold = ChannelStrip::peakHoldSec;
+};
+} // namespace
+
+TEST_F (Menus, widths_zoom_and_peak_hold_follow_and_set_the_live_state)
+{
+    main->setStripWidth (90);
+    ChannelStrip::peakHoldSec = 10;
+    auto items = captureView();
+    EXPECT_EQ (items[188].first, "Compact (88)");
+    EXPECT_EQ (items[164].first, "Compact (64)");
+    for (int id : { 152, 164, 176, 188, 200, 216, 234, 256, 280 })
+        EXPECT_FALSE (items[id].second) << "no width item is ticked at 90: " << id;
+    EXPECT_TRUE (items[610].second);
+    EXPECT_EQ (items[630].first, "30 seconds");
+    EXPECT_TRUE (items[8100].second) << "UI zoom 100 %";
+    EXPECT_FALSE (items[8125].second);
+    EXPECT_TRUE (items.count (700) == 1 && items.count (1997) == 1) << "the strip view and toolbar submenus";
+
+    handler (10);
+    EXPECT_EQ (::stripWidth, 100) << "Zoom In from between the steps";
+    main->setStripWidth (90);
+    handler (11);
+    EXPECT_EQ (::stripWidth, 76) << "Zoom Out from between the steps";
+    handler (256);
+    EXPECT_EQ (::stripWidth, 156);
+    EXPECT_TRUE (captureView()[256].second);
+
+    handler (630);
+    EXPECT_EQ (ChannelStrip::peakHoldSec, 30);
+    EXPECT_EQ (main->appProperties->getIntValue ("peakHoldSec"), 30);
+    EXPECT_TRUE (captureView()[630].second);
+
+    handler (8125);
+    EXPECT_EQ (main->uiZoomPercent, 125);
+    handler (8990);
+    EXPECT_EQ (main->uiZoomPercent, 100);
+}
+
+TEST_F (Menus, open_recent_lists_the_files_still_there_under_their_places)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto first = folder.getChildFile ("First.zmix"), third = folder.getChildFile ("Third.zmix");
+    ASSERT_TRUE (first.replaceWithText ("{}") && third.replaceWithText ("{}"));
+
+    const auto openRecent = [this]
+    {
+        juce::PopupMenu menu;
+        main->captureMenu = &menu;
+        main->captureHandler = &handler;
+        main->showFileMenu();
+        main->captureMenu = nullptr;
+        main->captureHandler = nullptr;
+        juce::StringArray rows;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == "Open Recent")
+            {
+                rows.add (it.getItem().isEnabled ? "enabled" : "disabled");
+                if (it.getItem().subMenu != nullptr)
+                    for (juce::PopupMenu::MenuItemIterator sub (*it.getItem().subMenu); sub.next();)
+                        rows.add (juce::String (sub.getItem().itemID) + " " + sub.getItem().text);
+            }
+        return rows.joinIntoString ("|");
+    };
+
+    main->sceneDocument->recentFiles.clear();
+    EXPECT_EQ (openRecent(), "disabled");
+    main->sceneDocument->recentFiles = { first.getFullPathName(), folder.getChildFile ("Gone.zmix").getFullPathName(), third.getFullPathName(), "relative.zmix" };
+    EXPECT_EQ (openRecent(), "enabled|1000 First.zmix|1002 Third.zmix");
+}
+
+TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
+{
+    const juce::KeyPress k ('k'), shiftK ('K', juce::ModifierKeys::shiftModifier, 0), altK ('k', juce::ModifierKeys::altModifier, 0);
+    auto& pad = main->engine.pads.pads[12];
+    FaderMidi::keyMap()["pads/gain12"] = "K";
+
+    pad.gain = 5.5f;
+    EXPECT_TRUE (press (k));
+    EXPECT_FLOAT_EQ (pad.gain, 6.0f) << "held at +6 dB";
+    EXPECT_NEAR (pad.gainLinear.load(), juce::Decibels::decibelsToGain (6.0f), 1.0e-6);
+    pad.gain = -95.5f;
+    EXPECT_TRUE (press (shiftK));
+    EXPECT_FLOAT_EQ (pad.gain, -96.0f);
+    EXPECT_EQ (pad.gainLinear.load(), 0.0f) << "silent at the floor";
+    EXPECT_TRUE (press (altK));
+    EXPECT_FLOAT_EQ (pad.gain, 0.0f);
+    EXPECT_FLOAT_EQ (pad.gainLinear.load(), 1.0f);
+
+    FaderMidi::keyMap().clear();
+    auto& strip = at (0);
+    FaderMidi::keyMap()[strip.channelKey() + "/hpf"] = "K";
+    strip.hpfKnob.setValue (strip.hpfKnob.getMinimum(), juce::sendNotificationSync);
+    EXPECT_TRUE (press (k));
+    const double raised = strip.hpfKnob.getValue();
+    EXPECT_GT (raised, strip.hpfKnob.getMinimum());
+    EXPECT_TRUE (press (altK));
+    EXPECT_EQ (strip.hpfKnob.getValue(), raised) << "Alt leaves a filter where it is";
+    EXPECT_TRUE (press (shiftK));
+    EXPECT_EQ (strip.hpfKnob.getValue(), strip.hpfKnob.getMinimum());
+
+    // Sidechain filter amounts step like the pan and reach the engine with the other fields
+    // clamped; the other filter's record is published too.
+    FaderMidi::keyMap().clear();
+    FaderMidi::keyMap()[strip.channelKey() + "/lpfsc"] = "K";
+    auto sc = strip.lpfSc;
+    sc.amount = 98.0;
+    sc.range = 9.0; // out of range in a stored scene
+    strip.lpfSc = sc;
+    EXPECT_TRUE (press (k));
+    EXPECT_EQ (strip.lpfSc.amount, 100.0);
+    EXPECT_EQ (strip.lpfSc.range, 6.0);
+    EXPECT_FLOAT_EQ (strip.engineChannel.lpfSc.amount.load(), 1.0f);
+    EXPECT_TRUE (press (k));
+    EXPECT_EQ (strip.lpfSc.amount, 100.0) << "stays at the end";
+    EXPECT_TRUE (press (shiftK));
+    EXPECT_EQ (strip.lpfSc.amount, 96.0);
+    EXPECT_FLOAT_EQ (strip.engineChannel.lpfSc.amount.load(), 0.96f);
+    strip.lpfSc.amount = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE (press (k));
+    EXPECT_EQ (strip.lpfSc.amount, 4.0) << "a broken amount steps from the centre";
+    EXPECT_TRUE (press (altK));
+    EXPECT_EQ (strip.lpfSc.amount, 0.0);
+    EXPECT_FLOAT_EQ (strip.engineChannel.hpfSc.amount.load(), (float) (strip.hpfSc.amount / 100.0));
+}
+
+TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_ones)
+{
+    auto& strip = at (0);
+    std::vector<ParamInfo> table (2);
+    table[0].name = "Bypass";
+    table[0].min = 0.0f;
+    table[0].max = 1.0f;
+    table[0].step = 1.0f;
+    table[1].name = "Drive";
+    table[1].min = 0.0f;
+    table[1].max = 5.0f;
+    table[1].def = 2.0f;
+    strip.insertEffects[1] = std::make_unique<controltest::FakeEffect> (9, "Fake", table);
+    auto& effect = *strip.insertEffects[1];
+    FaderMidi::keyMap()[strip.channelKey() + "/fx1/Bypass"] = "K";
+    FaderMidi::keyMap()[strip.channelKey() + "/fx1/Drive"] = "J";
+    FaderMidi::keyMap()[strip.channelKey() + "/fx3/Drive"] = "H"; // an empty slot
+
+    const juce::KeyPress shiftK ('K', juce::ModifierKeys::shiftModifier, 0), j ('j'), shiftJ ('J', juce::ModifierKeys::shiftModifier, 0),
+        altJ ('j', juce::ModifierKeys::altModifier, 0);
+    EXPECT_TRUE (press (juce::KeyPress ('k')));
+    EXPECT_EQ (effect.getParam (0), 1.0f);
+    EXPECT_TRUE (press (shiftK)) << "Shift makes no difference to a toggle";
+    EXPECT_EQ (effect.getParam (0), 0.0f);
+
+    // Range 5: steps of 0.1 (2 % of the range), rounded to tenths, kept in range.
+    effect.setParamClamped (1, 4.95f);
+    EXPECT_TRUE (press (j));
+    EXPECT_FLOAT_EQ (effect.getParam (1), 5.0f);
+    EXPECT_TRUE (press (shiftJ));
+    EXPECT_NEAR (effect.getParam (1), 4.9f, 1.0e-5);
+    EXPECT_TRUE (press (altJ));
+    EXPECT_FLOAT_EQ (effect.getParam (1), 2.0f) << "Alt gives the default";
+    EXPECT_TRUE (press (juce::KeyPress ('h'))) << "a key on an empty slot is still taken";
+    strip.insertEffects[1].reset();
+}
+
+TEST_F (Menus, the_theme_submenu_ticks_the_chosen_theme)
+{
+    const auto rows = main->themeMenuRows();
+    ASSERT_GE (rows.size(), 2u);
+    auto items = captureView();
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ (items[6000 + (int) i].first, rows[i].name);
+
+    for (const int chosen : { 1, 0 })
+    {
+        handler (6000 + chosen);
+        items = captureView();
+        EXPECT_TRUE (items[6000 + chosen].second) << chosen;
+        EXPECT_FALSE (items[6000 + 1 - chosen].second) << chosen;
+    }
+}
+
+TEST_F (KeyOrder, tab_from_the_windows_content_reaches_its_first_control)
+{
+    // The window as the program makes it: the content under a menu bar, and the content the
+    // window's key listener. Tab stayed on the content (first in the window's own order).
+    juce::DocumentWindow window ("Zantu Mix", juce::Colours::black, 0);
+    window.setContentNonOwned (main.get(), false);
+    window.setMenuBar (main->getMenuBarModel(), MainComponent::menuBarHeight);
+    window.addKeyListener (main.get());
+    window.setBounds (0, 0, 1472, 800);
+    window.setVisible (true);
+    window.toFront (true);
+    main->grabKeyboardFocus();
+    testkit::pumpPostedCalls();
+    if (! main->hasKeyboardFocus (false))
+        GTEST_SKIP() << "no keyboard focus on this display";
+
+    const auto order = juce::KeyboardFocusTraverser().getAllComponents (main.get());
+    ASSERT_FALSE (order.empty());
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.front());
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order[1]);
+
+    main->grabKeyboardFocus();
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), order.back());
+    window.removeKeyListener (main.get());
+    window.setMenuBar (nullptr);
+    window.clearContentComponent();
+}

@@ -1,0 +1,210 @@
+// What strips ask of the main window: VCA and folder membership, folds, the
+// channels a strip's routing makes, duplicates and the folder-list hook.
+
+#include "ChannelsFixture.h"
+
+#include "mainwindow/LearnedKeys.h"
+
+using StripCallbacks = ChannelsFixture;
+
+TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCallback)
+{
+    // Aux 1 is VCA 3; Audio 1 is VCA 5 following VCA 3 (or none) with Audio 2 and 3; Audio 4
+    // follows VCA 3 directly and must keep it.
+    for (int parent : { 3, 0 })
+    {
+        SCOPED_TRACE (parent);
+        rebuild();
+        auto& vca3 = at (5);
+        vca3.vcaHead = true;
+        vca3.vcaNum = 3;
+        auto& head = at (0);
+        head.vcaHead = true;
+        head.vcaNum = 5;
+        head.vcaOf = parent;
+        at (1).vcaOf = 5;
+        at (2).vcaOf = 5;
+        at (3).vcaOf = 3;
+        main->relinkVcas();
+        at (4).setChannelName ("Keys"); // an unrecorded edit: the undo step must hold it
+        juce::Component::SafePointer<ChannelStrip> removed (&head);
+
+        head.onRemoveFromVca();
+
+        EXPECT_EQ (main->strips.indexOf (removed.getComponent()), -1);
+        EXPECT_NE (removed, nullptr) << "deleted inside its own callback";
+        EXPECT_FALSE (removed->isVisible());
+        EXPECT_EQ (find ("Audio 2")->vcaOf, parent);
+        EXPECT_EQ (find ("Audio 3")->vcaOf, parent);
+        EXPECT_EQ (find ("Audio 4")->vcaOf, 3);
+        EXPECT_EQ (find ("Audio 2")->vcaMaster.getComponent(), parent == 3 ? &vca3 : nullptr);
+        EXPECT_TRUE (heard ("Audio 1 removed"));
+        EXPECT_TRUE (undoStrip ("Keys").isObject());
+        EXPECT_EQ ((int) undoStrip ("Audio 1")["vcaNum"], 5);
+        runMessages (20);
+        EXPECT_EQ (removed, nullptr);
+    }
+}
+
+TEST_F (StripCallbacks, removeFromFolderLeavesThePlainVcaAndKeepsTheNearestFolder)
+{
+    // Folder 2 (Aux 1) holds plain VCA 4 (Group 1) and Audio 3; Audio 1 follows VCA 4.
+    auto& folder = at (5);
+    folder.vcaHead = folder.vcaFolder = true;
+    folder.vcaNum = 2;
+    auto& vca = at (6);
+    vca.vcaHead = true;
+    vca.vcaNum = 4;
+    vca.vcaOf = 2;
+    at (0).vcaOf = 4;
+    at (2).vcaOf = 2;
+    at (3).vcaOf = 9; // follows a VCA that does not exist
+    main->relinkVcas();
+    main->resetUndoHistory();
+    const auto before = main->document->undoSnapshots.size();
+
+    at (0).onRemoveFromFolderOrVca();
+    EXPECT_EQ (at (0).vcaOf, 2);
+    EXPECT_TRUE (heard ("Removed from the VCA"));
+
+    at (2).onRemoveFromFolderOrVca();
+    EXPECT_EQ (at (2).vcaOf, 0);
+    EXPECT_TRUE (heard ("Removed from the folder"));
+    EXPECT_GT (main->document->undoSnapshots.size(), before) << "the second edit recorded the first";
+
+    at (3).onRemoveFromFolderOrVca();
+    EXPECT_EQ (at (3).vcaOf, 0);
+}
+
+TEST_F (StripCallbacks, foldingAFolderHidesItsMembersAndAnnouncesTheState)
+{
+    auto& folder = at (5);
+    folder.vcaHead = folder.vcaFolder = true;
+    folder.vcaNum = 1;
+    at (6).vcaOf = 1;
+    main->layoutStrips (true);
+
+    folder.onToggleVcaCollapsed();
+    EXPECT_TRUE (heard ("Aux 1, collapsed"));
+    EXPECT_FALSE (at (6).isVisible());
+    EXPECT_TRUE (at (7).isVisible());
+    EXPECT_EQ (at (7).getX(), 6 * stripWidth);
+
+    folder.onToggleVcaCollapsed();
+    EXPECT_TRUE (heard ("Aux 1, expanded"));
+    EXPECT_TRUE (at (6).isVisible());
+
+    sink.entries.clear();
+    at (0).onToggleVcaCollapsed(); // not a VCA head
+    EXPECT_FALSE (at (0).vcaCollapsed);
+    EXPECT_TRUE (sink.entries.empty());
+}
+
+TEST_F (StripCallbacks, aSendToASumBusMakesOneAuxChannelBeforeTheLastMaster)
+{
+    main->addChannel (ChannelStrip::Master); // Masters 1 and 2 end the list
+    IoNames::names()["b:7"] = "Drums";
+    const struct
+    {
+        int bus, input;
+        const char* name;
+    } rows[] = { { 3, 15, "Aux 3" }, { 5, 5005, "Aux 5" }, { 7, 5007, "Drums" } };
+    for (auto& row : rows)
+    {
+        SCOPED_TRACE (row.bus);
+        const int count = main->strips.size();
+        at (0).onCreateAux (row.bus);
+        at (1).onCreateAux (row.bus); // a second send to the same bus
+        ASSERT_EQ (main->strips.size(), count + 1);
+        auto& aux = at (count - 1);
+        EXPECT_EQ (aux.type, ChannelStrip::Aux);
+        EXPECT_EQ (aux.name, row.name);
+        EXPECT_EQ (aux.engineChannel.inputId.load(), row.input);
+        EXPECT_EQ (at (count).type, ChannelStrip::Master);
+        EXPECT_EQ (at (count).index, 2);
+    }
+    IoNames::names().clear();
+    const int count = main->strips.size();
+    at (0).onCreateAux (257);
+    at (0).onCreateAux (0);
+    EXPECT_EQ (main->strips.size(), count);
+}
+
+TEST_F (StripCallbacks, aGroupOutputMakesItsGroupChannelOnceBeforeTheFirstMaster)
+{
+    main->addChannel (ChannelStrip::Master);
+    at (0).onCreateGroup (6);
+    ASSERT_EQ (main->strips.size(), 10);
+    EXPECT_EQ (at (7).type, ChannelStrip::Group);
+    EXPECT_EQ (at (7).index, 6);
+    EXPECT_EQ (at (7).name, "Group 6");
+    EXPECT_EQ (at (8).type, ChannelStrip::Master);
+    EXPECT_TRUE (heard ("Group 6 channel made"));
+
+    for (int g : { 6, 0, 17 })
+        at (0).onCreateGroup (g);
+    EXPECT_EQ (main->strips.size(), 10);
+}
+
+TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks)
+{
+    auto& original = at (1);
+    original.group = 3;
+    original.padsChannel = true;
+    original.soloButton.setToggleState (true, juce::dontSendNotification);
+    original.fader.setValue (-12.0, juce::dontSendNotification);
+    original.hiddenSends[2] = { 6012, -6.0f, true, false }; // send slot 7 to Sum bus 12
+    original.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
+    at (4).setChannelName ("Piano");
+    selectOnly ({ &original, &at (4) });
+
+    original.onDuplicateChannel();
+
+    EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Audio 2", "Audio 2 copy", "Audio 3", "Audio 4", "Piano", "Piano copy", "Aux 1", "Group 1", "Master" }));
+    auto& copy = at (2);
+    EXPECT_EQ (copy.index, 5);
+    EXPECT_EQ (copy.group, 0);
+    EXPECT_FALSE (copy.soloButton.getToggleState());
+    EXPECT_FALSE (copy.padsChannel);
+    EXPECT_DOUBLE_EQ (copy.fader.getValue(), -12.0);
+    EXPECT_EQ (copy.hiddenSends[2].target, 6012);
+    EXPECT_FLOAT_EQ (copy.hiddenSends[2].levelDb, -6.0f);
+    EXPECT_TRUE (copy.hiddenSends[2].pre);
+    EXPECT_EQ (copy.outputIds()[1], 10);
+    EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &copy, &at (6) }));
+    EXPECT_EQ (ChannelStrip::selectionAnchor, &copy);
+    EXPECT_TRUE (undoStrip ("Piano").isObject()) << "the undo step was taken before the copies";
+    EXPECT_TRUE (undoStrip ("Audio 2 copy").isVoid());
+}
+
+TEST_F (StripCallbacks, aMasterDuplicateKeepsItsOwnOutputAndNumberedName)
+{
+    auto& master = at (7);
+    master.setOutputId (12); // device pair 3
+    selectOnly ({ &master });
+    master.onDuplicateChannel();
+    ASSERT_EQ (main->strips.size(), 9);
+    auto& copy = at (8);
+    EXPECT_EQ (copy.type, ChannelStrip::Master);
+    EXPECT_EQ (copy.index, 2);
+    EXPECT_EQ (copy.name, "Master 2");
+    EXPECT_EQ (copy.outputIds()[0], 13) << "the free pair it was made with, after the original's pair 3";
+}
+
+TEST_F (StripCallbacks, theFolderListNamesStackHeadsInDisplayOrder)
+{
+    auto& names = RouteNameSource::current();
+    ASSERT_EQ (&names, &main->routeNames);
+    at (5).stackHead = true;
+    at (5).stackOf = 260;
+    at (2).stackHead = true;
+    at (2).stackOf = 258;
+    at (3).stackHead = true; // a head without a folder number is left out
+    at (0).stackOf = 260; // a member is no folder
+    const auto list = names.folderListHook();
+    ASSERT_EQ (list.size(), 2u);
+    EXPECT_EQ (list[0], (std::pair<int, juce::String> { 258, "Audio 3" }));
+    EXPECT_EQ (list[1], (std::pair<int, juce::String> { 260, "Aux 1" }));
+    main.reset();
+    EXPECT_TRUE (RouteNameSource::current().folderListHook().empty());
+}

@@ -1,0 +1,415 @@
+// The strip list's structure, headless on strips of an offline engine: stack
+// repairs, folds and descriptions, VCA links, dissolving a stack, and the
+// container's geometry.
+
+#include "mainwindow/StripLayout.h"
+#include "engine/core/AudioEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+namespace
+{
+using StripLayout::List;
+
+struct StripList : ::testing::Test
+{
+    void SetUp() override
+    {
+        programEngine = &engine;
+        stripWidth = 100;
+        panSlider2 = true;
+        ChannelStrip::fadersAsKnobs = false;
+        ChannelStrip::sectionShown.fill (true);
+        ChannelStrip::sectionSizes.fill (0);
+        ChannelStrip::clearSelection();
+    }
+
+    void TearDown() override
+    {
+        ChannelStrip::clearSelection();
+        owned.clear();
+        programEngine = nullptr;
+    }
+
+    ChannelStrip& add (ChannelStrip::ChannelType type, const juce::String& name = {})
+    {
+        int number = 1;
+        for (auto& s : owned)
+            if (s->type == type)
+                ++number;
+        owned.push_back (std::make_unique<ChannelStrip> (type, number));
+        auto& s = *owned.back();
+        parent.addAndMakeVisible (s);
+        if (name.isNotEmpty())
+            s.name = name;
+        return s;
+    }
+
+    List list() const
+    {
+        List l;
+        for (auto& s : owned)
+            l.push_back (s.get());
+        return l;
+    }
+
+    /** An Aux strip heading stack `bus` inside stack `parent` (0: top level). */
+    ChannelStrip& head (const juce::String& name, int bus, int parent = 0)
+    {
+        auto& h = add (ChannelStrip::Aux, name);
+        h.stackHead = true;
+        h.stackOf = bus;
+        h.stackParent = parent;
+        listInputSources (h, StripLayout::sumBusInput (bus), parent > 0 ? StripLayout::sumBusOutput (parent) : 1, 0);
+        return h;
+    }
+
+    ChannelStrip& member (int bus, const juce::String& name = {})
+    {
+        auto& m = add (ChannelStrip::Audio, name);
+        m.stackOf = bus;
+        m.setOutputId (StripLayout::sumBusOutput (bus));
+        return m;
+    }
+
+    AudioEngine engine;
+    juce::Component parent;
+    std::vector<std::unique_ptr<ChannelStrip>> owned;
+};
+
+/** The stack and VCA fields of every strip, to compare two layouts. */
+juce::String linkState (const List& strips)
+{
+    juce::String text;
+    for (auto* s : strips)
+        text << (int) s->stackHead << s->stackOf << "/" << s->stackParent << "/" << s->stackPrevOut << (int) s->stackCollapsed << " "
+             << s->vcaOf << (int) s->isVisible() << (int) s->selected << s->stackDescription << s->outputIds()[0] << "|";
+    return text;
+}
+} // namespace
+
+//==================================================================================================
+TEST_F (StripList, repairsMendBrokenStackLinks)
+{
+    // A member whose head is gone leaves the stack but keeps its output.
+    {
+        auto& orphan = member (300);
+        orphan.stackPrevOut = 9;
+        StripLayout::repairStacks (list());
+        EXPECT_EQ (orphan.stackOf, 0);
+        EXPECT_EQ (orphan.stackPrevOut, 0);
+        EXPECT_EQ (orphan.outputIds()[0], 7300);
+        owned.clear();
+    }
+    // A member routed elsewhere leaves; its head, left without members, becomes plain.
+    {
+        auto& h = head ("Drums", 257);
+        h.stackCollapsed = true;
+        auto& m = member (257);
+        m.setOutputId (1);
+        StripLayout::repairStacks (list());
+        EXPECT_EQ (m.stackOf, 0);
+        EXPECT_FALSE (h.stackHead);
+        EXPECT_FALSE (h.stackCollapsed);
+        owned.clear();
+    }
+    // Of two heads of stack 258 the later one joins its former parent, stack 257.
+    {
+        head ("Band", 257);
+        auto& first = head ("Drums", 258, 257);
+        auto& second = head ("Drums again", 258, 257);
+        member (258);
+        StripLayout::repairStacks (list());
+        EXPECT_TRUE (first.stackHead);
+        EXPECT_FALSE (second.stackHead);
+        EXPECT_EQ (second.stackOf, 257);
+        EXPECT_EQ (second.stackParent, 0);
+        owned.clear();
+    }
+    // A cycle (260 in 261 in 260) is broken at the first head that meets itself.
+    {
+        auto& a = head ("A", 260, 261);
+        auto& b = head ("B", 261, 260);
+        member (260);
+        member (261);
+        StripLayout::repairStacks (list());
+        EXPECT_LE (StripLayout::stackDepth (list(), &a) + StripLayout::stackDepth (list(), &b), 1);
+        EXPECT_FALSE (StripLayout::isInStack (list(), &a, &a));
+        EXPECT_FALSE (StripLayout::isInStack (list(), &b, &b));
+    }
+}
+
+TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
+{
+    std::mt19937 random (20261227);
+    auto pick = [&random] (int lo, int hi)
+    { return std::uniform_int_distribution<int> (lo, hi) (random); };
+    for (int i = 0; i < 60; ++i)
+    {
+        auto& s = add (pick (0, 2) == 0 ? ChannelStrip::Audio : ChannelStrip::Aux);
+        const int bus = pick (257, 262);
+        if (s.type == ChannelStrip::Aux && pick (0, 2) > 0)
+        {
+            s.stackHead = true;
+            s.stackOf = bus;
+            s.stackParent = pick (0, 1) ? pick (257, 262) : 0;
+            s.stackCollapsed = pick (0, 3) == 0;
+            listInputSources (s, pick (0, 4) > 0 ? StripLayout::sumBusInput (bus) : 17, -1, 0);
+        }
+        else
+        {
+            s.stackOf = pick (0, 1) ? bus : 0;
+        }
+        // Mostly consistent links, with every kind of fault among them.
+        const int n = StripLayout::stackNumberOf (s);
+        s.setOutputId (n > 0 && pick (0, 3) > 0 ? StripLayout::sumBusOutput (n) : pick (0, 1) ? StripLayout::sumBusOutput (pick (257, 262))
+                                                                                              : 1);
+        s.stackPrevOut = pick (0, 1) ? 1 : 0;
+        s.vcaHead = pick (0, 5) == 0;
+        s.vcaNum = s.vcaHead ? pick (1, 4) : 0;
+        s.vcaOf = pick (0, 2) == 0 ? pick (1, 5) : 0;
+        s.vcaCollapsed = s.vcaHead && pick (0, 2) == 0;
+        s.hidden = pick (0, 9) == 0;
+        s.setSelected (pick (0, 2) == 0);
+    }
+    const auto strips = list();
+    StripLayout::repairAndFold (strips);
+
+    for (auto* s : strips)
+    {
+        SCOPED_TRACE (s->name);
+        if (const int n = StripLayout::stackNumberOf (*s); n >= 1)
+        {
+            auto* h = StripLayout::headOf (strips, n);
+            ASSERT_NE (h, nullptr);
+            EXPECT_NE (h, s);
+            EXPECT_EQ (s->outputIds()[0], StripLayout::sumBusOutput (n));
+        }
+        if (s->stackHead)
+        {
+            EXPECT_EQ (StripLayout::headOf (strips, s->stackOf), s);
+            EXPECT_TRUE (std::any_of (strips.begin(), strips.end(), [s] (ChannelStrip* o)
+                                      { return o != s && StripLayout::stackNumberOf (*o) == s->stackOf; }));
+            EXPECT_FALSE (StripLayout::isInStack (strips, s, s));
+        }
+        if (s->vcaOf > 0)
+        {
+            EXPECT_NE (s->vcaMaster.getComponent(), nullptr);
+        }
+        bool folded = false;
+        for (auto* e : StripLayout::enclosingStacks (strips, s))
+            folded = folded || (e != s && e->stackCollapsed);
+        for (auto* m : s->collectVcaMasters())
+            folded = folded || m->vcaCollapsed;
+        EXPECT_EQ (s->isVisible(), ! folded && ! s->hidden);
+        if (folded)
+        {
+            EXPECT_FALSE (s->selected);
+        }
+        ASSERT_EQ (s->stackLevels.size(), StripLayout::enclosingStacks (strips, s).size());
+    }
+
+    const auto heads = std::count_if (strips.begin(), strips.end(), [] (ChannelStrip* s)
+                                      { return s->stackHead; });
+    const auto nested = std::count_if (strips.begin(), strips.end(), [] (ChannelStrip* s)
+                                       { return s->stackHead && s->stackParent > 0; });
+    EXPECT_GT (heads, 1) << "the seed leaves stacks to check";
+    EXPECT_GT (nested, 0);
+    const auto once = linkState (strips);
+    StripLayout::repairAndFold (strips);
+    EXPECT_EQ (linkState (strips), once);
+}
+
+//==================================================================================================
+TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
+{
+    auto& band = head ("Band", 258);
+    auto& drums = head ("Drums", 257, 258);
+    auto& kick = member (257, "Kick");
+    member (257, "Snare");
+    member (257, "Hats");
+    auto& keys = member (258, "Keys");
+    auto& inst = add (ChannelStrip::Instrument, "Synth");
+    auto& outAux = add (ChannelStrip::Aux, "Synth 3");
+    listInputSources (outAux, StripLayout::instrumentOutputId (inst.index, 3, false), 1, 0);
+    const auto strips = list();
+    StripLayout::repairAndFold (strips);
+
+    EXPECT_EQ (drums.stackDescription, "Stack Drums, 3 channels, inside stack Band");
+    EXPECT_EQ (kick.stackDescription, "In stack Drums, inside stack Band");
+    EXPECT_EQ (band.stackDescription, "Stack Band, 2 channels");
+    EXPECT_EQ (keys.stackDescription, "In stack Band");
+    ASSERT_EQ (kick.stackLevels.size(), 2u);
+    EXPECT_EQ (kick.stackLevels[0].stackId, 258); // outermost first
+    EXPECT_EQ (kick.stackLevels[1].stackId, 257);
+    EXPECT_TRUE (drums.stackLevels[1].opens);
+    EXPECT_EQ (inst.extraOutAuxCount, 1);
+    EXPECT_EQ (outAux.outsGroupRole, 3);
+
+    // Folding the outer stack hides the inner head and its members, not the outer head; a
+    // folded selected strip is deselected; a hidden strip stays hidden when unfolded.
+    kick.setSelected (true);
+    keys.hidden = true;
+    band.stackCollapsed = true;
+    inst.vstiCollapsed = true;
+    StripLayout::repairAndFold (strips);
+    EXPECT_TRUE (band.isVisible());
+    EXPECT_FALSE (drums.isVisible());
+    EXPECT_FALSE (kick.isVisible());
+    EXPECT_FALSE (kick.selected);
+    EXPECT_FALSE (outAux.isVisible());
+    EXPECT_TRUE (inst.isVisible());
+    EXPECT_EQ (band.stackDescription, "Stack Band, 2 channels, collapsed");
+    EXPECT_TRUE (band.stackLevels[0].closes) << "the head is the last visible strip of its folded stack";
+
+    band.stackCollapsed = false;
+    inst.vstiCollapsed = false;
+    StripLayout::repairAndFold (strips);
+    EXPECT_TRUE (kick.isVisible());
+    EXPECT_FALSE (keys.isVisible());
+    EXPECT_TRUE (outAux.isVisible());
+    EXPECT_EQ (StripLayout::stackDepth (strips, &kick), 2);
+    EXPECT_EQ (StripLayout::stackDepth (strips, &drums), 1);
+    EXPECT_EQ (StripLayout::stackDepth (strips, &inst), 0);
+    EXPECT_FALSE (StripLayout::isInStack (strips, &keys, &drums));
+}
+
+TEST_F (StripList, threeNestedStacksGiveAMemberThreeLevels)
+{
+    head ("C", 259);
+    head ("B", 258, 259);
+    head ("A", 257, 258);
+    auto& m = member (257);
+    StripLayout::repairAndFold (list());
+    ASSERT_EQ (m.stackLevels.size(), 3u);
+    EXPECT_EQ (m.stackLevels[0].stackId, 259);
+    EXPECT_EQ (m.stackLevels[2].stackId, 257);
+    EXPECT_EQ (m.stackDescription, "In stack A, inside stack B, inside stack C");
+}
+
+//==================================================================================================
+TEST_F (StripList, vcaLinksGoToTheLaterHeadAndRunsAreMarked)
+{
+    auto& early = add (ChannelStrip::Aux, "VCA early");
+    auto& follower = add (ChannelStrip::Audio);
+    auto& late = add (ChannelStrip::Aux, "VCA late");
+    auto& second = add (ChannelStrip::Audio);
+    auto& third = add (ChannelStrip::Audio);
+    auto& dangling = add (ChannelStrip::Audio);
+    early.vcaHead = late.vcaHead = true;
+    early.vcaNum = late.vcaNum = 4;
+    follower.vcaOf = second.vcaOf = third.vcaOf = 4;
+    dangling.vcaOf = 9;
+    StripLayout::relinkVcas (list());
+
+    EXPECT_EQ (follower.vcaMaster.getComponent(), &late);
+    EXPECT_EQ (late.vcaMemberCount, 3);
+    EXPECT_EQ (early.vcaMemberCount, 0);
+    EXPECT_EQ (dangling.vcaOf, 0);
+    // Runs: each top head is 1; the strips right after the late head that follow it 2, the last 3.
+    EXPECT_EQ (early.vcaGroupRole, 1);
+    EXPECT_EQ (follower.vcaGroupRole, 0) << "follows the late head but does not stand after it";
+    EXPECT_EQ (late.vcaGroupRole, 1);
+    EXPECT_EQ (second.vcaGroupRole, 2);
+    EXPECT_EQ (third.vcaGroupRole, 3);
+    EXPECT_EQ (dangling.vcaGroupRole, 0);
+
+    late.vcaFolder = true;
+    EXPECT_TRUE (StripLayout::followedVcas (follower).empty());
+    late.vcaFolder = false;
+    EXPECT_EQ (StripLayout::followedVcas (follower), std::set<ChannelStrip*> { &late });
+}
+
+TEST_F (StripList, dissolvingAStackGivesTheMembersTheirOutputsBack)
+{
+    // Drums (257) sits in Band (258). Its members: one came from Band's bus, one from Master 2,
+    // one from Group's bus 259 whose head goes in the same removal.
+    add (ChannelStrip::Master);
+    add (ChannelStrip::Master);
+    auto& band = head ("Band", 258);
+    auto& drums = head ("Drums", 257, 258);
+    auto& group = head ("Bus", 259);
+    group.setOutputId (9302);
+    auto& fromBand = member (257);
+    fromBand.stackPrevOut = StripLayout::sumBusOutput (258);
+    auto& fromMaster = member (257);
+    fromMaster.stackPrevOut = 9302;
+    auto& fromGone = member (257);
+    fromGone.stackPrevOut = StripLayout::sumBusOutput (259);
+    auto& plain = member (257);
+    member (259);
+    const auto strips = list();
+    StripLayout::repairAndFold (strips);
+
+    StripLayout::dissolveStack (strips, &drums, { &drums, &group });
+    EXPECT_EQ (fromBand.outputIds()[0], 7258);
+    EXPECT_EQ (fromBand.stackOf, 258) << "rejoins the outer stack";
+    EXPECT_EQ (fromMaster.outputIds()[0], 9302);
+    EXPECT_EQ (fromMaster.stackOf, 0);
+    EXPECT_EQ (fromGone.outputIds()[0], 9302) << "takes the removed head's output";
+    EXPECT_EQ (fromGone.stackOf, 0);
+    EXPECT_EQ (plain.outputIds()[0], 7258) << "no output of its own: the head's";
+    EXPECT_EQ (plain.stackOf, 258);
+    for (auto* s : { &fromBand, &fromMaster, &fromGone, &plain })
+        EXPECT_EQ (s->stackPrevOut, 0);
+
+    StripLayout::dissolveStack (strips, &fromMaster, {}); // not a head: nothing
+    EXPECT_EQ (fromMaster.outputIds()[0], 9302);
+    EXPECT_TRUE (band.stackHead);
+}
+
+//==================================================================================================
+TEST_F (StripList, theContainerFitsTheViewAndTheShownSections)
+{
+    // No strips: 880 high, or the viewport's height when larger.
+    EXPECT_EQ (StripLayout::containerSize ({}, 800, 600, 10).height, 880);
+    EXPECT_EQ (StripLayout::containerSize ({}, 800, 1000, 10).height, 1000);
+
+    const struct
+    {
+        int width;
+        bool knobs, knobPan;
+        int hMin;
+    } rows[] = {
+        { 100, false, false, 598 }, // every section, slider pan and fader
+        { 60, false, false, 595 }, // narrow: no latency line, a taller input, the icon still
+        { 52, false, false, 572 }, // too narrow for the icon row
+        { 100, true, true, 598 - 54 + 16 }, // knob fader, knob pan
+    };
+    for (const auto& row : rows)
+    {
+        ChannelStrip::fadersAsKnobs = row.knobs;
+        panSlider2 = ! row.knobPan;
+        EXPECT_EQ (StripLayout::minimumHeight (row.width), row.hMin) << row.width;
+    }
+    ChannelStrip::fadersAsKnobs = false;
+    panSlider2 = true;
+
+    // A vertical bar is kept free only when the sections need more than the whole view, squeezed
+    // as far as they go: the icon row and the latency line folded and the fader section given down.
+    EXPECT_EQ (StripLayout::squeezedHeight (100), 598 - 23 - 25 - StripLayout::faderGive);
+    EXPECT_EQ (StripLayout::squeezedHeight (52), 572 - StripLayout::faderGive) << "no icon row to fold";
+    auto& a = add (ChannelStrip::Audio);
+    add (ChannelStrip::Audio).focusWidth = 180;
+    const int hMin = StripLayout::squeezedHeight (100);
+    auto fits = StripLayout::containerSize (list(), 1000, hMin, 10);
+    EXPECT_FALSE (fits.verticalBar);
+    EXPECT_EQ (fits.width, 1000);
+    EXPECT_EQ (fits.height, hMin);
+    auto tall = StripLayout::containerSize (list(), 1000, hMin - 1, 10);
+    EXPECT_TRUE (tall.verticalBar);
+    EXPECT_EQ (tall.width, 990);
+    auto wide = StripLayout::containerSize (list(), 250, hMin + 100, 10);
+    EXPECT_TRUE (wide.horizontalBar);
+    EXPECT_EQ (wide.width, 280);
+    EXPECT_EQ (wide.height, hMin + 90);
+
+    StripLayout::placeStrips (list(), 700);
+    EXPECT_EQ (a.getBounds(), juce::Rectangle<int> (0, 0, 100, 700));
+    EXPECT_EQ (owned[1]->getBounds(), juce::Rectangle<int> (100, 0, 180, 700));
+    EXPECT_EQ (owned[1]->stripNumber, 2);
+    EXPECT_EQ (owned[1]->stripCount, 2);
+}

@@ -1,0 +1,197 @@
+// The main window's teardown, with spies on its order: the room bridge is cut
+// and drained before the online client goes, the waits are bounded, the
+// settings reach the disk before the waits and before the device closes, a
+// waiting learn is cancelled, the docked panels leave the right column and
+// the strips leave the engine before it goes.
+
+#include "MainFixture.h"
+
+#include "document/RemoteHelpGate.h"
+#include "engine/core/RoomBridge.h"
+#include "mainwindow/KeyBindings.h"
+#include "mainwindow/LearnedKeys.h"
+#include "media/lyrics/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+struct Teardown : MainFixture
+{
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        savedLyricsBound = MainComponent::lyricsStopBoundMs;
+        main = std::make_unique<MainComponent>();
+    }
+
+    void TearDown() override
+    {
+        MainComponent::teardownSpy() = nullptr;
+        MainComponent::lyricsStopBoundMs = savedLyricsBound;
+        FaderMidi::pendingLearn().reset();
+        FaderMidi::keyMap().clear();
+        auto& bridge = RoomBridge::get();
+        bridge.push.store (nullptr);
+        bridge.pull.store (nullptr);
+        bridge.context.store (nullptr);
+        MainFixture::TearDown();
+    }
+
+    /** A job that never looks at its stop flag and runs for the given time. */
+    static std::function<void (const std::atomic<bool>&)> stubbornJob (int ms)
+    {
+        return [ms] (const std::atomic<bool>&)
+        { std::this_thread::sleep_for (std::chrono::milliseconds (ms)); };
+    }
+
+    int savedLyricsBound = 0;
+};
+
+struct SpyClient : OrvixLinkClient
+{
+    std::function<void()> onDelete;
+    ~SpyClient() override { onDelete(); }
+};
+
+/** The rooms panel, the Visualiser, the Media player and the Meter Strip docked, and the pads
+    shown in the right column. */
+void dockEverything (MainComponent& main)
+{
+    main.setOrvixDock (true, false);
+    main.setVisualiserPinned (true);
+    main.setPlayerPinned (true);
+    main.setMeterStripDocked (true);
+    main.showPadDock (true);
+    ASSERT_NE (main.rightBar.linkPanel, nullptr);
+    ASSERT_NE (main.rightBar.visualiser, nullptr);
+}
+
+void pushNothing (void*, const float*, int, double) {}
+bool pullNothing (void*, int, float*, int, double) { return false; }
+} // namespace
+
+TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_first)
+{
+    MainComponent::lyricsStopBoundMs = 300;
+    const auto settingsFile = main->appProperties->getFile();
+    main->appProperties->setValue ("addedBeforeQuit", "kept");
+    main->appProperties->setValue ("processing64", false);
+
+    // The room bridge in use, with an "audio callback" inside a bridge function holding the
+    // engine lock while the teardown begins.
+    int context = 0;
+    auto& bridge = RoomBridge::get();
+    bridge.context.store (&context);
+    bridge.push.store (&pushNothing);
+    bridge.pull.store (&pullNothing);
+    std::atomic<bool> lockTaken { false }, callbackLeft { false };
+    auto& engine = main->engine;
+    std::thread callback ([&engine, &lockTaken, &callbackLeft]
+                          {
+        engine.lockEngine ("test callback");
+        lockTaken.store (true);
+        std::this_thread::sleep_for (std::chrono::milliseconds (150));
+        callbackLeft.store (true);
+        engine.unlockEngine(); });
+    while (! lockTaken.load())
+        std::this_thread::yield();
+
+    juce::StringArray seen;
+    auto client = std::make_unique<SpyClient>();
+    auto* owner = main.get();
+    client->onDelete = [&]
+    {
+        seen.add (juce::String ("client: bridge ") + (bridge.push.load() == nullptr && bridge.pull.load() == nullptr && bridge.context.load() == nullptr ? "cut" : "live")
+                  + (callbackLeft.load() ? ", callback left" : ", callback inside")
+                  + (owner->remoteSession == nullptr && owner->supportWindow == nullptr && ! OrvixLinkHelp::gate().fileDialogHook && ! OrvixLinkHelp::gate().blockedHook
+                         ? ", remote help gone"
+                         : ", remote help left"));
+    };
+    main->orvixClient = std::move (client);
+    // Remote help made for the client: it goes first, and its gate hooks with it.
+    ASSERT_TRUE (main->ensureRemoteSession());
+    ASSERT_TRUE (OrvixLinkHelp::gate().blockedHook);
+    // A sign-in that does not look at its stop flag for a while: the quit does not wait for it.
+    main->orvixSession = std::make_shared<OrvixLinkAuth::Session> (nullptr, "", "");
+    main->orvixSession->signInWorker.start (stubbornJob (1500));
+
+    dockEverything (*main);
+    // The supporter's window too: it reads the client as well.
+    main->showSupportWindow();
+    ASSERT_NE (main->supportWindow, nullptr);
+
+    // A learn waiting for its key.
+    bool learnCancelled = false;
+    const auto learnTarget = main->strips[0]->channelKey() + "/fader";
+    FaderMidi::startKeyLearn (learnTarget, [&learnCancelled] (bool cancelled)
+                              { learnCancelled = cancelled; });
+
+    std::map<juce::String, double> startedAt;
+    auto* window = main.get();
+    MainComponent::teardownSpy() = [&] (const char* name)
+    {
+        const juce::String step (name);
+        startedAt.emplace (step, juce::Time::getMillisecondCounterHiRes());
+        if (step == "sign-in session")
+            seen.add ("on disk at the waits: " + juce::String (settingsFile.loadFileAsString().contains ("addedBeforeQuit") ? "yes" : "no"));
+        if (step == "close device")
+            seen.add (juce::String ("device open before closing: ") + (window->deviceManager.getCurrentAudioDevice() != nullptr ? "yes" : "no"));
+        if (step == "player streams")
+            seen.add (juce::String ("device closed before the player streams: ") + (window->deviceManager.getCurrentAudioDevice() == nullptr ? "yes" : "no"));
+        if (step == "members")
+            seen.add ("strips " + juce::String (window->strips.size()) + ", engine channels " + juce::String ((int) window->engine.channels.size())
+                      + ", right column docks " + (window->rightBar.holdsPanel() || window->rightBar.linkPanel != nullptr || window->rightBar.visualiser != nullptr ? "some" : "none"));
+        seen.add (step);
+    };
+    main.reset();
+    callback.join();
+
+    EXPECT_EQ (seen.joinIntoString ("|"),
+               "save settings|stop inputs|empty hooks|still-here prompt and banner|rooms panel|remote help|cut room bridge|online client|client: bridge cut, callback left, remote help gone"
+               "|on disk at the waits: yes|sign-in session|menu bar|lyrics|docks|save settings|capture|device open before closing: yes|close device"
+               "|device closed before the player streams: yes|player streams|cancel learn|windows|strips|strips 0, engine channels 0, right column docks none|members");
+    EXPECT_LT (startedAt["menu bar"] - startedAt["sign-in session"], 1000.0) << "a running sign-in is left to end on its own";
+    // The lyrics engine has no song here; its bound with a job that ignores the stop is
+    // proven on its own (LyricsEngineThreads).
+    EXPECT_LT (startedAt["docks"] - startedAt["lyrics"], 2000.0);
+    EXPECT_TRUE (Karaoke::Engine::instance().shutdown (0)) << "the lyrics thread has ended";
+    EXPECT_TRUE (learnCancelled);
+    EXPECT_EQ (FaderMidi::keyMap().count (learnTarget), 0u) << "a cancelled learn assigns nothing";
+    EXPECT_TRUE (settingsFile.loadFileAsString().contains ("addedBeforeQuit"));
+}
+
+TEST_F (Teardown, windows_with_docked_panels_come_and_go_cleanly)
+{
+    // Made and destroyed again and again with the right column full: run under the address
+    // sanitizer, any use of a freed panel, strip or hook shows here.
+    for (int round = 0; round < 20; ++round)
+    {
+        if (main == nullptr)
+            main = std::make_unique<MainComponent>();
+        main->setBounds (0, 0, 1200, 700);
+        // The rooms panel is built on the client, so the client is there before it docks.
+        main->orvixClient = std::make_unique<OrvixLinkClient>();
+        dockEverything (*main);
+        main->showSupportWindow();
+        main->strips[round % 4]->setSelected (true);
+        runMessages (5);
+        main.reset();
+        EXPECT_TRUE (ChannelStrip::selectedStrips.empty()) << "round " << round;
+    }
+}
+
+TEST_F (Teardown, the_windows_menu_bar_lets_go_of_the_menus)
+{
+    juce::DocumentWindow window ("Zantu Mix Duvu", juce::Colours::black, 0);
+    window.setMenuBar (main->getMenuBarModel(), MainComponent::menuBarHeight);
+    window.setContentNonOwned (main.get(), false);
+    auto* bar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
+    ASSERT_NE (bar, nullptr);
+    ASSERT_EQ (bar->getModel(), main->getMenuBarModel());
+    main.reset();
+    EXPECT_EQ (bar->getModel(), nullptr) << "the bar would read a deleted model";
+}
