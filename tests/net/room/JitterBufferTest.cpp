@@ -531,3 +531,77 @@ TEST (PlayoutThreads, producerAndConsumerShareTheBuffer)
     EXPECT_GT (s.received, 0u);
     EXPECT_GT (jb.pullTiming (15).second, 0.0);
 }
+
+TEST (PlayoutThreads, opusFramesDecodedAheadOnThePushingThreadWhileAnotherPulls)
+{
+    // The decoded frames and the handed-over decoder state change hands between the two
+    // threads with no lock (run under TSan): the pushing thread decodes lossy Opus frames
+    // ahead, held off now and then by a third thread, while the pulling thread takes them or
+    // decodes for itself; what plays stays finite and within the signal's range.
+    const auto frames = roomFrames (20);
+    JitterBuffer jb;
+    jb.setSmoothedLossFraction (0.1f);
+    std::atomic<int> ready { 0 };
+    std::atomic<bool> done { false };
+    std::atomic<int> badSamples { 0 };
+    // The two threads keep pace as a link and a host would: frames arrive a little ahead of
+    // the pulls that play them.
+    std::atomic<int64_t> sentSamples { 0 }, pulledSamples { 0 };
+    const auto startTogether = [&]
+    {
+        ready.fetch_add (1);
+        while (ready.load() < 3)
+            std::this_thread::yield();
+    };
+    std::thread producer ([&]
+                          {
+        startTogether();
+        for (int round = 0; round < 3; ++round)
+            for (size_t k = 0; k < frames.size(); ++k)
+            {
+                const size_t seq = (size_t) round * frames.size() + k;
+                while (sentSamples.load() > pulledSamples.load() + 4 * 480)
+                    std::this_thread::yield();
+                sentSamples.fetch_add (480);
+                auto f = frames[k];
+                if (f.empty() || seq % 10 == 5)
+                    continue;
+                const auto timestamp = (uint32_t) (seq * 480);
+                f[2] = (uint8_t) seq, f[3] = (uint8_t) (seq >> 8);
+                for (int b = 0; b < 4; ++b)
+                    f[4 + (size_t) b] = (uint8_t) (timestamp >> (8 * b));
+                jb.push (1, f.data(), (int) f.size(), (uint64_t) seq * 10000);
+                std::this_thread::yield();
+            }
+        done = true; });
+    std::thread consumer ([&]
+                          {
+        startTogether();
+        std::vector<float> out (2 * 256);
+        while (! done.load())
+        {
+            if (pulledSamples.load() + 256 + 2 * 480 > sentSamples.load())
+            {
+                std::this_thread::yield();
+                continue;
+            }
+            jb.pull (out.data(), 256);
+            pulledSamples.fetch_add (256);
+            for (float x : out)
+                if (! std::isfinite (x) || std::abs (x) > 1.5f)
+                    badSamples.fetch_add (1);
+            std::this_thread::yield();
+        } });
+    startTogether();
+    for (int i = 0; ! done.load(); ++i)
+    {
+        jb.holdDecodingAheadForTest (i % 4 == 0);
+        std::this_thread::yield();
+    }
+    producer.join();
+    consumer.join();
+    EXPECT_EQ (badSamples.load(), 0);
+    EXPECT_GT (jb.framesDecodedAhead(), 0u);
+    EXPECT_GT (jb.framesTakenDecoded(), 0u);
+    EXPECT_GT (jb.snapshot().received, 1000u);
+}
