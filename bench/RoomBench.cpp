@@ -5,8 +5,10 @@
 // frame, in seconds with a unit prefix. sixteenMembers is the audio thread's
 // share of a full room: 16 receive buffers, fed standard (Opus 10 ms,
 // 64 kbit/s), high (Opus 2.5 ms, 192 kbit/s) or lossless (PCM24 2.5 ms) streams,
-// each pulled once per 256-frame block at 48 kHz; it reports the time per
-// block and block_share_pct, that time as a share of the block's 5.33 ms.
+// each pulled once per 256-frame block at 48 kHz; its time per block and
+// block_share_pct (that time as a share of the block's 5.33 ms) are the pulls'
+// alone, receive_thread_pct the pushes' (where Opus frames are decoded ahead),
+// taken_pct the share of played frames the pulls took decoded.
 // room_bench [benchmark options].
 
 #include "net/orvixlink/room/AudioCodec.h"
@@ -169,10 +171,11 @@ void sixteenMembers (benchmark::State& state)
         buffers.push_back (std::make_unique<JitterBuffer>());
     std::vector<float> out (2 * block);
     uint64_t sent = 0, pulled = 0;
-    const auto start = std::chrono::steady_clock::now();
+    double pullSeconds = 0, pushSeconds = 0;
     for (auto _ : state)
     {
         pulled += block;
+        const auto pushStart = std::chrono::steady_clock::now();
         // Frames due by the end of this block, on time.
         while (sent * (uint64_t) profile.samples <= pulled)
         {
@@ -186,13 +189,26 @@ void sixteenMembers (benchmark::State& state)
                 jb->push (1, f.data(), (int) f.size(), sent * (uint64_t) profile.samples * 1000000 / 48000);
             ++sent;
         }
+        const auto pullStart = std::chrono::steady_clock::now();
         for (auto& jb : buffers)
             jb->pull (out.data(), block);
         benchmark::DoNotOptimize (out.data());
+        const auto pullEnd = std::chrono::steady_clock::now();
+        const double pullTime = std::chrono::duration<double> (pullEnd - pullStart).count();
+        pushSeconds += std::chrono::duration<double> (pullStart - pushStart).count();
+        pullSeconds += pullTime;
+        state.SetIterationTime (pullTime);
     }
-    const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    const double perBlock = seconds / (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
-    state.counters["block_share_pct"] = perBlock / (block / 48000.0) * 100.0;
+    const double blocks = (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
+    state.counters["block_share_pct"] = pullSeconds / blocks / (block / 48000.0) * 100.0;
+    state.counters["receive_thread_pct"] = pushSeconds / blocks / (block / 48000.0) * 100.0;
+    uint64_t taken = 0, played = 0;
+    for (auto& jb : buffers)
+    {
+        taken += jb->framesTakenDecoded();
+        played += jb->decoded.load();
+    }
+    state.counters["taken_pct"] = played > 0 ? (double) taken * 100.0 / (double) played : 0.0;
     state.SetLabel (state.range (0) == 0 ? "standard" : state.range (0) == 1 ? "high"
                                                                              : "lossless");
 }
@@ -202,5 +218,5 @@ BENCHMARK (opusDecode)->Arg (64)->Arg (192)->Unit (benchmark::kMicrosecond);
 BENCHMARK (pcm24)->Unit (benchmark::kMicrosecond);
 BENCHMARK (sealOpen)->Arg (100)->Arg (1400)->Unit (benchmark::kMicrosecond);
 BENCHMARK (protectUnprotect)->Arg (103)->Arg (1437)->Unit (benchmark::kMicrosecond);
-BENCHMARK (sixteenMembers)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (sixteenMembers)->Arg (0)->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();

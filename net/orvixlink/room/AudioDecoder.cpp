@@ -73,6 +73,29 @@ void AudioDecoder::reset()
     concealed = 0;
 }
 
+int AudioDecoder::opusStateBytes()
+{
+    return std::max (opus_decoder_get_size (2), 0);
+}
+
+void AudioDecoder::saveOpusState (unsigned char* to) const
+{
+    if (decoder != nullptr && to != nullptr)
+        std::memcpy (to, decoder.get(), (size_t) opusStateBytes());
+}
+
+void AudioDecoder::loadOpusState (const unsigned char* from)
+{
+    if (decoder != nullptr && from != nullptr)
+        std::memcpy (decoder.get(), from, (size_t) opusStateBytes());
+}
+
+void AudioDecoder::followDecodedOpus()
+{
+    lastMode = Opus;
+    concealed = 0;
+}
+
 bool AudioDecoder::decode (int mode, const uint8_t* payload, int bytes, int frames, float* out, int channels)
 {
     lastMode = (uint8_t) mode;

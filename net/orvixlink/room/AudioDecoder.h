@@ -41,6 +41,16 @@ public:
 
     bool hasOpusDecoder() const { return decoder != nullptr; }
 
+    /** Bytes of the Opus decoder's state (it is position independent, so a copy is a whole
+        decoder); 0 without an Opus decoder. */
+    static int opusStateBytes();
+    /** Copies the Opus state out to (opusStateBytes bytes) or in from such a copy. */
+    void saveOpusState (unsigned char* to) const;
+    void loadOpusState (const unsigned char* from);
+    /** Stands in for decode of an Opus frame that was decoded from this decoder's state
+        elsewhere, after loadOpusState or before it. */
+    void followDecodedOpus();
+
     uint8_t lastMode = 0;
     int32_t historyLength = 0;
     int32_t readPos = 0;

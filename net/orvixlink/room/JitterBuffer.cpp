@@ -86,6 +86,10 @@ void JitterBuffer::push (int path, const uint8_t* data, int length, uint64_t arr
         bump (overflowDrops[path]);
         return;
     }
+    // Decoded before the frame is visible to the pull, so the pull finds it decoded.
+    ParsedAudioFrame frame;
+    if (parseAudioFrame (data, length, frame))
+        ahead.receive (frame);
     RingSlot& slot = ring.slots[w % ringSlots];
     slot.arrival = arrivalMicros;
     slot.length = (uint16_t) length;
@@ -108,6 +112,7 @@ void JitterBuffer::restart (uint16_t sequence, bool count)
     resync = playing = 0;
     skipCount = 0;
     fifo.reset();
+    ahead.beforeDirectUseRealTime (decoder);
     decoder.reset();
     haveBase = 0;
     clearHistograms();
@@ -320,6 +325,7 @@ void JitterBuffer::stop()
     haveHighest = 0;
     underrunRun = 0;
     fifo.reset();
+    ahead.beforeDirectUseRealTime (decoder);
     decoder.reset();
     haveBase = 0;
     active.store (false, relaxed);
@@ -347,7 +353,12 @@ bool JitterBuffer::playFrame (int mode)
     if (hs.present && hs.sequence == head)
     {
         n = hs.samplesPerChannel;
-        decoder.decode (hs.codecMode, hs.payload, hs.payloadLength, n, out, hs.channels);
+        if (hs.codecMode != Opus || ! ahead.takeRealTime (head, hs.payload, hs.payloadLength, n, decoder, out))
+        {
+            if (hs.codecMode == Opus)
+                ahead.beforeDirectUseRealTime (decoder);
+            decoder.decode (hs.codecMode, hs.payload, hs.payloadLength, n, out, hs.channels);
+        }
         hs.present = 0;
         underrunRun = skipCount = 0;
         fastAdapt = 0;
@@ -374,6 +385,8 @@ bool JitterBuffer::playFrame (int mode)
             if (missingRun > longestMissingRun.load (relaxed))
                 longestMissingRun.store (missingRun, relaxed);
         }
+        // Recovery and concealment run on the decoder's own state.
+        ahead.beforeDirectUseRealTime (decoder);
         const auto nextSeq = (uint16_t) (head + 1);
         const Slot& next = slots[nextSeq % bufferSlots];
         const bool haveNext = next.present && next.sequence == nextSeq;
@@ -490,6 +503,7 @@ bool JitterBuffer::playFrame (int mode)
             ++head;
             if (doInsert)
             {
+                ahead.beforeDirectUseRealTime (decoder);
                 decoder.conceal (n, out);
                 fifo.append (out, n);
                 bump (insertedSamples, (uint64_t) n);
@@ -576,6 +590,7 @@ bool JitterBuffer::pull (float* output, int frames)
             std::fill (output, output + 2 * frames, 0.0f);
             active.store (false, relaxed);
             publishedLevel.store (0.0f, relaxed);
+            ahead.endPullRealTime (decoder, head);
             return false;
         }
         playing = 1;
@@ -627,6 +642,7 @@ bool JitterBuffer::pull (float* output, int frames)
         }
     }
     active.store (playing != 0, relaxed);
+    ahead.endPullRealTime (decoder, head);
     if (mute.load (relaxed))
         std::fill (output, output + 2 * frames, 0.0f);
     return playing != 0;

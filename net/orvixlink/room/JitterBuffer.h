@@ -11,10 +11,16 @@
 // Everything is allocated at construction; the pull neither allocates nor
 // locks. Counters and published values are relaxed atomics read by the
 // statistics thread.
+//
+// Opus frames are decoded as they are pushed, on the receive thread
+// (DecodedAhead); the pull takes a decoded frame where it was decoded from the
+// state the pull's own decoding would have had, and decodes any other frame
+// itself, so what it plays never depends on how far the receive thread got.
 
 #include "net/orvixlink/room/AudioDecoder.h"
 #include "net/orvixlink/room/AudioFrame.h"
 #include "net/orvixlink/room/ControlMessages.h"
+#include "net/orvixlink/room/DecodedAhead.h"
 #include "net/orvixlink/room/OutputFifo.h"
 #include "net/orvixlink/room/PeerStats.h"
 
@@ -41,7 +47,8 @@ public:
     JitterBuffer (const JitterBuffer&) = delete;
     JitterBuffer& operator= (const JitterBuffer&) = delete;
 
-    /** Producer side: one media message ('0' audio frame) on path 0 or 1; never blocks. */
+    /** Producer side: one media message ('0' audio frame) on path 0 or 1; never blocks. It
+        decodes an Opus frame ahead of the pull when it can. */
     void push (int path, const uint8_t* bytes, int length, uint64_t arrivalMicros);
     /** Consumer side: fills frames stereo frames; true while playing. */
     bool pull (float* output, int frames);
@@ -59,6 +66,11 @@ public:
     void setMute (bool shouldMute) { mute.store (shouldMute, std::memory_order_relaxed); }
     void setMinimumTargetMs (float ms) { minimumTargetMs.store (ms, std::memory_order_relaxed); }
     void setSmoothedLossFraction (float f) { smoothedLoss.store (f, std::memory_order_relaxed); }
+    /** Tests: holds the decoding ahead of push off, as a late receive thread would. */
+    void holdDecodingAheadForTest (bool held) { ahead.holdForTest (held); }
+    /** Frames the pull took decoded ahead, and Opus frames decoded ahead on push. */
+    uint64_t framesTakenDecoded() const { return ahead.taken.load (std::memory_order_relaxed); }
+    uint64_t framesDecodedAhead() const { return ahead.decodedOnReceive.load (std::memory_order_relaxed); }
 
     // Counters.
     std::atomic<uint64_t> received { 0 }, concealedFrames { 0 }, recovered { 0 }, late { 0 }, duplicates { 0 }, underruns { 0 };
@@ -123,6 +135,7 @@ private:
     std::unique_ptr<Slot[]> slots;
     OutputFifo fifo;
     AudioDecoder decoder;
+    DecodedAhead ahead;
     std::unique_ptr<float[]> scratch;
 
     // Playout state.

@@ -499,6 +499,23 @@ void RoomTransport::setMuted (const std::string& id, bool muted)
             s.peer->jitter.setMute (muted);
 }
 
+void RoomTransport::holdDecodingAheadForTesting (bool held)
+{
+    std::lock_guard<std::mutex> g (peersLock);
+    for (auto& s : slots)
+        if (s.peer != nullptr)
+            s.peer->jitter.holdDecodingAheadForTest (held);
+}
+
+uint64_t RoomTransport::framesTakenDecodedNow (const std::string& id)
+{
+    std::lock_guard<std::mutex> g (peersLock);
+    for (auto& s : slots)
+        if (s.peer != nullptr && s.peer->id == id)
+            return s.peer->jitter.framesTakenDecoded();
+    return 0;
+}
+
 void RoomTransport::setQuality (int kbps)
 {
     json::Value m = json::Value::makeObject();

@@ -5,7 +5,8 @@
 // the I/O thread codes, seals and sends the mix through the relay; the
 // statistics thread asks for relay credentials and media keys, probes and
 // reports, and tracks each member's link state; the relay client's thread
-// opens what arrives and feeds each member's jitter buffer; room signalling
+// opens what arrives and feeds each member's jitter buffer, decoding its Opus
+// frames there ahead of the audio thread's pull; room signalling
 // (the service socket's channel, or the transport's own SignallingClient)
 // keeps the member table, the media keys, the relay credentials and the
 // room's bitrate.
@@ -167,6 +168,10 @@ public:
     void timelineFromMemberForTesting (const std::string& from, const Timeline& t) { timelineFromMember (from, t); }
     /** Seals a media message under this transport's own source, as its I/O thread does. */
     std::vector<uint8_t> sealForTesting (const uint8_t* message, int length);
+    /** Holds every member's decoding ahead off (or lets it go on), as a late receive thread
+        would; frames the pulls of member id took decoded ahead. */
+    void holdDecodingAheadForTesting (bool held);
+    uint64_t framesTakenDecodedNow (const std::string& id);
 
 private:
     struct Peer;

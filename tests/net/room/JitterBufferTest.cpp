@@ -2,15 +2,19 @@
 // the window, out-of-window restarts, duplicates against late frames,
 // redundancy, the stop after a second of concealment, the push limits, the
 // start target and the host-rate floor, the delay histogram's last bin, the
-// floor step, the redundancy allowance, and a producer and a consumer thread.
+// floor step, the redundancy allowance, frames decoded ahead on push against
+// frames decoded in the pull, and a producer and a consumer thread.
 
 #include "net/orvixlink/room/JitterBuffer.h"
 #include "net/orvixlink/room/AudioCodec.h"
 #include "net/orvixlink/room/AudioFrame.h"
 #include "net/orvixlink/room/AudioSender.h"
 
+#include "tests/support/AllocationGuard.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -390,6 +394,96 @@ TEST (JitterBuffer, theRoomsOwnFecPacketsRestoreLostFrames)
     EXPECT_LT (withFec.stats.concealedFrames, plain.stats.concealedFrames);
 }
 
+TEST (JitterBuffer, framesDecodedAheadPlayWhatThePullWouldHaveDecodedAndALateDecoderCostsNoSilence)
+{
+    // Decoding ahead on push must never change what plays: a buffer whose pushes decode ahead,
+    // held off now and then for two pulls that come back to back (a receive thread running
+    // late while two callbacks come close together), plays sample for sample what a buffer
+    // that decodes everything in its pull plays, through losses restored by FEC or concealed,
+    // reorders and a late burst; it takes most frames decoded, and its pushes and pulls
+    // allocate nothing.
+    const auto frames = roomFrames (20);
+    struct Arrival
+    {
+        size_t frame;
+        int64_t at;
+    };
+    std::vector<Arrival> arrivals;
+    for (size_t k = 0; k < frames.size(); ++k)
+        if (k % 10 != 5 && ! frames[k].empty())
+            arrivals.push_back ({ k, (int64_t) k * 10000 + 300 * (int64_t) (k % 3) + (k >= 200 && k < 203 ? 25000 : 0) });
+    for (size_t i = 7; i + 1 < arrivals.size(); i += 7)
+        std::swap (arrivals[i].frame, arrivals[i + 1].frame);
+    std::stable_sort (arrivals.begin(), arrivals.end(), [] (const Arrival& a, const Arrival& b)
+                      { return a.at < b.at; });
+
+    constexpr int block = 256;
+    JitterBuffer inPull, ahead;
+    inPull.holdDecodingAheadForTest (true);
+    for (JitterBuffer* jb : { &inPull, &ahead })
+        jb->setSmoothedLossFraction (0.1f);
+    std::vector<float> reference, played, out (2 * block);
+    int64_t allocations = 0;
+    int heldPulls = 0, silentHeldPulls = 0;
+    size_t next = 0;
+    int64_t now = 0;
+    const auto peakOf = [&]
+    {
+        float peak = 0.0f;
+        for (float x : out)
+            peak = std::max (peak, std::abs (x));
+        return peak;
+    };
+    for (int b = 0; now < (int64_t) frames.size() * 10000; ++b)
+    {
+        // Every ninth block two callbacks come back to back, and decoding ahead is held off for
+        // the frames that arrive before them.
+        const bool close = b % 9 == 4;
+        ahead.holdDecodingAheadForTest (close);
+        for (; next < arrivals.size() && arrivals[next].at <= now; ++next)
+        {
+            const auto& f = frames[arrivals[next].frame];
+            inPull.push (0, f.data(), (int) f.size(), (uint64_t) arrivals[next].at);
+            allocations += testkit::AllocationGuard::countAllocations ([&]
+                                                                       { ahead.push (0, f.data(), (int) f.size(), (uint64_t) arrivals[next].at); });
+        }
+        for (int pulls = close ? 2 : 1; pulls > 0; --pulls)
+        {
+            inPull.pull (out.data(), block);
+            reference.insert (reference.end(), out.begin(), out.end());
+            allocations += testkit::AllocationGuard::countAllocations ([&]
+                                                                       { ahead.pull (out.data(), block); });
+            played.insert (played.end(), out.begin(), out.end());
+            if (close && ahead.isPlaying() && played.size() > 48000)
+            {
+                ++heldPulls;
+                silentHeldPulls += peakOf() < 0.01f ? 1 : 0;
+            }
+            now += (int64_t) block * 1000000 / 48000;
+        }
+    }
+
+    EXPECT_EQ (allocations, 0);
+    const ReceiverStats a = inPull.snapshot(), b = ahead.snapshot();
+    EXPECT_GT (a.recoveredByFec, 10u);
+    EXPECT_GT (a.concealedFrames, 0u);
+    EXPECT_GT (a.underruns, 0u) << "the late burst runs the buffer dry";
+    EXPECT_EQ (b.recoveredByFec, a.recoveredByFec);
+    EXPECT_EQ (b.concealedFrames, a.concealedFrames);
+    EXPECT_EQ (inPull.framesTakenDecoded(), 0u);
+    const uint64_t decoded = ahead.decoded.load();
+    EXPECT_GT (ahead.framesTakenDecoded(), decoded * 3 / 4);
+    EXPECT_LT (ahead.framesTakenDecoded(), decoded) << "the held pulls decoded for themselves";
+    ASSERT_EQ (played.size(), reference.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < played.size(); ++i)
+        differing += played[i] != reference[i] ? 1 : 0;
+    EXPECT_EQ (differing, 0u);
+    EXPECT_GT (heldPulls, 100);
+    EXPECT_EQ (silentHeldPulls, 0);
+    EXPECT_GT (*std::max_element (reference.begin(), reference.end()), 0.3f) << "the stream played";
+}
+
 TEST (PlayoutThreads, producerAndConsumerShareTheBuffer)
 {
     JitterBuffer jb;
@@ -436,4 +530,78 @@ TEST (PlayoutThreads, producerAndConsumerShareTheBuffer)
     EXPECT_EQ (s.duplicates, 0u);
     EXPECT_GT (s.received, 0u);
     EXPECT_GT (jb.pullTiming (15).second, 0.0);
+}
+
+TEST (PlayoutThreads, opusFramesDecodedAheadOnThePushingThreadWhileAnotherPulls)
+{
+    // The decoded frames and the handed-over decoder state change hands between the two
+    // threads with no lock (run under TSan): the pushing thread decodes lossy Opus frames
+    // ahead, held off now and then by a third thread, while the pulling thread takes them or
+    // decodes for itself; what plays stays finite and within the signal's range.
+    const auto frames = roomFrames (20);
+    JitterBuffer jb;
+    jb.setSmoothedLossFraction (0.1f);
+    std::atomic<int> ready { 0 };
+    std::atomic<bool> done { false };
+    std::atomic<int> badSamples { 0 };
+    // The two threads keep pace as a link and a host would: frames arrive a little ahead of
+    // the pulls that play them.
+    std::atomic<int64_t> sentSamples { 0 }, pulledSamples { 0 };
+    const auto startTogether = [&]
+    {
+        ready.fetch_add (1);
+        while (ready.load() < 3)
+            std::this_thread::yield();
+    };
+    std::thread producer ([&]
+                          {
+        startTogether();
+        for (int round = 0; round < 3; ++round)
+            for (size_t k = 0; k < frames.size(); ++k)
+            {
+                const size_t seq = (size_t) round * frames.size() + k;
+                while (sentSamples.load() > pulledSamples.load() + 4 * 480)
+                    std::this_thread::yield();
+                sentSamples.fetch_add (480);
+                auto f = frames[k];
+                if (f.empty() || seq % 10 == 5)
+                    continue;
+                const auto timestamp = (uint32_t) (seq * 480);
+                f[2] = (uint8_t) seq, f[3] = (uint8_t) (seq >> 8);
+                for (int b = 0; b < 4; ++b)
+                    f[4 + (size_t) b] = (uint8_t) (timestamp >> (8 * b));
+                jb.push (1, f.data(), (int) f.size(), (uint64_t) seq * 10000);
+                std::this_thread::yield();
+            }
+        done = true; });
+    std::thread consumer ([&]
+                          {
+        startTogether();
+        std::vector<float> out (2 * 256);
+        while (! done.load())
+        {
+            if (pulledSamples.load() + 256 + 2 * 480 > sentSamples.load())
+            {
+                std::this_thread::yield();
+                continue;
+            }
+            jb.pull (out.data(), 256);
+            pulledSamples.fetch_add (256);
+            for (float x : out)
+                if (! std::isfinite (x) || std::abs (x) > 1.5f)
+                    badSamples.fetch_add (1);
+            std::this_thread::yield();
+        } });
+    startTogether();
+    for (int i = 0; ! done.load(); ++i)
+    {
+        jb.holdDecodingAheadForTest (i % 4 == 0);
+        std::this_thread::yield();
+    }
+    producer.join();
+    consumer.join();
+    EXPECT_EQ (badSamples.load(), 0);
+    EXPECT_GT (jb.framesDecodedAhead(), 0u);
+    EXPECT_GT (jb.framesTakenDecoded(), 0u);
+    EXPECT_GT (jb.snapshot().received, 1000u);
 }

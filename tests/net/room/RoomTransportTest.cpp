@@ -1163,6 +1163,40 @@ TEST (RoomTransportPair, AnEpochChangeMidStreamLosesNoMoreThanConcealmentCovers)
     EXPECT_LT (longest, 48 * 5);
 }
 
+TEST (RoomTransportPair, TwoCallbacksBackToBackWhileDecodingAheadIsHeldOffPlayNoSilence)
+{
+    // Decoding ahead is only a saving: every 20th callback comes 0.9 of a block late and the
+    // next on time, right after it, while the receive side decodes nothing ahead; the pulls of
+    // both decode for themselves and neither plays a silent block.
+    Pair pair (48000.0, { Opus, 256, 2.5, 1, 1 });
+    ASSERT_TRUE (pair.flowing());
+    constexpr int block = 256;
+    const auto got = pair.run (2.0, 0.0, [&] (double at)
+                               {
+        const int k = (int) std::lround (at * pair.rate / block);
+        if (k % 20 == 10)
+        {
+            pair.t[1]->holdDecodingAheadForTesting (true);
+            std::this_thread::sleep_for (std::chrono::microseconds ((int64_t) (0.9 * block * 1e6 / pair.rate)));
+        }
+        else if (k % 20 == 12)
+            pair.t[1]->holdDecodingAheadForTesting (false); });
+    int closePairs = 0;
+    for (size_t k = 20; (k + 3) * block <= got.size(); ++k)
+    {
+        if (k % 20 != 11 && k % 20 != 12)
+            continue;
+        float peak = 0.0f;
+        for (size_t i = k * block; i < (k + 1) * block; ++i)
+            peak = std::max (peak, std::abs (got[i]));
+        EXPECT_GT (peak, 0.1f) << "block " << k;
+        closePairs += k % 20 == 12 ? 1 : 0;
+    }
+    EXPECT_GE (closePairs, 10);
+    EXPECT_GT (sineCorrelation (got, 48000.0).first, 0.99);
+    EXPECT_GT (pair.t[1]->framesTakenDecodedNow ("alpha-member"), 200u) << "the other pulls took frames decoded ahead";
+}
+
 TEST (RoomTransportPair, ProofsAreVerifiedAndTheLogKeepsNoSecrets)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("room-pair-key-" + std::to_string (::getpid()));
