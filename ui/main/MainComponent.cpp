@@ -48,6 +48,8 @@ std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<
 
 MainComponent::MainComponent()
 {
+    registerPanels();
+
     // Step 1: the members' own set-up in the order of the table.
     juce::Desktop::getInstance().addFocusChangeListener (&clearableTextInstaller);
     juce::Desktop::getInstance().addGlobalMouseListener (&presetModeWatcher);
