@@ -87,9 +87,14 @@ void PanelRegistry::show (const juce::String& name)
     if (r == nullptr || ! r->added)
         return;
     if (r->entry.open != nullptr)
+    {
         r->entry.open();
-    else if (r->panel == nullptr && r->entry.factory != nullptr)
+        return;
+    }
+    if (r->panel == nullptr && r->entry.factory != nullptr)
         r->panel = r->entry.factory();
+    if (r->panel != nullptr)
+        r->panel->setVisible (true);
 }
 
 void PanelRegistry::tearDown (Teardown step, const std::function<void (const juce::String&)>& heard)

@@ -84,7 +84,7 @@ public:
     {
         return dynamic_cast<T*> (get (name));
     }
-    /** Shows a panel: its open function, else its factory when no panel exists. */
+    /** Shows a panel: its open function, else the panel, built by its factory when there is none. */
     void show (const juce::String& name);
 
     /** Gives up the panels of one teardown step, in the order they were added: each entry's

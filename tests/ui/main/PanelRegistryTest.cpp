@@ -175,3 +175,50 @@ TEST_F (MainFixture, theMainWindowsPanelsKeepTheirTeardownOrderAndTheSavedSetIts
         keys.add (property.name.toString());
     EXPECT_EQ (keys.joinIntoString (","), "main,chDock,mDock,vPin,pPin,channels,meters,media,pads,vis,keys,hw,v,ui,chOpen,folds");
 }
+
+TEST_F (MainFixture, aPanelAddedToTheListIsShownByItsCommandKeptInWindowSetsAndGoesAtItsStep)
+{
+    main = std::make_unique<MainComponent>();
+    juce::StringArray log;
+    struct TracedWindow : HidingWindow
+    {
+        explicit TracedWindow (juce::StringArray& l) : log (l) {}
+        ~TracedWindow() override { log.add ("window freed"); }
+        juce::StringArray& log;
+    };
+    PanelRegistry::Entry entry;
+    entry.name = "test panel";
+    entry.setKey = "testPanel";
+    entry.commands = { "window.testPanel" };
+    entry.teardown = Teardown::windows;
+    entry.factory = [&log]
+    {
+        auto window = std::make_unique<TracedWindow> (log);
+        window->setBounds (60, 70, 320, 240);
+        window->setVisible (true);
+        return window;
+    };
+    main->panels.add (std::move (entry));
+
+    EXPECT_FALSE (main->performCommand ("window.noSuchPanel"));
+    ASSERT_TRUE (main->performCommand ("window.testPanel"));
+    auto* shown = main->panels.get<TracedWindow> ("test panel");
+    ASSERT_NE (shown, nullptr);
+
+    const auto set = main->captureWindowSet();
+    EXPECT_EQ (set["testPanel"].toString(), "60 70 320 240");
+    shown->setBounds (0, 0, 100, 100);
+    shown->setVisible (false);
+    main->applyWindowSet (set);
+    ASSERT_EQ (main->panels.get<TracedWindow> ("test panel"), shown);
+    EXPECT_TRUE (shown->isVisible());
+    EXPECT_EQ (shown->getBounds(), juce::Rectangle<int> (60, 70, 320, 240));
+
+    MainComponent::teardownSpy() = [&log] (const char* step)
+    { log.add (step); };
+    main.reset();
+    MainComponent::teardownSpy() = nullptr;
+    const int freed = log.indexOf ("window freed");
+    EXPECT_GT (freed, log.indexOf ("windows"));
+    EXPECT_LT (freed, log.indexOf ("strips"));
+}
