@@ -375,8 +375,10 @@ public:
     /** Quits the application (tests count the calls instead). */
     std::function<void()> quitApplication = []
     { juce::JUCEApplicationBase::quit(); };
-    std::unique_ptr<ResetWindow> resetWindow;
-    std::unique_ptr<RecordingSetupWindow> recordingWindow;
+    PanelRegistry::Slot<ResetWindow> resetWindow { panels, PanelNames::resetWindow };
+    PanelRegistry::Slot<RecordingSetupWindow> recordingWindow { panels, PanelNames::recordingWindow };
+    /** The two setup windows go here among the members, after the engine. */
+    PanelRegistry::MembersGo setupWindowsGo { panels };
     // The recording settings behind the Recording setup window and the Media window's Recorder.
     /** The Recorder's longest take in minutes ("recorderMaxMinutes"), 0 = no limit. */
     int recorderMaxMinutes() const;

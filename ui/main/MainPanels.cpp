@@ -10,7 +10,9 @@
 //     Visualiser window and the pinned Visualiser, the compact player leaves
 //     the column, then the Meter Strip and Media windows;
 //   - once the audio device is closed: the Hardware Setup, Sample Pads and Key
-//     Commands windows, the pads dock, the About box and the help balloons.
+//     Commands windows, the pads dock, the About box and the help balloons;
+//   - with the members, after the engine: the Recording setup window, then
+//     the Reset window.
 //
 // A new panel is one more entry here, placed where its teardown belongs; the
 // window reaches it with panels.get<T> (name) and shows it with panels.show.
@@ -169,4 +171,7 @@ void MainComponent::registerPanels()
     add (entry (PanelNames::padDock, Place::rail, Teardown::windows));
     add (entry (PanelNames::aboutBox, Place::floating, Teardown::windows));
     add (entry (PanelNames::helpBalloons, Place::floating, Teardown::windows));
+
+    add (entry (PanelNames::recordingWindow, Place::floating, Teardown::members));
+    add (entry (PanelNames::resetWindow, Place::floating, Teardown::members));
 }

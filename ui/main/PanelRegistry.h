@@ -40,7 +40,8 @@ public:
         rooms, ///< the rooms panel
         remoteHelp, ///< after the remote help session
         docks, ///< the docks leave the right column and the content
-        windows ///< the windows left after the audio device closed
+        windows, ///< the windows left after the audio device closed
+        members ///< with the owner's members, where its MembersGo member stands
     };
 
     struct Entry
@@ -105,6 +106,20 @@ public:
 
     /** The storage of a panel, made with an empty entry of that name when there is none yet. */
     std::unique_ptr<juce::Component>& storage (const juce::String& name);
+
+    /** Gives up the panels of the members step when it goes: a member of the owner, declared
+        where those panels go among the owner's other members. */
+    class MembersGo
+    {
+    public:
+        explicit MembersGo (PanelRegistry& r) : registry (r) {}
+        ~MembersGo() { registry.tearDown (Teardown::members); }
+        MembersGo (const MembersGo&) = delete;
+        MembersGo& operator= (const MembersGo&) = delete;
+
+    private:
+        PanelRegistry& registry;
+    };
 
     /** A typed view of one entry's panel, for the owner's code: reads and writes like a
         std::unique_ptr<T>, but the registry holds the panel. */
@@ -180,4 +195,6 @@ inline constexpr const char* keyCommandsWindow = "Key Commands window";
 inline constexpr const char* padDock = "Sample Pads dock";
 inline constexpr const char* aboutBox = "About box";
 inline constexpr const char* helpBalloons = "help balloons";
+inline constexpr const char* recordingWindow = "Recording setup window";
+inline constexpr const char* resetWindow = "Reset window";
 } // namespace PanelNames

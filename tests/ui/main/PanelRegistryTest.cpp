@@ -31,7 +31,7 @@ struct HidingWindow : juce::DocumentWindow
 };
 
 const std::vector<Teardown> allSteps { Teardown::withHooks, Teardown::beforeClient, Teardown::rooms,
-                                       Teardown::remoteHelp, Teardown::docks, Teardown::windows };
+                                       Teardown::remoteHelp, Teardown::docks, Teardown::windows, Teardown::members };
 } // namespace
 
 TEST (PanelRegistry, panelsGoAtTheirStepInTheOrderOfRegistrationEachGivenUpFirst)
@@ -164,6 +164,7 @@ TEST_F (MainFixture, theMainWindowsPanelsKeepTheirTeardownOrderAndTheSavedSetIts
         { Teardown::remoteHelp, "supporter window" },
         { Teardown::docks, "pads in the sidebar|Meter Strip dock|Visualiser window|Visualiser panel|compact player|Meter Strip window|Media window" },
         { Teardown::windows, "Hardware Setup window|Sample Pads window|Key Commands window|Sample Pads dock|About box|help balloons" },
+        { Teardown::members, "Recording setup window|Reset window" },
     };
     for (const auto& [step, names] : expected)
         EXPECT_EQ (main->panels.teardownOrder (step).joinIntoString ("|"), names) << "step " << (int) step;
