@@ -2,6 +2,8 @@
 
 #include "ui/main/WindowSets.h"
 
+#include <algorithm>
+
 PanelRegistry::~PanelRegistry()
 {
     // Whatever the owner's teardown left goes in the order of registration, as it would have.
