@@ -223,3 +223,26 @@ TEST_F (MainFixture, aPanelAddedToTheListIsShownByItsCommandKeptInWindowSetsAndG
     EXPECT_GT (freed, log.indexOf ("windows"));
     EXPECT_LT (freed, log.indexOf ("strips"));
 }
+
+TEST_F (MainFixture, aWindowSetOpensThePopOutWindowsInTheirOrderOfToday)
+{
+    // The last window opened comes to the front, so the order is part of what a set restores.
+    main = std::make_unique<MainComponent>();
+    juce::StringArray opened;
+    for (const char* name : { PanelNames::hardwareWindow, PanelNames::keyCommandsWindow, PanelNames::mediaWindow, PanelNames::padWindow,
+                              PanelNames::visualiserWindow, PanelNames::meterStripWindow, PanelNames::channelsWindow })
+    {
+        auto entry = *main->panels.find (name);
+        entry.open = [&opened, key = entry.setKey, open = entry.open]
+        {
+            opened.add (key);
+            open();
+        };
+        main->panels.add (std::move (entry));
+    }
+    auto set = main->captureWindowSet();
+    for (const char* key : { "channels", "meters", "media", "pads", "vis", "keys", "hw" })
+        set.getDynamicObject()->setProperty (key, "100 100 400 300");
+    main->applyWindowSet (set);
+    EXPECT_EQ (opened.joinIntoString (","), "channels,meters,vis,pads,media,keys,hw");
+}
