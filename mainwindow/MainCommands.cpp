@@ -130,7 +130,15 @@ bool hasNoModifier (const juce::KeyPress& key)
 bool MainComponent::performCommand (const juce::String& id)
 {
     WindowCommandHost host (*this);
-    return Commands::perform (host, id);
+    if (Commands::perform (host, id))
+        return true;
+    // A panel's own command that the list above does not name shows that panel.
+    if (const auto* entry = panels.forCommand (id))
+    {
+        panels.show (entry->name);
+        return true;
+    }
+    return false;
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress& key, juce::Component*)

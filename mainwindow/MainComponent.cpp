@@ -48,6 +48,8 @@ std::function<std::unique_ptr<juce::Component> (juce::Component*, std::function<
 
 MainComponent::MainComponent()
 {
+    registerPanels();
+
     // The members' own set-up: focus and preset-mode watchers, settings, device types, colours.
     juce::Desktop::getInstance().addFocusChangeListener (&clearableTextInstaller);
     juce::Desktop::getInstance().addGlobalMouseListener (&presetModeWatcher);

@@ -48,6 +48,7 @@
 #include "mainwindow/MidiRoutes.h"
 #include "mainwindow/NewTrack.h"
 #include "mainwindow/PadDockDivider.h"
+#include "mainwindow/PanelRegistry.h"
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/ToolbarLogic.h"
@@ -229,6 +230,14 @@ public:
     juce::MenuBarModel* getMenuBarModel() const noexcept { return menuBarModel.get(); }
 
     //==============================================================================================
+    // The panels (MainPanels.cpp): every docked and floating panel is an entry of the registry,
+    // which holds it and gives it up at its step of the teardown. Declared before the slots
+    // that name its panels.
+    PanelRegistry panels;
+    /** Adds the entries, in the order of their teardown (the constructor, first). */
+    void registerPanels();
+
+    //==============================================================================================
     // The teardown (MainTeardown.cpp).
 
     /** Runs fn once after delayMs on the message thread unless the window has gone by then: the
@@ -263,9 +272,9 @@ public:
 
     // Invitation banner, bell and still-here prompt (MainOnline.cpp).
     /** The invitation banner of the current client, a hidden child until an invitation waits. */
-    std::unique_ptr<OrvixLinkBanner> orvixBanner;
+    PanelRegistry::Slot<OrvixLinkBanner> orvixBanner { panels, PanelNames::invitationBanner };
     /** The still-here prompt while it is shown. */
-    std::unique_ptr<OrvixLinkUi::StillHere> stillHerePrompt;
+    PanelRegistry::Slot<OrvixLinkUi::StillHere> stillHerePrompt { panels, PanelNames::stillHerePrompt };
     /** The steps for a newly made client: the bell flag from "orvixBellOn", a new banner. */
     void attachOrvixBanner();
     /** The bell flag as the settings keep it ("orvixBellOn", true without settings). */
@@ -281,7 +290,7 @@ public:
     int orvixBannerHeight (int heightLeft) const;
     // The rooms dock and the account button's host (MainPlacement.cpp, MainComponent.cpp).
     /** The rooms panel; it exists only while it is docked. */
-    std::unique_ptr<OrvixLinkUi::Panel> roomsPanel;
+    PanelRegistry::Slot<OrvixLinkUi::Panel> roomsPanel { panels, PanelNames::roomsPanel };
     /** Builds the rooms panel on the client, its attention callback set. */
     std::unique_ptr<OrvixLinkUi::Panel> makeRoomsPanel (OrvixLinkModel::Actions& actions);
     /** The panel's attention callback: marks the dock's rooms tab while something waits. */
@@ -314,7 +323,7 @@ public:
 
     // Remote help, the supporter's window (MainRemoteSupport.cpp).
     /** Made on the first opening and reused; goes before the client at teardown. */
-    std::unique_ptr<OrvixLinkSupport::Window> supportWindow;
+    PanelRegistry::Slot<OrvixLinkSupport::Window> supportWindow { panels, PanelNames::supportWindow };
     /** The account panel's Remote support: the supporter window, when this account may help. */
     void openRemoteSupport();
     /** Makes the supporter window once, shows it and brings it to the front with the focus. */
@@ -342,7 +351,7 @@ public:
     { return juce::ModifierKeys::getCurrentModifiersRealtime(); };
     /** The Audio Hardware window: made by the first showHardwareSetup, hidden when closed, kept
         until the teardown. */
-    std::unique_ptr<HardwareSetupWindow> hardwareWindow;
+    PanelRegistry::Slot<HardwareSetupWindow> hardwareWindow { panels, PanelNames::hardwareWindow };
     /** Rebuilds the hardware window's pages on a later turn when it is shown (after a hardware
         open); the window keeps its page. */
     void rebuildHardwareWindowSoon();
@@ -366,8 +375,10 @@ public:
     /** Quits the application (tests count the calls instead). */
     std::function<void()> quitApplication = []
     { juce::JUCEApplicationBase::quit(); };
-    std::unique_ptr<ResetWindow> resetWindow;
-    std::unique_ptr<RecordingSetupWindow> recordingWindow;
+    PanelRegistry::Slot<ResetWindow> resetWindow { panels, PanelNames::resetWindow };
+    PanelRegistry::Slot<RecordingSetupWindow> recordingWindow { panels, PanelNames::recordingWindow };
+    /** The two setup windows go here among the members, after the engine. */
+    PanelRegistry::MembersGo setupWindowsGo { panels };
     // The recording settings behind the Recording setup window and the Media window's Recorder.
     /** The Recorder's longest take in minutes ("recorderMaxMinutes"), 0 = no limit. */
     int recorderMaxMinutes() const;
@@ -1057,8 +1068,8 @@ public:
     };
 
     /** The floating Channels window, and the docked Channels list (a child); at most one is set. */
-    std::unique_ptr<ChannelSidebarUi::Window> channelsWindow;
-    std::unique_ptr<ChannelSidebarUi::Panel> channelsDock;
+    PanelRegistry::Slot<ChannelSidebarUi::Window> channelsWindow { panels, PanelNames::channelsWindow };
+    PanelRegistry::Slot<ChannelSidebarUi::Panel> channelsDock { panels, PanelNames::channelsDock };
     bool channelsDocked = false;
     int channelDockWidth = 220, channelDockHeight = 220;
     /** The docked Meter Strip (not owned here), null while not docked. */
@@ -1084,7 +1095,7 @@ public:
     UndoRedoButton undoButton { false }, redoButton { true };
     juce::TextButton scenePrevButton { "<" }, sceneNextButton { ">" };
     PresetComboBox sceneBox;
-    std::unique_ptr<EffectUi::FallbackTooltipWindow> tooltipWindow;
+    PanelRegistry::Slot<EffectUi::FallbackTooltipWindow> tooltipWindow { panels, PanelNames::helpBalloons };
     juce::TextButton storeSceneButton, newSceneButton;
     juce::TextButton helpBalloonsButton { "?" };
     juce::Label updateNoticeLabel;
@@ -1159,7 +1170,7 @@ public:
     juce::Image stripDragImage;
     int stripDragGrabX = 0, stripDragPointerX = 0;
     ZantuMixLookAndFeel lookAndFeel;
-    std::unique_ptr<juce::Component> aboutBox;
+    PanelRegistry::Slot<juce::Component> aboutBox { panels, PanelNames::aboutBox };
 
     // Toolbar, themes and pads.
     TransposeLink transposeLink;
@@ -1179,16 +1190,19 @@ public:
     /** Theme refreshes run (for tests). */
     int themeRefreshCount = 0;
     bool documentChanged = false;
-    std::unique_ptr<PadDock> padDock;
+    PanelRegistry::Slot<PadDock> padDock { panels, PanelNames::padDock };
     bool padDockShown = false, padsPinned = false;
     /** The kit changed since it was last written into the settings. */
     bool padKitMarked = false;
     float padWinScale = 1.0f;
-    std::unique_ptr<PadWindow> padWindow;
-    std::unique_ptr<juce::DocumentWindow> recorderWindow, meterStripWindow, visualiserWindow;
-    std::unique_ptr<juce::DocumentWindow> keyCommandsWindow;
+    PanelRegistry::Slot<PadWindow> padWindow { panels, PanelNames::padWindow };
+    PanelRegistry::Slot<juce::DocumentWindow> recorderWindow { panels, PanelNames::mediaWindow };
+    PanelRegistry::Slot<juce::DocumentWindow> meterStripWindow { panels, PanelNames::meterStripWindow };
+    PanelRegistry::Slot<juce::DocumentWindow> visualiserWindow { panels, PanelNames::visualiserWindow };
+    PanelRegistry::Slot<juce::DocumentWindow> keyCommandsWindow { panels, PanelNames::keyCommandsWindow };
     /** The docked Meter Strip and the Visualiser pinned into the sidebar. */
-    std::unique_ptr<juce::Component> meterDockPanel, visualiserPanel;
+    PanelRegistry::Slot<juce::Component> meterDockPanel { panels, PanelNames::meterStripDock };
+    PanelRegistry::Slot<juce::Component> visualiserPanel { panels, PanelNames::visualiserPanel };
     bool meterStripDocked = false, orvixDockShown = false;
 
 private:

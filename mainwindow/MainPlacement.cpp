@@ -38,7 +38,7 @@ void raise (juce::DocumentWindow& window)
     WindowFront::bringForward (window);
 }
 
-bool shown (const std::unique_ptr<juce::DocumentWindow>& window)
+bool shown (const PanelRegistry::Slot<juce::DocumentWindow>& window)
 {
     return window != nullptr && window->isVisible();
 }
@@ -69,7 +69,7 @@ void MainComponent::showRecorder (bool show)
                                                  return;
                                              }
                                              // The pointer is cleared before the window goes, so nothing reaches a window being deleted.
-                                             auto closing = std::move (safe->recorderWindow);
+                                             auto closing = safe->recorderWindow.take();
                                              closing.reset(); });
     };
     recorderWindow = std::move (window);

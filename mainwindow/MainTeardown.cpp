@@ -14,6 +14,8 @@
 //   - the token refresher and the lyrics worker are waited for, each at most
 //     its bound;
 //   - the right column gives up the panels docked in it;
+//   - the panels go through their registry, each at its step, in the order
+//     of MainPanels.cpp;
 //   - the audio device is closed, so no callback runs; retired player
 //     streams are freed and waited for; only then do the strips leave the
 //     engine, and the engine goes after them as a member.
@@ -50,11 +52,6 @@ struct OneShot final : juce::Timer
     }
 };
 
-void takeOutOf (juce::Component& parent, juce::Component* child)
-{
-    if (child != nullptr && child->getParentComponent() == &parent)
-        parent.removeChildComponent (child);
-}
 } // namespace
 
 void MainComponent::callAfterDelayOwned (int delayMs, std::function<void()> fn)
@@ -94,8 +91,7 @@ MainComponent::~MainComponent()
     cpuMeter.window.reset();
     webRemote.reset();
     step ("empty hooks");
-    channelsWindow.reset();
-    channelsDock.reset();
+    panels.tearDown (PanelRegistry::Teardown::withHooks);
     meterSuiteInRail = false;
     emptyHooks();
     emptyStartupHooks();
@@ -108,20 +104,16 @@ MainComponent::~MainComponent()
 
     step ("still-here prompt and banner");
     // They hold the client's actions: they go before it.
-    stillHerePrompt.reset();
-    orvixBanner.reset();
+    panels.tearDown (PanelRegistry::Teardown::beforeClient);
 
     step ("rooms panel");
-    takeOutOf (rightBar, roomsPanel.get());
-    rightBar.linkPanel = nullptr;
-    rightBar.resized();
-    roomsPanel.reset();
+    panels.tearDown (PanelRegistry::Teardown::rooms);
 
     step ("remote help");
     // Before the client: the controller's destructor empties the gate and its hooks, and no
     // tick reaches the library handle afterwards; the supporter window reads the client too.
     remoteSession.reset();
-    supportWindow.reset();
+    panels.tearDown (PanelRegistry::Teardown::remoteHelp);
 
     step ("cut room bridge");
     // Waits out a block still inside a hook: afterwards no block reaches the client.
@@ -151,20 +143,7 @@ MainComponent::~MainComponent()
 
     // The column gives up each panel before anything it shows goes.
     step ("docks");
-    rightBar.padsPanel = nullptr;
-    rightBar.resized();
-    takeOutOf (*this, meterDockPanel.get());
-    meterDock = nullptr;
-    meterDockPanel.reset();
-    visualiserWindow.reset();
-    takeOutOf (rightBar, visualiserPanel.get());
-    rightBar.visualiser = nullptr;
-    rightBar.resized();
-    visualiserPanel.reset();
-    rightBar.playerPinned = false;
-    rightBar.resized();
-    meterStripWindow.reset();
-    recorderWindow.reset();
+    panels.tearDown (PanelRegistry::Teardown::docks);
 
     step ("save settings");
     if (auto* s = settings())
@@ -197,12 +176,7 @@ MainComponent::~MainComponent()
     removeKeyListener (this);
 
     step ("windows");
-    hardwareWindow.reset();
-    padWindow.reset();
-    keyCommandsWindow.reset();
-    padDock.reset();
-    aboutBox.reset();
-    tooltipWindow.reset();
+    panels.tearDown (PanelRegistry::Teardown::windows);
 
     // The strips leave the engine while it is still the program's engine.
     step ("strips");

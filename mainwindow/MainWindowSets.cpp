@@ -19,6 +19,11 @@ namespace
 {
 constexpr juce::uint32 mediaChannelAfterMs = 20000;
 
+/** The order of the pop-out windows' bounds in a saved set, and the order a set opens them in
+    (the last opened comes to the front); panels with a key not named here follow them. */
+const juce::StringArray savedWindowOrder { "channels", "meters", "media", "pads", "vis", "keys", "hw" };
+const juce::StringArray openingOrder { "channels", "meters", "vis", "pads", "media", "keys", "hw" };
+
 int roundedNumber (const juce::var& ui, const char* key, double fallback)
 {
     return juce::roundToInt (layoutNumber (ui, key, fallback));
@@ -33,11 +38,6 @@ bool layoutFlag (const juce::var& ui, const char* key, double fallback = 0.0)
 int textInteger (const juce::var& value)
 {
     return (int) juce::jlimit<long long> (-1000000, 1000000, std::strtoll (value.toString().toRawUTF8(), nullptr, 10));
-}
-
-juce::String shownBounds (const juce::Component* window)
-{
-    return window != nullptr && window->isVisible() ? WindowSets::boundsText (window->getBounds()) : juce::String();
 }
 
 bool hasSize (juce::Rectangle<int> r)
@@ -186,13 +186,7 @@ juce::var MainComponent::captureWindowSet()
     set->setProperty ("mDock", meterStripDocked);
     set->setProperty ("vPin", visualiserPinnedFlag);
     set->setProperty ("pPin", padsPinned);
-    set->setProperty ("channels", shownBounds (channelsWindow.get()));
-    set->setProperty ("meters", shownBounds (meterStripWindow.get()));
-    set->setProperty ("media", shownBounds (recorderWindow.get()));
-    set->setProperty ("pads", shownBounds (padWindow.get()));
-    set->setProperty ("vis", shownBounds (visualiserWindow.get()));
-    set->setProperty ("keys", shownBounds (keyCommandsWindow.get()));
-    set->setProperty ("hw", shownBounds (hardwareWindow.get()));
+    panels.captureWindows (*set, savedWindowOrder);
     set->setProperty ("v", 2);
     set->setProperty ("ui", captureUiLayout());
     set->setProperty ("chOpen", channelsWindow != nullptr || channelsDock != nullptr);
@@ -276,31 +270,8 @@ void MainComponent::applyWindowSet (const juce::var& set)
         placeMainWindow (set);
     }
 
-    using WindowSets::applyWindowEntry;
-    const auto window = [] (auto& w)
-    { return [&w]() -> juce::DocumentWindow*
-      { return w.get(); }; };
-    if (! channelsDocked)
-        applyWindowEntry (set, "channels", window (channelsWindow), [this]
-                          { toggleSidebar(); });
-    if (! meterStripDocked)
-        applyWindowEntry (set, "meters", window (meterStripWindow), [this]
-                          { showMeterStrip(); });
-    if (! visualiserPinnedFlag)
-        applyWindowEntry (set, "vis", window (visualiserWindow), [this]
-                          { showVisualiser(); });
-    if (! padsPinned)
-        applyWindowEntry (set, "pads", window (padWindow), [this]
-                          { showPadEditorWindow(); });
-    applyWindowEntry (set, "media", window (recorderWindow), [this]
-                      { showRecorder (true); });
-    applyWindowEntry (set, "keys", window (keyCommandsWindow), [this]
-                      { showKeyCommands(); });
-    applyWindowEntry (
-        set, "hw", [this]() -> juce::DocumentWindow*
-        { return hardwareWindow.get(); },
-        [this]
-        { showHardwareSetup(); });
+    // The pop-out windows, each unless its panel is docked or pinned now.
+    panels.applyWindows (set, openingOrder);
     if (! hasUi)
         return;
 

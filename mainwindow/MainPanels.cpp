@@ -1,0 +1,177 @@
+// The main window's panels, one entry each, in the order the teardown gives
+// them up (MainTeardown.cpp runs the steps; within a step the registry goes
+// down this list):
+//
+//   - with the hooks: the Channels window, then the docked Channels list;
+//   - before the online client: the still-here prompt and the invitation
+//     banner, which hold the client's actions; then the rooms panel; then,
+//     after the remote help session, the supporter's window;
+//   - the docks: the pads leave the right column, the docked Meter Strip, the
+//     Visualiser window and the pinned Visualiser, the compact player leaves
+//     the column, then the Meter Strip and Media windows;
+//   - once the audio device is closed: the Hardware Setup, Sample Pads and Key
+//     Commands windows, the pads dock, the About box and the help balloons;
+//   - with the members, after the engine: the Recording setup window, then
+//     the Reset window.
+//
+// A new panel is one more entry here, placed where its teardown belongs; the
+// window reaches it with panels.get<T> (name) and shows it with panels.show.
+
+#include "mainwindow/MainComponent.h"
+
+namespace
+{
+using Place = PanelRegistry::Place;
+using Teardown = PanelRegistry::Teardown;
+
+void takeOutOf (juce::Component& parent, juce::Component* child)
+{
+    if (child != nullptr && child->getParentComponent() == &parent)
+        parent.removeChildComponent (child);
+}
+} // namespace
+
+void MainComponent::registerPanels()
+{
+    const auto entry = [] (const char* name, Place place, Teardown step)
+    {
+        PanelRegistry::Entry e;
+        e.name = name;
+        e.place = place;
+        e.teardown = step;
+        return e;
+    };
+    const auto add = [this] (PanelRegistry::Entry e)
+    { panels.add (std::move (e)); };
+
+    {
+        auto e = entry (PanelNames::channelsWindow, Place::floating, Teardown::withHooks);
+        e.setKey = "channels";
+        e.commands = { "view.channels" };
+        e.open = [this]
+        { toggleSidebar(); };
+        e.inWindowSet = [this]
+        { return ! channelsDocked; };
+        add (std::move (e));
+    }
+    {
+        auto e = entry (PanelNames::channelsDock, Place::dock, Teardown::withHooks);
+        e.commands = { "view.channels" };
+        add (std::move (e));
+    }
+
+    add (entry (PanelNames::stillHerePrompt, Place::dock, Teardown::beforeClient));
+    add (entry (PanelNames::invitationBanner, Place::dock, Teardown::beforeClient));
+    {
+        auto e = entry (PanelNames::roomsPanel, Place::rail, Teardown::rooms);
+        e.giveUp = [this]
+        {
+            takeOutOf (rightBar, roomsPanel.get());
+            rightBar.linkPanel = nullptr;
+            rightBar.resized();
+        };
+        add (std::move (e));
+    }
+    add (entry (PanelNames::supportWindow, Place::floating, Teardown::remoteHelp));
+
+    {
+        // The column gives up each panel before anything it shows goes.
+        auto e = entry (PanelNames::padsInSidebar, Place::rail, Teardown::docks);
+        e.giveUp = [this]
+        {
+            rightBar.padsPanel = nullptr;
+            rightBar.resized();
+        };
+        add (std::move (e));
+    }
+    {
+        auto e = entry (PanelNames::meterStripDock, Place::dock, Teardown::docks);
+        e.commands = { "window.meterPin" };
+        e.giveUp = [this]
+        {
+            takeOutOf (*this, meterDockPanel.get());
+            meterDock = nullptr;
+        };
+        add (std::move (e));
+    }
+    {
+        auto e = entry (PanelNames::visualiserWindow, Place::floating, Teardown::docks);
+        e.setKey = "vis";
+        e.commands = { "window.visualiser" };
+        e.open = [this]
+        { showVisualiser(); };
+        e.inWindowSet = [this]
+        { return ! visualiserPinnedFlag; };
+        add (std::move (e));
+    }
+    {
+        auto e = entry (PanelNames::visualiserPanel, Place::rail, Teardown::docks);
+        e.giveUp = [this]
+        {
+            takeOutOf (rightBar, visualiserPanel.get());
+            rightBar.visualiser = nullptr;
+            rightBar.resized();
+        };
+        add (std::move (e));
+    }
+    {
+        auto e = entry (PanelNames::compactPlayer, Place::rail, Teardown::docks);
+        e.giveUp = [this]
+        {
+            rightBar.playerPinned = false;
+            rightBar.resized();
+        };
+        add (std::move (e));
+    }
+    {
+        auto e = entry (PanelNames::meterStripWindow, Place::floating, Teardown::docks);
+        e.setKey = "meters";
+        e.commands = { "window.meters" };
+        e.open = [this]
+        { showMeterStrip(); };
+        e.inWindowSet = [this]
+        { return ! meterStripDocked; };
+        add (std::move (e));
+    }
+    {
+        auto e = entry (PanelNames::mediaWindow, Place::floating, Teardown::docks);
+        e.setKey = "media";
+        e.commands = { "window.recorder" };
+        e.open = [this]
+        { showRecorder (true); };
+        add (std::move (e));
+    }
+
+    {
+        auto e = entry (PanelNames::hardwareWindow, Place::floating, Teardown::windows);
+        e.setKey = "hw";
+        e.commands = { "window.hardware" };
+        e.open = [this]
+        { showHardwareSetup(); };
+        add (std::move (e));
+    }
+    {
+        auto e = entry (PanelNames::padWindow, Place::floating, Teardown::windows);
+        e.setKey = "pads";
+        e.commands = { "window.pads" };
+        e.open = [this]
+        { showPadEditorWindow(); };
+        e.inWindowSet = [this]
+        { return ! padsPinned; };
+        add (std::move (e));
+    }
+    {
+        auto e = entry (PanelNames::keyCommandsWindow, Place::floating, Teardown::windows);
+        e.setKey = "keys";
+        e.commands = { "window.keys" };
+        e.open = [this]
+        { showKeyCommands(); };
+        add (std::move (e));
+    }
+    add (entry (PanelNames::padDock, Place::rail, Teardown::windows));
+    add (entry (PanelNames::aboutBox, Place::floating, Teardown::windows));
+    add (entry (PanelNames::helpBalloons, Place::floating, Teardown::windows));
+
+    add (entry (PanelNames::recordingWindow, Place::floating, Teardown::members));
+    add (entry (PanelNames::resetWindow, Place::floating, Teardown::members));
+}

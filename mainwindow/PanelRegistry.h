@@ -1,0 +1,201 @@
+#pragma once
+
+// The main window's panels, kept in one place: every docked, railed or
+// floating panel of the main window (the Meter Strip, the Channels list, the
+// pads, the compact player, the Visualiser, the rooms panel, the Media window
+// and the rest) is an entry here. An entry says where the panel lives, which
+// step of the window's teardown it goes in, the key of its bounds in a window
+// set and the commands that show it; the registry owns the panel itself, so
+// the window reaches it through a typed slot or by name.
+//
+// The entries are added in one list (MainPanels.cpp), in the order the
+// teardown gives them up: within a step, the registry tears down in the
+// order of registration. A window set's bounds are saved and applied by key,
+// for each entry that has one.
+//
+// Message thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+class PanelRegistry
+{
+public:
+    /** Where a panel lives. */
+    enum class Place
+    {
+        dock, ///< a child of the main window's content, beside or under the mixer
+        rail, ///< a panel of the right sidebar
+        floating ///< a window of its own
+    };
+
+    /** The steps of the main window's teardown that give up panels, in the order it runs them. */
+    enum class Teardown
+    {
+        withHooks, ///< before the hooks are emptied
+        beforeClient, ///< the panels that hold the online client's actions
+        rooms, ///< the rooms panel
+        remoteHelp, ///< after the remote help session
+        docks, ///< the docks leave the right column and the content
+        windows, ///< the windows left after the audio device closed
+        members ///< with the owner's members, where its MembersGo member stands
+    };
+
+    struct Entry
+    {
+        /** Unique among the entries; slots find their panel by it. */
+        juce::String name;
+        Place place = Place::floating;
+        Teardown teardown = Teardown::windows;
+        /** The key of the window's bounds in a window set; empty when a set does not carry it. */
+        juce::String setKey;
+        /** The command ids that show the panel. */
+        juce::StringArray commands;
+        /** Builds the panel when show() is asked for it and none exists; may be empty. */
+        std::function<std::unique_ptr<juce::Component>()> factory;
+        /** Shows the panel as its commands do; when empty, show() builds it with the factory. */
+        std::function<void()> open;
+        /** Run at its teardown step before the panel is freed: it leaves its parent, and what
+            points at it is cleared. An entry may own no panel and only do this. */
+        std::function<void()> giveUp;
+        /** Whether a window set's bounds apply to it now (a docked panel has no window); empty
+            means always. */
+        std::function<bool()> inWindowSet;
+    };
+
+    PanelRegistry() = default;
+    PanelRegistry (const PanelRegistry&) = delete;
+    PanelRegistry& operator= (const PanelRegistry&) = delete;
+    ~PanelRegistry();
+
+    /** Adds an entry, after those already added; an entry of the same name is replaced in place
+        (its panel kept). */
+    void add (Entry entry);
+    const Entry* find (const juce::String& name) const;
+    /** The entry one of whose commands is id, or null. */
+    const Entry* forCommand (const juce::String& id) const;
+
+    /** The panel of an entry, or null while none is built. */
+    juce::Component* get (const juce::String& name) const;
+    template <typename T>
+    T* get (const juce::String& name) const
+    {
+        return dynamic_cast<T*> (get (name));
+    }
+    /** Shows a panel: its open function, else the panel, built by its factory when there is none. */
+    void show (const juce::String& name);
+
+    /** Gives up the panels of one teardown step, in the order they were added: each entry's
+        giveUp runs, then its panel is freed. heard (may be empty) hears each entry's name. */
+    void tearDown (Teardown step, const std::function<void (const juce::String&)>& heard = {});
+
+    /** The entries of one teardown step, in the order it gives them up. */
+    juce::StringArray teardownOrder (Teardown step) const;
+
+    /** Writes the bounds of every entry with a window-set key into set: the window's bounds when
+        it is shown, "" otherwise. Keys in order come first in that order, the others after them
+        in the order of registration. */
+    void captureWindows (juce::DynamicObject& set, const juce::StringArray& order) const;
+    /** Applies a set's bounds to every entry with a key whose inWindowSet holds, in the same
+        order as captureWindows: no size closes a shown window, otherwise it is opened and
+        moved there. */
+    void applyWindows (const juce::var& set, const juce::StringArray& order);
+
+    /** The storage of a panel, made with an empty entry of that name when there is none yet. */
+    std::unique_ptr<juce::Component>& storage (const juce::String& name);
+
+    /** Gives up the panels of the members step when it goes: a member of the owner, declared
+        where those panels go among the owner's other members. */
+    class MembersGo
+    {
+    public:
+        explicit MembersGo (PanelRegistry& r) : registry (r) {}
+        ~MembersGo() { registry.tearDown (Teardown::members); }
+        MembersGo (const MembersGo&) = delete;
+        MembersGo& operator= (const MembersGo&) = delete;
+
+    private:
+        PanelRegistry& registry;
+    };
+
+    /** A typed view of one entry's panel, for the owner's code: reads and writes like a
+        std::unique_ptr<T>, but the registry holds the panel. */
+    template <typename T>
+    class Slot
+    {
+    public:
+        Slot (PanelRegistry& registry, const juce::String& name) : held (registry.storage (name)) {}
+        Slot (const Slot&) = delete;
+        Slot& operator= (const Slot&) = delete;
+
+        T* get() const noexcept { return static_cast<T*> (held.get()); }
+        T* operator->() const noexcept { return get(); }
+        T& operator*() const noexcept { return *get(); }
+        explicit operator bool() const noexcept { return held != nullptr; }
+
+        template <typename U>
+        Slot& operator= (std::unique_ptr<U> panel)
+        {
+            static_assert (std::is_base_of_v<T, U>);
+            held = std::move (panel);
+            return *this;
+        }
+        Slot& operator= (std::nullptr_t)
+        {
+            held.reset();
+            return *this;
+        }
+        void reset() { held.reset(); }
+        /** Takes the panel out of the registry. */
+        std::unique_ptr<T> take() { return std::unique_ptr<T> (static_cast<T*> (held.release())); }
+
+        friend bool operator== (const Slot& slot, std::nullptr_t) noexcept { return slot.held == nullptr; }
+        friend bool operator!= (const Slot& slot, std::nullptr_t) noexcept { return slot.held != nullptr; }
+
+    private:
+        std::unique_ptr<juce::Component>& held;
+    };
+
+private:
+    struct Record
+    {
+        Entry entry;
+        std::unique_ptr<juce::Component> panel;
+        bool added = false;
+    };
+    Record* record (const juce::String& name) const;
+    std::vector<const Record*> inSetOrder (const juce::StringArray& order) const;
+
+    /** In the order of add(); records made by storage() alone come after, unregistered. */
+    std::vector<std::unique_ptr<Record>> records;
+};
+
+/** The names of the main window's panels (their entries are in MainPanels.cpp). */
+namespace PanelNames
+{
+inline constexpr const char* channelsWindow = "Channels window";
+inline constexpr const char* channelsDock = "Channels list";
+inline constexpr const char* stillHerePrompt = "still-here prompt";
+inline constexpr const char* invitationBanner = "invitation banner";
+inline constexpr const char* roomsPanel = "rooms panel";
+inline constexpr const char* supportWindow = "supporter window";
+inline constexpr const char* padsInSidebar = "pads in the sidebar";
+inline constexpr const char* meterStripDock = "Meter Strip dock";
+inline constexpr const char* visualiserWindow = "Visualiser window";
+inline constexpr const char* visualiserPanel = "Visualiser panel";
+inline constexpr const char* compactPlayer = "compact player";
+inline constexpr const char* meterStripWindow = "Meter Strip window";
+inline constexpr const char* mediaWindow = "Media window";
+inline constexpr const char* hardwareWindow = "Hardware Setup window";
+inline constexpr const char* padWindow = "Sample Pads window";
+inline constexpr const char* keyCommandsWindow = "Key Commands window";
+inline constexpr const char* padDock = "Sample Pads dock";
+inline constexpr const char* aboutBox = "About box";
+inline constexpr const char* helpBalloons = "help balloons";
+inline constexpr const char* recordingWindow = "Recording setup window";
+inline constexpr const char* resetWindow = "Reset window";
+} // namespace PanelNames
