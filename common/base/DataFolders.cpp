@@ -1,4 +1,4 @@
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 
 #include "platform/PlatformPaths.h"
 #include "platform/TextFiles.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// app/base (library zantu_app_base): the shell without a window: the data
+// common/base (library zantu_common_base): the shell without a window: the data
 // folders and settings (this header), the shell's files, the framework's
 // Indonesian texts, the quit scripts and exit watchdog, the factory reset, the
 // Music folder takeover and import, the defaults installer, the device status

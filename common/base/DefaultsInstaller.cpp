@@ -1,7 +1,7 @@
-#include "app/base/DefaultsInstaller.h"
+#include "common/base/DefaultsInstaller.h"
 
-#include "app/base/ShellFiles.h"
-#include "app/resources/BinaryData.h"
+#include "common/base/ShellFiles.h"
+#include "common/resources/BinaryData.h"
 #include "platform/TextFiles.h"
 
 #include <cstring>

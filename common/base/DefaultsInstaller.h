@@ -6,7 +6,7 @@
 // preset folder has lost all its presets). A marker and a four-line log record
 // the result. Every failed file operation is skipped. Message thread.
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 
 /** The installed default project; empty until the installer finds one. The main window reads it. */
 extern juce::File defaultProjectFile;

@@ -1,4 +1,4 @@
-#include "app/base/DeviceStatus.h"
+#include "common/base/DeviceStatus.h"
 
 juce::String describeAudioDevice (const juce::String& typeName, const juce::String& deviceName, double sampleRate, int bufferSize)
 {

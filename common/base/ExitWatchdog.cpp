@@ -1,4 +1,4 @@
-#include "app/base/ExitWatchdog.h"
+#include "common/base/ExitWatchdog.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "app/base/FactoryReset.h"
+#include "common/base/FactoryReset.h"
 
-#include "app/base/ShellFiles.h"
+#include "common/base/ShellFiles.h"
 #include "ui/look/text/XmlText.h"
 
 #include <cerrno>

@@ -16,7 +16,7 @@
 // devices, 4 shortcuts, 8 plug-in list, 16 presets, 32 scenes, 64 sample pad
 // kits, 128 recordings. Message thread.
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 
 namespace FactoryReset
 {

@@ -1,6 +1,6 @@
-#include "app/base/MusicFolderImport.h"
+#include "common/base/MusicFolderImport.h"
 
-#include "app/base/ShellFiles.h"
+#include "common/base/ShellFiles.h"
 #include "document/plist/Plist.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "app/base/MusicFolderTakeover.h"
+#include "common/base/MusicFolderTakeover.h"
 
-#include "app/base/DefaultsInstaller.h"
-#include "app/base/MusicFolderImport.h"
-#include "app/base/ShellFiles.h"
+#include "common/base/DefaultsInstaller.h"
+#include "common/base/MusicFolderImport.h"
+#include "common/base/ShellFiles.h"
 
 juce::String dataVersionOf (const juce::String& applicationVersion)
 {

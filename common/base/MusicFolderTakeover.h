@@ -8,7 +8,7 @@
 // failure before the import puts the user's folder back as it was. Message
 // thread.
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 
 /** The numeric part of an application version: up to three dot-separated
     parts of digits ("2.5.4" gives "2.5.4", "2.5.4b1" gives "2.5.41", "2.x" gives "2"). */

@@ -1,4 +1,4 @@
-#include "app/base/QuitScripts.h"
+#include "common/base/QuitScripts.h"
 
 #include <cerrno>
 #include <cstdio>

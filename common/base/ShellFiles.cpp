@@ -1,4 +1,4 @@
-#include "app/base/ShellFiles.h"
+#include "common/base/ShellFiles.h"
 
 #include "platform/TextFiles.h"
 

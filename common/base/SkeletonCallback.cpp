@@ -1,4 +1,4 @@
-#include "app/base/SkeletonCallback.h"
+#include "common/base/SkeletonCallback.h"
 
 #include "platform/ScopedFlushToZero.h"
 

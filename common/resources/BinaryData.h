@@ -1,6 +1,6 @@
 #pragma once
 
-// app/resources (library zantu_app_resources, model layer, no GUI): the
+// common/resources (library zantu_common_resources, model layer, no GUI): the
 // files compiled into the program: the splash logo and
 // start-up sound, an icon sheet, seven effect face layouts, the two manuals,
 // the factory effect and channel presets and the default project. Each is a

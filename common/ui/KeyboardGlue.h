@@ -1,6 +1,6 @@
 #pragma once
 
-// app/ui (library zantu_app_ui): the shell's parts every window shares: the
+// common/ui (library zantu_common_ui): the shell's parts every window shares: the
 // keyboard and screen-reader glue (this header) and the menus' backdrop
 // switch (MenuBlur.h). UI-kit layer: the look, the controls and platform.
 // Message thread.

@@ -1,4 +1,4 @@
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 
 #include "tests/support/TempDataFolder.h"
 

@@ -1,10 +1,10 @@
 // The factory presets and default project reach the user's folders once, and
 // again when the channel presets are all gone.
 
-#include "app/base/DefaultsInstaller.h"
+#include "common/base/DefaultsInstaller.h"
 #include "tests/support/TempDataFolder.h"
 
-#include "tests/app/base/ShellTestFiles.h"
+#include "tests/common/base/ShellTestFiles.h"
 
 #include <gtest/gtest.h>
 

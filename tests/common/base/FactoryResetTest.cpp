@@ -1,11 +1,11 @@
 // The factory reset moves what a level selects into a dated backup folder,
 // edits the settings only once their copy is safe, and logs every item.
 
-#include "app/base/FactoryReset.h"
-#include "app/base/ShellFiles.h"
+#include "common/base/FactoryReset.h"
+#include "common/base/ShellFiles.h"
 #include "tests/support/TempDataFolder.h"
 
-#include "tests/app/base/ShellTestFiles.h"
+#include "tests/common/base/ShellTestFiles.h"
 
 #include <gtest/gtest.h>
 

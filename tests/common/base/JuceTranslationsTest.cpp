@@ -1,4 +1,4 @@
-#include "app/base/JuceTranslations.h"
+#include "common/base/JuceTranslations.h"
 
 #include "ui/look/text/Translation.h"
 

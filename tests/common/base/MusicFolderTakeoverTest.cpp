@@ -1,12 +1,12 @@
 // Taking over an earlier version's Music folder and importing its content.
 
-#include "app/base/MusicFolderTakeover.h"
-#include "app/base/MusicFolderImport.h"
-#include "app/base/ShellFiles.h"
+#include "common/base/MusicFolderTakeover.h"
+#include "common/base/MusicFolderImport.h"
+#include "common/base/ShellFiles.h"
 #include "document/plist/Plist.h"
 #include "tests/support/TempDataFolder.h"
 
-#include "tests/app/base/ShellTestFiles.h"
+#include "tests/common/base/ShellTestFiles.h"
 
 #include <gtest/gtest.h>
 

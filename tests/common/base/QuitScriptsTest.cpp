@@ -1,8 +1,8 @@
 // The quit-time scripts run under the real /bin/sh against a process that ends
 // shortly after they start, as they do at shutdown.
 
-#include "app/base/QuitScripts.h"
-#include "app/base/ExitWatchdog.h"
+#include "common/base/QuitScripts.h"
+#include "common/base/ExitWatchdog.h"
 #include "tests/support/TempDataFolder.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 // The embedded resources: names, lookups and the kinds of their content.
 
-#include "app/resources/BinaryData.h"
+#include "common/resources/BinaryData.h"
 #include "document/plist/Plist.h"
 #include "effects/registry/EffectRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "app/ui/KeyboardGlue.h"
+#include "common/ui/KeyboardGlue.h"
 
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
