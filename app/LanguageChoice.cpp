@@ -1,7 +1,7 @@
 #include "app/LanguageChoice.h"
 
-#include "app/base/DataFolders.h"
-#include "app/base/JuceTranslations.h"
+#include "common/base/DataFolders.h"
+#include "common/base/JuceTranslations.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 

@@ -13,8 +13,8 @@
 
 #include "app/MainComponent.h"
 #include "app/ZantuSplash.h"
-#include "app/base/DataFolders.h"
-#include "app/ui/KeyboardGlue.h"
+#include "common/base/DataFolders.h"
+#include "common/ui/KeyboardGlue.h"
 #include "platform/SingleInstance.h"
 
 #include "ui/look/ZantuMixLookAndFeel.h"

@@ -1,8 +1,8 @@
 #include "app/ZantuSplash.h"
 
 #include "app/AppVersion.h"
-#include "app/base/DataFolders.h"
-#include "app/resources/BinaryData.h"
+#include "common/base/DataFolders.h"
+#include "common/resources/BinaryData.h"
 #include "platform/SharedOutput.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"

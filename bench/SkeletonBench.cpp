@@ -1,7 +1,7 @@
 // Cost of one empty 64-sample stereo block through the start-up callback:
 // proves the harness and gives the floor every engine figure sits on.
 
-#include "app/base/SkeletonCallback.h"
+#include "common/base/SkeletonCallback.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "control/WebRemote.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "control/RemoteConnection.h"
 #include "control/RemotePage.h"
 #include "control/RemoteRequest.h"

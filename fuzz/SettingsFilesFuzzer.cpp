@@ -3,7 +3,7 @@
 // values read as numbers and switches, as the start-up reads them), a theme file, or the plug-in
 // host's preferences and known list. No input may crash, hang or recurse without limit.
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "plugins/PluginHost.h"
 #include "ui/look/Themes.h"
 

@@ -1,7 +1,7 @@
 #include "mainwindow/HelpMenu.h"
 
-#include "app/base/DataFolders.h"
-#include "app/resources/BinaryData.h"
+#include "common/base/DataFolders.h"
+#include "common/resources/BinaryData.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
 

@@ -3,7 +3,7 @@
 
 #include "mainwindow/MainComponent.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "engine/media/RecordSourceCodes.h"
 #include "hardware/routing/PlayerOutItems.h"
 #include "media/ui/RecorderWindow.h"

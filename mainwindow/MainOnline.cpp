@@ -2,7 +2,7 @@
 // with the library's configuration, the room audio bridge and the change
 // callback that turns the room's members into channel inputs. Message thread.
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "engine/core/RoomBridge.h"
 #include "mainwindow/MainComponent.h"
 #include "online/OrvixLinkLog.h"

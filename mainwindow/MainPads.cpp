@@ -3,7 +3,7 @@
 
 #include "mainwindow/MainComponent.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "engine/core/RoutingIds.h"
 #include "mainwindow/LearnedKeys.h"
 #include "media/RecordFlags.h"

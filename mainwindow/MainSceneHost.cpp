@@ -1,6 +1,6 @@
 #include "mainwindow/MainSceneHost.h"
 
-#include "app/base/QuitScripts.h"
+#include "common/base/QuitScripts.h"
 #include "document/RemoteHelpGate.h"
 #include "document/ui/NewSceneWizard.h"
 #include "engine/core/ProgramFlags.h"

@@ -5,8 +5,8 @@
 
 #include "mainwindow/MainComponent.h"
 
-#include "app/base/DataFolders.h"
-#include "app/base/JuceTranslations.h"
+#include "common/base/DataFolders.h"
+#include "common/base/JuceTranslations.h"
 #include "effects/registry/EffectRegistry.h"
 #include "engine/core/ProgramFlags.h"
 #include "mainwindow/LearnedKeys.h"

@@ -6,7 +6,7 @@
 
 #include "document/RemoteHelpGate.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "media/RecordFlags.h"
 #include "platform/A11y.h"
 #include "platform/FileReveal.h"

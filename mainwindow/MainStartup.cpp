@@ -5,8 +5,8 @@
 // construction. Every hook a step fills is emptied by emptyStartupHooks; the
 // learn and key answers are the learn host's (MainLearnHost).
 
-#include "app/base/DefaultsInstaller.h"
-#include "app/ui/KeyboardGlue.h"
+#include "common/base/DefaultsInstaller.h"
+#include "common/ui/KeyboardGlue.h"
 #include "engine/core/ProgramFlags.h"
 #include "hardware/routing/OutputRouterItems.h"
 #include "mainwindow/KeyBindings.h"

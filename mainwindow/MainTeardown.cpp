@@ -24,7 +24,7 @@
 
 #include "mainwindow/MainComponent.h"
 
-#include "app/ui/KeyboardGlue.h"
+#include "common/ui/KeyboardGlue.h"
 #include "control/LearnActions.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"

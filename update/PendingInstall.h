@@ -5,7 +5,7 @@
 // fills it with the staged copy, the install folder, a dated backup name
 // under "previous" and the relaunch choice. Message thread.
 
-#include "app/base/QuitScripts.h"
+#include "common/base/QuitScripts.h"
 
 namespace PendingInstall
 {

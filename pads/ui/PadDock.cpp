@@ -3,7 +3,7 @@
 
 #include "pads/ui/PadDock.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "pads/PadKitJson.h"
 #include "pads/PadPalette.h"
 #include "pads/ui/PadImportDialog.h"

@@ -1,6 +1,6 @@
 #include "pads/ui/PadKitChoosers.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "document/RemoteHelpGate.h"
 #include "pads/PadKitFile.h"
 #include "ui/look/DialogUtil.h"

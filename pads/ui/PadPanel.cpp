@@ -3,7 +3,7 @@
 
 #include "pads/ui/PadPanel.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "pads/PadEdits.h"
 #include "pads/PadKitJson.h"
 #include "pads/PadPalette.h"

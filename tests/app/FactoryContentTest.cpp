@@ -2,8 +2,8 @@
 // factory channel preset changes a strip of the kind it is made for, and the
 // scenes of the default project give different mixes.
 
-#include "app/base/DataFolders.h"
-#include "app/base/DefaultsInstaller.h"
+#include "common/base/DataFolders.h"
+#include "common/base/DefaultsInstaller.h"
 #include "document/plist/Plist.h"
 #include "mainwindow/MainComponent.h"
 #include "tests/support/TempDataFolder.h"

@@ -7,7 +7,7 @@
 // starts a window manager there.
 
 #include "app/ZantuMixApplication.h"
-#include "app/base/QuitScripts.h"
+#include "common/base/QuitScripts.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "tests/support/XDesktop.h"

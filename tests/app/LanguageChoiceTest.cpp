@@ -1,5 +1,5 @@
 #include "app/LanguageChoice.h"
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"

@@ -2,7 +2,7 @@
 
 #include "app/MainComponent.h"
 #include "app/ZantuMixApplication.h"
-#include "app/base/DeviceStatus.h"
+#include "common/base/DeviceStatus.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/controls/WindowHost.h"

@@ -2,8 +2,8 @@
 // that reach outside the process.
 
 #include "app/ZantuMixApplication.h"
-#include "app/base/FactoryReset.h"
-#include "app/base/QuitScripts.h"
+#include "common/base/FactoryReset.h"
+#include "common/base/QuitScripts.h"
 #include "control/WebRemote.h"
 #include "hardware/ui/ResetWindow.h"
 #include "tests/support/MessagePump.h"

@@ -3,7 +3,7 @@
 // rules, the local-network check, pairing with its lock-out, and requests that
 // arrive malformed, slow or hostile.
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "control/RemoteRequest.h"
 #include "control/RemoteRequestReader.h"
 #include "tests/control/RemoteClient.h"

@@ -3,7 +3,8 @@
 
 selftest.py CHECKER BUILD_DIR: the checker must report the fixture's debt, fail
 on a finding that is not allowed and on a stale allow line, and pass once the
-list holds exactly the findings (also after --update)."""
+list holds exactly the findings (also after --update), and draw the folders
+with --folders."""
 
 import os
 import subprocess
@@ -16,6 +17,7 @@ expected = [
     "upward: zantu_low (bottom) links zantu_high (top)",
     "cycle: zantu_high -> zantu_low -> zantu_high",
     "folder cycle: high -> low -> high",
+    "folder up: zantu_low (low) links zantu_high (high)",
     "gui: zantu_low links zantu_juce_gui",
     "gui: side/Side.cpp includes <juce_gui_basics/juce_gui_basics.h>",
     "include: low/Low.cpp -> side/Side.h (zantu_low does not link zantu_side)",
@@ -56,6 +58,8 @@ with open(allow) as f:
 expect("--update keeps comments and reasons", updated[:2], ["# kept", expected[0] + "  # reason kept"])
 code, out = run()
 expect("after --update", (code, out), (0, [f"layers: {len(expected)} findings, all allowed"]))
+code, out = run("--folders")
+expect("--folders", (code, out), (0, ["high -> low", "low -> high (up) side", "side"]))
 
 print("\n".join(failures) if failures else "layers self-test: passed")
 sys.exit(1 if failures else 0)

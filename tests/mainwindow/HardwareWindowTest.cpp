@@ -5,7 +5,7 @@
 
 #include "MainFixture.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "hardware/ui/HardwareSetupWindow.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "ChannelsFixture.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "control/ui/QrView.h"
 #include "control/ui/WebRemoteWindow.h"
 #include "engine/core/ProgramFlags.h"

@@ -6,7 +6,7 @@
 
 #include "ShownTexts.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "document/ui/NewTrackWizard.h"
 #include "plugins/ui/InsertMenu.h"
 #include "plugins/ui/SearchPanel.h"

@@ -3,7 +3,7 @@
 
 #include "MainFixture.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "control/LearnActions.h"
 #include "engine/core/RoutingIds.h"
 #include "mainwindow/LearnedKeys.h"

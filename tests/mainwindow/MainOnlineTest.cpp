@@ -5,7 +5,7 @@
 
 #include "MainFixture.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "document/RemoteHelpGate.h"
 #include "engine/core/RoomBridge.h"
 #include "online/ui/rooms/OrvixLinkBell.h"

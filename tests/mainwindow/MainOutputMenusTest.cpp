@@ -4,7 +4,7 @@
 #include "MainFixture.h"
 #include "tests/ui/strip/MenuDump.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "platform/A11y.h"
 #include "platform/OutputDeviceProvider.h"
 #include "ui/strip/state/RouteNames.h"

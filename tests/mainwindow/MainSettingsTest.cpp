@@ -1,6 +1,6 @@
 #include "mainwindow/MainSettings.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainRouteNames.h"
 #include "mainwindow/SerialChannels.h"

@@ -6,8 +6,8 @@
 #include "tests/control/FakeMidiPorts.h"
 #include "tests/ui/strip/MenuDump.h"
 
-#include "app/base/DataFolders.h"
-#include "app/base/DefaultsInstaller.h"
+#include "common/base/DataFolders.h"
+#include "common/base/DefaultsInstaller.h"
 #include "document/plist/Plist.h"
 #include "engine/core/ProgramFlags.h"
 #include "mainwindow/LearnedKeys.h"

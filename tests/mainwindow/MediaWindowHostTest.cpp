@@ -3,7 +3,7 @@
 // window, learned media actions without a window, and a generated song played
 // through the engine from the song table.
 #include "MainFixture.h"
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "media/ui/RecorderWindow.h"
 #include "tests/support/MessagePump.h"
 #include "ui/strip/state/RouteNames.h"

@@ -5,7 +5,7 @@
 
 #include "MainFixture.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "document/plist/Plist.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/WindowHost.h"

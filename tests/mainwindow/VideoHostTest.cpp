@@ -4,7 +4,7 @@
 // closing and opening the window, and PIN moving the picture into the right
 // column and back.
 #include "MainFixture.h"
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "media/ui/RecorderWindow.h"
 #include "tests/support/MessagePump.h"
 

@@ -4,7 +4,7 @@
 
 #include "MainFixture.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "control/KeyCommandTable.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/WindowSets.h"

@@ -6,7 +6,7 @@
 
 #include "MainFixture.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "hardware/ui/HardwareSetupWindow.h"
 #include "hardware/ui/ResetWindow.h"
 #include "media/ui/RecorderWindow.h"

@@ -1,12 +1,12 @@
 // binarydata: compiles resource files into one C++ source for the BinaryData
-// namespace (app/resources/BinaryData.h).
+// namespace (common/resources/BinaryData.h).
 //
 //   binarydata OUTPUT.cpp FILE...
 //   binarydata --namespace NAME --include HEADER OUTPUT.cpp FILE...
 //
 // The second form writes only the arrays and their sizes into namespace NAME,
 // with HEADER included first (a library's own embedded files, without the
-// lookup tables of app/resources).
+// lookup tables of common/resources).
 //
 // Each file becomes a constant byte array under its resource name: the file
 // name with "." and blanks turned into "_", "-" dropped, and "_" in front when
@@ -75,7 +75,7 @@ int writeIfChanged (const char* path, const std::string& text)
 
 int main (int argc, char** argv)
 {
-    std::string space = "BinaryData", header = "app/resources/BinaryData.h";
+    std::string space = "BinaryData", header = "common/resources/BinaryData.h";
     bool tables = true;
     if (argc >= 5 && std::string (argv[1]) == "--namespace" && std::string (argv[3]) == "--include")
     {

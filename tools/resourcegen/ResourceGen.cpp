@@ -2,8 +2,8 @@
 //
 //   resourcegen OUTPUT_FOLDER
 //
-// The files in app/resources are this tool's output and are committed; run it
-// again (into app/resources) after changing it. Everything is drawn or
+// The files in common/resources are this tool's output and are committed; run it
+// again (into common/resources) after changing it. Everything is drawn or
 // synthesised here: the splash logo and icon sheet (PNG), the start-up sound
 // (WAV, 2 channels, 44.1 kHz, 24 bits), the effect face layouts (JSON, drawn in
 // FaceLayouts.cpp), two

@@ -24,7 +24,7 @@
 // 60 s fails, and the home is kept for a look at the run's log.
 
 #include "app/ZantuSplash.h"
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "mainwindow/MainComponent.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"

@@ -23,7 +23,7 @@
 // (message thread, audio device thread, workers) over the wall time; the
 // second the message thread's own. Needs an X display (xvfb-run).
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "mainwindow/MainComponent.h"
 #include "plugins/OutOfProcessScanner.h"
 #include "plugins/PluginHost.h"

@@ -3,7 +3,7 @@
 // docked. Built in a temporary home with that file seeded, on the offline
 // device.
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "mainwindow/MainComponent.h"
 #include "mainwindow/MainSettings.h"
 #include "tools/uishot/UiShotRegistry.h"

@@ -5,7 +5,7 @@
 // given stored there as the saved look, and the shell's menu bar above it
 // when asked.
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "mainwindow/MainComponent.h"
 #include "ui/look/Themes.h"
 

@@ -1,6 +1,6 @@
 #include "ui/editors/FaceLayout.h"
 
-#include "app/resources/BinaryData.h"
+#include "common/resources/BinaryData.h"
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/editors/FaceValues.h"
 #include "ui/editors/LayoutEditor.h"

@@ -1,6 +1,6 @@
 #include "ui/editors/GoldUi.h"
 
-#include "app/resources/BinaryData.h"
+#include "common/resources/BinaryData.h"
 #include "platform/A11y.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/editors/FaceLayout.h"

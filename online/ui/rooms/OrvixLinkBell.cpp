@@ -1,6 +1,6 @@
 #include "online/ui/rooms/OrvixLinkBell.h"
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

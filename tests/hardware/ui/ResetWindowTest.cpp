@@ -4,7 +4,7 @@
 
 #include "hardware/ui/ResetWindow.h"
 
-#include "app/base/FactoryReset.h"
+#include "common/base/FactoryReset.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 

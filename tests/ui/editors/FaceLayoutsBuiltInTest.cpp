@@ -222,7 +222,7 @@ TEST (FaceLayoutsBuiltIn, theHaloRingsCoreGrowsWithAPlayedChord)
 
 TEST (FaceLayoutsBuiltIn, theGeneratorWritesTheSameTextEveryTimeAndTheCommittedFilesMatch)
 {
-    const juce::File resources (ZANTU_APP_RESOURCES);
+    const juce::File resources (ZANTU_COMMON_RESOURCES);
     EXPECT_EQ (FaceLayouts::names().size(), 7);
     for (const auto& name : FaceLayouts::names())
     {

@@ -3,7 +3,7 @@
 // working when the Media window closes and opens again, and a window set
 // brings its folds back.
 
-#include "app/base/DataFolders.h"
+#include "common/base/DataFolders.h"
 #include "tests/mainwindow/MainFixture.h"
 #include "tests/support/MessagePump.h"
 

@@ -1,0 +1,161 @@
+#include "common/base/DataFolders.h"
+
+#include "platform/PlatformPaths.h"
+#include "platform/TextFiles.h"
+#include "ui/look/text/XmlText.h"
+
+#include <mutex>
+
+namespace
+{
+using platform::PlatformPaths;
+
+constexpr const char* mainAppName = "Zantu Mix Duvu";
+constexpr const char* mainFolderName = "ZantuMixDuvu";
+constexpr const char* languageAppName = "Zantu Mix";
+constexpr const char* languageFolderName = "ZantuMix";
+constexpr const char* settingsSuffix = ".settings";
+constexpr const char* musicFolderName = "ZantuMix-Duvu";
+constexpr const char* proFolderName = "ZantuMix-Pro";
+constexpr const char* pluginFolderName = "ZantuMix";
+
+juce::PropertiesFile::Options optionsFor (const char* appName, const char* folderName)
+{
+    juce::PropertiesFile::Options o;
+    o.applicationName = appName;
+    o.filenameSuffix = settingsSuffix;
+    o.folderName = folderName;
+    o.osxLibrarySubFolder = "Application Support";
+    o.commonToAllUsers = false;
+    o.ignoreCaseOfKeyNames = false;
+    o.doNotSave = false;
+    o.millisecondsBeforeSaving = 3000;
+    o.storageFormat = juce::PropertiesFile::storeAsXML;
+    o.processLock = nullptr;
+    return o;
+}
+
+std::mutex setAsideLock;
+juce::Array<juce::File> setAsideFiles;
+
+/** True when the file holds a settings document that reads whole (or nothing at all). */
+bool readsWhole (const juce::File& file)
+{
+    const auto text = platform::readTextFile (file, maxSettingsFileBytes);
+    if (! text.has_value())
+        return false;
+    if (text->trim().isEmpty())
+        return true;
+    const auto root = XmlText::parseStrict (*text);
+    if (root == nullptr || ! root->hasTagName ("PROPERTIES"))
+        return false;
+    // The framework writes nothing but VALUE elements under the root: text there is a tag
+    // whose "<" was damaged.
+    for (auto* child : root->getChildIterator())
+        if (child->isTextElement() || ! child->hasTagName ("VALUE"))
+            return false;
+    return true;
+}
+
+/** "<name>.damaged-<date>-<time>" beside the file, with a number after it when that is taken:
+    an earlier copy is never replaced. */
+juce::File asideNameFor (const juce::File& file)
+{
+    const auto base = file.getFileName() + ".damaged-" + juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    auto candidate = file.getSiblingFile (base);
+    for (int n = 2; candidate.exists() || candidate.isSymbolicLink(); ++n)
+        candidate = file.getSiblingFile (base + "-" + juce::String (n));
+    return candidate;
+}
+
+// The file an options value names, under the application-support root.
+juce::File settingsFileFor (const char* appName, const char* folderName)
+{
+    return PlatformPaths::applicationSupport (folderName).getChildFile (juce::String (appName) + settingsSuffix);
+}
+} // namespace
+
+DataFolders makeDataFolders()
+{
+    return { settingsFileFor (mainAppName, mainFolderName),
+             PlatformPaths::library (mainFolderName),
+             PlatformPaths::music (musicFolderName),
+             PlatformPaths::library (pluginFolderName) };
+}
+
+juce::PropertiesFile::Options makeSettingsOptions()
+{
+    return optionsFor (languageAppName, languageFolderName);
+}
+
+juce::PropertiesFile::Options makeMainSettingsOptions()
+{
+    return optionsFor (mainAppName, mainFolderName);
+}
+
+juce::File languageSettingsFile()
+{
+    return settingsFileFor (languageAppName, languageFolderName);
+}
+
+std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options)
+{
+    // The framework reads the file with a lenient, recursive parser and saves over it what it
+    // made of it; a file that does not read whole is set aside first, so the user's settings
+    // are kept for them rather than replaced by defaults at the first save.
+    if ((file.exists() || file.isSymbolicLink()) && ! readsWhole (file))
+    {
+        if (! setAsideDamaged (file))
+        {
+            // It stays where it is, unread and never saved over: the settings start empty.
+            auto unsaved = options;
+            unsaved.doNotSave = true;
+            return std::make_unique<juce::PropertiesFile> (juce::File(), unsaved);
+        }
+    }
+    return std::make_unique<juce::PropertiesFile> (file, options);
+}
+
+bool setAsideDamaged (const juce::File& file)
+{
+    const auto aside = asideNameFor (file);
+    const bool moved = file.moveFileTo (aside);
+    const std::lock_guard<std::mutex> guard (setAsideLock);
+    setAsideFiles.addIfNotAlreadyThere (moved ? aside : file);
+    return moved;
+}
+
+juce::Array<juce::File> takeSetAsideSettings()
+{
+    const std::lock_guard<std::mutex> guard (setAsideLock);
+    auto files = setAsideFiles;
+    setAsideFiles.clear();
+    return files;
+}
+
+std::unique_ptr<juce::PropertiesFile> openLanguageSettings()
+{
+    return openSettingsFile (languageSettingsFile(), makeSettingsOptions());
+}
+
+std::unique_ptr<juce::PropertiesFile> openMainSettings (bool saves)
+{
+    auto options = makeMainSettingsOptions();
+    options.doNotSave = ! saves;
+    return openSettingsFile (makeDataFolders().settingsFile, options);
+}
+
+juce::File proMusicFolder()
+{
+    return PlatformPaths::music (proFolderName);
+}
+
+juce::File recordingFolder()
+{
+    return proMusicFolder().getChildFile (DataFileNames::recording);
+}
+
+juce::File samplePadsFolder()
+{
+    return proMusicFolder().getChildFile (DataFileNames::samplePads);
+}

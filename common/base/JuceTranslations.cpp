@@ -1,0 +1,76 @@
+#include "common/base/JuceTranslations.h"
+
+#include "ui/look/text/Translation.h"
+
+namespace
+{
+const JuceTranslationPair pairs[] = {
+    { "OK", "OK" },
+    { "Cancel", "Batal" },
+    { "Yes", "Ya" },
+    { "No", "Tidak" },
+    { "Open", "Buka" },
+    { "Save", "Simpan" },
+    { "Close", "Tutup" },
+    { "Cut", "Potong" },
+    { "Copy", "Salin" },
+    { "Paste", "Tempel" },
+    { "Delete", "Hapus" },
+    { "Select All", "Pilih Semua" },
+    { "Undo", "Urungkan" },
+    { "Redo", "Ulangi" },
+    { "hue", "rona" },
+    { "saturation", "saturasi" },
+    { "brightness", "kecerahan" },
+    { "red", "merah" },
+    { "green", "hijau" },
+    { "blue", "biru" },
+    { "alpha", "alfa" },
+    { "Name", "Nama" },
+    { "Format", "Format" },
+    { "Category", "Kategori" },
+    { "Manufacturer", "Pembuat" },
+    { "Description", "Deskripsi" },
+    { "Options...", "Opsi..." },
+    { "Clear list", "Kosongkan daftar" },
+    { "Remove selected plug-in from list", "Hapus plug-in terpilih dari daftar" },
+    { "Show folder containing selected plug-in", "Tampilkan folder plug-in terpilih" },
+    { "Remove any plug-ins whose files no longer exist", "Hapus plug-in yang filenya sudah tidak ada" },
+    { "Sort alphabetically", "Urutkan menurut abjad" },
+    { "Sort by category", "Urutkan menurut kategori" },
+    { "Sort by manufacturer", "Urutkan menurut pembuat" },
+    { "Sort by file format", "Urutkan menurut format file" },
+    { "Sort by file system location", "Urutkan menurut lokasi file" },
+    { "Scan for new or updated VST3 plug-ins...", "Pindai plug-in VST3 baru atau yang diperbarui..." },
+    { "Scan for new or updated AudioUnit plug-ins...", "Pindai plug-in AudioUnit baru atau yang diperbarui..." },
+    { "Plugins", "Plug-In" },
+    { "Scanning for plug-ins...", "Memindai plug-in..." },
+};
+
+// The framework's translation-file format: a header naming the language and
+// its country code, an empty line, then one "english" = "indonesian" line per pair.
+juce::String translationText()
+{
+    juce::String text ("language: Indonesian\ncountries: id\n\n");
+    for (auto& pair : pairs)
+        text << "\"" << juce::String::fromUTF8 (pair.english) << "\" = \"" << juce::String::fromUTF8 (pair.indonesian) << "\"\n";
+    return text;
+}
+} // namespace
+
+std::span<const JuceTranslationPair> juceTranslationPairs()
+{
+    return pairs;
+}
+
+void installJuceTranslations()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // setCurrentMappings swaps under the framework's own lock and deletes the
+    // previous mappings.
+    if (uiLanguage.load() != 1)
+        juce::LocalisedStrings::setCurrentMappings (nullptr);
+    else
+        juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (translationText(), true));
+}
