@@ -134,6 +134,7 @@ void WorkerPool::Worker::run()
                     double timeoutMs = recent && ! light ? 5.0 : 20.0;
                     bool spinThrough = t < spinUntil;
                     int64_t expected = 0, wakeAt = 0;
+                    bool timedSleep = false; // a sleep that ends just before the expected publication
                     const int64_t deadline = pool.deadlineTicks.load (std::memory_order_relaxed);
                     const int64_t budget = pool.budgetTicks.load (std::memory_order_relaxed);
                     if (! spinThrough && ! light && deadline > 0 && budget > 0 && recent)
@@ -145,7 +146,10 @@ void WorkerPool::Worker::run()
                                                          pool.timedWakeLeadTicks.load (std::memory_order_relaxed) });
                         wakeAt = expected - lead;
                         if (t < wakeAt)
+                        {
+                            timedSleep = true;
                             timeoutMs = std::clamp ((double) (wakeAt - t) * 1000.0 / (double) platform::HostClock::ticksPerSecond, 0.05, 5.0);
+                        }
                         else if (t < expected + std::min (budget / 6, lateSpinCap))
                         {
                             spinUntil = expected + std::min (budget / 6, lateSpinCap);
@@ -165,6 +169,7 @@ void WorkerPool::Worker::run()
                         // before this point is seen here, one made after it sees
                         // the flag and signals the event (which keeps the signal).
                         sleeping.store (true);
+                        timedWake = 0; // a timed wake whose publication did not come in time
                         if (sequenceOf (pool.jobWord.load()) == seenBlock && ! pool.stopping.load())
                         {
                             auto& slept = pool.sleptTicks[(size_t) std::min (index, maxLanes - 1)];
@@ -175,14 +180,18 @@ void WorkerPool::Worker::run()
                             // Woken by its own timeout for the publication it expects: wait
                             // for that one. The callback that makes it moves the deadline to
                             // the next period first, and must not send this worker back to sleep.
-                            if (! signalled && wakeAt > 0 && woke >= wakeAt - minimumLead)
+                            if (! signalled && timedSleep && woke >= wakeAt - minimumLead)
                             {
                                 spinUntil = expected + std::min (budget / 6, lateSpinCap);
                                 timedWake = woke;
                             }
-                            else if (signalled && wakeAt > 0 && sequenceOf (pool.jobWord.load()) != seenBlock)
+                            else if (signalled && timedSleep && sequenceOf (pool.jobWord.load()) != seenBlock
+                                     && pool.handoutTicks.load (std::memory_order_relaxed) >= wakeAt)
                             {
-                                // The publication came before the timed wake: wake earlier.
+                                // Still asleep at a publication made after the timed wake was due:
+                                // the timer came late, so wake earlier. A publication before that
+                                // point (another wave of this callback, an early callback) or one
+                                // after the wait for it gave up says nothing of the lead.
                                 pool.adjustTimedWakeLead (leadStep);
                             }
                             // The sleep moves from "going on" to the total inside an odd
