@@ -25,6 +25,7 @@
 #include "effects/registry/CreateFunctions.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
+#include "platform/RealtimeThread.h"
 
 #include <algorithm>
 #include <array>
@@ -164,6 +165,9 @@ struct BenchRig
 
 Result runConfiguration (int numChannels, int workers, double seconds)
 {
+    // The dispatcher runs at real-time priority as a device's callback thread does: below
+    // the workers' real-time priority an ordinary thread loses its processor to them.
+    platform::trySetRealtimePriority (80);
     BenchRig rig;
     for (int i = 0; i < numChannels; ++i)
     {
