@@ -13,11 +13,12 @@
 // memory traffic): the pool's own scaling, apart from the effects' use of
 // caches and memory.
 //
-// --versus-alone runs the serial engine (no workers) with compressor, EQ, reverb
-// and delay on every channel side by side with the same four effects rendered
-// alone on the same audio, block for block in one thread, and prints the ratio
-// of their thread CPU times: what the engine adds to its effects, which holds on
-// a busy machine where absolute times do not.
+// Then (unless --synthetic) the serial engine (no workers) with compressor, EQ,
+// reverb and delay on every channel runs side by side with the same four effects
+// rendered alone on the same audio, block for block in one thread, and the ratio
+// of their thread CPU times is printed for 16 and 128 channels: what the engine
+// adds to its effects, which holds on a busy machine where absolute times do
+// not. --versus-alone runs only that.
 //
 //     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone]
 
@@ -322,7 +323,7 @@ int main (int argc, char** argv)
             versusAlone = true;
     const double seconds = quick ? 2.0 : 10.0;
 
-    if (versusAlone)
+    auto printVersusAlone = [seconds]
     {
         for (int n : { 16, 128 })
         {
@@ -330,6 +331,10 @@ int main (int argc, char** argv)
             std::printf ("serial engine channels=%d over its effects alone: %.2fx\n", n, ratio);
             std::fflush (stdout);
         }
+    };
+    if (versusAlone)
+    {
+        printVersusAlone();
         return 0;
     }
 
@@ -350,5 +355,7 @@ int main (int argc, char** argv)
         std::printf ("engine channels=%d inserts=%d block=%d speedup workers=7 over workers=0: %.2fx; process CPU over one thread's: %.2fx\n",
                      channelCounts[ci], numInserts, blockSamples, means[ci][1] > 0.0 ? means[ci][0] / means[ci][1] : 0.0,
                      cores[ci][0] > 0.0 ? cores[ci][1] / cores[ci][0] : 0.0);
+    if (! synthetic)
+        printVersusAlone();
     return 0;
 }
