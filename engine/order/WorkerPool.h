@@ -183,8 +183,9 @@ private:
     std::atomic<float> pooledLoad { 0.0f };
     std::atomic<int64_t> wakeLatencyTicks { 0 };
     /** How long before the expected publication a worker's timed sleep ends. It grows when
-        a publication comes before the timed wake and shrinks while timed wakes wait longer
-        than a small margin, so a worker spins about a timer's jitter before its jobs. */
+        a worker is still asleep at a publication made after its timed wake was due, and
+        shrinks while timed wakes wait longer than a small margin for theirs, so a worker
+        spins about a timer's jitter before its jobs. */
     std::atomic<int64_t> timedWakeLeadTicks { 0 };
     std::atomic<uint64_t> wakeSignals { 0 };
     void adjustTimedWakeLead (int64_t deltaTicks) noexcept;
