@@ -3,20 +3,22 @@
 // saturator), with 0 and with 7 audio workers. Callbacks are paced at the
 // block period as a device would call them. One line per configuration:
 //
-//     engine channels=128 inserts=4 block=64 workers=7 mean=0.081 p99=0.120 worst=0.310
+//     engine channels=128 inserts=4 block=64 workers=7 mean=0.081 p99=0.120 worst=0.310 cpu=0.52 cores
 //
-// (fractions of the block period), then the speed-up of 7 workers over 0 for
-// each channel count. --quick runs each configuration for about 2 s (the
+// (fractions of the block period, and the process CPU in cores while the blocks
+// ran), then the speed-up of 7 workers over 0 for each channel count and the
+// ratio of their process CPU. --quick runs each configuration for about 2 s (the
 // default is 10 s). --synthetic replaces the effects by inserts that only do
 // arithmetic on the block (about as costly as the real ones together, with no
 // memory traffic): the pool's own scaling, apart from the effects' use of
 // caches and memory.
 //
-// --versus-alone runs the serial engine (no workers) with compressor, EQ, reverb
-// and delay on every channel side by side with the same four effects rendered
-// alone on the same audio, block for block in one thread, and prints the ratio
-// of their thread CPU times: what the engine adds to its effects, which holds on
-// a busy machine where absolute times do not.
+// Then (unless --synthetic) the serial engine (no workers) with compressor, EQ,
+// reverb and delay on every channel runs side by side with the same four effects
+// rendered alone on the same audio, block for block in one thread, and the ratio
+// of their thread CPU times is printed for 16 and 128 channels: what the engine
+// adds to its effects, which holds on a busy machine where absolute times do
+// not. --versus-alone runs only that.
 //
 //     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone]
 
@@ -24,6 +26,7 @@
 #include "effects/registry/CreateFunctions.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
+#include "platform/RealtimeThread.h"
 
 #include <algorithm>
 #include <array>
@@ -77,7 +80,16 @@ bool synthetic = false;
 struct Result
 {
     double mean = 0.0, p99 = 0.0, worst = 0.0;
+    /** Process CPU time over wall time while the measured blocks ran (cores kept busy). */
+    double cpuCores = 0.0;
 };
+
+double processCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
+}
 
 /** What both benchmarks set up: an engine on an offline device, Audio channels into
     Master 1, the device buffers and random input. */
@@ -154,6 +166,9 @@ struct BenchRig
 
 Result runConfiguration (int numChannels, int workers, double seconds)
 {
+    // The dispatcher runs at real-time priority as a device's callback thread does: below
+    // the workers' real-time priority an ordinary thread loses its processor to them.
+    platform::trySetRealtimePriority (80);
     BenchRig rig;
     for (int i = 0; i < numChannels; ++i)
     {
@@ -186,8 +201,15 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     const int warmUpBlocks = 500;
     const auto totalBlocks = (int64_t) (seconds / periodSeconds);
     auto next = clock::now();
+    double cpuStart = 0.0;
+    auto wallStart = clock::now();
     for (int64_t b = 0; b < warmUpBlocks + totalBlocks; ++b)
     {
+        if (b == warmUpBlocks)
+        {
+            cpuStart = processCpuSeconds();
+            wallStart = clock::now();
+        }
         rig.refill();
         std::this_thread::sleep_until (next);
         const auto t0 = clock::now();
@@ -199,8 +221,10 @@ Result runConfiguration (int numChannels, int workers, double seconds)
         if (next < t1)
             next = t1; // a late block does not make the next ones bunch up
     }
+    const double wall = std::chrono::duration<double> (clock::now() - wallStart).count();
 
     Result r;
+    r.cpuCores = wall > 0.0 ? (processCpuSeconds() - cpuStart) / wall : 0.0;
     if (loads.empty())
         return r;
     double sum = 0.0;
@@ -299,7 +323,7 @@ int main (int argc, char** argv)
             versusAlone = true;
     const double seconds = quick ? 2.0 : 10.0;
 
-    if (versusAlone)
+    auto printVersusAlone = [seconds]
     {
         for (int n : { 16, 128 })
         {
@@ -307,23 +331,31 @@ int main (int argc, char** argv)
             std::printf ("serial engine channels=%d over its effects alone: %.2fx\n", n, ratio);
             std::fflush (stdout);
         }
+    };
+    if (versusAlone)
+    {
+        printVersusAlone();
         return 0;
     }
 
     const int channelCounts[] = { 16, 64, 128 };
     const int workerCounts[] = { 0, 7 };
-    double means[3][2] = {};
+    double means[3][2] = {}, cores[3][2] = {};
     for (int ci = 0; ci < 3; ++ci)
         for (int wi = 0; wi < 2; ++wi)
         {
             const auto r = runConfiguration (channelCounts[ci], workerCounts[wi], seconds);
             means[ci][wi] = r.mean;
-            std::printf ("engine channels=%d inserts=%d block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f\n", channelCounts[ci], numInserts,
-                         blockSamples, workerCounts[wi], r.mean, r.p99, r.worst);
+            cores[ci][wi] = r.cpuCores;
+            std::printf ("engine channels=%d inserts=%d block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f cpu=%.2f cores\n", channelCounts[ci],
+                         numInserts, blockSamples, workerCounts[wi], r.mean, r.p99, r.worst, r.cpuCores);
             std::fflush (stdout);
         }
     for (int ci = 0; ci < 3; ++ci)
-        std::printf ("engine channels=%d inserts=%d block=%d speedup workers=7 over workers=0: %.2fx\n", channelCounts[ci], numInserts,
-                     blockSamples, means[ci][1] > 0.0 ? means[ci][0] / means[ci][1] : 0.0);
+        std::printf ("engine channels=%d inserts=%d block=%d speedup workers=7 over workers=0: %.2fx; process CPU over one thread's: %.2fx\n",
+                     channelCounts[ci], numInserts, blockSamples, means[ci][1] > 0.0 ? means[ci][0] / means[ci][1] : 0.0,
+                     cores[ci][0] > 0.0 ? cores[ci][1] / cores[ci][0] : 0.0);
+    if (! synthetic)
+        printVersusAlone();
     return 0;
 }

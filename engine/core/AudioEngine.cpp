@@ -238,17 +238,19 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 //==============================================================================
 bool AudioEngine::blockIsFinite (const float* samples, int n) noexcept
 {
-    // A float is an infinity or a NaN exactly when its exponent bits are all set: the
-    // largest magnitude's bit pattern decides. Unsigned maxima vectorise, where a float sum
-    // would wait for each addition in turn.
-    uint32_t largest = 0;
+    // A float is an infinity or a NaN exactly when its magnitude's bit pattern is at least
+    // that of infinity. Without its sign bit the pattern is a non-negative 32-bit integer,
+    // so a signed comparison ORed over the block decides: that vectorises with the base
+    // instruction set (an unsigned maximum needs a later one), where a float sum would
+    // wait for each addition in turn.
+    uint32_t nonFinite = 0;
     for (int i = 0; i < n; ++i)
     {
         uint32_t bits;
         std::memcpy (&bits, samples + i, sizeof (bits));
-        largest = std::max (largest, bits & 0x7fffffffu);
+        nonFinite |= (uint32_t) ((int32_t) (bits & 0x7fffffffu) > 0x7f7fffff);
     }
-    return largest < 0x7f800000u;
+    return nonFinite == 0;
 }
 
 void AudioEngine::sanitiseNonFinite (float* samples, int n) noexcept

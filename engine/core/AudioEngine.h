@@ -214,7 +214,10 @@ public:
     void runChannelChain (EngineChannel& channel, const float* inL, const float* inR, int n, ScratchSet& scratch);
     float followFilterSidechain (const RunContext& ctx, FilterSidechain& sidechain, int32_t blockKey, float baseCutoff) noexcept;
     InputPair resolveKeySource (const RunContext& ctx, int32_t code) const noexcept;
-    void runInsert (const RunContext& ctx, InsertEffect& effect, const EngineChannel::InsertKeys& keys, float* left, float* right);
+    /** Runs one insert; clockTicks is the clock read when the previous insert's run ended
+        (or before the first), and is moved on to this one's end: one clock read an insert. */
+    void runInsert (const RunContext& ctx, InsertEffect& effect, const EngineChannel::InsertKeys& keys, float* left, float* right,
+                    uint64_t& clockTicks);
 
     /** Fader stage into the stage scratch: processChannelGain then processChannelSends. Audio thread. */
     void processChannelFader (EngineChannel& channel, int n, bool mute, int sendMode, float* const* outputs, int numOutputs);

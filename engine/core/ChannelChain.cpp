@@ -327,6 +327,7 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
         float* aL = a.getWritePointer (0);
         float* aR = a.getWritePointer (1);
         EngineChannel::InsertKeys leavingKeys;
+        uint64_t insertClock = nowTicks();
         for (size_t k = 0; k < (size_t) EngineChannel::numInserts; ++k)
         {
             InsertEffect* cur = current[k];
@@ -342,7 +343,7 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
             const auto& prevKeys = prev == curKeys.effect ? curKeys : leavingKeys;
             if (cur == prev)
             {
-                runInsert (ctx, *cur, curKeys, bufL, bufR);
+                runInsert (ctx, *cur, curKeys, bufL, bufR, insertClock);
             }
             else if (prev != nullptr && cur != nullptr)
             {
@@ -352,8 +353,8 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
                 std::copy_n (bufR, n, aR);
                 std::copy_n (bufL, n, bL);
                 std::copy_n (bufR, n, bR);
-                runInsert (ctx, *prev, prevKeys, aL, aR);
-                runInsert (ctx, *cur, curKeys, bL, bR);
+                runInsert (ctx, *prev, prevKeys, aL, aR, insertClock);
+                runInsert (ctx, *cur, curKeys, bL, bR, insertClock);
                 crossfadeInto (bufL, aL, bL, n);
                 crossfadeInto (bufR, aR, bR, n);
             }
@@ -361,7 +362,7 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
             {
                 std::copy_n (bufL, n, aL);
                 std::copy_n (bufR, n, aR);
-                runInsert (ctx, *prev, prevKeys, aL, aR);
+                runInsert (ctx, *prev, prevKeys, aL, aR, insertClock);
                 crossfadeInto (bufL, aL, bufL, n);
                 crossfadeInto (bufR, aR, bufR, n);
             }
@@ -370,7 +371,7 @@ void AudioEngine::runChannelChain (EngineChannel& c, const float* inL, const flo
                 cur->reset();
                 std::copy_n (bufL, n, aL);
                 std::copy_n (bufR, n, aR);
-                runInsert (ctx, *cur, curKeys, aL, aR);
+                runInsert (ctx, *cur, curKeys, aL, aR, insertClock);
                 crossfadeInto (bufL, bufL, aL, n);
                 crossfadeInto (bufR, bufR, aR, n);
             }

@@ -1,6 +1,7 @@
 // The insert run: one effect on one block with its key (sidechain) signal.
 // Finds, sums and cleans the key, hands inner keys to composite effects, runs
-// the effect through processMetered, times it, and silences and resets an
+// the effect through processMetered, times it (one clock read an insert, each
+// run's end starting the next), and silences and resets an
 // effect whose output is not finite. Runs on the thread that runs the calling
 // channel's stage A; allocates nothing.
 
@@ -59,7 +60,8 @@ AudioEngine::InputPair AudioEngine::resolveKeySource (const RunContext& ctx, int
     return {};
 }
 
-void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, const EngineChannel::InsertKeys& keys, float* left, float* right)
+void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, const EngineChannel::InsertKeys& keys, float* left, float* right,
+                             uint64_t& clockTicks)
 {
     const int n = ctx.numSamples;
     auto& keyBuf = ctx.scratch->buffers[1];
@@ -184,9 +186,7 @@ void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, const 
     }
 
     // 3. Run.
-    const uint64_t t = nowTicks();
     effect.processMetered (left, right, key.left, key.left != nullptr ? key.right : nullptr, n);
-    effect.processMicros = ticksToMicros (nowTicks() - t);
 
     // 4. Output check.
     if (pairIsNonFinite (left, right, n))
@@ -196,4 +196,10 @@ void AudioEngine::runInsert (const RunContext& ctx, InsertEffect& effect, const 
         effect.reset();
         insertResetCount.fetch_add (1);
     }
+
+    // The effect's time is its whole run, its key and output check included; the read that
+    // ends it starts the next insert's.
+    const uint64_t t = nowTicks();
+    effect.processMicros = ticksToMicros (t - clockTicks);
+    clockTicks = t;
 }

@@ -77,6 +77,8 @@ void WorkerPool::Worker::run()
     uint32_t seenGeneration = 0;
     uint32_t seenBlock = 0;
     uint32_t idleCount = 0;
+    int64_t spinUntil = 0; // a timed wake waits for its expected publication up to here
+    int64_t timedWake = 0; // when the last timed wake ended, until the next work step
     platform::AudioWorkgroup joined;
     platform::AudioWorkgroup::Token token;
 
@@ -84,6 +86,8 @@ void WorkerPool::Worker::run()
     const int64_t recentHandout = microsToTicks (250000.0);
     const int64_t lateSpinCap = microsToTicks (60.0);
     const int64_t minimumLead = microsToTicks (30.0);
+    const int64_t leadStep = microsToTicks (10.0);
+    const int64_t leadMargin = microsToTicks (10.0);
 
     for (;;)
     {
@@ -128,21 +132,29 @@ void WorkerPool::Worker::run()
                     const int64_t handout = pool.handoutTicks.load (std::memory_order_relaxed);
                     const bool recent = t - handout <= recentHandout;
                     double timeoutMs = recent && ! light ? 5.0 : 20.0;
-                    bool spinThrough = false;
+                    bool spinThrough = t < spinUntil;
+                    int64_t expected = 0, wakeAt = 0;
+                    bool timedSleep = false; // a sleep that ends just before the expected publication
                     const int64_t deadline = pool.deadlineTicks.load (std::memory_order_relaxed);
                     const int64_t budget = pool.budgetTicks.load (std::memory_order_relaxed);
-                    if (! light && deadline > 0 && budget > 0 && recent)
+                    if (! spinThrough && ! light && deadline > 0 && budget > 0 && recent)
                     {
                         // Wake just before the first publication expected after the next
-                        // callback starts, by as much as a wake-up has recently taken.
-                        const int64_t expected = deadline + std::clamp (pool.publishOffsetTicks.load (std::memory_order_relaxed), (int64_t) 0, budget / 2);
-                        const int64_t fromLatency = std::max (minimumLead, 3 * pool.wakeLatencyTicks.load (std::memory_order_relaxed));
-                        const int64_t lead = std::min ({ budget / 3, pool.spinTicks.load (std::memory_order_relaxed), fromLatency });
-                        const int64_t wakeAt = expected - lead;
+                        // callback starts, by the lead the recent timed wakes have needed.
+                        expected = deadline + std::clamp (pool.publishOffsetTicks.load (std::memory_order_relaxed), (int64_t) 0, budget / 2);
+                        const int64_t lead = std::min ({ budget / 3, pool.spinTicks.load (std::memory_order_relaxed),
+                                                         pool.timedWakeLeadTicks.load (std::memory_order_relaxed) });
+                        wakeAt = expected - lead;
                         if (t < wakeAt)
+                        {
+                            timedSleep = true;
                             timeoutMs = std::clamp ((double) (wakeAt - t) * 1000.0 / (double) platform::HostClock::ticksPerSecond, 0.05, 5.0);
+                        }
                         else if (t < expected + std::min (budget / 6, lateSpinCap))
+                        {
+                            spinUntil = expected + std::min (budget / 6, lateSpinCap);
                             spinThrough = true;
+                        }
                         else
                             timeoutMs = 5.0;
                     }
@@ -157,13 +169,31 @@ void WorkerPool::Worker::run()
                         // before this point is seen here, one made after it sees
                         // the flag and signals the event (which keeps the signal).
                         sleeping.store (true);
+                        timedWake = 0; // a timed wake whose publication did not come in time
                         if (sequenceOf (pool.jobWord.load()) == seenBlock && ! pool.stopping.load())
                         {
                             auto& slept = pool.sleptTicks[(size_t) std::min (index, maxLanes - 1)];
                             const int64_t start = now();
                             slept.since.store (start);
-                            wakeEvent.wait (timeoutMs);
+                            const bool signalled = wakeEvent.wait (timeoutMs);
                             const int64_t woke = now();
+                            // Woken by its own timeout for the publication it expects: wait
+                            // for that one. The callback that makes it moves the deadline to
+                            // the next period first, and must not send this worker back to sleep.
+                            if (! signalled && timedSleep && woke >= wakeAt - minimumLead)
+                            {
+                                spinUntil = expected + std::min (budget / 6, lateSpinCap);
+                                timedWake = woke;
+                            }
+                            else if (signalled && timedSleep && sequenceOf (pool.jobWord.load()) != seenBlock
+                                     && pool.handoutTicks.load (std::memory_order_relaxed) >= wakeAt)
+                            {
+                                // Still asleep at a publication made after the timed wake was due:
+                                // the timer came late, so wake earlier. A publication before that
+                                // point (another wave of this callback, an early callback) or one
+                                // after the wait for it gave up says nothing of the lead.
+                                pool.adjustTimedWakeLead (leadStep);
+                            }
                             // The sleep moves from "going on" to the total inside an odd
                             // sequence, so a reader counts it exactly once.
                             slept.sequence.fetch_add (1);
@@ -201,6 +231,16 @@ void WorkerPool::Worker::run()
             }
             lastActive = now();
             seenBlock = block;
+            if (timedWake > 0)
+            {
+                // Woken by its own timer and then waited for the publication: a wait longer
+                // than the target margin is CPU spent for nothing, so wake a little later.
+                const int64_t spare = pool.handoutTicks.load (std::memory_order_relaxed) - timedWake;
+                if (spare > leadMargin)
+                    pool.adjustTimedWakeLead (-std::max<int64_t> (1, (spare - leadMargin) / 16));
+            }
+            timedWake = 0;
+            spinUntil = 0;
         }
 
         if (pool.stopping.load() || threadShouldExit())
@@ -216,6 +256,7 @@ void WorkerPool::Worker::run()
 WorkerPool::WorkerPool()
 {
     spinTicks.store (microsToTicks (250.0));
+    timedWakeLeadTicks.store (microsToTicks (100.0));
 }
 
 WorkerPool::~WorkerPool()
@@ -255,6 +296,7 @@ void WorkerPool::start (int count, double periodMilliseconds)
     }
     laneCount.store (1);
     spinTicks.store (microsToTicks (250.0));
+    timedWakeLeadTicks.store (microsToTicks (100.0));
     handoutTicks.store (0);
 
     sleepCountersUsed.store (std::max (sleepCountersUsed.load(), std::min (count + 1, maxLanes)));
@@ -280,6 +322,13 @@ void WorkerPool::setWorkgroup (const platform::AudioWorkgroup& newWorkgroup) noe
         workgroup = newWorkgroup;
     }
     workgroupGeneration.fetch_add (1);
+}
+
+void WorkerPool::adjustTimedWakeLead (int64_t deltaTicks) noexcept
+{
+    // Workers adjust it from several threads; a lost update only delays the adaptation.
+    const int64_t lead = timedWakeLeadTicks.load (std::memory_order_relaxed);
+    timedWakeLeadTicks.store (std::clamp (lead + deltaTicks, microsToTicks (5.0), microsToTicks (600.0)), std::memory_order_relaxed);
 }
 
 int64_t WorkerPool::getSleptTicks() const noexcept
@@ -404,6 +453,7 @@ void WorkerPool::publish (JobFunction function, void* context, int count, const 
         if (hasJobs && w->sleeping.load())
         {
             w->wakeEvent.signal();
+            wakeSignals.fetch_add (1, std::memory_order_relaxed);
             woken = true;
         }
     }

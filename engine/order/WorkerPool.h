@@ -18,11 +18,14 @@
 // as it has no job and is woken by the next publication: a light period costs
 // it its jobs and one wake. Under a heavier load it spins up to 40 us after its
 // last job when the callbacks publish several waves (the next one is near),
-// and then sleeps until just before the
-// first publication it expects: the callback's deadline plus the time the
-// callback takes to reach its first wave, less a lead of three measured wake
-// latencies (at most the adaptive ceiling of 60 to 600 us, and a third of the
-// period).
+// and then sleeps until just before the first publication it expects: the
+// callback's deadline plus the time the callback takes to reach its first wave,
+// less a lead that follows how early the timed wakes turn out (it grows when a
+// publication comes first, shrinks while they wait longer than 10 us; at most
+// the adaptive ceiling of 60 to 600 us, and a third of the period). A worker
+// woken by its own timer then waits for that publication (up to 60 us past its
+// expected time) even though the callback that makes it has already moved the
+// deadline on: it is awake when its jobs come, and the dispatcher signals no one.
 //
 // Threads: start()/stop() on the message thread while the engine does not
 // dispatch (workersActive clear); noteCallbackStart, publish, helpAndWait and
@@ -99,6 +102,11 @@ public:
     float getPooledLoad() const noexcept { return pooledLoad.load (std::memory_order_relaxed); }
     /** Smoothed time from a publication to a sleeping worker running again. */
     int64_t getWakeLatencyTicks() const noexcept { return wakeLatencyTicks.load (std::memory_order_relaxed); }
+    /** Signals publications have sent to sleeping workers, since the pool was made: a
+        worker awake at its publication needs none. */
+    uint64_t getWakeSignals() const noexcept { return wakeSignals.load (std::memory_order_relaxed); }
+    /** How long before the expected publication a worker's timed sleep now ends. */
+    int64_t getTimedWakeLeadTicks() const noexcept { return timedWakeLeadTicks.load (std::memory_order_relaxed); }
 
     /** Below this pooled load (fraction of the period) the workers rest between publications. */
     static constexpr float lightLoad = 0.6f;
@@ -174,6 +182,13 @@ private:
     std::atomic<float> publicationsPerCallback { 1.0f };
     std::atomic<float> pooledLoad { 0.0f };
     std::atomic<int64_t> wakeLatencyTicks { 0 };
+    /** How long before the expected publication a worker's timed sleep ends. It grows when
+        a worker is still asleep at a publication made after its timed wake was due, and
+        shrinks while timed wakes wait longer than a small margin for theirs, so a worker
+        spins about a timer's jitter before its jobs. */
+    std::atomic<int64_t> timedWakeLeadTicks { 0 };
+    std::atomic<uint64_t> wakeSignals { 0 };
+    void adjustTimedWakeLead (int64_t deltaTicks) noexcept;
     /** Smoothed time from the callback's start to its first publication. */
     std::atomic<int64_t> publishOffsetTicks { 0 };
 

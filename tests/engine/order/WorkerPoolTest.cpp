@@ -323,6 +323,67 @@ TEST (WorkerPool, aLightLoadIsPlannedOntoFewWorkersAndAHeavyOneOntoAll)
     EXPECT_EQ (s.wrongThread.load(), 0);
 }
 
+namespace
+{
+/** Jobs that keep their thread busy for a set time each. */
+struct TimedJobs
+{
+    std::chrono::microseconds each { 0 };
+    static void job (void* context, int, int)
+    {
+        const auto until = std::chrono::steady_clock::now() + static_cast<TimedJobs*> (context)->each;
+        while (std::chrono::steady_clock::now() < until)
+        {
+        }
+    }
+};
+} // namespace
+
+// Regression: a worker woken by its own timer just before the publication it expected was
+// sent back to sleep by the callback's start, which moves the deadline a period on a few
+// microseconds before that publication; every publication then had to signal it (a system
+// call on the audio thread) and wait for its wake-up. Callbacks 1.33 ms apart, on time (the
+// dispatcher spins to each start), with work for three quarters of the period.
+TEST (WorkerPool, aWorkerWokenByItsTimerIsAwakeWhenItsJobsArePublished)
+{
+    WorkerPool pool;
+    pool.start (1, 1.33);
+    TimedJobs jobs;
+    jobs.each = std::chrono::microseconds (500);
+    const int32_t boundaries[] = { 0, 1, 2 };
+    const auto period = std::chrono::microseconds (1333);
+    constexpr int warmUp = 150, measured = 300;
+    uint64_t signalsBefore = 0;
+    auto next = std::chrono::steady_clock::now() + period;
+    for (int c = 0; c < warmUp + measured; ++c)
+    {
+        if (c == warmUp)
+            signalsBefore = pool.getWakeSignals();
+        while (std::chrono::steady_clock::now() < next)
+        {
+        }
+        pool.noteCallbackStart (64, 48000.0);
+        // The callback's work before its first wave.
+        const auto firstWave = std::chrono::steady_clock::now() + std::chrono::microseconds (10);
+        while (std::chrono::steady_clock::now() < firstWave)
+        {
+        }
+        pool.publish (&TimedJobs::job, &jobs, 2, boundaries);
+        pool.helpAndWait();
+        next += period;
+    }
+    EXPECT_GT (pool.getPooledLoad(), WorkerPool::lightLoad);
+    const auto signals = pool.getWakeSignals() - signalsBefore;
+    // Before the mend every publication signalled; a busy machine leaves a few timed wakes late.
+    // Under the thread sanitizer the callbacks cannot keep their times: it runs for the races.
+#if ! defined(__SANITIZE_THREAD__)
+    EXPECT_LT (signals, (uint64_t) measured * 9 / 10) << "publications that had to wake the worker, of " << measured;
+#else
+    juce::ignoreUnused (signals);
+#endif
+    pool.stop();
+}
+
 TEST (WorkerPool, callbackStartSetsTheDeadlineOneExpectedPeriodAhead)
 {
     WorkerPool pool;
