@@ -36,6 +36,7 @@
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripParts.h"
+#include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/MeterLaw.h"
@@ -1074,13 +1075,26 @@ public:
     std::array<InsertEffect*, EngineChannel::numInserts> lastSeenInserts {};
 
     // ---- the channel document (ChannelDocument.cpp) ---------------------------------------------
-    /** The whole channel as a document: identity, links, buttons, settings, preset, editor sizes. */
+    /** The channel's state without the view. The strip renews it from its controls when it
+        writes or restores the channel document (the model writes and reads the document), and
+        after a restore it holds what the strip took. */
+    ChannelModel model;
+    /** What fillModel copies: everything, or all but the settings (which cost a capture). */
+    enum class ModelFill
+    {
+        everything,
+        allButSettings
+    };
+    /** Copies the strip's identity, links, switches, preset, editor sizes and (unless told not
+        to) its captured settings into a model. */
+    void fillModel (ChannelModel& target, ModelFill what = ModelFill::everything) const;
+    /** The whole channel as a document (the model's): identity, links, buttons, settings, preset, editor sizes. */
     juce::var writeIdentity() const;
     /** True, with both outputs set, for an object whose "type" is 0..4 and "index" above 0. */
     static bool readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut);
 
     // ---- restoring (StripRestore.cpp) ------------------------------------------------------------
-    /** Applies a channel document; anything that is not an object is ignored. */
+    /** Applies a channel document, read by the strip's model; anything that is not an object is ignored. */
     void restoreState (const juce::var& document);
     /** The preset whose file holds the current settings (first in listing order), or empty. */
     juce::String matchPresetName() const;

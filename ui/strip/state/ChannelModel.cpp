@@ -179,24 +179,30 @@ juce::var ChannelModel::writeDocument() const
     return doc;
 }
 
-ChannelSettings ChannelModel::readSettingsOverCurrent (const juce::var& object) const
+bool ChannelModel::isPartialSettings (const juce::var& object)
 {
-    if (auto* partial = object.getDynamicObject(); partial != nullptr && (bool) object.getProperty ("partial", false))
+    return object.getDynamicObject() != nullptr && (bool) object.getProperty ("partial", false);
+}
+
+ChannelSettings ChannelModel::readSettingsOver (const ChannelSettings& current, const juce::var& object)
+{
+    if (isPartialSettings (object))
     {
-        auto base = ChannelSettings::write (settingsState);
+        auto base = ChannelSettings::write (current);
         auto* target = base.getDynamicObject();
-        for (auto& property : partial->getProperties())
+        for (auto& property : object.getDynamicObject()->getProperties())
             target->setProperty (property.name, property.value);
         return ChannelSettings::read (base);
     }
     return ChannelSettings::read (object);
 }
 
-void ChannelModel::restoreDocument (const juce::var& doc, int iconCount)
+ChannelModel::Restored ChannelModel::restoreDocument (const juce::var& doc, int iconCount)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    Restored restored;
     if (! doc.isObject() || doc.getDynamicObject() == nullptr)
-        return;
+        return restored;
     auto has = [&doc] (const char* key)
     { return doc.getDynamicObject()->hasProperty (key); };
     auto intOf = [&doc] (const char* key, int fallback)
@@ -216,6 +222,7 @@ void ChannelModel::restoreDocument (const juce::var& doc, int iconCount)
     };
 
     const bool partial = boolOf ("partial");
+    restored.partial = partial;
     const auto settings = readSettingsOverCurrent (doc.getProperty ("settings", {}));
 
     auto extras = extrasState;
@@ -223,6 +230,7 @@ void ChannelModel::restoreDocument (const juce::var& doc, int iconCount)
         extras.presetName = doc.getProperty ("preset", {}).toString();
     if (! partial || has ("fxWin"))
     {
+        restored.editorSizes = true;
         const auto* sizes = doc.getProperty ("fxWin", {}).getArray();
         for (int k = 0; k < 4; ++k)
         {
@@ -241,11 +249,20 @@ void ChannelModel::restoreDocument (const juce::var& doc, int iconCount)
 
     auto identity = identityState;
     if (const auto newName = doc.getProperty ("name", {}).toString(); newName.isNotEmpty())
+    {
         identity.name = newName;
+        restored.name = true;
+    }
     if (const auto text = doc.getProperty ("colour", {}).toString(); text.isNotEmpty())
+    {
         identity.colour = (juce::uint32) text.getHexValue32();
+        restored.colour = true;
+    }
     if (const auto icon = intOf ("icon", identity.icon); has ("icon") && icon >= 0 && icon <= iconCount)
+    {
         identity.icon = icon;
+        restored.icon = true;
+    }
     identity.group = intOf ("group", 0);
     identity.hidden = boolOf ("hidden");
 
@@ -267,9 +284,13 @@ void ChannelModel::restoreDocument (const juce::var& doc, int iconCount)
 
     auto switches = switchesState;
     if (! partial || has ("mute"))
+    {
         switches = { boolOf ("mute"), boolOf ("solo"), boolOf ("safe"), boolOf ("arm") };
+        restored.switches = true;
+    }
 
     setState (identity, links, switches, settings, extras);
+    return restored;
 }
 
 //==================================================================================================

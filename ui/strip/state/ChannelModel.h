@@ -141,10 +141,22 @@ public:
         and links, and the switches unless a partial document leaves them out. Numbers that are
         not finite count as missing; a name or colour that is empty, or an icon outside 0 ..
         iconCount, keeps the current one. Anything but an object changes nothing. */
-    void restoreDocument (const juce::var& document, int iconCount);
+    struct Restored
+    {
+        /** Whether the document gave a name, a colour, an icon, the editor sizes and the switches
+            (a view over the model takes only these, keeping its own where the document is silent). */
+        bool name = false, colour = false, icon = false, editorSizes = false, switches = false;
+        /** The document is marked "partial" (a limited copy or preset). */
+        bool partial = false;
+    };
+    Restored restoreDocument (const juce::var& document, int iconCount);
 
     /** As ChannelSettings::read; an object marked "partial" is completed from the current settings. */
-    ChannelSettings readSettingsOverCurrent (const juce::var& object) const;
+    ChannelSettings readSettingsOverCurrent (const juce::var& object) const { return readSettingsOver (settingsState, object); }
+    /** Whether a settings object is marked "partial" (it is read over the current settings). */
+    static bool isPartialSettings (const juce::var& object);
+    /** As ChannelSettings::read; an object marked "partial" is completed from current. */
+    static ChannelSettings readSettingsOver (const ChannelSettings& current, const juce::var& object);
 
     //==============================================================================================
     // The web remote and learned controls. Values from outside are checked: a number that is
