@@ -379,6 +379,14 @@ public:
     std::array<juce::Rectangle<int>, 4> insertSlotAreas;
     juce::Rectangle<int> peakArea, meterArea;
 
+    // ---- the channel model ----------------------------------------------------------------------
+    /** The channel's state without the view. The controls the engine sync reads write their
+        values through to its live values as they are set (attachSyncedControls), so a tick reads
+        the model; the strip renews the rest from its controls when it writes or restores the
+        channel document (the model writes and reads the document), and after a restore it holds
+        what the strip took. Declared before the controls, so it outlives them. */
+    ChannelModel model;
+
     // ---- children ---------------------------------------------------------------------------------
     PresetComboBox presetBox;
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
@@ -790,8 +798,9 @@ public:
         std::array<float, 4> panWithInserts {}, panDirect {};
         bool panValid = false;
     } syncSeen;
-    /** The values of the controls the engine sync reads on every tick, mirrored as they are set
-        (MirroredValue), so that a tick reads plain numbers. Attached once the controls exist. */
+    /** The sources behind the controls the engine sync reads on every tick (MirroredValue), which
+        write each change through to the model's live values, so that a tick reads plain numbers
+        from the model. Attached once the controls exist. */
     struct SyncedControls
     {
         MirroredValue::Ptr fader, hpf, lpf, mute, solo, safe, mono, inv, input, output;
@@ -1075,10 +1084,6 @@ public:
     std::array<InsertEffect*, EngineChannel::numInserts> lastSeenInserts {};
 
     // ---- the channel document (ChannelDocument.cpp) ---------------------------------------------
-    /** The channel's state without the view. The strip renews it from its controls when it
-        writes or restores the channel document (the model writes and reads the document), and
-        after a restore it holds what the strip took. */
-    ChannelModel model;
     /** What fillModel copies: everything, or all but the settings (which cost a capture). */
     enum class ModelFill
     {

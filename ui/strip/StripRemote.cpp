@@ -16,55 +16,26 @@
 
 namespace
 {
-/** Halves away from zero. */
+// The value laws are the channel model's, so the strip and a model with no view agree.
 double toTenth (double v)
 {
-    return std::round (v * 10.0) / 10.0;
+    return ChannelModel::toTenth (v);
 }
 
-/** Halves to even, as the remote reports levels. */
 double toTenthEven (double v)
 {
-    return std::nearbyint (v * 10.0) / 10.0;
+    return ChannelModel::toTenthEven (v);
 }
 
-/** The slot or send number after a path prefix: none for digits at all (0), 0..3 from plain
-    digits, nothing for a sign or a number beyond 3. */
 std::optional<int> slotNumber (const juce::String& rest)
 {
-    int n = 0, digits = 0;
-    for (auto p = rest.getCharPointer(); ! p.isEmpty() && juce::CharacterFunctions::isDigit (*p); ++p)
-    {
-        if (++digits > 2)
-            return std::nullopt;
-        n = n * 10 + (int) (*p - '0');
-    }
-    if (digits == 0 && (rest.startsWithChar ('-') || rest.startsWithChar ('+')))
-        return std::nullopt;
-    if (n > 3)
-        return std::nullopt;
-    return n;
+    return ChannelModel::slotNumber (rest);
 }
 
-/** A learned 0..127 value as a level on a knob's range: the ends at or beyond them, else tenths. */
-float knobLevelFor (const SendLevelKnob& knob, double p)
+/** A learned 0..127 value as a level on a knob's range. */
+float knobLevelFor (const SendLevelKnob& knob, int value)
 {
-    const double lo = knob.getMinimum(), hi = knob.getMaximum();
-    const double x = lo + p * (hi - lo);
-    if (x <= lo)
-        return (float) lo;
-    if (x >= hi)
-        return (float) hi;
-    return (float) std::clamp (toTenth (x), lo, hi);
-}
-
-/** -100..+100 from a learned value, caught at the centre within 2. */
-double bipolarFor (int value, double p)
-{
-    double x = value > 0 ? p * 200.0 - 100.0 : -100.0;
-    if (std::abs (x) < 2.0)
-        x = 0.0;
-    return x;
+    return (float) ChannelModel::learnedLevel (value, knob.getMinimum(), knob.getMaximum());
 }
 } // namespace
 
@@ -179,12 +150,11 @@ void ChannelStrip::setToggleFromRemote (const juce::String& word, bool on)
 
 void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool press)
 {
-    const int v = std::clamp (value, 0, 127);
-    const double p = v / 127.0;
+    const double p = std::clamp (value, 0, 127) / 127.0;
 
     if (path == "fader")
     {
-        const double db = value <= 0 ? -96.0 : std::clamp (toTenth (faderPositionToDb (p)), -96.0, 6.0);
+        const double db = ChannelModel::learnedFaderDb (value);
         if (std::abs (db - fader.getValue()) > 0.001)
         {
             // A learned control moves this fader alone: its change handler does not spread it.
@@ -206,7 +176,7 @@ void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool p
     }
     if (path == "pan")
     {
-        const double x = bipolarFor (value, p);
+        const double x = ChannelModel::learnedBipolar (value);
         panKnob.setPan ((float) (x <= -100.0 ? -100.0 : x >= 100.0 ? 100.0
                                                                    : std::round (x)));
         return;
@@ -215,7 +185,7 @@ void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool p
     {
         const int filter = path == "hpfsc" ? 0 : 1;
         auto sc = filter == 0 ? hpfSc : lpfSc;
-        const double x = bipolarFor (value, p);
+        const double x = ChannelModel::learnedBipolar (value);
         sc.amount = x <= -100.0 ? -100.0 : x >= 100.0 ? 100.0
                                                       : toTenth (x);
         setFilterScSettings (filter, sc);
@@ -223,17 +193,14 @@ void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool p
     }
     if (path == "hpf" || path == "lpf")
     {
+        // The knobs' range is the model's filterRange.
         auto& knob = path == "hpf" ? hpfKnob : lpfKnob;
-        const double lo = knob.getMinimum(), hi = knob.getMaximum();
-        const double hz = knob.proportionOfLengthToValue (p);
-        knob.setValue (hz <= lo ? lo : hz >= hi ? hi
-                                                : std::clamp (toTenth (hz), lo, hi),
-                       juce::sendNotificationSync);
+        knob.setValue (ChannelModel::learnedFilterHz (value), juce::sendNotificationSync);
         return;
     }
     if (path == "gain")
     {
-        gainKnob.setLevel (knobLevelFor (gainKnob, p));
+        gainKnob.setLevel (knobLevelFor (gainKnob, value));
         return;
     }
     if (path.startsWith ("sendmute"))
@@ -246,7 +213,7 @@ void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool p
     if (path.startsWith ("send"))
     {
         if (const auto n = slotNumber (path.substring (4)))
-            sendKnobs[(size_t) *n].setLevel (knobLevelFor (sendKnobs[(size_t) *n], p));
+            sendKnobs[(size_t) *n].setLevel (knobLevelFor (sendKnobs[(size_t) *n], value));
         return;
     }
     if (path.startsWith ("bypass"))

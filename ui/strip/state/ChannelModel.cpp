@@ -118,6 +118,15 @@ bool ChannelModel::setState (const Identity& identity, const Links& links, const
     return aspects != 0;
 }
 
+void ChannelModel::setLive (Live control, int slot, double value)
+{
+    auto& held = liveValues[(size_t) liveIndex (control, slot)];
+    if (held == value)
+        return;
+    held = value;
+    notify (liveAspect);
+}
+
 //==================================================================================================
 // The channel document.
 

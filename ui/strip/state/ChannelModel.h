@@ -25,6 +25,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -88,7 +89,30 @@ public:
         linksAspect = 2,
         switchesAspect = 4,
         settingsAspect = 8,
-        extrasAspect = 16
+        extrasAspect = 16,
+        liveAspect = 32
+    };
+
+    /** The controls whose values the engine sync reads on every tick. */
+    enum class Live
+    {
+        fader,
+        hpf,
+        lpf,
+        mute,
+        solo,
+        safe,
+        /** The master's mono switch. */
+        mono,
+        inv,
+        input,
+        output,
+        // One per shown slot or send (0..3):
+        insertId,
+        bypass,
+        sendId,
+        sendPre,
+        sendMute
     };
 
     class Listener
@@ -124,6 +148,16 @@ public:
     /** Sets several parts at once, notifying once for all that changed. */
     bool setState (const Identity& identity, const Links& links, const Switches& switches, const ChannelSettings& settings,
                    const Extras& extras);
+
+    /** The live value of a control (a level, a frequency, 1 or 0 for a switch, a chooser's id),
+        as the view last set it; slot 0..3 for the per-slot controls, ignored for the others. A
+        view keeps these current as its controls change (a tick reads them, not the widgets);
+        the settings and switches are renewed from the view when the document is written. */
+    double live (Live control, int slot = 0) const noexcept { return liveValues[(size_t) liveIndex (control, slot)]; }
+    bool liveOn (Live control, int slot = 0) const noexcept { return live (control, slot) != 0.0; }
+    int liveInt (Live control, int slot = 0) const noexcept { return (int) live (control, slot); }
+    /** Sets a live value; a change notifies liveAspect. */
+    void setLive (Live control, int slot, double value);
 
     /** Raised by one on every change that notified. */
     juce::uint64 changeCount() const noexcept { return changes; }
@@ -202,6 +236,14 @@ public:
 
 private:
     void notify (int aspects);
+
+    static constexpr int numSingleLive = (int) Live::insertId, numSlotLive = 5;
+    static constexpr int liveIndex (Live control, int slot) noexcept
+    {
+        const int c = (int) control;
+        return c < numSingleLive ? c : numSingleLive + (c - numSingleLive) * 4 + std::clamp (slot, 0, 3);
+    }
+    std::array<double, numSingleLive + numSlotLive * 4> liveValues {};
 
     Identity identityState;
     Links linksState;
