@@ -2,8 +2,11 @@
 // setters, and learned MIDI controls, notes and keys that address a control by
 // a path word with a value 0..127 and a press flag. Values from outside are
 // checked: numbers that are not finite are ignored, slot and send numbers are
-// taken only as plain digits 0..3 (a sign makes the word unknown). Message
-// thread; the main window posts remote and MIDI events here.
+// taken only as plain digits 0..3 (a sign makes the word unknown). The value
+// laws are the channel model's (ChannelModel), and what the remote reads of
+// the switches and the fader is the model's live values; changes go through
+// the controls, which write them through to the model. Message thread; the
+// main window posts remote and MIDI events here.
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
@@ -16,7 +19,6 @@
 
 namespace
 {
-// The value laws are the channel model's, so the strip and a model with no view agree.
 double toTenth (double v)
 {
     return ChannelModel::toTenth (v);
@@ -41,17 +43,18 @@ float knobLevelFor (const SendLevelKnob& knob, int value)
 
 juce::var ChannelStrip::writeRemoteState() const
 {
+    // The switches and the fader as the model holds them (the controls write them through).
     auto* o = new juce::DynamicObject();
     o->setProperty ("t", type);
     o->setProperty ("i", index);
     o->setProperty ("n", name);
-    o->setProperty ("mute", muteButton.getToggleState());
-    o->setProperty ("solo", soloButton.getToggleState());
-    o->setProperty ("fader", fader.getValue());
+    o->setProperty ("mute", model.liveOn (ChannelModel::Live::mute));
+    o->setProperty ("solo", model.liveOn (ChannelModel::Live::solo));
+    o->setProperty ("fader", model.live (ChannelModel::Live::fader));
     o->setProperty ("pan", (int) std::nearbyint (panKnob.pan));
     o->setProperty ("gn", toTenthEven (gainKnob.getLevel()));
-    o->setProperty ("sf", safeButton.getToggleState());
-    o->setProperty ("ph", invButton.getToggleState());
+    o->setProperty ("sf", model.liveOn (ChannelModel::Live::safe));
+    o->setProperty ("ph", model.liveOn (ChannelModel::Live::inv));
     o->setProperty ("m0", toTenthEven (meterLevelL));
     o->setProperty ("m1", toTenthEven (meterLevelR));
 
@@ -66,7 +69,7 @@ juce::var ChannelStrip::writeRemoteState() const
         slot->setProperty ("s", k);
         slot->setProperty ("n", effect != nullptr ? effect->name() : box.getText());
         slot->setProperty ("id", effect != nullptr ? effect->typeCode() : 0);
-        slot->setProperty ("by", bypassButtons[(size_t) k].getToggleState());
+        slot->setProperty ("by", model.liveOn (ChannelModel::Live::bypass, k));
         ins.add (juce::var (slot));
     }
     for (int s = 0; s < 4; ++s)
@@ -155,7 +158,7 @@ void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool p
     if (path == "fader")
     {
         const double db = ChannelModel::learnedFaderDb (value);
-        if (std::abs (db - fader.getValue()) > 0.001)
+        if (std::abs (db - model.live (ChannelModel::Live::fader)) > 0.001)
         {
             // A learned control moves this fader alone: its change handler does not spread it.
             linkGuard = true;
