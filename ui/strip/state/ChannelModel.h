@@ -11,8 +11,17 @@
 // It writes and reads the channel document (the object a project, a channel
 // preset and the channel clipboard carry) and answers the web remote's
 // setters and learned MIDI controls, notes and keys, so a channel can be
-// made, changed, saved and restored with no component. The strip is a view
-// over it and writes the document through it.
+// made, changed, saved and restored with no component.
+//
+// The strip is a view over it. The controls the engine sync reads on every
+// tick (fader, filters, switches, input and output, the shown slots' and
+// sends' choices and switches) write their values through to the model's
+// live values as they are set, and the sync, the per-tick readouts and the
+// web remote's state read them there. The rest of the state the strip renews
+// from its controls when it writes or restores the channel document, which it
+// does through the model; between two of those, a strip's model holds the
+// settings of the last one. The remote's and learned controls' value laws
+// are the model's, so a strip and a model with no view move alike.
 //
 // Change notification: every setter compares, and a change notifies the
 // listeners once, synchronously, with the aspects it touched; a setter given
@@ -23,7 +32,6 @@
 #include "ui/strip/state/ChannelSettings.h"
 
 #include <juce_core/juce_core.h>
-#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <array>
