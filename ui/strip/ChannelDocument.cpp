@@ -71,81 +71,53 @@ juce::var applyMask (const juce::var& document, unsigned mask)
 } // namespace PresetParts
 
 //==================================================================================================
-// The channel document of a strip.
+// The channel document of a strip: the model writes it from what the strip holds.
 
-namespace
+void ChannelStrip::fillModel (ChannelModel& target, ModelFill what) const
 {
-/** Lower-case hexadecimal digits without prefix or leading zeros ("0" for 0). */
-juce::String colourText (juce::uint32 value)
-{
-    static const char digits[] = "0123456789abcdef";
-    juce::String reversed;
-    do
-    {
-        reversed += juce::String::charToString ((juce::juce_wchar) digits[value & 15u]);
-        value >>= 4;
-    } while (value != 0);
-    juce::String text;
-    for (int i = reversed.length(); --i >= 0;)
-        text += juce::String::charToString (reversed[i]);
-    return text;
+    JUCE_ASSERT_MESSAGE_THREAD
+    ChannelModel::Identity id;
+    id.type = type;
+    id.index = index;
+    id.name = name;
+    id.colour = colour;
+    id.icon = iconId;
+    id.group = group;
+    id.hidden = hidden;
+
+    ChannelModel::Links l;
+    l.stackOf = stackOf;
+    l.stackParent = stackParent;
+    l.stackHead = stackHead;
+    l.padsChannel = padsChannel;
+    l.mediaChannel = mediaChannel;
+    l.linkChannel = linkChannel;
+    l.stackCollapsed = stackCollapsed;
+    l.vstiCollapsed = vstiCollapsed;
+    l.stackPrevOut = stackPrevOut;
+    l.vcaHead = vcaHead;
+    l.vcaNum = vcaNum;
+    l.vcaOf = vcaOf;
+    l.vcaCollapsed = vcaCollapsed;
+    l.vcaFolder = vcaFolder;
+
+    const ChannelModel::Switches switches { muteButton.getToggleState(), soloButton.getToggleState(), safeButton.getToggleState(),
+                                            armButton.getToggleState() };
+
+    ChannelModel::Extras extras;
+    if (presetBox.getSelectedId() > 0)
+        extras.presetName = presetBox.getText();
+    extras.editorSizes = insertEditorSize;
+
+    target.setState (id, l, switches, what == ModelFill::everything ? captureSettings() : target.settings(), extras);
 }
-} // namespace
 
 juce::var ChannelStrip::writeIdentity() const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto* o = new juce::DynamicObject();
-    juce::var doc (o);
-    o->setProperty ("type", type);
-    o->setProperty ("index", index);
-    o->setProperty ("name", name);
-    o->setProperty ("colour", colourText (colour));
-    o->setProperty ("icon", iconId);
-    o->setProperty ("group", group);
-    auto flag = [o] (const char* key, bool on)
-    {
-        if (on)
-            o->setProperty (key, true);
-    };
-    auto number = [o] (const char* key, int v)
-    {
-        if (v > 0)
-            o->setProperty (key, v);
-    };
-    flag ("hidden", hidden);
-    number ("stackOf", stackOf);
-    flag ("stackHead", stackHead);
-    number ("stackParent", stackParent);
-    flag ("padsChannel", padsChannel);
-    flag ("mediaChannel", mediaChannel);
-    flag ("linkChannel", linkChannel);
-    flag ("stackCollapsed", stackCollapsed);
-    flag ("vstiCollapsed", vstiCollapsed);
-    number ("stackPrevOut", stackPrevOut);
-    flag ("vcaHead", vcaHead);
-    number ("vcaNum", vcaNum);
-    number ("vcaOf", vcaOf);
-    flag ("vcaCollapsed", vcaCollapsed);
-    flag ("vcaFolder", vcaHead && vcaFolder);
-    o->setProperty ("mute", muteButton.getToggleState());
-    o->setProperty ("solo", soloButton.getToggleState());
-    o->setProperty ("safe", safeButton.getToggleState());
-    o->setProperty ("arm", armButton.getToggleState());
-    o->setProperty ("settings", writeSettings (captureSettings()));
-    if (presetBox.getSelectedId() > 0)
-        o->setProperty ("preset", presetBox.getText());
-    bool anyWidth = false;
-    juce::Array<juce::var> sizes;
-    for (const auto& [w, h] : insertEditorSize)
-    {
-        anyWidth = anyWidth || w > 0;
-        sizes.add (w);
-        sizes.add (h);
-    }
-    if (anyWidth)
-        o->setProperty ("fxWin", sizes);
-    return doc;
+    ChannelModel written;
+    fillModel (written);
+    return written.writeDocument();
 }
 
 bool ChannelStrip::readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut)

@@ -36,6 +36,7 @@
 #include "ui/strip/MirroredValue.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripParts.h"
+#include "ui/strip/state/ChannelModel.h"
 #include "ui/strip/state/ChannelSettings.h"
 #include "ui/strip/state/IoNames.h"
 #include "ui/strip/state/MeterLaw.h"
@@ -377,6 +378,14 @@ public:
     bool inputBadgeRoom = true;
     std::array<juce::Rectangle<int>, 4> insertSlotAreas;
     juce::Rectangle<int> peakArea, meterArea;
+
+    // ---- the channel model ----------------------------------------------------------------------
+    /** The channel's state without the view. The controls the engine sync reads write their
+        values through to its live values as they are set (attachSyncedControls), so a tick reads
+        the model; the strip renews the rest from its controls when it writes or restores the
+        channel document (the model writes and reads the document), and after a restore it holds
+        what the strip took. Declared before the controls, so it outlives them. */
+    ChannelModel model;
 
     // ---- children ---------------------------------------------------------------------------------
     PresetComboBox presetBox;
@@ -789,8 +798,9 @@ public:
         std::array<float, 4> panWithInserts {}, panDirect {};
         bool panValid = false;
     } syncSeen;
-    /** The values of the controls the engine sync reads on every tick, mirrored as they are set
-        (MirroredValue), so that a tick reads plain numbers. Attached once the controls exist. */
+    /** The sources behind the controls the engine sync reads on every tick (MirroredValue), which
+        write each change through to the model's live values, so that a tick reads plain numbers
+        from the model. Attached once the controls exist. */
     struct SyncedControls
     {
         MirroredValue::Ptr fader, hpf, lpf, mute, solo, safe, mono, inv, input, output;
@@ -1074,13 +1084,22 @@ public:
     std::array<InsertEffect*, EngineChannel::numInserts> lastSeenInserts {};
 
     // ---- the channel document (ChannelDocument.cpp) ---------------------------------------------
-    /** The whole channel as a document: identity, links, buttons, settings, preset, editor sizes. */
+    /** What fillModel copies: everything, or all but the settings (which cost a capture). */
+    enum class ModelFill
+    {
+        everything,
+        allButSettings
+    };
+    /** Copies the strip's identity, links, switches, preset, editor sizes and (unless told not
+        to) its captured settings into a model. */
+    void fillModel (ChannelModel& target, ModelFill what = ModelFill::everything) const;
+    /** The whole channel as a document (the model's): identity, links, buttons, settings, preset, editor sizes. */
     juce::var writeIdentity() const;
     /** True, with both outputs set, for an object whose "type" is 0..4 and "index" above 0. */
     static bool readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut);
 
     // ---- restoring (StripRestore.cpp) ------------------------------------------------------------
-    /** Applies a channel document; anything that is not an object is ignored. */
+    /** Applies a channel document, read by the strip's model; anything that is not an object is ignored. */
     void restoreState (const juce::var& document);
     /** The preset whose file holds the current settings (first in listing order), or empty. */
     juce::String matchPresetName() const;

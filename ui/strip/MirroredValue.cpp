@@ -24,6 +24,16 @@ MirroredValue::Ptr MirroredValue::attach (juce::Value& value)
     return source;
 }
 
+MirroredValue::Ptr MirroredValue::attach (juce::Value& value, ChannelModel& model, ChannelModel::Live control, int slot)
+{
+    auto source = attach (value);
+    source->model = &model;
+    source->control = control;
+    source->slot = slot;
+    model.setLive (control, slot, source->plain);
+    return source;
+}
+
 void MirroredValue::setValue (const juce::var& newValue)
 {
     // As a plain value source does: an equal value of the same type changes nothing and tells no one.
@@ -31,5 +41,7 @@ void MirroredValue::setValue (const juce::var& newValue)
         return;
     value = newValue;
     plain = plainOf (newValue);
+    if (model != nullptr)
+        model->setLive (control, slot, plain);
     sendChangeMessage (false);
 }

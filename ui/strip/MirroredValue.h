@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/strip/state/ChannelModel.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The value behind one of a strip's controls (a slider's position, a button's toggle state, a
@@ -11,7 +13,8 @@
     once. A tick then reads a double where a juce::Value read copies a var through a virtual
     call on an object that is rarely in the cache. (A Value::Listener would hear of a change only
     asynchronously, after the tick that should carry it.) The control keeps notifying its own
-    listeners as before. Message thread. */
+    listeners as before. Attached with a channel model, every change is written through to the
+    model's live value of the control as well, so the sync reads the model. Message thread. */
 class MirroredValue : public juce::Value::ValueSource
 {
 public:
@@ -19,6 +22,9 @@ public:
 
     /** Makes value refer to a new mirrored source holding its current value. */
     static Ptr attach (juce::Value& value);
+    /** As attach, writing the value through to the model's live value of the control (slot 0..3
+        for the per-slot controls); the model must outlive the control's value. */
+    static Ptr attach (juce::Value& value, ChannelModel& model, ChannelModel::Live control, int slot = 0);
 
     juce::var getValue() const override { return value; }
     void setValue (const juce::var& newValue) override;
@@ -33,4 +39,7 @@ private:
 
     juce::var value;
     double plain = 0.0;
+    ChannelModel* model = nullptr;
+    ChannelModel::Live control = ChannelModel::Live::fader;
+    int slot = 0;
 };

@@ -146,7 +146,7 @@ void ChannelStrip::syncLatencyReadout()
 
 void ChannelStrip::syncSoloSafeMark()
 {
-    const bool safe = synced.safe->isOn();
+    const bool safe = model.liveOn (ChannelModel::Live::safe);
     // The sync is the one writer of the mark: what it wrote last is what the button carries.
     if (syncSeen.safeMark == (safe ? 1 : 0))
         return;
@@ -162,10 +162,10 @@ void ChannelStrip::syncSendRowMarks (int slot)
 {
     const auto i = (size_t) slot;
     const bool muted = sendKnobs[i].dimmed;
-    if (synced.sendMute[i]->isOn() != muted)
+    if (model.liveOn (ChannelModel::Live::sendMute, (int) i) != muted)
         sendMuteButtons[i].setToggleState (muted, juce::dontSendNotification);
     auto& box = sendBoxes[i];
-    const int mark = muted && synced.sendId[i]->asInt() >= 2 ? 2 : 0;
+    const int mark = muted && model.liveInt (ChannelModel::Live::sendId, (int) i) >= 2 ? 2 : 0;
     if (std::exchange (syncSeen.sendMark[i], mark) == mark)
         return;
     if ((int) box.getProperties().getWithDefault (slotOffKey, 0) != mark)
@@ -180,7 +180,7 @@ void ChannelStrip::syncInsertMarks()
     for (size_t k = 0; k < 4; ++k)
     {
         auto& box = insertBoxes[k];
-        const int mark = synced.bypass[k]->isOn() && synced.insertId[k]->asInt() >= 2 ? 1 : 0;
+        const int mark = model.liveOn (ChannelModel::Live::bypass, (int) k) && model.liveInt (ChannelModel::Live::insertId, (int) k) >= 2 ? 1 : 0;
         if (std::exchange (syncSeen.insertMark[k], mark) == mark)
             continue;
         if ((int) box.getProperties().getWithDefault (slotOffKey, 0) != mark)
@@ -250,7 +250,7 @@ void ChannelStrip::syncMeters()
         }
     }
 
-    const double faderDb = synced.fader->number();
+    const double faderDb = model.live (ChannelModel::Live::fader);
     const auto faderKey = faderValueBox.learnWaiting  ? juce::int64 (-2000000)
                           : ! std::isfinite (faderDb) ? juce::int64 (-3000000)
                                                       : (juce::int64) std::llround (faderDb * 100.0);

@@ -2,8 +2,11 @@
 // setters, and learned MIDI controls, notes and keys that address a control by
 // a path word with a value 0..127 and a press flag. Values from outside are
 // checked: numbers that are not finite are ignored, slot and send numbers are
-// taken only as plain digits 0..3 (a sign makes the word unknown). Message
-// thread; the main window posts remote and MIDI events here.
+// taken only as plain digits 0..3 (a sign makes the word unknown). The value
+// laws are the channel model's (ChannelModel), and what the remote reads of
+// the switches and the fader is the model's live values; changes go through
+// the controls, which write them through to the model. Message thread; the
+// main window posts remote and MIDI events here.
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
@@ -16,71 +19,42 @@
 
 namespace
 {
-/** Halves away from zero. */
 double toTenth (double v)
 {
-    return std::round (v * 10.0) / 10.0;
+    return ChannelModel::toTenth (v);
 }
 
-/** Halves to even, as the remote reports levels. */
 double toTenthEven (double v)
 {
-    return std::nearbyint (v * 10.0) / 10.0;
+    return ChannelModel::toTenthEven (v);
 }
 
-/** The slot or send number after a path prefix: none for digits at all (0), 0..3 from plain
-    digits, nothing for a sign or a number beyond 3. */
 std::optional<int> slotNumber (const juce::String& rest)
 {
-    int n = 0, digits = 0;
-    for (auto p = rest.getCharPointer(); ! p.isEmpty() && juce::CharacterFunctions::isDigit (*p); ++p)
-    {
-        if (++digits > 2)
-            return std::nullopt;
-        n = n * 10 + (int) (*p - '0');
-    }
-    if (digits == 0 && (rest.startsWithChar ('-') || rest.startsWithChar ('+')))
-        return std::nullopt;
-    if (n > 3)
-        return std::nullopt;
-    return n;
+    return ChannelModel::slotNumber (rest);
 }
 
-/** A learned 0..127 value as a level on a knob's range: the ends at or beyond them, else tenths. */
-float knobLevelFor (const SendLevelKnob& knob, double p)
+/** A learned 0..127 value as a level on a knob's range. */
+float knobLevelFor (const SendLevelKnob& knob, int value)
 {
-    const double lo = knob.getMinimum(), hi = knob.getMaximum();
-    const double x = lo + p * (hi - lo);
-    if (x <= lo)
-        return (float) lo;
-    if (x >= hi)
-        return (float) hi;
-    return (float) std::clamp (toTenth (x), lo, hi);
-}
-
-/** -100..+100 from a learned value, caught at the centre within 2. */
-double bipolarFor (int value, double p)
-{
-    double x = value > 0 ? p * 200.0 - 100.0 : -100.0;
-    if (std::abs (x) < 2.0)
-        x = 0.0;
-    return x;
+    return (float) ChannelModel::learnedLevel (value, knob.getMinimum(), knob.getMaximum());
 }
 } // namespace
 
 juce::var ChannelStrip::writeRemoteState() const
 {
+    // The switches and the fader as the model holds them (the controls write them through).
     auto* o = new juce::DynamicObject();
     o->setProperty ("t", type);
     o->setProperty ("i", index);
     o->setProperty ("n", name);
-    o->setProperty ("mute", muteButton.getToggleState());
-    o->setProperty ("solo", soloButton.getToggleState());
-    o->setProperty ("fader", fader.getValue());
+    o->setProperty ("mute", model.liveOn (ChannelModel::Live::mute));
+    o->setProperty ("solo", model.liveOn (ChannelModel::Live::solo));
+    o->setProperty ("fader", model.live (ChannelModel::Live::fader));
     o->setProperty ("pan", (int) std::nearbyint (panKnob.pan));
     o->setProperty ("gn", toTenthEven (gainKnob.getLevel()));
-    o->setProperty ("sf", safeButton.getToggleState());
-    o->setProperty ("ph", invButton.getToggleState());
+    o->setProperty ("sf", model.liveOn (ChannelModel::Live::safe));
+    o->setProperty ("ph", model.liveOn (ChannelModel::Live::inv));
     o->setProperty ("m0", toTenthEven (meterLevelL));
     o->setProperty ("m1", toTenthEven (meterLevelR));
 
@@ -95,7 +69,7 @@ juce::var ChannelStrip::writeRemoteState() const
         slot->setProperty ("s", k);
         slot->setProperty ("n", effect != nullptr ? effect->name() : box.getText());
         slot->setProperty ("id", effect != nullptr ? effect->typeCode() : 0);
-        slot->setProperty ("by", bypassButtons[(size_t) k].getToggleState());
+        slot->setProperty ("by", model.liveOn (ChannelModel::Live::bypass, k));
         ins.add (juce::var (slot));
     }
     for (int s = 0; s < 4; ++s)
@@ -179,13 +153,12 @@ void ChannelStrip::setToggleFromRemote (const juce::String& word, bool on)
 
 void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool press)
 {
-    const int v = std::clamp (value, 0, 127);
-    const double p = v / 127.0;
+    const double p = std::clamp (value, 0, 127) / 127.0;
 
     if (path == "fader")
     {
-        const double db = value <= 0 ? -96.0 : std::clamp (toTenth (faderPositionToDb (p)), -96.0, 6.0);
-        if (std::abs (db - fader.getValue()) > 0.001)
+        const double db = ChannelModel::learnedFaderDb (value);
+        if (std::abs (db - model.live (ChannelModel::Live::fader)) > 0.001)
         {
             // A learned control moves this fader alone: its change handler does not spread it.
             linkGuard = true;
@@ -206,7 +179,7 @@ void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool p
     }
     if (path == "pan")
     {
-        const double x = bipolarFor (value, p);
+        const double x = ChannelModel::learnedBipolar (value);
         panKnob.setPan ((float) (x <= -100.0 ? -100.0 : x >= 100.0 ? 100.0
                                                                    : std::round (x)));
         return;
@@ -215,7 +188,7 @@ void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool p
     {
         const int filter = path == "hpfsc" ? 0 : 1;
         auto sc = filter == 0 ? hpfSc : lpfSc;
-        const double x = bipolarFor (value, p);
+        const double x = ChannelModel::learnedBipolar (value);
         sc.amount = x <= -100.0 ? -100.0 : x >= 100.0 ? 100.0
                                                       : toTenth (x);
         setFilterScSettings (filter, sc);
@@ -223,17 +196,14 @@ void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool p
     }
     if (path == "hpf" || path == "lpf")
     {
+        // The knobs' range is the model's filterRange.
         auto& knob = path == "hpf" ? hpfKnob : lpfKnob;
-        const double lo = knob.getMinimum(), hi = knob.getMaximum();
-        const double hz = knob.proportionOfLengthToValue (p);
-        knob.setValue (hz <= lo ? lo : hz >= hi ? hi
-                                                : std::clamp (toTenth (hz), lo, hi),
-                       juce::sendNotificationSync);
+        knob.setValue (ChannelModel::learnedFilterHz (value), juce::sendNotificationSync);
         return;
     }
     if (path == "gain")
     {
-        gainKnob.setLevel (knobLevelFor (gainKnob, p));
+        gainKnob.setLevel (knobLevelFor (gainKnob, value));
         return;
     }
     if (path.startsWith ("sendmute"))
@@ -246,7 +216,7 @@ void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool p
     if (path.startsWith ("send"))
     {
         if (const auto n = slotNumber (path.substring (4)))
-            sendKnobs[(size_t) *n].setLevel (knobLevelFor (sendKnobs[(size_t) *n], p));
+            sendKnobs[(size_t) *n].setLevel (knobLevelFor (sendKnobs[(size_t) *n], value));
         return;
     }
     if (path.startsWith ("bypass"))

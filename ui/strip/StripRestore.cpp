@@ -273,32 +273,23 @@ void ChannelStrip::restoreState (const juce::var& doc)
     JUCE_ASSERT_MESSAGE_THREAD
     if (! doc.isObject() || doc.getDynamicObject() == nullptr)
         return;
-    auto has = [&doc] (const char* key)
-    { return doc.getDynamicObject()->hasProperty (key); };
-    auto intOf = [&doc] (const char* key, int fallback)
-    {
-        const auto v = doc.getProperty (key, fallback);
-        if (v.isDouble() && ! std::isfinite ((double) v))
-            return fallback;
-        if (v.isDouble())
-            return (int) juce::jlimit (-2147483648.0, 2147483647.0, (double) v);
-        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(),
-                                   (juce::int64) v);
-    };
-    auto boolOf = [&doc] (const char* key)
-    {
-        const auto v = doc.getProperty (key, false);
-        return v.isDouble() ? std::isfinite ((double) v) && (double) v != 0.0 : (bool) v;
-    };
+    // The model reads the document over what the strip holds; the strip then takes the model's
+    // state in the order below (the settings first, so the preset match sees them).
+    // Where the document is silent the strip keeps its own state as the restore leaves it. The
+    // settings are captured only for a partial settings object, which is read over them.
+    fillModel (model, ChannelModel::isPartialSettings (doc.getProperty ("settings", {})) ? ModelFill::everything : ModelFill::allButSettings);
+    const auto restored = model.restoreDocument (doc, numChannelIcons);
+    const auto& id = model.identity();
+    const auto& l = model.links();
+    const auto& extras = model.extras();
 
     // 1-2.
-    const bool partial = boolOf ("partial");
-    applySettings (readSettingsOverCurrent (doc.getProperty ("settings", {})));
+    applySettings (model.settings());
 
     // 3-4. Preset selection.
     juce::String presetName;
-    if (! partial)
-        presetName = has ("preset") ? doc.getProperty ("preset", {}).toString() : matchPresetName();
+    if (! restored.partial)
+        presetName = doc.getDynamicObject()->hasProperty ("preset") ? extras.presetName : matchPresetName();
     if (presetName.isNotEmpty())
         for (int i = 0; i < presetBox.getNumItems(); ++i)
             if (presetBox.getItemText (i) == presetName)
@@ -310,61 +301,49 @@ void ChannelStrip::restoreState (const juce::var& doc)
             }
 
     // 5. Editor window sizes.
-    if (! partial || has ("fxWin"))
-    {
-        const auto* sizes = doc.getProperty ("fxWin", {}).getArray();
-        for (int k = 0; k < 4; ++k)
-        {
-            insertEditorSize[(size_t) k] = { 0, 0 };
-            if (sizes != nullptr && sizes->size() > 2 * k + 1)
-            {
-                auto dim = [] (const juce::var& v)
-                {
-                    const auto d = (double) v;
-                    return std::isfinite (d) ? (int) juce::jlimit (0.0, 100000.0, d) : 0;
-                };
-                insertEditorSize[(size_t) k] = { dim (sizes->getReference (2 * k)), dim (sizes->getReference (2 * k + 1)) };
-            }
-        }
-    }
+    if (restored.editorSizes)
+        insertEditorSize = extras.editorSizes;
 
     // 6-9. Identity.
-    if (const auto newName = doc.getProperty ("name", {}).toString(); newName.isNotEmpty())
-        name = newName;
+    if (restored.name)
+        name = id.name;
     refreshAccessibleTitles();
-    if (const auto text = doc.getProperty ("colour", {}).toString(); text.isNotEmpty())
-        colour = (juce::uint32) text.getHexValue32();
-    // An id outside the icon table keeps the icon.
-    if (const auto id = intOf ("icon", iconId); has ("icon") && id >= 0 && id <= numChannelIcons)
-        iconId = id;
-    group = intOf ("group", 0);
-    hidden = boolOf ("hidden");
+    if (restored.colour)
+        colour = id.colour;
+    if (restored.icon)
+        iconId = id.icon;
+    group = id.group;
+    hidden = id.hidden;
 
     // 10. Links.
-    stackOf = intOf ("stackOf", 0);
-    stackHead = boolOf ("stackHead");
-    stackParent = stackHead ? intOf ("stackParent", 0) : 0;
-    padsChannel = boolOf ("padsChannel");
-    mediaChannel = boolOf ("mediaChannel");
-    linkChannel = boolOf ("linkChannel");
-    stackCollapsed = boolOf ("stackCollapsed");
-    vstiCollapsed = boolOf ("vstiCollapsed");
-    stackPrevOut = intOf ("stackPrevOut", 0);
-    vcaHead = boolOf ("vcaHead");
-    vcaNum = vcaHead ? intOf ("vcaNum", 0) : 0;
-    vcaOf = intOf ("vcaOf", 0);
-    vcaCollapsed = vcaHead && boolOf ("vcaCollapsed");
-    vcaFolder = vcaHead && boolOf ("vcaFolder");
+    stackOf = l.stackOf;
+    stackHead = l.stackHead;
+    stackParent = l.stackParent;
+    padsChannel = l.padsChannel;
+    mediaChannel = l.mediaChannel;
+    linkChannel = l.linkChannel;
+    stackCollapsed = l.stackCollapsed;
+    vstiCollapsed = l.vstiCollapsed;
+    stackPrevOut = l.stackPrevOut;
+    vcaHead = l.vcaHead;
+    vcaNum = l.vcaNum;
+    vcaOf = l.vcaOf;
+    vcaCollapsed = l.vcaCollapsed;
+    vcaFolder = l.vcaFolder;
 
     // 11. The four buttons.
-    if (! partial || has ("mute"))
+    if (restored.switches)
     {
-        muteButton.setToggleState (boolOf ("mute"), juce::dontSendNotification);
-        soloButton.setToggleState (boolOf ("solo"), juce::dontSendNotification);
-        safeButton.setToggleState (boolOf ("safe"), juce::dontSendNotification);
-        armButton.setToggleState (boolOf ("arm"), juce::dontSendNotification);
+        const auto& sw = model.switches();
+        muteButton.setToggleState (sw.mute, juce::dontSendNotification);
+        soloButton.setToggleState (sw.solo, juce::dontSendNotification);
+        safeButton.setToggleState (sw.safe, juce::dontSendNotification);
+        armButton.setToggleState (sw.arm, juce::dontSendNotification);
     }
     repaint();
+
+    // The model holds the settings it read and what the strip took of the rest (the preset it matched).
+    fillModel (model, ModelFill::allButSettings);
 }
 
 juce::String ChannelStrip::matchPresetName() const

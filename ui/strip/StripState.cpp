@@ -149,13 +149,6 @@ ChannelSettings ChannelStrip::captureSettings() const
 
 ChannelSettings ChannelStrip::readSettingsOverCurrent (const juce::var& object) const
 {
-    if (auto* partial = object.getDynamicObject(); partial != nullptr && (bool) object.getProperty ("partial", false))
-    {
-        auto base = writeSettings (captureSettings());
-        auto* target = base.getDynamicObject();
-        for (auto& property : partial->getProperties())
-            target->setProperty (property.name, property.value);
-        return readSettings (base);
-    }
-    return readSettings (object);
+    // The capture only for a partial object: it asks hosted plug-ins for their state.
+    return ChannelModel::isPartialSettings (object) ? ChannelModel::readSettingsOver (captureSettings(), object) : readSettings (object);
 }

@@ -60,24 +60,26 @@ void publish (std::atomic<T>& field, V value)
 void ChannelStrip::attachSyncedControls()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    using Live = ChannelModel::Live;
     auto& c = synced;
-    c.fader = MirroredValue::attach (fader.getValueObject());
-    c.hpf = MirroredValue::attach (hpfKnob.getValueObject());
-    c.lpf = MirroredValue::attach (lpfKnob.getValueObject());
-    c.mute = MirroredValue::attach (muteButton.getToggleStateValue());
-    c.solo = MirroredValue::attach (soloButton.getToggleStateValue());
-    c.safe = MirroredValue::attach (safeButton.getToggleStateValue());
-    c.mono = MirroredValue::attach (monoButton.getToggleStateValue());
-    c.inv = MirroredValue::attach (invButton.getToggleStateValue());
-    c.input = MirroredValue::attach (inputBox.getSelectedIdAsValue());
-    c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue());
-    for (size_t i = 0; i < 4; ++i)
+    c.fader = MirroredValue::attach (fader.getValueObject(), model, Live::fader);
+    c.hpf = MirroredValue::attach (hpfKnob.getValueObject(), model, Live::hpf);
+    c.lpf = MirroredValue::attach (lpfKnob.getValueObject(), model, Live::lpf);
+    c.mute = MirroredValue::attach (muteButton.getToggleStateValue(), model, Live::mute);
+    c.solo = MirroredValue::attach (soloButton.getToggleStateValue(), model, Live::solo);
+    c.safe = MirroredValue::attach (safeButton.getToggleStateValue(), model, Live::safe);
+    c.mono = MirroredValue::attach (monoButton.getToggleStateValue(), model, Live::mono);
+    c.inv = MirroredValue::attach (invButton.getToggleStateValue(), model, Live::inv);
+    c.input = MirroredValue::attach (inputBox.getSelectedIdAsValue(), model, Live::input);
+    c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue(), model, Live::output);
+    for (int k = 0; k < 4; ++k)
     {
-        c.insertId[i] = MirroredValue::attach (insertBoxes[i].getSelectedIdAsValue());
-        c.bypass[i] = MirroredValue::attach (bypassButtons[i].getToggleStateValue());
-        c.sendId[i] = MirroredValue::attach (sendBoxes[i].getSelectedIdAsValue());
-        c.sendPre[i] = MirroredValue::attach (sendPrePostButtons[i].getToggleStateValue());
-        c.sendMute[i] = MirroredValue::attach (sendMuteButtons[i].getToggleStateValue());
+        const auto i = (size_t) k;
+        c.insertId[i] = MirroredValue::attach (insertBoxes[i].getSelectedIdAsValue(), model, Live::insertId, k);
+        c.bypass[i] = MirroredValue::attach (bypassButtons[i].getToggleStateValue(), model, Live::bypass, k);
+        c.sendId[i] = MirroredValue::attach (sendBoxes[i].getSelectedIdAsValue(), model, Live::sendId, k);
+        c.sendPre[i] = MirroredValue::attach (sendPrePostButtons[i].getToggleStateValue(), model, Live::sendPre, k);
+        c.sendMute[i] = MirroredValue::attach (sendMuteButtons[i].getToggleStateValue(), model, Live::sendMute, k);
     }
 }
 
@@ -124,7 +126,7 @@ void ChannelStrip::syncToEngine()
     auto& rec = engineChannel;
     auto* engine = programEngine;
     const auto syncedBypass = [this] (int k)
-    { return k < 4 ? synced.bypass[(size_t) k]->isOn() : hiddenInserts[(size_t) k - 4].bypassed; };
+    { return k < 4 ? model.liveOn (ChannelModel::Live::bypass, k) : hiddenInserts[(size_t) k - 4].bypassed; };
 
     // 1. The insert slots follow their choosers (not while the strip fades out before removal).
     if (! rec.removing.load())
@@ -132,7 +134,7 @@ void ChannelStrip::syncToEngine()
         for (int k = 0; k < EngineChannel::numInserts; ++k)
         {
             const auto slot = (size_t) k;
-            const int id = k < 4 ? synced.insertId[slot]->asInt() : hiddenInserts[slot - 4].id;
+            const int id = k < 4 ? model.liveInt (ChannelModel::Live::insertId, (int) slot) : hiddenInserts[slot - 4].id;
             auto* current = insertEffects[slot].get();
             const int currentCode = current != nullptr ? current->typeCode() : 0;
             if (id <= 1)
@@ -189,11 +191,11 @@ void ChannelStrip::syncToEngine()
     syncLatencyReadout();
 
     // 6.-8. Identity, routing, phase.
-    const int inputId = synced.input->asInt();
+    const int inputId = model.liveInt (ChannelModel::Live::input);
     publish (rec.type, type);
     publish (rec.index, index);
     publish (rec.inputId, inputId);
-    publish (rec.outputId, synced.output->asInt());
+    publish (rec.outputId, model.liveInt (ChannelModel::Live::output));
     for (size_t i = 0; i < extraAppHashes.size(); ++i)
         rec.extraAppHashes[i].store (extraAppHashes[i], std::memory_order_relaxed);
     for (size_t i = 0; i < extraInputIds.size(); ++i)
@@ -201,7 +203,7 @@ void ChannelStrip::syncToEngine()
     rec.appMono.store (appMono, std::memory_order_relaxed);
     for (size_t i = 0; i < outputExtra.size(); ++i)
         rec.extraOutputs[i].store (outputExtra[i], std::memory_order_relaxed);
-    publish (rec.phaseInvert, synced.inv->isOn());
+    publish (rec.phaseInvert, model.liveOn (ChannelModel::Live::inv));
 
     // 9. The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.
     double vcaSum = 0.0;
@@ -210,13 +212,13 @@ void ChannelStrip::syncToEngine()
     {
         if (! (m->vcaHead && m->vcaFolder))
         {
-            const double d = m->synced.fader->number();
+            const double d = m->model.live (ChannelModel::Live::fader);
             silenced = silenced || d <= faderOffDb;
             vcaSum += d;
             haveSum = true;
         }
-        anyMute = anyMute || m->synced.mute->isOn();
-        anySolo = anySolo || m->synced.solo->isOn();
+        anyMute = anyMute || m->model.liveOn (ChannelModel::Live::mute);
+        anySolo = anySolo || m->model.liveOn (ChannelModel::Live::solo);
     }
     const double offset = haveSum ? vcaSum : 1000.0;
     if (std::abs (vcaLevelDb - offset) > 0.05)
@@ -226,10 +228,10 @@ void ChannelStrip::syncToEngine()
     }
 
     // 10.-11. Switches and the solo-safe mark.
-    publish (rec.muted, synced.mute->isOn() || anyMute);
-    publish (rec.masterMono, type == Master && synced.mono->isOn());
-    publish (rec.solo, synced.solo->isOn() || anySolo);
-    publish (rec.soloSafe, synced.safe->isOn());
+    publish (rec.muted, model.liveOn (ChannelModel::Live::mute) || anyMute);
+    publish (rec.masterMono, type == Master && model.liveOn (ChannelModel::Live::mono));
+    publish (rec.solo, model.liveOn (ChannelModel::Live::solo) || anySolo);
+    publish (rec.soloSafe, model.liveOn (ChannelModel::Live::safe));
     syncSoloSafeMark();
 
     // 12. Sends: rows 1-4 from their controls, 5-8 from the stored values.
@@ -239,9 +241,9 @@ void ChannelStrip::syncToEngine()
         if (s < 4)
         {
             const auto& knob = sendKnobs[i];
-            publish (rec.sendTarget[i], synced.sendId[i]->asInt());
+            publish (rec.sendTarget[i], model.liveInt (ChannelModel::Live::sendId, (int) i));
             publish (rec.sendLevel[i], sendGainOf (knob.getLevel(), knob.getMinimum()));
-            publish (rec.sendPre[i], synced.sendPre[i]->isOn());
+            publish (rec.sendPre[i], model.liveOn (ChannelModel::Live::sendPre, (int) i));
             publish (rec.sendMute[i], knob.dimmed);
             syncSendRowMarks (s);
         }
@@ -260,8 +262,8 @@ void ChannelStrip::syncToEngine()
 
     // 14.-15. Input gain, filters and their followers.
     publish (rec.inputGain, dbToGainOrZero (gainKnob.getLevel()));
-    publish (rec.hpfFreq, synced.hpf->number());
-    publish (rec.lpfFreq, synced.lpf->number());
+    publish (rec.hpfFreq, model.live (ChannelModel::Live::hpf));
+    publish (rec.lpfFreq, model.live (ChannelModel::Live::lpf));
     for (int f = 0; f < 2; ++f)
     {
         const auto& sc = f == 0 ? hpfSc : lpfSc;
@@ -276,7 +278,7 @@ void ChannelStrip::syncToEngine()
     refreshFilterScLive();
 
     // 16. The fader gain with the VCA levels added.
-    const double faderDb = synced.fader->number();
+    const double faderDb = model.live (ChannelModel::Live::fader);
     publish (rec.faderGain, faderDb <= faderOffDb || silenced ? 0.0f : (float) dbToGainOrZero (faderDb + vcaSum));
 
     // 17. The pan matrices: [1] while an insert is active, [0] otherwise.

@@ -2,9 +2,10 @@
 
 // ui/strip/state (library zantu_ui_strip_state): a strip's state without its
 // view, so the document, the remote control and the tests read and write it
-// without a display: this settings record, the port and bus names
-// (IoNames.h), the routing lists' names (RouteNames.h), the pan matrix
-// (PanMatrix.h) and the fader and meter laws (MeterLaw.h). It links the
+// without a display: the channel model (ChannelModel.h), this settings
+// record, the port and bus names (IoNames.h), the routing lists' names
+// (RouteNames.h), the pan matrix (PanMatrix.h) and the fader and meter laws
+// (MeterLaw.h). It links the
 // effect registry and the texts; nothing here includes a GUI header.
 //
 // The settings record of one channel and its settings object: everything a

@@ -1,0 +1,158 @@
+// The strip as a view over its channel model: the controls the engine sync
+// reads write through to the model's live values, the channel document goes
+// through the model, and the strip and a model with no view agree on every
+// web remote setter and learned control.
+
+#include "StripFixture.h"
+
+#include "ui/look/ChannelIcons.h"
+
+#include <functional>
+
+namespace
+{
+using Live = ChannelModel::Live;
+
+struct ModelView : StripFixture
+{
+    /** A channel with a used send and the filters moved, saved by a strip. */
+    static juce::var savedChannel()
+    {
+        return juce::JSON::parse (R"({"type": 0, "index": 1, "name": "Vox", "colour": "ff3366aa", "icon": 12, "mute": false,
+            "settings": {"fader": -10.0, "hpf": 80.0, "lpf": 12000.0, "panValue": -20.0, "inputGain": -3.5,
+                         "sendId": [3, 1, 1, 1], "sendLevel": [-12.0, -96.0, -96.0, -96.0]}})");
+    }
+};
+} // namespace
+
+TEST_F (ModelView, theControlsTheSyncReadsWriteThroughToTheModel)
+{
+    auto& s = make();
+    const auto before = s.model.changeCount();
+
+    s.fader.setValue (-12.5, juce::dontSendNotification);
+    s.hpfKnob.setValue (150.0, juce::dontSendNotification);
+    s.muteButton.setToggleState (true, juce::dontSendNotification);
+    s.invButton.setToggleState (true, juce::sendNotificationSync);
+    s.sendPrePostButtons[2].setToggleState (true, juce::dontSendNotification);
+    EXPECT_DOUBLE_EQ (s.model.live (Live::fader), -12.5);
+    EXPECT_DOUBLE_EQ (s.model.live (Live::hpf), 150.0);
+    EXPECT_TRUE (s.model.liveOn (Live::mute));
+    EXPECT_TRUE (s.model.liveOn (Live::inv));
+    EXPECT_TRUE (s.model.liveOn (Live::sendPre, 2));
+    EXPECT_FALSE (s.model.liveOn (Live::sendPre, 1));
+    const auto after = s.model.changeCount();
+    EXPECT_EQ (after - before, 5u);
+
+    // Setting a control to the value it has changes nothing in the model.
+    s.fader.setValue (-12.5, juce::sendNotificationSync);
+    s.muteButton.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (s.model.changeCount(), after);
+
+    // The sync carries the model's values to the engine record.
+    s.syncToEngine();
+    EXPECT_TRUE (s.engineChannel.muted.load());
+    EXPECT_TRUE (s.engineChannel.phaseInvert.load());
+    EXPECT_FLOAT_EQ (s.engineChannel.hpfFreq.load(), 150.0f);
+}
+
+TEST_F (ModelView, theDocumentGoesThroughTheModel)
+{
+    auto& s = make();
+    s.restoreState (savedChannel());
+    EXPECT_EQ (s.name, "Vox");
+    EXPECT_EQ (s.model.identity().name, "Vox");
+    EXPECT_EQ (s.model.identity().icon, 12);
+    EXPECT_DOUBLE_EQ (s.model.settings().fader, -10.0);
+    EXPECT_EQ (s.model.settings(), s.captureSettings());
+    EXPECT_EQ (juce::JSON::toString (s.model.writeDocument(), true), juce::JSON::toString (s.writeIdentity(), true));
+}
+
+TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls)
+{
+    auto& s = make();
+    s.refreshSendChoices (nullptr, false);
+    s.restoreState (savedChannel());
+    ChannelModel m (0, 1);
+    m.restoreDocument (s.writeIdentity(), numChannelIcons);
+    ASSERT_EQ (m.settings(), s.captureSettings());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChannelStrip&)> onStrip;
+        std::function<void (ChannelModel&)> onModel;
+    };
+    auto learn = [] (const char* path, int value, bool press)
+    {
+        return Case { path, [=] (ChannelStrip& strip)
+                      { strip.applyLearnTarget (path, value, press); },
+                      [=] (ChannelModel& model)
+                      { model.applyLearnTarget (path, value, press); } };
+    };
+    const std::vector<Case> cases {
+        learn ("fader", 64, false),
+        learn ("fader", 0, false),
+        learn ("pan", 96, false),
+        learn ("pan", 63, false),
+        learn ("gain", 64, false),
+        learn ("hpf", 40, false),
+        learn ("lpf", 101, false),
+        learn ("hpfsc", 17, false),
+        learn ("lpfsc", 127, false),
+        learn ("send0", 77, false),
+        learn ("send3", 5, false),
+        learn ("sendmute0", 127, true),
+        learn ("inv", 127, true),
+        learn ("mute", 127, true),
+        learn ("safe", 127, false),
+        learn ("arm", 0, true),
+        { "remote fader", [] (ChannelStrip& strip)
+          { strip.setFaderFromRemote (-7.26); },
+          [] (ChannelModel& model)
+          { model.setFaderFromRemote (-7.26); } },
+        { "remote pan", [] (ChannelStrip& strip)
+          { strip.setPanFromRemote (33.5); },
+          [] (ChannelModel& model)
+          { model.setPanFromRemote (33.5); } },
+        { "remote gain", [] (ChannelStrip& strip)
+          { strip.setInputGainFromRemote (-30.0); },
+          [] (ChannelModel& model)
+          { model.setInputGainFromRemote (-30.0); } },
+        { "remote send", [] (ChannelStrip& strip)
+          { strip.setSendLevelFromRemote (0, 3.33); },
+          [] (ChannelModel& model)
+          { model.setSendLevelFromRemote (0, 3.33); } },
+        { "remote unused send", [] (ChannelStrip& strip)
+          { strip.setSendLevelFromRemote (1, 3.33); },
+          [] (ChannelModel& model)
+          { model.setSendLevelFromRemote (1, 3.33); } },
+        { "remote mute off", [] (ChannelStrip& strip)
+          { strip.setToggleFromRemote ("mute", false); },
+          [] (ChannelModel& model)
+          { model.setToggleFromRemote ("mute", false); } },
+        { "remote safe on", [] (ChannelStrip& strip)
+          { strip.setToggleFromRemote ("safe", true); },
+          [] (ChannelModel& model)
+          { model.setToggleFromRemote ("safe", true); } },
+    };
+    for (const auto& c : cases)
+    {
+        c.onStrip (s);
+        c.onModel (m);
+        EXPECT_EQ (m.settings(), s.captureSettings()) << c.what;
+        EXPECT_EQ (m.switches(), (ChannelModel::Switches { s.muteButton.getToggleState(), s.soloButton.getToggleState(),
+                                                           s.safeButton.getToggleState(), s.armButton.getToggleState() }))
+            << c.what;
+    }
+    // Where the table left the channel (so that no row was a no-op on both sides).
+    const auto end = s.captureSettings();
+    EXPECT_DOUBLE_EQ (end.fader, -7.3);
+    EXPECT_DOUBLE_EQ (end.panValue, 34.0);
+    EXPECT_DOUBLE_EQ (end.inputGain, -24.0);
+    EXPECT_NEAR (end.sendLevel[0], 3.3, 1e-6);
+    EXPECT_TRUE (end.sendMuted[0]);
+    EXPECT_TRUE (end.phase);
+    EXPECT_FALSE (s.muteButton.getToggleState());
+    EXPECT_TRUE (s.safeButton.getToggleState());
+}

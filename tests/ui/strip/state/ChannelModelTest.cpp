@@ -1,0 +1,217 @@
+// The channel model with no component: a saved channel restored, changed
+// through the web remote's setters and learned controls, and saved again; the
+// change notification (once per change, nothing for a value already held);
+// partial documents and bad input.
+
+#include "ui/strip/state/ChannelModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+/** A channel as a project saves it: a vocal on audio 3 with an insert, a used send and links. */
+const char* const savedChannel = R"({"type": 0, "index": 3, "name": "Vox", "colour": "ff3366aa", "icon": 12, "group": 2,
+    "stackOf": 4, "vcaOf": 7, "mute": true, "solo": false, "safe": true, "arm": false,
+    "settings": {"inputId": 9, "inputGain": -3.5, "phase": false, "hpf": 80.0, "lpf": 20000.0, "outputId": 2,
+                 "panValue": -20.0, "fader": -10.0, "insertId": [7, 1, 1, 1], "insertBypassed": [false, false, false, false],
+                 "sendId": [11, 1, 1, 1], "sendLevel": [-12.0, -96.0, -96.0, -96.0], "sendMuted": [false, false, false, false]},
+    "preset": "Lead", "fxWin": [640, 480, 0, 0, 0, 0, 0, 0]})";
+
+juce::var parse (const char* json)
+{
+    return juce::JSON::parse (juce::String (json));
+}
+
+struct Recorder : ChannelModel::Listener
+{
+    std::vector<int> calls;
+    void channelModelChanged (ChannelModel&, int aspects) override { calls.push_back (aspects); }
+};
+
+constexpr int iconCount = 234;
+} // namespace
+
+TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
+{
+    // The type and number come from the document before the channel is made (as a project opens).
+    ChannelModel model (0, 3);
+    model.restoreDocument (parse (savedChannel), iconCount);
+
+    EXPECT_EQ (model.identity().index, 3);
+    EXPECT_EQ (model.identity().name, "Vox");
+    EXPECT_EQ (model.identity().colour, 0xff3366aau);
+    EXPECT_EQ (model.identity().icon, 12);
+    EXPECT_EQ (model.links().stackOf, 4);
+    EXPECT_EQ (model.links().vcaOf, 7);
+    EXPECT_TRUE (model.switches().mute);
+    EXPECT_TRUE (model.switches().safe);
+    EXPECT_EQ (model.settings().inputId, 9);
+    EXPECT_DOUBLE_EQ (model.settings().fader, -10.0);
+    EXPECT_EQ (model.settings().sendId[0], 11);
+    EXPECT_EQ (model.extras().presetName, "Lead");
+    EXPECT_EQ (model.extras().editorSizes[0], std::make_pair (640, 480));
+
+    // The web remote: levels in tenths, pan in whole steps, unused sends and values that are not finite ignored.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    model.setFaderFromRemote (-3.04);
+    model.setPanFromRemote (nan);
+    model.setInputGainFromRemote (40.0);
+    model.setSendLevelFromRemote (0, -6.0);
+    model.setSendLevelFromRemote (1, -6.0);
+    model.setToggleFromRemote ("mute", false);
+    model.setToggleFromRemote ("bypass0", true);
+    model.setToggleFromRemote ("bypass1", true);
+
+    // Learned controls: a switch flips on a press only, values 0..127 map onto each control's range.
+    model.applyLearnTarget ("arm", 127, false);
+    model.applyLearnTarget ("solo", 127, true);
+    model.applyLearnTarget ("pan", 127, false);
+    model.applyLearnTarget ("hpf", 0, false);
+    model.applyLearnTarget ("lpfsc", 0, false);
+    model.applyLearnTarget ("sendmute0", 127, true);
+    model.applyLearnTarget ("send-1", 127, false);
+
+    const auto saved = model.writeDocument();
+    const auto& settings = saved["settings"];
+    EXPECT_DOUBLE_EQ ((double) settings["fader"], -3.0);
+    EXPECT_DOUBLE_EQ ((double) settings["panValue"], 100.0);
+    EXPECT_DOUBLE_EQ ((double) settings["inputGain"], 6.0);
+    EXPECT_DOUBLE_EQ ((double) settings["sendLevel"][0], -6.0);
+    EXPECT_DOUBLE_EQ ((double) settings["sendLevel"][1], -96.0);
+    EXPECT_TRUE ((bool) settings["insertBypassed"][0]);
+    EXPECT_FALSE ((bool) settings["insertBypassed"][1]);
+    EXPECT_TRUE ((bool) settings["sendMuted"][0]);
+    EXPECT_DOUBLE_EQ ((double) settings["hpf"], 20.0);
+    EXPECT_DOUBLE_EQ ((double) settings["lpfSc"]["amount"], -100.0);
+    EXPECT_FALSE ((bool) saved["mute"]);
+    EXPECT_TRUE ((bool) saved["solo"]);
+    EXPECT_FALSE ((bool) saved["arm"]);
+    EXPECT_EQ (saved["name"].toString(), "Vox");
+    EXPECT_EQ (saved["colour"].toString(), "ff3366aa");
+    EXPECT_EQ (saved["preset"].toString(), "Lead");
+
+    // The saved channel restores into a fresh model as the same state, and saves as the same text.
+    ChannelModel again (0, 3);
+    again.restoreDocument (saved, iconCount);
+    EXPECT_EQ (again.settings(), model.settings());
+    EXPECT_EQ (again.identity(), model.identity());
+    EXPECT_EQ (again.links(), model.links());
+    EXPECT_EQ (again.switches(), model.switches());
+    EXPECT_EQ (juce::JSON::toString (again.writeDocument(), true), juce::JSON::toString (saved, true));
+}
+
+TEST (ChannelModel, aChangeNotifiesOnceAndAValueAlreadyHeldNotNow)
+{
+    ChannelModel model (0, 1);
+    model.restoreDocument (parse (savedChannel), iconCount);
+    Recorder recorder;
+    model.addListener (&recorder);
+    const auto before = model.changeCount();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChannelModel&)> change;
+        std::vector<int> heard;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases {
+        { "the document it holds", [] (ChannelModel& m)
+          { m.restoreDocument (m.writeDocument(), iconCount); },
+          {} },
+        { "the fader where it is", [] (ChannelModel& m)
+          { m.setFaderFromRemote (-10.0); },
+          {} },
+        { "a level that is not finite", [nan] (ChannelModel& m)
+          { m.setInputGainFromRemote (nan); },
+          {} },
+        { "a switch already on", [] (ChannelModel& m)
+          { m.setToggleFromRemote ("mute", true); },
+          {} },
+        { "a learned switch released", [] (ChannelModel& m)
+          { m.applyLearnTarget ("mute", 0, false); },
+          {} },
+        { "an unknown word", [] (ChannelModel& m)
+          { m.applyLearnTarget ("fx0/Mix", 64, true); },
+          {} },
+        { "the fader moved", [] (ChannelModel& m)
+          { m.setFaderFromRemote (-4.0); },
+          { ChannelModel::settingsAspect } },
+        { "the same move again", [] (ChannelModel& m)
+          { m.setFaderFromRemote (-4.0); },
+          {} },
+        { "a learned switch pressed", [] (ChannelModel& m)
+          { m.applyLearnTarget ("mute", 127, true); },
+          { ChannelModel::switchesAspect } },
+        { "the default channel", [] (ChannelModel& m)
+          { m.restoreDocument (parse (R"({"name": "Kick", "settings": {}})"), iconCount); },
+          { ChannelModel::identityAspect | ChannelModel::linksAspect | ChannelModel::switchesAspect | ChannelModel::settingsAspect | ChannelModel::extrasAspect } },
+    };
+    juce::uint64 expectedCount = before;
+    for (const auto& c : cases)
+    {
+        recorder.calls.clear();
+        c.change (model);
+        expectedCount += c.heard.size();
+        EXPECT_EQ (recorder.calls, c.heard) << c.what;
+        EXPECT_EQ (model.changeCount(), expectedCount) << c.what;
+    }
+    model.removeListener (&recorder);
+}
+
+TEST (ChannelModel, partialDocumentsKeepWhatTheyLeaveOut)
+{
+    ChannelModel model (0, 1);
+    model.restoreDocument (parse (savedChannel), iconCount);
+
+    // A copy limited to the fader: the switches, preset and editor sizes stay, the settings merge.
+    model.restoreDocument (parse (R"({"partial": true, "settings": {"partial": true, "fader": 2.5}})"), iconCount);
+    EXPECT_DOUBLE_EQ (model.settings().fader, 2.5);
+    EXPECT_EQ (model.settings().inputId, 9);
+    EXPECT_EQ (model.settings().sendId[0], 11);
+    EXPECT_TRUE (model.switches().mute);
+    EXPECT_EQ (model.extras().presetName, "Lead");
+    EXPECT_EQ (model.extras().editorSizes[0], std::make_pair (640, 480));
+    EXPECT_EQ (model.identity().name, "Vox");
+
+    // A partial copy that names the switches takes them.
+    model.restoreDocument (parse (R"({"partial": true, "mute": false, "solo": true})"), iconCount);
+    EXPECT_FALSE (model.switches().mute);
+    EXPECT_TRUE (model.switches().solo);
+}
+
+TEST (ChannelModel, badInputKeepsOrDefaultsAndNeverTakesNonsense)
+{
+    ChannelModel model (0, 1);
+    model.restoreDocument (parse (savedChannel), iconCount);
+    const auto held = juce::JSON::toString (model.writeDocument(), true);
+
+    for (const auto& notAnObject : { juce::var(), juce::var (3), juce::var ("text"), parse ("[1, 2]") })
+        model.restoreDocument (notAnObject, iconCount);
+    EXPECT_EQ (juce::JSON::toString (model.writeDocument(), true), held);
+
+    // An icon outside the table and an empty name keep theirs; a group that is not a finite number is none.
+    auto doc = parse (R"({"icon": 999, "name": "", "vcaNum": 5, "vcaCollapsed": true, "settings": {}})");
+    doc.getDynamicObject()->setProperty ("group", std::numeric_limits<double>::infinity());
+    model.restoreDocument (doc, iconCount);
+    EXPECT_EQ (model.identity().icon, 12);
+    EXPECT_EQ (model.identity().name, "Vox");
+    EXPECT_EQ (model.identity().group, 0);
+    // VCA numbers and folds belong to heads only.
+    EXPECT_EQ (model.links().vcaNum, 0);
+    EXPECT_FALSE (model.links().vcaCollapsed);
+
+    // The remote on a VCA folder head leaves its fader alone; slot words take plain digits 0..3 only.
+    model.restoreDocument (parse (R"({"vcaHead": true, "vcaFolder": true, "settings": {"fader": -5, "insertId": [7]}})"), iconCount);
+    model.setFaderFromRemote (0.0);
+    EXPECT_DOUBLE_EQ (model.settings().fader, -5.0);
+    for (const char* word : { "bypass+0", "bypass4", "bypass-1", "bypass000" })
+        model.applyLearnTarget (word, 127, true);
+    EXPECT_FALSE (model.settings().insertBypassed[0]);
+    model.applyLearnTarget ("bypass", 127, true);
+    EXPECT_TRUE (model.settings().insertBypassed[0]);
+}

@@ -1,0 +1,524 @@
+#include "ui/strip/state/ChannelModel.h"
+
+#include "ui/strip/state/MeterLaw.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+/** Lower-case hexadecimal digits without prefix or leading zeros ("0" for 0). */
+juce::String colourText (juce::uint32 value)
+{
+    static const char digits[] = "0123456789abcdef";
+    juce::String reversed;
+    do
+    {
+        reversed += juce::String::charToString ((juce::juce_wchar) digits[value & 15u]);
+        value >>= 4;
+    } while (value != 0);
+    juce::String text;
+    for (int i = reversed.length(); --i >= 0;)
+        text += juce::String::charToString (reversed[i]);
+    return text;
+}
+
+/** -100 and +100 at or beyond the ends, else the rounding given. */
+template <typename Round>
+double withinBipolar (double x, Round round)
+{
+    return x <= -100.0 ? -100.0 : x >= 100.0 ? 100.0
+                                             : round (x);
+}
+} // namespace
+
+ChannelModel::ChannelModel (int type, int index)
+{
+    identityState.type = type;
+    identityState.index = index;
+}
+
+void ChannelModel::addListener (Listener* listener)
+{
+    if (listener != nullptr && std::find (listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back (listener);
+}
+
+void ChannelModel::removeListener (Listener* listener)
+{
+    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+void ChannelModel::notify (int aspects)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (aspects == 0)
+        return;
+    ++changes;
+    // A listener may remove itself or another while it is called: walk a copy, and skip those gone.
+    const auto called = listeners;
+    for (auto* l : called)
+        if (std::find (listeners.begin(), listeners.end(), l) != listeners.end())
+            l->channelModelChanged (*this, aspects);
+}
+
+bool ChannelModel::setIdentity (const Identity& value)
+{
+    return setState (value, linksState, switchesState, settingsState, extrasState);
+}
+
+bool ChannelModel::setLinks (const Links& value)
+{
+    return setState (identityState, value, switchesState, settingsState, extrasState);
+}
+
+bool ChannelModel::setSwitches (const Switches& value)
+{
+    return setState (identityState, linksState, value, settingsState, extrasState);
+}
+
+bool ChannelModel::setSettings (const ChannelSettings& value)
+{
+    return setState (identityState, linksState, switchesState, value, extrasState);
+}
+
+bool ChannelModel::setExtras (const Extras& value)
+{
+    return setState (identityState, linksState, switchesState, settingsState, value);
+}
+
+bool ChannelModel::setState (const Identity& identity, const Links& links, const Switches& switches, const ChannelSettings& settings,
+                             const Extras& extras)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    int aspects = 0;
+    // Compared before anything is assigned: the arguments may be the model's own members.
+    if (! (identity == identityState))
+        aspects |= identityAspect;
+    if (! (links == linksState))
+        aspects |= linksAspect;
+    if (! (switches == switchesState))
+        aspects |= switchesAspect;
+    if (! (settings == settingsState))
+        aspects |= settingsAspect;
+    if (! (extras == extrasState))
+        aspects |= extrasAspect;
+    if ((aspects & identityAspect) != 0)
+        identityState = identity;
+    if ((aspects & linksAspect) != 0)
+        linksState = links;
+    if ((aspects & switchesAspect) != 0)
+        switchesState = switches;
+    if ((aspects & settingsAspect) != 0)
+        settingsState = settings;
+    if ((aspects & extrasAspect) != 0)
+        extrasState = extras;
+    notify (aspects);
+    return aspects != 0;
+}
+
+void ChannelModel::setLive (Live control, int slot, double value)
+{
+    auto& held = liveValues[(size_t) liveIndex (control, slot)];
+    if (held == value)
+        return;
+    held = value;
+    notify (liveAspect);
+}
+
+//==================================================================================================
+// The channel document.
+
+juce::var ChannelModel::writeDocument() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto* o = new juce::DynamicObject();
+    juce::var doc (o);
+    const auto& id = identityState;
+    const auto& l = linksState;
+    o->setProperty ("type", id.type);
+    o->setProperty ("index", id.index);
+    o->setProperty ("name", id.name);
+    o->setProperty ("colour", colourText (id.colour));
+    o->setProperty ("icon", id.icon);
+    o->setProperty ("group", id.group);
+    auto flag = [o] (const char* key, bool on)
+    {
+        if (on)
+            o->setProperty (key, true);
+    };
+    auto number = [o] (const char* key, int v)
+    {
+        if (v > 0)
+            o->setProperty (key, v);
+    };
+    flag ("hidden", id.hidden);
+    number ("stackOf", l.stackOf);
+    flag ("stackHead", l.stackHead);
+    number ("stackParent", l.stackParent);
+    flag ("padsChannel", l.padsChannel);
+    flag ("mediaChannel", l.mediaChannel);
+    flag ("linkChannel", l.linkChannel);
+    flag ("stackCollapsed", l.stackCollapsed);
+    flag ("vstiCollapsed", l.vstiCollapsed);
+    number ("stackPrevOut", l.stackPrevOut);
+    flag ("vcaHead", l.vcaHead);
+    number ("vcaNum", l.vcaNum);
+    number ("vcaOf", l.vcaOf);
+    flag ("vcaCollapsed", l.vcaCollapsed);
+    flag ("vcaFolder", l.vcaHead && l.vcaFolder);
+    o->setProperty ("mute", switchesState.mute);
+    o->setProperty ("solo", switchesState.solo);
+    o->setProperty ("safe", switchesState.safe);
+    o->setProperty ("arm", switchesState.arm);
+    o->setProperty ("settings", ChannelSettings::write (settingsState));
+    if (extrasState.presetName.isNotEmpty())
+        o->setProperty ("preset", extrasState.presetName);
+    bool anyWidth = false;
+    juce::Array<juce::var> sizes;
+    for (const auto& [w, h] : extrasState.editorSizes)
+    {
+        anyWidth = anyWidth || w > 0;
+        sizes.add (w);
+        sizes.add (h);
+    }
+    if (anyWidth)
+        o->setProperty ("fxWin", sizes);
+    return doc;
+}
+
+bool ChannelModel::isPartialSettings (const juce::var& object)
+{
+    return object.getDynamicObject() != nullptr && (bool) object.getProperty ("partial", false);
+}
+
+ChannelSettings ChannelModel::readSettingsOver (const ChannelSettings& current, const juce::var& object)
+{
+    if (isPartialSettings (object))
+    {
+        auto base = ChannelSettings::write (current);
+        auto* target = base.getDynamicObject();
+        for (auto& property : object.getDynamicObject()->getProperties())
+            target->setProperty (property.name, property.value);
+        return ChannelSettings::read (base);
+    }
+    return ChannelSettings::read (object);
+}
+
+ChannelModel::Restored ChannelModel::restoreDocument (const juce::var& doc, int iconCount)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    Restored restored;
+    if (! doc.isObject() || doc.getDynamicObject() == nullptr)
+        return restored;
+    auto has = [&doc] (const char* key)
+    { return doc.getDynamicObject()->hasProperty (key); };
+    auto intOf = [&doc] (const char* key, int fallback)
+    {
+        const auto v = doc.getProperty (key, fallback);
+        if (v.isDouble() && ! std::isfinite ((double) v))
+            return fallback;
+        if (v.isDouble())
+            return (int) juce::jlimit (-2147483648.0, 2147483647.0, (double) v);
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(),
+                                   (juce::int64) v);
+    };
+    auto boolOf = [&doc] (const char* key)
+    {
+        const auto v = doc.getProperty (key, false);
+        return v.isDouble() ? std::isfinite ((double) v) && (double) v != 0.0 : (bool) v;
+    };
+
+    const bool partial = boolOf ("partial");
+    restored.partial = partial;
+    const auto settings = readSettingsOverCurrent (doc.getProperty ("settings", {}));
+
+    auto extras = extrasState;
+    if (! partial)
+        extras.presetName = doc.getProperty ("preset", {}).toString();
+    if (! partial || has ("fxWin"))
+    {
+        restored.editorSizes = true;
+        const auto* sizes = doc.getProperty ("fxWin", {}).getArray();
+        for (int k = 0; k < 4; ++k)
+        {
+            extras.editorSizes[(size_t) k] = { 0, 0 };
+            if (sizes != nullptr && sizes->size() > 2 * k + 1)
+            {
+                auto dim = [] (const juce::var& v)
+                {
+                    const auto d = (double) v;
+                    return std::isfinite (d) ? (int) juce::jlimit (0.0, 100000.0, d) : 0;
+                };
+                extras.editorSizes[(size_t) k] = { dim (sizes->getReference (2 * k)), dim (sizes->getReference (2 * k + 1)) };
+            }
+        }
+    }
+
+    auto identity = identityState;
+    if (const auto newName = doc.getProperty ("name", {}).toString(); newName.isNotEmpty())
+    {
+        identity.name = newName;
+        restored.name = true;
+    }
+    if (const auto text = doc.getProperty ("colour", {}).toString(); text.isNotEmpty())
+    {
+        identity.colour = (juce::uint32) text.getHexValue32();
+        restored.colour = true;
+    }
+    if (const auto icon = intOf ("icon", identity.icon); has ("icon") && icon >= 0 && icon <= iconCount)
+    {
+        identity.icon = icon;
+        restored.icon = true;
+    }
+    identity.group = intOf ("group", 0);
+    identity.hidden = boolOf ("hidden");
+
+    Links links;
+    links.stackOf = intOf ("stackOf", 0);
+    links.stackHead = boolOf ("stackHead");
+    links.stackParent = links.stackHead ? intOf ("stackParent", 0) : 0;
+    links.padsChannel = boolOf ("padsChannel");
+    links.mediaChannel = boolOf ("mediaChannel");
+    links.linkChannel = boolOf ("linkChannel");
+    links.stackCollapsed = boolOf ("stackCollapsed");
+    links.vstiCollapsed = boolOf ("vstiCollapsed");
+    links.stackPrevOut = intOf ("stackPrevOut", 0);
+    links.vcaHead = boolOf ("vcaHead");
+    links.vcaNum = links.vcaHead ? intOf ("vcaNum", 0) : 0;
+    links.vcaOf = intOf ("vcaOf", 0);
+    links.vcaCollapsed = links.vcaHead && boolOf ("vcaCollapsed");
+    links.vcaFolder = links.vcaHead && boolOf ("vcaFolder");
+
+    auto switches = switchesState;
+    if (! partial || has ("mute"))
+    {
+        switches = { boolOf ("mute"), boolOf ("solo"), boolOf ("safe"), boolOf ("arm") };
+        restored.switches = true;
+    }
+
+    setState (identity, links, switches, settings, extras);
+    return restored;
+}
+
+//==================================================================================================
+// The web remote and learned controls.
+
+double ChannelModel::toTenth (double v)
+{
+    return std::round (v * 10.0) / 10.0;
+}
+
+double ChannelModel::toTenthEven (double v)
+{
+    return std::nearbyint (v * 10.0) / 10.0;
+}
+
+std::optional<int> ChannelModel::slotNumber (const juce::String& rest)
+{
+    int n = 0, digits = 0;
+    for (auto p = rest.getCharPointer(); ! p.isEmpty() && juce::CharacterFunctions::isDigit (*p); ++p)
+    {
+        if (++digits > 2)
+            return std::nullopt;
+        n = n * 10 + (int) (*p - '0');
+    }
+    if (digits == 0 && (rest.startsWithChar ('-') || rest.startsWithChar ('+')))
+        return std::nullopt;
+    if (n > 3)
+        return std::nullopt;
+    return n;
+}
+
+juce::NormalisableRange<double> ChannelModel::filterRange()
+{
+    const double skew = std::log (0.5) / std::log ((1000.0 - filterMinHz) / (filterMaxHz - filterMinHz));
+    return { filterMinHz, filterMaxHz, 0.0, skew };
+}
+
+double ChannelModel::learnedFaderDb (int value)
+{
+    const double p = std::clamp (value, 0, 127) / 127.0;
+    return value <= 0 ? faderMinDb : std::clamp (toTenth (faderPositionToDb (p)), faderMinDb, faderMaxDb);
+}
+
+double ChannelModel::learnedBipolar (int value)
+{
+    const double p = std::clamp (value, 0, 127) / 127.0;
+    double x = value > 0 ? p * 200.0 - 100.0 : -100.0;
+    if (std::abs (x) < 2.0)
+        x = 0.0;
+    return x;
+}
+
+double ChannelModel::learnedLevel (int value, double lo, double hi)
+{
+    const double p = std::clamp (value, 0, 127) / 127.0;
+    const double x = lo + p * (hi - lo);
+    if (x <= lo)
+        return lo;
+    if (x >= hi)
+        return hi;
+    return std::clamp (toTenth (x), lo, hi);
+}
+
+double ChannelModel::learnedFilterHz (int value)
+{
+    const double p = std::clamp (value, 0, 127) / 127.0;
+    const auto range = filterRange();
+    const double hz = range.convertFrom0to1 (p);
+    return hz <= filterMinHz ? filterMinHz : hz >= filterMaxHz ? filterMaxHz
+                                                               : std::clamp (toTenth (hz), filterMinHz, filterMaxHz);
+}
+
+void ChannelModel::setFaderFromRemote (double db)
+{
+    if (! std::isfinite (db) || (linksState.vcaHead && linksState.vcaFolder))
+        return;
+    auto s = settingsState;
+    s.fader = std::clamp (toTenth (db), faderMinDb, faderMaxDb);
+    setSettings (s);
+}
+
+void ChannelModel::setPanFromRemote (double pan)
+{
+    if (! std::isfinite (pan))
+        return;
+    auto s = settingsState;
+    s.panValue = (float) std::clamp (std::round (pan), -100.0, 100.0);
+    setSettings (s);
+}
+
+void ChannelModel::setInputGainFromRemote (double db)
+{
+    if (! std::isfinite (db))
+        return;
+    auto s = settingsState;
+    s.inputGain = (float) std::clamp (toTenth (db), inputGainMinDb, inputGainMaxDb);
+    setSettings (s);
+}
+
+void ChannelModel::setSendLevelFromRemote (int send, double db)
+{
+    if (! std::isfinite (db) || send < 0 || send > 3 || settingsState.sendId[(size_t) send] < 2)
+        return;
+    auto s = settingsState;
+    s.sendLevel[(size_t) send] = (float) std::clamp (toTenth (db), sendMinDb, sendMaxDb);
+    setSettings (s);
+}
+
+void ChannelModel::setToggleFromRemote (const juce::String& word, bool on)
+{
+    std::optional<bool> current;
+    if (word == "mute")
+        current = switchesState.mute;
+    else if (word == "safe")
+        current = switchesState.safe;
+    else if (word == "arm")
+        current = switchesState.arm;
+    else if (word == "inv")
+        current = settingsState.phase;
+    else if (word == "solo")
+        current = switchesState.solo;
+    else if (word.startsWith ("bypass"))
+    {
+        const auto n = slotNumber (word.substring (6));
+        if (! n || settingsState.insertId[(size_t) *n] < 2)
+            return;
+        current = settingsState.insertBypassed[(size_t) *n];
+    }
+    if (current && *current != on)
+        applyLearnTarget (word, 127, true);
+}
+
+void ChannelModel::applyLearnTarget (const juce::String& path, int value, bool press)
+{
+    auto s = settingsState;
+    if (path == "fader")
+    {
+        const double db = learnedFaderDb (value);
+        if (std::abs (db - s.fader) > 0.001)
+        {
+            s.fader = db;
+            setSettings (s);
+        }
+        return;
+    }
+    if (path == "mute" || path == "solo" || path == "safe" || path == "arm")
+    {
+        if (! press)
+            return;
+        auto sw = switchesState;
+        bool& on = path == "mute" ? sw.mute : path == "solo" ? sw.solo
+                                          : path == "safe"   ? sw.safe
+                                                             : sw.arm;
+        on = ! on;
+        setSwitches (sw);
+        return;
+    }
+    if (path == "inv")
+    {
+        if (press)
+        {
+            s.phase = ! s.phase;
+            setSettings (s);
+        }
+        return;
+    }
+    if (path == "pan")
+    {
+        s.panValue = (float) withinBipolar (learnedBipolar (value), [] (double x)
+                                            { return std::round (x); });
+        setSettings (s);
+        return;
+    }
+    if (path == "hpfsc" || path == "lpfsc")
+    {
+        auto& sc = path == "hpfsc" ? s.hpfSc : s.lpfSc;
+        sc.amount = withinBipolar (learnedBipolar (value), toTenth);
+        setSettings (s);
+        return;
+    }
+    if (path == "hpf" || path == "lpf")
+    {
+        (path == "hpf" ? s.hpf : s.lpf) = learnedFilterHz (value);
+        setSettings (s);
+        return;
+    }
+    if (path == "gain")
+    {
+        s.inputGain = (float) learnedLevel (value, inputGainMinDb, inputGainMaxDb);
+        setSettings (s);
+        return;
+    }
+    if (path.startsWith ("sendmute"))
+    {
+        if (const auto n = slotNumber (path.substring (8)); n && press)
+        {
+            s.sendMuted[(size_t) *n] = ! s.sendMuted[(size_t) *n];
+            setSettings (s);
+        }
+        return;
+    }
+    if (path.startsWith ("send"))
+    {
+        if (const auto n = slotNumber (path.substring (4)))
+        {
+            s.sendLevel[(size_t) *n] = (float) learnedLevel (value, sendMinDb, sendMaxDb);
+            setSettings (s);
+        }
+        return;
+    }
+    if (path.startsWith ("bypass"))
+    {
+        if (const auto n = slotNumber (path.substring (6)); n && press && s.insertId[(size_t) *n] >= 2)
+        {
+            s.insertBypassed[(size_t) *n] = ! s.insertBypassed[(size_t) *n];
+            setSettings (s);
+        }
+        return;
+    }
+}

@@ -1,0 +1,263 @@
+#pragma once
+
+// ChannelModel: one mixer channel's state without its view. It holds what the
+// channel is (type, number, name, colour, icon, group, hidden), how it is
+// linked (stacks, VCA heads and members, the pads, link and media channels),
+// its four switches (mute, solo, safe, arm), its settings as ChannelSettings
+// holds them (input, filters, inserts, sends, routing, pan, fader), and what
+// the channel document carries beside them (the preset's name, the insert
+// editors' sizes).
+//
+// It writes and reads the channel document (the object a project, a channel
+// preset and the channel clipboard carry) and answers the web remote's
+// setters and learned MIDI controls, notes and keys, so a channel can be
+// made, changed, saved and restored with no component.
+//
+// The strip is a view over it. The controls the engine sync reads on every
+// tick (fader, filters, switches, input and output, the shown slots' and
+// sends' choices and switches) write their values through to the model's
+// live values as they are set, and the sync, the per-tick readouts and the
+// web remote's state read them there. The rest of the state the strip renews
+// from its controls when it writes or restores the channel document, which it
+// does through the model; between two of those, a strip's model holds the
+// settings of the last one. The remote's and learned controls' value laws
+// are the model's, so a strip and a model with no view move alike.
+//
+// Change notification: every setter compares, and a change notifies the
+// listeners once, synchronously, with the aspects it touched; a setter given
+// the value the model holds notifies nothing. changeCount() rises by one per
+// notified change, so an owner that polls can tell a model that did not move.
+// Message thread only.
+
+#include "ui/strip/state/ChannelSettings.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class ChannelModel
+{
+public:
+    /** What the channel is. */
+    struct Identity
+    {
+        /** 0 audio, 1 instrument, 2 aux, 3 group, 4 master. */
+        int type = 0;
+        int index = 1;
+        juce::String name;
+        juce::uint32 colour = 0;
+        int icon = 0;
+        int group = 0;
+        bool hidden = false;
+
+        bool operator== (const Identity&) const = default;
+    };
+
+    /** How the channel sits among the others. */
+    struct Links
+    {
+        int stackOf = 0, stackParent = 0;
+        bool stackHead = false;
+        bool padsChannel = false, mediaChannel = false, linkChannel = false;
+        bool stackCollapsed = false, vstiCollapsed = false;
+        int stackPrevOut = 0;
+        bool vcaHead = false;
+        int vcaNum = 0, vcaOf = 0;
+        bool vcaCollapsed = false, vcaFolder = false;
+
+        bool operator== (const Links&) const = default;
+    };
+
+    /** The four round switches. */
+    struct Switches
+    {
+        bool mute = false, solo = false, safe = false, arm = false;
+
+        bool operator== (const Switches&) const = default;
+    };
+
+    /** What the document carries beside the settings: the selected preset's name (empty for
+        none) and the insert editors' last sizes (0 x 0 for none). */
+    struct Extras
+    {
+        juce::String presetName;
+        std::array<std::pair<int, int>, 4> editorSizes {};
+
+        bool operator== (const Extras&) const = default;
+    };
+
+    /** The parts of the state a change touched, as bits. */
+    enum Aspect
+    {
+        identityAspect = 1,
+        linksAspect = 2,
+        switchesAspect = 4,
+        settingsAspect = 8,
+        extrasAspect = 16,
+        liveAspect = 32
+    };
+
+    /** The controls whose values the engine sync reads on every tick. */
+    enum class Live
+    {
+        fader,
+        hpf,
+        lpf,
+        mute,
+        solo,
+        safe,
+        /** The master's mono switch. */
+        mono,
+        inv,
+        input,
+        output,
+        // One per shown slot or send (0..3):
+        insertId,
+        bypass,
+        sendId,
+        sendPre,
+        sendMute
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        /** Called on the message thread after a change; aspects is a set of Aspect bits. */
+        virtual void channelModelChanged (ChannelModel& model, int aspects) = 0;
+    };
+
+    ChannelModel() = default;
+    ChannelModel (int type, int index);
+    ChannelModel (const ChannelModel&) = delete;
+    ChannelModel& operator= (const ChannelModel&) = delete;
+
+    /** Adds a listener (once); a listener removed during a notification hears nothing more of it. */
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    const Identity& identity() const noexcept { return identityState; }
+    const Links& links() const noexcept { return linksState; }
+    const Switches& switches() const noexcept { return switchesState; }
+    const ChannelSettings& settings() const noexcept { return settingsState; }
+    const Extras& extras() const noexcept { return extrasState; }
+
+    /** Each setter returns whether anything changed (and so whether the listeners heard of it). */
+    bool setIdentity (const Identity& value);
+    bool setLinks (const Links& value);
+    bool setSwitches (const Switches& value);
+    bool setSettings (const ChannelSettings& value);
+    bool setExtras (const Extras& value);
+
+    /** Sets several parts at once, notifying once for all that changed. */
+    bool setState (const Identity& identity, const Links& links, const Switches& switches, const ChannelSettings& settings,
+                   const Extras& extras);
+
+    /** The live value of a control (a level, a frequency, 1 or 0 for a switch, a chooser's id),
+        as the view last set it; slot 0..3 for the per-slot controls, ignored for the others. A
+        view keeps these current as its controls change (a tick reads them, not the widgets);
+        the settings and switches are renewed from the view when the document is written. */
+    double live (Live control, int slot = 0) const noexcept { return liveValues[(size_t) liveIndex (control, slot)]; }
+    bool liveOn (Live control, int slot = 0) const noexcept { return live (control, slot) != 0.0; }
+    int liveInt (Live control, int slot = 0) const noexcept { return (int) live (control, slot); }
+    /** Sets a live value; a change notifies liveAspect. */
+    void setLive (Live control, int slot, double value);
+
+    /** Raised by one on every change that notified. */
+    juce::uint64 changeCount() const noexcept { return changes; }
+
+    //==============================================================================================
+    // The channel document.
+
+    /** The document: identity, links (a link key only when set), the switches, the settings
+        object, "preset" when one is named and "fxWin" when any editor has a size, in the
+        format's key order. */
+    juce::var writeDocument() const;
+
+    /** Takes a document: the settings (a "partial" settings object over the current ones), the
+        preset's name and editor sizes unless the document is partial (or names them), identity
+        and links, and the switches unless a partial document leaves them out. Numbers that are
+        not finite count as missing; a name or colour that is empty, or an icon outside 0 ..
+        iconCount, keeps the current one. Anything but an object changes nothing. */
+    struct Restored
+    {
+        /** Whether the document gave a name, a colour, an icon, the editor sizes and the switches
+            (a view over the model takes only these, keeping its own where the document is silent). */
+        bool name = false, colour = false, icon = false, editorSizes = false, switches = false;
+        /** The document is marked "partial" (a limited copy or preset). */
+        bool partial = false;
+    };
+    Restored restoreDocument (const juce::var& document, int iconCount);
+
+    /** As ChannelSettings::read; an object marked "partial" is completed from the current settings. */
+    ChannelSettings readSettingsOverCurrent (const juce::var& object) const { return readSettingsOver (settingsState, object); }
+    /** Whether a settings object is marked "partial" (it is read over the current settings). */
+    static bool isPartialSettings (const juce::var& object);
+    /** As ChannelSettings::read; an object marked "partial" is completed from current. */
+    static ChannelSettings readSettingsOver (const ChannelSettings& current, const juce::var& object);
+
+    //==============================================================================================
+    // The web remote and learned controls. Values from outside are checked: a number that is
+    // not finite is ignored, and a slot or send out of range or empty leaves everything as it is.
+
+    void setFaderFromRemote (double db);
+    void setPanFromRemote (double pan);
+    void setInputGainFromRemote (double db);
+    void setSendLevelFromRemote (int send, double db);
+    /** "mute", "solo", "safe", "arm", "inv" or "bypassN" (N 0..3, a used slot) to the state given. */
+    void setToggleFromRemote (const juce::String& word, bool on);
+    /** A learned control's value 0..127 on the path word of a channel control ("fader", "pan",
+        "gain", "hpf", "lpf", "hpfsc", "lpfsc", "sendN", "sendmuteN", "bypassN" and the switch
+        words); a switch flips on a press. The effect parameters ("fxN/...") belong to the
+        effects, not to this model, and are ignored here. */
+    void applyLearnTarget (const juce::String& path, int value, bool press);
+
+    //==============================================================================================
+    // The value laws the remote and learned controls share with the strip.
+
+    static constexpr double faderMinDb = -96.0, faderMaxDb = 6.0;
+    static constexpr double inputGainMinDb = -24.0, inputGainMaxDb = 6.0;
+    static constexpr double sendMinDb = -96.0, sendMaxDb = 12.0;
+    static constexpr double filterMinHz = 20.0, filterMaxHz = 20000.0;
+
+    /** Halves away from zero. */
+    static double toTenth (double v);
+    /** Halves to even, as the remote reports levels. */
+    static double toTenthEven (double v);
+    /** The slot or send number after a path prefix: 0 for no digits, 0..3 from plain digits,
+        nothing for a sign or a number beyond 3. */
+    static std::optional<int> slotNumber (const juce::String& rest);
+    /** The cutoff knobs' range (20 Hz .. 20 kHz, 1 kHz at the middle). */
+    static juce::NormalisableRange<double> filterRange();
+    /** A learned value 0..127 as the fader's level: -96 at 0, else tenths on the fader law. */
+    static double learnedFaderDb (int value);
+    /** A learned value as -100..+100, caught at the centre within 2 (pan, key amounts). */
+    static double learnedBipolar (int value);
+    /** A learned value as a level on lo..hi: the ends at or beyond them, else tenths. */
+    static double learnedLevel (int value, double lo, double hi);
+    /** A learned value as a cutoff on filterRange: the ends at or beyond them, else tenths. */
+    static double learnedFilterHz (int value);
+
+private:
+    void notify (int aspects);
+
+    static constexpr int numSingleLive = (int) Live::insertId, numSlotLive = 5;
+    static constexpr int liveIndex (Live control, int slot) noexcept
+    {
+        const int c = (int) control;
+        return c < numSingleLive ? c : numSingleLive + (c - numSingleLive) * 4 + std::clamp (slot, 0, 3);
+    }
+    std::array<double, numSingleLive + numSlotLive * 4> liveValues {};
+
+    Identity identityState;
+    Links linksState;
+    Switches switchesState;
+    ChannelSettings settingsState;
+    Extras extrasState;
+    juce::uint64 changes = 0;
+    std::vector<Listener*> listeners;
+};
