@@ -43,7 +43,7 @@ float knobLevelFor (const SendLevelKnob& knob, int value)
 
 juce::var ChannelStrip::writeRemoteState() const
 {
-    // The switches and the fader as the model holds them (the controls write them through).
+    // The switches, the fader and the levels as the model holds them (the controls write them through).
     auto* o = new juce::DynamicObject();
     o->setProperty ("t", type);
     o->setProperty ("i", index);
@@ -52,7 +52,7 @@ juce::var ChannelStrip::writeRemoteState() const
     o->setProperty ("solo", model.liveOn (ChannelModel::Live::solo));
     o->setProperty ("fader", model.live (ChannelModel::Live::fader));
     o->setProperty ("pan", (int) std::nearbyint (panKnob.pan));
-    o->setProperty ("gn", toTenthEven (gainKnob.getLevel()));
+    o->setProperty ("gn", toTenthEven (model.live (ChannelModel::Live::inputGain)));
     o->setProperty ("sf", model.liveOn (ChannelModel::Live::safe));
     o->setProperty ("ph", model.liveOn (ChannelModel::Live::inv));
     o->setProperty ("m0", toTenthEven (meterLevelL));
@@ -80,7 +80,7 @@ juce::var ChannelStrip::writeRemoteState() const
         auto* send = new juce::DynamicObject();
         send->setProperty ("s", s);
         send->setProperty ("n", box.getText());
-        send->setProperty ("db", toTenthEven (sendKnobs[(size_t) s].getLevel()));
+        send->setProperty ("db", toTenthEven (model.live (ChannelModel::Live::sendLevel, s)));
         sends.add (juce::var (send));
     }
     o->setProperty ("ins", ins);

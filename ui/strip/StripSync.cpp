@@ -72,6 +72,15 @@ void ChannelStrip::attachSyncedControls()
     c.inv = MirroredValue::attach (invButton.getToggleStateValue(), model, Live::inv);
     c.input = MirroredValue::attach (inputBox.getSelectedIdAsValue(), model, Live::input);
     c.output = MirroredValue::attach (outputBox.getSelectedIdAsValue(), model, Live::output);
+    // The level knobs keep their own value and report every change of it (a gesture, a
+    // setLevel, a restore), as a value source would.
+    const auto mirrorLevel = [this] (SendLevelKnob& knob, Live control, int slot)
+    {
+        model.setLive (control, slot, knob.getLevel());
+        knob.onValueChange = [this, control, slot] (float levelDb)
+        { model.setLive (control, slot, levelDb); };
+    };
+    mirrorLevel (gainKnob, Live::inputGain, 0);
     for (int k = 0; k < 4; ++k)
     {
         const auto i = (size_t) k;
@@ -80,6 +89,7 @@ void ChannelStrip::attachSyncedControls()
         c.sendId[i] = MirroredValue::attach (sendBoxes[i].getSelectedIdAsValue(), model, Live::sendId, k);
         c.sendPre[i] = MirroredValue::attach (sendPrePostButtons[i].getToggleStateValue(), model, Live::sendPre, k);
         c.sendMute[i] = MirroredValue::attach (sendMuteButtons[i].getToggleStateValue(), model, Live::sendMute, k);
+        mirrorLevel (sendKnobs[i], Live::sendLevel, k);
     }
 }
 
@@ -242,7 +252,7 @@ void ChannelStrip::syncToEngine()
         {
             const auto& knob = sendKnobs[i];
             publish (rec.sendTarget[i], model.liveInt (ChannelModel::Live::sendId, (int) i));
-            publish (rec.sendLevel[i], sendGainOf (knob.getLevel(), knob.getMinimum()));
+            publish (rec.sendLevel[i], sendGainOf ((float) model.live (ChannelModel::Live::sendLevel, (int) i), knob.getMinimum()));
             publish (rec.sendPre[i], model.liveOn (ChannelModel::Live::sendPre, (int) i));
             publish (rec.sendMute[i], knob.dimmed);
             syncSendRowMarks (s);
@@ -261,7 +271,7 @@ void ChannelStrip::syncToEngine()
     syncInsertMarks();
 
     // 14.-15. Input gain, filters and their followers.
-    publish (rec.inputGain, dbToGainOrZero (gainKnob.getLevel()));
+    publish (rec.inputGain, dbToGainOrZero (model.live (ChannelModel::Live::inputGain)));
     publish (rec.hpfFreq, model.live (ChannelModel::Live::hpf));
     publish (rec.lpfFreq, model.live (ChannelModel::Live::lpf));
     for (int f = 0; f < 2; ++f)

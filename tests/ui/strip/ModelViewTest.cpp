@@ -7,6 +7,7 @@
 
 #include "ui/look/ChannelIcons.h"
 
+#include <cmath>
 #include <functional>
 
 namespace
@@ -54,6 +55,77 @@ TEST_F (ModelView, theControlsTheSyncReadsWriteThroughToTheModel)
     EXPECT_TRUE (s.engineChannel.muted.load());
     EXPECT_TRUE (s.engineChannel.phaseInvert.load());
     EXPECT_FLOAT_EQ (s.engineChannel.hpfFreq.load(), 150.0f);
+}
+
+TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
+{
+    auto& s = make();
+    auto& linked = make (ChannelStrip::Audio, 2);
+    s.refreshSendChoices (nullptr, false);
+    linked.refreshSendChoices (nullptr, false);
+    s.restoreState (savedChannel());
+    linked.restoreState (savedChannel());
+    s.setSelected (true);
+    linked.setSelected (true);
+
+    ChannelSettings applied = s.captureSettings();
+    applied.inputGain = 4.5;
+    applied.sendLevel[0] = -30.0;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        double gainDb, send0Db;
+    };
+    const std::vector<Case> cases {
+        { "set", [&]
+          { s.gainKnob.setLevel (-6.5f), s.sendKnobs[0].setLevel (-20.0f); },
+          -6.5, -20.0 },
+        { "gesture", [&]
+          { s.gainKnob.setLevelFromUser (-5.5f), s.sendKnobs[0].setLevelFromUser (-18.0f); },
+          -5.5, -18.0 },
+        { "typed", [&]
+          { s.gainKnob.applyTypedLevel (-2.04), s.sendKnobs[0].applyTypedLevel (7.77); },
+          -2.0, 7.8 },
+        { "remote", [&]
+          { s.setInputGainFromRemote (2.0), s.setSendLevelFromRemote (0, -1.5); },
+          2.0, -1.5 },
+        { "learn", [&]
+          { s.applyLearnTarget ("gain", 127, false), s.applyLearnTarget ("send0", 0, false); },
+          6.0, -96.0 },
+        { "apply", [&]
+          { s.applySettings (applied); },
+          4.5, -30.0 },
+        { "restore", [&]
+          { s.restoreState (savedChannel()); },
+          -3.5, -12.0 },
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        EXPECT_NEAR (s.model.live (Live::inputGain), c.gainDb, 1e-6) << c.what;
+        EXPECT_NEAR (s.model.live (Live::sendLevel, 0), c.send0Db, 1e-6) << c.what;
+        for (auto* strip : { &s, &linked })
+        {
+            EXPECT_EQ (strip->model.live (Live::inputGain), strip->gainKnob.getLevel()) << c.what;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ (strip->model.live (Live::sendLevel, k), strip->sendKnobs[(size_t) k].getLevel()) << c.what << " send " << k;
+        }
+    }
+
+    // A gesture spreads to the linked strip, whose model follows too.
+    const auto linkedBefore = linked.gainKnob.getLevel();
+    s.gainKnob.setLevelFromUser (-5.5f);
+    EXPECT_NEAR (linked.gainKnob.getLevel(), linkedBefore - 2.0f, 1e-6);
+    EXPECT_EQ (linked.model.live (Live::inputGain), linked.gainKnob.getLevel());
+
+    // The sync carries the model's levels, not the knobs', to the engine record.
+    s.model.setLive (Live::inputGain, 0, -6.0);
+    s.model.setLive (Live::sendLevel, 0, -20.0);
+    s.syncToEngine();
+    EXPECT_NEAR (s.engineChannel.inputGain.load(), std::pow (10.0, -6.0 / 20.0), 1e-6);
+    EXPECT_NEAR (s.engineChannel.sendLevel[0].load(), std::pow (10.0, -20.0 / 20.0), 1e-6);
 }
 
 TEST_F (ModelView, theDocumentGoesThroughTheModel)

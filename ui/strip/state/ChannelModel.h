@@ -14,8 +14,8 @@
 // made, changed, saved and restored with no component.
 //
 // The strip is a view over it. The controls the engine sync reads on every
-// tick (fader, filters, switches, input and output, the shown slots' and
-// sends' choices and switches) write their values through to the model's
+// tick (fader, filters, switches, input and output, input gain, the shown
+// slots' and sends' choices and switches, the shown sends' levels) write their values through to the model's
 // live values as they are set, and the sync, the per-tick readouts and the
 // web remote's state read them there. The rest of the state the strip renews
 // from its controls when it writes or restores the channel document, which it
@@ -115,12 +115,16 @@ public:
         inv,
         input,
         output,
+        /** The input gain knob's level in dB. */
+        inputGain,
         // One per shown slot or send (0..3):
         insertId,
         bypass,
         sendId,
         sendPre,
-        sendMute
+        sendMute,
+        /** A shown send's level knob in dB. */
+        sendLevel
     };
 
     class Listener
@@ -245,7 +249,7 @@ public:
 private:
     void notify (int aspects);
 
-    static constexpr int numSingleLive = (int) Live::insertId, numSlotLive = 5;
+    static constexpr int numSingleLive = (int) Live::insertId, numSlotLive = 6;
     static constexpr int liveIndex (Live control, int slot) noexcept
     {
         const int c = (int) control;
