@@ -279,7 +279,7 @@ void PanKnob::mouseDown (const juce::MouseEvent& e)
         if (! widthMode)
         {
             sliderGrab = 4;
-            const auto before = pan;
+            const float before = pan;
             if (writePan (valueAtX (x)) && onPanDelta != nullptr)
                 onPanDelta (pan - before);
             return;
@@ -292,7 +292,7 @@ void PanKnob::mouseDown (const juce::MouseEvent& e)
             sliderGrab = 3;
             if (x < xL || x > xR)
             {
-                const auto before = pan;
+                const float before = pan;
                 if (writePan (valueAtX (x)) && onPanDelta != nullptr)
                     onPanDelta (pan - before);
                 std::tie (left, right) = stereoEdges (pan, width);
@@ -322,7 +322,7 @@ void PanKnob::mouseDrag (const juce::MouseEvent& e)
     if (Mods::popupClick (e))
         return;
 
-    const auto oldPan = pan, oldWidth = width;
+    const float oldPan = pan, oldWidth = width;
     const auto command = Mods::command (e.mods);
 
     if (sliderGrab == 0)
@@ -439,7 +439,7 @@ void PanKnob::finishEditing (bool apply)
 
     if (const auto typed = parseTyped (text))
     {
-        const auto before = pan;
+        const float before = pan;
         if (writePan (*typed) && onPanDelta != nullptr)
             onPanDelta (pan - before);
     }
@@ -487,7 +487,7 @@ void PanKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelD
     if (wheelStep == 0)
         return;
     const auto direction = static_cast<float> (wheelStep);
-    const auto before = pan;
+    const float before = pan;
     if (writePan (pan + direction * (Mods::command (e.mods) ? 1.0f : 4.0f)) && onPanDelta != nullptr)
         onPanDelta (pan - before);
 }
@@ -511,7 +511,7 @@ bool PanKnob::keyPressed (const juce::KeyPress& key)
     else
         return false;
 
-    const auto before = pan;
+    const float before = pan;
     if (writePan (next) && onPanDelta != nullptr)
         onPanDelta (pan - before);
     return true;

@@ -65,7 +65,7 @@ void stepFaderByKey (ChannelStrip& s, const juce::String& word)
 void stepPanByKey (ChannelStrip& s, const juce::String& word)
 {
     auto& knob = s.panKnob;
-    const auto p = knob.pan;
+    const float p = knob.pan;
     float c = word == "panCentre" ? 0.0f : p + (word == "panRight" ? panStep : -panStep);
     c = std::clamp (std::round (std::clamp (c, -panLimit, panLimit)), -panLimit, panLimit);
     if (std::abs (c - p) < 1.0e-4f)

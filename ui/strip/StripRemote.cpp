@@ -51,7 +51,7 @@ juce::var ChannelStrip::writeRemoteState() const
     o->setProperty ("mute", model.liveOn (ChannelModel::Live::mute));
     o->setProperty ("solo", model.liveOn (ChannelModel::Live::solo));
     o->setProperty ("fader", model.live (ChannelModel::Live::fader));
-    o->setProperty ("pan", (int) std::nearbyint (panKnob.pan));
+    o->setProperty ("pan", (int) std::nearbyint (model.live (ChannelModel::Live::pan)));
     o->setProperty ("gn", toTenthEven (model.live (ChannelModel::Live::inputGain)));
     o->setProperty ("sf", model.liveOn (ChannelModel::Live::safe));
     o->setProperty ("ph", model.liveOn (ChannelModel::Live::inv));

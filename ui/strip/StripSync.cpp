@@ -81,6 +81,16 @@ void ChannelStrip::attachSyncedControls()
         { model.setLive (control, slot, levelDb); };
     };
     mirrorLevel (gainKnob, Live::inputGain, 0);
+    // The pan control's values tell of every write, whoever writes them.
+    model.setLive (Live::pan, 0, panKnob.pan);
+    model.setLive (Live::panWidth, 0, panKnob.width);
+    model.setLive (Live::panMode, 0, panKnob.widthMode ? 1.0 : 0.0);
+    panKnob.pan.onWrite = [this] (float v)
+    { model.setLive (Live::pan, 0, v); };
+    panKnob.width.onWrite = [this] (float v)
+    { model.setLive (Live::panWidth, 0, v); };
+    panKnob.widthMode.onWrite = [this] (bool on)
+    { model.setLive (Live::panMode, 0, on ? 1.0 : 0.0); };
     for (int k = 0; k < 4; ++k)
     {
         const auto i = (size_t) k;
@@ -292,7 +302,8 @@ void ChannelStrip::syncToEngine()
     publish (rec.faderGain, faderDb <= faderOffDb || silenced ? 0.0f : (float) dbToGainOrZero (faderDb + vcaSum));
 
     // 17. The pan matrices: [1] while an insert is active, [0] otherwise.
-    const std::array<double, 5> panInputs { panKnob.widthMode ? 1.0 : 0.0, (double) panKnob.pan, (double) panKnob.width,
+    const std::array<double, 5> panInputs { model.liveOn (ChannelModel::Live::panMode) ? 1.0 : 0.0, model.live (ChannelModel::Live::pan),
+                                            model.live (ChannelModel::Live::panWidth),
                                             PanMatrix::isMonoSource (type, inputId, appMono) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
     // Compared as "not equal" so that a NaN input is computed again (compute reads it as the centre).
     bool panMoved = ! syncSeen.panValid;

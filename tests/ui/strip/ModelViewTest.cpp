@@ -5,10 +5,13 @@
 
 #include "StripFixture.h"
 
+#include "engine/core/ProgramFlags.h"
 #include "ui/look/ChannelIcons.h"
+#include "ui/strip/state/PanMatrix.h"
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -126,6 +129,105 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
     s.syncToEngine();
     EXPECT_NEAR (s.engineChannel.inputGain.load(), std::pow (10.0, -6.0 / 20.0), 1e-6);
     EXPECT_NEAR (s.engineChannel.sendLevel[0].load(), std::pow (10.0, -20.0 / 20.0), 1e-6);
+}
+
+TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
+{
+    auto& s = make();
+    auto& linked = make (ChannelStrip::Audio, 2);
+    s.restoreState (savedChannel());
+    linked.restoreState (savedChannel());
+    s.setSelected (true);
+    linked.setSelected (true);
+
+    ChannelSettings applied = s.captureSettings();
+    applied.panValue = -25.0;
+    applied.panWidth = 60.0;
+    applied.panMode = 1;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::optional<double> pan, width, mode;
+    };
+    const std::vector<Case> cases {
+        { "set", [&]
+          { s.panKnob.setPan (30.0f); },
+          30.0,
+          {},
+          0.0 },
+        { "key", [&]
+          { s.panKnob.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)); },
+          {},
+          {},
+          {} },
+        { "remote", [&]
+          { s.setPanFromRemote (-40.0); },
+          -40.0,
+          {},
+          {} },
+        { "learn", [&]
+          { s.applyLearnTarget ("pan", 127, false); },
+          100.0,
+          {},
+          {} },
+        { "stereo pan", [&]
+          { s.panKnob.handleMenuResult (2); },
+          {},
+          100.0,
+          1.0 },
+        { "apply", [&]
+          { s.applySettings (applied); },
+          -25.0, 60.0, 1.0 },
+        { "reset", [&]
+          { s.panKnob.handleMenuResult (3); },
+          0.0,
+          {},
+          {} },
+        { "restore", [&]
+          { s.restoreState (savedChannel()); },
+          -20.0,
+          {},
+          0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto before = s.model.changeCount();
+        c.change();
+        EXPECT_GT (s.model.changeCount(), before) << c.what;
+        if (c.pan)
+        {
+            EXPECT_DOUBLE_EQ (s.model.live (Live::pan), *c.pan) << c.what;
+        }
+        if (c.width)
+        {
+            EXPECT_DOUBLE_EQ (s.model.live (Live::panWidth), *c.width) << c.what;
+        }
+        if (c.mode)
+        {
+            EXPECT_DOUBLE_EQ (s.model.live (Live::panMode), *c.mode) << c.what;
+        }
+        for (auto* strip : { &s, &linked })
+        {
+            EXPECT_EQ (strip->model.live (Live::pan), strip->panKnob.pan) << c.what;
+            EXPECT_EQ (strip->model.live (Live::panWidth), strip->panKnob.width) << c.what;
+            EXPECT_EQ (strip->model.liveOn (Live::panMode), strip->panKnob.widthMode) << c.what;
+        }
+    }
+
+    // A write from outside the control (as a linked strip's gesture makes) reaches the model too.
+    linked.panKnob.pan = 55.0f;
+    EXPECT_DOUBLE_EQ (linked.model.live (Live::pan), 55.0);
+
+    // The sync computes the pan matrices from the model's values, not the control's.
+    s.model.setLive (Live::pan, 0, 100.0);
+    s.syncToEngine();
+    const auto expected = PanMatrix::compute (false, 100.0, s.panKnob.width,
+                                              PanMatrix::isMonoSource (s.type, s.model.liveInt (Live::input), false),
+                                              ProgramFlags::panLawDb.load());
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ (s.engineChannel.panMatrix[0][i].load(), (float) expected.direct[i]) << i;
 }
 
 TEST_F (ModelView, theDocumentGoesThroughTheModel)

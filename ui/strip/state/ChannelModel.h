@@ -14,8 +14,8 @@
 // made, changed, saved and restored with no component.
 //
 // The strip is a view over it. The controls the engine sync reads on every
-// tick (fader, filters, switches, input and output, input gain, the shown
-// slots' and sends' choices and switches, the shown sends' levels) write their values through to the model's
+// tick (fader, filters, switches, input and output, input gain, pan, the
+// shown slots' and sends' choices and switches, the shown sends' levels) write their values through to the model's
 // live values as they are set, and the sync, the per-tick readouts and the
 // web remote's state read them there. The rest of the state the strip renews
 // from its controls when it writes or restores the channel document, which it
@@ -117,6 +117,10 @@ public:
         output,
         /** The input gain knob's level in dB. */
         inputGain,
+        /** The pan control: pan -100..100, width 0..100, 1 in Stereo Pan mode. */
+        pan,
+        panWidth,
+        panMode,
         // One per shown slot or send (0..3):
         insertId,
         bypass,
