@@ -119,6 +119,34 @@ TEST (GenericEditor, builtInEffectsGetPillsCycleButtonsAndPictures)
     }
 }
 
+TEST (GenericEditor, aCaptionLeavesOutItsSectionsWordAndIsNeverNarrowedBelowFourFifths)
+{
+    // The strip effect's sixty captions ("VOICE DENOISE AMOUNT" under VOICE DENOISE) were
+    // narrowed to 0.7 in cells of 40-60 px.
+    VisualScope noVisuals;
+    auto strip = make (37);
+    ASSERT_NE (strip, nullptr);
+    GenericEffectEditor stripEditor (*strip);
+    EXPECT_EQ (stripEditor.getCell (indexOf (*strip, "Expander Ratio")).nameLabel.getText(), "RATIO");
+    EXPECT_EQ (stripEditor.getCell (indexOf (*strip, "Gate Bypass")).button.getButtonText(), "GATE") << "under BYPASS";
+
+    for (const int code : { 37, 106, 114, 121 })
+    {
+        auto fx = make (code);
+        ASSERT_NE (fx, nullptr);
+        GenericEffectEditor editor (*fx);
+        for (int i = 0; i < fx->numParams(); ++i)
+        {
+            const auto& label = editor.getCell (i).nameLabel;
+            if (! label.isVisible() || label.getText().isEmpty())
+                continue;
+            const auto room = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+            const auto width = label.getFont().getStringWidthFloat (label.getText());
+            EXPECT_LE (width * 0.8f, room) << code << " " << label.getText() << " in " << room << " px";
+        }
+    }
+}
+
 TEST (GenericEditor, theShapeSectionOfTheNonLinReverbIsDrawnHighlighted)
 {
     auto fx = make (39);
