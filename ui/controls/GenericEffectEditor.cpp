@@ -21,6 +21,7 @@ constexpr int visualOnTopExtra = 198;
 constexpr float captionPx = 9.0f, smallCaptionPx = 8.0f;
 constexpr float leastCaptionScale = 0.8f;
 constexpr int labelInsetPx = 1; // a caption's border on each side
+constexpr int buttonTextInsetPx = 4; // the look's text inset on each side of a key
 
 juce::String utf8 (const char* text)
 {
@@ -514,8 +515,16 @@ void GenericEffectEditor::resized()
                     break;
                 case ParamKnob::Kind::Toggle:
                 case ParamKnob::Kind::Cycle:
-                    cell.button.setBounds (x + (cw - buttonWidth) / 2, y + (ch - buttonHeight) / 2, buttonWidth, buttonHeight);
+                {
+                    // A key widens into its cell for its word; a word that still would be
+                    // narrowed below four fifths takes the small key text.
+                    const auto words = ZantuLook::font (11.0f, "Semibold").getStringWidthFloat (cell.button.getButtonText()) * leastCaptionScale;
+                    const auto needed = (int) std::ceil (words) + 2 * buttonTextInsetPx;
+                    const auto bw = std::max (std::min (std::max (buttonWidth, needed), cw - 2), 0);
+                    cell.button.getProperties().set ("tinyText", needed > bw);
+                    cell.button.setBounds (x + (cw - bw) / 2, y + (ch - buttonHeight) / 2, bw, buttonHeight);
                     break;
+                }
                 case ParamKnob::Kind::KeySource:
                 {
                     const auto inner = std::max (0, cw - 8);

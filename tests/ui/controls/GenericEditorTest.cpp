@@ -7,6 +7,7 @@
 #include "ui/controls/EffectVisual.h"
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,16 @@ TEST (GenericEditor, aCaptionLeavesOutItsSectionsWordAndIsNeverNarrowedBelowFour
             const auto room = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
             const auto width = label.getFont().getStringWidthFloat (label.getText());
             EXPECT_LE (width * 0.8f, room) << code << " " << label.getText() << " in " << room << " px";
+        }
+        // The switches' words ("COMPRESSOR", "AUTO LEVEL") fit their keys at four fifths; a key
+        // its cell cannot widen enough takes the small key text.
+        for (int i = 0; i < fx->numParams(); ++i)
+        {
+            const auto& key = editor.getCell (i).button;
+            if (editor.getCell (i).kind != Kind::Toggle || ! key.isVisible() || key.getProperties().getWithDefault ("tinyText", false))
+                continue;
+            EXPECT_LE (ZantuLook::font (11.0f, "Semibold").getStringWidthFloat (key.getButtonText()) * 0.8f, (float) (key.getWidth() - 8))
+                << code << " " << key.getButtonText();
         }
     }
 }
