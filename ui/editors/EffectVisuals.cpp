@@ -39,7 +39,8 @@ const juce::Colour plotFill (0xff1d1d21);
 
 /** A theme's text colour as it stays readable on the dark plot (a light theme's dark text
     turns light there). */
-juce::Colour plotText (juce::uint32 themeColour) { return readableOn (juce::Colour (themeColour), plotFill); }
+// A little above the body ratio: the grid lines and traces under a caption lighten the plot.
+juce::Colour plotText (juce::uint32 themeColour) { return readableOn (juce::Colour (themeColour), plotFill, bodyTextContrast + 0.3); }
 
 juce::Colour alphaByte (juce::Colour c, int alpha) { return c.withAlpha ((juce::uint8) std::clamp (alpha, 0, 255)); }
 
