@@ -104,7 +104,7 @@ void MainComponent::timerCallback()
     // 18: the MIDI activity colour.
     const auto lastMidi = midiRouter.lastMessageMs();
     const bool midiActive = lastMidi != 0 && clocks.msCounter() - lastMidi < (juce::uint32) midiActiveMs;
-    ccLabel.setColour (juce::Label::textColourId, juce::Colour (midiActive ? midiActiveColour : midiIdleColour));
+    ccLabel.setColour (juce::Label::textColourId, readableOn (juce::Colour (midiActive ? midiActiveColour : midiIdleColour), juce::Colour (topbarBg)));
 
     // 19: retired pad samples freed.
     engine.pads.purgeRetiredSamples();

@@ -31,6 +31,9 @@ namespace
 {
 constexpr int topBarHeight = 44, transportHeight = 78, waveHeight = 130, statusHeight = 34;
 constexpr int keyWidth = 40, keyHeight = 34, edge = 12;
+// The top row's keys right of the output key at their full widths, with their gaps.
+constexpr int topKeysFullWidth = 110 + 84 + 64 + 84 + 96 + 72 + 78 + 84 + 48 + 8;
+constexpr int outputsKeyWidest = 190, topKeyPadding = 10;
 constexpr int sidePanelWidth = 186, tableX = 194;
 constexpr int rowHeight = 24, playMenuLearnBase = 100;
 constexpr double endOfSongSeconds = 0.1;
@@ -484,15 +487,25 @@ void Content::resized()
     // Top row, from the right edge inwards.
     const int topY = 8, topH = std::max (t - 16, 0);
     RightToLeft row { w - edge, w < 25 ? 0 : w - 24 };
-    resetKey.setBounds (row.take (110, 8, topY, topH));
-    onTopKey.setBounds (row.take (84, 8, topY, topH));
-    pinKey.setBounds (row.take (64, 8, topY, topH));
-    autoTargetKey.setBounds (row.take (84, 4, topY, topH));
-    autoGainKey.setBounds (row.take (96, 8, topY, topH));
-    videoKey.setBounds (row.take (72, 4, topY, topH));
-    lyricsKey.setBounds (row.take (78, 8, topY, topH));
-    openKey.setBounds (row.take (84, 0, topY, topH));
-    const int e = row.left < 109 ? 100 : std::min (row.left - 8, 190);
+    // The keys keep their full widths while that leaves the output key its own; in a narrower
+    // window they close in on their words, so the output key's text is not the one cut.
+    const bool roomy = w - 2 * edge - topKeysFullWidth >= outputsKeyWidest;
+    const auto textKey = [roomy] (const juce::TextButton& key, int full)
+    {
+        const auto words = (int) std::ceil (ZantuLook::font (11.0f, "Semibold").getStringWidthFloat (key.getButtonText()));
+        return roomy ? full : std::min (full, words + 2 * topKeyPadding);
+    };
+    const auto toggleKey = [roomy] (const ProToggle& key, int full)
+    { return roomy ? full : std::min (full, RecorderUi::toggleWidthFor (key, 0) + topKeyPadding); };
+    resetKey.setBounds (row.take (textKey (resetKey, 110), 8, topY, topH));
+    onTopKey.setBounds (row.take (toggleKey (onTopKey, 84), 8, topY, topH));
+    pinKey.setBounds (row.take (toggleKey (pinKey, 64), 8, topY, topH));
+    autoTargetKey.setBounds (row.take (textKey (autoTargetKey, 84), 4, topY, topH));
+    autoGainKey.setBounds (row.take (toggleKey (autoGainKey, 96), 8, topY, topH));
+    videoKey.setBounds (row.take (toggleKey (videoKey, 72), 4, topY, topH));
+    lyricsKey.setBounds (row.take (toggleKey (lyricsKey, 78), 8, topY, topH));
+    openKey.setBounds (row.take (textKey (openKey, 84), 0, topY, topH));
+    const int e = row.left < 109 ? 100 : std::min (row.left - 8, outputsKeyWidest);
     outputsKey.setBounds (edge, topY, std::max (0, std::min (row.left, e)), topH);
 
     // Transport band.

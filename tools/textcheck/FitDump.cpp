@@ -62,7 +62,7 @@ const char* findingOf (const std::vector<const textcheck::DrawnRun*>& runs)
     const auto whole = withoutSpaces (first.callText);
     const auto shown = withoutSpaces (drawn);
     const bool lostCharacters = first.call != textcheck::TextCall::other && shown.length() < whole.length()
-                                && ! shown.endsWith ("...") && ! shown.endsWithChar (0x2026);
+                                && ! shown.contains ("...") && ! shown.containsChar (0x2026);
     if (lostCharacters || cutByClip)
         return "cut";
     return nullptr;

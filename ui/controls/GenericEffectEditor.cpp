@@ -18,6 +18,10 @@ constexpr int buttonWidth = 54, buttonHeight = 24;
 constexpr int keyControlHeight = 22;
 constexpr int rowHeight = 100;
 constexpr int visualOnTopExtra = 198;
+constexpr float captionPx = 9.0f, smallCaptionPx = 8.0f;
+constexpr float leastCaptionScale = 0.8f;
+constexpr int labelInsetPx = 1; // a caption's border on each side
+constexpr int buttonTextInsetPx = 4; // the look's text inset on each side of a key
 
 juce::String utf8 (const char* text)
 {
@@ -30,6 +34,21 @@ juce::StringArray choicesOf (const ParamInfo& info)
     if (info.choices != nullptr && *info.choices != 0)
         list.addTokens (utf8 (info.choices), "|", "");
     return list;
+}
+
+/** A knob's caption under its section's title: the section's own word is not said again
+    ("EXPANDER RATIO" under EXPANDER reads "RATIO", "GATE BYPASS" under BYPASS reads "GATE"). */
+juce::String captionUnder (const juce::String& name, const juce::String& section)
+{
+    const auto upper = name.toUpperCase();
+    const auto title = section.trim().toUpperCase();
+    if (title.isEmpty() || upper == title)
+        return upper;
+    if (upper.startsWith (title + " "))
+        return upper.substring (title.length() + 1).trim();
+    if (upper.endsWith (" " + title))
+        return upper.dropLastCharacters (title.length() + 1).trim();
+    return upper;
 }
 
 long roundedValue (float v)
@@ -277,9 +296,11 @@ GenericEffectEditor::GenericEffectEditor (InsertEffect& fx) : effect (fx)
             addAndMakeVisible (valueLabel);
 
         auto& nameLabel = cell->nameLabel;
-        nameLabel.setText (name.toUpperCase(), juce::dontSendNotification);
+        nameLabel.setText (captionUnder (name, utf8 (info.section)), juce::dontSendNotification);
         nameLabel.setJustificationType (juce::Justification::centred);
-        nameLabel.setFont (ZantuLook::font (9.0f, "Bold"));
+        nameLabel.setFont (ZantuLook::font (captionPx, "Bold"));
+        nameLabel.setMinimumHorizontalScale (leastCaptionScale);
+        nameLabel.setBorderSize ({ 0, labelInsetPx, 0, labelInsetPx });
         nameLabel.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (textDim), bodyTextContrast));
         nameLabel.setInterceptsMouseClicks (false, false);
         if (cell->kind != ParamKnob::Kind::Toggle)
@@ -494,8 +515,16 @@ void GenericEffectEditor::resized()
                     break;
                 case ParamKnob::Kind::Toggle:
                 case ParamKnob::Kind::Cycle:
-                    cell.button.setBounds (x + (cw - buttonWidth) / 2, y + (ch - buttonHeight) / 2, buttonWidth, buttonHeight);
+                {
+                    // A key widens into its cell for its word; a word that still would be
+                    // narrowed below four fifths takes the small key text.
+                    const auto words = ZantuLook::font (11.0f, "Semibold").getStringWidthFloat (cell.button.getButtonText()) * leastCaptionScale;
+                    const auto needed = (int) std::ceil (words) + 2 * buttonTextInsetPx;
+                    const auto bw = std::max (std::min (std::max (buttonWidth, needed), cw - 2), 0);
+                    cell.button.getProperties().set ("tinyText", needed > bw);
+                    cell.button.setBounds (x + (cw - bw) / 2, y + (ch - buttonHeight) / 2, bw, buttonHeight);
                     break;
+                }
                 case ParamKnob::Kind::KeySource:
                 {
                     const auto inner = std::max (0, cw - 8);
@@ -530,6 +559,11 @@ void GenericEffectEditor::resized()
             const auto vh = std::min (rest, 13);
             cell.valueLabel.setBounds (x, y + ch + g2, cw, vh);
             cell.nameLabel.setBounds (x, y + ch + g2 + vh, cw, std::min (rest - vh, 12));
+            // A caption that would be narrowed too far steps down a size; what still does not
+            // fit ends in "...".
+            const auto full = ZantuLook::font (captionPx, "Bold");
+            const auto fits = full.getStringWidthFloat (cell.nameLabel.getText()) * leastCaptionScale <= (float) (cw - 2 * labelInsetPx);
+            cell.nameLabel.setFont (fits ? full : ZantuLook::font (smallCaptionPx, "Bold"));
             x += cw;
         }
     }
@@ -562,7 +596,7 @@ void GenericEffectEditor::syncChoiceButton (ParamKnob& cell, int index)
     if (cell.kind == ParamKnob::Kind::Toggle)
     {
         cell.button.setToggleState (value > 0.5f, juce::dontSendNotification);
-        text = utf8 (info.name).toUpperCase();
+        text = captionUnder (utf8 (info.name), utf8 (info.section));
     }
     else
     {

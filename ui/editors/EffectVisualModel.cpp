@@ -86,6 +86,14 @@ bool captionsShareLine (const juce::String& left, const juce::String& right, juc
     return font.getStringWidthFloat (left) + 8.0f + font.getStringWidthFloat (right) <= captionBox (area).getWidth();
 }
 
+juce::Rectangle<float> laneBelowCaptions (const juce::String& name, const juce::String& figures, juce::Rectangle<float> lane)
+{
+    // A caption line: 3 px above the text and the text; a second line starts 12 px lower.
+    constexpr float lineBottom = 3.0f + 11.0f, secondLine = 12.0f;
+    const auto captions = captionsShareLine (name, figures, lane) ? lineBottom : secondLine + lineBottom;
+    return lane.withTrimmedTop (std::min (captions, lane.getHeight()));
+}
+
 juce::Rectangle<float> captionBacking (const juce::String& text, juce::Justification justification, juce::Rectangle<float> area)
 {
     const auto box = captionBox (area);

@@ -38,6 +38,11 @@ juce::Rectangle<float> captionBox (juce::Rectangle<float> area);
     8 px between them; else the right one goes on the line under the left one. */
 bool captionsShareLine (const juce::String& left, const juce::String& right, juce::Rectangle<float> area);
 
+/** What a lane leaves under its name and figures (the figures beside the name, or on the line
+    under it when captionsShareLine says they do not fit): the room a trace or bar may fill
+    without passing behind the captions. Empty when the captions take the whole lane. */
+juce::Rectangle<float> laneBelowCaptions (const juce::String& name, const juce::String& figures, juce::Rectangle<float> lane);
+
 /** Where a level line's 14-pixel caption goes: just above the line at y, or just under it where
     the plot area has no room above (a ceiling near 0 dB), so that it is never cut at the top. */
 juce::Rectangle<float> levelCaptionArea (juce::Rectangle<float> area, float y);

@@ -39,7 +39,8 @@ const juce::Colour plotFill (0xff1d1d21);
 
 /** A theme's text colour as it stays readable on the dark plot (a light theme's dark text
     turns light there). */
-juce::Colour plotText (juce::uint32 themeColour) { return readableOn (juce::Colour (themeColour), plotFill); }
+// A little above the body ratio: the grid lines and traces under a caption lighten the plot.
+juce::Colour plotText (juce::uint32 themeColour) { return readableOn (juce::Colour (themeColour), plotFill, bodyTextContrast + 0.3); }
 
 juce::Colour alphaByte (juce::Colour c, int alpha) { return c.withAlpha ((juce::uint8) std::clamp (alpha, 0, 255)); }
 
@@ -546,7 +547,7 @@ private:
         const auto& voiceLane = layout.voice;
         const auto& tailLane = layout.tail;
         const auto& panel = layout.panel;
-        const auto historyWidth = voiceLane.getWidth(), laneHeight = voiceLane.getHeight();
+        const auto historyWidth = voiceLane.getWidth();
         const auto y2 = tailLane.getY(), h2 = tailLane.getHeight();
         const auto panelWidth = panel.getWidth();
 
@@ -558,6 +559,12 @@ private:
         const auto fall = std::pow (10.0f, -0.1f / decay);
         const auto columnWidth = std::max (historyWidth / (float) historySteps, 1.0f);
         const auto colour = accent();
+        const auto ducking = liveGainDb();
+        const auto voiceName = tr ("VOICE"), voiceFigures = vocalSettingsText (*effect);
+        const auto tailName = tr ("REVERB TAIL"), tailFigures = vocalTailText (ducking);
+        // The wave and the tail stay under their lane's captions.
+        const auto wave = laneBelowCaptions (voiceName, voiceFigures, voiceLane);
+        const auto tailRoom = laneBelowCaptions (tailName, tailFigures, tailLane).getHeight();
         float tail = 0.0f;
         for (int i = 0; i < historySteps; ++i)
         {
@@ -565,10 +572,10 @@ private:
             const auto cx = x + (float) i * historyWidth / (float) historySteps;
             const auto level = voiceLevels[j];
             tail = std::max (0.85f * level, tail * fall);
-            const auto a = (0.55f + 0.45f * jitter ((uint32_t) j * 0x9E3779B1u, 0x31713u)) * 0.44f * laneHeight * level;
+            const auto a = (0.55f + 0.45f * jitter ((uint32_t) j * 0x9E3779B1u, 0x31713u)) * 0.44f * wave.getHeight() * level;
             g.setColour (juce::Colour (0x99ffffff));
-            g.fillRect (cx, y + laneHeight / 2.0f - a, columnWidth, 2.0f * a);
-            const auto th = (h2 - 4.0f) * tail;
+            g.fillRect (cx, wave.getCentreY() - a, columnWidth, 2.0f * a);
+            const auto th = std::max (tailRoom - 2.0f, 0.0f) * tail;
             const auto gh = tailGains[j] * th;
             g.setColour (alphaByte (colour, 0x38));
             g.fillRect (cx, y2 + h2 - th, columnWidth, th - gh);
@@ -588,9 +595,8 @@ private:
             else
                 drawVisualCaption (g, figures, juce::Justification::topLeft, figuresColour, lane.withTrimmedTop (12.0f));
         };
-        const auto ducking = liveGainDb();
-        captionPair (tr ("VOICE"), vocalSettingsText (*effect), dim, dim, voiceLane);
-        captionPair (tr ("REVERB TAIL"), vocalTailText (ducking), dim, ducking < -0.5f ? colour : juce::Colour (0xfff0b44a), tailLane);
+        captionPair (voiceName, voiceFigures, dim, dim, voiceLane);
+        captionPair (tailName, tailFigures, dim, ducking < -0.5f ? colour : juce::Colour (0xfff0b44a), tailLane);
 
         g.setColour (juce::Colour (0xff17171b));
         g.fillRoundedRectangle (panel, 3.0f);
@@ -823,7 +829,7 @@ private:
             g.setColour (juce::Colour (0x40ffffff));
             g.fillPath (dashed);
         }
-        drawVisualCaption (g, tr ("without the gate"), juce::Justification::topLeft, juce::Colour (0x59ffffff),
+        drawVisualCaption (g, tr ("without the gate"), juce::Justification::topLeft, plotText (textDim),
                            { px + 0.6f * pw, py, std::max (0.4f * pw, 0.0f), ph });
 
         g.setColour (alphaByte (colour, open ? 242 : 140));
@@ -839,7 +845,9 @@ private:
 
         g.setColour (juce::Colour (0xffffffff));
         g.fillRect (X (pre) - 1.5f, yc - 1.1f * amplitude, 3.0f, 2.2f * amplitude);
-        drawVisualCaption (g, tr ("HIT"), juce::Justification::topLeft, juce::Colour (0xffffffff), { X (pre) + 2.0f, py - 2.0f, 40.0f, 16.0f });
+        const auto hit = tr ("HIT"); // its box as wide as its word ("PUKULAN" was cut at 40 px)
+        drawVisualCaption (g, hit, juce::Justification::topLeft, juce::Colour (0xffffffff),
+                           { X (pre) + 2.0f, py - 2.0f, std::ceil (captionFont().getStringWidthFloat (hit)) + 14.0f, 16.0f });
 
         juce::Path shape;
         shape.startNewSubPath (px, pb - 1.0f);

@@ -113,6 +113,7 @@ void Eq32Editor::Graph::paint (juce::Graphics& g)
     g.setColour (juce::Colour (sectionBorder));
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (0.0f, w - 1.0f), std::max (0.0f, h - 1.0f), 3.0f, 1.0f);
     g.setFont (juce::Font (9.0f));
+    const auto scaleText = readableOn (juce::Colour (textDim), juce::Colour (meterBg)); // on the graph's own fill
 
     static const std::pair<double, const char*> grid[] = { { 20, "20" }, { 50, "50" }, { 100, "100" }, { 200, "200" }, { 500, "500" }, { 1000, "1k" }, { 2000, "2k" }, { 5000, "5k" }, { 10000, "10k" }, { 20000, "20k" } };
     for (const auto& [f, label] : grid)
@@ -123,7 +124,7 @@ void Eq32Editor::Graph::paint (juce::Graphics& g)
             g.setColour (juce::Colour (0xff2c2c32));
             g.fillRect ((float) X, 4.0f, 1.0f, H);
         }
-        g.setColour (juce::Colour (textDim));
+        g.setColour (scaleText);
         g.drawText (label, X - 16, (int) B + 1, 32, 12, juce::Justification::centred, true);
     }
     const int R = (int) dbRange, step = dbRange > 6.0f ? 6 : 3;
@@ -135,7 +136,7 @@ void Eq32Editor::Graph::paint (juce::Graphics& g)
             g.setColour (juce::Colour (v == 0 ? 0xff4a4a52 : 0xff2c2c32));
             g.fillRect (8.0f, (float) Y, P, 1.0f);
         }
-        g.setColour (juce::Colour (textDim));
+        g.setColour (scaleText);
         g.drawText ((v > 0 ? "+" : "") + juce::String (v), (int) (8.0f + P) + 3, Y - 6, 24, 12, juce::Justification::centredLeft, true);
     }
 

@@ -14,7 +14,7 @@ constexpr juce::uint32 defaultColours[numThemeColours] = {
     0xff0b0a09,
     0xff0b0a09,
     0xffe9e9e9,
-    0xffb8ad94,
+    0xffb9af96,
     0xffffffff,
     0xff3b3832,
     0xff4a463e,

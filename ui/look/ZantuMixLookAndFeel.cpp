@@ -191,6 +191,17 @@ juce::String fitAtWordEnd (const juce::String& text, const juce::Font& font, flo
         return text;
     auto words = juce::StringArray::fromTokens (text.trim(), " ", {});
     words.removeEmptyStrings();
+    if (words.size() == 1)
+    {
+        // One word ending in its numbers (a port pair, "capture_1-2") keeps them: they tell
+        // one port from the next; the letters before them give way.
+        const auto word = words[0];
+        const auto numbers = word.substring (word.trimCharactersAtEnd ("0123456789-+/").length()).trimCharactersAtStart ("-+/");
+        if (numbers.isNotEmpty() && numbers.length() < word.length())
+            for (int keep = word.length() - numbers.length() - 1; keep > 0; --keep)
+                if (const auto cut = word.substring (0, keep) + "..." + numbers; fits (cut))
+                    return cut;
+    }
     while (words.size() > 1)
     {
         words.remove (words.size() - 1);

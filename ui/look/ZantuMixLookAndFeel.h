@@ -140,9 +140,14 @@ bool present (const juce::Component& component, const juce::Identifier& name);
 /** The default sans-serif font of a height and style name ("Semibold", "Bold"). */
 juce::Font font (float height, const juce::String& style);
 
+/** The furthest a label's one-line text is narrowed to fit its box, unless the label names
+    its own; past it the text is cut with "...". */
+constexpr float leastLabelScale = 0.8f;
+
 /** A one-line text for a width: as it is when it fits (squeezed to the framework's
-    0.7 at most), else cut at the last word end that fits with "..." after it; a
-    first word too long for the width is left to the framework's own cut. */
+    0.7 at most), else cut at the last word end that fits with "..." after it; a single
+    word ending in numbers keeps them after the "..." ("capt...1-2"); any other first word
+    too long for the width is left to the framework's own cut. */
 juce::String fitAtWordEnd (const juce::String& text, const juce::Font& font, float width);
 
 /** Width in pixels of a text laid out on one line in a font, blanks at either end included

@@ -11,7 +11,7 @@
 namespace
 {
 constexpr float cornerRadius = 3.0f;
-constexpr juce::uint32 alertBlue = 0xFF2F86E6;
+constexpr juce::uint32 alertBlue = 0xFF196ECD; // white reads on it at 4.5:1
 constexpr juce::uint32 alertRedFill = 0xFFC8352C;
 constexpr juce::uint32 darkOnLight = 0xFF15161A;
 constexpr juce::uint32 darkRecessedFill = 0xFF101114;
@@ -37,10 +37,22 @@ juce::Rectangle<float> roundedArea (int w, int h)
     return { 0.5f, 0.5f, (float) std::max (w - 1, 0), (float) std::max (h - 1, 0) };
 }
 
-// The pressed or on colour of a button that lets the look choose.
+// Whether white or dark text reads at 4.5:1 on both ends of a fill's soft gradient.
+bool someTextReadsOn (juce::Colour fill)
+{
+    const auto top = fill.brighter (0.06f), bottom = fill.darker (0.08f);
+    return colourContrast (juce::Colours::white, top) >= bodyTextContrast
+           || colourContrast (juce::Colour (darkOnLight), bottom) >= bodyTextContrast;
+}
+
+// The pressed or on fill of a button that lets the look choose: the button colour lightened; a mid grey, where neither light nor
+// dark text reads on both ends of its gradient, is lightened on until dark text does.
 juce::Colour pressedColour()
 {
-    return juce::Colour (buttonBg).brighter (0.55f);
+    auto fill = juce::Colour (buttonBg).brighter (0.55f);
+    for (int step = 0; step < 20 && ! someTextReadsOn (fill); ++step)
+        fill = fill.brighter (0.04f);
+    return fill;
 }
 
 // An integer property (absent: 0); read through a double so a huge or non-finite value stays harmless.
@@ -131,7 +143,15 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
     const bool keeps = ZantuLook::present (button, keepColours);
     const bool alert = ZantuLook::present (button, alertRed) || ZantuLook::present (button, alertDefault);
     if (! keeps && (isDown || on))
-        colour = juce::Colour (perceivedBrightness (pressedColour()) > 0.62f ? darkOnLight : 0xFFFFFFFFu);
+    {
+        // White or dark, whichever stands further from the pressed fill, then moved until it
+        // reads on both ends of the fill's gradient (a mid-grey fill holds neither at 4.5:1).
+        const auto fill = buttonFill (button, isHighlighted, isDown);
+        const juce::Colour white (0xFFFFFFFFu), dark (darkOnLight);
+        const auto start = colourContrast (white, fill) >= colourContrast (dark, fill) ? white : dark;
+        const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : bodyTextContrast;
+        colour = readableOn (readableOn (start, fill.brighter (0.06f), needed), fill.darker (0.08f), needed);
+    }
     else if (! keeps && ! alert)
     {
         // A theme's text or accent colour may sit too close to the theme's button fill (light

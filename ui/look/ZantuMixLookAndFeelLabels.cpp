@@ -37,7 +37,10 @@ void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     // A chooser's text too long for its box is cut at a word end, as button texts are.
     const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
     const auto text = box != nullptr ? ZantuLook::fitAtWordEnd (label.getText(), font, (float) area.getWidth()) : label.getText();
-    g.drawFittedText (text, area, label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+    // A label that names no scale of its own is narrowed no further than the look's; a
+    // chooser's text keeps the framework's, which fitAtWordEnd reckons with.
+    const auto ownScale = label.getMinimumHorizontalScale();
+    g.drawFittedText (text, area, label.getJustificationType(), 1, ownScale > 0.0f || box != nullptr ? ownScale : ZantuLook::leastLabelScale);
 
     // An outline only where the label asks for one (transparent by default).
     const auto outline = label.findColour (juce::Label::outlineColourId);

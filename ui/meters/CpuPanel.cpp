@@ -228,7 +228,7 @@ void CpuPanel::paint (juce::Graphics& g)
                 juce::Rectangle<int> (12, 10, w - 24, 18), juce::Justification::centred, false);
 
     g.setFont (ZantuLook::font (11.0f, "Regular"));
-    g.setColour (juce::Colour (snapshot.xruns > 0 ? muteRed : textDim));
+    g.setColour (readableOn (juce::Colour (snapshot.xruns > 0 ? muteRed : textDim), juce::Colour (topbarBg)));
     auto second = "XR " + juce::String (snapshot.xruns);
     if (snapshot.budgetMs > 0.0f)
         second << sep << ms (snapshot.blockMs) << " / " << ms (snapshot.budgetMs) << " ms";

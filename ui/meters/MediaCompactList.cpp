@@ -151,7 +151,8 @@ void MediaCompact::paintStrip (juce::Graphics& g, RecorderUi::Content& c)
     {
         const int x = headerArea.getX() + 10 + col.x - S, w = col.width;
         const bool sorted = col.id == c.media.sortColumn;
-        g.setColour (juce::Colour (sorted ? textNormal : textDim));
+        // The header strip stays dark in every theme.
+        g.setColour (readableOn (juce::Colour (sorted ? textNormal : textDim), juce::Colour (stripColour)));
         const auto name = col.id == 1 ? juce::String ("#") : tr (CompactPlayer::columnName (col.id));
         const int tw = CompactPlayer::cellTextWidth (x + 3, std::max (std::max (w - 6, 0) - (sorted ? 12 : 0), 0), headerArea.getRight() - 10);
         if (tw > 0)
@@ -166,7 +167,7 @@ void MediaCompact::paintStrip (juce::Graphics& g, RecorderUi::Content& c)
                 p.addTriangle (cx - 3.0f, mid + 2.0f, cx + 3.0f, mid + 2.0f, cx, mid - 3.0f);
             else
                 p.addTriangle (cx - 3.0f, mid - 2.0f, cx + 3.0f, mid - 2.0f, cx, mid + 3.0f);
-            g.setColour (juce::Colour (textNormal));
+            g.setColour (readableOn (juce::Colour (textNormal), juce::Colour (stripColour)));
             g.fillPath (p);
         }
     }
@@ -187,7 +188,11 @@ void MediaCompact::paintRows (juce::Graphics& g, RecorderUi::Content& c)
     {
         const int s = rowSongs[(size_t) i];
         const bool valid = s >= 0 && s < (int) c.media.rows.size();
-        if (c.table.isRowSelected (s))
+        const bool chosen = c.table.isRowSelected (s);
+        // A chosen row's texts read on the selection colour.
+        const auto rowText = [chosen] (juce::uint32 colour)
+        { return chosen ? readableOn (juce::Colour (colour), juce::Colour (selection)) : juce::Colour (colour); };
+        if (chosen)
         {
             g.setColour (juce::Colour (selection));
             g.fillRect (listArea.getX(), y, listArea.getWidth(), rowHeight);
@@ -204,7 +209,7 @@ void MediaCompact::paintRows (juce::Graphics& g, RecorderUi::Content& c)
             PlayerLib::Loudness loudness;
             const bool known = PlayerLib::readLoudness (c.loudnessCache, song.file, loudness);
             const int cw = std::min (wa, 56);
-            g.setColour (juce::Colour (textDim));
+            g.setColour (rowText (textDim));
             g.setFont (font (11.0f));
             g.drawText (gainText (c.media.library.autoTarget, known, loudness.lufs, loudness.peakDb), x0 + wa - cw, y, cw, rowHeight,
                         juce::Justification::centredRight, true);
@@ -224,7 +229,7 @@ void MediaCompact::paintRows (juce::Graphics& g, RecorderUi::Content& c)
             switch (col.id)
             {
                 case 2:
-                    g.setColour (juce::Colour (textNormal));
+                    g.setColour (rowText (textNormal));
                     g.drawFittedText (song.title, cx, y, cw, rowHeight, juce::Justification::centredLeft, 1, 0.8f);
                     break;
                 case 1:
@@ -237,7 +242,7 @@ void MediaCompact::paintRows (juce::Graphics& g, RecorderUi::Content& c)
                     }
                     else
                     {
-                        g.setColour (juce::Colour (textDim));
+                        g.setColour (rowText (textDim));
                         g.drawText (juce::String (s + 1), cx, y, cw, rowHeight, juce::Justification::centredLeft, true);
                     }
                     break;
@@ -249,7 +254,7 @@ void MediaCompact::paintRows (juce::Graphics& g, RecorderUi::Content& c)
                 case 8:
                 {
                     const auto text = CompactPlayer::cellText (song, col.id);
-                    g.setColour (juce::Colour (textDim));
+                    g.setColour (rowText (textDim));
                     const bool right = col.id == 6 || col.id == 8;
                     g.drawText (text, cx, y, cw, rowHeight, right ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
                     break;

@@ -110,7 +110,7 @@ void Chip::paint (juce::Graphics& g)
     g.fillEllipse (badge);
     if (status.helperName.isNotEmpty())
     {
-        g.setColour (colourOf (textBright));
+        g.setColour (readableOn (colourOf (textBright), colourOf (accentBlue), captionTextContrast));
         g.setFont (juce::Font (11.0f, juce::Font::bold));
         g.drawText (juce::String::charToString (status.helperName[0]), badge, juce::Justification::centred, false);
     }

@@ -390,7 +390,7 @@ void Sheet::paint (juce::Graphics& g)
         const auto avatar = top.removeFromLeft (56);
         g.setColour (colourOf (accentBlue));
         g.fillEllipse (avatar.toFloat());
-        g.setColour (colourOf (textBright));
+        g.setColour (readableOn (colourOf (textBright), colourOf (accentBlue), captionTextContrast));
         g.setFont (bold (22.0f));
         g.drawText (juce::String::charToString (status.helperName.toUpperCase()[0]), avatar, juce::Justification::centred, false);
         top.removeFromLeft (14);

@@ -60,9 +60,10 @@ juce::String initialFor (const juce::String& name, const juce::String& fallback)
 
 void drawAvatar (juce::Graphics& g, const juce::String& initial, bool signedIn, juce::Rectangle<float> area)
 {
-    g.setColour (themed (signedIn ? accentBlue : buttonBg));
+    const auto fill = themed (signedIn ? accentBlue : buttonBg);
+    g.setColour (fill);
     g.fillEllipse (area);
-    g.setColour (themed (textBright));
+    g.setColour (readableOn (themed (textBright), fill, captionTextContrast));
     g.setFont (ZantuLook::font (area.getHeight() * 0.45f, "Bold"));
     g.drawText (initial, area, juce::Justification::centred, true);
 }

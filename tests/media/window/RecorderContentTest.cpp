@@ -110,6 +110,34 @@ TEST (MediaWindowLayout, atAThousandPixelsTheBandsAndKeysSitWhereTheLayoutPutsTh
     }
 }
 
+TEST (MediaWindowLayout, atTheSmallSizeTheOutputKeyShowsItsWholeTextAndEveryTopKeyKeepsItsWords)
+{
+    // At 800 px the fixed-width keys left the output key 58 px: "Output...".
+    MediaRig rig;
+    const int saved = uiLanguage.load();
+    const auto semibold = ZantuLook::font (11.0f, "Semibold");
+    for (const int lang : { 0, 1 })
+    {
+        uiLanguage = lang;
+        Content content (rig.host());
+        content.setSize (800, 460);
+        SCOPED_TRACE (lang == 1 ? "id" : "en");
+        const auto outputs = content.outputsKey.getButtonText();
+        EXPECT_GE ((float) content.outputsKey.getWidth() - 8.0f - 12.0f, semibold.getStringWidthFloat (outputs)) << outputs;
+        for (const auto* key : { &content.openKey, &content.autoTargetKey, &content.resetKey })
+            EXPECT_GE ((float) key->getWidth() - 8.0f, semibold.getStringWidthFloat (key->getButtonText())) << key->getButtonText();
+        for (const auto* key : { &content.lyricsKey, &content.videoKey, &content.autoGainKey, &content.pinKey, &content.onTopKey })
+            EXPECT_GE (key->getWidth(), RecorderUi::toggleWidthFor (*key, 0)) << key->getButtonText();
+        // Left to right, none over the next, all inside the window.
+        const juce::Component* row[] = { &content.outputsKey, &content.openKey, &content.lyricsKey, &content.videoKey, &content.autoGainKey,
+                                         &content.autoTargetKey, &content.pinKey, &content.onTopKey, &content.resetKey };
+        for (size_t i = 0; i + 1 < std::size (row); ++i)
+            EXPECT_LE (row[i]->getRight(), row[i + 1]->getX()) << i;
+        EXPECT_LE (content.resetKey.getRight(), 800);
+    }
+    uiLanguage = saved;
+}
+
 TEST (MediaWindowConstruction, aNewFolderGetsKaraokeSavedAndLeftoverPartsDeletedAndTheSecondWindowTakesTheFirstOnesView)
 {
     MediaRig rig;

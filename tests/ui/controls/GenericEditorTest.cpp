@@ -7,6 +7,7 @@
 #include "ui/controls/EffectVisual.h"
 #include "ui/controls/GenericEffectEditor.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,44 @@ TEST (GenericEditor, builtInEffectsGetPillsCycleButtonsAndPictures)
                 EXPECT_EQ (dynamic_cast<EffectUi::PicturePill*> (cell.pills[k]) != nullptr, c.pictures);
             }
             EXPECT_EQ (cell.pills[0]->getDescription(), "1 of 3");
+        }
+    }
+}
+
+TEST (GenericEditor, aCaptionLeavesOutItsSectionsWordAndIsNeverNarrowedBelowFourFifths)
+{
+    // The strip effect's sixty captions ("VOICE DENOISE AMOUNT" under VOICE DENOISE) were
+    // narrowed to 0.7 in cells of 40-60 px.
+    VisualScope noVisuals;
+    auto strip = make (37);
+    ASSERT_NE (strip, nullptr);
+    GenericEffectEditor stripEditor (*strip);
+    EXPECT_EQ (stripEditor.getCell (indexOf (*strip, "Expander Ratio")).nameLabel.getText(), "RATIO");
+    EXPECT_EQ (stripEditor.getCell (indexOf (*strip, "Gate Bypass")).button.getButtonText(), "GATE") << "under BYPASS";
+
+    for (const int code : { 37, 106, 114, 121 })
+    {
+        auto fx = make (code);
+        ASSERT_NE (fx, nullptr);
+        GenericEffectEditor editor (*fx);
+        for (int i = 0; i < fx->numParams(); ++i)
+        {
+            const auto& label = editor.getCell (i).nameLabel;
+            if (! label.isVisible() || label.getText().isEmpty())
+                continue;
+            const auto room = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+            const auto width = label.getFont().getStringWidthFloat (label.getText());
+            EXPECT_LE (width * 0.8f, room) << code << " " << label.getText() << " in " << room << " px";
+        }
+        // The switches' words ("COMPRESSOR", "AUTO LEVEL") fit their keys at four fifths; a key
+        // its cell cannot widen enough takes the small key text.
+        for (int i = 0; i < fx->numParams(); ++i)
+        {
+            const auto& key = editor.getCell (i).button;
+            if (editor.getCell (i).kind != Kind::Toggle || ! key.isVisible() || key.getProperties().getWithDefault ("tinyText", false))
+                continue;
+            EXPECT_LE (ZantuLook::font (11.0f, "Semibold").getStringWidthFloat (key.getButtonText()) * 0.8f, (float) (key.getWidth() - 8))
+                << code << " " << key.getButtonText();
         }
     }
 }

@@ -525,18 +525,35 @@ TEST (VocalVerbVisual, layoutOneStepPerPaintAndCaptions)
     const auto lit = [] (const juce::Image& image, float x, float y)
     { return image.getPixelAt ((int) x, (int) y).getRed() > 0x17 + 60; };
 
+    const auto wave = laneBelowCaptions ("VOICE", vocalSettingsText (*fx), voice);
     fx->inLevelDb.store (-100.0f);
     auto image = render (*visual);
-    EXPECT_FALSE (lit (image, newest, voice.getCentreY()));
+    EXPECT_FALSE (lit (image, newest, wave.getCentreY()));
     fx->inLevelDb.store (0.0f);
     image = render (*visual);
-    EXPECT_TRUE (lit (image, newest, voice.getCentreY()));
-    EXPECT_FALSE (lit (image, older, voice.getCentreY()));
+    EXPECT_TRUE (lit (image, newest, wave.getCentreY()));
+    EXPECT_FALSE (lit (image, older, wave.getCentreY()));
     fx->inLevelDb.store (-100.0f);
     for (int paint = 0; paint < 5; ++paint)
         image = render (*visual); // the loud step moves left by one column a paint
-    EXPECT_FALSE (lit (image, newest, voice.getCentreY()));
-    EXPECT_TRUE (lit (image, older, voice.getCentreY()));
+    EXPECT_FALSE (lit (image, newest, wave.getCentreY()));
+    EXPECT_TRUE (lit (image, older, wave.getCentreY()));
+
+    // Loud steps stay under the captions' line: they reached 4 px under the lane's top, behind
+    // "PRE 60.0 ms - DECAY...".
+    EXPECT_GE (wave.getY() - voice.getY(), 14.0f);
+    fx->inLevelDb.store (0.0f);
+    for (int paint = 0; paint < 12; ++paint)
+        image = render (*visual);
+    const auto figures = captionBacking (vocalSettingsText (*fx), juce::Justification::topRight, voice);
+    for (float x = voice.getRight() - 9.0f; x < voice.getRight(); x += 1.0f)
+        for (float y = voice.getY() + 1.0f; y < wave.getY(); y += 1.0f)
+        {
+            if (! figures.expanded (1.0f).contains (x, y))
+            {
+                EXPECT_FALSE (lit (image, x, y)) << x - voice.getX() << ", " << y - voice.getY();
+            }
+        }
 }
 
 TEST (StudioVerbVisual, thePlaceholderShowsTheFallBacks)

@@ -157,8 +157,8 @@ TEST_F (Buttons, fillsFollowStateAndAlertProperties)
         { "keepColours on", { "keepColours" }, true, false, false, juce::Colour (0xFF123456u) },
         { "keepColours down", { "keepColours" }, false, false, true, juce::Colour (buttonDown) },
         { "keepColours off", { "keepColours" }, false, false, false, juce::Colour (0xFF654321u) },
-        { "alertDefault", { "alertDefault" }, false, false, false, juce::Colour (0xFF2F86E6u) },
-        { "alertDefault hover", { "alertDefault" }, false, true, false, juce::Colour (0xFF2F86E6u).brighter (0.12f) },
+        { "alertDefault", { "alertDefault" }, false, false, false, juce::Colour (0xFF196ECDu) },
+        { "alertDefault hover", { "alertDefault" }, false, true, false, juce::Colour (0xFF196ECDu).brighter (0.12f) },
         { "alertRed beats alertDefault", { "alertDefault", "alertRed" }, false, false, false, juce::Colour (0xFFC8352Cu) },
         { "alertRed pressed", { "alertRed", "alertDefault" }, false, false, true, juce::Colour (0xFFC8352Cu).darker (0.2f) },
     };
@@ -185,17 +185,35 @@ TEST_F (Buttons, fillsFollowStateAndAlertProperties)
 
 TEST_F (Buttons, pressedTextFollowsTheBrightnessRuleAndDisabledTextIsDim)
 {
-    // Default theme: the pressed fill is dark enough for white text; on "Light" the text turns dark.
+    // An "on" or pressed key's text reads at 4.5:1 on both ends of its fill in every built-in
+    // theme. White text on the mid-grey pressed fills stood at 3.4-4.4:1 in Classic and Plovi.
     auto b = makeButton ("MMMM");
     b->setToggleState (true, juce::dontSendNotification);
-    EXPECT_GT (countNear (text (*b), juce::Colours::white, 20), 10);
-    EXPECT_EQ (countNear (text (*b), juce::Colour (0xFF15161Au), 20), 0);
-
     std::vector<Theme> themes;
     addBuiltInThemes (themes);
-    applyThemeLook (themes[3].values); // "Light"
-    ASSERT_EQ (themes[3].name, "Light");
-    EXPECT_GT (countNear (text (*b), juce::Colour (0xFF15161Au), 20), 10);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        auto b2 = makeButton ("");
+        b2->setToggleState (true, juce::dontSendNotification);
+        const auto fill = middle (background (*b2, false, false));
+        for (const bool down : { false, true })
+        {
+            // The text's colour is that of its most opaque pixel.
+            b->setToggleState (! down, juce::dontSendNotification);
+            const auto image = text (*b, down);
+            juce::Colour ink;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt (x, y).getAlpha() > ink.getAlpha())
+                        ink = image.getPixelAt (x, y);
+            ASSERT_GT (ink.getAlpha(), 200) << theme.name;
+            const auto top = background (*b2, false, false).getPixelAt (3, 2), bottom = background (*b2, false, false).getPixelAt (3, b2->getHeight() - 3);
+            for (const auto under : { top, fill, bottom })
+                EXPECT_GE (colourContrast (ink, under), 4.5) << theme.name << (down ? " down " : " on ") << ink.toString() << " on " << under.toString();
+        }
+    }
+    themeDefaults.restore();
 
     // Disabled (itself, or through a parent): textDim whatever the state and properties.
     textDim = 0xFF00FF00u;

@@ -2,6 +2,7 @@
 
 #include "tests/support/TempDataFolder.h"
 #include "tests/ui/look/LookFixture.h"
+#include "ui/look/GlassPanel.h"
 
 #include <functional>
 #include <sys/stat.h>
@@ -77,6 +78,28 @@ TEST (Themes, withoutAFolderTheListIsTheEightBuiltInsInOrder)
     EXPECT_EQ ((juce::uint32) titanium.at ("faderEdge"), 0xFF58D0E0u);
     EXPECT_EQ (titanium.count ("knobIndicator"), 0u);
     EXPECT_EQ ((juce::uint32) themeNamed (list, "Light").values.at ("sectionBg"), 0xFFCFD1D6u);
+}
+
+TEST_F (LookFixture, everyBuiltInThemesTextReadsOnTheBackgroundsItIsDrawnOn)
+{
+    // Dim text stood at 2.8-4.1:1 on Classic's, Plovi's and Light's own window, sections and
+    // mixer area; no light text reached 4.5:1 on Titanium's mid-grey sections.
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        const juce::Colour section (sectionBg);
+        const auto sectionTop = section.brighter ((float) (0.3 * panelGradient / 100.0));
+        const std::pair<const char*, juce::Colour> backgrounds[] = {
+            { "window", juce::Colour (bodyBg) }, { "toolbar", juce::Colour (topbarBg) }, { "status bar", juce::Colour (statusBg) }, { "mixer area", juce::Colour (stripAreaBg) }, { "section", section }, { "section top", sectionTop }, { "section bottom", glassPanelBottomColour() }
+        };
+        for (const auto& [where, background] : backgrounds)
+        {
+            EXPECT_GE (colourContrast (juce::Colour (textDim), background), 4.5) << theme.name << ", dim text on the " << where;
+            EXPECT_GE (colourContrast (juce::Colour (textNormal), background), 4.5) << theme.name << ", text on the " << where;
+        }
+    }
 }
 
 TEST_F (ThemeFolder, userThemesSortByNameAfterTheBuiltInsAndClashingNamesAreDropped)

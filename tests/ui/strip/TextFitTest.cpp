@@ -166,3 +166,23 @@ TEST_F (TextFitTest, theMidiInRowReadsInBothLanguagesAtTheDefaultWidth)
         EXPECT_LE (strip.midiChannelBox.getRight(), strip.getWidth() - 4);
     }
 }
+
+TEST_F (TextFitTest, aJackPairBesideItsBadgeKeepsItsChannelNumbers)
+{
+    // "capture_1-2" beside the stereo badge read "captu...": which pair it was did not show.
+    hardwareInputNames = { "capture_1", "capture_2" };
+    deviceInputCount = 2;
+    auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, stripWidth, 800);
+    strip.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
+    strip.resized();
+    ASSERT_EQ (strip.inputBox.getText(), "capture_1-2");
+    ASSERT_FALSE (strip.monoStereoArea.isEmpty());
+    auto* label = labelOf (strip.inputBox);
+    ASSERT_NE (label, nullptr);
+    look.positionComboBoxText (strip.inputBox, *label);
+    const auto font = look.getLabelFont (*label);
+    const auto width = (float) label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+    const auto shown = ZantuLook::fitAtWordEnd (label->getText(), font, width);
+    EXPECT_TRUE (shown.startsWith ("ca") && shown.endsWith ("...1-2")) << shown;
+    EXPECT_LE (font.getStringWidthFloat (shown) * 0.7f, width) << shown;
+}
