@@ -77,12 +77,12 @@ run_test_stages() {
     )
 }
 
-# run_gui_tests [CTEST_ARGS...] (from $build_dir): the tests labelled "gui", in $jobs groups side
-# by side, each group one test at a time on a virtual X server of its own (a window takes the
-# keyboard focus and the pointer of its own display only). The groups are balanced by each
-# test's last time (gui-test-times.txt in the build folder, written here; a test without one
-# counts a second), the longest placed first. Prints each group's output after it, then one
-# summary line for them all, as ctest words it.
+# run_gui_tests [CTEST_ARGS...] (from $build_dir): the tests labelled "gui", in $ZANTU_GUI_GROUPS
+# (else $jobs) groups side by side, each group one test at a time on a virtual X server of its
+# own (a window takes the keyboard focus and the pointer of its own display only). The groups
+# are balanced by each test's last time (gui-test-times.txt in the build folder, written here; a
+# test without one counts a second), the longest placed first. Prints each group's output after
+# it, then one summary line for them all, as ctest words it.
 run_gui_tests() {
     local work status=0 total groups g
     work=$(mktemp -d)
@@ -92,7 +92,7 @@ run_gui_tests() {
         rm -rf "$work"
         return 0
     fi
-    groups=$jobs
+    groups="${ZANTU_GUI_GROUPS:-$jobs}"
     [ "$total" -ge "$groups" ] || groups=$total
     awk -v times=gui-test-times.txt '
         BEGIN { while ((getline line < times) > 0) { split(line, f, " "); known[f[1]] = f[2] } }
