@@ -79,12 +79,13 @@ run_test_stages() {
 
 # run_gui_tests [CTEST_ARGS...] (from $build_dir): the tests labelled "gui", in $ZANTU_GUI_GROUPS
 # (else $jobs) groups side by side, each group one test at a time on a virtual X server of its
-# own (a window takes the keyboard focus and the pointer of its own display only). The groups
-# are balanced by each test's last time (gui-test-times.txt in the build folder, written here; a
-# test without one counts a second), the longest placed first. Prints each group's output after
-# it, then one summary line for them all, as ctest words it.
+# own (a window takes the keyboard focus and the pointer of its own display only). The tests are
+# cut into short batches, the longest first by each test's last time (gui-test-times.txt in the
+# build folder, written here; a test without one counts a second); each group takes the next
+# batch when it is done with one, so the groups end close together. Prints each group's output
+# after it, then one summary line for them all, as ctest words it.
 run_gui_tests() {
-    local work status=0 total groups g
+    local work status=0 total groups g batches
     work=$(mktemp -d)
     ctest -N -L gui "$@" | sed -n -E 's/^ *Test +#([0-9]+): (.*)$/\1 \2/p' >"$work/tests"
     total=$(wc -l <"$work/tests")
@@ -93,15 +94,22 @@ run_gui_tests() {
         return 0
     fi
     groups="${ZANTU_GUI_GROUPS:-$jobs}"
-    [ "$total" -ge "$groups" ] || groups=$total
+    # A batch holds up to 20 tests and about a sixth of a group's share of the time (a test
+    # longer than that is a batch of its own); each batch costs one start of ctest.
     awk -v times=gui-test-times.txt '
         BEGIN { while ((getline line < times) > 0) { split(line, f, " "); known[f[1]] = f[2] } }
         { print (($2 in known) ? known[$2] : 1), $1 }' "$work/tests" | sort -k1,1gr -k2,2n |
         awk -v groups="$groups" -v dir="$work" '
-        { best = 0; for (g = 1; g < groups; g++) if (load[g] < load[best]) best = g
-          load[best] += $1; list[best] = list[best] "," $2 }
-        END { for (g = 0; g < groups; g++) print substr(list[g], 2) > (dir "/group" g) }'
-    echo "GUI tests: $total in $groups groups side by side, each on a display of its own"
+        { cost[NR] = $1; number[NR] = $2; sum += $1 }
+        END { target = sum / (groups * 6); n = 0; load = 0; count = 0
+              for (i = 1; i <= NR; i++) {
+                  if (count > 0 && (count >= 20 || load + cost[i] > target)) { n++; load = 0; count = 0 }
+                  list[n] = list[n] (count ? "," : "") number[i]; load += cost[i]; count++ }
+              for (b = 0; b <= n; b++) print list[b] > (dir "/batch" b) }'
+    batches=$(find "$work" -name 'batch*' | wc -l)
+    [ "$batches" -ge "$groups" ] || groups=$batches
+    echo 0 >"$work/next"
+    echo "GUI tests: $total in $batches batches, $groups groups side by side, each on a display of its own"
     local pids=()
     for ((g = 0; g < groups; g++)); do
         (
@@ -110,8 +118,13 @@ run_gui_tests() {
                 echo "error: the X server of GUI group $g did not start"
                 exit 1
             fi
-            ctest -I "0,0,0,$(cat "$work/group$g")" --output-on-failure --timeout 600 "$@"
-            rc=$?
+            rc=0
+            while :; do
+                # shellcheck disable=SC2016
+                n=$(flock "$work/next" sh -c 'n=$(cat "$1"); echo $((n + 1)) >"$1"; echo "$n"' sh "$work/next")
+                [ -e "$work/batch$n" ] || break
+                ctest -I "0,0,0,$(cat "$work/batch$n")" --output-on-failure --timeout 600 "$@" || rc=1
+            done
             kill "$xvfb_pid" 2>/dev/null
             wait "$xvfb_pid" 2>/dev/null
             exit "$rc"
@@ -127,7 +140,7 @@ run_gui_tests() {
         grep -v -E '^[0-9]+% tests passed|^Total Test time' "$work/out$g"
         failed=$((failed + $(sed -n '/The following tests FAILED:/,/^Errors while running/p' "$work/out$g" | grep -c -E '^[[:space:]]+[0-9]+ - ' || true)))
     done
-    # Each test's time, for the next run's groups (tests not run this time keep theirs).
+    # Each test's time, for the next run's batches (tests not run this time keep theirs).
     cat "$work"/out* | sed -n -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\1 \2/p' |
         awk -v times=gui-test-times.txt '
         BEGIN { while ((getline line < times) > 0) { split(line, f, " "); t[f[1]] = f[2] } }
