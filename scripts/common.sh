@@ -81,7 +81,9 @@ run_test_stages() {
 # (else $jobs) groups side by side, each group one test at a time on a virtual X server of its
 # own (a window takes the keyboard focus and the pointer of its own display only). The tests are
 # cut into short batches, the longest first by each test's last time (gui-test-times.txt in the
-# build folder, written here; a test without one counts a second); each group takes the next
+# build folder, written here; without one a test of a GoogleTest binary, named Suite.test, counts
+# a second, and any other, a script or tool that starts programs of its own, half a minute, so
+# the long ones of a fresh build start first); each group takes the next
 # batch when it is done with one, so the groups end close together. Prints each group's output
 # after it, then one summary line for them all, as ctest words it.
 run_gui_tests() {
@@ -98,7 +100,7 @@ run_gui_tests() {
     # longer than that is a batch of its own); each batch costs one start of ctest.
     awk -v times=gui-test-times.txt '
         BEGIN { while ((getline line < times) > 0) { split(line, f, " "); known[f[1]] = f[2] } }
-        { print (($2 in known) ? known[$2] : 1), $1 }' "$work/tests" | sort -k1,1gr -k2,2n |
+        { print (($2 in known) ? known[$2] : (index($2, ".") ? 1 : 30)), $1 }' "$work/tests" | sort -k1,1gr -k2,2n |
         awk -v groups="$groups" -v dir="$work" '
         { cost[NR] = $1; number[NR] = $2; sum += $1 }
         END { target = sum / (groups * 6); n = 0; load = 0; count = 0
