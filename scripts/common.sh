@@ -85,7 +85,8 @@ run_test_stages() {
 # a second, and any other, a script or tool that starts programs of its own, half a minute, so
 # the long ones of a fresh build start first); each group takes the next
 # batch when it is done with one, so the groups end close together. Prints each group's output
-# after it, then one summary line for them all, as ctest words it.
+# after it, then one summary line for them all, as ctest words it. Tests marked RUN_SERIAL run
+# after the groups, one at a time, with nothing beside them.
 run_gui_tests() {
     local work status=0 total groups g batches
     work=$(mktemp -d)
@@ -95,15 +96,25 @@ run_gui_tests() {
         rm -rf "$work"
         return 0
     fi
+    # Tests marked RUN_SERIAL run after the groups, alone.
+    # shellcheck disable=SC2016
+    ctest --show-only=json-v1 -L gui "$@" | python3 -c '
+import json, sys
+for t in json.load(sys.stdin)["tests"]:
+    if any(p["name"] == "RUN_SERIAL" and p["value"] for p in t.get("properties", [])):
+        print(t["name"])' >"$work/serial-names"
+    awk -v dir="$work" 'BEGIN { while ((getline name < (dir "/serial-names")) > 0) serial[name] = 1 }
+        ($2 in serial) { print $1 > (dir "/serial"); next } { print }' "$work/tests" >"$work/pooled"
     groups="${ZANTU_GUI_GROUPS:-$jobs}"
     # A batch holds up to 20 tests and about a sixth of a group's share of the time (a test
     # longer than that is a batch of its own); each batch costs one start of ctest.
     awk -v times=gui-test-times.txt '
         BEGIN { while ((getline line < times) > 0) { split(line, f, " "); known[f[1]] = f[2] } }
-        { print (($2 in known) ? known[$2] : (index($2, ".") ? 1 : 30)), $1 }' "$work/tests" | sort -k1,1gr -k2,2n |
+        { print (($2 in known) ? known[$2] : (index($2, ".") ? 1 : 30)), $1 }' "$work/pooled" | sort -k1,1gr -k2,2n |
         awk -v groups="$groups" -v dir="$work" '
         { cost[NR] = $1; number[NR] = $2; sum += $1 }
-        END { target = sum / (groups * 6); n = 0; load = 0; count = 0
+        END { if (NR == 0) exit
+              target = sum / (groups * 6); n = 0; load = 0; count = 0
               for (i = 1; i <= NR; i++) {
                   if (count > 0 && (count >= 20 || load + cost[i] > target)) { n++; load = 0; count = 0 }
                   list[n] = list[n] (count ? "," : "") number[i]; load += cost[i]; count++ }
@@ -136,11 +147,28 @@ run_gui_tests() {
     for g in "${!pids[@]}"; do
         wait "${pids[$g]}" || status=1
     done
+    if [ -s "$work/serial" ]; then
+        (
+            xvfb_pid=""
+            if ! start_xvfb; then
+                echo "error: the X server of the GUI tests run alone did not start"
+                exit 1
+            fi
+            ctest -I "0,0,0,$(paste -sd, "$work/serial")" --output-on-failure --timeout 600 "$@"
+            rc=$?
+            kill "$xvfb_pid" 2>/dev/null
+            wait "$xvfb_pid" 2>/dev/null
+            exit "$rc"
+        ) >"$work/out-serial" 2>&1 || status=1
+    fi
     local failed=0
-    for ((g = 0; g < groups; g++)); do
-        echo "---- GUI group $g (display of its own)"
-        grep -v -E '^[0-9]+% tests passed|^Total Test time' "$work/out$g"
-        failed=$((failed + $(sed -n '/The following tests FAILED:/,/^Errors while running/p' "$work/out$g" | grep -c -E '^[[:space:]]+[0-9]+ - ' || true)))
+    for out in "$work"/out*; do
+        case "${out##*/out}" in
+            -serial) echo "---- GUI tests run alone (display of their own)" ;;
+            *) echo "---- GUI group ${out##*/out} (display of its own)" ;;
+        esac
+        grep -v -E '^[0-9]+% tests passed|^Total Test time' "$out"
+        failed=$((failed + $(sed -n '/The following tests FAILED:/,/^Errors while running/p' "$out" | grep -c -E '^[[:space:]]+[0-9]+ - ' || true)))
     done
     # Each test's time, for the next run's batches (tests not run this time keep theirs).
     cat "$work"/out* | sed -n -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\1 \2/p' |
