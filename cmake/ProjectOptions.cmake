@@ -48,9 +48,9 @@ function(zantu_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LINK})
     zantu_target_defaults(${name})
     zantu_use_pch(${name})
-    # GUI tests share the test run's one X display; windows of parallel test
-    # processes would take the keyboard focus from each other, so they carry the
-    # label "gui" and scripts/test runs them one after another.
+    # GUI tests carry the label "gui": windows of test processes side by side on
+    # one X display would take the keyboard focus from each other, so scripts/test
+    # runs them in groups, each group on a display of its own.
     set(labels "")
     if(ARG_GUI)
         set(labels LABELS gui)
