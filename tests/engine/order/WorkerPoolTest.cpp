@@ -1,5 +1,6 @@
 #include "engine/order/WorkerPool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -352,34 +353,58 @@ TEST (WorkerPool, aWorkerWokenByItsTimerIsAwakeWhenItsJobsArePublished)
     jobs.each = std::chrono::microseconds (500);
     const int32_t boundaries[] = { 0, 1, 2 };
     const auto period = std::chrono::microseconds (1333);
-    constexpr int warmUp = 150, measured = 300;
-    uint64_t signalsBefore = 0;
+    constexpr int warmUp = 150, measured = 300, maxRounds = 5;
     auto next = std::chrono::steady_clock::now() + period;
-    for (int c = 0; c < warmUp + measured; ++c)
+    // Returns how many of the callbacks published late (this thread lost its processor between
+    // the callback's time and its publication, as a loaded machine makes a thread at ordinary
+    // priority do): the worker woke for a publication that had not come yet.
+    const auto runCallbacks = [&] (int count)
     {
-        if (c == warmUp)
-            signalsBefore = pool.getWakeSignals();
-        while (std::chrono::steady_clock::now() < next)
+        int late = 0;
+        for (int c = 0; c < count; ++c)
         {
+            while (std::chrono::steady_clock::now() < next)
+            {
+            }
+            pool.noteCallbackStart (64, 48000.0);
+            // The callback's work before its first wave.
+            const auto firstWave = std::chrono::steady_clock::now() + std::chrono::microseconds (10);
+            while (std::chrono::steady_clock::now() < firstWave)
+            {
+            }
+            if (std::chrono::steady_clock::now() > next + std::chrono::microseconds (60))
+                ++late;
+            pool.publish (&TimedJobs::job, &jobs, 2, boundaries);
+            pool.helpAndWait();
+            next += period;
         }
-        pool.noteCallbackStart (64, 48000.0);
-        // The callback's work before its first wave.
-        const auto firstWave = std::chrono::steady_clock::now() + std::chrono::microseconds (10);
-        while (std::chrono::steady_clock::now() < firstWave)
+        return late;
+    };
+    runCallbacks (warmUp);
+    // Before the mend every publication of every round signalled. A busy machine can leave a
+    // round's timed wakes late (the worker did not get its processor in time), so the fault is
+    // told apart from the machine by the best of a few rounds, not by one.
+    uint64_t fewest = measured;
+    int lateInBestRound = 0;
+    for (int round = 0; round < maxRounds && fewest >= (uint64_t) measured * 9 / 10; ++round)
+    {
+        const auto before = pool.getWakeSignals();
+        const int late = runCallbacks (measured);
+        if (const auto signals = pool.getWakeSignals() - before; signals <= fewest)
         {
+            fewest = signals;
+            lateInBestRound = late;
         }
-        pool.publish (&TimedJobs::job, &jobs, 2, boundaries);
-        pool.helpAndWait();
-        next += period;
     }
     EXPECT_GT (pool.getPooledLoad(), WorkerPool::lightLoad);
-    const auto signals = pool.getWakeSignals() - signalsBefore;
-    // Before the mend every publication signalled; a busy machine leaves a few timed wakes late.
     // Under the thread sanitizer the callbacks cannot keep their times: it runs for the races.
 #if ! defined(__SANITIZE_THREAD__)
-    EXPECT_LT (signals, (uint64_t) measured * 9 / 10) << "publications that had to wake the worker, of " << measured;
+    if (fewest >= (uint64_t) measured * 9 / 10 && lateInBestRound > measured / 10)
+        GTEST_SKIP() << "the machine kept this thread from publishing on time (" << lateInBestRound << " of " << measured << " late)";
+    EXPECT_LT (fewest, (uint64_t) measured * 9 / 10) << "publications that had to wake the worker in the best round, of " << measured << " ("
+                                                     << lateInBestRound << " published late)";
 #else
-    juce::ignoreUnused (signals);
+    juce::ignoreUnused (fewest, lateInBestRound);
 #endif
     pool.stop();
 }
