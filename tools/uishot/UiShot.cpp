@@ -15,6 +15,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "ui/editors/DedicatedEditors.h"
+#include "ui/editors/EffectVisuals.h"
 
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
@@ -28,6 +29,10 @@ void prepareX11ForShots();
 
 namespace
 {
+/** The clock of the shots' moving pictures (the modulation displays' LFO): a fixed moment, so
+    that every run draws them at the same phase. */
+double shotClockMs() { return 1250.0; }
+
 struct Arguments
 {
     juce::String shot;
@@ -178,6 +183,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         installDedicatedEffectEditors(); // as the program does at start-up
+        setEffectVisualClock (shotClockMs);
         result = run (args);
         juce::DeletedAtShutdown::deleteAll();
     }
