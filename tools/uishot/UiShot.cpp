@@ -18,6 +18,7 @@
 #include "ui/editors/EffectVisuals.h"
 
 #include "ui/look/LookVariables.h"
+#include "ui/look/ProgressSweepClock.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -29,8 +30,8 @@ void prepareX11ForShots();
 
 namespace
 {
-/** The clock of the shots' moving pictures (the modulation displays' LFO): a fixed moment, so
-    that every run draws them at the same phase. */
+/** The clock of the shots' moving pictures (the modulation displays' LFO, the indeterminate
+    progress bar's sweep): a fixed moment, so that every run draws them at the same phase. */
 double shotClockMs() { return 1250.0; }
 
 struct Arguments
@@ -184,6 +185,7 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         installDedicatedEffectEditors(); // as the program does at start-up
         setEffectVisualClock (shotClockMs);
+        setProgressSweepClock (shotClockMs);
         result = run (args);
         juce::DeletedAtShutdown::deleteAll();
     }
