@@ -55,9 +55,21 @@ juce::String makePairingCode()
     return WebRemote::makePairCode().substring (0, codeDigits);
 }
 
+namespace
+{
+CodeSource codeSource = makePairingCode;
+} // namespace
+
+CodeSource setPairingCodeSource (CodeSource source)
+{
+    const auto previous = codeSource;
+    codeSource = source != nullptr ? source : makePairingCode;
+    return previous;
+}
+
 juce::String startPairing (WebRemote& remote, const juce::String& firstAddress)
 {
-    const auto code = makePairingCode();
+    const auto code = codeSource();
     if (code.length() != codeDigits)
         return {};
     {

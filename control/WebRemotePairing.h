@@ -41,6 +41,12 @@ juce::StringArray localAddresses (int port);
     (the 13th digit is "4"); empty when that source fails. */
 juce::String makePairingCode();
 
+/** Where startPairing takes its codes from. */
+using CodeSource = juce::String (*)();
+/** Puts a fixed source of codes in place of makePairingCode (null: makePairingCode again) and
+    returns the previous one. A seam for tests and the picture tool: the program keeps the default. */
+CodeSource setPairingCodeSource (CodeSource source);
+
 /** Sets a new pairing code valid for two minutes and returns the pairing address
     firstAddress + "?pair=" + code; empty when no code could be made. */
 juce::String startPairing (WebRemote& remote, const juce::String& firstAddress);

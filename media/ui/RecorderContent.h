@@ -216,6 +216,8 @@ public:
     std::unique_ptr<Recording::TakeRecorder> takes;
     /** Free bytes of the take's volume (0 unknown); empty: the volume's own. A seam for tests. */
     std::function<int64_t (const juce::File&)> takeFreeBytes;
+    /** The date and time a take is named after; empty: the clock's. A seam for tests. */
+    std::function<juce::Time()> takeNow;
     /** Shows a message box next to the mouse; a seam for tests. */
     std::function<void (bool warning, const juce::String& title, const juce::String& text)> showBox;
 

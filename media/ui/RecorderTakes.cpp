@@ -41,6 +41,7 @@ Recording::TakeRecorder::Env takeEnv (Content& content)
     env.format = [&content]
     { return content.takeFormat(); };
     env.freeBytes = content.takeFreeBytes;
+    env.now = content.takeNow;
     return env;
 }
 } // namespace

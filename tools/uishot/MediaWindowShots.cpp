@@ -62,6 +62,9 @@ public:
         content = std::make_unique<RecorderUi::Content> (host);
         content->takeFreeBytes = [] (const juce::File&)
         { return (int64_t) 100000000000LL; };
+        // The take is named after a fixed moment, the same every run.
+        content->takeNow = []
+        { return juce::Time (2026, 4, 16, 20, 14, 5); };
         content->stopTimer();
         // The shot's songs are silent: their own waveforms, once made, would replace the one drawn here.
         content->waveMaker.onReady = nullptr;

@@ -2,6 +2,7 @@
 // the QR code shown) and off, the Recording setup page and the factory reset
 // window with two rows ticked.
 
+#include "control/WebRemotePairing.h"
 #include "control/ui/WebRemoteWindow.h"
 #include "hardware/ui/RecordingSetupWindow.h"
 #include "hardware/ui/ResetWindow.h"
@@ -9,6 +10,9 @@
 
 namespace
 {
+/** The pairing code behind the shot's QR code, the same every run (the program's come from the system's random source). */
+juce::String shotPairingCode() { return "5f3c9a1e7b2d4086c4e1"; }
+
 // A web remote listening on 127.0.0.1 (when on) with its settings in the temporary folder.
 class WebRemoteShot : public juce::Component
 {
@@ -27,7 +31,9 @@ public:
         }
         // The pairing address keeps the default port, whatever port the shot's server took.
         const juce::StringArray addresses { "http://192.168.1.23:8787/", "http://10.0.0.5:8787/" };
+        const auto previousSource = WebRemotePairing::setPairingCodeSource (shotPairingCode);
         box = WebRemoteUi::build (remote, addresses);
+        WebRemotePairing::setPairingCodeSource (previousSource);
         addAndMakeVisible (*box);
         setSize (box->getWidth(), box->getHeight());
     }

@@ -15,8 +15,10 @@
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "ui/editors/DedicatedEditors.h"
+#include "ui/editors/EffectVisuals.h"
 
 #include "ui/look/LookVariables.h"
+#include "ui/look/ProgressSweepClock.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -28,6 +30,10 @@ void prepareX11ForShots();
 
 namespace
 {
+/** The clock of the shots' moving pictures (the modulation displays' LFO, the indeterminate
+    progress bar's sweep): a fixed moment, so that every run draws them at the same phase. */
+double shotClockMs() { return 1250.0; }
+
 struct Arguments
 {
     juce::String shot;
@@ -178,6 +184,8 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         installDedicatedEffectEditors(); // as the program does at start-up
+        setEffectVisualClock (shotClockMs);
+        setProgressSweepClock (shotClockMs);
         result = run (args);
         juce::DeletedAtShutdown::deleteAll();
     }

@@ -3,6 +3,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 
 #include "ui/look/LookVariables.h"
+#include "ui/look/ProgressSweepClock.h"
 
 #include <cmath>
 
@@ -11,7 +12,17 @@ namespace
 constexpr int tooltipGapAboveMouse = 14;
 constexpr juce::uint32 progressOutline = 0xFF55555C;
 constexpr double sweepsPerMs = 0.0006;
+
+double systemSweepClockMs() { return juce::Time::getMillisecondCounterHiRes(); }
+ProgressSweepClock sweepClock = systemSweepClockMs;
 } // namespace
+
+ProgressSweepClock setProgressSweepClock (ProgressSweepClock clock)
+{
+    const auto previous = sweepClock;
+    sweepClock = clock != nullptr ? clock : systemSweepClockMs;
+    return previous;
+}
 
 void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
@@ -95,7 +106,7 @@ void ZantuMixLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar&
         // Not a fraction (indeterminate, or not a number): a quarter-width bar sweeps left to right.
         const auto iw = (float) std::max (w - 5, 0);
         double whole = 0.0;
-        const auto s = (float) std::modf (juce::Time::getMillisecondCounterHiRes() * sweepsPerMs, &whole);
+        const auto s = (float) std::modf (sweepClock() * sweepsPerMs, &whole);
         g.fillRoundedRectangle (2.5f + 0.75f * iw * s, 2.5f, 0.25f * iw, bh, barRadius);
     }
 
