@@ -124,7 +124,9 @@ public:
 
     /** Deferred-deletion maintenance, then, when the routing signature changed,
         a new processing order exchanged under the engine lock ("updateOrder").
-        Unchanged routing takes no lock. */
+        Unchanged routing takes no lock. A call that finds the channel list and every
+        channel's routing as the last collection read them builds no signature (it
+        would equal the one in use). */
     void updateOrder();
 
     /** Delay compensation of every channel (gated by ProgramFlags::pdcEnabled)
@@ -305,6 +307,14 @@ public:
     bool callbackHoldsEngineLock = false;
     juce::String loopReport;
     std::vector<int64_t> orderSignature;
+    /** What the last collection of the order update read: the channel list, and the
+        non-Masters with their routing in list order (valid while orderCollectedValid). A
+        tick whose readings agree with these (EngineChannel::sameRouting) would collect the
+        signature in use again. Cleared with orderSignature. Message thread. */
+    std::vector<EngineChannel*> orderCollectedChannels, orderCollectedNonMasters;
+    std::vector<EngineChannel::Routing> orderCollectedRouting;
+    bool orderCollectedValid = false;
+    EngineChannel::Routing orderRoutingScratch;
 
     std::atomic<float> sceneFadeTarget { 1.0f };
     std::atomic<float> sceneFadeStep { 0.001f };
@@ -521,6 +531,9 @@ private:
     void prepareChannelBuffers (EngineChannel& channel);
     /** Takes channel out of the channel list, the order and the waves; engine lock held. */
     void unregisterChannel (EngineChannel* channel) noexcept;
+    /** The channel list and every non-Master's routing read now agree with the last
+        collection (message thread). */
+    bool routingAsCollected();
     uint32_t nowMillis32() const noexcept;
     void foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexcept;
     /** Stage A of the size channels from wave on the workers, stage B in their order here;

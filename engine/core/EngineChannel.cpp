@@ -149,6 +149,30 @@ uint64_t EngineChannel::hashRouting (const Routing& r) noexcept
     return h != 0 ? h : 1;
 }
 
+bool EngineChannel::sameRouting (const Routing& a, const Routing& b) noexcept
+{
+    if (a.type != b.type || a.index != b.index || a.inputId != b.inputId || a.outputId != b.outputId || a.extraInputs != b.extraInputs
+        || a.extraOutputs != b.extraOutputs || a.sendTarget != b.sendTarget || a.hpfKey != b.hpfKey || a.lpfKey != b.lpfKey)
+        return false;
+    for (size_t k = 0; k < (size_t) numInserts; ++k)
+    {
+        const auto& x = a.inserts[k];
+        const auto& y = b.inserts[k];
+        if ((x.effect == nullptr) != (y.effect == nullptr))
+            return false;
+        if (x.effect == nullptr)
+            continue;
+        if (x.hasKeyParam != y.hasKeyParam || x.numInner != y.numInner)
+            return false;
+        if (x.hasKeyParam && (x.main != y.main || x.extras != y.extras))
+            return false;
+        for (size_t j = 0; j < (size_t) std::clamp (x.numInner, 0, InsertKeys::maxInner); ++j)
+            if (x.innerMain[j] != y.innerMain[j] || x.innerExtras[j] != y.innerExtras[j])
+                return false;
+    }
+    return true;
+}
+
 uint64_t EngineChannel::takeBlockRouting() noexcept
 {
     readRouting (block);

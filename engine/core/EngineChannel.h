@@ -241,6 +241,11 @@ struct EngineChannel
     /** A hash of the values in use (never 0): equal for equal routing and keys. */
     static uint64_t hashRouting (const Routing& routing) noexcept;
 
+    /** Whether two readings agree in every value hashRouting takes (and so in everything the
+        processing order is built from); the effect pointers and the key fields a reading
+        leaves unused are not compared. */
+    static bool sameRouting (const Routing& a, const Routing& b) noexcept;
+
     /** Reads the routing into `block` and the slots into `blockInserts`, and returns the
         routing's hash (audio thread, at the start of each block). */
     uint64_t takeBlockRouting() noexcept;

@@ -82,6 +82,7 @@ void AudioEngine::addChannel (EngineChannel* channel)
         jobPerm.assign (order.size(), 0);
         unchangedWave.assign (order.size(), nullptr);
         orderSignature.clear();
+        orderCollectedValid = false;
     }
     requestOrderUpdate();
 }
@@ -122,6 +123,7 @@ void AudioEngine::unregisterChannel (EngineChannel* channel) noexcept
         }
     }
     orderSignature.clear();
+    orderCollectedValid = false;
 }
 
 void AudioEngine::removeChannelWithTail (EngineChannel* channel, std::vector<std::unique_ptr<InsertEffect>> ringing)
@@ -213,8 +215,17 @@ void AudioEngine::updateOrder()
     JUCE_ASSERT_MESSAGE_THREAD
     deletion.maintain (nowMillis32(), callbackCount.load());
 
+    if (routingAsCollected())
+        return;
+
     ProcessingOrder next;
     next.collect (channels);
+    orderCollectedChannels = channels;
+    orderCollectedNonMasters = next.nonMasters;
+    orderCollectedRouting.resize (next.facts.size());
+    for (size_t p = 0; p < next.facts.size(); ++p)
+        orderCollectedRouting[p] = next.facts[p].routing;
+    orderCollectedValid = true;
     if (next.getSignature() == orderSignature)
         return;
     orderSignature = next.getSignature();
@@ -279,6 +290,27 @@ void AudioEngine::updateOrder()
     // again for these channels.
     for (size_t p = 0; p < next.nonMasters.size(); ++p)
         next.nonMasters[p]->orderedRouting.store (next.facts[p].routingHash, std::memory_order_release);
+}
+
+bool AudioEngine::routingAsCollected()
+{
+    // The collection splits the list by type and reads each non-Master's routing once; the
+    // signature is made of the list and those readings alone.
+    if (! orderCollectedValid || channels != orderCollectedChannels)
+        return false;
+    size_t p = 0;
+    for (auto* c : channels)
+    {
+        if (c->type.load() == RoutingIds::masterChannel)
+            continue;
+        if (p >= orderCollectedNonMasters.size() || orderCollectedNonMasters[p] != c)
+            return false;
+        c->readRouting (orderRoutingScratch);
+        if (! EngineChannel::sameRouting (orderRoutingScratch, orderCollectedRouting[p]))
+            return false;
+        ++p;
+    }
+    return p == orderCollectedNonMasters.size();
 }
 
 void AudioEngine::updatePdc()

@@ -217,12 +217,12 @@ void ChannelStrip::syncToEngine()
     publish (rec.inputId, inputId);
     publish (rec.outputId, model.liveInt (ChannelModel::Live::output));
     for (size_t i = 0; i < extraAppHashes.size(); ++i)
-        rec.extraAppHashes[i].store (extraAppHashes[i], std::memory_order_relaxed);
+        publish (rec.extraAppHashes[i], extraAppHashes[i]);
     for (size_t i = 0; i < extraInputIds.size(); ++i)
-        rec.extraInputs[i].store (extraInputIds[i], std::memory_order_relaxed);
-    rec.appMono.store (appMono, std::memory_order_relaxed);
+        publish (rec.extraInputs[i], extraInputIds[i]);
+    publish (rec.appMono, appMono);
     for (size_t i = 0; i < outputExtra.size(); ++i)
-        rec.extraOutputs[i].store (outputExtra[i], std::memory_order_relaxed);
+        publish (rec.extraOutputs[i], outputExtra[i]);
     publish (rec.phaseInvert, model.liveOn (ChannelModel::Live::inv));
 
     // 9. The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.

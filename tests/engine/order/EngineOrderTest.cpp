@@ -8,6 +8,7 @@
 #include "tests/support/MessagePump.h"
 
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <stdexcept>
@@ -176,6 +177,95 @@ TEST (ProcessingOrderUpdate, unchangedRoutingTakesNoLockAndChangesNothing)
     rig.channels.back()->extraOutputs[0].store (26);
     rig.engine.updateOrder();
     EXPECT_STREQ (rig.engine.lockHolderName.load(), "");
+}
+
+// An update that finds the routing as its last collection read it builds no signature; any
+// change from any of the values the order is built from must still reach the next update.
+TEST (ProcessingOrderUpdate, aChangeAfterIdleUpdatesReachesTheNextOne)
+{
+    struct InnerKeyEffect : FakeEffect
+    {
+        int innerKeyCount() const override { return 1; }
+        int innerKeySource (int) const override { return main; }
+        int innerExtraKeySource (int, int e) const override { return e == 0 ? extra : 0; }
+        int main = 0, extra = 0;
+    };
+    struct Rig
+    {
+        EngineRig rig;
+        EngineChannel *a = nullptr, *b = nullptr, *x = nullptr, *m = nullptr;
+        KeyProbeEffect keyed, placed;
+        InnerKeyEffect inner;
+    };
+    const int codeOfA = RoutingIds::channelCodeFor (audio, 1), codeOfX = RoutingIds::channelCodeFor (aux, 1);
+    struct Case
+    {
+        const char* what;
+        std::function<void (Rig&)> change;
+    };
+    const std::vector<Case> cases {
+        { "type", [] (Rig& r)
+          { r.b->type.store (aux); } },
+        { "index", [] (Rig& r)
+          { r.b->index.store (9); } },
+        { "input", [] (Rig& r)
+          { r.x->inputId.store (1); } },
+        { "output", [] (Rig& r)
+          { r.a->outputId.store (1); } },
+        { "extra input", [] (Rig& r)
+          { r.b->extraInputs[3].store (5005); } },
+        { "extra output", [] (Rig& r)
+          { r.b->extraOutputs[2].store (7005); } },
+        { "send target", [] (Rig& r)
+          { r.b->sendTarget[5].store (6); } }, // Sum 5
+        { "insert placed", [codeOfA] (Rig& r)
+          {
+              r.placed.setParamClamped (0, (float) codeOfA);
+              r.b->setInsert (6, &r.placed);
+          } },
+        { "key parameter", [codeOfX] (Rig& r)
+          { r.keyed.setParamClamped (0, (float) codeOfX); } },
+        { "extra key source", [codeOfX] (Rig& r)
+          { r.keyed.extraKeySources[4].store (codeOfX); } },
+        { "inner main key", [codeOfA] (Rig& r)
+          { r.inner.main = codeOfA; } },
+        { "inner extra key", [codeOfA] (Rig& r)
+          { r.inner.extra = codeOfA; } },
+        { "filter follower", [codeOfA] (Rig& r)
+          {
+              r.b->lpfSc.src.store (codeOfA);
+              r.b->lpfSc.amount.store (0.5f);
+          } },
+        { "master made a channel", [] (Rig& r)
+          { r.m->type.store (group); } },
+        { "channel removed", [] (Rig& r)
+          { r.rig.engine.removeChannel (r.a); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Rig r;
+        r.rig.start();
+        r.a = &r.rig.add (audio, 1, 1, 7005);
+        r.b = &r.rig.add (audio, 2, 2, 1);
+        r.x = &r.rig.add (aux, 1, 5005, 1);
+        r.m = &r.rig.add (master, 1, 1, 10);
+        r.keyed.extraKeySources[4].store (-1);
+        r.b->setInsert (0, &r.keyed);
+        r.a->setInsert (1, &r.inner);
+        for (int k = 0; k < 3; ++k)
+            r.rig.engine.updateOrder();
+        const auto before = r.rig.engine.orderSignature;
+        c.change (r);
+        r.rig.engine.updateOrder();
+        ProcessingOrder fresh;
+        fresh.collect (r.rig.engine.channels);
+        EXPECT_NE (r.rig.engine.orderSignature, before);
+        EXPECT_EQ (r.rig.engine.orderSignature, fresh.getSignature());
+        for (auto& ch : r.rig.channels)
+            for (int k = 0; k < EngineChannel::numInserts; ++k)
+                ch->setInsert (k, nullptr);
+    }
 }
 
 TEST (ProcessingOrderUpdate, routedChannelsRenderInDependencyOrder)
