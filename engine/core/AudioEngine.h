@@ -46,6 +46,7 @@
 #include "engine/media/PlayerStream.h"
 #include "engine/media/SamplePads.h"
 #include "engine/order/DeferredDeletion.h"
+#include "engine/order/DelayCompensation.h"
 #include "engine/order/WorkerPool.h"
 #include "engine/record/RecordTaps.h"
 #include "engine/record/RetroRecorder.h"
@@ -130,7 +131,9 @@ public:
     void updateOrder();
 
     /** Delay compensation of every channel (gated by ProgramFlags::pdcEnabled)
-        and mediaPathLatency. Takes no lock. */
+        and mediaPathLatency. Takes no lock. A call that reads what the last one read
+        (channel list, channel readings, the setting, the player's outputs) and finds the
+        delays and mediaPathLatency as it left them computes nothing. */
     void updatePdc();
 
     // ---- deferred deletion (message thread) -------------------------------------------------
@@ -315,6 +318,18 @@ public:
     std::vector<EngineChannel::Routing> orderCollectedRouting;
     bool orderCollectedValid = false;
     EngineChannel::Routing orderRoutingScratch;
+    /** What the last delay compensation read, wrote and returned (valid while
+        pdcAppliedValid). Message thread. */
+    struct PdcApplied
+    {
+        bool valid = false, enabled = false;
+        std::vector<EngineChannel*> channels;
+        std::vector<DelayCompensation::ChannelReading> readings;
+        std::vector<DelayCompensation::ChannelDelays> delays;
+        std::array<int32_t, numPlayerOutputs> playerOutputs {};
+        int32_t mediaLatency = 0;
+    } pdcApplied;
+    std::vector<DelayCompensation::ChannelReading> pdcReadingScratch;
 
     std::atomic<float> sceneFadeTarget { 1.0f };
     std::atomic<float> sceneFadeStep { 0.001f };

@@ -44,27 +44,86 @@ int64_t ownLatency (const EngineChannel& c)
     return sum;
 }
 
-int32_t update (const std::vector<EngineChannel*>& channelList, bool enabled, std::span<const int32_t> playerOutputs)
+void read (const std::vector<EngineChannel*>& channels, std::vector<ChannelReading>& readings)
+{
+    readings.resize (channels.size());
+    for (size_t i = 0; i < channels.size(); ++i)
+    {
+        const auto& c = *channels[i];
+        auto& r = readings[i];
+        r.ownLatency = ownLatency (c);
+        r.type = c.type.load();
+        r.index = c.index.load();
+        r.inputId = c.inputId.load();
+        r.outputId = c.outputId.load();
+        for (size_t k = 0; k < r.extraOutputs.size(); ++k)
+            r.extraOutputs[k] = c.extraOutputs[k].load();
+        for (size_t k = 0; k < r.sendTarget.size(); ++k)
+        {
+            r.sendTarget[k] = c.sendTarget[k].load();
+            const float level = c.sendLevel[k].load();
+            r.sendOpen[k] = ! c.sendMute[k].load() && level > 0.0f;
+        }
+        r.muted = c.muted.load();
+        bool media = r.inputId == RoutingIds::mediaInput;
+        for (const auto& e : c.extraInputs)
+        {
+            const int32_t id = e.load();
+            media = media || id == RoutingIds::mediaInput || id == RoutingIds::mediaAppHash;
+        }
+        for (const auto& e : c.extraAppHashes)
+            media = media || e.load() == RoutingIds::mediaAppHash;
+        r.takesMedia = media;
+    }
+}
+
+bool holdsDelays (const std::vector<EngineChannel*>& channels, const std::vector<ChannelDelays>& delays)
+{
+    if (channels.size() != delays.size())
+        return false;
+    for (size_t i = 0; i < channels.size(); ++i)
+    {
+        const auto& c = *channels[i];
+        const auto& d = delays[i];
+        if (c.inputDelay.load() != d.input || c.pdcDelay.load() != d.output || c.insertLatency != d.insertLatency)
+            return false;
+        for (size_t k = 0; k < d.sends.size(); ++k)
+            if (c.sendDelay[k].load() != d.sends[k])
+                return false;
+    }
+    return true;
+}
+
+int32_t update (const std::vector<EngineChannel*>& channels, bool enabled, std::span<const int32_t> playerOutputs)
+{
+    std::vector<ChannelReading> readings;
+    read (channels, readings);
+    return apply (channels, readings, enabled, playerOutputs);
+}
+
+int32_t apply (const std::vector<EngineChannel*>& channelList, const std::vector<ChannelReading>& given, bool enabled,
+               std::span<const int32_t> playerOutputs, std::vector<ChannelDelays>* written)
 {
     const std::vector<EngineChannel*> channels = channelList; // snapshot
     const size_t count = channels.size();
+    std::vector<ChannelReading> own;
+    if (given.size() != count)
+        read (channels, own);
+    const auto& readings = given.size() == count ? given : own;
 
-    std::vector<int64_t> own (count), path (count, -1), sendExtra (count, 0), f (count, 0);
+    std::vector<int64_t> path (count, -1), sendExtra (count, 0), f (count, 0);
     std::vector<uint8_t> state (count, 0), source (count, 0);
     std::vector<std::array<int64_t, EngineChannel::numSends>> sendComp (count), sendLat (count);
-    std::vector<int32_t> type (count), inputSum (count);
+    std::vector<int32_t> inputSum (count), outputDelay (count, 0);
 
     for (size_t i = 0; i < count; ++i)
     {
-        const auto& c = *channels[i];
-        own[i] = ownLatency (c);
-        type[i] = c.type.load();
-        const int32_t in = c.inputId.load();
-        const bool channelType = type[i] == RoutingIds::audioChannel || type[i] == RoutingIds::instrumentChannel
-                                 || type[i] == RoutingIds::auxChannel;
-        source[i] = channelType && isDeviceInput (in) ? 1 : 0;
+        const auto& r = readings[i];
+        const bool channelType = r.type == RoutingIds::audioChannel || r.type == RoutingIds::instrumentChannel
+                                 || r.type == RoutingIds::auxChannel;
+        source[i] = channelType && isDeviceInput (r.inputId) ? 1 : 0;
         // Groups and Masters process their own bus and never read a Sum bus input.
-        inputSum[i] = channelType ? sumOfInput (in) : 0;
+        inputSum[i] = channelType ? sumOfInput (r.inputId) : 0;
         sendComp[i].fill (0);
         sendLat[i].fill (-1);
     }
@@ -74,7 +133,7 @@ int32_t update (const std::vector<EngineChannel*>& channelList, bool enabled, st
     {
         int64_t m = 0;
         for (size_t j = 0; j < count; ++j)
-            if (type[j] == RoutingIds::groupChannel && channels[j]->index.load() == g)
+            if (readings[j].type == RoutingIds::groupChannel && readings[j].index == g)
                 m = std::max (m, latency (j));
         return m;
     };
@@ -92,11 +151,10 @@ int32_t update (const std::vector<EngineChannel*>& channelList, bool enabled, st
         bool taken = false;
         int sum = 0;
     };
-    auto sendPath = [&] (const EngineChannel& c, size_t k) -> SendPath
+    auto sendPath = [&] (const ChannelReading& r, size_t k) -> SendPath
     {
-        const int32_t target = c.sendTarget[k].load();
-        const float level = c.sendLevel[k].load();
-        if (target < 2 || c.sendMute[k].load() || ! (level > 0.0f))
+        const int32_t target = r.sendTarget[k];
+        if (target < 2 || ! r.sendOpen[k])
             return {};
         const auto d = RoutingIds::decodeSend (target);
         if (d.kind == RoutingIds::SendKind::sumBus)
@@ -113,7 +171,7 @@ int32_t update (const std::vector<EngineChannel*>& channelList, bool enabled, st
         if (state[i] == 2)
             return path[i];
         state[i] = 1;
-        const auto& c = *channels[i];
+        const auto& r = readings[i];
 
         // The buses the outputs really reach (a Group's Sum id feeds a Master; a Group's
         // extra outputs feed no bus), as the output stage mixes them.
@@ -125,10 +183,9 @@ int32_t update (const std::vector<EngineChannel*>& channelList, bool enabled, st
             else if (feed.sumBus != 0)
                 outs = std::max (outs, maxOverReaders (feed.sumBus));
         };
-        const int32_t index = c.index.load();
-        follow (RoutingIds::mainOutputFeed (type[i], index, c.outputId.load()));
-        for (const auto& e : c.extraOutputs)
-            follow (RoutingIds::extraOutputFeed (type[i], index, e.load()));
+        follow (RoutingIds::mainOutputFeed (r.type, r.index, r.outputId));
+        for (const int32_t e : r.extraOutputs)
+            follow (RoutingIds::extraOutputFeed (r.type, r.index, e));
 
         int64_t d = outs;
         if (! source[i])
@@ -137,7 +194,7 @@ int32_t update (const std::vector<EngineChannel*>& channelList, bool enabled, st
             std::array<bool, EngineChannel::numSends> takenSend {};
             for (size_t k = 0; k < (size_t) EngineChannel::numSends; ++k)
             {
-                const auto sp = sendPath (c, k);
+                const auto sp = sendPath (r, k);
                 takenSend[k] = sp.taken;
                 s[k] = sp.taken && sp.sum != 0 ? maxOverReaders (sp.sum) : 0;
                 if (sp.taken)
@@ -147,7 +204,7 @@ int32_t update (const std::vector<EngineChannel*>& channelList, bool enabled, st
             for (size_t k = 0; k < (size_t) EngineChannel::numSends; ++k)
                 sendComp[i][k] = takenSend[k] ? d - s[k] : 0;
         }
-        path[i] = d + own[i];
+        path[i] = d + r.ownLatency;
         state[i] = 2;
         return path[i];
     };
@@ -160,20 +217,22 @@ int32_t update (const std::vector<EngineChannel*>& channelList, bool enabled, st
     {
         if (! source[i])
             continue;
-        const auto& c = *channels[i];
+        const auto& r = readings[i];
         f[i] = path[i];
         for (size_t k = 0; k < (size_t) EngineChannel::numSends; ++k)
         {
-            const auto sp = sendPath (c, k);
+            const auto sp = sendPath (r, k);
             if (! sp.taken)
                 continue;
-            sendLat[i][k] = own[i] + (sp.sum != 0 ? maxOverReaders (sp.sum) : 0);
+            sendLat[i][k] = r.ownLatency + (sp.sum != 0 ? maxOverReaders (sp.sum) : 0);
             f[i] = std::max (f[i], sendLat[i][k]);
         }
-        if (! c.muted.load())
+        if (! r.muted)
             h = std::max (h, f[i]);
     }
 
+    if (written != nullptr)
+        written->resize (count);
     for (size_t i = 0; i < count; ++i)
     {
         auto& c = *channels[i];
@@ -196,31 +255,21 @@ int32_t update (const std::vector<EngineChannel*>& channelList, bool enabled, st
         storeIfChanged (c.pdcDelay, output);
         for (size_t k = 0; k < sends.size(); ++k)
             storeIfChanged (c.sendDelay[k], sends[k]);
-        c.insertLatency = (int32_t) std::min<int64_t> (own[i], INT32_MAX);
+        c.insertLatency = (int32_t) std::min<int64_t> (readings[i].ownLatency, INT32_MAX);
+        outputDelay[i] = output;
+        if (written != nullptr)
+            (*written)[i] = { input, output, sends, c.insertLatency };
     }
 
     // Media path: through the channels that take the media bus, or the player's direct outputs.
     int64_t lastMaster = 0;
     for (size_t i = 0; i < count; ++i)
-        if (type[i] == RoutingIds::masterChannel)
-            lastMaster = own[i];
+        if (readings[i].type == RoutingIds::masterChannel)
+            lastMaster = readings[i].ownLatency;
     int64_t d = 0;
     for (size_t i = 0; i < count; ++i)
-    {
-        if (type[i] == RoutingIds::masterChannel)
-            continue;
-        const auto& c = *channels[i];
-        bool media = c.inputId.load() == RoutingIds::mediaInput;
-        for (const auto& e : c.extraInputs)
-        {
-            const int32_t id = e.load();
-            media = media || id == RoutingIds::mediaInput || id == RoutingIds::mediaAppHash;
-        }
-        for (const auto& e : c.extraAppHashes)
-            media = media || e.load() == RoutingIds::mediaAppHash;
-        if (media)
-            d = std::max (d, (int64_t) c.pdcDelay.load() + path[i]);
-    }
+        if (readings[i].type != RoutingIds::masterChannel && readings[i].takesMedia)
+            d = std::max (d, (int64_t) outputDelay[i] + path[i]);
     for (const int32_t id : playerOutputs)
     {
         // The player mixes into its outputs as a channel that is no bus source does.

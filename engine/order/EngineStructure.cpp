@@ -319,7 +319,21 @@ void AudioEngine::updatePdc()
     std::array<int32_t, numPlayerOutputs> playerOutputs {};
     for (size_t k = 0; k < playerOutputs.size(); ++k)
         playerOutputs[k] = playerOutIds[k].load();
-    mediaPathLatency = DelayCompensation::update (channels, ProgramFlags::pdcEnabled.load(), playerOutputs);
+    const bool enabled = ProgramFlags::pdcEnabled.load();
+    DelayCompensation::read (channels, pdcReadingScratch);
+    // The delays are a function of what was just read: the same readings give the same delays,
+    // and where no one wrote over them since they were stored there is nothing to store.
+    auto& last = pdcApplied;
+    if (last.valid && last.enabled == enabled && last.playerOutputs == playerOutputs && last.channels == channels
+        && last.readings == pdcReadingScratch && last.mediaLatency == mediaPathLatency && DelayCompensation::holdsDelays (channels, last.delays))
+        return;
+    mediaPathLatency = DelayCompensation::apply (channels, pdcReadingScratch, enabled, playerOutputs, &last.delays);
+    std::swap (last.readings, pdcReadingScratch);
+    last.channels = channels;
+    last.enabled = enabled;
+    last.playerOutputs = playerOutputs;
+    last.mediaLatency = mediaPathLatency;
+    last.valid = true;
 }
 
 //==============================================================================

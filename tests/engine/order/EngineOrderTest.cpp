@@ -2,6 +2,7 @@
 // worker pool as the engine runs them.
 
 #include "../core/EngineTestSupport.h"
+#include "engine/order/DelayCompensation.h"
 #include "engine/order/ProcessingOrder.h"
 #include "tests/support/Analysis.h"
 #include "tests/support/FakeClock.h"
@@ -1235,4 +1236,123 @@ TEST (DelayCompensationUpdate, theEngineFollowsTheSettingAndPublishesTheMediaPat
     EXPECT_EQ (plain.inputDelay.load(), 0);
     latent.setInsert (0, nullptr);
     media.setInsert (0, nullptr);
+}
+
+// An update that reads what the last one read and finds its delays in place computes nothing;
+// a change from any of the values the delays are computed from, and a delay or media latency
+// written over from outside, must still reach the next update.
+TEST (DelayCompensationUpdate, aChangeAfterIdleUpdatesReachesTheNextOne)
+{
+    struct Rig
+    {
+        EngineRig rig;
+        EngineChannel *latent = nullptr, *plain = nullptr, *media = nullptr, *aux = nullptr, *grp = nullptr;
+        LatencyMixEffect fx, mediaFx, auxFx, groupFx, placed;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void (Rig&)> change;
+        /** What was written over is put back: the delays are as before. */
+        bool putBack = false;
+    };
+    const std::vector<Case> cases {
+        { "effect latency", [] (Rig& r)
+          { r.fx.latency = 250; } },
+        { "bypass", [] (Rig& r)
+          { r.latent->insertBypassed[0].store (true); } },
+        { "insert placed", [] (Rig& r)
+          {
+              r.placed.latency = 400;
+              r.plain->setInsert (3, &r.placed);
+          } },
+        { "muted", [] (Rig& r)
+          { r.plain->muted.store (true); } },
+        { "type", [] (Rig& r)
+          { r.latent->type.store (group); } },
+        { "group index", [] (Rig& r)
+          { r.grp->index.store (2); } },
+        { "input", [] (Rig& r)
+          { r.plain->inputId.store (5005); } },
+        { "output", [] (Rig& r)
+          { r.media->outputId.store (1); } },
+        { "extra output", [] (Rig& r)
+          { r.plain->extraOutputs[0].store (7005); } },
+        { "send target", [] (Rig& r)
+          { r.plain->sendTarget[0].store (0); } },
+        { "send level", [] (Rig& r)
+          { r.plain->sendLevel[0].store (0.0f); } },
+        { "send mute", [] (Rig& r)
+          { r.plain->sendMute[0].store (true); } },
+        { "extra input takes the media", [] (Rig& r)
+          { r.latent->extraInputs[2].store (RoutingIds::mediaInput); } },
+        { "application source takes the media", [] (Rig& r)
+          { r.latent->extraAppHashes[1].store (RoutingIds::mediaAppHash); } },
+        { "setting", [] (Rig&)
+          { ProgramFlags::pdcEnabled.store (false); } },
+        { "player output", [] (Rig& r)
+          { r.rig.engine.playerOutIds[0].store (7005); } }, // Sum 5
+        { "a delay written over", [] (Rig& r)
+          { r.plain->inputDelay.store (7); },
+          true },
+        { "the media latency written over", [] (Rig& r)
+          { r.rig.engine.mediaPathLatency = 480; },
+          true },
+        { "channel added", [] (Rig& r)
+          { r.rig.add (audio, 4, 4, 2); } },
+    };
+    const bool enabledBefore = ProgramFlags::pdcEnabled.load();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProgramFlags::pdcEnabled.store (true);
+        Rig r;
+        r.rig.start();
+        r.rig.add (master, 1, 1, 10);
+        r.grp = &r.rig.add (group, 1, 1, 1);
+        r.latent = &r.rig.add (audio, 1, 1, 2);
+        r.plain = &r.rig.add (audio, 2, 2, 2);
+        r.media = &r.rig.add (audio, 3, RoutingIds::mediaInput, 2);
+        r.aux = &r.rig.add (aux, 1, 5005, 1);
+        r.fx.latency = 100;
+        r.mediaFx.latency = 30;
+        r.auxFx.latency = 300;
+        r.latent->setInsert (0, &r.fx);
+        r.media->setInsert (0, &r.mediaFx);
+        r.aux->setInsert (0, &r.auxFx);
+        r.groupFx.latency = 50;
+        r.grp->setInsert (0, &r.groupFx);
+        r.plain->sendTarget[0].store (6); // Sum 5, read by the Aux
+        r.plain->sendLevel[0].store (1.0f);
+        const auto state = [&r] (int32_t media)
+        {
+            std::vector<int32_t> out { media };
+            for (auto* ch : r.rig.engine.channels)
+            {
+                out.insert (out.end(), { ch->inputDelay.load(), ch->pdcDelay.load(), ch->insertLatency });
+                for (const auto& d : ch->sendDelay)
+                    out.push_back (d.load());
+            }
+            return out;
+        };
+        for (int k = 0; k < 3; ++k)
+            r.rig.engine.updatePdc();
+        const auto before = state (r.rig.engine.mediaPathLatency);
+        c.change (r);
+        r.rig.engine.updatePdc();
+        const auto after = state (r.rig.engine.mediaPathLatency);
+        std::array<int32_t, AudioEngine::numPlayerOutputs> players {};
+        for (size_t k = 0; k < players.size(); ++k)
+            players[k] = r.rig.engine.playerOutIds[k].load();
+        const auto media = DelayCompensation::update (r.rig.engine.channels, ProgramFlags::pdcEnabled.load(), players);
+        if (c.putBack)
+            EXPECT_EQ (after, before);
+        else
+            EXPECT_NE (after, before);
+        EXPECT_EQ (after, state (media));
+        for (auto& ch : r.rig.channels)
+            for (int k = 0; k < EngineChannel::numInserts; ++k)
+                ch->setInsert (k, nullptr);
+    }
+    ProgramFlags::pdcEnabled.store (enabledBefore);
 }
