@@ -227,7 +227,14 @@ void AudioEngine::updateOrder()
         orderCollectedRouting[p] = next.facts[p].routing;
     orderCollectedValid = true;
     if (next.getSignature() == orderSignature)
+    {
+        // The order in use is the one these values build (it depends on the signature
+        // alone), so a change that kept the signature is in the order too.
+        for (size_t p = 0; p < next.nonMasters.size(); ++p)
+            if (auto& ordered = next.nonMasters[p]->orderedRouting; ordered.load (std::memory_order_relaxed) != next.facts[p].routingHash)
+                ordered.store (next.facts[p].routingHash, std::memory_order_release);
         return;
+    }
     orderSignature = next.getSignature();
     next.build();
     loopReport = next.loopReport;

@@ -1045,6 +1045,26 @@ TEST (PooledWaves, aChannelWhoseRoutingIsNotYetInTheOrderRunsAfterItsWaveOnTheAu
 // runs. The output stage read the new output then, in a wave planned without it
 // (a data race on the Group's bus when the Group was in that wave, seen under
 // TSan in the soak). The block's routing is read once at its start.
+// Regression: after a routing change the order does not depend on (a device input added
+// as an extra input), the update found the order's signature unchanged and left the
+// channel's routing marked as not in the order, so from then on it ran after its wave on
+// the audio thread in every block.
+TEST (PooledWaves, aChangeTheOrderDoesNotDependOnReturnsTheChannelToItsWave)
+{
+    KeyedWaveRig w;
+    w.render();
+    ASSERT_TRUE (w.chans[0]->blockRoutingInOrder);
+    w.chans[0]->extraInputs[0].store (3);
+    w.render();
+    EXPECT_FALSE (w.chans[0]->blockRoutingInOrder) << "not in the order before the update";
+    w.rig.engine.updateOrder();
+    for (int k = 0; k < 2; ++k)
+    {
+        w.render();
+        EXPECT_TRUE (w.chans[0]->blockRoutingInOrder) << k;
+    }
+}
+
 TEST (PooledWaves, aRoutingChangeMadeWhileABlockRunsTakesEffectInTheNextBlock)
 {
     struct Rerouter : FakeEffect
