@@ -236,6 +236,22 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           { c.refreshRoutingChoices (on ? 4 : 3, 1, false); },
           [] (const EngineChannel& e, bool on)
           { return e.inputId.load() == (on ? 4 : 3); } },
+        { "extra output, stored", [] (ChannelStrip& c, bool on)
+          { c.outputExtra[4] = on ? 12 : 0; },
+          [] (const EngineChannel& e, bool on)
+          { return e.extraOutputs[4].load() == (on ? 12 : 0); } },
+        { "extra input, stored", [] (ChannelStrip& c, bool on)
+          { c.extraInputIds[9] = on ? 5 : 0; },
+          [] (const EngineChannel& e, bool on)
+          { return e.extraInputs[9].load() == (on ? 5 : 0); } },
+        { "extra application, stored", [] (ChannelStrip& c, bool on)
+          { c.extraAppHashes[6] = on ? 0x123 : -1; },
+          [] (const EngineChannel& e, bool on)
+          { return e.extraAppHashes[6].load() == (on ? 0x123 : -1); } },
+        { "application mono, stored", [] (ChannelStrip& c, bool on)
+          { c.appMono = on; },
+          [] (const EngineChannel& e, bool on)
+          { return e.appMono.load() == on; } },
     };
     for (const auto& c : cases)
         for (const bool on : { true, false, true, false })
@@ -248,9 +264,13 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     // A field another writer changed is put back though the control did not move.
     s.engineChannel.muted.store (true);
     s.engineChannel.hpfFreq.store (400.0f);
+    s.engineChannel.extraInputs[9].store (7);
+    s.engineChannel.extraOutputs[4].store (13);
     s.syncToEngine();
     EXPECT_FALSE (r.muted.load());
     EXPECT_EQ (r.hpfFreq.load(), 20.0f);
+    EXPECT_EQ (r.extraInputs[9].load(), 0);
+    EXPECT_EQ (r.extraOutputs[4].load(), 0);
 }
 
 TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
