@@ -177,6 +177,35 @@ menu() {
 }
 # down N: N steps down a menu.
 down() { for i in $(seq 1 "$1"); do keys Down; done; }
+# menus_shown: how many menu windows are open.
+menus_shown() { xdotool search --onlyvisible --name "^menu\$" 2>/dev/null | wc -l; }
+# choose_language STEPS NOTICE MESSAGE: Setup > Language, STEPS down its submenu, Return, and
+# the notice titled NOTICE shows. The submenu is waited for (a loaded machine opens it late,
+# and a Return before it is there is lost); when no notice has come and a menu is still open,
+# the menus are closed and the choice made again (three times at most).
+choose_language() {
+    for attempt in 1 2 3; do
+        menu 3
+        down 6
+        keys Right
+        for i in $(seq 1 50); do
+            [ "$(menus_shown)" -ge 2 ] && break
+            sleep 0.1
+        done
+        sleep 0.1
+        down "$1"
+        keys Return
+        for i in $(seq 1 50); do
+            is_shown "$2" && break 2
+            sleep 0.1
+        done
+        is_shown menu || break
+        echo "the language menu stayed open without '$2' (try $attempt)"
+        keys Escape Escape Escape
+        sleep 0.5
+    done
+    wait_shown 10 "$3" "$2"
+}
 # open_from_menu N STEPS TITLE MESSAGE: the Nth menu, STEPS down, Return, and the window TITLE
 # shows. A loaded machine can lose a key while a menu window is replaced; when the window has
 # not come and a menu is still open, the menus are closed and the choice made again (three
@@ -485,22 +514,12 @@ if ! skipped language; then
     sleep 0.3
     under_menu=$(pixel_at 300 300)
     [ -n "$under_menu" ] || fail "the screen cannot be read"
-    menu 3
-    down 6
-    keys Right
-    sleep 0.3
-    keys Down Return
-    wait_shown 10 "no notice in Bahasa Indonesia" "Bahasa berubah"
+    choose_language 1 "Bahasa berubah" "no notice in Bahasa Indonesia"
     menu_gone() { [ "$(pixel_at 300 300)" = "$under_menu" ]; }
     wait_until 3 "the Setup menu is left painted behind the notice ($(pixel_at 300 300), not $under_menu)" menu_gone
     keys Return
     wait_until 5 "the Indonesian notice did not close" is_gone "Bahasa berubah"
-    menu 3
-    down 6
-    keys Right
-    sleep 0.3
-    keys Return
-    wait_shown 10 "no notice in English" "Language changed"
+    choose_language 0 "Language changed" "no notice in English"
     keys Return
     wait_until 5 "the English notice did not close" is_gone "Language changed"
 fi

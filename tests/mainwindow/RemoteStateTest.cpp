@@ -257,6 +257,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     {
         send (juce::String ("{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":") + db + "}");
         EXPECT_NEAR (second.fader.getValue(), expected, 1e-9) << db;
+        EXPECT_NEAR (second.model.settings().fader, expected, 1e-9) << db << ": the command reaches the channel model";
     }
 
     first.refreshSendChoices (nullptr, false);
@@ -268,6 +269,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":1}");
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":1}");
     EXPECT_TRUE (first.muteButton.getToggleState()) << "set is not a toggle";
+    EXPECT_TRUE (first.model.switches().mute);
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":0}");
     EXPECT_FALSE (first.muteButton.getToggleState());
     const auto before = main->buildRemoteState();
@@ -278,6 +280,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     {
         send (juce::String ("{\"c\":\"pan\",\"t\":0,\"i\":2,\"v\":") + v + "}");
         EXPECT_FLOAT_EQ (first.panKnob.pan, pan) << v;
+        EXPECT_DOUBLE_EQ (first.model.settings().panValue, (double) pan) << v;
     }
 }
 
@@ -544,6 +547,7 @@ TEST_F (RemoteState, aFaderLearnedFromItsMenuMovesWithItsController)
     table.store (7, 64);
     main->timerCallback();
     EXPECT_NE (s.fader.getValue(), before);
+    EXPECT_DOUBLE_EQ (s.model.settings().fader, s.fader.getValue()) << "the learned value reaches the channel model";
 
     // Escape ends a running learn, announced.
     s.handleFaderMenuResult (10);

@@ -109,7 +109,10 @@ void ChannelStrip::fillModel (ChannelModel& target, ModelFill what) const
         extras.presetName = presetBox.getText();
     extras.editorSizes = insertEditorSize;
 
-    target.setState (id, l, switches, what == ModelFill::everything ? captureSettings() : target.settings(), extras);
+    const auto settings = what == ModelFill::everything ? captureSettings()
+                          : what == ModelFill::controls ? withControlValues (target.settings())
+                                                        : target.settings();
+    target.setState (id, l, switches, settings, extras);
 }
 
 juce::var ChannelStrip::writeIdentity() const

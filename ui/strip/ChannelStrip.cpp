@@ -115,6 +115,7 @@ ChannelStrip::ChannelStrip (ChannelType typeIn, int indexIn)
     installListRebuildHooks();
     buildChildren();
     attachSyncedControls();
+    model.addListener (this);
 }
 
 ChannelStrip::~ChannelStrip()
@@ -124,6 +125,7 @@ ChannelStrip::~ChannelStrip()
     // callback holds the engine lock for a whole block) before the slot pointers are cleared
     // and, with the members, the effects and the record are freed.
     JUCE_ASSERT_MESSAGE_THREAD
+    model.removeListener (this);
     allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
     removeMouseListener (&childClickSelect);
     if (dragSelectStrip == this)

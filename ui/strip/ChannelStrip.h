@@ -62,7 +62,7 @@ namespace PluginSearch
 struct Entry;
 }
 
-class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient
+class ChannelStrip : public ListRebuildTarget, public IconStripSide, public juce::TooltipClient, private ChannelModel::Listener
 {
 public:
     enum ChannelType
@@ -384,7 +384,9 @@ public:
         values through to its live values as they are set (attachSyncedControls), so a tick reads
         the model; the strip renews the rest from its controls when it writes or restores the
         channel document (the model writes and reads the document), and after a restore it holds
-        what the strip took. Declared before the controls, so it outlives them. */
+        what the strip took. Remote and learned changes are the model's to make: the strip
+        listens and its controls follow (writeThroughModel). Declared before the controls, so it
+        outlives them. */
     ChannelModel model;
 
     // ---- children ---------------------------------------------------------------------------------
@@ -1048,6 +1050,32 @@ public:
     void applyLearnTarget (const juce::String& path, int value, bool press);
     /** On a press: flips the toggle, runs its click handler and announces the new state. */
     void toggleFromLearn (bool press, juce::Button& toggle);
+
+    /** How a change the strip hands to its model came: the fader follows a remote change as a
+        gesture does (linked strips move with it), a learned one alone. */
+    enum class ModelWrite
+    {
+        remote,
+        learned
+    };
+    /** Hands a remote or learned change to the model: the model first takes the controls'
+        values (fillModel's controls fill), then write runs on it, the strip (its listener)
+        brings the controls that write changed to the model's values through the handlers a
+        learned or remote change has always run, and the model takes the controls' values
+        again, keeping what a handler made of the change. */
+    template <typename Write>
+    void writeThroughModel (ModelWrite how, Write&& write);
+    /** The change in flight: how it came, and the model's settings and switches before it. */
+    struct ModelWriteInFlight
+    {
+        ModelWrite how = ModelWrite::remote;
+        ChannelSettings settings;
+        ChannelModel::Switches switches;
+    };
+    std::optional<ModelWriteInFlight> modelWriteInFlight;
+    /** Moves the controls whose model values differ from the change in flight's. */
+    void followModel (const ModelWriteInFlight& before);
+    void channelModelChanged (ChannelModel& changed, int aspects) override;
     /** A filter key: steps of 2 % of the knob's travel, at least 1 Hz; 0 steps reset it. */
     static void nudgeFilterKnob (int steps, juce::Slider& knob, double resetValue);
 
@@ -1056,6 +1084,10 @@ public:
 
     /** The strip's current settings. */
     ChannelSettings captureSettings() const;
+    /** settings with every field the controls and the strip's own members hold taken from them:
+        all but what the insert effects hold (their values, preset names and plug-in states),
+        which only captureSettings asks of them. */
+    ChannelSettings withControlValues (ChannelSettings settings) const;
     static juce::var writeSettings (const ChannelSettings& settings) { return ChannelSettings::write (settings); }
     static ChannelSettings readSettings (const juce::var& object) { return ChannelSettings::read (object); }
     /** As readSettings; an object marked "partial" is completed from the strip's current settings. */
@@ -1084,14 +1116,16 @@ public:
     std::array<InsertEffect*, EngineChannel::numInserts> lastSeenInserts {};
 
     // ---- the channel document (ChannelDocument.cpp) ---------------------------------------------
-    /** What fillModel copies: everything, or all but the settings (which cost a capture). */
+    /** What fillModel copies: everything, all but the settings (which cost a capture), or all
+        but the settings' effect values (withControlValues over the model's settings). */
     enum class ModelFill
     {
         everything,
-        allButSettings
+        allButSettings,
+        controls
     };
-    /** Copies the strip's identity, links, switches, preset, editor sizes and (unless told not
-        to) its captured settings into a model. */
+    /** Copies the strip's identity, links, switches, preset, editor sizes and (as told) its
+        settings into a model. */
     void fillModel (ChannelModel& target, ModelFill what = ModelFill::everything) const;
     /** The whole channel as a document (the model's): identity, links, buttons, settings, preset, editor sizes. */
     juce::var writeIdentity() const;

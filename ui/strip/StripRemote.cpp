@@ -2,11 +2,19 @@
 // setters, and learned MIDI controls, notes and keys that address a control by
 // a path word with a value 0..127 and a press flag. Values from outside are
 // checked: numbers that are not finite are ignored, slot and send numbers are
-// taken only as plain digits 0..3 (a sign makes the word unknown). The value
-// laws are the channel model's (ChannelModel), and what the remote reads of
-// the switches and the fader is the model's live values; changes go through
-// the controls, which write them through to the model. Message thread; the
-// main window posts remote and MIDI events here.
+// taken only as plain digits 0..3 (a sign makes the word unknown). What the
+// remote reads of the switches and the levels is the model's live values.
+//
+// A change goes to the channel model (ChannelModel), whose setters hold the
+// value laws and the checks: the model first takes the controls' values, the
+// setter changes it, and the strip, listening, brings the controls that
+// changed to the model's values through the handlers a remote or learned
+// change has always run (a remote fader spreads to the linked strips, a
+// learned one moves alone; a switch runs its click handler and is announced).
+// The model then takes the controls' values again, so it holds what the
+// handlers made of the change. The insert effects' parameters are the
+// effects' own and are set on them directly. Message thread; the main window
+// posts remote and MIDI events here.
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
@@ -19,11 +27,6 @@
 
 namespace
 {
-double toTenth (double v)
-{
-    return ChannelModel::toTenth (v);
-}
-
 double toTenthEven (double v)
 {
     return ChannelModel::toTenthEven (v);
@@ -32,12 +35,6 @@ double toTenthEven (double v)
 std::optional<int> slotNumber (const juce::String& rest)
 {
     return ChannelModel::slotNumber (rest);
-}
-
-/** A learned 0..127 value as a level on a knob's range. */
-float knobLevelFor (const SendLevelKnob& knob, int value)
-{
-    return (float) ChannelModel::learnedLevel (value, knob.getMinimum(), knob.getMaximum());
 }
 } // namespace
 
@@ -88,31 +85,107 @@ juce::var ChannelStrip::writeRemoteState() const
     return juce::var (o);
 }
 
+template <typename Write>
+void ChannelStrip::writeThroughModel (ModelWrite how, Write&& write)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // Nested writes (a handler reaching another remote setter of this strip) run as plain ones.
+    if (modelWriteInFlight)
+    {
+        write (model);
+        return;
+    }
+    fillModel (model, ModelFill::controls);
+    modelWriteInFlight = ModelWriteInFlight { how, model.settings(), model.switches() };
+    write (model);
+    modelWriteInFlight.reset();
+    fillModel (model, ModelFill::controls);
+}
+
+void ChannelStrip::channelModelChanged (ChannelModel& changed, int aspects)
+{
+    // Only a change the strip handed to its model moves the controls: a restore sets them
+    // itself, and the live values are the controls' own.
+    if (&changed != &model || ! modelWriteInFlight || (aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) == 0)
+        return;
+    const auto before = std::move (*modelWriteInFlight);
+    modelWriteInFlight = ModelWriteInFlight { before.how, model.settings(), model.switches() };
+    followModel (before);
+}
+
+void ChannelStrip::followModel (const ModelWriteInFlight& before)
+{
+    const auto& s = model.settings();
+    const auto& sw = model.switches();
+    const auto& b = before.settings;
+
+    if (s.fader != b.fader)
+    {
+        // A learned control moves this fader alone: its change handler does not spread it.
+        const juce::ScopedValueSetter<bool> alone (linkGuard, linkGuard || before.how == ModelWrite::learned);
+        fader.setValue (s.fader, juce::sendNotificationSync);
+    }
+    if (s.panValue != b.panValue)
+        panKnob.setPan ((float) s.panValue);
+    if (s.inputGain != b.inputGain)
+        gainKnob.setLevel ((float) s.inputGain);
+    // The knobs' handlers keep low-pass at or above high-pass.
+    if (s.hpf != b.hpf)
+        hpfKnob.setValue (s.hpf, juce::sendNotificationSync);
+    if (s.lpf != b.lpf)
+        lpfKnob.setValue (s.lpf, juce::sendNotificationSync);
+    if (! (s.hpfSc == b.hpfSc))
+        setFilterScSettings (0, s.hpfSc);
+    if (! (s.lpfSc == b.lpfSc))
+        setFilterScSettings (1, s.lpfSc);
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto i = (size_t) k;
+        if (s.sendLevel[i] != b.sendLevel[i])
+            sendKnobs[i].setLevel ((float) s.sendLevel[i]);
+        // The mute button's handler flips the send's mute (and those of the linked strips).
+        if (s.sendMuted[i] != b.sendMuted[i] && s.sendMuted[i] != sendKnobs[i].dimmed)
+            if (auto& mute = sendMuteButtons[i]; mute.onClick != nullptr)
+                mute.onClick();
+    }
+
+    // A switch the change flipped flips as a learned press does: its click handler runs.
+    const auto flip = [this] (bool wanted, bool was, juce::Button& toggle)
+    {
+        if (wanted != was && wanted != toggle.getToggleState())
+            toggleFromLearn (true, toggle);
+    };
+    flip (s.phase, b.phase, invButton);
+    flip (sw.mute, before.switches.mute, muteButton);
+    flip (sw.solo, before.switches.solo, soloButton);
+    flip (sw.safe, before.switches.safe, safeButton);
+    flip (sw.arm, before.switches.arm, armButton);
+    for (int k = 0; k < 4; ++k)
+        flip (s.insertBypassed[(size_t) k], b.insertBypassed[(size_t) k], bypassButtons[(size_t) k]);
+}
+
 void ChannelStrip::setFaderFromRemote (double db)
 {
-    if (! std::isfinite (db) || (vcaHead && vcaFolder))
-        return;
-    fader.setValue (std::clamp (toTenth (db), -96.0, 6.0), juce::sendNotificationSync);
+    writeThroughModel (ModelWrite::remote, [db] (ChannelModel& m)
+                       { m.setFaderFromRemote (db); });
 }
 
 void ChannelStrip::setPanFromRemote (double pan)
 {
-    if (std::isfinite (pan))
-        panKnob.setPan ((float) std::clamp (std::round (pan), -100.0, 100.0));
+    writeThroughModel (ModelWrite::remote, [pan] (ChannelModel& m)
+                       { m.setPanFromRemote (pan); });
 }
 
 void ChannelStrip::setInputGainFromRemote (double db)
 {
-    if (std::isfinite (db))
-        gainKnob.setLevel ((float) std::clamp (toTenth (db), (double) gainKnob.getMinimum(), (double) gainKnob.getMaximum()));
+    writeThroughModel (ModelWrite::remote, [db] (ChannelModel& m)
+                       { m.setInputGainFromRemote (db); });
 }
 
 void ChannelStrip::setSendLevelFromRemote (int send, double db)
 {
-    if (! std::isfinite (db) || send < 0 || send > 3 || sendBoxes[(size_t) send].getSelectedId() < 2)
-        return;
-    auto& knob = sendKnobs[(size_t) send];
-    knob.setLevel ((float) std::clamp (toTenth (db), (double) knob.getMinimum(), (double) knob.getMaximum()));
+    writeThroughModel (ModelWrite::remote, [send, db] (ChannelModel& m)
+                       { m.setSendLevelFromRemote (send, db); });
 }
 
 void ChannelStrip::setInsertParamFromRemote (int slot, int param, double value)
@@ -129,103 +202,21 @@ void ChannelStrip::setInsertParamFromRemote (int slot, int param, double value)
 
 void ChannelStrip::setToggleFromRemote (const juce::String& word, bool on)
 {
-    juce::Button* toggle = nullptr;
-    if (word == "mute")
-        toggle = &muteButton;
-    else if (word == "safe")
-        toggle = &safeButton;
-    else if (word == "arm")
-        toggle = &armButton;
-    else if (word == "inv")
-        toggle = &invButton;
-    else if (word == "solo")
-        toggle = &soloButton;
-    else if (word.startsWith ("bypass"))
-    {
-        const auto n = slotNumber (word.substring (6));
-        if (! n || insertBoxes[(size_t) *n].getSelectedId() < 2)
-            return;
-        toggle = &bypassButtons[(size_t) *n];
-    }
-    if (toggle != nullptr && toggle->getToggleState() != on)
-        applyLearnTarget (word, 127, true);
+    writeThroughModel (ModelWrite::remote, [&word, on] (ChannelModel& m)
+                       { m.setToggleFromRemote (word, on); });
 }
 
 void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool press)
 {
+    // The channel's own controls are the model's; "fxN/..." names a parameter of an effect.
+    if (! path.startsWith ("fx"))
+    {
+        writeThroughModel (ModelWrite::learned, [&path, value, press] (ChannelModel& m)
+                           { m.applyLearnTarget (path, value, press); });
+        return;
+    }
     const double p = std::clamp (value, 0, 127) / 127.0;
-
-    if (path == "fader")
-    {
-        const double db = ChannelModel::learnedFaderDb (value);
-        if (std::abs (db - model.live (ChannelModel::Live::fader)) > 0.001)
-        {
-            // A learned control moves this fader alone: its change handler does not spread it.
-            linkGuard = true;
-            fader.setValue (db, juce::sendNotificationSync);
-            linkGuard = false;
-        }
-        return;
-    }
-    if (path == "mute" || path == "solo" || path == "safe" || path == "arm" || path == "inv")
-    {
-        juce::Button& toggle = path == "mute"   ? (juce::Button&) muteButton
-                               : path == "solo" ? (juce::Button&) soloButton
-                               : path == "safe" ? (juce::Button&) safeButton
-                               : path == "arm"  ? (juce::Button&) armButton
-                                                : (juce::Button&) invButton;
-        toggleFromLearn (press, toggle);
-        return;
-    }
-    if (path == "pan")
-    {
-        const double x = ChannelModel::learnedBipolar (value);
-        panKnob.setPan ((float) (x <= -100.0 ? -100.0 : x >= 100.0 ? 100.0
-                                                                   : std::round (x)));
-        return;
-    }
-    if (path == "hpfsc" || path == "lpfsc")
-    {
-        const int filter = path == "hpfsc" ? 0 : 1;
-        auto sc = filter == 0 ? hpfSc : lpfSc;
-        const double x = ChannelModel::learnedBipolar (value);
-        sc.amount = x <= -100.0 ? -100.0 : x >= 100.0 ? 100.0
-                                                      : toTenth (x);
-        setFilterScSettings (filter, sc);
-        return;
-    }
-    if (path == "hpf" || path == "lpf")
-    {
-        // The knobs' range is the model's filterRange.
-        auto& knob = path == "hpf" ? hpfKnob : lpfKnob;
-        knob.setValue (ChannelModel::learnedFilterHz (value), juce::sendNotificationSync);
-        return;
-    }
-    if (path == "gain")
-    {
-        gainKnob.setLevel (knobLevelFor (gainKnob, value));
-        return;
-    }
-    if (path.startsWith ("sendmute"))
-    {
-        if (const auto n = slotNumber (path.substring (8)); n && press)
-            if (auto& mute = sendMuteButtons[(size_t) *n]; mute.onClick != nullptr)
-                mute.onClick();
-        return;
-    }
-    if (path.startsWith ("send"))
-    {
-        if (const auto n = slotNumber (path.substring (4)))
-            sendKnobs[(size_t) *n].setLevel (knobLevelFor (sendKnobs[(size_t) *n], value));
-        return;
-    }
-    if (path.startsWith ("bypass"))
-    {
-        if (const auto n = slotNumber (path.substring (6)); n && insertBoxes[(size_t) *n].getSelectedId() >= 2)
-            toggleFromLearn (press, bypassButtons[(size_t) *n]);
-        return;
-    }
-    if (path.startsWith ("fx") && path.containsChar ('/'))
+    if (path.containsChar ('/'))
     {
         const auto n = slotNumber (path.substring (2).upToFirstOccurrenceOf ("/", false, false));
         if (! n)
@@ -236,8 +227,10 @@ void ChannelStrip::applyLearnTarget (const juce::String& path, int value, bool p
         const auto paramName = path.fromFirstOccurrenceOf ("/", false, false);
         if (paramName == "__bypass")
         {
-            if (press && insertBoxes[(size_t) *n].getSelectedId() >= 2)
-                toggleFromLearn (press, bypassButtons[(size_t) *n]);
+            // The slot's bypass, as the model flips it for "bypassN".
+            if (press)
+                writeThroughModel (ModelWrite::learned, [k = *n] (ChannelModel& m)
+                                   { m.applyLearnTarget ("bypass" + juce::String (k), 127, true); });
             return;
         }
         for (int i = 0; i < effect->numParams(); ++i)

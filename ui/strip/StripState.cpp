@@ -1,5 +1,6 @@
 // The strip's side of its settings record: capturing the live strip into a
-// ChannelSettings and reading a partial object over the current settings.
+// ChannelSettings (the controls' values, then what the insert effects hold)
+// and reading a partial object over the current settings.
 // Slots 5 to 8 (inserts and sends) are the channel's hidden slots; they are
 // captured like 1 to 4, from the stored ids in place of the choosers.
 
@@ -51,10 +52,9 @@ bool ChannelStrip::insertSlotBypassed (int k) const
     return false;
 }
 
-ChannelSettings ChannelStrip::captureSettings() const
+ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    ChannelSettings s;
     s.inputId = inputBox.getSelectedId();
     s.extraAppHashes = extraAppHashes;
     s.extraInputIds = extraInputIds;
@@ -77,9 +77,40 @@ ChannelSettings ChannelStrip::captureSettings() const
 
     for (int j = 0; j < ChannelSettings::numInserts; ++j)
     {
+        s.insertId[(size_t) j] = insertSlotId (j);
+        s.insertBypassed[(size_t) j] = insertSlotBypassed (j);
+    }
+
+    for (int k = 0; k < ChannelSettings::numSends; ++k)
+    {
+        const auto i = (size_t) k;
+        if (k < 4)
+        {
+            s.sendId[i] = sendBoxes[i].getSelectedId();
+            s.sendLevel[i] = sendKnobs[i].getLevel();
+            s.sendPre[i] = sendPrePostButtons[i].getToggleState();
+            s.sendMuted[i] = sendKnobs[i].dimmed;
+        }
+        else
+        {
+            const auto& h = hiddenSends[i - 4];
+            s.sendId[i] = h.target;
+            s.sendLevel[i] = h.levelDb;
+            s.sendPre[i] = h.pre;
+            s.sendMuted[i] = h.mute;
+        }
+    }
+    return s;
+}
+
+ChannelSettings ChannelStrip::captureSettings() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto s = withControlValues ({});
+
+    for (int j = 0; j < ChannelSettings::numInserts; ++j)
+    {
         const auto i = (size_t) j;
-        s.insertId[i] = insertSlotId (j);
-        s.insertBypassed[i] = insertSlotBypassed (j);
         auto* effect = insertEffects[i].get();
         if (effect != nullptr)
             s.insertPresetName[i] = effect->presetName;
@@ -122,26 +153,6 @@ ChannelSettings ChannelStrip::captureSettings() const
             if (extra == 0 && effect->keyParamIndex() >= 0 && anyKey)
                 for (auto& k : effect->extraKeySources)
                     values.push_back ((double) k.load());
-        }
-    }
-
-    for (int k = 0; k < ChannelSettings::numSends; ++k)
-    {
-        const auto i = (size_t) k;
-        if (k < 4)
-        {
-            s.sendId[i] = sendBoxes[i].getSelectedId();
-            s.sendLevel[i] = sendKnobs[i].getLevel();
-            s.sendPre[i] = sendPrePostButtons[i].getToggleState();
-            s.sendMuted[i] = sendKnobs[i].dimmed;
-        }
-        else
-        {
-            const auto& h = hiddenSends[i - 4];
-            s.sendId[i] = h.target;
-            s.sendLevel[i] = h.levelDb;
-            s.sendPre[i] = h.pre;
-            s.sendMuted[i] = h.mute;
         }
     }
     return s;

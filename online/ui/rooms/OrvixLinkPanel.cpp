@@ -244,8 +244,12 @@ void Panel::handleAsyncUpdate()
 
 void Panel::visibilityChanged()
 {
-    if (isVisible() && actions.state().serviceState == 4)
+    const auto& state = actions.state();
+    if (isVisible() && state.serviceState == 4)
         actions.listRooms (searchEditor.getText());
+    // The tick asks again only for what changes after this: a panel shown before its first
+    // tick asks once, not again at that tick.
+    lastServiceState = state.serviceState;
     wasShowing = isShowing();
 }
 

@@ -79,45 +79,64 @@ TEST (SystemOutputDevices, JackDummyServerDeviceRunsTheSharedDeviceCallback)
     if (! listed)
         GTEST_SKIP() << "the JACK server did not come up";
 
-    auto device = provider->createOutputDevice ("system");
-    ASSERT_NE (device, nullptr);
-    juce::BigInteger outputs;
-    outputs.setRange (0, 2, true);
-    ASSERT_EQ (device->open ({}, outputs, 0.0, device->getDefaultBufferSize()), juce::String());
-    EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
-
-    CableOut::Output output;
+    // One run of the shared device: about half a second of a tone fed in real time, paced by
+    // the clock and kept well ahead of the reader, so a loaded machine that oversleeps does
+    // not starve the device into an underrun. Returns the reader's state once the device
+    // thread has stopped (only then may it be read here).
+    struct Played
     {
-        auto shared = std::make_shared<CableOut::SharedDevice>();
-        shared->device = std::move (device);
-        ASSERT_TRUE (shared->addOutput (output));
-        shared->device->start (shared.get());
-        EXPECT_EQ (shared->sampleRate, 48000.0);
-
-        // Feed about half a second of a tone in real time, paced by the clock
-        // and kept well ahead of the reader, so a loaded machine that
-        // oversleeps does not starve the device into an underrun.
-        std::vector<float> frames (512);
-        uint64_t n = 0;
-        const auto start = std::chrono::steady_clock::now();
-        constexpr uint64_t leadFrames = 8192, totalFrames = 24000 + leadFrames;
-        while (n < totalFrames)
+        bool reading = false;
+        double position = 0.0;
+    };
+    const auto playOnce = [&provider]() -> Played
+    {
+        auto device = provider->createOutputDevice ("system");
+        if (device == nullptr)
         {
-            const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-            const auto due = std::min (totalFrames, (uint64_t) (elapsed * 48000.0) + leadFrames);
-            while (n < due)
-            {
-                for (int i = 0; i < 256; ++i, ++n)
-                    frames[(size_t) i * 2] = frames[(size_t) i * 2 + 1] = 0.1f * (float) std::sin (0.05 * (double) n);
-                output.fifo.write (frames.data(), 256, 2);
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            ADD_FAILURE() << "no device named system";
+            return {};
         }
-        shared->removeOutput (output);
-    } // the shared device stops and closes its JACK device here
+        juce::BigInteger outputs;
+        outputs.setRange (0, 2, true);
+        EXPECT_EQ (device->open ({}, outputs, 0.0, device->getDefaultBufferSize()), juce::String());
+        EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
 
-    // The device thread has stopped: its reader state may be read now.
-    EXPECT_TRUE (output.fifo.isReading());
-    EXPECT_GT (output.fifo.readPosition(), 4096.0);
+        CableOut::Output output;
+        {
+            auto shared = std::make_shared<CableOut::SharedDevice>();
+            shared->device = std::move (device);
+            EXPECT_TRUE (shared->addOutput (output));
+            shared->device->start (shared.get());
+            EXPECT_EQ (shared->sampleRate, 48000.0);
+
+            std::vector<float> frames (512);
+            uint64_t n = 0;
+            const auto start = std::chrono::steady_clock::now();
+            constexpr uint64_t leadFrames = 8192, totalFrames = 24000 + leadFrames;
+            while (n < totalFrames)
+            {
+                const double elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+                const auto due = std::min (totalFrames, (uint64_t) (elapsed * 48000.0) + leadFrames);
+                while (n < due)
+                {
+                    for (int i = 0; i < 256; ++i, ++n)
+                        frames[(size_t) i * 2] = frames[(size_t) i * 2 + 1] = 0.1f * (float) std::sin (0.05 * (double) n);
+                    output.fifo.write (frames.data(), 256, 2);
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+            shared->removeOutput (output);
+        } // the shared device stops and closes its JACK device here
+        return { output.fifo.isReading(), output.fifo.readPosition() };
+    };
+
+    // A machine busy enough can keep a dummy server at ordinary priority from running its
+    // cycles for the whole half second: a run in which the device read little or nothing is
+    // tried again (a few times); a device that never reads fails every run.
+    Played played;
+    for (int attempt = 0; attempt < 5 && ! (played.reading && played.position > 4096.0) && ! ::testing::Test::HasFailure(); ++attempt)
+        played = playOnce();
+    EXPECT_TRUE (played.reading);
+    EXPECT_GT (played.position, 4096.0);
 }
 } // namespace

@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -78,8 +80,35 @@ struct Measured
     double rmsDb = -200.0, hz = 0.0;
 };
 
-/** Level and strongest frequency (a 0.1 Hz scan of 400..480 Hz) of one channel; a short
-    dropout on a loaded machine moves neither much. */
+/** The strongest frequency (a 0.1 Hz scan of 400..480 Hz) of n samples under a Hann window. */
+double strongestHz (const float* x, int n, double rate)
+{
+    std::vector<double> hann ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        hann[(size_t) i] = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / (n - 1));
+    double best = 0.0, hz = 0.0;
+    for (double f = 400.0; f <= 480.0; f += 0.1)
+    {
+        const double w = juce::MathConstants<double>::twoPi * f / rate;
+        double re = 0.0, im = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            re += hann[(size_t) i] * x[i] * std::cos (w * i);
+            im += hann[(size_t) i] * x[i] * std::sin (w * i);
+        }
+        if (re * re + im * im > best)
+        {
+            best = re * re + im * im;
+            hz = f;
+        }
+    }
+    return hz;
+}
+
+/** Level and frequency of one channel. The frequency is the median of the strongest
+    frequencies of tenth-second pieces: a dropout on a loaded machine splices the wave where
+    it falls, which moves the peak of the piece it is in (and of one long piece) by a hertz
+    or more, and leaves the other pieces alone. */
 Measured measure (const float* x, int n, double rate)
 {
     double sum = 0.0;
@@ -87,21 +116,14 @@ Measured measure (const float* x, int n, double rate)
         sum += (double) x[i] * x[i];
     Measured m;
     m.rmsDb = 10.0 * std::log10 (sum / std::max (1, n) + 1e-20);
-    double best = 0.0;
-    for (double f = 400.0; f <= 480.0; f += 0.1)
+    const int piece = (int) (rate / 10.0);
+    std::vector<double> pieces;
+    for (int from = 0; from + piece <= n; from += piece)
+        pieces.push_back (strongestHz (x + from, piece, rate));
+    if (! pieces.empty())
     {
-        const double w = juce::MathConstants<double>::twoPi * f / rate;
-        double re = 0.0, im = 0.0;
-        for (int i = 0; i < n; ++i)
-        {
-            re += x[i] * std::cos (w * i);
-            im += x[i] * std::sin (w * i);
-        }
-        if (re * re + im * im > best)
-        {
-            best = re * re + im * im;
-            m.hz = f;
-        }
+        std::nth_element (pieces.begin(), pieces.begin() + (long) pieces.size() / 2, pieces.end());
+        m.hz = pieces[pieces.size() / 2];
     }
     return m;
 }

@@ -207,6 +207,23 @@ TEST (RoomsPanelRebuild, APanelThatComesOnScreenWhileConnectedAsksForTheRooms)
     EXPECT_EQ (actions.calls, std::vector<juce::String> ({ "listRooms()" }));
 }
 
+TEST (RoomsPanelRebuild, APanelShownWhileConnectedAsksForTheRoomsOnceNotAgainAtItsFirstTick)
+{
+    FakeActions actions;
+    actions.connect();
+    actions.current.serviceState = 4;
+    OrvixLinkUi::Panel panel (actions);
+    panel.stopTimer();
+    panel.setBounds (100, 100, 300, 300);
+    actions.calls.clear();
+
+    panel.addToDesktop (0);
+    panel.setVisible (true);
+    panel.tick();
+    panel.tick();
+    EXPECT_EQ (actions.calls, std::vector<juce::String> ({ "listRooms()" }));
+}
+
 TEST (RoomsPanelRebuild, SearchTextFocusAndScrollSurviveRebuilds)
 {
     FakeActions actions;

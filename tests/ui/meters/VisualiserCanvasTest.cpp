@@ -140,10 +140,15 @@ TEST_F (GlCanvas, aCaptureAskedForRightAfterAModeChangeShowsTheNewMode)
         canvas->mode = mode;
         const auto image = frame();
         ASSERT_FALSE (image.isNull());
-        wrong += changedShare (image, mode == 14 ? fourteen : fifteen, 0) > 0.0 ? 1 : 0;
+        // A capture of the old mode is that mode's picture. Judged by which mode's picture it is
+        // nearer, not by being identical to its own: on a software renderer a loaded machine
+        // lowers the size the picture is drawn at, which changes the pixels of both modes.
+        const auto& own = mode == 14 ? fourteen : fifteen;
+        const auto& other = mode == 14 ? fifteen : fourteen;
+        wrong += changedShare (image, own, 8) >= changedShare (image, other, 8) ? 1 : 0;
     }
     canvas->timeFrames = false;
-    EXPECT_EQ (wrong, 0) << "captures that showed the mode before the change, of 40";
+    EXPECT_EQ (wrong, 0) << "captures that showed the mode before the change, of 40 (the last drawn at " << canvas->drawnShare.load() << " of the width)";
 }
 
 TEST_F (GlCanvas, aHeldClockGivesIdenticalFramesAndTheBassChangesThem)

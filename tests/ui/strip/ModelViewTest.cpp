@@ -5,6 +5,7 @@
 
 #include "StripFixture.h"
 
+#include "effects/core/InsertEffect.h"
 #include "engine/core/ProgramFlags.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/state/PanMatrix.h"
@@ -329,4 +330,180 @@ TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls
     EXPECT_TRUE (end.phase);
     EXPECT_FALSE (s.muteButton.getToggleState());
     EXPECT_TRUE (s.safeButton.getToggleState());
+}
+
+TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
+{
+    // Pins a change that sets the widget and leaves the model's settings and switches behind,
+    // and one that sets the model and leaves the widget behind.
+    auto& s = make();
+    s.refreshSendChoices (nullptr, false);
+    s.restoreState (savedChannel());
+    s.ensureInsertSlotItem (1, 4, {});
+    s.setInsertSlotChoice (1, 4, false);
+    s.setInsertEffect (1, ChannelStrip::effectCreator (4));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::function<double (const ChannelModel&)> inModel;
+        std::function<double()> onStrip;
+        double expected;
+    };
+    const auto& m = s.model;
+    auto learn = [&s] (const char* path, int value, bool press) -> std::function<void()>
+    {
+        return [&s, path, value, press]
+        { s.applyLearnTarget (path, value, press); };
+    };
+    auto on = [] (bool b)
+    { return b ? 1.0 : 0.0; };
+    const std::vector<Case> cases {
+        { "remote fader", [&s]
+          { s.setFaderFromRemote (-7.26); },
+          [] (const ChannelModel& model)
+          { return model.settings().fader; },
+          [&s]
+          { return s.fader.getValue(); },
+          -7.3 },
+        { "learned fader", learn ("fader", 127, false), [] (const ChannelModel& model)
+          { return model.settings().fader; },
+          [&s]
+          { return s.fader.getValue(); },
+          6.0 },
+        { "remote pan", [&s]
+          { s.setPanFromRemote (33.5); },
+          [] (const ChannelModel& model)
+          { return model.settings().panValue; },
+          [&s]
+          { return (double) s.panKnob.pan; },
+          34.0 },
+        { "learned pan", learn ("pan", 0, false), [] (const ChannelModel& model)
+          { return model.settings().panValue; },
+          [&s]
+          { return (double) s.panKnob.pan; },
+          -100.0 },
+        { "remote gain", [&s]
+          { s.setInputGainFromRemote (-3.33); },
+          [] (const ChannelModel& model)
+          { return model.settings().inputGain; },
+          [&s]
+          { return (double) s.gainKnob.getLevel(); },
+          -3.3 },
+        { "learned gain", learn ("gain", 127, false), [] (const ChannelModel& model)
+          { return model.settings().inputGain; },
+          [&s]
+          { return (double) s.gainKnob.getLevel(); },
+          6.0 },
+        { "remote send", [&s]
+          { s.setSendLevelFromRemote (0, -10.04); },
+          [] (const ChannelModel& model)
+          { return model.settings().sendLevel[0]; },
+          [&s]
+          { return (double) s.sendKnobs[0].getLevel(); },
+          -10.0 },
+        { "learned send", learn ("send0", 127, false), [] (const ChannelModel& model)
+          { return model.settings().sendLevel[0]; },
+          [&s]
+          { return (double) s.sendKnobs[0].getLevel(); },
+          12.0 },
+        { "learned high-pass", learn ("hpf", 40, false), [] (const ChannelModel& model)
+          { return model.settings().hpf; },
+          [&s]
+          { return s.hpfKnob.getValue(); },
+          ChannelModel::learnedFilterHz (40) },
+        // The low-pass handler pulls the high-pass down with it: the model keeps what it made.
+        { "learned low-pass pulls the high-pass", learn ("lpf", 0, false), [] (const ChannelModel& model)
+          { return model.settings().hpf; },
+          [&s]
+          { return s.hpfKnob.getValue(); },
+          20.0 },
+        { "learned key amount", learn ("hpfsc", 127, false), [] (const ChannelModel& model)
+          { return model.settings().hpfSc.amount; },
+          [&s]
+          { return s.hpfSc.amount; },
+          100.0 },
+        { "learned mute", learn ("mute", 127, true), [on] (const ChannelModel& model)
+          { return on (model.switches().mute); },
+          [&s, on]
+          { return on (s.muteButton.getToggleState()); },
+          1.0 },
+        { "remote solo", [&s]
+          { s.setToggleFromRemote ("solo", true); },
+          [on] (const ChannelModel& model)
+          { return on (model.switches().solo); },
+          [&s, on]
+          { return on (s.soloButton.getToggleState()); },
+          1.0 },
+        { "learned arm", learn ("arm", 127, true), [on] (const ChannelModel& model)
+          { return on (model.switches().arm); },
+          [&s, on]
+          { return on (s.armButton.getToggleState()); },
+          1.0 },
+        { "remote phase", [&s]
+          { s.setToggleFromRemote ("inv", true); },
+          [on] (const ChannelModel& model)
+          { return on (model.settings().phase); },
+          [&s, on]
+          { return on (s.invButton.getToggleState()); },
+          1.0 },
+        { "learned send mute", learn ("sendmute0", 127, true), [on] (const ChannelModel& model)
+          { return on (model.settings().sendMuted[0]); },
+          [&s, on]
+          { return on (s.sendKnobs[0].dimmed); },
+          1.0 },
+        { "learned effect bypass", learn ("fx1/__bypass", 127, true), [on] (const ChannelModel& model)
+          { return on (model.settings().insertBypassed[1]); },
+          [&s, on]
+          { return on (s.bypassButtons[1].getToggleState()); },
+          1.0 },
+        { "remote bypass off", [&s]
+          { s.setToggleFromRemote ("bypass1", false); },
+          [on] (const ChannelModel& model)
+          { return on (model.settings().insertBypassed[1]); },
+          [&s, on]
+          { return on (s.bypassButtons[1].getToggleState()); },
+          0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        EXPECT_NEAR (c.inModel (m), c.expected, 1e-4) << c.what << " (model)";
+        EXPECT_NEAR (c.onStrip(), c.expected, 1e-4) << c.what << " (strip)";
+    }
+    EXPECT_EQ (m.settings(), s.withControlValues (m.settings()));
+
+    // The model's checks hold for the strip: a folder VCA head's fader does not move.
+    s.vcaHead = s.vcaFolder = true;
+    s.setFaderFromRemote (-20.0);
+    EXPECT_DOUBLE_EQ (s.fader.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (m.settings().fader, 6.0);
+}
+
+TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsAndALearnedFaderOrARestoreDoesNot)
+{
+    juce::Component parent;
+    std::array<ChannelStrip*, 3> row {};
+    placeRowOfThree (parent, row, RowPlacement::offDesktop);
+    row[0]->setSelected (true);
+    row[1]->setSelected (true);
+
+    row[0]->setFaderFromRemote (-6.0);
+    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), -6.0);
+    EXPECT_DOUBLE_EQ (row[2]->fader.getValue(), 0.0);
+    row[0]->applyLearnTarget ("fader", 127, false);
+    EXPECT_DOUBLE_EQ (row[0]->fader.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), -6.0);
+    row[0]->setToggleFromRemote ("mute", true);
+    EXPECT_TRUE (row[1]->muteButton.getToggleState());
+
+    // A restore sets the strip's own controls without their handlers: nothing spreads.
+    auto doc = row[0]->writeIdentity();
+    doc.getProperty ("settings", {}).getDynamicObject()->setProperty ("fader", -30.0);
+    doc.getDynamicObject()->setProperty ("mute", false);
+    row[0]->restoreState (doc);
+    EXPECT_DOUBLE_EQ (row[0]->fader.getValue(), -30.0);
+    EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), -6.0);
+    EXPECT_TRUE (row[1]->muteButton.getToggleState());
 }

@@ -21,7 +21,9 @@
 // from its controls when it writes or restores the channel document, which it
 // does through the model; between two of those, a strip's model holds the
 // settings of the last one. The remote's and learned controls' value laws
-// are the model's, so a strip and a model with no view move alike.
+// and checks are the model's: a strip hands those changes to its model,
+// having brought the model up to its controls, and its controls follow the
+// model as its listener, so a strip and a model with no view move alike.
 //
 // Change notification: every setter compares, and a change notifies the
 // listeners once, synchronously, with the aspects it touched; a setter given
