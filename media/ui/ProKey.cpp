@@ -2,14 +2,13 @@
 
 #include "ui/controls/FaderMidi.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/WindowSettle.h"
 
 #include <cmath>
 #include <utility>
 
 namespace
 {
-constexpr int menuSettleMs = 250;
-
 bool enabledWithParents (const juce::Component& c)
 {
     for (auto* p = &c; p != nullptr; p = p->getParentComponent())
@@ -91,9 +90,9 @@ void ProKey::mouseDown (const juce::MouseEvent& e)
     {
         if (onRightClick)
         {
-            // The key's own menu opens once the click is over and the window manager has
-            // had time to answer the raise every press asks for: a titled window that is
-            // restacked or moved closes any menu open by then.
+            // The key's own menu opens once the click is over and the window manager's answer
+            // to the raise every press asks for has been read: it comes as a configure event
+            // of the window, which closes any menu open by then (WindowSettle).
             swallowRelease = true;
             menuOnRelease = true;
             return;
@@ -115,11 +114,10 @@ void ProKey::mouseUp (const juce::MouseEvent& e)
         swallowRelease = false;
         if (std::exchange (menuOnRelease, false))
         {
-            const auto wait = juce::jmax (0, menuSettleMs - (int) e.getLengthOfMousePress());
-            juce::Timer::callAfterDelay (wait, [safe = juce::Component::SafePointer<ProKey> (this)]
-                                         {
-                                             if (safe != nullptr && safe->onRightClick)
-                                                 safe->onRightClick(); });
+            WindowSettle::afterWindowManager (*this, [safe = juce::Component::SafePointer<ProKey> (this)]
+                                              {
+                                                  if (safe != nullptr && safe->onRightClick)
+                                                      safe->onRightClick(); });
         }
         return;
     }

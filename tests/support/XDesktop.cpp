@@ -239,11 +239,23 @@ Openbox::~Openbox()
 {
     if (pid <= 0)
         return;
+    // A stopped process would not end.
+    kill (pid, SIGCONT);
     kill (pid, SIGTERM);
     int status = 0;
     waitpid (pid, &status, 0);
     // Gone when its check window is.
     for (int i = 0; i < 100 && windowManagerRunning(); ++i)
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
+}
+
+bool Openbox::pause()
+{
+    return running && kill (pid, SIGSTOP) == 0;
+}
+
+bool Openbox::resume()
+{
+    return running && kill (pid, SIGCONT) == 0;
 }
 } // namespace xdesktop

@@ -55,6 +55,11 @@ public:
     Openbox& operator= (const Openbox&) = delete;
 
     bool isRunning() const { return running; }
+    /** Stops the window manager where it is, as a loaded machine may keep it from running, and
+        lets it go on: requests redirected to it meanwhile wait for it. Only for one it started;
+        false otherwise. */
+    bool pause();
+    bool resume();
 
 private:
     int pid = -1;

@@ -1,0 +1,191 @@
+#include "ui/look/WindowSettle.h"
+
+#include "platform/WindowManagerAnswer.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/XDesktop.h"
+#include "ui/look/WindowFront.h"
+
+#include <gtest/gtest.h>
+
+// After the framework's and the test's headers: Xlib's macros would clash with them.
+#include <X11/Xlib.h>
+#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
+
+namespace
+{
+/** A titled window holding the focus, with a key in it; under openbox when ZANTU_TEST_WM says
+    so (the ctest ui_look_window_settle_openbox_under_x), else on the bare display. */
+struct WindowSettleTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs an X display";
+        if (juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {}) == "openbox")
+        {
+            openbox = std::make_unique<xdesktop::Openbox>();
+            ASSERT_TRUE (openbox->isRunning());
+        }
+        key = std::make_unique<juce::Component>();
+        key->setBounds (20, 20, 60, 30);
+        window.addAndMakeVisible (*key);
+        window.setBounds (100, 100, 300, 200);
+        window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        window.setVisible (true);
+        WindowFront::bringForward (window);
+        ASSERT_TRUE (testkit::pumpUntil ([this]
+                                         { return window.getPeer() != nullptr && window.getPeer()->isFocused()
+                                                  && juce::Process::isForegroundProcess(); },
+                                         20000));
+    }
+
+    void TearDown() override
+    {
+        if (openbox != nullptr)
+            openbox->resume();
+        window.removeFromDesktop();
+        testkit::pumpFor (20);
+    }
+
+    /** The framework's own X connection. */
+    static void* programConnection() { return juce::XWindowSystem::getInstance()->getDisplay(); }
+
+    /** What a press in the window asks of the window manager: a raise with the focus. */
+    void press() { window.getPeer()->toFront (true); }
+
+    /** The action under test: counts its runs and notes whether a menu opened then would stay. */
+    std::function<void()> counted (int& runs)
+    {
+        return [this, &runs]
+        {
+            ++runs;
+            menuWouldStay = window.getPeer() != nullptr && window.getPeer()->isFocused() && juce::Process::isForegroundProcess();
+        };
+    }
+
+    std::unique_ptr<xdesktop::Openbox> openbox;
+    juce::Component window;
+    std::unique_ptr<juce::Component> key;
+    bool menuWouldStay = false;
+};
+} // namespace
+
+// Without a window manager nothing answers a press: the menu opens at once, not after a wait.
+TEST_F (WindowSettleTest, withoutAWindowManagerTheActionRunsOnTheNextTurnUnlessItsComponentWent)
+{
+    if (openbox != nullptr || xdesktop::windowManagerRunning())
+        GTEST_SKIP() << "for a display without a window manager";
+    int runs = 0;
+    press();
+    WindowSettle::afterWindowManager (*key, counted (runs));
+    EXPECT_EQ (runs, 0) << "not from inside the press";
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    EXPECT_EQ (runs, 1);
+
+    int runsAfterDeletion = 0;
+    WindowSettle::afterWindowManager (*key, counted (runsAfterDeletion));
+    key.reset();
+    ASSERT_TRUE (testkit::pumpPostedCalls());
+    EXPECT_EQ (runsAfterDeletion, 0);
+}
+
+// Regression: REC's menu opened a fixed 250 ms after the press; a window manager that answered
+// the press's raise later took the focus for a moment and the menu closed on its own. The
+// window manager is stopped here, as a loaded machine may keep it from running.
+TEST_F (WindowSettleTest, underAWindowManagerTheActionWaitsForItsAnswerThenRunsWithTheFocusHeld)
+{
+    if (openbox == nullptr)
+        GTEST_SKIP() << "needs ZANTU_TEST_WM=openbox";
+    int runs = 0;
+    ASSERT_TRUE (openbox->pause());
+    const auto askedAt = juce::Time::getMillisecondCounter();
+    press();
+    WindowSettle::afterWindowManager (*key, counted (runs));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * WindowSettle::unaskedWaitMs);
+    if (runs != 0 && juce::Time::getMillisecondCounter() - askedAt >= (juce::uint32) WindowSettle::longestWaitMs)
+        GTEST_SKIP() << "the machine took longer than the longest wait to run the loop";
+    EXPECT_EQ (runs, 0) << "ran before the window manager answered";
+    ASSERT_TRUE (openbox->resume());
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return runs > 0; },
+                                     WindowSettle::longestWaitMs + 5000));
+    EXPECT_TRUE (menuWouldStay) << "ran while the window did not hold the focus";
+    ASSERT_TRUE (testkit::pumpPastTimers (WindowSettle::longestWaitMs));
+    EXPECT_EQ (runs, 1);
+}
+
+// The question itself, without the wait's longest time: no answer while the window manager is
+// stopped, one once it runs again; a menu's window (one it leaves alone) needs none.
+TEST_F (WindowSettleTest, theWindowManagerAnswersOnlyOnceItHasRunAndNeverForAMenusWindow)
+{
+    if (openbox == nullptr)
+        GTEST_SKIP() << "needs ZANTU_TEST_WM=openbox";
+    using State = platform::WindowManagerAnswer::State;
+    const auto id = [] (juce::Component& c)
+    { return (unsigned long) (juce::pointer_sized_uint) c.getWindowHandle(); };
+    // Regression: the question was a configure request of the program's window, whose answer
+    // reached the program too, and the framework closes any open menu on such an event.
+    auto* observer = XOpenDisplay (nullptr);
+    ASSERT_NE (observer, nullptr);
+    XSelectInput (observer, id (window), StructureNotifyMask);
+    XSync (observer, False);
+    XEvent event;
+    const auto drained = [&]
+    {
+        XSync (observer, False);
+        int count = 0;
+        while (XCheckTypedWindowEvent (observer, id (window), ConfigureNotify, &event))
+            ++count;
+        return count;
+    };
+    // What the window manager still had to say about the window's opening.
+    testkit::pumpFor (500);
+    const auto before = drained();
+    ASSERT_TRUE (openbox->pause());
+    platform::WindowManagerAnswer answer (id (window), programConnection());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_EQ (answer.poll(), State::waiting);
+    ASSERT_TRUE (openbox->resume());
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return answer.poll() == State::answered; },
+                                     20000));
+    EXPECT_EQ (drained(), 0) << "the question configured the window (" << before << " before it)";
+    XCloseDisplay (observer);
+
+    juce::Component menu;
+    menu.setBounds (500, 500, 100, 50);
+    menu.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    menu.setVisible (true);
+    EXPECT_EQ (platform::WindowManagerAnswer (id (menu), programConnection()).poll(), State::noWindowManager);
+    menu.removeFromDesktop();
+}
+
+// A second right click while the first waits replaces it (one menu opens), and a key deleted
+// while it waits opens none.
+TEST_F (WindowSettleTest, underAWindowManagerANewWaitReplacesTheLastAndADeletedComponentRunsNothing)
+{
+    if (openbox == nullptr)
+        GTEST_SKIP() << "needs ZANTU_TEST_WM=openbox";
+    int firstRuns = 0, secondRuns = 0;
+    ASSERT_TRUE (openbox->pause());
+    press();
+    WindowSettle::afterWindowManager (*key, counted (firstRuns));
+    press();
+    WindowSettle::afterWindowManager (*key, counted (secondRuns));
+    ASSERT_TRUE (openbox->resume());
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return secondRuns > 0; },
+                                     WindowSettle::longestWaitMs + 5000));
+    ASSERT_TRUE (testkit::pumpPastTimers (WindowSettle::longestWaitMs));
+    EXPECT_EQ (firstRuns, 0);
+    EXPECT_EQ (secondRuns, 1);
+
+    int runsAfterDeletion = 0;
+    ASSERT_TRUE (openbox->pause());
+    press();
+    WindowSettle::afterWindowManager (*key, counted (runsAfterDeletion));
+    key.reset();
+    ASSERT_TRUE (openbox->resume());
+    ASSERT_TRUE (testkit::pumpPastTimers (WindowSettle::longestWaitMs));
+    EXPECT_EQ (runsAfterDeletion, 0);
+}

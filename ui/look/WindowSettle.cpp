@@ -1,0 +1,98 @@
+#include "ui/look/WindowSettle.h"
+
+#include "platform/WindowManagerAnswer.h"
+
+// After the framework's headers: Xlib's macros (None, Bool, KeyPress...) would clash with them.
+// Only for the framework's own connection, which the wait hands on.
+#include <X11/Xlib.h>
+#include <juce_gui_basics/native/x11/juce_linux_XWindowSystem.h>
+
+namespace
+{
+/** The one wait alive: a new right click replaces the menu the last one asked for. */
+WindowSettle* current = nullptr;
+
+juce::uint32 since (juce::uint32 then)
+{
+    return juce::Time::getMillisecondCounter() - then;
+}
+
+void runOnNextTurn (juce::Component& c, std::function<void()> action)
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (&c), action = std::move (action)]
+                                     {
+                                         if (safe != nullptr && action)
+                                             action(); });
+}
+} // namespace
+
+void WindowSettle::afterWindowManager (juce::Component& c, std::function<void()> action)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    delete current;
+    auto* peer = c.getPeer();
+    if (peer == nullptr)
+    {
+        runOnNextTurn (c, std::move (action));
+        return;
+    }
+    auto answer = std::make_unique<platform::WindowManagerAnswer> ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(),
+                                                                   juce::XWindowSystem::getInstance()->getDisplay());
+    switch (answer->poll())
+    {
+        case platform::WindowManagerAnswer::State::noWindowManager:
+            runOnNextTurn (c, std::move (action));
+            return;
+        case platform::WindowManagerAnswer::State::cannotAsk:
+            answer.reset();
+            break;
+        case platform::WindowManagerAnswer::State::waiting:
+        case platform::WindowManagerAnswer::State::answered:
+            break;
+    }
+    // The wait owns itself: it deletes itself once it ran its action, or its component went.
+    new WindowSettle (c, std::move (action), std::move (answer));
+}
+
+WindowSettle::WindowSettle (juce::Component& c, std::function<void()> a, std::unique_ptr<platform::WindowManagerAnswer> wm)
+    : component (&c), action (std::move (a)), answer (std::move (wm)), startedAt (juce::Time::getMillisecondCounter())
+{
+    current = this;
+    startTimer (checkMs);
+}
+
+WindowSettle::~WindowSettle()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+bool WindowSettle::windowManagerDone()
+{
+    if (answer != nullptr ? answer->poll() != platform::WindowManagerAnswer::State::answered
+                          : since (startedAt) < (juce::uint32) unaskedWaitMs)
+        return false;
+    // Once the window manager has answered and the framework read what came before, the X
+    // server holds the focus where the press left it; the framework takes the program for
+    // inactive from a focus-out it read until it reads the focus-in.
+    auto* peer = component->getPeer();
+    return peer != nullptr && peer->isFocused() && juce::Process::isForegroundProcess();
+}
+
+void WindowSettle::timerCallback()
+{
+    if (component == nullptr)
+        finish (false);
+    else if (windowManagerDone() || since (startedAt) >= (juce::uint32) longestWaitMs)
+        finish (true);
+}
+
+void WindowSettle::finish (bool run)
+{
+    // Called from the timer callback only, after which nothing of the wait is touched.
+    auto toRun = run ? std::move (action) : std::function<void()>();
+    delete this;
+    if (toRun)
+        toRun();
+}
