@@ -102,7 +102,10 @@ TEST_F (MainPadKit, thePadEditorShowsThePanelAndItsEditsAreUndoneThroughTheWindo
     ASSERT_NE (pads.pads[2].sample.load(), nullptr);
     pads.pads[2].key = 'Q';
     EXPECT_TRUE (panel->keyPressed (juce::KeyPress ('q')));
-    EXPECT_FLOAT_EQ (pads.pads[2].trigger.exchange (0.0f), 1.0f);
+    // The offline device's thread may take the trigger first: then the pad sounds (its sample
+    // lasts a second).
+    const float pending = pads.pads[2].trigger.exchange (0.0f);
+    EXPECT_TRUE (pending == 1.0f || pads.pads[2].playing.load() != 0) << "trigger " << pending;
     main->pushUndoIfChanged();
 
     // Auto trim from the pad's menu, then Ctrl+Z in the panel.

@@ -516,7 +516,9 @@ TEST_F (PipeWireCapture, switchingTheMuteKeepsTheCaptureRunningWithoutAGap)
         }
     }
     EXPECT_GT (frames, 4 * 48000);
-    EXPECT_LE (longest, 256) << "a gap of " << longest << " frames at frame " << runsAt;
+    // A block of silence can sit beside a sample of the tone that is itself under the threshold
+    // (the tone passes zero by about 0.014 a sample), one at each end at most.
+    EXPECT_LE (longest, 256 + 2) << "a gap of " << longest << " frames at frame " << runsAt;
     EXPECT_NEAR (measure (collector->left.data() + frames - 24000, 24000, 48000.0).rmsDb, sourceDb, 1.0);
 }
 

@@ -357,7 +357,10 @@ TEST (RelayClientThreads, badStreamFramesCloseTheLeg)
         ASSERT_TRUE (waitUntil ([&]
                                 { return ! relay.streamOpen(); }))
             << "length " << badLength;
-        EXPECT_EQ (client.leg.load(), 1) << "UDP is the current leg again";
+        // The relay sees the stream closed before the client has moved its current leg.
+        EXPECT_TRUE (waitUntil ([&]
+                                { return client.leg.load() == 1; }))
+            << "UDP is the current leg again (length " << badLength << ")";
     }
 }
 
