@@ -68,7 +68,7 @@ run_test_stages() {
         set +e
         cd "$build_dir" || exit 1
         # shellcheck disable=SC2016
-        ZANTU_CTEST_JOBS="$jobs" xvfb-run -a -s "-screen 0 1920x1080x24" sh -c \
+        ZANTU_CTEST_JOBS="$jobs" sh "$repo_root/tests/support/own-display" sh -c \
             'ctest -j "$ZANTU_CTEST_JOBS" -LE gui --output-on-failure --timeout 600 "$@"' \
             sh "$@" 2>&1 | tee "$log"
         a=${PIPESTATUS[0]}

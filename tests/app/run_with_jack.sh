@@ -6,7 +6,7 @@
 #   port 65535, the outputs stay below -80 dBFS until a 240 Hz tone reaches the first two inputs
 #   (ZANTU_DEV_INPUT=9 gives Audio 1 device inputs 1 and 2) and then carry it within 6 dB, and
 #   SIGTERM ends the program with status 0.
-# Usage: run_with_jack.sh PROGRAM (run with DISPLAY set, e.g. under xvfb-run).
+# Usage: run_with_jack.sh PROGRAM (run with DISPLAY set, e.g. under tests/support/own-display).
 set -u
 program="$1"
 private_home="$(dirname "$0")/../support/private-home"
@@ -85,7 +85,9 @@ bottom_row=$(band_share "${width}x16+0+$((height - 20))")
 awk -v t="$top_row" -v b="$bottom_row" 'BEGIN { exit !(t >= 0.2 && b >= 0.2) }' \
     || fail "no two toolbar rows in the seeded colour (top $top_row, bottom $bottom_row)"
 
-ss -ltnp 2>/dev/null | grep ":65535 " | grep -q "pid=$pid," || fail "the web remote does not listen on port 65535"
+# The web remote starts listening on its own after the window shows.
+remote_listens() { ss -ltnp 2>/dev/null | grep ":65535 " | grep -q "pid=$pid,"; }
+wait_for 30 remote_listens || fail "the web remote does not listen on port 65535"
 
 wait_for 30 has_port ZantuMix:out_2 && has_port ZantuMix:in_2 || fail "the program has no JACK ports"
 

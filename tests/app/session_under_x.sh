@@ -18,14 +18,14 @@
 # than 0 at either quit, on any failed check (naming the step), and when the
 # whole session takes longer than 2 minutes.
 # Usage: session_under_x.sh PROGRAM (under the caller's X server; without
-# DISPLAY it starts one with xvfb-run -a -s "-screen 0 1920x1080x24"). A
+# DISPLAY it starts one of its own, 1920 x 1080, with tests/support/own-display). A
 # sanitizer build of PROGRAM runs the same way. SESSION_SKIP=name,name leaves steps out (channels, save,
 # insert, knob, fader, store, recall, undo, theme, language, keys, plugins,
 # reopen), to see that the checks which depend on them fail; SESSION_SHOT=file.png keeps a picture of
 # the screen at a failure.
 set -u
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" sh "$0" "$@"
+    exec sh "$(dirname "$0")/../support/own-display" sh "$0" "$@"
 fi
 program="$1"
 skip_list=",${SESSION_SKIP:-},"

@@ -3,7 +3,7 @@
 # SIGTERM three times: each time it ends with status 0 within 5 s (before the
 # shell's 6 s exit watchdog would end it), the settings file it leaves is whole
 # and a key added to it before the first start is still there.
-# Usage: sigterm_under_x.sh PROGRAM (run with DISPLAY set, e.g. under xvfb-run).
+# Usage: sigterm_under_x.sh PROGRAM (run with DISPLAY set, e.g. under tests/support/own-display).
 set -u
 program="$1"
 private_home="$(dirname "$0")/../support/private-home"

@@ -6,7 +6,7 @@
 #   taken over, the reset moved the recordings, a second launch hands over and
 #   ends, and SIGTERM ends the program with status 0. Without a display the
 #   program says so and ends with status 1.
-# Usage: startup_under_x.sh PROGRAM (run with DISPLAY set, e.g. under xvfb-run).
+# Usage: startup_under_x.sh PROGRAM (run with DISPLAY set, e.g. under tests/support/own-display).
 set -u
 program="$1"
 private_home="$(dirname "$0")/../support/private-home"

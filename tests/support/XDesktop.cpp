@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <spawn.h>
@@ -87,6 +88,35 @@ std::vector<unsigned long> windowListProperty (Display* display, ::Window window
     return current;
 }
 
+// Whether the window manager frames a small window within the time left: it has then taken
+// over the display and answers what it is asked (naming itself comes earlier in its start). A
+// window mapped before it takes over may stay unmanaged, so each try is a new window.
+bool framesAWindow (std::chrono::steady_clock::time_point until)
+{
+    Connection c;
+    if (c.display == nullptr)
+        return false;
+    const auto root = DefaultRootWindow (c.display);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        const auto probe = XCreateSimpleWindow (c.display, root, 0, 0, 10, 10, 0, 0, 0);
+        XMapWindow (c.display, probe);
+        XSync (c.display, False);
+        const auto tryUntil = std::min (until, std::chrono::steady_clock::now() + std::chrono::milliseconds (500));
+        bool framed = false;
+        while (! framed && std::chrono::steady_clock::now() < tryUntil)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            framed = topLevelAncestor (c.display, probe) != probe;
+        }
+        XDestroyWindow (c.display, probe);
+        XSync (c.display, False);
+        if (framed)
+            return true;
+    }
+    return false;
+}
+
 bool pointerIsAt (int x, int y)
 {
     Connection c;
@@ -152,6 +182,29 @@ Box originOf (unsigned long window)
         box.height = attributes.height;
     }
     return box;
+}
+
+bool announcePosition (unsigned long window)
+{
+    Connection c;
+    ::Window child = 0;
+    XWindowAttributes attributes;
+    XEvent event {};
+    if (c.display == nullptr || window == 0 || XGetWindowAttributes (c.display, window, &attributes) == 0
+        || XTranslateCoordinates (c.display, window, DefaultRootWindow (c.display), 0, 0, &event.xconfigure.x, &event.xconfigure.y, &child) == 0)
+        return false;
+    event.xconfigure.type = ConfigureNotify;
+    event.xconfigure.display = c.display;
+    event.xconfigure.event = window;
+    event.xconfigure.window = window;
+    event.xconfigure.width = attributes.width;
+    event.xconfigure.height = attributes.height;
+    event.xconfigure.border_width = attributes.border_width;
+    event.xconfigure.above = 0;
+    event.xconfigure.override_redirect = attributes.override_redirect;
+    const bool sent = XSendEvent (c.display, window, False, StructureNotifyMask, &event) != 0;
+    XSync (c.display, False);
+    return sent;
 }
 
 std::vector<unsigned long> stackingOrder()
@@ -225,14 +278,20 @@ bool windowManagerRunning()
 
 Openbox::Openbox()
 {
-    if (windowManagerRunning())
+    // One already running serves as well.
+    running = windowManagerRunning();
+    if (running)
         return;
     pid = spawn ({ "openbox", "--sm-disable" });
-    for (int i = 0; pid > 0 && i < 200 && ! running; ++i)
+    // A loaded machine may take a while to start it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    bool named = false;
+    while (pid > 0 && ! named && std::chrono::steady_clock::now() < until)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        running = windowManagerRunning();
+        named = windowManagerRunning();
     }
+    running = named && framesAWindow (until);
 }
 
 Openbox::~Openbox()
@@ -251,11 +310,11 @@ Openbox::~Openbox()
 
 bool Openbox::pause()
 {
-    return running && kill (pid, SIGSTOP) == 0;
+    return running && pid > 0 && kill (pid, SIGSTOP) == 0;
 }
 
 bool Openbox::resume()
 {
-    return running && kill (pid, SIGCONT) == 0;
+    return running && pid > 0 && kill (pid, SIGCONT) == 0;
 }
 } // namespace xdesktop

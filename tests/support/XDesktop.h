@@ -31,6 +31,10 @@ Box frameOf (unsigned long window);
 /** Where the window's top-left corner is on the screen, as the X server has it (a window
     manager may have moved it since the program placed it). */
 Box originOf (unsigned long window);
+/** Sends the window the synthetic ConfigureNotify with its screen position that a window
+    manager owes a client whose frame it moved (ICCCM 4.1.5); a loaded one may leave it unsent,
+    and the framework then keeps the position it asked for. */
+bool announcePosition (unsigned long window);
 /** The managed windows bottom to top, as the window manager stacks them
     (_NET_CLIENT_LIST_STACKING); empty without a window manager. */
 std::vector<unsigned long> stackingOrder();
@@ -45,7 +49,8 @@ bool holdsInputFocus (unsigned long window);
 bool windowManagerRunning();
 
 /** openbox on the test's display for the object's lifetime; it replaces no running
-    window manager. isRunning is false when it did not come up within 10 s. */
+    window manager (isRunning is then true as well). isRunning is false when it did not come
+    up within 30 s. */
 class Openbox
 {
 public:

@@ -11,15 +11,16 @@
 #                          own render; the default mixer and a fader 1 dB off are caught. Exits 77
 #                          (skipped) while the demo renders silence: the strips' settings do not
 #                          reach the engine.
-# Needs an X display: runs under xvfb-run when none is set.
+# Needs an X display: runs on one of its own (tests/support/own-display) when none is set.
 set -eu
+own_display="$(cd "$(dirname "$0")/../../tests/support" && pwd)/own-display"
 tool="$1"
 mode="$2"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 run () {
-    if [ -z "${DISPLAY:-}" ]; then xvfb-run -a -s "-screen 0 1920x1080x24" "$@"; else "$@"; fi
+    if [ -z "${DISPLAY:-}" ]; then sh "$own_display" "$@"; else "$@"; fi
 }
 
 if [ "$mode" = state ]; then
@@ -64,7 +65,7 @@ PY
         '<plist version="1.0"><dict><key>scenes</key><array><string>&z;&undefined;</string></array></dict></plist>' > entity.zantulite
     for damaged in truncated random strings empty entity; do
         status=0
-        timeout 60 sh -c 'xvfb-run -a "$0" --open "$1.zantulite" --state-out "$1.json" 2> "$1.err"' "$tool" "$damaged" || status=$?
+        timeout 60 sh -c 'sh "$2" "$0" --open "$1.zantulite" --state-out "$1.json" 2> "$1.err"' "$tool" "$damaged" "$own_display" || status=$?
         test "$status" -eq 2
         grep -q "Open Failed: \"$damaged.zantulite\" is not a valid Zantu Mix file." "$damaged.err"
         cmp default.json "$damaged.json"
@@ -75,7 +76,7 @@ PY
     status=0
     # Half the project's size, in the shell's 512-byte blocks; only the tool runs under the limit.
     limit=$((size / 1024))
-    xvfb-run -a sh -c 'trap "" XFSZ; ulimit -f "$1"; exec "$0" --open p.zantulite --nudge --save p.zantulite' "$tool" "$limit" 2> cut.err \
+    sh "$own_display" sh -c 'trap "" XFSZ; ulimit -f "$1"; exec "$0" --open p.zantulite --nudge --save p.zantulite' "$tool" "$limit" 2> cut.err \
         || status=$?
     test "$status" -eq 2
     grep -q 'Save Failed: Could not write "p.zantulite".' cut.err

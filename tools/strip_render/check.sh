@@ -2,11 +2,12 @@
 # The table of what a strip's controls make the engine play: each row runs
 # strip_render with its options and compares outputs 1-4 within 0.005 dB (the tool prints two decimals)
 # ("-inf" must be -inf). Usage: check.sh path/to/strip_render
-# Needs an X display: runs under xvfb-run when none is set.
+# Needs an X display: runs on one of its own (tests/support/own-display) when none is set.
 tool="$1"
+own_display="$(cd "$(dirname "$0")/../../tests/support" && pwd)/own-display"
 failed=0
 run () {
-    if [ -z "${DISPLAY:-}" ]; then xvfb-run -a "$@"; else "$@"; fi
+    if [ -z "${DISPLAY:-}" ]; then sh "$own_display" "$@"; else "$@"; fi
 }
 row() {
     options="$1"

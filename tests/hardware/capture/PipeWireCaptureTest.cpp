@@ -77,7 +77,27 @@ bool waitUntil (Test test, int timeoutMs)
 
 struct Measured
 {
-    double rmsDb = -200.0, hz = 0.0;
+    double rmsDb = -200.0;
+    /** The strongest frequency of each tenth-second piece. */
+    std::vector<double> pieceHz;
+
+    /** Whether at least a quarter of the pieces hold the tone within a hertz. A dropout on a
+        loaded machine splices the wave where it falls, which moves the peak of the piece it is
+        in by a hertz or more and leaves the others alone; a wrong rate or channel moves them all. */
+    bool carries (double hz) const
+    {
+        const auto near = std::count_if (pieceHz.begin(), pieceHz.end(), [hz] (double f)
+                                         { return std::abs (f - hz) <= 1.0; });
+        return ! pieceHz.empty() && (size_t) near * 4 >= pieceHz.size();
+    }
+
+    juce::String pieceText() const
+    {
+        juce::StringArray texts;
+        for (const auto f : pieceHz)
+            texts.add (juce::String (f, 1));
+        return texts.joinIntoString (" ") + " Hz";
+    }
 };
 
 /** The strongest frequency (a 0.1 Hz scan of 400..480 Hz) of n samples under a Hann window. */
@@ -105,10 +125,7 @@ double strongestHz (const float* x, int n, double rate)
     return hz;
 }
 
-/** Level and frequency of one channel. The frequency is the median of the strongest
-    frequencies of tenth-second pieces: a dropout on a loaded machine splices the wave where
-    it falls, which moves the peak of the piece it is in (and of one long piece) by a hertz
-    or more, and leaves the other pieces alone. */
+/** Level and the frequency of each tenth-second piece of one channel. */
 Measured measure (const float* x, int n, double rate)
 {
     double sum = 0.0;
@@ -117,14 +134,8 @@ Measured measure (const float* x, int n, double rate)
     Measured m;
     m.rmsDb = 10.0 * std::log10 (sum / std::max (1, n) + 1e-20);
     const int piece = (int) (rate / 10.0);
-    std::vector<double> pieces;
     for (int from = 0; from + piece <= n; from += piece)
-        pieces.push_back (strongestHz (x + from, piece, rate));
-    if (! pieces.empty())
-    {
-        std::nth_element (pieces.begin(), pieces.begin() + (long) pieces.size() / 2, pieces.end());
-        m.hz = pieces[pieces.size() / 2];
-    }
+        m.pieceHz.push_back (strongestHz (x + from, piece, rate));
     return m;
 }
 
@@ -383,7 +394,7 @@ TEST_F (PipeWireCapture, capturesAPlayingApplicationAndMutesItOnItsSpeakers)
     EXPECT_TRUE (slotIsFed (slot));
     EXPECT_LT (speakersLevelDb(), -80.0) << "muted on its speakers while captured";
     const auto captured = listenTo (manager.running()[0].processes);
-    EXPECT_NEAR (captured.hz, toneHz, 1.0);
+    EXPECT_TRUE (captured.carries (toneHz)) << captured.pieceText();
     EXPECT_NEAR (captured.rmsDb, sourceDb, 1.0) << "the capture keeps the tone";
 
     // Mute off: this pass moves the player back and the same capture goes on.

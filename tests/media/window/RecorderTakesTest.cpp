@@ -282,12 +282,35 @@ TEST (MediaWindowTakes, theRecMenuOpensOnARightClickAfterEveryTake)
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return content.getPeer() != nullptr && content.getPeer()->isFocused(); },
                                      20000));
-    // Where the window manager put the window is where the clicks go.
+    // Where the window manager put the window is where the clicks go, and where the menu opens
+    // from: first the window holds still, then the framework knows where it is (told once more
+    // when the window manager left that unsaid).
+    const auto window = (unsigned long) (juce::pointer_sized_uint) content.getWindowHandle();
+    const auto xOrigin = [window]
+    {
+        const auto origin = xdesktop::originOf (window);
+        return juce::Point<int> (origin.x, origin.y);
+    };
+    auto lastOrigin = xOrigin();
+    auto stillSince = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      {
-                                         const auto origin = xdesktop::originOf ((unsigned long) (juce::pointer_sized_uint) content.getWindowHandle());
-                                         return juce::Point<int> (origin.x, origin.y) == content.getScreenPosition(); },
+                                         const auto now = juce::Time::getMillisecondCounter();
+                                         if (const auto origin = xOrigin(); origin != lastOrigin)
+                                         {
+                                             lastOrigin = origin;
+                                             stillSince = now;
+                                         }
+                                         return now - stillSince >= 500; },
                                      20000));
+    if (xOrigin() != content.getScreenPosition())
+    {
+        ASSERT_TRUE (xdesktop::announcePosition (window));
+    }
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return xOrigin() == content.getScreenPosition(); },
+                                     20000))
+        << "X has " << xOrigin().toString() << ", the framework " << content.getScreenPosition().toString();
     for (int take = 0; take < 20; ++take)
     {
         ASSERT_TRUE (clickKey (content.recKey, 1));

@@ -71,7 +71,9 @@ TEST_F (SmallScreenEffects, theTallestEffectWindowsOpenInsideTheWorkArea)
             auto* frame = window->getFrame();
             ASSERT_NE (frame, nullptr) << where;
             const auto outer = outerBounds();
-            EXPECT_TRUE (work.contains (outer)) << where << ": " << outer.toString() << " outside " << work.toString();
+            const auto xOrigin = xdesktop::originOf ((unsigned long) (juce::pointer_sized_uint) window->getWindowHandle());
+            EXPECT_TRUE (work.contains (outer)) << where << ": " << outer.toString() << " outside " << work.toString() << "; X has the window at "
+                                                << xOrigin.x << " " << xOrigin.y << ", borders " << EffectScreens::frameBorders (*window).getTop() << " " << EffectScreens::frameBorders (*window).getBottom();
             EXPECT_TRUE (window->getScreenBounds().contains (frame->getScreenBounds())) << where << ": the frame is cut";
 
             auto* editor = frame->getEditor();
