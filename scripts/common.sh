@@ -79,7 +79,7 @@ run_test_stages() {
 }
 
 # run_gui_tests [CTEST_ARGS...] (from $build_dir): the tests labelled "gui", in $ZANTU_GUI_GROUPS
-# (else $jobs) groups side by side, each group one test at a time on a virtual X server of its
+# (else $jobs, at most 8) groups side by side, each group one test at a time on a virtual X server of its
 # own (a window takes the keyboard focus and the pointer of its own display only). The tests are
 # cut into short batches, the longest first by each test's last time (gui-test-times.txt in the
 # build folder, written here; without one a test of a GoogleTest binary, named Suite.test, counts
@@ -106,7 +106,9 @@ for t in json.load(sys.stdin)["tests"]:
         print(t["name"])' >"$work/serial-names"
     awk -v dir="$work" 'BEGIN { while ((getline name < (dir "/serial-names")) > 0) serial[name] = 1 }
         ($2 in serial) { print $1 > (dir "/serial"); next } { print }' "$work/tests" >"$work/pooled"
-    groups="${ZANTU_GUI_GROUPS:-$jobs}"
+    # At most eight by default: each display draws OpenGL in software on threads of its own, so
+    # more displays side by side only take time from each other (and from the windows' timers).
+    groups="${ZANTU_GUI_GROUPS:-$((jobs < 8 ? jobs : 8))}"
     # A batch holds up to 20 tests and about a sixth of a group's share of the time (a test
     # longer than that is a batch of its own); each batch costs one start of ctest.
     awk -v times=gui-test-times.txt '
