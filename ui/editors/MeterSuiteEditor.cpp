@@ -416,6 +416,7 @@ void MeterSuiteEditor::paint (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> (px, (float) (int) yA, pw, 1.0f));
             g.fillRect (juce::Rectangle<float> (px, (float) (int) yB, pw, 1.0f));
         }
+        g.setColour (MeterPaint::panelText()); // the lines stay faint, their numbers readable
         g.setFont (juce::Font (8.5f));
         g.drawText ("-23", juce::Rectangle<float> (px, yA - 10.0f, pw, 10.0f), juce::Justification::topLeft, true);
         g.drawText ("-14", juce::Rectangle<float> (px, yB - 10.0f, pw, 10.0f), juce::Justification::topLeft, true);
@@ -459,7 +460,7 @@ void MeterSuiteEditor::paint (juce::Graphics& g)
                 g.setFont (juce::Font (10.0f));
                 g.drawText (c == 0 ? "L" : "R", row.withWidth (std::min (row.getWidth(), 14.0f)), juce::Justification::centredLeft, true);
                 const float mx = ballistics.max[(size_t) c];
-                g.setColour (mx >= 0.0f ? juce::Colour (meterRed) : juce::Colours::white);
+                g.setColour (readableOn (mx >= 0.0f ? juce::Colour (meterRed) : juce::Colour (textBright), MeterPaint::frameFill (false)));
                 const float mw = std::max (0.0f, std::min (row.getWidth() - 14.0f, 40.0f));
                 g.drawText (oneDecimal (mx), row.withLeft (row.getRight() - mw), juce::Justification::centredRight, true);
                 barX = row.getX() + 14.0f;

@@ -6,6 +6,7 @@
 #include "ui/strip/state/MeterLaw.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -65,10 +66,25 @@ void gloss (juce::Graphics& g, juce::Rectangle<float> b)
 }
 
 /** The radial fill shared by the panel background and the level bars. */
+constexpr juce::uint32 panelLight = 0xff0f2a24u, panelDark = 0xff050c0bu;
+
 void panelGradient (juce::Graphics& g, juce::Rectangle<float> b)
 {
     const float cx = b.getX() + b.getWidth() * 0.5f;
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0f2a24u), cx, b.getY() + 1.2f * b.getHeight(), juce::Colour (0xff050c0bu), cx, b.getY() - 0.3f * b.getHeight(), true));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (panelLight), cx, b.getY() + 1.2f * b.getHeight(), juce::Colour (panelDark), cx, b.getY() - 0.3f * b.getHeight(), true));
+}
+
+// A little above the body ratio: glyph edges blend into the panel, and grid lines cross it.
+constexpr double plotTextContrast = bodyTextContrast + 0.8;
+
+/** A label's colour where it may stand on a reading (a bar or a filled curve) instead of the
+    panel: the panel text, changed as far as needed to read on the reading when that covers the
+    label's middle. */
+juce::Colour labelOver (juce::Colour under, bool covered)
+{
+    // No margin over the reading: the LED blue is mid-grey to the eye, where neither white nor
+    // black reaches much more than the body ratio.
+    return covered ? readableOn (panelText(), under.withAlpha ((juce::uint8) 0xff), bodyTextContrast) : panelText();
 }
 
 /** The stereo field's dots in one pass: every point lays a faint glow (2.6 x its diameter) and a
@@ -231,6 +247,11 @@ int tallLedSegments (float innerHeight)
 }
 
 // ---- frames ------------------------------------------------------------------------------
+
+juce::Colour panelText()
+{
+    return readableOn (juce::Colour (panelLight).overlaidWith (green (0xb3)), juce::Colour (panelLight), plotTextContrast);
+}
 
 void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> b)
 {
@@ -487,34 +508,53 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
             g.fillRect (juce::Rectangle<float> (inner.getX(), (float) (int) (inner.getY() + (float) k * inner.getHeight() / 4.0f), inner.getWidth(), 1.0f));
     }
 
-    if (bands != nullptr && numBands >= 2)
+    const bool hasBands = bands != nullptr && numBands >= 2;
+    const int last = numBands - 1;
+    const auto barTop = [&inner] (float v)
     {
-        const int last = numBands - 1;
-        const auto barTop = [&inner] (float v)
+        const float share = ! (v >= -90.0f) ? 0.0f : (std::min (v, 0.0f) + 90.0f) / 90.0f;
+        return inner.getBottom() - share * inner.getHeight();
+    };
+    const float gap = compact ? 1.0f : 1.5f;
+    const int columns = ledColumns (inner.getWidth(), compact);
+    const float cw = inner.getWidth() / (float) columns;
+    juce::ColourGradient ledFill (juce::Colour (0xff5fe6ffu), 0.0f, inner.getY(), juce::Colour (0xff0a78c8u), 0.0f, inner.getBottom(), false);
+    ledFill.addColour (0.55, juce::Colour (0xff1ab4ecu));
+    /** The loudest band a LED column stands for. */
+    const auto ledLevel = [&] (int i)
+    {
+        const auto band = [last] (double at)
+        { return juce::jlimit (0, last, (int) at); };
+        const int j0 = band ((double) i / (columns - 1) * last), j1 = band ((i + 0.5) / (columns - 1) * last);
+        float v = -100.0f;
+        for (const int j : { j0, j0 + 1, j1, j1 + 1 })
+            v = std::max (v, bands[juce::jlimit (0, last, j)]);
+        return v;
+    };
+    const auto across = [&inner] (float alphaScale)
+    {
+        const auto scaled = [alphaScale] (juce::uint32 argb)
         {
-            const float share = ! (v >= -90.0f) ? 0.0f : (std::min (v, 0.0f) + 90.0f) / 90.0f;
-            return inner.getBottom() - share * inner.getHeight();
+            const auto c = juce::Colour (argb);
+            return c.withAlpha ((juce::uint8) std::min (255, juce::roundToInt (c.getAlpha() * alphaScale)));
         };
+        juce::ColourGradient grad (scaled (0xff4b3fd6u), inner.getX(), 0.0f, scaled (0xff5fd38au), inner.getRight(), 0.0f, false);
+        grad.addColour (0.45, scaled (0xff2fa8d8u));
+        return grad;
+    };
+    const juce::ColourGradient curveShade (juce::Colour (0x00081613u), 0.0f, inner.getY(), juce::Colour (0xe6081613u), 0.0f, inner.getBottom(), false);
+
+    if (hasBands)
+    {
         if (style == 1)
         {
-            const float gap = compact ? 1.0f : 1.5f;
-            const int columns = ledColumns (inner.getWidth(), compact);
-            const float cw = inner.getWidth() / (float) columns;
-            juce::ColourGradient fill (juce::Colour (0xff5fe6ffu), 0.0f, inner.getY(), juce::Colour (0xff0a78c8u), 0.0f, inner.getBottom(), false);
-            fill.addColour (0.55, juce::Colour (0xff1ab4ecu));
             for (int i = 0; i < columns; ++i)
             {
-                const auto band = [last] (double at)
-                { return juce::jlimit (0, last, (int) at); };
-                const int j0 = band ((double) i / (columns - 1) * last), j1 = band ((i + 0.5) / (columns - 1) * last);
-                float v = -100.0f;
-                for (const int j : { j0, j0 + 1, j1, j1 + 1 })
-                    v = std::max (v, bands[juce::jlimit (0, last, j)]);
-                const float top = barTop (v), height = inner.getBottom() - top;
+                const float top = barTop (ledLevel (i)), height = inner.getBottom() - top;
                 if (height < 1.0f)
                     continue;
                 const float left = inner.getX() + (float) i * cw + gap / 2.0f;
-                g.setGradientFill (fill);
+                g.setGradientFill (ledFill);
                 g.fillRect (juce::Rectangle<float> (left, top, cw - gap, height));
                 g.setColour (juce::Colour (0xe6b8f4ffu));
                 g.fillRect (juce::Rectangle<float> (left, top, cw - gap, 1.0f));
@@ -540,24 +580,13 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
             }
             else
             {
-                const auto across = [&inner] (float alphaScale)
-                {
-                    const auto scaled = [alphaScale] (juce::uint32 argb)
-                    {
-                        const auto c = juce::Colour (argb);
-                        return c.withAlpha ((juce::uint8) std::min (255, juce::roundToInt (c.getAlpha() * alphaScale)));
-                    };
-                    juce::ColourGradient grad (scaled (0xff4b3fd6u), inner.getX(), 0.0f, scaled (0xff5fd38au), inner.getRight(), 0.0f, false);
-                    grad.addColour (0.45, scaled (0xff2fa8d8u));
-                    return grad;
-                };
                 auto area = curve;
                 area.lineTo (inner.getRight(), inner.getBottom());
                 area.lineTo (inner.getX(), inner.getBottom());
                 area.closeSubPath();
                 g.setGradientFill (across (0.55f));
                 g.fillPath (area);
-                g.setGradientFill (juce::ColourGradient (juce::Colour (0x00081613u), 0.0f, inner.getY(), juce::Colour (0xe6081613u), 0.0f, inner.getBottom(), false));
+                g.setGradientFill (curveShade);
                 g.fillPath (area);
                 g.setGradientFill (across (1.0f));
                 g.strokePath (curve, juce::PathStrokeType (compact ? 1.0f : 1.5f));
@@ -567,13 +596,38 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
 
     if (! compact)
     {
-        g.setColour (juce::Colour (0x996dffa6u));
         g.setFont (ZantuLook::font (9.0f, "Regular"));
+        const float labelTop = inner.getBottom() - 11.0f, labelMiddle = labelTop + 5.0f;
+        const double depth = inner.getHeight() > 0.0f ? juce::jlimit (0.0, 1.0, (double) ((labelMiddle - inner.getY()) / inner.getHeight())) : 1.0;
         const std::pair<float, const char*> labels[] = { { 100.0f, "100" }, { 1000.0f, "1k" }, { 5000.0f, "5k" }, { 15000.0f, "15k" } };
         for (const auto& [f, label] : labels)
         {
             const float cx = inner.getX() + inner.getWidth() * std::log (f / 30.0f) / std::log (20000.0f / 30.0f);
-            text (g, label, { cx - 15.0f, inner.getBottom() - 11.0f, 30.0f, 10.0f }, juce::Justification::centred);
+            // The filled styles reach down to the labels: a label on a reading is made readable on it.
+            auto colour = panelText();
+            if (hasBands && inner.getWidth() > 0.0f && style != 2)
+            {
+                const float share = juce::jlimit (0.0f, 1.0f, (cx - inner.getX()) / inner.getWidth());
+                if (style == 1)
+                {
+                    const int column = juce::jlimit (0, columns - 1, (int) (share * (float) columns));
+                    // The columns' gaps show the panel between the bars.
+                    const auto under = juce::Colour (panelLight).interpolatedWith (ledFill.getColourAtPosition (depth), (cw - gap) / cw);
+                    colour = labelOver (under, barTop (ledLevel (column)) < labelMiddle);
+                }
+                else
+                {
+                    const float at = share * (float) last;
+                    const int j = juce::jlimit (0, last - 1, (int) at);
+                    const float top = juce::jmap (at - (float) j, barTop (bands[j]), barTop (bands[j + 1]));
+                    const auto under = juce::Colour (panelLight)
+                                           .overlaidWith (across (0.55f).getColourAtPosition (share))
+                                           .overlaidWith (curveShade.getColourAtPosition (depth));
+                    colour = labelOver (under, top < labelMiddle);
+                }
+            }
+            g.setColour (colour);
+            text (g, label, { cx - 15.0f, labelTop, 30.0f, 10.0f }, juce::Justification::centred);
         }
     }
     gloss (g, b);
@@ -639,7 +693,7 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         drawFieldDots (g, b, count, dotAt, d, compact ? 0x8c : 0xa6);
 
         g.setFont (ZantuLook::font (compact ? 8.0f : 9.5f, "Regular"));
-        g.setColour (juce::Colour (0xbf6dffa6u));
+        g.setColour (green (0xff)); // the apex label reaches over the panel's edge: the full green
         const float apex = c.y - r;
         if (compact)
             text (g, "M", { c.x + 1.0f, apex + 1.0f, 14.0f, 10.0f }, juce::Justification::centred);
@@ -647,7 +701,7 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         {
             text (g, "M", { c.x - 7.0f, apex - 12.0f, 14.0f, 10.0f }, juce::Justification::centred);
             const auto l = c + juce::Point<float> (-0.707f, -0.707f) * r;
-            g.setColour (green (0x8c));
+            g.setColour (panelText());
             text (g, "L", { l.x - 14.0f, l.y - 11.0f, 12.0f, 10.0f }, juce::Justification::centred);
             text (g, "R", { c.x + 0.707f * r + 2.0f, l.y - 11.0f, 12.0f, 10.0f }, juce::Justification::centred);
         }
@@ -660,23 +714,34 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         const double mean = sum / count;
         return mean > 0.0 ? std::max ((float) (20.0 * std::log10 (std::sqrt (mean))), -60.0f) : -60.0f;
     };
+    constexpr juce::uint32 barTrack = 0xff0b1a14u, barColours[] = { 0xd96dffa6u, 0xd9e8d24au };
     const std::pair<juce::Rectangle<float>, float> bars[] = { { midBar, levelOf (sumM) }, { sideBar, levelOf (sumS) } };
+    std::array<float, 2> fills {};
     for (size_t i = 0; i < 2; ++i)
     {
         const auto& [bar, level] = bars[i];
         if (bar.isEmpty())
             continue;
-        g.setColour (juce::Colour (0xff0b1a14u));
+        g.setColour (juce::Colour (barTrack));
         g.fillRoundedRectangle (bar, 1.5f);
-        const float fill = fH * (std::min (level, 0.0f) + 60.0f) / 60.0f;
-        g.setColour (juce::Colour (i == 0 ? 0xd96dffa6u : 0xd9e8d24au));
-        g.fillRoundedRectangle (bar.withTop (bar.getBottom() - fill), 1.5f);
+        fills[i] = fH * (std::min (level, 0.0f) + 60.0f) / 60.0f;
+        g.setColour (juce::Colour (barColours[i]));
+        g.fillRoundedRectangle (bar.withTop (bar.getBottom() - fills[i]), 1.5f);
     }
     if (! compact && fH > 0.0f)
     {
-        g.setColour (green (0x8c));
-        text (g, "M", { midBar.getCentreX() - 6.0f, inner.getY() + fH - 11.0f, 12.0f, 10.0f }, juce::Justification::centred);
-        text (g, "S", { sideBar.getCentreX() - 6.0f, inner.getY() + fH - 11.0f, 12.0f, 10.0f }, juce::Justification::centred);
+        const char* const names[] = { "M", "S" };
+        for (size_t i = 0; i < 2; ++i)
+        {
+            // A bar filled past the label's middle lies under most of it: the track's dark, which
+            // reads on either bar.
+            const auto& bar = bars[i].first;
+            const auto onBar = juce::Colour (barTrack).overlaidWith (juce::Colour (barColours[i]));
+            const bool covered = ! bar.isEmpty() && fills[i] > 6.0f;
+            g.setColour (covered ? readableOn (juce::Colour (barTrack), onBar, plotTextContrast) : panelText());
+            constexpr float labelWidth = 12.0f;
+            text (g, names[i], { bar.getCentreX() - 0.5f * labelWidth, inner.getY() + fH - 11.0f, labelWidth, 10.0f }, juce::Justification::centred);
+        }
     }
 
     const auto strip = juce::Rectangle<float> (inner.getX(), inner.getY() + fH, inner.getWidth(), stripH);
@@ -694,7 +759,7 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
     if (! compact)
     {
         g.setFont (ZantuLook::font (9.0f, "Regular"));
-        g.setColour (green (0x8c));
+        g.setColour (panelText());
         text (g, "-1", strip.withWidth (18.0f), juce::Justification::centred);
         text (g, "+1", strip.withLeft (strip.getRight() - 18.0f), juce::Justification::centred);
     }

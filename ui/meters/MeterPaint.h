@@ -63,6 +63,9 @@ int tallLedSegments (float innerHeight);
 // ---- painters ---------------------------------------------------------------------------
 
 void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> bounds);
+/** The colour of scale and axis texts on a panel background (which is dark in every theme): the
+    panel's green, dimmed no further than small text stays readable on the panel's lightest part. */
+juce::Colour panelText();
 
 /** A panel background drawn once for its bounds and copied after (its radial fills cost more
     than the readings on it). Owned by a view; made again when the bounds change. */
