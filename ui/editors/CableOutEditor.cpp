@@ -215,7 +215,7 @@ void CableOutEditor::refreshDeviceRow()
         if (label.getText() == text)
             continue;
         label.setText (text, juce::dontSendNotification);
-        label.setColour (juce::Label::textColourId, juce::Colour (colour));
+        label.setColour (juce::Label::textColourId, EffectUi::readableOnSection (juce::Colour (colour), bodyTextContrast));
         label.setTitle (outputText (k + 1, tr (" status")));
         label.setDescription (text);
     }

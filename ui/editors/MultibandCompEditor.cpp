@@ -132,8 +132,8 @@ void MbGraph::paint (juce::Graphics& g)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
     const float hH = std::max (H - 40.0f, 0.0f);
-    const juce::Colour graphTop (0xFF2D3035);
-    g.setGradientFill (juce::ColourGradient (graphTop, 0.0f, 0.0f, juce::Colour (0xFF0C0F15), 0.0f, 0.55f * H, false));
+    const juce::Colour graphTop (0xFF2D3035), graphBottom (0xFF0C0F15);
+    g.setGradientFill (juce::ColourGradient (graphTop, 0.0f, 0.0f, graphBottom, 0.0f, 0.55f * H, false));
     g.fillRoundedRectangle (0.0f, 0.0f, W, H, 6.0f);
 
     const float f[] = { crossover (0), crossover (1), crossover (2) };
@@ -148,7 +148,8 @@ void MbGraph::paint (juce::Graphics& g)
             g.setColour (colour);
             g.drawRect (juce::Rectangle<float> (left, 20.0f, std::max (w, 0.0f), hH), 1.6f);
         }
-        g.setColour (colour.withAlpha ((juce::uint8) 0xE6));
+        // The names stand on the graph's dark lower half; a little above the ratio for the alpha.
+        g.setColour (readableOn (colour, graphBottom, bodyTextContrast + 0.5).withAlpha ((juce::uint8) 0xE6));
         g.setFont (juce::Font (9.5f).withTypefaceStyle ("Semibold"));
         g.drawText (bandNames[(size_t) i], juce::Rectangle<float> (left, 20.0f, std::max (w, 0.0f), std::max (hH - 4.0f, 0.0f)),
                     juce::Justification::centredBottom, false);

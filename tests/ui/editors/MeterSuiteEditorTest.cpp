@@ -1,11 +1,13 @@
 // The Meter Suite's editor: the height for the folded parts, fold clicks
 // and their announcements, the loudness click (reset, fold spot, popup),
 // the menus by place, the balance text, the spectrogram colours and its
-// restart, and the stereo copy where the write count crosses 2^31 and 2^32.
+// restart, the stereo copy where the write count crosses 2^31 and 2^32, and
+// the loudness graph's scale numbers readable on its dark panel.
 
 #include "ui/editors/MeterSuiteEditor.h"
 #include "tests/ui/editors/EditorTestKit.h"
 #include "ui/controls/GenericEffectEditor.h"
+#include "ui/look/LookVariables.h"
 
 #include <gtest/gtest.h>
 
@@ -260,4 +262,28 @@ TEST_F (SuiteFixture, controlsFollowTheParametersAndWriteThem)
 
     ReservedEffect placeholder (115, "Meter Suite", 7);
     EXPECT_NE (dynamic_cast<GenericEffectEditor*> (createMeterSuiteEditor (placeholder).get()), nullptr);
+}
+
+// The reference lines stay faint; their numbers once were drawn in the same faint green (1.1:1).
+TEST_F (SuiteFixture, theLoudnessGraphsReferenceNumbersAreReadableOnItsPanel)
+{
+    editor->timerCallback();
+    const auto image = render (*editor);
+    const auto r = editor->loudnessPart.getBounds().toFloat();
+    const auto plot = juce::Rectangle<float> (r.getX() + 8.0f, r.getY() + 58.0f, r.getWidth() - 16.0f, r.getHeight() - 62.0f).reduced (3.0f);
+    struct Case
+    {
+        const char* text;
+        float share; // of the plot's height, from its bottom
+    };
+    for (const auto& c : { Case { "-23", 0.6f }, Case { "-14", 0.8f } })
+    {
+        const int top = (int) (plot.getBottom() - c.share * plot.getHeight()) - 10;
+        const auto background = image.getPixelAt ((int) plot.getX() + 40, top + 5);
+        double best = 1.0;
+        for (int y = top; y < top + 10; ++y)
+            for (int x = (int) plot.getX(); x < (int) plot.getX() + 18; ++x)
+                best = std::max (best, colourContrast (image.getPixelAt (x, y), background));
+        EXPECT_GE (best, bodyTextContrast) << c.text;
+    }
 }
