@@ -148,8 +148,9 @@ void MbGraph::paint (juce::Graphics& g)
             g.setColour (colour);
             g.drawRect (juce::Rectangle<float> (left, 20.0f, std::max (w, 0.0f), hH), 1.6f);
         }
-        // The names stand on the graph's dark lower half; a little above the ratio for the alpha.
-        g.setColour (readableOn (colour, graphBottom, bodyTextContrast + 0.5).withAlpha ((juce::uint8) 0xE6));
+        // The names stand on the graph's dark lower half; their thin strokes and the alpha take
+        // about a third of the contrast, hence the higher ratio asked.
+        g.setColour (readableOn (colour, graphBottom, 1.5 * bodyTextContrast).withAlpha ((juce::uint8) 0xE6));
         g.setFont (juce::Font (9.5f).withTypefaceStyle ("Semibold"));
         g.drawText (bandNames[(size_t) i], juce::Rectangle<float> (left, 20.0f, std::max (w, 0.0f), std::max (hH - 4.0f, 0.0f)),
                     juce::Justification::centredBottom, false);
@@ -160,6 +161,7 @@ void MbGraph::paint (juce::Graphics& g)
         const juce::Colour outline = selected ? body : colour;
         g.setColour (outline);
         g.drawEllipse (badge, 1.3f);
+        g.setColour (readableOn (outline, selected ? colour : body, captionTextContrast + 0.5));
         g.setFont (juce::Font (10.0f).withTypefaceStyle ("Bold"));
         g.drawText (juce::String (i + 1), (int) std::lround (left + w / 2.0f - 9.0f), 23, 18, 18, juce::Justification::centred, false);
     }
