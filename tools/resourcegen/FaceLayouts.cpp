@@ -330,7 +330,7 @@ juce::var halo()
     f.knob ("Width", 430, 552, 44, "WIDTH");
     f.knob ("Mix", 520, 552, 44, "MIX");
     f.knob ("Out", 610, 552, 44, "OUT");
-    f.text ("ZantuMix", 40, 600, 120, 16, 11.0, "ff5e5e66", "left");
+    f.text ("ZantuMix", 40, 600, 120, 16, 11.0, "ff7a7a82", "left");
     return f.document ("Halo", 106);
 }
 

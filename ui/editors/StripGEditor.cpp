@@ -397,11 +397,13 @@ juce::StringArray StripGEditor::chainChipTexts() const
 
 void StripGEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xFF17171A));
+    const juce::Colour face (0xFF17171A);
+    g.fillAll (face);
     g.setColour (juce::Colour (0xFFF0F0F0));
     g.setFont (font (15.0f, "Semibold", 0.2f));
     g.drawText (tr ("CHANNEL STRIP"), 8, 6, 300, 22, juce::Justification::centredLeft, true);
-    g.setColour (juce::Colour (0xFF74767C));
+    // The maker's mark stays quieter than the title, but small text asks the body ratio of the face.
+    g.setColour (readableOn (juce::Colour (0xFF74767C), face, bodyTextContrast + 0.8));
     g.setFont (font (10.0f, "Regular", 0.14f));
     g.drawText ("ZantuMix", getWidth() - 108, 6, 100, 22, juce::Justification::centredRight, true);
 

@@ -8,6 +8,7 @@
 #include "ui/controls/GenericEffectEditor.h"
 
 #include "platform/OutputDeviceProvider.h"
+#include "ui/controls/EffectSection.h"
 #include "ui/look/LookVariables.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@ using namespace editortest;
 
 namespace
 {
+/** A status line's theme colour as it reads on the section box behind it. */
+juce::Colour statusColour (juce::uint32 themeColour) { return EffectUi::readableOnSection (juce::Colour (themeColour), bodyTextContrast); }
+
 /** The device system: whatever names the test lists. */
 struct FakeDevices : platform::OutputDeviceProvider
 {
@@ -83,11 +87,11 @@ TEST_F (RouterFixture, anUnavailableDeviceStaysSelectableAndRefreshReopensItOnce
     auto e = open();
     EXPECT_EQ (e->deviceBoxes[0].getText(), "- Output 1: None (off) -");
     EXPECT_EQ (e->statusLabels[0].getText(), "No device chosen");
-    EXPECT_EQ (e->statusLabels[0].findColour (juce::Label::textColourId), juce::Colour (textDim));
+    EXPECT_EQ (e->statusLabels[0].findColour (juce::Label::textColourId), statusColour (textDim));
     EXPECT_EQ (e->deviceBoxes[1].getText(), "C  (not available)");
     EXPECT_EQ (e->deviceBoxes[1].getSelectedId(), 4);
     EXPECT_EQ (e->statusLabels[1].getText(), "Not available: C (unplugged or in use?). Press Refresh.");
-    EXPECT_EQ (e->statusLabels[1].findColour (juce::Label::textColourId), juce::Colour (muteRed));
+    EXPECT_EQ (e->statusLabels[1].findColour (juce::Label::textColourId), statusColour (muteRed));
     EXPECT_TRUE (sink.calls.empty()); // opening the editor asks nothing of the routing
 
     devices.names = { "A", "B", "C" };
@@ -96,7 +100,7 @@ TEST_F (RouterFixture, anUnavailableDeviceStaysSelectableAndRefreshReopensItOnce
     EXPECT_EQ (sink.calls[0], std::make_pair (1, juce::String ("C")));
     EXPECT_EQ (e->deviceBoxes[1].getText(), "C");
     EXPECT_EQ (e->statusLabels[1].getText(), "Sending to: C");
-    EXPECT_EQ (e->statusLabels[1].findColour (juce::Label::textColourId), juce::Colour (meterGreen));
+    EXPECT_EQ (e->statusLabels[1].findColour (juce::Label::textColourId), statusColour (meterGreen));
 
     // Open now: another Refresh leaves it alone.
     e->refreshButton.onClick();
