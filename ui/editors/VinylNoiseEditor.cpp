@@ -53,7 +53,7 @@ VinylNoiseEditor::VinylNoiseEditor (InsertEffect& fx) : effect (fx), knobs (fx, 
     noiseOnlyButton.setTitle (tr ("Noise only"));
     noiseOnlyButton.setDescription (tr ("Plays only the noise, crackle and hum. The signal itself is muted. For setting the level of the noise."));
     noiseOnlyButton.setColour (juce::TextButton::buttonOnColourId, accent.withAlpha ((juce::uint8) 0x8c));
-    noiseOnlyButton.setColour (juce::TextButton::textColourOnId, readableOn (juce::Colour (textBright), juce::Colour (sectionBg).overlaidWith (accent.withAlpha ((juce::uint8) 0x8c))));
+    noiseOnlyButton.setColour (juce::TextButton::textColourOnId, readableOn (juce::Colour (textBright), juce::Colour (sectionBg).overlaidWith (accent.withAlpha ((juce::uint8) 0x8c)), bodyTextContrast + 0.8));
     noiseOnlyButton.onClick = [this]
     {
         const bool on = effect.getParam (noiseOnlyParam) < 0.5f;
@@ -86,7 +86,7 @@ void VinylNoiseEditor::addPills (int p, const juce::StringArray& choices, juce::
         auto* pill = group->pills.add (new EffectEditors::PillButton (choices[i]));
         pill->setTitle (spoken);
         pill->setColour (juce::TextButton::buttonOnColourId, accent.withAlpha ((juce::uint8) 0x8c));
-        pill->setColour (juce::TextButton::textColourOnId, readableOn (juce::Colour (textBright), juce::Colour (sectionBg).overlaidWith (accent.withAlpha ((juce::uint8) 0x8c))));
+        pill->setColour (juce::TextButton::textColourOnId, readableOn (juce::Colour (textBright), juce::Colour (sectionBg).overlaidWith (accent.withAlpha ((juce::uint8) 0x8c)), bodyTextContrast + 0.8));
         pill->setBounds (EffectEditors::pillBounds (area, choices.size(), i));
         pill->onClick = [this, p, i, spoken]
         { EffectEditors::PillGroup::click (effect, p, i, spoken, [this]

@@ -37,7 +37,7 @@ VuMeterEditor::VuMeterEditor (VuMeterEffect& fx) : effect (fx), leftFace (fx, 0)
         button->setTitle (tr ("Calibration 0 VU = ") + levels[k] + (k == 1 ? juce::String() : tr (" dBFS")));
         button->setDescription (tr ("The level in dBFS that reads 0 VU. -18 dBFS is +4 dBu on a studio converter."));
         button->setColour (juce::TextButton::buttonOnColourId, accent.withAlpha ((juce::uint8) 0x8c));
-        button->setColour (juce::TextButton::textColourOnId, readableOn (juce::Colour (textBright), juce::Colour (sectionBg).overlaidWith (accent.withAlpha ((juce::uint8) 0x8c))));
+        button->setColour (juce::TextButton::textColourOnId, readableOn (juce::Colour (textBright), juce::Colour (sectionBg).overlaidWith (accent.withAlpha ((juce::uint8) 0x8c)), bodyTextContrast + 0.8));
         button->setBounds (calibrationArea.getX() + 10 + 98 * k, 322, 94, 34);
         button->onClick = [this, k]
         {
@@ -57,7 +57,7 @@ VuMeterEditor::VuMeterEditor (VuMeterEffect& fx) : effect (fx), leftFace (fx, 0)
         button->setTitle (modeTitles[k]);
         button->setDescription (modeDescriptions[k]);
         button->setColour (juce::TextButton::buttonOnColourId, accent.withAlpha ((juce::uint8) 0x8c));
-        button->setColour (juce::TextButton::textColourOnId, readableOn (juce::Colour (textBright), juce::Colour (sectionBg).overlaidWith (accent.withAlpha ((juce::uint8) 0x8c))));
+        button->setColour (juce::TextButton::textColourOnId, readableOn (juce::Colour (textBright), juce::Colour (sectionBg).overlaidWith (accent.withAlpha ((juce::uint8) 0x8c)), bodyTextContrast + 0.8));
         button->setBounds (modeArea.getX() + 10 + 94 * k, 322, 90, 34);
         button->onClick = [this, k, title = modeTitles[k]]
         {

@@ -82,9 +82,9 @@ constexpr double plotTextContrast = bodyTextContrast + 0.8;
     label's middle. */
 juce::Colour labelOver (juce::Colour under, bool covered)
 {
-    // No margin over the reading: the LED blue is mid-grey to the eye, where neither white nor
-    // black reaches much more than the body ratio.
-    return covered ? readableOn (panelText(), under.withAlpha ((juce::uint8) 0xff), bodyTextContrast) : panelText();
+    // The reading is mid-grey to the eye (the LED blue), where only the end of the blend towards
+    // white or black reads: ask more than either reaches, so the label takes that end.
+    return covered ? readableOn (panelText(), under.withAlpha ((juce::uint8) 0xff), 3.0 * bodyTextContrast) : panelText();
 }
 
 /** The stereo field's dots in one pass: every point lays a faint glow (2.6 x its diameter) and a
