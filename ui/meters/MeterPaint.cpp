@@ -65,9 +65,10 @@ void gloss (juce::Graphics& g, juce::Rectangle<float> b)
     g.fillRoundedRectangle (r, 4.0f);
 }
 
-/** The radial fill shared by the panel background and the level bars. */
+/** The panel's two ends: dark in every theme. */
 constexpr juce::uint32 panelLight = 0xff0f2a24u, panelDark = 0xff050c0bu;
 
+/** The radial fill shared by the panel background and the level bars. */
 void panelGradient (juce::Graphics& g, juce::Rectangle<float> b)
 {
     const float cx = b.getX() + b.getWidth() * 0.5f;
