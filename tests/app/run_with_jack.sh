@@ -71,9 +71,16 @@ done
 
 # The seeded colour covers the window's own backgrounds (top and bottom bars, the gaps between
 # strips): at least 2 % of its pixels, where the default theme has none of it.
-import -window "$shown" "$root/window.png" || fail "no picture of the window"
-share=$(convert "$root/window.png" -fill black +opaque "#103050" -fill white -opaque "#103050" -format "%[fx:mean]" info:)
-awk -v s="$share" 'BEGIN { exit !(s >= 0.02) }' || fail "the seeded background colour covers only $share of the window"
+# A loaded machine may show the window a while before its first paint: the picture is taken
+# again until the colour is there (20 s at most).
+seeded_share() { convert "$root/window.png" -fill black +opaque "#103050" -fill white -opaque "#103050" -format "%[fx:mean]" info:; }
+seeded() {
+    import -window "$shown" "$root/window.png" || return 1
+    share=$(seeded_share)
+    awk -v s="$share" 'BEGIN { exit !(s >= 0.02) }'
+}
+share=0
+wait_for 20 seeded || fail "the seeded background colour covers only $share of the window"
 # Both toolbar rows: the band under the menu bar and the window's last rows are mostly bar.
 band_share() {
     convert "$root/window.png" -crop "$1" +repage -fill black +opaque "#103050" -fill white -opaque "#103050" -format "%[fx:mean]" info:

@@ -99,6 +99,18 @@ click_until_gone() {
     done
     fail "the window '$1' did not close"
 }
+# return_until_gone TITLE: presses Return (the default button of notice TITLE) until the notice
+# has gone, three times at most: a loaded machine may give the notice the keyboard late.
+return_until_gone() {
+    for attempt in 1 2 3; do
+        keys Return
+        for i in $(seq 1 30); do
+            is_gone "$1" && return 0
+            sleep 0.1
+        done
+    done
+    fail "the notice '$1' did not close"
+}
 # wait_shown SECONDS WHAT TITLE: waits for the window and gives it a moment to take input.
 wait_shown() {
     wait_until "$1" "$2" is_shown "$3"
@@ -517,11 +529,9 @@ if ! skipped language; then
     choose_language 1 "Bahasa berubah" "no notice in Bahasa Indonesia"
     menu_gone() { [ "$(pixel_at 300 300)" = "$under_menu" ]; }
     wait_until 3 "the Setup menu is left painted behind the notice ($(pixel_at 300 300), not $under_menu)" menu_gone
-    keys Return
-    wait_until 5 "the Indonesian notice did not close" is_gone "Bahasa berubah"
+    return_until_gone "Bahasa berubah"
     choose_language 0 "Language changed" "no notice in English"
-    keys Return
-    wait_until 5 "the English notice did not close" is_gone "Language changed"
+    return_until_gone "Language changed"
 fi
 
 begin "quit from the File menu"

@@ -353,15 +353,18 @@ TEST (ServiceSocket, roundTripReportsFollowTheChange)
     socket.start();
     ASSERT_TRUE (waitFor ([&]
                           { return messageCount (service, "ping") >= 6; }));
-    // Loopback round trips stay within 10 ms of the first report: one report only.
-    size_t reports = 0;
+    // A round trip is reported when it is 10 ms or more from the last one reported: on a quiet
+    // loopback that is the first alone; a loaded machine's round trips may vary more.
+    std::vector<int> reported;
     for (const auto& m : service.messages())
-        if (m.find ("\"rtt\":") != std::string::npos)
+        if (const auto at = m.find ("\"rtt\":"); at != std::string::npos)
         {
-            ++reports;
+            reported.push_back (std::atoi (m.c_str() + at + 6));
             EXPECT_NE (m.find ("\"type\":\"status\""), std::string::npos);
         }
-    EXPECT_EQ (reports, 1u);
+    ASSERT_FALSE (reported.empty());
+    for (size_t i = 1; i < reported.size(); ++i)
+        EXPECT_GE (std::abs (reported[i] - reported[i - 1]), 10) << "report " << i << " of " << reported.size();
 }
 
 TEST (ServiceSocket, roomMessagesGoToTheChannelAndReplay)

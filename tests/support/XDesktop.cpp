@@ -24,6 +24,20 @@ namespace
 struct Connection
 {
     Display* display = XOpenDisplay (nullptr);
+
+    Connection() = default;
+    /** Tries again until the deadline: an X server on a loaded machine can refuse a new
+        connection for a moment (the window manager's own start sees it too). */
+    explicit Connection (std::chrono::steady_clock::time_point until)
+    {
+        while (display == nullptr && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            display = XOpenDisplay (nullptr);
+        }
+    }
+    Connection (const Connection&) = delete;
+    Connection& operator= (const Connection&) = delete;
     ~Connection()
     {
         if (display != nullptr)
@@ -93,7 +107,7 @@ std::vector<unsigned long> windowListProperty (Display* display, ::Window window
 // window mapped before it takes over may stay unmanaged, so each try is a new window.
 bool framesAWindow (std::chrono::steady_clock::time_point until)
 {
-    Connection c;
+    Connection c (until);
     if (c.display == nullptr)
         return false;
     const auto root = DefaultRootWindow (c.display);
@@ -263,17 +277,20 @@ bool holdsInputFocus (unsigned long window)
     return false;
 }
 
-bool windowManagerRunning()
+static bool windowManagerRunning (Display* display)
 {
-    Connection c;
-    if (c.display == nullptr)
-        return false;
-    const auto check = windowListProperty (c.display, DefaultRootWindow (c.display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    const auto check = windowListProperty (display, DefaultRootWindow (display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
     if (check.empty())
         return false;
     // A stale property of a window manager that has gone names a window that no longer exists.
     XWindowAttributes attributes;
-    return XGetWindowAttributes (c.display, check[0], &attributes) != 0;
+    return XGetWindowAttributes (display, check[0], &attributes) != 0;
+}
+
+bool windowManagerRunning()
+{
+    Connection c;
+    return c.display != nullptr && windowManagerRunning (c.display);
 }
 
 Openbox::Openbox()
@@ -282,14 +299,26 @@ Openbox::Openbox()
     running = windowManagerRunning();
     if (running)
         return;
-    pid = spawn ({ "openbox", "--sm-disable" });
-    // A loaded machine may take a while to start it.
+    // A loaded machine may take a while to start it; one that gave up at its start (a loaded
+    // X server can refuse a connection) is started again. Its name on the root window is
+    // looked for on one connection (each new one costs the server work too).
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    Connection c (until);
     bool named = false;
-    while (pid > 0 && ! named && std::chrono::steady_clock::now() < until)
+    for (int starts = 0; c.display != nullptr && ! named && starts < 10 && std::chrono::steady_clock::now() < until; ++starts)
     {
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-        named = windowManagerRunning();
+        pid = spawn ({ "openbox", "--sm-disable" });
+        int status = 0;
+        while (pid > 0 && ! named && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            if (waitpid (pid, &status, WNOHANG) == pid)
+            {
+                pid = -1;
+                break;
+            }
+            named = windowManagerRunning (c.display);
+        }
     }
     running = named && framesAWindow (until);
 }

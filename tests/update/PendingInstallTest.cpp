@@ -67,7 +67,9 @@ TEST (PendingInstall, AnArmedInstallLandsAtQuitAndRelaunchesTheNewProgramOnce)
     reaper.join();
 
     const auto backup = updates.getChildFile ("previous/ZantuMix 20260105-090307");
-    for (int i = 0; i < 500 && ! (runs.existsAsFile() && backup.isDirectory()); ++i)
+    // The relaunched program's line is whole once it ends in a newline (the file is made by
+    // the shell before the line is written).
+    for (int i = 0; i < 500 && ! (runs.loadFileAsString().endsWithChar ('\n') && backup.isDirectory()); ++i)
         juce::Thread::sleep (20);
     EXPECT_EQ (runs.loadFileAsString().trim(), "2.6.0");
     EXPECT_TRUE (backup.getChildFile ("release.json").loadFileAsString().contains ("2.5.4"));

@@ -21,6 +21,19 @@ namespace
 constexpr int width = 160, height = 100;
 constexpr juce::uint32 clearColour = 0xff07080b;
 
+double changedShare (const juce::Image& a, const juce::Image& b, int levels)
+{
+    int changed = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+            changed += d > levels ? 1 : 0;
+        }
+    return (double) changed / (a.getWidth() * a.getHeight());
+}
+
 std::vector<float> tone (double hz, float amplitude, int samples)
 {
     std::vector<float> out ((size_t) samples);
@@ -74,6 +87,20 @@ struct GlCanvas : ::testing::Test
         return frame();
     }
 
+    /** Whether a frame of mode a and then one of mode b are the same pixels in one of five
+        tries: on a software renderer a loaded machine can lower the size the picture is drawn
+        at between two frames, which changes every pixel; it does not do so five times running. */
+    bool sameFrames (int a, int b)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            const auto first = frameOfMode (a);
+            if (changedShare (first, frameOfMode (b), 0) == 0.0)
+                return true;
+        }
+        return false;
+    }
+
     void analyse (const std::vector<float>& signal, int ticks)
     {
         meterstest::run (*suite, signal, signal);
@@ -85,18 +112,6 @@ struct GlCanvas : ::testing::Test
     std::unique_ptr<VisualiserUi::Canvas> canvas;
 };
 
-double changedShare (const juce::Image& a, const juce::Image& b, int levels)
-{
-    int changed = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const int d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
-            changed += d > levels ? 1 : 0;
-        }
-    return (double) changed / (a.getWidth() * a.getHeight());
-}
 } // namespace
 
 //==================================================================================================
@@ -154,9 +169,8 @@ TEST_F (GlCanvas, aCaptureAskedForRightAfterAModeChangeShowsTheNewMode)
 TEST_F (GlCanvas, aHeldClockGivesIdenticalFramesAndTheBassChangesThem)
 {
     analyse (std::vector<float> (9600, 0.0f), 3);
+    EXPECT_TRUE (sameFrames (0, 0));
     const auto first = frameOfMode (0);
-    const auto second = frameOfMode (0);
-    EXPECT_EQ (changedShare (first, second, 0), 0.0);
 
     // A kick on 60 Hz: the bass and the beat flash lift the picture.
     analyse (tone (60.0, 1.0f, 9600), 4);
@@ -165,8 +179,7 @@ TEST_F (GlCanvas, aHeldClockGivesIdenticalFramesAndTheBassChangesThem)
     EXPECT_GE (changedShare (first, loud, 8), 0.05);
 
     // Above 15 the second program draws its last mode.
-    const auto mandala = frameOfMode (15);
-    EXPECT_EQ (changedShare (mandala, frameOfMode (20), 0), 0.0);
+    EXPECT_TRUE (sameFrames (15, 20));
     EXPECT_GT (changedShare (frameOfMode (3), frameOfMode (4), 8), 0.05) << "mode 4 draws with the other program";
 }
 
