@@ -846,10 +846,7 @@ void ChannelStrip::wireCallbacks()
     {
         const auto i = midiPortBox.getSelectedId();
         if (i > 0 && midiPortNames.size() >= i)
-        {
-            midiPortName = midiPortNames[i - 1];
             refreshMidiPortHelp();
-        }
         setMidiInputForSelection (true, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
     };
     gainKnob.onInteraction = [this]

@@ -80,12 +80,12 @@ void ChannelStrip::applySettings (const ChannelSettings& s)
     if (! juce::approximatelyEqual (gain, gainKnob.getLevel()))
         gainKnob.setLevel (gain);
 
-    // 5. MIDI input of an instrument.
+    // 5. MIDI input of an instrument, into the model (the choosers follow it); the port list is
+    // read again.
     if (type == Instrument)
     {
-        midiPortName = s.midiPort;
+        setMidiInput (s.midiPort, s.midiChannel);
         refreshMidiPortMenu();
-        midiChannelBox.setSelectedId (juce::jlimit (0, 16, s.midiChannel) + 1, juce::dontSendNotification);
     }
 
     // 6-7. Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.
@@ -130,9 +130,8 @@ void ChannelStrip::applySettings (const ChannelSettings& s)
     fader.setValue (lastFaderDb, juce::dontSendNotification);
     faderValueBox.repaint();
 
-    // 11. Meter source.
-    meterSrc = s.meterSrc <= 0 ? 0 : s.meterSrc == 1 ? 1
-                                                     : 2;
+    // 11. Meter source, into the model (the meter follows it).
+    setMeterSource (s.meterSrc);
     repaint();
     meterOverlay.repaint();
 
@@ -278,7 +277,11 @@ void ChannelStrip::restoreState (const juce::var& doc)
     // Where the document is silent the strip keeps its own state as the restore leaves it. The
     // settings are captured only for a partial settings object, which is read over them.
     fillModel (model, ChannelModel::isPartialSettings (doc.getProperty ("settings", {})) ? ModelFill::everything : ModelFill::allButSettings);
+    // Only an instrument takes a MIDI input from a document.
+    const auto midiKept = std::make_pair (midiPort(), midiChannel());
     const auto restored = model.restoreDocument (doc, numChannelIcons);
+    if (type != Instrument)
+        setMidiInput (midiKept.first, midiKept.second);
     const auto& id = model.identity();
     const auto& l = model.links();
     const auto& extras = model.extras();

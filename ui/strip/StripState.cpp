@@ -60,8 +60,8 @@ ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
     s.extraInputIds = extraInputIds;
     s.appMono = appMono;
     s.inputGain = gainKnob.getLevel();
-    s.midiPort = midiPortName;
-    s.midiChannel = midiChannelBox.getSelectedId() - 1;
+    s.midiPort = midiPort();
+    s.midiChannel = midiChannel();
     s.phase = invButton.getToggleState();
     s.hpf = hpfKnob.getValue();
     s.lpf = lpfKnob.getValue();
@@ -73,7 +73,7 @@ ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
     s.panWidth = panKnob.width;
     s.panMode = panKnob.widthMode ? 1 : 0;
     s.fader = fader.getValue();
-    s.meterSrc = meterSrc;
+    s.meterSrc = meterSource();
 
     for (int j = 0; j < ChannelSettings::numInserts; ++j)
     {

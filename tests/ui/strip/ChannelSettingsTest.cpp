@@ -238,7 +238,7 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     strip.panKnob.pan = -25.0f;
     strip.panKnob.width = 60.0f;
     strip.fader.setValue (-7.3, juce::dontSendNotification);
-    strip.meterSrc = 1;
+    strip.setMeterSource (1);
     strip.extraAppHashes[0] = 0x1234567;
     strip.extraInputIds[3] = 5;
 

@@ -507,3 +507,55 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsAndALearnedFaderOrAResto
     EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), -6.0);
     EXPECT_TRUE (row[1]->muteButton.getToggleState());
 }
+
+TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
+{
+    ChannelStrip::midiInputLister = []
+    { return std::vector<ChannelStrip::MidiPort> { { "Keys", "hw:1" }, { "Pads", "hw:2" } }; };
+    auto& keys = make (ChannelStrip::Instrument, 1);
+    auto& audio = make (ChannelStrip::Audio, 1);
+    keys.refreshMidiPortMenu();
+    const auto held = [&keys] (const char* port, int channel, int meterSource)
+    {
+        const auto captured = keys.captureSettings();
+        EXPECT_EQ (keys.model.settings().midiPort, port);
+        EXPECT_EQ (captured.midiPort, port);
+        EXPECT_EQ (keys.model.settings().midiChannel, channel);
+        EXPECT_EQ (captured.midiChannel, channel);
+        EXPECT_EQ (keys.model.settings().meterSrc, meterSource);
+        EXPECT_EQ (captured.meterSrc, meterSource);
+    };
+
+    // The user's choice in the choosers and the meter menu.
+    keys.midiChannelBox.setSelectedId (4, juce::sendNotificationSync);
+    keys.midiPortBox.setSelectedId (4, juce::sendNotificationSync); // None, All, Keys, Pads
+    keys.setMeterSource (0, ChannelStrip::MeterScope::thisStrip);
+    held ("hw:2", 3, 0);
+
+    // A settings record applied: the model takes it and the choosers follow.
+    auto applied = keys.captureSettings();
+    applied.midiPort = "hw:1";
+    applied.midiChannel = 16;
+    applied.meterSrc = 1;
+    keys.applySettings (applied);
+    held ("hw:1", 16, 1);
+    EXPECT_EQ (keys.midiChannelBox.getSelectedId(), 17);
+    EXPECT_EQ (keys.midiPortBox.getText(), "Keys");
+
+    // The model changed on its own: the choosers follow, a port the list lacks as a missing device.
+    keys.setMidiInput ("hw:9", 0);
+    EXPECT_EQ (keys.midiChannelBox.getSelectedId(), 1);
+    EXPECT_EQ (keys.midiPortBox.getText(), "(missing device)");
+
+    // Saved and restored into a fresh strip; an audio strip takes no MIDI input from a document.
+    const auto saved = keys.writeIdentity();
+    auto& again = make (ChannelStrip::Instrument, 2);
+    again.restoreState (saved);
+    EXPECT_EQ (again.captureSettings().midiPort, "hw:9");
+    EXPECT_EQ (again.captureSettings().meterSrc, 1);
+    audio.restoreState (saved);
+    EXPECT_EQ (audio.captureSettings().midiPort, "");
+    EXPECT_EQ (audio.captureSettings().midiChannel, 0);
+    EXPECT_EQ (audio.captureSettings().meterSrc, 1);
+    EXPECT_EQ (audio.model.settings().midiPort, "");
+}

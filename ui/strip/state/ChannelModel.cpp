@@ -120,6 +120,21 @@ bool ChannelModel::setState (const Identity& identity, const Links& links, const
     return aspects != 0;
 }
 
+bool ChannelModel::setMidiInput (const juce::String& port, int channel)
+{
+    auto settings = settingsState;
+    settings.midiPort = port;
+    settings.midiChannel = std::clamp (channel, 0, 16);
+    return setSettings (settings);
+}
+
+bool ChannelModel::setMeterSource (int source)
+{
+    auto settings = settingsState;
+    settings.meterSrc = std::clamp (source, 0, 2);
+    return setSettings (settings);
+}
+
 void ChannelModel::setLive (Live control, int slot, double value)
 {
     auto& held = liveValues[(size_t) liveIndex (control, slot)];
