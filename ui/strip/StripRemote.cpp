@@ -104,10 +104,10 @@ void ChannelStrip::writeThroughModel (ModelWrite how, Write&& write)
 
 void ChannelStrip::channelModelChanged (ChannelModel& changed, int aspects)
 {
-    // The MIDI input and the meter source live in the model alone: the choosers and the meter
-    // follow every change of them.
+    // The MIDI input, the sidechain following and the meter source live in the model alone:
+    // what shows them follows every change of them.
     if (&changed == &model && (aspects & ChannelModel::settingsAspect) != 0)
-        showModelMidiAndMeter();
+        showModelSettings();
     // Only a change the strip handed to its model moves the controls: a restore sets them
     // itself, and the live values are the controls' own.
     if (&changed != &model || ! modelWriteInFlight || (aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) == 0)
@@ -117,7 +117,7 @@ void ChannelStrip::channelModelChanged (ChannelModel& changed, int aspects)
     followModel (before);
 }
 
-void ChannelStrip::showModelMidiAndMeter()
+void ChannelStrip::showModelSettings()
 {
     const auto& s = model.settings();
     if (midiChannelBox.getSelectedId() != s.midiChannel + 1)
@@ -139,6 +139,11 @@ void ChannelStrip::showModelMidiAndMeter()
                 refreshMidiPortMenu();
             }
         }
+    }
+    if (! (s.hpfSc == shownFilterSc[0] && s.lpfSc == shownFilterSc[1]))
+    {
+        shownFilterSc = { s.hpfSc, s.lpfSc };
+        refreshFilterScLive();
     }
     if (s.meterSrc != shownMeterSource)
     {

@@ -31,17 +31,6 @@ double clampFinite (double v, double lo, double hi, double fallback)
     return std::isfinite (v) ? juce::jlimit (lo, hi, v) : fallback;
 }
 
-ChannelStrip::FilterScSettings clampedSc (ChannelStrip::FilterScSettings sc)
-{
-    const ChannelStrip::FilterScSettings d;
-    sc.amount = clampFinite (sc.amount, -100.0, 100.0, d.amount);
-    sc.range = clampFinite (sc.range, 0.5, 6.0, d.range);
-    sc.thresh = clampFinite (sc.thresh, -60.0, 0.0, d.thresh);
-    sc.attack = clampFinite (sc.attack, 1.0, 200.0, d.attack);
-    sc.release = clampFinite (sc.release, 10.0, 3000.0, d.release);
-    return sc;
-}
-
 /** Preset files already compared: full path to (modification time in ms, settings text). */
 std::map<juce::String, std::pair<juce::int64, juce::String>>& presetMatchCache()
 {
@@ -97,10 +86,13 @@ void ChannelStrip::applySettings (const ChannelSettings& s)
     filterChanged (1);
     filterHandlersQuiet = applyingSettings = false;
 
-    // 8. Sidechain following (the source is kept as it is).
-    hpfSc = clampedSc (s.hpfSc);
-    refreshFilterScLive();
-    lpfSc = clampedSc (s.lpfSc);
+    // 8. Sidechain following, into the model, which clamps it (the source is kept as it is); the
+    // badges follow it and the engine hears on the next sync tick.
+    {
+        const auto hpfSidechain = s.hpfSc, lpfSidechain = s.lpfSc;
+        model.setFilterSidechain (0, hpfSidechain);
+        model.setFilterSidechain (1, lpfSidechain);
+    }
     refreshFilterScLive();
 
     // 9. Pan: no pan callback runs, so linked strips do not follow.

@@ -65,8 +65,8 @@ ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
     s.phase = invButton.getToggleState();
     s.hpf = hpfKnob.getValue();
     s.lpf = lpfKnob.getValue();
-    s.hpfSc = hpfSc;
-    s.lpfSc = lpfSc;
+    s.hpfSc = filterSc (0);
+    s.lpfSc = filterSc (1);
     s.outputId = outputBox.getSelectedId();
     s.outputExtra = outputExtra;
     s.panValue = panKnob.pan;

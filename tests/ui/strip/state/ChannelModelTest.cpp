@@ -271,3 +271,42 @@ TEST (ChannelModel, theMidiInputAndMeterSourceSurviveASaveAndRestoreWithinTheirR
     EXPECT_EQ (model.settings().meterSrc, 0);
     model.removeListener (&heard);
 }
+
+TEST (ChannelModel, filterSidechainsSurviveASaveAndRestoreClampedToTheirRanges)
+{
+    using Sc = ChannelSettings::FilterSc;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        int filter;
+        Sc set, held;
+    };
+    const Case cases[] = {
+        { 0, { 3, 40.0, 2.0, -20.0, 10.0, 250.0 }, { 3, 40.0, 2.0, -20.0, 10.0, 250.0 } },
+        { 1, { 5003, 150.0, 9.0, 5.0, 0.0, 5000.0 }, { 5003, 100.0, 6.0, 0.0, 1.0, 3000.0 } },
+        { 0, { 102, -150.0, 0.1, -80.0, 500.0, 1.0 }, { 102, -100.0, 0.5, -60.0, 200.0, 10.0 } },
+        // A number that is not finite takes its default.
+        { 1, { 4, nan, inf, -inf, nan, nan }, { 4, 0.0, 3.0, -34.0, 15.0, 400.0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.filter) + " " + juce::String (c.set.src));
+        ChannelModel model (0, 2);
+        Recorder heard;
+        model.addListener (&heard);
+        EXPECT_TRUE (model.setFilterSidechain (c.filter, c.set));
+        const auto& held = c.filter == 0 ? model.settings().hpfSc : model.settings().lpfSc;
+        const auto& other = c.filter == 0 ? model.settings().lpfSc : model.settings().hpfSc;
+        EXPECT_EQ (held, c.held);
+        EXPECT_EQ (other, Sc {}) << "the other filter keeps its own";
+        EXPECT_EQ (heard.calls, (std::vector<int> { ChannelModel::settingsAspect }));
+        EXPECT_FALSE (model.setFilterSidechain (c.filter, c.held)) << "what it holds changes nothing";
+
+        const auto text = juce::JSON::toString (model.writeDocument(), true);
+        ChannelModel restored (0, 2);
+        restored.restoreDocument (juce::JSON::parse (text), iconCount);
+        EXPECT_EQ (restored.settings(), model.settings());
+        model.removeListener (&heard);
+    }
+}
