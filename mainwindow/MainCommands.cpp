@@ -315,7 +315,7 @@ void MainComponent::applyLearnedKey (const juce::String& target, const juce::Key
         // The amount steps like the pan; setFilterScSettings clamps every field and publishes
         // both filters to the engine.
         const int filter = rest == "hpfsc" ? 0 : 1;
-        auto sc = filter == 0 ? strip->hpfSc : strip->lpfSc;
+        auto sc = strip->filterSc (filter);
         sc.amount = bipolarKeyStep (std::isfinite (sc.amount) ? sc.amount : 0.0, dir);
         strip->setFilterScSettings (filter, sc);
     }

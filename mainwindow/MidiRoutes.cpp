@@ -8,13 +8,13 @@ std::vector<MidiRouter::Route> buildMidiRoutes (const std::vector<ChannelStrip*>
     std::vector<MidiRouter::Route> routes;
     for (auto* strip : strips)
     {
-        if (strip == nullptr || strip->type != ChannelStrip::Instrument || strip->midiPortName.isEmpty())
+        if (strip == nullptr || strip->type != ChannelStrip::Instrument || strip->midiPort().isEmpty())
             continue;
         auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->insertEffects[0].get());
         if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)
             continue;
-        const int channel = juce::jlimit (0, 16, strip->midiChannelBox.getSelectedId() - 1);
-        routes.push_back ({ strip->midiPortName, {}, channel, hosted->midiCollector, {} });
+        const int channel = juce::jlimit (0, 16, strip->midiChannel());
+        routes.push_back ({ strip->midiPort(), {}, channel, hosted->midiCollector, {} });
     }
 
     auto* e = &engine;

@@ -846,10 +846,7 @@ void ChannelStrip::wireCallbacks()
     {
         const auto i = midiPortBox.getSelectedId();
         if (i > 0 && midiPortNames.size() >= i)
-        {
-            midiPortName = midiPortNames[i - 1];
             refreshMidiPortHelp();
-        }
         setMidiInputForSelection (true, Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
     };
     gainKnob.onInteraction = [this]
@@ -881,9 +878,9 @@ void ChannelStrip::wireCallbacks()
     lpfKnob.onValueChange = [this]
     { filterChanged (1); };
     hpfScChip.isActive = [this]
-    { return hpfSc.src > 0; };
+    { return filterSc (0).src > 0; };
     lpfScChip.isActive = [this]
-    { return lpfSc.src > 0; };
+    { return filterSc (1).src > 0; };
     hpfScChip.onClick = [this]
     { showFilterScPanel (0); };
     lpfScChip.onClick = [this]

@@ -385,9 +385,26 @@ public:
         the model; the strip renews the rest from its controls when it writes or restores the
         channel document (the model writes and reads the document), and after a restore it holds
         what the strip took. Remote and learned changes are the model's to make: the strip
-        listens and its controls follow (writeThroughModel). Declared before the controls, so it
+        listens and its controls follow (writeThroughModel). The MIDI input, the filters'
+        sidechain following and the meter source live in the model alone, and what shows them
+        follows every change of them (showModelSettings). Declared before the controls, so it
         outlives them. */
     ChannelModel model;
+    /** The MIDI input of an instrument (the model's): port identifier ("*" all, empty none)
+        and channel 1..16 (0 all). */
+    const juce::String& midiPort() const noexcept { return model.settings().midiPort; }
+    int midiChannel() const noexcept { return model.settings().midiChannel; }
+    /** Sets the MIDI input in the model; the choosers follow. */
+    void setMidiInput (const juce::String& port, int channel) { model.setMidiInput (port, channel); }
+    /** The sidechain following of the high-pass (0) or low-pass (1) filter (the model's). */
+    const FilterScSettings& filterSc (int filter) const noexcept
+    {
+        return filter == 0 ? model.settings().hpfSc : model.settings().lpfSc;
+    }
+    /** The meter source (the model's): 0 input, 1 pre fader, 2 post fader. */
+    int meterSource() const noexcept { return model.settings().meterSrc; }
+    /** Sets the meter source in the model; the strip and its meter repaint. */
+    void setMeterSource (int source) { model.setMeterSource (source); }
 
     // ---- children ---------------------------------------------------------------------------------
     PresetComboBox presetBox;
@@ -400,13 +417,14 @@ public:
     /** Further captured applications summed into the input; -1 = none. */
     std::array<int, 7> extraAppHashes { -1, -1, -1, -1, -1, -1, -1 };
     bool appMono = false;
+    /** The MIDI input's choosers: they show the model's port and channel and write the user's
+        choice to it. */
     ArrowSafeComboBox midiPortBox, midiChannelBox;
+    /** The port identifier behind each item of midiPortBox (item id - 1). */
     juce::StringArray midiPortNames;
-    juce::String midiPortName;
     std::array<FilterHoverListener, 2> filterHoverListeners;
     FilterKnob hpfKnob, lpfKnob;
     ScChip hpfScChip, lpfScChip;
-    FilterScSettings hpfSc, lpfSc;
     std::array<bool, 2> filterHovered {};
     std::array<bool, 2> filterLive {};
     juce::Label hpfLabel, lpfLabel;
@@ -482,7 +500,6 @@ public:
     bool linkGuard = false;
     float meterLevelL = -100.0f, meterLevelR = -100.0f;
     float peakHold = -100.0f;
-    int meterSrc = 2;
     MeterOverlay meterOverlay { this };
     int presetPartsMask = 63;
     int presetCount = 0, presetSelectedId = 1;
@@ -1075,6 +1092,12 @@ public:
     std::optional<ModelWriteInFlight> modelWriteInFlight;
     /** Moves the controls whose model values differ from the change in flight's. */
     void followModel (const ModelWriteInFlight& before);
+    /** Brings what shows the MIDI input, the filters' sidechain following and the meter source
+        (the choosers, the badges and knob texts, the meter) to the model's, whoever changed them. */
+    void showModelSettings();
+    juce::String shownMidiPort;
+    int shownMeterSource = 2;
+    std::array<FilterScSettings, 2> shownFilterSc;
     void channelModelChanged (ChannelModel& changed, int aspects) override;
     /** A filter key: steps of 2 % of the knob's travel, at least 1 Hz; 0 steps reset it. */
     static void nudgeFilterKnob (int steps, juce::Slider& knob, double resetValue);
@@ -1282,6 +1305,8 @@ public:
     bool slotScrollSuppressed = false;
 
     // ---- sidechain following of the filters (StripSidechain.cpp) ---------------------------------
+    /** Sets a filter's sidechain following in the model (which clamps it) and writes both
+        filters' followers to the engine record at once. */
     void setFilterScSettings (int filter, const FilterScSettings& settings);
     void refreshFilterScLive();
     std::array<float, 2> filterLiveHz {};

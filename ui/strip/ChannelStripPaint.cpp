@@ -131,7 +131,7 @@ juce::Colour darkened (juce::Colour c)
 //==================================================================================================
 juce::String ChannelStrip::badgeText (int filter) const
 {
-    const auto& sc = filter == 0 ? hpfSc : lpfSc;
+    const auto& sc = filterSc (filter);
     if (sc.src <= 0 || sc.amount == 0.0)
         return {};
     int kind = 0, n = 0;
@@ -578,7 +578,7 @@ void ChannelStrip::paintOverChildren (juce::Graphics& g)
     // 2. Sidechain marks.
     for (int f = 0; f < 2; ++f)
     {
-        const auto& sc = f == 0 ? hpfSc : lpfSc;
+        const auto& sc = filterSc (f);
         const auto& chip = f == 0 ? hpfScChip : lpfScChip;
         const auto& knob = f == 0 ? hpfKnob : lpfKnob;
         if (sc.src > 0 && ! chip.isVisible() && knob.isVisible() && knob.getWidth() > 0 && knob.getHeight() > 0)

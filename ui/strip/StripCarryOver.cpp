@@ -128,6 +128,12 @@ void ChannelStrip::applyRoutingToSelection (int kind, int sendSlot, bool consecu
 
 void ChannelStrip::setMidiInputForSelection (bool port, bool consecutive)
 {
+    // The choosers' own choice first: the model holds the MIDI input, the choosers show it.
+    if (const int i = midiPortBox.getSelectedId(); port && i > 0 && midiPortNames.size() >= i)
+        setMidiInput (midiPortNames[i - 1], midiChannel());
+    else if (! port && midiChannelBox.getSelectedId() > 0)
+        setMidiInput (midiPort(), midiChannelBox.getSelectedId() - 1);
+
     auto linked = linkedStrips();
     if (linked.empty())
         return;
@@ -148,14 +154,14 @@ void ChannelStrip::setMidiInputForSelection (bool port, bool consecutive)
             {
                 if (c > 0 && q->midiPortNames.size() >= c)
                 {
-                    q->midiPortName = q->midiPortNames[c - 1];
                     q->midiPortBox.setSelectedId (c, juce::dontSendNotification);
                     q->refreshMidiPortHelp();
+                    q->setMidiInput (q->midiPortNames[c - 1], q->midiChannel());
                 }
             }
-            else
+            else if (h > 0)
             {
-                q->midiChannelBox.setSelectedId (h, juce::dontSendNotification);
+                q->setMidiInput (q->midiPort(), h - 1);
             }
             q->repaint();
             continue;
@@ -166,14 +172,14 @@ void ChannelStrip::setMidiInputForSelection (bool port, bool consecutive)
         {
             if (q->midiPortNames.size() > c + j && q->midiPortNames[c + j].isNotEmpty())
             {
-                q->midiPortName = q->midiPortNames[c + j];
                 q->midiPortBox.setSelectedId (c + j + 1, juce::dontSendNotification);
                 q->refreshMidiPortHelp();
+                q->setMidiInput (q->midiPortNames[c + j], q->midiChannel());
             }
         }
         else if (h + 1 + j <= 17)
         {
-            q->midiChannelBox.setSelectedId (h + 1 + j, juce::dontSendNotification);
+            q->setMidiInput (q->midiPort(), h + j);
         }
         q->repaint();
         ++j;

@@ -73,7 +73,7 @@ juce::PopupMenu ChannelStrip::filterScMenu (int which) const
     menu.addSectionHeader (tr ("MIDI"));
     FaderMidi::addLearnItems (menu, learnPath (which == 0 ? "hpf" : "lpf"), firstLearnItem);
     menu.addSeparator();
-    menu.addItem (sidechainItem, tr ("Sidechain"), true, (which == 0 ? hpfSc : lpfSc).src > 0);
+    menu.addItem (sidechainItem, tr ("Sidechain"), true, filterSc (which).src > 0);
     return menu;
 }
 

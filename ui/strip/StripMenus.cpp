@@ -58,7 +58,7 @@ juce::PopupMenu ChannelStrip::buildMeterMenu (MeterScope scope) const
                            : scope == MeterScope::selectedChannels ? tr ("Meter Source (selected channels)")
                                                                    : tr ("Meter Source"));
     for (int src = 0; src < 3; ++src)
-        menu.addItem (src + 1, meterSourceName (src), true, meterSrc == src);
+        menu.addItem (src + 1, meterSourceName (src), true, meterSource() == src);
     addChannelMenuItems (menu);
     return menu;
 }
@@ -82,11 +82,7 @@ void ChannelStrip::setMeterSource (int src, MeterScope scope)
             targets.push_back (s);
     }
     for (auto* s : targets)
-        if (s->meterSrc != src)
-        {
-            s->meterSrc = src;
-            s->repaint();
-        }
+        s->setMeterSource (src);
     A11y::announce (tr ("Meter source ") + meterSourceName (src)
                     + (scope == MeterScope::allChannels        ? tr (", all channels")
                        : scope == MeterScope::selectedChannels ? tr (", selected channels")

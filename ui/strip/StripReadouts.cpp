@@ -194,8 +194,9 @@ void ChannelStrip::syncInsertMarks()
 void ChannelStrip::syncMeters()
 {
     auto& rec = engineChannel;
-    const int tap = meterSrc == 0 ? 0 : meterSrc == 1 ? 1
-                                                      : 2;
+    const int source = meterSource();
+    const int tap = source == 0 ? 0 : source == 1 ? 1
+                                                  : 2;
     std::atomic<float>* taps[3][2] = { { &rec.inputPeakL, &rec.inputPeakR },
                                        { &rec.preFaderPeakL, &rec.preFaderPeakR },
                                        { &rec.peakL, &rec.peakR } };

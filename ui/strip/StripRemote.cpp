@@ -104,6 +104,10 @@ void ChannelStrip::writeThroughModel (ModelWrite how, Write&& write)
 
 void ChannelStrip::channelModelChanged (ChannelModel& changed, int aspects)
 {
+    // The MIDI input, the sidechain following and the meter source live in the model alone:
+    // what shows them follows every change of them.
+    if (&changed == &model && (aspects & ChannelModel::settingsAspect) != 0)
+        showModelSettings();
     // Only a change the strip handed to its model moves the controls: a restore sets them
     // itself, and the live values are the controls' own.
     if (&changed != &model || ! modelWriteInFlight || (aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) == 0)
@@ -111,6 +115,42 @@ void ChannelStrip::channelModelChanged (ChannelModel& changed, int aspects)
     const auto before = std::move (*modelWriteInFlight);
     modelWriteInFlight = ModelWriteInFlight { before.how, model.settings(), model.switches() };
     followModel (before);
+}
+
+void ChannelStrip::showModelSettings()
+{
+    const auto& s = model.settings();
+    if (midiChannelBox.getSelectedId() != s.midiChannel + 1)
+        midiChannelBox.setSelectedId (s.midiChannel + 1, juce::dontSendNotification);
+    if (s.midiPort != shownMidiPort)
+    {
+        shownMidiPort = s.midiPort;
+        const int shown = midiPortBox.getSelectedId();
+        if (shown < 1 || shown > midiPortNames.size() || midiPortNames[shown - 1] != s.midiPort)
+        {
+            // A port the list lacks comes back as its missing-device item.
+            if (const int i = midiPortNames.indexOf (s.midiPort); i >= 0)
+            {
+                midiPortBox.setSelectedId (i + 1, juce::dontSendNotification);
+                refreshMidiPortHelp();
+            }
+            else
+            {
+                refreshMidiPortMenu();
+            }
+        }
+    }
+    if (! (s.hpfSc == shownFilterSc[0] && s.lpfSc == shownFilterSc[1]))
+    {
+        shownFilterSc = { s.hpfSc, s.lpfSc };
+        refreshFilterScLive();
+    }
+    if (s.meterSrc != shownMeterSource)
+    {
+        shownMeterSource = s.meterSrc;
+        repaint();
+        meterOverlay.repaint();
+    }
 }
 
 void ChannelStrip::followModel (const ModelWriteInFlight& before)

@@ -31,17 +31,6 @@ double clampFinite (double v, double lo, double hi, double fallback)
     return std::isfinite (v) ? juce::jlimit (lo, hi, v) : fallback;
 }
 
-ChannelStrip::FilterScSettings clampedSc (ChannelStrip::FilterScSettings sc)
-{
-    const ChannelStrip::FilterScSettings d;
-    sc.amount = clampFinite (sc.amount, -100.0, 100.0, d.amount);
-    sc.range = clampFinite (sc.range, 0.5, 6.0, d.range);
-    sc.thresh = clampFinite (sc.thresh, -60.0, 0.0, d.thresh);
-    sc.attack = clampFinite (sc.attack, 1.0, 200.0, d.attack);
-    sc.release = clampFinite (sc.release, 10.0, 3000.0, d.release);
-    return sc;
-}
-
 /** Preset files already compared: full path to (modification time in ms, settings text). */
 std::map<juce::String, std::pair<juce::int64, juce::String>>& presetMatchCache()
 {
@@ -80,12 +69,12 @@ void ChannelStrip::applySettings (const ChannelSettings& s)
     if (! juce::approximatelyEqual (gain, gainKnob.getLevel()))
         gainKnob.setLevel (gain);
 
-    // 5. MIDI input of an instrument.
+    // 5. MIDI input of an instrument, into the model (the choosers follow it); the port list is
+    // read again.
     if (type == Instrument)
     {
-        midiPortName = s.midiPort;
+        setMidiInput (s.midiPort, s.midiChannel);
         refreshMidiPortMenu();
-        midiChannelBox.setSelectedId (juce::jlimit (0, 16, s.midiChannel) + 1, juce::dontSendNotification);
     }
 
     // 6-7. Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.
@@ -97,10 +86,13 @@ void ChannelStrip::applySettings (const ChannelSettings& s)
     filterChanged (1);
     filterHandlersQuiet = applyingSettings = false;
 
-    // 8. Sidechain following (the source is kept as it is).
-    hpfSc = clampedSc (s.hpfSc);
-    refreshFilterScLive();
-    lpfSc = clampedSc (s.lpfSc);
+    // 8. Sidechain following, into the model, which clamps it (the source is kept as it is); the
+    // badges follow it and the engine hears on the next sync tick.
+    {
+        const auto hpfSidechain = s.hpfSc, lpfSidechain = s.lpfSc;
+        model.setFilterSidechain (0, hpfSidechain);
+        model.setFilterSidechain (1, lpfSidechain);
+    }
     refreshFilterScLive();
 
     // 9. Pan: no pan callback runs, so linked strips do not follow.
@@ -130,9 +122,8 @@ void ChannelStrip::applySettings (const ChannelSettings& s)
     fader.setValue (lastFaderDb, juce::dontSendNotification);
     faderValueBox.repaint();
 
-    // 11. Meter source.
-    meterSrc = s.meterSrc <= 0 ? 0 : s.meterSrc == 1 ? 1
-                                                     : 2;
+    // 11. Meter source, into the model (the meter follows it).
+    setMeterSource (s.meterSrc);
     repaint();
     meterOverlay.repaint();
 
@@ -278,7 +269,11 @@ void ChannelStrip::restoreState (const juce::var& doc)
     // Where the document is silent the strip keeps its own state as the restore leaves it. The
     // settings are captured only for a partial settings object, which is read over them.
     fillModel (model, ChannelModel::isPartialSettings (doc.getProperty ("settings", {})) ? ModelFill::everything : ModelFill::allButSettings);
+    // Only an instrument takes a MIDI input from a document.
+    const auto midiKept = std::make_pair (midiPort(), midiChannel());
     const auto restored = model.restoreDocument (doc, numChannelIcons);
+    if (type != Instrument)
+        setMidiInput (midiKept.first, midiKept.second);
     const auto& id = model.identity();
     const auto& l = model.links();
     const auto& extras = model.extras();

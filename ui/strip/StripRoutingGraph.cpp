@@ -98,7 +98,7 @@ ChannelStrip::RoutingNode ChannelStrip::routingNode() const
             if (const int code = extra.load(); code > 0 && code != own)
                 node.keySources.push_back (code);
     }
-    for (const auto* sc : { &hpfSc, &lpfSc })
+    for (const auto* sc : { &filterSc (0), &filterSc (1) })
         if (sc->src > 0 && sc->amount != 0.0)
             node.keySources.push_back (sc->src);
 

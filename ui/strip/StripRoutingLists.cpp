@@ -561,11 +561,13 @@ void ChannelStrip::refreshMidiPortMenu()
         midiPortNames.add (device.identifier);
         midiPortBox.addItem (device.name.isNotEmpty() ? device.name : device.identifier, midiPortNames.size());
     }
-    int chosen = midiPortNames.indexOf (midiPortName) + 1;
+    const auto& port = midiPort();
+    shownMidiPort = port;
+    int chosen = midiPortNames.indexOf (port) + 1;
     if (chosen < 1)
     {
         midiPortBox.addSeparator();
-        midiPortNames.add (midiPortName);
+        midiPortNames.add (port);
         midiPortBox.addItem (tr ("(missing device)"), midiPortNames.size());
         chosen = midiPortNames.size();
     }

@@ -83,7 +83,7 @@ std::unique_ptr<juce::Component> ChannelStrip::makeFilterScPanel (int which)
         }
     };
 
-    auto panel = std::make_unique<FilterScPanel> (title, toPanel (which == 0 ? hpfSc : lpfSc), onChange, nameOf, live);
+    auto panel = std::make_unique<FilterScPanel> (title, toPanel (filterSc (which)), onChange, nameOf, live);
     std::vector<KeyOption> sources;
     if (auto* parent = getParentComponent())
         for (auto* child : parent->getChildren())

@@ -42,18 +42,10 @@ juce::uint64 sourceNameHash (const ChannelStrip& strip, int code)
 
 void ChannelStrip::setFilterScSettings (int filter, const FilterScSettings& settings)
 {
-    auto& sc = filter == 0 ? hpfSc : lpfSc;
-    sc = settings;
-    auto clampField = [] (double& v, double lo, double hi, double fallback)
-    { v = std::isfinite (v) ? juce::jlimit (lo, hi, v) : fallback; };
-    const FilterScSettings defaults;
-    clampField (sc.amount, -100.0, 100.0, defaults.amount);
-    clampField (sc.range, 0.5, 6.0, defaults.range);
-    clampField (sc.thresh, -60.0, 0.0, defaults.thresh);
-    clampField (sc.attack, 1.0, 200.0, defaults.attack);
-    clampField (sc.release, 10.0, 3000.0, defaults.release);
-    writeFollower (engineChannel.hpfSc, hpfSc);
-    writeFollower (engineChannel.lpfSc, lpfSc);
+    // The model clamps; the badges follow it (showModelSettings), the engine hears at once.
+    model.setFilterSidechain (filter == 0 ? 0 : 1, settings);
+    writeFollower (engineChannel.hpfSc, filterSc (0));
+    writeFollower (engineChannel.lpfSc, filterSc (1));
     refreshFilterScLive();
 }
 
@@ -61,7 +53,7 @@ void ChannelStrip::refreshFilterScLive()
 {
     for (int f = 0; f < 2; ++f)
     {
-        const auto& sc = f == 0 ? hpfSc : lpfSc;
+        const auto& sc = filterSc (f);
         auto& knob = f == 0 ? hpfKnob : lpfKnob;
         const auto& follower = f == 0 ? engineChannel.hpfSc : engineChannel.lpfSc;
         float live = sc.src >= 1 && sc.amount != 0.0 ? follower.liveCutoff.load() : 0.0f;

@@ -60,20 +60,20 @@ ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
     s.extraInputIds = extraInputIds;
     s.appMono = appMono;
     s.inputGain = gainKnob.getLevel();
-    s.midiPort = midiPortName;
-    s.midiChannel = midiChannelBox.getSelectedId() - 1;
+    s.midiPort = midiPort();
+    s.midiChannel = midiChannel();
     s.phase = invButton.getToggleState();
     s.hpf = hpfKnob.getValue();
     s.lpf = lpfKnob.getValue();
-    s.hpfSc = hpfSc;
-    s.lpfSc = lpfSc;
+    s.hpfSc = filterSc (0);
+    s.lpfSc = filterSc (1);
     s.outputId = outputBox.getSelectedId();
     s.outputExtra = outputExtra;
     s.panValue = panKnob.pan;
     s.panWidth = panKnob.width;
     s.panMode = panKnob.widthMode ? 1 : 0;
     s.fader = fader.getValue();
-    s.meterSrc = meterSrc;
+    s.meterSrc = meterSource();
 
     for (int j = 0; j < ChannelSettings::numInserts; ++j)
     {

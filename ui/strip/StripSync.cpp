@@ -286,7 +286,7 @@ void ChannelStrip::syncToEngine()
     publish (rec.lpfFreq, model.live (ChannelModel::Live::lpf));
     for (int f = 0; f < 2; ++f)
     {
-        const auto& sc = f == 0 ? hpfSc : lpfSc;
+        const auto& sc = filterSc (f);
         auto& follower = f == 0 ? rec.hpfSc : rec.lpfSc;
         publish (follower.amount, sc.amount / 100.0);
         publish (follower.range, sc.range);

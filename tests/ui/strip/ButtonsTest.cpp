@@ -108,7 +108,11 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     const juce::Colour orange (0xffe8963a);
     const juce::Rectangle<int> text (6, 2, 12, 10);
 
-    s.hpfSc.src = 3;
+    {
+        auto sc = s.filterSc (0);
+        sc.src = 3;
+        s.setFilterScSettings (0, sc);
+    }
     for (const auto& [down, fillAlpha] : { std::pair { false, 0xd9 }, std::pair { true, 0xf2 } })
     {
         const auto lit = paintedIn (chip, false, down);
@@ -120,7 +124,11 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
 
     // No key source: white at 0x12 (0x24 under the pointer, 0x33 pressed), a grey rim and light
     // grey text on the dark panel.
-    s.hpfSc.src = 0;
+    {
+        auto sc = s.filterSc (0);
+        sc.src = 0;
+        s.setFilterScSettings (0, sc);
+    }
     struct Case
     {
         bool highlighted, down;
@@ -142,8 +150,16 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
 
     // The lower filter's chip reads its own settings.
     s.lpfScChip.setSize (24, 14);
-    s.lpfSc.src = 0;
-    s.hpfSc.src = 2;
+    {
+        auto sc = s.filterSc (1);
+        sc.src = 0;
+        s.setFilterScSettings (1, sc);
+    }
+    {
+        auto sc = s.filterSc (0);
+        sc.src = 2;
+        s.setFilterScSettings (0, sc);
+    }
     EXPECT_EQ (paintedIn (s.lpfScChip, false, false).getPixelAt (0, 7).getARGB(), 0xff5a5a64u);
 }
 

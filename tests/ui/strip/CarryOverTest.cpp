@@ -107,9 +107,9 @@ TEST_F (CarryOver, midiChannelsFollowOrStep)
         s->refreshMidiPortMenu();
     strips[0]->midiPortBox.setSelectedId (2, juce::dontSendNotification); // All
     strips[0]->setMidiInputForSelection (true, true);
-    EXPECT_EQ (strips[1]->midiPortName, "*") << "All is copied, not stepped";
+    EXPECT_EQ (strips[1]->midiPort(), "*") << "All is copied, not stepped";
     strips[0]->midiPortBox.setSelectedId (3, juce::dontSendNotification);
     strips[0]->setMidiInputForSelection (true, true);
-    EXPECT_EQ (strips[1]->midiPortName, "b");
-    EXPECT_EQ (strips[3]->midiPortName, "*") << "no third device: unchanged";
+    EXPECT_EQ (strips[1]->midiPort(), "b");
+    EXPECT_EQ (strips[3]->midiPort(), "*") << "no third device: unchanged";
 }

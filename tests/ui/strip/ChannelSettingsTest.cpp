@@ -232,13 +232,13 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     strip.invButton.setToggleState (true, juce::dontSendNotification);
     strip.hpfKnob.setValue (120.0, juce::dontSendNotification);
     strip.lpfKnob.setValue (9000.0, juce::dontSendNotification);
-    strip.hpfSc = { 5003, 40.0, 2.0, -20.0, 10.0, 250.0 };
-    strip.lpfSc = { 102, -30.0, 1.5, -40.0, 5.0, 800.0 };
+    strip.setFilterScSettings (0, { 5003, 40.0, 2.0, -20.0, 10.0, 250.0 });
+    strip.setFilterScSettings (1, { 102, -30.0, 1.5, -40.0, 5.0, 800.0 });
     strip.panKnob.widthMode = true;
     strip.panKnob.pan = -25.0f;
     strip.panKnob.width = 60.0f;
     strip.fader.setValue (-7.3, juce::dontSendNotification);
-    strip.meterSrc = 1;
+    strip.setMeterSource (1);
     strip.extraAppHashes[0] = 0x1234567;
     strip.extraInputIds[3] = 5;
 

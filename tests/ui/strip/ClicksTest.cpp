@@ -52,7 +52,11 @@ TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloS
     auto& s = *row[0];
     const auto learnItems = "# MIDI/1|MIDI / Key Learn|on|/61|" + tr ("Key: up   Shift: down   Option: reset") + "|off|";
     EXPECT_EQ (dumpMenu (s.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|");
-    s.lpfSc.src = 3;
+    {
+        auto sc = s.filterSc (1);
+        sc.src = 3;
+        s.setFilterScSettings (1, sc);
+    }
     EXPECT_EQ (dumpMenu (s.filterScMenu (1)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|ticked");
     EXPECT_EQ (dumpMenu (s.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|"); // the other filter's own
 

@@ -194,7 +194,7 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     }
     engine.setMonitorChannel (&master.engineChannel);
     // The keyed strip's high-pass follows the tone.
-    tone->meterSrc = 1; // pre-fader: the tone's own level
+    tone->setMeterSource (1); // pre-fader: the tone's own level
     auto keyedSettings = keyed.captureSettings();
     keyedSettings.hpfSc.src = 2;
     keyedSettings.hpfSc.amount = 100.0;

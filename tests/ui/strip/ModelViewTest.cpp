@@ -422,7 +422,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeReachesBothTheModelAndTheControls)
         { "learned key amount", learn ("hpfsc", 127, false), [] (const ChannelModel& model)
           { return model.settings().hpfSc.amount; },
           [&s]
-          { return s.hpfSc.amount; },
+          { return s.filterSc (0).amount; },
           100.0 },
         { "learned mute", learn ("mute", 127, true), [on] (const ChannelModel& model)
           { return on (model.switches().mute); },
@@ -506,4 +506,97 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsAndALearnedFaderOrAResto
     EXPECT_DOUBLE_EQ (row[0]->fader.getValue(), -30.0);
     EXPECT_DOUBLE_EQ (row[1]->fader.getValue(), -6.0);
     EXPECT_TRUE (row[1]->muteButton.getToggleState());
+}
+
+TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
+{
+    ChannelStrip::midiInputLister = []
+    { return std::vector<ChannelStrip::MidiPort> { { "Keys", "hw:1" }, { "Pads", "hw:2" } }; };
+    auto& keys = make (ChannelStrip::Instrument, 1);
+    auto& audio = make (ChannelStrip::Audio, 1);
+    keys.refreshMidiPortMenu();
+    const auto held = [&keys] (const char* port, int channel, int meterSource)
+    {
+        const auto captured = keys.captureSettings();
+        EXPECT_EQ (keys.model.settings().midiPort, port);
+        EXPECT_EQ (captured.midiPort, port);
+        EXPECT_EQ (keys.model.settings().midiChannel, channel);
+        EXPECT_EQ (captured.midiChannel, channel);
+        EXPECT_EQ (keys.model.settings().meterSrc, meterSource);
+        EXPECT_EQ (captured.meterSrc, meterSource);
+    };
+
+    // The user's choice in the choosers and the meter menu.
+    keys.midiChannelBox.setSelectedId (4, juce::sendNotificationSync);
+    keys.midiPortBox.setSelectedId (4, juce::sendNotificationSync); // None, All, Keys, Pads
+    keys.setMeterSource (0, ChannelStrip::MeterScope::thisStrip);
+    held ("hw:2", 3, 0);
+
+    // A settings record applied: the model takes it and the choosers follow.
+    auto applied = keys.captureSettings();
+    applied.midiPort = "hw:1";
+    applied.midiChannel = 16;
+    applied.meterSrc = 1;
+    keys.applySettings (applied);
+    held ("hw:1", 16, 1);
+    EXPECT_EQ (keys.midiChannelBox.getSelectedId(), 17);
+    EXPECT_EQ (keys.midiPortBox.getText(), "Keys");
+
+    // The model changed on its own: the choosers follow, a port the list lacks as a missing device.
+    keys.setMidiInput ("hw:9", 0);
+    EXPECT_EQ (keys.midiChannelBox.getSelectedId(), 1);
+    EXPECT_EQ (keys.midiPortBox.getText(), "(missing device)");
+
+    // Saved and restored into a fresh strip; an audio strip takes no MIDI input from a document.
+    const auto saved = keys.writeIdentity();
+    auto& again = make (ChannelStrip::Instrument, 2);
+    again.restoreState (saved);
+    EXPECT_EQ (again.captureSettings().midiPort, "hw:9");
+    EXPECT_EQ (again.captureSettings().meterSrc, 1);
+    audio.restoreState (saved);
+    EXPECT_EQ (audio.captureSettings().midiPort, "");
+    EXPECT_EQ (audio.captureSettings().midiChannel, 0);
+    EXPECT_EQ (audio.captureSettings().meterSrc, 1);
+    EXPECT_EQ (audio.model.settings().midiPort, "");
+}
+
+TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
+{
+    using Sc = ChannelStrip::FilterScSettings;
+    auto& s = make();
+    const auto held = [&s] (const Sc& hpf, const Sc& lpf)
+    {
+        EXPECT_EQ (s.model.settings().hpfSc, hpf);
+        EXPECT_EQ (s.model.settings().lpfSc, lpf);
+        EXPECT_EQ (s.captureSettings().hpfSc, hpf);
+        EXPECT_EQ (s.captureSettings().lpfSc, lpf);
+    };
+
+    // The strip's own setter (the sidechain panel, keys): clamped in the model, in the engine at once.
+    s.setFilterScSettings (0, { 3, 140.0, 2.0, -20.0, 10.0, 250.0 });
+    held ({ 3, 100.0, 2.0, -20.0, 10.0, 250.0 }, {});
+    EXPECT_FLOAT_EQ (s.engineChannel.hpfSc.amount.load(), 1.0f);
+    EXPECT_EQ (s.engineChannel.hpfSc.src.load(), 3);
+    EXPECT_TRUE (s.hpfScChip.isActive());
+
+    // A record applied: the model takes it (clamped) and the chips follow; the sync publishes it.
+    auto applied = s.captureSettings();
+    applied.hpfSc = {};
+    applied.lpfSc = { 102, -30.0, 9.0, -40.0, 5.0, 800.0 };
+    s.applySettings (applied);
+    held ({}, { 102, -30.0, 6.0, -40.0, 5.0, 800.0 });
+    EXPECT_FALSE (s.hpfScChip.isActive());
+    EXPECT_TRUE (s.lpfScChip.isActive());
+    s.syncToEngine();
+    EXPECT_EQ (s.engineChannel.lpfSc.src.load(), 102);
+    EXPECT_FLOAT_EQ (s.engineChannel.lpfSc.range.load(), 6.0f);
+
+    // A learned control through the model; then saved and restored into a fresh strip.
+    s.applyLearnTarget ("lpfsc", 127, false);
+    EXPECT_DOUBLE_EQ (s.filterSc (1).amount, 100.0);
+    EXPECT_FLOAT_EQ (s.engineChannel.lpfSc.amount.load(), 1.0f);
+    auto& again = make (ChannelStrip::Audio, 2);
+    again.restoreState (s.writeIdentity());
+    EXPECT_EQ (again.captureSettings().lpfSc, s.filterSc (1));
+    EXPECT_EQ (again.model.settings().lpfSc, s.filterSc (1));
 }

@@ -88,8 +88,12 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
     } sidechains[] = { { 203, 0.5, "SCA2" }, { 101, 1.0, "SCI0" }, { 1, -0.3, "SC0" }, { 700, 0.2, "SC200" }, { 203, 0.0, "" }, { 0, 1.0, "" }, { 650, 1.0, "SC150" } };
     for (const auto& c : sidechains)
     {
-        s.lpfSc.src = c.src;
-        s.lpfSc.amount = c.amount;
+        {
+            auto sc = s.filterSc (1);
+            sc.src = c.src;
+            sc.amount = c.amount;
+            s.setFilterScSettings (1, sc);
+        }
         EXPECT_EQ (s.badgeText (1), c.text) << c.src;
     }
 
@@ -258,7 +262,11 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
     EXPECT_EQ (inkUnderMeter, 0);
 
     // A sidechain source with the chip hidden marks the knob's top right corner.
-    s.hpfSc.src = 203;
+    {
+        auto sc = s.filterSc (0);
+        sc.src = 203;
+        s.setFilterScSettings (0, sc);
+    }
     s.hpfScChip.setVisible (false);
     s.repaint();
     image = render (s);

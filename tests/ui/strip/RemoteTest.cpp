@@ -122,7 +122,7 @@ TEST_F (Remote, learnedValuesMapOntoTheirControls)
         if (path == "pan")
             return s.panKnob.pan;
         if (path == "hpfsc")
-            return s.hpfSc.amount;
+            return s.filterSc (0).amount;
         if (path == "lpf")
             return s.lpfKnob.getValue();
         if (path == "gain")

@@ -243,13 +243,13 @@ TEST_F (RoutingLists, theInputBadgeCountsExtraInputsAndApplications)
 
     ChannelStrip::midiInputLister = []
     { return std::vector<ChannelStrip::MidiPort> { { "Keys", "hw:1" } }; };
-    a.midiPortName = "hw:9";
+    a.setMidiInput ("hw:9", a.midiChannel());
     a.refreshMidiPortMenu();
     EXPECT_EQ (a.midiPortBox.getText(), "(missing device)");
-    a.midiPortName = "*";
+    a.setMidiInput ("*", a.midiChannel());
     a.refreshMidiPortMenu();
     EXPECT_EQ (a.midiPortBox.getSelectedId(), 2);
-    a.midiPortName = "hw:1";
+    a.setMidiInput ("hw:1", a.midiChannel());
     a.refreshMidiPortMenu();
     EXPECT_EQ (a.midiPortBox.getText(), "Keys");
 }

@@ -328,8 +328,10 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     auto& s = *row[0];
     s.refreshRoutingChoices (3, 1, false);
-    s.hpfSc.src = 3; // Audio 2 beside it, named in the filter's description
-    s.hpfSc.amount = 40.0;
+    auto sc = s.filterSc (0);
+    sc.src = 3; // Audio 2 beside it, named in the filter's description
+    sc.amount = 40.0;
+    s.setFilterScSettings (0, sc);
     for (int i = 0; i < 3; ++i)
         s.syncToEngine();
     EXPECT_TRUE (s.hpfKnob.getDescription().contains (row[1]->name));

@@ -120,6 +120,37 @@ bool ChannelModel::setState (const Identity& identity, const Links& links, const
     return aspects != 0;
 }
 
+bool ChannelModel::setMidiInput (const juce::String& port, int channel)
+{
+    auto settings = settingsState;
+    settings.midiPort = port;
+    settings.midiChannel = std::clamp (channel, 0, 16);
+    return setSettings (settings);
+}
+
+bool ChannelModel::setFilterSidechain (int filter, const ChannelSettings::FilterSc& sidechain)
+{
+    const ChannelSettings::FilterSc defaults;
+    const auto within = [] (double v, double lo, double hi, double fallback)
+    { return std::isfinite (v) ? std::clamp (v, lo, hi) : fallback; };
+    auto settings = settingsState;
+    auto& sc = filter == 0 ? settings.hpfSc : settings.lpfSc;
+    sc = sidechain;
+    sc.amount = within (sc.amount, -100.0, 100.0, defaults.amount);
+    sc.range = within (sc.range, 0.5, 6.0, defaults.range);
+    sc.thresh = within (sc.thresh, -60.0, 0.0, defaults.thresh);
+    sc.attack = within (sc.attack, 1.0, 200.0, defaults.attack);
+    sc.release = within (sc.release, 10.0, 3000.0, defaults.release);
+    return setSettings (settings);
+}
+
+bool ChannelModel::setMeterSource (int source)
+{
+    auto settings = settingsState;
+    settings.meterSrc = std::clamp (source, 0, 2);
+    return setSettings (settings);
+}
+
 void ChannelModel::setLive (Live control, int slot, double value)
 {
     auto& held = liveValues[(size_t) liveIndex (control, slot)];

@@ -17,7 +17,9 @@
 // tick (fader, filters, switches, input and output, input gain, pan, the
 // shown slots' and sends' choices and switches, the shown sends' levels) write their values through to the model's
 // live values as they are set, and the sync, the per-tick readouts and the
-// web remote's state read them there. The rest of the state the strip renews
+// web remote's state read them there. The MIDI input, the filters' sidechain
+// following and the meter source are the model's alone: the strip writes them here and shows what the model
+// holds, whoever changed it. The rest of the state the strip renews
 // from its controls when it writes or restores the channel document, which it
 // does through the model; between two of those, a strip's model holds the
 // settings of the last one. The remote's and learned controls' value laws
@@ -162,6 +164,18 @@ public:
     bool setSwitches (const Switches& value);
     bool setSettings (const ChannelSettings& value);
     bool setExtras (const Extras& value);
+
+    /** The MIDI input of an instrument channel: the port's device identifier ("*" for all
+        ports, empty for none) and the channel, 1..16 or 0 for all (clamped to that range). A
+        change notifies settingsAspect. */
+    bool setMidiInput (const juce::String& port, int channel);
+    /** The sidechain following of the high-pass (0) or low-pass (1) filter. Every number is
+        clamped to its range, one that is not finite taking its default (the source is kept as
+        given). A change notifies settingsAspect. */
+    bool setFilterSidechain (int filter, const ChannelSettings::FilterSc& sidechain);
+    /** The meter source: 0 input, 1 pre fader, 2 post fader (clamped to that range). A change
+        notifies settingsAspect. */
+    bool setMeterSource (int source);
 
     /** Sets several parts at once, notifying once for all that changed. */
     bool setState (const Identity& identity, const Links& links, const Switches& switches, const ChannelSettings& settings,

@@ -215,3 +215,98 @@ TEST (ChannelModel, badInputKeepsOrDefaultsAndNeverTakesNonsense)
     model.applyLearnTarget ("bypass", 127, true);
     EXPECT_TRUE (model.settings().insertBypassed[0]);
 }
+
+TEST (ChannelModel, theMidiInputAndMeterSourceSurviveASaveAndRestoreWithinTheirRanges)
+{
+    struct Case
+    {
+        const char* port;
+        int channel, meterSource;
+        int savedChannel, savedMeterSource;
+    };
+    // Values out of range are clamped as a file's are: channel 0 (all) .. 16, source input .. post fader.
+    const Case cases[] = {
+        { "", 0, 2, 0, 2 },
+        { "*", 16, 0, 16, 0 },
+        { "hw:1,0,0", 5, 1, 5, 1 },
+        { "Keys", 20, 7, 16, 2 },
+        { "Keys", -3, -1, 0, 0 },
+        { "Keys", std::numeric_limits<int>::min(), 99, 0, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.port) + " " + juce::String (c.channel) + " " + juce::String (c.meterSource));
+        ChannelModel model (1, 2);
+        Recorder heard;
+        model.addListener (&heard);
+        model.setMidiInput (c.port, c.channel);
+        model.setMeterSource (c.meterSource);
+        EXPECT_EQ (model.settings().midiPort, c.port);
+        EXPECT_EQ (model.settings().midiChannel, c.savedChannel);
+        EXPECT_EQ (model.settings().meterSrc, c.savedMeterSource);
+        for (const int aspects : heard.calls)
+            EXPECT_EQ (aspects, (int) ChannelModel::settingsAspect);
+
+        // Saved as a project does (through JSON text) and restored into a fresh channel.
+        const auto text = juce::JSON::toString (model.writeDocument(), true);
+        ChannelModel restored (1, 2);
+        restored.restoreDocument (juce::JSON::parse (text), iconCount);
+        EXPECT_EQ (restored.settings().midiPort, c.port);
+        EXPECT_EQ (restored.settings().midiChannel, c.savedChannel);
+        EXPECT_EQ (restored.settings().meterSrc, c.savedMeterSource);
+        EXPECT_EQ (restored.settings(), model.settings());
+        model.removeListener (&heard);
+    }
+
+    // Setting what the model holds notifies nothing; a file's out-of-range values are clamped.
+    ChannelModel model (1, 1);
+    Recorder heard;
+    model.addListener (&heard);
+    model.setMidiInput ({}, 0);
+    model.setMeterSource (2);
+    EXPECT_TRUE (heard.calls.empty());
+    model.restoreDocument (parse (R"({"settings": {"midiPort": 7, "midiChannel": 40, "meterSrc": -4}})"), iconCount);
+    EXPECT_EQ (model.settings().midiPort, "") << "a port that is not a string is none";
+    EXPECT_EQ (model.settings().midiChannel, 16);
+    EXPECT_EQ (model.settings().meterSrc, 0);
+    model.removeListener (&heard);
+}
+
+TEST (ChannelModel, filterSidechainsSurviveASaveAndRestoreClampedToTheirRanges)
+{
+    using Sc = ChannelSettings::FilterSc;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        int filter;
+        Sc set, held;
+    };
+    const Case cases[] = {
+        { 0, { 3, 40.0, 2.0, -20.0, 10.0, 250.0 }, { 3, 40.0, 2.0, -20.0, 10.0, 250.0 } },
+        { 1, { 5003, 150.0, 9.0, 5.0, 0.0, 5000.0 }, { 5003, 100.0, 6.0, 0.0, 1.0, 3000.0 } },
+        { 0, { 102, -150.0, 0.1, -80.0, 500.0, 1.0 }, { 102, -100.0, 0.5, -60.0, 200.0, 10.0 } },
+        // A number that is not finite takes its default.
+        { 1, { 4, nan, inf, -inf, nan, nan }, { 4, 0.0, 3.0, -34.0, 15.0, 400.0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.filter) + " " + juce::String (c.set.src));
+        ChannelModel model (0, 2);
+        Recorder heard;
+        model.addListener (&heard);
+        EXPECT_TRUE (model.setFilterSidechain (c.filter, c.set));
+        const auto& held = c.filter == 0 ? model.settings().hpfSc : model.settings().lpfSc;
+        const auto& other = c.filter == 0 ? model.settings().lpfSc : model.settings().hpfSc;
+        EXPECT_EQ (held, c.held);
+        EXPECT_EQ (other, Sc {}) << "the other filter keeps its own";
+        EXPECT_EQ (heard.calls, (std::vector<int> { ChannelModel::settingsAspect }));
+        EXPECT_FALSE (model.setFilterSidechain (c.filter, c.held)) << "what it holds changes nothing";
+
+        const auto text = juce::JSON::toString (model.writeDocument(), true);
+        ChannelModel restored (0, 2);
+        restored.restoreDocument (juce::JSON::parse (text), iconCount);
+        EXPECT_EQ (restored.settings(), model.settings());
+        model.removeListener (&heard);
+    }
+}
