@@ -130,17 +130,8 @@ bool ChannelModel::setMidiInput (const juce::String& port, int channel)
 
 bool ChannelModel::setFilterSidechain (int filter, const ChannelSettings::FilterSc& sidechain)
 {
-    const ChannelSettings::FilterSc defaults;
-    const auto within = [] (double v, double lo, double hi, double fallback)
-    { return std::isfinite (v) ? std::clamp (v, lo, hi) : fallback; };
     auto settings = settingsState;
-    auto& sc = filter == 0 ? settings.hpfSc : settings.lpfSc;
-    sc = sidechain;
-    sc.amount = within (sc.amount, -100.0, 100.0, defaults.amount);
-    sc.range = within (sc.range, 0.5, 6.0, defaults.range);
-    sc.thresh = within (sc.thresh, -60.0, 0.0, defaults.thresh);
-    sc.attack = within (sc.attack, 1.0, 200.0, defaults.attack);
-    sc.release = within (sc.release, 10.0, 3000.0, defaults.release);
+    (filter == 0 ? settings.hpfSc : settings.lpfSc) = sidechain.clamped();
     return setSettings (settings);
 }
 

@@ -169,9 +169,8 @@ public:
         ports, empty for none) and the channel, 1..16 or 0 for all (clamped to that range). A
         change notifies settingsAspect. */
     bool setMidiInput (const juce::String& port, int channel);
-    /** The sidechain following of the high-pass (0) or low-pass (1) filter. Every number is
-        clamped to its range, one that is not finite taking its default (the source is kept as
-        given). A change notifies settingsAspect. */
+    /** The sidechain following of the high-pass (0) or low-pass (1) filter, clamped as a
+        channel document's is read (FilterSc::clamped). A change notifies settingsAspect. */
     bool setFilterSidechain (int filter, const ChannelSettings::FilterSc& sidechain);
     /** The meter source: 0 input, 1 pre fader, 2 post fader (clamped to that range). A change
         notifies settingsAspect. */

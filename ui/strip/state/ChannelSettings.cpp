@@ -2,6 +2,7 @@
 
 #include "effects/registry/EffectRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -111,15 +112,13 @@ ChannelSettings::FilterSc readFilterSc (const juce::var& v)
     if (! v.isObject() || v.getDynamicObject() == nullptr)
         return sc;
     const ChannelSettings::FilterSc d;
-    auto member = [&v] (const char* key, double fallback, double lo, double hi)
-    { return juce::jlimit (lo, hi, anyToDouble (v.getProperty (key, fallback), fallback)); };
-    sc.src = clampKeySource (anyToInt (v.getProperty ("src", d.src), d.src));
-    sc.amount = member ("amount", d.amount, -100.0, 100.0);
-    sc.range = member ("range", d.range, 0.5, 6.0);
-    sc.thresh = member ("thresh", d.thresh, -60.0, 0.0);
-    sc.attack = member ("attack", d.attack, 1.0, 200.0);
-    sc.release = member ("release", d.release, 10.0, 3000.0);
-    return sc;
+    sc.src = anyToInt (v.getProperty ("src", d.src), d.src);
+    sc.amount = anyToDouble (v.getProperty ("amount", d.amount), d.amount);
+    sc.range = anyToDouble (v.getProperty ("range", d.range), d.range);
+    sc.thresh = anyToDouble (v.getProperty ("thresh", d.thresh), d.thresh);
+    sc.attack = anyToDouble (v.getProperty ("attack", d.attack), d.attack);
+    sc.release = anyToDouble (v.getProperty ("release", d.release), d.release);
+    return sc.clamped();
 }
 
 juce::var writeFilterSc (const ChannelSettings::FilterSc& sc)
@@ -169,6 +168,21 @@ void migrateNoteValues (ChannelSettings& s)
     }
 }
 } // namespace
+
+ChannelSettings::FilterSc ChannelSettings::FilterSc::clamped() const
+{
+    const FilterSc d;
+    const auto within = [] (double v, double lo, double hi, double fallback)
+    { return std::isfinite (v) ? std::clamp (v, lo, hi) : fallback; };
+    auto sc = *this;
+    sc.src = clampKeySource (src);
+    sc.amount = within (amount, -100.0, 100.0, d.amount);
+    sc.range = within (range, 0.5, 6.0, d.range);
+    sc.thresh = within (thresh, -60.0, 0.0, d.thresh);
+    sc.attack = within (attack, 1.0, 200.0, d.attack);
+    sc.release = within (release, 10.0, 3000.0, d.release);
+    return sc;
+}
 
 //==================================================================================================
 bool ChannelSettings::insertSlotEmpty (int k) const

@@ -44,6 +44,10 @@ struct ChannelSettings
         double attack = 15.0; // ms
         double release = 400.0; // ms
 
+        /** This following with every number inside its range (a non-finite one takes its
+            default) and the source a key code the strip can use. */
+        FilterSc clamped() const;
+
         bool operator== (const FilterSc&) const = default;
     };
 

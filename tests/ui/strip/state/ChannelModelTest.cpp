@@ -288,6 +288,8 @@ TEST (ChannelModel, filterSidechainsSurviveASaveAndRestoreClampedToTheirRanges)
         { 0, { 102, -150.0, 0.1, -80.0, 500.0, 1.0 }, { 102, -100.0, 0.5, -60.0, 200.0, 10.0 } },
         // A number that is not finite takes its default.
         { 1, { 4, nan, inf, -inf, nan, nan }, { 4, 0.0, 3.0, -34.0, 15.0, 400.0 } },
+        // A source that names no key channel reads as none, as a document's does.
+        { 0, { -5, 40.0, 2.0, -20.0, 10.0, 250.0 }, { 0, 40.0, 2.0, -20.0, 10.0, 250.0 } },
     };
     for (const auto& c : cases)
     {
