@@ -1,9 +1,9 @@
 #!/bin/sh
 # The whole program on JACK's dummy back end, as scripts/run starts it on a machine without a sound
 # card, in a temporary home seeded with a settings file (a theme whose backgrounds are #103050) and
-# "webremote.json" (enabled, port 70000):
-#   the main window shows in the seeded colour with both toolbar rows, the web remote listens on the clamped
-#   port 65535, the outputs stay below -80 dBFS until a 240 Hz tone reaches the first two inputs
+# "webremote.json" (enabled, on a port that was free a moment before):
+#   the main window shows in the seeded colour with both toolbar rows, the web remote listens on its
+#   port, the outputs stay below -80 dBFS until a 240 Hz tone reaches the first two inputs
 #   (ZANTU_DEV_INPUT=9 gives Audio 1 device inputs 1 and 2) and then carry it within 6 dB, and
 #   SIGTERM ends the program with status 0.
 # Usage: run_with_jack.sh PROGRAM (run with DISPLAY set, e.g. under tests/support/own-display).
@@ -44,7 +44,9 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="hel
 theme='{"bodyBg": "#FF103050", "topbarBg": "#FF103050", "stripAreaBg": "#FF103050"}'
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="theme" val="%s"/>\n</PROPERTIES>\n' \
     "$(printf '%s' "$theme" | sed 's/"/\&quot;/g')" > "$main_config/Zantu Mix Duvu.settings"
-printf '{"enabled": true, "port": 70000, "pin": "123456", "tokens": []}\n' > "$main_config/webremote.json"
+# A port no other run uses (a second copy of the suite may run this script at the same time).
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("", 0)); print(s.getsockname()[1])') || exit 1
+printf '{"enabled": true, "port": %s, "pin": "123456", "tokens": []}\n' "$port" > "$main_config/webremote.json"
 : > "$lib/donation_shown"
 : > "$lib/startup_sound_off"
 
@@ -93,8 +95,8 @@ awk -v t="$top_row" -v b="$bottom_row" 'BEGIN { exit !(t >= 0.2 && b >= 0.2) }' 
     || fail "no two toolbar rows in the seeded colour (top $top_row, bottom $bottom_row)"
 
 # The web remote starts listening on its own after the window shows.
-remote_listens() { ss -ltnp 2>/dev/null | grep ":65535 " | grep -q "pid=$pid,"; }
-wait_for 30 remote_listens || fail "the web remote does not listen on port 65535"
+remote_listens() { ss -ltnp 2>/dev/null | grep ":$port " | grep -q "pid=$pid,"; }
+wait_for 30 remote_listens || fail "the web remote does not listen on port $port"
 
 wait_for 30 has_port ZantuMix:out_2 && has_port ZantuMix:in_2 || fail "the program has no JACK ports"
 
