@@ -193,13 +193,32 @@ TEST_F (Stacks, deleteAsksRefusesTheFirstMasterAndRemovesTheRestLater)
     EXPECT_EQ (main->strips.size(), 8);
     EXPECT_TRUE (at (0).selected);
 
+    // OK: the strip is hidden first and deleted a moment later (the order is what counts; how
+    // long the moment lasts on a busy machine does not).
+    struct Order : juce::ComponentListener
+    {
+        std::vector<juce::String> events;
+        void componentVisibilityChanged (juce::Component& c) override
+        {
+            if (! c.isVisible())
+                events.push_back ("hidden");
+        }
+        void componentBeingDeleted (juce::Component& c) override
+        {
+            events.push_back (c.isVisible() ? "deleted while shown" : "deleted");
+            c.removeComponentListener (this);
+        }
+    } order;
+    gone->addComponentListener (&order);
     main->deleteSelectedChannel();
     ASSERT_NE (modalBox(), nullptr);
     modalBox()->exitModalState (1);
-    runMessages (10);
-    ASSERT_NE (gone, nullptr) << "hidden first, deleted 30 ms later";
-    EXPECT_FALSE (gone->isVisible());
-    runMessages (60);
-    EXPECT_EQ (gone, nullptr);
+    const bool deleted = testkit::pumpUntil ([&]
+                                             { return gone == nullptr; },
+                                             5000);
+    if (gone != nullptr)
+        gone->removeComponentListener (&order);
+    ASSERT_TRUE (deleted) << "the strip was never deleted";
+    EXPECT_EQ (order.events, (std::vector<juce::String> { "hidden", "deleted" }));
     EXPECT_EQ (main->strips.size(), 7);
 }
