@@ -52,7 +52,9 @@ printf '{"enabled": true, "port": %s, "pin": "123456", "tokens": []}\n' "$port" 
 
 # A JACK server of our own; clients never start one by themselves.
 export JACK_DEFAULT_SERVER="zantu-run-$$" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 > "$root/jackd.log" 2>&1 &
+# A client gets 5 s to answer before the server drops it: a busy machine can starve one longer than
+# the default half second.
+jackd -n "$JACK_DEFAULT_SERVER" -t 5000 -d dummy -r 48000 -p 256 > "$root/jackd.log" 2>&1 &
 jack=$!
 wait_for 30 jack_running || fail "the JACK dummy server did not start"
 
@@ -100,6 +102,19 @@ wait_for 30 remote_listens || fail "the web remote does not listen on port $port
 
 wait_for 30 has_port ZantuMix:out_2 && has_port ZantuMix:in_2 || fail "the program has no JACK ports"
 
+# record FILE PORT...: one second of the ports into FILE; a recorder the starved server dropped
+# is tried again (three tries).
+record() {
+    file="$1"
+    shift
+    for try in 1 2 3; do
+        jack_rec -f "$file" -d 1 "$@" > "$root/rec.log" 2>&1 && return 0
+        echo "jack_rec try $try: $(tail -n 3 "$root/rec.log" | tr '\n' ' ')" >> "$root/rec-tries.log"
+    done
+    return 1
+}
+rec_failed() { fail "jack_rec failed: $(cat "$root/rec-tries.log" 2>/dev/null) jackd: $(tail -n 5 "$root/jackd.log" | tr '\n' ' ')"; }
+
 # Peak level in dBFS of a recording ("-inf" for digital silence).
 peak() { ffmpeg -hide_banner -nostats -i "$1" -af volumedetect -f null - 2>&1 | sed -n 's/.*max_volume: \([^ ]*\) dB.*/\1/p'; }
 mean() { ffmpeg -hide_banner -nostats -i "$1" -af volumedetect -f null - 2>&1 | sed -n 's/.*mean_volume: \([^ ]*\) dB.*/\1/p'; }
@@ -108,7 +123,7 @@ jack_simple_client > "$root/tone.log" 2>&1 &
 tone=$!
 wait_for 30 has_port jack_simple_client:output2 || fail "the tone client did not start"
 
-jack_rec -f "$root/before.wav" -d 1 ZantuMix:out_1 ZantuMix:out_2 > /dev/null 2>&1 || fail "jack_rec failed"
+record "$root/before.wav" ZantuMix:out_1 ZantuMix:out_2 || rec_failed
 quiet=$(peak "$root/before.wav")
 [ -n "$quiet" ] || fail "no level of the recording before the tone"
 awk -v p="$quiet" 'BEGIN { exit !(p == "-inf" || p + 0 < -80) }' || fail "before the tone the outputs peak at $quiet dBFS"
@@ -117,21 +132,31 @@ jack_connect jack_simple_client:output1 ZantuMix:in_1 && jack_connect jack_simpl
 # The tone reaches the outputs once the graph has taken the connections: a loaded machine may
 # take a while, so the measured recording starts when a second of output carries it.
 tone_arrived() {
-    jack_rec -f "$root/probe.wav" -d 1 ZantuMix:out_1 > /dev/null 2>&1 || return 1
+    record "$root/probe.wav" ZantuMix:out_1 || return 1
     level=$(peak "$root/probe.wav")
     [ -n "$level" ] && [ "$level" != "-inf" ] && awk -v p="$level" 'BEGIN { exit !(p + 0 > -40) }'
 }
 wait_for 30 tone_arrived || fail "the tone did not reach the outputs within 30 s"
-jack_rec -f "$root/tone.wav" -d 1 jack_simple_client:output1 jack_simple_client:output2 > /dev/null 2>&1 &
+# The tone and the outputs are recorded over the same second.
+jack_rec -f "$root/tone.wav" -d 1 jack_simple_client:output1 jack_simple_client:output2 > "$root/rec-tone.log" 2>&1 &
 rec=$!
-jack_rec -f "$root/after.wav" -d 1 ZantuMix:out_1 ZantuMix:out_2 > /dev/null 2>&1 || fail "jack_rec failed"
+jack_rec -f "$root/after.wav" -d 1 ZantuMix:out_1 ZantuMix:out_2 > "$root/rec.log" 2>&1
+after_status=$?
 wait $rec
+tone_status=$?
+if [ "$after_status" != 0 ] || [ "$tone_status" != 0 ]; then
+    # Both again, once, when the server dropped one of them.
+    jack_rec -f "$root/tone.wav" -d 1 jack_simple_client:output1 jack_simple_client:output2 > "$root/rec-tone.log" 2>&1 &
+    rec=$!
+    jack_rec -f "$root/after.wav" -d 1 ZantuMix:out_1 ZantuMix:out_2 > "$root/rec.log" 2>&1 || { wait $rec; echo "after: $(tail -n 3 "$root/rec.log")" > "$root/rec-tries.log"; rec_failed; }
+    wait $rec || { echo "tone: $(tail -n 3 "$root/rec-tone.log")" > "$root/rec-tries.log"; rec_failed; }
+fi
 source_level=$(mean "$root/tone.wav")
 output_level=$(mean "$root/after.wav")
 [ -n "$source_level" ] && [ -n "$output_level" ] || fail "no level of the tone recordings"
 awk -v a="$source_level" -v b="$output_level" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 6) }' \
     || fail "the outputs carry the tone at $output_level dB, the tone is $source_level dB"
-echo "window shown, seeded colour on $share of it, web remote on 65535, silence $quiet dBFS, tone $source_level dB in and $output_level dB out"
+echo "window shown, seeded colour on $share of it, web remote on $port, silence $quiet dBFS, tone $source_level dB in and $output_level dB out"
 
 kill -TERM "$pid"
 wait "$pid"
