@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace MeterPaint
@@ -96,51 +97,86 @@ juce::Colour labelOver (juce::Colour under, bool covered)
 template <typename PointOf>
 void drawFieldDots (juce::Graphics& g, juce::Rectangle<float> bounds, int count, const PointOf& pointOf, float diameter, juce::uint8 coreAlpha)
 {
-    const auto area = bounds.getSmallestIntegerContainer().getIntersection (g.getClipBounds());
-    if (count <= 0 || area.isEmpty())
+    const auto clipped = bounds.getSmallestIntegerContainer().getIntersection (g.getClipBounds());
+    if (count <= 0 || clipped.isEmpty())
         return;
-    // Kept as "how much shows through" per pixel; the layer is made per paint (the field paints
-    // only when its samples moved) and is no larger than the part of the field being painted.
-    std::vector<float> through ((size_t) area.getWidth() * (size_t) area.getHeight(), 1.0f);
     const float glowR = 1.3f * diameter, coreR = 0.5f * diameter;
     const float glowA = (float) 0x1a / 255.0f, coreA = (float) coreAlpha / 255.0f;
     const int reach = (int) std::ceil (glowR + 1.0f);
-    const float reachSquared = (glowR + 0.5f) * (glowR + 0.5f);
+
+    // The layer covers only the points' reach: pixels no point touches would be drawn fully
+    // transparent, which leaves what is under them as it is.
+    std::vector<juce::Point<float>> points;
+    points.reserve ((size_t) count);
+    int left = std::numeric_limits<int>::max(), top = left, right = std::numeric_limits<int>::min(), bottom = right;
     for (int i = 0; i < count; ++i)
     {
         const auto p = pointOf (i);
         if (! std::isfinite (p.x) || ! std::isfinite (p.y))
             continue;
+        points.push_back (p);
         const int px = (int) std::floor (p.x), py = (int) std::floor (p.y);
-        for (int y = std::max (py - reach, area.getY()); y <= std::min (py + reach, area.getBottom() - 1); ++y)
-            for (int x = std::max (px - reach, area.getX()); x <= std::min (px + reach, area.getRight() - 1); ++x)
+        left = std::min (left, px - reach);
+        right = std::max (right, px + reach + 1);
+        top = std::min (top, py - reach);
+        bottom = std::max (bottom, py + reach + 1);
+    }
+    if (points.empty())
+        return;
+    const auto area = juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom).getIntersection (clipped);
+    if (area.isEmpty())
+        return;
+
+    // Kept as "how much shows through" per pixel. A pixel beyond a point's glow gets a factor of
+    // exactly 1, so a point's rows are worked in fixed runs of lanes without a test per pixel.
+    constexpr int lanes = 16;
+    const size_t stride = (size_t) area.getWidth();
+    std::vector<float> through (stride * (size_t) area.getHeight(), 1.0f);
+    const float glowEdge = glowR + 0.5f, coreEdge = coreR + 0.5f;
+    std::array<float, lanes> factor;
+    for (const auto& p : points)
+    {
+        const int px = (int) std::floor (p.x), py = (int) std::floor (p.y);
+        const int y0 = std::max (py - reach, area.getY()), y1 = std::min (py + reach, area.getBottom() - 1);
+        for (int run = px - reach; run <= px + reach; run += lanes)
+        {
+            const int x0 = std::max (run, area.getX()), x1 = std::min ({ run + lanes - 1, px + reach, area.getRight() - 1 });
+            if (x0 > x1)
+                continue;
+            for (int y = y0; y <= y1; ++y)
             {
-                const float dx = (float) x + 0.5f - p.x, dy = (float) y + 0.5f - p.y;
-                if (dx * dx + dy * dy >= reachSquared)
-                    continue;
-                const float dist = std::sqrt (dx * dx + dy * dy);
-                const float glow = juce::jlimit (0.0f, 1.0f, glowR + 0.5f - dist) * glowA;
-                const float core = juce::jlimit (0.0f, 1.0f, coreR + 0.5f - dist) * coreA;
-                if (glow > 0.0f || core > 0.0f)
-                    through[(size_t) (y - area.getY()) * (size_t) area.getWidth() + (size_t) (x - area.getX())] *= (1.0f - glow) * (1.0f - core);
+                const float dy = (float) y + 0.5f - p.y, dySquared = dy * dy;
+                for (int k = 0; k < lanes; ++k)
+                {
+                    const float dx = (float) (run + k) + 0.5f - p.x;
+                    const float dist = std::sqrt (dx * dx + dySquared);
+                    const float glow = std::min (std::max (glowEdge - dist, 0.0f), 1.0f) * glowA;
+                    const float core = std::min (std::max (coreEdge - dist, 0.0f), 1.0f) * coreA;
+                    factor[(size_t) k] = (1.0f - glow) * (1.0f - core);
+                }
+                float* row = through.data() + (size_t) (y - area.getY()) * stride - area.getX();
+                for (int x = x0; x <= x1; ++x)
+                    row[x] *= factor[(size_t) (x - run)];
             }
+        }
     }
     // Premultiplied field green at each pixel's alpha, drawn as an ordinary image (an alpha-only
     // image used as a brush mask would be turned into an edge table pixel by pixel).
-    const auto colour = green (0xff);
+    std::array<juce::PixelARGB, 256> shades;
+    for (size_t a = 0; a < shades.size(); ++a)
+    {
+        shades[a] = green (0xff).getPixelARGB();
+        shades[a].multiplyAlpha ((juce::uint8) a);
+    }
     juce::Image layer (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
     {
         const juce::Image::BitmapData bits (layer, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < area.getHeight(); ++y)
         {
-            auto* row = bits.getLinePointer (y);
-            const float* t = through.data() + (size_t) y * (size_t) area.getWidth();
+            auto* row = reinterpret_cast<juce::PixelARGB*> (bits.getLinePointer (y));
+            const float* t = through.data() + (size_t) y * stride;
             for (int x = 0; x < area.getWidth(); ++x)
-            {
-                juce::PixelARGB p (colour.getPixelARGB());
-                p.multiplyAlpha ((juce::uint8) juce::roundToInt (255.0f * (1.0f - t[x])));
-                *reinterpret_cast<juce::PixelARGB*> (row + x * bits.pixelStride) = p;
-            }
+                row[x] = shades[(size_t) juce::roundToInt (255.0f * (1.0f - t[x]))];
         }
     }
     g.setOpacity (1.0f); // an image is drawn at the opacity of the colour set last
