@@ -129,7 +129,7 @@ void drawFieldDots (juce::Graphics& g, juce::Rectangle<float> bounds, int count,
 
     // Kept as "how much shows through" per pixel. A pixel beyond a point's glow gets a factor of
     // exactly 1, so a point's rows are worked in fixed runs of lanes without a test per pixel.
-    constexpr int lanes = 16;
+    constexpr int lanes = 8;
     const size_t stride = (size_t) area.getWidth();
     std::vector<float> through (stride * (size_t) area.getHeight(), 1.0f);
     const float glowEdge = glowR + 0.5f, coreEdge = coreR + 0.5f;
@@ -301,25 +301,39 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> b)
     g.fillRoundedRectangle (inner, 5.0f);
 }
 
-void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> b, PanelPicture& picture)
+namespace
+{
+/** The picture's image drawn where the clip is; made first when it was made for other bounds or
+    other contents, by drawPanelBackground and then fixed (a painter of the part's unmoving
+    lines, given a context in the view's coordinates). */
+template <typename Fixed>
+void drawPicture (juce::Graphics& g, juce::Rectangle<float> b, PanelPicture& picture, int contents, const Fixed& fixed)
 {
     // A pixel of margin: the outline's stroke reaches a quarter pixel past the bounds.
     const auto whole = b.getSmallestIntegerContainer().expanded (1);
     if (b.isEmpty())
         return;
-    if (! picture.image.isValid() || picture.bounds != b)
+    if (! picture.image.isValid() || picture.bounds != b || picture.contents != contents)
     {
         picture.bounds = b;
+        picture.contents = contents;
         picture.image = juce::Image (juce::Image::ARGB, whole.getWidth(), whole.getHeight(), true);
         juce::Graphics p (picture.image);
         p.addTransform (juce::AffineTransform::translation ((float) -whole.getX(), (float) -whole.getY()));
         drawPanelBackground (p, b);
+        fixed (p);
     }
     const auto area = whole.getIntersection (g.getClipBounds());
     if (area.isEmpty())
         return;
     g.setOpacity (1.0f);
     g.drawImageAt (picture.image.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
+}
+} // namespace
+
+void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> b, PanelPicture& picture)
+{
+    drawPicture (g, b, picture, 0, [] (juce::Graphics&) {});
 }
 
 void drawTitleRow (juce::Graphics& g, const juce::String& caption, const juce::String& value, juce::Rectangle<float> b)
@@ -585,13 +599,31 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
     {
         if (style == 1)
         {
+            // The fill depends on the height alone: a view that keeps a picture keeps it as a
+            // column of pixels, which every bar takes its colours from (a gradient would build
+            // its colour table once per bar).
+            juce::FillType fill (ledFill);
+            if (background != nullptr)
+            {
+                const int fillTop = (int) std::floor (inner.getY()), fillBottom = (int) std::ceil (inner.getBottom());
+                if (! background->columnFill.isValid() || background->columnFillArea != inner)
+                {
+                    background->columnFillArea = inner;
+                    background->columnFill = juce::Image (juce::Image::ARGB, 1, std::max (fillBottom - fillTop, 1), true);
+                    juce::Graphics p (background->columnFill);
+                    p.setGradientFill (ledFill);
+                    p.addTransform (juce::AffineTransform::translation (0.0f, (float) -fillTop));
+                    p.fillRect (juce::Rectangle<int> (0, fillTop, 1, fillBottom - fillTop));
+                }
+                fill = juce::FillType (background->columnFill, juce::AffineTransform::translation (0.0f, (float) fillTop));
+            }
             for (int i = 0; i < columns; ++i)
             {
                 const float top = barTop (ledLevel (i)), height = inner.getBottom() - top;
                 if (height < 1.0f)
                     continue;
                 const float left = inner.getX() + (float) i * cw + gap / 2.0f;
-                g.setGradientFill (ledFill);
+                g.setFillType (fill);
                 g.fillRect (juce::Rectangle<float> (left, top, cw - gap, height));
                 g.setColour (juce::Colour (0xe6b8f4ffu));
                 g.fillRect (juce::Rectangle<float> (left, top, cw - gap, 1.0f));
@@ -674,10 +706,6 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
 
 void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> b, float correlation, PanelPicture* background)
 {
-    if (background != nullptr)
-        drawPanelBackground (g, b, *background);
-    else
-        drawPanelBackground (g, b);
     const float pad = compact ? 3.0f : 5.0f;
     const auto inner = nonNegative (b.getX() + pad, b.getY() + pad, b.getWidth() - 2 * pad, b.getHeight() - 2 * pad);
     const float stripH = std::min (inner.getHeight(), compact ? 6.0f : 18.0f);
@@ -693,6 +721,45 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         count = 0;
     count = std::max (count, 0);
 
+    constexpr juce::uint32 barTrack = 0xff0b1a14u, barColours[] = { 0xd96dffa6u, 0xd9e8d24au };
+    const auto strip = juce::Rectangle<float> (inner.getX(), inner.getY() + fH, inner.getWidth(), stripH);
+    const float margin = compact ? 0.0f : 40.0f;
+    const auto track = nonNegative (0.0f, 0.0f, inner.getWidth() - margin, compact ? 4.0f : 5.0f).withCentre (strip.getCentre());
+    // The grid and the empty tracks: none of them lies where a point, a label or a bar's fill is
+    // drawn, so they may go under all of those (in the kept picture when there is one).
+    const auto fixed = [&] (juce::Graphics& p)
+    {
+        if (r > 0.0f)
+        {
+            juce::Path arc;
+            arc.addCentredArc (c.x, c.y, r, r, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
+            p.setColour (green (0x4c));
+            p.strokePath (arc, juce::PathStrokeType (1.0f));
+            p.setColour (green (0x38));
+            p.drawLine (juce::Line<float> (c, c + juce::Point<float> (-0.707f, -0.707f) * r), 1.0f);
+            p.drawLine (juce::Line<float> (c, c + juce::Point<float> (0.707f, -0.707f) * r), 1.0f);
+            p.drawLine (juce::Line<float> (c - juce::Point<float> (r, 0.0f), c + juce::Point<float> (r, 0.0f)), 1.0f);
+            p.setColour (green (0x8c));
+            p.drawLine (juce::Line<float> (c, c - juce::Point<float> (0.0f, r)), compact ? 1.2f : 1.6f);
+        }
+        p.setColour (juce::Colour (barTrack));
+        for (const auto& bar : { midBar, sideBar })
+            if (! bar.isEmpty())
+                p.fillRoundedRectangle (bar, 1.5f);
+        if (! track.isEmpty())
+        {
+            p.setColour (juce::Colour (0xff0b1a14u));
+            p.fillRoundedRectangle (track, 2.0f);
+        }
+    };
+    if (background != nullptr)
+        drawPicture (g, b, *background, compact ? 1 : 2, fixed);
+    else
+    {
+        drawPanelBackground (g, b);
+        fixed (g);
+    }
+
     double sumM = 0.0, sumS = 0.0;
     float peak = 1.0e-4f;
     for (int i = 0; i < count; ++i)
@@ -707,17 +774,6 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
     // A field too small for its margins would mirror the picture: draw none.
     if (r > 0.0f)
     {
-        juce::Path arc;
-        arc.addCentredArc (c.x, c.y, r, r, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
-        g.setColour (green (0x4c));
-        g.strokePath (arc, juce::PathStrokeType (1.0f));
-        g.setColour (green (0x38));
-        g.drawLine (juce::Line<float> (c, c + juce::Point<float> (-0.707f, -0.707f) * r), 1.0f);
-        g.drawLine (juce::Line<float> (c, c + juce::Point<float> (0.707f, -0.707f) * r), 1.0f);
-        g.drawLine (juce::Line<float> (c - juce::Point<float> (r, 0.0f), c + juce::Point<float> (r, 0.0f)), 1.0f);
-        g.setColour (green (0x8c));
-        g.drawLine (juce::Line<float> (c, c - juce::Point<float> (0.0f, r)), compact ? 1.2f : 1.6f);
-
         const float scale = r / std::max (peak * 1.42f, 0.05f);
         const float d = compact ? 1.4f : 1.8f;
         const auto dotAt = [&] (int i)
@@ -751,7 +807,6 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         const double mean = sum / count;
         return mean > 0.0 ? std::max ((float) (20.0 * std::log10 (std::sqrt (mean))), -60.0f) : -60.0f;
     };
-    constexpr juce::uint32 barTrack = 0xff0b1a14u, barColours[] = { 0xd96dffa6u, 0xd9e8d24au };
     const std::pair<juce::Rectangle<float>, float> bars[] = { { midBar, levelOf (sumM) }, { sideBar, levelOf (sumS) } };
     std::array<float, 2> fills {};
     for (size_t i = 0; i < 2; ++i)
@@ -759,8 +814,6 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         const auto& [bar, level] = bars[i];
         if (bar.isEmpty())
             continue;
-        g.setColour (juce::Colour (barTrack));
-        g.fillRoundedRectangle (bar, 1.5f);
         fills[i] = fH * (std::min (level, 0.0f) + 60.0f) / 60.0f;
         g.setColour (juce::Colour (barColours[i]));
         g.fillRoundedRectangle (bar.withTop (bar.getBottom() - fills[i]), 1.5f);
@@ -781,13 +834,8 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         }
     }
 
-    const auto strip = juce::Rectangle<float> (inner.getX(), inner.getY() + fH, inner.getWidth(), stripH);
-    const float margin = compact ? 0.0f : 40.0f;
-    const auto track = nonNegative (0.0f, 0.0f, inner.getWidth() - margin, compact ? 4.0f : 5.0f).withCentre (strip.getCentre());
     if (! track.isEmpty())
     {
-        g.setColour (juce::Colour (0xff0b1a14u));
-        g.fillRoundedRectangle (track, 2.0f);
         const float k = juce::jlimit (-1.0f, 1.0f, finiteOr (correlation, 0.0f));
         const float end = track.getCentreX() + k * track.getWidth() / 2.0f;
         g.setColour (juce::Colour (k >= 0.0f ? 0xff3fdc6au : 0xffff5a4au));

@@ -68,11 +68,18 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> bounds);
 juce::Colour panelText();
 
 /** A panel background drawn once for its bounds and copied after (its radial fills cost more
-    than the readings on it). Owned by a view; made again when the bounds change. */
+    than the readings on it), with whatever of the part on it never moves (the stereo field's
+    grid and tracks). Owned by a view; made again when the bounds or the part change. Every
+    colour in it is one of the panel's own, which no theme changes. */
 struct PanelPicture
 {
     juce::Image image;
     juce::Rectangle<float> bounds;
+    /** What the image holds besides the background (0 nothing, else the part and form). */
+    int contents = 0;
+    /** The LED spectrum's column fill, one pixel wide, for the inner area it was made for. */
+    juce::Image columnFill;
+    juce::Rectangle<float> columnFillArea;
 };
 /** drawPanelBackground through the picture: the same pixels, drawn only where the clip is. */
 void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> bounds, PanelPicture& picture);
