@@ -57,13 +57,35 @@ juce::Point<float> direction (float angle)
     return { std::sin (angle), -std::cos (angle) };
 }
 
+juce::Rectangle<float> glossArea (juce::Rectangle<float> b)
+{
+    return nonNegative (b.getX() + 1.5f, b.getY() + 1.5f, b.getWidth() - 3.0f, 0.42f * b.getHeight());
+}
+
 void gloss (juce::Graphics& g, juce::Rectangle<float> b)
 {
-    const auto r = nonNegative (b.getX() + 1.5f, b.getY() + 1.5f, b.getWidth() - 3.0f, 0.42f * b.getHeight());
+    const auto r = glossArea (b);
     if (r.isEmpty())
         return;
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x14ffffffu), 0.0f, r.getY(), juce::Colour (0x00ffffffu), 0.0f, r.getBottom(), false));
     g.fillRoundedRectangle (r, 4.0f);
+}
+
+/** The sheen over a panel's readings: from the picture's kept copy when there is one (made with
+    the picture, for the same bounds), which costs a plain copy instead of a gradient fill. */
+void gloss (juce::Graphics& g, juce::Rectangle<float> b, const PanelPicture* picture)
+{
+    if (picture == nullptr || picture->bounds != b || ! picture->gloss.isValid())
+    {
+        gloss (g, b);
+        return;
+    }
+    const auto whole = picture->gloss.getBounds() + picture->glossAt;
+    const auto area = whole.getIntersection (g.getClipBounds());
+    if (area.isEmpty())
+        return;
+    g.setOpacity (1.0f);
+    g.drawImageAt (picture->gloss.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
 }
 
 /** The panel's two ends: dark in every theme. */
@@ -322,6 +344,16 @@ void drawPicture (juce::Graphics& g, juce::Rectangle<float> b, PanelPicture& pic
         p.addTransform (juce::AffineTransform::translation ((float) -whole.getX(), (float) -whole.getY()));
         drawPanelBackground (p, b);
         fixed (p);
+        picture.gloss = {};
+        const auto sheen = glossArea (b).getSmallestIntegerContainer();
+        if (! glossArea (b).isEmpty() && ! sheen.isEmpty())
+        {
+            picture.glossAt = sheen.getPosition();
+            picture.gloss = juce::Image (juce::Image::ARGB, sheen.getWidth(), sheen.getHeight(), true);
+            juce::Graphics q (picture.gloss);
+            q.addTransform (juce::AffineTransform::translation ((float) -sheen.getX(), (float) -sheen.getY()));
+            gloss (q, b);
+        }
     }
     const auto area = whole.getIntersection (g.getClipBounds());
     if (area.isEmpty())
@@ -699,7 +731,7 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
             text (g, label, { cx - 15.0f, labelTop, 30.0f, 10.0f }, juce::Justification::centred);
         }
     }
-    gloss (g, b);
+    gloss (g, b, background);
 }
 
 // ---- stereo field ------------------------------------------------------------------------
@@ -848,6 +880,6 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         text (g, "-1", strip.withWidth (18.0f), juce::Justification::centred);
         text (g, "+1", strip.withLeft (strip.getRight() - 18.0f), juce::Justification::centred);
     }
-    gloss (g, b);
+    gloss (g, b, background);
 }
 } // namespace MeterPaint

@@ -77,6 +77,9 @@ struct PanelPicture
     juce::Rectangle<float> bounds;
     /** What the image holds besides the background (0 nothing, else the part and form). */
     int contents = 0;
+    /** The sheen drawn over the readings, alone, and where its top left corner goes. */
+    juce::Image gloss;
+    juce::Point<int> glossAt;
     /** The LED spectrum's column fill, one pixel wide, for the inner area it was made for. */
     juce::Image columnFill;
     juce::Rectangle<float> columnFillArea;
