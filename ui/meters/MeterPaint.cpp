@@ -420,27 +420,90 @@ void drawHeader (juce::Graphics& g, const juce::String& caption, bool expanded, 
 
 // ---- level bar and VU face ---------------------------------------------------------------
 
-void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> b, float levelDb, float heldDb)
+namespace
+{
+juce::Rectangle<float> barInner (juce::Rectangle<float> b)
+{
+    return nonNegative (b.getX() + 1.5f, b.getY() + 1.5f, b.getWidth() - 3.0f, b.getHeight() - 3.0f);
+}
+
+void barBackground (juce::Graphics& g, juce::Rectangle<float> b)
 {
     panelGradient (g, b);
     g.fillRoundedRectangle (b, 3.0f);
     g.setColour (juce::Colour (0xff050607u));
     g.drawRoundedRectangle (b.reduced (0.5f), 3.0f, 1.0f);
-    const auto inner = nonNegative (b.getX() + 1.5f, b.getY() + 1.5f, b.getWidth() - 3.0f, b.getHeight() - 3.0f);
-    const float filled = inner.getWidth() * meterPosition (levelDb);
-    if (filled > 0.5f)
-    {
-        juce::ColourGradient fill (juce::Colour (meterGreen), inner.getX(), 0.0f, juce::Colour (meterRed), inner.getRight(), 0.0f, false);
-        fill.addColour (0.7, juce::Colour (meterYellow));
-        fill.addColour (0.85, juce::Colour (meterRed));
-        g.setGradientFill (fill);
-        g.fillRect (inner.withWidth (filled));
-    }
+}
+
+/** Green to red across the inner width, whatever part of it is lit. */
+juce::ColourGradient barFill (juce::Rectangle<float> inner)
+{
+    juce::ColourGradient fill (juce::Colour (meterGreen), inner.getX(), 0.0f, juce::Colour (meterRed), inner.getRight(), 0.0f, false);
+    fill.addColour (0.7, juce::Colour (meterYellow));
+    fill.addColour (0.85, juce::Colour (meterRed));
+    return fill;
+}
+
+void drawHeldMark (juce::Graphics& g, juce::Rectangle<float> inner, float heldDb)
+{
     if (heldDb > -99.0f)
     {
         g.setColour (juce::Colours::white);
         g.fillRect (juce::Rectangle<float> (inner.getX() + inner.getWidth() * meterPosition (heldDb) - 1.0f, inner.getY(), 2.0f, inner.getHeight()));
     }
+}
+} // namespace
+
+void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> b, float levelDb, float heldDb)
+{
+    barBackground (g, b);
+    const auto inner = barInner (b);
+    const float filled = inner.getWidth() * meterPosition (levelDb);
+    if (filled > 0.5f)
+    {
+        g.setGradientFill (barFill (inner));
+        g.fillRect (inner.withWidth (filled));
+    }
+    drawHeldMark (g, inner, heldDb);
+}
+
+void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> b, float levelDb, float heldDb, BarPicture& picture)
+{
+    // A pixel of margin: the outline's stroke reaches a quarter pixel past the bounds.
+    const auto whole = b.getSmallestIntegerContainer().expanded (1);
+    if (b.isEmpty())
+        return;
+    const auto inner = barInner (b);
+    const std::array<juce::uint32, 3> colours { meterGreen, meterYellow, meterRed };
+    if (! picture.background.isValid() || picture.bounds != b || picture.colours != colours)
+    {
+        picture.bounds = b;
+        picture.colours = colours;
+        picture.background = juce::Image (juce::Image::ARGB, whole.getWidth(), whole.getHeight(), true);
+        {
+            juce::Graphics p (picture.background);
+            p.addTransform (juce::AffineTransform::translation ((float) -whole.getX(), (float) -whole.getY()));
+            barBackground (p, b);
+        }
+        // The fill changes along the bar only: one row, repeated down the lit part.
+        picture.fill = juce::Image (juce::Image::ARGB, whole.getWidth(), 1, true);
+        juce::Graphics p (picture.fill);
+        p.addTransform (juce::AffineTransform::translation ((float) -whole.getX(), 0.0f));
+        p.setGradientFill (barFill (inner));
+        p.fillRect (juce::Rectangle<int> (whole.getX(), 0, whole.getWidth(), 1));
+    }
+    const auto area = whole.getIntersection (g.getClipBounds());
+    if (area.isEmpty())
+        return;
+    g.setOpacity (1.0f);
+    g.drawImageAt (picture.background.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
+    const float filled = inner.getWidth() * meterPosition (levelDb);
+    if (filled > 0.5f)
+    {
+        g.setFillType (juce::FillType (picture.fill, juce::AffineTransform::translation ((float) whole.getX(), 0.0f)));
+        g.fillRect (inner.withWidth (filled));
+    }
+    drawHeldMark (g, inner, heldDb);
 }
 
 void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce::Rectangle<float> b, float vuValue)

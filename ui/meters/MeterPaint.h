@@ -93,6 +93,17 @@ void drawFrame (juce::Graphics& g, bool plain, juce::Rectangle<float> bounds);
 juce::Colour frameFill (bool plain);
 void drawHeader (juce::Graphics& g, const juce::String& caption, bool expanded, juce::Rectangle<float> bounds);
 void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> bounds, float levelDb, float heldDb);
+/** A level bar's background and its fill at full scale, drawn once and copied after (their
+    gradients cost more than the copy). Owned by a view; made again when the bounds or the
+    theme's meter colours change. */
+struct BarPicture
+{
+    juce::Image background, fill;
+    juce::Rectangle<float> bounds;
+    std::array<juce::uint32, 3> colours {};
+};
+/** drawGradientBar through the picture: the same pixels. */
+void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> bounds, float levelDb, float heldDb, BarPicture& picture);
 void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce::Rectangle<float> bounds, float vuValue);
 /** loudnessRangeLu below 0 means no range is available. The figures and captions are made
     readable on background (what the caller filled the bounds with, frameFill for a frame). */
