@@ -340,10 +340,30 @@ void drawPicture (juce::Graphics& g, juce::Rectangle<float> b, PanelPicture& pic
         picture.bounds = b;
         picture.contents = contents;
         picture.image = juce::Image (juce::Image::ARGB, whole.getWidth(), whole.getHeight(), true);
-        juce::Graphics p (picture.image);
-        p.addTransform (juce::AffineTransform::translation ((float) -whole.getX(), (float) -whole.getY()));
-        drawPanelBackground (p, b);
-        fixed (p);
+        {
+            juce::Graphics p (picture.image);
+            p.addTransform (juce::AffineTransform::translation ((float) -whole.getX(), (float) -whole.getY()));
+            drawPanelBackground (p, b);
+            fixed (p);
+        }
+        picture.core = {};
+        picture.coreArea = {};
+        // Clear of the rounded corners and the outline, the panel is opaque: that part is kept
+        // as an opaque image too, which is copied where the rest has to be blended.
+        const auto core = juce::Rectangle<int> (whole.getWidth(), whole.getHeight()).reduced (7);
+        if (! core.isEmpty())
+        {
+            const juce::Image::BitmapData bits (picture.image, juce::Image::BitmapData::readOnly);
+            bool opaque = true;
+            for (int y = core.getY(); y < core.getBottom() && opaque; ++y)
+                for (int x = core.getX(); x < core.getRight() && opaque; ++x)
+                    opaque = bits.getPixelColour (x, y).getAlpha() == 0xff;
+            if (opaque)
+            {
+                picture.coreArea = core + whole.getPosition();
+                picture.core = picture.image.getClippedImage (core).convertedToFormat (juce::Image::RGB);
+            }
+        }
         picture.gloss = {};
         const auto sheen = glossArea (b).getSmallestIntegerContainer();
         if (! glossArea (b).isEmpty() && ! sheen.isEmpty())
@@ -359,7 +379,18 @@ void drawPicture (juce::Graphics& g, juce::Rectangle<float> b, PanelPicture& pic
     if (area.isEmpty())
         return;
     g.setOpacity (1.0f);
-    g.drawImageAt (picture.image.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
+    const auto core = picture.coreArea.getIntersection (area);
+    if (! picture.core.isValid() || core.isEmpty())
+    {
+        g.drawImageAt (picture.image.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
+        return;
+    }
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.excludeClipRegion (core);
+        g.drawImageAt (picture.image.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
+    }
+    g.drawImageAt (picture.core.getClippedImage (core - picture.coreArea.getPosition()), core.getX(), core.getY());
 }
 } // namespace
 

@@ -77,6 +77,9 @@ struct PanelPicture
     juce::Rectangle<float> bounds;
     /** What the image holds besides the background (0 nothing, else the part and form). */
     int contents = 0;
+    /** The image's opaque middle as an opaque image (copied, not blended), and where it goes. */
+    juce::Image core;
+    juce::Rectangle<int> coreArea;
     /** The sheen drawn over the readings, alone, and where its top left corner goes. */
     juce::Image gloss;
     juce::Point<int> glossAt;
