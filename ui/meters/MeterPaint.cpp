@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace MeterPaint
@@ -56,13 +57,35 @@ juce::Point<float> direction (float angle)
     return { std::sin (angle), -std::cos (angle) };
 }
 
+juce::Rectangle<float> glossArea (juce::Rectangle<float> b)
+{
+    return nonNegative (b.getX() + 1.5f, b.getY() + 1.5f, b.getWidth() - 3.0f, 0.42f * b.getHeight());
+}
+
 void gloss (juce::Graphics& g, juce::Rectangle<float> b)
 {
-    const auto r = nonNegative (b.getX() + 1.5f, b.getY() + 1.5f, b.getWidth() - 3.0f, 0.42f * b.getHeight());
+    const auto r = glossArea (b);
     if (r.isEmpty())
         return;
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x14ffffffu), 0.0f, r.getY(), juce::Colour (0x00ffffffu), 0.0f, r.getBottom(), false));
     g.fillRoundedRectangle (r, 4.0f);
+}
+
+/** The sheen over a panel's readings: from the picture's kept copy when there is one (made with
+    the picture, for the same bounds), which costs a plain copy instead of a gradient fill. */
+void gloss (juce::Graphics& g, juce::Rectangle<float> b, const PanelPicture* picture)
+{
+    if (picture == nullptr || picture->bounds != b || ! picture->gloss.isValid())
+    {
+        gloss (g, b);
+        return;
+    }
+    const auto whole = picture->gloss.getBounds() + picture->glossAt;
+    const auto area = whole.getIntersection (g.getClipBounds());
+    if (area.isEmpty())
+        return;
+    g.setOpacity (1.0f);
+    g.drawImageAt (picture->gloss.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
 }
 
 /** The panel's two ends: dark in every theme. */
@@ -96,51 +119,86 @@ juce::Colour labelOver (juce::Colour under, bool covered)
 template <typename PointOf>
 void drawFieldDots (juce::Graphics& g, juce::Rectangle<float> bounds, int count, const PointOf& pointOf, float diameter, juce::uint8 coreAlpha)
 {
-    const auto area = bounds.getSmallestIntegerContainer().getIntersection (g.getClipBounds());
-    if (count <= 0 || area.isEmpty())
+    const auto clipped = bounds.getSmallestIntegerContainer().getIntersection (g.getClipBounds());
+    if (count <= 0 || clipped.isEmpty())
         return;
-    // Kept as "how much shows through" per pixel; the layer is made per paint (the field paints
-    // only when its samples moved) and is no larger than the part of the field being painted.
-    std::vector<float> through ((size_t) area.getWidth() * (size_t) area.getHeight(), 1.0f);
     const float glowR = 1.3f * diameter, coreR = 0.5f * diameter;
     const float glowA = (float) 0x1a / 255.0f, coreA = (float) coreAlpha / 255.0f;
     const int reach = (int) std::ceil (glowR + 1.0f);
-    const float reachSquared = (glowR + 0.5f) * (glowR + 0.5f);
+
+    // The layer covers only the points' reach: pixels no point touches would be drawn fully
+    // transparent, which leaves what is under them as it is.
+    std::vector<juce::Point<float>> points;
+    points.reserve ((size_t) count);
+    int left = std::numeric_limits<int>::max(), top = left, right = std::numeric_limits<int>::min(), bottom = right;
     for (int i = 0; i < count; ++i)
     {
         const auto p = pointOf (i);
         if (! std::isfinite (p.x) || ! std::isfinite (p.y))
             continue;
+        points.push_back (p);
         const int px = (int) std::floor (p.x), py = (int) std::floor (p.y);
-        for (int y = std::max (py - reach, area.getY()); y <= std::min (py + reach, area.getBottom() - 1); ++y)
-            for (int x = std::max (px - reach, area.getX()); x <= std::min (px + reach, area.getRight() - 1); ++x)
+        left = std::min (left, px - reach);
+        right = std::max (right, px + reach + 1);
+        top = std::min (top, py - reach);
+        bottom = std::max (bottom, py + reach + 1);
+    }
+    if (points.empty())
+        return;
+    const auto area = juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom).getIntersection (clipped);
+    if (area.isEmpty())
+        return;
+
+    // Kept as "how much shows through" per pixel. A pixel beyond a point's glow gets a factor of
+    // exactly 1, so a point's rows are worked in fixed runs of lanes without a test per pixel.
+    constexpr int lanes = 8;
+    const size_t stride = (size_t) area.getWidth();
+    std::vector<float> through (stride * (size_t) area.getHeight(), 1.0f);
+    const float glowEdge = glowR + 0.5f, coreEdge = coreR + 0.5f;
+    std::array<float, lanes> factor;
+    for (const auto& p : points)
+    {
+        const int px = (int) std::floor (p.x), py = (int) std::floor (p.y);
+        const int y0 = std::max (py - reach, area.getY()), y1 = std::min (py + reach, area.getBottom() - 1);
+        for (int run = px - reach; run <= px + reach; run += lanes)
+        {
+            const int x0 = std::max (run, area.getX()), x1 = std::min ({ run + lanes - 1, px + reach, area.getRight() - 1 });
+            if (x0 > x1)
+                continue;
+            for (int y = y0; y <= y1; ++y)
             {
-                const float dx = (float) x + 0.5f - p.x, dy = (float) y + 0.5f - p.y;
-                if (dx * dx + dy * dy >= reachSquared)
-                    continue;
-                const float dist = std::sqrt (dx * dx + dy * dy);
-                const float glow = juce::jlimit (0.0f, 1.0f, glowR + 0.5f - dist) * glowA;
-                const float core = juce::jlimit (0.0f, 1.0f, coreR + 0.5f - dist) * coreA;
-                if (glow > 0.0f || core > 0.0f)
-                    through[(size_t) (y - area.getY()) * (size_t) area.getWidth() + (size_t) (x - area.getX())] *= (1.0f - glow) * (1.0f - core);
+                const float dy = (float) y + 0.5f - p.y, dySquared = dy * dy;
+                for (int k = 0; k < lanes; ++k)
+                {
+                    const float dx = (float) (run + k) + 0.5f - p.x;
+                    const float dist = std::sqrt (dx * dx + dySquared);
+                    const float glow = std::min (std::max (glowEdge - dist, 0.0f), 1.0f) * glowA;
+                    const float core = std::min (std::max (coreEdge - dist, 0.0f), 1.0f) * coreA;
+                    factor[(size_t) k] = (1.0f - glow) * (1.0f - core);
+                }
+                float* row = through.data() + (size_t) (y - area.getY()) * stride - area.getX();
+                for (int x = x0; x <= x1; ++x)
+                    row[x] *= factor[(size_t) (x - run)];
             }
+        }
     }
     // Premultiplied field green at each pixel's alpha, drawn as an ordinary image (an alpha-only
     // image used as a brush mask would be turned into an edge table pixel by pixel).
-    const auto colour = green (0xff);
+    std::array<juce::PixelARGB, 256> shades;
+    for (size_t a = 0; a < shades.size(); ++a)
+    {
+        shades[a] = green (0xff).getPixelARGB();
+        shades[a].multiplyAlpha ((juce::uint8) a);
+    }
     juce::Image layer (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
     {
         const juce::Image::BitmapData bits (layer, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < area.getHeight(); ++y)
         {
-            auto* row = bits.getLinePointer (y);
-            const float* t = through.data() + (size_t) y * (size_t) area.getWidth();
+            auto* row = reinterpret_cast<juce::PixelARGB*> (bits.getLinePointer (y));
+            const float* t = through.data() + (size_t) y * stride;
             for (int x = 0; x < area.getWidth(); ++x)
-            {
-                juce::PixelARGB p (colour.getPixelARGB());
-                p.multiplyAlpha ((juce::uint8) juce::roundToInt (255.0f * (1.0f - t[x])));
-                *reinterpret_cast<juce::PixelARGB*> (row + x * bits.pixelStride) = p;
-            }
+                row[x] = shades[(size_t) juce::roundToInt (255.0f * (1.0f - t[x]))];
         }
     }
     g.setOpacity (1.0f); // an image is drawn at the opacity of the colour set last
@@ -265,25 +323,80 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> b)
     g.fillRoundedRectangle (inner, 5.0f);
 }
 
-void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> b, PanelPicture& picture)
+namespace
+{
+/** The picture's image drawn where the clip is; made first when it was made for other bounds or
+    other contents, by drawPanelBackground and then fixed (a painter of the part's unmoving
+    lines, given a context in the view's coordinates). */
+template <typename Fixed>
+void drawPicture (juce::Graphics& g, juce::Rectangle<float> b, PanelPicture& picture, int contents, const Fixed& fixed)
 {
     // A pixel of margin: the outline's stroke reaches a quarter pixel past the bounds.
     const auto whole = b.getSmallestIntegerContainer().expanded (1);
     if (b.isEmpty())
         return;
-    if (! picture.image.isValid() || picture.bounds != b)
+    if (! picture.image.isValid() || picture.bounds != b || picture.contents != contents)
     {
         picture.bounds = b;
+        picture.contents = contents;
         picture.image = juce::Image (juce::Image::ARGB, whole.getWidth(), whole.getHeight(), true);
-        juce::Graphics p (picture.image);
-        p.addTransform (juce::AffineTransform::translation ((float) -whole.getX(), (float) -whole.getY()));
-        drawPanelBackground (p, b);
+        {
+            juce::Graphics p (picture.image);
+            p.addTransform (juce::AffineTransform::translation ((float) -whole.getX(), (float) -whole.getY()));
+            drawPanelBackground (p, b);
+            fixed (p);
+        }
+        picture.core = {};
+        picture.coreArea = {};
+        // Clear of the rounded corners and the outline, the panel is opaque: that part is kept
+        // as an opaque image too, which is copied where the rest has to be blended.
+        const auto core = juce::Rectangle<int> (whole.getWidth(), whole.getHeight()).reduced (7);
+        if (! core.isEmpty())
+        {
+            const juce::Image::BitmapData bits (picture.image, juce::Image::BitmapData::readOnly);
+            bool opaque = true;
+            for (int y = core.getY(); y < core.getBottom() && opaque; ++y)
+                for (int x = core.getX(); x < core.getRight() && opaque; ++x)
+                    opaque = bits.getPixelColour (x, y).getAlpha() == 0xff;
+            if (opaque)
+            {
+                picture.coreArea = core + whole.getPosition();
+                picture.core = picture.image.getClippedImage (core).convertedToFormat (juce::Image::RGB);
+            }
+        }
+        picture.gloss = {};
+        const auto sheen = glossArea (b).getSmallestIntegerContainer();
+        if (! glossArea (b).isEmpty() && ! sheen.isEmpty())
+        {
+            picture.glossAt = sheen.getPosition();
+            picture.gloss = juce::Image (juce::Image::ARGB, sheen.getWidth(), sheen.getHeight(), true);
+            juce::Graphics q (picture.gloss);
+            q.addTransform (juce::AffineTransform::translation ((float) -sheen.getX(), (float) -sheen.getY()));
+            gloss (q, b);
+        }
     }
     const auto area = whole.getIntersection (g.getClipBounds());
     if (area.isEmpty())
         return;
     g.setOpacity (1.0f);
-    g.drawImageAt (picture.image.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
+    const auto core = picture.coreArea.getIntersection (area);
+    if (! picture.core.isValid() || core.isEmpty())
+    {
+        g.drawImageAt (picture.image.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
+        return;
+    }
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.excludeClipRegion (core);
+        g.drawImageAt (picture.image.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
+    }
+    g.drawImageAt (picture.core.getClippedImage (core - picture.coreArea.getPosition()), core.getX(), core.getY());
+}
+} // namespace
+
+void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> b, PanelPicture& picture)
+{
+    drawPicture (g, b, picture, 0, [] (juce::Graphics&) {});
 }
 
 void drawTitleRow (juce::Graphics& g, const juce::String& caption, const juce::String& value, juce::Rectangle<float> b)
@@ -338,27 +451,90 @@ void drawHeader (juce::Graphics& g, const juce::String& caption, bool expanded, 
 
 // ---- level bar and VU face ---------------------------------------------------------------
 
-void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> b, float levelDb, float heldDb)
+namespace
+{
+juce::Rectangle<float> barInner (juce::Rectangle<float> b)
+{
+    return nonNegative (b.getX() + 1.5f, b.getY() + 1.5f, b.getWidth() - 3.0f, b.getHeight() - 3.0f);
+}
+
+void barBackground (juce::Graphics& g, juce::Rectangle<float> b)
 {
     panelGradient (g, b);
     g.fillRoundedRectangle (b, 3.0f);
     g.setColour (juce::Colour (0xff050607u));
     g.drawRoundedRectangle (b.reduced (0.5f), 3.0f, 1.0f);
-    const auto inner = nonNegative (b.getX() + 1.5f, b.getY() + 1.5f, b.getWidth() - 3.0f, b.getHeight() - 3.0f);
-    const float filled = inner.getWidth() * meterPosition (levelDb);
-    if (filled > 0.5f)
-    {
-        juce::ColourGradient fill (juce::Colour (meterGreen), inner.getX(), 0.0f, juce::Colour (meterRed), inner.getRight(), 0.0f, false);
-        fill.addColour (0.7, juce::Colour (meterYellow));
-        fill.addColour (0.85, juce::Colour (meterRed));
-        g.setGradientFill (fill);
-        g.fillRect (inner.withWidth (filled));
-    }
+}
+
+/** Green to red across the inner width, whatever part of it is lit. */
+juce::ColourGradient barFill (juce::Rectangle<float> inner)
+{
+    juce::ColourGradient fill (juce::Colour (meterGreen), inner.getX(), 0.0f, juce::Colour (meterRed), inner.getRight(), 0.0f, false);
+    fill.addColour (0.7, juce::Colour (meterYellow));
+    fill.addColour (0.85, juce::Colour (meterRed));
+    return fill;
+}
+
+void drawHeldMark (juce::Graphics& g, juce::Rectangle<float> inner, float heldDb)
+{
     if (heldDb > -99.0f)
     {
         g.setColour (juce::Colours::white);
         g.fillRect (juce::Rectangle<float> (inner.getX() + inner.getWidth() * meterPosition (heldDb) - 1.0f, inner.getY(), 2.0f, inner.getHeight()));
     }
+}
+} // namespace
+
+void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> b, float levelDb, float heldDb)
+{
+    barBackground (g, b);
+    const auto inner = barInner (b);
+    const float filled = inner.getWidth() * meterPosition (levelDb);
+    if (filled > 0.5f)
+    {
+        g.setGradientFill (barFill (inner));
+        g.fillRect (inner.withWidth (filled));
+    }
+    drawHeldMark (g, inner, heldDb);
+}
+
+void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> b, float levelDb, float heldDb, BarPicture& picture)
+{
+    // A pixel of margin: the outline's stroke reaches a quarter pixel past the bounds.
+    const auto whole = b.getSmallestIntegerContainer().expanded (1);
+    if (b.isEmpty())
+        return;
+    const auto inner = barInner (b);
+    const std::array<juce::uint32, 3> colours { meterGreen, meterYellow, meterRed };
+    if (! picture.background.isValid() || picture.bounds != b || picture.colours != colours)
+    {
+        picture.bounds = b;
+        picture.colours = colours;
+        picture.background = juce::Image (juce::Image::ARGB, whole.getWidth(), whole.getHeight(), true);
+        {
+            juce::Graphics p (picture.background);
+            p.addTransform (juce::AffineTransform::translation ((float) -whole.getX(), (float) -whole.getY()));
+            barBackground (p, b);
+        }
+        // The fill changes along the bar only: one row, repeated down the lit part.
+        picture.fill = juce::Image (juce::Image::ARGB, whole.getWidth(), 1, true);
+        juce::Graphics p (picture.fill);
+        p.addTransform (juce::AffineTransform::translation ((float) -whole.getX(), 0.0f));
+        p.setGradientFill (barFill (inner));
+        p.fillRect (juce::Rectangle<int> (whole.getX(), 0, whole.getWidth(), 1));
+    }
+    const auto area = whole.getIntersection (g.getClipBounds());
+    if (area.isEmpty())
+        return;
+    g.setOpacity (1.0f);
+    g.drawImageAt (picture.background.getClippedImage (area - whole.getPosition()), area.getX(), area.getY());
+    const float filled = inner.getWidth() * meterPosition (levelDb);
+    if (filled > 0.5f)
+    {
+        g.setFillType (juce::FillType (picture.fill, juce::AffineTransform::translation ((float) whole.getX(), 0.0f)));
+        g.fillRect (inner.withWidth (filled));
+    }
+    drawHeldMark (g, inner, heldDb);
 }
 
 void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce::Rectangle<float> b, float vuValue)
@@ -549,13 +725,31 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
     {
         if (style == 1)
         {
+            // The fill depends on the height alone: a view that keeps a picture keeps it as a
+            // column of pixels, which every bar takes its colours from (a gradient would build
+            // its colour table once per bar).
+            juce::FillType fill (ledFill);
+            if (background != nullptr)
+            {
+                const int fillTop = (int) std::floor (inner.getY()), fillBottom = (int) std::ceil (inner.getBottom());
+                if (! background->columnFill.isValid() || background->columnFillArea != inner)
+                {
+                    background->columnFillArea = inner;
+                    background->columnFill = juce::Image (juce::Image::ARGB, 1, std::max (fillBottom - fillTop, 1), true);
+                    juce::Graphics p (background->columnFill);
+                    p.setGradientFill (ledFill);
+                    p.addTransform (juce::AffineTransform::translation (0.0f, (float) -fillTop));
+                    p.fillRect (juce::Rectangle<int> (0, fillTop, 1, fillBottom - fillTop));
+                }
+                fill = juce::FillType (background->columnFill, juce::AffineTransform::translation (0.0f, (float) fillTop));
+            }
             for (int i = 0; i < columns; ++i)
             {
                 const float top = barTop (ledLevel (i)), height = inner.getBottom() - top;
                 if (height < 1.0f)
                     continue;
                 const float left = inner.getX() + (float) i * cw + gap / 2.0f;
-                g.setGradientFill (ledFill);
+                g.setFillType (fill);
                 g.fillRect (juce::Rectangle<float> (left, top, cw - gap, height));
                 g.setColour (juce::Colour (0xe6b8f4ffu));
                 g.fillRect (juce::Rectangle<float> (left, top, cw - gap, 1.0f));
@@ -631,17 +825,13 @@ void drawSpectrum (juce::Graphics& g, const float* bands, int numBands, bool com
             text (g, label, { cx - 15.0f, labelTop, 30.0f, 10.0f }, juce::Justification::centred);
         }
     }
-    gloss (g, b);
+    gloss (g, b, background);
 }
 
 // ---- stereo field ------------------------------------------------------------------------
 
 void drawStereoField (juce::Graphics& g, const float* left, const float* right, int count, bool compact, juce::Rectangle<float> b, float correlation, PanelPicture* background)
 {
-    if (background != nullptr)
-        drawPanelBackground (g, b, *background);
-    else
-        drawPanelBackground (g, b);
     const float pad = compact ? 3.0f : 5.0f;
     const auto inner = nonNegative (b.getX() + pad, b.getY() + pad, b.getWidth() - 2 * pad, b.getHeight() - 2 * pad);
     const float stripH = std::min (inner.getHeight(), compact ? 6.0f : 18.0f);
@@ -657,6 +847,45 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         count = 0;
     count = std::max (count, 0);
 
+    constexpr juce::uint32 barTrack = 0xff0b1a14u, barColours[] = { 0xd96dffa6u, 0xd9e8d24au };
+    const auto strip = juce::Rectangle<float> (inner.getX(), inner.getY() + fH, inner.getWidth(), stripH);
+    const float margin = compact ? 0.0f : 40.0f;
+    const auto track = nonNegative (0.0f, 0.0f, inner.getWidth() - margin, compact ? 4.0f : 5.0f).withCentre (strip.getCentre());
+    // The grid and the empty tracks: none of them lies where a point, a label or a bar's fill is
+    // drawn, so they may go under all of those (in the kept picture when there is one).
+    const auto fixed = [&] (juce::Graphics& p)
+    {
+        if (r > 0.0f)
+        {
+            juce::Path arc;
+            arc.addCentredArc (c.x, c.y, r, r, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
+            p.setColour (green (0x4c));
+            p.strokePath (arc, juce::PathStrokeType (1.0f));
+            p.setColour (green (0x38));
+            p.drawLine (juce::Line<float> (c, c + juce::Point<float> (-0.707f, -0.707f) * r), 1.0f);
+            p.drawLine (juce::Line<float> (c, c + juce::Point<float> (0.707f, -0.707f) * r), 1.0f);
+            p.drawLine (juce::Line<float> (c - juce::Point<float> (r, 0.0f), c + juce::Point<float> (r, 0.0f)), 1.0f);
+            p.setColour (green (0x8c));
+            p.drawLine (juce::Line<float> (c, c - juce::Point<float> (0.0f, r)), compact ? 1.2f : 1.6f);
+        }
+        p.setColour (juce::Colour (barTrack));
+        for (const auto& bar : { midBar, sideBar })
+            if (! bar.isEmpty())
+                p.fillRoundedRectangle (bar, 1.5f);
+        if (! track.isEmpty())
+        {
+            p.setColour (juce::Colour (0xff0b1a14u));
+            p.fillRoundedRectangle (track, 2.0f);
+        }
+    };
+    if (background != nullptr)
+        drawPicture (g, b, *background, compact ? 1 : 2, fixed);
+    else
+    {
+        drawPanelBackground (g, b);
+        fixed (g);
+    }
+
     double sumM = 0.0, sumS = 0.0;
     float peak = 1.0e-4f;
     for (int i = 0; i < count; ++i)
@@ -671,17 +900,6 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
     // A field too small for its margins would mirror the picture: draw none.
     if (r > 0.0f)
     {
-        juce::Path arc;
-        arc.addCentredArc (c.x, c.y, r, r, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi, true);
-        g.setColour (green (0x4c));
-        g.strokePath (arc, juce::PathStrokeType (1.0f));
-        g.setColour (green (0x38));
-        g.drawLine (juce::Line<float> (c, c + juce::Point<float> (-0.707f, -0.707f) * r), 1.0f);
-        g.drawLine (juce::Line<float> (c, c + juce::Point<float> (0.707f, -0.707f) * r), 1.0f);
-        g.drawLine (juce::Line<float> (c - juce::Point<float> (r, 0.0f), c + juce::Point<float> (r, 0.0f)), 1.0f);
-        g.setColour (green (0x8c));
-        g.drawLine (juce::Line<float> (c, c - juce::Point<float> (0.0f, r)), compact ? 1.2f : 1.6f);
-
         const float scale = r / std::max (peak * 1.42f, 0.05f);
         const float d = compact ? 1.4f : 1.8f;
         const auto dotAt = [&] (int i)
@@ -715,7 +933,6 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         const double mean = sum / count;
         return mean > 0.0 ? std::max ((float) (20.0 * std::log10 (std::sqrt (mean))), -60.0f) : -60.0f;
     };
-    constexpr juce::uint32 barTrack = 0xff0b1a14u, barColours[] = { 0xd96dffa6u, 0xd9e8d24au };
     const std::pair<juce::Rectangle<float>, float> bars[] = { { midBar, levelOf (sumM) }, { sideBar, levelOf (sumS) } };
     std::array<float, 2> fills {};
     for (size_t i = 0; i < 2; ++i)
@@ -723,8 +940,6 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         const auto& [bar, level] = bars[i];
         if (bar.isEmpty())
             continue;
-        g.setColour (juce::Colour (barTrack));
-        g.fillRoundedRectangle (bar, 1.5f);
         fills[i] = fH * (std::min (level, 0.0f) + 60.0f) / 60.0f;
         g.setColour (juce::Colour (barColours[i]));
         g.fillRoundedRectangle (bar.withTop (bar.getBottom() - fills[i]), 1.5f);
@@ -745,13 +960,8 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         }
     }
 
-    const auto strip = juce::Rectangle<float> (inner.getX(), inner.getY() + fH, inner.getWidth(), stripH);
-    const float margin = compact ? 0.0f : 40.0f;
-    const auto track = nonNegative (0.0f, 0.0f, inner.getWidth() - margin, compact ? 4.0f : 5.0f).withCentre (strip.getCentre());
     if (! track.isEmpty())
     {
-        g.setColour (juce::Colour (0xff0b1a14u));
-        g.fillRoundedRectangle (track, 2.0f);
         const float k = juce::jlimit (-1.0f, 1.0f, finiteOr (correlation, 0.0f));
         const float end = track.getCentreX() + k * track.getWidth() / 2.0f;
         g.setColour (juce::Colour (k >= 0.0f ? 0xff3fdc6au : 0xffff5a4au));
@@ -764,6 +974,6 @@ void drawStereoField (juce::Graphics& g, const float* left, const float* right, 
         text (g, "-1", strip.withWidth (18.0f), juce::Justification::centred);
         text (g, "+1", strip.withLeft (strip.getRight() - 18.0f), juce::Justification::centred);
     }
-    gloss (g, b);
+    gloss (g, b, background);
 }
 } // namespace MeterPaint

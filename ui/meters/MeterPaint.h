@@ -68,11 +68,24 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> bounds);
 juce::Colour panelText();
 
 /** A panel background drawn once for its bounds and copied after (its radial fills cost more
-    than the readings on it). Owned by a view; made again when the bounds change. */
+    than the readings on it), with whatever of the part on it never moves (the stereo field's
+    grid and tracks). Owned by a view; made again when the bounds or the part change. Every
+    colour in it is one of the panel's own, which no theme changes. */
 struct PanelPicture
 {
     juce::Image image;
     juce::Rectangle<float> bounds;
+    /** What the image holds besides the background (0 nothing, else the part and form). */
+    int contents = 0;
+    /** The image's opaque middle as an opaque image (copied, not blended), and where it goes. */
+    juce::Image core;
+    juce::Rectangle<int> coreArea;
+    /** The sheen drawn over the readings, alone, and where its top left corner goes. */
+    juce::Image gloss;
+    juce::Point<int> glossAt;
+    /** The LED spectrum's column fill, one pixel wide, for the inner area it was made for. */
+    juce::Image columnFill;
+    juce::Rectangle<float> columnFillArea;
 };
 /** drawPanelBackground through the picture: the same pixels, drawn only where the clip is. */
 void drawPanelBackground (juce::Graphics& g, juce::Rectangle<float> bounds, PanelPicture& picture);
@@ -83,6 +96,17 @@ void drawFrame (juce::Graphics& g, bool plain, juce::Rectangle<float> bounds);
 juce::Colour frameFill (bool plain);
 void drawHeader (juce::Graphics& g, const juce::String& caption, bool expanded, juce::Rectangle<float> bounds);
 void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> bounds, float levelDb, float heldDb);
+/** A level bar's background and its fill at full scale, drawn once and copied after (their
+    gradients cost more than the copy). Owned by a view; made again when the bounds or the
+    theme's meter colours change. */
+struct BarPicture
+{
+    juce::Image background, fill;
+    juce::Rectangle<float> bounds;
+    std::array<juce::uint32, 3> colours {};
+};
+/** drawGradientBar through the picture: the same pixels. */
+void drawGradientBar (juce::Graphics& g, juce::Rectangle<float> bounds, float levelDb, float heldDb, BarPicture& picture);
 void drawLevel (juce::Graphics& g, const juce::String& label, bool compact, juce::Rectangle<float> bounds, float vuValue);
 /** loudnessRangeLu below 0 means no range is available. The figures and captions are made
     readable on background (what the caller filled the bounds with, frameFill for a frame). */

@@ -297,8 +297,8 @@ void MeterSuiteCompact::paint (juce::Graphics& g)
                     const float h1 = std::min (std::max (section.getHeight() - 14.0f, 0.0f), 6.0f);
                     const float y2 = section.getY() + 7.0f + h1 + std::min (4.0f, std::max (section.getHeight() - 14.0f - h1, 0.0f));
                     const float h2 = std::min (6.0f, std::max (section.getBottom() - 7.0f - y2, 0.0f));
-                    MeterPaint::drawGradientBar (g, { x, section.getY() + 7.0f, w, h1 }, peakHold.bar[0], peakHold.held[0]);
-                    MeterPaint::drawGradientBar (g, { x, y2, w, h2 }, peakHold.bar[1], peakHold.held[1]);
+                    MeterPaint::drawGradientBar (g, { x, section.getY() + 7.0f, w, h1 }, peakHold.bar[0], peakHold.held[0], barPictures[0]);
+                    MeterPaint::drawGradientBar (g, { x, y2, w, h2 }, peakHold.bar[1], peakHold.held[1], barPictures[1]);
                 }
             }
             else

@@ -83,6 +83,7 @@ private:
     bool shownValid = false;
     juce::Rectangle<int> loudnessArea;
     MeterPaint::PanelPicture spectrumBackground, fieldBackground;
+    std::array<MeterPaint::BarPicture, 2> barPictures;
     bool hadEffect = false;
     MeterSuiteEffect* watched = nullptr;
     uint64_t watchedSerial = 0;

@@ -350,3 +350,43 @@ TEST (MeterPaint, aKeptPanelPictureDrawsTheSamePixelsAsAFreshBackground)
         EXPECT_LE (worst, 2) << bounds.toString();
     }
 }
+
+TEST (MeterPaint, aKeptFieldPictureHoldsTheGridOfItsBoundsAndForm)
+{
+    // The field keeps its grid and tracks in the picture: after a move, a resize or a change of
+    // form the picture must be made anew, or the old arc and tracks would show.
+    std::array<float, 512> left, right;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = 0.3f * std::sin (0.13f * (float) i);
+        right[i] = 0.25f * std::sin (0.071f * (float) i);
+    }
+    struct Case
+    {
+        juce::Rectangle<float> bounds;
+        bool compact;
+    };
+    const Case cases[] = { { { 3.4f, 2.6f, 150.3f, 90.7f }, true }, { { 3.4f, 2.6f, 150.3f, 90.7f }, true }, { { 3.4f, 2.6f, 150.3f, 90.7f }, false }, { { 10.0f, 7.5f, 120.0f, 60.0f }, false }, { { 0.0f, 0.0f, 200.0f, 120.0f }, true } };
+    MeterPaint::PanelPicture picture;
+    for (const auto& [bounds, compact] : cases)
+    {
+        juce::Image fresh (juce::Image::ARGB, 210, 130, true), kept (juce::Image::ARGB, 210, 130, true);
+        {
+            juce::Graphics g (fresh);
+            MeterPaint::drawStereoField (g, left.data(), right.data(), 512, compact, bounds, 0.4f);
+        }
+        {
+            juce::Graphics g (kept);
+            MeterPaint::drawStereoField (g, left.data(), right.data(), 512, compact, bounds, 0.4f, &picture);
+        }
+        int worst = 0;
+        for (int y = 0; y < 130; ++y)
+            for (int x = 0; x < 210; ++x)
+            {
+                const auto a = fresh.getPixelAt (x, y), b = kept.getPixelAt (x, y);
+                const int d = std::max ({ std::abs (a.getAlpha() - b.getAlpha()), std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+                worst = std::max (worst, d);
+            }
+        EXPECT_LE (worst, 2) << bounds.toString() << (compact ? " compact" : " full");
+    }
+}

@@ -3,6 +3,7 @@
 #include "tests/support/Signals.h"
 #include "tests/ui/meters/MousePress.h"
 #include "tests/ui/meters/SuiteFeed.h"
+#include "ui/look/LookVariables.h"
 #include "ui/meters/MeterSuiteMenus.h"
 #include "ui/strip/state/MeterLaw.h"
 
@@ -233,4 +234,49 @@ TEST_F (CompactView, silenceRepaintsNothingAndALoudStepShowsItsPeakHeldThenFalli
     EXPECT_GT (bar (image, held).getBrightness(), 0.9f) << "still held";
     EXPECT_LT (bar (image, held - 10.0f).getBrightness(), 0.25f) << "the bar fell past it";
     EXPECT_GT (bar (image, held - 25.0f).getGreen(), 120);
+}
+
+TEST_F (CompactView, levelBarsKeptAsPicturesFollowAThemeChangeAndAResize)
+{
+    // The bars are copied from pictures made once: a picture kept past a change of the theme's
+    // meter colours or of the view's width would show the old colours or the old length.
+    suite->setParamClamped (MeterSuiteMenus::meterStyle, 1.0f);
+    const auto loud = testkit::sine (1000.0, rate, 4800, 0.5f);
+    run (*suite, loud, loud);
+    view.refreshReadings (*suite);
+    const auto saved = LookSnapshot::capture();
+    const auto themeGreen = meterGreen, themeRed = meterRed;
+    struct Case
+    {
+        juce::uint32 green, red;
+        int width;
+    };
+    const Case cases[] = { { themeGreen, themeRed, 240 }, { 0xffff00ffu, 0xff00ffffu, 240 }, { 0xffff00ffu, 0xff00ffffu, 320 }, { themeGreen, themeRed, 200 } };
+    for (const auto& [greenColour, redColour, width] : cases)
+    {
+        meterGreen = greenColour;
+        meterRed = redColour;
+        const auto image = paintView (view, width, 300);
+        // The top bar as the view lays it out, drawn afresh for comparison.
+        const auto s = view.levelArea.toFloat();
+        const juce::Rectangle<float> bar (s.getX() + 22.0f, s.getY() + 7.0f, s.getWidth() - 28.0f, 6.0f);
+        juce::Image fresh (juce::Image::ARGB, width, 300, true);
+        {
+            juce::Graphics g (fresh);
+            MeterPaint::drawGradientBar (g, bar, view.levels().bar[0], view.levels().held[0]);
+        }
+        int worst = 0;
+        const auto area = bar.getSmallestIntegerContainer();
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto a = image.getPixelAt (x, y), b = fresh.getPixelAt (x, y);
+                if (a.getAlpha() == 255 && b.getAlpha() == 255)
+                    worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+            }
+        EXPECT_LE (worst, 2) << "width " << width << ", green " << juce::String::toHexString ((int) greenColour);
+        const auto low = image.getPixelAt ((int) bar.getX() + 3, (int) bar.getCentreY());
+        EXPECT_NEAR (low.getRed(), juce::Colour (greenColour).getRed(), 30) << "the bar's quiet end is the theme's meter green";
+    }
+    saved.restore();
 }
