@@ -1,9 +1,16 @@
 #include "mainwindow/FallbackTooltipWindow.h"
 
 #include "ui/look/text/Translation.h"
+#include "ui/meters/ShownOnScreen.h"
 
 namespace EffectUi
 {
+namespace
+{
+/** How old the shared answer about a window being minimised may be (two of the base window's polls). */
+constexpr juce::uint32 windowAnswerAgeMs = 250;
+} // namespace
+
 juce::String FallbackTooltipWindow::getTipFor (juce::Component& component)
 {
     // An empty tip makes the base window hide the one shown.
@@ -14,7 +21,9 @@ juce::String FallbackTooltipWindow::getTipFor (juce::Component& component)
 
 bool FallbackTooltipWindow::pointerOver (juce::Component& component, juce::Point<int> screenPosition) const
 {
-    if (! component.isShowing() || component.isCurrentlyBlockedByAnotherModalComponent())
+    // Asked about eight times a second while the pointer rests on a control: whether its window
+    // is minimised comes from the answer shared with the meter views, not a round trip each time.
+    if (! ShownOnScreen::isShowing (component, windowAnswerAgeMs) || component.isCurrentlyBlockedByAnotherModalComponent())
         return false;
     if (! component.getScreenBounds().contains (screenPosition))
         return false;

@@ -741,6 +741,13 @@ public:
     /** Told of every learned target the tick runs (the web remote's echo; tests). */
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
     int tickCount = 0;
+    /** What the MIDI activity label was last given (learning, language, activity, top bar
+        colour), so an idle tick sets nothing; 0 before the first tick. */
+    juce::uint64 ccLabelShownKey = 0;
+    /** The lists a tick fills (the strips it syncs, the insert slots the transposer link reads),
+        kept so that their storage is reused. */
+    std::vector<ChannelStrip*> tickStrips;
+    std::vector<InsertEffect*> tickTransposeSlots;
     std::array<int, 256> seenLearnCounters {}, seenLearnValues {};
     float shownBpm = -1.0f;
     bool shownBpmAuto = false;
@@ -785,6 +792,8 @@ public:
     /** The strips whose values go to the engine this tick: all on even ticks; on odd ticks the
         selected ones and those within 240 px of the strip view. */
     std::vector<ChannelStrip*> stripsToSync (bool oddTick) const;
+    /** The same into a list given (emptied first). */
+    void collectStripsToSync (bool oddTick, std::vector<ChannelStrip*>& due) const;
     /** Learned controls run their targets; a waiting learn takes the first control that moves. */
     void runLearnedMidi();
     void copySeenLearnTable();

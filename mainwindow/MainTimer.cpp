@@ -70,14 +70,14 @@ void MainComponent::timerCallback()
     // 1-3: the transposer link, the strips' values into their engine records (strips off screen
     // and unselected every second tick), then the engine's order and delay compensation.
     syncTransposeLink();
-    for (auto* strip : stripsToSync (tickCount % 2 == 1))
+    collectStripsToSync (tickCount % 2 == 1, tickStrips);
+    for (auto* strip : tickStrips)
         strip->syncToEngine();
     engine.updateOrder();
     engine.updatePdc();
 
     // 4-6: learned MIDI, a running learn, the maps saved.
     const bool learning = FaderMidi::pendingLearn() != nullptr;
-    ccLabel.setText (learning ? tr ("LRN") : juce::String ("CC"), juce::dontSendNotification);
     runLearnedMidi();
     saveLearnedMaps();
 
@@ -101,10 +101,16 @@ void MainComponent::timerCallback()
     if (tickCount % 15 == 7)
         rebuildMidiRoutes();
 
-    // 18: the MIDI activity colour.
+    // 18: the MIDI label's text and activity colour, set when what they follow moved.
     const auto lastMidi = midiRouter.lastMessageMs();
     const bool midiActive = lastMidi != 0 && clocks.msCounter() - lastMidi < (juce::uint32) midiActiveMs;
-    ccLabel.setColour (juce::Label::textColourId, readableOn (juce::Colour (midiActive ? midiActiveColour : midiIdleColour), juce::Colour (topbarBg)));
+    const auto ccKey = (juce::uint64) topbarBg << 32 | (juce::uint64) (juce::uint32) uiLanguage.load() << 2 | (midiActive ? 2u : 0u) | (learning ? 1u : 0u);
+    if (ccKey != ccLabelShownKey || ccLabelShownKey == 0)
+    {
+        ccLabelShownKey = ccKey;
+        ccLabel.setText (learning ? tr ("LRN") : juce::String ("CC"), juce::dontSendNotification);
+        ccLabel.setColour (juce::Label::textColourId, readableOn (juce::Colour (midiActive ? midiActiveColour : midiIdleColour), juce::Colour (topbarBg)));
+    }
 
     // 19: retired pad samples freed.
     engine.pads.purgeRetiredSamples();
@@ -180,13 +186,19 @@ void MainComponent::startAppCapture()
 std::vector<ChannelStrip*> MainComponent::stripsToSync (bool oddTick) const
 {
     std::vector<ChannelStrip*> due;
+    collectStripsToSync (oddTick, due);
+    return due;
+}
+
+void MainComponent::collectStripsToSync (bool oddTick, std::vector<ChannelStrip*>& due) const
+{
+    due.clear();
     // On odd ticks only what the user sees or works on: the view widened by 240 px each side.
     auto near = stripViewport.getViewArea();
     near = near.withX (near.getX() - nearViewMarginPx).withWidth (juce::jmax (0, near.getWidth() + 2 * nearViewMarginPx));
     for (auto* strip : strips)
         if (! oddTick || strip->selected || (strip->isVisible() && ! near.isEmpty() && strip->getBounds().intersects (near)))
             due.push_back (strip);
-    return due;
 }
 
 void MainComponent::runLearnedMidi()

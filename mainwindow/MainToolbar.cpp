@@ -350,7 +350,12 @@ std::vector<InsertEffect*> MainComponent::transposeSlots() const
 
 void MainComponent::syncTransposeLink()
 {
-    if (transposeLink.sync (transposeSlots()))
+    // The tick's list is filled in place: its storage stays from one tick to the next.
+    tickTransposeSlots.clear();
+    for (auto* strip : strips)
+        for (size_t k = 0; k < 4; ++k)
+            tickTransposeSlots.push_back (strip->insertEffects[k].get());
+    if (transposeLink.sync (tickTransposeSlots))
         updateTransposeDisplay();
 }
 

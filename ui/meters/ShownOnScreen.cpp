@@ -1,14 +1,14 @@
 #include "ui/meters/ShownOnScreen.h"
 
-bool ShownOnScreen::isShowing (const juce::Component& component)
+bool ShownOnScreen::isShowing (const juce::Component& component, juce::uint32 maxAge)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     // One cache for the message thread: the views of one window share its answer.
     static ShownOnScreen shared;
-    return shared.isShowingAt (component, juce::Time::getMillisecondCounter());
+    return shared.isShowingAt (component, juce::Time::getMillisecondCounter(), maxAge);
 }
 
-bool ShownOnScreen::isShowingAt (const juce::Component& component, juce::uint32 nowMs)
+bool ShownOnScreen::isShowingAt (const juce::Component& component, juce::uint32 nowMs, juce::uint32 maxAge)
 {
     const auto* top = &component;
     for (const auto* c = &component; c != nullptr; c = c->getParentComponent())
@@ -28,7 +28,7 @@ bool ShownOnScreen::isShowingAt (const juce::Component& component, juce::uint32 
     for (auto& e : entries)
         if (e.used && e.peerId == id)
         {
-            if (nowMs - e.checkedMs < maxAgeMs)
+            if (nowMs - e.checkedMs < maxAge)
                 return ! e.minimised;
             slot = &e;
             break;

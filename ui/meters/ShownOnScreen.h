@@ -14,11 +14,13 @@ class ShownOnScreen
 public:
     static constexpr juce::uint32 maxAgeMs = 30;
 
-    /** The answer through the shared cache, timed by the millisecond counter. */
-    static bool isShowing (const juce::Component& component);
+    /** The answer through the shared cache, timed by the millisecond counter. A view polled
+        less often may take an older answer about the window (maxAge ms), so that its poll does
+        not ask the window system every time. */
+    static bool isShowing (const juce::Component& component, juce::uint32 maxAge = maxAgeMs);
 
     /** The same with the time given and a cache of one's own (tests). */
-    bool isShowingAt (const juce::Component& component, juce::uint32 nowMs);
+    bool isShowingAt (const juce::Component& component, juce::uint32 nowMs, juce::uint32 maxAge = maxAgeMs);
 
 private:
     struct Entry

@@ -15,6 +15,7 @@ namespace SideDocks
 namespace
 {
 constexpr int timerHz = 10;
+constexpr juce::uint32 railWindowAgeMs = 250;
 constexpr int toggleHeight = 22, toggleFromBottom = 24, keysEndAboveBottom = 28;
 constexpr int firstKeyY = 2, keyGap = 2, minKeyHeight = 10, hiddenKeyHeight = 14;
 } // namespace
@@ -69,7 +70,9 @@ void StripRail::setCollapsed (bool state)
 
 void StripRail::timerCallback()
 {
-    if (ShownOnScreen::isShowing (*this))
+    // A minimised window is seen within a few polls: asking the window system on every one
+    // would be a round trip ten times a second.
+    if (ShownOnScreen::isShowing (*this, railWindowAgeMs))
         rebuild (false);
 }
 

@@ -126,6 +126,7 @@ ChannelStrip::~ChannelStrip()
     // and, with the members, the effects and the record are freed.
     JUCE_ASSERT_MESSAGE_THREAD
     model.removeListener (this);
+    insertViewport.onViewChanged = sendViewport.onViewChanged = nullptr;
     allStrips.erase (std::remove (allStrips.begin(), allStrips.end(), this), allStrips.end());
     removeMouseListener (&childClickSelect);
     if (dragSelectStrip == this)
@@ -383,6 +384,9 @@ void ChannelStrip::buildChildren()
     sendViewport.setScrollBarsShown (false, false, true, false);
     sendViewport.allowVerticalWithoutScrollbar = sendViewport.passHorizontalGestures = true;
     addAndMakeVisible (sendViewport);
+    // The scroll hints follow the views as they move or resize, not the sync tick.
+    insertViewport.onViewChanged = sendViewport.onViewChanged = [this]
+    { syncScrollHints(); };
     insertSendsSplitHandle = std::make_unique<SplitHandle> (
         []
         { return insertSendsSplit; },
@@ -613,14 +617,17 @@ std::function<double()> ChannelStrip::filterClockMs = []
 
 void ChannelStrip::isLiveFeedbackDue()
 {
-    const auto now = filterClockMs();
+    // The clock is read only while a hold runs; a hold that ran out is cleared, so an idle
+    // strip's tick reads no clock.
     for (int f = 0; f < 2; ++f)
     {
         auto& knob = f == 0 ? hpfKnob : lpfKnob;
         auto& label = f == 0 ? hpfLabel : lpfLabel;
         const auto& area = f == 0 ? hpfTextArea : lpfTextArea;
-        const bool live = filterHovered[(size_t) f] || knob.isMouseButtonDown() || knob.hasKeyboardFocus (true)
-                          || (filterHoldUntilMs[(size_t) f] > 0.0 && filterHoldUntilMs[(size_t) f] > now);
+        auto& holdUntil = filterHoldUntilMs[(size_t) f];
+        if (holdUntil > 0.0 && ! (holdUntil > filterClockMs()))
+            holdUntil = 0.0;
+        const bool live = filterHovered[(size_t) f] || holdUntil > 0.0 || knob.isMouseButtonDown() || knob.hasKeyboardFocus (true);
         if (live == filterLive[(size_t) f])
             continue;
         filterLive[(size_t) f] = live;

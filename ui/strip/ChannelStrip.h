@@ -841,6 +841,8 @@ public:
     static std::vector<TrackGroup> groupList;
 
     void syncLinkedInsertParams();
+    /** Stores the insert and send sections' scroll hints and repaints a hint that changed; the
+        viewports call it whenever their view moves or a size changes. */
     void syncScrollHints();
     void syncLatencyReadout();
     void syncSoloSafeMark();

@@ -168,4 +168,21 @@ void SmoothViewport::visibleAreaChanged (const juce::Rectangle<int>& area)
 {
     if (! settingPosition && ! animating)
         target = current = area.getPosition().toDouble();
+    if (onViewChanged != nullptr)
+        onViewChanged();
+}
+
+void SmoothViewport::resized()
+{
+    juce::Viewport::resized();
+    if (onViewChanged != nullptr)
+        onViewChanged();
+}
+
+void SmoothViewport::componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized)
+{
+    // A content that grows under an unmoved view changes no visible area, but may hide rows.
+    juce::Viewport::componentMovedOrResized (component, wasMoved, wasResized);
+    if (wasResized && onViewChanged != nullptr)
+        onViewChanged();
 }

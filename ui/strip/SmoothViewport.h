@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class SmoothViewport : public juce::Viewport, private juce::Timer
 {
 public:
@@ -32,9 +34,15 @@ public:
     /** One glide step; the timer calls it every 16 ms, tests call it by hand. */
     void tick();
 
+    /** Called after anything that decides which part of the content shows changed: the view
+        position, the viewport's size or the viewed component's size. */
+    std::function<void()> onViewChanged;
+
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override;
+    void resized() override;
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
 private:
     void timerCallback() override { tick(); }

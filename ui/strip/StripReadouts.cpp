@@ -1,7 +1,8 @@
 // What a sync tick brings back to the strip: insert parameter changes carried
-// to the same effect in the linked strips, the scroll hints of the slot lists,
-// the latency readout, the solo-safe mark, the bypass and mute marks of the
-// slots, and the meters with the peak hold. Every readout builds its value
+// to the same effect in the linked strips, the latency readout, the solo-safe
+// mark, the bypass and mute marks of the slots, and the meters with the peak
+// hold; and the scroll hints of the slot lists, which their viewports renew
+// whenever the view moves or a size changes. Every readout builds its value
 // first and sets a text, property or tooltip, and repaints, only on a change.
 // The engine's peak taps are the only engine fields touched: each is taken
 // with one exchange against 0, so no peak raised between two ticks is lost.
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace
@@ -56,7 +58,8 @@ int scrollHintOf (const juce::Viewport& viewport)
 
 void ChannelStrip::syncLinkedInsertParams()
 {
-    const auto linked = linkedStrips();
+    // The linked strips are looked up at the first parameter that moved, not on every tick.
+    std::optional<std::vector<ChannelStrip*>> linkedNow;
     for (size_t k = 0; k < 4; ++k)
     {
         auto* effect = insertEffects[k].get();
@@ -88,7 +91,9 @@ void ChannelStrip::syncLinkedInsertParams()
             seen = v;
             if (i == key)
                 continue;
-            for (auto* s : linked)
+            if (! linkedNow.has_value())
+                linkedNow = linkedStrips();
+            for (auto* s : *linkedNow)
             {
                 auto* other = s->insertEffects[k].get();
                 if (other == nullptr || other->typeCode() != effect->typeCode() || i >= other->numParams())

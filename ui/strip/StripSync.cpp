@@ -206,8 +206,7 @@ void ChannelStrip::syncToEngine()
                 generates = true;
     publish (rec.generatorActive, generates);
 
-    // 5. Scroll hints and the latency readout.
-    syncScrollHints();
+    // 5. The latency readout (the scroll hints follow their views as they move, syncScrollHints).
     syncLatencyReadout();
 
     // 6.-8. Identity, routing, phase.

@@ -458,3 +458,67 @@ TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
         check (s.sendViewport, s.sendBoxes, s.sendScrollHint, "sends");
     }
 }
+
+TEST_F (LayoutFixture, theScrollHintsFollowTheRowsAsTheyScrollGrowAndShrinkWithoutATick)
+{
+    // No sync tick runs here: the hints must be right the moment the view or the rows change.
+    auto& s = laidOut (settings[0], 100, 560);
+    const auto useRows = [&s] (int rows)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            auto& box = s.insertBoxes[(size_t) i];
+            if (box.indexOfItemId (2) < 0)
+                box.addItem ("EQ", 2);
+            box.setSelectedId (i < rows ? 2 : 1, juce::dontSendNotification);
+        }
+        ChannelStrip::updateVisibleInsertSlots (&s);
+    };
+    // What the hint must say: a shown row out of view above, one below.
+    const auto hiddenRows = [&s]
+    {
+        const auto view = s.insertViewport.getViewArea();
+        int hint = 0;
+        for (const auto& b : s.insertBoxes)
+            if (b.isVisible() && b.getBounds().getIntersection (view).isEmpty())
+                hint |= b.getBottom() <= view.getY() ? 1 : 2;
+        return hint;
+    };
+    auto& view = s.insertViewport;
+    const auto scrollTo = [&view] (bool end)
+    { view.setViewPosition (0, end ? view.getViewedComponent()->getHeight() : 0); };
+
+    useRows (4);
+    ASSERT_GT (view.getViewedComponent()->getHeight(), view.getHeight()) << "four rows do not fit at this height";
+    scrollTo (false);
+    EXPECT_EQ (s.insertScrollHint, 2) << "rows below";
+    scrollTo (true);
+    EXPECT_EQ (s.insertScrollHint, 1) << "scrolled to the end: rows above";
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "one row used, at the end", [&]
+          { useRows (1); } },
+        { "one row used, at the top", [&]
+          { scrollTo (false); } },
+        { "four rows again", [&]
+          { useRows (4); } },
+        { "at the end again", [&]
+          { scrollTo (true); } },
+        { "a taller strip", [&]
+          { s.setSize (100, 1400); } },
+        { "back to the short strip", [&]
+          { s.setSize (100, 560); } },
+        { "and to the top", [&]
+          { scrollTo (false); } },
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_EQ (s.insertScrollHint, hiddenRows()) << step.what;
+    }
+}
