@@ -162,7 +162,8 @@ void Content::updateStatus()
         status.setText (conflict ? tr ("Conflict: \"") + conflictKey + tr ("\" is used by more than one command.")
                                  : tr ("Click a key (or press Return on a row), then press the new keys."),
                         juce::dontSendNotification);
-    status.setColour (juce::Label::textColourId, colour (captureRow < 0 && conflict ? muteRed : textDim));
+    // The status line sits on the window's glass panel; the mute red of a conflict is kept readable there.
+    status.setColour (juce::Label::textColourId, captureRow < 0 && conflict ? readableOnGlass (colour (muteRed), bodyTextContrast) : colour (textDim));
     list->updateContent();
     list->repaint();
 }

@@ -169,20 +169,23 @@ void Panel::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     g.fillAll (juce::Colour (0xff3f3f44));
-    fillGlassPanel (g, { 6, 6, std::max (0, w - 12), std::max (0, h - 12) }, 7.0f);
+    const juce::Rectangle<int> panel (6, 6, std::max (0, w - 12), std::max (0, h - 12));
+    fillGlassPanel (g, panel, 7.0f);
 
-    g.setColour (readableOnGlass (juce::Colour (textBright), captionTextContrast));
+    // Each text is kept readable on the band of the panel's shading it sits on.
+    const juce::Rectangle<int> heading (24, 14, 400, 26), help (24, 42, w - 48, 34), summaryArea (24, h - 84, w - 48, 18);
+    g.setColour (readableOnGlassIn (juce::Colour (textBright), captionTextContrast, panel, heading));
     g.setFont (juce::Font (20.0f, juce::Font::bold));
-    g.drawText (tr ("Audio Hardware"), 24, 14, 400, 26, juce::Justification::centredLeft, true);
+    g.drawText (tr ("Audio Hardware"), heading, juce::Justification::centredLeft, true);
 
-    g.setColour (readableOnGlass (juce::Colour (textDim), bodyTextContrast));
+    g.setColour (readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, panel, help));
     g.setFont (juce::Font (12.0f));
     g.drawFittedText (tr ("Tick the devices to use together. Click a row to select it (Cmd = add, Shift = range), then drag the selection by the bars on the left (or use Move up / Move down): that is the channel order. Your routing and I/O names follow their hardware."),
-                      24, 42, w - 48, 34, juce::Justification::topLeft, 2);
+                      help, juce::Justification::topLeft, 2);
 
-    g.setColour (readableOnGlass (juce::Colour (textNormal), bodyTextContrast));
+    g.setColour (readableOnGlassIn (juce::Colour (textNormal), bodyTextContrast, panel, summaryArea));
     g.setFont (juce::Font (12.0f, juce::Font::bold));
-    g.drawText (summary(), 24, h - 84, w - 48, 18, juce::Justification::centredLeft, true);
+    g.drawText (summary(), summaryArea, juce::Justification::centredLeft, true);
     // The note about missing virtual cables names an installer that this platform does not have,
     // so it is not shown here.
 }

@@ -33,9 +33,10 @@ void forEachRow (juce::Graphics& g, juce::Rectangle<int> area, int count, Painte
 void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title)
 {
     fillGlassPanel (g, area, 7.0f);
-    g.setColour (readableOnGlass (juce::Colour (0xffe0a030), captionTextContrast));
+    const juce::Rectangle<int> titleArea (area.getX(), area.getY() + 8, area.getWidth(), 18);
+    g.setColour (readableOnGlassIn (juce::Colour (0xffe0a030), captionTextContrast, area, titleArea));
     g.setFont (juce::Font (12.0f, juce::Font::bold));
-    g.drawText (title, area.getX(), area.getY() + 8, area.getWidth(), 18, juce::Justification::centred, false);
+    g.drawText (title, titleArea, juce::Justification::centred, false);
 }
 } // namespace
 
@@ -115,14 +116,15 @@ void MidiPanel::paint (juce::Graphics& g)
     drawSection (g, inputsArea, tr ("MIDI INPUTS"));
     drawSection (g, outputsArea, tr ("MIDI OUTPUTS"));
     g.setFont (juce::Font (14.0f));
-    // The names sit straight on the panels, which follow the theme.
-    const auto nameText = readableOnGlass (juce::Colour (textBright), bodyTextContrast);
-    const auto dimText = readableOnGlass (juce::Colour (textDim), bodyTextContrast);
+    // The names sit straight on the panels, which follow the theme: each row's are kept readable
+    // on the band of the shading behind that row.
+    const juce::Colour nameText (textBright), dimText (textDim);
 
     if (inputs.isEmpty())
     {
-        g.setColour (dimText);
-        g.drawText (tr ("none"), inputsArea.getX(), inputsArea.getY() + 30, inputsArea.getWidth(), 30, juce::Justification::centred, false);
+        const juce::Rectangle<int> none (inputsArea.getX(), inputsArea.getY() + 30, inputsArea.getWidth(), 30);
+        g.setColour (readableOnGlassIn (dimText, bodyTextContrast, inputsArea, none));
+        g.drawText (tr ("none"), none, juce::Justification::centred, false);
     }
     else
     {
@@ -131,24 +133,25 @@ void MidiPanel::paint (juce::Graphics& g)
                         const bool on = switches[(size_t) i]->getToggleState();
                         g.setColour (on ? juce::Colour (0xff40c040) : juce::Colour (0xff25252a));
                         g.fillEllipse ((float) row.getX() + 3.0f, (float) row.getY() + (float) (row.getHeight() - 8) / 2.0f, 8.0f, 8.0f);
-                        g.setColour (on ? nameText : dimText);
+                        g.setColour (readableOnGlassIn (on ? nameText : dimText, bodyTextContrast, inputsArea, row));
                         g.drawText (inputs[i].name, row.getX() + 18, row.getY(), std::max (0, row.getWidth() - 70), row.getHeight(),
                                     juce::Justification::centredLeft, true); });
     }
 
     if (outputs.isEmpty())
     {
-        g.setColour (dimText);
-        g.drawText (tr ("none"), outputsArea.getX(), outputsArea.getY() + 30, outputsArea.getWidth(), 30, juce::Justification::centred, false);
+        const juce::Rectangle<int> none (outputsArea.getX(), outputsArea.getY() + 30, outputsArea.getWidth(), 30);
+        g.setColour (readableOnGlassIn (dimText, bodyTextContrast, outputsArea, none));
+        g.drawText (tr ("none"), none, juce::Justification::centred, false);
     }
     else
     {
         forEachRow (g, outputsArea, outputs.size(), [&] (int i, juce::Rectangle<int> row)
                     {
-                        g.setColour (nameText);
+                        g.setColour (readableOnGlassIn (nameText, bodyTextContrast, outputsArea, row));
                         g.drawText (outputs[i].name, row.getX(), row.getY(), std::max (0, row.getWidth() - 80), row.getHeight(),
                                     juce::Justification::centredLeft, true);
-                        g.setColour (dimText);
+                        g.setColour (readableOnGlassIn (dimText, bodyTextContrast, outputsArea, row));
                         g.setFont (juce::Font (12.0f));
                         g.drawText (tr ("connected"), row, juce::Justification::centredRight, false);
                         g.setFont (juce::Font (14.0f)); });

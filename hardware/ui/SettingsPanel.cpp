@@ -205,7 +205,8 @@ void SettingsPanel::paint (juce::Graphics& g)
 {
     const int w = getWidth(), h = getHeight();
     g.fillAll (juce::Colour (0xff3f3f44));
-    fillGlassPanel (g, { 6, 6, std::max (0, w - 12), std::max (0, h - 12) }, 7.0f);
+    const juce::Rectangle<int> panel (6, 6, std::max (0, w - 12), std::max (0, h - 12));
+    fillGlassPanel (g, panel, 7.0f);
 
     const auto dimText = readableOnGlass (juce::Colour (textDim), bodyTextContrast);
     auto heading = tr ("Audio Settings");
@@ -215,10 +216,12 @@ void SettingsPanel::paint (juce::Graphics& g)
     g.setFont (juce::Font (20.0f, juce::Font::bold));
     g.drawText (heading, 24, 14, w - 48, 26, juce::Justification::centredLeft, true);
 
-    g.setColour (dimText);
+    // The note sits high on the panel, where its shading is lightest.
+    const juce::Rectangle<int> note (24, 44, w - 48, 34);
+    g.setColour (readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, panel, note));
     g.setFont (juce::Font (12.0f));
     g.drawFittedText (tr ("Sample rate and buffer size apply to every device of the setup. They are stored in the scene (Store the scene to keep them)."),
-                      24, 44, w - 48, 34, juce::Justification::topLeft, 2);
+                      note, juce::Justification::topLeft, 2);
 
     g.setColour (readableOnGlass (juce::Colour (textNormal), captionTextContrast));
     g.setFont (juce::Font (14.0f, juce::Font::bold));
@@ -236,11 +239,13 @@ void SettingsPanel::paint (juce::Graphics& g)
                     juce::Justification::centredLeft, true);
     }
 
-    g.setColour (dimText);
+    const juce::Rectangle<int> statusArea (24, outputsBox.getBottom() + 26, w - 48, 36), masterNote (24, masterBox.getBottom() + 6, w - 48, 30);
     g.setFont (juce::Font (12.0f));
-    g.drawFittedText (status, 24, outputsBox.getBottom() + 26, w - 48, 36, juce::Justification::topLeft, 2);
+    g.setColour (readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, panel, statusArea));
+    g.drawFittedText (status, statusArea, juce::Justification::topLeft, 2);
+    g.setColour (readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, panel, masterNote));
     g.drawFittedText (tr ("The Master channel of a new scene (and a new Master) sends to this output. Existing Masters keep their own output."),
-                      24, masterBox.getBottom() + 6, w - 48, 30, juce::Justification::topLeft, 2);
+                      masterNote, juce::Justification::topLeft, 2);
 }
 
 void SettingsPanel::resized()

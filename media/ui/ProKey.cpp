@@ -316,7 +316,9 @@ void ProToggle::paintButton (juce::Graphics& g, bool highlighted, bool)
         g.setColour (juce::Colour (buttonBorder));
         g.drawRoundedRectangle (area, 3.0f, 1.0f);
         led = juce::Colour (knobTrack);
-        text = juce::Colour (textDim);
+        // The theme's dim text, kept readable on both ends of the key's gradient (a steel key holds
+        // a light dim text at 2.6:1).
+        text = readableOn (readableOn (juce::Colour (textDim), base.brighter (0.12f), captionTextContrast), base.darker (0.15f), captionTextContrast);
     }
     const float d = on ? 1.0f : 0.0f;
     g.setColour (led);

@@ -6,6 +6,7 @@
 #include "media/lyrics/Engine.h"
 #include "media/ui/LibraryMenus.h"
 #include "media/ui/SideModel.h"
+#include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/TextHelpers.h"
 
@@ -42,6 +43,21 @@ juce::String lyricsNote (const juce::String& key)
             return {};
     }
 }
+
+/** A list row's text colour kept readable on the band of the glass panel behind the row (both
+    in the window's coordinates), under the selection's tint when the row is the chosen one. */
+juce::Colour readableOnRow (juce::Colour colour, juce::Rectangle<int> panel, juce::Rectangle<int> row, bool chosen)
+{
+    const auto height = (float) std::max (1, panel.getHeight());
+    const auto top = (float) (row.getY() - panel.getY()) / height, bottom = (float) (row.getBottom() - panel.getY()) / height;
+    if (! chosen)
+        return readableOnGlassBand (colour, bodyTextContrast, top, bottom);
+    const auto tint = juce::Colour (selection).withAlpha ((juce::uint8) 0x59);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto share : { top, bottom })
+            colour = readableOn (colour, glassPanelColourAt (share).overlaidWith (tint), bodyTextContrast + 0.2);
+    return colour;
+}
 } // namespace
 
 //==================================================================================================
@@ -56,7 +72,8 @@ void Content::SideModel::paintListBoxItem (int row, juce::Graphics& g, int w, in
         return;
     const auto& r = content.media.sideRows[(size_t) row];
     const auto box = juce::Rectangle<float> (2.0f, 1.0f, (float) w - 4.0f, (float) h - 2.0f);
-    if (! r.header && ! r.newPlaylist && ! r.importFolder && r.view == content.media.view && r.key == content.media.viewKey)
+    const bool chosen = ! r.header && ! r.newPlaylist && ! r.importFolder && r.view == content.media.view && r.key == content.media.viewKey;
+    if (chosen)
     {
         g.setColour (juce::Colour (selection).withAlpha ((juce::uint8) 0x59));
         g.fillRoundedRectangle (box, 4.0f);
@@ -69,7 +86,9 @@ void Content::SideModel::paintListBoxItem (int row, juce::Graphics& g, int w, in
         g.drawRoundedRectangle (2.5f, 1.5f, (float) w - 5.0f, (float) h - 3.0f, 4.0f, 1.5f);
     }
     const int x = r.header ? 6 : 14;
-    g.setColour (juce::Colour (r.header ? textDim : textNormal));
+    const auto& list = content.sideList;
+    g.setColour (readableOnRow (juce::Colour (r.header ? textDim : textNormal), content.sidePanel,
+                                list.getRowPosition (row, true).translated (list.getX(), list.getY()), chosen));
     g.setFont (r.header ? juce::Font (10.5f, juce::Font::bold) : juce::Font (13.0f));
     g.drawText (r.label, x, 0, w - 16, h, juce::Justification::centredLeft, true);
 }
@@ -154,7 +173,7 @@ void Content::paintRowBackground (juce::Graphics& g, int row, int w, int, bool s
     }
 }
 
-void Content::paintCell (juce::Graphics& g, int row, int column, int w, int h, bool)
+void Content::paintCell (juce::Graphics& g, int row, int column, int w, int h, bool selected)
 {
     if (row < 0 || row >= (int) media.rows.size())
         return;
@@ -169,7 +188,9 @@ void Content::paintCell (juce::Graphics& g, int row, int column, int w, int h, b
     }
     const auto text = cellText (row, column);
     const bool right = column == 1 || column == 6 || column == 8;
-    g.setColour (juce::Colour (column == 2 ? textNormal : textDim));
+    // The rows lie on the table's glass panel, a chosen one under the selection's tint.
+    g.setColour (readableOnRow (juce::Colour (column == 2 ? textNormal : textDim), tablePanel,
+                                table.getRowPosition (row, true).translated (table.getX(), table.getY()), selected));
     g.setFont (juce::Font (13.0f));
     g.drawText (text, 6, 0, w - 10, h, right ? juce::Justification::centredRight : juce::Justification::centredLeft, true);
 }

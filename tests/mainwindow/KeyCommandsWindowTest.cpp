@@ -10,6 +10,7 @@
 #include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
 #include "tests/control/FakeLearnHost.h"
+#include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 
 #include <map>
@@ -186,7 +187,11 @@ TEST_F (KeyCommandsContent, conflictsAndChangedKeysAreShown)
     setCommandKey ("edit.find", "ctrl + N");
     content->updateStatus();
     EXPECT_TRUE (content->status.getText().startsWith ("Conflict: \"")) << content->status.getText();
-    EXPECT_EQ (content->status.findColour (juce::Label::textColourId), juce::Colour (muteRed));
+    // The mute red, kept readable on the window's glass (the plain red stood at 3.5-4.0:1 there).
+    const auto conflictColour = content->status.findColour (juce::Label::textColourId);
+    EXPECT_GT (conflictColour.getRed(), conflictColour.getGreen() + 40) << conflictColour.toString();
+    for (const auto under : { glassPanelTopColour(), juce::Colour (sectionBg), glassPanelBottomColour() })
+        EXPECT_GE (colourContrast (conflictColour, under), bodyTextContrast) << conflictColour.toString() << " on " << under.toString();
     const auto name = content->getNameForRow (rowOf ("edit.find"));
     EXPECT_TRUE (name.contains (", conflict") && name.endsWith (", changed")) << name;
 

@@ -1,5 +1,6 @@
 #include "ui/controls/KeySearch.h"
 
+#include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
@@ -138,7 +139,8 @@ Content::Content (juce::Component::SafePointer<juce::ComboBox> comboIn, std::vec
     shownRows = allRows;
 
     edit.setFont (juce::Font (14.0f));
-    edit.setTextToShowWhenEmpty (tr ("Search"), juce::Colours::grey);
+    // The hint sits on the popup's fill, which a theme chooses: its dim text is kept readable there.
+    edit.setTextToShowWhenEmpty (tr ("Search"), readableOn (juce::Colour (textDim), findColour (juce::PopupMenu::backgroundColourId)));
     edit.setJustification (juce::Justification::centred);
     edit.setTitle (tr ("Search sources"));
     edit.setDescription (tr ("Type part of a channel name to narrow the list. Up and Down arrows move, Return picks, "

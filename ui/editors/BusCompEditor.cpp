@@ -286,7 +286,8 @@ void BusCompEditor::paint (juce::Graphics& g)
     const juce::Colour dim (textDim);
     const auto lift = [] (juce::uint8 c)
     { return (juce::uint8) (int) (255.0f - 0.8f * (255.0f - (float) c)); };
-    g.setColour (juce::Colour (lift (dim.getRed()), lift (dim.getGreen()), lift (dim.getBlue())));
+    // Lifted a fifth towards white, then kept readable on the section (a light theme's lift fades it).
+    g.setColour (EffectUi::readableOnSection (juce::Colour (lift (dim.getRed()), lift (dim.getGreen()), lift (dim.getBlue())), bodyTextContrast));
     const juce::Font font (8.5f);
     g.setFont (font);
     for (const auto& anchor : anchors)

@@ -433,7 +433,9 @@ void CurveView::paint (juce::Graphics& g)
     g.setColour (juce::Colour (sectionBorder));
     g.drawRoundedRectangle (0.5f, 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), 4.0f, 1.0f);
 
-    g.setColour (juce::Colour (textDim));
+    // The curve's plot stays dark in every theme; the filled curve lightens the floor under
+    // "0 %", so half as much again as the body ratio.
+    g.setColour (readableOn (juce::Colour (textDim), juce::Colour (0xff0d0d10), 1.5 * bodyTextContrast));
     g.setFont (juce::Font (11.0f));
     g.drawText ("100 %", juce::Rectangle<float> (8.0f, 3.0f, 50.0f, 12.0f), juce::Justification::centredLeft, true);
     g.drawText ("0 %", juce::Rectangle<float> (8.0f, (float) (getHeight() - 15), 50.0f, 12.0f), juce::Justification::centredLeft, true);

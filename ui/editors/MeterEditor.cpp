@@ -309,7 +309,8 @@ void MeterEditor::paintLoudness (juce::Graphics& g)
     g.drawText (tr ("INTEGRATED"), A.removeFromTop (12.0f), juce::Justification::centredLeft, true);
 
     auto big = A.removeFromTop (40.0f);
-    g.setColour (integratedColour (I, T));
+    // The state colours are the meters' own; on a light theme's section they darken until they read.
+    g.setColour (EffectUi::readableOnSection (integratedColour (I, T), captionTextContrast));
     g.setFont (juce::Font (36.0f).withTypefaceStyle ("Bold"));
     g.drawText (numberText (I), big.withWidth (std::min (big.getWidth(), 150.0f)), juce::Justification::centredLeft, true);
     auto rest = big.withTrimmedLeft (150.0f);
@@ -328,14 +329,17 @@ void MeterEditor::paintLoudness (juce::Graphics& g)
                   bright);
     const float P = finiteOr (effect.truePeakDb.load(), -100.0f);
     drawValueRow (A, g, tr ("TRUE PEAK"), P <= -99.0f ? juce::String ("-inf") : juce::String (P, 1) + tr (" dBTP"),
-                  P > -1.0f ? juce::Colour (meterRed) : P > -3.0f ? juce::Colour (meterYellow)
-                                                                  : bright);
+                  EffectUi::readableOnSection (P > -1.0f ? juce::Colour (meterRed) : P > -3.0f ? juce::Colour (meterYellow)
+                                                                                               : bright,
+                                               captionTextContrast));
 
     A.removeFromTop (std::min (4.0f, A.getHeight()));
     const auto G = A;
     g.setColour (juce::Colour (scopeBackground));
     g.fillRoundedRectangle (G, 3.0f);
     g.setFont (juce::Font (8.0f));
+    // The graph stays dark in every theme: a light theme's dim text turns light on it.
+    const auto graphText = readableOn (dim, juce::Colour (scopeBackground));
     for (int v : { 0, -10, -20, -30, -40 })
     {
         const int y = (int) graphY (G, (float) v);
@@ -344,7 +348,7 @@ void MeterEditor::paintLoudness (juce::Graphics& g)
             g.setColour (juce::Colour (sectionBorder).brighter (0.25f));
             g.fillRect (juce::Rectangle<float> (G.getX(), (float) y, G.getWidth(), 1.0f));
         }
-        g.setColour (dim);
+        g.setColour (graphText);
         g.drawText (juce::String (v), (int) G.getX() + 2, y + 1, 22, 9, juce::Justification::centredLeft, true);
     }
     g.setColour (juce::Colour (0xCC70A0E0));
@@ -425,7 +429,7 @@ void MeterEditor::paintScope (juce::Graphics& g)
     g.drawLine (S.getRight(), S.getY(), S.getX(), S.getBottom(), 1.0f);
     g.setColour (juce::Colour (sectionBorder));
     g.drawRect (S, 1.0f);
-    g.setColour (juce::Colour (textDim));
+    g.setColour (readableOn (juce::Colour (textDim), juce::Colour (scopeBackground)));
     g.setFont (juce::Font (9.0f).withTypefaceStyle ("Bold"));
     g.drawText ("L", (int) S.getX() + 2, (int) S.getY() + 3, 12, 11, juce::Justification::centredLeft, true);
     g.drawText ("R", (int) S.getRight() - 15, (int) S.getY() + 3, 12, 11, juce::Justification::centredRight, true);

@@ -14,6 +14,8 @@ namespace
 {
 constexpr int minMeterWidth = 102, minMeterHeight = 10;
 constexpr int trackLeft = 36, trackMargin = 92;
+/** The meter panel the meters sit on, dark in every theme (the editor paints it). */
+const juce::Colour meterPanelFill (0xFF1D1E21);
 
 juce::Font font (float height, const char* style)
 {
@@ -141,7 +143,8 @@ void HMeter::tick()
 void HMeter::paint (juce::Graphics& g)
 {
     const int W = std::max (getWidth(), minMeterWidth), H = std::max (getHeight(), minMeterHeight);
-    g.setColour (juce::Colour (textDim));
+    // Theme texts on the always-dark panel: a light theme's dark texts turn light here.
+    g.setColour (readableOn (juce::Colour (textDim), meterPanelFill));
     g.setFont (font (9.0f, "Bold"));
     g.drawText (label, 0, 0, trackLeft, getHeight(), juce::Justification::centredLeft, true);
 
@@ -174,7 +177,7 @@ void HMeter::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.drawRect (track, 1);
 
-    g.setColour (juce::Colour (textBright));
+    g.setColour (readableOn (juce::Colour (textBright), meterPanelFill));
     g.setFont (font (10.0f, "Semibold"));
     g.drawText (valueText, getWidth() - 50, 0, 50, getHeight(), juce::Justification::centredRight, true);
 }

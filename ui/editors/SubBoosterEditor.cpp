@@ -305,6 +305,9 @@ void SubBoosterEditor::drawPhonePicture (juce::Graphics& g)
                 juce::Justification::centredLeft, true);
 
     g.setFont (juce::Font (9.0f));
+    // The picture stays dark in every theme: a light theme's dim text turns light on it, half as
+    // much again as the body ratio, for the tinted phone band and the boost curve under the labels.
+    const auto scaleText = readableOn (juce::Colour (textDim), juce::Colour (0xff101013), 1.5 * bodyTextContrast);
     for (int f : { 20, 30, 50, 80, 100, 200, 400 })
     {
         const int x = (int) ax.x (f);
@@ -313,7 +316,7 @@ void SubBoosterEditor::drawPhonePicture (juce::Graphics& g)
             g.setColour (juce::Colour (0xff2a2a30));
             g.fillRect ((float) x, ax.top, 1.0f, ax.bottom - ax.top);
         }
-        g.setColour (juce::Colour (textDim));
+        g.setColour (scaleText);
         g.drawText (juce::String (f), x - 16, (int) ax.bottom + 3, 32, 12, juce::Justification::centred);
     }
     const char* const levelLabels[] = { "0", "+6", "+12", "+18" };
@@ -325,7 +328,7 @@ void SubBoosterEditor::drawPhonePicture (juce::Graphics& g)
             g.setColour (juce::Colour (0xff2a2a30));
             g.fillRect (ax.x0, (float) y, ax.gx + ax.gw - 6.0f - ax.x0, 1.0f);
         }
-        g.setColour (juce::Colour (textDim));
+        g.setColour (scaleText);
         g.drawText (levelLabels[i], (int) ax.gx + 7, y - 6, 26, 12, juce::Justification::centredLeft);
     }
 

@@ -444,7 +444,9 @@ void TapeStopEditor::paint (juce::Graphics& g)
         g.drawRect (square, 2.0f);
     }
 
-    g.setColour (juce::Colour (textDim));
+    // The graph stays dark in every theme: a light theme's dim text turns light on it, half as
+    // much again as the body ratio, for the curve's tinted area under "0 %".
+    g.setColour (readableOn (juce::Colour (textDim), juce::Colour (0xff101013), 1.5 * bodyTextContrast));
     g.setFont (font (10.0f));
     const int gy = graphArea.getY(), bottom = (int) (gr.py + gr.ph);
     g.drawText ("100 %", (int) gr.px + 2, gy + 3, 40, 12, juce::Justification::centredLeft);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -94,6 +95,60 @@ juce::Colour readableOnGlass (juce::Colour colour, double minRatio)
         for (const auto background : backgrounds)
             colour = readableOn (colour, background, minRatio);
     return colour;
+}
+
+juce::Colour glassPanelColourAt (float share)
+{
+    const auto s = std::isfinite (share) ? juce::jlimit (0.0f, 1.0f, share) : 0.0f;
+    const juce::Colour section (sectionBg);
+    const auto t = std::min (panelGradient, 100) / 100.0;
+    auto colour = t > 0.0 ? section.brighter ((float) (0.3 * t)).interpolatedWith (section.darker ((float) (0.36 * t)), s) : section;
+    // The brushed texture's sheen: white at 26 fading out by 45 % of the height.
+    if (panelTexture == 1 && s < 0.45f)
+        colour = colour.overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) juce::roundToInt (26.0f * (1.0f - s / 0.45f))));
+    return colour;
+}
+
+juce::Colour readableOnGlassBand (juce::Colour colour, double minRatio, float topShare, float bottomShare)
+{
+    const auto top = std::min (topShare, bottomShare), bottom = std::max (topShare, bottomShare);
+    std::vector<juce::Colour> backgrounds;
+    for (const auto share : { top, (top + bottom) / 2.0f, bottom })
+    {
+        const auto shade = glassPanelColourAt (share);
+        backgrounds.push_back (shade);
+        // A texture's streaks lighten and darken the shading a little, row by row.
+        if (panelTexture == 1 || panelTexture == 2)
+            for (const auto streak : { juce::Colours::white, juce::Colours::black })
+                backgrounds.push_back (shade.overlaidWith (streak.withAlpha ((juce::uint8) 12)));
+    }
+    // A little above the ratio: a text's own rows of the band shade a little apart from the
+    // three taken here.
+    const auto aim = minRatio + 0.2;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto background : backgrounds)
+            colour = readableOn (colour, background, aim);
+
+    // Where the band's own shading holds no colour at the ratio, the one that comes nearest.
+    const auto worst = [&] (juce::Colour c)
+    {
+        auto least = 21.0;
+        for (const auto background : backgrounds)
+            least = std::min (least, colourContrast (c, background));
+        return least;
+    };
+    if (worst (colour) < minRatio)
+        for (const auto extreme : { juce::Colours::white, juce::Colours::black })
+            if (worst (extreme.withAlpha (colour.getAlpha())) > worst (colour))
+                colour = extreme.withAlpha (colour.getAlpha());
+    return colour;
+}
+
+juce::Colour readableOnGlassIn (juce::Colour colour, double minRatio, juce::Rectangle<int> panelArea, juce::Rectangle<int> textArea)
+{
+    const auto height = (float) std::max (1, panelArea.getHeight());
+    return readableOnGlassBand (colour, minRatio, (float) (textArea.getY() - panelArea.getY()) / height,
+                                (float) (textArea.getBottom() - panelArea.getY()) / height);
 }
 
 void fillGlassPanel (juce::Graphics& g, juce::Rectangle<int> area, float cornerSize)

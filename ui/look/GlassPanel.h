@@ -21,6 +21,19 @@ juce::Colour glassPanelBottomColour();
     panel: against its top, its section colour and its bottom. */
 juce::Colour readableOnGlass (juce::Colour colour, double minRatio);
 
+/** The shading of a glass panel at that share of its height (0 the top edge, 1 the bottom, held
+    to 0..1), as fillGlassPanel paints it, the brushed texture's top sheen included and its fine
+    streaks left out. */
+juce::Colour glassPanelColourAt (float share);
+
+/** As readableOnGlass, but only against the shading of the band between the two shares of the
+    panel's height where the text sits: on a mid-grey panel no colour reads on both ends, while
+    each band's own shading leaves room for one. */
+juce::Colour readableOnGlassBand (juce::Colour colour, double minRatio, float topShare, float bottomShare);
+
+/** As readableOnGlassBand, for a text drawn in textArea on a panel painted into panelArea. */
+juce::Colour readableOnGlassIn (juce::Colour colour, double minRatio, juce::Rectangle<int> panelArea, juce::Rectangle<int> textArea);
+
 /** The brushed texture (256 x 64, built once from a fixed seed): fine horizontal streaks. */
 const juce::Image& makeBrushedTexture();
 

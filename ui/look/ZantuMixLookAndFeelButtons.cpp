@@ -141,7 +141,9 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
     const bool on = button.getToggleState();
     auto colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
     const bool keeps = ZantuLook::present (button, keepColours);
-    const bool alert = ZantuLook::present (button, alertRed) || ZantuLook::present (button, alertDefault);
+    // A button that keeps its own colours but leaves its off text to the theme (a toggle that
+    // only chooses its lit look) gets that text made readable as any other button's.
+    const bool themeText = ! keeps || (! on && ! button.isColourSpecified (juce::TextButton::textColourOffId));
     if (! keeps && (isDown || on))
     {
         // White or dark, whichever stands further from the pressed fill, then moved until it
@@ -152,11 +154,12 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
         const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : bodyTextContrast;
         colour = readableOn (readableOn (start, fill.brighter (0.06f), needed), fill.darker (0.08f), needed);
     }
-    else if (! keeps && ! alert)
+    else if (themeText)
     {
         // A theme's text or accent colour may sit too close to the theme's button fill (light
-        // text on a steel button, an accent on a pale one): it is moved until it reads on both
-        // ends of the fill's soft gradient. Buttons that keep their own colours choose them.
+        // text on a steel button, an accent on a pale one, a theme's off-white on an alert's
+        // blue): it is moved until it reads on both ends of the fill's soft gradient. Buttons
+        // that keep their own colours choose them.
         const auto fill = buttonFill (button, isHighlighted, isDown);
         const auto needed = ZantuLook::flag (button, pillFont) ? captionTextContrast : bodyTextContrast;
         colour = readableOn (readableOn (colour, fill.brighter (0.06f), needed), fill.darker (0.08f), needed);

@@ -174,7 +174,7 @@ void Pointer::paint (juce::Graphics& g)
     const juce::Rectangle<float> tag (12.0f, 21.0f, (float) t, 15.0f);
     g.setColour (colourOf (accentBlue));
     g.fillRoundedRectangle (tag, 3.0f);
-    g.setColour (colourOf (textBright));
+    g.setColour (readableOn (colourOf (textBright), colourOf (accentBlue), captionTextContrast));
     g.setFont (font);
     g.drawText (label, tag, juce::Justification::centred, true);
 }

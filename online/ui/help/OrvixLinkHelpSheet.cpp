@@ -395,6 +395,8 @@ void Sheet::paint (juce::Graphics& g)
         g.drawText (juce::String::charToString (status.helperName.toUpperCase()[0]), avatar, juce::Justification::centred, false);
         top.removeFromLeft (14);
         const auto titleBox = top.removeFromTop (status.state == 3 ? 28 : 56);
+        // The title is the card's bright text, not the avatar letter's colour drawn just before.
+        g.setColour (readableOnGlassIn (colourOf (textBright), captionTextContrast, card, titleBox));
         g.setFont (bold (17.0f));
         g.drawFittedText (title, titleBox, juce::Justification::centredLeft, 2, 1.0f);
         if (showsBadge())

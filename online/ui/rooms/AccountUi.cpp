@@ -300,8 +300,9 @@ void Button::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const int w = getWidth(), h = getHeight();
     const juce::Rectangle<float> face (0.5f, 1.5f, (float) juce::jmax (0, w - 1), (float) juce::jmax (0, h - 3));
-    g.setColour (themed (down ? ::buttonDown : highlighted ? ::buttonHover
-                                                           : ::buttonBg));
+    const auto fill = themed (down ? ::buttonDown : highlighted ? ::buttonHover
+                                                                : ::buttonBg);
+    g.setColour (fill);
     g.fillRoundedRectangle (face, 5.0f);
     g.setColour (themed (buttonBorder));
     g.drawRoundedRectangle (face, 5.0f, 1.0f);
@@ -322,10 +323,11 @@ void Button::paintButton (juce::Graphics& g, bool highlighted, bool down)
                 { (float) margin - (float) (avatarWidth - a) / 2.0f, (float) (h - avatarWidth) / 2.0f, (float) avatarWidth, (float) avatarWidth });
 
     const int labelX = margin + a + gap1;
-    g.setColour (themed (textDim));
+    // The theme's texts on the theme's key: a steel key holds neither its dim nor its bright text.
+    g.setColour (readableOn (themed (textDim), fill));
     g.setFont (plain);
     g.drawText (label, labelX, 0, labelWidth, h, juce::Justification::centredLeft, true);
-    g.setColour (themed (textBright));
+    g.setColour (readableOn (themed (textBright), fill));
     g.setFont (bold);
     g.drawText (brandText, labelX + labelWidth + gap2, 0, brandWidth, h, juce::Justification::centredLeft, true);
 

@@ -39,16 +39,24 @@ public:
     {
     }
 };
-/** The colour as it stays readable where the component sits: on the glass of a card, or on
-    the window's body inside a flat card. A component outside any card keeps its colour. */
+/** The colour as it stays readable where the component sits: on the band of a card's glass
+    that the component covers (the card's own texts: its header), or on the window's body inside
+    a flat card. A component outside any card keeps its colour. */
 juce::Colour readableWhereShown (const juce::Component& c, juce::Colour colour, double minRatio = bodyTextContrast)
 {
     const auto* card = dynamic_cast<const Card*> (&c);
+    const bool own = card != nullptr;
     if (card == nullptr)
         card = c.findParentComponentOfClass<Card>();
     if (card == nullptr)
         return colour;
-    return card->flat ? readableOn (colour, juce::Colour (bodyBg), minRatio) : readableOnGlass (colour, minRatio);
+    if (card->flat)
+        return readableOn (colour, juce::Colour (bodyBg), minRatio);
+    const auto height = (float) std::max (1, card->getHeight());
+    if (own)
+        return readableOnGlassBand (colour, minRatio, 0.0f, (float) (2 * cardMargin + 20) / height);
+    const auto area = card->getLocalArea (&c, c.getLocalBounds());
+    return readableOnGlassBand (colour, minRatio, (float) area.getY() / height, (float) area.getBottom() / height);
 }
 } // namespace
 

@@ -114,8 +114,11 @@ void StillHere::paint (juce::Graphics& g)
     const uint32_t t = now();
     const int seconds = shownSeconds (state.stillHereDeadline, t);
     const bool urgent = isUrgent (state.stillHereDeadline, t);
-    g.setColour (juce::Colour (urgent ? soloYellow : textNormal));
-    g.drawText (tr ("You leave the room in ") + clockText (seconds), x, top + countdownY, iw, 20, juce::Justification::centredLeft, true);
+    // The urgent yellow is the solo colour, which a light theme's card does not suit: it is kept
+    // readable on the band of the card where the countdown sits.
+    const juce::Rectangle<int> countdown (x, top + countdownY, iw, 20);
+    g.setColour (readableOnGlassIn (juce::Colour (urgent ? soloYellow : textNormal), bodyTextContrast, { geo.cardX, geo.cardY, geo.cardWidth, cardHeight }, countdown));
+    g.drawText (tr ("You leave the room in ") + clockText (seconds), countdown, juce::Justification::centredLeft, true);
 
     g.setColour (juce::Colour (topbarBg));
     g.fillRect (x, top + barY, iw, 3);

@@ -13,6 +13,7 @@
 #include "tests/online/help/OtherXClient.h"
 #include "tests/support/MessagePump.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -479,6 +480,40 @@ TEST_F (Controller, theStaffBadgeIsDrawnForASupporterOnlyNeverForAnOwnDevice)
         else
             EXPECT_GT (green, 40);
     }
+}
+
+TEST (HelpSheetLook, theTitleBesideTheAvatarReadsInEveryTheme)
+{
+    // The title was drawn in the colour just chosen for the avatar's letter: where the theme's
+    // bright text did not read on the accent disc (Plovi, Classic, Midnight Blue), the letter went
+    // dark and so did the title, at 1.1-2.2:1 on the card.
+    FakeActions actions;
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        OrvixLinkHelp::Sheet sheet (actions);
+        sheet.setSize (900, 620);
+        auto s = statusOf (3);
+        s.helperName = "Rina Wijaya";
+        sheet.update (s, false);
+        juce::Image image (juce::Image::RGB, sheet.getWidth(), sheet.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            sheet.paintEntireComponent (g, false);
+        }
+        // The title's box: right of the avatar, under the header (content top + 22 + 10), 28 high.
+        const auto card = sheet.cardBounds();
+        const juce::Rectangle<int> titleBox (card.getX() + 18 + 70, card.getY() + 18 + 32, 200, 28);
+        const auto under = image.getPixelAt (titleBox.getRight() + 120, titleBox.getCentreY());
+        double best = 1.0;
+        for (int y = titleBox.getY(); y < titleBox.getBottom(); ++y)
+            for (int x = titleBox.getX(); x < titleBox.getRight(); ++x)
+                best = std::max (best, colourContrast (image.getPixelAt (x, y), under));
+        EXPECT_GE (best, captionTextContrast) << theme.name;
+    }
+    themeDefaults.restore();
 }
 
 //==================================================================================================

@@ -225,6 +225,41 @@ TEST_F (Buttons, pressedTextFollowsTheBrightnessRuleAndDisabledTextIsDim)
     parent.removeChildComponent (b.get());
 }
 
+TEST_F (Buttons, aKeyThatKeepsOnlyItsLitColoursReadsWhenOffInEveryTheme)
+{
+    // The effect editors' toggles keep their lit colours and leave the off text to the theme:
+    // Titanium's off-white stood at 2.9:1 on its steel keys, and the alert keys' off-white at
+    // 4.4:1 on their blue. A text colour the key names itself is its own choice.
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+        for (const auto* property : { "keepColours", "alertDefault" })
+        {
+            applyThemeLook (theme.values);
+            lf->installColours();
+            auto b = makeButton ("MMMM", { property });
+            b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFF1A1A1Eu));
+            b->setColour (juce::TextButton::textColourOnId, juce::Colour (0xFFE0C040u));
+            // The text's colour is that of its most opaque pixel.
+            const auto image = text (*b);
+            juce::Colour ink;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt (x, y).getAlpha() > ink.getAlpha())
+                        ink = image.getPixelAt (x, y);
+            ASSERT_GT (ink.getAlpha(), 200) << theme.name;
+            const auto back = background (*b, false, false);
+            for (const auto under : { back.getPixelAt (3, 2), middle (back), back.getPixelAt (3, b->getHeight() - 3) })
+                EXPECT_GE (colourContrast (ink.withAlpha (1.0f), under), 4.5) << theme.name << ", " << property << ": " << ink.toString() << " on " << under.toString();
+        }
+
+    themeDefaults.restore();
+    lf->installColours();
+    auto own = makeButton ("MMMM", { "keepColours" });
+    own->setColour (juce::TextButton::textColourOffId, juce::Colour (0xFF00FF00u));
+    EXPECT_GT (countNear (text (*own), juce::Colour (0xFF00FF00u), 30), 10);
+}
+
 TEST_F (Buttons, textFontsAndTheDropArrow)
 {
     // With "dropArrow" the arrow is drawn at the right end in the text colour.

@@ -1,4 +1,5 @@
 #include "ui/look/GlassPanel.h"
+#include "ui/look/Themes.h"
 
 #include "tests/ui/look/LookFixture.h"
 
@@ -28,6 +29,21 @@ juce::Image panel (juce::Rectangle<int> area, float corner = 7.0f, int w = 80, i
 {
     return LookFixture::paint (w, h, [&] (juce::Graphics& g)
                                { fillGlassPanel (g, area, corner); });
+}
+
+/** The mean colour of a row of a picture between two columns (a texture's streaks average out). */
+juce::Colour rowMean (const juce::Image& image, int y, int x0, int x1)
+{
+    double r = 0, g = 0, b = 0;
+    for (int x = x0; x < x1; ++x)
+    {
+        const auto p = image.getPixelAt (x, y);
+        r += p.getFloatRed();
+        g += p.getFloatGreen();
+        b += p.getFloatBlue();
+    }
+    const auto n = (double) std::max (1, x1 - x0);
+    return juce::Colour::fromFloatRGBA ((float) (r / n), (float) (g / n), (float) (b / n), 1.0f);
 }
 } // namespace
 
@@ -148,4 +164,45 @@ TEST_F (LookFixture, textureTilesFromTheAreasTopLeftCorner)
     const auto brushed = panel ({ 0, 0, 40, 30 });
     const auto alone = section.overlaidWith (makeBrushedTexture().getPixelAt (10, 0));
     EXPECT_GT (brushed.getPixelAt (10, 0).getBrightness(), alone.getBrightness());
+}
+
+TEST_F (LookFixture, aTextKeptReadableOnItsBandOfThePanelReadsOnWhatIsPaintedThere)
+{
+    // On a mid-grey panel (Titanium's sections) no colour reads at 4.5:1 on both the top and the
+    // bottom, so the texts kept readable on the whole panel came out a grey that read nowhere
+    // (2.6-2.9:1). The shading the helpers see is the one the panel paints, sheen included,
+    // and a text kept readable on its band reads on the pixels of that band.
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    constexpr int w = 120, h = 200;
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        const auto image = panel ({ 0, 0, w, h }, 0.0f, w, h);
+        for (const float share : { 0.05f, 0.25f, 0.5f, 0.75f, 0.95f })
+        {
+            const auto painted = rowMean (image, (int) (share * (float) h), 4, w - 4), model = glassPanelColourAt (share);
+            // A texture's streaks move a row's mean a few levels either way.
+            EXPECT_TRUE (near (painted, model, panelTexture == 0 ? 3 : 8)) << theme.name << " at " << share << ": " << painted.toString() << " painted, " << model.toString();
+        }
+        // Bands of a text line's height: the top, the middle and the bottom of a card.
+        for (const float top : { 0.02f, 0.45f, 0.9f })
+        {
+            const float bottom = top + 0.08f;
+            const auto worstOnPainted = [&] (juce::Colour c)
+            {
+                auto least = 21.0;
+                for (int y = (int) (top * (float) h); y <= (int) (bottom * (float) h); ++y)
+                    least = std::min (least, colourContrast (c, rowMean (image, y, 4, w - 4)));
+                return least;
+            };
+            // Where no colour reaches the ratio on those pixels, as near as black or white come.
+            const auto reachable = std::min (bodyTextContrast, std::max (worstOnPainted (juce::Colours::white), worstOnPainted (juce::Colours::black)));
+            for (const auto colour : { textNormal, textDim, textBright })
+            {
+                const auto text = readableOnGlassBand (juce::Colour (colour), bodyTextContrast, top, bottom);
+                EXPECT_GE (worstOnPainted (text), reachable - 0.1) << theme.name << ", band at " << top << ": " << text.toString();
+            }
+        }
+    }
 }
