@@ -45,6 +45,17 @@ struct Buttons : LookFixture
     std::unique_ptr<ZantuMixLookAndFeel> lf;
 };
 
+/** A text's colour: that of its most opaque pixel. */
+juce::Colour inkOf (const juce::Image& image)
+{
+    juce::Colour ink;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > ink.getAlpha())
+                ink = image.getPixelAt (x, y);
+    return ink;
+}
+
 // The fill in the middle row of a button or box, away from text and outline.
 juce::Colour middle (const juce::Image& image)
 {
@@ -199,14 +210,8 @@ TEST_F (Buttons, pressedTextFollowsTheBrightnessRuleAndDisabledTextIsDim)
         const auto fill = middle (background (*b2, false, false));
         for (const bool down : { false, true })
         {
-            // The text's colour is that of its most opaque pixel.
             b->setToggleState (! down, juce::dontSendNotification);
-            const auto image = text (*b, down);
-            juce::Colour ink;
-            for (int y = 0; y < image.getHeight(); ++y)
-                for (int x = 0; x < image.getWidth(); ++x)
-                    if (image.getPixelAt (x, y).getAlpha() > ink.getAlpha())
-                        ink = image.getPixelAt (x, y);
+            const auto ink = inkOf (text (*b, down));
             ASSERT_GT (ink.getAlpha(), 200) << theme.name;
             const auto top = background (*b2, false, false).getPixelAt (3, 2), bottom = background (*b2, false, false).getPixelAt (3, b2->getHeight() - 3);
             for (const auto under : { top, fill, bottom })
@@ -240,13 +245,7 @@ TEST_F (Buttons, aKeyThatKeepsOnlyItsLitColoursReadsWhenOffInEveryTheme)
             auto b = makeButton ("MMMM", { property });
             b->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFF1A1A1Eu));
             b->setColour (juce::TextButton::textColourOnId, juce::Colour (0xFFE0C040u));
-            // The text's colour is that of its most opaque pixel.
-            const auto image = text (*b);
-            juce::Colour ink;
-            for (int y = 0; y < image.getHeight(); ++y)
-                for (int x = 0; x < image.getWidth(); ++x)
-                    if (image.getPixelAt (x, y).getAlpha() > ink.getAlpha())
-                        ink = image.getPixelAt (x, y);
+            const auto ink = inkOf (text (*b));
             ASSERT_GT (ink.getAlpha(), 200) << theme.name;
             const auto back = background (*b, false, false);
             for (const auto under : { back.getPixelAt (3, 2), middle (back), back.getPixelAt (3, b->getHeight() - 3) })
