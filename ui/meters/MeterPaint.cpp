@@ -176,9 +176,11 @@ void drawFieldDots (juce::Graphics& g, juce::Rectangle<float> bounds, int count,
                     const float core = std::min (std::max (coreEdge - dist, 0.0f), 1.0f) * coreA;
                     factor[(size_t) k] = (1.0f - glow) * (1.0f - core);
                 }
-                float* row = through.data() + (size_t) (y - area.getY()) * stride - area.getX();
-                for (int x = x0; x <= x1; ++x)
-                    row[x] *= factor[(size_t) (x - run)];
+                // The run's pixels from x0 on, and the factors from the same pixel on.
+                float* row = through.data() + (size_t) (y - area.getY()) * stride + (size_t) (x0 - area.getX());
+                const float* f = factor.data() + (x0 - run);
+                for (int i = 0; i <= x1 - x0; ++i)
+                    row[i] *= f[i];
             }
         }
     }
