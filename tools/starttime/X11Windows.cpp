@@ -46,11 +46,59 @@ void prepareX11ForStart()
     XSetErrorHandler (ignoreXError);
 }
 
+namespace
+{
+/** The connection the looks go through, opened on the first look that gets one: an X server on
+    a loaded machine can refuse a new connection for a moment, and a refusal kept for good would
+    leave every later look blind. */
+Display* lookingConnection()
+{
+    static Display* display = nullptr;
+    if (display == nullptr)
+        display = XOpenDisplay (nullptr);
+    return display;
+}
+
+void listTitlesBelow (Display* display, Window window, int depth, std::string& out)
+{
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable)
+    {
+        XTextProperty title {};
+        if (XGetWMName (display, window, &title) != 0 && title.value != nullptr)
+        {
+            out += "  \"" + std::string (reinterpret_cast<const char*> (title.value), title.nitems) + "\"\n";
+            XFree (title.value);
+        }
+    }
+    if (depth >= 2)
+        return;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return;
+    for (unsigned int i = 0; i < count; ++i)
+        listTitlesBelow (display, children[i], depth + 1, out);
+    if (children != nullptr)
+        XFree (children);
+}
+} // namespace
+
 /** Whether a mapped window whose title holds titlePart is on the display. */
 bool mainWindowShown (const char* titlePart)
 {
-    static Display* display = XOpenDisplay (nullptr);
+    auto* display = lookingConnection();
+    return display != nullptr && shownBelow (display, DefaultRootWindow (display), titlePart, 0);
+}
+
+/** The titles of the mapped windows on the display, one a line, for a report of a start that
+    showed none with the title looked for. */
+std::string shownTitles()
+{
+    auto* display = lookingConnection();
     if (display == nullptr)
-        return false;
-    return shownBelow (display, DefaultRootWindow (display), titlePart, 0);
+        return "  (the X server refused every connection)\n";
+    std::string out;
+    listTitlesBelow (display, DefaultRootWindow (display), 0, out);
+    return out.empty() ? "  (no mapped window has a title)\n" : out;
 }

@@ -32,11 +32,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 bool mainWindowShown (const char* titlePart);
+std::string shownTitles();
 void prepareX11ForStart();
 
 namespace
@@ -172,9 +174,17 @@ double timeOneStart (const juce::File& program, const juce::String& title, const
         }
         int status = 0;
         if (waitpid (child, &status, WNOHANG) == child)
+        {
+            std::cerr << "starttime: the program ended before it showed its window ("
+                      << (WIFEXITED (status) ? "status " + std::to_string (WEXITSTATUS (status)) : "signal " + std::to_string (WTERMSIG (status)))
+                      << ")\n";
             return -1.0;
+        }
         usleep (5000);
     }
+    if (shownAfter < 0.0)
+        std::cerr << "starttime: after 60 s the windows shown were:\n"
+                  << shownTitles();
     kill (child, SIGTERM);
     for (int i = 0; i < 400; ++i)
     {

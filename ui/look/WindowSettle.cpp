@@ -26,7 +26,7 @@ void runOnNextTurn (juce::Component& c, std::function<void()> action)
 }
 } // namespace
 
-void WindowSettle::afterWindowManager (juce::Component& c, std::function<void()> action)
+void WindowSettle::afterWindowManager (juce::Component& c, std::function<void()> action, int longestMs)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -52,11 +52,12 @@ void WindowSettle::afterWindowManager (juce::Component& c, std::function<void()>
             break;
     }
     // The wait owns itself: it deletes itself once it ran its action, or its component went.
-    new WindowSettle (c, std::move (action), std::move (answer));
+    new WindowSettle (c, std::move (action), std::move (answer), longestMs);
 }
 
-WindowSettle::WindowSettle (juce::Component& c, std::function<void()> a, std::unique_ptr<platform::WindowManagerAnswer> wm)
-    : component (&c), action (std::move (a)), answer (std::move (wm)), startedAt (juce::Time::getMillisecondCounter())
+WindowSettle::WindowSettle (juce::Component& c, std::function<void()> a, std::unique_ptr<platform::WindowManagerAnswer> wm, int longest)
+    : component (&c), action (std::move (a)), answer (std::move (wm)), startedAt (juce::Time::getMillisecondCounter()),
+      longestMs ((juce::uint32) juce::jmax (unaskedWaitMs, longest))
 {
     current = this;
     startTimer (checkMs);
@@ -84,7 +85,7 @@ void WindowSettle::timerCallback()
 {
     if (component == nullptr)
         finish (false);
-    else if (windowManagerDone() || since (startedAt) >= (juce::uint32) longestWaitMs)
+    else if (windowManagerDone() || since (startedAt) >= longestMs)
         finish (true);
 }
 

@@ -39,16 +39,17 @@ public:
         framework has read and handled the events that came before the answer, and the
         top-level window of c holds the system focus with the program counted as the active
         one: a menu opened then stays open. Runs it
-        after longestWaitMs at the latest. Where no window manager handles the window (none
+        after longestMs at the latest (a test that watches the answer itself gives a longer
+        one, so a loaded machine never turns its wait into the fallback). Where no window manager handles the window (none
         runs, the window is not on the desktop or is one the manager leaves alone) there is
         nothing to wait for: the action runs on the next turn of the message loop. It is not run
         when c has been deleted by then. A new call replaces a wait still running. */
-    static void afterWindowManager (juce::Component& c, std::function<void()> action);
+    static void afterWindowManager (juce::Component& c, std::function<void()> action, int longestMs = longestWaitMs);
 
     ~WindowSettle() override;
 
 private:
-    WindowSettle (juce::Component& c, std::function<void()> action, std::unique_ptr<platform::WindowManagerAnswer> answer);
+    WindowSettle (juce::Component& c, std::function<void()> action, std::unique_ptr<platform::WindowManagerAnswer> answer, int longestMs);
 
     void timerCallback() override;
     bool windowManagerDone();
@@ -59,4 +60,5 @@ private:
     /** Null where the window manager cannot be asked. */
     std::unique_ptr<platform::WindowManagerAnswer> answer;
     juce::uint32 startedAt;
+    juce::uint32 longestMs;
 };

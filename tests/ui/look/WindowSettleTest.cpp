@@ -53,6 +53,21 @@ struct WindowSettleTest : ::testing::Test
     /** What a press in the window asks of the window manager: a raise with the focus. */
     void press() { window.getPeer()->toFront (true); }
 
+    /** The longest wait given where a test watches the answer path itself: long enough that a
+        loaded machine never turns the wait into its fallback (which runs the action whatever the
+        window manager did), as the program's own 2 s could. */
+    static constexpr int patientMs = 20000;
+
+    /** Asks the window manager on the window's behalf and waits for its answer: everything it
+        had to do for the window so far (its framing, moves and focus on opening) is then done. */
+    bool windowManagerCaughtUp()
+    {
+        platform::WindowManagerAnswer answer ((unsigned long) (juce::pointer_sized_uint) window.getWindowHandle(), programConnection());
+        return testkit::pumpUntil ([&]
+                                   { return answer.poll() == platform::WindowManagerAnswer::State::answered; },
+                                   patientMs);
+    }
+
     /** The action under test: counts its runs and notes whether a menu opened then would stay. */
     std::function<void()> counted (int& runs)
     {
@@ -100,15 +115,15 @@ TEST_F (WindowSettleTest, underAWindowManagerTheActionWaitsForItsAnswerThenRunsW
     ASSERT_TRUE (openbox->pause());
     const auto askedAt = juce::Time::getMillisecondCounter();
     press();
-    WindowSettle::afterWindowManager (*key, counted (runs));
+    WindowSettle::afterWindowManager (*key, counted (runs), patientMs);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * WindowSettle::unaskedWaitMs);
-    if (runs != 0 && juce::Time::getMillisecondCounter() - askedAt >= (juce::uint32) WindowSettle::longestWaitMs)
+    if (runs != 0 && juce::Time::getMillisecondCounter() - askedAt >= (juce::uint32) patientMs)
         GTEST_SKIP() << "the machine took longer than the longest wait to run the loop";
     EXPECT_EQ (runs, 0) << "ran before the window manager answered";
     ASSERT_TRUE (openbox->resume());
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return runs > 0; },
-                                     WindowSettle::longestWaitMs + 5000));
+                                     patientMs + 5000));
     EXPECT_TRUE (menuWouldStay) << "ran while the window did not hold the focus";
     ASSERT_TRUE (testkit::pumpPastTimers (WindowSettle::longestWaitMs));
     EXPECT_EQ (runs, 1);
@@ -125,7 +140,11 @@ TEST_F (WindowSettleTest, theWindowManagerAnswersOnlyOnceItHasRunAndNeverForAMen
     { return (unsigned long) (juce::pointer_sized_uint) c.getWindowHandle(); };
     // Regression: the question was a configure request of the program's window, whose answer
     // reached the program too, and the framework closes any open menu on such an event.
-    auto* observer = XOpenDisplay (nullptr);
+    Display* observer = nullptr;
+    // An X server on a loaded machine can refuse a new connection for a moment.
+    testkit::pumpUntil ([&]
+                        { return (observer = XOpenDisplay (nullptr)) != nullptr; },
+                        5000);
     ASSERT_NE (observer, nullptr);
     XSelectInput (observer, id (window), StructureNotifyMask);
     XSync (observer, False);
@@ -139,7 +158,8 @@ TEST_F (WindowSettleTest, theWindowManagerAnswersOnlyOnceItHasRunAndNeverForAMen
         return count;
     };
     // What the window manager still had to say about the window's opening.
-    testkit::pumpFor (500);
+    ASSERT_TRUE (windowManagerCaughtUp());
+    testkit::pumpFor (100);
     const auto before = drained();
     ASSERT_TRUE (openbox->pause());
     platform::WindowManagerAnswer answer (id (window), programConnection());
@@ -148,7 +168,7 @@ TEST_F (WindowSettleTest, theWindowManagerAnswersOnlyOnceItHasRunAndNeverForAMen
     ASSERT_TRUE (openbox->resume());
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return answer.poll() == State::answered; },
-                                     20000));
+                                     patientMs));
     EXPECT_EQ (drained(), 0) << "the question configured the window (" << before << " before it)";
     XCloseDisplay (observer);
 
@@ -169,13 +189,13 @@ TEST_F (WindowSettleTest, underAWindowManagerANewWaitReplacesTheLastAndADeletedC
     int firstRuns = 0, secondRuns = 0;
     ASSERT_TRUE (openbox->pause());
     press();
-    WindowSettle::afterWindowManager (*key, counted (firstRuns));
+    WindowSettle::afterWindowManager (*key, counted (firstRuns), patientMs);
     press();
-    WindowSettle::afterWindowManager (*key, counted (secondRuns));
+    WindowSettle::afterWindowManager (*key, counted (secondRuns), patientMs);
     ASSERT_TRUE (openbox->resume());
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return secondRuns > 0; },
-                                     WindowSettle::longestWaitMs + 5000));
+                                     patientMs + 5000));
     ASSERT_TRUE (testkit::pumpPastTimers (WindowSettle::longestWaitMs));
     EXPECT_EQ (firstRuns, 0);
     EXPECT_EQ (secondRuns, 1);
