@@ -389,16 +389,17 @@ Content::Content (Host h) : host (std::move (h))
         memory.restored = true;
         media.view = juce::jlimit (0, 7, media.library.lastView);
         media.viewKey = media.view >= PlayerLib::artistView && media.view <= PlayerLib::playlistView ? media.library.lastViewKey : juce::String();
-        if (media.view == PlayerLib::playlistView && media.library.findPlaylist (media.viewKey) == nullptr)
-        {
-            media.view = PlayerLib::allSongs;
-            media.viewKey = {};
-        }
     }
     else
     {
         media.view = memory.view;
         media.viewKey = memory.viewKey;
+    }
+    // A playlist the window last showed may have gone since (deleted, or another library).
+    if (media.view == PlayerLib::playlistView && media.library.findPlaylist (media.viewKey) == nullptr)
+    {
+        media.view = PlayerLib::allSongs;
+        media.viewKey = {};
     }
 
     if (media.library.columns.isNotEmpty())

@@ -39,6 +39,10 @@ class MediaWindowShot : public juce::Component
 public:
     explicit MediaWindowShot (bool recording = false)
     {
+        // Every shot starts from the window's first opening of a run: a tool that draws many
+        // shots in one process would otherwise reopen the view an earlier shot left (a playlist
+        // this library does not have, with none of the songs in it).
+        RecorderUi::mediaWindowMemory() = {};
         folder.createDirectory();
         const char* const titles[] = { "Morning Light", "Harbour Lights", "Slow River", "Paper Moon", "Red Kite", "Northern Road",
                                        "Glass House", "Tide Line", "Open Fields", "Quiet Hours", "Last Train", "Blue Hour" };
@@ -82,6 +86,12 @@ public:
             ++k;
         }
         content->media.refreshSongList ({});
+        if (content->media.rows.size() < 12)
+        {
+            // Not the songs written above: drawn as it is rather than reaching past the list.
+            addAndMakeVisible (*content);
+            return;
+        }
         const auto path = content->media.rows[3].file;
         library.songs[content->media.resolvePath (juce::File (path))].seconds = songSeconds;
         content->media.refreshSongList ({});

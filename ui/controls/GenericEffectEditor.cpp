@@ -263,7 +263,7 @@ GenericEffectEditor::GenericEffectEditor (InsertEffect& fx) : effect (fx)
                     pill->setClickingTogglesState (true);
                     pill->setRadioGroupId (0x4700 + i);
                     pill->setTitle (name + ", " + choices[k]);
-                    pill->setDescription (juce::String (k + 1) + " of " + juce::String (n));
+                    pill->setDescription (juce::String (k + 1) + tr (" of ") + juce::String (n));
                     pill->setWantsKeyboardFocus (true);
                     pill->setMouseClickGrabsKeyboardFocus (false);
                     pill->onClick = [this, i, k, pill, name, text = choices[k]]

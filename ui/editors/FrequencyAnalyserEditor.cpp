@@ -580,7 +580,9 @@ void SpectrumEditor::paint (juce::Graphics& g)
         if (main)
         {
             g.setColour (juce::Colour (textDim));
-            g.drawText (f < 1000 ? juce::String (f) : juce::String (f / 1000) + "k", x - 16, T + H + 2, 32, 12, juce::Justification::centred, true);
+            // The end marks keep their whole text inside the view, off centre if need be.
+            const int left = juce::jlimit (0, juce::jmax (0, getWidth() - 32), x - 16);
+            g.drawText (f < 1000 ? juce::String (f) : juce::String (f / 1000) + "k", left, T + H + 2, 32, 12, juce::Justification::centred, true);
         }
     }
 

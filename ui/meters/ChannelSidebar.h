@@ -262,6 +262,8 @@ private:
     int rowAt (juce::Point<int> inList) const;
     bool fromList (const juce::MouseEvent& e) const;
     bool meterBlockShown();
+    /** Whether Show all, Hide all and Only selected read in one row of three buttons this wide. */
+    bool commandsFitInThirds (int third) const;
 
     juce::WeakReference<Panel>::Master masterReference;
     friend class juce::WeakReference<Panel>;

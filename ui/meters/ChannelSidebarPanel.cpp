@@ -8,6 +8,7 @@
 #include "platform/A11y.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -301,7 +302,7 @@ void Panel::refresh (bool force)
             rowItems.push_back ({ s, {}, 0 });
         shown += s->isVisible() ? 1 : 0;
     }
-    countLabel.setText (juce::String (shown) + " of " + juce::String ((int) channels.size()) + tr (" shown"), juce::dontSendNotification);
+    countLabel.setText (juce::String (shown) + tr (" of ") + juce::String ((int) channels.size()) + tr (" shown"), juce::dontSendNotification);
     list.updateContent();
     list.repaint();
 }
@@ -339,6 +340,18 @@ void Panel::timerCallback()
 }
 
 //==================================================================================================
+bool Panel::commandsFitInThirds (int third) const
+{
+    // As the buttons draw their text: 11 px semibold, 4 px in from each side, squeezed to no
+    // less than 0.8 of its width. Longer words (Indonesian's) take the two-row form instead.
+    const auto font = ZantuLook::font (11.0f, "Semibold");
+    const float room = (float) (third - 8) / 0.8f;
+    for (const auto* button : { &showAllButton, &hideAllButton, &onlySelectedButton })
+        if (font.getStringWidthFloat (button->getButtonText()) > room)
+            return false;
+    return true;
+}
+
 bool Panel::meterBlockShown()
 {
     return meterSuite.pinnedEffect() != nullptr && ! meterSuiteInRail;
@@ -385,7 +398,7 @@ void Panel::resized()
     rest -= bh;
     int next = y + bh;
 
-    if (W < 217)
+    if (W < 217 || ! commandsFitInThirds ((b - 25) / 3))
     {
         const int o = jmin (c, (b - 21) / 2);
         showAllButton.setBounds (8, y, o, bh);

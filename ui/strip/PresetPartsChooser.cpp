@@ -77,7 +77,7 @@ void Chooser::announceCount()
             ++offered;
             ticked += partToggles[(size_t) i]->getToggleState() ? 1 : 0;
         }
-    A11y::announce (juce::String (ticked) + " of " + juce::String (offered) + tr (" selected"));
+    A11y::announce (juce::String (ticked) + tr (" of ") + juce::String (offered) + tr (" selected"));
 }
 
 bool Chooser::isTicked (int part) const

@@ -164,12 +164,24 @@ TEST (MediaWindowConstruction, aNewFolderGetsKaraokeSavedAndLeftoverPartsDeleted
         first.media.sortForwards = false;
         first.shuffleKey.setToggleState (true, juce::dontSendNotification);
     }
-    Content second (rig.host());
-    EXPECT_EQ (second.media.view, PlayerLib::playlistView);
-    EXPECT_EQ (second.media.viewKey, "Road");
-    EXPECT_EQ (second.media.sortColumn, 3);
-    EXPECT_FALSE (second.media.sortForwards);
-    EXPECT_TRUE (second.shuffleKey.getToggleState());
+    {
+        Content second (rig.host());
+        EXPECT_EQ (second.media.view, PlayerLib::playlistView);
+        EXPECT_EQ (second.media.viewKey, "Road");
+        EXPECT_EQ (second.media.sortColumn, 3);
+        EXPECT_FALSE (second.media.sortForwards);
+        EXPECT_TRUE (second.shuffleKey.getToggleState());
+    }
+
+    // The playlist it showed has gone since: the next window opens on every song instead.
+    auto withoutRoad = rig.savedLibrary();
+    std::erase_if (withoutRoad.playlists, [] (const auto& p)
+                   { return p.name == "Road"; });
+    PlayerLib::saveLibrary (withoutRoad, rig.folder);
+    Content third (rig.host());
+    EXPECT_EQ (third.media.view, PlayerLib::allSongs);
+    EXPECT_TRUE (third.media.viewKey.isEmpty());
+    EXPECT_EQ (third.media.rows.size(), (size_t) 1) << "the folder's one song is listed";
 }
 
 TEST (MediaWindowConstruction, sourceBoxIdsFollowTheListAndASongStillPlayingIsTakenUp)
