@@ -57,19 +57,47 @@ struct PooledJobs
     }
 };
 
+/** Asks for what the summing of a channel reads, written by the worker that ran it: the
+    post-fader signal and the parts of the record the sends and outputs use. */
+void prefetchForSumming (const EngineChannel& c, int n) noexcept
+{
+    const auto fetch = [] (const void* address)
+    { __builtin_prefetch (address, 0, 3); };
+    if (c.postFaderL.size() >= (size_t) n && c.postFaderR.size() >= (size_t) n)
+        for (int i = 0; i < n; i += 16) // a 64-byte line of floats
+        {
+            fetch (c.postFaderL.data() + i);
+            fetch (c.postFaderR.data() + i);
+        }
+    fetch (&c.postFaderReady);
+    fetch (&c.block);
+    fetch (reinterpret_cast<const char*> (&c.block) + 64);
+    fetch (&c.lastOutputId);
+    fetch (&c.sendTarget);
+    fetch (&c.sendLevelCurrent);
+    fetch (&c.pdcDelay);
+}
+
 /** The summing of a pooled wave, run by the pool's in-order walk on the audio
     thread. The walk may not be left by an exception either (the sends run
-    the monitor effect): the first one joins the wave's jobs' error. */
+    the monitor effect): the first one joins the wave's jobs' error. Before it
+    sums a channel it asks for the next one's data when that one is done
+    already, so the transfer from the worker's cache overlaps this summing. */
 struct StageBJob
 {
     AudioEngine* engine;
     const AudioEngine::StageBContext* stageB;
     EngineChannel* const* channels; // from the wave's first position
     PooledJobs* jobs;
+    uint8_t* done; // the wave's done flags
+    int32_t size;
 
     static void runAt (void* context, int position) noexcept
     {
         auto& job = *static_cast<StageBJob*> (context);
+        if (const int next = position + 1;
+            next < job.size && std::atomic_ref<uint8_t> (job.done[next]).load (std::memory_order_acquire) != 0)
+            prefetchForSumming (*job.channels[next], job.stageB->numSamples);
         try
         {
             job.engine->sumChannelOutput (*job.stageB, *job.channels[position]);
@@ -253,7 +281,7 @@ void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b,
     {
         std::fill_n (jobDone.begin(), size, (uint8_t) 0);
         workerPool.publish (&PooledJobs::run<true>, &jobs, size, boundaries.data());
-        StageBJob stageB { this, &b, wave, &jobs };
+        StageBJob stageB { this, &b, wave, &jobs, jobDone.data(), size };
         workerPool.helpInOrder (jobDone.data(), &StageBJob::runAt, &stageB);
     }
     else
