@@ -19,7 +19,9 @@
 // push, output-router sinks, key delays and ring-outs.
 //
 // Stage A of a large wave and the fader and pan half of its stage B run on
-// the worker pool, channel by channel on one worker (ChannelWaves.cpp); the
+// the worker pool, channel by channel on one worker (ChannelWaves.cpp), and
+// with many channels so do the block's routing and key reads before the
+// waves, each channel's on the worker that ran it last; the
 // sends and the summing into buses and outputs always run on the audio
 // thread in order, because it is the only writer of the shared buses. Channel registration, the processing order, delay
 // compensation, deferred deletion and the worker count are in
