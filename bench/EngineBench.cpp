@@ -20,7 +20,12 @@
 // adds to its effects, which holds on a busy machine where absolute times do
 // not. --versus-alone runs only that.
 //
-//     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone]
+// Under each configuration's line, where the audio thread's time went and the
+// workers' job time, in microseconds a block. --channels N runs only the
+// configurations with N channels (16, 64 or 128) and --workers N (0 or 7) those
+// with N workers, as for a profiler.
+//
+//     build-<name>/bench/engine_bench [--quick] [--synthetic] [--versus-alone] [--channels N] [--workers N]
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/CreateFunctions.h"
@@ -32,6 +37,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -82,6 +88,10 @@ struct Result
     double mean = 0.0, p99 = 0.0, worst = 0.0;
     /** Process CPU time over wall time while the measured blocks ran (cores kept busy). */
     double cpuCores = 0.0;
+    /** Mean microseconds a block on the audio thread: before the channels, the channel
+        waves (of which the in-order summing and the pooled jobs the audio thread ran
+        itself), and the Masters and what follows them; and the workers' job time. */
+    double preUs = 0.0, wavesUs = 0.0, summingUs = 0.0, ownJobsUs = 0.0, mastersUs = 0.0, workerJobsUs = 0.0;
 };
 
 double processCpuSeconds()
@@ -203,12 +213,23 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     auto next = clock::now();
     double cpuStart = 0.0;
     auto wallStart = clock::now();
+    Result r;
+    uint64_t ownJobsStart = 0, workerJobsStart = 0;
+    auto workerBusy = [&rig]
+    {
+        uint64_t sum = 0;
+        for (int i = 1; i <= rig.engine.workerPool.getNumWorkers(); ++i)
+            sum += rig.engine.workerPool.getBusyTicks (i);
+        return sum;
+    };
     for (int64_t b = 0; b < warmUpBlocks + totalBlocks; ++b)
     {
         if (b == warmUpBlocks)
         {
             cpuStart = processCpuSeconds();
             wallStart = clock::now();
+            ownJobsStart = rig.engine.workerPool.getBusyTicks (0);
+            workerJobsStart = workerBusy();
         }
         rig.refill();
         std::this_thread::sleep_until (next);
@@ -216,14 +237,25 @@ Result runConfiguration (int numChannels, int workers, double seconds)
         rig.render();
         const auto t1 = clock::now();
         if (b >= warmUpBlocks)
+        {
             loads.push_back (std::chrono::duration<double> (t1 - t0).count() / periodSeconds);
+            r.preUs += rig.engine.preMicros;
+            r.wavesUs += rig.engine.channelsMicros;
+            r.mastersUs += rig.engine.masterMicros;
+            r.summingUs += (double) rig.engine.stageBTicksTotal * 1.0e-3;
+        }
         next += std::chrono::duration_cast<clock::duration> (period);
         if (next < t1)
             next = t1; // a late block does not make the next ones bunch up
     }
     const double wall = std::chrono::duration<double> (clock::now() - wallStart).count();
 
-    Result r;
+    const auto blocks = (double) std::max<size_t> (1, loads.size());
+    // The pool's busy ticks are nanoseconds of the host clock.
+    r.ownJobsUs = (double) (rig.engine.workerPool.getBusyTicks (0) - ownJobsStart) * 1.0e-3 / blocks;
+    r.workerJobsUs = (double) (workerBusy() - workerJobsStart) * 1.0e-3 / blocks;
+    for (double* x : { &r.preUs, &r.wavesUs, &r.mastersUs, &r.summingUs })
+        *x /= blocks;
     r.cpuCores = wall > 0.0 ? (processCpuSeconds() - cpuStart) / wall : 0.0;
     if (loads.empty())
         return r;
@@ -314,8 +346,13 @@ double engineVersusEffectsAlone (int numChannels, double seconds)
 int main (int argc, char** argv)
 {
     bool quick = false, versusAlone = false;
+    int onlyChannels = 0, onlyWorkers = -1;
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp (argv[i], "--quick") == 0)
+        if (std::strcmp (argv[i], "--channels") == 0 && i + 1 < argc)
+            onlyChannels = std::atoi (argv[++i]);
+        else if (std::strcmp (argv[i], "--workers") == 0 && i + 1 < argc)
+            onlyWorkers = std::atoi (argv[++i]);
+        else if (std::strcmp (argv[i], "--quick") == 0)
             quick = true;
         else if (std::strcmp (argv[i], "--synthetic") == 0)
             synthetic = true;
@@ -344,18 +381,24 @@ int main (int argc, char** argv)
     for (int ci = 0; ci < 3; ++ci)
         for (int wi = 0; wi < 2; ++wi)
         {
+            if ((onlyChannels > 0 && channelCounts[ci] != onlyChannels) || (onlyWorkers >= 0 && workerCounts[wi] != onlyWorkers))
+                continue;
             const auto r = runConfiguration (channelCounts[ci], workerCounts[wi], seconds);
             means[ci][wi] = r.mean;
             cores[ci][wi] = r.cpuCores;
             std::printf ("engine channels=%d inserts=%d block=%d workers=%d mean=%.3f p99=%.3f worst=%.3f cpu=%.2f cores\n", channelCounts[ci],
                          numInserts, blockSamples, workerCounts[wi], r.mean, r.p99, r.worst, r.cpuCores);
+            std::printf ("    audio thread, us a block: before the channels %.1f, waves %.1f (summing %.1f, pooled jobs %.1f), Masters and after %.1f;"
+                         " workers' jobs %.1f\n",
+                         r.preUs, r.wavesUs, r.summingUs, r.ownJobsUs, r.mastersUs, r.workerJobsUs);
             std::fflush (stdout);
         }
     for (int ci = 0; ci < 3; ++ci)
-        std::printf ("engine channels=%d inserts=%d block=%d speedup workers=7 over workers=0: %.2fx; process CPU over one thread's: %.2fx\n",
-                     channelCounts[ci], numInserts, blockSamples, means[ci][1] > 0.0 ? means[ci][0] / means[ci][1] : 0.0,
-                     cores[ci][0] > 0.0 ? cores[ci][1] / cores[ci][0] : 0.0);
-    if (! synthetic)
+        if ((onlyChannels <= 0 || channelCounts[ci] == onlyChannels) && onlyWorkers < 0)
+            std::printf ("engine channels=%d inserts=%d block=%d speedup workers=7 over workers=0: %.2fx; process CPU over one thread's: %.2fx\n",
+                         channelCounts[ci], numInserts, blockSamples, means[ci][1] > 0.0 ? means[ci][0] / means[ci][1] : 0.0,
+                         cores[ci][0] > 0.0 ? cores[ci][1] / cores[ci][0] : 0.0);
+    if (! synthetic && onlyChannels <= 0 && onlyWorkers < 0)
         printVersusAlone();
     return 0;
 }

@@ -637,19 +637,7 @@ void AudioEngine::renderBlock (const float* const* inputs, int numInputs, float*
     // block; a channel runs on the workers only when they are the ones the order was built
     // from (a change not in the order yet could put a bus writer in the wave of its reader,
     // or a key source in the wave of the effect keyed by it).
-    blockRoutingInOrder = true;
-    for (size_t p = 0; p < order.size(); ++p)
-    {
-        auto& c = *order[p];
-        const uint64_t hash = c.takeBlockRouting();
-        // A channel whose output just changed fades out into its old target in this block,
-        // and an effect leaving a slot runs once more with its own keys: the order accounts
-        // for neither.
-        c.blockRoutingInOrder = (int64_t) p >= nonMasterCount
-                                || (hash == c.orderedRouting.load (std::memory_order_acquire)
-                                    && (c.lastOutputId == 0 || c.lastOutputId == c.block.outputId) && ! c.blockHasLeavingInsert());
-        blockRoutingInOrder = blockRoutingInOrder && c.blockRoutingInOrder;
-    }
+    blockRoutingInOrder = takeBlockRoutings();
     const StageAContext a { this, n, inputs, numInputs, blockCounter };
     const StageBContext b { this, n, outputs, numOutputs, soloActive };
     // Removed channels' tails feed their buses before any reader of those buses runs.

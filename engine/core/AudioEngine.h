@@ -19,7 +19,9 @@
 // push, output-router sinks, key delays and ring-outs.
 //
 // Stage A of a large wave and the fader and pan half of its stage B run on
-// the worker pool, channel by channel on one worker (ChannelWaves.cpp); the
+// the worker pool, channel by channel on one worker (ChannelWaves.cpp), and
+// with many channels so do the block's routing and key reads before the
+// waves, each channel's on the worker that ran it last; the
 // sends and the summing into buses and outputs always run on the audio
 // thread in order, because it is the only writer of the shared buses. Channel registration, the processing order, delay
 // compensation, deferred deletion and the worker count are in
@@ -212,6 +214,9 @@ public:
     /** Worker-pool job function: stage A of the channel at wave position
         permutation[job] with the running thread's scratch set. */
     static void runInputStageJob (void* jobContext, int job, int threadIndex);
+    /** Whether the channel at order position `position`, whose block routing hashes to hash,
+        may run on the workers in this block. Audio thread or a worker reading that routing. */
+    bool blockRoutingMatchesOrder (const EngineChannel& channel, int64_t position, uint64_t hash) const noexcept;
 
     InputPair resolveInput (const StageAContext& ctx, int32_t id) const noexcept;
     /** Stage A; returns the elapsed microseconds. */
@@ -362,6 +367,11 @@ public:
     float summingMicrosPerChannel = 1.0f;
     /** This block's routing is the one the processing order was built from (audio thread). */
     bool blockRoutingInOrder = false;
+    /** pooledWaveCount when the block routing was last read: a block that pooled no wave
+        reads the next one's on the audio thread. */
+    uint64_t pooledWavesAtRoutingRead = 0;
+    /** The block routings read on the workers so far. */
+    std::atomic<uint64_t> pooledRoutingReads { 0 };
     std::atomic<uint64_t> callbackCount { 0 };
 
     std::atomic<double> currentRate { 48000.0 };
@@ -539,6 +549,12 @@ private:
     void noteStageBTime (const EngineChannel& channel, int64_t elapsedTicks) noexcept;
     void renderBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int n);
     void renderChannelWaves (const StageAContext& a, const StageBContext& b);
+    /** Every channel of the order reads its block routing (EngineChannel::takeBlockRouting)
+        and sets blockRoutingInOrder; returns whether all of them are in the order. With 32
+        channels or more, after a block that ran a pooled wave, the reads are shared out on
+        the workers, each channel on the slot that ran it last: its effects, whose key
+        settings it reads, are still in that core's cache. Audio thread. */
+    bool takeBlockRoutings() noexcept;
     void renderMasters (const StageBContext& b, bool anyMaster);
     void copyKeyDelays (int n) noexcept;
     void writeDropout (int kind, float callbackMicros, float blockMicros, float intervalMicros) noexcept;

@@ -1,13 +1,15 @@
-// The callback's non-Master section: the waves of the processing order, each
-// either on the audio thread (serial path) or spread over the worker pool
-// (pooled path). In a pooled wave a job runs a channel's input and insert
-// stage and then its fader and pan into the channel's post-fader buffer, on
-// the same worker while the channel's buffers are still in its cache; the
-// audio thread, which takes jobs like any worker while it waits, walks the
-// wave in position order and sums each finished channel into its sends and
-// outputs (sumChannelOutput). The summing stays serial and in order because
-// it writes the shared buses: a pooled wave renders exactly the samples of
-// the serial one. Audio thread; allocates nothing.
+// The callback's non-Master section: the block routing of every channel, read
+// on the workers when the channels are many (takeBlockRoutings), then the
+// waves of the processing order, each either on the audio thread (serial
+// path) or spread over the worker pool (pooled path). In a pooled wave a job
+// runs a channel's input and insert stage and then its fader and pan into the
+// channel's post-fader buffer, on the same worker while the channel's buffers
+// are still in its cache; the audio thread, which takes jobs like any worker
+// while it waits, walks the wave in position order and sums each finished
+// channel into its sends and outputs (sumChannelOutput). The summing stays
+// serial and in order because it writes the shared buses: a pooled wave
+// renders exactly the samples of the serial one. Audio thread; allocates
+// nothing.
 
 #include "engine/core/AudioEngine.h"
 
@@ -55,19 +57,47 @@ struct PooledJobs
     }
 };
 
+/** Asks for what the summing of a channel reads, written by the worker that ran it: the
+    post-fader signal and the parts of the record the sends and outputs use. */
+void prefetchForSumming (const EngineChannel& c, int n) noexcept
+{
+    const auto fetch = [] (const void* address)
+    { __builtin_prefetch (address, 0, 3); };
+    if (c.postFaderL.size() >= (size_t) n && c.postFaderR.size() >= (size_t) n)
+        for (int i = 0; i < n; i += 16) // a 64-byte line of floats
+        {
+            fetch (c.postFaderL.data() + i);
+            fetch (c.postFaderR.data() + i);
+        }
+    fetch (&c.postFaderReady);
+    fetch (&c.block);
+    fetch (reinterpret_cast<const char*> (&c.block) + 64);
+    fetch (&c.lastOutputId);
+    fetch (&c.sendTarget);
+    fetch (&c.sendLevelCurrent);
+    fetch (&c.pdcDelay);
+}
+
 /** The summing of a pooled wave, run by the pool's in-order walk on the audio
     thread. The walk may not be left by an exception either (the sends run
-    the monitor effect): the first one joins the wave's jobs' error. */
+    the monitor effect): the first one joins the wave's jobs' error. Before it
+    sums a channel it asks for the next one's data when that one is done
+    already, so the transfer from the worker's cache overlaps this summing. */
 struct StageBJob
 {
     AudioEngine* engine;
     const AudioEngine::StageBContext* stageB;
     EngineChannel* const* channels; // from the wave's first position
     PooledJobs* jobs;
+    uint8_t* done; // the wave's done flags
+    int32_t size;
 
     static void runAt (void* context, int position) noexcept
     {
         auto& job = *static_cast<StageBJob*> (context);
+        if (const int next = position + 1;
+            next < job.size && std::atomic_ref<uint8_t> (job.done[next]).load (std::memory_order_acquire) != 0)
+            prefetchForSumming (*job.channels[next], job.stageB->numSamples);
         try
         {
             job.engine->sumChannelOutput (*job.stageB, *job.channels[position]);
@@ -80,6 +110,81 @@ struct StageBJob
     }
 };
 } // namespace
+
+namespace
+{
+/** The block-routing reads shared out: job k reads the channel at order position
+    permutation[k]. */
+struct RoutingReads
+{
+    AudioEngine* engine;
+    EngineChannel* const* channels;
+    const int32_t* permutation;
+    std::atomic<bool> allInOrder { true };
+
+    static void run (void* context, int job, int) noexcept
+    {
+        auto& reads = *static_cast<RoutingReads*> (context);
+        const int32_t p = reads.permutation[job];
+        auto& c = *reads.channels[p];
+        c.blockRoutingInOrder = reads.engine->blockRoutingMatchesOrder (c, p, c.takeBlockRouting());
+        if (! c.blockRoutingInOrder)
+            reads.allInOrder.store (false, std::memory_order_relaxed);
+    }
+};
+} // namespace
+
+bool AudioEngine::blockRoutingMatchesOrder (const EngineChannel& c, int64_t position, uint64_t hash) const noexcept
+{
+    // A channel whose output just changed fades out into its old target in this block,
+    // and an effect leaving a slot runs once more with its own keys: the order accounts
+    // for neither.
+    return position >= nonMasterCount
+           || (hash == c.orderedRouting.load (std::memory_order_acquire) && (c.lastOutputId == 0 || c.lastOutputId == c.block.outputId)
+               && ! c.blockHasLeavingInsert());
+}
+
+bool AudioEngine::takeBlockRoutings() noexcept
+{
+    const auto size = (int32_t) order.size();
+    const uint64_t pooledWaves = pooledWaveCount.load (std::memory_order_relaxed);
+    const bool pooledLastBlock = pooledWaves != pooledWavesAtRoutingRead;
+    pooledWavesAtRoutingRead = pooledWaves;
+    const bool active = workersActive.load (std::memory_order_relaxed);
+    const int workers = active ? workerPool.getNumWorkers() : 0;
+    if (! pooledLastBlock || workers < 1 || size < 32 || jobPerm.size() < (size_t) size)
+    {
+        bool all = true;
+        for (int32_t p = 0; p < size; ++p)
+        {
+            auto& c = *order[(size_t) p];
+            c.blockRoutingInOrder = blockRoutingMatchesOrder (c, p, c.takeBlockRouting());
+            all = all && c.blockRoutingInOrder;
+        }
+        return all;
+    }
+
+    // Each channel on the slot that ran it last; one without a slot (a Master, a channel
+    // new to the order or last run on a worker the plan no longer has) on the audio
+    // thread's. Jobs grouped by slot, ascending position inside a slot.
+    auto slotOf = [workers] (const EngineChannel& c)
+    { return (c.workerSlot >= 0 && c.workerSlot <= workers) ? c.workerSlot : 0; };
+    std::array<int32_t, WorkerPool::maxLanes + 1> boundaries {};
+    for (int32_t p = 0; p < size; ++p)
+        ++boundaries[(size_t) slotOf (*order[(size_t) p]) + 1];
+    for (int s = 1; s <= workers + 1; ++s)
+        boundaries[(size_t) s] += boundaries[(size_t) s - 1];
+    std::array<int32_t, WorkerPool::maxLanes + 1> fill = boundaries;
+    int32_t* perm = jobPerm.data();
+    for (int32_t p = 0; p < size; ++p)
+        perm[fill[(size_t) slotOf (*order[(size_t) p])]++] = p;
+
+    RoutingReads reads { this, order.data(), perm };
+    workerPool.publish (&RoutingReads::run, &reads, size, boundaries.data());
+    workerPool.helpAndWait();
+    pooledRoutingReads.fetch_add (1, std::memory_order_relaxed);
+    return reads.allInOrder.load (std::memory_order_relaxed);
+}
 
 void AudioEngine::foldGroupAccumulatorsOfWave (int32_t begin, int32_t end) noexcept
 {
@@ -176,7 +281,7 @@ void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b,
     {
         std::fill_n (jobDone.begin(), size, (uint8_t) 0);
         workerPool.publish (&PooledJobs::run<true>, &jobs, size, boundaries.data());
-        StageBJob stageB { this, &b, wave, &jobs };
+        StageBJob stageB { this, &b, wave, &jobs, jobDone.data(), size };
         workerPool.helpInOrder (jobDone.data(), &StageBJob::runAt, &stageB);
     }
     else

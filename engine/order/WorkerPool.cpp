@@ -122,7 +122,7 @@ void WorkerPool::Worker::run()
             {
                 const int64_t t = now();
                 const bool light = pool.pooledLoad.load (std::memory_order_relaxed) < lightLoad;
-                const bool moreWaves = pool.publicationsPerCallback.load (std::memory_order_relaxed) > 1.25f;
+                const bool moreWaves = pool.morePublicationsNear.load (std::memory_order_relaxed);
                 if (! light && moreWaves && t - lastActive < spinAfterWork)
                 {
                     cpuPause();
@@ -427,6 +427,8 @@ void WorkerPool::publish (JobFunction function, void* context, int count, const 
     jobContext.store (context, std::memory_order_relaxed);
     jobCount.store (std::max (0, count), std::memory_order_relaxed);
     jobsDone.store (0);
+    morePublicationsNear.store ((float) publicationsThisCallback + 0.5f < publicationsPerCallback.load (std::memory_order_relaxed),
+                                std::memory_order_relaxed);
     const int numLanes = std::min ((int) workers.size() + 1, maxLanes);
     laneCount.store (numLanes);
 

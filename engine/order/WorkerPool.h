@@ -17,7 +17,8 @@
 // together. While that load is light a worker sleeps on its own event as soon
 // as it has no job and is woken by the next publication: a light period costs
 // it its jobs and one wake. Under a heavier load it spins up to 40 us after its
-// last job when the callbacks publish several waves (the next one is near),
+// last job when the callbacks have published more than this publication's
+// number so far (another one of this callback is near), not after the last,
 // and then sleeps until just before the first publication it expects: the
 // callback's deadline plus the time the callback takes to reach its first wave,
 // less a lead that follows how early the timed wakes turn out (it grows when a
@@ -180,6 +181,9 @@ private:
     /** Publications a callback makes, smoothed: with one wave a block, nothing follows a
         worker's last job until the next callback and it does not spin after it. */
     std::atomic<float> publicationsPerCallback { 1.0f };
+    /** Set by each publication: the callbacks have made more publications than this one
+        is into its callback (smoothed), so another is near once its jobs are done. */
+    std::atomic<bool> morePublicationsNear { false };
     std::atomic<float> pooledLoad { 0.0f };
     std::atomic<int64_t> wakeLatencyTicks { 0 };
     /** How long before the expected publication a worker's timed sleep ends. It grows when

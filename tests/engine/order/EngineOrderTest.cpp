@@ -582,6 +582,7 @@ std::vector<float> renderMix (int workers, int blocks)
             out.insert (out.end(), rig.outputs[ch].begin(), rig.outputs[ch].begin() + 256);
     }
     EXPECT_EQ (rig.engine.pooledWaveCount.load() > 0, workers > 0);
+    EXPECT_EQ (rig.engine.pooledRoutingReads.load() > 0, workers > 0) << "the block routing read on the workers too";
     rig.engine.setMultiCore (0);
     for (auto& c : rig.channels)
         for (auto& slot : c->inserts)
@@ -952,15 +953,15 @@ struct KeyedStamp : KeyProbeEffect
     std::atomic<bool> onAudioThread { false };
 };
 
-/** Six Audio channels into Master 1 (and Group 1 after them when asked), each Audio
-    channel with a KeyedStamp in slot 0, pooled on 3 workers; render() makes every wave
-    worth pooling. */
+/** Six (or numAudio) Audio channels into Master 1 (and Group 1 after them when asked),
+    each Audio channel with a KeyedStamp in slot 0, pooled on 3 workers; render() makes
+    every wave worth pooling. */
 struct KeyedWaveRig
 {
-    explicit KeyedWaveRig (bool withGroup = false)
+    explicit KeyedWaveRig (bool withGroup = false, int numAudio = 6)
     {
         rig.start();
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < numAudio; ++i)
         {
             chans.push_back (&rig.add (audio, i + 1, 1, 1));
             auto& stamp = *stamps.emplace_back (std::make_unique<KeyedStamp>());
@@ -1039,6 +1040,50 @@ TEST (PooledWaves, aChannelWhoseRoutingIsNotYetInTheOrderRunsAfterItsWaveOnTheAu
     chans[3]->sendTarget[0].store (2); // a send target counts as routing too
     w.render();
     EXPECT_EQ (stamps[3]->ticket.load(), 5);
+}
+
+// With many channels the block routing is read on the workers before the waves. A read
+// that ran late, or alongside the wave, would leave a changed channel's mark of the last
+// block: it would run on a worker in its old wave instead of after it.
+TEST (PooledWaves, routingReadOnTheWorkersStillSendsAChangedChannelAfterItsWave)
+{
+    constexpr int numAudio = 40;
+    KeyedWaveRig w (true, numAudio);
+    auto& e = w.rig.engine;
+    w.render();
+    w.render();
+    const uint64_t readsBefore = e.pooledRoutingReads.load();
+    ASSERT_GT (readsBefore, 0u) << "a block after a pooled wave reads its routing on the workers";
+
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto k = (size_t) (round * 7) % numAudio;
+        if (round % 2 == 0)
+            w.chans[k]->outputId.store (2); // into Group 1, of the same wave
+        else
+            w.stamps[k]->setParamClamped (0, KeyedWaveRig::codeOf ((int) ((k + 1) % numAudio) + 1)); // keyed by a channel of its wave
+        w.render();
+        EXPECT_FALSE (w.chans[k]->blockRoutingInOrder);
+        EXPECT_EQ (w.stamps[k]->ticket.load(), numAudio - 1) << "the changed channel runs after the others";
+        EXPECT_TRUE (w.stamps[k]->onAudioThread.load());
+        EXPECT_EQ (w.stamps[k]->gotKey, round % 2 == 1);
+        int onWorkers = 0;
+        for (size_t i = 0; i < (size_t) numAudio; ++i)
+            if (i != k)
+            {
+                EXPECT_TRUE (w.chans[i]->blockRoutingInOrder) << i;
+                onWorkers += w.stamps[i]->onAudioThread.load() ? 0 : 1;
+            }
+        EXPECT_GT (onWorkers, 0);
+        w.chans[k]->outputId.store (1);
+        w.stamps[k]->setParamClamped (0, 0.0f);
+        e.updateOrder();
+        w.render(); // fades out of the Group, after the wave again
+        w.render();
+        EXPECT_TRUE (w.chans[k]->blockRoutingInOrder);
+    }
+    EXPECT_GT (e.pooledRoutingReads.load(), readsBefore + 12);
 }
 
 // Regression: the message thread may change a channel's routing while a block

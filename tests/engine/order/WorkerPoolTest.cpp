@@ -111,6 +111,7 @@ struct WorkerPoolTestAccess
     static uint32_t sequence (const WorkerPool& pool) { return pool.jobGeneration; }
     /** A claim as a worker makes it: the lane's word as it is now, checked against the lane's end. */
     static int serveLaneAs (WorkerPool& pool, int lane, uint32_t sequence) { return pool.serveLane (lane, sequence, 1); }
+    static bool morePublicationsNear (const WorkerPool& pool) { return pool.morePublicationsNear.load(); }
 };
 
 namespace
@@ -322,6 +323,37 @@ TEST (WorkerPool, aLightLoadIsPlannedOntoFewWorkersAndAHeavyOneOntoAll)
     callbacks (60, 10);
     EXPECT_EQ (pool.workerSlotsForWave(), 1) << "the load has stayed light";
     EXPECT_EQ (s.wrongThread.load(), 0);
+}
+
+// A worker spins after its jobs only while another publication of the same callback is
+// near: spinning after the callback's last one costs it CPU until the next callback.
+TEST (WorkerPool, workersExpectAnotherPublicationOnlyBeforeTheCallbacksLast)
+{
+    WorkerPool pool;
+    pool.start (2, 1.33);
+    CountedJobs jobs;
+    const std::vector<int32_t> boundaries { 0, 1, 2, 3 };
+    auto callbacks = [&] (int count, int publications)
+    {
+        std::vector<bool> near;
+        for (int c = 0; c < count; ++c)
+        {
+            near.clear();
+            pool.noteCallbackStart (64, 48000.0);
+            for (int k = 0; k < publications; ++k)
+            {
+                pool.publish (&CountedJobs::job, &jobs, 3, boundaries.data());
+                near.push_back (WorkerPoolTestAccess::morePublicationsNear (pool));
+                pool.helpAndWait();
+            }
+        }
+        return near;
+    };
+    EXPECT_EQ (callbacks (40, 1), std::vector<bool> { false }) << "one wave a callback";
+    EXPECT_EQ (callbacks (40, 3), (std::vector<bool> { true, true, false }));
+    EXPECT_EQ (callbacks (60, 2), (std::vector<bool> { true, false }));
+    EXPECT_EQ (callbacks (60, 1), std::vector<bool> { false });
+    pool.stop();
 }
 
 namespace
