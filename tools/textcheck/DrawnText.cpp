@@ -117,8 +117,19 @@ public:
         state.transform = t.followedBy (state.transform);
     }
     float getPhysicalPixelScaleFactor() override { return inner.getPhysicalPixelScaleFactor(); }
-    bool clipToRectangle (const juce::Rectangle<int>& r) override { return inner.clipToRectangle (r); }
-    bool clipToRectangleList (const juce::RectangleList<int>& r) override { return inner.clipToRectangleList (r); }
+    // The framework asks for each component's bounds as a clip before it paints it, and a paint
+    // for its own areas: the last rectangle asked tells a text cut by its own box from one only
+    // partly in view in a scrolled or covered component.
+    bool clipToRectangle (const juce::Rectangle<int>& r) override
+    {
+        state.asked = r.toFloat().transformedBy (state.transform);
+        return inner.clipToRectangle (r);
+    }
+    bool clipToRectangleList (const juce::RectangleList<int>& r) override
+    {
+        state.asked = r.getBounds().toFloat().transformedBy (state.transform);
+        return inner.clipToRectangleList (r);
+    }
     void excludeClipRectangle (const juce::Rectangle<int>& r) override { inner.excludeClipRectangle (r); }
     void clipToPath (const juce::Path& p, const juce::AffineTransform& t) override { inner.clipToPath (p, t); }
     void clipToImageAlpha (const juce::Image& i, const juce::AffineTransform& t) override { inner.clipToImageAlpha (i, t); }
@@ -213,6 +224,8 @@ private:
         juce::AffineTransform transform;
         juce::FillType fill;
         float opacity = 1.0f;
+        /** The last clip rectangle asked for, in the picture's pixels (none: the picture's). */
+        std::optional<juce::Rectangle<float>> asked;
     };
 
     void record (int glyph, const juce::AffineTransform& t)
@@ -230,8 +243,20 @@ private:
                              .transformedBy (juce::AffineTransform::scale (height * font.getHorizontalScale(), height))
                              .transformedBy (toPicture);
         const auto clip = inner.getClipBounds().toFloat().transformedBy (state.transform);
-        if (ink.isEmpty() || ! ink.intersects (clip) || inner.isClipEmpty())
+        if (ink.isEmpty())
             return;
+        if (! ink.intersects (clip) || inner.isClipEmpty())
+        {
+            // Out of view but inside what its own component asked for: the text is whole, only
+            // not all of it is shown (its component is scrolled or covered).
+            if (current.id != 0 && state.asked.has_value() && state.asked->expanded (0.5f).contains (ink))
+            {
+                hiddenInCall = current.id;
+                if (run.has_value() && run->callId == current.id)
+                    run->hidden = true;
+            }
+            return;
+        }
 
         const auto colour = textColour();
         if (colour && colour->getFloatAlpha() < 0.05f)
@@ -247,6 +272,7 @@ private:
             endRun();
             run.emplace();
             run->callId = current.id;
+            run->hidden = current.id != 0 && hiddenInCall == current.id;
             run->call = current.call;
             run->callText = current.text;
             run->ellipsis = current.ellipsis;
@@ -266,7 +292,10 @@ private:
             run->text << ' ';
         run->text << juce::String::charToString (character);
         run->ink = run->ink.getUnion (ink);
-        run->cut = run->cut || ! clip.expanded (0.5f).contains (ink);
+        const bool pastClip = ! clip.expanded (0.5f).contains (ink);
+        const bool pastAsked = state.asked.has_value() ? ! state.asked->expanded (0.5f).contains (ink) : pastClip;
+        run->cut = run->cut || (pastClip && pastAsked);
+        run->hidden = run->hidden || (pastClip && ! pastAsked);
         runRight = cell.getRight();
         addBackground (cell.getIntersection (clip).getSmallestIntegerContainer());
     }
@@ -348,6 +377,8 @@ private:
     CallInfo current;
     int callDepth = 0;
     int lastCallId = 0;
+    /** The call some of whose glyphs lay out of view inside their component's own clip. */
+    int hiddenInCall = 0;
 
     std::optional<DrawnRun> run;
     juce::Font runFont;
@@ -447,6 +478,45 @@ int runWithShots (const std::function<int (ZantuMixLookAndFeel&)>& body)
         juce::DeletedAtShutdown::deleteAll();
     }
     return result;
+}
+namespace
+{
+constexpr float leastWidthScale = 0.8f;
+constexpr float slackPx = 1.0f;
+
+juce::String withoutSpaces (const juce::String& text)
+{
+    return text.removeCharacters (" \t\r\n");
+}
+} // namespace
+
+const char* fitFindingOf (const std::vector<const DrawnRun*>& runs)
+{
+    const auto& first = *runs.front();
+    juce::String drawn;
+    bool cutByClip = false, partlyHidden = false;
+    float narrowest = 1.0f;
+    juce::Rectangle<float> ink;
+    for (const auto* run : runs)
+    {
+        drawn << run->text;
+        cutByClip = cutByClip || run->cut;
+        partlyHidden = partlyHidden || run->hidden;
+        narrowest = std::min (narrowest, run->horizontalScale);
+        ink = ink.isEmpty() ? run->ink : ink.getUnion (run->ink);
+    }
+    if (first.call != TextCall::other && ! first.box.isEmpty()
+        && (ink.getX() < first.box.getX() - slackPx || ink.getRight() > first.box.getRight() + slackPx))
+        return "wider";
+    if (narrowest < leastWidthScale)
+        return "squeezed";
+    const auto whole = withoutSpaces (first.callText);
+    const auto shown = withoutSpaces (drawn);
+    const bool lostCharacters = first.call != TextCall::other && ! partlyHidden && shown.length() < whole.length()
+                                && ! shown.contains ("...") && ! shown.containsChar (0x2026);
+    if (lostCharacters || cutByClip)
+        return "cut";
+    return nullptr;
 }
 } // namespace textcheck
 

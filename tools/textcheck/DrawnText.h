@@ -39,7 +39,8 @@ struct DrawnRun
     juce::Rectangle<float> box; // the box that call was given (empty for none)
     juce::Rectangle<float> ink; // where the glyphs' outlines lie
     juce::Rectangle<int> clip; // the clip's bounds when the run began
-    bool cut = false; // some glyph's outline reaches past the clip
+    bool cut = false; // some glyph's outline reaches past the clip its own component or paint asked for
+    bool hidden = false; // some glyph lies past what an enclosing component shows (scrolled or covered)
     juce::Colour colour; // the text colour, opaque, as laid over the background
     juce::Colour background; // the mean of what was painted under the glyphs before them
     bool colourKnown = false; // false for a text filled with an image
@@ -51,6 +52,12 @@ struct DrawnRun
 /** Draws a shot at its default size (growing to fit) at that scale, in the look and language
     set now, and returns every run it drew. */
 std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale);
+
+/** What is wrong with the fit of one call's runs (or of one run drawn outside a call):
+    "wider" (past the box it was given), "squeezed" (narrowed below 0.8 of its width), "cut"
+    (characters lost without "...", or cut off by the clip its own component or paint asked
+    for), or null. A text whole in its component but only partly in view is not cut. */
+const char* fitFindingOf (const std::vector<const DrawnRun*>& runs);
 
 /** The contrast ratio of two opaque colours (1 to 21). */
 double contrastRatio (juce::Colour a, juce::Colour b);

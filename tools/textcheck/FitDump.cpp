@@ -6,7 +6,10 @@
 // recording context (DrawnText.h), and prints each text that
 //   wider    reaches past the box it was given,
 //   squeezed was narrowed below 0.8 of its width to fit its box,
-//   cut      lost characters without "..." in their place, or was cut off by the clip,
+//   cut      lost characters without "..." in their place, or was cut off by the clip its
+//            own component (or its paint) asked for; a text whole in its component but only
+//            partly in view (a row scrolled half out of a list, a control under another) is
+//            no fault of its fit and is not listed,
 // once per shot, language and zoom, as: shot, tab, language, tab, zoom, tab, finding, tab,
 // the text. Texts in fit-exceptions.txt (shot, text, reason) are left out unless --all is
 // given. --lang and --zoom draw only that language or zoom. A count goes to standard error;
@@ -23,9 +26,6 @@
 
 namespace
 {
-constexpr float leastWidthScale = 0.8f;
-constexpr float slackPx = 1.0f;
-
 int usage (std::ostream& out)
 {
     out << "usage: fitdump [--shot PREFIX] [--lang en|id] [--zoom 100|125] [--all]\n"
@@ -34,39 +34,6 @@ int usage (std::ostream& out)
     return out.good() ? 0 : 1;
 }
 
-juce::String withoutSpaces (const juce::String& text)
-{
-    return text.removeCharacters (" \t\r\n");
-}
-
-/** What is wrong with one call's runs (or one run drawn outside a call), or nothing. */
-const char* findingOf (const std::vector<const textcheck::DrawnRun*>& runs)
-{
-    const auto& first = *runs.front();
-    juce::String drawn;
-    bool cutByClip = false;
-    float narrowest = 1.0f;
-    juce::Rectangle<float> ink;
-    for (const auto* run : runs)
-    {
-        drawn << run->text;
-        cutByClip = cutByClip || run->cut;
-        narrowest = std::min (narrowest, run->horizontalScale);
-        ink = ink.isEmpty() ? run->ink : ink.getUnion (run->ink);
-    }
-    if (first.call != textcheck::TextCall::other && ! first.box.isEmpty()
-        && (ink.getX() < first.box.getX() - slackPx || ink.getRight() > first.box.getRight() + slackPx))
-        return "wider";
-    if (narrowest < leastWidthScale)
-        return "squeezed";
-    const auto whole = withoutSpaces (first.callText);
-    const auto shown = withoutSpaces (drawn);
-    const bool lostCharacters = first.call != textcheck::TextCall::other && shown.length() < whole.length()
-                                && ! shown.contains ("...") && ! shown.containsChar (0x2026);
-    if (lostCharacters || cutByClip)
-        return "cut";
-    return nullptr;
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -137,7 +104,7 @@ int main (int argc, char** argv)
                     std::set<std::string> printed;
                     for (const auto& group : groups)
                     {
-                        const auto* finding = findingOf (group);
+                        const auto* finding = textcheck::fitFindingOf (group);
                         if (finding == nullptr)
                             continue;
                         const auto& first = *group.front();

@@ -1,0 +1,72 @@
+#include "tools/textcheck/DrawnText.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Draws its text into a box wider than itself, as a paint that forgets its own width would. */
+struct PastItsEdge : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (14.0f);
+        g.drawText ("Past the edge of its box", 0, 0, 300, getHeight(), juce::Justification::centredLeft, false);
+    }
+};
+
+/** A list scrolled so its second row is half in view, and a component that paints past itself. */
+struct Board : juce::Component
+{
+    Board()
+    {
+        content.setSize (200, 200);
+        row.setText ("Scrolled row", juce::dontSendNotification);
+        row.setBounds (0, 35, 200, 30);
+        content.addAndMakeVisible (row);
+        view.setViewedComponent (&content, false);
+        view.setScrollBarsShown (false, false);
+        view.setBounds (0, 0, 200, 50);
+        addAndMakeVisible (view);
+        edge.setBounds (0, 60, 60, 30);
+        addAndMakeVisible (edge);
+        setSize (200, 100);
+    }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    juce::Viewport view;
+    juce::Component content;
+    juce::Label row;
+    PastItsEdge edge;
+};
+
+/** The runs of the call that drew that text. */
+std::vector<const textcheck::DrawnRun*> runsOf (const std::vector<textcheck::DrawnRun>& runs, const juce::String& callText)
+{
+    std::vector<const textcheck::DrawnRun*> found;
+    for (const auto& run : runs)
+        if (run.callText == callText)
+            found.push_back (&run);
+    return found;
+}
+} // namespace
+
+// A text only partly in view in a scrolled list is whole in its own component: hidden, which
+// the fit check leaves alone; a text drawn past its own component's bounds is cut.
+TEST (DrawnText, aRowHalfScrolledOutOfItsListIsHiddenAndATextPaintedPastItsComponentIsCut)
+{
+    const uishot::Shot shot { "drawn-text-test", { 200, 100 }, uishot::Placement::fill, []
+                              { return std::make_unique<Board>(); } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+
+    const auto row = runsOf (runs, "Scrolled row");
+    ASSERT_FALSE (row.empty());
+    EXPECT_TRUE (row.front()->hidden);
+    EXPECT_EQ (textcheck::fitFindingOf (row), nullptr);
+
+    const auto edge = runsOf (runs, "Past the edge of its box");
+    ASSERT_FALSE (edge.empty());
+    EXPECT_FALSE (edge.front()->hidden);
+    ASSERT_NE (textcheck::fitFindingOf (edge), nullptr);
+    EXPECT_STREQ (textcheck::fitFindingOf (edge), "cut");
+}
