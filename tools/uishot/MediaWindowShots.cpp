@@ -83,6 +83,8 @@ public:
             song.genre = k % 2 == 0 ? "Pop" : "Folk";
             song.seconds = 180.0 + 7.0 * k;
             song.plays = (k * 5) % 9;
+            // Added on fixed days, not when the shot wrote the files.
+            song.added = juce::Time (2026, 3, 2 + k, 18, 30, 0).toMilliseconds();
             ++k;
         }
         content->media.refreshSongList ({});

@@ -35,7 +35,7 @@ TEST_F (Selection, aSoleSelectionIsAnnouncedWithItsPosition)
 
     uiLanguage.store (1);
     kick.setSelected (true);
-    EXPECT_EQ (sink.entries.back().text, "Kick" + tr (", channel ") + "3 of 12" + tr (", selected"));
+    EXPECT_EQ (sink.entries.back().text, "Kick, channel 3 dari 12, dipilih") << "the whole announcement in the chosen language";
 }
 
 TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
