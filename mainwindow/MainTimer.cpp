@@ -18,6 +18,7 @@
 #include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
+#include "ui/look/DisplayRates.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
@@ -132,6 +133,9 @@ void MainComponent::timerCallback()
                 refreshAudioStatus();
         updateStatusBlock();
         checkSettingsSaved();
+        // A display list rebuilt by the framework (a changed scale or font resolution) loses
+        // the refresh rates given to displays without one.
+        DisplayRates::fillMissingOnDesktop();
         if (diagnosticsMarks.movedSince (engine))
             writeAudioDiagnostics();
     }
