@@ -146,7 +146,11 @@ private:
     bool applyingMixerState = false;
     int ticks = 0;
     juce::int64 lastNotedInputWallMs = 0;
-    juce::String lastTitle;
+    /** The title last set, and what it was made from (the translated prefix, the file, the
+        unsaved flag). */
+    juce::String lastTitle, lastTitlePrefix;
+    juce::File lastTitleFile;
+    bool lastTitleUnsaved = false;
     /** Delayed work holds a weak copy and does nothing once the document has gone. */
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 

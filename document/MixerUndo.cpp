@@ -208,10 +208,19 @@ void MixerDocument::timerTick()
 
 void MixerDocument::updateWindowTitle()
 {
+    // Run on every tick: the title is made again only when what it is made from has changed
+    // since it was last set.
+    auto prefix = host.translate ("Zantu Mix Duvu - ");
+    if (lastTitle.isNotEmpty() && prefix == lastTitlePrefix && currentFile == lastTitleFile && unsavedChanges == lastTitleUnsaved)
+        return;
     const auto name = currentFile == juce::File() ? juce::String ("Untitled") : currentFile.getFileNameWithoutExtension();
-    const auto title = host.translate ("Zantu Mix Duvu - ") + name + (unsavedChanges ? " *" : "");
-    if (title != lastTitle && host.setWindowTitle (title))
-        lastTitle = title;
+    const auto title = prefix + name + (unsavedChanges ? " *" : "");
+    if (title != lastTitle && ! host.setWindowTitle (title))
+        return;
+    lastTitle = title;
+    lastTitlePrefix = std::move (prefix);
+    lastTitleFile = currentFile;
+    lastTitleUnsaved = unsavedChanges;
 }
 
 //==================================================================================================

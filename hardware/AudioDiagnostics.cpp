@@ -7,6 +7,7 @@
 #include <cmath>
 #include <ctime>
 #include <sstream>
+#include <string>
 
 namespace
 {
@@ -41,6 +42,23 @@ juce::String clockText (double wallSeconds)
         return "?:??:??";
     return juce::String (local.tm_hour) + ":" + juce::String (local.tm_min).paddedLeft ('0', 2) + ":"
            + juce::String (local.tm_sec).paddedLeft ('0', 2);
+}
+
+// Every line break as CR LF, in one pass: the report can run to many lines, and a replace per
+// break copies the whole text each time.
+juce::String withCrLf (const juce::String& text)
+{
+    const char* utf8 = text.toRawUTF8();
+    const auto bytes = text.getNumBytesAsUTF8();
+    std::string out;
+    out.reserve (bytes + bytes / 16 + 16);
+    for (size_t i = 0; i < bytes; ++i)
+    {
+        if (utf8[i] == '\n')
+            out += '\r';
+        out += utf8[i];
+    }
+    return juce::String::fromUTF8 (out.data(), (int) out.size());
 }
 
 juce::String onOff (bool on)
@@ -145,7 +163,7 @@ juce::String buildText (const AudioDiagnosticsReport& r, const std::function<juc
             "(system / driver / other apps starving the audio thread) while our work was fine\n\n";
     for (const auto& record : r.records)
         text << clockText (record.wallSeconds) << "  " << eventText (record, effectName) << "\n";
-    return text.replace ("\n", "\r\n");
+    return withCrLf (text);
 }
 
 bool WriteMarks::movedSince (const AudioEngine& engine) const noexcept

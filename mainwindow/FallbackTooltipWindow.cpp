@@ -13,10 +13,13 @@ constexpr juce::uint32 windowAnswerAgeMs = 250;
 
 juce::String FallbackTooltipWindow::getTipFor (juce::Component& component)
 {
-    // An empty tip makes the base window hide the one shown.
-    if (! pointerOver (component, pointerPosition()))
+    // An empty tip makes the base window hide the one shown. Asked about eight times a second
+    // while the pointer rests anywhere in a window: where the pointer is costs a round trip to
+    // the window system, so it is asked only when there is a tip to give.
+    auto tip = hintFor (component);
+    if (tip.isEmpty() || ! pointerOver (component, pointerPosition()))
         return {};
-    return hintFor (component);
+    return tip;
 }
 
 bool FallbackTooltipWindow::pointerOver (juce::Component& component, juce::Point<int> screenPosition) const

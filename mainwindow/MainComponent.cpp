@@ -17,6 +17,7 @@
 #include "platform/A11y.h"
 #include "platform/TextFiles.h"
 #include "plugins/PluginHost.h"
+#include "ui/look/DisplayRates.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
@@ -74,6 +75,8 @@ MainComponent::MainComponent()
     // Every other window and menu draws with the same look; menus get the platform's backdrop.
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     MenuBlur::install();
+    // A display without a refresh rate would have the framework dispatch repaints at 100 Hz.
+    DisplayRates::fillMissingOnDesktop();
 
     // This window's engine is the one strips and effects reach.
     programEngine = &engine;

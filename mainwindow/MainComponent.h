@@ -740,7 +740,8 @@ public:
     FrameClocks clocks = FrameClocks::system();
     /** Told of every learned target the tick runs (the web remote's echo; tests). */
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
-    int tickCount = 0;
+    /** The ticks so far; unsigned, so the phases of the tick's steps stay whole when it wraps. */
+    juce::uint32 tickCount = 0;
     /** What the MIDI activity label was last given (learning, language, activity, top bar
         colour), so an idle tick sets nothing; 0 before the first tick. */
     juce::uint64 ccLabelShownKey = 0;

@@ -27,6 +27,8 @@ constexpr int railGap = 2;
 //==================================================================================================
 void MainComponent::setupDockCallbacks()
 {
+    // The rail follows the strips on the main tick, not on a timer of its own.
+    stripRail.stopOwnPoll();
     stripRail.referenceStrip = [this]() -> ChannelStrip*
     {
         for (auto* s : strips)

@@ -23,6 +23,7 @@
 #include "ui/controls/EffectWindow.h"
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/DialogUtil.h"
+#include "ui/look/DisplayRates.h"
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
@@ -181,6 +182,8 @@ void MainComponent::restoreStartupSettings()
         uiZoomPercent = *startup.uiZoom;
         uiZoomLabel();
         juce::Desktop::getInstance().setGlobalScaleFactor ((float) uiZoomPercent / 100.0f);
+        // The new scale rebuilt the display list, and with it the missing refresh rates.
+        DisplayRates::fillMissingOnDesktop();
     }
 
     IoNames::fromVar (startup.ioNames);

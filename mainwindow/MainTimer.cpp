@@ -4,7 +4,8 @@
 // running MIDI learn, the saved maps, the drag's edge scroll, the readouts and
 // the window toggles; heavier steps run on their own phase of the tick count
 // (the undo change check on the document's own ticks, MIDI routes at 7 of 15,
-// the status block at 0 of 15 after the count moved) so they never share a tick.
+// the status block at 0 of 15 after the count moved) so they never share a tick;
+// the strip sections bar is polled on every third.
 // The kit is saved with the settings when it changes.
 
 #include "mainwindow/MainComponent.h"
@@ -18,6 +19,7 @@
 #include "mainwindow/LearnedKeys.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
+#include "ui/look/DisplayRates.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
@@ -30,6 +32,9 @@ constexpr int midiActiveMs = 150;
 constexpr double mtcTimeoutMs = 250.0, clockTimeoutMs = 500.0;
 constexpr int learnedPriority = 90;
 constexpr int edgeZonePx = 56, edgeStepMin = 4, edgeStepMaxExtra = 36;
+/** The strip sections bar's poll rate out of the thirty ticks a second. */
+constexpr int railEveryTicks = 1000 / MainComponent::timerIntervalMs / SideDocks::StripRail::pollHz;
+static_assert (railEveryTicks == 3);
 
 juce::String learnedMapJson (const std::map<juce::String, int>& map)
 {
@@ -112,6 +117,10 @@ void MainComponent::timerCallback()
         ccLabel.setColour (juce::Label::textColourId, readableOn (juce::Colour (midiActive ? midiActiveColour : midiIdleColour), juce::Colour (topbarBg)));
     }
 
+    // The strip sections bar follows the strips (scrolled, resized, sections shown).
+    if (tickCount % railEveryTicks == 0)
+        stripRail.poll();
+
     // 19: retired pad samples freed.
     engine.pads.purgeRetiredSamples();
     storePadKitIfMarked();
@@ -132,6 +141,9 @@ void MainComponent::timerCallback()
                 refreshAudioStatus();
         updateStatusBlock();
         checkSettingsSaved();
+        // A display list rebuilt by the framework (a changed scale or font resolution) loses
+        // the refresh rates given to displays without one.
+        DisplayRates::fillMissingOnDesktop();
         if (diagnosticsMarks.movedSince (engine))
             writeAudioDiagnostics();
     }

@@ -6,6 +6,7 @@
 #include "mainwindow/MainComponent.h"
 
 #include "platform/A11y.h"
+#include "ui/look/DisplayRates.h"
 #include "ui/look/text/Translation.h"
 
 namespace
@@ -189,6 +190,8 @@ void MainComponent::setUiZoom (int percent, bool announce)
     uiZoomPercent = juce::jlimit (FrameZoom::minUiZoom, FrameZoom::maxUiZoom, percent);
     uiZoomLabel();
     juce::Desktop::getInstance().setGlobalScaleFactor ((float) uiZoomPercent / 100.0f);
+    // The new scale rebuilt the display list, and with it the missing refresh rates.
+    DisplayRates::fillMissingOnDesktop();
     if (auto* s = settings())
     {
         s->setValue ("uiZoom", uiZoomPercent);

@@ -280,6 +280,13 @@ TEST_F (UndoFixture, windowTitleShowsTheFileAndUnsavedMark)
     host.hasWindow = true;
     doc.updateWindowTitle();
     EXPECT_EQ (host.title, "Zantu Mix Duvu - Live Show") << "a title that found no window is set later";
+
+    host.marksTranslations = true;
+    doc.updateWindowTitle();
+    EXPECT_EQ (host.title, "[Zantu Mix Duvu - ]Live Show") << "a switch of language shows on the next tick";
+    doc.currentFile = home.root().getChildFile ("Encore.zantulite");
+    doc.updateWindowTitle();
+    EXPECT_EQ (host.title, "[Zantu Mix Duvu - ]Encore") << "as does another file";
 }
 
 TEST_F (UndoFixture, selectAllAnchorsTheFirstStripAndGroupCommandsNeedASelection)

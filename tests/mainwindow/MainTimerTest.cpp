@@ -48,6 +48,32 @@ struct MainTimer : MainFixture
     juce::PropertiesFile& settings() { return *main->appProperties; }
 };
 
+// The strip sections bar has no timer of its own in the main window: the tick polls it, so a
+// change it is not told about (a section flag set without its setter) shows within its poll.
+TEST_F (MainTimer, theStripSectionsBarFollowsTheStripsOnTheTick)
+{
+    main->setSize (1200, 800);
+    main->addToDesktop (0);
+    main->setVisible (true);
+    testkit::pumpFor (300);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    constexpr int section = 2;
+    auto& flag = ChannelStrip::sectionShown[(size_t) section];
+    const bool before = flag;
+    auto* key = main->stripRail.keys[section];
+    ASSERT_EQ (key->direction, before ? SideDocks::ArrowButton::down : SideDocks::ArrowButton::left);
+
+    flag = ! before;
+    testkit::pumpFor (300);
+    EXPECT_EQ (key->direction, before ? SideDocks::ArrowButton::down : SideDocks::ArrowButton::left) << "no timer of the bar's own runs";
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ (key->direction, before ? SideDocks::ArrowButton::left : SideDocks::ArrowButton::down) << "the tick's poll follows it";
+    flag = before;
+    main->removeFromDesktop();
+}
+
 TEST_F (MainTimer, oddTicksCarryOnlyTheStripsNearTheViewOrSelected)
 {
     main->setSize (600, 400);
@@ -84,7 +110,7 @@ TEST_F (MainTimer, eachPhaseRunsOnItsOwnTicks)
     std::vector<int> routeTicks, statusTicks;
     for (int t = 0; t < 120; ++t)
     {
-        ASSERT_EQ (main->tickCount, t);
+        ASSERT_EQ (main->tickCount, (juce::uint32) t);
         const int lists = ports->lists;
         main->cpuMeter.setTooltip ({});
         tick();

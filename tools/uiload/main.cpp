@@ -17,11 +17,13 @@
 // took about a sixth of the process's time).
 // Prints one line per run:
 //
-//   idle CPU: <x> % of one core, message thread <y> % (<what was shown>)
+//   idle CPU: <x> % of one core, message thread <y> % woken <n> times a second (<what was shown>)
 //
 // The first figure is user plus system time of every thread of the process
 // (message thread, audio device thread, workers) over the wall time; the
-// second the message thread's own. Needs an X display (xvfb-run).
+// second the message thread's own; the third how often the message thread
+// went to sleep and was woken (each wake-up costs a system call and a switch,
+// and shows how many timers and repaints run while nothing moves). Needs an X display (xvfb-run).
 
 #include "common/base/DataFolders.h"
 #include "mainwindow/MainComponent.h"
@@ -69,18 +71,30 @@ double threadCpuSeconds()
     return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
 }
 
+/** How often the calling thread has gone to sleep and been woken since it started (its
+    voluntary context switches): each timer, repaint or event that wakes the message loop. */
+long threadWakeups()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
 struct Load
 {
     double processPercent = 0.0, messageThreadPercent = 0.0;
+    /** The message thread's wake-ups a second. */
+    double wakeupsPerSecond = 0.0;
 };
 
 /** Runs the message loop for seconds and returns the CPU the process and the message thread
-    took, in % of one core. */
+    took, in % of one core, and how often the message thread was woken. */
 Load measure (double seconds)
 {
     const double cpu0 = processCpuSeconds(), thread0 = threadCpuSeconds(), wall0 = juce::Time::getMillisecondCounterHiRes();
+    const long wakeups0 = threadWakeups();
     const double end = wall0 + seconds * 1000.0;
     // As the program's own loop runs: waiting in the event poll between messages. (A timed
     // dispatch loop sleeps 1 ms whenever nothing is pending and wakes a thousand times a second,
@@ -90,13 +104,13 @@ Load measure (double seconds)
     const double wall = (juce::Time::getMillisecondCounterHiRes() - wall0) * 0.001;
     if (! (wall > 0.0))
         return {};
-    return { (processCpuSeconds() - cpu0) / wall * 100.0, (threadCpuSeconds() - thread0) / wall * 100.0 };
+    return { (processCpuSeconds() - cpu0) / wall * 100.0, (threadCpuSeconds() - thread0) / wall * 100.0, (double) (threadWakeups() - wakeups0) / wall };
 }
 
 void print (const Load& load, const juce::String& what)
 {
-    std::cout << "idle CPU: " << juce::String (load.processPercent, 1) << " % of one core, message thread " << juce::String (load.messageThreadPercent, 1) << " % (" << what << ")"
-              << std::endl;
+    std::cout << "idle CPU: " << juce::String (load.processPercent, 1) << " % of one core, message thread " << juce::String (load.messageThreadPercent, 1) << " % woken "
+              << juce::roundToInt (load.wakeupsPerSecond) << " times a second (" << what << ")" << std::endl;
 }
 
 int usage (const juce::String& message)

@@ -178,7 +178,16 @@ public:
     void rebuild (bool force);
     void resized() override { rebuild (true); }
 
+    /** How often the rail follows the strips. */
+    static constexpr int pollHz = 10;
+    /** Follows the strips, as each step of the rail's own timer does (nothing while its window is
+        minimised or it is hidden). */
+    void poll();
+    /** Stops the rail's own timer, for an owner that calls poll from a tick of its own at pollHz
+        (one wake-up fewer for the message thread). */
+    void stopOwnPoll() { stopTimer(); }
+
 private:
-    void timerCallback() override;
+    void timerCallback() override { poll(); }
 };
 } // namespace SideDocks

@@ -1,7 +1,8 @@
 // SideDocks::StripRail: the strip sections bar. Each key sits level with its
 // section in the reference strip (a hidden section's key takes a small box at
-// the next free place); the 10 Hz timer follows the strips as they scroll or
-// change, moving keys only when a bound changed.
+// the next free place); a 10 Hz poll (its own timer, or its owner's tick)
+// follows the strips as they scroll or change, moving keys only when a bound
+// changed.
 
 #include "ui/meters/ShownOnScreen.h"
 #include "ui/meters/SideDocks.h"
@@ -14,7 +15,6 @@ namespace SideDocks
 {
 namespace
 {
-constexpr int timerHz = 10;
 constexpr juce::uint32 railWindowAgeMs = 250;
 constexpr int toggleHeight = 22, toggleFromBottom = 24, keysEndAboveBottom = 28;
 constexpr int firstKeyY = 2, keyGap = 2, minKeyHeight = 10, hiddenKeyHeight = 14;
@@ -40,7 +40,7 @@ StripRail::StripRail()
         addChildComponent (key);
     }
     lastRects.assign ((size_t) numKeys, {});
-    startTimerHz (timerHz);
+    startTimerHz (pollHz);
 }
 
 StripRail::~StripRail()
@@ -68,7 +68,7 @@ void StripRail::setCollapsed (bool state)
     A11y::announce (collapsed ? tr ("Strip sections bar hidden") : tr ("Strip sections bar shown"), A11y::defaultPriority);
 }
 
-void StripRail::timerCallback()
+void StripRail::poll()
 {
     // A minimised window is seen within a few polls: asking the window system on every one
     // would be a round trip ten times a second.
