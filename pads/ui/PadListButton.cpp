@@ -145,11 +145,16 @@ void PadListButton::paint (juce::Graphics& g)
     const bool hasSample = pad.sample.load() != nullptr;
     const auto padColour = juce::Colour (padPalette()[(size_t) padColourIndex (index, pad.colour)].argb);
 
+    // The row lies on the dock's strip-area colour, lightened while it plays, is chosen for a
+    // recording or is under the mouse.
+    auto ground = juce::Colour (stripAreaBg).withAlpha ((juce::uint8) 0xFF);
     if (playing || recordSelected || hover)
     {
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (playing ? 0x1A : recordSelected ? 0x12
-                                                                                                    : 0x0B)));
+        const auto tint = juce::Colours::white.withAlpha ((juce::uint8) (playing ? 0x1A : recordSelected ? 0x12
+                                                                                                         : 0x0B));
+        g.setColour (tint);
         g.fillRect (getLocalBounds());
+        ground = ground.overlaidWith (tint);
     }
 
     g.setColour (hasSample ? padColour : towardsWhite (juce::Colour (sectionBorder), 0.8f));
@@ -167,7 +172,9 @@ void PadListButton::paint (juce::Graphics& g)
     }
     else
     {
-        g.setColour (juce::Colour (textDim).withAlpha ((juce::uint8) 0xB2));
+        // Quieter than a pad's name, yet read as a word: the theme's dim text, moved until it reads
+        // on the row.
+        g.setColour (readableOn (juce::Colour (textDim).withAlpha ((juce::uint8) 0xFF), ground));
         g.drawText ("Empty", nameX, 0, w - nameX - nameRightMargin, h, juce::Justification::centredLeft, true);
     }
 
