@@ -160,14 +160,16 @@ void PadListButton::paint (juce::Graphics& g)
     g.setColour (hasSample ? padColour : towardsWhite (juce::Colour (sectionBorder), 0.8f));
     g.fillRoundedRectangle (0.0f, 6.0f, 4.0f, (float) (h - 12), 1.5f);
 
-    g.setColour (juce::Colour (textDim));
+    // The texts keep the theme's colours where they read on the row and are moved where they do
+    // not (a mid-grey theme's light text on a lightened row).
+    g.setColour (readableOn (juce::Colour (textDim), ground));
     g.setFont (juce::Font (13.0f));
     g.drawText (padLabel (index), labelX, 0, labelWidth, h, juce::Justification::centredLeft, true);
 
     g.setFont (juce::Font (14.0f));
     if (hasSample)
     {
-        g.setColour (juce::Colour (textNormal).withAlpha ((juce::uint8) 0xFF));
+        g.setColour (readableOn (juce::Colour (textNormal).withAlpha ((juce::uint8) 0xFF), ground));
         g.drawText (pad.name, nameX, 0, w - nameX - nameRightMargin, h, juce::Justification::centredLeft, true);
     }
     else

@@ -457,19 +457,30 @@ TEST_F (PadDockTest, theLitSwitchesAndTheEmptyRowsReadInEveryTheme)
                         << theme.name << ", " << key->getButtonText() << (lit ? " lit: " : " off: ") << text.toString() << " on " << fill.getPixelAt (3, y).toString();
             }
 
-        auto& empty = row (20);
-        juce::Image image (juce::Image::ARGB, empty.getWidth(), empty.getHeight(), true);
+        // An empty row, and a playing one, whose row is lightened: its label and name stood at
+        // 4.0 and 4.5:1 on Titanium's. Each text's strongest pixel against the row's ground.
+        giveSample (21, 100, 0.5f, "Applause");
+        row (21).playing = true;
+        for (const int pad : { 20, 21 })
         {
-            juce::Graphics g (image);
-            g.fillAll (juce::Colour (stripAreaBg));
-            empty.paintEntireComponent (g, true);
+            auto& r = row (pad);
+            juce::Image image (juce::Image::ARGB, r.getWidth(), r.getHeight(), true);
+            {
+                juce::Graphics g (image);
+                g.fillAll (juce::Colour (stripAreaBg));
+                r.paintEntireComponent (g, true);
+            }
+            for (const auto& [from, to] : { std::pair<int, int> { 34, 64 }, { 66, 140 } })
+            {
+                const auto ground = image.getPixelAt (r.getWidth() - 3, 6);
+                double most = 1.0;
+                for (int y = 4; y < image.getHeight() - 4; ++y)
+                    for (int x = from; x < to; ++x)
+                        most = std::max (most, colourContrast (image.getPixelAt (x, y), ground));
+                EXPECT_GE (most, 4.5) << theme.name << ", row " << pad + 1 << (from == 34 ? ", label" : ", name");
+            }
         }
-        const auto ground = juce::Colour (stripAreaBg).withAlpha (1.0f);
-        double most = 1.0;
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 66; x < 140; ++x)
-                most = std::max (most, colourContrast (image.getPixelAt (x, y), ground));
-        EXPECT_GE (most, 4.5) << theme.name << ": \"Empty\"";
+        row (21).playing = false;
     }
     themeDefaults.restore();
     dock->setLookAndFeel (nullptr);
