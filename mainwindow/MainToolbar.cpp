@@ -16,6 +16,7 @@
 #include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/DialogUtil.h"
+#include "ui/look/KeyFill.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
@@ -277,7 +278,8 @@ void MainComponent::setupToolbar()
 void MainComponent::updateDuckingButton()
 {
     const bool on = ProgramFlags::duckingEnabled.load();
-    duckingButton.setColour (juce::TextButton::buttonColourId, juce::Colour (on ? buttonBg : muteRed));
+    // Off, the key is the mute red, deepened where its white text would not read on it.
+    duckingButton.setColour (juce::TextButton::buttonColourId, on ? juce::Colour (buttonBg) : keyFillUnder (juce::Colour (muteRed), juce::Colours::white));
     // The orange of "on" is kept where it reads on the theme's button colour and moved until it does
     // elsewhere (it was faint on the light and steel themes).
     const auto text = on ? readableOn (readableOn (juce::Colour (monoOrange), juce::Colour (buttonBg).brighter (0.06f)), juce::Colour (buttonBg).darker (0.08f))

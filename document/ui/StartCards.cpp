@@ -1,5 +1,7 @@
 #include "document/ui/StartCards.h"
 
+#include "document/ui/WizardFrame.h"
+
 #include "ui/look/ChannelIconDrawables.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/LookVariables.h"
@@ -132,11 +134,14 @@ void StartCards::paint (juce::Graphics& g)
         const int gap = juce::jmin (inner - s, maxTextGap);
         const int x = cardInset + s + gap;
         const int width = inner - s - gap;
-        g.setColour (juce::Colour (k == chosen ? textBright : textNormal));
+        const auto tint = juce::Colours::white.withAlpha ((juce::uint8) (k == chosen ? 0x1A : k == hovered ? 0x0D
+                                                                                                           : 0));
+        const juce::Rectangle<int> titleArea (x, y0 + 9, width, 22), captionArea (x, y0 + 31, width, 18);
+        g.setColour (readableOnCard (juce::Colour (k == chosen ? textBright : textNormal), captionTextContrast, *this, titleArea, tint));
         g.setFont (juce::Font (13.5f, juce::Font::bold));
-        g.drawText (card.title, x, y0 + 9, width, 22, juce::Justification::bottomLeft, true);
-        g.setColour (juce::Colour (textDim));
+        g.drawText (card.title, titleArea, juce::Justification::bottomLeft, true);
+        g.setColour (readableOnCard (juce::Colour (textDim), bodyTextContrast, *this, captionArea, tint));
         g.setFont (juce::Font (10.0f));
-        g.drawText (tr (card.caption), x, y0 + 31, width, 18, juce::Justification::topLeft, true);
+        g.drawText (tr (card.caption), captionArea, juce::Justification::topLeft, true);
     }
 }

@@ -1,6 +1,7 @@
 #include "document/ui/TypeCards.h"
 
 #include "document/ui/NewTrackModel.h"
+#include "document/ui/WizardFrame.h"
 #include "platform/A11y.h"
 #include "ui/look/ChannelIconDrawables.h"
 #include "ui/look/ChannelIcons.h"
@@ -165,24 +166,29 @@ void TypeCards::paint (juce::Graphics& g)
                 g.endTransparencyLayer();
         }
 
+        const auto tint = juce::Colours::white.withAlpha ((juce::uint8) (i == selected ? 0x1A : i == hovered ? 0x0D
+                                                                                                             : 0));
         if (const int n = countFor (i); available && n > 0 && rest > 0)
         {
             const int b = juce::jmin (rest, maxBadgeWidth);
-            g.setColour (juce::Colour (accentBlue));
+            const juce::Rectangle<int> badgeArea (w - cardInset - b, top + 9, b, 40);
+            g.setColour (readableOnCard (juce::Colour (accentBlue), captionTextContrast, *this, badgeArea, tint));
             g.setFont (juce::Font (13.0f, juce::Font::bold));
-            g.drawText ("x" + juce::String (n), w - cardInset - b, top + 9, b, 40, juce::Justification::centredRight, true);
+            g.drawText ("x" + juce::String (n), badgeArea, juce::Justification::centredRight, true);
             rest -= b;
         }
 
         const int gap = juce::jmin (rest, maxTextGap);
         const int x = cardInset + s + gap;
-        g.setColour (juce::Colour (! available ? textDim : i == selected ? textBright
-                                                                         : textNormal));
+        const juce::Rectangle<int> nameArea (x, top + 9, rest - gap, 22), subtitleArea (x, top + 31, rest - gap, 18);
+        g.setColour (readableOnCard (juce::Colour (! available ? textDim : i == selected ? textBright
+                                                                                         : textNormal),
+                                     captionTextContrast, *this, nameArea, tint));
         g.setFont (juce::Font (13.5f, juce::Font::bold));
-        g.drawText (row.name, x, top + 9, rest - gap, 22, juce::Justification::bottomLeft, true);
-        g.setColour (juce::Colour (textDim));
+        g.drawText (row.name, nameArea, juce::Justification::bottomLeft, true);
+        g.setColour (readableOnCard (juce::Colour (textDim), bodyTextContrast, *this, subtitleArea, tint));
         g.setFont (juce::Font (10.0f));
         const auto subtitle = tr (available ? subtitles[i] : (i == TrackType::master ? "Already exists" : "Limit reached"));
-        g.drawText (subtitle, x, top + 31, rest - gap, 18, juce::Justification::topLeft, true);
+        g.drawText (subtitle, subtitleArea, juce::Justification::topLeft, true);
     }
 }

@@ -5,6 +5,8 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int createWidth = 96;
@@ -29,6 +31,24 @@ void drawLine (juce::Graphics& g, const juce::String& text, juce::Rectangle<int>
     g.drawText (text, area, justification, true);
 }
 } // namespace
+
+juce::Colour readableOnCard (juce::Colour colour, double minRatio, const juce::Component& cards, juce::Rectangle<int> textArea,
+                             juce::Colour tint)
+{
+    const auto* wizard = cards.getParentComponent();
+    const auto panel = wizard != nullptr ? WizardFrame::cardPanel (wizard->getHeight()) - cards.getPosition() : cards.getLocalBounds();
+    colour = readableOnGlassIn (colour, minRatio, panel, textArea);
+    if (tint.isTransparent())
+        return colour;
+    // The tint lightens the band: the colour is moved on until it reads on the tinted shading
+    // too, a little above the ratio as on the panel itself.
+    const auto height = (float) std::max (1, panel.getHeight());
+    const auto top = (float) (textArea.getY() - panel.getY()) / height, bottom = (float) (textArea.getBottom() - panel.getY()) / height;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto share : { top, (top + bottom) / 2.0f, bottom })
+            colour = readableOn (colour, glassPanelColourAt (share).overlaidWith (tint), minRatio + 0.2);
+    return colour;
+}
 
 FooterLayout layoutFooter (int columnX, int columnWidth, int y)
 {
@@ -148,14 +168,15 @@ void WizardFrame::launch (std::unique_ptr<WizardFrame> wizard, const juce::Strin
 
 void WizardFrame::paint (juce::Graphics& g)
 {
-    const int w = getWidth(), h = getHeight();
     g.fillAll (juce::Colour (stripAreaBg));
-    fillGlassPanel (g, { 3, 3, 190, h - 6 }, panelCorner);
-    fillGlassPanel (g, { 199, 3, w - 202, h - 6 }, panelCorner);
+    fillGlassPanel (g, cardPanel (getHeight()), panelCorner);
+    fillGlassPanel (g, pagePanel(), panelCorner);
 
     drawLine (g, readableTitle (kickerText()), { 20, 16, 166, 14 }, textDim, boldFont (10.5f));
     drawLine (g, titleText(), { contentLeft, 14, titleWidth(), 26 }, textBright, boldFont (20.0f));
-    drawLine (g, descriptionText(), { contentLeft, 40, contentWidth, 16 }, textDim, plainFont (11.5f));
+    const juce::Rectangle<int> descriptionArea (contentLeft, 40, contentWidth, 16);
+    drawLine (g, descriptionText(), descriptionArea, readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, pagePanel(), descriptionArea).getARGB(),
+              plainFont (11.5f));
 
     if (! previewArea.isEmpty())
         paintSummary (g);
@@ -203,9 +224,9 @@ void WizardFrame::drawBox (juce::Graphics& g, juce::Rectangle<int> box)
                             juce::jmax (area.getHeight() - 1.0f, 0.0f), boxCorner, 1.0f);
 }
 
-void WizardFrame::drawWarning (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)
+void WizardFrame::drawWarning (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area) const
 {
-    drawLine (g, text, area, warningColour, plainFont (11.0f));
+    drawLine (g, text, area, readableOnGlassIn (juce::Colour (warningColour), bodyTextContrast, pagePanel(), area).getARGB(), plainFont (11.0f));
 }
 
 void WizardFrame::drawColumnHeading (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area)

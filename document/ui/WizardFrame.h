@@ -35,6 +35,12 @@ FooterLayout layoutFooter (int columnX, int columnWidth, int y);
     height left get height 0. */
 std::vector<std::pair<juce::Rectangle<int>, juce::Rectangle<int>>> summaryRowBoxes (juce::Rectangle<int> box, int rows);
 
+/** A text colour for the cards on a wizard's left panel, moved no more than needed so that it
+    reads at minRatio on the band of the panel's shading where the text sits, under the card's
+    white tint (a chosen or hovered card; transparent for none). textArea is in the cards'
+    coordinates; their parent is the wizard. */
+juce::Colour readableOnCard (juce::Colour colour, double minRatio, const juce::Component& cards, juce::Rectangle<int> textArea, juce::Colour tint);
+
 class WizardFrame : public juce::Component
 {
 public:
@@ -43,6 +49,11 @@ public:
     static constexpr int cardsY = 44;
     static constexpr int cardsWidth = 176;
     static constexpr int footerHeight = 34;
+
+    /** The glass panel on the left that holds the cards, for a wizard of that height. */
+    static juce::Rectangle<int> cardPanel (int height) { return { 3, 3, 190, height - 6 }; }
+    /** The glass panel on the right that holds the page. */
+    juce::Rectangle<int> pagePanel() const { return { 199, 3, getWidth() - 202, getHeight() - 6 }; }
 
     /** Sets the size and the accessible title; the wizard wants keyboard focus. */
     WizardFrame (const juce::String& accessibleTitle, int width, int height);
@@ -97,7 +108,8 @@ protected:
     static void drawFieldLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> field);
     static void drawSwitchLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> switchBounds);
     static void drawBox (juce::Graphics& g, juce::Rectangle<int> box);
-    static void drawWarning (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
+    /** A warning line on the page's glass panel, in the warning colour made readable there. */
+    void drawWarning (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area) const;
     /** A column heading: the text through readableTitle, translated by the caller. */
     static void drawColumnHeading (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);
     static void drawInlineLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area);

@@ -12,6 +12,7 @@
 #include "pads/ui/PadStopMenu.h"
 #include "platform/A11y.h"
 #include "ui/look/GlassPanel.h"
+#include "ui/look/KeyFill.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -277,17 +278,21 @@ void PadDock::refresh()
 void PadDock::applySwitchColours()
 {
     // The look draws a toggle's own on colour only for buttons that keep their colours; the off
-    // colours are the theme's, read again here so that a theme change reaches them.
+    // fill is the theme's, read again here so that a theme change reaches it. The off text is
+    // left to the theme, which the look makes readable on the key.
     for (auto* button : { &velocityButton, &normalizeButton, &recordButton })
     {
         button->getProperties().set ("keepColours", true);
         button->setColour (juce::TextButton::buttonColourId, juce::Colour (buttonBg));
-        button->setColour (juce::TextButton::textColourOffId, juce::Colour (textNormal));
+        button->removeColour (juce::TextButton::textColourOffId);
         button->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
     }
-    velocityButton.setColour (juce::TextButton::buttonOnColourId, darkAccent());
-    normalizeButton.setColour (juce::TextButton::buttonOnColourId, darkAccent());
-    recordButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (muteRed));
+    // The lit fills are deepened where the white text would not read on them (a bright accent,
+    // the mute red).
+    const auto white = juce::Colours::white;
+    velocityButton.setColour (juce::TextButton::buttonOnColourId, keyFillUnder (darkAccent(), white));
+    normalizeButton.setColour (juce::TextButton::buttonOnColourId, keyFillUnder (darkAccent(), white));
+    recordButton.setColour (juce::TextButton::buttonOnColourId, keyFillUnder (juce::Colour (muteRed), white));
 }
 
 //==================================================================================================

@@ -273,7 +273,8 @@ void PadDock::paintMoveOverlay (juce::Graphics& g)
     for (int pad : selection)
     {
         const float top = (float) (dragY + rh * u - rh / 2);
-        g.setColour (juce::Colour (buttonHover).withAlpha ((juce::uint8) 0xE0));
+        const auto ghostFill = juce::Colour (buttonHover).withAlpha ((juce::uint8) 0xE0);
+        g.setColour (ghostFill);
         g.fillRoundedRectangle (4.0f, top, (float) (w - 8), (float) ghostHeight, 6.0f);
         g.setColour (juce::Colour (sectionBorder));
         g.drawRoundedRectangle (4.5f, top + 0.5f, (float) std::max (0, w - 9), 33.0f, 6.0f, 1.0f);
@@ -282,7 +283,8 @@ void PadDock::paintMoveOverlay (juce::Graphics& g)
             g.fillRoundedRectangle (12.0f, top + dy, 12.0f, 2.0f, 1.0f);
         const auto& voice = kit.pads[(size_t) pad];
         const auto name = voice.sample.load() != nullptr ? voice.name : juce::String ("Empty");
-        g.setColour (juce::Colour (textBright));
+        // The ghost's text reads on the ghost's fill over the listing.
+        g.setColour (readableOn (juce::Colour (textBright), juce::Colour (stripAreaBg).withAlpha ((juce::uint8) 0xFF).overlaidWith (ghostFill)));
         g.setFont (juce::Font (14.0f));
         g.drawText (padLabel (pad) + "   " + name, juce::Rectangle<float> (34.0f, top, (float) std::max (0, w - 38), (float) ghostHeight),
                     juce::Justification::centredLeft, true);

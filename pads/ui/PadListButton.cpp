@@ -145,29 +145,38 @@ void PadListButton::paint (juce::Graphics& g)
     const bool hasSample = pad.sample.load() != nullptr;
     const auto padColour = juce::Colour (padPalette()[(size_t) padColourIndex (index, pad.colour)].argb);
 
+    // The row lies on the dock's strip-area colour, lightened while it plays, is chosen for a
+    // recording or is under the mouse.
+    auto ground = juce::Colour (stripAreaBg).withAlpha ((juce::uint8) 0xFF);
     if (playing || recordSelected || hover)
     {
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (playing ? 0x1A : recordSelected ? 0x12
-                                                                                                    : 0x0B)));
+        const auto tint = juce::Colours::white.withAlpha ((juce::uint8) (playing ? 0x1A : recordSelected ? 0x12
+                                                                                                         : 0x0B));
+        g.setColour (tint);
         g.fillRect (getLocalBounds());
+        ground = ground.overlaidWith (tint);
     }
 
     g.setColour (hasSample ? padColour : towardsWhite (juce::Colour (sectionBorder), 0.8f));
     g.fillRoundedRectangle (0.0f, 6.0f, 4.0f, (float) (h - 12), 1.5f);
 
-    g.setColour (juce::Colour (textDim));
+    // The texts keep the theme's colours where they read on the row and are moved where they do
+    // not (a mid-grey theme's light text on a lightened row).
+    g.setColour (readableOn (juce::Colour (textDim), ground));
     g.setFont (juce::Font (13.0f));
     g.drawText (padLabel (index), labelX, 0, labelWidth, h, juce::Justification::centredLeft, true);
 
     g.setFont (juce::Font (14.0f));
     if (hasSample)
     {
-        g.setColour (juce::Colour (textNormal).withAlpha ((juce::uint8) 0xFF));
+        g.setColour (readableOn (juce::Colour (textNormal).withAlpha ((juce::uint8) 0xFF), ground));
         g.drawText (pad.name, nameX, 0, w - nameX - nameRightMargin, h, juce::Justification::centredLeft, true);
     }
     else
     {
-        g.setColour (juce::Colour (textDim).withAlpha ((juce::uint8) 0xB2));
+        // Quieter than a pad's name, yet read as a word: the theme's dim text, moved until it reads
+        // on the row.
+        g.setColour (readableOn (juce::Colour (textDim).withAlpha ((juce::uint8) 0xFF), ground));
         g.drawText ("Empty", nameX, 0, w - nameX - nameRightMargin, h, juce::Justification::centredLeft, true);
     }
 

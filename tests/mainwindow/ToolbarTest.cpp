@@ -82,7 +82,12 @@ TEST_F (Toolbar, duckingSwitchesTheEffectsThatFollowItAndRecolours)
     };
     click (ducking);
     EXPECT_FALSE (ProgramFlags::duckingEnabled.load());
-    EXPECT_EQ (ducking.findColour (juce::TextButton::buttonColourId).getARGB(), muteRed);
+    // Off, it is the mute red, deepened as far as its white text needs to read on both ends of
+    // the key's gradient (the plain red held it at 4.4:1).
+    const auto offFill = ducking.findColour (juce::TextButton::buttonColourId);
+    EXPECT_GT (offFill.getRed(), offFill.getGreen() + 80);
+    for (const auto end : { offFill.brighter (0.06f), offFill.darker (0.08f) })
+        EXPECT_GE (colourContrast (juce::Colours::white, end), 4.5) << end.toString();
     EXPECT_EQ (ducking.findColour (juce::TextButton::textColourOffId).getARGB(), 0xffffffffu);
     EXPECT_EQ (ducking.findColour (juce::TextButton::textColourOnId).getARGB(), 0xffffffffu);
     EXPECT_NEAR (blockLevel (*follows), 0.5f, 1e-4f);

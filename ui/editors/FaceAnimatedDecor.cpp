@@ -127,7 +127,7 @@ void addHaloRings (LayoutEditor& editor, const juce::var& e)
 
         // The captions stand on the rings' dark inside; the small font and the alpha take some of
         // the contrast, hence the margin asked.
-        g.setColour (readableOn (darkened (colour, 1.2f), juce::Colour (0xff33222c), bodyTextContrast + 1.5).withAlpha ((juce::uint8) 0xd9));
+        g.setColour (readableOn (darkened (colour, 1.2f), juce::Colour (0xff33222c), bodyTextContrast + 2.5).withAlpha ((juce::uint8) 0xd9));
         g.setFont (juce::Font (8.5f));
         const auto cx = (int) std::trunc (c.x);
         g.drawText (tr ("SPACE"), juce::Rectangle<int> (cx - 50, (int) std::trunc (c.y - r + 22.0f) - 6, 100, 12), juce::Justification::centred, false);

@@ -1,6 +1,9 @@
 #include "document/ui/StartCards.h"
 
+#include "document/ui/WizardFrame.h"
+#include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
 
 #include <gtest/gtest.h>
 
@@ -97,4 +100,56 @@ TEST_F (CardsFixture, theChosenCardCarriesTheAccentBarAndANarrowColumnPaintsSafe
     juce::Image narrow (juce::Image::ARGB, 20, 186, true);
     juce::Graphics g (narrow);
     cards.paintEntireComponent (g, false);
+}
+
+TEST_F (CardsFixture, titlesAndCaptionsReadOnTheGlassPanelInEveryTheme)
+{
+    // The cards lie on the wizard's left glass panel, whose top band is its lightest: the chosen
+    // first card's caption stood at 3.7:1 in Plovi, the third card's at 3.9:1 in Classic. Each
+    // card is drawn plain, chosen and under the mouse.
+    struct Wizard : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colour (stripAreaBg));
+            fillGlassPanel (g, WizardFrame::cardPanel (getHeight()), 7.0f);
+        }
+    } wizard;
+    wizard.setSize (820, 560);
+    wizard.addAndMakeVisible (cards);
+
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        for (int k = 0; k < 3; ++k)
+            for (const auto state : { "plain", "chosen", "hovered" })
+            {
+                const int other = k == 0 ? 1 : 0;
+                cards.choose (std::string (state) == "chosen" ? k : other);
+                cards.mouseMove (mouseAt (cards, 20, std::string (state) == "hovered" ? StartCards::cardPitch * k + 20 : StartCards::cardPitch * other + 20));
+                juce::Image image (juce::Image::ARGB, wizard.getWidth(), wizard.getHeight(), true);
+                {
+                    juce::Graphics g (image);
+                    wizard.paintEntireComponent (g, true);
+                }
+                // The strongest pixel of each line against the card beside the text, at the
+                // card's right end, which the short texts leave clear.
+                const int top = cards.getY() + StartCards::cardPitch * k;
+                for (const auto& line : { std::pair<int, double> { 12, 3.0 }, { 31, 4.5 } })
+                {
+                    double most = 1.0;
+                    for (int y = top + line.first; y < top + line.first + 17; ++y)
+                    {
+                        const auto ground = image.getPixelAt (cards.getRight() - 4, y);
+                        for (int x = cards.getX() + 62; x < cards.getX() + 150; ++x)
+                            most = std::max (most, colourContrast (image.getPixelAt (x, y), ground));
+                    }
+                    EXPECT_GE (most, line.second) << theme.name << ", card " << k << " " << state << (line.first == 12 ? ", title" : ", caption");
+                }
+            }
+    }
+    themeDefaults.restore();
+    wizard.removeChildComponent (&cards);
 }

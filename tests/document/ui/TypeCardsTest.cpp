@@ -1,8 +1,11 @@
 #include "document/ui/TypeCards.h"
 
 #include "document/ui/NewTrackModel.h"
+#include "document/ui/WizardFrame.h"
 #include "platform/A11y.h"
+#include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
 
 #include <gtest/gtest.h>
 
@@ -103,13 +106,62 @@ TEST_F (TypeCardsFixture, badgesDimmingAndNarrowColumnsPaintAsTheyShould)
         return false;
     };
 
-    // The badge is drawn in accentBlue at the card's right; the selected card's bar too, so the
-    // probe leaves the left edge out.
+    // The badge is drawn in accentBlue at the card's right (a bright one here, which reads as it
+    // is on the panel); the selected card's bar too, so the probe leaves the left edge out.
+    const auto accent = accentBlue;
+    accentBlue = 0xFFFFE070u;
     const auto withBadge = render();
     EXPECT_TRUE (hasColour (withBadge, { 120, 9, 44, 40 }, juce::Colour (accentBlue)));
     counts[0] = 0;
     EXPECT_FALSE (hasColour (render(), { 120, 9, 44, 40 }, juce::Colour (accentBlue)));
+    accentBlue = accent;
 
     cards.setSize (20, 310);
     render(); // only the backgrounds have room; nothing may fail
+}
+
+TEST_F (TypeCardsFixture, theCountBadgeReadsOnTheGlassPanelInEveryTheme)
+{
+    // The badge is the accent on the wizard's left glass panel: Light's blue stood at 2.6-2.9:1
+    // on its pale glass, chosen or not.
+    struct Wizard : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colour (stripAreaBg));
+            fillGlassPanel (g, WizardFrame::cardPanel (getHeight()), 7.0f);
+        }
+    } wizard;
+    wizard.setSize (820, 560);
+    wizard.addAndMakeVisible (cards);
+    counts = { 12, 6, 0, 0, 0 };
+
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        cards.setSelected (0);
+        juce::Image image (juce::Image::ARGB, wizard.getWidth(), wizard.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            wizard.paintEntireComponent (g, true);
+        }
+        // Cards 0 (chosen) and 1 (plain): the badge's strongest pixel against the card just left
+        // of it.
+        for (const int card : { 0, 1 })
+        {
+            double most = 1.0;
+            const int top = cards.getY() + TypeCards::cardPitch * card;
+            for (int y = top + 20; y < top + 38; ++y)
+            {
+                const auto ground = image.getPixelAt (cards.getX() + 130, y);
+                for (int x = cards.getX() + 140; x < cards.getRight() - 8; ++x)
+                    most = std::max (most, colourContrast (image.getPixelAt (x, y), ground));
+            }
+            EXPECT_GE (most, 3.0) << theme.name << ", card " << card;
+        }
+    }
+    themeDefaults.restore();
+    wizard.removeChildComponent (&cards);
 }

@@ -9,6 +9,8 @@
 #include "platform/A11y.h"
 #include "tests/pads/ui/PadUiFixture.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/Themes.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 
 #include <map>
 
@@ -412,6 +414,76 @@ TEST_F (PadDockTest, rowsPaintTheBankEndAndTheirAccessibleTexts)
     dock->selectOnly (3);
     EXPECT_EQ (row (3).getTitle(), "Pad A4, empty");
     EXPECT_EQ (row (3).getDescription(), "Selected for recording. Drop a sample file here, or right-click to load one.");
+}
+
+TEST_F (PadDockTest, theLitSwitchesAndTheEmptyRowsReadInEveryTheme)
+{
+    // The lit Vel, Norm and Rec keys keep their white text on the accent and the mute red: in
+    // Classic the accent stood at 3.7:1 under it, the red at 4.4:1 everywhere. Off, their text
+    // is the theme's, readable on Titanium's steel too. An empty row's "Empty" stood at
+    // 2.7-2.9:1 on the dock.
+    ZantuMixLookAndFeel look;
+    dock->setLookAndFeel (&look);
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        look.installColours();
+        dock->refresh();
+        for (auto* key : { &dock->velocityButton, &dock->normalizeButton, &dock->recordButton })
+            for (const bool lit : { true, false })
+            {
+                key->setToggleState (lit, juce::dontSendNotification);
+                key->setSize (50, 24);
+                juce::Image fill (juce::Image::ARGB, 50, 24, true), ink (juce::Image::ARGB, 50, 24, true);
+                {
+                    juce::Graphics g (fill);
+                    look.drawButtonBackground (g, *key, {}, false, false);
+                }
+                {
+                    juce::Graphics g (ink);
+                    look.drawButtonText (g, *key, false, false);
+                }
+                // The text's colour is that of its most opaque pixel.
+                juce::Colour text;
+                for (int y = 0; y < 24; ++y)
+                    for (int x = 0; x < 50; ++x)
+                        if (ink.getPixelAt (x, y).getAlpha() > text.getAlpha())
+                            text = ink.getPixelAt (x, y);
+                ASSERT_GT (text.getAlpha(), 200) << theme.name << ", " << key->getButtonText() << (lit ? " lit" : " off");
+                for (const int y : { 2, 12, 21 })
+                    EXPECT_GE (colourContrast (text.withAlpha (1.0f), fill.getPixelAt (3, y)), 4.5)
+                        << theme.name << ", " << key->getButtonText() << (lit ? " lit: " : " off: ") << text.toString() << " on " << fill.getPixelAt (3, y).toString();
+            }
+
+        // An empty row, and a playing one, whose row is lightened: its label and name stood at
+        // 4.0 and 4.5:1 on Titanium's. Each text's strongest pixel against the row's ground.
+        giveSample (21, 100, 0.5f, "Applause");
+        row (21).playing = true;
+        for (const int pad : { 20, 21 })
+        {
+            auto& r = row (pad);
+            juce::Image image (juce::Image::ARGB, r.getWidth(), r.getHeight(), true);
+            {
+                juce::Graphics g (image);
+                g.fillAll (juce::Colour (stripAreaBg));
+                r.paintEntireComponent (g, true);
+            }
+            for (const auto& [from, to] : { std::pair<int, int> { 34, 64 }, { 66, 140 } })
+            {
+                const auto ground = image.getPixelAt (r.getWidth() - 3, 6);
+                double most = 1.0;
+                for (int y = 4; y < image.getHeight() - 4; ++y)
+                    for (int x = from; x < to; ++x)
+                        most = std::max (most, colourContrast (image.getPixelAt (x, y), ground));
+                EXPECT_GE (most, 4.5) << theme.name << ", row " << pad + 1 << (from == 34 ? ", label" : ", name");
+            }
+        }
+        row (21).playing = false;
+    }
+    themeDefaults.restore();
+    dock->setLookAndFeel (nullptr);
 }
 
 TEST_F (PadDockTest, theHeaderFollowsItsPlaceAndTheMenusEndInTheEditor)
