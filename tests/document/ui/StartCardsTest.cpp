@@ -1,6 +1,7 @@
 #include "document/ui/StartCards.h"
 
 #include "document/ui/WizardFrame.h"
+#include "tests/document/ui/WizardGlass.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
@@ -107,15 +108,7 @@ TEST_F (CardsFixture, titlesAndCaptionsReadOnTheGlassPanelInEveryTheme)
     // The cards lie on the wizard's left glass panel, whose top band is its lightest: the chosen
     // first card's caption stood at 3.7:1 in Plovi, the third card's at 3.9:1 in Classic. Each
     // card is drawn plain, chosen and under the mouse.
-    struct Wizard : juce::Component
-    {
-        void paint (juce::Graphics& g) override
-        {
-            g.fillAll (juce::Colour (stripAreaBg));
-            fillGlassPanel (g, WizardFrame::cardPanel (getHeight()), 7.0f);
-        }
-    } wizard;
-    wizard.setSize (820, 560);
+    wizardtest::WizardGlass wizard;
     wizard.addAndMakeVisible (cards);
 
     std::vector<Theme> themes;

@@ -3,6 +3,7 @@
 #include "document/ui/NewTrackModel.h"
 #include "document/ui/WizardFrame.h"
 #include "platform/A11y.h"
+#include "tests/document/ui/WizardGlass.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
@@ -124,15 +125,7 @@ TEST_F (TypeCardsFixture, theCountBadgeReadsOnTheGlassPanelInEveryTheme)
 {
     // The badge is the accent on the wizard's left glass panel: Light's blue stood at 2.6-2.9:1
     // on its pale glass, chosen or not.
-    struct Wizard : juce::Component
-    {
-        void paint (juce::Graphics& g) override
-        {
-            g.fillAll (juce::Colour (stripAreaBg));
-            fillGlassPanel (g, WizardFrame::cardPanel (getHeight()), 7.0f);
-        }
-    } wizard;
-    wizard.setSize (820, 560);
+    wizardtest::WizardGlass wizard;
     wizard.addAndMakeVisible (cards);
     counts = { 12, 6, 0, 0, 0 };
 
