@@ -188,6 +188,22 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
                       juce::Justification::centred, 1);
 }
 
+void ZantuMixLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
+{
+    // The prompt stays quieter than a chosen item (the box's text at half strength over its
+    // fill) but is moved until it reads on that fill, as the framework's plain half alpha did
+    // not on every theme's boxes (1.9:1 on some).
+    const auto fill = ZantuLook::comboFill (box).withAlpha ((juce::uint8) 0xFF);
+    const auto quiet = fill.overlaidWith (findColour (juce::ComboBox::textColourId).withMultipliedAlpha (0.5f));
+    // Both ends of the box's soft gradient.
+    g.setColour (readableOn (readableOn (quiet, fill.brighter (0.06f)), fill.darker (0.08f)));
+    const auto font = label.getLookAndFeel().getLabelFont (label);
+    g.setFont (font);
+    const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    g.drawFittedText (box.getTextWhenNothingSelected(), textArea, label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
+}
+
 void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, int, int, int, int, juce::ComboBox& box)
 {
     if (w < 1 || h < 1)
