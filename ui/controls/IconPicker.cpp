@@ -230,7 +230,9 @@ IconPicker::IconPicker (IconStripSide& stripIn, std::function<void (int)> onPick
     addAndMakeVisible (noneButton);
 
     cats.setTitle (tr ("Categories"));
-    addAndMakeVisible (cats);
+    catsView.setViewedComponent (&cats, false);
+    catsView.setScrollBarsShown (true, false);
+    addAndMakeVisible (catsView);
 
     grid.setTitle (tr ("Icons"));
     grid.setWantsKeyboardFocus (true);
@@ -323,6 +325,8 @@ void IconPicker::buildRows()
     }
     cats.setRows (std::move (entries));
     cats.selectedIndex = cats.entries.empty() ? -1 : 0;
+    layoutCats();
+    catsView.setViewPosition (0, 0);
 
     viewport.setViewPosition (0, 0);
     repaint();
@@ -474,6 +478,13 @@ void IconPicker::paint (juce::Graphics& g)
     g.drawText (statusText(), statusArea, juce::Justification::centredLeft, true);
 }
 
+void IconPicker::layoutCats()
+{
+    const auto viewH = catsView.getHeight(), contentH = cats.contentHeight();
+    const auto barW = contentH > viewH ? catsView.getScrollBarThickness() : 0;
+    cats.setSize (std::max (0, catsView.getWidth() - barW), std::max (viewH, contentH));
+}
+
 void IconPicker::resized()
 {
     const auto w = getWidth(), h = getHeight();
@@ -489,10 +500,12 @@ void IconPicker::resized()
     const auto band = juce::Rectangle<int> (0, h1, w, h - h1 - h2);
     const auto showCats = search.getText().trim().isEmpty();
     cats.setVisible (showCats);
+    catsView.setVisible (showCats);
     if (showCats)
     {
         auto rest = band;
-        cats.setBounds (rest.removeFromLeft (std::min (w, 150)));
+        catsView.setBounds (rest.removeFromLeft (std::min (w, 150)));
+        layoutCats();
         viewport.setBounds (rest);
     }
     else

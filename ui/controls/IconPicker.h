@@ -102,6 +102,10 @@ public:
         int entryAt (int y) const;
         /** What a click on entry index does: select it and scroll to its section. */
         void clickEntry (int index);
+        /** The height all entries take, from the top margin to the last entry's bottom. */
+        int contentHeight() const;
+        /** Where entry index lies (empty for a separator or an index out of range). */
+        juce::Rectangle<int> entryBounds (int index) const;
 
         std::vector<Row> entries;
         juce::OwnedArray<A11y::Proxy> proxies;
@@ -162,11 +166,13 @@ public:
     /** What the tile menu's result does (1 toggles the favourite, 2 chooses). */
     void tileMenuResult (int id, int result, bool offeredRemoval);
     void layoutGrid();
+    void layoutCats();
     void focusTile (int index);
 
     const std::vector<Row>& getRows() const { return rows; }
     Grid& getGrid() { return grid; }
     Cats& getCats() { return cats; }
+    juce::Viewport& getCatsView() { return catsView; }
     juce::TextEditor& getSearch() { return search; }
     juce::TextButton& getNoneButton() { return noneButton; }
     juce::Viewport& getViewport() { return viewport; }
@@ -204,6 +210,7 @@ private:
     juce::TextButton noneButton;
     Grid grid;
     Cats cats;
+    juce::Viewport catsView; // the category list scrolls when it is taller than the picker
     ScrollFollow scrollFollow;
     juce::Viewport viewport;
     juce::Rectangle<int> statusArea;

@@ -335,6 +335,24 @@ void IconPicker::Cats::resized()
     setRows (copy);
 }
 
+int IconPicker::Cats::contentHeight() const
+{
+    auto y = catsTop;
+    for (const auto& entry : entries)
+        y += entry.isSeparator ? catsSeparatorHeight : catsEntryHeight;
+    return y + catsTop;
+}
+
+juce::Rectangle<int> IconPicker::Cats::entryBounds (int index) const
+{
+    if (index < 0 || index >= (int) entries.size() || entries[(size_t) index].isSeparator)
+        return {};
+    auto y = catsTop;
+    for (int i = 0; i < index; ++i)
+        y += entries[(size_t) i].isSeparator ? catsSeparatorHeight : catsEntryHeight;
+    return { 0, y, getWidth(), catsEntryHeight };
+}
+
 int IconPicker::Cats::entryAt (int mouseY) const
 {
     auto y = catsTop;
@@ -426,6 +444,13 @@ void IconPicker::ScrollFollow::scrollBarMoved (juce::ScrollBar*, double)
             {
                 owner.cats.selectedIndex = (int) j;
                 owner.cats.repaint();
+                // Keep the highlighted category in view when the list is taller than the picker.
+                const auto shown = owner.catsView.getViewArea();
+                const auto entry = owner.cats.entryBounds ((int) j);
+                if (entry.getY() < shown.getY())
+                    owner.catsView.setViewPosition (0, entry.getY() - catsTop);
+                else if (entry.getBottom() > shown.getBottom())
+                    owner.catsView.setViewPosition (0, entry.getBottom() + catsTop - shown.getHeight());
             }
             break;
         }

@@ -18,6 +18,9 @@ constexpr int buttonHeight = 30;
 constexpr int avatarSize = 26;
 constexpr int dotSize = 7;
 constexpr int dotIndent = 14;
+// Room kept at each side of a text for glyphs whose outline reaches past their advance (the
+// hook of a J at the start of a line, the arm of an r at its end).
+constexpr int glyphOverhang = 1;
 
 constexpr juce::uint32 avatarPalette[] = { 0xffe5484d, 0xffe8902a, 0xffe0a030, 0xff4cc04a,
                                            0xff2fb8c9, 0xff3a7fe0, 0xff8a4fe0, 0xffd43f8f };
@@ -143,7 +146,7 @@ juce::TextLayout Words::layoutAt (float width, juce::Colour shown) const
 
 int Words::heightFor (int width) const
 {
-    auto w = dot.getAlpha() != 0 ? width - dotIndent : width;
+    auto w = (dot.getAlpha() != 0 ? width - dotIndent : width) - 2 * glyphOverhang;
     if (w <= 20)
         w = 20;
     auto h = (int) std::ceil (layoutAt ((float) w, colour).getHeight());
@@ -159,6 +162,7 @@ void Words::paint (juce::Graphics& g)
         g.fillEllipse (1.0f, 6.0f, (float) dotSize, (float) dotSize);
         area.removeFromLeft ((float) std::min (dotIndent, getWidth()));
     }
+    area.reduce ((float) std::min (glyphOverhang, (int) area.getWidth() / 2), 0.0f);
     layoutAt (area.getWidth(), readableWhereShown (*this, colour)).draw (g, area);
 }
 
@@ -205,7 +209,7 @@ void Person::paint (juce::Graphics& g)
     g.drawText (name.trim().substring (0, 1).toUpperCase(), circle, juce::Justification::centred, false);
 
     const int x0 = s + std::min (8, w - s);
-    const int textW = w - x0;
+    const int textW = std::max (0, w - x0 - glyphOverhang);
     const auto nameFont = font (false, 14.0f);
     g.setFont (nameFont);
     const bool twoLines = status.isNotEmpty();

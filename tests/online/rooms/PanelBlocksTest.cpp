@@ -89,6 +89,55 @@ TEST (RoomsPanelBlocks, WordsHeightIsEighteenForOneLineElseLayoutPlusTwo)
     EXPECT_EQ (longText.heightFor (34), longText.heightFor (5));
 }
 
+namespace
+{
+// The ink a component paints inside a parent, once clipped to its bounds as usual and once
+// free to paint past them: the two are equal when nothing of the text is cut off.
+std::pair<double, double> inkClippedAndFree (juce::Component& c, int width, int height)
+{
+    const auto inkOf = [&] (bool unclipped)
+    {
+        juce::Component parent;
+        parent.setSize (width + 20, height);
+        c.setPaintingIsUnclipped (unclipped);
+        parent.addAndMakeVisible (c);
+        c.setBounds (10, 0, width, height);
+        juce::Image image (juce::Image::ARGB, width + 20, height, true);
+        {
+            juce::Graphics g (image);
+            parent.paintEntireComponent (g, true);
+        }
+        parent.removeChildComponent (&c);
+        double sum = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width + 20; ++x)
+                sum += image.getPixelAt (x, y).getFloatAlpha();
+        return sum;
+    };
+    const auto clipped = inkOf (false);
+    return { clipped, inkOf (true) };
+}
+} // namespace
+
+TEST (RoomsPanelBlocks, TextsKeepGlyphsThatReachPastTheirAdvance)
+{
+    // A line starting with J (its hook reaches left of the pen) at any width.
+    for (const int width : { 120, 200, 296 })
+    {
+        Words words ("Joining leaves Friday Band Practice.", juce::Colours::white);
+        const auto [clipped, free] = inkClippedAndFree (words, width, words.heightFor (width));
+        EXPECT_NEAR (clipped, free, 0.01) << width;
+    }
+    // A status line ending in r (its arm reaches right of the advance) at every width near
+    // the one where it just fits: either whole or shortened with "...", never cut.
+    for (int width = 170; width <= 230; ++width)
+    {
+        OrvixLinkUi::Person person ("Podcast rehearsal", "Citra - Podcast - Standar", juce::Colours::blue);
+        const auto [clipped, free] = inkClippedAndFree (person, width, 40);
+        EXPECT_NEAR (clipped, free, 0.01) << width;
+    }
+}
+
 TEST (RoomsPanelBlocks, CardsAreSizedToTheirRowsWithAHeaderOnlyWhenTitled)
 {
     FakeActions actions;

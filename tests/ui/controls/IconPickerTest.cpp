@@ -401,6 +401,36 @@ TEST_F (IconPickerTest, scrollFollowPausesAfterAClickInTheList)
     EXPECT_EQ (cats.getEntries()[(size_t) cats.selectedIndex].rowIndex, 2);
 }
 
+TEST_F (IconPickerTest, everyCategoryCanBeScrolledIntoViewAndTheHighlightStaysInView)
+{
+    testkit::FakeClock::reset();
+    IconPicker::setClock (&testkit::FakeClock::nowTicks);
+    auto picker = makePicker();
+    auto& cats = picker->getCats();
+    auto& list = picker->getCatsView();
+    auto& viewport = picker->getViewport();
+    const auto lastEntry = (int) cats.getEntries().size() - 1;
+    const auto last = cats.entryBounds (lastEntry);
+    ASSERT_GT (last.getBottom(), list.getHeight()) << "the fixture needs more categories than fit";
+
+    // The list's own scroll reaches the last category whole, with nothing cut at the side.
+    list.setViewPosition (0, cats.getHeight());
+    EXPECT_TRUE (list.getViewArea().contains (last));
+    EXPECT_EQ (cats.getWidth() + list.getScrollBarThickness(), list.getWidth());
+    EXPECT_EQ (cats.entryAt (last.getCentreY()), lastEntry);
+
+    // Scrolling the icons moves the highlight; the list follows it both ways.
+    list.setViewPosition (0, 0);
+    viewport.setViewPosition (0, picker->getRows()[(size_t) cats.getEntries()[(size_t) lastEntry].rowIndex].y);
+    testkit::pumpFor (30);
+    ASSERT_EQ (cats.selectedIndex, lastEntry);
+    EXPECT_TRUE (list.getViewArea().contains (last));
+    viewport.setViewPosition (0, 0);
+    testkit::pumpFor (30);
+    EXPECT_EQ (cats.selectedIndex, 0);
+    EXPECT_TRUE (list.getViewArea().contains (cats.entryBounds (0)));
+}
+
 TEST_F (IconPickerTest, ownKeysAndTheMessageForAMiss)
 {
     auto picker = makePicker();
