@@ -113,6 +113,24 @@ struct StageBJob
 
 namespace
 {
+/** Jobs grouped by slot for the pool, ascending position inside a slot: perm[k] is the
+    position of job k, and the slot s's jobs are boundaries[s] to boundaries[s + 1]. slotOf
+    gives each channel's slot, 0 (the audio thread's) to workers. */
+template <typename SlotOf>
+std::array<int32_t, WorkerPool::maxLanes + 1> groupBySlot (EngineChannel* const* channels, int32_t size, int workers, int32_t* perm,
+                                                           SlotOf slotOf) noexcept
+{
+    std::array<int32_t, WorkerPool::maxLanes + 1> boundaries {};
+    for (int32_t p = 0; p < size; ++p)
+        ++boundaries[(size_t) slotOf (*channels[p]) + 1];
+    for (int s = 1; s <= workers + 1; ++s)
+        boundaries[(size_t) s] += boundaries[(size_t) s - 1];
+    auto fill = boundaries;
+    for (int32_t p = 0; p < size; ++p)
+        perm[fill[(size_t) slotOf (*channels[p])]++] = p;
+    return boundaries;
+}
+
 /** The block-routing reads shared out: job k reads the channel at order position
     permutation[k]. */
 struct RoutingReads
@@ -166,18 +184,10 @@ bool AudioEngine::takeBlockRoutings() noexcept
 
     // Each channel on the slot that ran it last; one without a slot (a Master, a channel
     // new to the order or last run on a worker the plan no longer has) on the audio
-    // thread's. Jobs grouped by slot, ascending position inside a slot.
-    auto slotOf = [workers] (const EngineChannel& c)
-    { return (c.workerSlot >= 0 && c.workerSlot <= workers) ? c.workerSlot : 0; };
-    std::array<int32_t, WorkerPool::maxLanes + 1> boundaries {};
-    for (int32_t p = 0; p < size; ++p)
-        ++boundaries[(size_t) slotOf (*order[(size_t) p]) + 1];
-    for (int s = 1; s <= workers + 1; ++s)
-        boundaries[(size_t) s] += boundaries[(size_t) s - 1];
-    std::array<int32_t, WorkerPool::maxLanes + 1> fill = boundaries;
+    // thread's.
     int32_t* perm = jobPerm.data();
-    for (int32_t p = 0; p < size; ++p)
-        perm[fill[(size_t) slotOf (*order[(size_t) p])]++] = p;
+    const auto boundaries = groupBySlot (order.data(), size, workers, perm, [workers] (const EngineChannel& c)
+                                         { return (c.workerSlot >= 0 && c.workerSlot <= workers) ? c.workerSlot : 0; });
 
     RoutingReads reads { this, order.data(), perm };
     workerPool.publish (&RoutingReads::run, &reads, size, boundaries.data());
@@ -262,15 +272,8 @@ void AudioEngine::runPooledWave (const StageAContext& a, const StageBContext& b,
     pooledWaveCount.fetch_add (1);
     planPooledWave (wave, size, slots, summingMicrosPerChannel * (float) size);
 
-    // Jobs grouped by slot, ascending position inside a slot.
-    std::array<int32_t, WorkerPool::maxLanes + 1> boundaries {};
-    for (int32_t p = 0; p < size; ++p)
-        ++boundaries[(size_t) wave[p]->workerSlot + 1];
-    for (int s = 1; s <= workers + 1; ++s)
-        boundaries[(size_t) s] += boundaries[(size_t) s - 1];
-    std::array<int32_t, WorkerPool::maxLanes + 1> fill = boundaries;
-    for (int32_t p = 0; p < size; ++p)
-        perm[fill[(size_t) wave[p]->workerSlot]++] = p;
+    const auto boundaries = groupBySlot (wave, size, workers, perm, [] (const EngineChannel& c)
+                                         { return c.workerSlot; });
 
     PooledJobs jobs;
     jobs.stageA = { this, wave, perm, &a, jobDone.data(), &b };
