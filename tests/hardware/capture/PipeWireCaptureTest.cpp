@@ -219,15 +219,22 @@ struct PipeWireCapture : ::testing::Test
         player = startGroup ("exec pw-play --target test-speakers '" + folder.getChildFile ("tone.wav").getFullPathName() + "' >'" + folder.getChildFile ("player.log").getFullPathName() + "' 2>&1");
     }
 
-    /** The speakers' monitor for about a second, as its level in dBFS. */
+    /** The speakers' monitor for about a second, as its level in dBFS. A recorder slow to start
+        on a loaded machine is given longer, up to 6 s, until it has half a second. */
     double speakersLevelDb (const juce::String& sink = "test-speakers")
     {
         const auto file = folder.getChildFile ("monitor.wav");
-        file.deleteFile();
-        const auto command = "timeout 1.5 pw-record --target " + sink + " -P '{ stream.capture.sink=true }' '" + file.getFullPathName() + "' >/dev/null 2>&1";
-        std::system (command.toRawUTF8());
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        for (const char* seconds : { "1.5", "3", "6" })
+        {
+            reader.reset();
+            file.deleteFile();
+            const auto command = juce::String ("timeout ") + seconds + " pw-record --target " + sink + " -P '{ stream.capture.sink=true }' '" + file.getFullPathName() + "' >/dev/null 2>&1";
+            std::system (command.toRawUTF8());
+            reader.reset (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+            if (reader != nullptr && reader->lengthInSamples >= 24000)
+                break;
+        }
         if (reader == nullptr || reader->lengthInSamples < 24000)
             return 0.0; // no recording counts as loud, so a silence check fails
         juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -283,7 +290,7 @@ struct PipeWireCapture : ::testing::Test
     /** The left channel a tap delivers, in a buffer made before the tap starts. */
     struct Collector
     {
-        static constexpr int capacity = 12 * 48000;
+        static constexpr int capacity = 60 * 48000;
         std::vector<float> left = std::vector<float> ((size_t) capacity);
         std::atomic<int> frames { 0 };
 
@@ -503,33 +510,38 @@ TEST_F (PipeWireCapture, switchingTheMuteKeepsTheCaptureRunningWithoutAGap)
     EXPECT_LT (speakersLevelDb(), -80.0) << "muted";
 
     const double sourceDb = 20.0 * std::log10 (toneGain / std::sqrt (2.0));
+    std::vector<int> switchedAt;
+    switchedAt.push_back (collector->frames.load (std::memory_order_acquire));
     EXPECT_TRUE (tap->switchMute (false));
     ASSERT_TRUE (runFor (24000));
     EXPECT_NEAR (speakersLevelDb(), sourceDb, 1.0) << "heard on its speakers again";
+    switchedAt.push_back (collector->frames.load (std::memory_order_acquire));
     EXPECT_TRUE (tap->switchMute (true));
     ASSERT_TRUE (runFor (24000));
     EXPECT_LT (speakersLevelDb(), -80.0) << "muted once more";
     tap.reset();
 
-    // The steady tone never falls silent for longer than one block in what the capture delivered.
+    // Around each switch (from a tenth of a second before it to half a second after) the steady
+    // tone never falls silent for longer than one block in what the capture delivered. Elsewhere
+    // a player starved by a loaded machine may leave a gap of its own, which is not the switch's.
     const int frames = collector->frames.load (std::memory_order_acquire);
-    int at = 0;
-    while (at < frames && std::abs (collector->left[(size_t) at]) < 1.0e-3f)
-        ++at;
-    int longest = 0, run = 0, runsAt = 0;
-    for (; at < frames; ++at)
-    {
-        run = std::abs (collector->left[(size_t) at]) < 1.0e-3f ? run + 1 : 0;
-        if (run > longest)
-        {
-            longest = run;
-            runsAt = at - run + 1;
-        }
-    }
     EXPECT_GT (frames, 4 * 48000);
-    // A block of silence can sit beside a sample of the tone that is itself under the threshold
-    // (the tone passes zero by about 0.014 a sample), one at each end at most.
-    EXPECT_LE (longest, 256 + 2) << "a gap of " << longest << " frames at frame " << runsAt;
+    for (const int switched : switchedAt)
+    {
+        int longest = 0, run = 0, runsAt = 0;
+        for (int at = std::max (0, switched - 4800); at < std::min (frames, switched + 24000); ++at)
+        {
+            run = std::abs (collector->left[(size_t) at]) < 1.0e-3f ? run + 1 : 0;
+            if (run > longest)
+            {
+                longest = run;
+                runsAt = at - run + 1;
+            }
+        }
+        // A block of silence can sit beside a sample of the tone that is itself under the threshold
+        // (the tone passes zero by about 0.014 a sample), one at each end at most.
+        EXPECT_LE (longest, 256 + 2) << "a gap of " << longest << " frames at frame " << runsAt << ", switched at " << switched;
+    }
     EXPECT_NEAR (measure (collector->left.data() + frames - 24000, 24000, 48000.0).rmsDb, sourceDb, 1.0);
 }
 

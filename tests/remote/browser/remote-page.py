@@ -34,8 +34,24 @@ SOCKET_WRAPPER = r"""
   const Real = window.WebSocket;
   window.__sockets = [];
   window.__refuseSockets = false;
+  // While __holdIncoming is set, the page's socket messages wait in __heldMessages, in order,
+  // as a slow network would keep them; __deliverHeld hands them over.
+  window.__holdIncoming = false;
+  window.__heldMessages = [];
+  window.__deliverHeld = () => {
+    window.__holdIncoming = false;
+    window.__heldMessages.splice(0).forEach((m) => m());
+  };
   window.WebSocket = function (url) {
     const ws = new Real(window.__refuseSockets ? url.replace(/\/ws\?/, "/nowhere?") : url);
+    let handler = null;
+    Object.defineProperty(ws, "onmessage", { get: () => handler, set: (h) => { handler = h; } });
+    ws.addEventListener("message", (m) => {
+      window.__lastMessage = m.data;
+      const deliver = () => { if (handler) handler.call(ws, m); };
+      if (window.__holdIncoming) window.__heldMessages.push(deliver);
+      else deliver();
+    });
     window.__sockets.push(ws);
     return ws;
   };
@@ -190,7 +206,9 @@ def drive(page):
     if page.find("#faderBox img"):
         raise Failure("the strip name became an element")
 
-    # Drag the fader cap to -10 dB (the middle of the travel).
+    # Drag the fader cap to -10 dB (the middle of the travel), with the mixer's states held back
+    # as a slow network would: those sent before the last move must not pull the cap back.
+    page.run("window.__holdIncoming = true;")
     cap = page.box("#cap")
     track = page.box("#track")
     x, y = cap["x"] + cap["width"] / 2, cap["y"] + cap["height"] / 2
@@ -204,6 +222,16 @@ def drive(page):
     shown = page.run('return document.getElementById("fval").textContent;')
     if shown != "-10.0":
         raise Failure("the dragged fader reads " + str(shown))
+    shown = page.run("""
+      const stale = JSON.parse(window.__lastMessage);
+      stale.ch[0].fader = -3;
+      window.__sockets.filter((s) => s.readyState === 1).pop().onmessage({ data: JSON.stringify(stale) });
+      const shown = document.getElementById("fval").textContent;
+      window.__deliverHeld();
+      return shown;
+    """)
+    if shown != "-10.0":
+        raise Failure("a state from before the release moved the fader to " + str(shown))
     say("CHECK fader -10")
     time.sleep(1.2)
 
