@@ -36,7 +36,8 @@ ImportPositionPicker::ImportPositionPicker (const SceneImportRequest& request)
 {
     label.setText (tr ("Put the scenes:"), juce::dontSendNotification);
     label.setFont (juce::Font (12.0f, juce::Font::bold));
-    label.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
+    // In the alert, on its glass panel: the alert's own text colour reads there.
+    label.setColour (juce::Label::textColourId, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::AlertWindow::textColourId));
     label.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (label);
     for (const auto& [id, text] : request.positions)

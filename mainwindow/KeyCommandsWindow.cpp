@@ -402,16 +402,19 @@ void Content::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool s
         return;
     }
 
+    // The row's texts read on its ground: the hover colour when selected (a theme's light text
+    // on its steel hover), the list's own fill otherwise.
+    const auto ground = selected ? colour (buttonHover) : list->findColour (juce::ListBox::backgroundColourId).withAlpha (1.0f);
     if (selected)
-        g.fillAll (colour (buttonHover));
+        g.fillAll (ground);
     g.setFont (juce::Font (13.0f));
-    g.setColour (colour (textNormal));
+    g.setColour (readableOn (colour (textNormal), ground));
     g.drawText (r.shownName(), nameX, 0, w - nameRightSpace, h, juce::Justification::centredLeft, true);
 
     if (! hasDefaultKey (r.id))
     {
         g.setFont (juce::Font (10.0f));
-        g.setColour (colour (accentBlue));
+        g.setColour (readableOn (colour (accentBlue), ground));
         g.drawText (tr ("changed"), w - badgeRight, 0, badgeWidth, h, juce::Justification::centredRight, false);
     }
 

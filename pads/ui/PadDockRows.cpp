@@ -282,7 +282,7 @@ void PadDock::paintMoveOverlay (juce::Graphics& g)
         for (float dy : { 11.0f, 16.0f, 21.0f })
             g.fillRoundedRectangle (12.0f, top + dy, 12.0f, 2.0f, 1.0f);
         const auto& voice = kit.pads[(size_t) pad];
-        const auto name = voice.sample.load() != nullptr ? voice.name : juce::String ("Empty");
+        const auto name = voice.sample.load() != nullptr ? voice.name : tr ("Empty");
         // The ghost's text reads on the ghost's fill over the listing.
         g.setColour (readableOn (juce::Colour (textBright), juce::Colour (stripAreaBg).withAlpha ((juce::uint8) 0xFF).overlaidWith (ghostFill)));
         g.setFont (juce::Font (14.0f));

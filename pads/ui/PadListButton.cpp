@@ -177,7 +177,7 @@ void PadListButton::paint (juce::Graphics& g)
         // Quieter than a pad's name, yet read as a word: the theme's dim text, moved until it reads
         // on the row.
         g.setColour (readableOn (juce::Colour (textDim).withAlpha ((juce::uint8) 0xFF), ground));
-        g.drawText ("Empty", nameX, 0, w - nameX - nameRightMargin, h, juce::Justification::centredLeft, true);
+        g.drawText (tr ("Empty"), nameX, 0, w - nameX - nameRightMargin, h, juce::Justification::centredLeft, true);
     }
 
     g.setColour (juce::Colour (textDim).withAlpha ((juce::uint8) (handleDrag ? 0xFF : hover ? 0xF2

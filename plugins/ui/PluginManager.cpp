@@ -30,6 +30,27 @@ juce::String formatTag (const juce::String& formatName)
         return "AU";
     return formatName;
 }
+
+/** What the list paints under a row: its fill, mixed halfway with its text when selected (as
+    the framework's plug-in list paints its rows). */
+juce::Colour rowGround (bool selected)
+{
+    auto& look = juce::LookAndFeel::getDefaultLookAndFeel();
+    const auto fill = look.findColour (juce::ListBox::backgroundColourId).withAlpha (1.0f);
+    return selected ? fill.interpolatedWith (look.findColour (juce::ListBox::textColourId).withAlpha (1.0f), 0.5f) : fill;
+}
+
+/** The veil over the row of a plug-in that is switched off: dimmed as far as 0x99 of the list's
+    fill, but never so far that the row's text (its name, maker and version still tell the
+    plug-in apart) falls under 3.5:1, a little above the rule for its bold text. */
+juce::Colour offRowVeil (juce::Colour ground)
+{
+    const auto text = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ListBox::textColourId).withAlpha (1.0f);
+    int alpha = 0x99;
+    while (alpha > 0x40 && colourContrast (text.interpolatedWith (ground, (float) alpha / 255.0f), ground) < 3.5)
+        alpha -= 0x08;
+    return juce::Colour (sectionBg).withAlpha ((juce::uint8) alpha);
+}
 } // namespace
 
 //==============================================================================
@@ -122,7 +143,7 @@ void ManagerContent::WrapModel::paintCell (juce::Graphics& g, int row, int colum
         {
             const auto& format = types.getReference (row).pluginFormatName;
             g.setFont (ZantuLook::font (13.0f, "Bold"));
-            g.setColour (juce::Colour (format == "VST3" ? accentBlue : monoOrange));
+            g.setColour (readableOn (juce::Colour (format == "VST3" ? accentBlue : monoOrange), rowGround (selected), captionTextContrast));
             g.drawText (formatTag (format), 4, 0, width - 6, height, juce::Justification::centredLeft, true);
         }
     }
@@ -131,7 +152,7 @@ void ManagerContent::WrapModel::paintCell (juce::Graphics& g, int row, int colum
         inner->paintCell (g, row, columnId, width, height, selected);
     }
     if (disabled)
-        g.fillAll (juce::Colour (sectionBg).withAlpha ((juce::uint8) 0x99));
+        g.fillAll (offRowVeil (rowGround (selected)));
 }
 
 juce::Component* ManagerContent::WrapModel::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)

@@ -312,23 +312,28 @@ void SearchPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int h
     const auto& style = styleOf (entry.kind);
     const auto b = style.badgeWidth;
 
+    // The list is clear over the panel's toolbar colour; a selected row lays a faint tint of the
+    // text colour over it. The row's texts and its kind badge read on that ground.
+    auto ground = juce::Colour (topbarBg);
     if (selected)
     {
-        g.setColour (juce::Colour (textNormal).withAlpha ((juce::uint8) 0x29));
+        const auto tint = juce::Colour (textNormal).withAlpha ((juce::uint8) 0x29);
+        g.setColour (tint);
         g.fillRoundedRectangle (3.0f, 1.0f, (float) width - 6.0f, (float) height - 2.0f, 8.0f);
+        ground = ground.overlaidWith (tint);
     }
 
     const auto textWidth = std::max (width - b - 28, 0);
-    g.setColour (juce::Colour (textNormal));
+    g.setColour (readableOn (juce::Colour (textNormal), ground));
     g.setFont (ZantuLook::font (14.0f, "Semibold"));
     g.drawText (entry.name, 12, 4, textWidth, 18, juce::Justification::centredLeft, true);
 
-    g.setColour (juce::Colour (textDim));
+    g.setColour (readableOn (juce::Colour (textDim), ground));
     g.setFont (juce::Font (11.0f));
     g.drawText (detailText (entry), 12, 22, textWidth, 14, juce::Justification::centredLeft, true);
 
     const juce::Rectangle<float> badge ((float) (width - b - 12), (float) (height - badgeHeight) / 2.0f, (float) b, (float) badgeHeight);
-    g.setColour (juce::Colour (style.colour));
+    g.setColour (readableOn (juce::Colour (style.colour), ground, captionTextContrast));
     g.drawRoundedRectangle (badge, 9.0f, 1.2f);
     g.setFont (ZantuLook::font (10.0f, "Bold"));
     g.drawText (style.badge, badge.toNearestInt(), juce::Justification::centred, true);

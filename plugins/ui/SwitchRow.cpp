@@ -44,9 +44,11 @@ void SwitchRow::paint (juce::Graphics& g)
             g.fillAll (juce::Colour (buttonHover));
         }
     }
-    g.setColour (juce::Colour (highlighted ? textBright : textNormal));
-
+    // The menu's own item colours, which the look keeps readable on its fill and hover.
     auto& lookAndFeel = getLookAndFeel();
+    g.setColour (lookAndFeel.findColour (highlighted && effectiveMenuStyle() != 2 ? juce::PopupMenu::highlightedTextColourId
+                                                                                  : juce::PopupMenu::textColourId));
+
     if (isOn())
     {
         auto tick = lookAndFeel.getTickShape (1.0f);

@@ -1,7 +1,7 @@
 // contrastdump: every text of every uishot shot, in every built-in theme, against what lies
 // under it.
 //
-//   contrastdump [--theme NAME] [--shot PREFIX] [--all]
+//   contrastdump [--theme NAME] [--shot PREFIX]... [--all]
 //
 // Draws each shot in English at 100 % through the recording context (DrawnText.h) and prints
 // each text that stands below 4.5:1 from what was painted under it (3:1 for bold text and text
@@ -10,14 +10,18 @@
 // on top of itself within two pixels (a shadow, an outline) is judged by the copy on top. Texts
 // in contrast-exceptions.txt (shot, text, reason) are left out unless --all is given. A count
 // per theme goes to standard error. Exits 1 when any text is left. --theme and --shot draw only
-// that theme or the shots whose names start so; without --theme each built-in theme is drawn
-// by a process of its own. Needs an X display (xvfb-run), as uishot does.
+// that theme or the shots whose names start so (--shot may be given more than once); without
+// --theme each built-in theme is drawn by a process of its own. A text drawn by a disabled
+// component, or inside one, is not judged
+// (the text of an inactive control carries no contrast requirement). Needs an X display
+// (xvfb-run), as uishot does.
 
 #include "tools/textcheck/DrawnText.h"
 
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <iostream>
@@ -51,9 +55,10 @@ bool isUnderlay (const std::vector<textcheck::DrawnRun>& runs, size_t index)
 
 int usage (std::ostream& out)
 {
-    out << "usage: contrastdump [--theme NAME] [--shot PREFIX] [--all]\n"
+    out << "usage: contrastdump [--theme NAME] [--shot PREFIX]... [--all]\n"
         << "       each text of each shot in each built-in theme below 4.5:1 (3:1 bold or large)\n"
-        << "       from what lies under it: shot, theme, text, ratio, needed; exit 1 when any is left\n";
+        << "       from what lies under it: shot, theme, text, ratio, needed; exit 1 when any is left\n"
+        << "       (the text of a disabled control, or of one inside a disabled component, is left out)\n";
     return out.good() ? 0 : 1;
 }
 } // namespace
@@ -67,7 +72,8 @@ int main (int argc, char** argv)
     if (uishot::serveScansIfAsked (args.joinIntoString (" "), "contrastdump-scan"))
         return 0;
 
-    juce::String onlyTheme, shotPrefix;
+    juce::String onlyTheme;
+    juce::StringArray shotPrefixes;
     bool all = false;
     for (int i = 1; i < argc; ++i)
     {
@@ -76,8 +82,10 @@ int main (int argc, char** argv)
             return usage (std::cout);
         if (arg == "--all")
             all = true;
-        else if ((arg == "--theme" || arg == "--shot") && i + 1 < argc)
-            (arg == "--theme" ? onlyTheme : shotPrefix) = juce::String::fromUTF8 (argv[++i]);
+        else if (arg == "--theme" && i + 1 < argc)
+            onlyTheme = juce::String::fromUTF8 (argv[++i]);
+        else if (arg == "--shot" && i + 1 < argc)
+            shotPrefixes.add (juce::String::fromUTF8 (argv[++i]));
         else
         {
             std::cerr << "contrastdump: unknown option " << arg << "\n";
@@ -133,7 +141,9 @@ int main (int argc, char** argv)
             int inTheme = 0;
             for (const auto& shot : uishot::allShots())
             {
-                if (! shot.name.startsWith (shotPrefix))
+                const auto chosen = shotPrefixes.isEmpty() || std::any_of (shotPrefixes.begin(), shotPrefixes.end(), [&shot] (const juce::String& prefix)
+                                                                            { return shot.name.startsWith (prefix); });
+                if (! chosen)
                     continue;
                 // A shot may leave another look or language behind (each uishot run draws one).
                 juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
@@ -145,7 +155,9 @@ int main (int argc, char** argv)
                 for (size_t i = 0; i < runs.size(); ++i)
                 {
                     const auto& run = runs[i];
-                    if (! run.colourKnown || run.text.trim().isEmpty() || isUnderlay (runs, i))
+                    // The text of an inactive control carries no contrast requirement: dimmed,
+                    // it says the control cannot be used now.
+                    if (! run.colourKnown || run.disabled || run.text.trim().isEmpty() || isUnderlay (runs, i))
                         continue;
                     const auto needed = run.bold || run.heightPx >= largeTextPx ? captionRatio : bodyRatio;
                     // Two decimals, as printed: the background is a mean, not an exact colour.

@@ -89,6 +89,9 @@ public:
 
     ~RecordingContext() override { endRun(); }
 
+    /** Ends the run being gathered, so every run drawn so far is in the list. */
+    void finishRuns() { endRun(); }
+
     void beginCall (TextCall call, const juce::String& text, juce::Rectangle<float> box, bool ellipsis)
     {
         if (callDepth++ > 0)
@@ -401,16 +404,43 @@ void endTextCall (const juce::Graphics& g)
     if (recording != nullptr && &g.getInternalContext() == recording)
         recording->endCall();
 }
+
+/** The deepest visible component whose bounds hold the point (in component's coordinates),
+    whether or not it takes mouse clicks: a key's caption drawn by a child that lets clicks
+    through still belongs to that child. */
+const juce::Component& deepestAt (const juce::Component& component, juce::Point<float> point)
+{
+    for (int i = component.getNumChildComponents(); --i >= 0;)
+    {
+        const auto& child = *component.getChildComponent (i);
+        if (! child.isVisible())
+            continue;
+        const auto inChild = child.getLocalPoint (&component, point);
+        if (child.getLocalBounds().toFloat().contains (inChild))
+            return deepestAt (child, inChild);
+    }
+    return component;
+}
 } // namespace
 
 std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale)
 {
     std::vector<DrawnRun> runs;
-    uishot::renderShot (shot, shot.defaultSize, true, scale, [&runs] (juce::Image& image)
-                        {
-                            auto context = std::make_unique<RecordingContext> (image, runs);
-                            recording = context.get();
-                            return context; });
+    const auto markDisabled = [&runs] (juce::Component& component, const juce::AffineTransform& toPicture)
+    {
+        if (recording != nullptr)
+            recording->finishRuns();
+        const auto fromPicture = toPicture.inverted();
+        for (auto& run : runs)
+            run.disabled = ! deepestAt (component, run.ink.getCentre().transformedBy (fromPicture)).isEnabled();
+    };
+    uishot::renderShot (
+        shot, shot.defaultSize, true, scale, [&runs] (juce::Image& image)
+        {
+            auto context = std::make_unique<RecordingContext> (image, runs);
+            recording = context.get();
+            return context; },
+        markDisabled);
     recording = nullptr;
     return runs;
 }

@@ -41,6 +41,7 @@ struct DrawnRun
     juce::Rectangle<int> clip; // the clip's bounds when the run began
     bool cut = false; // some glyph's outline reaches past the clip its own component or paint asked for
     bool hidden = false; // some glyph lies past what an enclosing component shows (scrolled or covered)
+    bool disabled = false; // drawn by (or inside) a component that is disabled: an inactive control's text
     juce::Colour colour; // the text colour, opaque, as laid over the background
     juce::Colour background; // the mean of what was painted under the glyphs before them
     bool colourKnown = false; // false for a text filled with an image
@@ -50,7 +51,8 @@ struct DrawnRun
 };
 
 /** Draws a shot at its default size (growing to fit) at that scale, in the look and language
-    set now, and returns every run it drew. */
+    set now, and returns every run it drew. A run is marked disabled when the deepest visible
+    component under the middle of its glyphs is disabled itself or lies inside one. */
 std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale);
 
 /** What is wrong with the fit of one call's runs (or of one run drawn outside a call):

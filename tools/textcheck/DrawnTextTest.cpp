@@ -70,3 +70,71 @@ TEST (DrawnText, aRowHalfScrolledOutOfItsListIsHiddenAndATextPaintedPastItsCompo
     ASSERT_NE (textcheck::fitFindingOf (edge), nullptr);
     EXPECT_STREQ (textcheck::fitFindingOf (edge), "cut");
 }
+
+namespace
+{
+/** An enabled key, a disabled one, and a label inside a disabled panel beside one that is not. */
+struct Keys : juce::Component
+{
+    Keys()
+    {
+        for (auto* key : { &enabledKey, &disabledKey })
+            addAndMakeVisible (key);
+        enabledKey.setButtonText ("Enabled key");
+        disabledKey.setButtonText ("Disabled key");
+        disabledKey.setEnabled (false);
+        enabledKey.setBounds (0, 0, 120, 30);
+        disabledKey.setBounds (0, 40, 120, 30);
+        for (auto* label : { &inDisabled, &inEnabled })
+        {
+            label->setColour (juce::Label::textColourId, juce::Colours::white);
+            label->setBounds (0, 0, 120, 30);
+        }
+        inDisabled.setText ("Inside a disabled panel", juce::dontSendNotification);
+        inEnabled.setText ("Inside an enabled panel", juce::dontSendNotification);
+        disabledPanel.addAndMakeVisible (inDisabled);
+        enabledPanel.addAndMakeVisible (inEnabled);
+        disabledPanel.setEnabled (false);
+        disabledPanel.setBounds (130, 0, 120, 30);
+        enabledPanel.setBounds (130, 40, 120, 30);
+        addAndMakeVisible (disabledPanel);
+        addAndMakeVisible (enabledPanel);
+        setSize (260, 80);
+    }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black);
+        g.setColour (juce::Colours::white);
+        g.setFont (14.0f);
+        // Drawn by the board itself, enabled, in the gap between its children.
+        g.drawText ("Board caption", 0, 72, 120, 8, juce::Justification::centredLeft, false);
+    }
+
+    juce::TextButton enabledKey, disabledKey;
+    juce::Component disabledPanel, enabledPanel;
+    juce::Label inDisabled, inEnabled;
+};
+} // namespace
+
+// The text of an inactive control is exempt from the contrast rule: a run drawn by a disabled
+// component, or by one inside a disabled component, says so; every other run does not.
+TEST (DrawnText, aTextDrawnByOrInsideADisabledComponentIsMarkedDisabled)
+{
+    const uishot::Shot shot { "drawn-text-disabled-test", { 260, 80 }, uishot::Placement::window, []
+                              { return std::make_unique<Keys>(); } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+
+    const struct
+    {
+        const char* text;
+        bool disabled;
+    } cases[] = { { "Enabled key", false }, { "Disabled key", true }, { "Inside a disabled panel", true }, { "Inside an enabled panel", false }, { "Board caption", false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto found = runsOf (runs, c.text);
+        ASSERT_FALSE (found.empty());
+        for (const auto* run : found)
+            EXPECT_EQ (run->disabled, c.disabled);
+    }
+}

@@ -15,7 +15,8 @@ juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit,
     return renderShot (shot, size, growToFit, scale, {});
 }
 
-juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit, float scale, const ContextMaker& makeContext)
+juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit, float scale, const ContextMaker& makeContext,
+                        const PaintedComponent& afterPainting)
 {
     auto component = shot.make();
     if (shot.placement == Placement::fill)
@@ -34,14 +35,17 @@ juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit,
     auto context = makeContext ? makeContext (image) : std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (image);
     juce::Graphics g (*context);
     g.fillAll (juce::Colour (bodyBg));
+    auto toPicture = juce::AffineTransform::scale (scale);
     if (makeContext && shot.placement == Placement::window)
     {
         const auto bounds = component->getLocalBounds();
-        g.setOrigin ({ juce::roundToInt ((float) ((size.x - bounds.getWidth()) / 2) * scale),
-                       juce::roundToInt ((float) ((size.y - bounds.getHeight()) / 2) * scale) });
+        const juce::Point<int> origin { juce::roundToInt ((float) ((size.x - bounds.getWidth()) / 2) * scale),
+                                        juce::roundToInt ((float) ((size.y - bounds.getHeight()) / 2) * scale) };
+        g.setOrigin (origin);
         g.addTransform (juce::AffineTransform::scale (scale));
         g.reduceClipRegion (bounds);
         component->paintEntireComponent (g, true);
+        toPicture = toPicture.translated (origin.toFloat());
     }
     else if (shot.placement == Placement::fill)
     {
@@ -55,7 +59,10 @@ juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit,
         const auto y = (size.y - bounds.getHeight()) / 2;
         g.drawImageAt (component->createComponentSnapshot (bounds, true, scale), juce::roundToInt ((float) x * scale),
                        juce::roundToInt ((float) y * scale));
+        toPicture = toPicture.translated (juce::Point<int> (x, y).toFloat() * scale);
     }
+    if (afterPainting)
+        afterPainting (*component, toPicture);
     return image;
 }
 

@@ -220,9 +220,13 @@ public:
             juce::Graphics::ScopedSaveState state (g);
             g.setOrigin ({ 10 + (int) i * 134, 14 });
             popups[i]->paintEntireComponent (g, false);
-            g.setColour (juce::Colours::white);
+            // Each caption on a plate of the section colour, so it reads over the stripes.
+            const juce::Rectangle<int> captionArea (0, 64, popups[i]->getWidth(), 14);
+            g.setColour (juce::Colour (sectionBg));
+            g.fillRect (captionArea);
+            g.setColour (readableOn (juce::Colour (textNormal), juce::Colour (sectionBg)));
             g.setFont (juce::Font (juce::FontOptions (10.0f)));
-            g.drawText ("mode " + juce::String ((int) i), 0, 64, popups[i]->getWidth(), 14, juce::Justification::centred);
+            g.drawText ("mode " + juce::String ((int) i), captionArea, juce::Justification::centred);
         }
         menuBackdropHook = hookBefore;
         menuStyle = styleBefore;

@@ -52,10 +52,16 @@ juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit,
 /** Makes the graphics context a picture is drawn through, for the picture it draws into. */
 using ContextMaker = std::function<std::unique_ptr<juce::LowLevelGraphicsContext> (juce::Image&)>;
 
+/** Told, once the picture is drawn and before the shot's component is deleted, the component
+    and the transform from its coordinates to the picture's pixels. */
+using PaintedComponent = std::function<void (juce::Component&, const juce::AffineTransform& toPicture)>;
+
 /** As above, the whole picture drawn through one context of makeContext's (contrastdump and
     fitdump record what is drawn): a window shot is painted in place rather than through a
-    snapshot of its own, so every text it draws passes through that context. */
-juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit, float scale, const ContextMaker& makeContext);
+    snapshot of its own, so every text it draws passes through that context. afterPainting, if
+    given, is told the component drawn (so a recorder can ask what was drawn where). */
+juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit, float scale, const ContextMaker& makeContext,
+                        const PaintedComponent& afterPainting = {});
 
 /** Serves plug-in scan requests when started with the scanner's command line
     (the plug-in shots scan through a child started as this program); LV2 state

@@ -77,10 +77,13 @@ void BypassFrame::layoutEditor (juce::Rectangle<int> area)
         editor->setTransform ({});
         removeChildComponent (editor.get());
         viewport.setViewedComponent (editor.get(), false);
-        viewport.setScrollBarsShown (true, true);
         addAndMakeVisible (viewport);
         editor->addComponentListener (&watch);
     }
+    // An editor that scrolls only for its height shows no horizontal bar for the few pixels the
+    // vertical bar takes from its width: those stay in reach of a sideways wheel or swipe.
+    const bool scrollsAcross = naturalWidth > area.getWidth();
+    viewport.setScrollBarsShown (true, scrollsAcross, false, ! scrollsAcross);
     editor->setBounds (0, 0, naturalWidth, naturalHeight);
     viewport.setBounds (area);
 }

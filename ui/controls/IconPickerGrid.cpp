@@ -415,10 +415,13 @@ void IconPicker::Cats::paint (juce::Graphics& g)
             g.setColour (juce::Colour (selection));
             g.fillRect (4, y + 6, 2, 18);
         }
+        // The label and its count read on the row's ground: the hover colour when selected (a
+        // theme's bright text on its steel hover), the section colour otherwise.
+        const juce::Colour ground (selected ? buttonHover : sectionBg);
         g.setFont (ZantuLook::font (14.0f, "Regular"));
-        g.setColour (juce::Colour (selected ? textBright : textNormal));
+        g.setColour (readableOn (juce::Colour (selected ? textBright : textNormal), ground));
         g.drawText (entry.label, juce::Rectangle<int> (12, y, std::max (0, w - 50), catsEntryHeight), juce::Justification::centredLeft, true);
-        g.setColour (juce::Colour (textDim));
+        g.setColour (readableOn (juce::Colour (textDim), ground));
         g.drawText (juce::String (entry.count), juce::Rectangle<int> (10, y, std::max (0, w - 20), catsEntryHeight), juce::Justification::centredRight, false);
         y += catsEntryHeight;
     }

@@ -86,6 +86,9 @@ void ZantuMixLookAndFeel::installColours()
     setColour (TooltipWindow::outlineColourId, colour (buttonBorder));
     setColour (PopupMenu::backgroundColourId, menuBackground);
     setColour (PopupMenu::textColourId, readableOn (colour (textNormal), colour (topbarBg)));
+    // Section headers ("Buffer size", "Toolbar") are bold captions on the same ground; the
+    // framework's own header white could not be read on a light theme's menu.
+    setColour (PopupMenu::headerTextColourId, readableOn (colour (textNormal), colour (topbarBg), captionTextContrast));
     setColour (PopupMenu::highlightedBackgroundColourId, colour (buttonHover));
     // A theme's bright text may be too close to its hover colour (white on steel).
     setColour (PopupMenu::highlightedTextColourId, readableOn (colour (textBright), colour (buttonHover)));
@@ -107,6 +110,11 @@ void ZantuMixLookAndFeel::installColours()
     setColour (TextEditor::outlineColourId, colour (buttonBorder));
     setColour (TextEditor::focusedOutlineColourId, colour (accentBlue));
     setColour (TextEditor::highlightColourId, colour (accentBlue).withAlpha ((uint8) 0x59));
+    // A selected text reads on the highlight at full strength (focused) and at half (not).
+    const auto highlight = colour (accentBlue).withAlpha ((uint8) 0x59);
+    setColour (TextEditor::highlightedTextColourId,
+               readableOn (readableOn (colour (textBright), colour (topbarBg).overlaidWith (highlight)),
+                           colour (topbarBg).overlaidWith (highlight.withMultipliedAlpha (0.5f))));
     setColour (PropertyComponent::backgroundColourId, colour (sectionBg));
     setColour (PropertyComponent::labelTextColourId, colour (textNormal));
     setColour (BooleanPropertyComponent::backgroundColourId, colour (topbarBg));

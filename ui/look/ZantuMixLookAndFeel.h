@@ -168,4 +168,9 @@ bool isSlotOff (const juce::Component& box);
 
 /** The colour a chooser's panel is filled with (the middle of its soft gradient). */
 juce::Colour comboFill (const juce::ComboBox& box);
+
+/** What a chooser paints under its text, where the top and the bottom of its letters lie:
+    the fill with the open effect's or the selected slot's tint and the switched-off veil laid
+    over it as drawComboBox lays them. */
+std::pair<juce::Colour, juce::Colour> comboTextGrounds (const juce::ComboBox& box);
 } // namespace ZantuLook

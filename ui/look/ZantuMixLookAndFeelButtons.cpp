@@ -265,6 +265,35 @@ juce::Colour ZantuLook::comboFill (const juce::ComboBox& box)
     return juce::Colour (darkRecessed ? darkRecessedFill : buttonBg);
 }
 
+std::pair<juce::Colour, juce::Colour> ZantuLook::comboTextGrounds (const juce::ComboBox& box)
+{
+    // Taken where the text's letters lie (a quarter of the height from either edge), not at the
+    // box's edges: on a mid-tone tint no colour reads on both edges, one reads across the text.
+    constexpr float textTop = 0.25f, textBottom = 0.75f;
+    const auto fill = comboFill (box).withAlpha ((juce::uint8) 0xFF);
+    const auto fillTop = fill.brighter (0.06f), fillBottom = fill.darker (0.08f);
+    auto top = fillTop.interpolatedWith (fillBottom, textTop), bottom = fillTop.interpolatedWith (fillBottom, textBottom);
+    const juce::Colour sel (selection);
+    if (flag (box, fxOpen))
+    {
+        const auto tintAt = [&sel] (float share)
+        { return sel.withAlpha ((0x8C + (0x4C - 0x8C) * share) / 255.0f); };
+        top = top.overlaidWith (tintAt (textTop));
+        bottom = bottom.overlaidWith (tintAt (textBottom));
+    }
+    if (flag (box, slotSel))
+    {
+        top = top.overlaidWith (sel.withAlpha ((juce::uint8) 0x73));
+        bottom = bottom.overlaidWith (sel.withAlpha ((juce::uint8) 0x73));
+    }
+    if (isSlotOff (box))
+    {
+        top = top.overlaidWith (juce::Colour (slotOffVeil));
+        bottom = bottom.overlaidWith (juce::Colour (slotOffVeil));
+    }
+    return { top, bottom };
+}
+
 bool ZantuLook::isSlotOff (const juce::Component& box)
 {
     return intProperty (box, slotOff) > 0;

@@ -31,15 +31,19 @@ void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         return;
 
     const auto factor = ZantuLook::isEnabledWithParents (label) ? 1.0f : 0.5f;
-    // The text of a switched-off slot chooser is drawn over its veil.
+    // The text of a switched-off slot chooser is drawn over its veil, dimmed but still read
+    // (it names the effect or send that is off).
     const auto* box = dynamic_cast<const juce::ComboBox*> (label.getParentComponent());
     auto colour = box != nullptr && ZantuLook::isSlotOff (*box) ? juce::Colour (ZantuLook::slotOffText)
                                                                 : label.findColour (juce::Label::textColourId);
-    // A chooser's text is moved until it reads on the chooser's fill (light text on a steel box).
-    if (box != nullptr && ! ZantuLook::isSlotOff (*box))
+    // A chooser's text is moved until it reads on what lies under it: the chooser's fill (light
+    // text on a steel box), with an open effect's or a selected slot's tint, or the veil.
+    if (box != nullptr)
     {
-        const auto fill = ZantuLook::comboFill (*box);
-        colour = readableOn (readableOn (colour, fill.brighter (0.06f)), fill.darker (0.08f));
+        const auto [top, bottom] = ZantuLook::comboTextGrounds (*box);
+        if (ZantuLook::isSlotOff (*box))
+            colour = top.overlaidWith (colour);
+        colour = readableOn (readableOn (colour, top), bottom);
     }
     g.setColour (colour.withAlpha (colour.getFloatAlpha() * factor));
     const auto font = getLabelFont (label);

@@ -505,6 +505,8 @@ void Panel::resized()
     list.setBounds (8, next, c, jmax (0, listRest));
     topArea = { 3, 2, W - 7, y + bh + 1 };
     listArea = { 3, next - 3, b - 7, listRest < -5 ? 0 : listRest + 6 };
+    // The count sits on the top glass panel: its dim text reads on that band of the shading.
+    countLabel.setColour (juce::Label::textColourId, readableOnGlassIn (themed (textDim), bodyTextContrast, topArea, countLabel.getBounds()));
 }
 
 //==================================================================================================
@@ -540,13 +542,23 @@ void Panel::paintListBoxItem (int row, juce::Graphics& g, int width, int height,
     const float m = (float) height / 2.0f;
     if (auto* s = item.strip.getComponent())
     {
+        // A selected row's tint lies over the list's fill (or, where the list is clear, its glass
+        // panel): its name reads on the tint over what lies under it.
+        const auto fill = list.findColour (juce::ListBox::backgroundColourId);
+        auto top = fill.isOpaque() ? fill : glassPanelTopColour();
+        auto bottom = fill.isOpaque() ? fill : glassPanelBottomColour();
         if (rowIsSelected || s->selected)
-            g.fillAll (themed (selection).withAlpha ((juce::uint8) (s->selected ? 0x8c : 0x40)));
+        {
+            const auto tint = themed (selection).withAlpha ((juce::uint8) (s->selected ? 0x8c : 0x40));
+            g.fillAll (tint);
+            top = top.overlaidWith (tint);
+            bottom = bottom.overlaidWith (tint);
+        }
         const int indent = juce::jmin (folderDepth (*s), 4) * 12;
         const bool shown = s->isVisible();
         g.setColour (juce::Colour (s->colour).withAlpha ((juce::uint8) (shown ? 0xff : 0x73)));
         g.fillEllipse ((float) indent + 10.0f, m - 4.5f, 9.0f, 9.0f);
-        g.setColour (themed (shown ? textBright : textDim));
+        g.setColour (readableOn (readableOn (themed (shown ? textBright : textDim), top), bottom));
         g.setFont (juce::Font (14.0f));
         g.drawText (s->name, indent + 26, 0, width - indent - 60, height, juce::Justification::centredLeft, true);
         const float ex = (float) width - 26.0f, ey = m - 7.0f;

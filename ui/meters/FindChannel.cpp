@@ -180,9 +180,15 @@ void Panel::paintListBoxItem (int row, juce::Graphics& g, int w, int h, bool sel
     auto* s = matchAt (row);
     if (s == nullptr)
         return;
+    // The selected row's tint lies over the list's fill: the name reads on the two together.
+    auto ground = matchList.findColour (juce::ListBox::backgroundColourId).withAlpha (1.0f);
     if (selected)
-        g.fillAll (juce::Colour (::selection).withAlpha ((juce::uint8) 0x99));
-    g.setColour (juce::Colour (textBright));
+    {
+        const auto tint = juce::Colour (::selection).withAlpha ((juce::uint8) 0x99);
+        g.fillAll (tint);
+        ground = ground.overlaidWith (tint);
+    }
+    g.setColour (readableOn (juce::Colour (textBright), ground));
     g.setFont (juce::Font (14.0f));
     g.drawText (s->name, 10, 0, w - 20, h, juce::Justification::centredLeft, true);
 }

@@ -8,6 +8,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/Cursors.h"
+#include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
@@ -398,7 +399,11 @@ void ChannelStrip::MeterOverlay::paint (juce::Graphics& g)
     const auto w = getWidth();
     const auto h = getHeight();
     const auto peakH = std::min (h, 14);
-    g.setColour (owner->peakHold >= 0.0f ? juce::Colour (0xffff2a2a) : juce::Colour (textBright));
+    // The peak figure sits near the top of the fader section's glass panel, which lies under this
+    // overlay: its clip red (or bright text) is made to read on that band of the panel's shading.
+    const auto panel = owner->faderArea - owner->meterColumn().getPosition();
+    const auto peakColour = owner->peakHold >= 0.0f ? juce::Colour (0xffff2a2a) : juce::Colour (textBright);
+    g.setColour (readableOnGlassIn (peakColour, captionTextContrast, panel, { 0, 0, w, peakH }));
     g.setFont (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)));
     g.drawFittedText (owner->peakLabel.getText(), 0, 0, w, peakH, juce::Justification::centred, 1, 0.5f);
 

@@ -62,7 +62,14 @@ void ChannelStrip::showNameEditor()
     ed.setColour (juce::TextEditor::textColourId, juce::Colour (textBright));
     ed.setColour (juce::TextEditor::outlineColourId, juce::Colour (textDim));
     ed.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (accentBlue));
-    ed.setColour (juce::TextEditor::highlightColourId, juce::Colour (selection));
+    // The name opens selected. The editor lays its highlight at full strength while it has the
+    // focus and at half without it: a tint of the selection colour leaves room for one text
+    // colour that reads on both (no text reads on both a mid-tone colour and its half).
+    const auto tint = juce::Colour (selection).withAlpha ((juce::uint8) 0x66);
+    const juce::Colour editorFill (topbarBg);
+    ed.setColour (juce::TextEditor::highlightColourId, tint);
+    ed.setColour (juce::TextEditor::highlightedTextColourId,
+                  readableOn (readableOn (juce::Colour (textBright), editorFill.overlaidWith (tint)), editorFill.overlaidWith (tint.withMultipliedAlpha (0.5f))));
     ed.onReturnKey = [this]
     { closeNameEditor (true); };
     ed.onFocusLost = [this]

@@ -569,6 +569,36 @@ TEST (EditorScaling, roomyAreasScaleTheEditorCentredAndTightOnesScroll)
     EXPECT_EQ (editor->getParentComponent(), &f.frame);
 }
 
+// An editor scrolled only for its height showed a horizontal bar as well: the vertical bar took
+// the few pixels of width the editor had to spare. Across the width it scrolls only when wider.
+TEST (EditorScaling, anEditorScrolledOnlyForItsHeightShowsNoHorizontalBar)
+{
+    auto fx = makeFake();
+    Frame f (fx.get(), 200, 100);
+    auto& view = f.frame.getViewport();
+    const struct
+    {
+        int width, height;
+        bool vertical, horizontal;
+    } cases[] = {
+        { 202, 80, true, false }, // the width fits, but not beside the vertical bar
+        { 200, 80, true, false }, // exactly the editor's width
+        { 180, 80, true, true }, // narrower and lower: both
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        f.frame.setSize (c.width, c.height + BypassFrame::barHeight);
+        ASSERT_TRUE (f.frame.isEditorInViewport());
+        EXPECT_EQ (view.getVerticalScrollBar().isVisible(), c.vertical);
+        EXPECT_EQ (view.getHorizontalScrollBar().isVisible(), c.horizontal);
+        // Every part stays in reach.
+        view.setViewPosition (200, 100);
+        EXPECT_EQ (view.getViewArea().getRight(), 200);
+        EXPECT_EQ (view.getViewArea().getBottom(), 100);
+    }
+}
+
 struct FakeScreens : FakeWindowHost
 {
     explicit FakeScreens (std::vector<ScreenArea> list) { screens = std::move (list); }

@@ -1109,6 +1109,8 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The frames a second the picture reaches. It draws less often, and without a graphics driver also smaller, to leave the computer to the sound.", "Jumlah frame per detik yang dicapai gambar. Gambar dibuat lebih jarang, dan tanpa driver grafis juga lebih kecil, agar komputer tetap leluasa untuk suara." },
     // The Sample Pads' hint line under the grid.
     { "Drag = move pad", "Seret = pindahkan pad" },
+    // A pad with no sample, in the pad rows; also an effect slot with no effect.
+    { "Empty", "Kosong" },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
