@@ -267,9 +267,9 @@ juce::Colour ZantuLook::comboFill (const juce::ComboBox& box)
 
 std::pair<juce::Colour, juce::Colour> ZantuLook::comboTextGrounds (const juce::ComboBox& box)
 {
-    // Taken where the text's letters lie (a quarter of the height from either edge), not at the
+    // Taken where the text's letters lie (a sixth of the height from either edge), not at the
     // box's edges: on a mid-tone tint no colour reads on both edges, one reads across the text.
-    constexpr float textTop = 0.25f, textBottom = 0.75f;
+    constexpr float textTop = 0.15f, textBottom = 0.85f;
     const auto fill = comboFill (box).withAlpha ((juce::uint8) 0xFF);
     const auto fillTop = fill.brighter (0.06f), fillBottom = fill.darker (0.08f);
     auto top = fillTop.interpolatedWith (fillBottom, textTop), bottom = fillTop.interpolatedWith (fillBottom, textBottom);

@@ -418,3 +418,30 @@ TEST_F (Combos, aSwitchedOffSlotStandsApartFromAWorkingOneAndItsNameStaysReadabl
         EXPECT_GT (mostContrast (offImage, { 6, 4, 50, 16 }, veiled), 4.5) << "name, theme \"" << name << "\"";
     }
 }
+
+TEST_F (Buttons, aDisabledKeyLooksQuieterThanAnEnabledOneInEveryTheme)
+{
+    // A disabled key's text is exempt from the contrast rule, but it must still tell itself from
+    // an enabled key beside it: on Titanium's steel keys the dim text is lighter than the normal
+    // one, which is moved to a dark colour there, so the disabled key must not stand out more.
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        lf->installColours();
+        juce::Component parent;
+        auto enabled = makeButton ("MMMM"), disabled = makeButton ("MMMM");
+        parent.addAndMakeVisible (*disabled);
+        disabled->setEnabled (false);
+        const auto fill = middle (background (*enabled, false, false));
+        const auto enabledRatio = colourContrast (inkOf (text (*enabled)).withAlpha (1.0f), fill);
+        const auto disabledInk = inkOf (text (*disabled));
+        const auto disabledRatio = colourContrast (fill.overlaidWith (disabledInk), fill);
+        EXPECT_GE (enabledRatio, 4.5) << theme.name;
+        // Quieter, yet still there to be seen.
+        EXPECT_LT (disabledRatio, enabledRatio) << theme.name << ": " << disabledRatio << " beside " << enabledRatio;
+        EXPECT_GE (disabledRatio, 1.5) << theme.name;
+        parent.removeChildComponent (disabled.get());
+    }
+}

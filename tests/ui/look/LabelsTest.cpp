@@ -1,4 +1,5 @@
 #include "tests/ui/look/LookFixture.h"
+#include "ui/look/Themes.h"
 
 namespace
 {
@@ -139,4 +140,47 @@ TEST_F (Labels, tableHeaderDividesEveryVisibleColumn)
         EXPECT_FALSE (isBar (image.getPixelAt (x, 12))) << x;
     EXPECT_TRUE (isBar (image.getPixelAt (280, 23))); // the bottom line
     EXPECT_FALSE (isBar (image.getPixelAt (99, 1))); // dividers leave 3 pixels at the top
+}
+
+TEST_F (Labels, aSwitchedOffSlotsNameReadsOnItsVeilInEveryTheme)
+{
+    // A switched-off slot's name (a bypassed effect, a muted send) in its fixed dimmed white
+    // stood at 3.2-4.1:1 on the veil in Light, Arctic and Titanium.
+    juce::LookAndFeel::setDefaultLookAndFeel (lf.get());
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    const struct
+    {
+        const char* property;
+        int value;
+    } states[] = { { "slotOff", 1 }, { "slotOff", 2 } };
+    for (const auto& theme : themes)
+        for (const auto& state : states)
+        {
+            applyThemeLook (theme.values);
+            lf->installColours();
+            juce::ComboBox box;
+            box.addItem ("Compressor", 1);
+            box.setSelectedId (1, juce::dontSendNotification);
+            box.getProperties().set (state.property, state.value);
+            box.setSize (92, 20);
+            // The text's colour from its label alone, on nothing; the ground from the box drawn
+            // without its label, on the rows where the letters lie.
+            auto& label = *box.getChildComponent (0);
+            juce::Image ink (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
+            {
+                juce::Graphics g (ink);
+                label.paintEntireComponent (g, false);
+            }
+            juce::Colour colour;
+            for (int y = 0; y < ink.getHeight(); ++y)
+                for (int x = 0; x < ink.getWidth(); ++x)
+                    if (ink.getPixelAt (x, y).getAlpha() > colour.getAlpha())
+                        colour = ink.getPixelAt (x, y);
+            label.setVisible (false);
+            const auto ground = render (box);
+            for (int y = 6; y <= 14; ++y)
+                EXPECT_GE (colourContrast (ground.getPixelAt (4, y).overlaidWith (colour), ground.getPixelAt (4, y)), 4.5)
+                    << theme.name << ", " << state.property << " " << state.value << ", row " << y;
+        }
 }
