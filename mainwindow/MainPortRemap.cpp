@@ -31,9 +31,13 @@ void MainComponent::remapPortsToSetup (const HardwareSetup& from, const Hardware
 
             strip->extraInputIds = moved.extraInputs;
             strip->outputExtra = moved.extraOutputs;
-            // Sends 5 to 8 are kept beside the strip's four send rows.
-            for (size_t i = 0; i < strip->hiddenSends.size(); ++i)
-                strip->hiddenSends[i].target = moved.sends[i + 4];
+            // Sends 5 to 8 live in the strip's model beside its four send rows.
+            for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
+            {
+                auto send = strip->channelSend (k);
+                send.target = moved.sends[(size_t) k];
+                strip->setHiddenSend (k, send);
+            }
             strip->rebuildIoLists (moved.input, moved.output, moved.sends.data());
         }
     }

@@ -159,7 +159,7 @@ void ChannelStrip::applySettings (const ChannelSettings& s)
         }
         else
         {
-            hiddenSends[(size_t) (i - 4)] = { std::max (1, s.sendId[(size_t) i]), level, s.sendPre[(size_t) i], s.sendMuted[(size_t) i] };
+            setHiddenSend (i, { std::max (1, s.sendId[(size_t) i]), level, s.sendPre[(size_t) i], s.sendMuted[(size_t) i] });
         }
     }
 
@@ -271,6 +271,9 @@ void ChannelStrip::restoreState (const juce::var& doc)
     fillModel (model, ChannelModel::isPartialSettings (doc.getProperty ("settings", {})) ? ModelFill::everything : ModelFill::allButSettings);
     // Only an instrument takes a MIDI input from a document.
     const auto midiKept = std::make_pair (midiPort(), midiChannel());
+    // The controls take the read settings below, in their order: they do not follow the model
+    // while it holds them.
+    const juce::ScopedValueSetter<bool> restoring (restoringDocument, true);
     const auto restored = model.restoreDocument (doc, numChannelIcons);
     if (type != Instrument)
         setMidiInput (midiKept.first, midiKept.second);

@@ -31,7 +31,7 @@ bool ChannelStrip::slotSwitchState (bool isSend, int row) const
 {
     if (! rowInRange (row))
         return false;
-    return isSend ? sendKnobs[(size_t) row].dimmed : bypassButtons[(size_t) row].getToggleState();
+    return isSend ? sendMuted (row) : bypassButtons[(size_t) row].getToggleState();
 }
 
 void ChannelStrip::setInsertBypass (int row, bool bypassed)

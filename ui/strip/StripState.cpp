@@ -2,7 +2,8 @@
 // ChannelSettings (the controls' values, then what the insert effects hold)
 // and reading a partial object over the current settings.
 // Slots 5 to 8 (inserts and sends) are the channel's hidden slots; they are
-// captured like 1 to 4, from the stored ids in place of the choosers.
+// captured like 1 to 4, from the stored ids in place of the choosers. All
+// eight sends are read from the channel model.
 
 #include "effects/registry/EffectRegistry.h"
 #include "plugins/HostedPluginEffect.h"
@@ -81,25 +82,12 @@ ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
         s.insertBypassed[(size_t) j] = insertSlotBypassed (j);
     }
 
-    for (int k = 0; k < ChannelSettings::numSends; ++k)
-    {
-        const auto i = (size_t) k;
-        if (k < 4)
-        {
-            s.sendId[i] = sendBoxes[i].getSelectedId();
-            s.sendLevel[i] = sendKnobs[i].getLevel();
-            s.sendPre[i] = sendPrePostButtons[i].getToggleState();
-            s.sendMuted[i] = sendKnobs[i].dimmed;
-        }
-        else
-        {
-            const auto& h = hiddenSends[i - 4];
-            s.sendId[i] = h.target;
-            s.sendLevel[i] = h.levelDb;
-            s.sendPre[i] = h.pre;
-            s.sendMuted[i] = h.mute;
-        }
-    }
+    // The sends are the model's: the shown ones' controls write every change through to it.
+    const auto& held = model.settings();
+    s.sendId = held.sendId;
+    s.sendLevel = held.sendLevel;
+    s.sendPre = held.sendPre;
+    s.sendMuted = held.sendMuted;
     return s;
 }
 

@@ -100,6 +100,10 @@ void ChannelStrip::attachSyncedControls()
         c.sendPre[i] = MirroredValue::attach (sendPrePostButtons[i].getToggleStateValue(), model, Live::sendPre, k);
         c.sendMute[i] = MirroredValue::attach (sendMuteButtons[i].getToggleStateValue(), model, Live::sendMute, k);
         mirrorLevel (sendKnobs[i], Live::sendLevel, k);
+        // A send's mute is its knob's dimmed look, and every write of it reaches the model.
+        model.setSendMuted (k, sendKnobs[i].dimmed);
+        sendKnobs[i].dimmed.onWrite = [this, k] (bool muted)
+        { model.setSendMuted (k, muted); };
     }
 }
 
@@ -253,7 +257,8 @@ void ChannelStrip::syncToEngine()
     publish (rec.soloSafe, model.liveOn (ChannelModel::Live::safe));
     syncSoloSafeMark();
 
-    // 12. Sends: rows 1-4 from their controls, 5-8 from the stored values.
+    // 12. Sends, all eight from the model: rows 1-4 as their controls wrote them, 5-8 as stored.
+    const auto& held = model.settings();
     for (int s = 0; s < EngineChannel::numSends; ++s)
     {
         const auto i = (size_t) s;
@@ -263,16 +268,15 @@ void ChannelStrip::syncToEngine()
             publish (rec.sendTarget[i], model.liveInt (ChannelModel::Live::sendId, (int) i));
             publish (rec.sendLevel[i], sendGainOf ((float) model.live (ChannelModel::Live::sendLevel, (int) i), knob.getMinimum()));
             publish (rec.sendPre[i], model.liveOn (ChannelModel::Live::sendPre, (int) i));
-            publish (rec.sendMute[i], knob.dimmed);
+            publish (rec.sendMute[i], held.sendMuted[i]);
             syncSendRowMarks (s);
         }
         else
         {
-            const auto& h = hiddenSends[i - 4];
-            publish (rec.sendTarget[i], h.target);
-            publish (rec.sendLevel[i], sendGainOf (h.levelDb, -96.0f));
-            publish (rec.sendPre[i], h.pre);
-            publish (rec.sendMute[i], h.mute);
+            publish (rec.sendTarget[i], held.sendId[i]);
+            publish (rec.sendLevel[i], sendGainOf ((float) held.sendLevel[i], -96.0f));
+            publish (rec.sendPre[i], held.sendPre[i]);
+            publish (rec.sendMute[i], held.sendMuted[i]);
         }
     }
 

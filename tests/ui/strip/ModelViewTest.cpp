@@ -600,3 +600,64 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     EXPECT_EQ (again.captureSettings().lpfSc, s.filterSc (1));
     EXPECT_EQ (again.model.settings().lpfSc, s.filterSc (1));
 }
+
+TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
+{
+    using Send = ChannelModel::Send;
+    auto& s = make();
+    s.restoreState (savedChannel());
+    const auto held = [&s] (int k, const Send& expected, const char* what)
+    {
+        EXPECT_EQ (s.model.send (k), expected) << what << ", send " << k;
+        const auto captured = s.captureSettings();
+        const auto i = (size_t) k;
+        EXPECT_EQ (Send (captured.sendId[i], captured.sendLevel[i], captured.sendPre[i], captured.sendMuted[i]), expected)
+            << what << ", send " << k << " captured";
+    };
+    held (0, { 3, -12.0, false, false }, "restored");
+
+    // The user's gestures: a level, the position menu, a Command-click on the knob, and the
+    // knob's dimmed look painted over by a swipe.
+    s.sendKnobs[0].setLevelFromUser (-6.0f);
+    s.setSendPre (0, true);
+    s.flipSendMute (0);
+    held (0, { 3, -6.0, true, true }, "gestures");
+    s.sendKnobs[0].dimmed = false;
+    held (0, { 3, -6.0, true, false }, "swiped");
+
+    // A settings record with a hidden send: the model holds it and the engine hears it.
+    auto applied = s.captureSettings();
+    applied.sendId[5] = 3;
+    applied.sendLevel[5] = -130.0;
+    applied.sendPre[5] = true;
+    applied.sendMuted[5] = true;
+    applied.sendMuted[0] = true;
+    s.applySettings (applied);
+    held (5, { 3, -96.0, true, true }, "applied");
+    held (0, { 3, -6.0, true, true }, "applied");
+    EXPECT_TRUE (s.sendKnobs[0].dimmed);
+    s.syncToEngine();
+    EXPECT_EQ (s.engineChannel.sendTarget[5].load(), 3);
+    EXPECT_TRUE (s.engineChannel.sendPre[5].load() && s.engineChannel.sendMute[5].load());
+    EXPECT_TRUE (s.engineChannel.sendMute[0].load());
+
+    // The model changed on its own: the shown send's knob, position and look follow it, and the
+    // engine reads the model.
+    s.model.setSend (0, { 3, -20.0, false, false });
+    EXPECT_FLOAT_EQ (s.sendKnobs[0].getLevel(), -20.0f);
+    EXPECT_FALSE (s.sendPrePostButtons[0].getToggleState());
+    EXPECT_FALSE (s.sendKnobs[0].dimmed);
+    s.model.setSendMuted (6, true);
+    s.syncToEngine();
+    EXPECT_NEAR (s.engineChannel.sendLevel[0].load(), 0.1f, 1e-6f);
+    EXPECT_FALSE (s.engineChannel.sendMute[0].load());
+    EXPECT_TRUE (s.engineChannel.sendMute[6].load());
+
+    // Saved and restored into a fresh strip: the same eight sends, shown and hidden.
+    auto& again = make (ChannelStrip::Audio, 2);
+    again.restoreState (s.writeIdentity());
+    for (int k = 0; k < ChannelSettings::numSends; ++k)
+        EXPECT_EQ (again.model.send (k), s.model.send (k)) << k;
+    EXPECT_EQ (again.sendBoxes[0].getSelectedId(), 3);
+    EXPECT_FLOAT_EQ (again.sendKnobs[0].getLevel(), -20.0f);
+}

@@ -169,7 +169,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     EXPECT_TRUE (r.sendPre[1].load());
 
     // Hidden send rows are written from their stored values.
-    s.hiddenSends[0] = { 3, 0.0f, true, true };
+    s.setHiddenSend (4, { 3, 0.0, true, true });
     s.syncToEngine();
     EXPECT_EQ (r.sendTarget[4].load(), 3);
     EXPECT_FLOAT_EQ (r.sendLevel[4].load(), 1.0f);

@@ -35,7 +35,12 @@ double withinBipolar (double x, Round round)
 }
 } // namespace
 
-ChannelModel::ChannelModel (int type, int index)
+ChannelModel::ChannelModel()
+{
+    shownSendsToLive();
+}
+
+ChannelModel::ChannelModel (int type, int index) : ChannelModel()
 {
     identityState.type = type;
     identityState.index = index;
@@ -113,7 +118,10 @@ bool ChannelModel::setState (const Identity& identity, const Links& links, const
     if ((aspects & switchesAspect) != 0)
         switchesState = switches;
     if ((aspects & settingsAspect) != 0)
+    {
         settingsState = settings;
+        aspects |= shownSendsToLive();
+    }
     if ((aspects & extrasAspect) != 0)
         extrasState = extras;
     notify (aspects);
@@ -142,13 +150,92 @@ bool ChannelModel::setMeterSource (int source)
     return setSettings (settings);
 }
 
+ChannelModel::Send ChannelModel::send (int k) const noexcept
+{
+    if (k < 0 || k >= ChannelSettings::numSends)
+        return {};
+    const auto i = (size_t) k;
+    return { settingsState.sendId[i], settingsState.sendLevel[i], settingsState.sendPre[i], settingsState.sendMuted[i] };
+}
+
+bool ChannelModel::setSend (int k, const Send& value)
+{
+    if (k < 0 || k >= ChannelSettings::numSends || ! std::isfinite (value.levelDb))
+        return false;
+    const auto i = (size_t) k;
+    auto settings = settingsState;
+    settings.sendId[i] = value.target;
+    settings.sendLevel[i] = std::clamp (value.levelDb, sendMinDb, sendMaxDb);
+    settings.sendPre[i] = value.pre;
+    settings.sendMuted[i] = value.muted;
+    return setSettings (settings);
+}
+
+bool ChannelModel::setSendMuted (int k, bool muted)
+{
+    auto value = send (k);
+    value.muted = muted;
+    return setSend (k, value);
+}
+
+int ChannelModel::shownSendsToLive() noexcept
+{
+    int aspects = 0;
+    const auto carry = [this, &aspects] (Live control, int k, double value)
+    {
+        auto& held = liveValues[(size_t) liveIndex (control, k)];
+        if (! (held == value))
+        {
+            held = value;
+            aspects = liveAspect;
+        }
+    };
+    for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
+    {
+        const auto i = (size_t) k;
+        carry (Live::sendId, k, settingsState.sendId[i]);
+        carry (Live::sendPre, k, settingsState.sendPre[i] ? 1.0 : 0.0);
+        carry (Live::sendLevel, k, settingsState.sendLevel[i]);
+    }
+    return aspects;
+}
+
+int ChannelModel::liveToShownSend (Live control, int slot, double value) noexcept
+{
+    if (! std::isfinite (value))
+        return 0;
+    const auto i = (size_t) std::clamp (slot, 0, ChannelSettings::numShownSlots - 1);
+    const auto store = [] (auto& field, auto next)
+    {
+        if (field == next)
+            return 0;
+        field = next;
+        return (int) settingsAspect;
+    };
+    switch (control)
+    {
+        case Live::sendId:
+            return store (settingsState.sendId[i], (int) value);
+        case Live::sendPre:
+            return store (settingsState.sendPre[i], value != 0.0);
+        case Live::sendLevel:
+            return store (settingsState.sendLevel[i], value);
+        default:
+            return 0;
+    }
+}
+
 void ChannelModel::setLive (Live control, int slot, double value)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+    int aspects = liveToShownSend (control, slot, value);
     auto& held = liveValues[(size_t) liveIndex (control, slot)];
-    if (held == value)
-        return;
-    held = value;
-    notify (liveAspect);
+    if (held != value)
+    {
+        held = value;
+        aspects |= liveAspect;
+    }
+    notify (aspects);
 }
 
 //==================================================================================================

@@ -18,8 +18,11 @@
 // shown slots' and sends' choices and switches, the shown sends' levels) write their values through to the model's
 // live values as they are set, and the sync, the per-tick readouts and the
 // web remote's state read them there. The MIDI input, the filters' sidechain
-// following and the meter source are the model's alone: the strip writes them here and shows what the model
-// holds, whoever changed it. The rest of the state the strip renews
+// following, the meter source and the eight sends are the model's alone: the
+// strip writes them here (a shown send's controls as they are set, the hidden
+// sends 5-8 having none) and shows what the model holds, whoever changed it
+// (a shown send's destination is chosen in its chooser only). The rest of the
+// state the strip renews
 // from its controls when it writes or restores the channel document, which it
 // does through the model; between two of those, a strip's model holds the
 // settings of the last one. The remote's and learned controls' value laws
@@ -143,7 +146,7 @@ public:
         virtual void channelModelChanged (ChannelModel& model, int aspects) = 0;
     };
 
-    ChannelModel() = default;
+    ChannelModel();
     ChannelModel (int type, int index);
     ChannelModel (const ChannelModel&) = delete;
     ChannelModel& operator= (const ChannelModel&) = delete;
@@ -176,6 +179,26 @@ public:
         notifies settingsAspect. */
     bool setMeterSource (int source);
 
+    /** One of the channel's eight sends, as the settings hold it: sends 1-4 are the ones a
+        strip shows, 5-8 the hidden ones. */
+    struct Send
+    {
+        /** The destination's routing id; 1 for none. */
+        int target = 1;
+        double levelDb = -96.0;
+        bool pre = false, muted = false;
+
+        bool operator== (const Send&) const = default;
+    };
+    /** Send k (0..7); the defaults for any other k. */
+    Send send (int k) const noexcept;
+    /** Sets send k (0..7), the level clamped to sendMinDb..sendMaxDb; another k, or a level
+        that is not finite, changes nothing. A change notifies settingsAspect, with liveAspect
+        when the live values of a shown send (0..3) moved with it. */
+    bool setSend (int k, const Send& value);
+    /** Sets the mute of send k (0..7) alone, as setSend. */
+    bool setSendMuted (int k, bool muted);
+
     /** Sets several parts at once, notifying once for all that changed. */
     bool setState (const Identity& identity, const Links& links, const Switches& switches, const ChannelSettings& settings,
                    const Extras& extras);
@@ -183,11 +206,15 @@ public:
     /** The live value of a control (a level, a frequency, 1 or 0 for a switch, a chooser's id),
         as the view last set it; slot 0..3 for the per-slot controls, ignored for the others. A
         view keeps these current as its controls change (a tick reads them, not the widgets);
-        the settings and switches are renewed from the view when the document is written. */
+        the settings and switches are renewed from the view when the document is written. The
+        shown sends' destination, pre/post and level are the settings' sends 1-4 themselves:
+        setting either sets both (the mute's live value is its button's, which follows the
+        settings' mute on the next tick). */
     double live (Live control, int slot = 0) const noexcept { return liveValues[(size_t) liveIndex (control, slot)]; }
     bool liveOn (Live control, int slot = 0) const noexcept { return live (control, slot) != 0.0; }
     int liveInt (Live control, int slot = 0) const noexcept { return (int) live (control, slot); }
-    /** Sets a live value; a change notifies liveAspect. */
+    /** Sets a live value; a change notifies liveAspect (and settingsAspect for a shown send's
+        destination, pre/post or level). */
     void setLive (Live control, int slot, double value);
 
     /** Raised by one on every change that notified. */
@@ -267,6 +294,10 @@ public:
 
 private:
     void notify (int aspects);
+    /** Brings the shown sends' live values to the settings' sends 1-4; liveAspect if any moved. */
+    int shownSendsToLive() noexcept;
+    /** Writes a shown send's live value into the settings' send; settingsAspect if it moved. */
+    int liveToShownSend (Live control, int slot, double value) noexcept;
 
     static constexpr int numSingleLive = (int) Live::insertId, numSlotLive = 6;
     static constexpr int liveIndex (Live control, int slot) noexcept
