@@ -29,8 +29,10 @@ void MainComponent::remapPortsToSetup (const HardwareSetup& from, const Hardware
             ports.sends = settings.sendId;
             const auto moved = remapStripPorts (from.devices, to.devices, ports);
 
-            strip->extraInputIds = moved.extraInputs;
-            strip->outputExtra = moved.extraOutputs;
+            strip->editIoExtras ([&moved] (ChannelModel::IoExtras& x)
+                                 {
+                                     x.extraInputIds = moved.extraInputs;
+                                     x.outputExtra = moved.extraOutputs; });
             // Sends 5 to 8 live in the strip's model beside its four send rows.
             for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
             {

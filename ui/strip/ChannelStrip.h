@@ -406,6 +406,23 @@ public:
     int meterSource() const noexcept { return model.settings().meterSrc; }
     /** Sets the meter source in the model; the strip and its meter repaint. */
     void setMeterSource (int source) { model.setMeterSource (source); }
+    /** Further device inputs summed into the input (0 none), further captured applications
+        (-1 none), whether an application input sums to mono, further outputs (0 none): the
+        model's. */
+    const std::array<int, 15>& extraInputIds() const noexcept { return model.settings().extraInputIds; }
+    const std::array<int, 7>& extraAppHashes() const noexcept { return model.settings().extraAppHashes; }
+    bool appMono() const noexcept { return model.settings().appMono; }
+    const std::array<int, 7>& outputExtra() const noexcept { return model.settings().outputExtra; }
+    /** Changes those in the model: edit runs on a copy of them (ChannelModel::IoExtras&), and
+        the model takes the result. The engine hears on the next sync tick, or at once where the
+        caller stores a value itself. */
+    template <typename Edit>
+    void editIoExtras (Edit&& edit)
+    {
+        auto extras = model.ioExtras();
+        edit (extras);
+        model.setIoExtras (extras);
+    }
     /** Send k (0..7) as the model holds it: 1-4 shown (their controls write it), 5-8 hidden. */
     ChannelModel::Send channelSend (int k) const noexcept { return model.send (k); }
     /** Whether send k (0..7) is muted (the model's); a shown send's knob is drawn dimmed. */
@@ -424,11 +441,6 @@ public:
     ArrowSafeComboBox inputBox;
     SendLevelKnob gainKnob { -24.0f, 6.0f, 0.0f };
     juce::TextButton invButton { "INV" }, monoButton { "STEREO" }, appButton { "APP" };
-    /** Further device inputs summed into the input; 0 = none. */
-    std::array<int, 15> extraInputIds {};
-    /** Further captured applications summed into the input; -1 = none. */
-    std::array<int, 7> extraAppHashes { -1, -1, -1, -1, -1, -1, -1 };
-    bool appMono = false;
     /** The MIDI input's choosers: they show the model's port and channel and write the user's
         choice to it. */
     ArrowSafeComboBox midiPortBox, midiChannelBox;
@@ -476,7 +488,6 @@ public:
     std::array<PrePostButton, 4> sendMuteButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
                                                    PrePostButton ("PrePost"), PrePostButton ("PrePost") };
     ArrowSafeComboBox outputBox;
-    std::array<int, 7> outputExtra {};
     PanKnob panKnob;
     FaderSlider fader;
     FaderValueBox faderValueBox { fader };

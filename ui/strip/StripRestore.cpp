@@ -47,18 +47,20 @@ void ChannelStrip::applySettings (const ChannelSettings& s)
     const bool bulk = bulkApplyDepth > 0;
 
     // 1-3. Routing.
-    outputExtra = s.outputExtra;
-    if (inputCapable)
-    {
-        extraAppHashes = s.extraAppHashes;
-        extraInputIds = s.extraInputIds;
-    }
-    else
-    {
-        extraAppHashes.fill (-1);
-        extraInputIds.fill (0);
-    }
-    appMono = inputCapable && s.appMono;
+    editIoExtras ([&s, inputCapable] (ChannelModel::IoExtras& x)
+                  {
+                      x.outputExtra = s.outputExtra;
+                      if (inputCapable)
+                      {
+                          x.extraAppHashes = s.extraAppHashes;
+                          x.extraInputIds = s.extraInputIds;
+                      }
+                      else
+                      {
+                          x.extraAppHashes.fill (-1);
+                          x.extraInputIds.fill (0);
+                      }
+                      x.appMono = inputCapable && s.appMono; });
     const int in = inputCapable ? (s.inputId < 2 ? 1 : s.inputId) : 17;
     const int out = s.outputId < 2 ? 1 : s.outputId;
     refreshRoutingChoices (in, out, bulk);

@@ -57,9 +57,9 @@ ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
 {
     JUCE_ASSERT_MESSAGE_THREAD
     s.inputId = inputBox.getSelectedId();
-    s.extraAppHashes = extraAppHashes;
-    s.extraInputIds = extraInputIds;
-    s.appMono = appMono;
+    s.extraAppHashes = extraAppHashes();
+    s.extraInputIds = extraInputIds();
+    s.appMono = appMono();
     s.inputGain = gainKnob.getLevel();
     s.midiPort = midiPort();
     s.midiChannel = midiChannel();
@@ -69,7 +69,7 @@ ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
     s.hpfSc = filterSc (0);
     s.lpfSc = filterSc (1);
     s.outputId = outputBox.getSelectedId();
-    s.outputExtra = outputExtra;
+    s.outputExtra = outputExtra();
     s.panValue = panKnob.pan;
     s.panWidth = panKnob.width;
     s.panMode = panKnob.widthMode ? 1 : 0;

@@ -219,13 +219,14 @@ void ChannelStrip::syncToEngine()
     publish (rec.index, index);
     publish (rec.inputId, inputId);
     publish (rec.outputId, model.liveInt (ChannelModel::Live::output));
-    for (size_t i = 0; i < extraAppHashes.size(); ++i)
-        publish (rec.extraAppHashes[i], extraAppHashes[i]);
-    for (size_t i = 0; i < extraInputIds.size(); ++i)
-        publish (rec.extraInputs[i], extraInputIds[i]);
-    publish (rec.appMono, appMono);
-    for (size_t i = 0; i < outputExtra.size(); ++i)
-        publish (rec.extraOutputs[i], outputExtra[i]);
+    const auto& extras = model.settings();
+    for (size_t i = 0; i < extras.extraAppHashes.size(); ++i)
+        publish (rec.extraAppHashes[i], extras.extraAppHashes[i]);
+    for (size_t i = 0; i < extras.extraInputIds.size(); ++i)
+        publish (rec.extraInputs[i], extras.extraInputIds[i]);
+    publish (rec.appMono, extras.appMono);
+    for (size_t i = 0; i < extras.outputExtra.size(); ++i)
+        publish (rec.extraOutputs[i], extras.outputExtra[i]);
     publish (rec.phaseInvert, model.liveOn (ChannelModel::Live::inv));
 
     // 9. The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.
@@ -307,7 +308,7 @@ void ChannelStrip::syncToEngine()
     // 17. The pan matrices: [1] while an insert is active, [0] otherwise.
     const std::array<double, 5> panInputs { model.liveOn (ChannelModel::Live::panMode) ? 1.0 : 0.0, model.live (ChannelModel::Live::pan),
                                             model.live (ChannelModel::Live::panWidth),
-                                            PanMatrix::isMonoSource (type, inputId, appMono) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
+                                            PanMatrix::isMonoSource (type, inputId, appMono()) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
     // Compared as "not equal" so that a NaN input is computed again (compute reads it as the centre).
     bool panMoved = ! syncSeen.panValid;
     for (size_t i = 0; i < panInputs.size(); ++i)

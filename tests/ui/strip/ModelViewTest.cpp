@@ -9,6 +9,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/state/PanMatrix.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <cmath>
 #include <functional>
@@ -660,4 +661,55 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
         EXPECT_EQ (again.model.send (k), s.model.send (k)) << k;
     EXPECT_EQ (again.sendBoxes[0].getSelectedId(), 3);
     EXPECT_FLOAT_EQ (again.sendKnobs[0].getLevel(), -20.0f);
+}
+
+TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
+{
+    using Extras = ChannelModel::IoExtras;
+    auto& s = make();
+    s.refreshRoutingChoices (-1, -1, false);
+    const auto held = [&s] (const Extras& expected, const char* what)
+    {
+        EXPECT_EQ (s.model.ioExtras(), expected) << what;
+        const auto captured = s.captureSettings();
+        EXPECT_EQ ((Extras { captured.extraInputIds, captured.extraAppHashes, captured.appMono, captured.outputExtra }), expected) << what;
+        s.syncToEngine();
+        const auto& e = s.engineChannel;
+        for (size_t i = 0; i < expected.extraInputIds.size(); ++i)
+            EXPECT_EQ (e.extraInputs[i].load(), expected.extraInputIds[i]) << what << " input " << i;
+        for (size_t i = 0; i < expected.extraAppHashes.size(); ++i)
+            EXPECT_EQ (e.extraAppHashes[i].load(), expected.extraAppHashes[i]) << what << " application " << i;
+        for (size_t i = 0; i < expected.outputExtra.size(); ++i)
+            EXPECT_EQ (e.extraOutputs[i].load(), expected.outputExtra[i]) << what << " output " << i;
+        EXPECT_EQ (e.appMono.load(), expected.appMono) << what;
+    };
+    held ({}, "new");
+
+    // The user's choices in the input and output lists.
+    s.chooseInput (3);
+    s.chooseInput (5);
+    s.setAppInput (RouteIds::padsCode);
+    s.toggleOutput (11);
+    EXPECT_EQ (s.inputIds(), (std::vector<int> { 3, 9001, 5 }));
+    Extras chosen;
+    chosen.extraInputIds[0] = 5;
+    chosen.extraAppHashes[0] = RouteIds::padsCode;
+    chosen.outputExtra[0] = 11;
+    held (chosen, "chosen");
+
+    // Changed in the model: the engine and a capture read it there.
+    auto changed = chosen;
+    changed.extraInputIds[5] = 4;
+    changed.outputExtra[0] = 0;
+    s.model.setIoExtras (changed);
+    held (changed, "the model's");
+
+    // Saved and restored: the same extras; a Group takes none of the input's.
+    const auto saved = s.writeIdentity();
+    auto& again = make (ChannelStrip::Audio, 2);
+    again.restoreState (saved);
+    EXPECT_EQ (again.model.ioExtras(), changed);
+    auto& group = make (ChannelStrip::Group, 1);
+    group.restoreState (saved);
+    EXPECT_EQ (group.model.ioExtras(), Extras {});
 }

@@ -150,6 +150,21 @@ bool ChannelModel::setMeterSource (int source)
     return setSettings (settings);
 }
 
+ChannelModel::IoExtras ChannelModel::ioExtras() const noexcept
+{
+    return { settingsState.extraInputIds, settingsState.extraAppHashes, settingsState.appMono, settingsState.outputExtra };
+}
+
+bool ChannelModel::setIoExtras (const IoExtras& value)
+{
+    auto settings = settingsState;
+    settings.extraInputIds = value.extraInputIds;
+    settings.extraAppHashes = value.extraAppHashes;
+    settings.appMono = value.appMono;
+    settings.outputExtra = value.outputExtra;
+    return setSettings (settings);
+}
+
 ChannelModel::Send ChannelModel::send (int k) const noexcept
 {
     if (k < 0 || k >= ChannelSettings::numSends)

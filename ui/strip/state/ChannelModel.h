@@ -18,7 +18,9 @@
 // shown slots' and sends' choices and switches, the shown sends' levels) write their values through to the model's
 // live values as they are set, and the sync, the per-tick readouts and the
 // web remote's state read them there. The MIDI input, the filters' sidechain
-// following, the meter source and the eight sends are the model's alone: the
+// following, the meter source, the input's and output's extras (further
+// inputs, captured applications, further outputs) and the eight sends are the
+// model's alone: the
 // strip writes them here (a shown send's controls as they are set, the hidden
 // sends 5-8 having none) and shows what the model holds, whoever changed it
 // (a shown send's destination is chosen in its chooser only). The rest of the
@@ -178,6 +180,24 @@ public:
     /** The meter source: 0 input, 1 pre fader, 2 post fader (clamped to that range). A change
         notifies settingsAspect. */
     bool setMeterSource (int source);
+
+    /** What the input and the output take beside their choosers, as the settings hold it:
+        further device inputs summed into the input (0 for none), further captured applications
+        (-1 for none), whether an application input sums to mono, and further outputs (0 for
+        none). */
+    struct IoExtras
+    {
+        std::array<int, 15> extraInputIds {};
+        std::array<int, 7> extraAppHashes { -1, -1, -1, -1, -1, -1, -1 };
+        bool appMono = false;
+        std::array<int, 7> outputExtra {};
+
+        bool operator== (const IoExtras&) const = default;
+    };
+    IoExtras ioExtras() const noexcept;
+    /** Sets them as given (the view keeps them consistent with its choosers); a change notifies
+        settingsAspect. */
+    bool setIoExtras (const IoExtras& value);
 
     /** One of the channel's eight sends, as the settings hold it: sends 1-4 are the ones a
         strip shows, 5-8 the hidden ones. */

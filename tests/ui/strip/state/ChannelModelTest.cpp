@@ -75,8 +75,12 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     model.applyLearnTarget ("lpfsc", 0, false);
     model.applyLearnTarget ("sendmute0", 127, true);
     model.applyLearnTarget ("send-1", 127, false);
-    // A hidden send, which has no control on a strip.
+    // A hidden send, which has no control on a strip, and an extra input and output.
     model.setSend (6, { 6012, -9.0, true, false });
+    auto extras = model.ioExtras();
+    extras.extraInputIds[2] = 5;
+    extras.outputExtra[0] = 11;
+    model.setIoExtras (extras);
 
     const auto saved = model.writeDocument();
     const auto& settings = saved["settings"];
@@ -91,6 +95,8 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     EXPECT_EQ ((int) settings["sendId"][6], 6012);
     EXPECT_DOUBLE_EQ ((double) settings["sendLevel"][6], -9.0);
     EXPECT_TRUE ((bool) settings["sendPre"][6]);
+    EXPECT_EQ ((int) settings["extraInputIds"][2], 5);
+    EXPECT_EQ ((int) settings["outputExtra"][0], 11);
     // What the engine sync would read of send 1 moved with the remote's change.
     EXPECT_DOUBLE_EQ (model.live (ChannelModel::Live::sendLevel, 0), -6.0);
     EXPECT_EQ (model.liveInt (ChannelModel::Live::sendId, 0), 11);
