@@ -1136,14 +1136,8 @@ public:
     /** As readSettings; an object marked "partial" is completed from the strip's current settings. */
     ChannelSettings readSettingsOverCurrent (const juce::var& object) const;
 
-    /** Hidden insert slots 5 to 8: a stored id stands in for the chooser. */
-    struct HiddenInsert
-    {
-        int id = 1;
-        bool bypassed = false;
-    };
-    std::array<HiddenInsert, 4> hiddenInserts;
-    /** The id insert slot k (0..7) should hold, and its bypass. */
+    /** The id insert slot k (0..7) should hold, and its bypass: the model's (a shown slot's
+        chooser and bypass button write them through; the hidden slots 5 to 8 have none). */
     int insertSlotId (int k) const;
     bool insertSlotBypassed (int k) const;
 

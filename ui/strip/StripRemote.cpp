@@ -151,10 +151,13 @@ void ChannelStrip::showModelSettings()
         repaint();
         meterOverlay.repaint();
     }
-    // The shown sends, unless a change the strip handed to its model moves them through their
-    // handlers (followModel) or a restore sets them itself.
+    // The shown slots' bypass and sends, unless a change the strip handed to its model moves them
+    // through their handlers (followModel) or a restore sets them itself.
     if (modelWriteInFlight || restoringDocument)
         return;
+    for (size_t i = 0; i < bypassButtons.size(); ++i)
+        if (auto& bypass = bypassButtons[i]; s.insertBypassed[i] != bypass.getToggleState())
+            bypass.setToggleState (s.insertBypassed[i], juce::dontSendNotification);
     for (size_t i = 0; i < sendKnobs.size(); ++i)
     {
         auto& knob = sendKnobs[i];

@@ -81,7 +81,7 @@ void ChannelStrip::syncFailedPlugin (int k)
     }
     else
     {
-        hiddenInserts[slot - 4].bypassed = true;
+        model.setInsertSlot ((int) slot, insertSlotId ((int) slot), true);
     }
     const auto notice = tr ("Plug-in switched off: ") + hosted->name() + tr (" kept giving invalid output.");
     A11y::announce (notice);

@@ -2,8 +2,8 @@
 // ChannelSettings (the controls' values, then what the insert effects hold)
 // and reading a partial object over the current settings.
 // Slots 5 to 8 (inserts and sends) are the channel's hidden slots; they are
-// captured like 1 to 4, from the stored ids in place of the choosers. All
-// eight sends are read from the channel model.
+// captured like 1 to 4. The slots' ids and bypass and all eight sends are read
+// from the channel model, what the slots' effects hold from the effects.
 
 #include "effects/registry/EffectRegistry.h"
 #include "plugins/HostedPluginEffect.h"
@@ -37,20 +37,12 @@ juce::String rememberedState (const juce::String& text)
 
 int ChannelStrip::insertSlotId (int k) const
 {
-    if (k >= 0 && k < 4)
-        return insertBoxes[(size_t) k].getSelectedId();
-    if (k >= 4 && k < EngineChannel::numInserts)
-        return hiddenInserts[(size_t) (k - 4)].id;
-    return 1;
+    return k >= 0 && k < ChannelSettings::numInserts ? model.settings().insertId[(size_t) k] : 1;
 }
 
 bool ChannelStrip::insertSlotBypassed (int k) const
 {
-    if (k >= 0 && k < 4)
-        return bypassButtons[(size_t) k].getToggleState();
-    if (k >= 4 && k < EngineChannel::numInserts)
-        return hiddenInserts[(size_t) (k - 4)].bypassed;
-    return false;
+    return k >= 0 && k < ChannelSettings::numInserts && model.settings().insertBypassed[(size_t) k];
 }
 
 ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
@@ -76,11 +68,9 @@ ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
     s.fader = fader.getValue();
     s.meterSrc = meterSource();
 
-    for (int j = 0; j < ChannelSettings::numInserts; ++j)
-    {
-        s.insertId[(size_t) j] = insertSlotId (j);
-        s.insertBypassed[(size_t) j] = insertSlotBypassed (j);
-    }
+    // The slots' ids and bypass are the model's; what the effects hold, captureSettings asks them.
+    s.insertId = model.settings().insertId;
+    s.insertBypassed = model.settings().insertBypassed;
 
     // The sends are the model's: the shown ones' controls write every change through to it.
     const auto& held = model.settings();

@@ -150,7 +150,7 @@ void ChannelStrip::syncToEngine()
     auto& rec = engineChannel;
     auto* engine = programEngine;
     const auto syncedBypass = [this] (int k)
-    { return k < 4 ? model.liveOn (ChannelModel::Live::bypass, k) : hiddenInserts[(size_t) k - 4].bypassed; };
+    { return insertSlotBypassed (k); };
 
     // 1. The insert slots follow their choosers (not while the strip fades out before removal).
     if (! rec.removing.load())
@@ -158,7 +158,7 @@ void ChannelStrip::syncToEngine()
         for (int k = 0; k < EngineChannel::numInserts; ++k)
         {
             const auto slot = (size_t) k;
-            const int id = k < 4 ? model.liveInt (ChannelModel::Live::insertId, (int) slot) : hiddenInserts[slot - 4].id;
+            const int id = insertSlotId (k);
             auto* current = insertEffects[slot].get();
             const int currentCode = current != nullptr ? current->typeCode() : 0;
             if (id <= 1)

@@ -713,3 +713,39 @@ TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
     group.restoreState (saved);
     EXPECT_EQ (group.model.ioExtras(), Extras {});
 }
+
+TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
+{
+    auto& s = make();
+    // A shown slot chosen and bypassed through its controls, a hidden one set as a restore does.
+    s.ensureInsertSlotItem (0, 4, {});
+    s.setInsertSlotChoice (0, 4, false);
+    s.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    s.setInsertSlotChoice (5, 49, true);
+    EXPECT_EQ (s.model.settings().insertId[0], 4);
+    EXPECT_TRUE (s.model.settings().insertBypassed[0]);
+    EXPECT_EQ (s.model.settings().insertId[5], 49);
+    EXPECT_TRUE (s.model.settings().insertBypassed[5]);
+    const auto captured = s.captureSettings();
+    EXPECT_EQ (captured.insertId, s.model.settings().insertId);
+    EXPECT_EQ (captured.insertBypassed, s.model.settings().insertBypassed);
+
+    // The sync installs and bypasses what the model holds.
+    s.syncToEngine();
+    ASSERT_NE (s.insertEffects[5], nullptr);
+    EXPECT_EQ (s.insertEffects[5]->typeCode(), 49);
+    EXPECT_TRUE (s.engineChannel.insertBypassed[5].load());
+
+    // A bypass changed in the model: the shown slot's button follows.
+    s.model.setInsertSlot (0, 4, false);
+    EXPECT_FALSE (s.bypassButtons[0].getToggleState());
+    s.syncToEngine();
+    EXPECT_FALSE (s.engineChannel.insertBypassed[0].load());
+
+    // Saved and restored into a fresh strip.
+    auto& again = make (ChannelStrip::Audio, 2);
+    again.restoreState (s.writeIdentity());
+    EXPECT_EQ (again.model.settings().insertId, s.model.settings().insertId);
+    EXPECT_EQ (again.model.settings().insertBypassed, s.model.settings().insertBypassed);
+    EXPECT_EQ (again.insertBoxes[0].getSelectedId(), 4);
+}

@@ -382,14 +382,14 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     EXPECT_EQ ((int) s.insertBoxes[0].getProperties()["slotOff"], 0); // bypassed but empty: no mark
 
     // A hidden slot is installed from its stored id.
-    s.hiddenInserts[0] = { 49, false };
+    s.setInsertSlotChoice (4, 49, false);
     s.syncToEngine();
     ASSERT_NE (s.insertEffects[4], nullptr);
     EXPECT_EQ (s.insertEffects[4]->typeCode(), 49);
 
     // While the strip fades out before removal its slots are left alone.
     s.engineChannel.removing.store (true);
-    s.hiddenInserts[0] = { 1, false };
+    s.setInsertSlotChoice (4, 1, false);
     s.syncToEngine();
     EXPECT_NE (s.insertEffects[4], nullptr);
 }

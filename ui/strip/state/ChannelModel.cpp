@@ -37,7 +37,7 @@ double withinBipolar (double x, Round round)
 
 ChannelModel::ChannelModel()
 {
-    shownSendsToLive();
+    shownSlotsToLive();
 }
 
 ChannelModel::ChannelModel (int type, int index) : ChannelModel()
@@ -120,7 +120,7 @@ bool ChannelModel::setState (const Identity& identity, const Links& links, const
     if ((aspects & settingsAspect) != 0)
     {
         settingsState = settings;
-        aspects |= shownSendsToLive();
+        aspects |= shownSlotsToLive();
     }
     if ((aspects & extrasAspect) != 0)
         extrasState = extras;
@@ -193,7 +193,17 @@ bool ChannelModel::setSendMuted (int k, bool muted)
     return setSend (k, value);
 }
 
-int ChannelModel::shownSendsToLive() noexcept
+bool ChannelModel::setInsertSlot (int k, int id, bool bypassed)
+{
+    if (k < 0 || k >= ChannelSettings::numInserts)
+        return false;
+    auto settings = settingsState;
+    settings.insertId[(size_t) k] = id;
+    settings.insertBypassed[(size_t) k] = bypassed;
+    return setSettings (settings);
+}
+
+int ChannelModel::shownSlotsToLive() noexcept
 {
     int aspects = 0;
     const auto carry = [this, &aspects] (Live control, int k, double value)
@@ -208,6 +218,8 @@ int ChannelModel::shownSendsToLive() noexcept
     for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
     {
         const auto i = (size_t) k;
+        carry (Live::insertId, k, settingsState.insertId[i]);
+        carry (Live::bypass, k, settingsState.insertBypassed[i] ? 1.0 : 0.0);
         carry (Live::sendId, k, settingsState.sendId[i]);
         carry (Live::sendPre, k, settingsState.sendPre[i] ? 1.0 : 0.0);
         carry (Live::sendLevel, k, settingsState.sendLevel[i]);
@@ -215,7 +227,7 @@ int ChannelModel::shownSendsToLive() noexcept
     return aspects;
 }
 
-int ChannelModel::liveToShownSend (Live control, int slot, double value) noexcept
+int ChannelModel::liveToShownSlot (Live control, int slot, double value) noexcept
 {
     if (! std::isfinite (value))
         return 0;
@@ -229,6 +241,10 @@ int ChannelModel::liveToShownSend (Live control, int slot, double value) noexcep
     };
     switch (control)
     {
+        case Live::insertId:
+            return store (settingsState.insertId[i], (int) value);
+        case Live::bypass:
+            return store (settingsState.insertBypassed[i], value != 0.0);
         case Live::sendId:
             return store (settingsState.sendId[i], (int) value);
         case Live::sendPre:
@@ -243,7 +259,7 @@ int ChannelModel::liveToShownSend (Live control, int slot, double value) noexcep
 void ChannelModel::setLive (Live control, int slot, double value)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    int aspects = liveToShownSend (control, slot, value);
+    int aspects = liveToShownSlot (control, slot, value);
     auto& held = liveValues[(size_t) liveIndex (control, slot)];
     if (held != value)
     {

@@ -75,8 +75,10 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     model.applyLearnTarget ("lpfsc", 0, false);
     model.applyLearnTarget ("sendmute0", 127, true);
     model.applyLearnTarget ("send-1", 127, false);
-    // A hidden send, which has no control on a strip, and an extra input and output.
+    // A hidden send and a hidden insert slot, which have no controls on a strip, and an extra
+    // input and output.
     model.setSend (6, { 6012, -9.0, true, false });
+    model.setInsertSlot (5, 49, true);
     auto extras = model.ioExtras();
     extras.extraInputIds[2] = 5;
     extras.outputExtra[0] = 11;
@@ -97,6 +99,8 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     EXPECT_TRUE ((bool) settings["sendPre"][6]);
     EXPECT_EQ ((int) settings["extraInputIds"][2], 5);
     EXPECT_EQ ((int) settings["outputExtra"][0], 11);
+    EXPECT_EQ ((int) settings["insertId"][5], 49);
+    EXPECT_TRUE ((bool) settings["insertBypassed"][5]);
     // What the engine sync would read of send 1 moved with the remote's change.
     EXPECT_DOUBLE_EQ (model.live (ChannelModel::Live::sendLevel, 0), -6.0);
     EXPECT_EQ (model.liveInt (ChannelModel::Live::sendId, 0), 11);
@@ -399,4 +403,55 @@ TEST (ChannelModel, theEightSendsSurviveASaveAndTheShownOnesAreWhatTheSyncReads)
     EXPECT_EQ (heard.calls, (std::vector<int> { shownAndLive }));
     EXPECT_DOUBLE_EQ (model.live (Live::sendLevel, 1), -20.0);
     model.removeListener (&heard);
+}
+
+TEST (ChannelModel, theInsertSlotsIdsAndBypassAreWhatTheSyncReadsForTheShownOnes)
+{
+    using Live = ChannelModel::Live;
+    constexpr int shownAndLive = ChannelModel::settingsAspect | ChannelModel::liveAspect;
+    struct Case
+    {
+        int k, id;
+        bool bypassed, taken;
+        int aspects;
+    };
+    const Case cases[] = {
+        { 0, 7, true, true, shownAndLive },
+        { 3, 49, false, true, shownAndLive },
+        { 6, 0x40000123, true, true, ChannelModel::settingsAspect },
+        { 8, 7, true, false, 0 },
+        { -1, 7, true, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("slot " + juce::String (c.k));
+        ChannelModel model (0, 1);
+        Recorder heard;
+        model.addListener (&heard);
+        EXPECT_EQ (model.setInsertSlot (c.k, c.id, c.bypassed), c.taken);
+        EXPECT_EQ (heard.calls, c.taken ? std::vector<int> { c.aspects } : std::vector<int> {});
+        EXPECT_FALSE (model.setInsertSlot (c.k, c.taken ? c.id : 1, c.taken && c.bypassed)) << "what it holds";
+        model.removeListener (&heard);
+        if (c.taken)
+        {
+            EXPECT_EQ (model.settings().insertId[(size_t) c.k], c.id);
+            EXPECT_EQ (model.settings().insertBypassed[(size_t) c.k], c.bypassed);
+        }
+        if (c.k >= 0 && c.k < 4)
+        {
+            EXPECT_EQ (model.liveInt (Live::insertId, c.k), c.id);
+            EXPECT_EQ (model.liveOn (Live::bypass, c.k), c.bypassed);
+        }
+        // Saved and restored, a hidden slot widening the arrays.
+        ChannelModel restored (0, 1);
+        restored.restoreDocument (juce::JSON::parse (juce::JSON::toString (model.writeDocument(), true)), iconCount);
+        EXPECT_EQ (restored.settings(), model.settings());
+    }
+
+    // A shown slot's chooser and bypass button write their live values: those are the slot's.
+    ChannelModel model (0, 1);
+    model.setLive (Live::insertId, 2, 12.0);
+    model.setLive (Live::bypass, 2, 1.0);
+    EXPECT_EQ (model.settings().insertId[2], 12);
+    EXPECT_TRUE (model.settings().insertBypassed[2]);
 }
