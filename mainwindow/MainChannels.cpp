@@ -402,8 +402,8 @@ bool MainComponent::sumBusInUse (int bus) const
         for (auto& box : s->sendBoxes)
             if (sendChoiceBus (box.getSelectedId()) == bus)
                 return true;
-        for (auto& send : s->hiddenSends)
-            if (sendChoiceBus (send.target) == bus)
+        for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
+            if (sendChoiceBus (s->channelSend (k).target) == bus)
                 return true;
     }
     return false;

@@ -26,7 +26,7 @@ void MainComponent::ensureSamplePadsChannel()
     ChannelStrip* pads = nullptr;
     for (auto* strip : strips)
         if (strip->padsChannel || RoutingIds::decodeInput (strip->engineChannel.inputId.load()).kind == RoutingIds::InputKind::pads
-            || std::find (strip->extraAppHashes.begin(), strip->extraAppHashes.end(), RoutingIds::padsAppHash) != strip->extraAppHashes.end())
+            || std::find (strip->extraAppHashes().begin(), strip->extraAppHashes().end(), RoutingIds::padsAppHash) != strip->extraAppHashes().end())
         {
             pads = strip;
             break;

@@ -29,11 +29,17 @@ void MainComponent::remapPortsToSetup (const HardwareSetup& from, const Hardware
             ports.sends = settings.sendId;
             const auto moved = remapStripPorts (from.devices, to.devices, ports);
 
-            strip->extraInputIds = moved.extraInputs;
-            strip->outputExtra = moved.extraOutputs;
-            // Sends 5 to 8 are kept beside the strip's four send rows.
-            for (size_t i = 0; i < strip->hiddenSends.size(); ++i)
-                strip->hiddenSends[i].target = moved.sends[i + 4];
+            strip->editIoExtras ([&moved] (ChannelModel::IoExtras& x)
+                                 {
+                                     x.extraInputIds = moved.extraInputs;
+                                     x.outputExtra = moved.extraOutputs; });
+            // Sends 5 to 8 live in the strip's model beside its four send rows.
+            for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
+            {
+                auto send = strip->channelSend (k);
+                send.target = moved.sends[(size_t) k];
+                strip->setHiddenSend (k, send);
+            }
             strip->rebuildIoLists (moved.input, moved.output, moved.sends.data());
         }
     }

@@ -180,7 +180,7 @@ void MainComponent::startAppCapture()
     {
         if (const int hash = AppCaptureManager::wantedHashOfInput (strip->inputBox.getSelectedId()); hash != 0)
             wanted.insert (hash);
-        for (const int entry : strip->extraAppHashes)
+        for (const int entry : strip->extraAppHashes())
             if (const int hash = AppCaptureManager::wantedHashOfExtra (entry); hash != 0)
                 wanted.insert (hash);
     }

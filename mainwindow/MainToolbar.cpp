@@ -462,7 +462,7 @@ ChannelStrip* MainComponent::ensureMediaChannel (bool select)
     ChannelStrip* media = nullptr;
     for (auto* strip : strips)
     {
-        const auto& extras = strip->extraInputIds;
+        const auto& extras = strip->extraInputIds();
         if (strip->mediaChannel || currentIdOf (strip->inputBox) == mediaInputId
             || std::find (extras.begin(), extras.begin() + 7, mediaExtraInput) != extras.begin() + 7)
         {

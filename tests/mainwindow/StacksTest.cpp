@@ -79,9 +79,9 @@ TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
             if (bus <= 384)
                 id = 7000 + bus++;
         s->setExtraOutputs (extra);
-        for (auto& send : s->hiddenSends)
+        for (int k = 4; k < 8; ++k)
             if (bus <= 384)
-                send.target = 6000 + bus++;
+                s->setHiddenSend (k, { 6000 + bus++ });
     }
     const int count = main->strips.size();
     selectOnly ({ &at (0), &at (1) });

@@ -153,7 +153,7 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     original.padsChannel = true;
     original.soloButton.setToggleState (true, juce::dontSendNotification);
     original.fader.setValue (-12.0, juce::dontSendNotification);
-    original.hiddenSends[2] = { 6012, -6.0f, true, false }; // send slot 7 to Sum bus 12
+    original.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
     original.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
     at (4).setChannelName ("Piano");
     selectOnly ({ &original, &at (4) });
@@ -167,9 +167,9 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     EXPECT_FALSE (copy.soloButton.getToggleState());
     EXPECT_FALSE (copy.padsChannel);
     EXPECT_DOUBLE_EQ (copy.fader.getValue(), -12.0);
-    EXPECT_EQ (copy.hiddenSends[2].target, 6012);
-    EXPECT_FLOAT_EQ (copy.hiddenSends[2].levelDb, -6.0f);
-    EXPECT_TRUE (copy.hiddenSends[2].pre);
+    EXPECT_EQ (copy.channelSend (6).target, 6012);
+    EXPECT_DOUBLE_EQ (copy.channelSend (6).levelDb, -6.0);
+    EXPECT_TRUE (copy.channelSend (6).pre);
     EXPECT_EQ (copy.outputIds()[1], 10);
     EXPECT_EQ (ChannelStrip::selectedStrips, (std::vector<ChannelStrip*> { &copy, &at (6) }));
     EXPECT_EQ (ChannelStrip::selectionAnchor, &copy);

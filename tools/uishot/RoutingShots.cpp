@@ -52,8 +52,10 @@ struct Mixer
         add (ChannelStrip::Aux, 1, "Verb", 13, 1);
         add (ChannelStrip::Group, 1, "Band", 17, 1);
         add (ChannelStrip::Master, 1, "Master", 17, 10);
-        vocal->outputExtra[0] = 11;
-        vocal->extraInputIds[0] = 2;
+        vocal->editIoExtras ([] (ChannelModel::IoExtras& x)
+                             {
+                                 x.outputExtra[0] = 11;
+                                 x.extraInputIds[0] = 2; });
         for (auto& s : strips)
             s->refreshRoutingChoices (-1, -1, false);
         vocal->refreshSendChoices (std::array<int, 4> { 2, 10, 1, 1 }.data(), false);
@@ -229,7 +231,8 @@ const uishot::Registration appMenu ({ "strip-app-menu", { 300, 240 }, Placement:
                                               [] (ChannelStrip& s)
                                               {
                                                   s.refreshRoutingChoices (RouteIds::appBase + appKeyHash ("org.example.player"), -1, false);
-                                                  s.extraAppHashes[0] = RouteIds::padsCode;
+                                                  s.editIoExtras ([] (ChannelModel::IoExtras& x)
+                                                                  { x.extraAppHashes[0] = RouteIds::padsCode; });
                                                   s.showAppCaptureMenu();
                                               },
                                               -1);

@@ -7,6 +7,8 @@
 // stepping rule of level controls (stepValue) and the routing of one wheel
 // gesture as a whole (wheelGestureIsHorizontal). Message thread.
 
+#include "ui/controls/WatchedValue.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -44,8 +46,8 @@ public:
     std::function<void()> onCommandClick;
     /** A right click. */
     std::function<void()> onPopupMenu;
-    /** Drawn dimmed (a muted send). */
-    bool dimmed = false;
+    /** Drawn dimmed (a muted send); its owner hears of every change (onWrite). */
+    WatchedValue<bool> dimmed { false };
 
     float getMinimum() const { return minimum; }
     float getMaximum() const { return maximum; }

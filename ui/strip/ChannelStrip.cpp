@@ -1025,7 +1025,7 @@ void ChannelStrip::wireCallbacks()
         sendMuteButtons[(size_t) i].onClick = [this, i]
         {
             flipSendMute (i);
-            const auto muted = sendKnobs[(size_t) i].dimmed;
+            const bool muted = sendMuted (i);
             sendMuteButtons[(size_t) i].setToggleState (muted, juce::dontSendNotification);
             if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
                 setAllSlotSwitches (true, muted);

@@ -386,8 +386,9 @@ public:
         channel document (the model writes and reads the document), and after a restore it holds
         what the strip took. Remote and learned changes are the model's to make: the strip
         listens and its controls follow (writeThroughModel). The MIDI input, the filters'
-        sidechain following and the meter source live in the model alone, and what shows them
-        follows every change of them (showModelSettings). Declared before the controls, so it
+        sidechain following, the meter source and the eight sends live in the model alone, and
+        what shows them follows every change of them (showModelSettings); a shown send's
+        controls write each change through to it. Declared before the controls, so it
         outlives them. */
     ChannelModel model;
     /** The MIDI input of an instrument (the model's): port identifier ("*" all, empty none)
@@ -405,6 +406,34 @@ public:
     int meterSource() const noexcept { return model.settings().meterSrc; }
     /** Sets the meter source in the model; the strip and its meter repaint. */
     void setMeterSource (int source) { model.setMeterSource (source); }
+    /** Further device inputs summed into the input (0 none), further captured applications
+        (-1 none), whether an application input sums to mono, further outputs (0 none): the
+        model's. */
+    const std::array<int, 15>& extraInputIds() const noexcept { return model.settings().extraInputIds; }
+    const std::array<int, 7>& extraAppHashes() const noexcept { return model.settings().extraAppHashes; }
+    bool appMono() const noexcept { return model.settings().appMono; }
+    const std::array<int, 7>& outputExtra() const noexcept { return model.settings().outputExtra; }
+    /** Changes those in the model: edit runs on a copy of them (ChannelModel::IoExtras&), and
+        the model takes the result. The engine hears on the next sync tick, or at once where the
+        caller stores a value itself. */
+    template <typename Edit>
+    void editIoExtras (Edit&& edit)
+    {
+        auto extras = model.ioExtras();
+        edit (extras);
+        model.setIoExtras (extras);
+    }
+    /** Send k (0..7) as the model holds it: 1-4 shown (their controls write it), 5-8 hidden. */
+    ChannelModel::Send channelSend (int k) const noexcept { return model.send (k); }
+    /** Whether send k (0..7) is muted (the model's); a shown send's knob is drawn dimmed. */
+    bool sendMuted (int k) const noexcept { return model.send (k).muted; }
+    /** Sets hidden send k (4..7) in the model, the only place it lives (the engine hears on the
+        next sync tick); a shown send is set through its controls, and any other k is ignored. */
+    void setHiddenSend (int k, const ChannelModel::Send& value)
+    {
+        if (k >= ChannelSettings::numShownSlots)
+            model.setSend (k, value);
+    }
 
     // ---- children ---------------------------------------------------------------------------------
     PresetComboBox presetBox;
@@ -412,11 +441,6 @@ public:
     ArrowSafeComboBox inputBox;
     SendLevelKnob gainKnob { -24.0f, 6.0f, 0.0f };
     juce::TextButton invButton { "INV" }, monoButton { "STEREO" }, appButton { "APP" };
-    /** Further device inputs summed into the input; 0 = none. */
-    std::array<int, 15> extraInputIds {};
-    /** Further captured applications summed into the input; -1 = none. */
-    std::array<int, 7> extraAppHashes { -1, -1, -1, -1, -1, -1, -1 };
-    bool appMono = false;
     /** The MIDI input's choosers: they show the model's port and channel and write the user's
         choice to it. */
     ArrowSafeComboBox midiPortBox, midiChannelBox;
@@ -463,17 +487,7 @@ public:
                                                       PrePostButton ("PrePost"), PrePostButton ("PrePost") };
     std::array<PrePostButton, 4> sendMuteButtons { PrePostButton ("PrePost"), PrePostButton ("PrePost"),
                                                    PrePostButton ("PrePost"), PrePostButton ("PrePost") };
-    /** Sends 5-8 of the channel, kept here: the strip shows only 1-4. */
-    struct HiddenSend
-    {
-        int target = 1;
-        float levelDb = -96.0f;
-        bool pre = false;
-        bool mute = false;
-    };
-    std::array<HiddenSend, 4> hiddenSends;
     ArrowSafeComboBox outputBox;
-    std::array<int, 7> outputExtra {};
     PanKnob panKnob;
     FaderSlider fader;
     FaderValueBox faderValueBox { fader };
@@ -1094,9 +1108,13 @@ public:
     std::optional<ModelWriteInFlight> modelWriteInFlight;
     /** Moves the controls whose model values differ from the change in flight's. */
     void followModel (const ModelWriteInFlight& before);
-    /** Brings what shows the MIDI input, the filters' sidechain following and the meter source
-        (the choosers, the badges and knob texts, the meter) to the model's, whoever changed them. */
+    /** Brings what shows the MIDI input, the filters' sidechain following, the meter source
+        and the shown sends' levels, pre/post and mutes (the choosers, the badges and knob texts,
+        the meter, the send knobs and switches) to the model's, whoever changed them. A change
+        the strip handed to its model moves the sends through their handlers instead
+        (followModel), and a restore sets them itself (restoringDocument). */
     void showModelSettings();
+    bool restoringDocument = false;
     juce::String shownMidiPort;
     int shownMeterSource = 2;
     std::array<FilterScSettings, 2> shownFilterSc;
@@ -1118,14 +1136,8 @@ public:
     /** As readSettings; an object marked "partial" is completed from the strip's current settings. */
     ChannelSettings readSettingsOverCurrent (const juce::var& object) const;
 
-    /** Hidden insert slots 5 to 8: a stored id stands in for the chooser. */
-    struct HiddenInsert
-    {
-        int id = 1;
-        bool bypassed = false;
-    };
-    std::array<HiddenInsert, 4> hiddenInserts;
-    /** The id insert slot k (0..7) should hold, and its bypass. */
+    /** The id insert slot k (0..7) should hold, and its bypass: the model's (a shown slot's
+        chooser and bypass button write them through; the hidden slots 5 to 8 have none). */
     int insertSlotId (int k) const;
     bool insertSlotBypassed (int k) const;
 

@@ -192,7 +192,7 @@ char ChannelStrip::inputBadge() const
     if (id >= RoutingIds::roomParticipantBase && id <= RoutingIds::roomSumInput)
         return 'S';
     if (id >= 0x50000000 && id <= 0x5FFFFFFF)
-        return appMono ? 'M' : 'S';
+        return appMono() ? 'M' : 'S';
     if (id >= 0x61000001 && id <= 0x6100FFFF)
         return 'S';
     if (id == RoutingIds::padsInput || id == RoutingIds::mediaInput)

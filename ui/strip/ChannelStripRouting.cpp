@@ -70,8 +70,8 @@ std::array<int, 8> ChannelStrip::outputIds() const
 {
     std::array<int, 8> ids {};
     ids[0] = outputBox.getSelectedId() > 0 ? outputBox.getSelectedId() : engineChannel.outputId.load();
-    for (size_t k = 0; k < outputExtra.size(); ++k)
-        ids[k + 1] = outputExtra[k];
+    for (size_t k = 0; k < outputExtra().size(); ++k)
+        ids[k + 1] = outputExtra()[k];
     return ids;
 }
 
@@ -86,13 +86,14 @@ void ChannelStrip::setOutputId (int id)
 
 void ChannelStrip::setExtraOutputs (const std::array<int, 7>& ids)
 {
+    editIoExtras ([&ids] (ChannelModel::IoExtras& x)
+                  {
+                      for (size_t k = 0; k < ids.size(); ++k)
+                          x.outputExtra[k] = ids[k] > 0 ? ids[k] : 0; });
     for (size_t k = 0; k < ids.size(); ++k)
-    {
-        outputExtra[k] = ids[k] > 0 ? ids[k] : 0;
-        engineChannel.extraOutputs[k].store (outputExtra[k]);
-    }
+        engineChannel.extraOutputs[k].store (outputExtra()[k]);
     int count = 0;
-    for (auto id : outputExtra)
+    for (auto id : outputExtra())
         if (id > 0)
             ++count;
     outputBox.getProperties().set ("extraCount", count);

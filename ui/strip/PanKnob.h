@@ -10,6 +10,8 @@
 // strips; menu actions and resets are repeated through onModeOperation and
 // onReset. Message thread.
 
+#include "ui/controls/WatchedValue.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -20,45 +22,16 @@
 class PanKnob : public juce::Component, public juce::SettableTooltipClient
 {
 public:
-    /** A value of the control that tells its owner of every write that changes it, however
-        it is written (the control's own gestures, the owner, a linked strip), so that an
-        owner can keep a copy of it elsewhere. Reads as the plain value. */
-    template <typename T>
-    class Watched
-    {
-    public:
-        Watched (T initial) : value (initial) {}
-        Watched (const Watched&) = delete;
-        Watched& operator= (const Watched&) = delete;
-
-        Watched& operator= (T next)
-        {
-            // Compared as "not equal" so that a NaN written is passed on as well.
-            const bool changed = ! (next == value);
-            value = next;
-            if (changed && onWrite != nullptr)
-                onWrite (value);
-            return *this;
-        }
-        operator T() const noexcept { return value; }
-        T get() const noexcept { return value; }
-
-        /** Called after a write that changed the value. */
-        std::function<void (T)> onWrite;
-
-    private:
-        T value;
-    };
-
     PanKnob();
     ~PanKnob() override;
 
     /** Every live pan control, in construction order. */
     static std::vector<PanKnob*>& liveKnobs();
 
-    Watched<float> pan { 0.0f }; // -100..100, whole steps when written here
-    Watched<float> width { 100.0f }; // 0..100, the half-spread of the edges
-    Watched<bool> widthMode { false }; // Stereo Pan
+    // Each tells its owner of every write that changes it (onWrite).
+    WatchedValue<float> pan { 0.0f }; // -100..100, whole steps when written here
+    WatchedValue<float> width { 100.0f }; // 0..100, the half-spread of the edges
+    WatchedValue<bool> widthMode { false }; // Stereo Pan
 
     /** Knob view: the knob is drawn in an area moved down by knobTop and knobAreaHeight
         high; 0 height means the control fills the space above the value text. Set by the

@@ -265,9 +265,9 @@ void ChannelStrip::setInsertSlotChoice (int k, int id, bool bypassed)
         insertBoxes[(size_t) k].setSelectedId (id, juce::dontSendNotification);
         bypassButtons[(size_t) k].setToggleState (bypassed, juce::dontSendNotification);
     }
-    else if (k >= 4 && k < EngineChannel::numInserts)
+    else
     {
-        hiddenInserts[(size_t) (k - 4)] = { id, bypassed };
+        model.setInsertSlot (k, id, bypassed);
     }
     if (k >= 0 && k < EngineChannel::numInserts)
         engineChannel.insertBypassed[(size_t) k].store (bypassed);

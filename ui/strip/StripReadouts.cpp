@@ -166,7 +166,7 @@ void ChannelStrip::syncSoloSafeMark()
 void ChannelStrip::syncSendRowMarks (int slot)
 {
     const auto i = (size_t) slot;
-    const bool muted = sendKnobs[i].dimmed;
+    const bool muted = sendMuted (slot);
     if (model.liveOn (ChannelModel::Live::sendMute, (int) i) != muted)
         sendMuteButtons[i].setToggleState (muted, juce::dontSendNotification);
     auto& box = sendBoxes[i];

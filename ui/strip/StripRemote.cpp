@@ -72,7 +72,7 @@ juce::var ChannelStrip::writeRemoteState() const
     for (int s = 0; s < 4; ++s)
     {
         const auto& box = sendBoxes[(size_t) s];
-        if (box.getSelectedId() < 2)
+        if (model.settings().sendId[(size_t) s] < 2)
             continue;
         auto* send = new juce::DynamicObject();
         send->setProperty ("s", s);
@@ -104,8 +104,8 @@ void ChannelStrip::writeThroughModel (ModelWrite how, Write&& write)
 
 void ChannelStrip::channelModelChanged (ChannelModel& changed, int aspects)
 {
-    // The MIDI input, the sidechain following and the meter source live in the model alone:
-    // what shows them follows every change of them.
+    // The MIDI input, the sidechain following, the meter source and the sends live in the model
+    // alone: what shows them follows every change of them.
     if (&changed == &model && (aspects & ChannelModel::settingsAspect) != 0)
         showModelSettings();
     // Only a change the strip handed to its model moves the controls: a restore sets them
@@ -150,6 +150,26 @@ void ChannelStrip::showModelSettings()
         shownMeterSource = s.meterSrc;
         repaint();
         meterOverlay.repaint();
+    }
+    // The shown slots' bypass and sends, unless a change the strip handed to its model moves them
+    // through their handlers (followModel) or a restore sets them itself.
+    if (modelWriteInFlight || restoringDocument)
+        return;
+    for (size_t i = 0; i < bypassButtons.size(); ++i)
+        if (auto& bypass = bypassButtons[i]; s.insertBypassed[i] != bypass.getToggleState())
+            bypass.setToggleState (s.insertBypassed[i], juce::dontSendNotification);
+    for (size_t i = 0; i < sendKnobs.size(); ++i)
+    {
+        auto& knob = sendKnobs[i];
+        if (const auto level = (float) s.sendLevel[i]; level != knob.getLevel())
+            knob.setLevel (level);
+        if (auto& prePost = sendPrePostButtons[i]; s.sendPre[i] != prePost.getToggleState())
+            prePost.setToggleState (s.sendPre[i], juce::dontSendNotification);
+        if (s.sendMuted[i] != knob.dimmed)
+        {
+            knob.dimmed = s.sendMuted[i];
+            knob.repaint();
+        }
     }
 }
 

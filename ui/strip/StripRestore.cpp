@@ -47,18 +47,20 @@ void ChannelStrip::applySettings (const ChannelSettings& s)
     const bool bulk = bulkApplyDepth > 0;
 
     // 1-3. Routing.
-    outputExtra = s.outputExtra;
-    if (inputCapable)
-    {
-        extraAppHashes = s.extraAppHashes;
-        extraInputIds = s.extraInputIds;
-    }
-    else
-    {
-        extraAppHashes.fill (-1);
-        extraInputIds.fill (0);
-    }
-    appMono = inputCapable && s.appMono;
+    editIoExtras ([&s, inputCapable] (ChannelModel::IoExtras& x)
+                  {
+                      x.outputExtra = s.outputExtra;
+                      if (inputCapable)
+                      {
+                          x.extraAppHashes = s.extraAppHashes;
+                          x.extraInputIds = s.extraInputIds;
+                      }
+                      else
+                      {
+                          x.extraAppHashes.fill (-1);
+                          x.extraInputIds.fill (0);
+                      }
+                      x.appMono = inputCapable && s.appMono; });
     const int in = inputCapable ? (s.inputId < 2 ? 1 : s.inputId) : 17;
     const int out = s.outputId < 2 ? 1 : s.outputId;
     refreshRoutingChoices (in, out, bulk);
@@ -159,7 +161,7 @@ void ChannelStrip::applySettings (const ChannelSettings& s)
         }
         else
         {
-            hiddenSends[(size_t) (i - 4)] = { std::max (1, s.sendId[(size_t) i]), level, s.sendPre[(size_t) i], s.sendMuted[(size_t) i] };
+            setHiddenSend (i, { std::max (1, s.sendId[(size_t) i]), level, s.sendPre[(size_t) i], s.sendMuted[(size_t) i] });
         }
     }
 
@@ -271,6 +273,9 @@ void ChannelStrip::restoreState (const juce::var& doc)
     fillModel (model, ChannelModel::isPartialSettings (doc.getProperty ("settings", {})) ? ModelFill::everything : ModelFill::allButSettings);
     // Only an instrument takes a MIDI input from a document.
     const auto midiKept = std::make_pair (midiPort(), midiChannel());
+    // The controls take the read settings below, in their order: they do not follow the model
+    // while it holds them.
+    const juce::ScopedValueSetter<bool> restoring (restoringDocument, true);
     const auto restored = model.restoreDocument (doc, numChannelIcons);
     if (type != Instrument)
         setMidiInput (midiKept.first, midiKept.second);

@@ -104,14 +104,14 @@ ChannelStrip::RoutingNode ChannelStrip::routingNode() const
 
     if (! group)
     {
-        for (auto id : extraInputIds)
+        for (auto id : extraInputIds())
         {
             if (const int bus = inBusOf (id); bus > 0)
                 node.extraInBuses.push_back (bus);
             if (const int aux = auxOf (id); aux > 0)
                 node.extraInAux.push_back (aux);
         }
-        for (auto id : outputExtra)
+        for (auto id : outputExtra())
         {
             if (const int g = outGroupOf (id); g > 0)
                 node.extraOutGroups.push_back (g);

@@ -138,7 +138,7 @@ void ChannelStrip::collectCableNames (const ChannelStrip& strip, std::set<juce::
         insert (inputCables, cableNameOfChannel (true, ch));
 
     std::vector<int> outputs { strip.outputBox.getSelectedId() };
-    outputs.insert (outputs.end(), strip.outputExtra.begin(), strip.outputExtra.end());
+    outputs.insert (outputs.end(), strip.outputExtra().begin(), strip.outputExtra().end());
     for (auto id : outputs)
         if (const int ch = firstOutputChannel (id); ch > 0)
             insert (outputCables, cableNameOfChannel (false, ch));
@@ -192,9 +192,11 @@ void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick)
     {
         if (const int n = masterOf (out); n > 1 && n > liveMasters)
             out = 1;
-        for (auto& extra : outputExtra)
-            if (const int n = masterOf (extra); n > 1 && n > liveMasters)
-                extra = 0;
+        editIoExtras ([liveMasters] (ChannelModel::IoExtras& x)
+                      {
+                          for (auto& extra : x.outputExtra)
+                              if (const int n = masterOf (extra); n > 1 && n > liveMasters)
+                                  extra = 0; });
         if (type == Group && outGroupOf (out) > 0)
             out = 1;
     }
@@ -449,7 +451,7 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
         std::vector<int> used;
         if (out >= 1 && out != noOutput)
             used.push_back (out);
-        for (auto e : outputExtra)
+        for (auto e : outputExtra())
             if (e != 0)
                 used.push_back (e);
         auto isUsed = [&used] (int id)
@@ -474,7 +476,7 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
             if (7000 + n != out && wouldCreateLoop (1, 0, n))
                 list.disable (7000 + n);
         bool roomInput = isRoom (inputBox.getSelectedId());
-        for (auto e : extraInputIds)
+        for (auto e : extraInputIds())
             roomInput = roomInput || isRoom (e);
         if (roomInput && out != roomSend)
             list.disable (roomSend);
@@ -485,7 +487,7 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
     const int r = outputBox.getSelectedId();
 
     std::vector<int> kept;
-    for (auto v : outputExtra)
+    for (auto v : outputExtra())
     {
         if (v < 1 || v == r || kept.size() >= 7 || std::find (kept.begin(), kept.end(), v) != kept.end() || v == noOutput)
             continue;
@@ -501,8 +503,10 @@ void ChannelStrip::refreshOutputList (int out, bool quick, const std::vector<Cha
         else if (type != Master)
             kept.push_back (v);
     }
-    outputExtra.fill (0);
-    std::copy (kept.begin(), kept.end(), outputExtra.begin());
+    editIoExtras ([&kept] (ChannelModel::IoExtras& x)
+                  {
+                      x.outputExtra.fill (0);
+                      std::copy (kept.begin(), kept.end(), x.outputExtra.begin()); });
     outputBox.getProperties().set ("extraCount", (int) kept.size());
     repaint();
     refreshExtraApps();
@@ -529,10 +533,10 @@ void ChannelStrip::refreshExtraApps()
         resized();
     appButton.setVisible (inputBox.isVisible());
     int count = 0;
-    for (auto h : extraAppHashes)
+    for (auto h : extraAppHashes())
         if (h != -1)
             ++count;
-    for (auto id : extraInputIds)
+    for (auto id : extraInputIds())
         if (id != 0)
             ++count;
     inputBox.getProperties().set ("extraCount", count);

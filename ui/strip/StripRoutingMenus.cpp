@@ -249,7 +249,7 @@ std::vector<int> ChannelStrip::routedOutputIds() const
     const int main = outputBox.getSelectedId();
     if (main > 0 && main != noOutput)
         ids.push_back (main);
-    for (auto e : outputExtra)
+    for (auto e : outputExtra())
         if (e > 0)
             ids.push_back (e);
     return ids;
@@ -301,9 +301,11 @@ void ChannelStrip::toggleOutput (int id)
     }
 
     const int main = list.empty() ? (type == Master ? 10 : noOutput) : list[0];
-    outputExtra.fill (0);
-    for (size_t k = 1; k < list.size() && k <= outputExtra.size(); ++k)
-        outputExtra[k - 1] = list[k];
+    editIoExtras ([&list] (ChannelModel::IoExtras& x)
+                  {
+                      x.outputExtra.fill (0);
+                      for (size_t k = 1; k < list.size() && k <= x.outputExtra.size(); ++k)
+                          x.outputExtra[k - 1] = list[k]; });
     refreshRoutingChoices (-1, main, false);
     repaint();
 }
@@ -460,10 +462,10 @@ std::vector<int> ChannelStrip::inputIds() const
     std::vector<int> ids;
     if (const int main = inputBox.getSelectedId(); main > 0)
         ids.push_back (main);
-    for (auto e : extraAppHashes)
+    for (auto e : extraAppHashes())
         if (e != -1)
             ids.push_back (appEntryToInput (e));
-    for (auto e : extraInputIds)
+    for (auto e : extraInputIds())
         if (e != 0)
             ids.push_back (e);
     return ids;
@@ -479,6 +481,22 @@ void ChannelStrip::setMainInput (int id)
 void ChannelStrip::chooseInput (int id)
 {
     using namespace RouteIds;
+    // Each change of the extras goes to the model at once: the lists refreshed on the way read
+    // them there.
+    const auto setApp = [this] (auto it, int value)
+    {
+        const auto i = (size_t) (it - extraAppHashes().begin());
+        editIoExtras ([i, value] (ChannelModel::IoExtras& x)
+                      { x.extraAppHashes[i] = value; });
+    };
+    const auto setIn = [this] (auto it, int value)
+    {
+        const auto i = (size_t) (it - extraInputIds().begin());
+        editIoExtras ([i, value] (ChannelModel::IoExtras& x)
+                      { x.extraInputIds[i] = value; });
+    };
+    const auto& apps = extraAppHashes();
+    const auto& ins = extraInputIds();
     if (isApp (id))
     {
         const int c = id - appBase;
@@ -489,32 +507,32 @@ void ChannelStrip::chooseInput (int id)
                                { return v != unused; }); };
         if (c == mainApp)
         {
-            if (auto it = firstUsed (extraAppHashes, -1); it != extraAppHashes.end())
+            if (auto it = firstUsed (apps, -1); it != apps.end())
             {
                 setMainInput (appEntryToInput (*it));
-                *it = -1;
+                setApp (it, -1);
             }
-            else if (auto in = firstUsed (extraInputIds, 0); in != extraInputIds.end())
+            else if (auto in = firstUsed (ins, 0); in != ins.end())
             {
                 setMainInput (*in);
-                *in = 0;
+                setIn (in, 0);
             }
             else
             {
                 setMainInput (noInput);
             }
         }
-        else if (auto it = std::find (extraAppHashes.begin(), extraAppHashes.end(), c); it != extraAppHashes.end())
+        else if (auto it = std::find (apps.begin(), apps.end(), c); it != apps.end())
         {
-            *it = -1;
+            setApp (it, -1);
         }
         else if (mainApp < 0 && (main == noInput || main <= 0))
         {
             setMainInput (id);
         }
-        else if (auto free = std::find (extraAppHashes.begin(), extraAppHashes.end(), -1); free != extraAppHashes.end())
+        else if (auto free = std::find (apps.begin(), apps.end(), -1); free != apps.end())
         {
-            *free = c;
+            setApp (free, c);
         }
         refreshExtraApps();
         refreshSourceListsIfChanged (this);
@@ -525,7 +543,8 @@ void ChannelStrip::chooseInput (int id)
     const int main = inputBox.getSelectedId();
     if (selected && selectedStrips.size() > 1)
     {
-        extraInputIds.fill (0);
+        editIoExtras ([] (ChannelModel::IoExtras& x)
+                      { x.extraInputIds.fill (0); });
         if (id == main)
         {
             applyRoutingToSelection (0, 0, optionHeld());
@@ -544,44 +563,46 @@ void ChannelStrip::chooseInput (int id)
 
     if (id == noInput)
     {
-        extraAppHashes.fill (-1);
-        extraInputIds.fill (0);
-        appMono = false;
+        editIoExtras ([] (ChannelModel::IoExtras& x)
+                      {
+                          x.extraAppHashes.fill (-1);
+                          x.extraInputIds.fill (0);
+                          x.appMono = false; });
         engineChannel.appMono.store (false);
         setMainInput (noInput);
     }
     else if (id == main)
     {
-        if (auto in = std::find_if (extraInputIds.begin(), extraInputIds.end(), [] (int v)
+        if (auto in = std::find_if (ins.begin(), ins.end(), [] (int v)
                                     { return v != 0; });
-            in != extraInputIds.end())
+            in != ins.end())
         {
             setMainInput (*in);
-            *in = 0;
+            setIn (in, 0);
         }
-        else if (auto it = std::find_if (extraAppHashes.begin(), extraAppHashes.end(), [] (int v)
+        else if (auto it = std::find_if (apps.begin(), apps.end(), [] (int v)
                                          { return v != -1; });
-                 it != extraAppHashes.end())
+                 it != apps.end())
         {
             setMainInput (appEntryToInput (*it));
-            *it = -1;
+            setApp (it, -1);
         }
         else
         {
             setMainInput (noInput);
         }
     }
-    else if (auto it = std::find (extraInputIds.begin(), extraInputIds.end(), id); it != extraInputIds.end())
+    else if (auto it = std::find (ins.begin(), ins.end(), id); it != ins.end())
     {
-        *it = 0;
+        setIn (it, 0);
     }
     else if (main == noInput || main <= 0)
     {
         setMainInput (id);
     }
-    else if (auto free = std::find (extraInputIds.begin(), extraInputIds.end(), 0); free != extraInputIds.end())
+    else if (auto free = std::find (ins.begin(), ins.end(), 0); free != ins.end())
     {
-        *free = id;
+        setIn (free, id);
     }
     refreshExtraApps();
     refreshSourceListsIfChanged (this);
@@ -592,14 +613,21 @@ void ChannelStrip::setAppInput (int entry)
 {
     const int r = appEntryToInput (entry);
     const int main = inputBox.getSelectedId();
+    const auto& apps = extraAppHashes();
+    const auto setApp = [this, &apps] (auto it, int value)
+    {
+        const auto i = (size_t) (it - apps.begin());
+        editIoExtras ([i, value] (ChannelModel::IoExtras& x)
+                      { x.extraAppHashes[i] = value; });
+    };
     if (r == main)
         setMainInput (noInput);
-    else if (auto it = std::find (extraAppHashes.begin(), extraAppHashes.end(), entry); it != extraAppHashes.end())
-        *it = -1;
+    else if (auto it = std::find (apps.begin(), apps.end(), entry); it != apps.end())
+        setApp (it, -1);
     else if (main == noInput || main <= 0)
         setMainInput (r);
-    else if (auto free = std::find (extraAppHashes.begin(), extraAppHashes.end(), -1); free != extraAppHashes.end())
-        *free = entry;
+    else if (auto free = std::find (apps.begin(), apps.end(), -1); free != apps.end())
+        setApp (free, entry);
     refreshExtraApps();
     refreshSourceListsIfChanged (this);
     repaint();
@@ -610,8 +638,9 @@ void ChannelStrip::toggleInputStereo()
     const int main = inputBox.getSelectedId();
     if (isApp (main))
     {
-        appMono = ! appMono;
-        engineChannel.appMono.store (appMono);
+        editIoExtras ([] (ChannelModel::IoExtras& x)
+                      { x.appMono = ! x.appMono; });
+        engineChannel.appMono.store (appMono());
         repaint();
         return;
     }
@@ -628,14 +657,17 @@ void ChannelStrip::inputBoxChanged (bool option)
 {
     repaint();
     const int id = inputBox.getSelectedId();
-    if (appMono && ! isApp (id))
+    if (appMono() && ! isApp (id))
     {
-        appMono = false;
+        editIoExtras ([] (ChannelModel::IoExtras& x)
+                      { x.appMono = false; });
         engineChannel.appMono.store (false);
     }
-    for (auto& e : extraAppHashes)
-        if ((e != padsCode && e != mediaCode) || (e == padsCode && id == pads) || (e == mediaCode && id == media))
-            e = -1;
+    editIoExtras ([id] (ChannelModel::IoExtras& x)
+                  {
+                      for (auto& e : x.extraAppHashes)
+                          if ((e != padsCode && e != mediaCode) || (e == padsCode && id == pads) || (e == mediaCode && id == media))
+                              e = -1; });
     refreshExtraApps();
     juce::MessageManager::callAsync ([self = weakSelf, option]
                                      {
@@ -704,11 +736,12 @@ ChannelStrip::PickerEntries ChannelStrip::appCaptureMenuItems() const
     const int main = inputBox.getSelectedId();
     const int mainApp = isApp (main) ? main - appBase : -1;
     int used = 0;
-    for (auto e : extraAppHashes)
+    const auto& apps = extraAppHashes();
+    for (auto e : apps)
         if (e != -1)
             ++used;
-    auto isExtra = [this] (int code)
-    { return std::find (extraAppHashes.begin(), extraAppHashes.end(), code) != extraAppHashes.end(); };
+    auto isExtra = [&apps] (int code)
+    { return std::find (apps.begin(), apps.end(), code) != apps.end(); };
 
     std::vector<int> codes;
     for (const auto& [code, record] : AppRegistry::records())
@@ -739,7 +772,7 @@ ChannelStrip::PickerEntries ChannelStrip::appCaptureMenuItems() const
     if (mainApp >= 0)
     {
         bool anyApp = false;
-        for (auto e : extraAppHashes)
+        for (auto e : apps)
             anyApp = anyApp || (e != -1 && e != padsCode && e != mediaCode);
         entries.push_back ({ {}, 0, true, true });
         entries.push_back ({ tr ("Clear extra applications"), -2, anyApp });
@@ -750,7 +783,7 @@ ChannelStrip::PickerEntries ChannelStrip::appCaptureMenuItems() const
 std::vector<int> ChannelStrip::appCaptureIds() const
 {
     std::vector<int> ids;
-    for (auto e : extraAppHashes)
+    for (auto e : extraAppHashes())
         if (e != -1)
             ids.push_back (e);
     const int main = inputBox.getSelectedId();
@@ -766,9 +799,11 @@ void ChannelStrip::chooseAppEntry (int id)
     const int main = inputBox.getSelectedId();
     if (id == -2)
     {
-        for (auto& e : extraAppHashes)
-            if (e != padsCode && e != mediaCode)
-                e = -1;
+        editIoExtras ([] (ChannelModel::IoExtras& x)
+                      {
+                          for (auto& e : x.extraAppHashes)
+                              if (e != padsCode && e != mediaCode)
+                                  e = -1; });
     }
     else if (id == padsCode || id == mediaCode)
     {
@@ -776,10 +811,13 @@ void ChannelStrip::chooseAppEntry (int id)
     }
     else if (main != noInput && main > 0)
     {
-        if (auto it = std::find (extraAppHashes.begin(), extraAppHashes.end(), id); it != extraAppHashes.end())
-            *it = -1;
-        else if (auto free = std::find (extraAppHashes.begin(), extraAppHashes.end(), -1); free != extraAppHashes.end())
-            *free = id;
+        editIoExtras ([id] (ChannelModel::IoExtras& x)
+                      {
+                          auto& apps = x.extraAppHashes;
+                          if (auto it = std::find (apps.begin(), apps.end(), id); it != apps.end())
+                              *it = -1;
+                          else if (auto free = std::find (apps.begin(), apps.end(), -1); free != apps.end())
+                              *free = id; });
     }
     else
     {

@@ -31,7 +31,7 @@ bool ChannelStrip::slotSwitchState (bool isSend, int row) const
 {
     if (! rowInRange (row))
         return false;
-    return isSend ? sendKnobs[(size_t) row].dimmed : bypassButtons[(size_t) row].getToggleState();
+    return isSend ? sendMuted (row) : bypassButtons[(size_t) row].getToggleState();
 }
 
 void ChannelStrip::setInsertBypass (int row, bool bypassed)
@@ -81,7 +81,7 @@ void ChannelStrip::syncFailedPlugin (int k)
     }
     else
     {
-        hiddenInserts[slot - 4].bypassed = true;
+        model.setInsertSlot ((int) slot, insertSlotId ((int) slot), true);
     }
     const auto notice = tr ("Plug-in switched off: ") + hosted->name() + tr (" kept giving invalid output.");
     A11y::announce (notice);

@@ -2,7 +2,8 @@
 // ChannelSettings (the controls' values, then what the insert effects hold)
 // and reading a partial object over the current settings.
 // Slots 5 to 8 (inserts and sends) are the channel's hidden slots; they are
-// captured like 1 to 4, from the stored ids in place of the choosers.
+// captured like 1 to 4. The slots' ids and bypass and all eight sends are read
+// from the channel model, what the slots' effects hold from the effects.
 
 #include "effects/registry/EffectRegistry.h"
 #include "plugins/HostedPluginEffect.h"
@@ -36,29 +37,21 @@ juce::String rememberedState (const juce::String& text)
 
 int ChannelStrip::insertSlotId (int k) const
 {
-    if (k >= 0 && k < 4)
-        return insertBoxes[(size_t) k].getSelectedId();
-    if (k >= 4 && k < EngineChannel::numInserts)
-        return hiddenInserts[(size_t) (k - 4)].id;
-    return 1;
+    return k >= 0 && k < ChannelSettings::numInserts ? model.settings().insertId[(size_t) k] : 1;
 }
 
 bool ChannelStrip::insertSlotBypassed (int k) const
 {
-    if (k >= 0 && k < 4)
-        return bypassButtons[(size_t) k].getToggleState();
-    if (k >= 4 && k < EngineChannel::numInserts)
-        return hiddenInserts[(size_t) (k - 4)].bypassed;
-    return false;
+    return k >= 0 && k < ChannelSettings::numInserts && model.settings().insertBypassed[(size_t) k];
 }
 
 ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
 {
     JUCE_ASSERT_MESSAGE_THREAD
     s.inputId = inputBox.getSelectedId();
-    s.extraAppHashes = extraAppHashes;
-    s.extraInputIds = extraInputIds;
-    s.appMono = appMono;
+    s.extraAppHashes = extraAppHashes();
+    s.extraInputIds = extraInputIds();
+    s.appMono = appMono();
     s.inputGain = gainKnob.getLevel();
     s.midiPort = midiPort();
     s.midiChannel = midiChannel();
@@ -68,38 +61,23 @@ ChannelSettings ChannelStrip::withControlValues (ChannelSettings s) const
     s.hpfSc = filterSc (0);
     s.lpfSc = filterSc (1);
     s.outputId = outputBox.getSelectedId();
-    s.outputExtra = outputExtra;
+    s.outputExtra = outputExtra();
     s.panValue = panKnob.pan;
     s.panWidth = panKnob.width;
     s.panMode = panKnob.widthMode ? 1 : 0;
     s.fader = fader.getValue();
     s.meterSrc = meterSource();
 
-    for (int j = 0; j < ChannelSettings::numInserts; ++j)
-    {
-        s.insertId[(size_t) j] = insertSlotId (j);
-        s.insertBypassed[(size_t) j] = insertSlotBypassed (j);
-    }
+    // The slots' ids and bypass are the model's; what the effects hold, captureSettings asks them.
+    s.insertId = model.settings().insertId;
+    s.insertBypassed = model.settings().insertBypassed;
 
-    for (int k = 0; k < ChannelSettings::numSends; ++k)
-    {
-        const auto i = (size_t) k;
-        if (k < 4)
-        {
-            s.sendId[i] = sendBoxes[i].getSelectedId();
-            s.sendLevel[i] = sendKnobs[i].getLevel();
-            s.sendPre[i] = sendPrePostButtons[i].getToggleState();
-            s.sendMuted[i] = sendKnobs[i].dimmed;
-        }
-        else
-        {
-            const auto& h = hiddenSends[i - 4];
-            s.sendId[i] = h.target;
-            s.sendLevel[i] = h.levelDb;
-            s.sendPre[i] = h.pre;
-            s.sendMuted[i] = h.mute;
-        }
-    }
+    // The sends are the model's: the shown ones' controls write every change through to it.
+    const auto& held = model.settings();
+    s.sendId = held.sendId;
+    s.sendLevel = held.sendLevel;
+    s.sendPre = held.sendPre;
+    s.sendMuted = held.sendMuted;
     return s;
 }
 

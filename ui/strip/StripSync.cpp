@@ -100,6 +100,10 @@ void ChannelStrip::attachSyncedControls()
         c.sendPre[i] = MirroredValue::attach (sendPrePostButtons[i].getToggleStateValue(), model, Live::sendPre, k);
         c.sendMute[i] = MirroredValue::attach (sendMuteButtons[i].getToggleStateValue(), model, Live::sendMute, k);
         mirrorLevel (sendKnobs[i], Live::sendLevel, k);
+        // A send's mute is its knob's dimmed look, and every write of it reaches the model.
+        model.setSendMuted (k, sendKnobs[i].dimmed);
+        sendKnobs[i].dimmed.onWrite = [this, k] (bool muted)
+        { model.setSendMuted (k, muted); };
     }
 }
 
@@ -146,7 +150,7 @@ void ChannelStrip::syncToEngine()
     auto& rec = engineChannel;
     auto* engine = programEngine;
     const auto syncedBypass = [this] (int k)
-    { return k < 4 ? model.liveOn (ChannelModel::Live::bypass, k) : hiddenInserts[(size_t) k - 4].bypassed; };
+    { return insertSlotBypassed (k); };
 
     // 1. The insert slots follow their choosers (not while the strip fades out before removal).
     if (! rec.removing.load())
@@ -154,7 +158,7 @@ void ChannelStrip::syncToEngine()
         for (int k = 0; k < EngineChannel::numInserts; ++k)
         {
             const auto slot = (size_t) k;
-            const int id = k < 4 ? model.liveInt (ChannelModel::Live::insertId, (int) slot) : hiddenInserts[slot - 4].id;
+            const int id = insertSlotId (k);
             auto* current = insertEffects[slot].get();
             const int currentCode = current != nullptr ? current->typeCode() : 0;
             if (id <= 1)
@@ -215,13 +219,14 @@ void ChannelStrip::syncToEngine()
     publish (rec.index, index);
     publish (rec.inputId, inputId);
     publish (rec.outputId, model.liveInt (ChannelModel::Live::output));
-    for (size_t i = 0; i < extraAppHashes.size(); ++i)
-        publish (rec.extraAppHashes[i], extraAppHashes[i]);
-    for (size_t i = 0; i < extraInputIds.size(); ++i)
-        publish (rec.extraInputs[i], extraInputIds[i]);
-    publish (rec.appMono, appMono);
-    for (size_t i = 0; i < outputExtra.size(); ++i)
-        publish (rec.extraOutputs[i], outputExtra[i]);
+    const auto& extras = model.settings();
+    for (size_t i = 0; i < extras.extraAppHashes.size(); ++i)
+        publish (rec.extraAppHashes[i], extras.extraAppHashes[i]);
+    for (size_t i = 0; i < extras.extraInputIds.size(); ++i)
+        publish (rec.extraInputs[i], extras.extraInputIds[i]);
+    publish (rec.appMono, extras.appMono);
+    for (size_t i = 0; i < extras.outputExtra.size(); ++i)
+        publish (rec.extraOutputs[i], extras.outputExtra[i]);
     publish (rec.phaseInvert, model.liveOn (ChannelModel::Live::inv));
 
     // 9. The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.
@@ -253,7 +258,8 @@ void ChannelStrip::syncToEngine()
     publish (rec.soloSafe, model.liveOn (ChannelModel::Live::safe));
     syncSoloSafeMark();
 
-    // 12. Sends: rows 1-4 from their controls, 5-8 from the stored values.
+    // 12. Sends, all eight from the model: rows 1-4 as their controls wrote them, 5-8 as stored.
+    const auto& held = model.settings();
     for (int s = 0; s < EngineChannel::numSends; ++s)
     {
         const auto i = (size_t) s;
@@ -263,16 +269,15 @@ void ChannelStrip::syncToEngine()
             publish (rec.sendTarget[i], model.liveInt (ChannelModel::Live::sendId, (int) i));
             publish (rec.sendLevel[i], sendGainOf ((float) model.live (ChannelModel::Live::sendLevel, (int) i), knob.getMinimum()));
             publish (rec.sendPre[i], model.liveOn (ChannelModel::Live::sendPre, (int) i));
-            publish (rec.sendMute[i], knob.dimmed);
+            publish (rec.sendMute[i], held.sendMuted[i]);
             syncSendRowMarks (s);
         }
         else
         {
-            const auto& h = hiddenSends[i - 4];
-            publish (rec.sendTarget[i], h.target);
-            publish (rec.sendLevel[i], sendGainOf (h.levelDb, -96.0f));
-            publish (rec.sendPre[i], h.pre);
-            publish (rec.sendMute[i], h.mute);
+            publish (rec.sendTarget[i], held.sendId[i]);
+            publish (rec.sendLevel[i], sendGainOf ((float) held.sendLevel[i], -96.0f));
+            publish (rec.sendPre[i], held.sendPre[i]);
+            publish (rec.sendMute[i], held.sendMuted[i]);
         }
     }
 
@@ -303,7 +308,7 @@ void ChannelStrip::syncToEngine()
     // 17. The pan matrices: [1] while an insert is active, [0] otherwise.
     const std::array<double, 5> panInputs { model.liveOn (ChannelModel::Live::panMode) ? 1.0 : 0.0, model.live (ChannelModel::Live::pan),
                                             model.live (ChannelModel::Live::panWidth),
-                                            PanMatrix::isMonoSource (type, inputId, appMono) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
+                                            PanMatrix::isMonoSource (type, inputId, appMono()) ? 1.0 : 0.0, (double) ProgramFlags::panLawDb.load() };
     // Compared as "not equal" so that a NaN input is computed again (compute reads it as the centre).
     bool panMoved = ! syncSeen.panValid;
     for (size_t i = 0; i < panInputs.size(); ++i)

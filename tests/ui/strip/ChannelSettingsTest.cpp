@@ -239,8 +239,10 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     strip.panKnob.width = 60.0f;
     strip.fader.setValue (-7.3, juce::dontSendNotification);
     strip.setMeterSource (1);
-    strip.extraAppHashes[0] = 0x1234567;
-    strip.extraInputIds[3] = 5;
+    strip.editIoExtras ([] (ChannelModel::IoExtras& x)
+                        {
+                            x.extraAppHashes[0] = 0x1234567;
+                            x.extraInputIds[3] = 5; });
 
     strip.ensureInsertSlotItem (0, 4, {});
     strip.setInsertSlotChoice (0, 4, false);

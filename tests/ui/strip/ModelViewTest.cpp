@@ -9,6 +9,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/state/PanMatrix.h"
+#include "ui/strip/state/RouteNames.h"
 
 #include <cmath>
 #include <functional>
@@ -599,4 +600,152 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     again.restoreState (s.writeIdentity());
     EXPECT_EQ (again.captureSettings().lpfSc, s.filterSc (1));
     EXPECT_EQ (again.model.settings().lpfSc, s.filterSc (1));
+}
+
+TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
+{
+    using Send = ChannelModel::Send;
+    auto& s = make();
+    s.restoreState (savedChannel());
+    const auto held = [&s] (int k, const Send& expected, const char* what)
+    {
+        EXPECT_EQ (s.model.send (k), expected) << what << ", send " << k;
+        const auto captured = s.captureSettings();
+        const auto i = (size_t) k;
+        EXPECT_EQ (Send (captured.sendId[i], captured.sendLevel[i], captured.sendPre[i], captured.sendMuted[i]), expected)
+            << what << ", send " << k << " captured";
+    };
+    held (0, { 3, -12.0, false, false }, "restored");
+
+    // The user's gestures: a level, the position menu, a Command-click on the knob, and the
+    // knob's dimmed look painted over by a swipe.
+    s.sendKnobs[0].setLevelFromUser (-6.0f);
+    s.setSendPre (0, true);
+    s.flipSendMute (0);
+    held (0, { 3, -6.0, true, true }, "gestures");
+    s.sendKnobs[0].dimmed = false;
+    held (0, { 3, -6.0, true, false }, "swiped");
+
+    // A settings record with a hidden send: the model holds it and the engine hears it.
+    auto applied = s.captureSettings();
+    applied.sendId[5] = 3;
+    applied.sendLevel[5] = -130.0;
+    applied.sendPre[5] = true;
+    applied.sendMuted[5] = true;
+    applied.sendMuted[0] = true;
+    s.applySettings (applied);
+    held (5, { 3, -96.0, true, true }, "applied");
+    held (0, { 3, -6.0, true, true }, "applied");
+    EXPECT_TRUE (s.sendKnobs[0].dimmed);
+    s.syncToEngine();
+    EXPECT_EQ (s.engineChannel.sendTarget[5].load(), 3);
+    EXPECT_TRUE (s.engineChannel.sendPre[5].load() && s.engineChannel.sendMute[5].load());
+    EXPECT_TRUE (s.engineChannel.sendMute[0].load());
+
+    // The model changed on its own: the shown send's knob, position and look follow it, and the
+    // engine reads the model.
+    s.model.setSend (0, { 3, -20.0, false, false });
+    EXPECT_FLOAT_EQ (s.sendKnobs[0].getLevel(), -20.0f);
+    EXPECT_FALSE (s.sendPrePostButtons[0].getToggleState());
+    EXPECT_FALSE (s.sendKnobs[0].dimmed);
+    s.model.setSendMuted (6, true);
+    s.syncToEngine();
+    EXPECT_NEAR (s.engineChannel.sendLevel[0].load(), 0.1f, 1e-6f);
+    EXPECT_FALSE (s.engineChannel.sendMute[0].load());
+    EXPECT_TRUE (s.engineChannel.sendMute[6].load());
+
+    // Saved and restored into a fresh strip: the same eight sends, shown and hidden.
+    auto& again = make (ChannelStrip::Audio, 2);
+    again.restoreState (s.writeIdentity());
+    for (int k = 0; k < ChannelSettings::numSends; ++k)
+        EXPECT_EQ (again.model.send (k), s.model.send (k)) << k;
+    EXPECT_EQ (again.sendBoxes[0].getSelectedId(), 3);
+    EXPECT_FLOAT_EQ (again.sendKnobs[0].getLevel(), -20.0f);
+}
+
+TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
+{
+    using Extras = ChannelModel::IoExtras;
+    auto& s = make();
+    s.refreshRoutingChoices (-1, -1, false);
+    const auto held = [&s] (const Extras& expected, const char* what)
+    {
+        EXPECT_EQ (s.model.ioExtras(), expected) << what;
+        const auto captured = s.captureSettings();
+        EXPECT_EQ ((Extras { captured.extraInputIds, captured.extraAppHashes, captured.appMono, captured.outputExtra }), expected) << what;
+        s.syncToEngine();
+        const auto& e = s.engineChannel;
+        for (size_t i = 0; i < expected.extraInputIds.size(); ++i)
+            EXPECT_EQ (e.extraInputs[i].load(), expected.extraInputIds[i]) << what << " input " << i;
+        for (size_t i = 0; i < expected.extraAppHashes.size(); ++i)
+            EXPECT_EQ (e.extraAppHashes[i].load(), expected.extraAppHashes[i]) << what << " application " << i;
+        for (size_t i = 0; i < expected.outputExtra.size(); ++i)
+            EXPECT_EQ (e.extraOutputs[i].load(), expected.outputExtra[i]) << what << " output " << i;
+        EXPECT_EQ (e.appMono.load(), expected.appMono) << what;
+    };
+    held ({}, "new");
+
+    // The user's choices in the input and output lists.
+    s.chooseInput (3);
+    s.chooseInput (5);
+    s.setAppInput (RouteIds::padsCode);
+    s.toggleOutput (11);
+    EXPECT_EQ (s.inputIds(), (std::vector<int> { 3, 9001, 5 }));
+    Extras chosen;
+    chosen.extraInputIds[0] = 5;
+    chosen.extraAppHashes[0] = RouteIds::padsCode;
+    chosen.outputExtra[0] = 11;
+    held (chosen, "chosen");
+
+    // Changed in the model: the engine and a capture read it there.
+    auto changed = chosen;
+    changed.extraInputIds[5] = 4;
+    changed.outputExtra[0] = 0;
+    s.model.setIoExtras (changed);
+    held (changed, "the model's");
+
+    // Saved and restored: the same extras; a Group takes none of the input's.
+    const auto saved = s.writeIdentity();
+    auto& again = make (ChannelStrip::Audio, 2);
+    again.restoreState (saved);
+    EXPECT_EQ (again.model.ioExtras(), changed);
+    auto& group = make (ChannelStrip::Group, 1);
+    group.restoreState (saved);
+    EXPECT_EQ (group.model.ioExtras(), Extras {});
+}
+
+TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
+{
+    auto& s = make();
+    // A shown slot chosen and bypassed through its controls, a hidden one set as a restore does.
+    s.ensureInsertSlotItem (0, 4, {});
+    s.setInsertSlotChoice (0, 4, false);
+    s.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    s.setInsertSlotChoice (5, 49, true);
+    EXPECT_EQ (s.model.settings().insertId[0], 4);
+    EXPECT_TRUE (s.model.settings().insertBypassed[0]);
+    EXPECT_EQ (s.model.settings().insertId[5], 49);
+    EXPECT_TRUE (s.model.settings().insertBypassed[5]);
+    const auto captured = s.captureSettings();
+    EXPECT_EQ (captured.insertId, s.model.settings().insertId);
+    EXPECT_EQ (captured.insertBypassed, s.model.settings().insertBypassed);
+
+    // The sync installs and bypasses what the model holds.
+    s.syncToEngine();
+    ASSERT_NE (s.insertEffects[5], nullptr);
+    EXPECT_EQ (s.insertEffects[5]->typeCode(), 49);
+    EXPECT_TRUE (s.engineChannel.insertBypassed[5].load());
+
+    // A bypass changed in the model: the shown slot's button follows.
+    s.model.setInsertSlot (0, 4, false);
+    EXPECT_FALSE (s.bypassButtons[0].getToggleState());
+    s.syncToEngine();
+    EXPECT_FALSE (s.engineChannel.insertBypassed[0].load());
+
+    // Saved and restored into a fresh strip.
+    auto& again = make (ChannelStrip::Audio, 2);
+    again.restoreState (s.writeIdentity());
+    EXPECT_EQ (again.model.settings().insertId, s.model.settings().insertId);
+    EXPECT_EQ (again.model.settings().insertBypassed, s.model.settings().insertBypassed);
+    EXPECT_EQ (again.insertBoxes[0].getSelectedId(), 4);
 }

@@ -107,7 +107,8 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
     {
         s.inputBox.addItem ("x", c.id);
         s.inputBox.setSelectedId (c.id, juce::dontSendNotification);
-        s.appMono = c.appMono;
+        s.editIoExtras ([&] (ChannelModel::IoExtras& x)
+                        { x.appMono = c.appMono; });
         EXPECT_EQ (s.inputBadge(), c.badge) << juce::String::toHexString (c.id);
     }
     auto& master = make (ChannelStrip::Master, 1);

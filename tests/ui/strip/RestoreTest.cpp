@@ -273,8 +273,8 @@ TEST_F (Restore, aGroupFromAudioSettingsTakesNoInput)
     EXPECT_EQ (g.inputBox.getSelectedId(), 17);
     EXPECT_EQ (g.gainKnob.getLevel(), 0.0f);
     EXPECT_FALSE (g.invButton.getToggleState());
-    EXPECT_EQ (g.extraAppHashes[0], -1);
-    EXPECT_EQ (g.extraInputIds[4], 0);
+    EXPECT_EQ (g.extraAppHashes()[0], -1);
+    EXPECT_EQ (g.extraInputIds()[4], 0);
 
     // A width of 40 in Stereo Pan on a knob in Balance: Stereo Pan, then 40.
     ChannelSettings pan;

@@ -111,10 +111,11 @@ TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
 
     auto& master = make (ChannelStrip::Master, 1);
     master.refreshRoutingChoices (-1, 12, false);
-    master.outputExtra[0] = 13;
+    master.editIoExtras ([] (ChannelModel::IoExtras& x)
+                         { x.outputExtra[0] = 13; });
     ChannelStrip::resetSectionSettings (master, 2);
     EXPECT_EQ (master.outputBox.getSelectedId(), 10);
-    EXPECT_EQ (master.outputExtra[0], 0);
+    EXPECT_EQ (master.outputExtra()[0], 0);
     s.refreshRoutingChoices (-1, 12, false);
     ChannelStrip::resetSectionSettings (s, 2);
     EXPECT_EQ (s.outputBox.getSelectedId(), 1);

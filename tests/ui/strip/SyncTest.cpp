@@ -99,7 +99,8 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
     {
         auto& s = make();
         s.refreshRoutingChoices (c.input, 1, false);
-        s.appMono = c.appMono;
+        s.editIoExtras ([&] (ChannelModel::IoExtras& x)
+                        { x.appMono = c.appMono; });
         s.panKnob.widthMode = c.stereoPan;
         s.panKnob.pan = c.pan;
         s.panKnob.width = c.width;
@@ -116,7 +117,8 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
         for (const auto& c : cases)
         {
             one.refreshRoutingChoices (c.input, 1, false);
-            one.appMono = c.appMono;
+            one.editIoExtras ([&] (ChannelModel::IoExtras& x)
+                              { x.appMono = c.appMono; });
             one.panKnob.widthMode = c.stereoPan;
             one.panKnob.pan = c.pan;
             one.panKnob.width = c.width;
@@ -141,7 +143,8 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     s.gainKnob.setLevel (-12.0f);
     s.invButton.setToggleState (true, juce::dontSendNotification);
     s.muteButton.setToggleState (true, juce::dontSendNotification);
-    s.outputExtra[2] = 11;
+    s.editIoExtras ([&] (ChannelModel::IoExtras& x)
+                    { x.outputExtra[2] = 11; });
     s.hpfKnob.setValue (120.0, juce::dontSendNotification);
     EXPECT_FALSE (s.engineChannel.ready.load());
 
@@ -169,7 +172,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     EXPECT_TRUE (r.sendPre[1].load());
 
     // Hidden send rows are written from their stored values.
-    s.hiddenSends[0] = { 3, 0.0f, true, true };
+    s.setHiddenSend (4, { 3, 0.0, true, true });
     s.syncToEngine();
     EXPECT_EQ (r.sendTarget[4].load(), 3);
     EXPECT_FLOAT_EQ (r.sendLevel[4].load(), 1.0f);
@@ -237,19 +240,23 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.inputId.load() == (on ? 4 : 3); } },
         { "extra output, stored", [] (ChannelStrip& c, bool on)
-          { c.outputExtra[4] = on ? 12 : 0; },
+          { c.editIoExtras ([&] (ChannelModel::IoExtras& x)
+                            { x.outputExtra[4] = on ? 12 : 0; }); },
           [] (const EngineChannel& e, bool on)
           { return e.extraOutputs[4].load() == (on ? 12 : 0); } },
         { "extra input, stored", [] (ChannelStrip& c, bool on)
-          { c.extraInputIds[9] = on ? 5 : 0; },
+          { c.editIoExtras ([&] (ChannelModel::IoExtras& x)
+                            { x.extraInputIds[9] = on ? 5 : 0; }); },
           [] (const EngineChannel& e, bool on)
           { return e.extraInputs[9].load() == (on ? 5 : 0); } },
         { "extra application, stored", [] (ChannelStrip& c, bool on)
-          { c.extraAppHashes[6] = on ? 0x123 : -1; },
+          { c.editIoExtras ([&] (ChannelModel::IoExtras& x)
+                            { x.extraAppHashes[6] = on ? 0x123 : -1; }); },
           [] (const EngineChannel& e, bool on)
           { return e.extraAppHashes[6].load() == (on ? 0x123 : -1); } },
         { "application mono, stored", [] (ChannelStrip& c, bool on)
-          { c.appMono = on; },
+          { c.editIoExtras ([&] (ChannelModel::IoExtras& x)
+                            { x.appMono = on; }); },
           [] (const EngineChannel& e, bool on)
           { return e.appMono.load() == on; } },
     };
@@ -375,14 +382,14 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     EXPECT_EQ ((int) s.insertBoxes[0].getProperties()["slotOff"], 0); // bypassed but empty: no mark
 
     // A hidden slot is installed from its stored id.
-    s.hiddenInserts[0] = { 49, false };
+    s.setInsertSlotChoice (4, 49, false);
     s.syncToEngine();
     ASSERT_NE (s.insertEffects[4], nullptr);
     EXPECT_EQ (s.insertEffects[4]->typeCode(), 49);
 
     // While the strip fades out before removal its slots are left alone.
     s.engineChannel.removing.store (true);
-    s.hiddenInserts[0] = { 1, false };
+    s.setInsertSlotChoice (4, 1, false);
     s.syncToEngine();
     EXPECT_NE (s.insertEffects[4], nullptr);
 }

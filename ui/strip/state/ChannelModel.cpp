@@ -35,7 +35,12 @@ double withinBipolar (double x, Round round)
 }
 } // namespace
 
-ChannelModel::ChannelModel (int type, int index)
+ChannelModel::ChannelModel()
+{
+    shownSlotsToLive();
+}
+
+ChannelModel::ChannelModel (int type, int index) : ChannelModel()
 {
     identityState.type = type;
     identityState.index = index;
@@ -113,7 +118,10 @@ bool ChannelModel::setState (const Identity& identity, const Links& links, const
     if ((aspects & switchesAspect) != 0)
         switchesState = switches;
     if ((aspects & settingsAspect) != 0)
+    {
         settingsState = settings;
+        aspects |= shownSlotsToLive();
+    }
     if ((aspects & extrasAspect) != 0)
         extrasState = extras;
     notify (aspects);
@@ -142,13 +150,123 @@ bool ChannelModel::setMeterSource (int source)
     return setSettings (settings);
 }
 
+ChannelModel::IoExtras ChannelModel::ioExtras() const noexcept
+{
+    return { settingsState.extraInputIds, settingsState.extraAppHashes, settingsState.appMono, settingsState.outputExtra };
+}
+
+bool ChannelModel::setIoExtras (const IoExtras& value)
+{
+    auto settings = settingsState;
+    settings.extraInputIds = value.extraInputIds;
+    settings.extraAppHashes = value.extraAppHashes;
+    settings.appMono = value.appMono;
+    settings.outputExtra = value.outputExtra;
+    return setSettings (settings);
+}
+
+ChannelModel::Send ChannelModel::send (int k) const noexcept
+{
+    if (k < 0 || k >= ChannelSettings::numSends)
+        return {};
+    const auto i = (size_t) k;
+    return { settingsState.sendId[i], settingsState.sendLevel[i], settingsState.sendPre[i], settingsState.sendMuted[i] };
+}
+
+bool ChannelModel::setSend (int k, const Send& value)
+{
+    if (k < 0 || k >= ChannelSettings::numSends || ! std::isfinite (value.levelDb))
+        return false;
+    const auto i = (size_t) k;
+    auto settings = settingsState;
+    settings.sendId[i] = value.target;
+    settings.sendLevel[i] = std::clamp (value.levelDb, sendMinDb, sendMaxDb);
+    settings.sendPre[i] = value.pre;
+    settings.sendMuted[i] = value.muted;
+    return setSettings (settings);
+}
+
+bool ChannelModel::setSendMuted (int k, bool muted)
+{
+    auto value = send (k);
+    value.muted = muted;
+    return setSend (k, value);
+}
+
+bool ChannelModel::setInsertSlot (int k, int id, bool bypassed)
+{
+    if (k < 0 || k >= ChannelSettings::numInserts)
+        return false;
+    auto settings = settingsState;
+    settings.insertId[(size_t) k] = id;
+    settings.insertBypassed[(size_t) k] = bypassed;
+    return setSettings (settings);
+}
+
+int ChannelModel::shownSlotsToLive() noexcept
+{
+    int aspects = 0;
+    const auto carry = [this, &aspects] (Live control, int k, double value)
+    {
+        auto& held = liveValues[(size_t) liveIndex (control, k)];
+        if (! (held == value))
+        {
+            held = value;
+            aspects = liveAspect;
+        }
+    };
+    for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
+    {
+        const auto i = (size_t) k;
+        carry (Live::insertId, k, settingsState.insertId[i]);
+        carry (Live::bypass, k, settingsState.insertBypassed[i] ? 1.0 : 0.0);
+        carry (Live::sendId, k, settingsState.sendId[i]);
+        carry (Live::sendPre, k, settingsState.sendPre[i] ? 1.0 : 0.0);
+        carry (Live::sendLevel, k, settingsState.sendLevel[i]);
+    }
+    return aspects;
+}
+
+int ChannelModel::liveToShownSlot (Live control, int slot, double value) noexcept
+{
+    if (! std::isfinite (value))
+        return 0;
+    const auto i = (size_t) std::clamp (slot, 0, ChannelSettings::numShownSlots - 1);
+    const auto store = [] (auto& field, auto next)
+    {
+        if (field == next)
+            return 0;
+        field = next;
+        return (int) settingsAspect;
+    };
+    switch (control)
+    {
+        case Live::insertId:
+            return store (settingsState.insertId[i], (int) value);
+        case Live::bypass:
+            return store (settingsState.insertBypassed[i], value != 0.0);
+        case Live::sendId:
+            return store (settingsState.sendId[i], (int) value);
+        case Live::sendPre:
+            return store (settingsState.sendPre[i], value != 0.0);
+        case Live::sendLevel:
+            return store (settingsState.sendLevel[i], value);
+        default:
+            return 0;
+    }
+}
+
 void ChannelModel::setLive (Live control, int slot, double value)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+    int aspects = liveToShownSlot (control, slot, value);
     auto& held = liveValues[(size_t) liveIndex (control, slot)];
-    if (held == value)
-        return;
-    held = value;
-    notify (liveAspect);
+    if (held != value)
+    {
+        held = value;
+        aspects |= liveAspect;
+    }
+    notify (aspects);
 }
 
 //==================================================================================================

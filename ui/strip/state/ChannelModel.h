@@ -18,8 +18,15 @@
 // shown slots' and sends' choices and switches, the shown sends' levels) write their values through to the model's
 // live values as they are set, and the sync, the per-tick readouts and the
 // web remote's state read them there. The MIDI input, the filters' sidechain
-// following and the meter source are the model's alone: the strip writes them here and shows what the model
-// holds, whoever changed it. The rest of the state the strip renews
+// following, the meter source, the input's and output's extras (further
+// inputs, captured applications, further outputs), the eight insert slots'
+// effect ids and bypass and the eight sends are the model's alone: the
+// strip writes them here (a shown slot's or send's controls as they are set,
+// the hidden slots and sends 5-8 having none) and shows what the model holds,
+// whoever changed it (a shown slot's effect and a shown send's destination
+// are chosen in their choosers only). The insert effects are the strip's: it
+// reads their values, preset names and plug-in states into the settings when
+// it captures them. The rest of the state the strip renews
 // from its controls when it writes or restores the channel document, which it
 // does through the model; between two of those, a strip's model holds the
 // settings of the last one. The remote's and learned controls' value laws
@@ -143,7 +150,7 @@ public:
         virtual void channelModelChanged (ChannelModel& model, int aspects) = 0;
     };
 
-    ChannelModel() = default;
+    ChannelModel();
     ChannelModel (int type, int index);
     ChannelModel (const ChannelModel&) = delete;
     ChannelModel& operator= (const ChannelModel&) = delete;
@@ -176,6 +183,50 @@ public:
         notifies settingsAspect. */
     bool setMeterSource (int source);
 
+    /** Sets insert slot k's (0..7) effect id (1 for none) and bypass; another k changes
+        nothing. A change notifies settingsAspect, with liveAspect for a shown slot (0..3). The
+        effects themselves, their values, preset names and hosted plug-ins' states are the view's
+        (the channel's effect objects), which reads them into the settings for a capture. */
+    bool setInsertSlot (int k, int id, bool bypassed);
+
+    /** What the input and the output take beside their choosers, as the settings hold it:
+        further device inputs summed into the input (0 for none), further captured applications
+        (-1 for none), whether an application input sums to mono, and further outputs (0 for
+        none). */
+    struct IoExtras
+    {
+        std::array<int, 15> extraInputIds {};
+        std::array<int, 7> extraAppHashes { -1, -1, -1, -1, -1, -1, -1 };
+        bool appMono = false;
+        std::array<int, 7> outputExtra {};
+
+        bool operator== (const IoExtras&) const = default;
+    };
+    IoExtras ioExtras() const noexcept;
+    /** Sets them as given (the view keeps them consistent with its choosers); a change notifies
+        settingsAspect. */
+    bool setIoExtras (const IoExtras& value);
+
+    /** One of the channel's eight sends, as the settings hold it: sends 1-4 are the ones a
+        strip shows, 5-8 the hidden ones. */
+    struct Send
+    {
+        /** The destination's routing id; 1 for none. */
+        int target = 1;
+        double levelDb = -96.0;
+        bool pre = false, muted = false;
+
+        bool operator== (const Send&) const = default;
+    };
+    /** Send k (0..7); the defaults for any other k. */
+    Send send (int k) const noexcept;
+    /** Sets send k (0..7), the level clamped to sendMinDb..sendMaxDb; another k, or a level
+        that is not finite, changes nothing. A change notifies settingsAspect, with liveAspect
+        when the live values of a shown send (0..3) moved with it. */
+    bool setSend (int k, const Send& value);
+    /** Sets the mute of send k (0..7) alone, as setSend. */
+    bool setSendMuted (int k, bool muted);
+
     /** Sets several parts at once, notifying once for all that changed. */
     bool setState (const Identity& identity, const Links& links, const Switches& switches, const ChannelSettings& settings,
                    const Extras& extras);
@@ -183,11 +234,15 @@ public:
     /** The live value of a control (a level, a frequency, 1 or 0 for a switch, a chooser's id),
         as the view last set it; slot 0..3 for the per-slot controls, ignored for the others. A
         view keeps these current as its controls change (a tick reads them, not the widgets);
-        the settings and switches are renewed from the view when the document is written. */
+        the settings and switches are renewed from the view when the document is written. The
+        shown slots' effect ids and bypass and the shown sends' destination, pre/post and level
+        are the settings' slots and sends 1-4 themselves: setting either sets both (a send mute's
+        live value is its button's, which follows the settings' mute on the next tick). */
     double live (Live control, int slot = 0) const noexcept { return liveValues[(size_t) liveIndex (control, slot)]; }
     bool liveOn (Live control, int slot = 0) const noexcept { return live (control, slot) != 0.0; }
     int liveInt (Live control, int slot = 0) const noexcept { return (int) live (control, slot); }
-    /** Sets a live value; a change notifies liveAspect. */
+    /** Sets a live value; a change notifies liveAspect (and settingsAspect for a shown slot's
+        id or bypass, or a shown send's destination, pre/post or level). */
     void setLive (Live control, int slot, double value);
 
     /** Raised by one on every change that notified. */
@@ -267,6 +322,11 @@ public:
 
 private:
     void notify (int aspects);
+    /** Brings the shown slots' and sends' live values to the settings' slots and sends 1-4;
+        liveAspect if any moved. */
+    int shownSlotsToLive() noexcept;
+    /** Writes a shown slot's or send's live value into the settings; settingsAspect if it moved. */
+    int liveToShownSlot (Live control, int slot, double value) noexcept;
 
     static constexpr int numSingleLive = (int) Live::insertId, numSlotLive = 6;
     static constexpr int liveIndex (Live control, int slot) noexcept

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -74,6 +75,14 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     model.applyLearnTarget ("lpfsc", 0, false);
     model.applyLearnTarget ("sendmute0", 127, true);
     model.applyLearnTarget ("send-1", 127, false);
+    // A hidden send and a hidden insert slot, which have no controls on a strip, and an extra
+    // input and output.
+    model.setSend (6, { 6012, -9.0, true, false });
+    model.setInsertSlot (5, 49, true);
+    auto extras = model.ioExtras();
+    extras.extraInputIds[2] = 5;
+    extras.outputExtra[0] = 11;
+    model.setIoExtras (extras);
 
     const auto saved = model.writeDocument();
     const auto& settings = saved["settings"];
@@ -85,6 +94,16 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     EXPECT_TRUE ((bool) settings["insertBypassed"][0]);
     EXPECT_FALSE ((bool) settings["insertBypassed"][1]);
     EXPECT_TRUE ((bool) settings["sendMuted"][0]);
+    EXPECT_EQ ((int) settings["sendId"][6], 6012);
+    EXPECT_DOUBLE_EQ ((double) settings["sendLevel"][6], -9.0);
+    EXPECT_TRUE ((bool) settings["sendPre"][6]);
+    EXPECT_EQ ((int) settings["extraInputIds"][2], 5);
+    EXPECT_EQ ((int) settings["outputExtra"][0], 11);
+    EXPECT_EQ ((int) settings["insertId"][5], 49);
+    EXPECT_TRUE ((bool) settings["insertBypassed"][5]);
+    // What the engine sync would read of send 1 moved with the remote's change.
+    EXPECT_DOUBLE_EQ (model.live (ChannelModel::Live::sendLevel, 0), -6.0);
+    EXPECT_EQ (model.liveInt (ChannelModel::Live::sendId, 0), 11);
     EXPECT_DOUBLE_EQ ((double) settings["hpf"], 20.0);
     EXPECT_DOUBLE_EQ ((double) settings["lpfSc"]["amount"], -100.0);
     EXPECT_FALSE ((bool) saved["mute"]);
@@ -147,9 +166,10 @@ TEST (ChannelModel, aChangeNotifiesOnceAndAValueAlreadyHeldNotNow)
         { "a learned switch pressed", [] (ChannelModel& m)
           { m.applyLearnTarget ("mute", 127, true); },
           { ChannelModel::switchesAspect } },
+        // The used send 1 goes back to none: its live values move with it.
         { "the default channel", [] (ChannelModel& m)
           { m.restoreDocument (parse (R"({"name": "Kick", "settings": {}})"), iconCount); },
-          { ChannelModel::identityAspect | ChannelModel::linksAspect | ChannelModel::switchesAspect | ChannelModel::settingsAspect | ChannelModel::extrasAspect } },
+          { ChannelModel::identityAspect | ChannelModel::linksAspect | ChannelModel::switchesAspect | ChannelModel::settingsAspect | ChannelModel::extrasAspect | ChannelModel::liveAspect } },
     };
     juce::uint64 expectedCount = before;
     for (const auto& c : cases)
@@ -311,4 +331,127 @@ TEST (ChannelModel, filterSidechainsSurviveASaveAndRestoreClampedToTheirRanges)
         EXPECT_EQ (restored.settings(), model.settings());
         model.removeListener (&heard);
     }
+}
+
+TEST (ChannelModel, theEightSendsSurviveASaveAndTheShownOnesAreWhatTheSyncReads)
+{
+    using Live = ChannelModel::Live;
+    using Send = ChannelModel::Send;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr int shownAndLive = ChannelModel::settingsAspect | ChannelModel::liveAspect;
+    struct Case
+    {
+        int k;
+        Send set;
+        /** What the model holds after it; nothing when the change is refused. */
+        std::optional<Send> held;
+        int aspects;
+    };
+    const Case cases[] = {
+        { 0, { 11, -12.0, true, false }, Send { 11, -12.0, true, false }, shownAndLive },
+        { 3, { 2, 20.0, false, true }, Send { 2, 12.0, false, true }, shownAndLive },
+        { 1, { 1, -96.0, false, true }, Send { 1, -96.0, false, true }, ChannelModel::settingsAspect },
+        { 5, { 6012, -130.0, true, true }, Send { 6012, -96.0, true, true }, ChannelModel::settingsAspect },
+        { 7, { 3, nan, true, false }, std::nullopt, 0 },
+        { 8, { 3, -6.0, true, false }, std::nullopt, 0 },
+        { -1, { 3, -6.0, true, false }, std::nullopt, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("send " + juce::String (c.k));
+        ChannelModel model (2, 1);
+        Recorder heard;
+        model.addListener (&heard);
+        EXPECT_EQ (model.setSend (c.k, c.set), c.held.has_value());
+        EXPECT_EQ (heard.calls, c.held ? std::vector<int> { c.aspects } : std::vector<int> {});
+        model.removeListener (&heard);
+        const auto held = c.held.value_or (Send {});
+        EXPECT_EQ (model.send (c.k), c.k >= 0 && c.k < 8 ? held : Send {});
+        if (c.k >= 0 && c.k < 4)
+        {
+            EXPECT_EQ (model.liveInt (Live::sendId, c.k), held.target);
+            EXPECT_EQ (model.liveOn (Live::sendPre, c.k), held.pre);
+            EXPECT_DOUBLE_EQ (model.live (Live::sendLevel, c.k), held.levelDb);
+        }
+
+        // Saved as a project does (through JSON text) and restored into a fresh channel.
+        const auto text = juce::JSON::toString (model.writeDocument(), true);
+        ChannelModel restored (2, 1);
+        restored.restoreDocument (juce::JSON::parse (text), iconCount);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ (restored.send (k), model.send (k)) << k;
+        EXPECT_EQ (restored.settings(), model.settings());
+    }
+
+    // A shown send's control writes its live value: that is the settings' send; the mute's live
+    // value is its button's and leaves the send's mute to setSendMuted.
+    ChannelModel model (0, 1);
+    Recorder heard;
+    model.addListener (&heard);
+    model.setLive (Live::sendId, 1, 4.0);
+    model.setLive (Live::sendLevel, 1, -20.0);
+    model.setLive (Live::sendPre, 1, 1.0);
+    model.setLive (Live::sendMute, 1, 1.0);
+    model.setLive (Live::sendLevel, 1, nan);
+    EXPECT_EQ (model.send (1), (Send { 4, -20.0, true, false }));
+    EXPECT_EQ (heard.calls, (std::vector<int> { shownAndLive, shownAndLive, shownAndLive, ChannelModel::liveAspect, ChannelModel::liveAspect }));
+    heard.calls.clear();
+    EXPECT_TRUE (model.setSendMuted (1, true));
+    EXPECT_FALSE (model.setSendMuted (1, true));
+    EXPECT_TRUE (model.send (1).muted);
+    // The next change of the send brings the level's live value back from the one not finite.
+    EXPECT_EQ (heard.calls, (std::vector<int> { shownAndLive }));
+    EXPECT_DOUBLE_EQ (model.live (Live::sendLevel, 1), -20.0);
+    model.removeListener (&heard);
+}
+
+TEST (ChannelModel, theInsertSlotsIdsAndBypassAreWhatTheSyncReadsForTheShownOnes)
+{
+    using Live = ChannelModel::Live;
+    constexpr int shownAndLive = ChannelModel::settingsAspect | ChannelModel::liveAspect;
+    struct Case
+    {
+        int k, id;
+        bool bypassed, taken;
+        int aspects;
+    };
+    const Case cases[] = {
+        { 0, 7, true, true, shownAndLive },
+        { 3, 49, false, true, shownAndLive },
+        { 6, 0x40000123, true, true, ChannelModel::settingsAspect },
+        { 8, 7, true, false, 0 },
+        { -1, 7, true, false, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("slot " + juce::String (c.k));
+        ChannelModel model (0, 1);
+        Recorder heard;
+        model.addListener (&heard);
+        EXPECT_EQ (model.setInsertSlot (c.k, c.id, c.bypassed), c.taken);
+        EXPECT_EQ (heard.calls, c.taken ? std::vector<int> { c.aspects } : std::vector<int> {});
+        EXPECT_FALSE (model.setInsertSlot (c.k, c.taken ? c.id : 1, c.taken && c.bypassed)) << "what it holds";
+        model.removeListener (&heard);
+        if (c.taken)
+        {
+            EXPECT_EQ (model.settings().insertId[(size_t) c.k], c.id);
+            EXPECT_EQ (model.settings().insertBypassed[(size_t) c.k], c.bypassed);
+        }
+        if (c.k >= 0 && c.k < 4)
+        {
+            EXPECT_EQ (model.liveInt (Live::insertId, c.k), c.id);
+            EXPECT_EQ (model.liveOn (Live::bypass, c.k), c.bypassed);
+        }
+        // Saved and restored, a hidden slot widening the arrays.
+        ChannelModel restored (0, 1);
+        restored.restoreDocument (juce::JSON::parse (juce::JSON::toString (model.writeDocument(), true)), iconCount);
+        EXPECT_EQ (restored.settings(), model.settings());
+    }
+
+    // A shown slot's chooser and bypass button write their live values: those are the slot's.
+    ChannelModel model (0, 1);
+    model.setLive (Live::insertId, 2, 12.0);
+    model.setLive (Live::bypass, 2, 1.0);
+    EXPECT_EQ (model.settings().insertId[2], 12);
+    EXPECT_TRUE (model.settings().insertBypassed[2]);
 }
