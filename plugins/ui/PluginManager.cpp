@@ -31,24 +31,43 @@ juce::String formatTag (const juce::String& formatName)
     return formatName;
 }
 
-/** What the list paints under a row: its fill, mixed halfway with its text when selected (as
-    the framework's plug-in list paints its rows). */
+/** What the list paints under a row: its fill (the section colour), mixed halfway with its text
+    when selected (as the framework's plug-in list paints its rows). */
+juce::Colour listTextColour();
+
 juce::Colour rowGround (bool selected)
 {
-    auto& look = juce::LookAndFeel::getDefaultLookAndFeel();
-    const auto fill = look.findColour (juce::ListBox::backgroundColourId).withAlpha (1.0f);
-    return selected ? fill.interpolatedWith (look.findColour (juce::ListBox::textColourId).withAlpha (1.0f), 0.5f) : fill;
+    const juce::Colour fill (sectionBg);
+    return selected ? fill.interpolatedWith (listTextColour(), 0.5f) : fill;
+}
+
+/** The list's text colour: the theme's, moved until the framework's columns after the name,
+    which it writes at 0.7 of it, read on the list's fill as its bold text should. */
+juce::Colour listTextColour()
+{
+    const juce::Colour ground (sectionBg), text (textNormal);
+    const auto target = colourContrast (juce::Colours::white, ground) >= colourContrast (juce::Colours::black, ground) ? juce::Colours::white : juce::Colours::black;
+    constexpr int steps = 40;
+    for (int i = 0; i < steps; ++i)
+    {
+        const auto c = text.interpolatedWith (target, (float) i / (float) steps);
+        if (colourContrast (ground.overlaidWith (c.withAlpha (0.7f)), ground) >= captionTextContrast + 0.2)
+            return c;
+    }
+    return target;
 }
 
 /** The veil over the row of a plug-in that is switched off: dimmed as far as 0x99 of the list's
     fill, but never so far that the row's text (its name, maker and version still tell the
-    plug-in apart) falls under 3.5:1, a little above the rule for its bold text. */
+    plug-in apart) falls under 3.2:1, a little above the rule for its bold text. The list writes
+    the maker and version in its text colour at 0.7, which leaves a light theme's rows little to
+    dim. */
 juce::Colour offRowVeil (juce::Colour ground)
 {
-    const auto text = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ListBox::textColourId).withAlpha (1.0f);
+    const auto text = ground.overlaidWith (listTextColour().withMultipliedAlpha (0.7f));
     int alpha = 0x99;
-    while (alpha > 0x40 && colourContrast (text.interpolatedWith (ground, (float) alpha / 255.0f), ground) < 3.5)
-        alpha -= 0x08;
+    while (alpha > 0 && colourContrast (text.interpolatedWith (ground, (float) alpha / 255.0f), ground) < captionTextContrast + 0.2)
+        alpha = std::max (0, alpha - 0x08);
     return juce::Colour (sectionBg).withAlpha ((juce::uint8) alpha);
 }
 } // namespace
@@ -143,7 +162,8 @@ void ManagerContent::WrapModel::paintCell (juce::Graphics& g, int row, int colum
         {
             const auto& format = types.getReference (row).pluginFormatName;
             g.setFont (ZantuLook::font (13.0f, "Bold"));
-            g.setColour (readableOn (juce::Colour (format == "VST3" ? accentBlue : monoOrange), rowGround (selected), captionTextContrast));
+            // A little above the rule: the row's fill shades a little under the letters.
+            g.setColour (readableOn (juce::Colour (format == "VST3" ? accentBlue : monoOrange), rowGround (selected), captionTextContrast + 0.2));
             g.drawText (formatTag (format), 4, 0, width - 6, height, juce::Justification::centredLeft, true);
         }
     }
@@ -302,6 +322,9 @@ ManagerContent::ManagerContent (PluginHost& h, juce::AudioPluginFormatManager& f
     table.setColour (juce::ListBox::backgroundColourId, juce::Colour (sectionBg));
     table.setColour (juce::ListBox::outlineColourId, juce::Colour (sectionBorder));
     table.setColour (juce::ListBox::textColourId, juce::Colour (textNormal));
+    // The framework's rows take their colours from the list component itself.
+    pluginList.setColour (juce::ListBox::backgroundColourId, juce::Colour (sectionBg));
+    pluginList.setColour (juce::ListBox::textColourId, listTextColour());
     auto& header = table.getHeader();
     header.setColour (juce::TableHeaderComponent::backgroundColourId, juce::Colour (topbarBg));
     header.setColour (juce::TableHeaderComponent::textColourId, juce::Colour (textNormal));
