@@ -31,44 +31,27 @@ juce::String formatTag (const juce::String& formatName)
     return formatName;
 }
 
+// The framework's plug-in list numbers its maker and description columns so.
+constexpr int makerColumnId = 4, descriptionColumnId = 5;
+
+/** The description column's text, as the framework's list writes it: the descriptive name
+    where it differs from the name, and the version. */
+juce::String descriptionText (const juce::PluginDescription& type)
+{
+    juce::StringArray items;
+    if (type.descriptiveName != type.name)
+        items.add (type.descriptiveName);
+    items.add (type.version);
+    items.removeEmptyStrings();
+    return items.joinIntoString (" - ");
+}
+
 /** What the list paints under a row: its fill (the section colour), mixed halfway with its text
     when selected (as the framework's plug-in list paints its rows). */
-juce::Colour listTextColour();
-
 juce::Colour rowGround (bool selected)
 {
     const juce::Colour fill (sectionBg);
-    return selected ? fill.interpolatedWith (listTextColour(), 0.5f) : fill;
-}
-
-/** The list's text colour: the theme's, moved until the framework's columns after the name,
-    which it writes at 0.7 of it, read on the list's fill as its bold text should. */
-juce::Colour listTextColour()
-{
-    const juce::Colour ground (sectionBg), text (textNormal);
-    const auto target = colourContrast (juce::Colours::white, ground) >= colourContrast (juce::Colours::black, ground) ? juce::Colours::white : juce::Colours::black;
-    constexpr int steps = 40;
-    for (int i = 0; i < steps; ++i)
-    {
-        const auto c = text.interpolatedWith (target, (float) i / (float) steps);
-        if (colourContrast (ground.overlaidWith (c.withAlpha (0.7f)), ground) >= captionTextContrast + 0.2)
-            return c;
-    }
-    return target;
-}
-
-/** The veil over the row of a plug-in that is switched off: dimmed as far as 0x99 of the list's
-    fill, but never so far that the row's text (its name, maker and version still tell the
-    plug-in apart) falls under 3.2:1, a little above the rule for its bold text. The list writes
-    the maker and version in its text colour at 0.7, which leaves a light theme's rows little to
-    dim. */
-juce::Colour offRowVeil (juce::Colour ground)
-{
-    const auto text = ground.overlaidWith (listTextColour().withMultipliedAlpha (0.7f));
-    int alpha = 0x99;
-    while (alpha > 0 && colourContrast (text.interpolatedWith (ground, (float) alpha / 255.0f), ground) < captionTextContrast + 0.2)
-        alpha = std::max (0, alpha - 0x08);
-    return juce::Colour (sectionBg).withAlpha ((juce::uint8) alpha);
+    return selected ? fill.interpolatedWith (juce::Colour (textNormal), 0.5f) : fill;
 }
 } // namespace
 
@@ -167,12 +150,24 @@ void ManagerContent::WrapModel::paintCell (juce::Graphics& g, int row, int colum
             g.drawText (formatTag (format), 4, 0, width - 6, height, juce::Justification::centredLeft, true);
         }
     }
+    else if (copiedRow && (columnId == makerColumnId || columnId == descriptionColumnId))
+    {
+        // The maker and the version, quieter than the name as the framework draws them (its text
+        // at 0.7), but moved until they read on the row as bold text should (the framework's
+        // faded text stood under 3:1 on a light theme's rows).
+        const auto& type = types.getReference (row);
+        const auto text = columnId == makerColumnId ? type.manufacturerName : descriptionText (type);
+        const auto ground = rowGround (selected);
+        g.setColour (readableOn (ground.overlaidWith (juce::Colour (textNormal).withAlpha (0.7f)), ground, captionTextContrast + 0.2));
+        g.setFont (juce::Font ((float) height * 0.7f, juce::Font::bold));
+        g.drawFittedText (text, 4, 0, width - 6, height, juce::Justification::centredLeft, 1, 0.9f);
+    }
     else
     {
         inner->paintCell (g, row, columnId, width, height, selected);
     }
     if (disabled)
-        g.fillAll (offRowVeil (rowGround (selected)));
+        g.fillAll (juce::Colour (sectionBg).withAlpha ((juce::uint8) 0x99));
 }
 
 juce::Component* ManagerContent::WrapModel::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
@@ -322,9 +317,6 @@ ManagerContent::ManagerContent (PluginHost& h, juce::AudioPluginFormatManager& f
     table.setColour (juce::ListBox::backgroundColourId, juce::Colour (sectionBg));
     table.setColour (juce::ListBox::outlineColourId, juce::Colour (sectionBorder));
     table.setColour (juce::ListBox::textColourId, juce::Colour (textNormal));
-    // The framework's rows take their colours from the list component itself.
-    pluginList.setColour (juce::ListBox::backgroundColourId, juce::Colour (sectionBg));
-    pluginList.setColour (juce::ListBox::textColourId, listTextColour());
     auto& header = table.getHeader();
     header.setColour (juce::TableHeaderComponent::backgroundColourId, juce::Colour (topbarBg));
     header.setColour (juce::TableHeaderComponent::textColourId, juce::Colour (textNormal));

@@ -240,9 +240,10 @@ TEST_F (Alerts, aMessageBoxShownByTheFrameworkIsBuiltHereAndAnswersWithItsResult
 
 TEST_F (Alerts, theTextReadsOnTheGlassWhereItSitsInEveryTheme)
 {
-    // Alerts are drawn on a glass panel; their text in the theme's text colour stood at 4.0-4.4:1
-    // on Titanium's mid-grey steel, the framework's own layout (an alert with a list or a chooser
-    // in it) as well as the one drawn here.
+    // Alerts are drawn on a glass panel; their text in the theme's text colour stood at 3.7:1 on
+    // Titanium's mid-grey steel in the framework's own layout (an alert with a list or a chooser
+    // in it: the scene import, the web remote), where white reaches 4.0:1.
+    juce::LookAndFeel::setDefaultLookAndFeel (lf.get()); // as the program has it
     std::vector<Theme> themes;
     addBuiltInThemes (themes);
     for (const auto& theme : themes)
