@@ -39,8 +39,9 @@ ImportChannelsPanel::ImportChannelsPanel (std::vector<Row> r, std::function<juce
     addAndMakeVisible (noneButton);
 
     summaryLabel.setFont (juce::Font (14.0f));
-    // The theme's text, slightly dimmed: a fixed white could not be read on the Light theme.
-    summaryLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal).withAlpha ((juce::uint8) 0xcc));
+    // The theme's text (a fixed white could not be read on the Light theme), not faded: the
+    // summary says what the import changes, and the alert around it writes its text so.
+    summaryLabel.setColour (juce::Label::textColourId, juce::Colour (textNormal));
     summaryLabel.setJustificationType (juce::Justification::topLeft);
     addAndMakeVisible (summaryLabel);
 

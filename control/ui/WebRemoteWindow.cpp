@@ -2,6 +2,8 @@
 
 #include "control/ui/QrView.h"
 #include "ui/look/DialogUtil.h"
+#include "ui/look/GlassPanel.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
 namespace WebRemoteUi
@@ -67,9 +69,11 @@ public:
             qr->setTopLeftPosition ((getWidth() - qr->getWidth()) / 2, textHeight() + gapAboveQr);
     }
 
+    void parentHierarchyChanged() override { layoutText(); }
+
     void paint (juce::Graphics& g) override
     {
-        const auto colour = getLookAndFeel().findColour (juce::AlertWindow::textColourId);
+        const auto colour = textColour();
         const auto width = (float) getWidth();
         float y = 0.0f;
         top.draw (g, { 0.0f, y, width, top.getHeight() });
@@ -99,6 +103,16 @@ public:
 private:
     juce::Font messageFont() { return getLookAndFeel().getAlertWindowMessageFont(); }
 
+    /** The alert's text colour, made to read on the band of the alert's glass panel this body
+        covers. */
+    juce::Colour textColour() const
+    {
+        const auto colour = getLookAndFeel().findColour (juce::AlertWindow::textColourId);
+        if (auto* alert = findParentComponentOfClass<juce::AlertWindow>())
+            return readableOnGlassIn (colour, bodyTextContrast, alert->getLocalBounds(), alert->getLocalArea (this, getLocalBounds()));
+        return colour;
+    }
+
     juce::Rectangle<float> pinBox (float y) const
     {
         const float w = std::min ((float) getWidth(), 200.0f);
@@ -108,7 +122,7 @@ private:
     void layoutOne (juce::TextLayout& layout, const juce::StringArray& lines)
     {
         juce::AttributedString text;
-        text.append (lines.joinIntoString ("\n").trim(), messageFont(), getLookAndFeel().findColour (juce::AlertWindow::textColourId));
+        text.append (lines.joinIntoString ("\n").trim(), messageFont(), textColour());
         text.setJustification (juce::Justification::centredTop);
         text.setWordWrap (juce::AttributedString::byWord);
         layout.createLayout (text, (float) getWidth());

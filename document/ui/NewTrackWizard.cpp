@@ -1,6 +1,7 @@
 #include "document/ui/NewTrackWizard.h"
 
 #include "platform/A11y.h"
+#include "ui/look/GlassPanel.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/state/RouteNames.h"
@@ -246,10 +247,12 @@ void NewTrackWizard::paintPage (juce::Graphics& g)
 {
     const int cx = getContentX(), cw = getContentWidth();
     const int type = typeCards.getSelected();
-    auto text = [&g] (const juce::String& s, juce::Rectangle<int> box, juce::uint32 colour, juce::Font font,
-                      juce::Justification j = juce::Justification::centredLeft)
+    // The page's texts lie on its glass panel: each reads on the band of the shading where it sits.
+    const auto panel = pagePanel();
+    auto text = [&g, panel] (const juce::String& s, juce::Rectangle<int> box, juce::uint32 colour, juce::Font font,
+                             juce::Justification j = juce::Justification::centredLeft)
     {
-        g.setColour (juce::Colour (colour));
+        g.setColour (readableOnGlassIn (juce::Colour (colour), font.isBold() ? captionTextContrast : bodyTextContrast, panel, box));
         g.setFont (font);
         g.drawText (s, box, j, true);
     };

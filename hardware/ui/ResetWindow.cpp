@@ -3,6 +3,7 @@
 #include "platform/TextFiles.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/GlassPanel.h"
+#include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 
 namespace
@@ -143,7 +144,8 @@ void ResetWindow::Content::paint (juce::Graphics& g)
     if (note.isNotEmpty() && ! noteArea.isEmpty())
     {
         juce::AttributedString text;
-        text.append (note, juce::Font (textPoints), findColour (juce::Label::textColourId));
+        text.append (note, juce::Font (textPoints),
+                     readableOnGlassIn (findColour (juce::Label::textColourId), bodyTextContrast, getLocalBounds().reduced (6), noteArea));
         text.setWordWrap (juce::AttributedString::byWord);
         juce::TextLayout layout;
         layout.createLayout (text, (float) noteArea.getWidth());
@@ -173,6 +175,16 @@ void ResetWindow::Content::resized()
     rowsArea.removeFromTop (noteGap);
     const int noteBottom = juce::jmin (rowsArea.getY() + noteMaxHeight, area.getBottom() - buttonGap);
     noteArea = rowsArea.withBottom (juce::jmax (rowsArea.getY(), noteBottom));
+
+    // Every text lies on the glass panel: each reads on the band of its shading where it sits
+    // (the lightest band, at the top, holds "Reset All").
+    const auto panel = getLocalBounds().reduced (6);
+    const auto text = findColour (juce::Label::textColourId);
+    for (auto& row : rows)
+    {
+        row.box.setColour (juce::ToggleButton::textColourId, readableOnGlassIn (text, bodyTextContrast, panel, row.box.getBounds()));
+        row.description->setColour (juce::Label::textColourId, readableOnGlassIn (text, bodyTextContrast, panel, row.description->getBounds()));
+    }
 }
 
 //==================================================================================================

@@ -31,25 +31,27 @@ juce::String formatTag (const juce::String& formatName)
     return formatName;
 }
 
-/** What the list paints under a row: its fill, mixed halfway with its text when selected (as
-    the framework's plug-in list paints its rows). */
-juce::Colour rowGround (bool selected)
+// The framework's plug-in list numbers its maker and description columns so.
+constexpr int makerColumnId = 4, descriptionColumnId = 5;
+
+/** The description column's text, as the framework's list writes it: the descriptive name
+    where it differs from the name, and the version. */
+juce::String descriptionText (const juce::PluginDescription& type)
 {
-    auto& look = juce::LookAndFeel::getDefaultLookAndFeel();
-    const auto fill = look.findColour (juce::ListBox::backgroundColourId).withAlpha (1.0f);
-    return selected ? fill.interpolatedWith (look.findColour (juce::ListBox::textColourId).withAlpha (1.0f), 0.5f) : fill;
+    juce::StringArray items;
+    if (type.descriptiveName != type.name)
+        items.add (type.descriptiveName);
+    items.add (type.version);
+    items.removeEmptyStrings();
+    return items.joinIntoString (" - ");
 }
 
-/** The veil over the row of a plug-in that is switched off: dimmed as far as 0x99 of the list's
-    fill, but never so far that the row's text (its name, maker and version still tell the
-    plug-in apart) falls under 3.5:1, a little above the rule for its bold text. */
-juce::Colour offRowVeil (juce::Colour ground)
+/** What the list paints under a row: its fill (the section colour), mixed halfway with its text
+    when selected (as the framework's plug-in list paints its rows). */
+juce::Colour rowGround (bool selected)
 {
-    const auto text = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ListBox::textColourId).withAlpha (1.0f);
-    int alpha = 0x99;
-    while (alpha > 0x40 && colourContrast (text.interpolatedWith (ground, (float) alpha / 255.0f), ground) < 3.5)
-        alpha -= 0x08;
-    return juce::Colour (sectionBg).withAlpha ((juce::uint8) alpha);
+    const juce::Colour fill (sectionBg);
+    return selected ? fill.interpolatedWith (juce::Colour (textNormal), 0.5f) : fill;
 }
 } // namespace
 
@@ -143,16 +145,29 @@ void ManagerContent::WrapModel::paintCell (juce::Graphics& g, int row, int colum
         {
             const auto& format = types.getReference (row).pluginFormatName;
             g.setFont (ZantuLook::font (13.0f, "Bold"));
-            g.setColour (readableOn (juce::Colour (format == "VST3" ? accentBlue : monoOrange), rowGround (selected), captionTextContrast));
+            // A little above the rule: the row's fill shades a little under the letters.
+            g.setColour (readableOn (juce::Colour (format == "VST3" ? accentBlue : monoOrange), rowGround (selected), captionTextContrast + 0.2));
             g.drawText (formatTag (format), 4, 0, width - 6, height, juce::Justification::centredLeft, true);
         }
+    }
+    else if (copiedRow && (columnId == makerColumnId || columnId == descriptionColumnId))
+    {
+        // The maker and the version, quieter than the name as the framework draws them (its text
+        // at 0.7), but moved until they read on the row as bold text should (the framework's
+        // faded text stood under 3:1 on a light theme's rows).
+        const auto& type = types.getReference (row);
+        const auto text = columnId == makerColumnId ? type.manufacturerName : descriptionText (type);
+        const auto ground = rowGround (selected);
+        g.setColour (readableOn (ground.overlaidWith (juce::Colour (textNormal).withAlpha (0.7f)), ground, captionTextContrast + 0.2));
+        g.setFont (juce::Font ((float) height * 0.7f, juce::Font::bold));
+        g.drawFittedText (text, 4, 0, width - 6, height, juce::Justification::centredLeft, 1, 0.9f);
     }
     else
     {
         inner->paintCell (g, row, columnId, width, height, selected);
     }
     if (disabled)
-        g.fillAll (offRowVeil (rowGround (selected)));
+        g.fillAll (juce::Colour (sectionBg).withAlpha ((juce::uint8) 0x99));
 }
 
 juce::Component* ManagerContent::WrapModel::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)

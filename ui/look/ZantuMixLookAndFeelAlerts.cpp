@@ -204,12 +204,16 @@ void ZantuMixLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& al
         g.drawText (glyph, juce::Rectangle<int> (20, T + 18, 40, 40), juce::Justification::centred, false);
     }
 
+    // The text lies on the alert's glass panel: it reads on the band of the shading where it sits
+    // (a mid-grey panel holds no colour at both of its ends).
+    const auto panel = juce::Rectangle<int> (0, 0, w, h);
+    const auto textColour = alert.findColour (juce::AlertWindow::textColourId);
     if (! alert.containsAnyExtraComponents() && T > 0)
     {
         // Drawn from the layout the window's height was computed for (title and message, kept as the
         // window's accessible title and description), so the text never runs into the buttons.
         juce::TextLayout layout;
-        layout.createLayout (ZantuLook::alertText (*this, alert.getName(), alert.getDescription(), alert.findColour (juce::AlertWindow::textColourId)), (float) ZantuLook::alertTextWidth (w));
+        layout.createLayout (ZantuLook::alertText (*this, alert.getName(), alert.getDescription(), textColour), (float) ZantuLook::alertTextWidth (w));
         int buttonsTop = h;
         for (auto* child : alert.getChildren())
             if (child->isVisible() && dynamic_cast<juce::TextButton*> (child) != nullptr)
@@ -218,14 +222,25 @@ void ZantuMixLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& al
         const auto th = layout.getHeight();
         const auto x = ((float) w - tw) / 2.0f;
         const auto y = (float) T + std::max (8.0f, ((float) (buttonsTop - T) - th) / 2.0f);
-        layout.draw (g, { x, y, tw, th });
+        const juce::Rectangle<float> area { x, y, tw, th };
+        layout = {};
+        layout.createLayout (ZantuLook::alertText (*this, alert.getName(), alert.getDescription(),
+                                                   readableOnGlassIn (textColour, bodyTextContrast, panel, area.getSmallestIntegerContainer())),
+                             (float) ZantuLook::alertTextWidth (w));
+        layout.draw (g, area);
     }
     else
     {
         auto area = textArea.translated (0, T);
         if (type != juce::MessageBoxIconType::NoIcon)
             area = area.withTrimmedLeft (iconSpace);
-        textLayout.draw (g, area.toFloat());
+        // The framework's layout, its runs in the readable colour.
+        auto layout = textLayout;
+        const auto readable = readableOnGlassIn (textColour, bodyTextContrast, panel, area);
+        for (int i = 0; i < layout.getNumLines(); ++i)
+            for (auto* run : layout.getLine (i).runs)
+                run->colour = readable;
+        layout.draw (g, area.toFloat());
     }
 }
 

@@ -32,6 +32,33 @@ const juce::Identifier slotSel ("slotSel");
 const juce::Identifier slotOff ("slotOff");
 const juce::Identifier extraCount ("extraCount");
 
+/** The open effect's tint over a chooser, as alphas of the selection colour at its top and its
+    bottom: 0x8C to 0x4C, made fainter, both ends alike, only where no text would read on it
+    otherwise (a bright selection over a mid-tone fill leaves white and black both under 4.5:1). */
+std::pair<float, float> fxOpenTint (juce::Colour fill)
+{
+    const juce::Colour sel (selection);
+    const auto fillTop = fill.brighter (0.06f), fillBottom = fill.darker (0.08f);
+    auto top = 0x8C / 255.0f, bottom = 0x4C / 255.0f;
+    const auto someTextReads = [&]
+    {
+        auto white = 21.0, black = 21.0;
+        for (const auto share : { 0.15f, 0.5f, 0.85f })
+        {
+            const auto ground = fillTop.interpolatedWith (fillBottom, share).overlaidWith (sel.withAlpha (top + (bottom - top) * share));
+            white = std::min (white, colourContrast (juce::Colours::white, ground));
+            black = std::min (black, colourContrast (juce::Colours::black, ground));
+        }
+        return std::max (white, black) >= bodyTextContrast + 0.2;
+    };
+    for (int step = 0; step < 6 && ! someTextReads(); ++step)
+    {
+        top -= 0x0C / 255.0f;
+        bottom -= 0x06 / 255.0f;
+    }
+    return { top, bottom };
+}
+
 juce::Rectangle<float> roundedArea (int w, int h)
 {
     return { 0.5f, 0.5f, (float) std::max (w - 1, 0), (float) std::max (h - 1, 0) };
@@ -221,7 +248,8 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
     const juce::Colour sel (selection);
     if (ZantuLook::flag (box, fxOpen))
     {
-        g.setGradientFill (juce::ColourGradient (sel.withAlpha ((juce::uint8) 0x8C), 0.0f, 0.0f, sel.withAlpha ((juce::uint8) 0x4C), 0.0f, (float) h, false));
+        const auto [tintTop, tintBottom] = fxOpenTint (fill.withAlpha ((juce::uint8) 0xFF));
+        g.setGradientFill (juce::ColourGradient (sel.withAlpha (tintTop), 0.0f, 0.0f, sel.withAlpha (tintBottom), 0.0f, (float) h, false));
         g.fillRoundedRectangle (area, cornerRadius);
         g.setColour (sel.brighter (0.2f));
         g.drawRoundedRectangle (area, cornerRadius, 1.6f);
@@ -276,8 +304,9 @@ std::pair<juce::Colour, juce::Colour> ZantuLook::comboTextGrounds (const juce::C
     const juce::Colour sel (selection);
     if (flag (box, fxOpen))
     {
-        const auto tintAt = [&sel] (float share)
-        { return sel.withAlpha ((0x8C + (0x4C - 0x8C) * share) / 255.0f); };
+        const auto [tintTop, tintBottom] = fxOpenTint (fill);
+        const auto tintAt = [&sel, tintTop = tintTop, tintBottom = tintBottom] (float share)
+        { return sel.withAlpha (tintTop + (tintBottom - tintTop) * share); };
         top = top.overlaidWith (tintAt (textTop));
         bottom = bottom.overlaidWith (tintAt (textBottom));
     }

@@ -24,6 +24,32 @@ ProgressSweepClock setProgressSweepClock (ProgressSweepClock clock)
     return previous;
 }
 
+namespace
+{
+/** The colour moved until it reads on each ground (aiming a little above the ratio, as the
+    letters' own rows shade a little apart from the grounds taken); where no colour reads on all
+    of them, white or black, whichever comes nearer. Alpha is kept. */
+juce::Colour readableOnEach (juce::Colour colour, std::initializer_list<juce::Colour> grounds, double minRatio)
+{
+    const auto aim = minRatio + 0.2;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto ground : grounds)
+            colour = readableOn (colour, ground, aim);
+    const auto worst = [&grounds] (juce::Colour c)
+    {
+        auto least = 21.0;
+        for (const auto ground : grounds)
+            least = std::min (least, colourContrast (c, ground));
+        return least;
+    };
+    if (worst (colour) < minRatio)
+        for (const auto extreme : { juce::Colours::white, juce::Colours::black })
+            if (worst (extreme) > worst (colour))
+                colour = extreme.withAlpha (colour.getAlpha());
+    return colour;
+}
+} // namespace
+
 void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
@@ -43,7 +69,7 @@ void ZantuMixLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         const auto [top, bottom] = ZantuLook::comboTextGrounds (*box);
         if (ZantuLook::isSlotOff (*box))
             colour = top.overlaidWith (colour);
-        colour = readableOn (readableOn (colour, top), bottom);
+        colour = readableOnEach (colour, { top, top.interpolatedWith (bottom, 0.5f), bottom }, bodyTextContrast);
     }
     g.setColour (colour.withAlpha (colour.getFloatAlpha() * factor));
     const auto font = getLabelFont (label);

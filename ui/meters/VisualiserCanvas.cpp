@@ -62,7 +62,8 @@ double Canvas::now() const noexcept
 void Canvas::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (clearColour));
-    g.setColour (juce::Colour (textDim));
+    // The canvas stays near black in every theme: a light theme's dark dim text is made to read on it.
+    g.setColour (readableOn (juce::Colour (textDim), juce::Colour (clearColour)));
     g.setFont (juce::Font (13.0f));
     auto text = modeName (mode.load());
     if (! hasInput.load())

@@ -412,21 +412,26 @@ void ChannelStrip::paint (juce::Graphics& g)
             centres.push_back (yInf);
             const auto shown = scaleLabelsShown (centres, zeroMark, 10.0f);
             g.setFont (plainFont (8.0f));
-            const auto scaleText = readableOn (juce::Colour (textDim), juce::Colour (sectionBg));
+            // The scale lies on the fader section's glass panel: each number reads on the band of
+            // its shading where it sits (the top marks on the panel's lightest band).
+            const auto scaleTextAt = [&] (Rect box)
+            { return readableOnGlassIn (juce::Colour (textDim), bodyTextContrast, faderArea, box); };
             for (size_t k = 0; k < std::size (marks); ++k)
             {
                 const auto ym = centres[k];
                 if (shown[k])
                 {
-                    g.setColour (scaleText);
-                    g.drawText (marks[k].second, Rect (x + 4, (int) ym - 5, bp - 4, 10), juce::Justification::centredRight, true);
+                    const Rect box (x + 4, (int) ym - 5, bp - 4, 10);
+                    g.setColour (scaleTextAt (box));
+                    g.drawText (marks[k].second, box, juce::Justification::centredRight, true);
                 }
                 g.setColour (juce::Colour (textDim).withAlpha ((juce::uint8) 0x80));
                 g.drawLine ((float) (x + 4 + bp - 3), ym, (float) (x + 4 + bp), ym, 1.0f);
             }
             g.setFont (plainFont (9.0f));
-            g.setColour (scaleText);
-            g.drawText (tr ("-inf"), Rect (x + 4, (int) yInf - 5, bp - 4, 10), juce::Justification::centredRight, true);
+            const Rect infBox (x + 4, (int) yInf - 5, bp - 4, 10);
+            g.setColour (scaleTextAt (infBox));
+            g.drawText (tr ("-inf"), infBox, juce::Justification::centredRight, true);
         }
         const auto mx = x + 4 + innerW - ap, my = y + 4 + headH + peakH, mh = rest - peakH;
         g.setColour (juce::Colour (meterBg));

@@ -11,6 +11,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/look/text/Translation.h"
 
 #include <map>
 
@@ -484,6 +485,36 @@ TEST_F (PadDockTest, theLitSwitchesAndTheEmptyRowsReadInEveryTheme)
     }
     themeDefaults.restore();
     dock->setLookAndFeel (nullptr);
+}
+
+// An empty row said "Empty" in English whatever the language shown.
+TEST_F (PadDockTest, anEmptyRowSaysSoInTheLanguageShown)
+{
+    auto& r = row (20);
+    const auto drawn = [&r] (int language)
+    {
+        const int saved = uiLanguage.load();
+        uiLanguage.store (language);
+        juce::Image image (juce::Image::ARGB, r.getWidth(), r.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (stripAreaBg));
+            r.paintEntireComponent (g, true);
+        }
+        uiLanguage.store (saved);
+        return image;
+    };
+    const auto english = drawn (0), indonesian = drawn (1);
+    const auto differs = [&] (int from, int to)
+    {
+        for (int y = 0; y < english.getHeight(); ++y)
+            for (int x = from; x < to; ++x)
+                if (english.getPixelAt (x, y) != indonesian.getPixelAt (x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE (differs (66, 140)) << "the word for an empty pad";
+    EXPECT_FALSE (differs (34, 64)) << "the pad's label stays";
 }
 
 TEST_F (PadDockTest, theHeaderFollowsItsPlaceAndTheMenusEndInTheEditor)

@@ -1,5 +1,6 @@
 #include "tests/support/MessagePump.h"
 #include "tests/ui/look/LookFixture.h"
+#include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
 
 namespace
@@ -235,4 +236,53 @@ TEST_F (Alerts, aMessageBoxShownByTheFrameworkIsBuiltHereAndAnswersWithItsResult
     EXPECT_EQ (answer, 1);
     testkit::pumpFor (20);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+TEST_F (Alerts, theTextReadsOnTheGlassWhereItSitsInEveryTheme)
+{
+    // Alerts are drawn on a glass panel; their text in the theme's text colour stood at 3.7:1 on
+    // Titanium's mid-grey steel in the framework's own layout (an alert with a list or a chooser
+    // in it: the scene import, the web remote), where white reaches 4.0:1.
+    juce::LookAndFeel::setDefaultLookAndFeel (lf.get()); // as the program has it
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        lf->installColours();
+        const auto title = juce::String ("Import Scene"), message = juce::String ("Choose the scenes to import from \"Festival.zantulite\":");
+
+        // Drawn here: the title and message, centred above the buttons.
+        auto made = create (title, message, { "OK", "Cancel" });
+        auto blank = create (" ", " ", { "OK", "Cancel" });
+        blank->setSize (made->getWidth(), made->getHeight());
+        const auto drawn = [&] (juce::AlertWindow& alert)
+        {
+            return paint (alert.getWidth(), alert.getHeight(), [&] (juce::Graphics& g)
+                          {
+                              juce::TextLayout none;
+                              lf->drawAlertBox (g, alert, { 10, 10, alert.getWidth() - 20, 40 }, none); });
+        };
+        EXPECT_GE (weakestUnderText (drawn (*made), drawn (*blank)), 4.5) << theme.name << ", drawn here";
+
+        // The framework's layout, in an alert holding a component of its own.
+        juce::AlertWindow holding (title, message, juce::MessageBoxIconType::NoIcon);
+        juce::Component extra;
+        extra.setSize (200, 40);
+        holding.addCustomComponent (&extra);
+        holding.setSize (400, 200);
+        juce::AttributedString text;
+        text.append (title + "\n\n" + message, juce::Font (14.0f), holding.findColour (juce::AlertWindow::textColourId));
+        juce::TextLayout layout, none;
+        layout.createLayout (text, 360.0f);
+        const auto withText = paint (400, 200, [&] (juce::Graphics& g)
+                                     { lf->drawAlertBox (g, holding, { 20, 10, 360, 80 }, layout); });
+        const auto without = paint (400, 200, [&] (juce::Graphics& g)
+                                    { lf->drawAlertBox (g, holding, { 20, 10, 360, 80 }, none); });
+        // Titanium's brushed sheen lightens the panel's top so that no colour reaches 4.5:1 on
+        // all of this text's band: there it takes the colour that comes nearest.
+        EXPECT_GE (weakestUnderText (withText, without), std::min (4.5, bestPossibleUnderText (withText, without) - 0.1))
+            << theme.name << ", the framework's layout";
+        holding.removeCustomComponent (0);
+    }
 }

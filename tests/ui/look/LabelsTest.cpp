@@ -142,10 +142,12 @@ TEST_F (Labels, tableHeaderDividesEveryVisibleColumn)
     EXPECT_FALSE (isBar (image.getPixelAt (99, 1))); // dividers leave 3 pixels at the top
 }
 
-TEST_F (Labels, aSwitchedOffSlotsNameReadsOnItsVeilInEveryTheme)
+TEST_F (Labels, aSlotChoosersNameReadsOnItsVeilAndItsTintsInEveryTheme)
 {
     // A switched-off slot's name (a bypassed effect, a muted send) in its fixed dimmed white
-    // stood at 3.2-4.1:1 on the veil in Light, Arctic and Titanium.
+    // stood at 3.2-4.1:1 on the veil in Light, Arctic and Titanium; an open effect's or the
+    // selected slot's name was judged against the bare fill and stood at 2.9-4.0:1 on the tint
+    // in Studio Teal and Studio Dark.
     juce::LookAndFeel::setDefaultLookAndFeel (lf.get());
     std::vector<Theme> themes;
     addBuiltInThemes (themes);
@@ -153,7 +155,7 @@ TEST_F (Labels, aSwitchedOffSlotsNameReadsOnItsVeilInEveryTheme)
     {
         const char* property;
         int value;
-    } states[] = { { "slotOff", 1 }, { "slotOff", 2 } };
+    } states[] = { { "slotOff", 1 }, { "slotOff", 2 }, { "fxOpen", 1 }, { "slotSel", 1 } };
     for (const auto& theme : themes)
         for (const auto& state : states)
         {
@@ -164,8 +166,8 @@ TEST_F (Labels, aSwitchedOffSlotsNameReadsOnItsVeilInEveryTheme)
             box.setSelectedId (1, juce::dontSendNotification);
             box.getProperties().set (state.property, state.value);
             box.setSize (92, 20);
-            // The text's colour from its label alone, on nothing; the ground from the box drawn
-            // without its label, on the rows where the letters lie.
+            // The text's colour from its label alone, on nothing (its most opaque pixel, made
+            // whole); the ground from the box drawn without its label, on the letters' rows.
             auto& label = *box.getChildComponent (0);
             juce::Image ink (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
             {
@@ -180,7 +182,8 @@ TEST_F (Labels, aSwitchedOffSlotsNameReadsOnItsVeilInEveryTheme)
             label.setVisible (false);
             const auto ground = render (box);
             for (int y = 6; y <= 14; ++y)
-                EXPECT_GE (colourContrast (ground.getPixelAt (4, y).overlaidWith (colour), ground.getPixelAt (4, y)), 4.5)
-                    << theme.name << ", " << state.property << " " << state.value << ", row " << y;
+                EXPECT_GE (colourContrast (colour.withAlpha (1.0f), ground.getPixelAt (4, y)), 4.5)
+                    << theme.name << ", " << state.property << " " << state.value << ", row " << y << ": " << colour.toString() << " on "
+                    << ground.getPixelAt (4, y).toString();
         }
 }

@@ -241,3 +241,23 @@ TEST_F (Menus, theMenuBarReadsOnEveryBuiltInThemeAfterASwitchWhileRunning)
     }
     bar.setLookAndFeel (nullptr);
 }
+
+TEST_F (Menus, sectionHeadersReadOnTheMenuInEveryTheme)
+{
+    // The framework's header white ("Buffer size", "Toolbar", "Channel Group") stood at 1.7-1.8:1
+    // on the Light and Arctic menus.
+    for (const auto& theme : buildThemeList())
+    {
+        applyThemeLook (theme.values);
+        lf->installColours();
+        const juce::Colour ground (topbarBg);
+        const auto header = [&] (const juce::String& text)
+        {
+            return paint (
+                200, 24, [&] (juce::Graphics& g)
+                { lf->drawPopupMenuSectionHeader (g, { 0, 0, 200, 24 }, text); },
+                ground);
+        };
+        EXPECT_GE (weakestUnderText (header ("Buffer size"), header ({})), 3.0) << theme.name;
+    }
+}

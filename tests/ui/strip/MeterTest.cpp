@@ -2,6 +2,8 @@
 // follows the strip, and the colour of the held peak.
 
 #include "StripFixture.h"
+#include "tests/ui/look/LookFixture.h"
+#include "ui/look/Themes.h"
 
 #include <cmath>
 #include <limits>
@@ -92,8 +94,9 @@ TEST_F (Meter, aHoldAtZeroDecibelsIsRedAndJustBelowItIsWhite)
                     ++n;
         return n;
     };
+    // The clip red, lightened where it must read on the panel: red well above green and blue.
     auto red = [] (juce::Colour c)
-    { return c.getAlpha() > 200 && c.getRed() > 200 && c.getGreen() < 90 && c.getBlue() < 90; };
+    { return c.getAlpha() > 200 && c.getRed() > 200 && c.getRed() - c.getGreen() > 80 && c.getRed() - c.getBlue() > 80; };
     auto white = [] (juce::Colour c)
     { return c.getAlpha() > 200 && c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200; };
     const struct
@@ -126,4 +129,55 @@ TEST_F (Meter, barsFillTheirShareOfTheColumn)
     EXPECT_FALSE (lit (16, 109 - 46 - 1)); // right half: 46 px
     EXPECT_TRUE (lit (16, 109 - 45));
     EXPECT_FALSE (lit (13, 60)); // the 2-px gap between the bars
+}
+
+// The held peak sits near the top of the fader section's glass panel: its clip red stood at
+// 1.5-2.4:1 there in Titanium, Light, Plovi and Studio Teal, and the scale's top numbers in the
+// dim text at 4.4:1 on Titanium's lightest band.
+TEST_F (Meter, theHeldPeakAndTheScaleReadOnTheFaderPanelInEveryTheme)
+{
+    auto& s = make();
+    const auto column = s.meterColumn();
+    std::vector<Theme> themes;
+    addBuiltInThemes (themes);
+    for (const auto& theme : themes)
+    {
+        applyThemeLook (theme.values);
+        const auto drawn = [&] (const juce::String& peak)
+        {
+            s.peakHold = 0.0f;
+            s.peakLabel.setText (peak, juce::dontSendNotification);
+            s.meterOverlay.setBounds (column);
+            juce::Image image (juce::Image::ARGB, s.getWidth(), s.getHeight(), true);
+            juce::Graphics g (image);
+            s.paintEntireComponent (g, false);
+            g.setOrigin (column.getPosition());
+            s.meterOverlay.paintEntireComponent (g, false);
+            return image.getClippedImage (column.withHeight (14));
+        };
+        EXPECT_GE (LookFixture::weakestUnderText (drawn ("0.0"), drawn ({})), 3.0) << theme.name << ", the held peak";
+
+        // The scale's "6" and "3", with and without the dim text they are drawn in, three times
+        // larger (as a zoomed display shows them), so their strokes cover whole pixels.
+        const auto scale = [&]
+        {
+            constexpr int zoom = 3;
+            juce::Image image (juce::Image::ARGB, s.getWidth() * zoom, s.getHeight() * zoom, true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale ((float) zoom));
+            s.paintEntireComponent (g, false);
+            const auto top = s.fader.getY() + (int) s.fader.getPositionOfValue (6.0) - 5, bottom = s.fader.getY() + (int) s.fader.getPositionOfValue (3.0) + 5;
+            return image.getClippedImage (juce::Rectangle<int> (s.faderArea.getX() + 4, top, 21, bottom - top) * zoom);
+        };
+        const auto withScale = scale();
+        const auto dim = textDim;
+        textDim &= 0x00FFFFFFu;
+        const auto without = scale();
+        textDim = dim;
+        // Judged on every pixel under the numbers: Titanium's brushed streaks shade single rows a
+        // little past the shading the colour is chosen for, and leave white itself at 4.57:1.
+        EXPECT_GE (LookFixture::weakestUnderText (withScale, without), std::min (4.5, LookFixture::bestPossibleUnderText (withScale, without)) - 0.1)
+            << theme.name << ", the scale";
+    }
+    themeDefaults.restore();
 }
