@@ -168,4 +168,9 @@ bool isSlotOff (const juce::Component& box);
 
 /** The colour a chooser's panel is filled with (the middle of its soft gradient). */
 juce::Colour comboFill (const juce::ComboBox& box);
+
+/** The colour, changed no more than needed, so that it reaches minRatio on a chooser as it is
+    painted: both ends of its gradient with the tints of an open effect ("fxOpen") and of a
+    chosen slot ("slotSel") laid over them (the veil of a switched-off slot is left out). */
+juce::Colour readableOnCombo (const juce::ComboBox& box, juce::Colour colour, double minRatio);
 } // namespace ZantuLook

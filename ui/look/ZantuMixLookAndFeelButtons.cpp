@@ -6,6 +6,7 @@
 #include "ui/look/FocusLine.h"
 #include "ui/look/LookVariables.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -17,6 +18,8 @@ constexpr juce::uint32 darkOnLight = 0xFF15161A;
 constexpr juce::uint32 darkRecessedFill = 0xFF101114;
 constexpr int arrowSpace = 12;
 constexpr int comboTextLeft = 5;
+// The selection tints of a chooser: an open effect's (top and bottom of its gradient) and a chosen slot's.
+constexpr juce::uint8 fxOpenTopAlpha = 0x8C, fxOpenBottomAlpha = 0x4C, slotSelAlpha = 0x73;
 
 const juce::Identifier keepColours ("keepColours");
 const juce::Identifier alertDefault ("alertDefault");
@@ -221,7 +224,7 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
     const juce::Colour sel (selection);
     if (ZantuLook::flag (box, fxOpen))
     {
-        g.setGradientFill (juce::ColourGradient (sel.withAlpha ((juce::uint8) 0x8C), 0.0f, 0.0f, sel.withAlpha ((juce::uint8) 0x4C), 0.0f, (float) h, false));
+        g.setGradientFill (juce::ColourGradient (sel.withAlpha (fxOpenTopAlpha), 0.0f, 0.0f, sel.withAlpha (fxOpenBottomAlpha), 0.0f, (float) h, false));
         g.fillRoundedRectangle (area, cornerRadius);
         g.setColour (sel.brighter (0.2f));
         g.drawRoundedRectangle (area, cornerRadius, 1.6f);
@@ -236,7 +239,7 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
 
     if (ZantuLook::flag (box, slotSel))
     {
-        g.setColour (sel.withAlpha ((juce::uint8) 0x73));
+        g.setColour (sel.withAlpha (slotSelAlpha));
         g.fillRoundedRectangle (area, cornerRadius);
         g.setColour (sel.brighter (0.4f));
         g.drawRoundedRectangle (area, cornerRadius, 1.6f);
@@ -253,7 +256,7 @@ void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, i
 
     if (const auto n = intProperty (box, extraCount); n > 0)
     {
-        g.setColour (sel.brighter (0.5f));
+        g.setColour (ZantuLook::readableOnCombo (box, sel.brighter (0.5f), captionTextContrast));
         g.setFont (ZantuLook::font (10.0f, "Bold"));
         g.drawText ("+" + juce::String (n), juce::Rectangle<int> (w - 34, 0, 22, h), juce::Justification::centredRight, false);
     }
@@ -263,6 +266,46 @@ juce::Colour ZantuLook::comboFill (const juce::ComboBox& box)
 {
     const bool darkRecessed = flag (box, recessed) && perceivedBrightness (juce::Colour (stripAreaBg)) < 0.07f;
     return juce::Colour (darkRecessed ? darkRecessedFill : buttonBg);
+}
+
+juce::Colour ZantuLook::readableOnCombo (const juce::ComboBox& box, juce::Colour colour, double minRatio)
+{
+    const auto fill = comboFill (box);
+    const bool darkRecessed = flag (box, recessed) && perceivedBrightness (juce::Colour (stripAreaBg)) < 0.07f;
+    const auto top = darkRecessed ? fill : fill.brighter (0.06f), bottom = darkRecessed ? fill : fill.darker (0.08f);
+    const juce::Colour sel (selection);
+    // The shading at that share of the box's height, as drawComboBox lays it down.
+    const auto shadeAt = [&] (float share)
+    {
+        auto c = top.interpolatedWith (bottom, share);
+        if (flag (box, fxOpen))
+            c = c.overlaidWith (sel.withAlpha ((juce::uint8) juce::roundToInt (fxOpenTopAlpha + (fxOpenBottomAlpha - fxOpenTopAlpha) * share)));
+        if (flag (box, slotSel))
+            c = c.overlaidWith (sel.withAlpha (slotSelAlpha));
+        return c;
+    };
+    // The rows a centred line of the box's text covers; an open effect's tint fades from top to
+    // bottom, so no colour may read on both of its ends.
+    const juce::Colour grounds[] = { shadeAt (0.25f), shadeAt (0.5f), shadeAt (0.75f) };
+    // A little above the ratio, as on a glass panel: the rows between the three shade apart a
+    // little, and a glyph's thin stems are not all of the full colour.
+    const auto aim = minRatio + 0.2;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto ground : grounds)
+            colour = readableOn (colour, ground, aim);
+
+    const auto worst = [&grounds] (juce::Colour c)
+    {
+        auto least = 21.0;
+        for (const auto ground : grounds)
+            least = std::min (least, colourContrast (c, ground));
+        return least;
+    };
+    if (worst (colour) < minRatio)
+        for (const auto extreme : { juce::Colours::white, juce::Colours::black })
+            if (worst (extreme.withAlpha (colour.getAlpha())) > worst (colour))
+                colour = extreme.withAlpha (colour.getAlpha());
+    return colour;
 }
 
 bool ZantuLook::isSlotOff (const juce::Component& box)
