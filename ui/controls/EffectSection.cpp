@@ -46,6 +46,19 @@ juce::Colour readableOnSection (juce::Colour colour, double minRatio)
     return readableOn (readableOn (colour, top, minRatio), bottom, minRatio);
 }
 
+void colourExtraKeyButton (juce::TextButton& button, int count)
+{
+    const juce::Colour plain (buttonBg);
+    const auto fill = count > 0 ? plain.overlaidWith (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x59)) : plain;
+    // A little above the ratio: the look's own search stops at the least step that reaches it.
+    const auto aim = bodyTextContrast + 0.2;
+    auto text = juce::Colour (textNormal);
+    for (int pass = 0; pass < 2; ++pass)
+        text = readableOn (readableOn (text, fill.brighter (0.06f), aim), fill.darker (0.08f), aim);
+    button.setColour (juce::TextButton::buttonColourId, fill);
+    button.setColour (juce::TextButton::textColourOffId, text);
+}
+
 void drawSection (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& title, bool highlight)
 {
     const auto x = (float) area.getX(), y = (float) area.getY();
