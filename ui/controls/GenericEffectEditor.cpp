@@ -96,19 +96,12 @@ void setEnabledLook (juce::Component& c, bool active)
 }
 
 /** The fill of a chosen text pill: the effect's accent tinting the section, moved no more than
-    needed for the theme's bright text to read on both ends of the key's soft gradient (a light
-    accent such as Titanium's olive holds white text only at 4.1:1 otherwise). */
+    needed for the theme's bright text to read on it (a light accent such as Titanium's olive
+    holds white text only at 4.1:1 otherwise). */
 juce::Colour chosenPillFill (juce::Colour accent)
 {
-    const juce::Colour text (textBright);
-    const auto away = colourContrast (juce::Colours::black, text) >= colourContrast (juce::Colours::white, text) ? juce::Colours::black
-                                                                                                                 : juce::Colours::white;
-    auto fill = juce::Colour (sectionBg).overlaidWith (accent.withAlpha ((juce::uint8) 0x73));
-    const auto reads = [&text] (juce::Colour f)
-    { return colourContrast (text, f.brighter (0.06f)) >= bodyTextContrast && colourContrast (text, f.darker (0.08f)) >= bodyTextContrast; };
-    for (int step = 0; step < 40 && ! reads (fill); ++step)
-        fill = fill.interpolatedWith (away, 0.025f);
-    return fill;
+    return EffectUi::fillUnderText (juce::Colour (sectionBg).overlaidWith (accent.withAlpha ((juce::uint8) 0x73)), juce::Colour (textBright),
+                                    bodyTextContrast + 0.2);
 }
 } // namespace
 
